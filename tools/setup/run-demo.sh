@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the program, generates the demo catalogue and starts the program on it.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bash tools/setup/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+demo=build/demo
+if [ -x build/tools/mkcatalogue ] && [ ! -f "$demo/manifest.json" ]; then
+  build/tools/mkcatalogue --out "$demo" --size demo
+fi
+exec build/pelmora -D"$PWD/$demo"
