@@ -1,0 +1,2 @@
+// Public interface of the DGN design-file library (namespace dgn).
+#pragma once
