@@ -29,16 +29,14 @@ QString FindFileNoCase(const QString &path)
             found = exact;
             continue;
         }
-        // Sorted listing so that the choice among several case variants does not depend on
-        // the order the file system gives.
+        // Among several case variants the least by code point wins, whatever order the file
+        // system lists them in.
         const QStringList entries = QDir(dir).entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
         QString match;
         for (const QString &entry : entries) {
-            if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+            if (entry.compare(part, Qt::CaseInsensitive) == 0 && (match.isEmpty() || entry < match))
                 match = entry;
-                break;
-            }
         }
         if (match.isEmpty())
             return path;
