@@ -1,10 +1,10 @@
 #include "platform/message_box.h"
 
+#include "platform/app_globals.h"
+
 #include <QApplication>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
-#include <QPointer>
 #include <QWidget>
 
 Q_LOGGING_CATEGORY(lcMessageBox, "pelmora.platform.msgbox", QtWarningMsg)
@@ -12,13 +12,13 @@ Q_LOGGING_CATEGORY(lcMessageBox, "pelmora.platform.msgbox", QtWarningMsg)
 namespace {
 
 MessageBoxRecorder *g_recorder = nullptr;
-QPointer<QWidget> g_owner;
 
 int SafeAnswer(unsigned type)
 {
     switch (type & 0xF) {
     case MB_OKCANCEL:
     case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
         return IDCANCEL;
     case MB_YESNO:
         return IDNO;
@@ -28,16 +28,6 @@ int SafeAnswer(unsigned type)
 }
 
 } // namespace
-
-void SetMessageBoxOwner(QWidget *owner)
-{
-    g_owner = owner;
-}
-
-QWidget *MessageBoxOwner()
-{
-    return g_owner.data();
-}
 
 MessageBoxRecorder::MessageBoxRecorder()
     : m_outer(g_recorder)
@@ -75,8 +65,8 @@ int ShowMessageBox(const QString &text, unsigned type, const QString &caption)
         return SafeAnswer(type);
     }
 
-    QMessageBox box(g_owner.data());
-    box.setWindowTitle(caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption);
+    QMessageBox box(MainFrameWnd);
+    box.setWindowTitle(caption.isEmpty() ? QCoreApplication::applicationName() : caption);
     box.setText(text);
     switch (type & 0xF0) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
@@ -96,13 +86,15 @@ int ShowMessageBox(const QString &text, unsigned type, const QString &caption)
         choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
         break;
     case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
     default: choices = {{QMessageBox::Ok, IDOK}}; break;
     }
     QMessageBox::StandardButtons buttons;
     for (const Choice &c : choices)
         buttons |= c.button;
     box.setStandardButtons(buttons);
-    box.setDefaultButton(choices.first().button);
+    const qsizetype defIndex = qMin<qsizetype>((type & 0xF00) >> 8, choices.size() - 1);
+    box.setDefaultButton(choices[defIndex].button);
     if (type & MB_SYSTEMMODAL) {
         box.setWindowModality(Qt::ApplicationModal);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);

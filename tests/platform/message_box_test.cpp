@@ -49,6 +49,7 @@ TEST(MessageBox, WithoutWidgetsTheSafeAnswerIsGiven)
         {MB_OKCANCEL, IDCANCEL},
         {MB_YESNO | MB_ICONQUESTION, IDNO},
         {MB_YESNOCANCEL, IDCANCEL},
+        {MB_RETRYCANCEL | MB_TASKMODAL, IDCANCEL},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ShowMessageBox("text", c.type), c.answer) << c.type;
