@@ -1,0 +1,28 @@
+// "PELMORA.INI" and "INSTALL.INI": a reader and writer with the semantics of the Windows
+// private-profile functions. Section and key names ignore case; values come back raw (commas,
+// "%s" and backslashes untouched; only one pair of enclosing quotes is dropped). The file is
+// found whatever the case of its name; its text is ANSI (a UTF-8 byte-order mark is honoured).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The value of `key` in `section`, else `def` (trailing blanks removed); either cut to `maxLen`
+// characters.
+QString IniGetString(const QString &file, const QString &section, const QString &key,
+                     const QString &def, int maxLen = 255);
+
+// The leading decimal integer of the value (0 when it has none), or `def` when the key is missing.
+int IniGetInt(const QString &file, const QString &section, const QString &key, int def);
+
+// Sets `key` in `section`, adding the section or key when missing and keeping the rest of the
+// file as it was. A null `value` removes the key, a null `key` the whole section. Creates the
+// file when needed; false when it cannot be written.
+bool IniWriteString(const QString &file, const QString &section, const QString &key,
+                    const QString &value);
+
+// The "key=value" lines of `section` in file order (comments left out).
+QStringList IniGetSection(const QString &file, const QString &section);
+
+// The section names in file order.
+QStringList IniGetSectionNames(const QString &file);
