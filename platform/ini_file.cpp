@@ -3,14 +3,17 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace {
 
-enum class Encoding { Ansi, Utf8Bom, Utf16Bom };
+enum class Encoding { Ansi, Utf8, Utf8Bom, Utf16Bom };
 
 struct IniText {
     QStringList lines;
@@ -18,6 +21,33 @@ struct IniText {
     QString eol = QStringLiteral("\r\n");
     bool exists = false;
 };
+
+// Holds bytes above 0x7F and decodes as UTF-8 without error.
+bool IsUtf8Text(const QByteArray &bytes)
+{
+    bool high = false;
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            high = true;
+            break;
+        }
+    }
+    if (!high)
+        return false;
+    auto decode = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = decode(bytes);
+    return !decode.hasError();
+}
+
+// A bare file name is the machine-wide copy, which on Windows lives in the Windows folder:
+// here the user's configuration folder.
+QString Locate(const QString &file)
+{
+    if (file.contains(QLatin1Char('/')))
+        return FindFileNoCase(file);
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return FindFileNoCase(QDir(dir).filePath(file));
+}
 
 IniText Load(const QString &path)
 {
@@ -35,6 +65,10 @@ IniText Load(const QString &path)
         ini.encoding = Encoding::Utf16Bom;
         auto decode = QStringDecoder(QStringDecoder::Utf16LE);
         text = decode(bytes.mid(2));
+    } else if (IsUtf8Text(bytes)) {
+        // Saved by a Linux editor; ANSI text with accents is practically never valid UTF-8.
+        ini.encoding = Encoding::Utf8;
+        text = QString::fromUtf8(bytes);
     } else {
         text = FromAnsi(bytes);
     }
@@ -58,6 +92,7 @@ bool Save(const QString &path, const IniText &ini)
     QByteArray bytes;
     switch (ini.encoding) {
     case Encoding::Ansi: bytes = ToAnsi(text); break;
+    case Encoding::Utf8: bytes = text.toUtf8(); break;
     case Encoding::Utf8Bom: bytes = "\xEF\xBB\xBF" + text.toUtf8(); break;
     case Encoding::Utf16Bom: {
         auto encode = QStringEncoder(QStringEncoder::Utf16LE);
@@ -134,7 +169,7 @@ qsizetype FindKey(const QStringList &lines, qsizetype begin, qsizetype end, cons
 // The raw value, or a null string when the key is missing.
 QString Lookup(const QString &file, const QString &section, const QString &key)
 {
-    const IniText ini = Load(FindFileNoCase(file));
+    const IniText ini = Load(Locate(file));
     qsizetype end = 0;
     const qsizetype s = FindSection(ini.lines, section, &end);
     if (s < 0)
@@ -184,7 +219,9 @@ int IniGetInt(const QString &file, const QString &section, const QString &key, i
 bool IniWriteString(const QString &file, const QString &section, const QString &key,
                     const QString &value)
 {
-    const QString path = FindFileNoCase(file);
+    const QString path = Locate(file);
+    if (!file.contains(QLatin1Char('/')))
+        QDir().mkpath(QFileInfo(path).absolutePath());
     IniText ini = Load(path);
     qsizetype end = 0;
     const qsizetype s = FindSection(ini.lines, section, &end);
@@ -222,7 +259,7 @@ bool IniWriteString(const QString &file, const QString &section, const QString &
 
 QStringList IniGetSection(const QString &file, const QString &section)
 {
-    const IniText ini = Load(FindFileNoCase(file));
+    const IniText ini = Load(Locate(file));
     qsizetype end = 0;
     const qsizetype s = FindSection(ini.lines, section, &end);
     QStringList out;
@@ -237,7 +274,7 @@ QStringList IniGetSection(const QString &file, const QString &section)
 
 QStringList IniGetSectionNames(const QString &file)
 {
-    const IniText ini = Load(FindFileNoCase(file));
+    const IniText ini = Load(Locate(file));
     QStringList out;
     for (const QString &line : ini.lines) {
         const QString name = SectionOf(line);

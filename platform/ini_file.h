@@ -1,7 +1,9 @@
 // "PELMORA.INI" and "INSTALL.INI": a reader and writer with the semantics of the Windows
 // private-profile functions. Section and key names ignore case; values come back raw (commas,
 // "%s" and backslashes untouched; only one pair of enclosing quotes is dropped). The file is
-// found whatever the case of its name; its text is ANSI (a UTF-8 byte-order mark is honoured).
+// found whatever the case of its name. A bare file name (no folder) means the machine-wide copy,
+// kept in the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config). The text is ANSI,
+// or UTF-8 when it is valid UTF-8 or has a byte-order mark; a write keeps the file's encoding.
 #pragma once
 
 #include <QString>

@@ -174,6 +174,42 @@ TEST_F(IniFile, WriteCreatesAMissingFileAndKeepsLfFiles)
     EXPECT_EQ(read(), "[A]\nx=1\ny=2\n");
 }
 
+// Files saved by Linux editors are UTF-8; they are read as such and stay UTF-8 when written.
+TEST_F(IniFile, Utf8FilesKeepTheirEncoding)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes, afterWrite;
+    } cases[] = {
+        {"Plain", "[A]\nCaf\xc3\xa9=cr\xc3\xa8me\n", "[A]\nCaf\xc3\xa9=cr\xc3\xa8me\nK=\xc3\xbc\n"},
+        {"Bom", "\xef\xbb\xbf[A]\nCaf\xc3\xa9=cr\xc3\xa8me\n",
+         "\xef\xbb\xbf[A]\nCaf\xc3\xa9=cr\xc3\xa8me\nK=\xc3\xbc\n"},
+        {"Ansi", "[A]\nCaf\xe9=cr\xe8me\n", "[A]\nCaf\xe9=cr\xe8me\nK=\xfc\n"},
+    };
+    for (const auto &c : cases) {
+        write(c.bytes);
+        EXPECT_EQ(IniGetString(file, "a", "CAF\u00c9", ""), "cr\u00e8me") << c.name;
+        ASSERT_TRUE(IniWriteString(file, "A", "K", "\u00fc"));
+        EXPECT_EQ(read(), c.afterWrite) << c.name;
+    }
+}
+
+// A bare name is the machine-wide copy in the configuration folder, never the working folder.
+TEST_F(IniFile, BareNameMeansTheConfigurationFolder)
+{
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    const QString config = tmp.filePath("config");
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    EXPECT_TRUE(IniWriteString("PELMORA.INI", "Location", "Startup", "/opt/p"));
+    EXPECT_EQ(IniGetString("pelmora.ini", "LOCATION", "startup", ""), "/opt/p");
+    EXPECT_TRUE(QFile::exists(config + "/PELMORA.INI"));
+    EXPECT_EQ(IniGetString(file, "Location", "Startup", ""), "/opt/pelmora"); // the other copy
+    if (before.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", before);
+}
+
 TEST_F(IniFile, MissingFileReadsAsDefaults)
 {
     const QString none = tmp.filePath("none/PELMORA.INI");
