@@ -4,6 +4,7 @@
 #include "platform/print_setup.h"
 #include "shell/command_line.h"
 #include "shell/main_frame.h"
+#include "util/load_text.h"
 
 #include <QSocketNotifier>
 
@@ -81,9 +82,9 @@ bool CViewerApp::InitInstance()
     setApplicationName(QStringLiteral("Mirelta"));
 
     m_templates.clear();
-    m_templates.add(IDR_DRAWVIEW, QStringLiteral("\nDrawView\nDraw View"));
-    m_templates.add(IDR_NOTESVIEW, QStringLiteral("\nNotesView\nNotes View"));
-    m_templates.add(IDR_TEXTWINDOW, QStringLiteral("\nTextWindow\nText Window"));
+    // Registration order matters: the viewer's template is found by its description.
+    for (const int id : {IDR_DRAWVIEW, IDR_NOTESVIEW, IDR_TEXTWINDOW})
+        m_templates.add(id, LoadText(id));
 
     m_mainFrame = std::make_unique<CMainFrame>();
     if (!m_mainFrame)
