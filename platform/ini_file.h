@@ -11,8 +11,8 @@
 
 // The value of `key` in `section`, else `def` (trailing blanks removed); either cut to `maxLen`
 // characters.
-QString IniGetString(const QString &file, const QString &section, const QString &key,
-                     const QString &def, int maxLen = 255);
+QString IniGetString(const QString &file, const QString &section, const QString &key, const QString &def,
+                     int maxLen = 255);
 
 // The leading decimal integer of the value (0 when it has none), or `def` when the key is missing.
 int IniGetInt(const QString &file, const QString &section, const QString &key, int def);
@@ -20,8 +20,7 @@ int IniGetInt(const QString &file, const QString &section, const QString &key, i
 // Sets `key` in `section`, adding the section or key when missing and keeping the rest of the
 // file as it was. A null `value` removes the key, a null `key` the whole section. Creates the
 // file when needed; false when it cannot be written.
-bool IniWriteString(const QString &file, const QString &section, const QString &key,
-                    const QString &value);
+bool IniWriteString(const QString &file, const QString &section, const QString &key, const QString &value);
 
 // The "key=value" lines of `section` in file order (comments left out).
 QStringList IniGetSection(const QString &file, const QString &section);

@@ -20,23 +20,19 @@ namespace {
 // normal shutdown runs; the handler only writes to a pipe.
 int g_signalPipe[2] = {-1, -1};
 
-void OnCloseSignal(int)
-{
+void OnCloseSignal(int) {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
 }
 
 } // namespace
 
-CViewerApp::CViewerApp(int &argc, char **argv)
-    : QApplication(argc, argv)
-{
+CViewerApp::CViewerApp(int &argc, char **argv) : QApplication(argc, argv) {
     theApp = this;
     WatchCloseSignals();
 }
 
-CViewerApp::~CViewerApp()
-{
+CViewerApp::~CViewerApp() {
     m_mainFrame.reset();
     if (m_signalNotifier) {
         for (int sig : {SIGTERM, SIGINT, SIGHUP})
@@ -50,8 +46,7 @@ CViewerApp::~CViewerApp()
         theApp = nullptr;
 }
 
-bool CViewerApp::InitInstance()
-{
+bool CViewerApp::InitInstance() {
     VersionText = QStringLiteral("5.20.0044TS");
 
     ProgramFolder = applicationDirPath();
@@ -94,26 +89,22 @@ bool CViewerApp::InitInstance()
     return true;
 }
 
-int CViewerApp::ExitInstance(int exitCode)
-{
+int CViewerApp::ExitInstance(int exitCode) {
     m_mainFrame.reset();
     return exitCode;
 }
 
-int CViewerApp::Run()
-{
+int CViewerApp::Run() {
     if (!InitInstance())
         return ExitInstance(1);
     return ExitInstance(exec());
 }
 
-void CViewerApp::OnFilePrintSetup()
-{
+void CViewerApp::OnFilePrintSetup() {
     ShowPrintSetup(MainFrameWnd);
 }
 
-void CViewerApp::WatchCloseSignals()
-{
+void CViewerApp::WatchCloseSignals() {
     if (m_signalNotifier || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
