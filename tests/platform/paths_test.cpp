@@ -1,6 +1,8 @@
 // Stored Windows paths and file look-up whatever the case of the names.
 #include "platform/paths.h"
 
+#include "platform/app_globals.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -76,6 +78,15 @@ TEST_F(FindNoCase, WorksOnRelativePaths) {
     EXPECT_EQ(FindFileNoCase("cat/DATA/pelmora.mdb"), "Cat/Data/PELMORA.MDB");
     EXPECT_EQ(FindFileNoCase("./CAT/Data"), "./Cat/Data");
     QDir::setCurrent(before);
+}
+
+TEST_F(FindNoCase, ProgramFilesAreFoundInTheProgramFolder)
+{
+    const QString before = ProgramFolder;
+    ProgramFolder = root + "/Cat/Data";
+    EXPECT_EQ(ProgramFilePath("pelmora.MDB"), root + "/Cat/Data/PELMORA.MDB");
+    EXPECT_EQ(ProgramFilePath("PELBLOCK.PEL"), root + "/Cat/Data/PELBLOCK.PEL");
+    ProgramFolder = before;
 }
 
 } // namespace
