@@ -77,13 +77,12 @@ bool CViewerApp::InitInstance() {
     setApplicationName(QStringLiteral("Mirelta"));
 
     m_templates.clear();
-    // Registration order matters: the viewer's template is found by its description.
+    // The viewer, the note-page window and the text window; their subsystems add the frame
+    // factories.
     for (const int id : {IDR_DRAWVIEW, IDR_NOTESVIEW, IDR_TEXTWINDOW})
         m_templates.add(id, LoadText(id));
 
     m_mainFrame = std::make_unique<CMainFrame>();
-    if (!m_mainFrame)
-        return false;
     m_mainFrame->show();
     m_mainFrame->repaint();
     return true;
