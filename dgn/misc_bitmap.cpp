@@ -29,7 +29,7 @@ public:
   bool Create(int width, int height) {
     if (width <= 0 || height <= 0) return false;
     const qint64 stride = ((qint64(width) + 1) * 3 / 4) * 4;
-    if (stride * height > MaxImageBytes) return false;
+    if (stride > MaxImageBytes / height) return false;
     stride_ = int(stride);
     size_ = stride * height;
     bits_.reset(new (std::nothrow) unsigned char[size_t(size_)]());
