@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/dao_engine.h"
+#include "data/sql_text.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -18,8 +19,6 @@ extern std::array<std::unique_ptr<CDaoDatabase>, DbHandleCount> DbHandleTable;
 CDaoDatabase *DbHandle(int number);
 void CloseDbHandle(int number);
 
-// How the SQL texts of the table classes are spelt.
-enum class SqlSyntax { SqlServer, Oracle, Limit };
 
 struct CatalogueSessionState {
     bool IsSql = false;

@@ -230,8 +230,10 @@ int TDbTable::Open(int databaseNumber, int lockMode, int index)
         recordset->SetCurrentIndex(indexName);
         openFlag = 1;
         recordset->SetPessimistic(lockMode != 0);
+        endFlag = 1;
         if (!recordset->IsEmpty()) {
             recordset->MoveFirst();
+            endFlag = 0;
             CopyCurrentKey();
         }
     } catch (const CDaoException &e) {

@@ -201,17 +201,25 @@ int TDbTable::recdelete()
             ReportOleDbError(q.lastError(), del.Literal(), QStringLiteral("recdelete"));
             return 0;
         }
-        // The deleted row is still in the present result: step past it, then forget the result
-        // so that no later move lands on it again.
-        const bool moved = SqlFetch(1) || SqlFetch(-2);
+        // The row that followed the deleted one becomes current, else the one before it; both
+        // are selected afresh so that the deleted row never comes back from an old result.
+        const QString from = currentOrderText;
         ReleaseResult();
         backwardReadable = forwardReadable = 0;
+        rowValid = false;
+        SqlText text;
+        BuildNavSelect(&from, text, 99, 1);
+        bool moved = !ExecuteCommand(text).isValid() && SqlFetch(0);
+        if (!moved) {
+            text.clear();
+            BuildNavSelect(&from, text, 99, 2);
+            moved = !ExecuteCommand(text).isValid() && SqlFetch(-1);
+        }
         if (moved && ReadRecord()) {
             CopyCurrentKey();
             rescanBoundary = currentOrderText;
             return 1;
         }
-        rowValid = false;
         endFlag = 1;
         return 1;
     }

@@ -80,3 +80,22 @@ void BuildKeysetConditionP(SqlText &where, const QStringList &names, const QStri
     if (n > 1)
         where << ")";
 }
+
+
+SqlText FirstRowSelect(const SqlText &select, const QString &orderBy, SqlSyntax syntax)
+{
+    SqlText out;
+    out.values = select.values;
+    switch (syntax) {
+    case SqlSyntax::SqlServer:
+        out << "SELECT TOP 1 " << select.text.mid(7) << orderBy;
+        break;
+    case SqlSyntax::Oracle:
+        out << "SELECT * FROM (" << select.text << orderBy << ") WHERE ROWNUM < 2";
+        break;
+    case SqlSyntax::Limit:
+        out << select.text << orderBy << " LIMIT 1";
+        break;
+    }
+    return out;
+}

@@ -47,3 +47,11 @@ void AppendConditionP(SqlText &where, const QString &column, const QString &valu
 // The keyset condition over the first n key columns: direction 0 the row with these values,
 // 1 the rows from them on (the last key inclusive), any other the rows up to them.
 void BuildKeysetConditionP(SqlText &where, const QStringList &names, const QStringList &values, int n, int direction);
+
+// How the SQL texts of the table classes are spelt.
+enum class SqlSyntax { SqlServer, Oracle, Limit };
+
+// The SELECT of the first row in an order, in the catalogue's syntax: " TOP 1 " after SELECT,
+// ROWNUM applied to the ordered rows (so that it picks the first of them, not any row), or LIMIT 1.
+// select starts with "SELECT "; orderBy is " ORDER BY ...".
+SqlText FirstRowSelect(const SqlText &select, const QString &orderBy, SqlSyntax syntax);
