@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dgn/byte_array.h"
+#include "dgn/design_file.h"
 #include "dgn/element.h"
 #include "dgn/enumerator.h"
 #include "dgn/file_functions.h"
@@ -10,4 +11,5 @@
 #include "dgn/raw_fields.h"
 #include "dgn/record.h"
 #include "dgn/storage.h"
+#include "dgn/struct_elements.h"
 #include "dgn/toolkit.h"
