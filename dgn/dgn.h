@@ -7,6 +7,7 @@
 #include "dgn/draw_extents.h"
 #include "dgn/draw_palette.h"
 #include "dgn/draw_standins.h"
+#include "dgn/design_file.h"
 #include "dgn/element.h"
 #include "dgn/enumerator.h"
 #include "dgn/file_functions.h"
@@ -23,4 +24,5 @@
 #include "dgn/raw_fields.h"
 #include "dgn/record.h"
 #include "dgn/storage.h"
+#include "dgn/struct_elements.h"
 #include "dgn/toolkit.h"
