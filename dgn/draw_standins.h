@@ -4,6 +4,7 @@
 
 #include "dgn/draw_palette.h"
 #include "dgn/geom_records.h"
+#include "dgn/linkage.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,15 +42,6 @@ struct GTEXT3 {
   uint16_t enterDataCount;
   int16_t justification2;
   const void *textAttributes;
-};
-
-// Fill description of a closed element: kind 2 is a hatch.
-class IFillInfo {
-public:
-  virtual ~IFillInfo() = default;
-  virtual int GetKind() = 0;
-  virtual int GetHatch() = 0;
-  virtual uint32_t GetColor() = 0;
 };
 
 // A font of a design file as the devices use it; counted, given back with Release.
