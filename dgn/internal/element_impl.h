@@ -15,6 +15,7 @@ namespace dgn {
 class CDgnFileBase;
 class CRecordWalker;
 class IGDevice;
+struct GEXTENTS;
 struct TMAT;
 
 // printf into a line of at most 255 characters.
@@ -156,6 +157,11 @@ public:
   virtual bool QueryPoint(int kind, int argument, GPOINT3 *out);
   virtual bool GetAssociationPoint(const void *association, GPOINT3 *out);
   const DgnSymbology *GetLevelSymbology() const;
+  // Measured by drawing into a fresh extents device; false when nothing was drawn.
+  bool GetExtents(GEXTENTS *out);
+  // The stored range from the measured extents; left as it was when nothing was drawn.
+  void ComputeRange();
+  void Update() override;
   void SetClass(int elementClass) { m_properties = quint16((m_properties & ~0x000F) | (elementClass & 0x000F)); }
   void Clear3D() { m_properties &= quint16(~Prop_3D); }
   void Set3D() { m_properties |= Prop_3D; }
