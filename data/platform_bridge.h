@@ -43,9 +43,6 @@ private:
 };
 #endif
 
-#ifndef MB_TASKMODAL
-constexpr unsigned MB_TASKMODAL = 0x2000;
-#endif
 
 #if __has_include("platform/codepage.h")
 #include "platform/codepage.h"

@@ -4,7 +4,6 @@
 
 #include "dgn/draw_palette.h"
 #include "dgn/geom_records.h"
-#include "dgn/linkage.h"
 
 #include <cstdint>
 #include <memory>

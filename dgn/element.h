@@ -35,8 +35,8 @@ enum PropertyBit : quint16 {
   Prop_HOLE = 0x8000,
 };
 
-// The by-level and by-cell values and the process-wide symbology are the palette's
-// (Color_BYLEVEL, ByLevelSymbology, ...); IsHidden latches the level symbology.
+// Colour index, line style code, line weight. The process-wide ByLevelSymbology is latched by
+// IsHidden of the element about to be drawn, ByCellSymbology by the outermost shared cell instance.
 using DgnSymbology = SYMBOLOGY;
 
 // Range in units of resolution: low corner, then the size along each axis.
