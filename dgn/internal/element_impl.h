@@ -71,6 +71,9 @@ public:
   // The 36-byte header, unchanged fields as read; the cursor moves by 36.
   bool WriteHeaderV8(RawWriter *cursor) const;
 
+  // The common steps of every element class's Make: list, model and file set, appended as
+  // the file's last record, given the file's next element id. Returns the element.
+  static CElement *SetUpNew(CElement *element, IRecord *file, unsigned list, unsigned model);
   // Deletes a facade already installed.
   void InstallFace(IRecord *face);
   CDgnFileBase *File() const { return m_file; }
