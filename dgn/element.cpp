@@ -188,7 +188,7 @@ void CElement::CountComponents()
 {
   if (!m_end)
     return;
-  CRecordWalker walker(nullptr, m_next, m_end);
+  CRecordWalker walker(nullptr, ComponentsOf{this});
   walker.m_includeComponents = true;
   qint32 n = 0;
   while (walker.Next())
@@ -274,6 +274,8 @@ CMarker::~CMarker()
 {
   if (m_owner && m_owner->EndMarker() == this)
     m_owner->SetEndMarker(nullptr);
+  if (m_walker)
+    m_walker->m_cursor = nullptr;
 }
 
 // CDgnFileBase

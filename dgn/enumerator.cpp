@@ -10,30 +10,65 @@ CRecordWalker::CRecordWalker(CRecordWalker *parent, CRecord *first, CRecord *las
   {
     ToolkitLocker lock;
     CRecdList *list = RecordList();
-    m_first = first ? first : (list ? list->First() : nullptr);
+    m_first = first;
     m_last = last ? last : (list ? list->Last() : nullptr);
   }
-  if (parent) {
-    m_includeComponents = parent->m_includeComponents;
-    m_graphicsOnly = parent->m_graphicsOnly;
-    m_skipList0 = parent->m_skipList0;
-    m_skipList1 = parent->m_skipList1;
-    m_skipList2 = parent->m_skipList2;
-    m_skipHidden = parent->m_skipHidden;
-    m_primaryClassOnly = parent->m_primaryClassOnly;
-    m_model = parent->m_model;
-    m_view = parent->m_view;
-    m_levelMask = parent->m_levelMask;
-  }
-  m_cursor = new CMarker(MarkerKind_Cursor, nullptr);
-  m_cursor->InsertBefore(m_first);
+  CopyFilters(parent);
+  Position();
 }
 
-CRecordWalker::~CRecordWalker() { delete m_cursor; }
+CRecordWalker::CRecordWalker(CRecordWalker *parent, ComponentsOf range) : m_parent(parent), m_owner(range.owner)
+{
+  CopyFilters(parent);
+  Position();
+}
+
+void CRecordWalker::CopyFilters(const CRecordWalker *parent)
+{
+  if (!parent)
+    return;
+  m_includeComponents = parent->m_includeComponents;
+  m_graphicsOnly = parent->m_graphicsOnly;
+  m_skipList0 = parent->m_skipList0;
+  m_skipList1 = parent->m_skipList1;
+  m_skipList2 = parent->m_skipList2;
+  m_skipHidden = parent->m_skipHidden;
+  m_primaryClassOnly = parent->m_primaryClassOnly;
+  m_model = parent->m_model;
+  m_view = parent->m_view;
+  m_levelMask = parent->m_levelMask;
+}
+
+CRecordWalker::~CRecordWalker()
+{
+  if (m_cursor) {
+    m_cursor->m_walker = nullptr;
+    delete m_cursor;
+  }
+}
+
+CRecord *CRecordWalker::Last() const { return m_owner ? m_owner->EndMarker() : m_last; }
+
+// Cursor before the first record: right after the range's owner, before an explicit first
+// record, or at the head of the list.
+void CRecordWalker::Position()
+{
+  if (!m_cursor) {
+    if (!RecordList())
+      return;
+    m_cursor = new CMarker(MarkerKind_Cursor, nullptr);
+    m_cursor->m_walker = this;
+  }
+  if (m_owner)
+    m_cursor->InsertAfter(m_owner);
+  else
+    m_cursor->InsertBefore(m_first);
+}
 
 void CRecordWalker::Reset()
 {
-  m_cursor->InsertBefore(m_first);
+  if (m_cursor)
+    Position();
   m_done = false;
   m_current = nullptr;
   m_depth = 0;
@@ -50,16 +85,21 @@ CRecord *CRecordWalker::Next()
 {
   m_current = nullptr;
   for (;;) {
-    if (m_done)
+    if (m_done || !m_cursor)
       return nullptr;
+    CRecord *last = Last();
+    if (m_owner && !last) {  // the range's components are gone
+      m_done = true;
+      return nullptr;
+    }
     CRecord *record = m_cursor->NextRecord();
     if (!record)
       return nullptr;
     CRecord *end = record->EndMarker();
-    bool passedLast = record == m_last;
+    bool passedLast = record == last;
     if (!m_includeComponents && end) {
       m_cursor->InsertAfter(end);
-      passedLast = passedLast || end == m_last;
+      passedLast = passedLast || end == last;
     } else {
       m_cursor->InsertAfter(record);
     }

@@ -62,7 +62,7 @@ CRecordWalker *CRecord::MakeWalker(CRecordWalker *parent)
 {
   if (!m_end || !RecordList())
     return nullptr;
-  return new CRecordWalker(parent, m_next, m_end);
+  return new CRecordWalker(parent, ComponentsOf{this});
 }
 
 IEnumRecords *CRecord::MakeEnum(IEnumRecords *parent)

@@ -107,6 +107,8 @@ public:
 
   int m_kind;
   CRecord *m_owner;
+  // The walker a cursor (kind 3) belongs to; told when the cursor goes first.
+  CRecordWalker *m_walker = nullptr;
 };
 
 // What the element base needs of its design file. The design file class implements it;

@@ -15,11 +15,19 @@ public:
   virtual bool IsLevelOn(int level) const = 0;
 };
 
+// The range of a record: its components up to its end marker.
+struct ComponentsOf {
+  CRecord *owner;
+};
+
 // Moves a cursor marker through the list, so records may be added or removed around it.
 class CRecordWalker {
 public:
-  // From `first` to `last` inclusive (the list's first and last when null).
+  // From `first` to `last` inclusive; from the head of the list and up to the list's last
+  // record at creation when null.
   explicit CRecordWalker(CRecordWalker *parent, CRecord *first = nullptr, CRecord *last = nullptr);
+  // Over a record's range, found again at each reset, so its components may change.
+  CRecordWalker(CRecordWalker *parent, ComponentsOf range);
   virtual ~CRecordWalker();
   CRecordWalker(const CRecordWalker &) = delete;
   CRecordWalker &operator=(const CRecordWalker &) = delete;
@@ -29,6 +37,7 @@ public:
   virtual int Depth() const;
 
   CRecord *Current() const { return m_current; }
+  CRecord *Last() const;
 
   CRecord *m_last = nullptr;
   CMarker *m_cursor = nullptr;
@@ -47,8 +56,11 @@ public:
   int m_view = -1;
   CRecordWalker *m_parent = nullptr;
   const CLevelTest *m_levelMask = nullptr;
+  CRecord *m_owner = nullptr;
 
 private:
+  void CopyFilters(const CRecordWalker *parent);
+  void Position();
   bool Passes(CRecord *record) const;
 };
 

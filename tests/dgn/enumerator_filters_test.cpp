@@ -211,6 +211,40 @@ TEST_F(EnumeratorTest, SeesRecordsInsertedAndSurvivesRemovals)
   EXPECT_EQ(Walk(e.get()), "e2 rf e3 e4 e5");
 }
 
+TEST_F(EnumeratorTest, ResetAfterTheFirstRecordWasFreed)
+{
+  std::unique_ptr<IEnumRecords> e(file->Face()->MakeEnum(nullptr));
+  std::unique_ptr<IEnumRecords> c(cell->Face()->MakeEnum(nullptr));
+  EXPECT_EQ(Name(e->Next()), "e1");
+  EXPECT_EQ(Name(c->Next()), "c1");
+  GetRecdList()->BeginStep();
+  file->NextRecord()->Face()->SetDeleted();  // e1, the file's first record
+  cell->NextRecord()->Face()->SetDeleted();  // c1, the cell's first component
+  GetRecdList()->Purge();
+  e->Reset();
+  c->Reset();
+  EXPECT_EQ(Walk(e.get()), "ce e2 rf e3 e4 e5");
+  EXPECT_EQ(Walk(c.get()), "h2");
+  // The cell's components and end marker go: its walker ends instead of running on.
+  cell->DeleteComponents();
+  c->Reset();
+  EXPECT_EQ(Walk(c.get()), "");
+}
+
+TEST(EnumeratorLifetime, EnumeratorMayOutliveTheToolkit)
+{
+  ASSERT_TRUE(DgnTkInit(97, false));
+  auto *file = new FakeFile;
+  dgntest::AddGraphic(file, 3);
+  IEnumRecords *e = file->Face()->MakeEnum(nullptr);
+  ASSERT_NE(e->Next(), nullptr);
+  DgnTkEnd();  // frees every record, the enumerator's cursor among them
+  EXPECT_EQ(e->Next(), nullptr);
+  e->Reset();
+  EXPECT_EQ(e->Next(), nullptr);
+  delete e;
+}
+
 TEST_F(EnumeratorTest, WholeListWalkFindsFilesOnly)
 {
   auto *second = new FakeFile;
