@@ -59,13 +59,12 @@ IDgnFile *CElement::GetFileFace() const { return m_file ? m_file->FileFace() : n
 
 unsigned CElement::AddComponent(CRecord *component)
 {
-  if (!component || component == this)
+  if (!LinkComponent(component))
     return 0;
-  const unsigned type = CRecord::AddComponent(component);
   m_flags |= ElementFlag_ComplexHeader;
   if (!component->IsMarker())
     static_cast<CElement *>(component)->m_flags |= ElementFlag_Complex;
-  return type;
+  return component->GetType();
 }
 
 void CElement::SetDeleted()
@@ -291,9 +290,8 @@ CDgnFileBase::CDgnFileBase() : CElement(NoFaceTag{})
 
 unsigned CDgnFileBase::AddComponent(CRecord *component)
 {
-  if (!component || component == this)
+  if (!component || component == this || !component->InsertBefore(m_end))
     return 0;
-  component->InsertBefore(m_end);
   return component->GetType();
 }
 

@@ -311,7 +311,7 @@ void CGraphicElement::CopyGraphicTo(CGraphicElement *target) const
 void CGraphicElement::FinishClone(CGraphicElement *copy, bool markSource)
 {
   CopyTo(copy, false);
-  copy->InsertAfter(this);
+  copy->InsertAfter(m_end ? m_end : this);  // after the source's components, if it has any
   if (markSource)
     SetModified();
   CopyGraphicTo(copy);

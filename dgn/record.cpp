@@ -6,6 +6,8 @@
 #include "dgn/internal/enumerator_impl.h"
 #include "dgn/internal/record_impl.h"
 
+#include <vector>
+
 namespace dgn {
 
 // CRecord
@@ -30,25 +32,38 @@ CRecord::~CRecord()
   Unlink();
 }
 
-void CRecord::InsertAfter(CRecord *other)
+bool CRecord::Move(CRecord *anchor, bool after)
 {
   CRecdList *list = RecordList();
-  if (!list || other == this)
-    return;
+  if (!list || anchor == this)
+    return false;
   ToolkitLocker lock;
-  list->Unlink(this);
-  list->Link(this, other ? other : list->Last(), other ? other->m_next : nullptr);
+  // The record and, when it has one, its range up to the end marker.
+  std::vector<CRecord *> block{this};
+  if (m_end) {
+    for (CRecord *r = m_next; r; r = r->m_next) {
+      if (r == anchor)
+        return false;
+      block.push_back(r);
+      if (r == m_end)
+        break;
+    }
+    if (block.back() != m_end)
+      return false;
+  }
+  for (CRecord *r : block)
+    list->Unlink(r);
+  CRecord *prev = after ? (anchor ? anchor : list->Last()) : (anchor ? anchor->m_prev : nullptr);
+  CRecord *next = after ? (anchor ? anchor->m_next : nullptr) : (anchor ? anchor : list->First());
+  for (CRecord *r : block) {
+    list->Link(r, prev, next);
+    prev = r;
+  }
+  return true;
 }
 
-void CRecord::InsertBefore(CRecord *other)
-{
-  CRecdList *list = RecordList();
-  if (!list || other == this)
-    return;
-  ToolkitLocker lock;
-  list->Unlink(this);
-  list->Link(this, other ? other->m_prev : nullptr, other ? other : list->First());
-}
+bool CRecord::InsertAfter(CRecord *other) { return Move(other, true); }
+bool CRecord::InsertBefore(CRecord *other) { return Move(other, false); }
 
 void CRecord::Unlink()
 {
@@ -85,18 +100,25 @@ void CRecord::DeleteComponents()
   delete end;
 }
 
-unsigned CRecord::AddComponent(CRecord *component)
+bool CRecord::LinkComponent(CRecord *component)
 {
   if (!component || component == this)
-    return 0;
+    return false;
   if (!m_end) {
     auto *marker = new CMarker(MarkerKind_ComplexEnd, this);
     marker->InsertAfter(this);
     m_end = marker;
   }
-  component->InsertBefore(m_end);
+  // Refused when the component's range holds this record: no element inside itself.
+  if (!component->InsertBefore(m_end))
+    return false;
   ++m_componentCount;
-  return component->GetType();
+  return true;
+}
+
+unsigned CRecord::AddComponent(CRecord *component)
+{
+  return LinkComponent(component) ? component->GetType() : 0;
 }
 
 // IRecord forwarders

@@ -30,8 +30,10 @@ public:
   CRecord(const CRecord &) = delete;
   CRecord &operator=(const CRecord &) = delete;
 
-  virtual void InsertAfter(CRecord *other);   // null: at the tail
-  virtual void InsertBefore(CRecord *other);  // null: at the head
+  // A record with components moves with its whole range; false when `other` lies inside
+  // that range (nothing moves then).
+  virtual bool InsertAfter(CRecord *other);   // null: at the tail
+  virtual bool InsertBefore(CRecord *other);  // null: at the head
   virtual void Unlink();
   // Walker over the component range, filters copied from the parent; null without range.
   virtual CRecordWalker *MakeWalker(CRecordWalker *parent);
@@ -60,6 +62,9 @@ public:
   quint8 m_marked = 1;
 
 protected:
+  // Links the component last in this record's range and counts it.
+  bool LinkComponent(CRecord *component);
+
   IRecord *m_face = nullptr;
   CRecord *m_prev = nullptr;
   CRecord *m_next = nullptr;
@@ -68,6 +73,7 @@ protected:
 
 private:
   friend class CRecdList;
+  bool Move(CRecord *anchor, bool after);
   bool m_linked = false;
 };
 

@@ -273,6 +273,39 @@ TEST_F(ElementComponents, DeletingHeaderDeletesComponentsAndMarker)
   EXPECT_EQ(all[2], file->EndMarker());
 }
 
+// A record with components moves with its range; nothing may become its own component.
+TEST_F(ElementComponents, MovingComplexElementsKeepsRangesWhole)
+{
+  auto *file = new FakeFile;
+  auto *cell = dgntest::AddGraphic(file, 2);
+  auto *chain = dgntest::AddGraphic(file, 12);
+  auto *part = new CGraphicElement;
+  chain->AddComponent(part);
+  auto *tail = dgntest::AddGraphic(file, 3);
+
+  EXPECT_EQ(cell->AddComponent(chain), 12u);
+  std::vector<CRecord *> want = {file, cell, chain, part, chain->EndMarker(), cell->EndMarker(), tail,
+                                 file->EndMarker()};
+  EXPECT_EQ(ListRecords(true), want);
+
+  EXPECT_EQ(chain->AddComponent(cell), 0u) << "the cell holds the chain";
+  EXPECT_EQ(part->AddComponent(part), 0u);
+  EXPECT_EQ(ListRecords(true), want) << "refusals change nothing";
+  EXPECT_EQ(chain->ComponentCount(), 1);
+
+  cell->Face()->LinkAfter(tail->Face());
+  want = {file, tail, cell, chain, part, chain->EndMarker(), cell->EndMarker(), file->EndMarker()};
+  EXPECT_EQ(ListRecords(true), want);
+  cell->Face()->LinkBefore(part->Face());
+  EXPECT_EQ(ListRecords(true), want) << "not into its own range";
+
+  auto *copy = static_cast<CUnknownElement *>(CElement::SetUpNew(new CUnknownElement, file->Face(), 1, 0));
+  copy->AddComponent(new CGraphicElement);
+  CElement *clone = copy->Clone(false);
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(copy->EndMarker()->NextRecord(), clone) << "a clone follows the source's components";
+}
+
 TEST_F(ElementComponents, FacadeAndRecordDeleteEachOtherOnce)
 {
   auto *e = new CGraphicElement;
