@@ -83,6 +83,7 @@ int Run(const QCommandLineParser &args)
 
     const QString mdb = QDir(out).filePath(QStringLiteral("PELMORA.MDB"));
     QSqlDatabase db;
+    std::unique_ptr<RowTarget> target;
     if (pg) {
         QString error;
         const auto conn = ParseConnInfo(args.value(QStringLiteral("pg")), &error);
@@ -97,23 +98,32 @@ int Run(const QCommandLineParser &args)
         db.setPassword(conn->password);
         db.setConnectOptions(conn->options);
         if (!db.open())
-            return Fail(QStringLiteral("cannot connect to PostgreSQL: ") + db.lastError().driverText());
+            return Fail(QStringLiteral("cannot connect to PostgreSQL: ") + db.lastError().text());
         QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = warning"));
         if (!PrepareSchema(db, schema, &error))
             return Fail(error);
+        target = MakeQtSqlTarget(db);
     } else {
         for (const QString &stale : {mdb, mdb + QStringLiteral("-journal")})
             if (QFile::exists(stale) && !QFile::remove(stale))
                 return Fail(QStringLiteral("cannot replace %1").arg(stale));
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));
-        db.setDatabaseName(mdb);
-        if (!db.open())
-            return Fail(QStringLiteral("cannot create %1: %2").arg(mdb, db.lastError().text()));
-        // A fixed page size and no journal on disk: the same arguments give the same bytes.
-        QSqlQuery q(db);
-        for (const char *pragma : {"PRAGMA page_size = 4096", "PRAGMA journal_mode = MEMORY", "PRAGMA synchronous = OFF",
-                                   "PRAGMA temp_store = MEMORY", "PRAGMA cache_size = -131072"})
-            q.exec(QString::fromLatin1(pragma));
+        if (HaveNativeSqlite()) {
+            QString error;
+            target = MakeNativeSqliteTarget(mdb, &error);
+            if (!target)
+                return Fail(error);
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));
+            db.setDatabaseName(mdb);
+            if (!db.open())
+                return Fail(QStringLiteral("cannot create %1: %2").arg(mdb, db.lastError().text()));
+            // A fixed page size and no journal on disk: the same arguments give the same bytes.
+            QSqlQuery q(db);
+            for (const char *pragma : {"PRAGMA page_size = 4096", "PRAGMA journal_mode = MEMORY",
+                                       "PRAGMA synchronous = OFF", "PRAGMA temp_store = MEMORY"})
+                q.exec(QString::fromLatin1(pragma));
+            target = MakeQtSqlTarget(db);
+        }
     }
 
     QElapsedTimer timer;
@@ -122,22 +132,22 @@ int Run(const QCommandLineParser &args)
     CatalogueGenerator generator(parts, dialect);
     QJsonObject counts;
     qint64 total = 0;
+    QString failure;
     {
-        CatalogueWriter writer(db, dialect, pg ? schema : QString());
-        if (!writer.Begin(generator.Tables()) || !generator.Generate(writer) || !writer.Finish()) {
-            const QString error = writer.Error();
-            writer.Abandon();
-            db.close();
-            if (!pg)
-                QFile::remove(mdb);
-            return Fail(error);
-        }
+        CatalogueWriter writer(std::move(target), dialect, pg ? schema : QString());
+        if (!writer.Begin(generator.Tables()) || !generator.Generate(writer) || !writer.Finish())
+            failure = writer.Error();
         for (int t = 0; t < writer.Tables().size(); ++t) {
             counts.insert(writer.Tables()[t].name, writer.RowCount(t));
             total += writer.RowCount(t);
         }
     }
     db.close();
+    if (!failure.isEmpty()) {
+        if (!pg)
+            QFile::remove(mdb);  // no half-written catalogue is left behind
+        return Fail(failure);
+    }
 
     QJsonObject manifest;
     manifest.insert(QStringLiteral("catalogue"), pg ? QStringLiteral("postgresql") : QStringLiteral("PELMORA.MDB"));
