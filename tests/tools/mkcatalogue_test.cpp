@@ -260,6 +260,8 @@ QProcessEnvironment EnvWithPassword(const PgConnection &c)
 
 enum class Backend { Sqlite, Postgres };
 
+void PrintTo(Backend b, std::ostream *os) { *os << (b == Backend::Sqlite ? "SQLite" : "PostgreSQL"); }
+
 std::string BackendName(const testing::TestParamInfo<Backend> &info)
 {
     return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
