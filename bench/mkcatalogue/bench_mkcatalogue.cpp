@@ -8,14 +8,14 @@
 
 namespace {
 
-void BM_GenerateSqliteCatalogue(benchmark::State &state)
-{
+void BM_GenerateSqliteCatalogue(benchmark::State &state) {
     const qint64 parts = state.range(0);
     qint64 rows = 0;
     for (auto _ : state) {
         QTemporaryDir dir;
         QString error;
-        auto target = MakeNativeSqliteTarget(QDir(dir.path()).filePath(QStringLiteral("PELMORA.MDB")), &error);
+        auto target =
+            MakeNativeSqliteTarget(QDir(dir.path()).filePath(QStringLiteral("PELMORA.MDB")), &error);
         if (!target) {
             state.SkipWithError(qPrintable(error));
             return;
@@ -31,10 +31,16 @@ void BM_GenerateSqliteCatalogue(benchmark::State &state)
             rows += writer.RowCount(t);
     }
     state.counters["rows"] = double(rows);
-    state.counters["rows_per_s"] = benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["rows_per_s"] =
+        benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_GenerateSqliteCatalogue)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_GenerateSqliteCatalogue)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -6,16 +6,14 @@
 namespace {
 
 // A text is always written as text, also when empty; only a null QVariant becomes NULL.
-QVariant Bindable(const QVariant &v)
-{
+QVariant Bindable(const QVariant &v) {
     static const QString kEmptyText = QStringLiteral("");
     if (v.typeId() == QMetaType::QString && v.toString().isNull())
         return kEmptyText;
     return v;
 }
 
-QString Placeholders(int columns, int rows)
-{
+QString Placeholders(int columns, int rows) {
     QString row = QStringLiteral("(") + QStringLiteral("?,").repeated(columns);
     row.chop(1);
     row += QLatin1Char(')');
@@ -29,8 +27,7 @@ class QtSqlTarget : public RowTarget {
 public:
     explicit QtSqlTarget(QSqlDatabase db) : db_(std::move(db)) {}
 
-    bool Exec(const QString &sql) override
-    {
+    bool Exec(const QString &sql) override {
         QSqlQuery q(db_);
         return q.exec(sql) || Fail(sql.left(80), q.lastError());
     }
@@ -38,12 +35,11 @@ public:
     bool Commit() override { return db_.commit() || Fail(QStringLiteral("commit"), db_.lastError()); }
     void Rollback() override { db_.rollback(); }
 
-    bool PrepareInsert(int table, const QString &insertHead, int columns) override
-    {
+    bool PrepareInsert(int table, const QString &insertHead, int columns) override {
         Statement s;
         s.head = insertHead;
         s.columns = columns;
-        s.rows = qBound(1, 2000 / columns, 100);  // several rows a statement: fewer round trips
+        s.rows = qBound(1, 2000 / columns, 100); // several rows a statement: fewer round trips
         s.query = std::make_unique<QSqlQuery>(db_);
         if (!s.query->prepare(insertHead + Placeholders(columns, s.rows)))
             return Fail(insertHead.left(40), s.query->lastError());
@@ -53,8 +49,7 @@ public:
         return true;
     }
 
-    bool Insert(int table, const QVariantList &values) override
-    {
+    bool Insert(int table, const QVariantList &values) override {
         Statement &s = statements_[std::size_t(table)];
         const int rows = int(values.size()) / s.columns;
         QSqlQuery partial(db_);
@@ -80,8 +75,7 @@ private:
         std::unique_ptr<QSqlQuery> query;
     };
     // The driver's message names the failure; values and connection details stay out of it.
-    bool Fail(const QString &what, const QSqlError &e)
-    {
+    bool Fail(const QString &what, const QSqlError &e) {
         error = what + QStringLiteral(": ") + e.text();
         return false;
     }
@@ -90,25 +84,20 @@ private:
     std::vector<Statement> statements_;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<RowTarget> MakeQtSqlTarget(QSqlDatabase db)
-{
+std::unique_ptr<RowTarget> MakeQtSqlTarget(QSqlDatabase db) {
     return std::make_unique<QtSqlTarget>(std::move(db));
 }
 
 CatalogueWriter::CatalogueWriter(std::unique_ptr<RowTarget> target, SqlDialect dialect, QString schema)
-    : target_(std::move(target)), dialect_(dialect), schema_(std::move(schema))
-{
-}
+    : target_(std::move(target)), dialect_(dialect), schema_(std::move(schema)) {}
 
-CatalogueWriter::~CatalogueWriter()
-{
+CatalogueWriter::~CatalogueWriter() {
     Abandon();
 }
 
-bool CatalogueWriter::Begin(const QList<TableDef> &tables)
-{
+bool CatalogueWriter::Begin(const QList<TableDef> &tables) {
     tables_ = tables;
     pending_.assign(std::size_t(tables.size()), {});
     counts_.assign(std::size_t(tables.size()), 0);
@@ -124,18 +113,21 @@ bool CatalogueWriter::Begin(const QList<TableDef> &tables)
         QStringList names;
         for (const ColumnDef &c : def.columns)
             names.append(c.name);
-        const QString head = QStringLiteral("INSERT INTO %1%2 (%3) VALUES ").arg(prefix, def.name, names.join(QLatin1Char(',')));
+        const QString head = QStringLiteral("INSERT INTO %1%2 (%3) VALUES ")
+                                 .arg(prefix, def.name, names.join(QLatin1Char(',')));
         if (!target_->PrepareInsert(t, head, int(def.columns.size())))
             return false;
     }
     return true;
 }
 
-bool CatalogueWriter::Add(int table, const QVariantList &values)
-{
+bool CatalogueWriter::Add(int table, const QVariantList &values) {
     const int columns = int(tables_[table].columns.size());
     if (int(values.size()) != columns) {
-        error_ = QStringLiteral("%1: %2 values for %3 columns").arg(tables_[table].name).arg(values.size()).arg(columns);
+        error_ = QStringLiteral("%1: %2 values for %3 columns")
+                     .arg(tables_[table].name)
+                     .arg(values.size())
+                     .arg(columns);
         return false;
     }
     QVariantList &p = pending_[std::size_t(table)];
@@ -144,8 +136,7 @@ bool CatalogueWriter::Add(int table, const QVariantList &values)
     return p.size() < columns * target_->BatchRows(table) || Flush(table);
 }
 
-bool CatalogueWriter::Flush(int table)
-{
+bool CatalogueWriter::Flush(int table) {
     QVariantList &p = pending_[std::size_t(table)];
     if (p.isEmpty())
         return true;
@@ -155,8 +146,7 @@ bool CatalogueWriter::Flush(int table)
     return true;
 }
 
-bool CatalogueWriter::Finish()
-{
+bool CatalogueWriter::Finish() {
     for (int t = 0; t < tables_.size(); ++t)
         if (!Flush(t))
             return false;
@@ -173,15 +163,13 @@ bool CatalogueWriter::Finish()
     return true;
 }
 
-void CatalogueWriter::Abandon()
-{
+void CatalogueWriter::Abandon() {
     target_->Release();
     if (inTransaction_)
         target_->Rollback();
     inTransaction_ = false;
 }
 
-qint64 CatalogueWriter::RowCount(int table) const
-{
+qint64 CatalogueWriter::RowCount(int table) const {
     return table >= 0 && table < int(counts_.size()) ? counts_[std::size_t(table)] : 0;
 }

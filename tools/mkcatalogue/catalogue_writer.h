@@ -1,4 +1,5 @@
-// Writes generated rows into a catalogue database: tables first, rows in batches, indexes last, one transaction.
+// Writes generated rows into a catalogue database: tables first, rows in batches, indexes last, one
+// transaction.
 #pragma once
 
 #include "data/schema.h"
@@ -19,8 +20,8 @@ public:
     // insertHead is "INSERT INTO T (a,b,...) VALUES "; values hold whole rows in column order.
     virtual bool PrepareInsert(int table, const QString &insertHead, int columns) = 0;
     virtual bool Insert(int table, const QVariantList &values) = 0;
-    virtual int BatchRows(int table) const = 0;  // rows the target wants in one Insert
-    virtual void Release() = 0;  // statements end before the commit
+    virtual int BatchRows(int table) const = 0; // rows the target wants in one Insert
+    virtual void Release() = 0;                 // statements end before the commit
     QString error;
 };
 
@@ -37,10 +38,11 @@ public:
     ~CatalogueWriter();
 
     bool Begin(const QList<TableDef> &tables);
-    // values in the table's column order: QString (a null QString is written as ''), QByteArray, or a null QVariant
+    // values in the table's column order: QString (a null QString is written as ''), QByteArray, or a null
+    // QVariant
     bool Add(int table, const QVariantList &values);
-    bool Finish();   // flushes, creates the indexes and commits
-    void Abandon();  // rolls back what is not committed
+    bool Finish();  // flushes, creates the indexes and commits
+    void Abandon(); // rolls back what is not committed
 
     const QList<TableDef> &Tables() const { return tables_; }
     qint64 RowCount(int table) const;
