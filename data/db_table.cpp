@@ -2,7 +2,8 @@
 
 #include "data/catalogue.h"
 #include "data/data_log.h"
-#include "data/platform_bridge.h"
+#include "platform/message_box.h"
+#include "util/load_text.h"
 
 #include <QSqlRecord>
 #include <QSqlField>
@@ -343,7 +344,7 @@ void TDbTable::BuildKeyCondition(SqlText &out, const QString &key)
     for (int i = 0; i < parts.size() && i < int(binders.size()); ++i) {
         if (i)
             out << " AND ";
-        AppendConditionP(out, binders[size_t(i)]->Name(), parts[i], CmpEqual, emptyKeyIsNull != 0);
+        AppendCondition(out, binders[size_t(i)]->Name(), parts[i], CompareEqual, emptyKeyIsNull != 0);
     }
 }
 

@@ -6,7 +6,7 @@
 #include "data/dao_engine.h"
 #include "data/field_binder.h"
 #include "data/rec_table.h"
-#include "data/sql_text.h"
+#include "data/sql_command.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

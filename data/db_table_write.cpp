@@ -3,7 +3,7 @@
 
 #include "data/catalogue.h"
 #include "data/data_log.h"
-#include "data/platform_bridge.h"
+#include "platform/message_box.h"
 
 #include <QSqlQuery>
 

@@ -4,7 +4,7 @@
 
 #include "data/catalogue.h"
 #include "data/db_table.h"
-#include "data/platform_bridge.h"
+#include "platform/message_box.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +62,7 @@ public:
         const QStringList cols = IndexColumns();
         for (int i = 0; i < parts.size() && i < cols.size(); ++i) {
             where << (where.isEmpty() ? "" : " AND ");
-            AppendConditionP(where, cols[i], parts[i], CmpEqual, false);
+            AppendCondition(where, cols[i], parts[i], CompareEqual, false);
         }
     }
 
@@ -106,7 +106,7 @@ public:
             if (mode == 0) {
                 for (int i = 0; i < n; ++i) {
                     cond << (i ? " AND " : "");
-                    AppendConditionP(cond, cols[i], parts[i], CmpEqual, emptyKeyIsNull != 0);
+                    AppendCondition(cond, cols[i], parts[i], CompareEqual, emptyKeyIsNull != 0);
                 }
             } else {
                 BuildKeysetConditionP(cond, cols, parts, n, mode == 1 ? 1 : 2);
