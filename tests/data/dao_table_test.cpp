@@ -65,7 +65,8 @@ TEST_F(DaoTable, MovesReuseTheirPreparedStatements)
     while (t.recprev()) {
     }
     t.dbseek(QStringLiteral("F1\t200"), 0, 0);
-    t.dbseek(QStringLiteral("F1\t200"), 1, 0);
+    t.recnext();
+    t.recprev();
     const int prepared = t.Recordset()->StatementCount();
     for (int i = 0; i < 20; ++i) {
         t.recnext();
