@@ -67,6 +67,7 @@ TEST_F(DaoTable, MovesReuseTheirPreparedStatements)
     t.dbseek(QStringLiteral("F1\t200"), 0, 0);
     t.recnext();
     t.recprev();
+    t.recnext();
     const int prepared = t.Recordset()->StatementCount();
     for (int i = 0; i < 20; ++i) {
         t.recnext();
