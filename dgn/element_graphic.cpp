@@ -4,9 +4,6 @@
 
 namespace dgn {
 
-DgnSymbology ByLevelSymbology;
-DgnSymbology ByCellSymbology;
-
 CGraphicElement::CGraphicElement() : CGraphicElement(NoFaceTag{}) { InstallFace(new IEntity(this)); }
 
 CGraphicElement::CGraphicElement(NoFaceTag) : CElement(NoFaceTag{})
