@@ -322,3 +322,57 @@ private:
     QTemporaryDir m_dir;
     QString m_schema;
 };
+
+// Any catalogue table by its text columns and one index, on the same pattern.
+class TGenericTable : public TDbTable
+{
+public:
+    TGenericTable(const QString &name, const QStringList &textColumns, const QStringList &indexColumns, int keys)
+        : columns(textColumns), index(indexColumns), values(size_t(textColumns.size()))
+    {
+        tableName = name;
+        keyColumnCount = keys;
+        columnList = textColumns.join(QLatin1Char(',')) + QStringLiteral(" FROM ");
+        sqlFlag = CatalogueSession.IsSql ? 1 : 0;
+    }
+    int BindColumns() override
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i].Bind(this, int(i) + 1);
+        return 0;
+    }
+    QString Table() const { return CatalogueSession.SchemaPrefix + tableName; }
+    QString OrderBy() const { return QStringLiteral(" ORDER BY ") + index.join(QLatin1Char(',')); }
+    void BuildOpenSelect(SqlText &out) override
+    {
+        SqlText sel;
+        sel << "SELECT " << columnList << Table();
+        out = FirstRowSelect(sel, OrderBy(), CatalogueSession.Syntax());
+    }
+    void BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int mode) override
+    {
+        out.clear();
+        out << "SELECT " << columnList << Table();
+        if (orderText) {
+            const QStringList parts = orderText->split(QLatin1Char('\t'));
+            SqlText cond;
+            BuildKeysetConditionP(cond, index, parts, std::min<int>({keyParts, int(index.size()), int(parts.size())}), mode);
+            out << " WHERE " << cond.text;
+            out.values = cond.values;
+        }
+        out << OrderBy();
+    }
+    void CopyCurrentKey() override
+    {
+        ReadRecord();
+        QStringList parts;
+        for (const QString &c : index)
+            parts << values[size_t(columns.indexOf(c))].Text();
+        currentOrderText = parts.join(QLatin1Char('\t'));
+    }
+    QString Text(int i) const { return values[size_t(i)].Text(); }
+
+private:
+    QStringList columns, index;
+    std::vector<TTextBinder> values;
+};
