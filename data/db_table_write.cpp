@@ -213,7 +213,7 @@ int TDbTable::recdelete()
         if (!moved) {
             text.clear();
             BuildNavSelect(&from, text, 99, 2);
-            moved = !ExecuteCommand(text).isValid() && SqlFetch(-1);
+            moved = !ExecuteCommand(text, true).isValid() && SqlFetch(-1);
         }
         if (moved && ReadRecord()) {
             CopyCurrentKey();
