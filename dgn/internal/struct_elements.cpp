@@ -904,6 +904,7 @@ bool CTagSet::ReadV7(RawCursor *cursor)
     const quint8 *end = cursor->end;
     if (!CElement::ReadV7(cursor))
         return false;
+    m_type = 39; // a tag set definition, whatever the version 7 type that carried it
     const qint64 size = end - start;
     if (size >= 36) {
         const quint16 properties = qFromLittleEndian<quint16>(start + 32);
