@@ -507,6 +507,12 @@ CTableElement::CTableElement(int level, int fixedSize) : CStructElement(95, fixe
     m_level = level;
 }
 
+bool CTableElement::ReadV8(RawCursor *cursor)
+{
+    m_placed = true;
+    return CStructElement::ReadV8(cursor);
+}
+
 void CTableElement::PlaceInTable()
 {
     if (m_placed)

@@ -125,6 +125,8 @@ class CTableElement : public CStructElement
 {
 public:
     CTableElement(int level, int fixedSize);
+    // An entry read from a file is already in its table.
+    bool ReadV8(RawCursor *cursor) override;
     // Joins the table header of its level once, when the file has one.
     void PlaceInTable();
     bool m_placed = false;

@@ -10,10 +10,15 @@
 #include <QtCore/QString>
 #include <QtCore/QtEndian>
 
+#include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace dgntest {
 
@@ -41,14 +46,29 @@ inline std::vector<dgn::IRecord *> Records(dgn::IRecord *file, bool components =
     return out;
 }
 
-// (list, model, type, level, id) of each record.
+// (list, model, type, level, id) of each record, list by list, in list order within each.
 using Key = std::tuple<int, int, unsigned, int, unsigned long long>;
 inline std::vector<Key> Keys(dgn::IRecord *file)
 {
     std::vector<Key> keys;
     for (dgn::IRecord *r : Records(file))
         keys.emplace_back(r->GetList(), r->GetModel(), r->GetType(), r->GetLevel(), r->GetElementId());
+    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        return std::make_pair(std::get<0>(a), std::get<1>(a)) < std::make_pair(std::get<0>(b), std::get<1>(b));
+    });
     return keys;
+}
+
+// The first difference of two sequences, for readable failures; empty when they agree.
+template <typename T>
+std::string FirstDifference(const std::vector<T> &a, const std::vector<T> &b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (!(a[i] == b[i]))
+            return "at " + std::to_string(i) + ": " + ::testing::PrintToString(a[i]) + " vs "
+                   + ::testing::PrintToString(b[i]);
+    return a.size() == b.size() ? std::string() : "sizes " + std::to_string(a.size()) + " vs " + std::to_string(b.size());
 }
 
 inline std::vector<std::string> DumpLines(dgn::IRecord *r)
