@@ -42,7 +42,7 @@ bool CStructElement::ReadV8(RawCursor *cursor)
         return false;
     const qint64 dataEnd = qMin<qint64>(4 + 2 * qint64(m_attrOffset), available);
     m_data = dataEnd > 36 ? QByteArray(reinterpret_cast<const char *>(start + 36), int(dataEnd - 36)) : QByteArray();
-    if (m_fixedSize > 0)
+    if (m_data.size() < m_fixedSize)
         m_data.resize(m_fixedSize, '\0');
     cursor->pos = start + qMax<qint64>(36, dataEnd);
     Decode();
