@@ -339,3 +339,55 @@ TEST_F(V8File, ReferenceReadingOfTestFile)
 }
 
 } // namespace
+
+namespace {
+
+// Model storages are named in decimal until a name does not parse so; from then on in hexadecimal.
+TEST_F(V8File, ModelNamesSwitchToHexadecimalForGood)
+{
+    IDgnFile *seed = IDgnFile::Make();
+    seed->New(QString(), false);
+    const IByteArray *modelBuffer = Impl(seed)->m_modelBuffers[0].get();
+    ASSERT_NE(modelBuffer, nullptr);
+    {
+        CV8Io io(CDgnStorage::CreateDgnStorage(Path("hex.dgn")));
+        ASSERT_TRUE(io.AllocWriteBuffers());
+        QByteArray header(400, '\0');
+        ASSERT_TRUE(io.WriteCompressed("Dgn~H", header.constData(), unsigned(header.size()), 20));
+        CDgnStorage *s = io.Storage();
+        ASSERT_TRUE(s->CreateSubStorage("Dgn-Md"));
+        for (const char *name : {"#000001", "#00000A", "#000011", "#0004000"}) {
+            ASSERT_TRUE(s->CreateSubStorage(name));
+            ASSERT_TRUE(io.WriteCompressed("Dgn~Mh", modelBuffer->GetData(), modelBuffer->GetSize(), 0));
+            ASSERT_TRUE(s->CloseSubStorage());
+        }
+        ASSERT_TRUE(s->CloseSubStorage());
+        ASSERT_TRUE(s->Finish());
+    }
+    seed->Release();
+    IDgnFile *f = IDgnFile::Make();
+    ASSERT_TRUE(f->Open(Path("hex.dgn")));
+    EXPECT_NE(f->GetModelHeader(1), nullptr);
+    EXPECT_NE(f->GetModelHeader(10), nullptr) << "#00000A";
+    EXPECT_NE(f->GetModelHeader(17), nullptr) << "#000011 read in hexadecimal";
+    EXPECT_EQ(f->GetModelHeader(11), nullptr);
+    EXPECT_EQ(f->GetModelCount(), 3) << "model 0x4000 lies beyond the model tables and is left out";
+    f->Release();
+}
+
+TEST_F(V8File, AddModelStopsAtTheLastModelNumber)
+{
+    IDgnFile *f = IDgnFile::Make();
+    f->New(QString(), false);
+    int last = 0;
+    for (int i = 1; i < CDgnFile::MaxModels; ++i)
+        last = f->AddModel(i % 2);
+    EXPECT_EQ(last, 1023);
+    EXPECT_EQ(f->AddModel(false), -1);
+    EXPECT_EQ(f->GetModelCount(), 1024);
+    EXPECT_TRUE(f->IsModel3D(1));
+    EXPECT_FALSE(f->IsModel3D(2));
+    f->Release();
+}
+
+} // namespace
