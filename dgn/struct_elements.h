@@ -2,6 +2,8 @@
 // table entries and headers, group data, store elements and tag sets.
 #pragma once
 
+#include "dgn/draw_device.h"
+
 #include "dgn/record.h"
 
 #include <QtCore/QByteArray>
@@ -12,13 +14,6 @@ class IByteArray;
 class IDgnFile;
 
 // The view parameters a display device takes from a view: centre, extent, two zeros, rotation rows.
-struct GVIEW
-{
-    double centre[3];
-    double extent[3];
-    double spare[2];
-    double rotation[9];
-};
 
 class IViewGroup : public IRecord
 {

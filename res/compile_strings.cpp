@@ -17,8 +17,7 @@ struct Entry {
     std::string where; // file:line
 };
 
-bool ValidUtf8(const std::string &s)
-{
+bool ValidUtf8(const std::string &s) {
     size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -44,8 +43,7 @@ bool ValidUtf8(const std::string &s)
 }
 
 // Returns false with a message when the escape is unknown or the line ends in a lone backslash.
-bool Unescape(const std::string &in, std::string &out, std::string &error)
-{
+bool Unescape(const std::string &in, std::string &out, std::string &error) {
     out.clear();
     for (size_t i = 0; i < in.size(); ++i) {
         if (in[i] != '\\') {
@@ -57,11 +55,21 @@ bool Unescape(const std::string &in, std::string &out, std::string &error)
             return false;
         }
         switch (in[++i]) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
         default:
             error = std::string("unknown escape \\") + in[i] + " (write a backslash as \\\\)";
             return false;
@@ -70,8 +78,7 @@ bool Unescape(const std::string &in, std::string &out, std::string &error)
     return true;
 }
 
-std::string CLiteral(const std::string &s)
-{
+std::string CLiteral(const std::string &s) {
     std::string out = "\"";
     char buf[8];
     for (const char ch : s) {
@@ -89,8 +96,7 @@ std::string CLiteral(const std::string &s)
     return out + "\"";
 }
 
-bool ReadFile(const std::string &path, std::map<long, Entry> &entries)
-{
+bool ReadFile(const std::string &path, std::map<long, Entry> &entries) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::cerr << path << ": cannot open\n";
@@ -138,8 +144,7 @@ bool ReadFile(const std::string &path, std::map<long, Entry> &entries)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (argc < 2) {
         std::cerr << "usage: compile_strings OUTPUT.cpp [STRINGS.txt ...]\n";
         return 2;

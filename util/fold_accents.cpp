@@ -16,8 +16,7 @@ constexpr char kFold[64] = {
 
 } // namespace
 
-void FoldAccents(QString &text)
-{
+void FoldAccents(QString &text) {
     for (QChar &ch : text) {
         const char16_t u = ch.unicode();
         if (u >= 192 && u <= 255 && kFold[u - 192] != 0)

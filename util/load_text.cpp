@@ -6,14 +6,12 @@
 
 namespace {
 
-TextTranslator &Translator()
-{
+TextTranslator &Translator() {
     static TextTranslator translator;
     return translator;
 }
 
-QString RawText(int id)
-{
+QString RawText(int id) {
     const auto entries = StringTableEntries();
     const auto it = std::lower_bound(entries.begin(), entries.end(), id,
                                      [](const StringTableEntry &e, int key) { return e.id < key; });
@@ -24,13 +22,11 @@ QString RawText(int id)
 
 } // namespace
 
-void SetTextTranslator(TextTranslator translator)
-{
+void SetTextTranslator(TextTranslator translator) {
     Translator() = std::move(translator);
 }
 
-QString LoadText(int id)
-{
+QString LoadText(int id) {
     QString text = RawText(id);
     if (text.isEmpty() || !Translator())
         return text;
@@ -38,19 +34,16 @@ QString LoadText(int id)
     return Translator()(work) ? work : text;
 }
 
-QString LoadText(int /*slot*/, int id)
-{
+QString LoadText(int /*slot*/, int id) {
     return LoadText(id);
 }
 
-QString LoadTextLine(int id)
-{
+QString LoadTextLine(int id) {
     const QString text = RawText(id);
     const qsizetype newline = text.indexOf(QLatin1Char('\n'));
     return newline < 0 ? text : text.left(newline);
 }
 
-QString LoadTextLine(int /*slot*/, int id)
-{
+QString LoadTextLine(int /*slot*/, int id) {
     return LoadTextLine(id);
 }

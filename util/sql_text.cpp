@@ -7,21 +7,24 @@ std::array<QString, KeySlotCount> KeyColumnValues;
 
 namespace {
 
-QString Doubled(const QString &value)
-{
+QString Doubled(const QString &value) {
     QString copy = value;
     DoubleQuotes(copy);
     return copy;
 }
 
-QLatin1StringView OperatorText(CompareOp op)
-{
+QLatin1StringView OperatorText(CompareOp op) {
     switch (op) {
-    case CompareGreaterEqual: return QLatin1StringView(" >= ");
-    case CompareLessEqual: return QLatin1StringView(" <= ");
-    case CompareNotEqual: return QLatin1StringView(" <> ");
-    case CompareLess: return QLatin1StringView(" < ");
-    case CompareEqual: break;
+    case CompareGreaterEqual:
+        return QLatin1StringView(" >= ");
+    case CompareLessEqual:
+        return QLatin1StringView(" <= ");
+    case CompareNotEqual:
+        return QLatin1StringView(" <> ");
+    case CompareLess:
+        return QLatin1StringView(" < ");
+    case CompareEqual:
+        break;
     }
     return QLatin1StringView(" = ");
 }
@@ -35,8 +38,7 @@ struct LiteralSink {
 struct BoundSink {
     QString &text;
     QVariantList &values;
-    void value(const QString &v)
-    {
+    void value(const QString &v) {
         text += QLatin1Char('?');
         values.append(v);
     }
@@ -44,8 +46,7 @@ struct BoundSink {
 
 template <typename Sink>
 void Condition(QString &where, Sink sink, const QString &column, const QString &value, CompareOp op,
-               bool nullAware)
-{
+               bool nullAware) {
     if (!value.isEmpty()) {
         where += column + OperatorText(op);
         sink.value(value);
@@ -60,9 +61,7 @@ void Condition(QString &where, Sink sink, const QString &column, const QString &
     }
 }
 
-template <typename Sink>
-void Keyset(QString &where, Sink sink, int n, int direction)
-{
+template <typename Sink> void Keyset(QString &where, Sink sink, int n, int direction) {
     n = std::clamp(n, 0, KeySlotCount);
     if (direction == 0) {
         for (int i = 0; i < n; ++i) {
@@ -104,8 +103,7 @@ void Keyset(QString &where, Sink sink, int n, int direction)
 
 } // namespace
 
-void DoubleQuotes(QString &text)
-{
+void DoubleQuotes(QString &text) {
     QString out;
     out.reserve(std::min<qsizetype>(text.size() * 2, SqlValueLength));
     for (const QChar ch : std::as_const(text)) {
@@ -119,33 +117,29 @@ void DoubleQuotes(QString &text)
     text = out;
 }
 
-int AppendAnd(QString &where)
-{
+int AppendAnd(QString &where) {
     where += QLatin1StringView(" AND ");
     return 0;
 }
 
-int AppendAnd(SqlWhere &where)
-{
+int AppendAnd(SqlWhere &where) {
     return AppendAnd(where.text);
 }
 
-void AppendCondition(QString &where, const QString &column, const QString &value, CompareOp op, bool nullAware)
-{
+void AppendCondition(QString &where, const QString &column, const QString &value, CompareOp op,
+                     bool nullAware) {
     Condition(where, LiteralSink{where}, column, value, op, nullAware);
 }
 
-void AppendCondition(SqlWhere &where, const QString &column, const QString &value, CompareOp op, bool nullAware)
-{
+void AppendCondition(SqlWhere &where, const QString &column, const QString &value, CompareOp op,
+                     bool nullAware) {
     Condition(where.text, BoundSink{where.text, where.values}, column, value, op, nullAware);
 }
 
-void BuildKeysetCondition(QString &where, int n, int direction)
-{
+void BuildKeysetCondition(QString &where, int n, int direction) {
     Keyset(where, LiteralSink{where}, n, direction);
 }
 
-void BuildKeysetCondition(SqlWhere &where, int n, int direction)
-{
+void BuildKeysetCondition(SqlWhere &where, int n, int direction) {
     Keyset(where.text, BoundSink{where.text, where.values}, n, direction);
 }

@@ -49,7 +49,8 @@ int AppendAnd(SqlWhere &where);
 //  - an empty value with another operator: nothing, and a trailing " AND " is cut off so that a run of
 //    conditions joined by AppendAnd stays well formed.
 // An operator outside the enumeration is taken as CompareEqual.
-void AppendCondition(QString &where, const QString &column, const QString &value, CompareOp op, bool nullAware);
+void AppendCondition(QString &where, const QString &column, const QString &value, CompareOp op,
+                     bool nullAware);
 void AppendCondition(SqlWhere &where, const QString &column, const QString &value, CompareOp op,
                      bool nullAware);
 

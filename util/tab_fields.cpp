@@ -5,8 +5,7 @@ namespace {
 constexpr QChar kTab = QLatin1Char('\t');
 
 // Position of the n-th tab (1-based), or -1.
-qsizetype NthTab(QStringView text, int n)
-{
+qsizetype NthTab(QStringView text, int n) {
     qsizetype pos = -1;
     for (int i = 0; i < n; ++i) {
         pos = text.indexOf(kTab, pos + 1);
@@ -17,8 +16,7 @@ qsizetype NthTab(QStringView text, int n)
 }
 
 // The fields after tab `after` (0: from the start) up to tab `upto` or the end.
-QString Span(QStringView text, int after, int upto)
-{
+QString Span(QStringView text, int after, int upto) {
     qsizetype begin = 0;
     if (after > 0) {
         const qsizetype tab = NthTab(text, after);
@@ -32,46 +30,39 @@ QString Span(QStringView text, int after, int upto)
 
 } // namespace
 
-QString FirstField(QStringView text)
-{
+QString FirstField(QStringView text) {
     const qsizetype tab = text.indexOf(kTab);
     return tab < 0 ? QString() : text.left(tab).toString();
 }
 
-QString SecondField(QStringView text)
-{
+QString SecondField(QStringView text) {
     return text.contains(kTab) ? Span(text, 1, 2) : text.toString();
 }
 
-QString ThirdField(QStringView text)
-{
+QString ThirdField(QStringView text) {
     return Span(text, 2, 3);
 }
 
-QString JoinFields2(QStringView a, QStringView b)
-{
+QString JoinFields2(QStringView a, QStringView b) {
     QString out;
     out.reserve(a.size() + b.size() + 1);
     out.append(a).append(kTab).append(b);
     return out;
 }
 
-QString JoinFields3(QStringView a, QStringView b, QStringView c)
-{
+QString JoinFields3(QStringView a, QStringView b, QStringView c) {
     QString out;
     out.reserve(a.size() + b.size() + c.size() + 2);
     out.append(a).append(kTab).append(b).append(kTab).append(c);
     return out;
 }
 
-void SplitAfterThirdField(QStringView text, QString &head, QString &rest)
-{
+void SplitAfterThirdField(QStringView text, QString &head, QString &rest) {
     head = Span(text, 0, 3);
     rest = Span(text, 3, -1);
 }
 
-void SplitFieldGroups3(QStringView text, QString *first, QString *second, QString *rest)
-{
+void SplitFieldGroups3(QStringView text, QString *first, QString *second, QString *rest) {
     if (first)
         *first = Span(text, 0, 3);
     if (second)

@@ -14,14 +14,12 @@ namespace {
 constexpr QChar kBlank = QLatin1Char(' ');
 constexpr int kMaxFill = 511;
 
-bool IsDigit(QChar ch)
-{
+bool IsDigit(QChar ch) {
     return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
 }
 
 // Reads an integer the way atoi does: leading blanks, an optional sign, digits; nothing read is an error.
-std::optional<int> ReadInt(QStringView field)
-{
+std::optional<int> ReadInt(QStringView field) {
     field = field.left(7);
     qsizetype i = 0;
     while (i < field.size() && (field[i] == kBlank || field[i] == QLatin1Char('\t')))
@@ -39,26 +37,22 @@ std::optional<int> ReadInt(QStringView field)
 
 } // namespace
 
-QString SpaceString(int n)
-{
+QString SpaceString(int n) {
     return FillString(kBlank, n);
 }
 
-QString FillString(QChar ch, int n)
-{
+QString FillString(QChar ch, int n) {
     return n <= 0 ? QString() : QString(std::min(n, kMaxFill), ch);
 }
 
-void TrimLeft(QString &text)
-{
+void TrimLeft(QString &text) {
     qsizetype i = 0;
     while (i < text.size() && text[i] == kBlank)
         ++i;
     text.remove(0, i);
 }
 
-void TrimBoth(QString &text)
-{
+void TrimBoth(QString &text) {
     TrimLeft(text);
     qsizetype end = text.size();
     while (end > 0 && text[end - 1] == kBlank)
@@ -66,19 +60,16 @@ void TrimBoth(QString &text)
     text.truncate(end);
 }
 
-bool IsTrueFlag(QStringView text)
-{
+bool IsTrueFlag(QStringView text) {
     return text.startsWith(QLatin1Char('T'));
 }
 
-int WriteFlag(QString &buffer, bool value)
-{
+int WriteFlag(QString &buffer, bool value) {
     buffer = value ? QStringLiteral("T") : QStringLiteral("F");
     return 2;
 }
 
-void PadItemNumber(QString &text)
-{
+void PadItemNumber(QString &text) {
     QString position;
     QString position2;
     const qsizetype bar = text.indexOf(QLatin1Char('|'));
@@ -105,8 +96,7 @@ void PadItemNumber(QString &text)
     text += position + position2;
 }
 
-QString ExtractNumber(QStringView text)
-{
+QString ExtractNumber(QStringView text) {
     const auto inRun = [](QChar ch) { return IsDigit(ch) || ch == QLatin1Char('.'); };
     qsizetype begin = 0;
     while (begin < text.size() && !inRun(text[begin]))
@@ -117,27 +107,23 @@ QString ExtractNumber(QStringView text)
     return text.mid(begin, end - begin).toString();
 }
 
-void TranslateChars(QString &text, QStringView pairs)
-{
+void TranslateChars(QString &text, QStringView pairs) {
     for (QChar &ch : text)
         for (qsizetype p = 0; p + 1 < pairs.size(); p += 2)
             if (ch == pairs[p])
                 ch = pairs[p + 1];
 }
 
-void ReplaceAtWithDash(QString &text)
-{
+void ReplaceAtWithDash(QString &text) {
     text.replace(QLatin1Char('@'), QLatin1Char('-'));
 }
 
-QString SkipFirstLine(QStringView text)
-{
+QString SkipFirstLine(QStringView text) {
     const qsizetype newline = text.indexOf(QLatin1Char('\n'));
     return (newline < 0 ? text : text.mid(newline + 1)).toString();
 }
 
-int ParseWindowRect(QStringView text, int &x, int &y, int &width, int &height)
-{
+int ParseWindowRect(QStringView text, int &x, int &y, int &width, int &height) {
     const QChar separator = text.contains(QLatin1Char(',')) ? QLatin1Char(',') : QLatin1Char('\t');
     const auto fields = text.split(separator);
     if (fields.size() < 4)

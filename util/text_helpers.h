@@ -42,13 +42,11 @@ QString SkipFirstLine(QStringView text);
 // height, else 1.
 int ParseWindowRect(QStringView text, int &x, int &y, int &width, int &height);
 
-inline QString &CopyStringTo(const QString &source, QString &destination)
-{
+inline QString &CopyStringTo(const QString &source, QString &destination) {
     destination = source;
     return destination;
 }
 
-inline const QString &ReturnArgument(const QString &text)
-{
+inline const QString &ReturnArgument(const QString &text) {
     return text;
 }

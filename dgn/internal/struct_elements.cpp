@@ -275,13 +275,14 @@ void CView::GetViewParams(GVIEW *out) const
         r[i] = Dbl(44 + 8 * i);
     const double dx = Dbl(172), dy = Dbl(180), dz = Dbl(188);
     const double v[3] = {dx * r[0] + dy * r[3], dx * r[1] + dy * r[4], dx * r[2] + dy * r[5]};
-    for (int i = 0; i < 3; ++i)
-        out->centre[i] = Dbl(148 + 8 * i) + v[i] / 2;
-    out->extent[0] = dx;
-    out->extent[1] = dy;
-    out->extent[2] = dz;
-    out->spare[0] = out->spare[1] = 0;
-    std::memcpy(out->rotation, r, sizeof r);
+    out->centerX = Dbl(148) + v[0] / 2;
+    out->centerY = Dbl(156) + v[1] / 2;
+    out->centerZ = Dbl(164) + v[2] / 2;
+    out->deltaX = dx;
+    out->deltaY = dy;
+    out->deltaZ = dz;
+    out->spareZ1 = out->spareZ2 = 0;
+    std::memcpy(out->rot, r, sizeof r);
 }
 
 CLevelMask *CView::LevelMask() const

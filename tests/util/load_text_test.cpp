@@ -11,8 +11,7 @@ struct TranslatorGuard {
     ~TranslatorGuard() { SetTextTranslator({}); }
 };
 
-TEST(LoadText, KnownAndUnknownNumbers)
-{
+TEST(LoadText, KnownAndUnknownNumbers) {
     EXPECT_EQ(LoadText(5601), QStringLiteral("ImageGear Error"));
     EXPECT_EQ(LoadText(0, 45156), QStringLiteral("Select Folder"));
     EXPECT_EQ(LoadText(1, 45156), LoadText(45156));
@@ -20,8 +19,7 @@ TEST(LoadText, KnownAndUnknownNumbers)
     EXPECT_TRUE(LoadText(-5).isEmpty());
 }
 
-TEST(LoadText, TranslatorReplacesOnlyWhenItSucceeds)
-{
+TEST(LoadText, TranslatorReplacesOnlyWhenItSucceeds) {
     TranslatorGuard guard;
     // A translator that mangles its argument while failing must not leak the mangled text.
     SetTextTranslator([](QString &text) {
@@ -40,15 +38,13 @@ TEST(LoadText, TranslatorReplacesOnlyWhenItSucceeds)
     EXPECT_EQ(LoadText(45156), QStringLiteral("Select Folder"));
 }
 
-TEST(LoadText, LineStopsAtFirstNewline)
-{
+TEST(LoadText, LineStopsAtFirstNewline) {
     // 45245 holds no newline: the whole text comes back.
     EXPECT_EQ(LoadTextLine(45245), LoadText(45245));
 }
 
 // The compiler must refuse a number given twice, even across files, and malformed lines.
-TEST(StringCompiler, RefusesDuplicatesAndMalformedLines)
-{
+TEST(StringCompiler, RefusesDuplicatesAndMalformedLines) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto write = [&](const QString &name, const QByteArray &bytes) {
@@ -57,7 +53,8 @@ TEST(StringCompiler, RefusesDuplicatesAndMalformedLines)
         f.write(bytes);
         return f.fileName();
     };
-    const QString good = write("a.txt", "# comment\n\n10\tTen\\tand\\\\ten\\n\n11\t\xC3\x89l\xC3\xA9ment\r\n");
+    const QString good =
+        write("a.txt", "# comment\n\n10\tTen\\tand\\\\ten\\n\n11\t\xC3\x89l\xC3\xA9ment\r\n");
     const QString dup = write("b.txt", "12\tTwelve\n10\tTen again\n");
     const QString bad = write("c.txt", "13 no tab\n");
     const QString badEscape = write("d.txt", "14\tLAY\\%s\n");
@@ -75,7 +72,7 @@ TEST(StringCompiler, RefusesDuplicatesAndMalformedLines)
         p.start(QStringLiteral(PELMORA_STRING_COMPILER), QStringList{dir.filePath("out.cpp")} + c.inputs);
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode() == 0, c.ok) << c.inputs.join(' ').toStdString() << "\n"
-                                            << p.readAllStandardError().toStdString();
+                                           << p.readAllStandardError().toStdString();
     }
 }
 

@@ -11,8 +11,7 @@
 namespace {
 
 // The literal text a bound condition stands for: each "?" replaced by its value, quotes doubled.
-QString Inline(const SqlWhere &where)
-{
+QString Inline(const SqlWhere &where) {
     QString out;
     qsizetype next = 0;
     for (const QChar ch : where.text) {
@@ -28,16 +27,14 @@ QString Inline(const SqlWhere &where)
     return out;
 }
 
-void SetKeys(const QStringList &names, const QStringList &values)
-{
+void SetKeys(const QStringList &names, const QStringList &values) {
     for (int i = 0; i < KeySlotCount; ++i) {
         KeyColumnNames[i] = names.value(i);
         KeyColumnValues[i] = values.value(i);
     }
 }
 
-TEST(DoubleQuotes, DoublesAndCutsOnlyBetweenPairs)
-{
+TEST(DoubleQuotes, DoublesAndCutsOnlyBetweenPairs) {
     struct Case {
         QString in;
         QString out;
@@ -68,12 +65,18 @@ struct ConditionCase {
     QVariantList values;
 };
 
-TEST(AppendCondition, LiteralAndBoundShapes)
-{
+TEST(AppendCondition, LiteralAndBoundShapes) {
     const ConditionCase cases[] = {
         {"", "FACTNO", "AB", CompareEqual, false, "FACTNO = 'AB'", "FACTNO = ?", {"AB"}},
         {"", "NAME", "O'BRIEN", CompareGreaterEqual, true, "NAME >= 'O''BRIEN'", "NAME >= ?", {"O'BRIEN"}},
-        {"X IS NULL AND ", "A", "1", CompareLessEqual, false, "X IS NULL AND A <= '1'", "X IS NULL AND A <= ?", {"1"}},
+        {"X IS NULL AND ",
+         "A",
+         "1",
+         CompareLessEqual,
+         false,
+         "X IS NULL AND A <= '1'",
+         "X IS NULL AND A <= ?",
+         {"1"}},
         {"", "A", "1", CompareNotEqual, false, "A <> '1'", "A <> ?", {"1"}},
         {"", "A", "1", CompareLess, false, "A < '1'", "A < ?", {"1"}},
         {"", "A", "1", static_cast<CompareOp>(9), false, "A = '1'", "A = ?", {"1"}},
@@ -99,8 +102,7 @@ TEST(AppendCondition, LiteralAndBoundShapes)
     }
 }
 
-TEST(AppendCondition, RunJoinedByAndStaysWellFormedWhenLastDropsOut)
-{
+TEST(AppendCondition, RunJoinedByAndStaysWellFormedWhenLastDropsOut) {
     SqlWhere where;
     AppendCondition(where, "FACTNO", "O'BRIEN", CompareEqual, true);
     AppendAnd(where);
@@ -117,8 +119,7 @@ struct KeysetCase {
     const char *literal;
 };
 
-TEST(BuildKeysetCondition, Shapes)
-{
+TEST(BuildKeysetCondition, Shapes) {
     const QStringList two{"FACTNO", "PCS_NO"};
     const KeysetCase cases[] = {
         {{"FACTNO"}, {"AB"}, 1, 1, "FACTNO >= 'AB'"},
@@ -130,7 +131,10 @@ TEST(BuildKeysetCondition, Shapes)
         {two, {"O'BRIEN", ""}, 2, 0, "FACTNO = 'O''BRIEN' AND ( PCS_NO IS NULL  OR PCS_NO = '' )"},
         {two, {"O'BRIEN", "X"}, 2, 1, "FACTNO > 'O''BRIEN' OR (FACTNO = 'O''BRIEN' AND PCS_NO >= 'X')"},
         {two, {"V1", "V2"}, 1, 0, "FACTNO = 'V1'"},
-        {{"A", "B", "C"}, {"1", "", "3"}, 3, 1,
+        {{"A", "B", "C"},
+         {"1", "", "3"},
+         3,
+         1,
          "A > '1' OR (A = '1' AND B > ' ') OR (A = '1' AND B = '' AND C >= '3')"},
         {two, {"V1", "V2"}, 0, 1, ""},
     };
@@ -150,8 +154,7 @@ TEST(BuildKeysetCondition, Shapes)
 }
 
 // The bound keyset condition run on a real database walks the rows in key order, quotes included.
-TEST(BuildKeysetCondition, BoundFormNavigatesSqlite)
-{
+TEST(BuildKeysetCondition, BoundFormNavigatesSqlite) {
     const QString connection = QUuid::createUuid().toString();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -159,9 +162,13 @@ TEST(BuildKeysetCondition, BoundFormNavigatesSqlite)
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE T (FACTNO TEXT, PCS_NO TEXT)")));
-        const QList<QPair<QString, QString>> rows{
-            {"A", "1"}, {"A", "2"}, {"O'BRIEN", "1"}, {"O'BRIEN", "2'"}, {"O'BRIEN", "3"}, {"P", "0"},
-            {"O'BRIEN'; DROP TABLE T; --", "1"}};
+        const QList<QPair<QString, QString>> rows{{"A", "1"},
+                                                  {"A", "2"},
+                                                  {"O'BRIEN", "1"},
+                                                  {"O'BRIEN", "2'"},
+                                                  {"O'BRIEN", "3"},
+                                                  {"P", "0"},
+                                                  {"O'BRIEN'; DROP TABLE T; --", "1"}};
         for (const auto &[f, p] : rows) {
             ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?)")));
             q.addBindValue(f);
@@ -190,15 +197,15 @@ TEST(BuildKeysetCondition, BoundFormNavigatesSqlite)
                 }
                 std::sort(got.begin(), got.end());
                 std::sort(want.begin(), want.end());
-                EXPECT_EQ(got, want) << f.toStdString() << "|" << p.toStdString() << " direction " << direction;
+                EXPECT_EQ(got, want) << f.toStdString() << "|" << p.toStdString() << " direction "
+                                     << direction;
             }
         }
     }
     QSqlDatabase::removeDatabase(connection);
 }
 
-TEST(FoldAccents, Table)
-{
+TEST(FoldAccents, Table) {
     struct Case {
         QString in;
         QString out;

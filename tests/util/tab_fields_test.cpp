@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(TabFields, FirstSecondThird)
-{
+TEST(TabFields, FirstSecondThird) {
     struct Case {
         const char *text;
         const char *first;
@@ -30,8 +29,7 @@ TEST(TabFields, FirstSecondThird)
     }
 }
 
-TEST(TabFields, JoinsRoundTripAndResultsCombine)
-{
+TEST(TabFields, JoinsRoundTripAndResultsCombine) {
     const QString key = JoinFields3(u"MAKER", u"PART 1", u"");
     EXPECT_EQ(key, QStringLiteral("MAKER\tPART 1\t"));
     // No shared result buffer: two results meet in one call unharmed.
@@ -39,8 +37,7 @@ TEST(TabFields, JoinsRoundTripAndResultsCombine)
     EXPECT_EQ(ThirdField(key), QString());
 }
 
-TEST(TabFields, SplitHelpers)
-{
+TEST(TabFields, SplitHelpers) {
     struct Case {
         const char *text;
         const char *head;

@@ -8,27 +8,19 @@
 
 namespace {
 
-TEST(PadItemNumber, Table)
-{
+TEST(PadItemNumber, Table) {
     struct Case {
         const char *in;
         const char *out;
     };
     const Case cases[] = {
-        {"12|A|3", "   12|A|3"},
-        {"7", "    7"},
-        {"AB", "AB   "},
-        {"", "    0"},
-        {"   ", "    0"},
-        {" 42 ", "   42"},
-        {"00012", "   12"},
-        {"1234567", "12345"},
-        {"ABCDEFG", "ABCDE"},
-        {"12|AB|345", "   12|A|34"},
-        {"12|", "   12|"},
-        {"12||9", "   12||9"},
-        {"5|B", "    5|B"},
-        {"A1|X", "A1   |X"},
+        {"12|A|3", "   12|A|3"}, {"7", "    7"},
+        {"AB", "AB   "},         {"", "    0"},
+        {"   ", "    0"},        {" 42 ", "   42"},
+        {"00012", "   12"},      {"1234567", "12345"},
+        {"ABCDEFG", "ABCDE"},    {"12|AB|345", "   12|A|34"},
+        {"12|", "   12|"},       {"12||9", "   12||9"},
+        {"5|B", "    5|B"},      {"A1|X", "A1   |X"},
     };
     for (const Case &c : cases) {
         QString text = QString::fromLatin1(c.in);
@@ -38,8 +30,7 @@ TEST(PadItemNumber, Table)
     }
 }
 
-TEST(ParseWindowRect, Table)
-{
+TEST(ParseWindowRect, Table) {
     ScreenSize = QSize(1024, 768);
     struct Case {
         const char *text;
@@ -72,15 +63,22 @@ TEST(ParseWindowRect, Table)
     }
 }
 
-TEST(RoundHalfUp, Table)
-{
+TEST(RoundHalfUp, Table) {
     struct Case {
         double in;
         std::int64_t out;
     };
     const Case cases[] = {
-        {2.5, 3}, {2.49, 2}, {0.0, 0}, {0.5, 1}, {0.4999999, 0}, {7.0, 7}, {1e6 + 0.5, 1000001},
-        {-2.7, -2}, {-0.5, 0}, {std::numeric_limits<double>::quiet_NaN(), 0},
+        {2.5, 3},
+        {2.49, 2},
+        {0.0, 0},
+        {0.5, 1},
+        {0.4999999, 0},
+        {7.0, 7},
+        {1e6 + 0.5, 1000001},
+        {-2.7, -2},
+        {-0.5, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(RoundHalfUp(c.in), c.out) << c.in;
@@ -89,8 +87,7 @@ TEST(RoundHalfUp, Table)
     EXPECT_LT(RoundHalfUp(-1e300), 0);
 }
 
-TEST(TextHelpers, BlanksAndFills)
-{
+TEST(TextHelpers, BlanksAndFills) {
     EXPECT_EQ(SpaceString(-3), QString());
     EXPECT_EQ(SpaceString(0), QString());
     EXPECT_EQ(SpaceString(3), QStringLiteral("   "));
@@ -108,8 +105,7 @@ TEST(TextHelpers, BlanksAndFills)
     EXPECT_EQ(text, QString());
 }
 
-TEST(TextHelpers, Flags)
-{
+TEST(TextHelpers, Flags) {
     EXPECT_TRUE(IsTrueFlag(u"T"));
     EXPECT_TRUE(IsTrueFlag(u"TRUE"));
     EXPECT_FALSE(IsTrueFlag(u"t"));
@@ -122,8 +118,7 @@ TEST(TextHelpers, Flags)
     EXPECT_EQ(flag, QStringLiteral("F"));
 }
 
-TEST(TextHelpers, NumbersAndCharacters)
-{
+TEST(TextHelpers, NumbersAndCharacters) {
     EXPECT_EQ(ExtractNumber(u"REV 12.5B"), QStringLiteral("12.5"));
     EXPECT_EQ(ExtractNumber(u"NONE"), QString());
     EXPECT_EQ(ExtractNumber(u"1.2.3-4"), QStringLiteral("1.2.3"));
@@ -143,8 +138,7 @@ TEST(TextHelpers, NumbersAndCharacters)
     EXPECT_EQ(SkipFirstLine(u"One line"), QStringLiteral("One line"));
 }
 
-TEST(Numbers, BitsAndScale)
-{
+TEST(Numbers, BitsAndScale) {
     EXPECT_EQ(ByteCountForBits(17), 3);
     EXPECT_EQ(ByteCountForBits(16), 2);
     EXPECT_EQ(ByteCountForBits(0), 0);
