@@ -85,14 +85,16 @@ TEST_F(StructElements, ViewParametersFollowTheRotation)
         impl->SetDbl(188, 50);
         GVIEW v;
         view->GetViewParams(&v);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_DOUBLE_EQ(v.centre[i], c.centre[i]) << i;
-        EXPECT_DOUBLE_EQ(v.extent[0], 200);
-        EXPECT_DOUBLE_EQ(v.extent[1], 100);
-        EXPECT_DOUBLE_EQ(v.extent[2], 50);
-        EXPECT_EQ(v.spare[0], 0.0);
+        EXPECT_DOUBLE_EQ(v.centerX, c.centre[0]);
+        EXPECT_DOUBLE_EQ(v.centerY, c.centre[1]);
+        EXPECT_DOUBLE_EQ(v.centerZ, c.centre[2]);
+        EXPECT_DOUBLE_EQ(v.deltaX, 200);
+        EXPECT_DOUBLE_EQ(v.deltaY, 100);
+        EXPECT_DOUBLE_EQ(v.deltaZ, 50);
+        EXPECT_EQ(v.spareZ1, 0.0);
+        EXPECT_EQ(v.spareZ2, 0.0);
         for (int i = 0; i < 9; ++i)
-            EXPECT_EQ(v.rotation[i], c.rotation[i]);
+            EXPECT_EQ(v.rot[i], c.rotation[i]);
     }
 }
 
