@@ -44,6 +44,7 @@ double PatternLength(const DashPattern &p) {
 QColor ToQColor(COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 int Trunc(double v) {
+  v += 1e-6;  // a whole pixel computed as 5.9999999 is still pixel 6
   if (!(v > -CoordLimit)) return -int(CoordLimit);
   if (!(v < CoordLimit)) return int(CoordLimit);
   return int(v);
