@@ -10,6 +10,8 @@
 
 namespace dgn {
 
+class IFillInfo;
+
 class IBitmap;
 class IDgnFile;
 

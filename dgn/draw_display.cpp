@@ -1,6 +1,7 @@
 #include "dgn/internal/draw_display_impl.h"
 
 #include "dgn/geom_functions.h"
+#include "dgn/linkage.h"
 #include "dgn/geom_nlist.h"
 #include "dgn/misc_bitmap.h"
 

@@ -17,9 +17,9 @@ constexpr uint32_t LStyle_BYCELL = 0x7FFFFFFEu;
 
 // Colour index, line style code, line weight.
 struct SYMBOLOGY {
-  uint32_t color;
-  uint32_t style;
-  uint32_t weight;
+  uint32_t color = 0;
+  uint32_t style = 0;
+  uint32_t weight = 0;
 };
 
 extern SYMBOLOGY ByLevelSymbology;

@@ -43,15 +43,6 @@ struct GTEXT3 {
   const void *textAttributes;
 };
 
-// Fill description of a closed element: kind 2 is a hatch.
-class IFillInfo {
-public:
-  virtual ~IFillInfo() = default;
-  virtual int GetKind() = 0;
-  virtual int GetHatch() = 0;
-  virtual uint32_t GetColor() = 0;
-};
-
 // A font of a design file as the devices use it; counted, given back with Release.
 class CDgnFont {
 public:

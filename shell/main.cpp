@@ -1,11 +1,6 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/viewer_app.h"
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Pelmora Viewer");
-    w.show();
-    return app.exec();
+int main(int argc, char **argv) {
+    CViewerApp app(argc, argv);
+    return app.Run();
 }

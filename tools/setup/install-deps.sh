@@ -5,7 +5,8 @@ pkgs=(cmake ninja-build g++ pkg-config git
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-pdf-dev qt6-image-formats-plugins
       zlib1g-dev libgsf-1-dev libdxflib-dev hershey-fonts-data libpq-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
-      postgresql fonts-dejavu-core)
+      postgresql fonts-dejavu-core
+      python3-olefile)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,0 +1,205 @@
+#include "dgn/internal/dgnfile_v8io.h"
+
+#include <QtCore/QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace dgn {
+namespace {
+
+quint32 Le32(const quint8 *p) { return qFromLittleEndian<quint32>(p); }
+
+} // namespace
+
+unsigned V8ElementSize(const quint8 *e, unsigned available)
+{
+    if (!e || available < 12)
+        return 0;
+    const qint32 words = qint32(Le32(e + 8));
+    if (words < 0)
+        return 0;
+    const quint64 size = 4 + 2 * quint64(words);
+    return size > 0xFFFFFFFFull ? 0 : unsigned(size);
+}
+
+CV8Io::CV8Io(CDgnStorage *storage) : m_storage(storage) {}
+
+CV8Io::~CV8Io() = default;
+
+bool CV8Io::AllocReadBuffers()
+{
+    m_compressed.reset(IByteArray::Make(v8limits::MaxStreamRead));
+    return m_compressed != nullptr;
+}
+
+bool CV8Io::AllocWriteBuffers()
+{
+    m_compressed.reset(IByteArray::Make(v8limits::ElementBuffer));
+    m_elements.reset(IByteArray::Make(v8limits::ElementBuffer));
+    return m_compressed && m_elements;
+}
+
+bool CV8Io::ReadStream(const QString &name, unsigned *read)
+{
+    *read = 0;
+    if (!m_storage || !m_compressed)
+        return false;
+    if (!m_storage->OpenStream(name))
+        return false;
+    const unsigned want = std::min(m_storage->StreamSize(), v8limits::MaxStreamRead);
+    m_compressed->Clear();
+    bool ok = m_compressed->Extend(want) && m_storage->Read(m_compressed->GetData(), want, read);
+    m_storage->CloseStream();
+    m_compressed->Clear();
+    if (ok)
+        ok = m_compressed->Extend(*read);
+    return ok;
+}
+
+bool CV8Io::ReadPlain(const QString &name, IByteArray *out)
+{
+    out->Clear();
+    unsigned read = 0;
+    if (!ReadStream(name, &read))
+        return false;
+    return out->Append(m_compressed->GetData(), read);
+}
+
+bool CV8Io::ReadWithPrefix(const QString &name, IByteArray *out, unsigned plain)
+{
+    out->Clear();
+    unsigned read = 0;
+    if (!ReadStream(name, &read) || read < plain)
+        return false;
+    if (!out->Append(m_compressed->GetData(), plain))
+        return false;
+    if (read == plain)
+        return true;
+    if (!Inflate(m_compressed->GetData() + plain, read - plain, out, v8limits::MaxInflated)) {
+        out->Compact();
+        return false;
+    }
+    return true;
+}
+
+bool CV8Io::Inflate(const quint8 *data, unsigned size, IByteArray *out, unsigned limit)
+{
+    // Inflated in one call into room for the limit; pages never written are never touched.
+    const unsigned start = out->GetSize();
+    if (!out->ReserveMore(limit))
+        return false;
+    uLongf length = limit;
+    const int rc = uncompress(out->GetData() + start, &length, data, size);
+    if (rc != Z_OK)
+        return false;
+    out->Extend(unsigned(length));
+    return true;
+}
+
+bool CV8Io::Deflate(const quint8 *data, unsigned size, IByteArray *out)
+{
+    out->Clear();
+    uLongf length = compressBound(size);
+    if (!out->Reserve(unsigned(length)))
+        return false;
+    if (compress2(out->GetData(), &length, data, size, v8limits::CompressionLevel) != Z_OK)
+        return false;
+    return out->Extend(unsigned(length));
+}
+
+unsigned CV8Io::ParseElementStream(const quint8 *data, unsigned size, const ElementSink &sink)
+{
+    if (!data || size <= v8limits::ElementStreamHead)
+        return 0;
+    const unsigned count = Le32(data);
+    unsigned pos = v8limits::ElementStreamHead;
+    for (unsigned i = 0; i < count && pos < size; ++i) {
+        const unsigned available = size - pos;
+        const unsigned elementSize = V8ElementSize(data + pos, available);
+        if (elementSize == 0 || elementSize > available)
+            break;
+        sink(data + pos, available);
+        pos += elementSize;
+    }
+    return count;
+}
+
+bool CV8Io::ReadElementStreams(const ElementSink &sink)
+{
+    std::unique_ptr<IByteArray> stream(IByteArray::Make(0u));
+    bool any = false;
+    for (int n = 1;; ++n) {
+        if (!ReadWithPrefix(QString("$%1").arg(n), stream.get(), v8limits::ElementStreamHead))
+            break;
+        if (ParseElementStream(stream->GetData(), stream->GetSize(), sink) != 0)
+            any = true;
+    }
+    return any;
+}
+
+bool CV8Io::WritePlain(const QString &name, const void *data, unsigned size)
+{
+    if (!m_storage->CreateStream(name))
+        return false;
+    const bool ok = m_storage->Write(data, size);
+    m_storage->CloseStream();
+    return ok;
+}
+
+bool CV8Io::WriteCompressed(const QString &name, const void *data, unsigned size, unsigned plain)
+{
+    if (plain > size || !m_compressed)
+        return false;
+    const auto *bytes = static_cast<const quint8 *>(data);
+    if (!Deflate(bytes + plain, size - plain, m_compressed.get()))
+        return false;
+    if (!m_storage->CreateStream(name))
+        return false;
+    const bool ok = m_storage->Write(bytes, plain)
+                    && m_storage->Write(m_compressed->GetData(), m_compressed->GetSize());
+    m_storage->CloseStream();
+    return ok;
+}
+
+bool CV8Io::WriteElementStreams(const ElementSource &next)
+{
+    if (!m_elements || !m_compressed)
+        return false;
+    for (int n = 1;; ++n) {
+        m_elements->Clear();
+        m_elements->Extend(v8limits::ElementStreamHead);
+        unsigned collected = 0;
+        quint32 count = 0;
+        bool exhausted = false;
+        while (collected <= v8limits::StreamClose) {
+            const unsigned used = v8limits::ElementStreamHead + collected;
+            const qint64 written = next(m_elements->GetData() + used, m_elements->GetCapacity() - used);
+            if (written == -1) {
+                exhausted = true;
+                break;
+            }
+            if (written < 0)
+                return false;
+            if (written > 0) {
+                ++count;
+                collected += unsigned(written);
+                m_elements->Extend(unsigned(written));
+            }
+        }
+        if (collected == 0)
+            return true;
+        quint8 *head = m_elements->GetData();
+        qToLittleEndian<quint32>(count, head);
+        qToLittleEndian<quint32>(exhausted ? 3 : 2, head + 4);
+        qToLittleEndian<quint32>(quint32(n), head + 8);
+        qToLittleEndian<quint32>(count, head + 12);
+        if (!WriteCompressed(QString("$%1").arg(n), head, m_elements->GetSize(), v8limits::ElementStreamHead))
+            return false;
+        if (exhausted)
+            return true;
+    }
+}
+
+} // namespace dgn

@@ -1,0 +1,11 @@
+// POSIX paths for values stored by Windows programs, and files found whatever their case.
+#pragma once
+
+#include <QString>
+
+// Backslashes of a stored path become "/"; nothing else changes.
+QString FromStoredPath(const QString &stored);
+
+// The existing file or folder whose path components match those of `path` whatever their
+// case, found component by component (an exact match wins); `path` unchanged when none exists.
+QString FindFileNoCase(const QString &path);

@@ -1,0 +1,71 @@
+#include "platform/profile.h"
+
+#include <QSettings>
+#include <QVariant>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QSettings> OpenProfile() {
+    const QString file = qEnvironmentVariable("PELMORA_PROFILE");
+    if (!file.isEmpty())
+        return std::make_unique<QSettings>(file, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QStringLiteral("Pelmora-Quelmar Inc."), QStringLiteral("Mirelta"));
+}
+
+// Registry names ignore case and nest with backslashes; QSettings keys are case-sensitive
+// and nest with "/".
+QString SettingsKey(const QString &section, const QString &key) {
+    QString out = section.toUpper() + QLatin1Char('/') + key.toUpper();
+    out.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return out;
+}
+
+QVariant Read(const QString &section, const QString &key) {
+    return OpenProfile()->value(SettingsKey(section, key));
+}
+
+bool Write(const QString &section, const QString &key, const QVariant &value) {
+    auto settings = OpenProfile();
+    settings->setValue(SettingsKey(section, key), value);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
+} // namespace
+
+int ProfileGetInt(const QString &section, const QString &key, int def) {
+    const QVariant v = Read(section, key);
+    if (!v.isValid())
+        return def;
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return ok ? n : def;
+}
+
+QString ProfileGetString(const QString &section, const QString &key, const QString &def) {
+    const QVariant v = Read(section, key);
+    if (!v.isValid())
+        return def;
+    // A hand-written INI value with commas comes back as a list.
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
+}
+
+QByteArray ProfileGetBinary(const QString &section, const QString &key) {
+    return Read(section, key).toByteArray();
+}
+
+bool ProfileWriteInt(const QString &section, const QString &key, int value) {
+    return Write(section, key, value);
+}
+
+bool ProfileWriteString(const QString &section, const QString &key, const QString &value) {
+    return Write(section, key, value);
+}
+
+bool ProfileWriteBinary(const QString &section, const QString &key, const QByteArray &value) {
+    return Write(section, key, value);
+}

@@ -1,0 +1,17 @@
+// The per-user registry profile, kept in QSettings (organisation "Pelmora-Quelmar Inc.",
+// application "Mirelta"). When the environment variable PELMORA_PROFILE names a file, that INI
+// file is used instead (tests). Sections such as "LAY\%s" become nested groups; section and
+// value names are case-insensitive, as in the registry.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+int ProfileGetInt(const QString &section, const QString &key, int def);
+QString ProfileGetString(const QString &section, const QString &key, const QString &def = {});
+QByteArray ProfileGetBinary(const QString &section, const QString &key);
+
+// Each returns false when the profile could not be written.
+bool ProfileWriteInt(const QString &section, const QString &key, int value);
+bool ProfileWriteString(const QString &section, const QString &key, const QString &value);
+bool ProfileWriteBinary(const QString &section, const QString &key, const QByteArray &value);

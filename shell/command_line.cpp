@@ -1,0 +1,102 @@
+#include "shell/command_line.h"
+
+namespace {
+
+QString TrimBlanks(const QString &s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+void Apply(StartupArgs &out, QChar letter, const QString &value) {
+    switch (letter.toUpper().unicode()) {
+    case 'U':
+        out.currentUser = value.left(MaxUserNameLength).toUpper();
+        break;
+    case 'B':
+        out.bypassWelcome = true;
+        break;
+    case 'D':
+        out.startDataFolder = value.left(MaxDataFolderLength);
+        break;
+    case 'G':
+        for (QString &slot : out.startRequests) {
+            if (slot.isEmpty()) {
+                slot = value.left(MaxRequestLength);
+                break;
+            }
+        }
+        break;
+    case 'M':
+    case 'V':
+        out.startGeometry = letter.toUpper() + value;
+        break;
+    default:
+        break; // other letters are ignored with their value
+    }
+}
+
+} // namespace
+
+StartupArgs ParseCommandLine(const QString &argumentText) {
+    StartupArgs out;
+
+    // Past the program name: to the first quote or blank, then over it and the blanks after it.
+    qsizetype i = 0;
+    while (i < argumentText.size() && argumentText[i] != QLatin1Char('"') &&
+           argumentText[i] != QLatin1Char(' '))
+        ++i;
+    if (i >= argumentText.size())
+        return out;
+    QString rest = TrimBlanks(argumentText.mid(i + 1));
+
+    while (!rest.isEmpty()) {
+        if (rest[0] != QLatin1Char('-')) {
+            out.currentUser = rest.left(MaxUserNameLength).toUpper();
+            break;
+        }
+        if (rest.size() < 2)
+            break;
+        const QChar letter = rest[1];
+        const QString after = rest.mid(2);
+        QString value;
+        QString next;
+        if (letter.toUpper() == QLatin1Char('D') && after.startsWith(QLatin1Char('"'))) {
+            const qsizetype close = after.indexOf(QLatin1Char('"'), 1);
+            if (close < 0) {
+                value = after.mid(1);
+            } else {
+                value = after.mid(1, close - 1);
+                const qsizetype blank = after.indexOf(QLatin1Char(' '), close + 1);
+                if (blank >= 0)
+                    next = after.mid(blank + 1);
+            }
+            value = TrimBlanks(value);
+        } else {
+            const qsizetype blank = after.indexOf(QLatin1Char(' '));
+            value = blank < 0 ? after : after.left(blank);
+            if (blank >= 0)
+                next = after.mid(blank + 1);
+        }
+        Apply(out, letter, value);
+        rest = TrimBlanks(next);
+    }
+    return out;
+}
+
+QString ArgumentTextFromArgs(const QStringList &args) {
+    QString text;
+    for (const QString &arg : args) {
+        text += QLatin1Char(' ');
+        const bool folderSwitch =
+            arg.size() > 2 && arg[0] == QLatin1Char('-') && arg[1].toUpper() == QLatin1Char('D');
+        if (folderSwitch && arg.contains(QLatin1Char(' ')) && arg[2] != QLatin1Char('"'))
+            text += arg.left(2) + QLatin1Char('"') + arg.mid(2) + QLatin1Char('"');
+        else
+            text += arg;
+    }
+    return text;
+}

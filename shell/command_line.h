@@ -1,0 +1,31 @@
+// The program's command line: a user name, or switches -U -B -D -G -M -V.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+struct StartupArgs {
+    QString currentUser;                  // upper case, at most 15 characters
+    QString startDataFolder;              // as typed, at most 255 characters
+    std::array<QString, 2> startRequests; // code digit + text, at most 127 characters; empty = none
+    QString startGeometry;                // "M" or "V" followed by x,y,width,height; empty = none
+    bool bypassWelcome = false;
+
+    bool operator==(const StartupArgs &) const = default;
+};
+
+constexpr int MaxUserNameLength = 15;
+constexpr int MaxDataFolderLength = 255;
+constexpr int MaxRequestLength = 127;
+
+// Reads the argument text, i.e. what follows the program's own name (its first character, a
+// blank or a quote, is skipped). Switch letters and user names ignore case and user names are
+// upper-cased; folders, requests and geometry stay as typed, since Linux paths are
+// case-sensitive.
+StartupArgs ParseCommandLine(const QString &argumentText);
+
+// The argument text for ParseCommandLine from separate arguments (argv without the program):
+// joined by blanks, a -D value holding blanks put back in the double quotes the shell took off.
+QString ArgumentTextFromArgs(const QStringList &args);

@@ -1,0 +1,125 @@
+#include "shell/viewer_app.h"
+
+#include "platform/app_globals.h"
+#include "platform/print_setup.h"
+#include "shell/command_line.h"
+#include "shell/main_frame.h"
+#include "util/load_text.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+CViewerApp *theApp = nullptr;
+
+namespace {
+
+// Termination signals are turned into a close request of the home window, so that the
+// normal shutdown runs; the handler only writes to a pipe.
+int g_signalPipe[2] = {-1, -1};
+
+void OnCloseSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+} // namespace
+
+CViewerApp::CViewerApp(int &argc, char **argv) : QApplication(argc, argv) {
+    theApp = this;
+    WatchCloseSignals();
+}
+
+CViewerApp::~CViewerApp() {
+    m_mainFrame.reset();
+    if (m_signalNotifier) {
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            std::signal(sig, SIG_DFL);
+        delete m_signalNotifier;
+        ::close(g_signalPipe[0]);
+        ::close(g_signalPipe[1]);
+        g_signalPipe[0] = g_signalPipe[1] = -1;
+    }
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+bool CViewerApp::InitInstance() {
+    VersionText = QStringLiteral("5.20.0044TS");
+
+    ProgramFolder = applicationDirPath();
+    while (ProgramFolder.size() > 1 && ProgramFolder.endsWith(QLatin1Char('/')))
+        ProgramFolder.chop(1);
+    const StartupArgs args = ParseCommandLine(ArgumentTextFromArgs(arguments().mid(1)));
+    CurrentUser = args.currentUser;
+    StartDataFolder = args.startDataFolder;
+    StartRequests = args.startRequests;
+    StartGeometry = args.startGeometry;
+    BypassWelcome = args.bypassWelcome;
+
+    IniFileName = QStringLiteral("PELMORA.INI");
+    AppTitle = QStringLiteral("Pelmora");
+
+    // PDF manuals are shown by the program's own pane, never by an outside PDF application;
+    // HTML manuals by its own HTML pane, which is always there.
+    AcrobatFound = false;
+    ReaderFound = false;
+    BrowserInstalled = true;
+    BrowserEnabled = BrowserInstalled;
+
+    ScreenFontId = 17;
+    DefaultGuiFont = font();
+
+    // Profile root: organisation and application name of every QSettings.
+    setOrganizationName(QStringLiteral("Pelmora-Quelmar Inc."));
+    setApplicationName(QStringLiteral("Mirelta"));
+
+    m_templates.clear();
+    // The viewer, the note-page window and the text window; their subsystems add the frame
+    // factories.
+    for (const int id : {IDR_DRAWVIEW, IDR_NOTESVIEW, IDR_TEXTWINDOW})
+        m_templates.add(id, LoadText(id));
+
+    m_mainFrame = std::make_unique<CMainFrame>();
+    m_mainFrame->show();
+    m_mainFrame->repaint();
+    return true;
+}
+
+int CViewerApp::ExitInstance(int exitCode) {
+    m_mainFrame.reset();
+    return exitCode;
+}
+
+int CViewerApp::Run() {
+    if (!InitInstance())
+        return ExitInstance(1);
+    return ExitInstance(exec());
+}
+
+void CViewerApp::OnFilePrintSetup() {
+    ShowPrintSetup(MainFrameWnd);
+}
+
+void CViewerApp::WatchCloseSignals() {
+    if (m_signalNotifier || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, [this] {
+        char buf[16];
+        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+        }
+        if (m_mainFrame)
+            m_mainFrame->close();
+        else
+            quit();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = OnCloseSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+}

@@ -1,0 +1,53 @@
+// The application object: start-up and shutdown around the event loop.
+#pragma once
+
+#include "shell/doc_template.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <memory>
+
+class CMainFrame;
+class QSocketNotifier;
+
+class CViewerApp : public QApplication {
+    Q_OBJECT
+public:
+    CViewerApp(int &argc, char **argv);
+    ~CViewerApp() override;
+
+    // Sets the process-wide facts from the executable and the command line, registers the
+    // document templates and shows the home window. False when the home window cannot be made.
+    bool InitInstance();
+    // Releases what start-up made; returns `exitCode`, the event loop's.
+    int ExitInstance(int exitCode);
+    // InitInstance, the event loop, ExitInstance: the program's exit code.
+    int Run();
+
+    // File/Print Setup: the chosen printer becomes the one later printing starts from.
+    void OnFilePrintSetup();
+
+    CDocTemplateList &DocTemplates() { return m_templates; }
+    CMainFrame *MainFrame() const { return m_mainFrame.get(); }
+
+    // Stock font number of the default font (the default GUI font) and its description;
+    // the text editor starts from it.
+    int ScreenFontId = 17;
+    QFont DefaultGuiFont;
+
+private:
+    void WatchCloseSignals();
+
+    CDocTemplateList m_templates;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+    QSocketNotifier *m_signalNotifier = nullptr;
+};
+
+// The one application object while it exists.
+extern CViewerApp *theApp;
+
+// Resource numbers of the three document templates.
+constexpr int IDR_DRAWVIEW = 287;
+constexpr int IDR_NOTESVIEW = 290;
+constexpr int IDR_TEXTWINDOW = 291;

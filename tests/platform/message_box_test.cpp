@@ -1,0 +1,55 @@
+// The recording stand-in for message boxes, and the answers given when no window can be shown.
+#include "platform/message_box.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MessageBox, RecorderRecordsAndAnswersFromItsQueue) {
+    MessageBoxRecorder rec;
+    rec.setAnswers({IDYES, IDNO});
+    EXPECT_EQ(ShowMessageBox("first?", MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(ShowMessageBox("second?", MB_YESNOCANCEL, "Title"), IDNO);
+    EXPECT_EQ(ShowMessageBox("third"), IDOK); // queue empty
+    EXPECT_EQ(rec.texts(), QStringList({"first?", "second?", "third"}));
+    EXPECT_EQ(rec.captions(), QStringList({"", "Title", ""}));
+    EXPECT_EQ(rec.types(),
+              QList<unsigned>({MB_YESNO | MB_ICONQUESTION, MB_YESNOCANCEL, MB_OK | MB_ICONEXCLAMATION}));
+}
+
+TEST(MessageBox, InnermostRecorderRecords) {
+    MessageBoxRecorder outer;
+    {
+        MessageBoxRecorder inner;
+        ShowMessageBox("inner");
+        EXPECT_EQ(inner.texts(), QStringList({"inner"}));
+    }
+    ShowMessageBox("outer");
+    EXPECT_EQ(outer.texts(), QStringList({"outer"}));
+}
+
+// Tools and data tests have no window system: the box is logged and the safe answer given,
+// never a made-up Yes or OK to a question that offers a way out.
+TEST(MessageBox, WithoutWidgetsTheSafeAnswerIsGiven) {
+    static int argc = 1;
+    static char name[] = "message_box_test";
+    static char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const struct {
+        unsigned type;
+        int answer;
+    } cases[] = {
+        {MB_OK, IDOK},
+        {MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL, IDOK},
+        {MB_OKCANCEL, IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION, IDNO},
+        {MB_YESNOCANCEL, IDCANCEL},
+        {MB_RETRYCANCEL | MB_TASKMODAL, IDCANCEL},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShowMessageBox("text", c.type), c.answer) << c.type;
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// The registry profile on an INI file named by PELMORA_PROFILE.
+#include "platform/profile.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Profile : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        file = tmp.filePath("profile.ini");
+        qputenv("PELMORA_PROFILE", file.toLocal8Bit());
+    }
+    void TearDown() override { qunsetenv("PELMORA_PROFILE"); }
+
+    QTemporaryDir tmp;
+    QString file;
+};
+
+TEST_F(Profile, ValuesComeBackByTypeAndDefaultsWhenMissing) {
+    EXPECT_EQ(ProfileGetInt("UD", "IIR", 1), 1);
+    EXPECT_EQ(ProfileGetString("Location", "UI_Lang", "none"), "none");
+    EXPECT_TRUE(ProfileGetBinary("LAY\\TF", "WP").isNull());
+
+    const QByteArray placement("\x2c\x00\x00\x00\xff\x01", 6);
+    ASSERT_TRUE(ProfileWriteInt("UD", "IIR", 0));
+    ASSERT_TRUE(ProfileWriteInt("UD", "NEG", -7));
+    ASSERT_TRUE(ProfileWriteString("Location", "UI_Lang", "Deutsch, Sch\u00e4fer\\x %s"));
+    ASSERT_TRUE(ProfileWriteBinary("LAY\\TF", "WP", placement));
+
+    EXPECT_EQ(ProfileGetInt("UD", "IIR", 1), 0);
+    EXPECT_EQ(ProfileGetInt("UD", "NEG", 0), -7);
+    EXPECT_EQ(ProfileGetString("Location", "UI_Lang", {}), "Deutsch, Sch\u00e4fer\\x %s");
+    EXPECT_EQ(ProfileGetBinary("LAY\\TF", "WP"), placement);
+    // A text that is no number reads as the default, as a missing registry integer does.
+    EXPECT_EQ(ProfileGetInt("Location", "UI_Lang", 42), 42);
+}
+
+TEST_F(Profile, NamesIgnoreCaseAndSectionsNest) {
+    ASSERT_TRUE(ProfileWriteString("lay\\tf", "wp", "a"));
+    EXPECT_EQ(ProfileGetString("LAY\\TF", "WP", {}), "a");
+    ASSERT_TRUE(ProfileWriteString("LAY\\TF", "Wp", "b"));
+    EXPECT_EQ(ProfileGetString("Lay\\Tf", "wP", {}), "b");
+
+    // "LAY\TF" and "LAY\SD" are groups under one "LAY" group, not flat names.
+    ASSERT_TRUE(ProfileWriteInt("LAY\\SD", "X", 5));
+    QSettings raw(file, QSettings::IniFormat);
+    raw.beginGroup("LAY");
+    EXPECT_EQ(raw.childGroups(), QStringList({"SD", "TF"}));
+}
+
+TEST_F(Profile, WriteFailsWhenTheFileCannotBeWritten) {
+    // A plain file where the folder should be.
+    QFile blocker(tmp.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("PELMORA_PROFILE", tmp.filePath("blocker/profile.ini").toLocal8Bit());
+    EXPECT_FALSE(ProfileWriteInt("UD", "IIR", 0));
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+// Reading the command line into the start-up wishes.
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+// Found by argument-dependent lookup, so it lives beside StartupArgs in the global namespace.
+static void PrintTo(const StartupArgs &a, std::ostream *os) {
+    *os << "user=[" << a.currentUser.toStdString() << "] folder=[" << a.startDataFolder.toStdString()
+        << "] g1=[" << a.startRequests[0].toStdString() << "] g2=[" << a.startRequests[1].toStdString()
+        << "] geo=[" << a.startGeometry.toStdString() << "] bypass=" << a.bypassWelcome;
+}
+
+namespace {
+
+struct LineCase {
+    const char *name;
+    QString text; // the argument text: what follows the program's name
+    StartupArgs expected;
+};
+
+StartupArgs Args(QString user, QString folder = {}, std::array<QString, 2> requests = {},
+                 QString geometry = {}, bool bypass = false) {
+    StartupArgs a;
+    a.currentUser = user;
+    a.startDataFolder = folder;
+    a.startRequests = requests;
+    a.startGeometry = geometry;
+    a.bypassWelcome = bypass;
+    return a;
+}
+
+class CommandLine : public testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLine, Reads) {
+    const StartupArgs got = ParseCommandLine(GetParam().text);
+    EXPECT_EQ(got, GetParam().expected) << testing::PrintToString(got);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLine,
+    testing::Values(
+        LineCase{"Nothing", "", Args({})}, LineCase{"OnlyBlanks", "   ", Args({})},
+        LineCase{"ClosingQuoteOfTheProgramName", "\" -B", Args({}, {}, {}, {}, true)},
+        LineCase{"BypassAndFolderAsTyped", " -B -D/srv/Data", Args({}, "/srv/Data", {}, {}, true)},
+        LineCase{"LowerCaseLetters", " -b -d/x -ujohn", Args("JOHN", "/x", {}, {}, true)},
+        LineCase{"BypassIgnoresItsValue", " -Bxyz", Args({}, {}, {}, {}, true)},
+        // A first item that is no switch takes the rest of the line.
+        LineCase{"UserTakesTheRest", " smith -B", Args("SMITH -B")},
+        LineCase{"UserAfterSwitch", " -B smith jones", Args("SMITH JONES", {}, {}, {}, true)},
+        LineCase{"UserCutTo15", " abcdefghijklmnopqrstuvwxyz", Args("ABCDEFGHIJKLMNO")},
+        LineCase{"SwitchUserCutTo15", " -Uabcdefghijklmnopq", Args("ABCDEFGHIJKLMNO")},
+        // The quoted folder keeps its blanks; -U has an empty value; JOHN becomes the user.
+        LineCase{"QuotedFolderThenEmptyUser", " -D\"/mnt/My Data\" -U JOHN", Args("JOHN", "/mnt/My Data")},
+        LineCase{"QuotedFolderTrimmed", " -D\"  /a b  \"", Args({}, "/a b")},
+        LineCase{"QuotedFolderWithoutClosingQuote", " -D\"/a b -B", Args({}, "/a b -B")},
+        LineCase{"TextGluedToClosingQuote", " -D\"/a b\"x -B", Args({}, "/a b", {}, {}, true)},
+        LineCase{"OnlyTwoRequests", " -G1ABC -G3XYZ -G5FILE", Args({}, {}, {"1ABC", "3XYZ"})},
+        LineCase{"RequestKeepsItsCase", " -G5/home/u/List.asc", Args({}, {}, {"5/home/u/List.asc", ""})},
+        LineCase{"RequestCutTo127", " -G1" + QString(200, 'K'), Args({}, {}, {"1" + QString(126, 'K'), ""})},
+        LineCase{"GeometryLast", " -B -M10,10,800,600", Args({}, {}, {}, "M10,10,800,600", true)},
+        LineCase{"LaterGeometryWins", " -M1,1,2,2 -V3,3,4,4", Args({}, {}, {}, "V3,3,4,4")},
+        LineCase{"LowerGeometryLetter", " -v3\t3\t4\t4", Args({}, {}, {}, "V3\t3\t4\t4")},
+        LineCase{"OtherLettersIgnored", " -Xfoo -Qbar -B", Args({}, {}, {}, {}, true)},
+        LineCase{"LoneDash", " -", Args({})},
+        LineCase{"BlanksBetweenSwitches", "    -B     -Ubob   ", Args("BOB", {}, {}, {}, true)},
+        LineCase{
+            "FolderCutTo255",
+            " -D/" + QString(300, 'd'),
+            Args({}, "/" + QString(254, 'd')),
+        }),
+    [](const testing::TestParamInfo<LineCase> &info) { return info.param.name; });
+
+TEST(CommandLine, ArgumentsRebuildTheLineTheShellSplit) {
+    const struct {
+        QStringList args;
+        QString text;
+    } cases[] = {
+        {{}, ""},
+        {{"-B", "-D/data"}, " -B -D/data"},
+        {{"-D/mnt/My Data", "-Ujohn"}, " -D\"/mnt/My Data\" -Ujohn"},
+        {{"-d/a b"}, " -d\"/a b\""},
+        {{"-D\"/a b\""}, " -D\"/a b\""},
+        {{"smith", "jones"}, " smith jones"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ArgumentTextFromArgs(c.args), c.text) << c.args.join('|').toStdString();
+
+    const StartupArgs got = ParseCommandLine(ArgumentTextFromArgs({"-D/mnt/My Data", "-G1A,B", "-Ujohn"}));
+    EXPECT_EQ(got, Args("JOHN", "/mnt/My Data", {"1A,B", ""})) << testing::PrintToString(got);
+}
+
+} // namespace

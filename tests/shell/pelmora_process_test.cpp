@@ -1,0 +1,54 @@
+// The program itself starts under the offscreen platform and ends cleanly on a termination
+// signal, which closes its home window like the user would.
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// True once the process has a handler for `sig` (its SigCgt mask in /proc).
+bool Catches(qint64 pid, int sig) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            bool ok = false;
+            const quint64 mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (mask >> (sig - 1)) & 1u;
+        }
+    }
+    return false;
+}
+
+TEST(PelmoraProcess, StartsAndExitsCleanlyOnTerminate) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QProcess proc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("PELMORA_PROFILE", tmp.filePath("profile.ini"));
+    proc.setProcessEnvironment(env);
+    proc.setWorkingDirectory(tmp.path());
+    proc.start(PELMORA_BINARY_DIR "/pelmora", {"-B", "-Usmith"});
+    ASSERT_TRUE(proc.waitForStarted(10000)) << proc.errorString().toStdString();
+
+    for (int i = 0; i < 300 && !Catches(proc.processId(), SIGTERM); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(Catches(proc.processId(), SIGTERM)) << "the program never got ready";
+    QThread::msleep(300); // let it reach its event loop and show the home window
+    EXPECT_EQ(proc.state(), QProcess::Running) << proc.readAllStandardError().toStdString();
+
+    ::kill(static_cast<pid_t>(proc.processId()), SIGTERM);
+    ASSERT_TRUE(proc.waitForFinished(20000));
+    EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit) << proc.readAllStandardError().toStdString();
+    EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#include "util/external_command.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+TEST(SplitProgramCommand, PosixForm) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString app = root.filePath("APP");
+    const QString data = app + "/DATA";
+    ASSERT_TRUE(QDir().mkpath(data + "/tools"));
+    QFile script(data + "/tools/run.sh");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/true\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+
+    struct Case {
+        QString command;
+        QString program;
+        QString arguments;
+        int result;
+    };
+    const Case cases[] = {
+        {"BIN\\VIEWER.EXE /P MANUAL.PDF", data + "/BIN/VIEWER.EXE", "/P MANUAL.PDF", 1},
+        {"VIEWER.EXE", "VIEWER.EXE", "", 1},
+        {"  VIEWER.EXE   -x", "VIEWER.EXE", "-x", 1},
+        {"MANUAL.PDF", "", data + "/MANUAL.PDF", 1},
+        {"", "", "", 1},
+        {"..\\BIN\\X.EXE  -a", app + "/BIN/X.EXE", "-a", 1},
+        {".\\X.exe -b", data + "/X.exe", "-b", 1},
+        {"\"C:\\Program Files\\App\\X.EXE\" /q", "C:/Program Files/App/X.EXE", "/q", 1},
+        {"\\\\SRV\\SHARE\\X.EXE /q", "//SRV/SHARE/X.EXE", "/q", 1},
+        {"\\\\SRV\\SHARE\\DOC.PDF", "", "//SRV/SHARE/DOC.PDF", 0},
+        {"/usr/share/doc/manual.pdf", "", "/usr/share/doc/manual.pdf", 1},
+        {"manual with blanks.pdf", "", data + "/manual with blanks.pdf", 1},
+        {"sh -c 'echo hi'", "sh", "-c 'echo hi'", 1},
+        {"tools/run.sh --page 3", data + "/tools/run.sh", "--page 3", 1},
+        {"./tools/run.sh", data + "/tools/run.sh", "", 1},
+        {"NOTES\\PAGE1.HTM", "", data + "/NOTES/PAGE1.HTM", 1},
+    };
+    for (const Case &c : cases) {
+        QString program = "stale", arguments = "stale";
+        EXPECT_EQ(SplitProgramCommand(c.command, data, program, arguments), c.result)
+            << c.command.toStdString();
+        EXPECT_EQ(program, c.program) << c.command.toStdString();
+        EXPECT_EQ(arguments, c.arguments) << c.command.toStdString();
+    }
+
+    QString program, arguments;
+    SplitProgramCommand(QString(600, 'x'), data, program, arguments);
+    EXPECT_EQ(arguments, data + "/" + QString(511, 'x')) << "a command holds at most 511 characters";
+}
+
+TEST(SplitCommandArguments, Table) {
+    struct Case {
+        QString text;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"/P MANUAL.PDF", {"/P", "MANUAL.PDF"}},
+        {"  -a   -b  ", {"-a", "-b"}},
+        {"\"two words\" 'it''s' x", {"two words", "its", "x"}},
+        {"'say \"hi\"' \"\"", {"say \"hi\"", ""}},
+        {"C:\\DIR\\FILE.PDF $HOME `id` a;b", {"C:\\DIR\\FILE.PDF", "$HOME", "`id`", "a;b"}},
+        {"pre\"fix mid\"post", {"prefix midpost"}},
+        {"'unclosed quote", {"unclosed quote"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SplitCommandArguments(c.text), c.arguments) << c.text.toStdString();
+}
+
+// Shell syntax in the arguments must reach the program as plain text, never be run.
+TEST(RunProgramCommand, ArgumentsAreNotInterpretedByAShell) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(RunProgramCommand("touch", "\"a;touch b\" '$(touch c)' d", dir.path()));
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(dir.filePath("d")) && timer.elapsed() < 10000)
+        QThread::msleep(20);
+    QThread::msleep(100);
+    QStringList names = QDir(dir.path()).entryList(QDir::Files);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"$(touch c)", "a;touch b", "d"}));
+
+    EXPECT_FALSE(RunProgramCommand("", ""));
+    EXPECT_FALSE(RunProgramCommand(dir.filePath("no-such-program"), ""));
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "util/numbers.h"
+#include "util/screen_size.h"
+#include "util/text_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+TEST(PadItemNumber, Table) {
+    struct Case {
+        const char *in;
+        const char *out;
+    };
+    const Case cases[] = {
+        {"12|A|3", "   12|A|3"}, {"7", "    7"},
+        {"AB", "AB   "},         {"", "    0"},
+        {"   ", "    0"},        {" 42 ", "   42"},
+        {"00012", "   12"},      {"1234567", "12345"},
+        {"ABCDEFG", "ABCDE"},    {"12|AB|345", "   12|A|34"},
+        {"12|", "   12|"},       {"12||9", "   12||9"},
+        {"5|B", "    5|B"},      {"A1|X", "A1   |X"},
+    };
+    for (const Case &c : cases) {
+        QString text = QString::fromLatin1(c.in);
+        PadItemNumber(text);
+        EXPECT_EQ(text, QLatin1String(c.out)) << c.in;
+        EXPECT_LE(text.size(), 10) << "must fit the caller's 11-byte buffer";
+    }
+}
+
+TEST(ParseWindowRect, Table) {
+    ScreenSize = QSize(1024, 768);
+    struct Case {
+        const char *text;
+        int result;
+        int x, y, w, h;
+    };
+    const Case cases[] = {
+        {"10,20,300,400", 1, 10, 20, 300, 400},
+        {"10\t20\t300\t400", 1, 10, 20, 300, 400},
+        {" 10, 20 ,300,400,99", 1, 10, 20, 300, 400},
+        {"-5,0,100,100", 1, -5, 0, 100, 100},
+        {"800,0,300,100", 2, 800, 0, 300, 100},
+        {"0,700,100,100", 3, 0, 700, 100, 100},
+        {"900,700,200,200", 2, 900, 700, 200, 200},
+        {"0,0,1024,768", 1, 0, 0, 1024, 768},
+        {"1,2,3", 0, -1, -1, -1, -1},
+        {"", 0, -1, -1, -1, -1},
+        {"a,b,c,d", 0, -1, -1, -1, -1},
+        {"1,2,,4", 0, -1, -1, -1, -1},
+        {"10 20 30 40", 0, -1, -1, -1, -1},
+        {"12345678,0,0,0", 2, 1234567, 0, 0, 0}, // a number is read from at most 7 characters
+    };
+    for (const Case &c : cases) {
+        int x = -1, y = -1, w = -1, h = -1;
+        EXPECT_EQ(ParseWindowRect(QString::fromLatin1(c.text), x, y, w, h), c.result) << c.text;
+        EXPECT_EQ(x, c.x) << c.text;
+        EXPECT_EQ(y, c.y) << c.text;
+        EXPECT_EQ(w, c.w) << c.text;
+        EXPECT_EQ(h, c.h) << c.text;
+    }
+}
+
+TEST(RoundHalfUp, Table) {
+    struct Case {
+        double in;
+        std::int64_t out;
+    };
+    const Case cases[] = {
+        {2.5, 3},
+        {2.49, 2},
+        {0.0, 0},
+        {0.5, 1},
+        {0.4999999, 0},
+        {7.0, 7},
+        {1e6 + 0.5, 1000001},
+        {-2.7, -2},
+        {-0.5, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RoundHalfUp(c.in), c.out) << c.in;
+    // Out of range: clamped, never undefined.
+    EXPECT_GT(RoundHalfUp(1e300), 0);
+    EXPECT_LT(RoundHalfUp(-1e300), 0);
+}
+
+TEST(TextHelpers, BlanksAndFills) {
+    EXPECT_EQ(SpaceString(-3), QString());
+    EXPECT_EQ(SpaceString(0), QString());
+    EXPECT_EQ(SpaceString(3), QStringLiteral("   "));
+    EXPECT_EQ(FillString(QLatin1Char('-'), 4), QStringLiteral("----"));
+    EXPECT_EQ(FillString(QLatin1Char('-'), 100000).size(), 511);
+
+    QString text = QStringLiteral("  \tA B  ");
+    TrimBoth(text);
+    EXPECT_EQ(text, QStringLiteral("\tA B")) << "only the blank is trimmed";
+    text = QStringLiteral("   x ");
+    TrimLeft(text);
+    EXPECT_EQ(text, QStringLiteral("x "));
+    text = QStringLiteral("    ");
+    TrimBoth(text);
+    EXPECT_EQ(text, QString());
+}
+
+TEST(TextHelpers, Flags) {
+    EXPECT_TRUE(IsTrueFlag(u"T"));
+    EXPECT_TRUE(IsTrueFlag(u"TRUE"));
+    EXPECT_FALSE(IsTrueFlag(u"t"));
+    EXPECT_FALSE(IsTrueFlag(u"F"));
+    EXPECT_FALSE(IsTrueFlag(u""));
+    QString flag;
+    EXPECT_EQ(WriteFlag(flag, true), 2);
+    EXPECT_EQ(flag, QStringLiteral("T"));
+    WriteFlag(flag, false);
+    EXPECT_EQ(flag, QStringLiteral("F"));
+}
+
+TEST(TextHelpers, NumbersAndCharacters) {
+    EXPECT_EQ(ExtractNumber(u"REV 12.5B"), QStringLiteral("12.5"));
+    EXPECT_EQ(ExtractNumber(u"NONE"), QString());
+    EXPECT_EQ(ExtractNumber(u"1.2.3-4"), QStringLiteral("1.2.3"));
+
+    QString text = QStringLiteral("abcab");
+    TranslateChars(text, u"abbc"); // a->b, then that b->c; a b becomes c as well
+    EXPECT_EQ(text, QStringLiteral("ccccc"));
+    text = QStringLiteral("a/b");
+    TranslateChars(text, u"/\\x"); // odd length: the trailing half pair is ignored
+    EXPECT_EQ(text, QStringLiteral("a\\b"));
+
+    text = QStringLiteral("A@B@");
+    ReplaceAtWithDash(text);
+    EXPECT_EQ(text, QStringLiteral("A-B-"));
+
+    EXPECT_EQ(SkipFirstLine(u"Prompt\nTip\nMore"), QStringLiteral("Tip\nMore"));
+    EXPECT_EQ(SkipFirstLine(u"One line"), QStringLiteral("One line"));
+}
+
+TEST(Numbers, BitsAndScale) {
+    EXPECT_EQ(ByteCountForBits(17), 3);
+    EXPECT_EQ(ByteCountForBits(16), 2);
+    EXPECT_EQ(ByteCountForBits(0), 0);
+    EXPECT_EQ(ByteCountForBits(65535), 8192);
+    EXPECT_EQ(ByteCountForBits(65536 + 9), 2) << "n is taken as 16 bits";
+
+    const std::pair<int, int> bits[] = {{0x01, 0x80}, {0x80, 0x01}, {0xF0, 0x0F}, {0xA5, 0xA5}, {0x12, 0x48}};
+    for (const auto &[in, out] : bits)
+        EXPECT_EQ(ReverseBits8(static_cast<std::uint8_t>(in)), out) << in;
+
+    EXPECT_FLOAT_EQ(FitScale(100, 50, 10, 10), 5.0f);
+    EXPECT_FLOAT_EQ(FitScale(100, 50, 0, 10), 5.0f);
+    EXPECT_FLOAT_EQ(FitScale(100, 50, 0, 0), 0.0f);
+}
+
+} // namespace

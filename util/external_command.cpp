@@ -1,0 +1,165 @@
+#include "util/external_command.h"
+
+#include "platform/paths.h"
+#include "util/text_helpers.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcUtil, "pelmora.util", QtWarningMsg)
+
+constexpr QChar kSlash = QLatin1Char('/');
+constexpr int kMaxCommand = 511;
+
+QString DataJoin(const QString &folder, const QString &rest) {
+    return folder.endsWith(kSlash) ? folder + rest : folder + kSlash + rest;
+}
+
+// Resolves one path of a command against the data folder; ok turns false for a missing network document.
+QString Resolve(QString path, QString folder, bool isProgram, bool &ok) {
+    ok = true;
+    path = FromStoredPath(path);
+    folder = FromStoredPath(folder);
+    while (folder.size() > 1 && folder.endsWith(kSlash))
+        folder.chop(1);
+    if (path.startsWith(QLatin1StringView("//"))) {
+        if (!QFileInfo::exists(path) && !isProgram)
+            ok = false;
+        return path;
+    }
+    if (folder.isEmpty() || path.startsWith(kSlash) || (path.size() > 1 && path[1] == QLatin1Char(':')))
+        return path;
+    if (!path.contains(kSlash))
+        return isProgram ? path : DataJoin(folder, path);
+    if (path.startsWith(QLatin1StringView(".."))) {
+        const qsizetype slash = folder.lastIndexOf(kSlash);
+        if (slash < 0)
+            return path;
+        return folder.left(slash) + kSlash + path.mid(3);
+    }
+    if (path.startsWith(QLatin1Char('.')))
+        return DataJoin(folder, path.mid(2));
+    return DataJoin(folder, path);
+}
+
+QString Unquoted(QString text) {
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+// The first word of a command (a quoted word keeps its blanks) and the rest, leading blanks skipped.
+void FirstWord(const QString &command, QString &word, QString &rest) {
+    qsizetype i = 0;
+    while (i < command.size() && command[i] == QLatin1Char(' '))
+        ++i;
+    qsizetype end;
+    if (i < command.size() && command[i] == QLatin1Char('"')) {
+        end = command.indexOf(QLatin1Char('"'), i + 1);
+        end = end < 0 ? command.size() : end + 1;
+    } else {
+        end = command.indexOf(QLatin1Char(' '), i);
+        if (end < 0)
+            end = command.size();
+    }
+    word = Unquoted(command.mid(i, end - i));
+    rest = command.mid(end);
+    TrimLeft(rest);
+}
+
+bool IsProgram(const QString &resolved) {
+    if (resolved.isEmpty())
+        return false;
+    if (!resolved.contains(kSlash))
+        return !QStandardPaths::findExecutable(resolved).isEmpty();
+    const QFileInfo info(resolved);
+    return info.isFile() && info.isExecutable();
+}
+
+} // namespace
+
+QStringList SplitCommandArguments(const QString &arguments) {
+    QStringList out;
+    QString current;
+    bool inWord = false;
+    QChar quote;
+    for (const QChar ch : arguments) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            else
+                current += ch;
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+            inWord = true;
+        } else if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t')) {
+            if (inWord)
+                out.append(current);
+            current.clear();
+            inWord = false;
+        } else {
+            current += ch;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        out.append(current);
+    return out;
+}
+
+int SplitProgramCommand(const QString &command, const QString &dataFolder, QString &program,
+                        QString &arguments) {
+    program.clear();
+    arguments.clear();
+    const QString text = command.left(kMaxCommand);
+    bool ok = true;
+
+    qsizetype ext = text.indexOf(QLatin1StringView(".EXE"));
+    if (ext < 0)
+        ext = text.indexOf(QLatin1StringView(".exe"));
+    if (ext >= 0) {
+        const qsizetype argsStart = std::min(ext + 5, text.size());
+        arguments = text.mid(argsStart);
+        TrimLeft(arguments);
+        QString head = text.left(argsStart);
+        TrimBoth(head);
+        program = Resolve(Unquoted(head), dataFolder, true, ok);
+        return 1;
+    }
+
+    QString word, rest;
+    FirstWord(text, word, rest);
+    if (!word.isEmpty()) {
+        const QString resolved = Resolve(word, dataFolder, true, ok);
+        if (IsProgram(resolved)) {
+            program = resolved;
+            arguments = rest;
+            return 1;
+        }
+    }
+
+    QString document = text;
+    TrimBoth(document);
+    if (document.isEmpty())
+        return 1;
+    arguments = Resolve(Unquoted(document), dataFolder, false, ok);
+    return ok ? 1 : 0;
+}
+
+bool RunProgramCommand(const QString &program, const QString &arguments, const QString &workingFolder) {
+    bool started;
+    if (program.isEmpty()) {
+        if (arguments.isEmpty())
+            return false;
+        started = QProcess::startDetached(QStringLiteral("xdg-open"), {arguments}, workingFolder);
+    } else {
+        started = QProcess::startDetached(program, SplitCommandArguments(arguments), workingFolder);
+    }
+    if (!started)
+        qCWarning(lcUtil) << "cannot start" << (program.isEmpty() ? QStringLiteral("xdg-open") : program);
+    return started;
+}

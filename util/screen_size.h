@@ -1,0 +1,6 @@
+// The screen size recorded by the home window when it is constructed; window placement compares against it.
+#pragma once
+
+#include <QSize>
+
+extern QSize ScreenSize;

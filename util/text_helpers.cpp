@@ -1,0 +1,147 @@
+#include "util/text_helpers.h"
+
+#include "util/screen_size.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <optional>
+
+QSize ScreenSize;
+
+namespace {
+
+constexpr QChar kBlank = QLatin1Char(' ');
+constexpr int kMaxFill = 511;
+
+bool IsDigit(QChar ch) {
+    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+}
+
+// Reads an integer the way atoi does: leading blanks, an optional sign, digits; nothing read is an error.
+std::optional<int> ReadInt(QStringView field) {
+    field = field.left(7);
+    qsizetype i = 0;
+    while (i < field.size() && (field[i] == kBlank || field[i] == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < field.size() && (field[i] == QLatin1Char('-') || field[i] == QLatin1Char('+')))
+        negative = field[i++] == QLatin1Char('-');
+    if (i >= field.size() || !IsDigit(field[i]))
+        return std::nullopt;
+    int value = 0;
+    for (; i < field.size() && IsDigit(field[i]); ++i)
+        value = value * 10 + (field[i].unicode() - '0'); // at most 7 characters: no overflow
+    return negative ? -value : value;
+}
+
+} // namespace
+
+QString SpaceString(int n) {
+    return FillString(kBlank, n);
+}
+
+QString FillString(QChar ch, int n) {
+    return n <= 0 ? QString() : QString(std::min(n, kMaxFill), ch);
+}
+
+void TrimLeft(QString &text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == kBlank)
+        ++i;
+    text.remove(0, i);
+}
+
+void TrimBoth(QString &text) {
+    TrimLeft(text);
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == kBlank)
+        --end;
+    text.truncate(end);
+}
+
+bool IsTrueFlag(QStringView text) {
+    return text.startsWith(QLatin1Char('T'));
+}
+
+int WriteFlag(QString &buffer, bool value) {
+    buffer = value ? QStringLiteral("T") : QStringLiteral("F");
+    return 2;
+}
+
+void PadItemNumber(QString &text) {
+    QString position;
+    QString position2;
+    const qsizetype bar = text.indexOf(QLatin1Char('|'));
+    if (bar >= 0) {
+        const qsizetype bar2 = text.indexOf(QLatin1Char('|'), bar + 1);
+        const qsizetype posEnd = bar2 < 0 ? text.size() : bar2;
+        position = QLatin1Char('|') + text.mid(bar + 1, std::min<qsizetype>(posEnd - bar - 1, 1));
+        if (bar2 >= 0)
+            position2 = QLatin1Char('|') + text.mid(bar2 + 1, 2);
+        text.truncate(bar);
+    }
+    text.truncate(5);
+    const bool numeric =
+        std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return IsDigit(ch) || ch == kBlank; });
+    if (numeric) {
+        TrimBoth(text);
+        // Digits with blanks between them read like strtoul: up to the first blank.
+        const qsizetype blank = text.indexOf(kBlank);
+        const qulonglong value = (blank < 0 ? text : text.left(blank)).toULongLong();
+        text = QStringLiteral("%1").arg(value, 5, 10, kBlank);
+    } else {
+        text = text.leftJustified(5, kBlank);
+    }
+    text += position + position2;
+}
+
+QString ExtractNumber(QStringView text) {
+    const auto inRun = [](QChar ch) { return IsDigit(ch) || ch == QLatin1Char('.'); };
+    qsizetype begin = 0;
+    while (begin < text.size() && !inRun(text[begin]))
+        ++begin;
+    qsizetype end = begin;
+    while (end < text.size() && inRun(text[end]))
+        ++end;
+    return text.mid(begin, end - begin).toString();
+}
+
+void TranslateChars(QString &text, QStringView pairs) {
+    for (QChar &ch : text)
+        for (qsizetype p = 0; p + 1 < pairs.size(); p += 2)
+            if (ch == pairs[p])
+                ch = pairs[p + 1];
+}
+
+void ReplaceAtWithDash(QString &text) {
+    text.replace(QLatin1Char('@'), QLatin1Char('-'));
+}
+
+QString SkipFirstLine(QStringView text) {
+    const qsizetype newline = text.indexOf(QLatin1Char('\n'));
+    return (newline < 0 ? text : text.mid(newline + 1)).toString();
+}
+
+int ParseWindowRect(QStringView text, int &x, int &y, int &width, int &height) {
+    const QChar separator = text.contains(QLatin1Char(',')) ? QLatin1Char(',') : QLatin1Char('\t');
+    const auto fields = text.split(separator);
+    if (fields.size() < 4)
+        return 0;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        const auto v = ReadInt(fields[i]);
+        if (!v)
+            return 0;
+        values[i] = *v;
+    }
+    x = values[0];
+    y = values[1];
+    width = values[2];
+    height = values[3];
+    if (qint64(x) + width > ScreenSize.width())
+        return 2;
+    if (qint64(y) + height > ScreenSize.height())
+        return 3;
+    return 1;
+}
