@@ -1,7 +1,9 @@
 // Fills, loop joining and clip polygons: pieces of a boundary must close into the right region.
 #include "draw_support.h"
+#include "record_fake_file.h"
 
 #include "dgn/draw_palette.h"
+#include "dgn/linkage.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +16,20 @@ namespace {
 
 const QRgb Red = qRgb(255, 0, 0), Blue = qRgb(0, 0, 255), Green = qRgb(0, 255, 0), White = qRgb(255, 255, 255);
 
-class Fill final : public IFillInfo {
-public:
-  Fill(int kind, int hatch, uint32_t colour) : kind_(kind), hatch_(hatch), colour_(colour) {}
-  int GetKind() override { return kind_; }
-  int GetHatch() override { return hatch_; }
-  uint32_t GetColor() override { return colour_; }
-
-private:
-  int kind_, hatch_;
-  uint32_t colour_;
-};
-
-class Fills : public testing::Test {
+class Fills : public dgntest::ToolkitTest {
 protected:
   void SetUp() override {
+    ToolkitTest::SetUp();
     BindPalette(nullptr);
     ByLevelSymbology = {0, 0, 0};
+  }
+  // Fill information of a fresh element (the record list owns and frees both).
+  static IFillInfo *MakeFill(int kind, int hatch, uint32_t colour) {
+    IFillInfo *info = IFillInfo::MakeFor(new CGraphicElement);
+    info->GetRecord()->kind = kind;
+    info->GetRecord()->mode = hatch;
+    info->GetRecord()->color = colour;
+    return info;
   }
 };
 
@@ -160,10 +159,10 @@ TEST_P(Hatches, FollowTheirPattern) {
   Canvas c(80, 80);
   c.PixelView();
   c.device->SetWeight(0);
-  Fill info(2, GetParam().hatch, 3);
+  IFillInfo *info = MakeFill(2, GetParam().hatch, 3);
   c.device->BeginFill(nullptr);
   Square(c.device.get(), 4, 4, 76, 76, false);
-  c.device->EndFill(&info);
+  c.device->EndFill(info);
   const QImage &img = c.Done();
   int inked = 0, blank = 0;
   std::vector<std::pair<int, int>> ink;
@@ -208,15 +207,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Fills, NestedCollectionsFillOnceWithTheOutermostInformation) {
   Canvas c(60, 60);
   c.PixelView();
-  Fill inner(1, 0, 3), outer(1, 0, 1);
+  IFillInfo *inner = MakeFill(1, 0, 3), *outer = MakeFill(1, 0, 1);
   c.device->BeginFill(nullptr);
   EXPECT_EQ(c.device->BeginFill(nullptr), 2);
   Square(c.device.get(), 5, 5, 25, 25, false);
-  c.device->EndFill(&inner);
+  c.device->EndFill(inner);
   EXPECT_EQ(test::NonWhite(c.image), 0);
   Square(c.device.get(), 35, 35, 55, 55, false);
-  c.device->EndFill(&outer);
-  c.device->EndFill(&outer);  // unmatched: nothing happens
+  c.device->EndFill(outer);
+  c.device->EndFill(outer);  // unmatched: nothing happens
   const QImage &img = c.Done();
   EXPECT_EQ(img.pixel(15, 45), Blue);
   EXPECT_EQ(img.pixel(45, 15), Blue);

@@ -1,8 +1,10 @@
 // A small drawing rendered end to end (measure, fit, draw, frame) against reference images.
 #include "draw_support.h"
+#include "record_fake_file.h"
 
 #include "dgn/draw_extents.h"
 #include "dgn/draw_palette.h"
+#include "dgn/linkage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,15 +19,8 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-class Hatch final : public IFillInfo {
-public:
-  int GetKind() override { return 2; }
-  int GetHatch() override { return 2; }
-  uint32_t GetColor() override { return 5; }
-};
-
 // The same elements for every device: shapes, a hole, a hatch, line codes, curves and a placed cell.
-void DrawScene(IGDevice *d) {
+void DrawScene(IGDevice *d, IFillInfo *hatch) {
   d->SetColor(3);
   d->SetWeight(2);
   d->SetStyle(0);
@@ -36,13 +31,12 @@ void DrawScene(IGDevice *d) {
   d->DrawShape2D(4, hole);
   d->EndFill(nullptr);
 
-  Hatch hatch;
   d->SetColor(1);
   d->SetWeight(0);
   d->BeginFill(nullptr);
   GELIP2 disc{70, 50, 0.3, {200, 150}};
   d->DrawEllipse2D(&disc);
-  d->EndFill(&hatch);
+  d->EndFill(hatch);
 
   d->SetColor(2);
   d->SetWeight(1);
@@ -122,13 +116,17 @@ struct GoldenCase {
   uint32_t mode, background;
 };
 
-class Golden : public testing::TestWithParam<GoldenCase> {};
+class Golden : public dgntest::ToolkitTest, public testing::WithParamInterface<GoldenCase> {};
 
 TEST_P(Golden, SceneMatchesItsReference) {
   BindPalette(nullptr);
   ByLevelSymbology = {0, 0, 0};
+  IFillInfo *hatch = IFillInfo::MakeFor(new CGraphicElement);
+  hatch->GetRecord()->kind = 2;
+  hatch->GetRecord()->mode = 2;
+  hatch->GetRecord()->color = 5;
   std::unique_ptr<IGExtents> measure(IGExtents::Make());
-  DrawScene(measure.get());
+  DrawScene(measure.get(), hatch);
   ASSERT_TRUE(measure->GetExtents()->valid);
 
   const GoldenCase &g = GetParam();
@@ -140,7 +138,7 @@ TEST_P(Golden, SceneMatchesItsReference) {
     d->SetBackground(g.background);
     d->SetMode(g.mode);
     d->FitExtents(measure->GetExtents());
-    DrawScene(d.get());
+    DrawScene(d.get(), hatch);
     d->Finish(0, 1);
     d->Flush();
   }
