@@ -1,6 +1,8 @@
 // The displayable element interface and the symbology values shared with the devices.
 #pragma once
 
+#include "dgn/draw_palette.h"
+
 #include "dgn/record.h"
 
 #include <QByteArray>
@@ -11,15 +13,6 @@ class CRecordWalker;
 class IFillInfo;
 class IGDevice;
 struct TMAT;
-
-enum : qint32 {
-  Color_BYLEVEL = -1,
-  Color_BYCELL = -2,
-  Weight_BYLEVEL = -1,
-  Weight_BYCELL = -2,
-  LStyle_BYLEVEL = 0x7FFFFFFF,
-  LStyle_BYCELL = 0x7FFFFFFE,
-};
 
 enum ElementClass {
   Class_PRIMARY = 0,
@@ -42,17 +35,9 @@ enum PropertyBit : quint16 {
   Prop_HOLE = 0x8000,
 };
 
-// Colour index, line style code, line weight.
-struct DgnSymbology {
-  qint32 color = 0;
-  qint32 style = 0;
-  qint32 weight = 0;
-};
-
-// Process-wide: the level symbology is latched by IsHidden of the element about to be
-// drawn, the cell symbology by the outermost shared cell instance being drawn.
-extern DgnSymbology ByLevelSymbology;
-extern DgnSymbology ByCellSymbology;
+// Colour index, line style code, line weight. The process-wide ByLevelSymbology is latched by
+// IsHidden of the element about to be drawn, ByCellSymbology by the outermost shared cell instance.
+using DgnSymbology = SYMBOLOGY;
 
 // Range in units of resolution: low corner, then the size along each axis.
 struct DgnRange {

@@ -4,9 +4,6 @@
 
 namespace dgn {
 
-DgnSymbology ByLevelSymbology;
-DgnSymbology ByCellSymbology;
-
 CGraphicElement::CGraphicElement() : CGraphicElement(NoFaceTag{}) { InstallFace(new IEntity(this)); }
 
 CGraphicElement::CGraphicElement(NoFaceTag) : CElement(NoFaceTag{})
@@ -171,17 +168,17 @@ void CGraphicElement::DumpGraphicLines(const DumpCallback &callback) const
                       unsigned(m_properties))
                .c_str());
   std::string special;
-  if (m_color == Color_BYLEVEL)
+  if (quint32(m_color) == quint32(Color_BYLEVEL))
     special += "Color_BYLEVEL  ";
-  if (m_color == Color_BYCELL)
+  if (quint32(m_color) == quint32(Color_BYCELL))
     special += "Color_BYCELL  ";
-  if (m_weight == Weight_BYLEVEL)
+  if (quint32(m_weight) == quint32(Weight_BYLEVEL))
     special += "Weight_BYLEVEL  ";
-  if (m_weight == Weight_BYCELL)
+  if (quint32(m_weight) == quint32(Weight_BYCELL))
     special += "Weight_BYCELL  ";
-  if (m_style == LStyle_BYLEVEL)
+  if (quint32(m_style) == quint32(LStyle_BYLEVEL))
     special += "LStyle_BYLEVEL  ";
-  if (m_style == LStyle_BYCELL)
+  if (quint32(m_style) == quint32(LStyle_BYCELL))
     special += "LStyle_BYCELL  ";
   if (!special.empty())
     callback(special.c_str());

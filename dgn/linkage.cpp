@@ -283,27 +283,31 @@ void IFillInfo::Load()
   if (flags & 0x20)
     m_record.kind = FillKind_Pattern;
   const bool v8 = m_element->File() ? m_element->File()->IsV8() : true;
-  auto real = [&] { return v8 ? ReadLEDouble(&c) : ReadDgnDouble(&c); };
+  // A value cut off by the linkage's end leaves its default.
+  auto real = [&](double *out) {
+    const double v = v8 ? ReadLEDouble(&c) : ReadDgnDouble(&c);
+    if (!c.overrun)
+      *out = v;
+  };
+  auto integer = [&](bool wide, bool isSigned, auto *out) {
+    if (wide) {
+      const quint32 v = ReadLE32(&c);
+      if (!c.overrun)
+        *out = v;
+    } else if (const quint8 *b = c.Take(1)) {
+      *out = isSigned ? qint32(qint8(b[0])) : qint32(b[0]);
+    }
+  };
   static const quint32 valueBits[6] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x40};
   for (int i = 0; i < 6; ++i)
     if (flags & valueBits[i])
-      m_record.values[i] = real();
-  if (flags & 0x80) {
-    if (v8) {
-      m_record.integers[0] = qint32(ReadLE32(&c));
-    } else if (const quint8 *b = c.Take(1)) {
-      m_record.integers[0] = qint8(b[0]);
-    }
-  }
+      real(&m_record.values[i]);
+  if (flags & 0x80)
+    integer(v8, true, &m_record.integers[0]);
   if ((flags & 0x100) && v8)
-    m_record.integers[1] = qint32(ReadLE32(&c));
-  if (flags & 0x200) {
-    if (v8) {
-      m_record.color = ReadLE32(&c);
-    } else if (const quint8 *b = c.Take(1)) {
-      m_record.color = b[0];
-    }
-  }
+    integer(true, true, &m_record.integers[1]);
+  if (flags & 0x200)
+    integer(v8, false, &m_record.color);
   if (flags & 0x5)
     m_record.kind = FillKind_Hatch;
   m_record.mode = (flags & 0x4) ? 2 : 1;

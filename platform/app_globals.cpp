@@ -20,7 +20,6 @@ bool BrowserEnabled = false;
 
 QWidget *MainFrameWnd = nullptr;
 
-QString ProgramFilePath(const QString &name)
-{
+QString ProgramFilePath(const QString &name) {
     return FindFileNoCase(ProgramFolder.isEmpty() ? name : ProgramFolder + QLatin1Char('/') + name);
 }

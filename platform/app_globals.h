@@ -9,10 +9,10 @@
 
 class QWidget;
 
-extern QString VersionText;     // "5.20.0044TS"
-extern QString ProgramFolder;   // the executable's folder, without a trailing "/"
-extern QString IniFileName;     // "PELMORA.INI", read from ProgramFolder
-extern QString AppTitle;        // "Pelmora"
+extern QString VersionText;   // "5.20.0044TS"
+extern QString ProgramFolder; // the executable's folder, without a trailing "/"
+extern QString IniFileName;   // "PELMORA.INI", read from ProgramFolder
+extern QString AppTitle;      // "Pelmora"
 
 // From the command line.
 extern QString CurrentUser;                  // upper case, at most 15 characters; may be empty

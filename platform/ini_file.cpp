@@ -3,14 +3,17 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace {
 
-enum class Encoding { Ansi, Utf8Bom, Utf16Bom };
+enum class Encoding { Ansi, Utf8, Utf8Bom, Utf16Bom };
 
 struct IniText {
     QStringList lines;
@@ -19,8 +22,32 @@ struct IniText {
     bool exists = false;
 };
 
-IniText Load(const QString &path)
-{
+// Holds bytes above 0x7F and decodes as UTF-8 without error.
+bool IsUtf8Text(const QByteArray &bytes) {
+    bool high = false;
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            high = true;
+            break;
+        }
+    }
+    if (!high)
+        return false;
+    auto decode = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = decode(bytes);
+    return !decode.hasError();
+}
+
+// A bare file name is the machine-wide copy, which on Windows lives in the Windows folder:
+// here the user's configuration folder.
+QString Locate(const QString &file) {
+    if (file.contains(QLatin1Char('/')))
+        return FindFileNoCase(file);
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return FindFileNoCase(QDir(dir).filePath(file));
+}
+
+IniText Load(const QString &path) {
     IniText ini;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -35,6 +62,10 @@ IniText Load(const QString &path)
         ini.encoding = Encoding::Utf16Bom;
         auto decode = QStringDecoder(QStringDecoder::Utf16LE);
         text = decode(bytes.mid(2));
+    } else if (IsUtf8Text(bytes)) {
+        // Saved by a Linux editor; ANSI text with accents is practically never valid UTF-8.
+        ini.encoding = Encoding::Utf8;
+        text = QString::fromUtf8(bytes);
     } else {
         text = FromAnsi(bytes);
     }
@@ -50,15 +81,21 @@ IniText Load(const QString &path)
     return ini;
 }
 
-bool Save(const QString &path, const IniText &ini)
-{
+bool Save(const QString &path, const IniText &ini) {
     QString text;
     for (const QString &line : ini.lines)
         text += line + ini.eol;
     QByteArray bytes;
     switch (ini.encoding) {
-    case Encoding::Ansi: bytes = ToAnsi(text); break;
-    case Encoding::Utf8Bom: bytes = "\xEF\xBB\xBF" + text.toUtf8(); break;
+    case Encoding::Ansi:
+        bytes = ToAnsi(text);
+        break;
+    case Encoding::Utf8:
+        bytes = text.toUtf8();
+        break;
+    case Encoding::Utf8Bom:
+        bytes = "\xEF\xBB\xBF" + text.toUtf8();
+        break;
     case Encoding::Utf16Bom: {
         auto encode = QStringEncoder(QStringEncoder::Utf16LE);
         bytes = QByteArray("\xFF\xFE", 2) + QByteArray(encode(text));
@@ -73,8 +110,7 @@ bool Save(const QString &path, const IniText &ini)
 }
 
 // The name of a "[name]" line, else a null string.
-QString SectionOf(const QString &line)
-{
+QString SectionOf(const QString &line) {
     const QString t = line.trimmed();
     if (!t.startsWith(QLatin1Char('[')))
         return {};
@@ -83,8 +119,7 @@ QString SectionOf(const QString &line)
     return name.trimmed().isNull() ? QStringLiteral("") : name.trimmed();
 }
 
-bool IsComment(const QString &trimmed)
-{
+bool IsComment(const QString &trimmed) {
     return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'));
 }
 
@@ -94,8 +129,7 @@ struct Entry {
 };
 
 // Splits "key = value"; a line without "=" is a key with an empty value.
-Entry EntryOf(const QString &line)
-{
+Entry EntryOf(const QString &line) {
     const QString t = line.trimmed();
     const qsizetype eq = t.indexOf(QLatin1Char('='));
     if (eq < 0)
@@ -104,8 +138,7 @@ Entry EntryOf(const QString &line)
 }
 
 // Index of the first header of `section`, or -1; `end` receives the index past its body.
-qsizetype FindSection(const QStringList &lines, const QString &section, qsizetype *end)
-{
+qsizetype FindSection(const QStringList &lines, const QString &section, qsizetype *end) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString name = SectionOf(lines[i]);
         if (name.isNull() || name.compare(section.trimmed(), Qt::CaseInsensitive) != 0)
@@ -120,8 +153,7 @@ qsizetype FindSection(const QStringList &lines, const QString &section, qsizetyp
     return -1;
 }
 
-qsizetype FindKey(const QStringList &lines, qsizetype begin, qsizetype end, const QString &key)
-{
+qsizetype FindKey(const QStringList &lines, qsizetype begin, qsizetype end, const QString &key) {
     for (qsizetype i = begin; i < end; ++i) {
         if (IsComment(lines[i].trimmed()))
             continue;
@@ -132,9 +164,8 @@ qsizetype FindKey(const QStringList &lines, qsizetype begin, qsizetype end, cons
 }
 
 // The raw value, or a null string when the key is missing.
-QString Lookup(const QString &file, const QString &section, const QString &key)
-{
-    const IniText ini = Load(FindFileNoCase(file));
+QString Lookup(const QString &file, const QString &section, const QString &key) {
+    const IniText ini = Load(Locate(file));
     qsizetype end = 0;
     const qsizetype s = FindSection(ini.lines, section, &end);
     if (s < 0)
@@ -143,17 +174,16 @@ QString Lookup(const QString &file, const QString &section, const QString &key)
     if (k < 0)
         return {};
     QString value = EntryOf(ini.lines[k]).value;
-    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
-        && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+        value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     return value.isNull() ? QStringLiteral("") : value;
 }
 
 } // namespace
 
-QString IniGetString(const QString &file, const QString &section, const QString &key,
-                     const QString &def, int maxLen)
-{
+QString IniGetString(const QString &file, const QString &section, const QString &key, const QString &def,
+                     int maxLen) {
     QString value = Lookup(file, section, key);
     if (value.isNull()) {
         value = def;
@@ -165,8 +195,7 @@ QString IniGetString(const QString &file, const QString &section, const QString 
     return value.size() > maxLen ? value.left(maxLen) : value;
 }
 
-int IniGetInt(const QString &file, const QString &section, const QString &key, int def)
-{
+int IniGetInt(const QString &file, const QString &section, const QString &key, int def) {
     const QString value = Lookup(file, section, key);
     if (value.isNull())
         return def;
@@ -181,10 +210,10 @@ int IniGetInt(const QString &file, const QString &section, const QString &key, i
     return static_cast<int>(negative ? 0u - n : n);
 }
 
-bool IniWriteString(const QString &file, const QString &section, const QString &key,
-                    const QString &value)
-{
-    const QString path = FindFileNoCase(file);
+bool IniWriteString(const QString &file, const QString &section, const QString &key, const QString &value) {
+    const QString path = Locate(file);
+    if (!file.contains(QLatin1Char('/')))
+        QDir().mkpath(QFileInfo(path).absolutePath());
     IniText ini = Load(path);
     qsizetype end = 0;
     const qsizetype s = FindSection(ini.lines, section, &end);
@@ -220,9 +249,8 @@ bool IniWriteString(const QString &file, const QString &section, const QString &
     return Save(path, ini);
 }
 
-QStringList IniGetSection(const QString &file, const QString &section)
-{
-    const IniText ini = Load(FindFileNoCase(file));
+QStringList IniGetSection(const QString &file, const QString &section) {
+    const IniText ini = Load(Locate(file));
     qsizetype end = 0;
     const qsizetype s = FindSection(ini.lines, section, &end);
     QStringList out;
@@ -235,9 +263,8 @@ QStringList IniGetSection(const QString &file, const QString &section)
     return out;
 }
 
-QStringList IniGetSectionNames(const QString &file)
-{
-    const IniText ini = Load(FindFileNoCase(file));
+QStringList IniGetSectionNames(const QString &file) {
+    const IniText ini = Load(Locate(file));
     QStringList out;
     for (const QString &line : ini.lines) {
         const QString name = SectionOf(line);

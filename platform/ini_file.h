@@ -1,7 +1,9 @@
 // "PELMORA.INI" and "INSTALL.INI": a reader and writer with the semantics of the Windows
 // private-profile functions. Section and key names ignore case; values come back raw (commas,
 // "%s" and backslashes untouched; only one pair of enclosing quotes is dropped). The file is
-// found whatever the case of its name; its text is ANSI (a UTF-8 byte-order mark is honoured).
+// found whatever the case of its name. A bare file name (no folder) means the machine-wide copy,
+// kept in the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config). The text is ANSI,
+// or UTF-8 when it is valid UTF-8 or has a byte-order mark; a write keeps the file's encoding.
 #pragma once
 
 #include <QString>
@@ -9,8 +11,8 @@
 
 // The value of `key` in `section`, else `def` (trailing blanks removed); either cut to `maxLen`
 // characters.
-QString IniGetString(const QString &file, const QString &section, const QString &key,
-                     const QString &def, int maxLen = 255);
+QString IniGetString(const QString &file, const QString &section, const QString &key, const QString &def,
+                     int maxLen = 255);
 
 // The leading decimal integer of the value (0 when it has none), or `def` when the key is missing.
 int IniGetInt(const QString &file, const QString &section, const QString &key, int def);
@@ -18,8 +20,7 @@ int IniGetInt(const QString &file, const QString &section, const QString &key, i
 // Sets `key` in `section`, adding the section or key when missing and keeping the rest of the
 // file as it was. A null `value` removes the key, a null `key` the whole section. Creates the
 // file when needed; false when it cannot be written.
-bool IniWriteString(const QString &file, const QString &section, const QString &key,
-                    const QString &value);
+bool IniWriteString(const QString &file, const QString &section, const QString &key, const QString &value);
 
 // The "key=value" lines of `section` in file order (comments left out).
 QStringList IniGetSection(const QString &file, const QString &section);

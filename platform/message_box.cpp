@@ -7,14 +7,13 @@
 #include <QMessageBox>
 #include <QWidget>
 
-Q_LOGGING_CATEGORY(lcMessageBox, "pelmora.platform.msgbox", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcMessageBox, "pelmora.platform", QtWarningMsg)
 
 namespace {
 
 MessageBoxRecorder *g_recorder = nullptr;
 
-int SafeAnswer(unsigned type)
-{
+int SafeAnswer(unsigned type) {
     switch (type & 0xF) {
     case MB_OKCANCEL:
     case MB_YESNOCANCEL:
@@ -29,34 +28,28 @@ int SafeAnswer(unsigned type)
 
 } // namespace
 
-MessageBoxRecorder::MessageBoxRecorder()
-    : m_outer(g_recorder)
-{
+MessageBoxRecorder::MessageBoxRecorder() : m_outer(g_recorder) {
     g_recorder = this;
 }
 
-MessageBoxRecorder::~MessageBoxRecorder()
-{
+MessageBoxRecorder::~MessageBoxRecorder() {
     g_recorder = m_outer;
 }
 
-void MessageBoxRecorder::clear()
-{
+void MessageBoxRecorder::clear() {
     m_texts.clear();
     m_captions.clear();
     m_types.clear();
 }
 
-int MessageBoxRecorder::record(const QString &text, unsigned type, const QString &caption)
-{
+int MessageBoxRecorder::record(const QString &text, unsigned type, const QString &caption) {
     m_texts.append(text);
     m_captions.append(caption);
     m_types.append(type);
     return m_answers.isEmpty() ? IDOK : m_answers.takeFirst();
 }
 
-int ShowMessageBox(const QString &text, unsigned type, const QString &caption)
-{
+int ShowMessageBox(const QString &text, unsigned type, const QString &caption) {
     if (g_recorder)
         return g_recorder->record(text, type, caption);
 
@@ -69,11 +62,20 @@ int ShowMessageBox(const QString &text, unsigned type, const QString &caption)
     box.setWindowTitle(caption.isEmpty() ? QCoreApplication::applicationName() : caption);
     box.setText(text);
     switch (type & 0xF0) {
-    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case MB_ICONSTOP:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONEXCLAMATION:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
     }
     struct Choice {
         QMessageBox::StandardButton button;
@@ -81,13 +83,21 @@ int ShowMessageBox(const QString &text, unsigned type, const QString &caption)
     };
     QList<Choice> choices;
     switch (type & 0xF) {
-    case MB_OKCANCEL: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_OKCANCEL:
+        choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
     case MB_YESNOCANCEL:
         choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
         break;
-    case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-    case MB_RETRYCANCEL: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    default: choices = {{QMessageBox::Ok, IDOK}}; break;
+    case MB_YESNO:
+        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+        break;
+    case MB_RETRYCANCEL:
+        choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    default:
+        choices = {{QMessageBox::Ok, IDOK}};
+        break;
     }
     QMessageBox::StandardButtons buttons;
     for (const Choice &c : choices)

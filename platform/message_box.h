@@ -41,8 +41,7 @@ int ShowMessageBox(const QString &text, unsigned type = MB_OK | MB_ICONEXCLAMATI
 
 // While alive, boxes are recorded and answered from a queue (IDOK once it runs dry) instead
 // of being shown. Recorders nest; the innermost one records.
-class MessageBoxRecorder
-{
+class MessageBoxRecorder {
 public:
     MessageBoxRecorder();
     ~MessageBoxRecorder();

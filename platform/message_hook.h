@@ -7,8 +7,7 @@
 class MessageTarget;
 
 // A child of the receiving object: filters its message events and owns its window timers.
-class MessageHook : public QObject
-{
+class MessageHook : public QObject {
     Q_OBJECT
 public:
     // The hook of `target`, made on first use; null when `target` is not a MessageTarget.

@@ -7,37 +7,29 @@
 #include <QThread>
 #include <QTimerEvent>
 
-QEvent::Type AppMessageEvent::eventType()
-{
+QEvent::Type AppMessageEvent::eventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
 }
 
-MessageTarget::~MessageTarget()
-{
+MessageTarget::~MessageTarget() {
     // Gone before the QObject part dies, so that no message or timer reaches a half-destroyed
     // receiver.
     delete m_hook.data();
 }
 
-qintptr MessageTarget::OnAppMessage(const AppMessageEvent &)
-{
+qintptr MessageTarget::OnAppMessage(const AppMessageEvent &) {
     return 0;
 }
 
-void MessageTarget::OnWindowTimer(quintptr)
-{
-}
+void MessageTarget::OnWindowTimer(quintptr) {}
 
-MessageHook::MessageHook(QObject *target, MessageTarget *receiver)
-    : QObject(target), m_receiver(receiver)
-{
+MessageHook::MessageHook(QObject *target, MessageTarget *receiver) : QObject(target), m_receiver(receiver) {
     setObjectName(QStringLiteral("pelmora-message-hook"));
     target->installEventFilter(this);
 }
 
-MessageHook *MessageHook::of(QObject *target)
-{
+MessageHook *MessageHook::of(QObject *target) {
     auto *receiver = dynamic_cast<MessageTarget *>(target);
     if (!receiver)
         return nullptr;
@@ -48,8 +40,7 @@ MessageHook *MessageHook::of(QObject *target)
     return hook;
 }
 
-bool MessageHook::eventFilter(QObject *watched, QEvent *event)
-{
+bool MessageHook::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parent() && event->type() == AppMessageEvent::eventType()) {
         const auto &message = static_cast<const AppMessageEvent &>(*event);
         message.setResult(m_receiver->OnAppMessage(message));
@@ -58,8 +49,7 @@ bool MessageHook::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-bool MessageHook::startWindowTimer(quintptr id, int ms)
-{
+bool MessageHook::startWindowTimer(quintptr id, int ms) {
     killWindowTimer(id);
     const int qtId = startTimer(qMax(ms, 0));
     if (qtId == 0)
@@ -68,8 +58,7 @@ bool MessageHook::startWindowTimer(quintptr id, int ms)
     return true;
 }
 
-bool MessageHook::killWindowTimer(quintptr id)
-{
+bool MessageHook::killWindowTimer(quintptr id) {
     const auto it = m_timers.find(id);
     if (it == m_timers.end())
         return false;
@@ -78,8 +67,7 @@ bool MessageHook::killWindowTimer(quintptr id)
     return true;
 }
 
-void MessageHook::timerEvent(QTimerEvent *event)
-{
+void MessageHook::timerEvent(QTimerEvent *event) {
     for (auto it = m_timers.cbegin(); it != m_timers.cend(); ++it) {
         if (it.value() == event->timerId()) {
             m_receiver->OnWindowTimer(it.key());
@@ -88,18 +76,21 @@ void MessageHook::timerEvent(QTimerEvent *event)
     }
 }
 
-void PostAppMessage(QObject *target, unsigned msg, quintptr wParam, qintptr lParam,
-                    const QString &text)
-{
+void PostAppMessage(QObject *target, unsigned msg, quintptr wParam, qintptr lParam, const QString &text) {
     if (!target)
         return;
-    MessageHook::of(target);
+    if (target->thread() == QThread::currentThread()) {
+        MessageHook::of(target);
+    } else {
+        // The hook must be made in the receiver's thread; this call is queued ahead of the
+        // message, so it is in place when the message arrives.
+        QMetaObject::invokeMethod(
+            target, [target] { MessageHook::of(target); }, Qt::QueuedConnection);
+    }
     QCoreApplication::postEvent(target, new AppMessageEvent(msg, wParam, lParam, text));
 }
 
-qintptr SendAppMessage(QObject *target, unsigned msg, quintptr wParam, qintptr lParam,
-                       const QString &text)
-{
+qintptr SendAppMessage(QObject *target, unsigned msg, quintptr wParam, qintptr lParam, const QString &text) {
     if (!target)
         return 0;
     Q_ASSERT(target->thread() == QThread::currentThread());
@@ -110,14 +101,12 @@ qintptr SendAppMessage(QObject *target, unsigned msg, quintptr wParam, qintptr l
     return event.result();
 }
 
-bool SetWindowTimer(QObject *owner, quintptr id, int ms)
-{
+bool SetWindowTimer(QObject *owner, quintptr id, int ms) {
     MessageHook *hook = owner ? MessageHook::of(owner) : nullptr;
     return hook && hook->startWindowTimer(id, ms);
 }
 
-bool KillWindowTimer(QObject *owner, quintptr id)
-{
+bool KillWindowTimer(QObject *owner, quintptr id) {
     auto *receiver = dynamic_cast<MessageTarget *>(owner);
     if (!receiver)
         return false;

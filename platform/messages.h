@@ -23,13 +23,10 @@ constexpr unsigned UM_DDEREQUEST = 0x413;
 constexpr unsigned UM_WRITELIST = 0x414;
 
 // One message; the text is the event's own copy, so the sender's buffer may change or go.
-class AppMessageEvent : public QEvent
-{
+class AppMessageEvent : public QEvent {
 public:
     AppMessageEvent(unsigned msg, quintptr wParam, qintptr lParam, const QString &text)
-        : QEvent(eventType()), m_msg(msg), m_wParam(wParam), m_lParam(lParam), m_text(text)
-    {
-    }
+        : QEvent(eventType()), m_msg(msg), m_wParam(wParam), m_lParam(lParam), m_text(text) {}
 
     static QEvent::Type eventType();
 
@@ -51,8 +48,7 @@ private:
 
 // A receiver of messages and window timers. The class that derives from it must also be a
 // QObject (usually a window); nothing needs registering.
-class MessageTarget
-{
+class MessageTarget {
 public:
     MessageTarget() = default;
     virtual ~MessageTarget();

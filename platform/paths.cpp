@@ -4,15 +4,13 @@
 #include <QFileInfo>
 #include <QStringList>
 
-QString FromStoredPath(const QString &stored)
-{
+QString FromStoredPath(const QString &stored) {
     QString out = stored;
     out.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return out;
 }
 
-QString FindFileNoCase(const QString &path)
-{
+QString FindFileNoCase(const QString &path) {
     if (path.isEmpty() || QFileInfo::exists(path))
         return path;
 
@@ -22,7 +20,7 @@ QString FindFileNoCase(const QString &path)
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString &part = parts[i];
         const QString dir = found.isEmpty() ? QStringLiteral(".") : found;
-        const QString exact = found.isEmpty() ? part
+        const QString exact = found.isEmpty()                    ? part
                               : found.endsWith(QLatin1Char('/')) ? found + part
                                                                  : found + QLatin1Char('/') + part;
         if (part == QLatin1String(".") || part == QLatin1String("..") || QFileInfo::exists(exact)) {
@@ -40,7 +38,7 @@ QString FindFileNoCase(const QString &path)
         }
         if (match.isEmpty())
             return path;
-        found = found.isEmpty() ? match
+        found = found.isEmpty()                    ? match
                 : found.endsWith(QLatin1Char('/')) ? found + match
                                                    : found + QLatin1Char('/') + match;
     }

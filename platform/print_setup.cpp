@@ -3,15 +3,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-QPrinter &AppPrinter()
-{
+QPrinter &AppPrinter() {
     // Lives until the process ends: printing may run until the last window goes.
     static QPrinter *printer = new QPrinter(QPrinter::HighResolution);
     return *printer;
 }
 
-bool ShowPrintSetup(QWidget *parent)
-{
+bool ShowPrintSetup(QWidget *parent) {
     QPrintDialog dialog(&AppPrinter(), parent);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);

@@ -7,31 +7,26 @@
 
 namespace {
 
-std::unique_ptr<QSettings> OpenProfile()
-{
+std::unique_ptr<QSettings> OpenProfile() {
     const QString file = qEnvironmentVariable("PELMORA_PROFILE");
     if (!file.isEmpty())
         return std::make_unique<QSettings>(file, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QStringLiteral("Pelmora-Quelmar Inc."),
-                                       QStringLiteral("Mirelta"));
+    return std::make_unique<QSettings>(QStringLiteral("Pelmora-Quelmar Inc."), QStringLiteral("Mirelta"));
 }
 
 // Registry names ignore case and nest with backslashes; QSettings keys are case-sensitive
 // and nest with "/".
-QString SettingsKey(const QString &section, const QString &key)
-{
+QString SettingsKey(const QString &section, const QString &key) {
     QString out = section.toUpper() + QLatin1Char('/') + key.toUpper();
     out.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return out;
 }
 
-QVariant Read(const QString &section, const QString &key)
-{
+QVariant Read(const QString &section, const QString &key) {
     return OpenProfile()->value(SettingsKey(section, key));
 }
 
-bool Write(const QString &section, const QString &key, const QVariant &value)
-{
+bool Write(const QString &section, const QString &key, const QVariant &value) {
     auto settings = OpenProfile();
     settings->setValue(SettingsKey(section, key), value);
     settings->sync();
@@ -40,8 +35,7 @@ bool Write(const QString &section, const QString &key, const QVariant &value)
 
 } // namespace
 
-int ProfileGetInt(const QString &section, const QString &key, int def)
-{
+int ProfileGetInt(const QString &section, const QString &key, int def) {
     const QVariant v = Read(section, key);
     if (!v.isValid())
         return def;
@@ -50,8 +44,7 @@ int ProfileGetInt(const QString &section, const QString &key, int def)
     return ok ? n : def;
 }
 
-QString ProfileGetString(const QString &section, const QString &key, const QString &def)
-{
+QString ProfileGetString(const QString &section, const QString &key, const QString &def) {
     const QVariant v = Read(section, key);
     if (!v.isValid())
         return def;
@@ -61,22 +54,18 @@ QString ProfileGetString(const QString &section, const QString &key, const QStri
     return v.toString();
 }
 
-QByteArray ProfileGetBinary(const QString &section, const QString &key)
-{
+QByteArray ProfileGetBinary(const QString &section, const QString &key) {
     return Read(section, key).toByteArray();
 }
 
-bool ProfileWriteInt(const QString &section, const QString &key, int value)
-{
+bool ProfileWriteInt(const QString &section, const QString &key, int value) {
     return Write(section, key, value);
 }
 
-bool ProfileWriteString(const QString &section, const QString &key, const QString &value)
-{
+bool ProfileWriteString(const QString &section, const QString &key, const QString &value) {
     return Write(section, key, value);
 }
 
-bool ProfileWriteBinary(const QString &section, const QString &key, const QByteArray &value)
-{
+bool ProfileWriteBinary(const QString &section, const QString &key, const QByteArray &value) {
     return Write(section, key, value);
 }

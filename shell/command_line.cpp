@@ -2,8 +2,7 @@
 
 namespace {
 
-QString TrimBlanks(const QString &s)
-{
+QString TrimBlanks(const QString &s) {
     qsizetype b = 0, e = s.size();
     while (b < e && s[b] == QLatin1Char(' '))
         ++b;
@@ -12,8 +11,7 @@ QString TrimBlanks(const QString &s)
     return s.mid(b, e - b);
 }
 
-void Apply(StartupArgs &out, QChar letter, const QString &value)
-{
+void Apply(StartupArgs &out, QChar letter, const QString &value) {
     switch (letter.toUpper().unicode()) {
     case 'U':
         out.currentUser = value.left(MaxUserNameLength).toUpper();
@@ -43,14 +41,13 @@ void Apply(StartupArgs &out, QChar letter, const QString &value)
 
 } // namespace
 
-StartupArgs ParseCommandLine(const QString &argumentText)
-{
+StartupArgs ParseCommandLine(const QString &argumentText) {
     StartupArgs out;
 
     // Past the program name: to the first quote or blank, then over it and the blanks after it.
     qsizetype i = 0;
-    while (i < argumentText.size() && argumentText[i] != QLatin1Char('"')
-           && argumentText[i] != QLatin1Char(' '))
+    while (i < argumentText.size() && argumentText[i] != QLatin1Char('"') &&
+           argumentText[i] != QLatin1Char(' '))
         ++i;
     if (i >= argumentText.size())
         return out;
@@ -90,13 +87,12 @@ StartupArgs ParseCommandLine(const QString &argumentText)
     return out;
 }
 
-QString ArgumentTextFromArgs(const QStringList &args)
-{
+QString ArgumentTextFromArgs(const QStringList &args) {
     QString text;
     for (const QString &arg : args) {
         text += QLatin1Char(' ');
-        const bool folderSwitch = arg.size() > 2 && arg[0] == QLatin1Char('-')
-                                  && arg[1].toUpper() == QLatin1Char('D');
+        const bool folderSwitch =
+            arg.size() > 2 && arg[0] == QLatin1Char('-') && arg[1].toUpper() == QLatin1Char('D');
         if (folderSwitch && arg.contains(QLatin1Char(' ')) && arg[2] != QLatin1Char('"'))
             text += arg.left(2) + QLatin1Char('"') + arg.mid(2) + QLatin1Char('"');
         else

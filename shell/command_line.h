@@ -7,10 +7,10 @@
 #include <array>
 
 struct StartupArgs {
-    QString currentUser;     // upper case, at most 15 characters
-    QString startDataFolder; // as typed, at most 255 characters
+    QString currentUser;                  // upper case, at most 15 characters
+    QString startDataFolder;              // as typed, at most 255 characters
     std::array<QString, 2> startRequests; // code digit + text, at most 127 characters; empty = none
-    QString startGeometry;   // "M" or "V" followed by x,y,width,height; empty = none
+    QString startGeometry;                // "M" or "V" followed by x,y,width,height; empty = none
     bool bypassWelcome = false;
 
     bool operator==(const StartupArgs &) const = default;

@@ -2,14 +2,12 @@
 
 #include <QStringList>
 
-QString CDocTemplate::docStringField(int index) const
-{
+QString CDocTemplate::docStringField(int index) const {
     const QStringList fields = m_docString.split(QLatin1Char('\n'));
     return index >= 0 && index < fields.size() ? fields[index] : QString();
 }
 
-CDocTemplate &CDocTemplateList::add(int resourceId, const QString &docString)
-{
+CDocTemplate &CDocTemplateList::add(int resourceId, const QString &docString) {
     if (CDocTemplate *existing = byId(resourceId)) {
         *existing = CDocTemplate(resourceId, docString);
         return *existing;
@@ -18,8 +16,7 @@ CDocTemplate &CDocTemplateList::add(int resourceId, const QString &docString)
     return m_templates.back();
 }
 
-CDocTemplate *CDocTemplateList::byId(int resourceId)
-{
+CDocTemplate *CDocTemplateList::byId(int resourceId) {
     for (CDocTemplate &t : m_templates) {
         if (t.resourceId() == resourceId)
             return &t;
@@ -27,8 +24,7 @@ CDocTemplate *CDocTemplateList::byId(int resourceId)
     return nullptr;
 }
 
-CDocTemplate *CDocTemplateList::byName(const QString &name)
-{
+CDocTemplate *CDocTemplateList::byName(const QString &name) {
     for (CDocTemplate &t : m_templates) {
         if (t.docStringField(2) == name)
             return &t;
@@ -36,8 +32,7 @@ CDocTemplate *CDocTemplateList::byName(const QString &name)
     return nullptr;
 }
 
-QList<int> CDocTemplateList::ids() const
-{
+QList<int> CDocTemplateList::ids() const {
     QList<int> out;
     for (const CDocTemplate &t : m_templates)
         out.append(t.resourceId());

@@ -10,12 +10,12 @@
 
 class QWidget;
 
-class CDocTemplate
-{
+class CDocTemplate {
 public:
     using FrameFactory = std::function<QWidget *()>;
 
-    CDocTemplate(int resourceId, const QString &docString) : m_resourceId(resourceId), m_docString(docString) {}
+    CDocTemplate(int resourceId, const QString &docString)
+        : m_resourceId(resourceId), m_docString(docString) {}
 
     int resourceId() const { return m_resourceId; }
     // Field `index` of the "\nDrawView\nDraw View" document string (1 the file type, 2 the
@@ -35,8 +35,7 @@ private:
 };
 
 // The registered templates in registration order; owned by the application.
-class CDocTemplateList
-{
+class CDocTemplateList {
 public:
     CDocTemplate &add(int resourceId, const QString &docString);
     CDocTemplate *byId(int resourceId);

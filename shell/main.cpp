@@ -1,7 +1,6 @@
 #include "shell/viewer_app.h"
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     CViewerApp app(argc, argv);
     return app.Run();
 }

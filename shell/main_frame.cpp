@@ -1,25 +1,25 @@
 #include "shell/main_frame.h"
 
 #include "platform/app_globals.h"
+#include "util/load_text.h"
 
-CMainFrame::CMainFrame(QWidget *parent)
-    : QMainWindow(parent)
-{
+CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent) {
     MainFrameWnd = this;
     SetHomeTitle();
 }
 
-CMainFrame::~CMainFrame()
-{
+CMainFrame::~CMainFrame() {
     if (MainFrameWnd == this)
         MainFrameWnd = nullptr;
 }
 
-void CMainFrame::SetHomeTitle(const QString &dataFolder)
-{
-    QString title = QStringLiteral("%s Viewer");
-    title.replace(QLatin1String("%s"), AppTitle);
+void CMainFrame::SetHomeTitle(const QString &dataFolder) {
+    QString title = LoadText(45075); // "%s Viewer"
+    const qsizetype at = title.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        title.replace(at, 2, AppTitle);
     if (!dataFolder.isEmpty())
-        title += QStringLiteral(" (") + VersionText + QStringLiteral(")") + QStringLiteral(" : ") + dataFolder;
+        title +=
+            QStringLiteral(" (") + VersionText + QStringLiteral(")") + QStringLiteral(" : ") + dataFolder;
     setWindowTitle(title);
 }

@@ -5,8 +5,7 @@
 
 #include <QMainWindow>
 
-class CMainFrame : public QMainWindow, public MessageTarget
-{
+class CMainFrame : public QMainWindow, public MessageTarget {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget *parent = nullptr);

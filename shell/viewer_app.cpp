@@ -4,6 +4,7 @@
 #include "platform/print_setup.h"
 #include "shell/command_line.h"
 #include "shell/main_frame.h"
+#include "util/load_text.h"
 
 #include <QSocketNotifier>
 
@@ -19,23 +20,19 @@ namespace {
 // normal shutdown runs; the handler only writes to a pipe.
 int g_signalPipe[2] = {-1, -1};
 
-void OnCloseSignal(int)
-{
+void OnCloseSignal(int) {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
 }
 
 } // namespace
 
-CViewerApp::CViewerApp(int &argc, char **argv)
-    : QApplication(argc, argv)
-{
+CViewerApp::CViewerApp(int &argc, char **argv) : QApplication(argc, argv) {
     theApp = this;
     WatchCloseSignals();
 }
 
-CViewerApp::~CViewerApp()
-{
+CViewerApp::~CViewerApp() {
     m_mainFrame.reset();
     if (m_signalNotifier) {
         for (int sig : {SIGTERM, SIGINT, SIGHUP})
@@ -49,8 +46,7 @@ CViewerApp::~CViewerApp()
         theApp = nullptr;
 }
 
-bool CViewerApp::InitInstance()
-{
+bool CViewerApp::InitInstance() {
     VersionText = QStringLiteral("5.20.0044TS");
 
     ProgramFolder = applicationDirPath();
@@ -81,38 +77,33 @@ bool CViewerApp::InitInstance()
     setApplicationName(QStringLiteral("Mirelta"));
 
     m_templates.clear();
-    m_templates.add(IDR_DRAWVIEW, QStringLiteral("\nDrawView\nDraw View"));
-    m_templates.add(IDR_NOTESVIEW, QStringLiteral("\nNotesView\nNotes View"));
-    m_templates.add(IDR_TEXTWINDOW, QStringLiteral("\nTextWindow\nText Window"));
+    // The viewer, the note-page window and the text window; their subsystems add the frame
+    // factories.
+    for (const int id : {IDR_DRAWVIEW, IDR_NOTESVIEW, IDR_TEXTWINDOW})
+        m_templates.add(id, LoadText(id));
 
     m_mainFrame = std::make_unique<CMainFrame>();
-    if (!m_mainFrame)
-        return false;
     m_mainFrame->show();
     m_mainFrame->repaint();
     return true;
 }
 
-int CViewerApp::ExitInstance(int exitCode)
-{
+int CViewerApp::ExitInstance(int exitCode) {
     m_mainFrame.reset();
     return exitCode;
 }
 
-int CViewerApp::Run()
-{
+int CViewerApp::Run() {
     if (!InitInstance())
         return ExitInstance(1);
     return ExitInstance(exec());
 }
 
-void CViewerApp::OnFilePrintSetup()
-{
+void CViewerApp::OnFilePrintSetup() {
     ShowPrintSetup(MainFrameWnd);
 }
 
-void CViewerApp::WatchCloseSignals()
-{
+void CViewerApp::WatchCloseSignals() {
     if (m_signalNotifier || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);

@@ -11,8 +11,7 @@
 class CMainFrame;
 class QSocketNotifier;
 
-class CViewerApp : public QApplication
-{
+class CViewerApp : public QApplication {
     Q_OBJECT
 public:
     CViewerApp(int &argc, char **argv);

@@ -186,7 +186,7 @@ public:
   quint16 m_propExtra = 0;
   qint32 m_style = 0;
   qint32 m_weight = 0;
-  qint32 m_color = Color_BYLEVEL;
+  qint32 m_color = qint32(Color_BYLEVEL);
   DgnRange m_range;
 
 protected:

@@ -40,7 +40,8 @@ public:
     ~CGsfStorage() override
     {
         if (outRoot) {
-            gsf_output_close(GSF_OUTPUT(outRoot));
+            if (!gsf_output_is_closed(GSF_OUTPUT(outRoot)))
+                gsf_output_close(GSF_OUTPUT(outRoot));
             Unref(outRoot);
         }
         if (sink) {
@@ -247,6 +248,27 @@ public:
         return true;
     }
 
+    bool Finish() override
+    {
+        CloseStream();
+        bool ok = true;
+        while (m_stack.size() > 1)
+            Pop();
+        if (!m_stack.empty())
+            Pop();
+        if (m_root->outRoot) {
+            ok = gsf_output_close(GSF_OUTPUT(m_root->outRoot)) && ok;
+            Unref(m_root->outRoot);
+        }
+        if (m_root->sink) {
+            if (!gsf_output_is_closed(m_root->sink))
+                ok = gsf_output_close(m_root->sink) && ok;
+            Unref(m_root->sink);
+        }
+        m_writable = false;
+        return ok;
+    }
+
     bool Write(const void *buffer, unsigned length) override
     {
         if (!m_writable || !m_outStream || (!buffer && length))
@@ -273,10 +295,10 @@ private:
     void Pop()
     {
         Level &level = Top();
-        if (level.out) {
+        // The root is closed by its owner, which sees whether the file was completed.
+        if (level.out && m_stack.size() > 1 && !gsf_output_is_closed(GSF_OUTPUT(level.out)))
             gsf_output_close(GSF_OUTPUT(level.out));
-            Unref(level.out);
-        }
+        Unref(level.out);
         Unref(level.in);
         m_stack.pop_back();
     }

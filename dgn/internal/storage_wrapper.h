@@ -36,6 +36,9 @@ public:
     virtual bool Seek(unsigned position) = 0;
     virtual bool Read(void *buffer, unsigned length, unsigned *read) = 0;
     virtual bool Write(const void *buffer, unsigned length) = 0;
+    // Closes every storage, the root included, and for a written file completes it on disk; false when
+    // that fails. Nothing can be done with the wrapper afterwards.
+    virtual bool Finish() = 0;
 };
 
 } // namespace dgn

@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(MessageBox, RecorderRecordsAndAnswersFromItsQueue)
-{
+TEST(MessageBox, RecorderRecordsAndAnswersFromItsQueue) {
     MessageBoxRecorder rec;
     rec.setAnswers({IDYES, IDNO});
     EXPECT_EQ(ShowMessageBox("first?", MB_YESNO | MB_ICONQUESTION), IDYES);
@@ -16,12 +15,11 @@ TEST(MessageBox, RecorderRecordsAndAnswersFromItsQueue)
     EXPECT_EQ(ShowMessageBox("third"), IDOK); // queue empty
     EXPECT_EQ(rec.texts(), QStringList({"first?", "second?", "third"}));
     EXPECT_EQ(rec.captions(), QStringList({"", "Title", ""}));
-    EXPECT_EQ(rec.types(), QList<unsigned>({MB_YESNO | MB_ICONQUESTION, MB_YESNOCANCEL,
-                                            MB_OK | MB_ICONEXCLAMATION}));
+    EXPECT_EQ(rec.types(),
+              QList<unsigned>({MB_YESNO | MB_ICONQUESTION, MB_YESNOCANCEL, MB_OK | MB_ICONEXCLAMATION}));
 }
 
-TEST(MessageBox, InnermostRecorderRecords)
-{
+TEST(MessageBox, InnermostRecorderRecords) {
     MessageBoxRecorder outer;
     {
         MessageBoxRecorder inner;
@@ -34,8 +32,7 @@ TEST(MessageBox, InnermostRecorderRecords)
 
 // Tools and data tests have no window system: the box is logged and the safe answer given,
 // never a made-up Yes or OK to a question that offers a way out.
-TEST(MessageBox, WithoutWidgetsTheSafeAnswerIsGiven)
-{
+TEST(MessageBox, WithoutWidgetsTheSafeAnswerIsGiven) {
     static int argc = 1;
     static char name[] = "message_box_test";
     static char *argv[] = {name, nullptr};

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -20,16 +22,13 @@ struct Received {
     QString text;
 };
 
-class Receiver : public QObject, public MessageTarget
-{
+class Receiver : public QObject, public MessageTarget {
 public:
-    qintptr OnAppMessage(const AppMessageEvent &e) override
-    {
+    qintptr OnAppMessage(const AppMessageEvent &e) override {
         messages.push_back({e.msg(), e.wParam(), e.lParam(), e.text()});
         return static_cast<qintptr>(e.wParam()) * 2;
     }
-    void OnWindowTimer(quintptr id) override
-    {
+    void OnWindowTimer(quintptr id) override {
         timers.push_back(id);
         if (killOnFire)
             KillWindowTimer(this, id);
@@ -40,11 +39,9 @@ public:
     bool killOnFire = false;
 };
 
-class Messages : public testing::Test
-{
+class Messages : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         static int argc = 1;
         static char name[] = "messages_test";
         static char *argv[] = {name, nullptr};
@@ -53,9 +50,7 @@ protected:
     }
 
     // Runs the event loop until `done` or the time is up.
-    template <typename Pred>
-    static bool pump(Pred done, int ms = 2000)
-    {
+    template <typename Pred> static bool pump(Pred done, int ms = 2000) {
         QElapsedTimer t;
         t.start();
         while (!done() && t.elapsed() < ms)
@@ -66,19 +61,17 @@ protected:
     static inline QCoreApplication *app = nullptr;
 };
 
-TEST_F(Messages, NumbersAreFixed)
-{
+TEST_F(Messages, NumbersAreFixed) {
     const std::pair<unsigned, unsigned> table[] = {
-        {UM_BARNOTIFY, 0x401}, {UM_STARTUP, 0x402},    {UM_NAVIGATE, 0x403},   {UM_SHOWPART, 0x404},
+        {UM_BARNOTIFY, 0x401}, {UM_STARTUP, 0x402},    {UM_NAVIGATE, 0x403},    {UM_SHOWPART, 0x404},
         {UM_GOTOPART, 0x409},  {UM_ADDTOLIST, 0x40b},  {UM_ADDSELECTED, 0x40c}, {UM_RESETSTATE, 0x40f},
-        {UM_SYNCITEM, 0x410},  {UM_DDEPUBLISH, 0x411}, {UM_DDEREQUEST, 0x413}, {UM_WRITELIST, 0x414},
+        {UM_SYNCITEM, 0x410},  {UM_DDEPUBLISH, 0x411}, {UM_DDEREQUEST, 0x413},  {UM_WRITELIST, 0x414},
     };
     for (const auto &[actual, fixed] : table)
         EXPECT_EQ(actual, fixed);
 }
 
-TEST_F(Messages, PostedMessagesArriveLaterInOrderWithTheirOwnText)
-{
+TEST_F(Messages, PostedMessagesArriveLaterInOrderWithTheirOwnText) {
     Receiver r;
     QString key = "ASSY\tP1";
     PostAppMessage(&r, UM_STARTUP, 0);
@@ -95,8 +88,16 @@ TEST_F(Messages, PostedMessagesArriveLaterInOrderWithTheirOwnText)
     EXPECT_EQ(r.messages[1].text, "ASSY\tP1");
 }
 
-TEST_F(Messages, SentMessageIsHandledAtOnceAndReturnsTheResult)
+TEST_F(Messages, MessagePostedFromAnotherThreadArrives)
 {
+    Receiver r; // no message yet, so its hook does not exist when the other thread posts
+    std::thread poster([&] { PostAppMessage(&r, UM_DDEPUBLISH, 10, 0, "ASSY"); });
+    poster.join();
+    ASSERT_TRUE(pump([&] { return r.messages.size() == 1; }));
+    EXPECT_EQ(r.messages[0].text, "ASSY");
+}
+
+TEST_F(Messages, SentMessageIsHandledAtOnceAndReturnsTheResult) {
     Receiver r;
     EXPECT_EQ(SendAppMessage(&r, UM_DDEPUBLISH, 21, 0, "x"), 42);
     ASSERT_EQ(r.messages.size(), 1u);
@@ -107,8 +108,7 @@ TEST_F(Messages, SentMessageIsHandledAtOnceAndReturnsTheResult)
     EXPECT_EQ(SendAppMessage(nullptr, UM_DDEPUBLISH, 21), 0);
 }
 
-TEST_F(Messages, MessageToADestroyedTargetIsDropped)
-{
+TEST_F(Messages, MessageToADestroyedTargetIsDropped) {
     auto r = std::make_unique<Receiver>();
     PostAppMessage(r.get(), UM_WRITELIST, 2, 0, "list");
     r.reset();
@@ -117,8 +117,7 @@ TEST_F(Messages, MessageToADestroyedTargetIsDropped)
     SUCCEED();
 }
 
-TEST_F(Messages, TimersFireWithTheirIdsUntilKilled)
-{
+TEST_F(Messages, TimersFireWithTheirIdsUntilKilled) {
     Receiver r;
     ASSERT_TRUE(SetWindowTimer(&r, 0x12345678, 5));
     ASSERT_TRUE(SetWindowTimer(&r, 1, 5));
@@ -134,8 +133,7 @@ TEST_F(Messages, TimersFireWithTheirIdsUntilKilled)
     EXPECT_TRUE(r.timers.empty());
 }
 
-TEST_F(Messages, SettingARunningIdReplacesItsTimer)
-{
+TEST_F(Messages, SettingARunningIdReplacesItsTimer) {
     Receiver r;
     ASSERT_TRUE(SetWindowTimer(&r, 2, 60000));
     ASSERT_TRUE(SetWindowTimer(&r, 2, 5)); // the same id restarts with the new interval
@@ -145,8 +143,7 @@ TEST_F(Messages, SettingARunningIdReplacesItsTimer)
     EXPECT_EQ(r.timers, std::vector<quintptr>({2}));
 }
 
-TEST_F(Messages, TimersNeedATargetAndDieWithIt)
-{
+TEST_F(Messages, TimersNeedATargetAndDieWithIt) {
     QObject plain;
     EXPECT_FALSE(SetWindowTimer(&plain, 1, 5));
     EXPECT_FALSE(SetWindowTimer(nullptr, 1, 5));

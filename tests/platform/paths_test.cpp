@@ -1,6 +1,8 @@
 // Stored Windows paths and file look-up whatever the case of the names.
 #include "platform/paths.h"
 
+#include "platform/app_globals.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,8 +11,7 @@
 
 namespace {
 
-TEST(Paths, FromStoredPathTurnsBackslashes)
-{
+TEST(Paths, FromStoredPathTurnsBackslashes) {
     const struct {
         QString in, out;
     } cases[] = {
@@ -24,11 +25,9 @@ TEST(Paths, FromStoredPathTurnsBackslashes)
         EXPECT_EQ(FromStoredPath(c.in), c.out) << c.in.toStdString();
 }
 
-class FindNoCase : public testing::Test
-{
+class FindNoCase : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         root = tmp.path();
         ASSERT_TRUE(QDir(root).mkpath("Cat/Data"));
@@ -39,8 +38,7 @@ protected:
         touch("Cat/Data/NOTES.TXT");
         touch("Cat/Data/notes.TXT");
     }
-    void touch(const QString &rel)
-    {
+    void touch(const QString &rel) {
         QFile f(root + "/" + rel);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -49,8 +47,7 @@ protected:
     QString root;
 };
 
-TEST_F(FindNoCase, FindsEachComponentWhateverItsCase)
-{
+TEST_F(FindNoCase, FindsEachComponentWhateverItsCase) {
     const struct {
         QString asked, found;
     } cases[] = {
@@ -66,23 +63,30 @@ TEST_F(FindNoCase, FindsEachComponentWhateverItsCase)
         EXPECT_EQ(FindFileNoCase(root + "/" + c.asked), root + "/" + c.found) << c.asked.toStdString();
 }
 
-TEST_F(FindNoCase, ReturnsTheInputWhenNothingMatches)
-{
-    for (const QString asked : {"cat/data/missing.mdb", "nothere/data/PELMORA.MDB",
-                                "cat/data/pelmora.mdb/below"}) {
+TEST_F(FindNoCase, ReturnsTheInputWhenNothingMatches) {
+    for (const QString asked :
+         {"cat/data/missing.mdb", "nothere/data/PELMORA.MDB", "cat/data/pelmora.mdb/below"}) {
         const QString path = root + "/" + asked;
         EXPECT_EQ(FindFileNoCase(path), path);
     }
     EXPECT_EQ(FindFileNoCase(QString()), QString());
 }
 
-TEST_F(FindNoCase, WorksOnRelativePaths)
-{
+TEST_F(FindNoCase, WorksOnRelativePaths) {
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(root));
     EXPECT_EQ(FindFileNoCase("cat/DATA/pelmora.mdb"), "Cat/Data/PELMORA.MDB");
     EXPECT_EQ(FindFileNoCase("./CAT/Data"), "./Cat/Data");
     QDir::setCurrent(before);
+}
+
+TEST_F(FindNoCase, ProgramFilesAreFoundInTheProgramFolder)
+{
+    const QString before = ProgramFolder;
+    ProgramFolder = root + "/Cat/Data";
+    EXPECT_EQ(ProgramFilePath("pelmora.MDB"), root + "/Cat/Data/PELMORA.MDB");
+    EXPECT_EQ(ProgramFilePath("PELBLOCK.PEL"), root + "/Cat/Data/PELBLOCK.PEL");
+    ProgramFolder = before;
 }
 
 } // namespace

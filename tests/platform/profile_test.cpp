@@ -9,11 +9,9 @@
 
 namespace {
 
-class Profile : public testing::Test
-{
+class Profile : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         file = tmp.filePath("profile.ini");
         qputenv("PELMORA_PROFILE", file.toLocal8Bit());
@@ -24,8 +22,7 @@ protected:
     QString file;
 };
 
-TEST_F(Profile, ValuesComeBackByTypeAndDefaultsWhenMissing)
-{
+TEST_F(Profile, ValuesComeBackByTypeAndDefaultsWhenMissing) {
     EXPECT_EQ(ProfileGetInt("UD", "IIR", 1), 1);
     EXPECT_EQ(ProfileGetString("Location", "UI_Lang", "none"), "none");
     EXPECT_TRUE(ProfileGetBinary("LAY\\TF", "WP").isNull());
@@ -44,8 +41,7 @@ TEST_F(Profile, ValuesComeBackByTypeAndDefaultsWhenMissing)
     EXPECT_EQ(ProfileGetInt("Location", "UI_Lang", 42), 42);
 }
 
-TEST_F(Profile, NamesIgnoreCaseAndSectionsNest)
-{
+TEST_F(Profile, NamesIgnoreCaseAndSectionsNest) {
     ASSERT_TRUE(ProfileWriteString("lay\\tf", "wp", "a"));
     EXPECT_EQ(ProfileGetString("LAY\\TF", "WP", {}), "a");
     ASSERT_TRUE(ProfileWriteString("LAY\\TF", "Wp", "b"));
@@ -58,8 +54,7 @@ TEST_F(Profile, NamesIgnoreCaseAndSectionsNest)
     EXPECT_EQ(raw.childGroups(), QStringList({"SD", "TF"}));
 }
 
-TEST_F(Profile, WriteFailsWhenTheFileCannotBeWritten)
-{
+TEST_F(Profile, WriteFailsWhenTheFileCannotBeWritten) {
     // A plain file where the folder should be.
     QFile blocker(tmp.filePath("blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

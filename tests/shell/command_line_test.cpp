@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 // Found by argument-dependent lookup, so it lives beside StartupArgs in the global namespace.
-static void PrintTo(const StartupArgs &a, std::ostream *os)
-{
+static void PrintTo(const StartupArgs &a, std::ostream *os) {
     *os << "user=[" << a.currentUser.toStdString() << "] folder=[" << a.startDataFolder.toStdString()
         << "] g1=[" << a.startRequests[0].toStdString() << "] g2=[" << a.startRequests[1].toStdString()
         << "] geo=[" << a.startGeometry.toStdString() << "] bypass=" << a.bypassWelcome;
@@ -20,8 +19,7 @@ struct LineCase {
 };
 
 StartupArgs Args(QString user, QString folder = {}, std::array<QString, 2> requests = {},
-                 QString geometry = {}, bool bypass = false)
-{
+                 QString geometry = {}, bool bypass = false) {
     StartupArgs a;
     a.currentUser = user;
     a.startDataFolder = folder;
@@ -33,8 +31,7 @@ StartupArgs Args(QString user, QString folder = {}, std::array<QString, 2> reque
 
 class CommandLine : public testing::TestWithParam<LineCase> {};
 
-TEST_P(CommandLine, Reads)
-{
+TEST_P(CommandLine, Reads) {
     const StartupArgs got = ParseCommandLine(GetParam().text);
     EXPECT_EQ(got, GetParam().expected) << testing::PrintToString(got);
 }
@@ -42,8 +39,7 @@ TEST_P(CommandLine, Reads)
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
     testing::Values(
-        LineCase{"Nothing", "", Args({})},
-        LineCase{"OnlyBlanks", "   ", Args({})},
+        LineCase{"Nothing", "", Args({})}, LineCase{"OnlyBlanks", "   ", Args({})},
         LineCase{"ClosingQuoteOfTheProgramName", "\" -B", Args({}, {}, {}, {}, true)},
         LineCase{"BypassAndFolderAsTyped", " -B -D/srv/Data", Args({}, "/srv/Data", {}, {}, true)},
         LineCase{"LowerCaseLetters", " -b -d/x -ujohn", Args("JOHN", "/x", {}, {}, true)},
@@ -67,11 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"OtherLettersIgnored", " -Xfoo -Qbar -B", Args({}, {}, {}, {}, true)},
         LineCase{"LoneDash", " -", Args({})},
         LineCase{"BlanksBetweenSwitches", "    -B     -Ubob   ", Args("BOB", {}, {}, {}, true)},
-        LineCase{"FolderCutTo255", " -D/" + QString(300, 'd'), Args({}, "/" + QString(254, 'd')),}),
+        LineCase{
+            "FolderCutTo255",
+            " -D/" + QString(300, 'd'),
+            Args({}, "/" + QString(254, 'd')),
+        }),
     [](const testing::TestParamInfo<LineCase> &info) { return info.param.name; });
 
-TEST(CommandLine, ArgumentsRebuildTheLineTheShellSplit)
-{
+TEST(CommandLine, ArgumentsRebuildTheLineTheShellSplit) {
     const struct {
         QStringList args;
         QString text;

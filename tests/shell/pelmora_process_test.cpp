@@ -13,8 +13,7 @@
 namespace {
 
 // True once the process has a handler for `sig` (its SigCgt mask in /proc).
-bool Catches(qint64 pid, int sig)
-{
+bool Catches(qint64 pid, int sig) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return false;
@@ -28,8 +27,7 @@ bool Catches(qint64 pid, int sig)
     return false;
 }
 
-TEST(PelmoraProcess, StartsAndExitsCleanlyOnTerminate)
-{
+TEST(PelmoraProcess, StartsAndExitsCleanlyOnTerminate) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     QProcess proc;

@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(ViewerApp, StartsShowsTheHomeWindowAndStops)
-{
+TEST(ViewerApp, StartsShowsTheHomeWindowAndStops) {
     QTemporaryDir profile;
     ASSERT_TRUE(profile.isValid());
     qputenv("PELMORA_PROFILE", profile.filePath("profile.ini").toLocal8Bit());
@@ -66,8 +65,7 @@ TEST(ViewerApp, StartsShowsTheHomeWindowAndStops)
     qunsetenv("PELMORA_PROFILE");
 }
 
-TEST(DocTemplates, FactoriesArePluggedInLater)
-{
+TEST(DocTemplates, FactoriesArePluggedInLater) {
     CDocTemplateList list;
     CDocTemplate &draw = list.add(287, "\nDrawView\nDraw View");
     list.add(290, "\nNotesView\nNotes View");
@@ -77,7 +75,10 @@ TEST(DocTemplates, FactoriesArePluggedInLater)
     EXPECT_EQ(draw.docStringField(7), "");
 
     int made = 0;
-    list.byId(287)->setFrameFactory([&]() -> QWidget * { ++made; return nullptr; });
+    list.byId(287)->setFrameFactory([&]() -> QWidget * {
+        ++made;
+        return nullptr;
+    });
     list.add(291, "\nTextWindow\nText Window"); // adding must not move the earlier templates
     EXPECT_TRUE(draw.hasFrameFactory());
     draw.createFrame();

@@ -1,0 +1,433 @@
+#include "data/catalogue.h"
+
+#include "data/data_log.h"
+#include "data/platform_bridge.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+std::array<std::unique_ptr<CDaoDatabase>, DbHandleCount> DbHandleTable;
+CatalogueSessionState CatalogueSession;
+CatalogueTableFlagsState CatalogueTableFlags;
+
+namespace {
+
+QString g_currentUser;
+QString g_iniFile;
+
+const char *const kOptionalNames[CatOptionalCount] = {
+    "DICT", "SPECIAL", "SERVDB", "INTERNO", "SEARCHSN", "CLIENT", "SERV_MASTER", "REVISIONS",
+    "ASSYMODIFLOG", "ASSYPARTSN", "DBMODIF", "RECOMPARTS", "PELINI"};
+
+QString AppTitle()
+{
+    return QStringLiteral("Pelmora");
+}
+
+QString Fill(QString text, const QString &a)
+{
+    const int at = text.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        text.replace(at, 2, a);
+    return text;
+}
+
+void ShowNoCatalogue()
+{
+    ShowMessageBox(Fill(LoadText(45021), AppTitle()), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+}
+
+QString FindIn(const QString &folder, const QString &name)
+{
+    return FindFileNoCase(QDir(folder).filePath(name));
+}
+
+// A schema name as it may stand in front of a table name.
+QString SchemaIdentifier(const QString &schema)
+{
+    static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_$]*$"));
+    if (plain.match(schema).hasMatch())
+        return schema;
+    QString q = schema;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+const QStringList &LibpqKeywords()
+{
+    static const QStringList words = {
+        QStringLiteral("host"), QStringLiteral("hostaddr"), QStringLiteral("port"), QStringLiteral("dbname"),
+        QStringLiteral("user"), QStringLiteral("password"), QStringLiteral("passfile"),
+        QStringLiteral("connect_timeout"), QStringLiteral("client_encoding"), QStringLiteral("options"),
+        QStringLiteral("application_name"), QStringLiteral("keepalives"), QStringLiteral("sslmode"),
+        QStringLiteral("sslcert"), QStringLiteral("sslkey"), QStringLiteral("sslrootcert"),
+        QStringLiteral("sslcrl"), QStringLiteral("sslpassword"), QStringLiteral("requiressl"),
+        QStringLiteral("service"), QStringLiteral("target_session_attrs"), QStringLiteral("gssencmode"),
+        QStringLiteral("channel_binding"), QStringLiteral("load_balance_hosts")};
+    return words;
+}
+
+QString QuoteConnValue(const QString &v)
+{
+    QString q = v;
+    q.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    q.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+// Splits "key=value" words separated by blanks or semicolons; values may be single-quoted.
+QList<std::pair<QString, QString>> SplitConnection(const QString &line)
+{
+    QList<std::pair<QString, QString>> out;
+    const QString s = line.trimmed();
+    int i = 0;
+    const int n = int(s.size());
+    while (i < n) {
+        while (i < n && (s[i].isSpace() || s[i] == QLatin1Char(';')))
+            ++i;
+        if (i >= n)
+            break;
+        QString key;
+        while (i < n && s[i] != QLatin1Char('=') && s[i] != QLatin1Char(';') && !s[i].isSpace())
+            key += s[i++];
+        while (i < n && s[i].isSpace())
+            ++i;
+        QString value;
+        if (i < n && s[i] == QLatin1Char('=')) {
+            ++i;
+            while (i < n && s[i].isSpace())
+                ++i;
+            if (i < n && s[i] == QLatin1Char('\'')) {
+                ++i;
+                while (i < n && s[i] != QLatin1Char('\'')) {
+                    if (s[i] == QLatin1Char('\\') && i + 1 < n)
+                        ++i;
+                    value += s[i++];
+                }
+                ++i;
+            } else {
+                while (i < n && !s[i].isSpace() && s[i] != QLatin1Char(';'))
+                    value += s[i++];
+            }
+        }
+        out.append({key, value});
+    }
+    return out;
+}
+
+} // namespace
+
+QString MaskConnectionText(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("(password|pwd|sslpassword)(\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'|[^\\s;]*)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    return out.replace(re, QStringLiteral("\\1\\2*****"));
+}
+
+ConnectionSettings ParseConnectionLine(const QString &line)
+{
+    ConnectionSettings cs;
+    QStringList parts;
+    for (const auto &[key, value] : SplitConnection(line)) {
+        const QString k = key.toLower();
+        if (k == QLatin1String("driver"))
+            cs.driver = value;
+        else if (k == QLatin1String("schema"))
+            cs.schema = value;
+        else if (LibpqKeywords().contains(k))
+            parts << k + QLatin1Char('=') + QuoteConnValue(value);
+    }
+    cs.conninfo = parts.join(QLatin1Char(' '));
+    return cs;
+}
+
+CDaoDatabase *DbHandle(int number)
+{
+    if (number < 0 || number >= DbHandleCount)
+        return nullptr;
+    return DbHandleTable[size_t(number)].get();
+}
+
+void CloseDbHandle(int number)
+{
+    if (number < 0 || number >= DbHandleCount)
+        return;
+    if (auto &db = DbHandleTable[size_t(number)]) {
+        db->Close();
+        db.reset();
+    }
+}
+
+QSqlDatabase CatalogueSessionState::Database() const
+{
+    return QSqlDatabase::database(ConnectionName, false);
+}
+
+void CatalogueTableFlagsState::Clear()
+{
+    present.fill(false);
+    searchSnFiveColumns = false;
+    searchSnSixColumns = false;
+}
+
+bool CatalogueTableFlagsState::Mark(const QString &tableName)
+{
+    for (int i = 0; i < CatOptionalCount; ++i) {
+        if (tableName.compare(QLatin1String(kOptionalNames[i]), Qt::CaseInsensitive) == 0) {
+            present[size_t(i)] = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString CatalogueTableFlagsState::Name(CatalogueTable t)
+{
+    return QLatin1String(kOptionalNames[t]);
+}
+
+void SetErrorReportContext(const QString &currentUser, const QString &iniFile)
+{
+    g_currentUser = currentUser;
+    g_iniFile = iniFile;
+}
+
+void ReportOleDbError(const QSqlError &error, const QString &text, const QString &caption)
+{
+    if (g_iniFile.isEmpty())
+        return;
+    const QString support = IniGetString(g_iniFile, QStringLiteral("UserOptions"), QStringLiteral("SupportUserName"), QString());
+    if (support.isEmpty() || support != g_currentUser)
+        return;
+    QString message = MaskConnectionText(text) + QStringLiteral("\n\n");
+    if (!error.isValid()) {
+        message += QStringLiteral("No OLE DB Error Information found: hr = 0x%1\n").arg(0x80004005u, 0, 16);
+    } else {
+        const QString source = error.driverText();
+        const QString description = error.databaseText();
+        message += QStringLiteral("Row #: %1 Source: \"%2\" Description: \"%3\" \n")
+                       .arg(0, 4)
+                       .arg(MaskConnectionText(source), MaskConnectionText(description));
+    }
+    ShowMessageBox(message, MB_OK | MB_ICONSTOP, caption);
+}
+
+static void CloseSqlSession()
+{
+    if (CatalogueSession.Connected) {
+        {
+            QSqlDatabase db = CatalogueSession.Database();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(CatalogueSession.ConnectionName);
+        CatalogueSession.Connected = false;
+    }
+}
+
+void CloseCatalogue()
+{
+    CloseDbHandle(0);
+    if (CatalogueSession.IsSql)
+        CloseSqlSession();
+}
+
+static int OpenSqlCatalogue(const QString &dataFolder)
+{
+    CatalogueSession.SchemaPrefix.clear();
+    const QString cnk = FindIn(dataFolder, QStringLiteral("PELMORA.CNK"));
+    if (!QFileInfo(cnk).isFile()) {
+        ShowNoCatalogue();
+        return 0;
+    }
+    CloseSqlSession();
+    QFile f(cnk);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ShowMessageBox(QStringLiteral("Unable to open PELMORA.CNK file"), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+        return 0;
+    }
+    const QString line = FromAnsi(f.readLine(4096));
+    f.close();
+    CatalogueSession.OracleSyntax = line.contains(QLatin1String("OraOLEDB"));
+
+    const ConnectionSettings cs = ParseConnectionLine(line);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(cs.driver.isEmpty() ? QStringLiteral("QPSQL") : cs.driver,
+                                                    CatalogueSession.ConnectionName);
+        CatalogueSession.Connected = true;
+        db.setConnectOptions(cs.conninfo);
+        if (!db.isValid() || !db.open()) {
+            ReportOleDbError(db.lastError(), line.trimmed(), QStringLiteral("Unable to open OLE link"));
+            qCWarning(lcData) << "catalogue server not reachable";
+            ShowMessageBox(QStringLiteral("Unable to open OLE link"), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+            return 0;
+        }
+    }
+    CatalogueSession.IsSql = true;
+    QSqlDatabase db = CatalogueSession.Database();
+
+    // The schema that owns PCSSSE; the connection line may name it.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT table_schema FROM information_schema.tables WHERE table_type = 'BASE TABLE' "
+                             "AND lower(table_name) = 'pcssse' AND (? = '' OR lower(table_schema) = lower(?)) "
+                             "ORDER BY table_schema"));
+    q.addBindValue(cs.schema);
+    q.addBindValue(cs.schema);
+    if (!q.exec()) {
+        ShowMessageBox(QStringLiteral("Problem Opening Table Set"), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+        return 0;
+    }
+    QString schema;
+    bool matched = false;
+    while (q.next()) {
+        schema = q.value(0).toString();
+        matched = true;
+    }
+    if (!matched) {
+        CloseCatalogue();
+        ShowNoCatalogue();
+        return 0;
+    }
+    QSqlQuery t(db);
+    t.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_type = 'BASE TABLE' "
+                             "AND lower(table_schema) = lower(?)"));
+    t.addBindValue(schema);
+    if (!t.exec()) {
+        ShowMessageBox(QStringLiteral("Problem Opening Table Set"), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+        return 0;
+    }
+    while (t.next())
+        CatalogueTableFlags.Mark(t.value(0).toString());
+    if (!schema.isEmpty())
+        CatalogueSession.SchemaPrefix = SchemaIdentifier(schema) + QLatin1Char('.');
+    return 1;
+}
+
+int OpenCatalogue(const QString &dataFolder, int &openMode)
+{
+    CatalogueTableFlags.Clear();
+    CatalogueSession.IsSql = false;
+
+    const QFileInfo folder(dataFolder);
+    const bool readOnly = folder.exists() && !folder.isWritable();
+    const QString mdb = FindIn(dataFolder, QStringLiteral("PELMORA.MDB"));
+    if (readOnly)
+        openMode = 1;
+    if (!QFileInfo(mdb).isFile())
+        return OpenSqlCatalogue(dataFolder);
+
+    CloseDbHandle(0);
+    auto db = std::make_unique<CDaoDatabase>();
+    try {
+        try {
+            db->Open(mdb, readOnly, readOnly);
+        } catch (const CDaoException &e) {
+            if (e.code() == DaoNoPermission) {
+                db->Open(mdb, false, true);
+                openMode = 2;
+            } else if (e.code() == DaoCouldNotLock) {
+                db->Open(mdb, true, true);
+                openMode = 2;
+            } else {
+                throw;
+            }
+        }
+    } catch (const CDaoException &e) {
+        ShowMessageBox(e.description(), MB_OK | MB_ICONSTOP, LoadText(49121));
+        return 0;
+    }
+    bool valid = false;
+    try {
+        const QStringList names = db->TableNames();
+        for (const QString &n : names) {
+            CatalogueTableFlags.Mark(n);
+            if (n.compare(QLatin1String("PCSSSE"), Qt::CaseInsensitive) == 0)
+                valid = true;
+        }
+    } catch (const CDaoException &e) {
+        ShowMessageBox(e.description(), MB_OK | MB_ICONSTOP, LoadText(49121));
+        return 0;
+    }
+    if (!valid) {
+        db->Close();
+        ShowNoCatalogue();
+        return 0;
+    }
+    DbHandleTable[0] = std::move(db);
+    return 1;
+}
+
+bool CatalogueExists(const QString &folder)
+{
+    return QFileInfo(FindIn(folder, QStringLiteral("PELMORA.MDB"))).isFile()
+        || QFileInfo(FindIn(folder, QStringLiteral("PELMORA.CNK"))).isFile();
+}
+
+QString GetMdbExtension()
+{
+    return QStringLiteral(".MDB");
+}
+
+static int AuxNumber(int kind)
+{
+    switch (kind) {
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 12;
+    default: return -1;
+    }
+}
+
+int OpenAuxCatalogue(int kind, const QString &folder)
+{
+    const int number = AuxNumber(kind);
+    if (number < 0)
+        return 0;
+    CloseDbHandle(number);
+    auto db = std::make_unique<CDaoDatabase>();
+    try {
+        db->Open(FindIn(folder, QStringLiteral("PELMORA.MDB")), false, false);
+    } catch (const CDaoException &e) {
+        ShowMessageBox(e.description(), MB_OK | MB_ICONSTOP, LoadText(49032));
+        return 0;
+    }
+    DbHandleTable[size_t(number)] = std::move(db);
+    return 1;
+}
+
+void CloseAuxCatalogue(int kind)
+{
+    CloseDbHandle(AuxNumber(kind));
+}
+
+bool FileExist(const QString &tableName, int databaseNumber)
+{
+    if (databaseNumber == 0 && CatalogueSession.IsSql) {
+        QSqlQuery q(CatalogueSession.Database());
+        q.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_type = 'BASE TABLE' "
+                                 "AND lower(table_name) = lower(?)"));
+        q.addBindValue(tableName);
+        if (!q.exec()) {
+            ShowMessageBox(QStringLiteral("Problem Opening Table Set in FileExist"),
+                           MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+            return false;
+        }
+        return q.next();
+    }
+    CDaoDatabase *db = DbHandle(databaseNumber);
+    if (!db || !db->IsOpen())
+        return false;
+    try {
+        return db->HasTable(tableName);
+    } catch (const CDaoException &) {
+        return false;
+    }
+}
+
+bool IsDaoEngineRegistered()
+{
+    return true;  // SQLite is linked in
+}

@@ -1,0 +1,795 @@
+#include "data/dao_engine.h"
+
+#include "data/data_log.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace {
+
+QByteArray Quote(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return '"' + q.toUtf8() + '"';
+}
+
+int DeclaredSize(const QString &type)
+{
+    static const QRegularExpression re(QStringLiteral("\\(\\s*(\\d+)"));
+    const auto m = re.match(type);
+    if (!m.hasMatch())
+        return 0;
+    return m.captured(1).toInt();
+}
+
+void BindVariant(sqlite3_stmt *stmt, int pos, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(stmt, pos);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, pos, v.toDouble());
+        return;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(stmt, pos, v.toLongLong());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(stmt, pos, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(stmt, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+QVariant ValueOf(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
+    case SQLITE_BLOB: {
+        const void *p = sqlite3_value_blob(v);
+        return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_value_bytes(v)));
+    }
+    default: {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        return QVariant(QString::fromUtf8(p, sqlite3_value_bytes(v)));
+    }
+    }
+}
+
+} // namespace
+
+// ---- database
+
+CDaoDatabase::~CDaoDatabase()
+{
+    Close();
+}
+
+void CDaoDatabase::Throw(int rc, int code) const
+{
+    QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throw CDaoException(code, text);
+}
+
+void CDaoDatabase::Open(const QString &path, bool exclusive, bool readOnly)
+{
+    Close();
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw CDaoException(rc == SQLITE_CANTOPEN && QFileInfo::exists(path) ? DaoNoPermission : DaoEngineError,
+                            QStringLiteral("Cannot open %1: %2").arg(QFileInfo(path).fileName(), text));
+    }
+    m_path = path;
+    m_readOnly = readOnly;
+    sqlite3_busy_timeout(m_db, 0);
+    auto fail = [&](int code, const QString &text) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw CDaoException(code, text);
+    };
+    if (!readOnly && sqlite3_db_readonly(m_db, "main") == 1)
+        fail(DaoNoPermission, QStringLiteral("The file %1 is write-protected.").arg(QFileInfo(path).fileName()));
+    // Reading the schema tells a database from another file, and a locked file from a free one.
+    char *err = nullptr;
+    int rc2 = sqlite3_exec(m_db, exclusive && !readOnly ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN IMMEDIATE; COMMIT"
+                                                         : "SELECT count(*) FROM sqlite_master",
+                           nullptr, nullptr, &err);
+    if (rc2 != SQLITE_OK) {
+        const QString text = QString::fromUtf8(err ? err : sqlite3_errstr(rc2));
+        sqlite3_free(err);
+        fail(rc2 == SQLITE_BUSY || rc2 == SQLITE_LOCKED ? DaoCouldNotLock : DaoEngineError, text);
+    }
+}
+
+void CDaoDatabase::Close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+QStringList CDaoDatabase::TableNames() const
+{
+    QStringList names;
+    if (!m_db)
+        return names;
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid", -1, &s, nullptr) != SQLITE_OK)
+        Throw(sqlite3_errcode(m_db));
+    while (sqlite3_step(s) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    return names;
+}
+
+bool CDaoDatabase::HasTable(const QString &name) const
+{
+    const QStringList names = TableNames();
+    for (const QString &n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void CDaoDatabase::Execute(const QString &sql, const QStringList &values)
+{
+    if (!m_db)
+        throw CDaoException(DaoEngineError, QStringLiteral("The database is not open."));
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
+        Throw(sqlite3_errcode(m_db));
+    for (int i = 0; i < values.size(); ++i)
+        BindVariant(s, i + 1, values[i]);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE)
+        Throw(rc);
+}
+
+// ---- table definition
+
+void CDaoTableDef::Open(const QString &tableName)
+{
+    m_columns.clear();
+    m_indexes.clear();
+    sqlite3 *db = m_db ? m_db->Handle() : nullptr;
+    if (!db)
+        throw CDaoException(DaoEngineError, QStringLiteral("The database is not open."));
+    sqlite3_stmt *s = nullptr;
+    const QByteArray name = tableName.toUtf8();
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(s) != SQLITE_ROW) {
+        sqlite3_finalize(s);
+        throw CDaoException(DaoTableNotFound, QStringLiteral("The table '%1' does not exist.").arg(tableName));
+    }
+    m_name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+
+    const QByteArray real = m_name.toUtf8();
+    std::vector<std::pair<int, int>> pk;  // (pk position, column)
+    sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, real.constData(), int(real.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        DaoColumnInfo c;
+        c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+        c.type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
+        c.size = DeclaredSize(c.type);
+        if (const int p = sqlite3_column_int(s, 2); p > 0)
+            pk.emplace_back(p, int(m_columns.size()));
+        m_columns.push_back(c);
+    }
+    sqlite3_finalize(s);
+
+    // The n-th index is named "<TABLE>_<n>"; index 0 may be the primary key.
+    QList<std::pair<QString, QString>> named;  // (name, lower-case name)
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, real.constData(), int(real.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const QString n = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+        named.append({n, n.toLower()});
+    }
+    sqlite3_finalize(s);
+    const QString prefix = m_name.toLower() + QLatin1Char('_');
+    for (int number = 0;; ++number) {
+        const QString want = prefix + QString::number(number);
+        QString found;
+        for (const auto &[n, lower] : named)
+            if (lower == want)
+                found = n;
+        Index idx;
+        if (found.isEmpty()) {
+            if (number != 0 || pk.empty())
+                break;
+            std::sort(pk.begin(), pk.end());
+            idx.name = m_name + QStringLiteral("_0");
+            for (auto &p : pk)
+                idx.columns.push_back(p.second);
+            m_indexes.push_back(idx);
+            continue;
+        }
+        idx.name = found;
+        const QByteArray iname = found.toUtf8();
+        sqlite3_prepare_v2(db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno", -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, iname.constData(), int(iname.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            idx.columns.push_back(FindColumn(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)))));
+        sqlite3_finalize(s);
+        m_indexes.push_back(idx);
+    }
+}
+
+int CDaoTableDef::FindColumn(const QString &name) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+// ---- recordset
+
+CDaoRecordset::~CDaoRecordset()
+{
+    Close();
+}
+
+void CDaoRecordset::Close()
+{
+    DropSnapshot();
+    for (auto &row : m_rows)
+        for (sqlite3_value *v : row)
+            sqlite3_value_free(v);
+    m_rows.clear();
+    for (auto &[sql, stmt] : m_cache)
+        sqlite3_finalize(stmt);
+    m_cache.clear();
+    m_cur = nullptr;
+    m_open = false;
+    m_def = nullptr;
+    m_dynaset = false;
+    m_state = State::Bof;
+    m_edit = EditState::None;
+}
+
+void CDaoRecordset::OpenTable(const CDaoTableDef *def, bool readOnly)
+{
+    Close();
+    m_def = def;
+    m_readOnly = readOnly;
+    m_table = Quote(def->Name());
+    m_columnCount = def->ColumnCount();
+    m_names.clear();
+    m_sizes.clear();
+    for (int i = 0; i < m_columnCount; ++i) {
+        m_names << def->Column(i).name;
+        m_sizes.push_back(def->Column(i).size);
+    }
+    m_index.clear();
+    m_orderAsc = " ORDER BY rowid";
+    m_orderDesc = " ORDER BY rowid DESC";
+    m_open = true;
+    m_state = State::Bof;
+}
+
+void CDaoRecordset::SetCurrentIndex(const QString &name)
+{
+    for (int i = 0; i < m_def->IndexCount(); ++i) {
+        if (m_def->IndexName(i).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        m_index = m_def->IndexColumns(i);
+        QByteArray asc, desc;
+        for (int c : m_index) {
+            const QByteArray q = Quote(m_def->Column(c).name);
+            asc += q + ',';
+            desc += q + " DESC,";
+        }
+        m_orderAsc = " ORDER BY " + asc + "rowid";
+        m_orderDesc = " ORDER BY " + desc + "rowid DESC";
+        Detach();
+        return;
+    }
+    throw CDaoException(DaoEngineError, QStringLiteral("'%1' is not an index in this table.").arg(name));
+}
+
+void CDaoRecordset::OpenDynaset(const QString &sql, const QStringList &values)
+{
+    Close();
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(m_db->Handle(), sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
+        m_db->Throw(sqlite3_errcode(m_db->Handle()));
+    for (int i = 0; i < values.size(); ++i)
+        BindVariant(s, i + 1, values[i]);
+    m_columnCount = sqlite3_column_count(s);
+    m_names.clear();
+    m_sizes.clear();
+    for (int i = 0; i < m_columnCount; ++i) {
+        m_names << QString::fromUtf8(sqlite3_column_name(s, i));
+        const char *decl = sqlite3_column_decltype(s, i);
+        m_sizes.push_back(decl ? DeclaredSize(QString::fromUtf8(decl)) : 0);
+    }
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        std::vector<sqlite3_value *> row;
+        row.push_back(nullptr);  // no row id
+        for (int i = 0; i < m_columnCount; ++i)
+            row.push_back(sqlite3_value_dup(sqlite3_column_value(s, i)));
+        m_rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE)
+        m_db->Throw(rc);
+    m_dynaset = true;
+    m_open = true;
+    m_pos = -1;
+    m_state = m_rows.empty() ? State::Empty : State::Bof;
+}
+
+sqlite3_stmt *CDaoRecordset::Statement(const QByteArray &sql)
+{
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end()) {
+        if (it->second != m_cur) {
+            sqlite3_reset(it->second);
+            sqlite3_clear_bindings(it->second);
+        }
+        return it->second;
+    }
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v3(m_db->Handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+        m_db->Throw(sqlite3_errcode(m_db->Handle()));
+    qCDebug(lcData) << "prepared" << sql;
+    m_cache.emplace(sql, s);
+    return s;
+}
+
+QByteArray CDaoRecordset::SelectHead() const
+{
+    return "SELECT rowid,* FROM " + m_table;
+}
+
+void CDaoRecordset::DropSnapshot()
+{
+    for (sqlite3_value *v : m_snapshot)
+        sqlite3_value_free(v);
+    m_snapshot.clear();
+}
+
+void CDaoRecordset::TakeSnapshot(sqlite3_stmt *stmt)
+{
+    DropSnapshot();
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i)
+        m_snapshot.push_back(sqlite3_value_dup(sqlite3_column_value(stmt, i)));
+}
+
+void CDaoRecordset::Detach()
+{
+    if (!m_cur)
+        return;
+    if (m_state == State::OnRow)
+        TakeSnapshot(m_cur);
+    sqlite3_reset(m_cur);
+    m_cur = nullptr;
+}
+
+sqlite3_value *CDaoRecordset::CurrentValue(int column)
+{
+    if (m_dynaset)
+        return m_rows[size_t(m_pos)][size_t(column)];
+    if (m_cur)
+        return sqlite3_column_value(m_cur, column);
+    return column < int(m_snapshot.size()) ? m_snapshot[size_t(column)] : nullptr;
+}
+
+void CDaoRecordset::BindCurrentKey(sqlite3_stmt *stmt)
+{
+    int pos = 1;
+    for (int c : m_index)
+        sqlite3_bind_value(stmt, pos++, CurrentValue(c + 1));
+    sqlite3_bind_value(stmt, pos, CurrentValue(0));
+}
+
+bool CDaoRecordset::StepInto(sqlite3_stmt *stmt, Dir dir)
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        if (m_cur && m_cur != stmt)
+            sqlite3_reset(m_cur);
+        DropSnapshot();
+        m_cur = stmt;
+        m_dir = dir;
+        m_deleted = false;
+        m_state = State::OnRow;
+        return true;
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        m_db->Throw(rc);
+    return false;
+}
+
+bool CDaoRecordset::IsEmpty()
+{
+    if (m_dynaset)
+        return m_rows.empty();
+    sqlite3_stmt *s = Statement("SELECT 1 FROM " + m_table + " LIMIT 1");
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        m_db->Throw(rc);
+    return rc == SQLITE_DONE;
+}
+
+void CDaoRecordset::CheckRow() const
+{
+    if (m_state != State::OnRow)
+        throw CDaoException(DaoNoCurrentRecord, QStringLiteral("No current record."));
+    if (m_deleted)
+        throw CDaoException(DaoRecordDeleted, QStringLiteral("Record is deleted."));
+}
+
+void CDaoRecordset::MoveFirst()
+{
+    m_edit = EditState::None;
+    if (m_dynaset) {
+        if (m_rows.empty())
+            throw CDaoException(DaoNoCurrentRecord, QStringLiteral("No current record."));
+        m_pos = 0;
+        m_state = State::OnRow;
+        return;
+    }
+    sqlite3_stmt *s = Statement(SelectHead() + m_orderAsc);
+    if (s == m_cur)
+        Detach();
+    if (!StepInto(s, Dir::Forward)) {
+        if (m_cur)
+            sqlite3_reset(m_cur);
+        m_cur = nullptr;
+        DropSnapshot();
+        m_state = State::Empty;
+        throw CDaoException(DaoNoCurrentRecord, QStringLiteral("No current record."));
+    }
+}
+
+void CDaoRecordset::MoveLast()
+{
+    m_edit = EditState::None;
+    if (m_dynaset) {
+        if (m_rows.empty())
+            throw CDaoException(DaoNoCurrentRecord, QStringLiteral("No current record."));
+        m_pos = DynaRowCount() - 1;
+        m_state = State::OnRow;
+        return;
+    }
+    sqlite3_stmt *s = Statement(SelectHead() + m_orderDesc);
+    if (s == m_cur)
+        Detach();
+    if (!StepInto(s, Dir::Backward)) {
+        if (m_cur)
+            sqlite3_reset(m_cur);
+        m_cur = nullptr;
+        DropSnapshot();
+        m_state = State::Empty;
+        throw CDaoException(DaoNoCurrentRecord, QStringLiteral("No current record."));
+    }
+}
+
+void CDaoRecordset::MoveNext()
+{
+    m_edit = EditState::None;
+    if (m_state == State::Eof || m_state == State::Empty)
+        throw CDaoException(DaoNoCurrentRecord, QStringLiteral("No current record."));
+    if (m_state == State::Bof) {
+        MoveFirst();
+        return;
+    }
+    if (m_dynaset) {
+        if (++m_pos >= DynaRowCount())
+            m_state = State::Eof;
+        return;
+    }
+    if (m_cur && m_dir == Dir::Forward) {
+        if (!StepInto(m_cur, Dir::Forward)) {
+            m_cur = nullptr;
+            m_state = State::Eof;
+        }
+        return;
+    }
+    QByteArray where = " WHERE (";
+    for (int c : m_index)
+        where += Quote(m_def->Column(c).name) + ',';
+    where += "rowid) > (";
+    where += QByteArray("?,").repeated(qsizetype(m_index.size())) + "?)";
+    sqlite3_stmt *s = Statement(SelectHead() + where + m_orderAsc);
+    if (s == m_cur)
+        Detach();
+    BindCurrentKey(s);
+    if (!StepInto(s, Dir::Forward)) {
+        if (m_cur)
+            sqlite3_reset(m_cur);
+        m_cur = nullptr;
+        DropSnapshot();
+        m_state = State::Eof;
+    }
+}
+
+void CDaoRecordset::MovePrev()
+{
+    m_edit = EditState::None;
+    if (m_state == State::Bof || m_state == State::Empty)
+        throw CDaoException(DaoNoCurrentRecord, QStringLiteral("No current record."));
+    if (m_state == State::Eof) {
+        MoveLast();
+        return;
+    }
+    if (m_dynaset) {
+        if (--m_pos < 0)
+            m_state = State::Bof;
+        return;
+    }
+    if (m_cur && m_dir == Dir::Backward) {
+        if (!StepInto(m_cur, Dir::Backward)) {
+            m_cur = nullptr;
+            m_state = State::Bof;
+        }
+        return;
+    }
+    QByteArray where = " WHERE (";
+    for (int c : m_index)
+        where += Quote(m_def->Column(c).name) + ',';
+    where += "rowid) < (";
+    where += QByteArray("?,").repeated(qsizetype(m_index.size())) + "?)";
+    sqlite3_stmt *s = Statement(SelectHead() + where + m_orderDesc);
+    if (s == m_cur)
+        Detach();
+    BindCurrentKey(s);
+    if (!StepInto(s, Dir::Backward)) {
+        if (m_cur)
+            sqlite3_reset(m_cur);
+        m_cur = nullptr;
+        DropSnapshot();
+        m_state = State::Bof;
+    }
+}
+
+bool CDaoRecordset::Seek(SeekOp op, const QStringList &values)
+{
+    m_edit = EditState::None;
+    if (m_dynaset || values.isEmpty())
+        return false;
+    const int n = std::min(int(values.size()), int(m_index.size()));
+    if (n == 0)
+        return false;
+    QByteArray where = " WHERE (";
+    for (int i = 0; i < n; ++i)
+        where += (i ? "," : "") + Quote(m_def->Column(m_index[size_t(i)]).name);
+    const bool last = op == SeekOp::LastEqual;
+    where += op == SeekOp::Greater ? ") > (" : last ? ") <= (" : ") >= (";
+    where += QByteArray("?,").repeated(n - 1) + "?)";
+    sqlite3_stmt *s = Statement(SelectHead() + where + (last ? m_orderDesc : m_orderAsc));
+    if (s == m_cur)
+        Detach();
+    std::vector<QByteArray> utf8;
+    for (int i = 0; i < n; ++i) {
+        utf8.push_back(values[i].toUtf8());
+        sqlite3_bind_text(s, i + 1, utf8.back().constData(), int(utf8.back().size()), SQLITE_TRANSIENT);
+    }
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE)
+            m_db->Throw(rc);
+        return false;
+    }
+    if (op == SeekOp::Equal || last) {
+        for (int i = 0; i < n; ++i) {
+            const int col = m_index[size_t(i)] + 1;
+            const QByteArrayView got(reinterpret_cast<const char *>(sqlite3_column_text(s, col)), sqlite3_column_bytes(s, col));
+            if (got != QByteArrayView(utf8[size_t(i)])) {
+                sqlite3_reset(s);
+                return false;
+            }
+        }
+    }
+    if (m_cur && m_cur != s)
+        sqlite3_reset(m_cur);
+    DropSnapshot();
+    m_cur = s;
+    m_dir = last ? Dir::Backward : Dir::Forward;
+    m_deleted = false;
+    m_state = State::OnRow;
+    return true;
+}
+
+QVariant CDaoRecordset::GetBookmark() const
+{
+    CheckRow();
+    if (m_dynaset)
+        return QVariant(qint64(m_pos));
+    auto *self = const_cast<CDaoRecordset *>(this);
+    return QVariant(qint64(sqlite3_value_int64(self->CurrentValue(0))));
+}
+
+bool CDaoRecordset::LoadRowid(qint64 rowid)
+{
+    sqlite3_stmt *s = Statement(SelectHead() + " WHERE rowid=?");
+    if (s == m_cur)
+        Detach();
+    sqlite3_bind_int64(s, 1, rowid);
+    return StepInto(s, Dir::None);
+}
+
+void CDaoRecordset::SetBookmark(const QVariant &bookmark)
+{
+    m_edit = EditState::None;
+    bool ok = false;
+    const qint64 id = bookmark.toLongLong(&ok);
+    if (m_dynaset) {
+        if (!ok || id < 0 || id >= DynaRowCount())
+            throw CDaoException(DaoRecordDeleted, QStringLiteral("Invalid bookmark."));
+        m_pos = int(id);
+        m_state = State::OnRow;
+        return;
+    }
+    if (!ok || !LoadRowid(id))
+        throw CDaoException(DaoRecordDeleted, QStringLiteral("Record is deleted."));
+}
+
+bool CDaoRecordset::IsNull(int i)
+{
+    CheckRow();
+    if (i < 0 || i >= m_columnCount)
+        return true;
+    if (m_cur)
+        return sqlite3_column_type(m_cur, i + 1) == SQLITE_NULL;
+    return sqlite3_value_type(CurrentValue(i + 1)) == SQLITE_NULL;
+}
+
+QByteArrayView CDaoRecordset::Bytes(int i)
+{
+    CheckRow();
+    if (i < 0 || i >= m_columnCount)
+        throw CDaoException(DaoEngineError, QStringLiteral("Item not found in this collection."));
+    if (m_cur) {
+        const int col = i + 1;
+        if (sqlite3_column_type(m_cur, col) == SQLITE_BLOB) {
+            const void *p = sqlite3_column_blob(m_cur, col);
+            return QByteArrayView(static_cast<const char *>(p), sqlite3_column_bytes(m_cur, col));
+        }
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_cur, col));
+        return QByteArrayView(p, sqlite3_column_bytes(m_cur, col));
+    }
+    sqlite3_value *v = CurrentValue(i + 1);
+    if (sqlite3_value_type(v) == SQLITE_BLOB)
+        return QByteArrayView(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return QByteArrayView(p, sqlite3_value_bytes(v));
+}
+
+QVariant CDaoRecordset::Value(int i)
+{
+    CheckRow();
+    if (i < 0 || i >= m_columnCount)
+        throw CDaoException(DaoEngineError, QStringLiteral("Item not found in this collection."));
+    return ValueOf(CurrentValue(i + 1));
+}
+
+void CDaoRecordset::AddNew()
+{
+    if (!CanUpdate())
+        throw CDaoException(DaoNotUpdatable, QStringLiteral("Database or object is read-only."));
+    m_changes.clear();
+    m_edit = EditState::Adding;
+}
+
+void CDaoRecordset::Edit()
+{
+    if (!CanUpdate())
+        throw CDaoException(DaoNotUpdatable, QStringLiteral("Database or object is read-only."));
+    CheckRow();
+    m_changes.clear();
+    m_edit = EditState::Editing;
+}
+
+void CDaoRecordset::SetField(int i, const QVariant &value)
+{
+    if (m_edit == EditState::None)
+        throw CDaoException(DaoEngineError, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    if (i < 0 || i >= m_columnCount)
+        throw CDaoException(DaoEngineError, QStringLiteral("Item not found in this collection."));
+    m_changes[i] = value;
+}
+
+void CDaoRecordset::CancelUpdate()
+{
+    m_edit = EditState::None;
+    m_changes.clear();
+}
+
+void CDaoRecordset::Update()
+{
+    if (m_edit == EditState::None)
+        throw CDaoException(DaoEngineError, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    const EditState mode = m_edit;
+    m_edit = EditState::None;
+    QByteArray sql;
+    if (mode == EditState::Adding) {
+        if (m_changes.empty()) {
+            sql = "INSERT INTO " + m_table + " DEFAULT VALUES";
+        } else {
+            QByteArray cols, marks;
+            for (const auto &[i, v] : m_changes) {
+                cols += (cols.isEmpty() ? "" : ",") + Quote(m_names[i]);
+                marks += marks.isEmpty() ? "?" : ",?";
+            }
+            sql = "INSERT INTO " + m_table + " (" + cols + ") VALUES (" + marks + ")";
+        }
+    } else {
+        if (m_changes.empty())
+            return;
+        QByteArray sets;
+        for (const auto &[i, v] : m_changes)
+            sets += (sets.isEmpty() ? "" : ",") + Quote(m_names[i]) + "=?";
+        sql = "UPDATE " + m_table + " SET " + sets + " WHERE rowid=?";
+    }
+    const qint64 editedRow = mode == EditState::Editing ? sqlite3_value_int64(CurrentValue(0)) : 0;
+    Detach();
+    sqlite3_stmt *s = Statement(sql);
+    int pos = 1;
+    for (const auto &[i, v] : m_changes)
+        BindVariant(s, pos++, v);
+    if (mode == EditState::Editing)
+        sqlite3_bind_int64(s, pos, editedRow);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    m_changes.clear();
+    if (rc != SQLITE_DONE)
+        m_db->Throw(rc);
+    if (mode == EditState::Adding) {
+        m_lastModified = QVariant(qint64(sqlite3_last_insert_rowid(m_db->Handle())));
+    } else {
+        m_lastModified = QVariant(editedRow);
+        LoadRowid(editedRow);
+    }
+}
+
+void CDaoRecordset::Delete()
+{
+    if (!CanUpdate())
+        throw CDaoException(DaoNotUpdatable, QStringLiteral("Database or object is read-only."));
+    CheckRow();
+    const qint64 id = sqlite3_value_int64(CurrentValue(0));
+    Detach();
+    sqlite3_stmt *s = Statement("DELETE FROM " + m_table + " WHERE rowid=?");
+    sqlite3_bind_int64(s, 1, id);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        m_db->Throw(rc);
+    m_deleted = true;  // the snapshot keeps the key, so the next move continues from it
+}

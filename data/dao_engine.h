@@ -1,0 +1,211 @@
+// The table-type recordset of the Access role, on SQLite: columns by physical position, the n-th
+// index by number, Seek, moves, bookmarks and row writes. Moves are keyset queries on the index
+// columns with the row id as the last tie-break; a run of moves in one direction steps one
+// prepared statement.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct sqlite3_value;
+
+// Error codes the callers act on.
+enum DaoError {
+    DaoNoCurrentRecord = 3021,
+    DaoCouldNotLock = 3050,
+    DaoNoPermission = 3051,
+    DaoTableNotFound = 3078,
+    DaoRecordDeleted = 3167,
+    DaoNotUpdatable = 3027,
+    DaoEngineError = 3000,
+};
+
+class CDaoException
+{
+public:
+    CDaoException(int code, QString description) : m_code(code), m_description(std::move(description)) {}
+    int code() const { return m_code; }
+    const QString &description() const { return m_description; }
+
+private:
+    int m_code;
+    QString m_description;
+};
+
+class CDaoDatabase
+{
+public:
+    CDaoDatabase() = default;
+    ~CDaoDatabase();
+    CDaoDatabase(const CDaoDatabase &) = delete;
+    CDaoDatabase &operator=(const CDaoDatabase &) = delete;
+
+    // Throws CDaoException: DaoNoPermission when a read-write open gets a write-protected file,
+    // DaoCouldNotLock when the file is locked by another writer.
+    void Open(const QString &path, bool exclusive, bool readOnly);
+    void Close();
+    bool IsOpen() const { return m_db != nullptr; }
+    bool IsReadOnly() const { return m_readOnly; }
+    QString FileName() const { return m_path; }
+    sqlite3 *Handle() const { return m_db; }
+
+    QStringList TableNames() const;
+    bool HasTable(const QString &name) const;  // case-insensitive
+    // Runs a statement with bound text values; throws on failure.
+    void Execute(const QString &sql, const QStringList &values = {});
+
+    [[noreturn]] void Throw(int rc, int code = DaoEngineError) const;
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    bool m_readOnly = false;
+};
+
+struct DaoColumnInfo {
+    QString name;
+    QString type;  // declared type
+    int size = 0;  // declared width; 0 for memo and long columns
+};
+
+class CDaoTableDef
+{
+public:
+    explicit CDaoTableDef(CDaoDatabase *db) : m_db(db) {}
+    void Open(const QString &tableName);  // throws DaoTableNotFound
+    QString Name() const { return m_name; }
+    QString Connect() const { return {}; }  // SQLite tables are never attached
+    int ColumnCount() const { return int(m_columns.size()); }
+    const DaoColumnInfo &Column(int i) const { return m_columns[size_t(i)]; }
+    int IndexCount() const { return int(m_indexes.size()); }
+    QString IndexName(int i) const { return m_indexes[size_t(i)].name; }
+    // Positions (0-based) of the columns of index i, in sort order.
+    const std::vector<int> &IndexColumns(int i) const { return m_indexes[size_t(i)].columns; }
+    int FindColumn(const QString &name) const;  // case-insensitive, -1 when absent
+    CDaoDatabase *Database() const { return m_db; }
+
+private:
+    struct Index {
+        QString name;
+        std::vector<int> columns;
+    };
+    CDaoDatabase *m_db;
+    QString m_name;
+    std::vector<DaoColumnInfo> m_columns;
+    std::vector<Index> m_indexes;
+};
+
+// LastEqual finds the last row whose leading columns equal the values.
+enum class SeekOp { Equal, GreaterEqual, Greater, LastEqual };
+
+class CDaoRecordset
+{
+public:
+    explicit CDaoRecordset(CDaoDatabase *db) : m_db(db) {}
+    ~CDaoRecordset();
+    CDaoRecordset(const CDaoRecordset &) = delete;
+    CDaoRecordset &operator=(const CDaoRecordset &) = delete;
+
+    // Table-type recordset on a definition (kept by the caller while the recordset lives).
+    void OpenTable(const CDaoTableDef *def, bool readOnly);
+    // Dynaset on an SQL text: the rows are read once, in the statement's order; not updatable.
+    void OpenDynaset(const QString &sql, const QStringList &values = {});
+    void Close();
+    bool IsOpen() const { return m_open; }
+
+    void SetCurrentIndex(const QString &name);  // throws when the table has no such index
+    void SetPessimistic(bool on) { m_pessimistic = on; }
+    bool CanUpdate() const { return m_open && m_def && !m_readOnly && !m_db->IsReadOnly(); }
+
+    bool IsEOF() const { return m_state == State::Eof || m_state == State::Empty; }
+    bool IsBOF() const { return m_state == State::Bof || m_state == State::Empty; }
+    bool IsEmpty();
+
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrev();
+    // Finds the first row in index order whose leading index columns compare to the values;
+    // false (and the position unchanged) when none does.
+    bool Seek(SeekOp op, const QStringList &values);
+
+    QVariant GetBookmark() const;  // throws DaoNoCurrentRecord
+    void SetBookmark(const QVariant &bookmark);
+    QVariant GetLastModifiedBookmark() const { return m_lastModified; }
+
+    int ColumnCount() const { return m_columnCount; }
+    QString ColumnName(int i) const { return i >= 0 && i < m_names.size() ? m_names[i] : QString(); }
+    int ColumnSize(int i) const { return i >= 0 && i < int(m_sizes.size()) ? m_sizes[size_t(i)] : 0; }
+    // Column i (0-based) of the current row; throws DaoNoCurrentRecord. The pointer stays valid
+    // until the next move. Text is UTF-8.
+    bool IsNull(int i);
+    QByteArrayView Bytes(int i);
+    QVariant Value(int i);
+
+    void AddNew();
+    void Edit();
+    void SetField(int i, const QVariant &value);  // a null QVariant stores NULL
+    void Update();
+    void CancelUpdate();
+    void Delete();
+    bool EditMode() const { return m_edit != EditState::None; }
+
+    int StatementCount() const { return int(m_cache.size()); }
+
+private:
+    enum class State { Empty, Bof, Eof, OnRow };
+    enum class Dir { None, Forward, Backward };
+    enum class EditState { None, Adding, Editing };
+
+    sqlite3_stmt *Statement(const QByteArray &sql);
+    void Detach();
+    void DropSnapshot();
+    void TakeSnapshot(sqlite3_stmt *stmt);
+    sqlite3_value *CurrentValue(int column);  // column 0 is the row id
+    bool StepInto(sqlite3_stmt *stmt, Dir dir);
+    void BindCurrentKey(sqlite3_stmt *stmt);
+    void CheckRow() const;
+    QByteArray SelectHead() const;
+    QByteArray OrderBy(bool descending) const;
+    bool LoadRowid(qint64 rowid);
+    int DynaRowCount() const { return int(m_rows.size()); }
+    void ReloadCount();
+
+    CDaoDatabase *m_db;
+    const CDaoTableDef *m_def = nullptr;
+    bool m_open = false;
+    bool m_readOnly = false;
+    bool m_pessimistic = true;
+    int m_columnCount = 0;
+    QStringList m_names;
+    std::vector<int> m_sizes;
+    QByteArray m_table;  // quoted
+    std::vector<int> m_index;  // index column positions
+    QByteArray m_orderAsc, m_orderDesc;
+
+    std::map<QByteArray, sqlite3_stmt *> m_cache;
+    sqlite3_stmt *m_cur = nullptr;  // statement positioned on the current row
+    Dir m_dir = Dir::None;
+    std::vector<sqlite3_value *> m_snapshot;  // the current row when no statement holds it
+    bool m_deleted = false;
+    State m_state = State::Bof;
+
+    // Dynaset rows.
+    bool m_dynaset = false;
+    std::vector<std::vector<sqlite3_value *>> m_rows;
+    int m_pos = -1;
+
+    EditState m_edit = EditState::None;
+    std::map<int, QVariant> m_changes;
+    QVariant m_lastModified;
+};

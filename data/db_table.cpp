@@ -1,0 +1,448 @@
+#include "data/db_table.h"
+
+#include "data/catalogue.h"
+#include "data/data_log.h"
+#include "data/platform_bridge.h"
+
+#include <QSqlRecord>
+#include <QSqlField>
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+std::map<int, TableFactory> &Factories()
+{
+    static std::map<int, TableFactory> f;
+    return f;
+}
+
+QString Fill(const QString &pattern, const QString &a)
+{
+    QString t = pattern;
+    const int at = t.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        t.replace(at, 2, a);
+    return t;
+}
+
+} // namespace
+
+void RegisterTableClass(int typeId, TableFactory factory)
+{
+    Factories()[typeId] = factory;
+}
+
+TDbTable::TDbTable() = default;
+
+TDbTable::~TDbTable()
+{
+    FreeState();
+}
+
+void TDbTable::FreeState()
+{
+    ReleaseResult();
+    queryCache.clear();
+    recordset.reset();
+    tableDef.reset();
+    binders.clear();
+    openFlag = 0;
+    longBlock.clear();
+    longBlockHeld = false;
+}
+
+int TDbTable::Close()
+{
+    FreeState();
+    return 0;
+}
+
+TFieldBinder *TDbTable::Binder(int i) const
+{
+    return i >= 0 && i < int(binders.size()) ? binders[size_t(i)] : nullptr;
+}
+
+void TDbTable::ReportDao(const CDaoException &e, const QString &caption) const
+{
+    ShowMessageBox(e.description(), MB_OK | MB_ICONSTOP, caption);
+}
+
+// ---- opening
+
+QSqlError TDbTable::ExecuteCommand(const SqlText &text)
+{
+    lastSql = text.Literal();
+    qCDebug(lcData).noquote() << tableName << text.text;
+    ReleaseResult();
+    auto it = queryCache.find(text.text);
+    QSqlQuery *q = nullptr;
+    if (it != queryCache.end()) {
+        q = it->second.get();
+    } else {
+        auto fresh = std::make_unique<QSqlQuery>(CatalogueSession.Database());
+        fresh->setForwardOnly(false);
+        if (!fresh->prepare(text.text))
+            return fresh->lastError().isValid() ? fresh->lastError()
+                                                : QSqlError(QString(), QStringLiteral("prepare failed"), QSqlError::StatementError);
+        q = fresh.get();
+        queryCache.emplace(text.text, std::move(fresh));
+    }
+    for (int i = 0; i < text.values.size(); ++i)
+        q->bindValue(i, text.values[i]);
+    ++selectCount;
+    if (!q->exec())
+        return q->lastError();
+    result = q;
+    return QSqlError();
+}
+
+void TDbTable::ReleaseResult()
+{
+    if (result)
+        result->finish();
+    result = nullptr;
+}
+
+bool TDbTable::SqlFetch(int how)
+{
+    if (!result)
+        return false;
+    const int before = result->at();
+    bool ok = false;
+    switch (how) {
+    case 0: ok = result->first(); break;
+    case 1: ok = result->next(); break;
+    case -1: ok = result->last(); break;
+    default: ok = result->previous(); break;
+    }
+    if (!ok) {
+        // The previous row stays current.
+        if (before >= 0)
+            result->seek(before);
+        return false;
+    }
+    const int n = int(sqlColumns.size());
+    if (row.size() != n)
+        row = QVariantList(n);
+    for (int i = 0; i < n; ++i)
+        row[i] = result->value(i);
+    fetchedRow = row;
+    rowValid = true;
+    return true;
+}
+
+const QVariant *TDbTable::SqlValue(int i) const
+{
+    if (!rowValid || i < 0 || i >= row.size())
+        return nullptr;
+    return &row[i];
+}
+
+void TDbTable::SqlPut(int i, const QVariant &v)
+{
+    if (i < 0 || i >= int(sqlColumns.size()))
+        return;
+    if (row.size() != sqlColumns.size())
+        row = QVariantList(sqlColumns.size());
+    row[i] = v;
+    rowValid = true;
+}
+
+QString TDbTable::SqlColumnName(int i) const
+{
+    return i >= 0 && i < sqlColumns.size() ? sqlColumns[i] : QString();
+}
+
+int TDbTable::SqlColumnSize(int i) const
+{
+    return i >= 0 && i < int(sqlSizes.size()) ? sqlSizes[size_t(i)] : 0;
+}
+
+int TDbTable::OpenSqlResult(const SqlText &select, const char *label)
+{
+    backwardReadable = forwardReadable = 0;
+    const QSqlError err = ExecuteCommand(select);
+    if (err.isValid()) {
+        ReportOleDbError(err, lastSql, tableName);
+        ShowMessageBox(QLatin1String(label), MB_OK | MB_ICONSTOP, tableName);
+        return 0;
+    }
+    const QSqlRecord rec = result->record();
+    sqlColumns.clear();
+    sqlSizes.clear();
+    for (int i = 0; i < rec.count(); ++i) {
+        sqlColumns << rec.fieldName(i).toUpper();
+        sqlSizes.push_back(std::max(0, int(rec.field(i).length())));
+    }
+    columnCount = int(sqlColumns.size());
+    row = QVariantList(columnCount);
+    rowValid = false;
+    binders.clear();
+    BindColumns();
+    const bool got = SqlFetch(0);
+    openFlag = 1;
+    backwardReadable = forwardReadable = 0;
+    endFlag = got ? 0 : 1;
+    if (got)
+        CopyCurrentKey();
+    return 1;
+}
+
+int TDbTable::Open(int databaseNumber, int lockMode, int index)
+{
+    if (openFlag)
+        Close();
+    if (databaseNumber != 0 && databaseNumber != 6 && databaseNumber != 9)
+        sqlFlag = 0;
+    readOnlyFlag = lockMode == 1 ? 1 : 0;
+    if (sqlFlag) {
+        indexNumber = index;
+        emptyKeyIsNull = 1;
+        SqlText text;
+        BuildOpenSelect(text);
+        return OpenSqlResult(text, "Open did not succeed 01");
+    }
+
+    searchKey.clear();
+    database = DbHandle(databaseNumber);
+    if (!database || !database->IsOpen())
+        return 0;
+    tableDef = std::make_unique<CDaoTableDef>(database);
+    try {
+        tableDef->Open(tableName);
+    } catch (const CDaoException &e) {
+        ReportDao(e, Fill(LoadText(49017), tableName));
+        tableDef.reset();
+        return 0;
+    }
+    emptyKeyIsNull = tableDef->Connect().isEmpty() ? 0 : 1;
+    columnCount = tableDef->ColumnCount();
+    binders.clear();
+    BindColumns();
+    ClearRecord();
+    indexNumber = index;
+    const QString indexName = index >= 0 && index < tableDef->IndexCount() ? tableDef->IndexName(index) : QString();
+    recordset = std::make_unique<CDaoRecordset>(database);
+    try {
+        recordset->OpenTable(tableDef.get(), lockMode == 1);
+        recordset->SetCurrentIndex(indexName);
+        openFlag = 1;
+        recordset->SetPessimistic(lockMode != 0);
+        endFlag = 1;
+        if (!recordset->IsEmpty()) {
+            recordset->MoveFirst();
+            endFlag = 0;
+            CopyCurrentKey();
+        }
+    } catch (const CDaoException &e) {
+        ReportDao(e, Fill(LoadText(49017), tableName));
+        recordset.reset();
+        tableDef.reset();
+        binders.clear();
+        openFlag = 0;
+        return 0;
+    }
+    return 1;
+}
+
+int TDbTable::OpenSQL(const SqlText &select)
+{
+    if (openFlag)
+        Close();
+    searchKey.clear();
+    if (sqlFlag) {
+        emptyKeyIsNull = 1;
+        return OpenSqlResult(select, "Open did not succeed 05");
+    }
+    database = DbHandle(0);
+    if (!database || !database->IsOpen())
+        return 0;
+    recordset = std::make_unique<CDaoRecordset>(database);
+    try {
+        QStringList values;
+        for (const QVariant &v : select.values)
+            values << v.toString();
+        recordset->OpenDynaset(select.text, values);
+        emptyKeyIsNull = 0;
+        columnCount = recordset->ColumnCount();
+        binders.clear();
+        BindColumns();
+        ClearRecord();
+        openFlag = 1;
+        if (!recordset->IsEmpty()) {
+            recordset->MoveFirst();
+            CopyCurrentKey();
+        }
+    } catch (const CDaoException &e) {
+        ReportDao(e, Fill(LoadText(49017), tableName));
+        recordset.reset();
+        binders.clear();
+        return 0;
+    }
+    return 1;
+}
+
+// ---- reading
+
+int TDbTable::ReadAllColumns()
+{
+    for (TFieldBinder *b : binders)
+        if (const int r = b->Get())
+            return r;
+    AfterRead();
+    return 0;
+}
+
+int TDbTable::PutAllColumns()
+{
+    for (TFieldBinder *b : binders)
+        if (const int r = b->Put())
+            return r;
+    return 0;
+}
+
+int TDbTable::ReadRecord()
+{
+    endFlag = 0;
+    return ReadAllColumns() == 0 ? 1 : 0;
+}
+
+void TDbTable::ClearRecord()
+{
+    for (TFieldBinder *b : binders)
+        b->Clear();
+}
+
+int TDbTable::GetColumnText(int ordinal, QString &out)
+{
+    out.clear();
+    if (sqlFlag) {
+        const QVariant *v = SqlValue(ordinal - 1);
+        if (v && !v->isNull())
+            out = v->toString().left(255);
+        return 0;
+    }
+    if (!recordset)
+        return 1;
+    try {
+        if (!recordset->IsNull(ordinal - 1))
+            out = QString::fromUtf8(recordset->Bytes(ordinal - 1));
+        return 0;
+    } catch (const CDaoException &e) {
+        ReportDao(e, QStringLiteral("Get Error : %1 field %2 ").arg(tableName).arg(ordinal, 5));
+        return 1;
+    }
+}
+
+void TDbTable::BuildKeyCondition(SqlText &out, const QString &key)
+{
+    out.clear();
+    const QStringList parts = key.split(QLatin1Char('\t'));
+    for (int i = 0; i < parts.size() && i < int(binders.size()); ++i) {
+        if (i)
+            out << " AND ";
+        AppendConditionP(out, binders[size_t(i)]->Name(), parts[i], CmpEqual, emptyKeyIsNull != 0);
+    }
+}
+
+QString TDbTable::FirstKeysText() const
+{
+    QStringList parts;
+    for (int i = 0; i < keyColumnCount && i < int(binders.size()); ++i) {
+        binders[size_t(i)]->Get();
+        auto *t = dynamic_cast<TTextBinder *>(binders[size_t(i)]);
+        parts << (t ? t->Text() : QString());
+    }
+    return parts.join(QLatin1Char('\t'));
+}
+
+int TDbTable::KeyPartCount(const QString &key) const
+{
+    return key.isEmpty() ? 0 : int(key.count(QLatin1Char('\t'))) + 1;
+}
+
+// ---- search keys
+
+int TDbTable::SetSearchKey(const QString &text)
+{
+    StoreSearchKey(text);
+    secondarySearch.clear();
+    backwardReadable = forwardReadable = 0;
+    currentOrderText.clear();
+    rescanBoundary.clear();
+    return 1;
+}
+
+int TDbTable::SetSearchKey2(const QString &a, const QString &b)
+{
+    SetSearchKey(a + QLatin1Char('\t') + b);
+    return 1;
+}
+
+int TDbTable::SetSearchKey3(const QString &a, const QString &b, const QString &c)
+{
+    SetSearchKey(a + QLatin1Char('\t') + b);
+    secondarySearch = c.left(7);
+    return 1;
+}
+
+int TDbTable::SetSearchKeyTabbed(const QString &record)
+{
+    const QString rec = record.left(59);
+    const int tab = int(rec.indexOf(QLatin1Char('\t'), 5));
+    if (tab >= 0) {
+        SetSearchKey(rec.left(tab));
+        secondarySearch = rec.mid(tab + 1).left(7);
+    } else {
+        SetSearchKey(rec);
+    }
+    return 1;
+}
+
+int TDbTable::ResetSearch()
+{
+    searchKey.clear();
+    secondarySearch.clear();
+    return 1;
+}
+
+// ---- clone
+
+TRecTable *TDbTable::Clone(int index)
+{
+    const auto it = Factories().find(typeId);
+    if (it == Factories().end())
+        return nullptr;
+    TDbTable *t = it->second();
+    if (!t)
+        return nullptr;
+    if (!t->Open(0, 1, index)) {
+        delete t;
+        return nullptr;
+    }
+    return t;
+}
+
+void SplitFields2(const QString &text, QString &first, QString &second)
+{
+    const QString t = text.left(99);
+    const int a = int(t.indexOf(QLatin1Char('\t')));
+    if (a < 0) {
+        first = t;
+        second.clear();
+        return;
+    }
+    first = t.left(a);
+    const int b = int(t.indexOf(QLatin1Char('\t'), a + 1));
+    second = b < 0 ? t.mid(a + 1) : t.mid(a + 1, b - a - 1);
+}
+
+void SplitFields3(const QString &text, QString &first, QString &second, QString &third, QChar separator)
+{
+    const QStringList parts = text.left(99).split(separator);
+    first = parts.value(0);
+    second = parts.value(1);
+    third = parts.value(2);
+}

@@ -1,0 +1,344 @@
+// Row writes, locks and whole-table queries of TDbTable.
+#include "data/db_table.h"
+
+#include "data/catalogue.h"
+#include "data/data_log.h"
+#include "data/platform_bridge.h"
+
+#include <QSqlQuery>
+
+// The current row of the SQL role, named by its key columns as fetched (and, for the rest, by
+// every other column), so that exactly one row is written.
+SqlText TDbTable::RowIdentity()
+{
+    const QString table = CatalogueSession.SchemaPrefix + tableName;
+    SqlText where;
+    where << "ctid = (SELECT ctid FROM " << table << " WHERE ";
+    for (int i = 0; i < int(sqlColumns.size()) && i < fetchedRow.size(); ++i) {
+        if (i)
+            where << " AND ";
+        if (i < keyColumnCount) {
+            where << sqlColumns[i] << " = ";
+            where.bind(fetchedRow[i].isNull() ? QVariant(QString(QLatin1String(""))) : fetchedRow[i]);
+        } else {
+            where << sqlColumns[i] << " IS NOT DISTINCT FROM ";
+            where.bind(fetchedRow[i]);
+        }
+    }
+    where << " LIMIT 1)";
+    return where;
+}
+
+int TDbTable::SqlInsert(const char *label)
+{
+    const QString table = CatalogueSession.SchemaPrefix + tableName;
+    SqlText ins;
+    QStringList cols;
+    for (int i = 0; i < int(sqlColumns.size()); ++i)
+        cols << sqlColumns[i];
+    ins << "INSERT INTO " << table << " (" << cols.join(QLatin1Char(',')) << ") VALUES (";
+    for (int i = 0; i < cols.size(); ++i) {
+        if (i)
+            ins << ",";
+        const QVariant v = i < row.size() ? row[i] : QVariant();
+        ins.bind(v.isNull() ? QVariant(QString(QLatin1String(""))) : v);
+    }
+    ins << ")";
+    QSqlQuery q(CatalogueSession.Database());
+    q.prepare(ins.text);
+    for (int i = 0; i < ins.values.size(); ++i)
+        q.bindValue(i, ins.values[i]);
+    const bool ok = q.exec();
+    backwardReadable = forwardReadable = 0;
+    ReleaseResult();
+    if (!ok) {
+        ReportOleDbError(q.lastError(), ins.Literal(), QStringLiteral("Insert problem"));
+        ReportOleDbError(q.lastError(), ins.Literal(), QLatin1String(label));
+        return 0;
+    }
+    fetchedRow = row;
+    rowValid = true;
+    CopyCurrentKey();
+    return 1;
+}
+
+int TDbTable::put_recappend()
+{
+    if (sqlFlag) {
+        PutAllColumns();
+        return SqlInsert("put_recappend error");
+    }
+    if (!recordset || !recordset->CanUpdate())
+        return 0;
+    try {
+        recordset->AddNew();
+        if (PutAllColumns() != 0) {
+            recordset->CancelUpdate();
+            return 0;
+        }
+        recordset->Update();
+        recordset->SetBookmark(recordset->GetLastModifiedBookmark());
+        return 1;
+    } catch (const CDaoException &e) {
+        recordset->CancelUpdate();
+        ReportDao(e, QStringLiteral("put_recappend error on %1").arg(tableName));
+        return 0;
+    }
+}
+
+int TDbTable::put_recupdate()
+{
+    if (sqlFlag) {
+        if (!rowValid)
+            return 0;
+        PutAllColumns();
+        const QString table = CatalogueSession.SchemaPrefix + tableName;
+        SqlText upd;
+        upd << "UPDATE " << table << " SET ";
+        for (int i = 0; i < int(sqlColumns.size()); ++i) {
+            if (i)
+                upd << ",";
+            upd << sqlColumns[i] << " = ";
+            upd.bind(row[i].isNull() ? QVariant(QString(QLatin1String(""))) : row[i]);
+        }
+        const SqlText id = RowIdentity();
+        upd << " WHERE " << id.text;
+        upd.values += id.values;
+        QSqlQuery q(CatalogueSession.Database());
+        q.prepare(upd.text);
+        for (int i = 0; i < upd.values.size(); ++i)
+            q.bindValue(i, upd.values[i]);
+        if (!q.exec()) {
+            ReportOleDbError(q.lastError(), upd.Literal(), QStringLiteral("put_recupdate error"));
+            return 0;
+        }
+        // The present result holds the old values: the next move re-selects.
+        ReleaseResult();
+        backwardReadable = forwardReadable = 0;
+        fetchedRow = row;
+        CopyCurrentKey();
+        rescanBoundary = currentOrderText;
+        return 1;
+    }
+    if (!recordset || !recordset->CanUpdate())
+        return 0;
+    try {
+        recordset->Edit();
+        if (PutAllColumns() != 0) {
+            recordset->CancelUpdate();
+            return 0;
+        }
+        recordset->Update();
+        return 1;
+    } catch (const CDaoException &e) {
+        recordset->CancelUpdate();
+        ReportDao(e, QStringLiteral("put_recupdate error on %1").arg(tableName));
+        return 0;
+    }
+}
+
+void TDbTable::CopySearchBuffer()
+{
+    const QString key = lastKeyText;
+    ClearRecord();
+    const QStringList parts = key.split(QLatin1Char('\t'));
+    try {
+        if (!sqlFlag) {
+            if (!recordset)
+                return;
+            recordset->AddNew();
+        }
+        for (int i = 0; i < keyColumnCount && i < parts.size() && i < int(binders.size()); ++i) {
+            if (auto *t = dynamic_cast<TTextBinder *>(binders[size_t(i)])) {
+                t->SetText(parts[i]);
+                if (!sqlFlag)
+                    t->Put();
+            }
+        }
+        if (sqlFlag)
+            PutAllColumns();
+    } catch (const CDaoException &e) {
+        ReportDao(e, QStringLiteral("CopySearchBuffer error on %1").arg(tableName));
+    }
+}
+
+int TDbTable::recappend()
+{
+    if (sqlFlag) {
+        PutAllColumns();
+        return SqlInsert("recappend error");
+    }
+    if (!recordset || !recordset->CanUpdate())
+        return 0;
+    try {
+        if (!recordset->EditMode())
+            recordset->AddNew();
+        recordset->Update();
+        recordset->SetBookmark(recordset->GetLastModifiedBookmark());
+        return 1;
+    } catch (const CDaoException &e) {
+        recordset->CancelUpdate();
+        ReportDao(e, QStringLiteral("recappend error on %1").arg(tableName));
+        return 0;
+    }
+}
+
+int TDbTable::recdelete()
+{
+    if (sqlFlag) {
+        if (!rowValid)
+            return 0;
+        const QString table = CatalogueSession.SchemaPrefix + tableName;
+        const SqlText id = RowIdentity();
+        SqlText del;
+        del << "DELETE FROM " << table << " WHERE " << id.text;
+        del.values = id.values;
+        QSqlQuery q(CatalogueSession.Database());
+        q.prepare(del.text);
+        for (int i = 0; i < del.values.size(); ++i)
+            q.bindValue(i, del.values[i]);
+        if (!q.exec()) {
+            ReportOleDbError(q.lastError(), del.Literal(), QStringLiteral("recdelete"));
+            return 0;
+        }
+        // The row that followed the deleted one becomes current, else the one before it; both
+        // are selected afresh so that the deleted row never comes back from an old result.
+        const QString from = currentOrderText;
+        ReleaseResult();
+        backwardReadable = forwardReadable = 0;
+        rowValid = false;
+        SqlText text;
+        BuildNavSelect(&from, text, 99, 1);
+        bool moved = !ExecuteCommand(text).isValid() && SqlFetch(0);
+        if (!moved) {
+            text.clear();
+            BuildNavSelect(&from, text, 99, 2);
+            moved = !ExecuteCommand(text).isValid() && SqlFetch(-1);
+        }
+        if (moved && ReadRecord()) {
+            CopyCurrentKey();
+            rescanBoundary = currentOrderText;
+            return 1;
+        }
+        endFlag = 1;
+        return 1;
+    }
+    if (!recordset || !recordset->CanUpdate())
+        return 0;
+    try {
+        recordset->Delete();
+        recordset->MoveNext();
+        if (recordset->IsEOF()) {
+            if (recordset->IsEmpty()) {
+                endFlag = 1;
+                return 1;
+            }
+            recordset->MovePrev();
+            if (searchKey.isEmpty() || InSearchRange())
+                return 1;
+            endFlag = 1;
+            return 1;
+        }
+        if (searchKey.isEmpty() || InSearchRange())
+            return 1;
+        recordset->MovePrev();
+        if (recordset->IsBOF()) {
+            endFlag = 1;
+            return 1;
+        }
+        if (InSearchRange())
+            return 1;
+        endFlag = 1;
+        return 1;
+    } catch (const CDaoException &e) {
+        ReportDao(e, QStringLiteral("RecDelete error on %1").arg(tableName));
+        return 0;
+    }
+}
+
+int TDbTable::Lock()
+{
+    ReadRecord();
+    if (sqlFlag)
+        return 1;
+    if (!recordset)
+        return 0;
+    try {
+        recordset->Edit();
+        return 1;
+    } catch (const CDaoException &e) {
+        ReportDao(e, QStringLiteral("Lock Error %1").arg(tableName));
+        return 0;
+    }
+}
+
+void TDbTable::Unlock()
+{
+    if (sqlFlag || !recordset)
+        return;
+    try {
+        recordset->Edit();
+        recordset->CancelUpdate();
+    } catch (const CDaoException &e) {
+        ReportDao(e, QStringLiteral("Unlock Error %1").arg(tableName));
+    }
+}
+
+qint64 TDbTable::GetRecordCount()
+{
+    if (sqlFlag) {
+        QSqlQuery q(CatalogueSession.Database());
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + CatalogueSession.SchemaPrefix + tableName) || !q.next())
+            return 0;
+        return q.value(0).toLongLong();
+    }
+    CDaoDatabase *db = database && database->IsOpen() ? database : DbHandle(0);
+    if (!db)
+        return 0;
+    try {
+        CDaoRecordset rs(db);
+        QString quoted = tableName;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        rs.OpenDynaset(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(quoted));
+        rs.MoveFirst();
+        return rs.Value(0).toLongLong();
+    } catch (const CDaoException &) {
+        return 0;
+    }
+}
+
+int TDbTable::Locate(const QString &value, int continueFlag, int ordinal)
+{
+    if (sqlFlag) {
+        TFieldBinder *b = Binder(ordinal - 1);
+        if (!b)
+            return 0;
+        SqlText text;
+        text << "SELECT " << columnList << CatalogueSession.SchemaPrefix << tableName << " WHERE " << b->Name() << " = ";
+        text.bind(value);
+        const QSqlError err = ExecuteCommand(text);
+        backwardReadable = forwardReadable = 0;
+        if (err.isValid()) {
+            ReportOleDbError(err, lastSql, QStringLiteral("Locate"));
+            return 0;
+        }
+        if (!SqlFetch(0) || !ReadRecord())
+            return 0;
+        CopyCurrentKey();
+        rescanBoundary = currentOrderText;
+        return 1;
+    }
+    if (continueFlag == 0) {
+        if (typeId != 14)
+            ResetSearch();
+        if (!recfirst())
+            return 0;
+    }
+    QString text;
+    for (;;) {
+        if (GetColumnText(ordinal, text) == 0 && text == value)
+            return 1;
+        if (!recnext())
+            return 0;
+    }
+}

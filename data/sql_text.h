@@ -1,0 +1,57 @@
+// SQL text with its values kept apart: every value reaches the engine as a bound parameter.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+struct SqlText {
+    QString text;
+    QVariantList values;
+
+    void clear()
+    {
+        text.clear();
+        values.clear();
+    }
+    bool isEmpty() const { return text.isEmpty(); }
+    SqlText &operator<<(const QString &t)
+    {
+        text += t;
+        return *this;
+    }
+    SqlText &operator<<(const char *t)
+    {
+        text += QLatin1String(t);
+        return *this;
+    }
+    // Appends a placeholder for the value.
+    SqlText &bind(const QVariant &value)
+    {
+        text += QLatin1Char('?');
+        values.append(value);
+        return *this;
+    }
+    // The text with every value pasted as a literal (quotes doubled), for messages and logs only.
+    QString Literal() const;
+};
+
+enum CompareOp { CmpEqual = 0, CmpGreaterEqual = 1, CmpLessEqual = 2, CmpNotEqual = 3, CmpLess = 4 };
+
+// One condition on one column. An empty value with CmpEqual becomes "( c IS NULL OR c = ? )" when
+// nullAware, else an equality with ''; with another operator it adds nothing and takes back a
+// trailing " AND ".
+void AppendConditionP(SqlText &where, const QString &column, const QString &value, CompareOp op, bool nullAware);
+
+// The keyset condition over the first n key columns: direction 0 the row with these values,
+// 1 the rows from them on (the last key inclusive), any other the rows up to them.
+void BuildKeysetConditionP(SqlText &where, const QStringList &names, const QStringList &values, int n, int direction);
+
+// How the SQL texts of the table classes are spelt.
+enum class SqlSyntax { SqlServer, Oracle, Limit };
+
+// The SELECT of the first row in an order, in the catalogue's syntax: " TOP 1 " after SELECT,
+// ROWNUM applied to the ordered rows (so that it picks the first of them, not any row), or LIMIT 1.
+// select starts with "SELECT "; orderBy is " ORDER BY ...".
+SqlText FirstRowSelect(const SqlText &select, const QString &orderBy, SqlSyntax syntax);

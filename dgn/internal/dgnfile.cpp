@@ -1,0 +1,483 @@
+#include "dgn/internal/dgnfile_impl.h"
+
+#include "dgn/internal/dgnfile_v8io.h"
+#include "dgn/internal/struct_impl.h"
+#include "dgn/storage.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QtEndian>
+#include <QtGui/QPainter>
+
+#include <vector>
+
+
+namespace dgn {
+
+CDgnFile::CDgnFile() : m_index(IIndex::Make(65536, 4096))
+{
+    InstallFace(new IDgnFile(this));
+}
+
+CDgnFile::~CDgnFile()
+{
+    // The records go while this is still a design file, so that they can unregister themselves.
+    DeleteComponents();
+    m_io.reset();
+}
+
+IDgnFile *CDgnFile::FileFace() const
+{
+    return static_cast<IDgnFile *>(m_face);
+}
+
+void CDgnFile::SetFileName(const QString &name)
+{
+    m_fileName = name.left(259);
+    m_fileNameLocal = QFile::encodeName(m_fileName);
+}
+
+void CDgnFile::IndexElement(quint32 id, CElement *element)
+{
+    m_index->Set(id, element);
+}
+
+const DgnSymbology *CDgnFile::LevelEntry(int level, quint16 *attributes) const
+{
+    if (level < 0 || level >= MaxLevels || !m_levels[size_t(level)])
+        return nullptr;
+    const CLevel *entry = m_levels[size_t(level)];
+    if (attributes)
+        *attributes = entry->Flags();
+    return &entry->m_symbology;
+}
+
+CModelHdr *CDgnFile::ModelHeader(int model) const
+{
+    return model >= 0 && model < MaxModels ? m_modelHeaders[size_t(model)] : nullptr;
+}
+
+const quint8 *CDgnFile::ModelInfo(int model) const
+{
+    const CModelHdr *h = ModelHeader(model);
+    return h ? reinterpret_cast<const quint8 *>(h->m_data.constData()) : nullptr;
+}
+
+double CDgnFile::UorPerStorage(int model) const
+{
+    const CModelHdr *h = ModelHeader(model);
+    const double v = h ? h->UorPerStorage() : 0.0;
+    return v > 0.0 ? v : double(m_units[1]) * m_units[2];
+}
+
+double CDgnFile::UorPerMaster(int model) const
+{
+    const CModelHdr *h = ModelHeader(model);
+    const double v = h ? h->UorPerMaster() : 0.0;
+    return v > 0.0 ? v : double(m_units[1]) * m_units[2];
+}
+
+void CDgnFile::ModelOrigin(int model, double origin[3]) const
+{
+    const CModelHdr *h = ModelHeader(model);
+    for (int i = 0; i < 3; ++i)
+        origin[i] = h ? h->Dbl(116 + 8 * i) : m_globalOrigin[i];
+}
+
+bool CDgnFile::IsModel3D(int model) const
+{
+    const CModelHdr *h = ModelHeader(model);
+    return h ? h->Is3D() : m_3d;
+}
+
+void CDgnFile::Dump(const DumpCallback &callback)
+{
+    callback(FormatLine("Design file: %s", m_fileNameLocal.constData()).c_str());
+    callback(nullptr);
+}
+
+unsigned CDgnFile::SetLevelEntry(unsigned level, CLevel *entry)
+{
+    if (level < unsigned(MaxLevels))
+        m_levels[level] = entry;
+    return level;
+}
+
+void CDgnFile::ClearLevelEntry(CLevel *entry)
+{
+    for (auto &slot : m_levels)
+        if (slot == entry)
+            slot = nullptr;
+}
+
+void CDgnFile::SetHeaderRecord(CHeader *header)
+{
+    if (!m_fileHeader)
+        m_fileHeader = header;
+}
+
+void CDgnFile::ClearHeaderRecord(CHeader *header)
+{
+    if (m_fileHeader == header)
+        m_fileHeader = nullptr;
+}
+
+void CDgnFile::ForgetModelHeader(CModelHdr *header)
+{
+    for (auto &slot : m_modelHeaders)
+        if (slot == header)
+            slot = nullptr;
+}
+
+void CDgnFile::SetV7Header(const qint32 units[3], const char names[2][3], const double origin[3], bool is3D)
+{
+    if (units)
+        for (int i = 0; i < 3; ++i)
+            m_units[i] = units[i];
+    for (int i = 0; i < 2; ++i) {
+        m_unitNames[i][0] = names[i][0];
+        m_unitNames[i][1] = names[i][1];
+        m_unitNames[i][2] = 0;
+    }
+    if (origin)
+        for (int i = 0; i < 3; ++i)
+            m_globalOrigin[i] = origin[i];
+    m_3d = is3D;
+}
+
+CElement *CDgnFile::FindElementRecord(ElementId id) const
+{
+    if ((id >> 32) == 0)
+        if (auto *hit = static_cast<CElement *>(m_index->Get(quint32(id))))
+            return hit;
+    for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord())
+        if (!r->IsMarker() && static_cast<CElement *>(r)->m_id == id)
+            return static_cast<CElement *>(r);
+    return nullptr;
+}
+
+CElement *CDgnFile::FindTableHeaderRecord(int level) const
+{
+    for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord())
+        if (r->GetType() == 96 && static_cast<CElement *>(r)->m_level == level)
+            return static_cast<CElement *>(r);
+    return nullptr;
+}
+
+CElement *CDgnFile::FindViewRecord(int model, int viewNumber) const
+{
+    for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord()) {
+        if (r->GetType() != 98)
+            continue;
+        auto *view = dynamic_cast<CView *>(r);
+        if (view && view->IsValid() && view->m_model == model && view->ViewNumber() == viewNumber)
+            return view;
+    }
+    return nullptr;
+}
+
+QByteArray CDgnFile::FontName(int number) const
+{
+    for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord()) {
+        if (r->GetType() != 95)
+            continue;
+        auto *font = dynamic_cast<CFontTbl *>(r);
+        if (font && font->U16(44) == quint16(number))
+            return font->m_name;
+    }
+    return {};
+}
+
+void CDgnFile::PrepareComplexFlags()
+{
+    // One counter per open complex element; a header counts itself in its own counter.
+    std::vector<int> counters(1, 0);
+    for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord()) {
+        if (r->IsMarker()) {
+            auto *marker = static_cast<CMarker *>(r);
+            if (marker->m_kind == MarkerKind_ComplexEnd && counters.size() > 1) {
+                const int top = counters.back();
+                counters.pop_back();
+                if (marker->m_owner)
+                    marker->m_owner->SetComponentCount(top - 1);
+                counters.back() += top;
+            }
+            continue;
+        }
+        auto *e = static_cast<CElement *>(r);
+        e->m_flags &= quint16(~ElementFlag_Complex);
+        if (counters.size() > 1)
+            e->m_flags |= ElementFlag_Complex;
+        if (r->EndMarker()) {
+            e->m_flags |= ElementFlag_ComplexHeader;
+            counters.push_back(0);
+        }
+        ++counters.back();
+    }
+}
+
+void CDgnFile::EndStorageAccess()
+{
+    m_io.reset();
+}
+
+// Open, save and new
+
+bool CDgnFile::Open(const QString &path)
+{
+    m_notLoaded = true;
+    SetFileName(path);
+    if (IStorage::IsStorageFile(path)) {
+        CDgnStorage *storage = CDgnStorage::OpenDgnStorage(path, false);
+        if (!storage)
+            return false;
+        m_io = std::make_unique<CV8Io>(storage);
+        return ReadV8();
+    }
+    return ReadV7(path);
+}
+
+bool CDgnFile::OpenStorage(CDgnStorage *storage)
+{
+    SetFileName(QString());
+    if (!storage)
+        return false;
+    m_notLoaded = true;
+    m_io = std::make_unique<CV8Io>(storage);
+    return ReadV8();
+}
+
+bool CDgnFile::Save(CDgnStorage *storage)
+{
+    if (m_notLoaded || !storage) {
+        delete storage;
+        return false;
+    }
+    SetFileName(QString());
+    PrepareComplexFlags();
+    m_io = std::make_unique<CV8Io>(storage);
+    return WriteV8();
+}
+
+bool CDgnFile::SaveAs(const QString &path)
+{
+    if (m_notLoaded)
+        return false;
+    SetFileName(path);
+    PrepareComplexFlags();
+    CDgnStorage *storage = CDgnStorage::CreateDgnStorage(path);
+    if (!storage)
+        return false;
+    m_io = std::make_unique<CV8Io>(storage);
+    return WriteV8();
+}
+
+// Thumbnail from the summary information: property 17 holds a bitmap whose header starts 16 bytes into
+// the value, followed by its colour table and bits.
+void CDgnFile::BuildThumbnail()
+{
+    m_thumbnail = QImage();
+    if (!m_summary || m_summary->GetSize() < 48)
+        return;
+    const quint8 *p = m_summary->GetData();
+    const quint32 size = m_summary->GetSize();
+    auto u32 = [&](quint32 at) { return at + 4 <= size ? qFromLittleEndian<quint32>(p + at) : 0u; };
+    const quint32 section = u32(44);
+    const quint32 count = u32(section + 4);
+    if (section == 0 || section >= size || count > (size - section) / 8)
+        return;
+    for (quint32 i = 0; i < count; ++i) {
+        if (u32(section + 8 + 8 * i) != 17)
+            continue;
+        const quint64 value = quint64(section) + u32(section + 12 + 8 * i);
+        const quint64 dib = value + 16;
+        if (dib + 40 > size)
+            return;
+        const quint32 headerSize = u32(quint32(dib));
+        const qint32 width = qint32(u32(quint32(dib) + 4));
+        const qint32 height = qint32(u32(quint32(dib) + 8));
+        const quint32 colours = u32(quint32(dib) + 32);
+        if (headerSize < 40 || headerSize > 124 || width <= 0 || width > 4096 || height == 0 || height > 4096
+            || height < -4096 || colours > 256)
+            return;
+        // Wrapped as a bitmap file, the colour table counted by its colours-used field.
+        const quint32 bitsOffset = 14 + headerSize + 4 * colours;
+        QByteArray bmp(14, '\0');
+        bmp[0] = 'B';
+        bmp[1] = 'M';
+        qToLittleEndian<quint32>(quint32(14 + size - dib), bmp.data() + 2);
+        qToLittleEndian<quint32>(bitsOffset, bmp.data() + 10);
+        bmp.append(reinterpret_cast<const char *>(p + dib), int(size - dib));
+        m_thumbnail = QImage::fromData(bmp, "BMP");
+        return;
+    }
+}
+
+// Facade
+
+IDgnFile *IDgnFile::Make()
+{
+    return static_cast<IDgnFile *>((new CDgnFile)->Face());
+}
+
+namespace {
+CDgnFile *F(CRecord *r) { return static_cast<CDgnFile *>(r); }
+} // namespace
+
+bool IDgnFile::OpenStorage(IStorage *storage)
+{
+    return F(m_impl)->OpenStorage(CDgnStorage::WrapDgnStorage(storage, false));
+}
+bool IDgnFile::Open(const QString &path) { return F(m_impl)->Open(path); }
+bool IDgnFile::Save(IStorage *storage)
+{
+    return F(m_impl)->Save(storage ? CDgnStorage::WrapDgnStorage(storage, true) : nullptr);
+}
+bool IDgnFile::SaveAs(const QString &path) { return F(m_impl)->SaveAs(path); }
+bool IDgnFile::New(const QString &name, bool is3D) { return F(m_impl)->New(name, is3D); }
+bool IDgnFile::IsLoaded() const { return !F(m_impl)->m_notLoaded; }
+bool IDgnFile::Is3D() const { return F(m_impl)->m_3d; }
+quint32 IDgnFile::NextElementId() { return F(m_impl)->NextElementId(); }
+bool IDgnFile::IsV8() const { return F(m_impl)->m_v8; }
+int IDgnFile::GetModelCount() const
+{
+    int n = 0;
+    for (CModelHdr *h : F(m_impl)->m_modelHeaders)
+        n += h != nullptr;
+    return n;
+}
+IModelHdr *IDgnFile::NextModel(int *position) const
+{
+    if (!position)
+        return nullptr;
+    for (int i = qMax(0, *position); i < CDgnFile::MaxModels; ++i) {
+        if (CModelHdr *h = F(m_impl)->m_modelHeaders[size_t(i)]) {
+            *position = i + 1;
+            return static_cast<IModelHdr *>(h->Face());
+        }
+    }
+    *position = CDgnFile::MaxModels;
+    return nullptr;
+}
+int IDgnFile::GetHeaderValue312() const { return F(m_impl)->m_value312; }
+bool IDgnFile::IsModel3D(int model) const { return F(m_impl)->IsModel3D(model); }
+QByteArray IDgnFile::GetModelName(int model) const
+{
+    const CModelHdr *h = F(m_impl)->ModelHeader(model);
+    return h ? h->String(1, 256) : QByteArray();
+}
+QByteArray IDgnFile::GetModelDescription(int model) const
+{
+    const CModelHdr *h = F(m_impl)->ModelHeader(model);
+    return h ? h->String(2, 256) : QByteArray();
+}
+QByteArray IDgnFile::GetMasterUnitName(int model) const
+{
+    const CDgnFile *f = F(m_impl);
+    if (const CModelHdr *h = f->ModelHeader(model))
+        return h->String(20, 3);
+    return f->m_v8 ? QByteArray() : QByteArray(f->m_unitNames[0]);
+}
+int IDgnFile::GetCurrentModel() const { return F(m_impl)->m_currentModel; }
+void IDgnFile::SetCurrentModel(int model) { F(m_impl)->m_currentModel = model; }
+IModelHdr *IDgnFile::GetModelHeader(int model) const
+{
+    CModelHdr *h = F(m_impl)->ModelHeader(model);
+    return h ? static_cast<IModelHdr *>(h->Face()) : nullptr;
+}
+int IDgnFile::GetBkColor(int model) const
+{
+    const CModelHdr *h = F(m_impl)->ModelHeader(model);
+    return h ? int(h->U32(452)) : 0;
+}
+void IDgnFile::GetModelOrigin(int model, double origin[3]) const { F(m_impl)->ModelOrigin(model, origin); }
+void IDgnFile::UorToMaster(int model, double *coords, int n) const
+{
+    double origin[3];
+    F(m_impl)->ModelOrigin(model, origin);
+    const double uor = F(m_impl)->UorPerMaster(model);
+    for (int i = 0; i < qMin(n, 3); ++i)
+        coords[i] = (coords[i] - origin[i]) / uor;
+}
+unsigned IDgnFile::SetLevelEntry(unsigned level, ILevel *entry)
+{
+    return F(m_impl)->SetLevelEntry(level, entry ? static_cast<CLevel *>(entry->GetImpl()) : nullptr);
+}
+int IDgnFile::FindFreeLevel() const
+{
+    for (int i = 1; i < CDgnFile::MaxLevels; ++i)
+        if (!F(m_impl)->m_levels[size_t(i)])
+            return i;
+    return 0;
+}
+ILevel *IDgnFile::GetLevelEntry(unsigned level) const
+{
+    if (level >= unsigned(CDgnFile::MaxLevels) || !F(m_impl)->m_levels[level])
+        return nullptr;
+    return static_cast<ILevel *>(F(m_impl)->m_levels[level]->Face());
+}
+ILevel *IDgnFile::NextLevelEntry(int *position) const
+{
+    if (!position || *position < 0 || *position >= CDgnFile::MaxLevels)
+        return nullptr;
+    for (int i = *position; i < CDgnFile::MaxLevels; ++i) {
+        if (CLevel *l = F(m_impl)->m_levels[size_t(i)]) {
+            *position = i + 1;
+            return static_cast<ILevel *>(l->Face());
+        }
+    }
+    *position = CDgnFile::MaxLevels;
+    return nullptr;
+}
+IRecord *IDgnFile::FindElement(const ElementId *id) const
+{
+    CElement *e = id ? F(m_impl)->FindElementRecord(*id) : nullptr;
+    return e ? e->Face() : nullptr;
+}
+ITableHeader *IDgnFile::FindTableHeader(int level) const
+{
+    CElement *e = F(m_impl)->FindTableHeaderRecord(level);
+    return e ? static_cast<ITableHeader *>(e->Face()) : nullptr;
+}
+IView *IDgnFile::GetView(int model, int viewNumber) const
+{
+    CElement *e = F(m_impl)->FindViewRecord(model, viewNumber);
+    return e ? static_cast<IView *>(e->Face()) : nullptr;
+}
+QByteArray IDgnFile::GetFontName(int fontNumber) const { return F(m_impl)->FontName(fontNumber); }
+const QImage *IDgnFile::GetThumbnail() const
+{
+    return F(m_impl)->m_thumbnail.isNull() ? nullptr : &F(m_impl)->m_thumbnail;
+}
+bool IDgnFile::DrawThumbnail(QPainter *painter, int x, int y) const
+{
+    if (!painter || F(m_impl)->m_thumbnail.isNull())
+        return false;
+    painter->drawImage(x, y, F(m_impl)->m_thumbnail);
+    return true;
+}
+QString IDgnFile::GetFileName() const { return F(m_impl)->m_fileName; }
+double IDgnFile::GetUorPerStorage(int model) const { return F(m_impl)->UorPerStorage(model); }
+double IDgnFile::GetUorPerMaster(int model) const { return F(m_impl)->UorPerMaster(model); }
+int IDgnFile::AddRef() { return ++F(m_impl)->m_refCount; }
+int IDgnFile::Release()
+{
+    const int count = --F(m_impl)->m_refCount;
+    if (count == 0)
+        delete this; // deletes the record, its records and this facade
+    return count;
+}
+int IDgnFile::AddModel(bool is3D) { return F(m_impl)->AddModel(is3D); }
+int IDgnFile::GetActiveModel() const
+{
+    const CHeader *h = F(m_impl)->m_fileHeader;
+    return h ? h->ActiveModel() : 0;
+}
+IHeader *IDgnFile::GetHeader() const
+{
+    CHeader *h = F(m_impl)->m_fileHeader;
+    return h ? static_cast<IHeader *>(h->Face()) : nullptr;
+}
+IIndex *IDgnFile::GetElementIndex() const { return F(m_impl)->m_index.get(); }
+const quint8 *IDgnFile::GetColorTable() const { return F(m_impl)->m_colorTable; }
+
+} // namespace dgn

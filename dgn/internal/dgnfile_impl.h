@@ -1,0 +1,112 @@
+// CDgnFile: the design file object, its readers and its writer.
+#pragma once
+
+#include "dgn/byte_array.h"
+#include "dgn/design_file.h"
+#include "dgn/id_index.h"
+#include "dgn/internal/element_impl.h"
+
+#include <QtGui/QImage>
+
+#include <array>
+#include <memory>
+
+namespace dgn {
+
+class CDgnStorage;
+class CHeader;
+class CLevel;
+class CModelHdr;
+class CV8Io;
+
+class CDgnFile final : public CDgnFileBase
+{
+public:
+    static constexpr int MaxModels = 1024;
+    static constexpr int MaxLevels = 1024;
+
+    CDgnFile();
+    ~CDgnFile() override;
+
+    // CDgnFileBase
+    IDgnFile *FileFace() const override;
+    const char *FileName() const override { return m_fileNameLocal.constData(); }
+    bool IsV8() const override { return m_v8; }
+    bool Is3D() const override { return m_3d; }
+    quint32 NextElementId() override { return m_nextId++; }
+    void IndexElement(quint32 id, CElement *element) override;
+    const DgnSymbology *LevelEntry(int level, quint16 *attributes) const override;
+    const quint8 *ModelInfo(int model) const override;
+    double UorPerStorage(int model) const override;
+    double UorPerMaster(int model) const override;
+    void ModelOrigin(int model, double origin[3]) const override;
+    void Dump(const DumpCallback &callback) override;
+
+    bool Open(const QString &path);
+    bool OpenStorage(CDgnStorage *storage);
+    bool Save(CDgnStorage *storage);
+    bool SaveAs(const QString &path);
+    bool New(const QString &name, bool is3D);
+    int AddModel(bool is3D);
+
+    CModelHdr *ModelHeader(int model) const;
+    bool IsModel3D(int model) const;
+    CElement *FindElementRecord(ElementId id) const;
+    CElement *FindTableHeaderRecord(int level) const;
+    CElement *FindViewRecord(int model, int viewNumber) const;
+    QByteArray FontName(int number) const;
+    void SetFileName(const QString &name);
+    void SetColorTable(const quint8 *table) { m_colorTable = table; }
+    void ClearColorTable(const quint8 *table)
+    {
+        if (m_colorTable == table)
+            m_colorTable = nullptr;
+    }
+    unsigned SetLevelEntry(unsigned level, CLevel *entry);
+    void ClearLevelEntry(CLevel *entry);
+    void SetHeaderRecord(CHeader *header);
+    void ClearHeaderRecord(CHeader *header);
+    void ForgetModelHeader(CModelHdr *header);
+    void SetV7Header(const qint32 units[3], const char names[2][3], const double origin[3], bool is3D);
+    void PrepareComplexFlags();
+
+    // Readers and writer.
+    bool ReadV7(const QString &path);
+    bool ReadV8();
+    bool WriteV8();
+    unsigned ElementFactoryV8(const quint8 *e, unsigned available, bool is3D, CElement **out);
+    bool ReadElementStreams(bool is3D);
+    bool WriteElementStreams(int list, int model);
+    void SetUpV8Buffers(bool is3D);
+    bool LoadSeedElements(const unsigned char *data, unsigned length, bool is3D);
+    void EndStorageAccess();
+    void BuildThumbnail();
+    CModelHdr *MakeModelHeader(int model, bool is3D);
+
+    QString m_fileName;
+    QByteArray m_fileNameLocal;
+    bool m_notLoaded = true;
+    std::unique_ptr<IByteArray> m_header, m_settings, m_mf, m_summary, m_docSummary, m_modelIndex;
+    std::array<std::unique_ptr<IByteArray>, MaxModels> m_modelBuffers;
+    std::array<CModelHdr *, MaxModels> m_modelHeaders{};
+    CHeader *m_fileHeader = nullptr;
+    bool m_3d = false;
+    bool m_v8 = true;
+    quint32 m_nextId = 100;
+    qint32 m_value312 = 0;
+    std::unique_ptr<CV8Io> m_io;
+    int m_currentList = 0;
+    int m_currentModel = 0;
+    QImage m_thumbnail;
+    std::array<CLevel *, MaxLevels> m_levels{};
+    int m_refCount = 1;
+    std::unique_ptr<IIndex> m_index;
+    qint32 m_units[3] = {10000, 10000, 1};
+    char m_unitNames[2][3] = {{0, 0, 0}, {0, 0, 0}};
+    double m_globalOrigin[3] = {0, 0, 0};
+    const quint8 *m_colorTable = nullptr;
+};
+
+inline CDgnFile *AsDgnFile(CDgnFileBase *file) { return dynamic_cast<CDgnFile *>(file); }
+
+} // namespace dgn

@@ -1,0 +1,123 @@
+// Version 7 design files: a flat stream of elements read whole into memory.
+#include "dgn/internal/dgnfile_impl.h"
+
+#include "dgn/file_functions.h"
+#include "dgn/internal/struct_impl.h"
+
+#include <QtCore/QtEndian>
+
+#include <cstdlib>
+
+namespace dgn {
+namespace {
+
+// Frees the loaded data and forgets the load end whatever way the read leaves.
+struct V7Load
+{
+    void *data = nullptr;
+    ~V7Load()
+    {
+        SetV7LoadEnd(nullptr);
+        std::free(data);
+    }
+};
+
+} // namespace
+
+bool CDgnFile::ReadV7(const QString &path)
+{
+    m_v8 = false;
+    V7Load load;
+    unsigned size = 0;
+    if (!LoadFile(path, &load.data, &size))
+        return false;
+    const auto *data = static_cast<const quint8 *>(load.data);
+    if (size < 2 || data[1] != 9)
+        return false;
+    SetV7LoadEnd(data + size);
+
+    bool firstHeader = true;
+    bool skipNext = false;
+    int nonModel = 0;
+    bool is3D = m_3d;
+    for (unsigned pos = 0; pos + 4 <= size;) {
+        const quint8 *e = data + pos;
+        const int type = e[1] & 0x7F;
+        if (type == 127 || type == 0)
+            break;
+        const unsigned elementSize = 4 + 2 * unsigned(qFromLittleEndian<quint16>(e + 2));
+        const unsigned available = qMin(elementSize, size - pos);
+        const unsigned next = pos + elementSize;
+        if (skipNext || (e[1] & 0x80)) {
+            skipNext = false;
+            pos = next;
+            continue;
+        }
+        const int level = e[0] & 0x3F;
+
+        CElement *record = nullptr;
+        switch (type) {
+        case 5:
+            // Level 9 is a reference attachment, whose class is not part of this library yet.
+            record = level == 9 ? static_cast<CElement *>(new CUnknownElement) : new CGroupData;
+            break;
+        case 9: record = new CHeader; break;
+        case 10:
+            record = new CUnknownElement;
+            BuildV7LevelTable(this, e, available, m_end);
+            break;
+        case 66:
+            record = level == 24 ? static_cast<CElement *>(new CTagSet) : new CUnknownElement;
+            break;
+        case 99: record = new CLevelMask; break;
+        default: record = new CUnknownElement; break;
+        }
+
+        record->SetFile(this);
+        record->m_list = 1;
+        record->m_model = 0;
+        AddComponent(record);
+        RawCursor cursor(e, available);
+        record->ReadV7(&cursor);
+        if (auto *graphic = dynamic_cast<CGraphicElement *>(record);
+            graphic && is3D && (record->m_flags & ElementFlag_Graphics))
+            graphic->Set3D();
+        // A shared cell definition and the components it counts are non-model.
+        if (type == 34 && nonModel == 0)
+            nonModel = record->ComponentCount() + 1;
+        if (nonModel != 0) {
+            record->m_list = 0;
+            --nonModel;
+        }
+
+        if (type == 9 && firstHeader) {
+            firstHeader = false;
+            is3D = m_3d;
+            SetUpV8Buffers(m_3d);
+            const int model = AddModel(m_3d);
+            if (CModelHdr *h = ModelHeader(model)) {
+                for (int offset : {84, 92, 100, 108, 236, 244})
+                    h->SetDbl(offset, 1.0);
+                h->SetDbl(228, double(qint64(m_units[1]) * m_units[2]));
+                for (int i = 0; i < 3; ++i)
+                    h->SetDbl(116 + 8 * i, m_globalOrigin[i]);
+                ILinkageList *links = h->Linkages();
+                links->SetString(1, QByteArray("Default"));
+                links->SetString(2, QByteArray("Default"));
+                links->SetString(20, QByteArray(m_unitNames[0]));
+                links->SetString(19, QByteArray(m_unitNames[1]));
+            }
+            m_currentList = 1;
+            m_currentModel = 0;
+        }
+        if (type == 90)
+            skipNext = true;
+        pos = next;
+    }
+
+    m_notLoaded = false;
+    CloseComplexRanges(this);
+    return true;
+}
+
+} // namespace dgn

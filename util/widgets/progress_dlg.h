@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// Modeless progress window (dialog 134) for long loops. The caller creates it with new, calls
+// Create, then SetTotal and, per item, Tick and CheckCancel; every step drains the event queue so
+// that Cancel and the rest of the desktop stay alive. Cancel only raises a flag that CheckCancel
+// asks about. OK (enabled by the caller when the work is done) closes and deletes the window.
+class TProgressDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 134;
+    static constexpr int kBarId = 1003;
+    static constexpr int kPercentId = 1004;
+    static constexpr int kStatusId = 1005;
+    static constexpr int kCounterId = 1006;
+    static constexpr int kAddingLabelId = 1586;
+    static constexpr int kOkId = 1015;
+    static constexpr int kCancelId = 1083;
+    static constexpr int kDefaultCaption = 45126;
+
+    explicit TProgressDlg(int captionId = 0);
+    ~TProgressDlg() override;
+
+    // Shows the window; its owner (the parent's top-level window) takes no input while it lives.
+    bool Create(QWidget *parent);
+
+    void SetRange(int low, int high);
+    void SetStep(int step);
+    void SetPos(int pos);
+    void StepIt();
+
+    // Prepares for n items: at most 1000 steps, one step every k items.
+    void SetTotal(int n);
+    void Tick();
+    // True when the user pressed Cancel since the last poll and confirmed it.
+    bool CheckCancel();
+    void SetComplete();
+
+    void SetStatusText(const QString &text);
+    void SetCounterText(const QString &text);
+
+    int ItemsPerStep() const { return m_itemsPerStep; }
+    bool Cancelled() const { return m_cancelled; }
+
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void PumpMessages();
+    void ShowPercent(int value);
+    void EndWaitCursor();
+    void OnOk();
+
+    int m_captionId;
+    int m_low = 0;
+    int m_high = 100;
+    int m_step = 10;
+    int m_pos = 0;
+    bool m_cancelPressed = false;
+    bool m_cancelled = false;
+    bool m_waitCursor = false;
+    int m_itemsPerStep = 1;
+    int m_steps = 0;
+    int m_itemCounter = 1;
+    QPointer<QWidget> m_owner;
+
+    QProgressBar *m_bar = nullptr;
+    QLabel *m_percent = nullptr;
+    QLabel *m_status = nullptr;
+    QLabel *m_counter = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancel = nullptr;
+};

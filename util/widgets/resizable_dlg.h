@@ -1,0 +1,49 @@
+#pragma once
+
+#include "util/widgets/scaled_font_dlg.h"
+
+#include <QSize>
+#include <QVector>
+
+// A dialog the user can resize: registered controls move or stretch with its right and bottom
+// edges, it cannot become smaller than its template size, and its size and position are kept
+// per dialog in the profile (section = template id in lower-case hex; "CX", "CY", "LF", "TO").
+class TResizableDlg : public TScaledFontDlg {
+    Q_OBJECT
+public:
+    enum AnchorFlags : unsigned {
+        MoveRight = 1,
+        MoveDown = 2,
+        StretchRight = 4, // wins over MoveRight
+        StretchDown = 8,  // wins over MoveDown
+    };
+
+    TResizableDlg(int templateId, QWidget *parent);
+    ~TResizableDlg() override;
+
+    // Registers a control by its number; flags 0 adds nothing. Controls that do not exist are skipped.
+    void AddAnchor(int controlId, unsigned flags);
+    virtual QString GetProfileSection() const;
+
+    static constexpr int kDefaultWidth = 645;
+    static constexpr int kDefaultHeight = 350;
+    static constexpr int kDefaultLeft = 10;
+    static constexpr int kDefaultTop = 10;
+
+protected:
+    void SetSaveSize(bool save) { m_saveSize = save; }
+    bool SaveSize() const { return m_saveSize; }
+
+    void OnCreate() override;
+    void OnInitDialog() override;
+    void OnDestroy() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void SavePlacement();
+
+    bool m_saveSize = true;
+    QSize m_minTrack;           // template size, known once the window was first created
+    QSize m_lastClient;         // size the anchored controls are placed for
+    QVector<quint32> m_anchors; // control id in the low 16 bits, flags in the high 16
+};

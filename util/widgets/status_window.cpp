@@ -1,0 +1,62 @@
+#include "util/widgets/status_window.h"
+
+#include "util/widgets/control_id.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+StatusWindow::StatusWindow(QWidget *parent, bool disableParent)
+    : QDialog(parent), m_disableParent(disableParent) {
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    auto *layout = new QVBoxLayout(this);
+    for (int i = 0; i < kLineCount; ++i) {
+        m_lines[i] = new QLabel(this);
+        m_lines[i]->setMinimumWidth(320);
+        SetControlId(m_lines[i], kFirstLineId + i);
+        layout->addWidget(m_lines[i]);
+    }
+}
+
+StatusWindow::~StatusWindow() {
+    if (!m_created)
+        return;
+    QApplication::restoreOverrideCursor();
+    hide();
+    if (QWidget *p = parentWidget()) {
+        p->activateWindow();
+        p->setFocus();
+    }
+}
+
+bool StatusWindow::Create() {
+    if (m_created)
+        return true;
+    m_created = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A window-modal window keeps its parent from input without disabling itself with it.
+    if (m_disableParent && parentWidget())
+        setWindowModality(Qt::WindowModal);
+    show();
+    repaint();
+    return true;
+}
+
+void StatusWindow::SetLine(int index, const QString &text) {
+    if (index < 0 || index >= kLineCount)
+        return;
+    m_lines[index]->setText(text);
+    // The caller is busy and pumps no events: paint now.
+    if (m_lines[index]->isVisible())
+        m_lines[index]->repaint();
+}
+
+QString StatusWindow::Line(int index) const {
+    return index >= 0 && index < kLineCount ? m_lines[index]->text() : QString();
+}
+
+void StatusWindow::closeEvent(QCloseEvent *event) {
+    event->ignore();
+}

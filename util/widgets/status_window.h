@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+
+// Modeless window of ten text lines (controls 2100 to 2109) saying what the program is doing.
+// While it exists the wait cursor shows and, when asked, its parent takes no input.
+class StatusWindow : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 807;
+    static constexpr int kFirstLineId = 2100;
+    static constexpr int kLineCount = 10;
+
+    StatusWindow(QWidget *parent, bool disableParent);
+    ~StatusWindow() override;
+
+    // Shows the window; the caller then sets the caption and writes its lines.
+    bool Create();
+    void SetLine(int index, const QString &text);
+    QString Line(int index) const;
+
+protected:
+    // Not the user's to close: it goes when the work is done.
+    void reject() override {}
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QLabel *m_lines[kLineCount] = {};
+    bool m_disableParent = false;
+    bool m_created = false;
+};
