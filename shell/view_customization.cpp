@@ -1,5 +1,6 @@
 #include "shell/view_customization.h"
 
+#include "data/translation.h"
 #include "platform/profile.h"
 #include "shell/options_record.h"
 #include "util/load_text.h"
@@ -182,6 +183,28 @@ int ActionCommand(const QAction *action)
     bool ok = false;
     const int id = action ? action->data().toInt(&ok) : 0;
     return ok ? id : 0;
+}
+
+int TranslateMenu(QWidget *menu)
+{
+    if (!menu)
+        return 0;
+    const QList<QAction *> items = menu->actions();
+    if (!TranslationState.TranslationActive)
+        return int(items.size());
+    for (QAction *item : items) {
+        QString text = item->text();
+        if (TranslateMenuItemText(text, false))
+            item->setText(text);
+        if (QMenu *sub = item->menu()) {
+            for (QAction *subItem : sub->actions()) {
+                QString subText = subItem->text();
+                if (!subItem->isSeparator() && TranslateMenuItemText(subText, true))
+                    subItem->setText(subText);
+            }
+        }
+    }
+    return int(items.size());
 }
 
 // ---- menus

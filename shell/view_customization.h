@@ -15,6 +15,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QToolBar;
+class QWidget;
 
 // The viewer's two menu bars.
 constexpr int MenuClassic = 287; // assemblies and parts
@@ -174,3 +175,7 @@ private:
 
 // The command id a menu or toolbar action carries (its data), 0 when none.
 int ActionCommand(const QAction *action);
+
+// Translates the items of a menu bar or menu and of their submenus (not deeper) while an interface
+// language is active; returns the item count of the menu.
+int TranslateMenu(QWidget *menu);
