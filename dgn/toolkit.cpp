@@ -1,6 +1,7 @@
 #include "dgn/toolkit.h"
 
 #include "dgn/enumerator.h"
+#include "dgn/font_registry.h"
 #include "dgn/internal/element_impl.h"
 #include "dgn/internal/enumerator_impl.h"
 #include "dgn/internal/record_impl.h"
@@ -36,6 +37,7 @@ bool DgnTkInit(int version, bool threadSafe)
   g_threadSafe = g_threadSafe || threadSafe;
   if (g_useCount++ == 0) {
     g_list = new CRecdList;
+    InitFonts();
     g_lock = new std::recursive_mutex;
   }
   return version == 97;
@@ -46,6 +48,7 @@ void DgnTkEnd()
   if (g_useCount <= 0)
     return;
   if (g_useCount-- == 1) {
+    EndFonts();
     delete g_list;
     g_list = nullptr;
     delete g_lock;
