@@ -25,7 +25,6 @@ TEST_P(ComplexRangesOfSamples, CloseInsideTheFileAndMatchTheirCounts) {
     ASSERT_NE(fileEnd, nullptr);
 
     int headers = 0;
-
     int depth = 0;
     std::vector<CRecord *> open; // headers whose range is still open, innermost last
     for (CRecord *r = file->NextRecord(); r != fileEnd; r = r->NextRecord()) {
