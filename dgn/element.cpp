@@ -25,7 +25,7 @@ CElement::CElement() : CElement(NoFaceTag{}) {
 CElement::CElement(NoFaceTag) : m_linkages(new ILinkageList(this)) {}
 
 CElement::~CElement() {
-    // Components go before the linkage list, as the records they are hold pointers into nothing here.
+    // While the element is still whole: a component may look at its owner as it goes.
     DeleteComponents();
     delete m_linkages;
     m_linkages = nullptr;
