@@ -344,6 +344,8 @@ struct CatalogueGenerator::Impl {
 
     qint64 PoolPart(int maker, qint64 seq) const {
         const qint64 size = poolSize[std::size_t(maker)];
+        if (size <= 0)
+            return poolStart[std::size_t(maker)];
         return poolStart[std::size_t(maker)] + ((seq % size) + size) % size;
     }
 
@@ -752,7 +754,7 @@ struct CatalogueGenerator::Impl {
 
         // Drawing pages: twelve items a page, numbered with two digits; a variant may have its own first
         // page.
-        const int pages = qMax(1, (item + 11) / 12);
+        const int pages = qBound(1, (item + 11) / 12, 99); // page numbers have two digits
         auto drawing = [&](int page, const QString &variant) {
             const QString drawNo = QStringLiteral("D%1").arg(++drawingSeq, 7, 10, QLatin1Char('0'));
             Add(tDrawing, {maker, drawNo, Code5(a.descCode), kEmpty, drawNo + QStringLiteral(".DGN"),
