@@ -117,11 +117,11 @@ TEST(CreateTableSqlTest, SqliteAcceptsEveryTableAndKeepsKeysNotNull) {
 TEST(CreateTableSqlTest, PostgresTextsCompareInByteOrderAndIndexZeroIsTheKey) {
     const TableDef pcs = *FindTable(CatalogueTables({}), QStringLiteral("PCS"));
     const QStringList sql = CreateTableSql(pcs, SqlDialect::Postgres, QStringLiteral("s1"));
-    ASSERT_EQ(sql.size(), 4); // the table with its key constraint, then indexes 1 to 3
+    ASSERT_EQ(sql.size(), 5); // the table, its key constraint, then indexes 1 to 3
     EXPECT_TRUE(sql[0].startsWith(
         QStringLiteral("CREATE TABLE s1.PCS (FACTNO VARCHAR(4) COLLATE \"C\" NOT NULL DEFAULT ''")));
-    EXPECT_TRUE(sql[0].contains(QStringLiteral("CONSTRAINT PCS_0 PRIMARY KEY (FACTNO,PCS_NO)")));
-    EXPECT_EQ(sql[1], QStringLiteral("CREATE INDEX PCS_1 ON s1.PCS (DESCR,SPEC,FACTNO,PCS_NO)"));
+    EXPECT_EQ(sql[1], QStringLiteral("ALTER TABLE s1.PCS ADD CONSTRAINT PCS_0 PRIMARY KEY (FACTNO,PCS_NO)"));
+    EXPECT_EQ(sql[2], QStringLiteral("CREATE INDEX PCS_1 ON s1.PCS (DESCR,SPEC,FACTNO,PCS_NO)"));
 }
 
 } // namespace
