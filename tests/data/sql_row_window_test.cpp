@@ -12,27 +12,28 @@
 
 namespace {
 
-TEST(SqlRowWindow, SplitsPlainOrdersOnly)
+TEST(SqlRowWindow, SplitsPlainAscendingOrdersOnly)
 {
     struct Case {
         const char *text;
         bool ok;
-        const char *head, *asc, *desc;
+        const char *head, *columns;
     };
     const Case cases[] = {
-        {"SELECT A,B FROM T WHERE A = ? ORDER BY A,B", true, "SELECT A,B FROM T WHERE A = ?", "A,B", "A DESC,B DESC"},
-        {"SELECT A FROM T ORDER BY A DESC, s.B", true, "SELECT A FROM T", "A DESC,s.B", "A,s.B DESC"},
-        {"SELECT A FROM T ORDER BY lower(A)", false, "", "", ""},
-        {"SELECT A FROM T", false, "", "", ""},
+        {"SELECT A,B FROM T WHERE A = ? ORDER BY A,B", true, "SELECT A,B FROM T WHERE A = ?", "A|B"},
+        {"SELECT A FROM T ORDER BY A ASC, s.B", true, "SELECT A FROM T", "A|s.B"},
+        {"SELECT A FROM T ORDER BY A DESC", false, "", ""},
+        {"SELECT A FROM T ORDER BY lower(A)", false, "", ""},
+        {"SELECT A FROM T", false, "", ""},
     };
     for (const Case &c : cases) {
-        QString head, asc, desc;
-        ASSERT_EQ(SqlRowWindow::SplitOrder(QString::fromUtf8(c.text), head, asc, desc), c.ok) << c.text;
+        QString head;
+        QStringList columns;
+        ASSERT_EQ(SqlRowWindow::SplitOrder(QString::fromUtf8(c.text), head, columns), c.ok) << c.text;
         if (!c.ok)
             continue;
         EXPECT_EQ(head.toStdString(), c.head);
-        EXPECT_EQ(asc.toStdString(), c.asc);
-        EXPECT_EQ(desc.toStdString(), c.desc);
+        EXPECT_EQ(columns.join(QLatin1Char('|')).toStdString(), c.columns);
     }
 }
 
