@@ -82,7 +82,7 @@ bool SqlRowWindow::Query(const SqlText &sql, std::vector<QVariantList> &rows)
     auto it = m_cache.find(sql.text);
     if (it == m_cache.end()) {
         auto q = std::make_unique<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
+        q->setForwardOnly(false);  // one result per query: faster than row-by-row fetching
         if (!q->prepare(sql.text))
             return false;
         it = m_cache.emplace(sql.text, std::move(q)).first;
