@@ -11,8 +11,7 @@ namespace {
 constexpr qint64 FirstBatch = 64;
 constexpr qint64 MaxBatch = 16384;
 
-QString Unqualified(const QString &column)
-{
+QString Unqualified(const QString &column) {
     const qsizetype dot = column.lastIndexOf(QLatin1Char('.'));
     QString c = dot >= 0 ? column.mid(dot + 1) : column;
     c.remove(QLatin1Char('"'));
@@ -21,8 +20,7 @@ QString Unqualified(const QString &column)
 
 } // namespace
 
-bool SqlRowWindow::SplitOrder(const QString &text, QString &head, QStringList &columns)
-{
+bool SqlRowWindow::SplitOrder(const QString &text, QString &head, QStringList &columns) {
     const qsizetype at = text.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
     if (at < 0)
         return false;
@@ -39,15 +37,13 @@ bool SqlRowWindow::SplitOrder(const QString &text, QString &head, QStringList &c
     return true;
 }
 
-void SqlRowWindow::Release()
-{
+void SqlRowWindow::Release() {
     m_active = false;
     m_rows.clear();
     m_pos = -1;
 }
 
-QSqlError SqlRowWindow::Run(const QSqlDatabase &db, const SqlText &text, bool batched, bool fromEnd)
-{
+QSqlError SqlRowWindow::Run(const QSqlDatabase &db, const SqlText &text, bool batched, bool fromEnd) {
     Release();
     m_db = db;
     m_base = text;
@@ -77,12 +73,11 @@ QSqlError SqlRowWindow::Run(const QSqlDatabase &db, const SqlText &text, bool ba
     return err;
 }
 
-bool SqlRowWindow::Query(const SqlText &sql, std::vector<QVariantList> &rows)
-{
+bool SqlRowWindow::Query(const SqlText &sql, std::vector<QVariantList> &rows) {
     auto it = m_cache.find(sql.text);
     if (it == m_cache.end()) {
         auto q = std::make_unique<QSqlQuery>(m_db);
-        q->setForwardOnly(false);  // one result per query: faster than row-by-row fetching
+        q->setForwardOnly(false); // one result per query: faster than row-by-row fetching
         if (!q->prepare(sql.text))
             return false;
         it = m_cache.emplace(sql.text, std::move(q)).first;
@@ -114,16 +109,14 @@ bool SqlRowWindow::Query(const SqlText &sql, std::vector<QVariantList> &rows)
     return true;
 }
 
-bool SqlRowWindow::SameOrder(const QVariantList &a, const QVariantList &b) const
-{
+bool SqlRowWindow::SameOrder(const QVariantList &a, const QVariantList &b) const {
     for (int i : m_orderAt)
         if (a.value(i) != b.value(i))
             return false;
     return true;
 }
 
-int SqlRowWindow::Ties(bool atBack) const
-{
+int SqlRowWindow::Ties(bool atBack) const {
     if (m_rows.empty())
         return 0;
     const QVariantList &edge = atBack ? m_rows.back() : m_rows.front();
@@ -136,8 +129,7 @@ int SqlRowWindow::Ties(bool atBack) const
     return n;
 }
 
-QSqlError SqlRowWindow::Load(Edge edge)
-{
+QSqlError SqlRowWindow::Load(Edge edge) {
     SqlText sql;
     std::vector<QVariantList> rows;
     if (edge == Edge::Whole) {
@@ -171,7 +163,8 @@ QSqlError SqlRowWindow::Load(Edge edge)
         for (const QString &c : m_order)
             cols << QStringLiteral("q_.") + Unqualified(c);
         sql.values = m_base.values;
-        sql << "SELECT * FROM (" << m_head << ") q_ WHERE (" << cols.join(QLatin1Char(',')) << (down ? ") <= (" : ") >= (");
+        sql << "SELECT * FROM (" << m_head << ") q_ WHERE (" << cols.join(QLatin1Char(','))
+            << (down ? ") <= (" : ") >= (");
         for (size_t i = 0; i < m_orderAt.size(); ++i) {
             sql << (i ? "," : "");
             sql.bind(from.value(m_orderAt[i]));
@@ -182,7 +175,8 @@ QSqlError SqlRowWindow::Load(Edge edge)
     if (!Query(sql, rows))
         return QSqlError(QString(), QStringLiteral("query failed"), QSqlError::StatementError);
     const bool full = qint64(rows.size()) == m_batch + skip;
-    const std::vector<QVariantList> previous = edge == Edge::After || edge == Edge::Before ? m_rows : std::vector<QVariantList>();
+    const std::vector<QVariantList> previous =
+        edge == Edge::After || edge == Edge::Before ? m_rows : std::vector<QVariantList>();
     const int carried = skip;
     rows.erase(rows.begin(), rows.begin() + std::min<qsizetype>(skip, qsizetype(rows.size())));
     if (down)
@@ -198,11 +192,24 @@ QSqlError SqlRowWindow::Load(Edge edge)
     m_rows = std::move(rows);
     m_pos = -1;
     switch (edge) {
-    case Edge::Front: m_moreBefore = false; m_moreAfter = full; break;
-    case Edge::Back: m_moreAfter = false; m_moreBefore = full; break;
-    case Edge::After: m_moreBefore = true; m_moreAfter = full; break;
-    case Edge::Before: m_moreAfter = true; m_moreBefore = full; break;
-    case Edge::Whole: break;
+    case Edge::Front:
+        m_moreBefore = false;
+        m_moreAfter = full;
+        break;
+    case Edge::Back:
+        m_moreAfter = false;
+        m_moreBefore = full;
+        break;
+    case Edge::After:
+        m_moreBefore = true;
+        m_moreAfter = full;
+        break;
+    case Edge::Before:
+        m_moreAfter = true;
+        m_moreBefore = full;
+        break;
+    case Edge::Whole:
+        break;
     }
     m_tiesFront = Ties(false);
     m_tiesBack = Ties(true);
@@ -219,8 +226,7 @@ QSqlError SqlRowWindow::Load(Edge edge)
     return QSqlError();
 }
 
-bool SqlRowWindow::Fetch(int how)
-{
+bool SqlRowWindow::Fetch(int how) {
     if (!m_active)
         return false;
     const int n = int(m_rows.size());
@@ -260,7 +266,7 @@ bool SqlRowWindow::Fetch(int how)
             if (Load(Edge::After).isValid())
                 return false;
             if (m_pos == keep && m_rows.size() == before && !m_moreAfter)
-                return false;  // nothing followed
+                return false; // nothing followed
         }
         m_pos = 0;
         return true;

@@ -17,8 +17,7 @@
 #include <memory>
 #include <vector>
 
-class SqlRowWindow
-{
+class SqlRowWindow {
 public:
     // Runs a fresh result; its first window is read from the end when fromEnd is set.
     QSqlError Run(const QSqlDatabase &db, const SqlText &text, bool batched, bool fromEnd);
@@ -52,9 +51,9 @@ private:
     bool m_batched = false;
     bool m_active = false;
 
-    std::vector<QVariantList> m_rows;  // ascending order
+    std::vector<QVariantList> m_rows; // ascending order
     bool m_moreBefore = false, m_moreAfter = false;
-    int m_tiesFront = 0, m_tiesBack = 0;  // rows sharing the edge row's order values, seen so far
+    int m_tiesFront = 0, m_tiesBack = 0; // rows sharing the edge row's order values, seen so far
     int m_pos = -1;
     qint64 m_batch = 0;
 

@@ -12,8 +12,7 @@
 
 namespace {
 
-TEST(SqlRowWindow, SplitsPlainAscendingOrdersOnly)
-{
+TEST(SqlRowWindow, SplitsPlainAscendingOrdersOnly) {
     struct Case {
         const char *text;
         bool ok;
@@ -41,11 +40,9 @@ struct WindowCase {
     bool batched, fromEnd;
 };
 
-class SqlRowWindowPg : public ::testing::TestWithParam<WindowCase>
-{
+class SqlRowWindowPg : public ::testing::TestWithParam<WindowCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const QString conn = qEnvironmentVariable("PELMORA_TEST_PG");
         if (conn.isEmpty())
             GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
@@ -55,12 +52,13 @@ protected:
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE SCHEMA ") + schema));
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE %1.N AS SELECT g AS K, 'row ' || g AS T FROM generate_series(0, %2) g")
-                               .arg(schema)
-                               .arg(Rows - 1)));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral(
+                       "CREATE TABLE %1.N AS SELECT g AS K, 'row ' || g AS T FROM generate_series(0, %2) g")
+                       .arg(schema)
+                       .arg(Rows - 1)));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (schema.isEmpty())
             return;
         QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
@@ -74,8 +72,7 @@ protected:
     QSqlDatabase db;
 };
 
-TEST_P(SqlRowWindowPg, RandomMovesReadOneOrderedResult)
-{
+TEST_P(SqlRowWindowPg, RandomMovesReadOneOrderedResult) {
     const WindowCase c = GetParam();
     SqlRowWindow w;
     SqlText sel;
@@ -103,8 +100,7 @@ TEST_P(SqlRowWindowPg, RandomMovesReadOneOrderedResult)
     }
 }
 
-TEST_P(SqlRowWindowPg, AWalkTakesFewQueries)
-{
+TEST_P(SqlRowWindowPg, AWalkTakesFewQueries) {
     const WindowCase c = GetParam();
     SqlRowWindow w;
     SqlText sel;
@@ -120,9 +116,11 @@ TEST_P(SqlRowWindowPg, AWalkTakesFewQueries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SqlRowWindowPg,
-                         ::testing::Values(WindowCase{true, false}, WindowCase{true, true}, WindowCase{false, false}),
+                         ::testing::Values(WindowCase{true, false}, WindowCase{true, true},
+                                           WindowCase{false, false}),
                          [](const auto &info) {
-                             return std::string(info.param.batched ? "Batched" : "Whole") + (info.param.fromEnd ? "FromEnd" : "FromFront");
+                             return std::string(info.param.batched ? "Batched" : "Whole") +
+                                    (info.param.fromEnd ? "FromEnd" : "FromFront");
                          });
 
 } // namespace
