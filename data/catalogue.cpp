@@ -219,8 +219,7 @@ static void CloseSqlSession() {
 
 void CloseCatalogue() {
     CloseDbHandle(0);
-    if (CatalogueSession.IsSql)
-        CloseSqlSession();
+    CloseSqlSession(); // also the connection of a server catalogue that failed to open
 }
 
 static int OpenSqlCatalogue(const QString &dataFolder) {

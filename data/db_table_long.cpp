@@ -87,6 +87,8 @@ int TDbTable::TruncateBlob(int ordinal, qint64 size) {
         return 0;
     longValue.resize(size);
     if (sqlFlag) {
+        if (readOnlyFlag)
+            return 0;
         // The long SELECT names the column and the row: "SELECT col FROM table WHERE cond".
         SqlText sel;
         BuildLongSelect(sel, ordinal);

@@ -62,6 +62,8 @@ int TDbTable::SqlInsert(const char *label) {
 
 int TDbTable::put_recappend() {
     if (sqlFlag) {
+        if (readOnlyFlag)
+            return 0; // opened read-only, as on the Access role
         PutAllColumns();
         return SqlInsert("put_recappend error");
     }
@@ -85,7 +87,7 @@ int TDbTable::put_recappend() {
 
 int TDbTable::put_recupdate() {
     if (sqlFlag) {
-        if (!rowValid)
+        if (!rowValid || readOnlyFlag)
             return 0;
         PutAllColumns();
         const QString table = CatalogueSession.SchemaPrefix + tableName;
@@ -159,6 +161,8 @@ void TDbTable::CopySearchBuffer() {
 
 int TDbTable::recappend() {
     if (sqlFlag) {
+        if (readOnlyFlag)
+            return 0;
         PutAllColumns();
         return SqlInsert("recappend error");
     }
@@ -179,7 +183,7 @@ int TDbTable::recappend() {
 
 int TDbTable::recdelete() {
     if (sqlFlag) {
-        if (!rowValid)
+        if (!rowValid || readOnlyFlag)
             return 0;
         const QString table = CatalogueSession.SchemaPrefix + tableName;
         const SqlText id = RowIdentity();

@@ -135,6 +135,22 @@ TEST(Catalogue, ReadOnlyFolderOpensReadOnly) {
     QFile::setPermissions(fx.Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+TEST(Catalogue, WriteProtectedFileIsRetriedReadOnly) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the root user";
+    CatalogueFixture fx(Backend::Sqlite);
+    ASSERT_EQ(fx.Create(), "");
+    const QString mdb = fx.Folder() + QStringLiteral("/PELMORA.MDB");
+    QFile::setPermissions(mdb, QFile::ReadOwner);
+    int mode = 0;
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(OpenCatalogue(fx.Folder(), mode), 1);
+    EXPECT_EQ(mode, 2);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    CloseCatalogue();
+    QFile::setPermissions(mdb, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 TEST(Catalogue, AuxiliaryCataloguesTakeTheirNumbers) {
     CatalogueFixture fx(Backend::Sqlite);
     ASSERT_EQ(fx.Create(), "");

@@ -308,11 +308,13 @@ TEST_P(Navigation, FailedSeekStartsANewRowFromItsKey) {
 
 TEST_P(Navigation, ReadOnlyTableRefusesWritesSilently) {
     auto t = OpenTable(0, 1);
+    t->ReadRecord();
     t->factno.SetText(QStringLiteral("Z"));
-    if (GetParam() == Backend::Sqlite) {
-        EXPECT_EQ(t->put_recappend(), 0);
-        EXPECT_EQ(t->recdelete(), 0);
-    }
+    EXPECT_EQ(t->put_recappend(), 0);
+    EXPECT_EQ(t->put_recupdate(), 0);
+    EXPECT_EQ(t->recdelete(), 0);
+    QByteArray data("x");
+    EXPECT_EQ(t->WriteLongFromBuffer(5, &data), 0);
     EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_EQ(t->GetRecordCount(), qint64(FixtureRows().size()));
 }
@@ -336,6 +338,35 @@ TEST_P(Navigation, EmptyTableHasNoRows) {
     EXPECT_EQ(t->reclast(), 0);
     EXPECT_EQ(t->dbseek(QStringLiteral("A"), 1, 0), 0);
     EXPECT_EQ(t->GetRecordCount(), 0);
+}
+
+// The server role re-selects only when a move leaves the present result: once per run of moves in
+// one direction.
+TEST_P(Navigation, ServerRunsOfMovesReselectOncePerDirection) {
+    if (GetParam() != Backend::Postgres)
+        GTEST_SKIP() << "the Access role keeps one stepping statement instead";
+    auto t = OpenTable();
+    ASSERT_EQ(t->dbseek(QStringLiteral("F1\t200"), 0, 0), 1);
+    struct Step {
+        int dir;
+        const char *at;
+        int selects;
+    };
+    const Step steps[] = {{+1, "F1|999", 1}, {+1, "F1|ABC", 0}, {-1, "F1|999", 0}, {-1, "F1|200", 0},
+                          {-1, "F1|100", 1}, {-1, "F1|", 0},    {+1, "F1|100", 0}, {+1, "F1|200", 0}};
+    for (const Step &s : steps) {
+        const int before = t->SqlSelectCount();
+        ASSERT_EQ(s.dir > 0 ? t->recnext() : t->recprev(), 1) << s.at;
+        EXPECT_EQ(t->Key(), s.at);
+        EXPECT_EQ(t->SqlSelectCount() - before, s.selects) << s.at;
+    }
+    // After prerecprev the previous row is read from the present result.
+    ASSERT_EQ(t->dbseek(QStringLiteral("F2\t100"), 0, 0), 1);
+    ASSERT_EQ(t->prerecprev(), 1);
+    const int before = t->SqlSelectCount();
+    ASSERT_EQ(t->recprev(), 1);
+    EXPECT_EQ(t->Key(), "F1|a");
+    EXPECT_EQ(t->SqlSelectCount(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Navigation, ::testing::Values(Backend::Sqlite, Backend::Postgres),
