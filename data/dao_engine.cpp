@@ -267,6 +267,7 @@ void CDaoRecordset::Close() {
     for (auto &[sql, stmt] : m_cache)
         sqlite3_finalize(stmt);
     m_cache.clear();
+    m_byKind.clear();
     m_cur = nullptr;
     m_open = false;
     m_def = nullptr;
@@ -308,6 +309,7 @@ void CDaoRecordset::SetCurrentIndex(const QString &name) {
         m_orderAsc = " ORDER BY " + asc + "rowid";
         m_orderDesc = " ORDER BY " + desc + "rowid DESC";
         Detach();
+        m_byKind.clear();
         return;
     }
     throw CDaoException(DaoEngineError, QStringLiteral("'%1' is not an index in this table.").arg(name));
@@ -361,6 +363,18 @@ sqlite3_stmt *CDaoRecordset::Statement(const QByteArray &sql) {
     qCDebug(lcData) << "prepared" << sql;
     m_cache.emplace(sql, s);
     return s;
+}
+
+// The statement of a kind of move on the current index, its text built only the first time.
+sqlite3_stmt *CDaoRecordset::KindStatement(int kind, const std::function<QByteArray()> &text) {
+    const auto it = m_byKind.find(kind);
+    if (it == m_byKind.end())
+        return m_byKind.emplace(kind, Statement(text())).first->second;
+    if (it->second != m_cur) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+    }
+    return it->second;
 }
 
 QByteArray CDaoRecordset::SelectHead() const {
@@ -504,12 +518,14 @@ void CDaoRecordset::MoveNext() {
         }
         return;
     }
-    QByteArray where = " WHERE (";
-    for (int c : m_index)
-        where += Quote(m_def->Column(c).name) + ',';
-    where += "rowid) > (";
-    where += QByteArray("?,").repeated(qsizetype(m_index.size())) + "?)";
-    sqlite3_stmt *s = Statement(SelectHead() + where + m_orderAsc);
+    sqlite3_stmt *s = KindStatement(1, [this] {
+        QByteArray where = " WHERE (";
+        for (int c : m_index)
+            where += Quote(m_def->Column(c).name) + ',';
+        where += "rowid) > (";
+        where += QByteArray("?,").repeated(qsizetype(m_index.size())) + "?)";
+        return SelectHead() + where + m_orderAsc;
+    });
     if (s == m_cur)
         Detach();
     BindCurrentKey(s);
@@ -542,12 +558,14 @@ void CDaoRecordset::MovePrev() {
         }
         return;
     }
-    QByteArray where = " WHERE (";
-    for (int c : m_index)
-        where += Quote(m_def->Column(c).name) + ',';
-    where += "rowid) < (";
-    where += QByteArray("?,").repeated(qsizetype(m_index.size())) + "?)";
-    sqlite3_stmt *s = Statement(SelectHead() + where + m_orderDesc);
+    sqlite3_stmt *s = KindStatement(2, [this] {
+        QByteArray where = " WHERE (";
+        for (int c : m_index)
+            where += Quote(m_def->Column(c).name) + ',';
+        where += "rowid) < (";
+        where += QByteArray("?,").repeated(qsizetype(m_index.size())) + "?)";
+        return SelectHead() + where + m_orderDesc;
+    });
     if (s == m_cur)
         Detach();
     BindCurrentKey(s);
@@ -567,13 +585,15 @@ bool CDaoRecordset::Seek(SeekOp op, const QStringList &values) {
     const int n = std::min(int(values.size()), int(m_index.size()));
     if (n == 0)
         return false;
-    QByteArray where = " WHERE (";
-    for (int i = 0; i < n; ++i)
-        where += (i ? "," : "") + Quote(m_def->Column(m_index[size_t(i)]).name);
     const bool last = op == SeekOp::LastEqual;
-    where += op == SeekOp::Greater ? ") > (" : last ? ") <= (" : ") >= (";
-    where += QByteArray("?,").repeated(n - 1) + "?)";
-    sqlite3_stmt *s = Statement(SelectHead() + where + (last ? m_orderDesc : m_orderAsc));
+    sqlite3_stmt *s = KindStatement(16 + int(op) * 16 + n, [&] {
+        QByteArray where = " WHERE (";
+        for (int i = 0; i < n; ++i)
+            where += (i ? "," : "") + Quote(m_def->Column(m_index[size_t(i)]).name);
+        where += op == SeekOp::Greater ? ") > (" : last ? ") <= (" : ") >= (";
+        where += QByteArray("?,").repeated(n - 1) + "?)";
+        return SelectHead() + where + (last ? m_orderDesc : m_orderAsc);
+    });
     if (s == m_cur)
         Detach();
     std::vector<QByteArray> utf8;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -188,6 +189,8 @@ private:
     QByteArray m_table;       // quoted
     std::vector<int> m_index; // index column positions
     QByteArray m_orderAsc, m_orderDesc;
+    std::map<int, sqlite3_stmt *> m_byKind; // statements of the current index by kind of move
+    sqlite3_stmt *KindStatement(int kind, const std::function<QByteArray()> &text);
 
     std::map<QByteArray, sqlite3_stmt *> m_cache;
     sqlite3_stmt *m_cur = nullptr; // statement positioned on the current row
