@@ -8,6 +8,17 @@
 
 #include <cstring>
 
+namespace {
+
+// Bytes added between the old end and a write further on read as zeros.
+void GrowZeroed(QByteArray &bytes, qint64 size) {
+    const qsizetype old = bytes.size();
+    bytes.resize(size);
+    std::memset(bytes.data() + old, 0, size_t(size - old));
+}
+
+} // namespace
+
 int TDbTable::ReadLongColumn(int ordinal, int forReading) {
     longValue.clear();
     longNull = true;
@@ -76,7 +87,7 @@ int TDbTable::WriteLongChunk(int, qint64 offset, qint64 count, const char *sourc
     if (offset < 0 || count <= 0 || !source || offset > (qint64(1) << 31) || count > (qint64(1) << 31))
         return 1;
     if (offset + count > longValue.size())
-        longValue.resize(offset + count);
+        GrowZeroed(longValue, offset + count);
     std::memcpy(longValue.data() + offset, source, size_t(count));
     longNull = false;
     return 1;
@@ -85,7 +96,10 @@ int TDbTable::WriteLongChunk(int, qint64 offset, qint64 count, const char *sourc
 int TDbTable::TruncateBlob(int ordinal, qint64 size) {
     if (size < 0)
         return 0;
-    longValue.resize(size);
+    if (size > longValue.size())
+        GrowZeroed(longValue, size);
+    else
+        longValue.resize(size);
     if (sqlFlag) {
         if (readOnlyFlag)
             return 0;

@@ -369,6 +369,18 @@ TEST_P(Navigation, ServerRunsOfMovesReselectOncePerDirection) {
     EXPECT_EQ(t->SqlSelectCount(), before);
 }
 
+// An empty key part matches NULL as well on the server, where catalogues may hold either.
+TEST_P(Navigation, KeyConditionOfAnEmptyPart) {
+    auto t = OpenTable();
+    SqlText cond;
+    t->BuildKeyCondition(cond, QStringLiteral("F1\t"));
+    if (GetParam() == Backend::Postgres)
+        EXPECT_EQ(cond.text, QStringLiteral("FACTNO = ? AND  ( PCS_NO IS NULL OR PCS_NO = '' )"));
+    else
+        EXPECT_EQ(cond.text, QStringLiteral("FACTNO = ? AND PCS_NO = ''"));
+    EXPECT_EQ(cond.values, QVariantList{QStringLiteral("F1")});
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Navigation, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const auto &info) { return std::string(BackendName(info.param)); });
 
