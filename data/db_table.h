@@ -1,6 +1,13 @@
 // Base of every table class that reads a database table, on either back end: the Access role
 // (a table-type recordset over SQLite) or the SQL role (keyset SELECTs on PostgreSQL, re-run for
 // every move that leaves the present result).
+//
+// A table class sets tableName, typeId, keyColumnCount, columnList (ending in " FROM ") and
+// sqlFlag (CatalogueSession.IsSql) in its constructor; binds its columns by ordinal in BindColumns;
+// on the SQL role writes its SELECTs as SqlText with every value bound, each ending in an ORDER BY
+// whose last columns are the key (FirstRowSelect for the open text, BuildKeysetConditionP for the
+// navigation texts); fills seekValues in SetSeekValues; and registers itself for Clone with
+// RegisterTableClass.
 #pragma once
 
 #include "data/dao_engine.h"
