@@ -18,6 +18,7 @@ class IModelHdr;
 class IStorage;
 class ITableHeader;
 class IView;
+struct GEXTENTS;
 
 class IDgnFile : public IRecord
 {
@@ -55,6 +56,9 @@ public:
     void GetModelOrigin(int model, double origin[3]) const;
     // In place: (point - model origin) / UORs per master unit; n coordinates (2 or 3).
     void UorToMaster(int model, double *coords, int n) const;
+    // The extents of the model's displayed elements and reference attachments, measured by an extents
+    // device; its empty extents (valid false) when nothing is drawn.
+    void GetExtents(int model, GEXTENTS *out) const;
     unsigned SetLevelEntry(unsigned level, ILevel *entry);
     int FindFreeLevel() const;
     ILevel *GetLevelEntry(unsigned level) const;

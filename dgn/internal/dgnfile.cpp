@@ -1,5 +1,7 @@
 #include "dgn/internal/dgnfile_impl.h"
 
+#include "dgn/draw_extents.h"
+#include "dgn/draw_standins.h"
 #include "dgn/internal/dgnfile_v8io.h"
 #include "dgn/internal/struct_impl.h"
 #include "dgn/storage.h"
@@ -8,10 +10,63 @@
 #include <QtCore/QtEndian>
 #include <QtGui/QPainter>
 
+#include <cstring>
 #include <vector>
 
-
 namespace dgn {
+
+namespace {
+
+std::shared_ptr<FileColorTable> ColorTableOf(IDgnFile *file)
+{
+    auto *f = file ? dynamic_cast<CDgnFile *>(file->GetImpl()) : nullptr;
+    return f ? f->m_colorShared : nullptr;
+}
+
+// The devices read a file's colour table through the access the design file installs.
+const bool deviceAccessInstalled = [] {
+    DeviceFileAccess access = GetDeviceFileAccess();
+    access.colorTable = ColorTableOf;
+    SetDeviceFileAccess(access);
+    return true;
+}();
+
+} // namespace
+
+void CDgnFile::SetColorTable(const quint8 *table)
+{
+    m_colorTable = table;
+    m_colorShared = std::make_shared<FileColorTable>();
+    std::memcpy(m_colorShared->rgb, table, sizeof m_colorShared->rgb);
+}
+
+void CDgnFile::ClearColorTable(const quint8 *table)
+{
+    if (m_colorTable != table)
+        return;
+    m_colorTable = nullptr;
+    m_colorShared.reset();
+}
+
+bool CDgnFile::GetExtents(int model, GEXTENTS *out)
+{
+    std::unique_ptr<IGExtents> device(IGExtents::Make());
+    if (!device || !out)
+        return false;
+    device->AttachFile(FileFace());
+    CRecordWalker walker(nullptr, NextRecord(), m_end);
+    while (CRecord *r = walker.Next()) {
+        auto *graphic = dynamic_cast<CGraphicElement *>(r);
+        if (!graphic)
+            continue;
+        if (r->GetType() == 100)
+            graphic->Draw(nullptr, device.get());
+        else if (!graphic->IsHidden() && graphic->m_list != 0 && graphic->m_model == model)
+            graphic->Draw(&walker, device.get());
+    }
+    *out = *device->GetExtents();
+    return true;
+}
 
 CDgnFile::CDgnFile() : m_index(IIndex::Make(65536, 4096))
 {
@@ -489,6 +544,7 @@ IHeader *IDgnFile::GetHeader() const
     CHeader *h = F(m_impl)->m_fileHeader;
     return h ? static_cast<IHeader *>(h->Face()) : nullptr;
 }
+void IDgnFile::GetExtents(int model, GEXTENTS *out) const { F(m_impl)->GetExtents(model, out); }
 IIndex *IDgnFile::GetElementIndex() const { return F(m_impl)->m_index.get(); }
 const quint8 *IDgnFile::GetColorTable() const { return F(m_impl)->m_colorTable; }
 

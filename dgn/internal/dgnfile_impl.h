@@ -4,6 +4,7 @@
 #include "dgn/byte_array.h"
 #include "dgn/design_file.h"
 #include "dgn/id_index.h"
+#include "dgn/draw_palette.h"
 #include "dgn/internal/element_impl.h"
 
 #include <QtGui/QImage>
@@ -56,12 +57,9 @@ public:
     CElement *FindViewRecord(int model, int viewNumber) const;
     QByteArray FontName(int number) const;
     void SetFileName(const QString &name);
-    void SetColorTable(const quint8 *table) { m_colorTable = table; }
-    void ClearColorTable(const quint8 *table)
-    {
-        if (m_colorTable == table)
-            m_colorTable = nullptr;
-    }
+    void SetColorTable(const quint8 *table);
+    void ClearColorTable(const quint8 *table);
+    bool GetExtents(int model, GEXTENTS *out);
     unsigned SetLevelEntry(unsigned level, CLevel *entry);
     void ClearLevelEntry(CLevel *entry);
     void SetHeaderRecord(CHeader *header);
@@ -107,6 +105,8 @@ public:
     char m_unitNames[2][3] = {{0, 0, 0}, {0, 0, 0}};
     double m_globalOrigin[3] = {0, 0, 0};
     const quint8 *m_colorTable = nullptr;
+    // The same table as the palette binds it; dropped with the table's element.
+    std::shared_ptr<FileColorTable> m_colorShared;
 };
 
 inline CDgnFile *AsDgnFile(CDgnFileBase *file) { return dynamic_cast<CDgnFile *>(file); }

@@ -2,6 +2,7 @@
 // seen by an independent reader, undo before save.
 #include "dgnfile_helpers.h"
 
+#include "dgn/draw_device.h"
 #include "dgn/internal/dgnfile_v8io.h"
 
 #include <QtCore/QDir>
@@ -372,6 +373,18 @@ TEST_F(V8File, ModelNamesSwitchToHexadecimalForGood)
     EXPECT_NE(f->GetModelHeader(17), nullptr) << "#000011 read in hexadecimal";
     EXPECT_EQ(f->GetModelHeader(11), nullptr);
     EXPECT_EQ(f->GetModelCount(), 3) << "model 0x4000 lies beyond the model tables and is left out";
+    f->Release();
+}
+
+TEST_F(V8File, ExtentsOfAModelWithNothingDrawnAreEmpty)
+{
+    IDgnFile *f = IDgnFile::Make();
+    f->New(QString(), false);
+    GEXTENTS e{1, 2, 3, 4, 5, 6, true};
+    f->GetExtents(0, &e);
+    EXPECT_FALSE(e.valid);
+    f->GetExtents(1, &e);
+    EXPECT_FALSE(e.valid);
     f->Release();
 }
 
