@@ -96,6 +96,12 @@ void CDgnFile::IndexElement(quint32 id, CElement *element)
     m_index->Set(id, element);
 }
 
+void CDgnFile::UnindexElement(quint32 id, CElement *element)
+{
+    if (m_index && m_index->Get(id) == element)
+        m_index->Set(id, nullptr);
+}
+
 const DgnSymbology *CDgnFile::LevelEntry(int level, quint16 *attributes) const
 {
     if (level < 0 || level >= MaxLevels || !m_levels[size_t(level)])

@@ -34,6 +34,12 @@ CStructElement::CStructElement(quint16 type, int fixedSize) : CElement(NoFaceTag
         m_data = QByteArray(fixedSize, 0);
 }
 
+CStructElement::~CStructElement()
+{
+    if (auto *file = AsDgnFile(m_file))
+        file->UnindexElement(quint32(m_id), this);
+}
+
 bool CStructElement::ReadV8(RawCursor *cursor)
 {
     const quint8 *start = cursor->pos;

@@ -16,6 +16,7 @@ class CStructElement : public CElement
 {
 public:
     CStructElement(quint16 type, int fixedSize);
+    ~CStructElement() override;
 
     bool ReadV8(RawCursor *cursor) override;
     bool WriteV8(RawWriter *cursor) override;

@@ -318,6 +318,19 @@ TEST_F(StructElements, TagSetCheckValueIsTheWordsExclusiveOr)
     EXPECT_EQ(impl->U32(52), check);
 }
 
+TEST_F(StructElements, DestroyedElementLeavesTheIndex)
+{
+    IRecord *entry = ReadElement(file, V8Element(95, 0x0480, 5, 77, QByteArray(8, '\0')), 0, 0);
+    const ElementId id = 77;
+    EXPECT_EQ(file->FindElement(&id), entry);
+    delete entry;
+    EXPECT_EQ(file->FindElement(&id), nullptr);
+    const ElementId high = (ElementId(1) << 32) | 78;
+    IRecord *other = ReadElement(file, V8Element(95, 0x0480, 5, 78, QByteArray(8, '\0')), 0, 0);
+    other->SetElementId(high);
+    EXPECT_EQ(file->FindElement(&high), other) << "an id with a high word is found by walking the records";
+}
+
 TEST_F(StructElements, VersionEightHeaderGivesTheActiveModel)
 {
     QByteArray data(10312, '\0');
