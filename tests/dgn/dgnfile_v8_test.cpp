@@ -6,6 +6,7 @@
 #include "dgn/internal/dgnfile_v8io.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QImage>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
@@ -385,6 +386,43 @@ TEST_F(V8File, ExtentsOfAModelWithNothingDrawnAreEmpty)
     EXPECT_FALSE(e.valid);
     f->GetExtents(1, &e);
     EXPECT_FALSE(e.valid);
+    f->Release();
+}
+
+// The thumbnail is the bitmap of summary property 17, whose header starts 16 bytes into the value.
+TEST_F(V8File, ThumbnailFromTheSummaryInformation)
+{
+    IDgnFile *f = IDgnFile::Make();
+    f->New(QString(), false);
+    QByteArray summary(400, '\0');
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, summary.data() + at); };
+    put32(44, 48);         // the section
+    put32(52, 1);          // one property
+    put32(56, 17);         // its id
+    put32(60, 16);         // its value, from the section
+    const int dib = 48 + 16 + 16;
+    put32(dib, 40);        // bitmap header size
+    put32(dib + 4, 2);     // width
+    put32(dib + 8, 3);     // height
+    qToLittleEndian<quint16>(1, summary.data() + dib + 12);
+    qToLittleEndian<quint16>(24, summary.data() + dib + 14);
+    CDgnFile *impl = Impl(f);
+    impl->m_summary.reset(IByteArray::Make(0u));
+    impl->m_summary->Append(summary.constData(), unsigned(summary.size()));
+    impl->BuildThumbnail();
+    ASSERT_NE(f->GetThumbnail(), nullptr);
+    EXPECT_EQ(f->GetThumbnail()->width(), 2);
+    EXPECT_EQ(f->GetThumbnail()->height(), 3);
+
+    put32(dib + 4, 0x7FFFFFFF); // an absurd width is no thumbnail
+    impl->m_summary->Clear();
+    impl->m_summary->Append(summary.constData(), unsigned(summary.size()));
+    impl->BuildThumbnail();
+    EXPECT_EQ(f->GetThumbnail(), nullptr);
+    impl->m_summary->Clear();
+    impl->m_summary->Append(summary.constData(), 70); // the value cut off
+    impl->BuildThumbnail();
+    EXPECT_EQ(f->GetThumbnail(), nullptr);
     f->Release();
 }
 
