@@ -11,6 +11,7 @@ class QPainter;
 
 namespace dgn {
 
+class CDgnFont;
 class IHeader;
 class IIndex;
 class ILevel;
@@ -68,6 +69,8 @@ public:
     IView *GetView(int model, int viewNumber) const;
     // The name of the file's font table entry of that number; empty when there is none.
     QByteArray GetFontName(int fontNumber) const;
+    // The font of that number from the file's font cache, with a reference for the caller to release.
+    CDgnFont *GetFont(int fontNumber);
     const QImage *GetThumbnail() const;
     bool DrawThumbnail(QPainter *painter, int x, int y) const;
     QString GetFileName() const;

@@ -2,6 +2,7 @@
 
 #include "dgn/draw_extents.h"
 #include "dgn/draw_standins.h"
+#include "dgn/font_registry.h"
 #include "dgn/internal/dgnfile_v8io.h"
 #include "dgn/internal/struct_impl.h"
 #include "dgn/storage.h"
@@ -24,7 +25,7 @@ std::shared_ptr<FileColorTable> ColorTableOf(IDgnFile *file)
 }
 
 // The devices read a file's colour table through the access the design file installs.
-const bool deviceAccessInstalled = [] {
+[[maybe_unused]] const bool deviceAccessInstalled = [] {
     DeviceFileAccess access = GetDeviceFileAccess();
     access.colorTable = ColorTableOf;
     SetDeviceFileAccess(access);
@@ -517,6 +518,7 @@ IView *IDgnFile::GetView(int model, int viewNumber) const
     return e ? static_cast<IView *>(e->Face()) : nullptr;
 }
 QByteArray IDgnFile::GetFontName(int fontNumber) const { return F(m_impl)->FontName(fontNumber); }
+CDgnFont *IDgnFile::GetFont(int fontNumber) { return GetFileFont(this, fontNumber); }
 const QImage *IDgnFile::GetThumbnail() const
 {
     return F(m_impl)->m_thumbnail.isNull() ? nullptr : &F(m_impl)->m_thumbnail;

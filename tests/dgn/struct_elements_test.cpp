@@ -64,6 +64,26 @@ TEST_F(StructElements, LevelMaskTestAndLayout)
     EXPECT_EQ(lines.back(), "<end>");
 }
 
+TEST_F(StructElements, ViewMaskFiltersTheWalk)
+{
+    ASSERT_TRUE(file->New(QString(), false));
+    for (quint32 level : {1u, 2u, 3u})
+        ReadElement(file, V8Element(3, 0x1080, level, 200 + level, QByteArray(80, '\0')), 1, 0);
+    ILevelMask *mask = file->GetView(0, 0)->GetLevelMask();
+    ASSERT_NE(mask, nullptr);
+    mask->SetLevel(2, false);
+    IEnumRecords *e = file->MakeEnum(nullptr);
+    e->SkipNonModel();
+    e->SkipControl();
+    e->SetLevelMask(mask);
+    std::vector<int> levels;
+    while (IRecord *r = e->Next())
+        if (r->GetType() == 3)
+            levels.push_back(r->GetLevel());
+    delete e;
+    EXPECT_EQ(levels, (std::vector<int>{1, 3}));
+}
+
 TEST_F(StructElements, ViewParametersFollowTheRotation)
 {
     struct Case
