@@ -97,6 +97,25 @@ void CDgnFile::IndexElement(quint32 id, CElement *element)
     m_index->Set(id, element);
 }
 
+const quint8 *CDgnFile::FindModelIndexEntry(quint32 key) const
+{
+    if (!m_modelIndex || m_modelIndex->GetSize() < 16)
+        return nullptr;
+    const quint8 *p = m_modelIndex->GetData();
+    const quint32 size = m_modelIndex->GetSize();
+    const quint32 count = qFromLittleEndian<quint32>(p + 8);
+    quint32 at = 16;
+    for (quint32 i = 0; i < count && at + 18 <= size; ++i) {
+        const qint16 entrySize = qFromLittleEndian<qint16>(p + at + 16);
+        if (qFromLittleEndian<quint32>(p + at + 4) == key)
+            return p + at;
+        if (entrySize < 18 || at + quint32(entrySize) > size)
+            break;
+        at += quint32(entrySize);
+    }
+    return nullptr;
+}
+
 void CDgnFile::UnindexElement(quint32 id, CElement *element)
 {
     if (m_index && m_index->Get(id) == element)

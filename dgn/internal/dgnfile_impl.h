@@ -62,6 +62,8 @@ public:
     void SetColorTable(const quint8 *table);
     void ClearColorTable(const quint8 *table);
     bool GetExtents(int model, GEXTENTS *out);
+    // The model index entry of the key, or null; entries that do not fit the buffer end the search.
+    const quint8 *FindModelIndexEntry(quint32 key) const;
     unsigned SetLevelEntry(unsigned level, CLevel *entry);
     void ClearLevelEntry(CLevel *entry);
     void SetHeaderRecord(CHeader *header);

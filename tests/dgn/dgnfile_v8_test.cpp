@@ -426,6 +426,35 @@ TEST_F(V8File, ThumbnailFromTheSummaryInformation)
     f->Release();
 }
 
+TEST_F(V8File, ModelIndexEntriesByKey)
+{
+    IDgnFile *f = IDgnFile::Make();
+    CDgnFile *impl = Impl(f);
+    QByteArray index(16, '\0');
+    qToLittleEndian<quint32>(3, index.data() + 8);
+    for (quint32 key : {5u, 9u, 5u}) {
+        QByteArray entry(24, '\0');
+        qToLittleEndian<quint32>(key, entry.data() + 4);
+        qToLittleEndian<qint16>(24, entry.data() + 16);
+        entry[20] = char(index.size()); // marks which entry this is
+        index += entry;
+    }
+    impl->m_modelIndex.reset(IByteArray::Make(0u));
+    impl->m_modelIndex->Append(index.constData(), unsigned(index.size()));
+    const quint8 *five = impl->FindModelIndexEntry(5);
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(five[20], 16) << "the first entry of the key";
+    ASSERT_NE(impl->FindModelIndexEntry(9), nullptr);
+    EXPECT_EQ(impl->FindModelIndexEntry(9)[20], 40);
+    EXPECT_EQ(impl->FindModelIndexEntry(7), nullptr);
+
+    qToLittleEndian<qint16>(30000, impl->m_modelIndex->GetData() + 16 + 16); // the first entry's size too large
+    EXPECT_EQ(impl->FindModelIndexEntry(9), nullptr) << "an entry passing the buffer ends the search";
+    qToLittleEndian<quint32>(0xFFFFFFFFu, impl->m_modelIndex->GetData() + 8);
+    EXPECT_NE(impl->FindModelIndexEntry(5), nullptr);
+    f->Release();
+}
+
 TEST_F(V8File, AddModelStopsAtTheLastModelNumber)
 {
     IDgnFile *f = IDgnFile::Make();
