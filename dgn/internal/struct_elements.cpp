@@ -774,6 +774,17 @@ void CGroupData::Update()
         file->SetColorTable(reinterpret_cast<const quint8 *>(m_data.constData()) + from);
 }
 
+void CGroupData::Encode()
+{
+    if (!m_fromV7)
+        return;
+    if (auto *file = AsDgnFile(m_file))
+        file->ClearColorTable(reinterpret_cast<const quint8 *>(m_data.constData()) + 10);
+    m_data.remove(0, qMin<qsizetype>(8, m_data.size()));
+    m_fromV7 = false;
+    Update();
+}
+
 void CGroupData::Dump(const DumpCallback &callback)
 {
     callback(FormatLine("Group Data Block - level: %i", m_level).c_str());

@@ -212,6 +212,8 @@ public:
     void Dump(const DumpCallback &callback) override;
     void Decode() override { Update(); }
     void Update() override;
+    // Data read from a version 7 record starts with its 8 graphic bytes, which version 8 leaves out.
+    void Encode() override;
     ~CGroupData() override;
     bool m_fromV7 = false;
 };

@@ -426,6 +426,41 @@ TEST_F(V8File, ThumbnailFromTheSummaryInformation)
     f->Release();
 }
 
+// A version 7 file is written as version 8 with the structures its reader built; its elements of
+// unknown type are left out.
+TEST_F(V8File, Version7FileSavedAsVersion8)
+{
+    IDgnFile *f = IDgnFile::Make();
+    ASSERT_TRUE(f->Open(PELMORA_OUTSIDE_DATA "/dgn7/testDGN7.dgn"));
+    ASSERT_NE(f->GetColorTable(), nullptr);
+    const QByteArray colours(reinterpret_cast<const char *>(f->GetColorTable()), 768);
+    ASSERT_TRUE(f->SaveAs(Path("v7.dgn")));
+    ASSERT_NE(f->GetColorTable(), nullptr);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(f->GetColorTable()), 768), colours);
+    const QByteArray master = f->GetMasterUnitName(0);
+    f->Release();
+    IDgnFile *g = IDgnFile::Make();
+    ASSERT_TRUE(g->Open(Path("v7.dgn")));
+    EXPECT_TRUE(g->IsV8());
+    EXPECT_EQ(g->GetModelName(0), QByteArray("Default"));
+    EXPECT_EQ(g->GetMasterUnitName(0), master);
+    for (unsigned level : {0u, 1u, 63u})
+        EXPECT_NE(g->GetLevelEntry(level), nullptr) << level;
+    ASSERT_NE(g->GetView(0, 0), nullptr);
+    ILevelMask *mask = g->GetView(0, 0)->GetLevelMask();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->GetLevelCount(), 64);
+    ASSERT_NE(g->GetColorTable(), nullptr);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(g->GetColorTable()), 768), colours)
+        << "the colour table keeps its colours in the version 8 layout";
+    for (IRecord *r : Records(g)) {
+        if (r->GetList() == 1) {
+            EXPECT_EQ(r->GetType(), 5u) << "version 7 graphics are not written yet";
+        }
+    }
+    g->Release();
+}
+
 TEST_F(V8File, ModelIndexEntriesByKey)
 {
     IDgnFile *f = IDgnFile::Make();
