@@ -20,6 +20,8 @@ class IStorage;
 class ITableHeader;
 class IView;
 struct GEXTENTS;
+struct GPOINT2;
+struct GPOINT3;
 
 class IDgnFile : public IRecord
 {
@@ -57,6 +59,8 @@ public:
     void GetModelOrigin(int model, double origin[3]) const;
     // In place: (point - model origin) / UORs per master unit; n coordinates (2 or 3).
     void UorToMaster(int model, double *coords, int n) const;
+    GPOINT2 *UorToMaster2D(int model, GPOINT2 *point) const;
+    GPOINT3 *UorToMaster3D(int model, GPOINT3 *point) const;
     // The extents of the model's displayed elements and reference attachments, measured by an extents
     // device; its empty extents (valid false) when nothing is drawn.
     void GetExtents(int model, GEXTENTS *out) const;

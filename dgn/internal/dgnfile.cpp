@@ -3,6 +3,7 @@
 #include "dgn/draw_extents.h"
 #include "dgn/draw_standins.h"
 #include "dgn/font_registry.h"
+#include "dgn/geom_records.h"
 #include "dgn/internal/dgnfile_v8io.h"
 #include "dgn/internal/struct_impl.h"
 #include "dgn/storage.h"
@@ -490,6 +491,25 @@ void IDgnFile::UorToMaster(int model, double *coords, int n) const
     const double uor = F(m_impl)->UorPerMaster(model);
     for (int i = 0; i < qMin(n, 3); ++i)
         coords[i] = (coords[i] - origin[i]) / uor;
+}
+GPOINT2 *IDgnFile::UorToMaster2D(int model, GPOINT2 *point) const
+{
+    if (point) {
+        double c[2] = {point->x, point->y};
+        UorToMaster(model, c, 2);
+        point->x = c[0];
+        point->y = c[1];
+    }
+    return point;
+}
+GPOINT3 *IDgnFile::UorToMaster3D(int model, GPOINT3 *point) const
+{
+    if (point) {
+        double c[3] = {point->x, point->y, point->z};
+        UorToMaster(model, c, 3);
+        *point = {c[0], c[1], c[2]};
+    }
+    return point;
 }
 unsigned IDgnFile::SetLevelEntry(unsigned level, ILevel *entry)
 {
