@@ -1,5 +1,6 @@
 #include "dgn/internal/draw_display_impl.h"
 
+#include "dgn/design_file.h"
 #include "dgn/geom_functions.h"
 #include "dgn/linkage.h"
 #include "dgn/geom_nlist.h"
@@ -317,8 +318,7 @@ void CGDraw::DeviceToWorld(int x, int y, GPOINT3 *out) {
 
 void CGDraw::AttachFile(IDgnFile *file) {
   file_ = file;
-  const DeviceFileAccess &access = GetDeviceFileAccess();
-  BindPalette(file && access.colorTable ? access.colorTable(file) : nullptr);
+  BindPalette(file ? file->GetColorTable() : nullptr);
 }
 
 CDgnFont *CGDraw::Font(int number) {

@@ -1,6 +1,7 @@
 #include "dgn/draw_palette.h"
 
 #include <array>
+#include <cstring>
 
 namespace dgn {
 
@@ -46,8 +47,13 @@ std::array<COLORREF, 256> &DefaultPalette() {
   return palette;
 }
 
-std::weak_ptr<FileColorTable> &BoundTable() {
-  static std::weak_ptr<FileColorTable> table;
+struct BoundTable {
+  bool bound = false;
+  unsigned char rgb[256][3];
+};
+
+BoundTable &Bound() {
+  static BoundTable table;
   return table;
 }
 
@@ -63,22 +69,22 @@ COLORREF FromTriple(const unsigned char *t) { return Rgb(t[0], t[1], t[2]); }
 
 COLORREF LookupRawColor(uint32_t index) {
   index = Resolve(index);
-  if (auto table = BoundTable().lock()) return FromTriple(table->rgb[(index + 1) % 256]);
+  if (Bound().bound) return FromTriple(Bound().rgb[(index + 1) % 256]);
   return DefaultPalette()[index & 0xFF];  // a by-level value beyond the palette wraps
 }
 
 COLORREF LookupColor(uint32_t index) {
   index = Resolve(index);
-  if (auto table = BoundTable().lock()) {
-    const COLORREF c = FromTriple(table->rgb[(index + 1) % 256]);
-    return c == FromTriple(table->rgb[0]) ? c ^ 0xFFFFFFu : c;
+  if (Bound().bound) {
+    const COLORREF c = FromTriple(Bound().rgb[(index + 1) % 256]);
+    return c == FromTriple(Bound().rgb[0]) ? c ^ 0xFFFFFFu : c;
   }
   return DefaultPalette()[index & 0xFF];
 }
 
 void SetPalette(int index, COLORREF colour) {
-  if (auto table = BoundTable().lock()) {
-    unsigned char *t = table->rgb[(unsigned(index) + 1u) % 256];
+  if (Bound().bound) {
+    unsigned char *t = Bound().rgb[(unsigned(index) + 1u) % 256];
     t[0] = colour & 0xFF;
     t[1] = (colour >> 8) & 0xFF;
     t[2] = (colour >> 16) & 0xFF;
@@ -87,6 +93,9 @@ void SetPalette(int index, COLORREF colour) {
   if (index >= 0 && index < 256) DefaultPalette()[size_t(index)] = colour;
 }
 
-void BindPalette(const std::shared_ptr<FileColorTable> &table) { BoundTable() = table; }
+void BindPalette(const unsigned char *table) {
+  Bound().bound = table != nullptr;
+  if (table) std::memcpy(Bound().rgb, table, sizeof Bound().rgb);
+}
 
 }  // namespace dgn

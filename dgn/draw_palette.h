@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 namespace dgn {
 
@@ -25,17 +24,13 @@ struct SYMBOLOGY {
 extern SYMBOLOGY ByLevelSymbology;
 extern SYMBOLOGY ByCellSymbology;
 
-// A design file's colour table: 256 red-green-blue triples, the first for colour 255, then 0 to 254.
-struct FileColorTable {
-  unsigned char rgb[256][3];
-};
-
 COLORREF LookupRawColor(uint32_t index);
 COLORREF LookupColor(uint32_t index);  // never the background colour of a file table
 void SetPalette(int index, COLORREF colour);
 
-// Makes a file's table the palette source (null: the default palette). Only a weak reference is
-// kept: once the file drops its table the default palette is used again.
-void BindPalette(const std::shared_ptr<FileColorTable> &table);
+// Makes a colour table (256 red-green-blue triples, the first for colour 255, then 0 to 254) the
+// palette source; null makes it the default palette. The table is copied, so the palette never
+// points into a file that may be closed; SetPalette changes the copy.
+void BindPalette(const unsigned char *table);
 
 }  // namespace dgn

@@ -6,7 +6,6 @@
 #include "dgn/geom_records.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace dgn {
 
@@ -58,9 +57,8 @@ protected:
   ~CDgnFont() = default;
 };
 
-// What the devices read of a design file; the design-file module installs it.
+// The fonts of a design file as the devices get them; the font module installs it.
 struct DeviceFileAccess {
-  std::shared_ptr<FileColorTable> (*colorTable)(IDgnFile *file) = nullptr;
   CDgnFont *(*font)(IDgnFile *file, int number) = nullptr;
 };
 

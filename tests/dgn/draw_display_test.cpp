@@ -1,12 +1,16 @@
 // Display device: view arithmetic, picking, pens, line codes and primitives on small images.
 #include "draw_support.h"
 
+#include "dgn/design_file.h"
 #include "dgn/draw_palette.h"
+#include "dgn/toolkit.h"
 #include "dgn/misc_bitmap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cmath>
 #include <vector>
 
@@ -552,7 +556,10 @@ TEST(DisplayText, SmallTextIsItsBaselineAndFontsAreReleased) {
   DeviceFileAccess access;
   access.font = [](IDgnFile *, int) -> CDgnFont * { return TheFont; };
   SetDeviceFileAccess(access);
-  auto *file = reinterpret_cast<IDgnFile *>(&font);  // any non-null file will do here
+  ASSERT_TRUE(DgnTkInit(97, false));
+  IDgnFile *file = IDgnFile::Make();
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->New(QStringLiteral("text.dgn"), false));
 
   Canvas c(100, 100);
   c.PixelView();
@@ -561,7 +568,11 @@ TEST(DisplayText, SmallTextIsItsBaselineAndFontsAreReleased) {
   t.origin = {10, 50};
   c.device->DrawText2D(&t, "A", 0);
   EXPECT_EQ(font.drawn, 0);  // no file attached yet
-  c.device->AttachFile(file);
+  unsigned char grey[768];
+  std::fill(std::begin(grey), std::end(grey), 90);
+  BindPalette(grey);
+  c.device->AttachFile(file);  // a file without a colour table brings the default palette back
+  EXPECT_EQ(LookupRawColor(3), 0x0000FFu);
   c.device->DrawText2D(&t, "A", 0);
   EXPECT_EQ(font.baselines, 1);
   t.height = 10;
@@ -576,7 +587,10 @@ TEST(DisplayText, SmallTextIsItsBaselineAndFontsAreReleased) {
   c.device->DrawText3D(&t3, "A", 0);
   EXPECT_DOUBLE_EQ(font.lastOrigin.x, 10);  // identity rotation: through the view and back
   EXPECT_DOUBLE_EQ(font.lastOrigin.z, 30);
+  c.Done();
   SetDeviceFileAccess({});
+  file->Release();
+  DgnTkEnd();
   BindPalette(nullptr);
 }
 
