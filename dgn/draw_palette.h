@@ -5,7 +5,7 @@
 
 namespace dgn {
 
-using COLORREF = uint32_t;  // 0x00BBGGRR
+using COLORREF = uint32_t; // 0x00BBGGRR
 
 constexpr uint32_t Color_BYLEVEL = 0xFFFFFFFFu;
 constexpr uint32_t Color_BYCELL = 0xFFFFFFFEu;
@@ -16,16 +16,16 @@ constexpr uint32_t LStyle_BYCELL = 0x7FFFFFFEu;
 
 // Colour index, line style code, line weight.
 struct SYMBOLOGY {
-  uint32_t color = 0;
-  uint32_t style = 0;
-  uint32_t weight = 0;
+    uint32_t color = 0;
+    uint32_t style = 0;
+    uint32_t weight = 0;
 };
 
 extern SYMBOLOGY ByLevelSymbology;
 extern SYMBOLOGY ByCellSymbology;
 
 COLORREF LookupRawColor(uint32_t index);
-COLORREF LookupColor(uint32_t index);  // never the background colour of a file table
+COLORREF LookupColor(uint32_t index); // never the background colour of a file table
 void SetPalette(int index, COLORREF colour);
 
 // Makes a colour table (256 red-green-blue triples, the first for colour 255, then 0 to 254) the
@@ -33,4 +33,4 @@ void SetPalette(int index, COLORREF colour);
 // points into a file that may be closed; SetPalette changes the copy.
 void BindPalette(const unsigned char *table);
 
-}  // namespace dgn
+} // namespace dgn
