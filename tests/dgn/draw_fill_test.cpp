@@ -267,6 +267,42 @@ TEST_F(Fills, ClipPolygonsRestrictDrawingUntilCleared) {
     EXPECT_EQ(img.pixel(5, 15), Red);
 }
 
+// A window's paint may come with a clip of its own; the device's clip must not widen it.
+TEST_F(Fills, CallersClipIsKeptUnderTheDevicesClip) {
+    QImage img = test::WhiteImage(60, 20, 96);
+    QPainter painter(&img);
+    painter.setClipRect(0, 0, 30, 20);
+    const RECT r{0, 0, 60, 20};
+    std::unique_ptr<IGDraw> d(IGDraw::Make(&painter, &r, true));
+    GVIEW v{};
+    v.deltaX = 60;
+    v.deltaY = 20;
+    v.centerX = 30;
+    v.centerY = 10;
+    v.rot[0] = v.rot[4] = v.rot[8] = 1;
+    d->SetView(&v);
+    d->SetColor(3);
+    d->ResetPolygons();
+    d->AddPolygonPoint(nullptr);
+    GPOINT3 box[4] = {{20, 0, 0}, {50, 0, 0}, {50, 20, 0}, {20, 20, 0}};
+    for (GPOINT3 &q : box)
+        d->AddPolygonPoint(&q);
+    d->ClipToPolygons();
+    GLINE2 upper{{0, 15}, {60, 15}};
+    d->DrawLine2D(&upper);
+    d->ClearClip();
+    GLINE2 lower{{0, 5}, {60, 5}};
+    d->DrawLine2D(&lower);
+    d.reset();
+    EXPECT_TRUE(painter.hasClipping()); // the caller's clip is back after the device
+    painter.end();
+    EXPECT_EQ(test::RunStarts(img, 5), (std::vector<int>{20}));
+    EXPECT_EQ(img.pixel(31, 5), White);
+    EXPECT_EQ(img.pixel(29, 5), Red);
+    EXPECT_EQ(img.pixel(5, 15), Red);
+    EXPECT_EQ(img.pixel(35, 15), White);
+}
+
 TEST_F(Fills, PolygonBufferLimitsHoldWithoutDamage) {
     Canvas c(40, 40);
     c.PixelView();
