@@ -6,6 +6,10 @@
 #include "dgn/misc_bitmap.h"
 #include "dgn/toolkit.h"
 
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -490,6 +494,27 @@ TEST(DisplayMarks, XorMarksInvertAndUndoThemselves) {
     c.device->DrawXorMark(1, 0, 0, 12, 17);
     c.device->DrawXorMark(7, 0, 0, 12, 17); // unknown kind: nothing
     EXPECT_EQ(c.image, before);
+}
+
+// A printer-like target: its own resolution, no raster operations for the marks.
+TEST(DisplayDevice, PdfTargetTakesItsResolutionAndDrawsMarksPlainly) {
+    QTemporaryDir dir;
+    QPdfWriter pdf(dir.path() + "/page.pdf");
+    pdf.setResolution(600);
+    QPainter painter(&pdf);
+    const RECT r{0, 0, 1000, 800};
+    std::unique_ptr<CGDraw> d(static_cast<CGDraw *>(IGDraw::Make(&painter, &r, true)));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Resolution(), 600);
+    d->SetWeight(3);
+    EXPECT_EQ(d->PenWidth(), 18);
+    d->DrawXorMark(2, 10, 10, 200, 100);
+    GLINE2 l{{0, 0}, {1e6, 1e6}};
+    d->SetStyle(3);
+    d->DrawLine2D(&l);
+    d.reset();
+    painter.end();
+    EXPECT_GT(QFileInfo(dir.path() + "/page.pdf").size(), 0);
 }
 
 TEST(DisplayMarks, FinishFramesTheClientRectangle) {
