@@ -2,6 +2,7 @@
 #include "draw_support.h"
 
 #include "dgn/design_file.h"
+#include "dgn/draw_extents.h"
 #include "dgn/draw_palette.h"
 #include "dgn/misc_bitmap.h"
 #include "dgn/toolkit.h"
@@ -496,6 +497,26 @@ TEST(DisplayMarks, XorMarksInvertAndUndoThemselves) {
     EXPECT_EQ(c.image, before);
 }
 
+// An object drawn through a device gets the device and the argument, and its result is passed on.
+class Probe final : public IGObject {
+public:
+    int Draw(IGDevice *device, int arg) override {
+        seen = device;
+        return arg * 2;
+    }
+    IGDevice *seen = nullptr;
+};
+
+TEST(DisplayDevice, DrawObjectHandsTheDeviceOver) {
+    Canvas c(10, 10);
+    Probe probe;
+    EXPECT_EQ(c.device->DrawObject(&probe, 21), 42);
+    EXPECT_EQ(probe.seen, c.device.get());
+    std::unique_ptr<IGExtents> e(IGExtents::Make());
+    EXPECT_EQ(e->DrawObject(&probe, 4), 8);
+    EXPECT_EQ(probe.seen, e.get());
+}
+
 // A printer-like target: its own resolution, no raster operations for the marks.
 TEST(DisplayDevice, PdfTargetTakesItsResolutionAndDrawsMarksPlainly) {
     QTemporaryDir dir;
@@ -622,6 +643,17 @@ TEST(DisplayText, SmallTextIsItsBaselineAndFontsAreReleased) {
     EXPECT_DOUBLE_EQ(font.lastOrigin.x, 10); // identity rotation: through the view and back
     EXPECT_DOUBLE_EQ(font.lastOrigin.z, 30);
     c.Done();
+
+    // The extents device measures the font's box of the text.
+    std::unique_ptr<IGExtents> e(IGExtents::Make());
+    e->AttachFile(file);
+    t.origin = {100, 200};
+    e->DrawText2D(&t, "A", 0);
+    EXPECT_TRUE(e->GetExtents()->valid);
+    EXPECT_DOUBLE_EQ(e->GetExtents()->lowX, 100);
+    EXPECT_DOUBLE_EQ(e->GetExtents()->highX, 120);
+    EXPECT_DOUBLE_EQ(e->GetExtents()->highY, 210);
+    EXPECT_EQ(font.released, 4);
     SetDeviceFileAccess({});
     file->Release();
     DgnTkEnd();
