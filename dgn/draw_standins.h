@@ -1,8 +1,9 @@
-// Stand-ins for the parts of the text elements, fill information, fonts and design file that
-// the drawing devices read, until their own modules provide them. Only what the devices use.
+// Stand-ins for the parts of the text elements and design file that the drawing devices read,
+// until their own modules provide them. Only what the devices use.
 #pragma once
 
 #include "dgn/draw_palette.h"
+#include "dgn/font_object.h"
 #include "dgn/geom_records.h"
 
 #include <cstdint>
@@ -42,22 +43,7 @@ struct GTEXT3 {
     const void *textAttributes;
 };
 
-// A font of a design file as the devices use it; counted, given back with Release.
-class CDgnFont {
-public:
-    virtual void Draw2D(IGDevice *device, GTEXT2 *text, const char *bytes) = 0;
-    virtual void Draw3D(IGDevice *device, GTEXT3 *text, const char *bytes) = 0;
-    virtual void GetBaseline2D(IGDevice *device, GTEXT2 *text, const char *bytes, GLINE2 *out) = 0;
-    virtual void GetBaseline3D(IGDevice *device, GTEXT3 *text, const char *bytes, GLINE3 *out) = 0;
-    virtual void GetBox2D(GTEXT2 *text, const char *bytes, GPOINT2 corners[4]) = 0;
-    virtual void GetBox3D(GTEXT3 *text, const char *bytes, GPOINT3 corners[4]) = 0;
-    virtual void Release() = 0;
-
-protected:
-    ~CDgnFont() = default;
-};
-
-// The fonts of a design file as the devices get them; the font module installs it.
+// The fonts of a design file as the devices get them; the font registry installs it.
 struct DeviceFileAccess {
     CDgnFont *(*font)(IDgnFile *file, int number) = nullptr;
 };

@@ -593,12 +593,21 @@ public:
         ++baselines;
         *out = {t->origin, {t->origin.x + 20, t->origin.y, t->origin.z}};
     }
-    void GetBox2D(GTEXT2 *t, const char *, GPOINT2 c[4]) override {
+    void GetBox2D(IGDevice *, GTEXT2 *t, const char *, GPOINT2 c[4]) override {
         c[0] = t->origin;
         c[1] = c[2] = c[3] = {t->origin.x + 20, t->origin.y + t->height};
     }
-    void GetBox3D(GTEXT3 *t, const char *, GPOINT3 c[4]) override { c[0] = c[1] = c[2] = c[3] = t->origin; }
-    void Release() override { ++released; }
+    void GetBox3D(IGDevice *, GTEXT3 *t, const char *, GPOINT3 c[4]) override {
+        c[0] = c[1] = c[2] = c[3] = t->origin;
+    }
+    double GetWidth2D(IGDevice *, GTEXT2 *, const char *) override { return 20; }
+    double GetWidth3D(IGDevice *, GTEXT3 *, const char *) override { return 20; }
+    int Release() override // never deleted: it lives on the stack
+    {
+        ++released;
+        return 1;
+    }
+    void DrawChar(FontRun &, unsigned char) override {}
     int drawn = 0, baselines = 0, released = 0;
     GPOINT3 lastOrigin{};
 };
