@@ -4,6 +4,7 @@
 #include "dgn/design_file.h"
 #include "dgn/draw_extents.h"
 #include "dgn/draw_palette.h"
+#include "dgn/font_registry.h"
 #include "dgn/misc_bitmap.h"
 #include "dgn/toolkit.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -617,6 +619,7 @@ LineFont *TheFont;
 TEST(DisplayText, SmallTextIsItsBaselineAndFontsAreReleased) {
     LineFont font;
     TheFont = &font;
+    const DeviceFileAccess before = GetDeviceFileAccess();
     DeviceFileAccess access;
     access.font = [](IDgnFile *, int) -> CDgnFont * { return TheFont; };
     SetDeviceFileAccess(access);
@@ -663,10 +666,58 @@ TEST(DisplayText, SmallTextIsItsBaselineAndFontsAreReleased) {
     EXPECT_DOUBLE_EQ(e->GetExtents()->highX, 120);
     EXPECT_DOUBLE_EQ(e->GetExtents()->highY, 210);
     EXPECT_EQ(font.released, 4);
-    SetDeviceFileAccess({});
+    SetDeviceFileAccess(before);
     file->Release();
     DgnTkEnd();
     BindPalette(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A text through the library's own fonts: the display device inks it where the extents device says.
+TEST(DisplayText, BuiltInFontDrawsInsideItsMeasuredBox) {
+    ASSERT_TRUE(DgnTkInit(97, false));
+    IDgnFile *file = IDgnFile::Make();
+    ASSERT_TRUE(file->New(QStringLiteral("fonts.dgn"), false));
+    GTEXT2 t{};
+    t.font = 0;
+    t.justification = 2;
+    t.height = 30;
+    t.lengthMultiplier = t.heightMultiplier = 30 / 0.006;
+    t.origin = {20, 40};
+    const char *text = "PELMORA 42";
+    t.byteCount = uint16_t(std::strlen(text));
+
+    std::unique_ptr<IGExtents> e(IGExtents::Make());
+    e->AttachFile(file);
+    e->DrawText2D(&t, text, 0);
+    const GEXTENTS box = *e->GetExtents();
+    ASSERT_TRUE(box.valid);
+    EXPECT_GT(box.highX - box.lowX, 100);
+
+    Canvas c(400, 120);
+    c.PixelView();
+    c.device->AttachFile(file);
+    c.device->SetColor(3);
+    c.device->DrawText2D(&t, text, 0);
+    const QImage &img = c.Done();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            if (img.pixel(x, y) == qRgb(255, 255, 255))
+                continue;
+            const double wx = x + 0.5, wy = img.height() - y - 0.5;
+            const bool in =
+                wx >= box.lowX - 3 && wx <= box.highX + 3 && wy >= box.lowY - 3 && wy <= box.highY + 3;
+            (in ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+    file->Release();
+    DgnTkEnd();
+    EndFonts();
 }
 
 } // namespace
