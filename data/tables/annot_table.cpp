@@ -40,6 +40,8 @@ TAnnotTable::TAnnotTable()
 int TAnnotTable::Open(const QString &annotationsFolder)
 {
     const QString path = FindFileNoCase(JoinPath(QStringLiteral("ANNOT.MDB"), annotationsFolder));
+    // The table goes before the database it reads.
+    Close();
     CloseDbHandle(AnnotDbNumber);
     auto db = std::make_unique<CDaoDatabase>();
     try {

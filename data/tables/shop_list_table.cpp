@@ -98,6 +98,8 @@ int TShopListTable::Open(int second)
                        LoadText(49117).replace(QLatin1String("%s"), Alias));
         return 0;
     }
+    // The table goes before the database it reads.
+    Close();
     CloseDbHandle(number);
     DbHandleTable[number] = std::move(db);
     dbNumber = number;
