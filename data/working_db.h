@@ -13,15 +13,13 @@
 // Column types of a layout.
 enum LayoutFieldType : qint16 { LayoutDouble = 7, LayoutText = 10, LayoutLongBinary = 11 };
 
-struct LayoutColumn
-{
+struct LayoutColumn {
     QString Name; // at most 20 characters
     qint16 Type = LayoutText;
     qint16 Size = 0; // text length; ignored for the other types
 };
 
-struct IndexLayout
-{
+struct IndexLayout {
     QString Name;
     std::vector<int> Columns; // 1-based column numbers
 };
@@ -29,8 +27,7 @@ struct IndexLayout
 // A table to create; the first index is the primary key. The engine names the n-th index of a table
 // "<TABLE>_<n>" (indexes share their namespace with tables), so the index names of a layout serve the
 // messages only.
-struct TableLayout
-{
+struct TableLayout {
     CDaoDatabase *Database = nullptr;
     QString TableName;
     std::vector<LayoutColumn> Columns;

@@ -14,15 +14,13 @@ namespace {
 const QString OrderBy = QStringLiteral(" ORDER BY FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO");
 
 // A page number as the table keeps it: at least two digits.
-QString PageText(const QString &text)
-{
+QString PageText(const QString &text) {
     return QString::asprintf("%.2d", text.trimmed().toInt());
 }
 
 } // namespace
 
-TAnnotTable::TAnnotTable()
-{
+TAnnotTable::TAnnotTable() {
     tableName = QStringLiteral("ANNOT");
     tableTitle = LoadText(45001);
     typeId = 15;
@@ -37,8 +35,7 @@ TAnnotTable::TAnnotTable()
     sqlFlag = CatalogueSession.IsSql ? 1 : 0;
 }
 
-int TAnnotTable::Open(const QString &annotationsFolder)
-{
+int TAnnotTable::Open(const QString &annotationsFolder) {
     const QString path = FindFileNoCase(JoinPath(QStringLiteral("ANNOT.MDB"), annotationsFolder));
     // The table goes before the database it reads.
     Close();
@@ -59,8 +56,7 @@ int TAnnotTable::Open(const QString &annotationsFolder)
     return result;
 }
 
-int TAnnotTable::Close()
-{
+int TAnnotTable::Close() {
     const int r = TDbTable::Close();
     if (ownsDatabase)
         CloseDbHandle(AnnotDbNumber);
@@ -68,8 +64,7 @@ int TAnnotTable::Close()
     return r;
 }
 
-int TAnnotTable::BindColumns()
-{
+int TAnnotTable::BindColumns() {
     TTextBinder *columns[] = {&FACTNO, &ASSY_NO, &PAGE, &ITEM_NO, &POS2, &SN_NO};
     for (int i = 0; i < 6; ++i)
         if (const int r = columns[i]->Bind(this, i + 1))
@@ -77,22 +72,19 @@ int TAnnotTable::BindColumns()
     return 0;
 }
 
-int TAnnotTable::InSearchRange()
-{
+int TAnnotTable::InSearchRange() {
     ReadRecord();
     QString factno, assy;
     SplitFields2(searchKey, factno, assy);
     return FACTNO.Text() == factno && ASSY_NO.Text() == assy ? 1 : 0;
 }
 
-void TAnnotTable::CopyCurrentKey()
-{
+void TAnnotTable::CopyCurrentKey() {
     ReadRecord();
     currentOrderText = ITEM_NO.Text();
 }
 
-void TAnnotTable::SetSeekValues(const QString &key, int keyParts)
-{
+void TAnnotTable::SetSeekValues(const QString &key, int keyParts) {
     if (keyParts == 0)
         keyParts = 99;
     QString factno, assy;
@@ -108,15 +100,13 @@ void TAnnotTable::SetSeekValues(const QString &key, int keyParts)
     lastKeyText += item + QLatin1Char('\t') + secondarySearch;
 }
 
-void TAnnotTable::BuildOpenSelect(SqlText &out)
-{
+void TAnnotTable::BuildOpenSelect(SqlText &out) {
     SqlText select;
     select << "SELECT " << columnList << CatalogueSession.SchemaPrefix << "ANNOT";
     out = FirstRowSelect(select, OrderBy, CatalogueSession.Syntax());
 }
 
-void TAnnotTable::BuildKeyedSelect(SqlText &out, const QString &key)
-{
+void TAnnotTable::BuildKeyedSelect(SqlText &out, const QString &key) {
     SqlText cond;
     BuildKeyCondition(cond, key);
     out.clear();
@@ -125,8 +115,7 @@ void TAnnotTable::BuildKeyedSelect(SqlText &out, const QString &key)
     out << OrderBy;
 }
 
-void TAnnotTable::BuildLongSelect(SqlText &out, int ordinal)
-{
+void TAnnotTable::BuildLongSelect(SqlText &out, int ordinal) {
     out.clear();
     out << (ordinal == 8 ? "SELECT FDRAW FROM " : "SELECT FANNOT FROM ") << CatalogueSession.SchemaPrefix
         << "ANNOT WHERE ";
@@ -137,8 +126,7 @@ void TAnnotTable::BuildLongSelect(SqlText &out, int ordinal)
     BuildKeysetConditionP(out, names, values, 5, 0);
 }
 
-void TAnnotTable::BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int mode)
-{
+void TAnnotTable::BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int mode) {
     lastKeyText.clear();
     out.clear();
     out << "SELECT " << columnList << CatalogueSession.SchemaPrefix << "ANNOT ";
@@ -155,7 +143,8 @@ void TAnnotTable::BuildNavSelect(const QString *orderText, SqlText &out, int key
         const QString item = PageText(*orderText);
         const QString serial = itemGroupFlag && !secondarySearch.isEmpty() ? secondarySearch : QString();
         out << (searchKey.isEmpty() ? " WHERE " : " AND ") << " ( ";
-        BuildKeysetConditionP(out, {QStringLiteral("ITEM_NO"), QStringLiteral("SN_NO")}, {item, serial}, 2, mode);
+        BuildKeysetConditionP(out, {QStringLiteral("ITEM_NO"), QStringLiteral("SN_NO")}, {item, serial}, 2,
+                              mode);
         out << " ) ";
         lastKeyText += item + QStringLiteral("\t\t") + secondarySearch;
     }

@@ -3,8 +3,7 @@
 
 #include "data/db_table.h"
 
-class TAnnotTable : public TDbTable
-{
+class TAnnotTable : public TDbTable {
 public:
     TAnnotTable();
 

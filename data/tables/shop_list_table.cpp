@@ -12,23 +12,28 @@ TShopListTable *TabShopList = nullptr;
 namespace {
 
 // Schema variant by column count of the list's table.
-int VariantOf(int columns)
-{
+int VariantOf(int columns) {
     switch (columns) {
-    case 13: return 1;
-    case 14: return 2;
-    case 15: return 3;
-    case 16: return 4;
-    case 17: return 5;
-    case 19: return 6;
-    default: return 0;
+    case 13:
+        return 1;
+    case 14:
+        return 2;
+    case 15:
+        return 3;
+    case 16:
+        return 4;
+    case 17:
+        return 5;
+    case 19:
+        return 6;
+    default:
+        return 0;
     }
 }
 
 } // namespace
 
-TShopListTable::TShopListTable(const QString &folder) : Alias(LoadText(45136)), listFolder(folder)
-{
+TShopListTable::TShopListTable(const QString &folder) : Alias(LoadText(45136)), listFolder(folder) {
     tableName = QStringLiteral("REQ");
     tableTitle = LoadText(45136);
     typeId = 14;
@@ -36,8 +41,7 @@ TShopListTable::TShopListTable(const QString &folder) : Alias(LoadText(45136)), 
     sqlFlag = 0;
 }
 
-int TShopListTable::BindColumns()
-{
+int TShopListTable::BindColumns() {
     schemaVariant = VariantOf(columnCount);
     TFieldBinder *always[] = {&FACTNO, &PCS_NO, &FASSY, &ASSY_NO, &ITEM_NO, &POS_NO,
                               &QTY,    &UPRICE, &SUGG,  &NBACC,   &TODEL};
@@ -49,14 +53,13 @@ int TShopListTable::BindColumns()
             return r;
     }
     // Later columns by variant; a failure here is passed over.
-    struct Later
-    {
+    struct Later {
         TFieldBinder *binder;
         int ordinal;
         int minVariant;
     };
-    const Later later[] = {{&DELIV, 12, 1},   {&WOPOS, 13, 1},   {&MORINT, 14, 2}, {&COMMENT, 15, 3},
-                           {&UCOST, 16, 4},   {&VARIOUS, 17, 5}, {&DESCR, 18, 6},  {&SPEC, 19, 6}};
+    const Later later[] = {{&DELIV, 12, 1}, {&WOPOS, 13, 1},   {&MORINT, 14, 2}, {&COMMENT, 15, 3},
+                           {&UCOST, 16, 4}, {&VARIOUS, 17, 5}, {&DESCR, 18, 6},  {&SPEC, 19, 6}};
     for (const Later &l : later) {
         if (schemaVariant < l.minVariant)
             continue;
@@ -68,22 +71,19 @@ int TShopListTable::BindColumns()
     return 0;
 }
 
-void TShopListTable::SetSeekValues(const QString &key, int keyParts)
-{
+void TShopListTable::SetSeekValues(const QString &key, int keyParts) {
     lastKeyText = key;
     QString factno, pcsno;
     SplitFields2(key, factno, pcsno);
     seekValues = keyParts == 1 ? QStringList{factno} : QStringList{factno, pcsno};
 }
 
-void TShopListTable::CopyCurrentKey()
-{
+void TShopListTable::CopyCurrentKey() {
     ReadRecord();
     currentOrderText = FACTNO.Text() + QLatin1Char('\t') + PCS_NO.Text();
 }
 
-int TShopListTable::Open(int second)
-{
+int TShopListTable::Open(int second) {
     const int number = second ? SecondShopListDbNumber : ShopListDbNumber;
     if (!IsValidListName(tableName)) {
         ShowMessageBox(LoadText(45990).replace(QLatin1String("%s"), tableName), MB_OK | MB_ICONSTOP);
@@ -111,16 +111,14 @@ int TShopListTable::Open(int second)
     return 1;
 }
 
-int TShopListTable::Close(int second)
-{
+int TShopListTable::Close(int second) {
     TDbTable::Close();
     CloseDbHandle(second ? SecondShopListDbNumber : ShopListDbNumber);
     dbNumber = 0;
     return 0;
 }
 
-int TShopListTable::Close()
-{
+int TShopListTable::Close() {
     const int r = TDbTable::Close();
     if (dbNumber)
         CloseDbHandle(dbNumber);
@@ -128,8 +126,7 @@ int TShopListTable::Close()
     return r;
 }
 
-int FindShopListItem(const QString &key, bool naturalOrder)
-{
+int FindShopListItem(const QString &key, bool naturalOrder) {
     if (!TabShopList)
         return 0;
     if (naturalOrder) {

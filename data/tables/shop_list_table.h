@@ -4,8 +4,7 @@
 
 #include "data/db_table.h"
 
-class TShopListTable : public TDbTable
-{
+class TShopListTable : public TDbTable {
 public:
     explicit TShopListTable(const QString &listFolder = {});
 
@@ -30,14 +29,14 @@ public:
     TTextBinder FACTNO, PCS_NO, FASSY, ASSY_NO, ITEM_NO, POS_NO;
     TNumBinder QTY, UPRICE, SUGG, NBACC;
     TTextBinder TODEL;
-    TNumBinder DELIV;     // variant above 0
-    TTextBinder WOPOS;    // variant above 0
-    TTextBinder MORINT;   // variant above 1
-    TTextBinder COMMENT;  // variant above 2
-    TNumBinder UCOST;     // variant above 3
-    TTextBinder VARIOUS;  // variant above 4
-    TTextBinder DESCR;    // variant above 5
-    TTextBinder SPEC;     // variant above 5
+    TNumBinder DELIV;    // variant above 0
+    TTextBinder WOPOS;   // variant above 0
+    TTextBinder MORINT;  // variant above 1
+    TTextBinder COMMENT; // variant above 2
+    TNumBinder UCOST;    // variant above 3
+    TTextBinder VARIOUS; // variant above 4
+    TTextBinder DESCR;   // variant above 5
+    TTextBinder SPEC;    // variant above 5
 
 private:
     using TDbTable::Open;

@@ -19,14 +19,12 @@
 namespace {
 
 // "NAME TYPE" per column as the file declares them, and the indexes as "NAME(UNIQUE):COL,COL".
-struct FileSchema
-{
+struct FileSchema {
     QStringList columns;
     QStringList indexes;
 };
 
-FileSchema ReadSchema(const QString &path, const QString &table)
-{
+FileSchema ReadSchema(const QString &path, const QString &table) {
     FileSchema s;
     sqlite3 *db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -35,11 +33,11 @@ FileSchema ReadSchema(const QString &path, const QString &table)
     const QByteArray t = table.toUtf8();
     sqlite3_bind_text(st, 1, t.constData(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(st) == SQLITE_ROW)
-        s.columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))) + " "
-                         + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+        s.columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))) + " " +
+                         QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
     sqlite3_finalize(st);
-    sqlite3_prepare_v2(db, "SELECT il.name, il.\"unique\" FROM pragma_index_list(?) il ORDER BY il.name", -1, &st,
-                       nullptr);
+    sqlite3_prepare_v2(db, "SELECT il.name, il.\"unique\" FROM pragma_index_list(?) il ORDER BY il.name", -1,
+                       &st, nullptr);
     sqlite3_bind_text(st, 1, t.constData(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(st) == SQLITE_ROW) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
@@ -58,19 +56,30 @@ FileSchema ReadSchema(const QString &path, const QString &table)
     return s;
 }
 
-const QStringList ListColumns = {
-    "FACTNO VARCHAR(4)",   "PCS_NO VARCHAR(20)", "FASSY VARCHAR(4)",     "ASSY_NO VARCHAR(20)",
-    "ITEM_NO VARCHAR(5)",  "POS_NO VARCHAR(1)",  "QTY REAL",             "UPRICE REAL",
-    "SUGG REAL",           "NBACC REAL",         "TODEL VARCHAR(1)",     "DELIV REAL",
-    "WOPOS VARCHAR(2)",    "MORINT VARCHAR(2)",  "COMMENT VARCHAR(250)", "UCOST REAL",
-    "VARIOUS VARCHAR(250)", "DESCR VARCHAR(91)", "SPEC VARCHAR(30)"};
+const QStringList ListColumns = {"FACTNO VARCHAR(4)",
+                                 "PCS_NO VARCHAR(20)",
+                                 "FASSY VARCHAR(4)",
+                                 "ASSY_NO VARCHAR(20)",
+                                 "ITEM_NO VARCHAR(5)",
+                                 "POS_NO VARCHAR(1)",
+                                 "QTY REAL",
+                                 "UPRICE REAL",
+                                 "SUGG REAL",
+                                 "NBACC REAL",
+                                 "TODEL VARCHAR(1)",
+                                 "DELIV REAL",
+                                 "WOPOS VARCHAR(2)",
+                                 "MORINT VARCHAR(2)",
+                                 "COMMENT VARCHAR(250)",
+                                 "UCOST REAL",
+                                 "VARIOUS VARCHAR(250)",
+                                 "DESCR VARCHAR(91)",
+                                 "SPEC VARCHAR(30)"};
 
-class WorkingDb : public testing::Test
-{
+class WorkingDb : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete TabShopList;
         TabShopList = nullptr;
         for (int n : {ShopListDbNumber, AnnotDbNumber, TempDbNumber, SecondShopListDbNumber})
@@ -80,8 +89,7 @@ protected:
     QString Folder() const { return tmp.path(); }
 
     // Appends one list line through the table class.
-    static void AddLine(TShopListTable &list, const char *factno, const char *pcsno, double qty)
-    {
+    static void AddLine(TShopListTable &list, const char *factno, const char *pcsno, double qty) {
         list.ClearRecord();
         list.FACTNO.SetText(factno);
         list.PCS_NO.SetText(pcsno);
@@ -93,8 +101,7 @@ protected:
     MessageBoxRecorder boxes;
 };
 
-TEST_F(WorkingDb, AnnotationDatabaseLayoutAndSeek)
-{
+TEST_F(WorkingDb, AnnotationDatabaseLayoutAndSeek) {
     EXPECT_FALSE(AnnotationDbExists(Folder()));
     ASSERT_EQ(CreateAnnotationDb(Folder(), 20), 1) << boxes.texts().join('|').toStdString();
     EXPECT_TRUE(AnnotationDbExists(Folder()));
@@ -102,8 +109,8 @@ TEST_F(WorkingDb, AnnotationDatabaseLayoutAndSeek)
 
     const FileSchema s = ReadSchema(Folder() + "/ANNOT.MDB", "ANNOT");
     EXPECT_EQ(s.columns, (QStringList{"FACTNO VARCHAR(4)", "ASSY_NO VARCHAR(20)", "PAGE VARCHAR(2)",
-                                      "ITEM_NO VARCHAR(2)", "POS2 VARCHAR(2)", "SN_NO VARCHAR(3)", "FANNOT BLOB",
-                                      "FDRAW BLOB"}));
+                                      "ITEM_NO VARCHAR(2)", "POS2 VARCHAR(2)", "SN_NO VARCHAR(3)",
+                                      "FANNOT BLOB", "FDRAW BLOB"}));
     EXPECT_EQ(s.indexes, QStringList{"ANNOT_0(UNIQUE):FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO"});
 
     TAnnotTable annot;
@@ -137,8 +144,7 @@ TEST_F(WorkingDb, AnnotationDatabaseLayoutAndSeek)
     EXPECT_EQ(DbHandle(AnnotDbNumber), nullptr);
 }
 
-TEST_F(WorkingDb, ExistingAnnotationDatabaseIsLeftAlone)
-{
+TEST_F(WorkingDb, ExistingAnnotationDatabaseIsLeftAlone) {
     ASSERT_EQ(CreateAnnotationDb(Folder(), 20), 1);
     QFile f(Folder() + "/ANNOT.MDB");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -151,8 +157,7 @@ TEST_F(WorkingDb, ExistingAnnotationDatabaseIsLeftAlone)
     EXPECT_EQ(f.readAll(), before);
 }
 
-TEST_F(WorkingDb, OpeningAnnotationsTwiceReplacesTheDatabase)
-{
+TEST_F(WorkingDb, OpeningAnnotationsTwiceReplacesTheDatabase) {
     ASSERT_EQ(CreateAnnotationDb(Folder(), 20), 1);
     auto first = std::make_unique<TAnnotTable>();
     ASSERT_EQ(first->Open(Folder()), 1);
@@ -171,8 +176,7 @@ TEST_F(WorkingDb, OpeningAnnotationsTwiceReplacesTheDatabase)
     EXPECT_TRUE(boxes.captions().last().startsWith("Users file"));
 }
 
-TEST_F(WorkingDb, FullShoppingListLayoutAndFind)
-{
+TEST_F(WorkingDb, FullShoppingListLayoutAndFind) {
     ASSERT_EQ(CreateShoppingListDb("ORDER1", Folder(), 20, true), 1) << boxes.texts().join('|').toStdString();
     const FileSchema s = ReadSchema(Folder() + "/ORDER1.MDB", "ORDER1");
     EXPECT_EQ(s.columns, ListColumns);
@@ -202,14 +206,12 @@ TEST_F(WorkingDb, FullShoppingListLayoutAndFind)
 }
 
 // Lists made by older versions have fewer columns; the column count gives the variant.
-TEST_F(WorkingDb, ShoppingListVariantsByColumnCount)
-{
-    struct Case
-    {
+TEST_F(WorkingDb, ShoppingListVariantsByColumnCount) {
+    struct Case {
         int columns, variant, bound;
     };
-    const Case cases[] = {{11, 0, 11}, {13, 1, 13}, {14, 2, 14}, {15, 3, 15}, {16, 4, 16},
-                          {17, 5, 17}, {18, 0, 11}, {19, 6, 19}};
+    const Case cases[] = {{11, 0, 11}, {13, 1, 13}, {14, 2, 14}, {15, 3, 15},
+                          {16, 4, 16}, {17, 5, 17}, {18, 0, 11}, {19, 6, 19}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.columns);
         const QString name = QString("V%1").arg(c.columns);
@@ -233,24 +235,22 @@ TEST_F(WorkingDb, ShoppingListVariantsByColumnCount)
     }
 }
 
-TEST_F(WorkingDb, ListWithoutIndexTakesTheSamePartTwice)
-{
+TEST_F(WorkingDb, ListWithoutIndexTakesTheSamePartTwice) {
     ASSERT_EQ(CreateShoppingListDb("FREE", Folder(), 20, false), 1);
     const FileSchema s = ReadSchema(Folder() + "/FREE.MDB", "FREE");
     EXPECT_EQ(s.columns, ListColumns);
     EXPECT_TRUE(s.indexes.isEmpty());
     sqlite3 *db = nullptr;
     sqlite3_open((Folder() + "/FREE.MDB").toUtf8().constData(), &db);
-    EXPECT_EQ(sqlite3_exec(db, "INSERT INTO FREE (FACTNO, PCS_NO) VALUES ('F1','1'), ('F1','1'), ('', '')", nullptr,
-                           nullptr, nullptr),
+    EXPECT_EQ(sqlite3_exec(db, "INSERT INTO FREE (FACTNO, PCS_NO) VALUES ('F1','1'), ('F1','1'), ('', '')",
+                           nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
 }
 
 // A list name becomes a file name and a table name: names that leave the list folder are refused, any
 // other is quoted.
-TEST_F(WorkingDb, ListNamesStayInsideTheFolder)
-{
+TEST_F(WorkingDb, ListNamesStayInsideTheFolder) {
     ASSERT_TRUE(QDir(Folder()).mkpath("lists"));
     const QString lists = Folder() + "/lists";
     for (const char *bad : {"../escape", "a/b", "a\\b", "..", ".", "", "  ", "tab\there"}) {
@@ -274,8 +274,7 @@ TEST_F(WorkingDb, ListNamesStayInsideTheFolder)
     t.Close(0);
 }
 
-TEST_F(WorkingDb, NewListOverExistingOneAsksFirst)
-{
+TEST_F(WorkingDb, NewListOverExistingOneAsksFirst) {
     ASSERT_EQ(CreateShoppingListDb("OLD", Folder(), 20, true), 1);
     for (const char *ext : {".ASC", ".HEA"}) {
         QFile f(Folder() + "/OLD" + ext);
@@ -305,8 +304,7 @@ TEST_F(WorkingDb, NewListOverExistingOneAsksFirst)
     EXPECT_TRUE(boxes.texts().isEmpty()) << "nothing to ask for a new name";
 }
 
-TEST_F(WorkingDb, TemporaryDatabaseIsPrivateToTheProcess)
-{
+TEST_F(WorkingDb, TemporaryDatabaseIsPrivateToTheProcess) {
     ASSERT_EQ(CreateTempDb(20), 1);
     const QString folder = TempDbFolder();
     ASSERT_FALSE(folder.isEmpty());
@@ -318,7 +316,8 @@ TEST_F(WorkingDb, TemporaryDatabaseIsPrivateToTheProcess)
                                       "PFACTNO VARCHAR(4)", "PPCSNO VARCHAR(20)", "DFACTNO VARCHAR(4)",
                                       "DPCSNO VARCHAR(20)", "SERIAL VARCHAR(15)", "MODEL VARCHAR(15)",
                                       "QUANTIY VARCHAR(8)"}));
-    EXPECT_EQ(s.indexes, QStringList{"PARTPROP_0(UNIQUE):PARTTYPE,FACTNO,PCSNO,PFACTNO,PPCSNO,DFACTNO,DPCSNO"});
+    EXPECT_EQ(s.indexes,
+              QStringList{"PARTPROP_0(UNIQUE):PARTTYPE,FACTNO,PCSNO,PFACTNO,PPCSNO,DFACTNO,DPCSNO"});
 
     // A new one replaces the old; the widths stay those of the first call.
     ASSERT_EQ(CreateTempDb(30), 1);
