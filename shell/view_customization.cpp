@@ -6,7 +6,10 @@
 #include "util/load_text.h"
 #include "util/text_helpers.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -206,6 +209,27 @@ int TranslateMenu(QWidget *menu) {
         }
     }
     return int(items.size());
+}
+
+void TranslateWindowTexts(QWidget *window) {
+    if (!window || !TranslationState.TranslationActive)
+        return;
+    QString caption = window->windowTitle();
+    if (TranslateText(caption))
+        window->setWindowTitle(caption);
+    const auto translate = [](const QString &text, auto set) {
+        QString t = text;
+        if (TranslateWindowText(t))
+            set(t);
+    };
+    for (QWidget *child : window->findChildren<QWidget *>()) {
+        if (auto *button = qobject_cast<QAbstractButton *>(child))
+            translate(button->text(), [button](const QString &t) { button->setText(t); });
+        else if (auto *label = qobject_cast<QLabel *>(child))
+            translate(label->text(), [label](const QString &t) { label->setText(t); });
+        else if (auto *group = qobject_cast<QGroupBox *>(child))
+            translate(group->title(), [group](const QString &t) { group->setTitle(t); });
+    }
 }
 
 // ---- menus

@@ -168,3 +168,7 @@ int ActionCommand(const QAction *action);
 // Translates the items of a menu bar or menu and of their submenus (not deeper) while an interface
 // language is active; returns the item count of the menu.
 int TranslateMenu(QWidget *menu);
+
+// Translates a dialog's caption and the texts of its labels, buttons and group boxes while an interface
+// language is active (the dialog bases' translation hook).
+void TranslateWindowTexts(QWidget *window);

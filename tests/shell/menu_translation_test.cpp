@@ -7,8 +7,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -55,6 +58,16 @@ TEST(MenuTranslation, MenuBarAndSubmenus) {
     EXPECT_EQ(file->actions()[0]->text(), "Ouvrir\tCTRL+O");
     EXPECT_EQ(file->actions()[2]->text(), QString::fromUtf8("R\u00e9cents"));
     EXPECT_EQ(deeper->actions()[0]->text(), "Open") << "a third level is not visited";
+
+    // Dialogs: caption and control texts in key form; texts without a translation stay.
+    QDialog dialog;
+    dialog.setWindowTitle("Recent");
+    auto *label = new QLabel("Line\nOther", &dialog);
+    auto *button = new QPushButton("&Open", &dialog);
+    TranslateWindowTexts(&dialog);
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("R\u00e9cents"));
+    EXPECT_EQ(button->text(), "Ouvrir");
+    EXPECT_EQ(label->text(), "Line\nOther");
 
     CloseLanguageDb();
     ProgramFolder = savedFolder;
