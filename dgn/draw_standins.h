@@ -1,8 +1,9 @@
-// Stand-ins for the parts of the text elements, fill information, fonts and design file that
+// Stand-ins for the parts of the fonts and design file that
 // the drawing devices read, until their own modules provide them. Only what the devices use.
 #pragma once
 
 #include "dgn/draw_palette.h"
+#include "dgn/elem_text.h"
 #include "dgn/geom_records.h"
 
 #include <cstdint>
@@ -12,36 +13,6 @@ namespace dgn {
 
 class IDgnFile;
 class IGDevice;
-
-struct GTEXT2 {
-  int32_t font;
-  int16_t justification;
-  uint16_t byteCount;
-  double lengthMultiplier;
-  double heightMultiplier;
-  double length;
-  double height;
-  double rotation;
-  GPOINT2 origin;
-  uint16_t enterDataCount;
-  int16_t justification2;
-  const void *textAttributes;
-};
-
-struct GTEXT3 {
-  int32_t font;
-  int16_t justification;
-  uint16_t byteCount;
-  double lengthMultiplier;
-  double heightMultiplier;
-  double length;
-  double height;
-  QROT rotation;
-  GPOINT3 origin;
-  uint16_t enterDataCount;
-  int16_t justification2;
-  const void *textAttributes;
-};
 
 // A font of a design file as the devices use it; counted, given back with Release.
 class CDgnFont {
