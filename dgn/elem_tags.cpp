@@ -169,14 +169,15 @@ template <int D> bool CTag<D>::ReadV7(RawCursor *cursor)
     m_set = set;
   m_targetId = quint32(originX);
   m_target = m_targetId ? FindInFile(this, m_targetId) : nullptr;
+  // An associative tag stands where its element's point is; without that point its stored x is
+  // the element's id, so it is not drawn.
   if (t.flags & 1) {
-    if (auto *target = dynamic_cast<CGraphicElement *>(m_target)) {
-      GPOINT3 p;
-      if (target->QueryPoint(0, 0, &p))
-        t.origin = p;
-    } else {
+    GPOINT3 p;
+    auto *target = dynamic_cast<CGraphicElement *>(m_target);
+    if (target && target->QueryPoint(0, 0, &p))
+      t.origin = p;
+    else
       m_displayable = false;
-    }
   }
   return ok;
 }
