@@ -12,7 +12,7 @@ namespace dgn {
 using namespace elem;
 
 namespace {
-constexpr double EighthTurn = 0.785398163;
+constexpr double QuarterTurn = 1.570796327;
 
 GPOINT2 Along(const GPOINT2 &c, double angle, double distance)
 {
@@ -49,7 +49,7 @@ void TFormGElip2(const TMAT *m, GELIP2 *e)
 {
   GPOINT2 c = e->center;
   GPOINT2 p1 = Along(c, e->rot, e->a);
-  GPOINT2 p2 = Along(c, e->rot + EighthTurn, e->b);
+  GPOINT2 p2 = Along(c, e->rot + QuarterTurn, e->b);
   TFormP2(m, &c);
   TFormP2(m, &p1);
   TFormP2(m, &p2);
@@ -63,7 +63,7 @@ void TFormGElA2(const TMAT *m, GELA2 *e)
 {
   GPOINT2 c = e->center;
   GPOINT2 p1 = Along(c, e->rot, e->a);
-  GPOINT2 p2 = Along(c, e->rot + EighthTurn, e->b);
+  GPOINT2 p2 = Along(c, e->rot + QuarterTurn, e->b);
   GPOINT2 ps = Along(c, e->rot + e->start, e->a);
   GPOINT2 pe = Along(c, e->rot + e->start + e->sweep, e->a);
   for (GPOINT2 *p : {&c, &p1, &p2, &ps, &pe})
@@ -72,8 +72,17 @@ void TFormGElA2(const TMAT *m, GELA2 *e)
   e->a = Dist2Pts(&c, &p1);
   e->b = Dist2Pts(&c, &p2);
   e->center = c;
+  const double sweep = e->sweep;
   e->start = Ang2Pts(&c, &ps) - e->rot;
+  // The arc keeps its turning sense unless the matrix mirrors it; a full turn stays whole.
+  const bool mirrored = m->m[0][0] * m->m[1][1] - m->m[0][1] * m->m[1][0] < 0;
+  if (std::fabs(sweep) >= FullTurn) {
+    e->sweep = mirrored ? -sweep : sweep;
+    return;
+  }
   e->sweep = ANorm(Ang2Pts(&c, &pe) - e->rot - e->start);
+  if ((sweep < 0) != mirrored && e->sweep > 0)
+    e->sweep -= FullTurn;
 }
 
 void TFormGElip3(const TMAT *m, GELIP3 *e) { TFormAxes3(m, &e->a, &e->b, &e->rot, &e->center); }
