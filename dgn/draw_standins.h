@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dgn/draw_palette.h"
+#include "dgn/elem_text.h"
 #include "dgn/font_object.h"
 #include "dgn/geom_records.h"
 
@@ -12,36 +13,6 @@ namespace dgn {
 
 class IDgnFile;
 class IGDevice;
-
-struct GTEXT2 {
-    int32_t font;
-    int16_t justification;
-    uint16_t byteCount;
-    double lengthMultiplier;
-    double heightMultiplier;
-    double length;
-    double height;
-    double rotation;
-    GPOINT2 origin;
-    uint16_t enterDataCount;
-    int16_t justification2;
-    const void *textAttributes;
-};
-
-struct GTEXT3 {
-    int32_t font;
-    int16_t justification;
-    uint16_t byteCount;
-    double lengthMultiplier;
-    double heightMultiplier;
-    double length;
-    double height;
-    QROT rotation;
-    GPOINT3 origin;
-    uint16_t enterDataCount;
-    int16_t justification2;
-    const void *textAttributes;
-};
 
 // The fonts of a design file as the devices get them; the font registry installs it.
 struct DeviceFileAccess {
