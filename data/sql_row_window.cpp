@@ -80,24 +80,26 @@ bool SqlRowWindow::Query(const SqlText &sql, std::vector<QVariantList> &rows) {
         q->setForwardOnly(false); // one result per query: faster than row-by-row fetching
         if (!q->prepare(sql.text))
             return false;
-        it = m_cache.emplace(sql.text, std::move(q)).first;
+        it = m_cache.emplace(sql.text, Prepared{std::move(q), {}, {}, false}).first;
     }
-    QSqlQuery &q = *it->second;
+    Prepared &p = it->second;
+    QSqlQuery &q = *p.query;
     for (int i = 0; i < sql.values.size(); ++i)
         q.bindValue(i, sql.values[i]);
     ++m_queries;
     if (!q.exec())
         return false;
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
-    if (m_names.size() != n) {
-        m_names.clear();
-        m_sizes.clear();
-        for (int i = 0; i < n; ++i) {
-            m_names << rec.fieldName(i).toUpper();
-            m_sizes.push_back(std::max(0, int(rec.field(i).length())));
+    if (!p.described) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            p.names << rec.fieldName(i).toUpper();
+            p.sizes.push_back(std::max(0, int(rec.field(i).length())));
         }
+        p.described = true;
     }
+    m_names = p.names;
+    m_sizes = p.sizes;
+    const int n = int(p.names.size());
     rows.clear();
     while (q.next()) {
         QVariantList r(n);

@@ -59,6 +59,12 @@ private:
 
     QStringList m_names;
     std::vector<int> m_sizes;
-    std::map<QString, std::unique_ptr<QSqlQuery>> m_cache;
+    struct Prepared {
+        std::unique_ptr<QSqlQuery> query;
+        QStringList names; // described once, at the first run
+        std::vector<int> sizes;
+        bool described = false;
+    };
+    std::map<QString, Prepared> m_cache;
     int m_queries = 0;
 };
