@@ -7,6 +7,7 @@
 #include "dgn/geom_records.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace dgn {
 
@@ -43,8 +44,10 @@ struct GTEXT3 {
     const void *textAttributes;
 };
 
-// The fonts of a design file as the devices get them; the font registry installs it.
+// What the devices read of a design file: the design file installs the colour table access,
+// the font registry the fonts.
 struct DeviceFileAccess {
+    std::shared_ptr<FileColorTable> (*colorTable)(IDgnFile *file) = nullptr;
     CDgnFont *(*font)(IDgnFile *file, int number) = nullptr;
 };
 
