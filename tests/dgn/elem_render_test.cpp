@@ -70,6 +70,16 @@ public:
 
 BoxFont g_font;
 
+std::shared_ptr<FileColorTable> FileColours(IDgnFile *file)
+{
+  const quint8 *table = file ? file->GetColorTable() : nullptr;
+  if (!table)
+    return nullptr;
+  auto colours = std::make_shared<FileColorTable>();
+  std::memcpy(colours->rgb, table, sizeof colours->rgb);
+  return colours;
+}
+
 // Draws the graphic elements of the active model, headers drawing their components.
 void DrawModel(IDgnFile *file, IGDevice *device)
 {
@@ -95,7 +105,7 @@ class Render : public ::testing::TestWithParam<RenderCase> {};
 TEST_P(Render, DrawingFillsTheFittedView)
 {
   DgnTkInit(97, false);
-  SetDeviceFileAccess({[](IDgnFile *, int) -> CDgnFont * { return &g_font; }});
+  SetDeviceFileAccess({&FileColours, [](IDgnFile *, int) -> CDgnFont * { return &g_font; }});
   IDgnFile *file = IDgnFile::Make();
   ASSERT_TRUE(file->Open(kOutside + "/" + GetParam().file));
 
