@@ -17,6 +17,7 @@
 #include "dgn/element.h"
 #include "dgn/enumerator.h"
 #include "dgn/file_functions.h"
+#include "dgn/font_registry.h"
 #include "dgn/geom_functions.h"
 #include "dgn/geom_matrix.h"
 #include "dgn/geom_nlist.h"

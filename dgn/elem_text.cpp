@@ -3,6 +3,7 @@
 
 #include "dgn/design_file.h"
 #include "dgn/draw_display.h"
+#include "dgn/font_registry.h"
 #include "dgn/geom_functions.h"
 #include "dgn/geom_matrix.h"
 #include "dgn/misc_stg.h"
@@ -36,16 +37,6 @@ void Turn(const GTEXT2 &t, GPOINT3 *v) { Rotate2(t.rotation, &v->x, &v->y); }
 void Turn(const GTEXT3 &t, GPOINT3 *v) { QRot(&t.rotation, v); }
 
 } // namespace
-
-int CvtJust(int code)
-{
-  static const int codes[12] = {0, 1, 2, 6, 7, 8, 12, 13, 14, 16, 20, 24};
-  static const int index[12] = {6, 3, 0, 7, 4, 1, 8, 5, 2, 12, 13, 14};
-  for (int i = 0; i < 12; ++i)
-    if (codes[i] == code)
-      return index[i];
-  return 0;
-}
 
 void TFormGText2(const TMAT *m, GTEXT2 *t)
 {
@@ -177,7 +168,7 @@ template <int D> void CText<D>::Update()
   m_geom.length = MeasureLength();
   m_geom.byteCount = quint16(m_text->GetLength() + unsigned(m_markerCount));
   SetSizes(this, TextAttributeWords<D>(m_geom.byteCount, m_geom.enterDataCount));
-  GraphicUpdate(this);
+  CGraphicElement::Update();
   FindTextAttributes();
 }
 
@@ -280,19 +271,36 @@ template <int D> bool CText<D>::Transform(TMAT *matrix)
   return true;
 }
 
-// Until the fonts measure glyphs, a text is as long as its readers take it: characters times
-// the length multiplier.
+// The font's length of the text; without a font, characters times the length multiplier.
 template <int D> double CText<D>::MeasureLength()
 {
   if (DNZero(m_geom.heightMultiplier))
     return 0.0;
+  if (CDgnFont *font = GetFileFont(GetFileFace(), m_geom.font)) {
+    double length;
+    if constexpr (D == 2)
+      length = font->GetWidth2D(nullptr, &m_geom, m_text->GetText());
+    else
+      length = font->GetWidth3D(nullptr, &m_geom, m_text->GetText());
+    font->Release();
+    return length;
+  }
   return double(m_text->GetLength() + unsigned(m_markerCount)) * m_geom.lengthMultiplier * MultiplierToUor;
 }
 
-template <int D> void CText<D>::GetUserOrigin(void *, typename Dim<D>::Point *out)
+template <int D> void CText<D>::GetUserOrigin(IGDevice *context, typename Dim<D>::Point *out)
 {
   if (!out)
     return;
+  if (CDgnFont *font = GetFileFont(GetFileFace(), m_geom.font)) {
+    IGDevice *device = context;
+    if constexpr (D == 2)
+      font->GetUserOrigin2D(device, &m_geom, m_text->GetText(), out);
+    else
+      font->GetUserOrigin3D(device, &m_geom, m_text->GetText(), out);
+    font->Release();
+    return;
+  }
   double x, y;
   JustVector(CvtJust(m_geom.justification), MeasureLength(), m_geom.height, &x, &y);
   GPOINT3 v{-x, -y, 0.0};
@@ -303,10 +311,19 @@ template <int D> void CText<D>::GetUserOrigin(void *, typename Dim<D>::Point *ou
     out->z = m_geom.origin.z + v.z;
 }
 
-template <int D> void CText<D>::SetUserOrigin(void *, const typename Dim<D>::Point *point)
+template <int D> void CText<D>::SetUserOrigin(IGDevice *context, const typename Dim<D>::Point *point)
 {
   if (!point)
     return;
+  if (CDgnFont *font = GetFileFont(GetFileFace(), m_geom.font)) {
+    IGDevice *device = context;
+    if constexpr (D == 2)
+      font->SetUserOrigin2D(device, &m_geom, m_text->GetText(), point);
+    else
+      font->SetUserOrigin3D(device, &m_geom, m_text->GetText(), point);
+    font->Release();
+    return;
+  }
   double x, y;
   JustVector(CvtJust(m_geom.justification), MeasureLength(), m_geom.height, &x, &y);
   GPOINT3 v{x, y, 0.0};
@@ -353,7 +370,7 @@ template <int D> bool CTextNode<D>::ReadV8(RawCursor *cursor)
 template <int D> void CTextNode<D>::Update()
 {
   SetSizes(this, D == 2 ? 84 : 100);
-  GraphicUpdate(this);
+  CGraphicElement::Update();
 }
 
 template <int D> bool CTextNode<D>::WriteV8(RawWriter *cursor)
@@ -424,10 +441,10 @@ IStg *IText2::GetText() { return Impl<CText<2>>(m_impl)->m_text; }
 IStg *IText3::GetText() { return Impl<CText<3>>(m_impl)->m_text; }
 double IText2::MeasureLength() { return Impl<CText<2>>(m_impl)->MeasureLength(); }
 double IText3::MeasureLength() { return Impl<CText<3>>(m_impl)->MeasureLength(); }
-void IText2::GetUserOrigin(void *c, GPOINT2 *out) { Impl<CText<2>>(m_impl)->GetUserOrigin(c, out); }
-void IText3::GetUserOrigin(void *c, GPOINT3 *out) { Impl<CText<3>>(m_impl)->GetUserOrigin(c, out); }
-void IText2::SetUserOrigin(void *c, const GPOINT2 *p) { Impl<CText<2>>(m_impl)->SetUserOrigin(c, p); }
-void IText3::SetUserOrigin(void *c, const GPOINT3 *p) { Impl<CText<3>>(m_impl)->SetUserOrigin(c, p); }
+void IText2::GetUserOrigin(IGDevice *c, GPOINT2 *out) { Impl<CText<2>>(m_impl)->GetUserOrigin(c, out); }
+void IText3::GetUserOrigin(IGDevice *c, GPOINT3 *out) { Impl<CText<3>>(m_impl)->GetUserOrigin(c, out); }
+void IText2::SetUserOrigin(IGDevice *c, const GPOINT2 *p) { Impl<CText<2>>(m_impl)->SetUserOrigin(c, p); }
+void IText3::SetUserOrigin(IGDevice *c, const GPOINT3 *p) { Impl<CText<3>>(m_impl)->SetUserOrigin(c, p); }
 
 ITextNode2 *ITextNode2::Make(IDgnFile *f, unsigned l, unsigned m)
 {

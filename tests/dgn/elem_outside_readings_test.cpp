@@ -1,6 +1,7 @@
 // The element classes read the outside sample files as GDAL reads them: counts by type, levels,
 // colours, texts and coordinates; and a version 7 file written as version 8 reads back the same.
 #include "dgn/dgn.h"
+#include "dgn/font_registry.h"
 #include "dgn/internal/elem_impl.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,7 @@ struct OpenFile {
   {
     file->Release();
     DgnTkEnd();
+    EndFonts();  // the font registry keeps the last file's font cache until told
   }
   IDgnFile *file = nullptr;
   bool loaded = false;

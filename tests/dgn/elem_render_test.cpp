@@ -1,14 +1,17 @@
 // The sample files draw through the display device into images that show their drawings: the
 // elements' extents frame what they draw. The images are kept under the build folder to look at.
 #include "dgn/dgn.h"
+#include "dgn/font_registry.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace dgn;
@@ -17,55 +20,22 @@ namespace {
 
 const QString kOutside = QStringLiteral(PELMORA_OUTSIDE_DATA);
 
-// Until the fonts land: a text draws as the outline of its box.
-class BoxFont final : public CDgnFont {
+// TrueType fonts draw through Qt's font system, which needs the application object.
+class GuiEnvironment : public ::testing::Environment {
 public:
-  void Draw2D(IGDevice *device, GTEXT2 *text, const char *bytes) override
+  void SetUp() override
   {
-    GPOINT2 c[5];
-    GetBox2D(text, bytes, c);
-    c[4] = c[0];
-    device->DrawLineString2D(5, c);
+    static int argc = 1;
+    static char name[] = "dgn_elem_render_test";
+    static char *argv[] = {name, nullptr};
+    m_app = std::make_unique<QGuiApplication>(argc, argv);
   }
-  void Draw3D(IGDevice *device, GTEXT3 *text, const char *bytes) override
-  {
-    GPOINT3 c[5];
-    GetBox3D(text, bytes, c);
-    c[4] = c[0];
-    device->DrawLineString3D(5, c);
-  }
-  void GetBaseline2D(IGDevice *, GTEXT2 *text, const char *bytes, GLINE2 *out) override
-  {
-    GPOINT2 c[4];
-    GetBox2D(text, bytes, c);
-    *out = {c[0], c[1]};
-  }
-  void GetBaseline3D(IGDevice *, GTEXT3 *text, const char *bytes, GLINE3 *out) override
-  {
-    GPOINT3 c[4];
-    GetBox3D(text, bytes, c);
-    *out = {c[0], c[1]};
-  }
-  void GetBox2D(GTEXT2 *t, const char *, GPOINT2 c[4]) override
-  {
-    const double cs = std::cos(t->rotation), sn = std::sin(t->rotation);
-    const double x[4] = {0, t->length, t->length, 0}, y[4] = {0, 0, t->height, t->height};
-    for (int i = 0; i < 4; ++i)
-      c[i] = {t->origin.x + x[i] * cs - y[i] * sn, t->origin.y + x[i] * sn + y[i] * cs};
-  }
-  void GetBox3D(GTEXT3 *t, const char *, GPOINT3 c[4]) override
-  {
-    const double x[4] = {0, t->length, t->length, 0}, y[4] = {0, 0, t->height, t->height};
-    for (int i = 0; i < 4; ++i) {
-      GPOINT3 p{x[i], y[i], 0};
-      QRot(&t->rotation, &p);
-      c[i] = {t->origin.x + p.x, t->origin.y + p.y, t->origin.z + p.z};
-    }
-  }
-  void Release() override {}
-};
+  void TearDown() override { m_app.reset(); }
 
-BoxFont g_font;
+private:
+  std::unique_ptr<QGuiApplication> m_app;
+};
+const auto *const g_gui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 std::shared_ptr<FileColorTable> FileColours(IDgnFile *file)
 {
@@ -102,7 +72,10 @@ class Render : public ::testing::TestWithParam<RenderCase> {};
 TEST_P(Render, DrawingFillsTheFittedView)
 {
   DgnTkInit(97, false);
-  SetDeviceFileAccess({&FileColours, [](IDgnFile *, int) -> CDgnFont * { return &g_font; }});
+  const DeviceFileAccess saved = GetDeviceFileAccess();
+  DeviceFileAccess access = saved;
+  access.colorTable = &FileColours;
+  SetDeviceFileAccess(access);
   IDgnFile *file = IDgnFile::Make();
   ASSERT_TRUE(file->Open(kOutside + "/" + GetParam().file));
 
@@ -123,8 +96,9 @@ TEST_P(Render, DrawingFillsTheFittedView)
     DrawModel(file, device.get());
   }
   file->Release();
-  SetDeviceFileAccess({});
+  SetDeviceFileAccess(saved);
   DgnTkEnd();
+  EndFonts();  // the font registry keeps the last file's font cache until told
 
   const QString dir = QStringLiteral(PELMORA_BINARY_DIR) + "/dgn_render";
   QDir().mkpath(dir);

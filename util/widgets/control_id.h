@@ -6,14 +6,12 @@
 // Dialog controls carry their resource numbers as the dynamic property "ctrlId",
 // so code and tests can find a control by the number its dialog gives it.
 
-inline void SetControlId(QWidget *control, int id)
-{
+inline void SetControlId(QWidget *control, int id) {
     if (control)
         control->setProperty("ctrlId", id);
 }
 
-inline int ControlId(const QWidget *control)
-{
+inline int ControlId(const QWidget *control) {
     if (!control)
         return 0;
     bool ok = false;
@@ -22,9 +20,7 @@ inline int ControlId(const QWidget *control)
 }
 
 // The first control of type T below `dialog` (at any depth) whose number is `id`; null when none.
-template <class T = QWidget>
-T *FindControl(QWidget *dialog, int id)
-{
+template <class T = QWidget> T *FindControl(QWidget *dialog, int id) {
     if (!dialog)
         return nullptr;
     const auto children = dialog->findChildren<T *>();

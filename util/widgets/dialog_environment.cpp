@@ -6,29 +6,27 @@
 #include <QScreen>
 
 namespace {
-DialogEnvironment &Environment()
-{
+DialogEnvironment &Environment() {
     static DialogEnvironment env;
     return env;
 }
 } // namespace
 
-void SetDialogEnvironment(DialogEnvironment env) { Environment() = std::move(env); }
+void SetDialogEnvironment(DialogEnvironment env) {
+    Environment() = std::move(env);
+}
 
-int DialogFontPercent()
-{
+int DialogFontPercent() {
     const auto &f = Environment().fontPercent;
     return f ? f() : 100;
 }
 
-bool DialogViewerOpen()
-{
+bool DialogViewerOpen() {
     const auto &f = Environment().viewerOpen;
     return f ? f() : false;
 }
 
-QSize DialogScreenSize()
-{
+QSize DialogScreenSize() {
     if (!ScreenSize.isEmpty())
         return ScreenSize;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -36,8 +34,7 @@ QSize DialogScreenSize()
     return {640, 480};
 }
 
-void TranslateDialogTexts(QWidget *dialog)
-{
+void TranslateDialogTexts(QWidget *dialog) {
     if (const auto &f = Environment().translateWindowTexts; f && dialog)
         f(dialog);
 }

@@ -17,8 +17,7 @@ constexpr int kTooLongText = 61715;
 } // namespace
 
 TInputBoxDlg::TInputBoxDlg(QWidget *parent, const QString &prompt, QString *buffer, int maxLength)
-    : QDialog(parent), m_promptText(prompt), m_buffer(buffer), m_maxLength(maxLength)
-{
+    : QDialog(parent), m_promptText(prompt), m_buffer(buffer), m_maxLength(maxLength) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     m_prompt = new QLabel(this);
     m_prompt->setWordWrap(true);
@@ -39,8 +38,7 @@ TInputBoxDlg::TInputBoxDlg(QWidget *parent, const QString &prompt, QString *buff
     layout->addWidget(buttons);
 }
 
-int TInputBoxDlg::DoModal()
-{
+int TInputBoxDlg::DoModal() {
     // The dialog's own texts are translated; the caller's prompt and text are not.
     TranslateDialogTexts(this);
     m_prompt->setText(m_promptText);
@@ -49,8 +47,7 @@ int TInputBoxDlg::DoModal()
     return exec();
 }
 
-void TInputBoxDlg::accept()
-{
+void TInputBoxDlg::accept() {
     const QString entry = m_edit->text();
     if (m_maxLength >= 0 && entry.size() > m_maxLength) {
         ShowMessageBox(LoadText(kTooLongText).arg(m_maxLength), MB_OK | MB_ICONEXCLAMATION);
@@ -63,4 +60,6 @@ void TInputBoxDlg::accept()
     done(IDOK);
 }
 
-void TInputBoxDlg::reject() { done(IDCANCEL); }
+void TInputBoxDlg::reject() {
+    done(IDCANCEL);
+}

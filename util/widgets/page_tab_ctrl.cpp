@@ -17,8 +17,7 @@ public:
     QColor hover; // invalid: no hover lighting
     int hovered = -1;
 
-    QColor TextColour(int index) const
-    {
+    QColor TextColour(int index) const {
         if (index == currentIndex())
             return selected.isValid() ? selected : palette().color(QPalette::ButtonText);
         if (hover.isValid() && index == hovered)
@@ -26,8 +25,7 @@ public:
         return palette().color(QPalette::ButtonText);
     }
 
-    void SetHovered(int index)
-    {
+    void SetHovered(int index) {
         if (index == hovered)
             return;
         const int old = hovered;
@@ -39,8 +37,7 @@ public:
     }
 
 protected:
-    void initStyleOption(QStyleOptionTab *option, int tabIndex) const override
-    {
+    void initStyleOption(QStyleOptionTab *option, int tabIndex) const override {
         QTabBar::initStyleOption(option, tabIndex);
         const QColor c = TextColour(tabIndex);
         option->palette.setColor(QPalette::WindowText, c);
@@ -48,43 +45,39 @@ protected:
         option->text = option->text.left(kMaxTitle);
     }
 
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
+    void mouseMoveEvent(QMouseEvent *event) override {
         if (hover.isValid())
             SetHovered(tabAt(event->position().toPoint()));
         QTabBar::mouseMoveEvent(event);
     }
 
-    bool event(QEvent *event) override
-    {
+    bool event(QEvent *event) override {
         if (event->type() == QEvent::Leave || event->type() == QEvent::HoverLeave)
             SetHovered(-1);
         return QTabBar::event(event);
     }
 };
 
-PageTabCtrl::PageTabCtrl(QWidget *parent) : QTabWidget(parent), m_bar(new PageTabBar(this))
-{
+PageTabCtrl::PageTabCtrl(QWidget *parent) : QTabWidget(parent), m_bar(new PageTabBar(this)) {
     setTabBar(m_bar);
 }
 
-int PageTabCtrl::AddPage(QWidget *page, const QString &title, int imageIndex)
-{
+int PageTabCtrl::AddPage(QWidget *page, const QString &title, int imageIndex) {
     const int index = addTab(page, title);
     m_bar->setTabData(index, imageIndex);
     return index;
 }
 
-int PageTabCtrl::ImageIndex(int index) const { return m_bar->tabData(index).toInt(); }
+int PageTabCtrl::ImageIndex(int index) const {
+    return m_bar->tabData(index).toInt();
+}
 
-void PageTabCtrl::SetSelectedColour(const QColor &colour)
-{
+void PageTabCtrl::SetSelectedColour(const QColor &colour) {
     m_bar->selected = colour;
     m_bar->update();
 }
 
-void PageTabCtrl::SetHoverColour(const QColor &colour)
-{
+void PageTabCtrl::SetHoverColour(const QColor &colour) {
     m_bar->hover = colour;
     m_bar->setMouseTracking(colour.isValid());
     if (!colour.isValid())
@@ -92,6 +85,10 @@ void PageTabCtrl::SetHoverColour(const QColor &colour)
     m_bar->update();
 }
 
-int PageTabCtrl::HoveredTab() const { return m_bar->hovered; }
+int PageTabCtrl::HoveredTab() const {
+    return m_bar->hovered;
+}
 
-QColor PageTabCtrl::TabTextColour(int index) const { return m_bar->TextColour(index); }
+QColor PageTabCtrl::TabTextColour(int index) const {
+    return m_bar->TextColour(index);
+}

@@ -10,13 +10,14 @@
 namespace {
 constexpr int kMaxText = 255;
 
-void NoMask() { qCDebug(lcWidgets) << "*** TPicEdit - No mask defined!"; }
+void NoMask() {
+    qCDebug(lcWidgets) << "*** TPicEdit - No mask defined!";
+}
 } // namespace
 
 TPicEdit::TPicEdit(QWidget *parent) : QLineEdit(parent) {}
 
-void TPicEdit::SetPicture(const QString &picture)
-{
+void TPicEdit::SetPicture(const QString &picture) {
     m_picture = picture.left(kMaxText).toUpper();
     m_mask.clear();
     for (qsizetype i = 0; i < m_picture.size(); ++i) {
@@ -39,21 +40,18 @@ void TPicEdit::SetPicture(const QString &picture)
     setAcceptDrops(!masked);
 }
 
-bool TPicEdit::IsLiteralAt(int pos) const
-{
+bool TPicEdit::IsLiteralAt(int pos) const {
     return pos >= 0 && pos < m_mask.size() && m_mask.at(pos).slot == Slot::Literal;
 }
 
-int TPicEdit::InputCount() const
-{
+int TPicEdit::InputCount() const {
     int n = 0;
     for (const MaskPos &m : m_mask)
         n += m.slot != Slot::Literal;
     return n;
 }
 
-int TPicEdit::DisplayIndexOfRaw(int rawIndex) const
-{
+int TPicEdit::DisplayIndexOfRaw(int rawIndex) const {
     for (int i = 0; i < m_mask.size(); ++i) {
         if (m_mask.at(i).slot != Slot::Literal && rawIndex-- == 0)
             return i;
@@ -61,8 +59,7 @@ int TPicEdit::DisplayIndexOfRaw(int rawIndex) const
     return int(m_mask.size());
 }
 
-QString TPicEdit::MergeMask(const QString &raw) const
-{
+QString TPicEdit::MergeMask(const QString &raw) const {
     if (m_mask.isEmpty()) {
         NoMask();
         return raw;
@@ -77,8 +74,7 @@ QString TPicEdit::MergeMask(const QString &raw) const
     return out;
 }
 
-QString TPicEdit::StripMask(const QString &displayed, int *position) const
-{
+QString TPicEdit::StripMask(const QString &displayed, int *position) const {
     if (m_mask.isEmpty()) {
         NoMask();
         return displayed;
@@ -97,8 +93,7 @@ QString TPicEdit::StripMask(const QString &displayed, int *position) const
     return raw;
 }
 
-bool TPicEdit::IsValid(const QString &displayed) const
-{
+bool TPicEdit::IsValid(const QString &displayed) const {
     if (m_mask.isEmpty()) {
         NoMask();
         return true;
@@ -130,14 +125,19 @@ bool TPicEdit::IsValid(const QString &displayed) const
     return true;
 }
 
-void TPicEdit::SetRawText(const QString &raw) { setText(MergeMask(raw)); }
+void TPicEdit::SetRawText(const QString &raw) {
+    setText(MergeMask(raw));
+}
 
-QString TPicEdit::GetRawText() const { return StripMask(text()).left(kMaxText); }
+QString TPicEdit::GetRawText() const {
+    return StripMask(text()).left(kMaxText);
+}
 
-void TPicEdit::Reject() { QApplication::beep(); }
+void TPicEdit::Reject() {
+    QApplication::beep();
+}
 
-void TPicEdit::SelectionBounds(int *start, int *end) const
-{
+void TPicEdit::SelectionBounds(int *start, int *end) const {
     if (hasSelectedText()) {
         *start = selectionStart();
         *end = selectionEnd();
@@ -146,8 +146,7 @@ void TPicEdit::SelectionBounds(int *start, int *end) const
     }
 }
 
-void TPicEdit::TypeCharacter(QChar ch)
-{
+void TPicEdit::TypeCharacter(QChar ch) {
     int selStart = 0;
     int selEnd = 0;
     SelectionBounds(&selStart, &selEnd);
@@ -208,8 +207,7 @@ void TPicEdit::TypeCharacter(QChar ch)
     setCursorPosition(caret);
 }
 
-void TPicEdit::DeleteForward()
-{
+void TPicEdit::DeleteForward() {
     int selStart = 0;
     int selEnd = 0;
     SelectionBounds(&selStart, &selEnd);
@@ -237,8 +235,7 @@ void TPicEdit::DeleteForward()
     setCursorPosition(qMin(selStart, int(merged.size())));
 }
 
-void TPicEdit::ArrowKey(QKeyEvent *event)
-{
+void TPicEdit::ArrowKey(QKeyEvent *event) {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     // A one-line edit takes Up as Left and Down as Right.
     if (event->key() == Qt::Key_Up)
@@ -268,8 +265,7 @@ void TPicEdit::ArrowKey(QKeyEvent *event)
     setCursorPosition(caret);
 }
 
-void TPicEdit::keyPressEvent(QKeyEvent *event)
-{
+void TPicEdit::keyPressEvent(QKeyEvent *event) {
     if (m_mask.isEmpty()) {
         NoMask();
         QLineEdit::keyPressEvent(event);
@@ -332,8 +328,7 @@ void TPicEdit::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
-void TPicEdit::inputMethodEvent(QInputMethodEvent *event)
-{
+void TPicEdit::inputMethodEvent(QInputMethodEvent *event) {
     if (m_mask.isEmpty() || event->commitString().isEmpty()) {
         QLineEdit::inputMethodEvent(event);
         return;
@@ -343,8 +338,7 @@ void TPicEdit::inputMethodEvent(QInputMethodEvent *event)
     event->accept();
 }
 
-void TPicEdit::mouseReleaseEvent(QMouseEvent *event)
-{
+void TPicEdit::mouseReleaseEvent(QMouseEvent *event) {
     // The middle button pastes the X11 selection, past the picture.
     if (!m_mask.isEmpty() && event->button() == Qt::MiddleButton) {
         event->accept();

@@ -20,8 +20,7 @@ constexpr int kMaxSteps = 1000;
 // "No" as the default button of the confirmation (the platform's value of that style bit).
 constexpr unsigned kSecondButtonDefault = 0x0100;
 
-QPushButton *MakeButton(const QString &text, int id, QWidget *parent)
-{
+QPushButton *MakeButton(const QString &text, int id, QWidget *parent) {
     auto *b = new QPushButton(text, parent);
     SetControlId(b, id);
     // Enter must not end the window.
@@ -31,8 +30,7 @@ QPushButton *MakeButton(const QString &text, int id, QWidget *parent)
 }
 } // namespace
 
-TProgressDlg::TProgressDlg(int captionId) : m_captionId(captionId ? captionId : kDefaultCaption)
-{
+TProgressDlg::TProgressDlg(int captionId) : m_captionId(captionId ? captionId : kDefaultCaption) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto *adding = new QLabel(QStringLiteral("Adding record no:"), this);
@@ -70,15 +68,13 @@ TProgressDlg::TProgressDlg(int captionId) : m_captionId(captionId ? captionId : 
     grid->addLayout(buttons, 3, 0, 1, 2);
 }
 
-TProgressDlg::~TProgressDlg()
-{
+TProgressDlg::~TProgressDlg() {
     EndWaitCursor();
     if (isVisible())
         hide(); // lifts the owner's block
 }
 
-bool TProgressDlg::Create(QWidget *parent)
-{
+bool TProgressDlg::Create(QWidget *parent) {
     m_owner = parent ? parent->window() : nullptr;
     if (m_owner) {
         setParent(m_owner, windowFlags());
@@ -96,8 +92,7 @@ bool TProgressDlg::Create(QWidget *parent)
     return true;
 }
 
-void TProgressDlg::PumpMessages()
-{
+void TProgressDlg::PumpMessages() {
     if (!m_waitCursor) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_waitCursor = true;
@@ -105,16 +100,14 @@ void TProgressDlg::PumpMessages()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void TProgressDlg::EndWaitCursor()
-{
+void TProgressDlg::EndWaitCursor() {
     if (m_waitCursor) {
         QApplication::restoreOverrideCursor();
         m_waitCursor = false;
     }
 }
 
-void TProgressDlg::ShowPercent(int value)
-{
+void TProgressDlg::ShowPercent(int value) {
     QString text;
     if (m_high == m_low) {
         text = value >= m_high ? QStringLiteral("100%") : QStringLiteral("0%");
@@ -126,25 +119,24 @@ void TProgressDlg::ShowPercent(int value)
         m_percent->setText(text);
 }
 
-void TProgressDlg::SetRange(int low, int high)
-{
+void TProgressDlg::SetRange(int low, int high) {
     m_low = low;
     m_high = high;
     m_bar->setRange(low, qMax(low, high));
 }
 
-void TProgressDlg::SetStep(int step) { m_step = step; }
+void TProgressDlg::SetStep(int step) {
+    m_step = step;
+}
 
-void TProgressDlg::SetPos(int pos)
-{
+void TProgressDlg::SetPos(int pos) {
     PumpMessages();
     m_pos = pos;
     m_bar->setValue(qBound(m_bar->minimum(), pos, m_bar->maximum()));
     ShowPercent(pos);
 }
 
-void TProgressDlg::StepIt()
-{
+void TProgressDlg::StepIt() {
     PumpMessages();
     int value = m_pos + m_step;
     ShowPercent(value);
@@ -155,8 +147,7 @@ void TProgressDlg::StepIt()
     m_bar->setValue(qBound(m_bar->minimum(), value, m_bar->maximum()));
 }
 
-void TProgressDlg::SetTotal(int n)
-{
+void TProgressDlg::SetTotal(int n) {
     int k = 1;
     int steps = n;
     while (steps > kMaxSteps) {
@@ -173,8 +164,7 @@ void TProgressDlg::SetTotal(int n)
     m_itemCounter = 1;
 }
 
-void TProgressDlg::Tick()
-{
+void TProgressDlg::Tick() {
     if (m_itemCounter == m_itemsPerStep) {
         StepIt();
         m_itemCounter = 1;
@@ -183,34 +173,38 @@ void TProgressDlg::Tick()
     }
 }
 
-bool TProgressDlg::CheckCancel()
-{
+bool TProgressDlg::CheckCancel() {
     PumpMessages();
     if (!m_cancelPressed)
         return false;
     m_cancelPressed = false;
-    const int answer = ShowMessageBox(LoadText(kAskCancelText), MB_YESNO | MB_ICONQUESTION | kSecondButtonDefault);
+    const int answer =
+        ShowMessageBox(LoadText(kAskCancelText), MB_YESNO | MB_ICONQUESTION | kSecondButtonDefault);
     if (answer != IDYES)
         return false;
     m_cancelled = true;
     return true;
 }
 
-void TProgressDlg::SetComplete()
-{
+void TProgressDlg::SetComplete() {
     EndWaitCursor();
     if (m_percent->text() != QLatin1String("100%"))
         m_percent->setText(QStringLiteral("100%"));
 }
 
-void TProgressDlg::SetStatusText(const QString &text) { m_status->setText(text); }
+void TProgressDlg::SetStatusText(const QString &text) {
+    m_status->setText(text);
+}
 
-void TProgressDlg::SetCounterText(const QString &text) { m_counter->setText(text); }
+void TProgressDlg::SetCounterText(const QString &text) {
+    m_counter->setText(text);
+}
 
-void TProgressDlg::reject() { m_cancelPressed = true; }
+void TProgressDlg::reject() {
+    m_cancelPressed = true;
+}
 
-void TProgressDlg::keyPressEvent(QKeyEvent *event)
-{
+void TProgressDlg::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
@@ -218,15 +212,13 @@ void TProgressDlg::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TProgressDlg::closeEvent(QCloseEvent *event)
-{
+void TProgressDlg::closeEvent(QCloseEvent *event) {
     // The close box asks to cancel, like the Cancel button.
     event->ignore();
     m_cancelPressed = true;
 }
 
-void TProgressDlg::OnOk()
-{
+void TProgressDlg::OnOk() {
     EndWaitCursor();
     hide();
     deleteLater();

@@ -9,25 +9,24 @@
 
 TResizableDlg::TResizableDlg(int templateId, QWidget *parent) : TScaledFontDlg(templateId, parent) {}
 
-TResizableDlg::~TResizableDlg()
-{
+TResizableDlg::~TResizableDlg() {
     if (IsCreated()) {
         MarkDestroyed();
         SavePlacement();
     }
 }
 
-void TResizableDlg::AddAnchor(int controlId, unsigned flags)
-{
+void TResizableDlg::AddAnchor(int controlId, unsigned flags) {
     if (flags == 0)
         return;
     m_anchors.append(quint32(controlId & 0xFFFF) | (quint32(flags & 0xFFFF) << 16));
 }
 
-QString TResizableDlg::GetProfileSection() const { return QString::number(TemplateId(), 16); }
+QString TResizableDlg::GetProfileSection() const {
+    return QString::number(TemplateId(), 16);
+}
 
-void TResizableDlg::OnCreate()
-{
+void TResizableDlg::OnCreate() {
     if (!m_minTrack.isValid()) {
         m_minTrack = size();
         setMinimumSize(m_minTrack);
@@ -36,8 +35,7 @@ void TResizableDlg::OnCreate()
     m_lastClient = size();
 }
 
-void TResizableDlg::OnInitDialog()
-{
+void TResizableDlg::OnInitDialog() {
     if (!m_saveSize)
         return;
     const QString section = GetProfileSection();
@@ -64,10 +62,11 @@ void TResizableDlg::OnInitDialog()
     resize(cx - frame.left() - frame.right(), cy - frame.top() - frame.bottom());
 }
 
-void TResizableDlg::OnDestroy() { SavePlacement(); }
+void TResizableDlg::OnDestroy() {
+    SavePlacement();
+}
 
-void TResizableDlg::SavePlacement()
-{
+void TResizableDlg::SavePlacement() {
     if (!m_saveSize || !m_lastClient.isValid())
         return;
     const QRect r = frameGeometry();
@@ -78,8 +77,7 @@ void TResizableDlg::SavePlacement()
     ProfileWriteInt(section, QStringLiteral("TO"), r.y());
 }
 
-void TResizableDlg::resizeEvent(QResizeEvent *event)
-{
+void TResizableDlg::resizeEvent(QResizeEvent *event) {
     TScaledFontDlg::resizeEvent(event);
     if (isMinimized())
         return;

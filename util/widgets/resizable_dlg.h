@@ -43,7 +43,7 @@ private:
     void SavePlacement();
 
     bool m_saveSize = true;
-    QSize m_minTrack;   // template size, known once the window was first created
-    QSize m_lastClient; // size the anchored controls are placed for
+    QSize m_minTrack;           // template size, known once the window was first created
+    QSize m_lastClient;         // size the anchored controls are placed for
     QVector<quint32> m_anchors; // control id in the low 16 bits, flags in the high 16
 };

@@ -5,13 +5,11 @@
 
 #include <QFontDatabase>
 
-TScaledFontDlg::TScaledFontDlg(int templateId, QWidget *parent) : QDialog(parent), m_templateId(templateId)
-{
+TScaledFontDlg::TScaledFontDlg(int templateId, QWidget *parent) : QDialog(parent), m_templateId(templateId) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
 
-int TScaledFontDlg::ScaledPointSize(int points)
-{
+int TScaledFontDlg::ScaledPointSize(int points) {
     const int percent = DialogFontPercent();
     if (percent == 100 || !DialogViewerOpen())
         return points;
@@ -19,8 +17,7 @@ int TScaledFontDlg::ScaledPointSize(int points)
     return qMax(1, int(percent * points * 0.01));
 }
 
-int TScaledFontDlg::DoModal()
-{
+int TScaledFontDlg::DoModal() {
     const int percent = DialogFontPercent();
     if (percent == 100 || !DialogViewerOpen())
         return exec();
@@ -39,12 +36,15 @@ int TScaledFontDlg::DoModal()
     return result;
 }
 
-void TScaledFontDlg::accept() { done(IDOK); }
+void TScaledFontDlg::accept() {
+    done(IDOK);
+}
 
-void TScaledFontDlg::reject() { done(IDCANCEL); }
+void TScaledFontDlg::reject() {
+    done(IDCANCEL);
+}
 
-void TScaledFontDlg::setVisible(bool visible)
-{
+void TScaledFontDlg::setVisible(bool visible) {
     if (visible && !m_created && !isVisible()) {
         m_created = true;
         ensurePolished();

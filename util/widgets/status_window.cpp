@@ -8,8 +8,7 @@
 #include <QVBoxLayout>
 
 StatusWindow::StatusWindow(QWidget *parent, bool disableParent)
-    : QDialog(parent), m_disableParent(disableParent)
-{
+    : QDialog(parent), m_disableParent(disableParent) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     auto *layout = new QVBoxLayout(this);
@@ -21,8 +20,7 @@ StatusWindow::StatusWindow(QWidget *parent, bool disableParent)
     }
 }
 
-StatusWindow::~StatusWindow()
-{
+StatusWindow::~StatusWindow() {
     if (!m_created)
         return;
     QApplication::restoreOverrideCursor();
@@ -33,8 +31,7 @@ StatusWindow::~StatusWindow()
     }
 }
 
-bool StatusWindow::Create()
-{
+bool StatusWindow::Create() {
     if (m_created)
         return true;
     m_created = true;
@@ -47,8 +44,7 @@ bool StatusWindow::Create()
     return true;
 }
 
-void StatusWindow::SetLine(int index, const QString &text)
-{
+void StatusWindow::SetLine(int index, const QString &text) {
     if (index < 0 || index >= kLineCount)
         return;
     m_lines[index]->setText(text);
@@ -57,9 +53,10 @@ void StatusWindow::SetLine(int index, const QString &text)
         m_lines[index]->repaint();
 }
 
-QString StatusWindow::Line(int index) const
-{
+QString StatusWindow::Line(int index) const {
     return index >= 0 && index < kLineCount ? m_lines[index]->text() : QString();
 }
 
-void StatusWindow::closeEvent(QCloseEvent *event) { event->ignore(); }
+void StatusWindow::closeEvent(QCloseEvent *event) {
+    event->ignore();
+}

@@ -27,12 +27,13 @@ struct InputCase {
     int refusals; // OK pressed on an overlong entry; the test then cancels
 };
 
-std::ostream &operator<<(std::ostream &os, const InputCase &c) { return os << c.name; }
+std::ostream &operator<<(std::ostream &os, const InputCase &c) {
+    return os << c.name;
+}
 
 class InputBox : public ::testing::TestWithParam<InputCase> {};
 
-TEST_P(InputBox, ResultAndCallersText)
-{
+TEST_P(InputBox, ResultAndCallersText) {
     const InputCase &c = GetParam();
     MessageBoxRecorder boxes;
     QString buffer = QString::fromLatin1(c.initial);
@@ -41,7 +42,8 @@ TEST_P(InputBox, ResultAndCallersText)
     QTimer::singleShot(0, &dlg, [&] {
         auto *edit = FindControl<QLineEdit>(&dlg, TInputBoxDlg::kEditId);
         EXPECT_EQ(edit->text().toStdString(), c.initial);
-        EXPECT_EQ(FindControl<QLabel>(&dlg, TInputBoxDlg::kPromptId)->text(), QStringLiteral("Name of the list:"));
+        EXPECT_EQ(FindControl<QLabel>(&dlg, TInputBoxDlg::kPromptId)->text(),
+                  QStringLiteral("Name of the list:"));
         QTest::keyClicks(edit, QString::fromLatin1(c.typed));
         QTest::mouseClick(FindControl<QPushButton>(&dlg, c.ok ? IDOK : IDCANCEL), Qt::LeftButton);
         if (c.refusals) {

@@ -15,8 +15,7 @@ namespace {
 struct Pages {
     PageTabCtrl ctrl;
     QWidget *page[3];
-    Pages()
-    {
+    Pages() {
         const char *titles[] = {"General", "Viewer", "Interface"};
         for (int i = 0; i < 3; ++i) {
             page[i] = new QLabel(QString::fromLatin1(titles[i]));
@@ -25,26 +24,23 @@ struct Pages {
         ctrl.resize(400, 300);
         ctrl.show();
     }
-    void MoveTo(int tab)
-    {
+    void MoveTo(int tab) {
         QTabBar *bar = ctrl.tabBar();
         const QPoint p = bar->tabRect(tab).center();
-        QMouseEvent move(QEvent::MouseMove, p, bar->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, p, bar->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(bar, &move);
     }
-    void Leave()
-    {
+    void Leave() {
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(ctrl.tabBar(), &leave);
     }
-    std::vector<bool> Visible() const
-    {
+    std::vector<bool> Visible() const {
         return {page[0]->isVisible(), page[1]->isVisible(), page[2]->isVisible()};
     }
 };
 
-TEST(PageTabCtrl, OnlyTheChosenPageShows)
-{
+TEST(PageTabCtrl, OnlyTheChosenPageShows) {
     Pages p;
     EXPECT_EQ(p.Visible(), (std::vector<bool>{true, false, false}));
     EXPECT_EQ(p.ctrl.ImageIndex(2), 12);
@@ -54,8 +50,7 @@ TEST(PageTabCtrl, OnlyTheChosenPageShows)
     EXPECT_EQ(p.Visible(), (std::vector<bool>{false, true, false}));
 }
 
-TEST(PageTabCtrl, HoverLightsTheTabUnderTheMouseUntilItLeaves)
-{
+TEST(PageTabCtrl, HoverLightsTheTabUnderTheMouseUntilItLeaves) {
     Pages p;
     const QColor plain = p.ctrl.tabBar()->palette().color(QPalette::ButtonText);
     const QColor selected(0, 0, 160), hover(200, 0, 0);
@@ -83,8 +78,7 @@ TEST(PageTabCtrl, HoverLightsTheTabUnderTheMouseUntilItLeaves)
         EXPECT_EQ(p.ctrl.TabTextColour(i), plain) << i;
 }
 
-TEST(PageTabCtrl, WithoutColoursTitlesUseTheButtonText)
-{
+TEST(PageTabCtrl, WithoutColoursTitlesUseTheButtonText) {
     Pages p;
     const QColor plain = p.ctrl.tabBar()->palette().color(QPalette::ButtonText);
     p.MoveTo(1);

@@ -20,8 +20,7 @@ protected:
 // Types `keys` into the edit: plain characters are typed; {BS} {DEL} {L} {R} {U} {D} {HOME} {END}
 // press those keys, {S-L} and {S-R} extend the selection, {C-c} {C-v} {C-x} press the shortcuts,
 // {@n} puts the caret at n and {SELa,b} selects from a to b.
-void Type(TPicEdit &edit, const QString &keys)
-{
+void Type(TPicEdit &edit, const QString &keys) {
     static const QRegularExpression token(QStringLiteral(R"(\{([^}]*)\})"));
     qsizetype i = 0;
     while (i < keys.size()) {
@@ -34,18 +33,30 @@ void Type(TPicEdit &edit, const QString &keys)
         }
         const QString t = m.captured(1);
         i = m.capturedEnd();
-        if (t == "BS") QTest::keyClick(&edit, Qt::Key_Backspace);
-        else if (t == "DEL") QTest::keyClick(&edit, Qt::Key_Delete);
-        else if (t == "L") QTest::keyClick(&edit, Qt::Key_Left);
-        else if (t == "R") QTest::keyClick(&edit, Qt::Key_Right);
-        else if (t == "U") QTest::keyClick(&edit, Qt::Key_Up);
-        else if (t == "D") QTest::keyClick(&edit, Qt::Key_Down);
-        else if (t == "HOME") QTest::keyClick(&edit, Qt::Key_Home);
-        else if (t == "END") QTest::keyClick(&edit, Qt::Key_End);
-        else if (t == "S-L") QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
-        else if (t == "S-R") QTest::keyClick(&edit, Qt::Key_Right, Qt::ShiftModifier);
-        else if (t.startsWith("C-")) QTest::keyClick(&edit, t.at(2).toLatin1(), Qt::ControlModifier);
-        else if (t.startsWith('@')) edit.setCursorPosition(t.mid(1).toInt());
+        if (t == "BS")
+            QTest::keyClick(&edit, Qt::Key_Backspace);
+        else if (t == "DEL")
+            QTest::keyClick(&edit, Qt::Key_Delete);
+        else if (t == "L")
+            QTest::keyClick(&edit, Qt::Key_Left);
+        else if (t == "R")
+            QTest::keyClick(&edit, Qt::Key_Right);
+        else if (t == "U")
+            QTest::keyClick(&edit, Qt::Key_Up);
+        else if (t == "D")
+            QTest::keyClick(&edit, Qt::Key_Down);
+        else if (t == "HOME")
+            QTest::keyClick(&edit, Qt::Key_Home);
+        else if (t == "END")
+            QTest::keyClick(&edit, Qt::Key_End);
+        else if (t == "S-L")
+            QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
+        else if (t == "S-R")
+            QTest::keyClick(&edit, Qt::Key_Right, Qt::ShiftModifier);
+        else if (t.startsWith("C-"))
+            QTest::keyClick(&edit, t.at(2).toLatin1(), Qt::ControlModifier);
+        else if (t.startsWith('@'))
+            edit.setCursorPosition(t.mid(1).toInt());
         else if (t.startsWith("SEL")) {
             const auto ab = t.mid(3).split(',');
             edit.setSelection(ab.at(0).toInt(), ab.at(1).toInt() - ab.at(0).toInt());
@@ -64,12 +75,13 @@ struct KeyCase {
     int rejects;
 };
 
-std::ostream &operator<<(std::ostream &os, const KeyCase &c) { return os << c.name; }
+std::ostream &operator<<(std::ostream &os, const KeyCase &c) {
+    return os << c.name;
+}
 
 class PicEditKeys : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(PicEditKeys, ShowsRawTextCaretAndRefusals)
-{
+TEST_P(PicEditKeys, ShowsRawTextCaretAndRefusals) {
     const KeyCase &c = GetParam();
     CountingPicEdit edit;
     if (c.picture)
@@ -108,9 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"DeleteOnLiteralTakesNextInput", "999-999", "123456{@3}{DEL}", "123-56", "12356", 3, 0},
         KeyCase{"DeleteThatBreaksShapeRefused", "999-AAA", "123XYZ{HOME}{DEL}", "123-XYZ", "123XYZ", 0, 1},
         KeyCase{"TypingReplacesSelection", "999-AAA", "123XYZ{SEL0,7}9", "9", "9", 1, 0},
-        KeyCase{"SelectionDeleteThatBreaksShapeRefused", "999-AAA", "123XYZ{SEL1,5}7", "123-XYZ", "123XYZ", 5, 1},
+        KeyCase{"SelectionDeleteThatBreaksShapeRefused", "999-AAA", "123XYZ{SEL1,5}7", "123-XYZ", "123XYZ", 5,
+                1},
         KeyCase{"BackspaceOnSelectionDeletesAndBeeps", "999-AAA", "123XYZ{SEL4,7}{BS}", "123", "123", 3, 1},
-        KeyCase{"ShortcutsRefusedWithoutLosingText", "999-AAA", "123XYZ{SEL0,7}{C-c}{C-x}{C-v}", "123-XYZ", "123XYZ", 7, 3},
+        KeyCase{"ShortcutsRefusedWithoutLosingText", "999-AAA", "123XYZ{SEL0,7}{C-c}{C-x}{C-v}", "123-XYZ",
+                "123XYZ", 7, 3},
         KeyCase{"FullWhenOnlyLiteralsRemain", "99-", "12{HOME}5", "12-", "12", 0, 1},
         KeyCase{"NoPictureIsPlainEdit", nullptr, "ab{BS}c{HOME}x", "xac", "", 1, 0}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -124,8 +138,7 @@ struct MaskCase {
 class PicEditMerge : public ::testing::TestWithParam<MaskCase> {};
 
 // Merging and stripping are inverse: raw -> displayed -> raw gives the raw text back.
-TEST_P(PicEditMerge, MergesAndStripsBack)
-{
+TEST_P(PicEditMerge, MergesAndStripsBack) {
     const MaskCase &c = GetParam();
     TPicEdit edit;
     edit.SetPicture(QString::fromLatin1(c.picture));
@@ -140,15 +153,12 @@ TEST_P(PicEditMerge, MergesAndStripsBack)
 INSTANTIATE_TEST_SUITE_P(Pictures, PicEditMerge,
                          ::testing::Values(MaskCase{"999-AAA", "123XYZ", "123-XYZ"},
                                            MaskCase{"999-AAA", "123", "123"},
-                                           MaskCase{"999-AAA", "1234", "123-4"},
-                                           MaskCase{"999-AAA", "", ""},
+                                           MaskCase{"999-AAA", "1234", "123-4"}, MaskCase{"999-AAA", "", ""},
                                            MaskCase{"|9X", "Q", "9Q"},
                                            MaskCase{"(999) 999", "12345", "(123) 45"},
-                                           MaskCase{"A||9", "B5", "B|5"},
-                                           MaskCase{"9|", "1", "1"}));
+                                           MaskCase{"A||9", "B5", "B|5"}, MaskCase{"9|", "1", "1"}));
 
-TEST(PicEdit, StripReturnsRawPositionAndDropsExtraCharacters)
-{
+TEST(PicEdit, StripReturnsRawPositionAndDropsExtraCharacters) {
     TPicEdit edit;
     edit.SetPicture(QStringLiteral("999-AAA"));
     int pos = 5; // after "123-X"
@@ -157,16 +167,15 @@ TEST(PicEdit, StripReturnsRawPositionAndDropsExtraCharacters)
     EXPECT_EQ(edit.StripMask(QStringLiteral("123-XYZW")), QStringLiteral("123XYZ"));
 }
 
-TEST(PicEdit, ValidityPerPosition)
-{
+TEST(PicEdit, ValidityPerPosition) {
     TPicEdit edit;
     edit.SetPicture(QStringLiteral("9a-x"));
     EXPECT_EQ(edit.GetPicture(), QStringLiteral("9A-X"));
     const struct {
         const char *text;
         bool valid;
-    } cases[] = {{"", true},      {"1", true},     {"1b", true},    {"1B- ", true},   {"1B-~", true},
-                 {"a", false},    {"11", false},   {"1B+", false},  {"1B-Q5", false}, {"1\xe9", false}};
+    } cases[] = {{"", true},   {"1", true},   {"1b", true},   {"1B- ", true},   {"1B-~", true},
+                 {"a", false}, {"11", false}, {"1B+", false}, {"1B-Q5", false}, {"1\xe9", false}};
     for (const auto &c : cases)
         EXPECT_EQ(edit.IsValid(QString::fromLatin1(c.text)), c.valid) << c.text;
     EXPECT_FALSE(edit.IsValid(QStringLiteral("1B-\t")));

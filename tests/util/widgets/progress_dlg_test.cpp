@@ -22,8 +22,7 @@ namespace {
 struct Owned {
     QWidget owner;
     QPointer<TProgressDlg> dlg = new TProgressDlg;
-    Owned()
-    {
+    Owned() {
         owner.show();
         dlg->Create(&owner);
     }
@@ -39,13 +38,14 @@ struct TotalCase {
     int steps;
 };
 
-std::ostream &operator<<(std::ostream &os, const TotalCase &c) { return os << c.items << " items"; }
+std::ostream &operator<<(std::ostream &os, const TotalCase &c) {
+    return os << c.items << " items";
+}
 
 class ProgressTotal : public ::testing::TestWithParam<TotalCase> {};
 
 // Every item is ticked: the bar ends on its last step, having moved once per k items.
-TEST_P(ProgressTotal, AtMostAThousandStepsOfKItems)
-{
+TEST_P(ProgressTotal, AtMostAThousandStepsOfKItems) {
     const TotalCase c = GetParam();
     Owned w;
     w.dlg->SetTotal(c.items);
@@ -64,16 +64,16 @@ TEST_P(ProgressTotal, AtMostAThousandStepsOfKItems)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ProgressTotal,
-                         ::testing::Values(TotalCase{1, 1, 1}, TotalCase{1000, 1, 1000}, TotalCase{1001, 2, 500},
-                                           TotalCase{2500, 3, 833}, TotalCase{1000000, 1000, 1000}));
+                         ::testing::Values(TotalCase{1, 1, 1}, TotalCase{1000, 1, 1000},
+                                           TotalCase{1001, 2, 500}, TotalCase{2500, 3, 833},
+                                           TotalCase{1000000, 1000, 1000}));
 
-TEST(ProgressDlg, PercentageOfPositionInRange)
-{
+TEST(ProgressDlg, PercentageOfPositionInRange) {
     const struct {
         int low, high, pos;
         const char *shown;
-    } cases[] = {{0, 100, 0, "0%"},   {0, 100, 37, "37%"},  {0, 100, 100, "100%"}, {0, 100, 150, "50%"},
-                 {0, 200, 50, "25%"}, {10, 20, 15, "50%"}, {0, 3, 1, "33%"},     {5, 5, 5, "100%"}};
+    } cases[] = {{0, 100, 0, "0%"},   {0, 100, 37, "37%"}, {0, 100, 100, "100%"}, {0, 100, 150, "50%"},
+                 {0, 200, 50, "25%"}, {10, 20, 15, "50%"}, {0, 3, 1, "33%"},      {5, 5, 5, "100%"}};
     Owned w;
     for (const auto &c : cases) {
         w.dlg->SetRange(c.low, c.high);
@@ -93,8 +93,7 @@ TEST(ProgressDlg, PercentageOfPositionInRange)
 
 // Cancel only raises a flag; the poll asks, No goes on without asking again until the next
 // Cancel, Yes cancels. The clicks arrive through the pump of the poll itself.
-TEST(ProgressDlg, CancelIsAskedAtThePollThatFollowsIt)
-{
+TEST(ProgressDlg, CancelIsAskedAtThePollThatFollowsIt) {
     MessageBoxRecorder boxes;
     boxes.setAnswers({IDNO, IDYES});
     Owned w;
@@ -119,8 +118,7 @@ TEST(ProgressDlg, CancelIsAskedAtThePollThatFollowsIt)
     EXPECT_TRUE(w.dlg->isVisible());
 }
 
-TEST(ProgressDlg, EnterDoesNotCloseOrCancel)
-{
+TEST(ProgressDlg, EnterDoesNotCloseOrCancel) {
     MessageBoxRecorder boxes;
     Owned w;
     QTest::keyClick(w.dlg, Qt::Key_Return);
@@ -130,8 +128,7 @@ TEST(ProgressDlg, EnterDoesNotCloseOrCancel)
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
-TEST(ProgressDlg, OwnerBlockedUntilOkFreesTheWindow)
-{
+TEST(ProgressDlg, OwnerBlockedUntilOkFreesTheWindow) {
     Owned w;
     EXPECT_EQ(QApplication::activeModalWidget(), w.dlg.data());
     EXPECT_TRUE(w.dlg->isEnabled());
@@ -142,8 +139,7 @@ TEST(ProgressDlg, OwnerBlockedUntilOkFreesTheWindow)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST(ProgressDlg, DeletedWhileShownGivesTheOwnerBack)
-{
+TEST(ProgressDlg, DeletedWhileShownGivesTheOwnerBack) {
     QWidget owner;
     owner.show();
     auto dlg = std::make_unique<TProgressDlg>(45126);

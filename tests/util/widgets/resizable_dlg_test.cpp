@@ -21,14 +21,12 @@ namespace {
 // Each test starts with an empty profile and the options at their defaults.
 class DialogBase : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QFile::remove(qEnvironmentVariable("PELMORA_PROFILE"));
         SetDialogEnvironment({});
         ScreenSize = QSize(1280, 1024);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetDialogEnvironment({});
         ScreenSize = QSize();
     }
@@ -40,8 +38,7 @@ public:
     FontProbe() : TScaledFontDlg(0x1234, nullptr) { setFont(QFont(QStringLiteral("Sans"), 8)); }
 
 protected:
-    void OnInitDialog() override
-    {
+    void OnInitDialog() override {
         shownPoints = font().pointSize();
         QTimer::singleShot(0, this, [this] { EndDialog(IDOK); });
     }
@@ -53,15 +50,13 @@ struct FontCase {
     int points;
 };
 
-std::ostream &operator<<(std::ostream &os, const FontCase &c)
-{
+std::ostream &operator<<(std::ostream &os, const FontCase &c) {
     return os << c.percent << "% viewer " << (c.viewerOpen ? "open" : "closed");
 }
 
 class ScaledFont : public DialogBase, public ::testing::WithParamInterface<FontCase> {};
 
-TEST_P(ScaledFont, TemplateFontScaledOnlyWithAViewer)
-{
+TEST_P(ScaledFont, TemplateFontScaledOnlyWithAViewer) {
     const FontCase c = GetParam();
     SetDialogEnvironment({[&] { return c.percent; }, [&] { return c.viewerOpen; }, {}});
     FontProbe dlg;
@@ -71,11 +66,11 @@ TEST_P(ScaledFont, TemplateFontScaledOnlyWithAViewer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, ScaledFont,
-                         ::testing::Values(FontCase{100, true, 8}, FontCase{150, false, 8}, FontCase{150, true, 12},
-                                           FontCase{75, true, 6}, FontCase{130, true, 10}));
+                         ::testing::Values(FontCase{100, true, 8}, FontCase{150, false, 8},
+                                           FontCase{150, true, 12}, FontCase{75, true, 6},
+                                           FontCase{130, true, 10}));
 
-TEST_F(DialogBase, EscapeEndsWithCancel)
-{
+TEST_F(DialogBase, EscapeEndsWithCancel) {
     TScaledFontDlg dlg(0x10, nullptr);
     QTimer::singleShot(0, &dlg, [&] { QTest::keyClick(&dlg, Qt::Key_Escape); });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
@@ -85,8 +80,7 @@ TEST_F(DialogBase, EscapeEndsWithCancel)
 class AnchoredDlg : public TResizableDlg {
 public:
     QWidget *control;
-    explicit AnchoredDlg(unsigned flags, bool saveSize = true) : TResizableDlg(0x3e8, nullptr)
-    {
+    explicit AnchoredDlg(unsigned flags, bool saveSize = true) : TResizableDlg(0x3e8, nullptr) {
         SetSaveSize(saveSize);
         control = new QPushButton(QStringLiteral("Go"), this);
         SetControlId(control, 100);
@@ -97,16 +91,14 @@ public:
     }
 };
 
-void SavePlacement(int cx, int cy, int left, int top)
-{
+void SavePlacement(int cx, int cy, int left, int top) {
     ProfileWriteInt(QStringLiteral("3e8"), QStringLiteral("CX"), cx);
     ProfileWriteInt(QStringLiteral("3e8"), QStringLiteral("CY"), cy);
     ProfileWriteInt(QStringLiteral("3e8"), QStringLiteral("LF"), left);
     ProfileWriteInt(QStringLiteral("3e8"), QStringLiteral("TO"), top);
 }
 
-TEST_F(DialogBase, FirstShowingUsesTheDefaultPlacement)
-{
+TEST_F(DialogBase, FirstShowingUsesTheDefaultPlacement) {
     AnchoredDlg dlg(0);
     dlg.show();
     EXPECT_EQ(dlg.frameGeometry(), QRect(10, 10, 645, 350));
@@ -117,15 +109,13 @@ struct PullBackCase {
     QRect expected;
 };
 
-std::ostream &operator<<(std::ostream &os, const PullBackCase &c)
-{
+std::ostream &operator<<(std::ostream &os, const PullBackCase &c) {
     return os << c.cx << 'x' << c.cy << " at " << c.left << ',' << c.top;
 }
 
 class PullBack : public DialogBase, public ::testing::WithParamInterface<PullBackCase> {};
 
-TEST_P(PullBack, SavedPlacementOffTheScreenComesBack)
-{
+TEST_P(PullBack, SavedPlacementOffTheScreenComesBack) {
     const PullBackCase c = GetParam();
     SavePlacement(c.cx, c.cy, c.left, c.top);
     AnchoredDlg dlg(0);
@@ -141,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Screen1280x1024, PullBack,
                                            PullBackCase{645, 2000, 10, 1100, {10, 768, 645, 256}},
                                            PullBackCase{645, 350, 1300, 1030, {635, 674, 645, 350}}));
 
-TEST_F(DialogBase, PlacementIsKeptAcrossShowingsUnlessSizeSavingIsOff)
-{
+TEST_F(DialogBase, PlacementIsKeptAcrossShowingsUnlessSizeSavingIsOff) {
     QRect left;
     {
         AnchoredDlg dlg(0);
@@ -177,12 +166,13 @@ struct AnchorCase {
     QRect expected; // after growing the dialog by 60 x 80
 };
 
-std::ostream &operator<<(std::ostream &os, const AnchorCase &c) { return os << "flags " << c.flags; }
+std::ostream &operator<<(std::ostream &os, const AnchorCase &c) {
+    return os << "flags " << c.flags;
+}
 
 class Anchors : public DialogBase, public ::testing::WithParamInterface<AnchorCase> {};
 
-TEST_P(Anchors, ControlsFollowTheEdgesAndComeBack)
-{
+TEST_P(Anchors, ControlsFollowTheEdgesAndComeBack) {
     const AnchorCase c = GetParam();
     AnchoredDlg dlg(c.flags);
     dlg.show();
@@ -203,8 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, Anchors,
                                            AnchorCase{8 | 2, {20, 30, 50, 120}},
                                            AnchorCase{15, {20, 30, 110, 120}}));
 
-TEST_F(DialogBase, NeverSmallerThanTheTemplate)
-{
+TEST_F(DialogBase, NeverSmallerThanTheTemplate) {
     AnchoredDlg dlg(4 | 8);
     dlg.show();
     dlg.resize(50, 40);

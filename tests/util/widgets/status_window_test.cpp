@@ -16,8 +16,7 @@ namespace {
 
 class StatusWindowParent : public ::testing::TestWithParam<bool> {};
 
-TEST_P(StatusWindowParent, LinesShowAndParentIsBlockedOnlyWhenAsked)
-{
+TEST_P(StatusWindowParent, LinesShowAndParentIsBlockedOnlyWhenAsked) {
     const bool disableParent = GetParam();
     QWidget parent;
     parent.show();

@@ -7,8 +7,7 @@
 namespace {
 class WidgetEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         static int argc = 1;
         static char name[] = "widget_test";
         static char *argv[] = {name, nullptr};
@@ -16,8 +15,7 @@ public:
         m_dir = new QTemporaryDir;
         qputenv("PELMORA_PROFILE", m_dir->filePath(QStringLiteral("profile.ini")).toLocal8Bit());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete m_dir;
         delete m_app;
     }

@@ -1,0 +1,147 @@
+// TrueType fonts by face name, drawn through the display device's painter.
+#include "dgn/draw_device.h"
+#include "dgn/draw_display.h"
+#include "dgn/geom_functions.h"
+#include "dgn/internal/font_kinds.h"
+
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+
+#include <cmath>
+
+namespace dgn {
+
+namespace {
+
+// Text bytes are Windows-1252.
+QString Decode(const unsigned char *p)
+{
+    static const char16_t high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                      0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    QString s;
+    for (; *p; ++p)
+        s += QChar(*p >= 0x80 && *p < 0xA0 ? high[*p - 0x80] : char16_t(*p));
+    return s;
+}
+
+} // namespace
+
+struct CTrueTypeFont::Impl
+{
+    QFont font;
+    int height = -1;
+    int escapement = -1;
+    double cellPerEm = 0;
+
+    // The font for a cell height in pixels and an escapement in tenths of a degree; remade on change.
+    void Select(const QString &face, int cellHeight, int tenths)
+    {
+        cellHeight = std::max(cellHeight, 2);
+        if (tenths < 0 || tenths > 3599)
+            tenths = 0;
+        if (cellHeight == height && tenths == escapement)
+            return;
+        if (cellPerEm <= 0) {
+            QFont probe(face);
+            probe.setPixelSize(1000);
+            const QFontMetricsF m(probe);
+            cellPerEm = m.height() > 0 ? m.height() / 1000.0 : 1.0;
+        }
+        font = QFont(face);
+        font.setStyleHint(QFont::SansSerif);
+        font.setPixelSize(std::max(1, int(std::lround(cellHeight / cellPerEm))));
+        height = cellHeight;
+        escapement = tenths;
+    }
+};
+
+CTrueTypeFont::CTrueTypeFont(const QByteArray &face)
+    : m_face(QString::fromLatin1(face.left(128))), m_impl(new Impl)
+{
+}
+
+CTrueTypeFont::~CTrueTypeFont() { delete m_impl; }
+
+double CTrueTypeFont::Width(IGDevice *device, const TextParams &t, const char *bytes)
+{
+    const unsigned char *chars = TextChars(bytes);
+    if (!device || device->GetDeviceType() != 1)
+        return CharCount(bytes) * t.size * 0.2;
+    auto *draw = static_cast<IGDraw *>(device);
+    const double pixel = draw->GetPixelSize();
+    if (pixel <= 0)
+        return 0;
+    m_impl->Select(m_face, int(t.size * 1.44 / pixel), t.is3D ? 0 : int(DEG(t.angle) * 10));
+    return QFontMetricsF(m_impl->font).horizontalAdvance(Decode(chars)) * pixel;
+}
+
+double CTrueTypeFont::GetWidth2D(IGDevice *device, GTEXT2 *text, const char *bytes)
+{
+    return Width(device, ReadText(text), bytes);
+}
+
+double CTrueTypeFont::GetWidth3D(IGDevice *device, GTEXT3 *text, const char *bytes)
+{
+    return Width(device, ReadText(text), bytes);
+}
+
+void CTrueTypeFont::Draw(IGDevice *device, const TextParams &t, const char *bytes)
+{
+    if (!device || device->GetDeviceType() != 1)
+        return;
+    auto *draw = static_cast<IGDraw *>(device);
+    QPainter *painter = draw->GetDC();
+    const double pixel = draw->GetPixelSize();
+    if (!painter || pixel <= 0)
+        return;
+    const QString text = Decode(TextChars(bytes));
+    if (text.isEmpty())
+        return;
+    m_impl->Select(m_face, int(t.size * 1.44 / pixel), t.is3D ? 0 : int(DEG(t.angle) * 10));
+    const QFontMetricsF metrics(m_impl->font);
+
+    GPOINT3 at = t.origin;
+    if (!t.vertical) {
+        GPOINT2 d;
+        GetJustOffset(Width(device, t, bytes), t.size * 1.165, t.layoutJust, 6, &d);
+        at.x += d.x;
+        at.y += d.y;
+    }
+    POINT p;
+    if (t.is3D) {
+        draw->WorldToDevice(&at, &p);
+    } else {
+        const GPOINT2 at2{at.x, at.y};
+        draw->WorldToDevice2D(&at2, &p);
+    }
+
+    painter->save();
+    painter->setFont(m_impl->font);
+    painter->setBrush(Qt::NoBrush);
+    painter->translate(p.x, p.y);
+    painter->rotate(-m_impl->escapement / 10.0);
+    // The point is the cell's top left corner.
+    if (!t.vertical) {
+        painter->drawText(QPointF(0, metrics.ascent()), text);
+    } else {
+        const double wx = metrics.horizontalAdvance(QLatin1Char('X'));
+        const double step = t.size / pixel;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const double x = (wx - metrics.horizontalAdvance(text.at(i))) / 2;
+            painter->drawText(QPointF(x, metrics.ascent() + step * double(i)), QString(text.at(i)));
+        }
+    }
+    painter->restore();
+}
+
+void CTrueTypeFont::Draw2D(IGDevice *device, GTEXT2 *text, const char *bytes) { Draw(device, ReadText(text), bytes); }
+void CTrueTypeFont::Draw3D(IGDevice *device, GTEXT3 *text, const char *bytes) { Draw(device, ReadText(text), bytes); }
+
+void CTrueTypeFont::DrawChar(FontRun &, unsigned char) {}
+
+CDgnFont *MakeTrueTypeFont(const QByteArray &face) { return new CTrueTypeFont(face); }
+
+} // namespace dgn
