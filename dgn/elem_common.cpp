@@ -3,6 +3,7 @@
 
 #include "dgn/design_file.h"
 #include "dgn/geom_matrix.h"
+#include "dgn/misc_stg.h"
 
 
 namespace dgn {
@@ -39,6 +40,15 @@ void SetSymbology(CGraphicElement *e, IGDevice *device)
   device->SetColor(quint32(e->m_color));
   device->SetWeight(quint32(e->m_weight));
   device->SetStyle(quint32(e->m_style));
+}
+
+void AssignBytes(IStg *s, const quint8 *bytes, std::size_t n)
+{
+  s->Clear();
+  if (!bytes || !n)
+    return;
+  const QByteArray copy(reinterpret_cast<const char *>(bytes), qsizetype(n));
+  s->Append(copy.constData(), unsigned(n));
 }
 
 CElement *FindInFile(CElement *e, ElementId id)

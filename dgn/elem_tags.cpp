@@ -62,11 +62,7 @@ template <int D> bool ReadValue(CTag<D> *t, RawCursor *c, bool v7)
   case TagValue_Text: {
     const unsigned n = qMin<unsigned>(L, unsigned(c->Remaining()));
     const quint8 *b = c->Take(n);
-    std::size_t len = 0;
-    while (b && len < n && b[len])
-      ++len;
-    if (b && len)
-      t->m_text->Append(reinterpret_cast<const char *>(b), unsigned(len));
+    elem::AssignBytes(t->m_text, b, n);
     return n == L;
   }
   case TagValue_Short: t->m_short = qint16(ReadLE16(c)); break;

@@ -101,9 +101,7 @@ template <int D> bool CText<D>::ReadV7(RawCursor *cursor)
   // A count reaching past the record takes what is there.
   const unsigned n = qMin<unsigned>(count, unsigned(cursor->Remaining()));
   const quint8 *bytes = cursor->Take(n);
-  m_text->Clear();
-  if (bytes && n)
-    m_text->Append(reinterpret_cast<const char *>(bytes), n);
+  AssignBytes(m_text, bytes, n);
   m_geom.height = m_geom.heightMultiplier * MultiplierToUor;
   m_geom.length = count * m_geom.lengthMultiplier * MultiplierToUor;
   m_geom.byteCount = quint16(count);
@@ -145,9 +143,8 @@ template <int D> bool CText<D>::ReadV8(RawCursor *cursor)
     m_marker[0] = quint16(text[0] | (text[1] << 8));
     m_marker[1] = quint16(text[2] | (text[3] << 8));
   }
-  m_text->Clear();
-  if (text && area > unsigned(m_markerCount))
-    m_text->Append(reinterpret_cast<const char *>(text + m_markerCount), area - unsigned(m_markerCount));
+  AssignBytes(m_text, text ? text + m_markerCount : nullptr,
+              area > unsigned(m_markerCount) ? area - unsigned(m_markerCount) : 0);
   const unsigned fieldBytes = qMin<unsigned>(3 * k, unsigned(cursor->Remaining()));
   const quint8 *fields = cursor->Take(fieldBytes);
   m_enterData = fields ? QByteArray(reinterpret_cast<const char *>(fields), qsizetype(fieldBytes)) : QByteArray();

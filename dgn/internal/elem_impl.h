@@ -56,6 +56,8 @@ bool WriteTail(CElement *e, RawWriter *cursor, const quint8 *recordStart);
 // Draws the element into a fresh extents device with a null walker.
 GEXTENTS MeasureExtents(CGraphicElement *e);
 void SetSymbology(CGraphicElement *e, IGDevice *device);
+// The string becomes the n bytes (up to a zero byte among them), read no further.
+void AssignBytes(IStg *s, const quint8 *bytes, std::size_t n);
 // The element of the file with the id, or null.
 CElement *FindInFile(CElement *e, ElementId id);
 
