@@ -48,7 +48,7 @@ std::shared_ptr<FileColorTable> FileColours(IDgnFile *file)
 }
 
 // Draws the graphic elements of the active model, headers drawing their components.
-void DrawModel(IDgnFile *file, IGDevice *device)
+void DrawModel(IDgnFile *file, int model, IGDevice *device)
 {
   device->AttachFile(file);
   std::unique_ptr<IEnumRecords> records(file->MakeEnum(nullptr));
@@ -56,7 +56,7 @@ void DrawModel(IDgnFile *file, IGDevice *device)
     return;
   records->DisplayedGraphicsOnly();
   records->SkipNonModel();
-  records->SetModel(file->GetActiveModel());
+  records->SetModel(model < 0 ? file->GetActiveModel() : model);
   while (IRecord *r = records->Next())
     if (auto *e = dynamic_cast<IEntity *>(r))
       e->Draw(records->GetWalker(), device);
@@ -65,6 +65,7 @@ void DrawModel(IDgnFile *file, IGDevice *device)
 struct RenderCase {
   const char *file;
   double minInk;  // share of the image's pixels drawn
+  int model = -1;  // the active model when negative
 };
 
 class Render : public ::testing::TestWithParam<RenderCase> {};
@@ -80,7 +81,7 @@ TEST_P(Render, DrawingFillsTheFittedView)
   ASSERT_TRUE(file->Open(kOutside + "/" + GetParam().file));
 
   std::unique_ptr<IGExtents> extents(IGExtents::Make());
-  DrawModel(file, extents.get());
+  DrawModel(file, GetParam().model, extents.get());
   const GEXTENTS box = *extents->GetExtents();
   ASSERT_TRUE(box.valid);
 
@@ -93,7 +94,7 @@ TEST_P(Render, DrawingFillsTheFittedView)
     std::unique_ptr<IGDraw> device(IGDraw::Make(&painter, &client, false));
     ASSERT_TRUE(device);
     device->FitExtents(&box);
-    DrawModel(file, device.get());
+    DrawModel(file, GetParam().model, device.get());
   }
   file->Release();
   SetDeviceFileAccess(saved);
@@ -102,7 +103,8 @@ TEST_P(Render, DrawingFillsTheFittedView)
 
   const QString dir = QStringLiteral(PELMORA_BINARY_DIR) + "/dgn_render";
   QDir().mkpath(dir);
-  image.save(dir + "/" + QString(GetParam().file).section('/', -1) + ".png");
+  const QString model = GetParam().model < 0 ? QString() : QString("_model%1").arg(GetParam().model);
+  image.save(dir + "/" + QString(GetParam().file).section('/', -1) + model + ".png");
 
   // Ink, and ink reaching out to the fitted box on both axes.
   long ink = 0;
@@ -123,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Render,
                          ::testing::Values(RenderCase{"dgn7/smalltest.dgn", 0.002}, RenderCase{"dgn7/testDGN7.dgn", 0.002},
                                            RenderCase{"dgn7/samp15.dgn", 0.02}, RenderCase{"dgn7/tag.dgn", 0.01},
                                            RenderCase{"dgn8/test_dgnv8.dgn", 0.002}, RenderCase{"dgn8/Sample.dgn", 0.02},
-                                           RenderCase{"dgn8/PlaceCell.dgn", 0.0003}, RenderCase{"dgn8/leader.dgn", 0.002}));
+                                           RenderCase{"dgn8/PlaceCell.dgn", 0.0003}, RenderCase{"dgn8/leader.dgn", 0.002},
+                                           RenderCase{"dgn8/leader.dgn", 0.002, 0}, RenderCase{"dgn8/Sample.dgn", 0.02, 0}));
 
 } // namespace
