@@ -338,6 +338,32 @@ TEST(Dgn8Readings, AgreeWithReferenceReading)
   EXPECT_GE(compared, 10);
 }
 
+// Version 7 reference attachments (type 5 on level 9, type 66 on level 5) become type 100 with
+// their file names and the eight level masks of their views; the files they name are not here.
+TEST(Dgn7Readings, ReferenceAttachmentsKeepNamesAndLevelMasks)
+{
+  OpenFile open(kOutside + "/dgn7/testDGN7.dgn");
+  ASSERT_TRUE(open.loaded);
+  std::set<QByteArray> names;
+  int attachments = 0;
+  CRecord *f = open.file->GetImpl();
+  for (CRecord *r = f->NextRecord(); r && r != f->EndMarker(); r = r->NextRecord()) {
+    auto *x = dynamic_cast<CXRef *>(r);
+    if (!x)
+      continue;
+    ++attachments;
+    EXPECT_EQ(x->GetType(), 100u);
+    names.insert(QByteArray(x->m_fileName->GetText()));
+    auto *face = static_cast<IXRef *>(x->Face());
+    for (int view = 0; view < 8; ++view)
+      EXPECT_TRUE(face->GetViewLevelMask(view)) << view;
+    EXPECT_EQ(face->GetAttachedFile(), nullptr);
+  }
+  EXPECT_EQ(attachments, 10);
+  EXPECT_TRUE(names.count("facilities.dgn"));
+  EXPECT_TRUE(names.count("state.dgn"));
+}
+
 TEST(Dgn7Readings, MalformedFileReadsWithoutFeatures)
 {
   OpenFile open(kOutside + "/dgn7/knot_oob.dgn");
