@@ -11,7 +11,6 @@
 #include <QtGui/QPainter>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 using namespace dgn;
@@ -36,16 +35,6 @@ private:
   std::unique_ptr<QGuiApplication> m_app;
 };
 const auto *const g_gui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
-
-std::shared_ptr<FileColorTable> FileColours(IDgnFile *file)
-{
-  const quint8 *table = file ? file->GetColorTable() : nullptr;
-  if (!table)
-    return nullptr;
-  auto colours = std::make_shared<FileColorTable>();
-  std::memcpy(colours->rgb, table, sizeof colours->rgb);
-  return colours;
-}
 
 // Draws the graphic elements of the active model, headers drawing their components.
 void DrawModel(IDgnFile *file, int model, IGDevice *device)
@@ -73,10 +62,6 @@ class Render : public ::testing::TestWithParam<RenderCase> {};
 TEST_P(Render, DrawingFillsTheFittedView)
 {
   DgnTkInit(97, false);
-  const DeviceFileAccess saved = GetDeviceFileAccess();
-  DeviceFileAccess access = saved;
-  access.colorTable = &FileColours;
-  SetDeviceFileAccess(access);
   IDgnFile *file = IDgnFile::Make();
   ASSERT_TRUE(file->Open(kOutside + "/" + GetParam().file));
 
@@ -97,7 +82,6 @@ TEST_P(Render, DrawingFillsTheFittedView)
     DrawModel(file, GetParam().model, device.get());
   }
   file->Release();
-  SetDeviceFileAccess(saved);
   DgnTkEnd();
   EndFonts();  // the font registry keeps the last file's font cache until told
 
