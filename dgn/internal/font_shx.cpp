@@ -83,8 +83,11 @@ struct Machine
             return;
         const GPOINT2 to{pos.x + dx * factor, pos.y + dy * factor};
         GELA2 arc;
-        // A bulge of 0 is a straight segment; 127 a half circle.
-        if (bulge == 0 || !CalcBulgeArc2(&pos, &to, bulge / 127.0, &arc)) {
+        // A bulge of 0 is a straight segment; 127 a half circle. The arc geometry runs counter-clockwise
+        // from its first point, so a clockwise (negative) bulge is made from the other end.
+        const bool made = bulge > 0 ? CalcBulgeArc2(&pos, &to, bulge / 127.0, &arc)
+                                    : bulge < 0 && CalcBulgeArc2(&to, &pos, -bulge / 127.0, &arc);
+        if (!made) {
             MoveTo(to, true);
             return;
         }
