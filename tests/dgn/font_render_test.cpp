@@ -1,0 +1,112 @@
+// Text drawn on the display device with each built-in stroke font and a TrueType face: every line
+// leaves ink of the expected height, and the picture is written for a person to look at
+// (font_render.png in the build folder).
+#include "dgn/draw_device.h"
+#include "dgn/draw_display.h"
+#include "dgn/internal/font_kinds.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace dgn;
+
+// Rows of the image with ink (not white) between two rows.
+QRect InkBounds(const QImage &img, int top, int bottom)
+{
+    QRect box;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != qRgb(255, 255, 255))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST(FontRender, BuiltinAndTrueTypeTextOnTheDisplay)
+{
+    // TrueType faces need the application's font database.
+    static int argc = 1;
+    static char name[] = "font_render_test";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    const int width = 1200, height = 580;
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    RECT client{0, 0, width, height};
+    std::unique_ptr<IGDraw> draw(IGDraw::Make(&painter, &client, false));
+    ASSERT_NE(draw, nullptr);
+    // One design unit per pixel: a view exactly the size of the image.
+    GVIEW view{};
+    view.centerX = width / 2.0;
+    view.centerY = height / 2.0;
+    view.deltaX = width;
+    view.deltaY = height;
+    for (int i = 0; i < 9; ++i)
+        view.rot[i] = i % 4 == 0 ? 1 : 0;
+    draw->SetView(&view);
+    ASSERT_NEAR(draw->GetPixelSize(), 1.0, 1e-9);
+    draw->SetColor(1);
+    draw->SetWeight(1);
+
+    const char *text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789";
+    const char *second = "abcdefghijklmnopqrstuvwxyz \xB0\xB1\xB2\xB3\xD8 .,;:!?()+-/*=\"'&";
+    const double size = 30;
+    struct Line
+    {
+        const char *font;
+        double baseline; // in design units, y up
+    } lines[] = {{"STDTEXT.FNT", 520}, {"SMOOTH.FNT", 390}, {"FANCY.FNT", 260}, {"", 130}};
+    for (const Line &l : lines) {
+        CDgnFont *font = *l.font ? MakeStrokeFont(QLatin1String(l.font)) : MakeTrueTypeFont("DejaVu Sans");
+        ASSERT_NE(font, nullptr) << l.font;
+        GTEXT2 t{};
+        t.lengthMultiplier = t.heightMultiplier = 1;
+        t.height = size;
+        t.origin = {20, l.baseline};
+        font->Draw2D(draw.get(), &t, text);
+        GTEXT2 below = t;
+        below.origin.y -= 1.5 * size;
+        font->Draw2D(draw.get(), &below, second);
+        if (!*l.font) {
+            // On the display a TrueType text measures its glyphs: wider than nothing, narrower than the image.
+            const double w = font->GetWidth2D(draw.get(), &t, text);
+            EXPECT_GT(w, 400);
+            EXPECT_LT(w, width);
+        }
+        font->Release();
+    }
+    // The same string turned a quarter to the left, standing up at the right.
+    CDgnFont *font = MakeStrokeFont(QStringLiteral("SMOOTH.FNT"));
+    GTEXT2 up{};
+    up.lengthMultiplier = up.heightMultiplier = 1;
+    up.height = 20;
+    up.rotation = M_PI / 2;
+    up.origin = {1170, 20};
+    font->Draw2D(draw.get(), &up, "turned text");
+    font->Release();
+    draw.reset();
+    painter.end();
+    img.save(QStringLiteral(PELMORA_BINARY_DIR "/font_render.png"));
+
+    // Device rows grow downward: the baseline at design y b is row height - b.
+    for (const Line &l : lines) {
+        const int base = height - int(l.baseline);
+        const QRect ink = InkBounds(img, base - 60, base + 20);
+        ASSERT_FALSE(ink.isEmpty()) << l.font;
+        EXPECT_GT(ink.width(), 600) << l.font;
+        if (*l.font) {
+            // Capitals reach one text size above the baseline, descenders go below it.
+            EXPECT_NEAR(base - ink.top(), size, 2) << l.font;
+            EXPECT_GT(ink.bottom(), base) << l.font;
+        }
+    }
+    const QRect turned = InkBounds(img, 0, height);
+    EXPECT_GE(turned.right(), 1150);
+}
+
+} // namespace
