@@ -15,8 +15,7 @@ namespace dgn {
 namespace {
 
 // Text bytes are Windows-1252.
-QString Decode(const unsigned char *p)
-{
+QString Decode(const unsigned char *p) {
     static const char16_t high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
                                       0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -29,16 +28,14 @@ QString Decode(const unsigned char *p)
 
 } // namespace
 
-struct CTrueTypeFont::Impl
-{
+struct CTrueTypeFont::Impl {
     QFont font;
     int height = -1;
     int escapement = -1;
     double cellPerEm = 0;
 
     // The font for a cell height in pixels and an escapement in tenths of a degree; remade on change.
-    void Select(const QString &face, int cellHeight, int tenths)
-    {
+    void Select(const QString &face, int cellHeight, int tenths) {
         cellHeight = std::max(cellHeight, 2);
         if (tenths < 0 || tenths > 3599)
             tenths = 0;
@@ -59,14 +56,13 @@ struct CTrueTypeFont::Impl
 };
 
 CTrueTypeFont::CTrueTypeFont(const QByteArray &face)
-    : m_face(QString::fromLatin1(face.left(128))), m_impl(new Impl)
-{
+    : m_face(QString::fromLatin1(face.left(128))), m_impl(new Impl) {}
+
+CTrueTypeFont::~CTrueTypeFont() {
+    delete m_impl;
 }
 
-CTrueTypeFont::~CTrueTypeFont() { delete m_impl; }
-
-double CTrueTypeFont::Width(IGDevice *device, const TextParams &t, const char *bytes)
-{
+double CTrueTypeFont::Width(IGDevice *device, const TextParams &t, const char *bytes) {
     const unsigned char *chars = TextChars(bytes);
     if (!device || device->GetDeviceType() != 1)
         return CharCount(bytes) * t.size * 0.2;
@@ -78,18 +74,15 @@ double CTrueTypeFont::Width(IGDevice *device, const TextParams &t, const char *b
     return QFontMetricsF(m_impl->font).horizontalAdvance(Decode(chars)) * pixel;
 }
 
-double CTrueTypeFont::GetWidth2D(IGDevice *device, GTEXT2 *text, const char *bytes)
-{
+double CTrueTypeFont::GetWidth2D(IGDevice *device, GTEXT2 *text, const char *bytes) {
     return Width(device, ReadText(text), bytes);
 }
 
-double CTrueTypeFont::GetWidth3D(IGDevice *device, GTEXT3 *text, const char *bytes)
-{
+double CTrueTypeFont::GetWidth3D(IGDevice *device, GTEXT3 *text, const char *bytes) {
     return Width(device, ReadText(text), bytes);
 }
 
-void CTrueTypeFont::Draw(IGDevice *device, const TextParams &t, const char *bytes)
-{
+void CTrueTypeFont::Draw(IGDevice *device, const TextParams &t, const char *bytes) {
     if (!device || device->GetDeviceType() != 1)
         return;
     auto *draw = static_cast<IGDraw *>(device);
@@ -137,11 +130,17 @@ void CTrueTypeFont::Draw(IGDevice *device, const TextParams &t, const char *byte
     painter->restore();
 }
 
-void CTrueTypeFont::Draw2D(IGDevice *device, GTEXT2 *text, const char *bytes) { Draw(device, ReadText(text), bytes); }
-void CTrueTypeFont::Draw3D(IGDevice *device, GTEXT3 *text, const char *bytes) { Draw(device, ReadText(text), bytes); }
+void CTrueTypeFont::Draw2D(IGDevice *device, GTEXT2 *text, const char *bytes) {
+    Draw(device, ReadText(text), bytes);
+}
+void CTrueTypeFont::Draw3D(IGDevice *device, GTEXT3 *text, const char *bytes) {
+    Draw(device, ReadText(text), bytes);
+}
 
 void CTrueTypeFont::DrawChar(FontRun &, unsigned char) {}
 
-CDgnFont *MakeTrueTypeFont(const QByteArray &face) { return new CTrueTypeFont(face); }
+CDgnFont *MakeTrueTypeFont(const QByteArray &face) {
+    return new CTrueTypeFont(face);
+}
 
 } // namespace dgn

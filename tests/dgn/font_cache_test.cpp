@@ -18,11 +18,9 @@ namespace {
 
 using namespace dgn;
 
-class FontCache : public ::testing::Test
-{
+class FontCache : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(DgnTkInit(97, false));
         ASSERT_TRUE(dir.isValid());
         // The folder is named in capitals, the file in mixed case; the setting uses neither.
@@ -33,13 +31,11 @@ protected:
         file = IDgnFile::Make();
         ASSERT_NE(file, nullptr);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         EndFonts();
         DgnTkEnd();
     }
-    void Name(int number, const char *name)
-    {
+    void Name(int number, const char *name) {
         IFontTbl *entry = IFontTbl::Make(file, 0, 0);
         entry->SetFontNumber(short(number));
         entry->SetName(QByteArray(name));
@@ -49,8 +45,7 @@ protected:
     IDgnFile *file = nullptr;
 };
 
-TEST_F(FontCache, NumbersGiveTheirKindOfFont)
-{
+TEST_F(FontCache, NumbersGiveTheirKindOfFont) {
     Name(600, "romans");
     Name(601, "nosuch");
     Name(602, "../DGNFONTS/Romans");
@@ -59,26 +54,24 @@ TEST_F(FontCache, NumbersGiveTheirKindOfFont)
     CDgnFont *fallback = GetFileFont(file, 0);
     ASSERT_NE(fallback, nullptr);
     EXPECT_NE(dynamic_cast<CFntFont *>(fallback), nullptr);
-    struct Case
-    {
+    struct Case {
         int number;
         const char *kind;
     } cases[] = {
-        {3, "default"},    // no resource file
-        {600, "shx"},      // romans -> DGNFONTS/Romans.shx
-        {601, "default"},  // no such file
-        {602, "default"},  // a name is never a path
-        {700, "default"},  // no name in the font table
-        {1024, "truetype"},
-        {1500, "default"},
+        {3, "default"},   // no resource file
+        {600, "shx"},     // romans -> DGNFONTS/Romans.shx
+        {601, "default"}, // no such file
+        {602, "default"}, // a name is never a path
+        {700, "default"}, // no name in the font table
+        {1024, "truetype"}, {1500, "default"},
     };
     for (const Case &c : cases) {
         CDgnFont *font = GetFileFont(file, c.number);
         ASSERT_NE(font, nullptr) << c.number;
-        const std::string kind = font == fallback                            ? "default"
-                                 : dynamic_cast<CShxFont *>(font)            ? "shx"
-                                 : dynamic_cast<CTrueTypeFont *>(font)       ? "truetype"
-                                                                             : "other";
+        const std::string kind = font == fallback                      ? "default"
+                                 : dynamic_cast<CShxFont *>(font)      ? "shx"
+                                 : dynamic_cast<CTrueTypeFont *>(font) ? "truetype"
+                                                                       : "other";
         EXPECT_EQ(kind, c.kind) << c.number;
         if (kind != "default") {
             EXPECT_EQ(font->Number(), c.number);
@@ -92,8 +85,7 @@ TEST_F(FontCache, NumbersGiveTheirKindOfFont)
     fallback->Release();
 }
 
-TEST_F(FontCache, LookupsShareOneObjectCountedByReference)
-{
+TEST_F(FontCache, LookupsShareOneObjectCountedByReference) {
     Name(600, "romans");
     CDgnFont *first = GetFileFont(file, 600);
     ASSERT_NE(first, nullptr);
@@ -118,8 +110,7 @@ TEST_F(FontCache, LookupsShareOneObjectCountedByReference)
     theirs->Release();
 }
 
-TEST_F(FontCache, TwentyFontsThenTheDefault)
-{
+TEST_F(FontCache, TwentyFontsThenTheDefault) {
     // Slot 0 holds the default font; nineteen more fit.
     for (int n = 0; n < 20; ++n)
         Name(1024 + n, "DejaVu Sans");
@@ -142,8 +133,7 @@ TEST_F(FontCache, TwentyFontsThenTheDefault)
     fallback->Release();
 }
 
-TEST_F(FontCache, ResourceFontsBelow512WhenAFileIsLoaded)
-{
+TEST_F(FontCache, ResourceFontsBelow512WhenAFileIsLoaded) {
     // Without a resource file every number below 512 is the default font; a refused file changes nothing.
     CDgnFont *fallback = GetFileFont(file, 0);
     CDgnFont *three = GetFileFont(file, 3);
@@ -157,8 +147,7 @@ TEST_F(FontCache, ResourceFontsBelow512WhenAFileIsLoaded)
     EXPECT_EQ(GetFileFont(nullptr, 3), nullptr);
 }
 
-TEST_F(FontCache, ExtentsDeviceMeasuresTrueTypeTextOfTheAttachedFile)
-{
+TEST_F(FontCache, ExtentsDeviceMeasuresTrueTypeTextOfTheAttachedFile) {
     Name(1024, "DejaVu Sans");
     IGExtents *extents = IGExtents::Make();
     ASSERT_NE(extents, nullptr);
@@ -177,16 +166,19 @@ TEST_F(FontCache, ExtentsDeviceMeasuresTrueTypeTextOfTheAttachedFile)
     delete extents;
 }
 
-TEST(TrueTypeFont, WidthOffTheDisplayIsCharactersTimesSizeTimesFifth)
-{
+TEST(TrueTypeFont, WidthOffTheDisplayIsCharactersTimesSizeTimesFifth) {
     IGExtents *extents = IGExtents::Make();
     ASSERT_NE(extents, nullptr);
     CDgnFont *font = MakeTrueTypeFont("DejaVu Sans");
-    struct Case
-    {
+    struct Case {
         const char *text;
         double size, width;
-    } cases[] = {{"HELLO", 10, 10}, {"A", 5, 1}, {"", 5, 0}, {"\xFF\x01\x02\x03" "AB", 10, 4}};
+    } cases[] = {{"HELLO", 10, 10},
+                 {"A", 5, 1},
+                 {"", 5, 0},
+                 {"\xFF\x01\x02\x03"
+                  "AB",
+                  10, 4}};
     for (const Case &c : cases) {
         GTEXT2 t{};
         t.lengthMultiplier = t.heightMultiplier = 1;

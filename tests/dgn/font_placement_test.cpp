@@ -15,8 +15,7 @@ namespace {
 using namespace dgn;
 
 // A font whose strings are one unit wide per character at any size.
-class FixedFont final : public CDgnFont
-{
+class FixedFont final : public CDgnFont {
 public:
     void Draw3D(IGDevice *, GTEXT3 *, const char *) override {}
     void Draw2D(IGDevice *, GTEXT2 *, const char *) override {}
@@ -27,12 +26,10 @@ protected:
     void DrawChar(FontRun &, unsigned char) override {}
 };
 
-struct FontRef
-{
+struct FontRef {
     CDgnFont *font;
     explicit FontRef(CDgnFont *f) : font(f) {}
-    ~FontRef()
-    {
+    ~FontRef() {
         if (font)
             font->Release();
     }
@@ -40,8 +37,7 @@ struct FontRef
 };
 
 GTEXT2 Text2(double size, GPOINT2 origin = {0, 0}, double angle = 0, int just = 2, int layout = 0,
-             const void *attributes = nullptr)
-{
+             const void *attributes = nullptr) {
     GTEXT2 t{};
     t.justification = int16_t(just);
     t.lengthMultiplier = t.heightMultiplier = 1;
@@ -53,15 +49,14 @@ GTEXT2 Text2(double size, GPOINT2 origin = {0, 0}, double angle = 0, int just = 
     return t;
 }
 
-void ExpectPoint(const GPOINT2 &p, double x, double y, const char *what)
-{
+void ExpectPoint(const GPOINT2 &p, double x, double y, const char *what) {
     EXPECT_NEAR(p.x, x, 1e-9) << what;
     EXPECT_NEAR(p.y, y, 1e-9) << what;
 }
 
-TEST(FontJustification, CodesMapToTableIndexes)
-{
-    const int expected[26] = {6, 3, 0, 0, 0, 0, 7, 4, 1, 0, 0, 0, 8, 5, 2, 0, 12, 0, 0, 0, 13, 0, 0, 0, 14, 0};
+TEST(FontJustification, CodesMapToTableIndexes) {
+    const int expected[26] = {6, 3, 0, 0,  0, 0, 7, 4,  1, 0, 0, 0,  8,
+                              5, 2, 0, 12, 0, 0, 0, 13, 0, 0, 0, 14, 0};
     for (int code = 0; code < 26; ++code)
         EXPECT_EQ(CvtJust(code), expected[code]) << "code " << code;
     EXPECT_EQ(CvtJust(-1), 0);
@@ -69,19 +64,17 @@ TEST(FontJustification, CodesMapToTableIndexes)
     EXPECT_EQ(CvtJust(0x7FFF), 0);
 }
 
-TEST(FontJustification, OffsetsBetweenPointsOfABox)
-{
-    struct Case
-    {
+TEST(FontJustification, OffsetsBetweenPointsOfABox) {
+    struct Case {
         int from, to;
         double x, y;
     } cases[] = {
-        {6, 2, 10, -2},     // top left to bottom right
-        {0, 0, 0, 0},       {0, 8, 10, 2},      {1, 7, 0, 2},     {7, 1, 0, -2},
-        {0, 4, 5, 0.8},     {9, 10, 10.8, 0},   // middle row, 0.2 x height outside on both sides
-        {11, 15, 10.8, 0},  {20, 16, -10.8, 0}, {16, 11, 0, -2.9}, // margins: 0.25 below, 0.2 above
-        {12, 0, 0, 0.5},    {17, 6, 0, -0.4},   {3, 5, 10, 0},
-        {-4, 2, 10, 0},     {2, 99, -10, 0},    // indexes outside the table read row 0
+        {6, 2, 10, -2}, // top left to bottom right
+        {0, 0, 0, 0},      {0, 8, 10, 2},      {1, 7, 0, 2},      {7, 1, 0, -2},
+        {0, 4, 5, 0.8},    {9, 10, 10.8, 0}, // middle row, 0.2 x height outside on both sides
+        {11, 15, 10.8, 0}, {20, 16, -10.8, 0}, {16, 11, 0, -2.9}, // margins: 0.25 below, 0.2 above
+        {12, 0, 0, 0.5},   {17, 6, 0, -0.4},   {3, 5, 10, 0},     {-4, 2, 10, 0},
+        {2, 99, -10, 0}, // indexes outside the table read row 0
     };
     FixedFont *font = new FixedFont;
     for (const Case &c : cases) {
@@ -93,29 +86,35 @@ TEST(FontJustification, OffsetsBetweenPointsOfABox)
     EXPECT_EQ(font->Release(), 0);
 }
 
-TEST(FontPlacement, BoxesOfHorizontalRotatedLaidOutAndVerticalText)
-{
+TEST(FontPlacement, BoxesOfHorizontalRotatedLaidOutAndVerticalText) {
     FontRef font(new FixedFont);
     const unsigned char vertical[8] = {0, 0, 0, 0, 0x10, 0, 0, 0};
-    struct Case
-    {
+    struct Case {
         const char *what;
         GTEXT2 text;
         const char *bytes;
         GPOINT2 box[4], margin[4];
     } cases[] = {
-        {"horizontal", Text2(2, {100, 50}), "0123456789",
+        {"horizontal",
+         Text2(2, {100, 50}),
+         "0123456789",
          {{100, 50}, {110, 50}, {110, 52}, {100, 52}},
          {{99.6, 49.5}, {110.4, 49.5}, {110.4, 52.4}, {99.6, 52.4}}},
-        {"quarter turn", Text2(2, {100, 50}, M_PI / 2), "0123456789",
+        {"quarter turn",
+         Text2(2, {100, 50}, M_PI / 2),
+         "0123456789",
          {{100, 50}, {100, 60}, {98, 60}, {98, 50}},
          {{100.5, 49.6}, {100.5, 60.4}, {97.6, 60.4}, {97.6, 49.6}}},
-        {"laid out from the bottom centre", Text2(2, {0, 0}, 0, 2, 1), "0123456789",
+        {"laid out from the bottom centre",
+         Text2(2, {0, 0}, 0, 2, 1),
+         "0123456789",
          {{-5, 0}, {5, 0}, {5, 2}, {-5, 2}},
          {{-5.4, -0.5}, {5.4, -0.5}, {5.4, 2.4}, {-5.4, 2.4}}},
         // Five characters of size 2 stand in a box 2 wide and 6 high hanging from the origin; its
         // margins are taken from that height.
-        {"vertical", Text2(2, {0, 0}, 0, 2, 0, vertical), "ABCDE",
+        {"vertical",
+         Text2(2, {0, 0}, 0, 2, 0, vertical),
+         "ABCDE",
          {{0, -6}, {2, -6}, {2, 0}, {0, 0}},
          {{-1.2, -7.5}, {3.2, -7.5}, {3.2, 1.2}, {-1.2, 1.2}}},
     };
@@ -134,8 +133,7 @@ TEST(FontPlacement, BoxesOfHorizontalRotatedLaidOutAndVerticalText)
     }
 }
 
-TEST(FontPlacement, ThreeDimensionalBoxesFollowTheQuaternion)
-{
+TEST(FontPlacement, ThreeDimensionalBoxesFollowTheQuaternion) {
     FontRef font(new FixedFont);
     GTEXT3 t{};
     t.lengthMultiplier = t.heightMultiplier = 1;
@@ -159,14 +157,13 @@ TEST(FontPlacement, ThreeDimensionalBoxesFollowTheQuaternion)
     EXPECT_NEAR(box[3].y - box[0].y, 0, 1e-9);
 }
 
-TEST(FontPlacement, UserOriginsByJustificationAndBack)
-{
+TEST(FontPlacement, UserOriginsByJustificationAndBack) {
     FontRef font(new FixedFont);
-    struct Case
-    {
+    struct Case {
         int code;
         double x, y; // user origin of "0123456789" (10 x 2) stored at (0, 0)
-    } cases[] = {{2, 0, 0}, {0, 0, 2}, {14, 10, 0}, {7, 5, 0.8}, {12, 10, 2}, {16, 0, -0.5}, {24, 10, -0.5}, {3, 0, 0}};
+    } cases[] = {{2, 0, 0},   {0, 0, 2},     {14, 10, 0},    {7, 5, 0.8},
+                 {12, 10, 2}, {16, 0, -0.5}, {24, 10, -0.5}, {3, 0, 0}};
     for (const Case &c : cases) {
         GTEXT2 t = Text2(2, {0, 0}, 0, c.code);
         GPOINT2 user;
@@ -193,16 +190,20 @@ TEST(FontPlacement, UserOriginsByJustificationAndBack)
     EXPECT_NEAR(t3.origin.z, 7, 1e-9);
 }
 
-TEST(FontPlacement, WideTextMarkersAreSkippedWithinTheString)
-{
-    struct Case
-    {
+TEST(FontPlacement, WideTextMarkersAreSkippedWithinTheString) {
+    struct Case {
         const char *bytes;
         int count;
     } cases[] = {
-        {"\xFF\x01\x02\x03\xFE\x05" "AB", 2}, // both markers: the characters start at the seventh byte
-        {"\xFF\x01\x02\x03" "ABC", 3},
-        {"\xFE\x01" "ABCD", 4},
+        {"\xFF\x01\x02\x03\xFE\x05"
+         "AB",
+         2}, // both markers: the characters start at the seventh byte
+        {"\xFF\x01\x02\x03"
+         "ABC",
+         3},
+        {"\xFE\x01"
+         "ABCD",
+         4},
         {"\xFF\x01", 0}, // a marker cut short by the terminator is not read past
         {"\xFE", 0},
         {"", 0},

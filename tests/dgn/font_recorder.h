@@ -12,19 +12,17 @@ namespace fonttest {
 
 using namespace dgn;
 
-struct Segment
-{
+struct Segment {
     GPOINT2 a, b;
 };
 
-class RecorderDevice : public IGDevice
-{
+class RecorderDevice : public IGDevice {
 public:
     explicit RecorderDevice(int type = 2) : m_type(type), m_stack(ITMStack::Make()) {}
 
-    std::vector<Segment> lines;                 // every straight piece, line strings split
-    std::vector<std::vector<GPOINT2>> strings;  // line strings as drawn
-    std::vector<GELA2> arcs;                    // arcs (centre through the stack)
+    std::vector<Segment> lines;                // every straight piece, line strings split
+    std::vector<std::vector<GPOINT2>> strings; // line strings as drawn
+    std::vector<GELA2> arcs;                   // arcs (centre through the stack)
     int fillsBegun = 0, fillsEnded = 0;
     int lines3D = 0;
 
@@ -49,14 +47,12 @@ public:
     void ClearClip() override {}
     void DrawPoint2D(GPOINT2 *) override {}
     void DrawLine2D(GLINE2 *l) override { AddString({l->p1, l->p2}); }
-    void DrawLineString2D(unsigned count, GPOINT2 *points) override
-    {
+    void DrawLineString2D(unsigned count, GPOINT2 *points) override {
         AddString(std::vector<GPOINT2>(points, points + count));
     }
     void DrawShape2D(unsigned count, GPOINT2 *points) override { DrawLineString2D(count, points); }
     void DrawEllipse2D(GELIP2 *) override {}
-    void DrawArc2D(GELA2 *a) override
-    {
+    void DrawArc2D(GELA2 *a) override {
         GELA2 arc = *a;
         m_stack->TransformPoint2(&arc.center);
         arcs.push_back(arc);
@@ -65,13 +61,11 @@ public:
     void DrawBitmap3D(IBitmap *, GPOINT3 *, double, double) override {}
     void DrawBitmap2D(IBitmap *, GPOINT2 *, double, double) override {}
     void DrawPoint3D(GPOINT3 *) override {}
-    void DrawLine3D(GLINE3 *l) override
-    {
+    void DrawLine3D(GLINE3 *l) override {
         ++lines3D;
         AddString3({l->p1, l->p2});
     }
-    void DrawLineString3D(unsigned count, GPOINT3 *points) override
-    {
+    void DrawLineString3D(unsigned count, GPOINT3 *points) override {
         ++lines3D;
         AddString3(std::vector<GPOINT3>(points, points + count));
     }
@@ -82,16 +76,14 @@ public:
     int DrawObject(IGObject *, int) override { return 0; }
 
 private:
-    void AddString(std::vector<GPOINT2> pts)
-    {
+    void AddString(std::vector<GPOINT2> pts) {
         for (GPOINT2 &p : pts)
             m_stack->TransformPoint2(&p);
         for (size_t i = 1; i < pts.size(); ++i)
             lines.push_back({pts[i - 1], pts[i]});
         strings.push_back(std::move(pts));
     }
-    void AddString3(std::vector<GPOINT3> pts)
-    {
+    void AddString3(std::vector<GPOINT3> pts) {
         std::vector<GPOINT2> flat;
         for (GPOINT3 &p : pts) {
             m_stack->TransformPoint3(&p);

@@ -16,8 +16,7 @@ namespace {
 using namespace dgn;
 
 // Rows of the image with ink (not white) between two rows.
-QRect InkBounds(const QImage &img, int top, int bottom)
-{
+QRect InkBounds(const QImage &img, int top, int bottom) {
     QRect box;
     for (int y = top; y < bottom; ++y)
         for (int x = 0; x < img.width(); ++x)
@@ -26,8 +25,7 @@ QRect InkBounds(const QImage &img, int top, int bottom)
     return box;
 }
 
-TEST(FontRender, BuiltinAndTrueTypeTextOnTheDisplay)
-{
+TEST(FontRender, BuiltinAndTrueTypeTextOnTheDisplay) {
     // TrueType faces need the application's font database.
     static int argc = 1;
     static char name[] = "font_render_test";
@@ -56,8 +54,7 @@ TEST(FontRender, BuiltinAndTrueTypeTextOnTheDisplay)
     const char *text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789";
     const char *second = "abcdefghijklmnopqrstuvwxyz \xB0\xB1\xB2\xB3\xD8 .,;:!?()+-/*=\"'&";
     const double size = 30;
-    struct Line
-    {
+    struct Line {
         const char *font;
         double baseline; // in design units, y up
     } lines[] = {{"STDTEXT.FNT", 520}, {"SMOOTH.FNT", 390}, {"FANCY.FNT", 260}, {"", 130}};
@@ -73,7 +70,8 @@ TEST(FontRender, BuiltinAndTrueTypeTextOnTheDisplay)
         below.origin.y -= 1.5 * size;
         font->Draw2D(draw.get(), &below, second);
         if (!*l.font) {
-            // On the display a TrueType text measures its glyphs: wider than nothing, narrower than the image.
+            // On the display a TrueType text measures its glyphs: wider than nothing, narrower than the
+            // image.
             const double w = font->GetWidth2D(draw.get(), &t, text);
             EXPECT_GT(w, 400);
             EXPECT_LT(w, width);

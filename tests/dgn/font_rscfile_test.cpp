@@ -18,45 +18,38 @@ namespace {
 using namespace dgn;
 using fonttest::RecorderDevice;
 
-struct RscFont
-{
+struct RscFont {
     int number;
     QByteArray name;   // in "ftLB"
     QByteArray nmName; // in "ftNM"; empty: the same
 };
 
-struct Options
-{
+struct Options {
     int version = 1;
     bool withVectors = true;
     quint16 heightFlag = 0;
     quint32 glyphWords = 0; // when set, glyph 'A' claims this many words
 };
 
-void Put32(QByteArray &b, qsizetype at, quint32 v)
-{
+void Put32(QByteArray &b, qsizetype at, quint32 v) {
     for (int i = 0; i < 4; ++i)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
-void Put16(QByteArray &b, qsizetype at, int v)
-{
+void Put16(QByteArray &b, qsizetype at, int v) {
     b[at] = char(v & 0xFF);
     b[at + 1] = char((v >> 8) & 0xFF);
 }
-void Add32(QByteArray &b, quint32 v)
-{
+void Add32(QByteArray &b, quint32 v) {
     b.append(4, '\0');
     Put32(b, b.size() - 4, v);
 }
-void Add16(QByteArray &b, int v)
-{
+void Add16(QByteArray &b, int v) {
     b.append(2, '\0');
     Put16(b, b.size() - 2, v);
 }
 
 // A resource file whose fonts each have 'A' (a filled triangle and a line) and 'B' (one line).
-QByteArray BuildRsc(const std::vector<RscFont> &fonts, const Options &o = {})
-{
+QByteArray BuildRsc(const std::vector<RscFont> &fonts, const Options &o = {}) {
     const char *tags[] = {"ftHD", "ftCH", "ftVO", "ftVC", "ftBR", "ftNM", "ftLB"};
     const int chunkCount = o.withVectors ? 7 : 6;
     QByteArray f(88, '\0');
@@ -147,10 +140,8 @@ QByteArray BuildRsc(const std::vector<RscFont> &fonts, const Options &o = {})
 
 const std::vector<RscFont> threeFonts = {{3, "ab", {}}, {7, "abcde", {}}, {40, "x", {}}};
 
-TEST(FontRscFile, VersionsAcceptedAndRefused)
-{
-    struct Case
-    {
+TEST(FontRscFile, VersionsAcceptedAndRefused) {
+    struct Case {
         int version;
         bool valid;
     } cases[] = {{1, true}, {10, true}, {2, false}, {0, false}, {11, false}};
@@ -170,10 +161,8 @@ TEST(FontRscFile, VersionsAcceptedAndRefused)
     }
 }
 
-TEST(FontRscFile, NamesMatchedWithoutRegardToCase)
-{
-    struct Case
-    {
+TEST(FontRscFile, NamesMatchedWithoutRegardToCase) {
+    struct Case {
         const char *what;
         std::vector<RscFont> fonts;
         bool valid;
@@ -197,8 +186,7 @@ TEST(FontRscFile, NamesMatchedWithoutRegardToCase)
     EXPECT_EQ(qstrlen(file->Entry(9)->name), 64u);
 }
 
-TEST(FontRscFile, DamagedFilesAreRefusedWithoutReadingOutside)
-{
+TEST(FontRscFile, DamagedFilesAreRefusedWithoutReadingOutside) {
     const QByteArray good = BuildRsc(threeFonts);
     Options noVectors;
     noVectors.withVectors = false;
@@ -214,8 +202,7 @@ TEST(FontRscFile, DamagedFilesAreRefusedWithoutReadingOutside)
     for (int i = 0; i < 4; ++i)
         hdChunk |= quint32(quint8(good[88 + 12 + i])) << (8 * i);
     Put32(farHeader, hdChunk + 8, quint32(good.size() - 50));
-    struct Case
-    {
+    struct Case {
         const char *what;
         QByteArray bytes;
     } cases[] = {{"no vectors chunk", BuildRsc(threeFonts, noVectors)},
@@ -231,8 +218,7 @@ TEST(FontRscFile, DamagedFilesAreRefusedWithoutReadingOutside)
         CFontRscFile::Parse(good.left(n));
 }
 
-TEST(FontRscFile, LoadedForTheProcessAndReplaced)
-{
+TEST(FontRscFile, LoadedForTheProcessAndReplaced) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto write = [&](const char *name, const QByteArray &bytes) {
@@ -259,8 +245,7 @@ TEST(FontRscFile, LoadedForTheProcessAndReplaced)
     EndFonts();
 }
 
-TEST(ResourceFont, GlyphsFillsAdvancesAndHeights)
-{
+TEST(ResourceFont, GlyphsFillsAdvancesAndHeights) {
     auto file = CFontRscFile::Parse(BuildRsc(threeFonts));
     ASSERT_NE(file, nullptr);
     CDgnFont *font = MakeRscFont(file->Bytes(), *file->Entry(7));

@@ -18,21 +18,20 @@ namespace {
 using namespace dgn;
 using fonttest::RecorderDevice;
 
-QString Fixture(const char *name) { return QStringLiteral(PELMORA_TEST_DATA "/dgn/fonts/") + QLatin1String(name); }
+QString Fixture(const char *name) {
+    return QStringLiteral(PELMORA_TEST_DATA "/dgn/fonts/") + QLatin1String(name);
+}
 
-struct Shx
-{
+struct Shx {
     CShxFont *font;
     explicit Shx(CShxFont *f) : font(f) {}
-    ~Shx()
-    {
+    ~Shx() {
         if (font)
             font->Release();
     }
 };
 
-GTEXT2 Text(double size, double lm = 1, double hm = 1)
-{
+GTEXT2 Text(double size, double lm = 1, double hm = 1) {
     GTEXT2 t{};
     t.lengthMultiplier = lm;
     t.heightMultiplier = hm;
@@ -41,8 +40,7 @@ GTEXT2 Text(double size, double lm = 1, double hm = 1)
 }
 
 // Straight pieces drawn for one character at size 10 (the font's "above"), so font units are drawn as is.
-std::vector<fonttest::Segment> Draw(CShxFont *font, unsigned char c, RecorderDevice *dev = nullptr)
-{
+std::vector<fonttest::Segment> Draw(CShxFont *font, unsigned char c, RecorderDevice *dev = nullptr) {
     RecorderDevice local;
     RecorderDevice &d = dev ? *dev : local;
     GTEXT2 t = Text(10);
@@ -51,19 +49,15 @@ std::vector<fonttest::Segment> Draw(CShxFont *font, unsigned char c, RecorderDev
     return d.lines;
 }
 
-struct LineCase
-{
+struct LineCase {
     char c;
     std::vector<std::array<double, 4>> segments;
     double advance;
 };
 
-class ShapeCodes : public ::testing::TestWithParam<LineCase>
-{
-};
+class ShapeCodes : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(ShapeCodes, DrawAndAdvance)
-{
+TEST_P(ShapeCodes, DrawAndAdvance) {
     Shx shx(CShxFont::Load(Fixture("shapes.shx")));
     ASSERT_NE(shx.font, nullptr);
     const LineCase &c = GetParam();
@@ -96,8 +90,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Twenty pushes and pops on a bounded stack end back at the start.
         LineCase{'P', {{0, 0, 1, 0}, {0, 0, 0, 1}}, 0},
         // A shape calling itself stops at the nesting bound.
-        LineCase{'R', {{0, 0, 1, 0}, {1, 0, 2, 0}, {2, 0, 3, 0}, {3, 0, 4, 0}, {4, 0, 5, 0}, {5, 0, 6, 0},
-                       {6, 0, 7, 0}, {7, 0, 8, 0}}, 8},
+        LineCase{'R',
+                 {{0, 0, 1, 0},
+                  {1, 0, 2, 0},
+                  {2, 0, 3, 0},
+                  {3, 0, 4, 0},
+                  {4, 0, 5, 0},
+                  {5, 0, 6, 0},
+                  {6, 0, 7, 0},
+                  {7, 0, 8, 0}},
+                 8},
         // A command cut off by the end of its definition ends the shape.
         LineCase{'T', {{0, 0, 1, 0}}, 1},
         // Shape numbers 0x100 and 0x102 are the characters 176 and 248; 216 draws 248.
@@ -108,9 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Points of every drawn line string: on the circle of (cx, cy, r), first and last as given.
-void ExpectArc(const RecorderDevice &dev, double cx, double cy, double r, GPOINT2 first, GPOINT2 last, int side,
-               const char *what)
-{
+void ExpectArc(const RecorderDevice &dev, double cx, double cy, double r, GPOINT2 first, GPOINT2 last,
+               int side, const char *what) {
     ASSERT_FALSE(dev.strings.empty()) << what;
     const auto &pts = dev.strings.back();
     ASSERT_GE(pts.size(), 3u) << what;
@@ -130,12 +131,10 @@ void ExpectArc(const RecorderDevice &dev, double cx, double cy, double r, GPOINT
     EXPECT_NEAR(e.y, last.y, 1e-6) << what;
 }
 
-TEST(ShapeArcs, OctantFractionalAndBulgeArcs)
-{
+TEST(ShapeArcs, OctantFractionalAndBulgeArcs) {
     Shx shx(CShxFont::Load(Fixture("shapes.shx")));
     ASSERT_NE(shx.font, nullptr);
-    struct Case
-    {
+    struct Case {
         char c;
         double cx, cy, r;
         GPOINT2 first, last;
@@ -162,8 +161,7 @@ TEST(ShapeArcs, OctantFractionalAndBulgeArcs)
     EXPECT_NEAR(lines.front().b.x, 2, 1e-9);
 }
 
-TEST(ShapeFont, ScalesWidthsAndVerticalText)
-{
+TEST(ShapeFont, ScalesWidthsAndVerticalText) {
     Shx shx(CShxFont::Load(Fixture("shapes.shx")));
     ASSERT_NE(shx.font, nullptr);
     EXPECT_EQ(shx.font->Above(), 10);
@@ -194,8 +192,7 @@ TEST(ShapeFont, ScalesWidthsAndVerticalText)
     }
 }
 
-TEST(ShapeFont, UnifontHeaderAndRecords)
-{
+TEST(ShapeFont, UnifontHeaderAndRecords) {
     Shx shx(CShxFont::Load(Fixture("uni.shx")));
     ASSERT_NE(shx.font, nullptr);
     EXPECT_EQ(shx.font->Above(), 8);
@@ -208,8 +205,7 @@ TEST(ShapeFont, UnifontHeaderAndRecords)
     EXPECT_NEAR(dev.lines[0].b.y, 2, 1e-9);
 }
 
-TEST(ShapeFont, RefusedAndCutOffFilesDoNotCrash)
-{
+TEST(ShapeFont, RefusedAndCutOffFilesDoNotCrash) {
     EXPECT_EQ(CShxFont::Load(Fixture("missing.shx")), nullptr);
     EXPECT_EQ(CShxFont::Load(QString()), nullptr);
     QFile file(Fixture("shapes.shx"));
@@ -225,10 +221,10 @@ TEST(ShapeFont, RefusedAndCutOffFilesDoNotCrash)
     for (const QByteArray &whole : {bytes, uni}) {
         for (qsizetype n = 0; n < whole.size(); ++n) {
             std::unique_ptr<CShxFont, void (*)(CShxFont *)> font(CShxFont::FromBytes(whole.left(n)),
-                                                                  [](CShxFont *f) {
-                                                                      if (f)
-                                                                          f->Release();
-                                                                  });
+                                                                 [](CShxFont *f) {
+                                                                     if (f)
+                                                                         f->Release();
+                                                                 });
             if (!font)
                 continue;
             RecorderDevice dev;

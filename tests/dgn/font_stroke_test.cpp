@@ -15,8 +15,7 @@ namespace {
 using namespace dgn;
 using fonttest::RecorderDevice;
 
-void Put16(QByteArray &b, int at, int v)
-{
+void Put16(QByteArray &b, int at, int v) {
     b[at] = char(v & 0xFF);
     b[at + 1] = char((v >> 8) & 0xFF);
 }
@@ -24,8 +23,7 @@ void Put16(QByteArray &b, int at, int v)
 // Height 10, baseline offset 2, spacing 1. 'a' (width 10): a line along the baseline, a quarter arc
 // and a line from the baseline's end to the top; 'b' (width 6) starts with the pen down; glyph 248
 // (width 4) is one upright line; 'X' is 14 wide.
-QByteArray HandMadeFont()
-{
+QByteArray HandMadeFont() {
     QByteArray f(768, '\0');
     Put16(f, 256, 768);
     QByteArray header(14, '\0');
@@ -48,15 +46,13 @@ QByteArray HandMadeFont()
     return f;
 }
 
-struct Font
-{
+struct Font {
     CFntFont *font;
     explicit Font(QByteArray bytes) : font(new CFntFont(std::move(bytes))) {}
     ~Font() { font->Release(); }
 };
 
-GTEXT2 Text(double size, double lm = 1, double hm = 1)
-{
+GTEXT2 Text(double size, double lm = 1, double hm = 1) {
     GTEXT2 t{};
     t.lengthMultiplier = lm;
     t.heightMultiplier = hm;
@@ -64,16 +60,14 @@ GTEXT2 Text(double size, double lm = 1, double hm = 1)
     return t;
 }
 
-void ExpectSegment(const fonttest::Segment &s, double x1, double y1, double x2, double y2)
-{
+void ExpectSegment(const fonttest::Segment &s, double x1, double y1, double x2, double y2) {
     EXPECT_NEAR(s.a.x, x1, 1e-9);
     EXPECT_NEAR(s.a.y, y1, 1e-9);
     EXPECT_NEAR(s.b.x, x2, 1e-9);
     EXPECT_NEAR(s.b.y, y2, 1e-9);
 }
 
-TEST(StrokeFont, StrokesAndArcsScaledFromThePen)
-{
+TEST(StrokeFont, StrokesAndArcsScaledFromThePen) {
     Font f(HandMadeFont());
     ASSERT_TRUE(f.font->IsValid());
     RecorderDevice dev;
@@ -93,8 +87,7 @@ TEST(StrokeFont, StrokesAndArcsScaledFromThePen)
     EXPECT_NEAR(dev.arcs[0].sweep, 6.283185307 / 4, 1e-9);
 }
 
-TEST(StrokeFont, ArcWhoseEndPrecedesItsStartTurnsForward)
-{
+TEST(StrokeFont, ArcWhoseEndPrecedesItsStartTurnsForward) {
     Font f(HandMadeFont());
     RecorderDevice dev;
     GTEXT2 t = Text(10);
@@ -105,23 +98,27 @@ TEST(StrokeFont, ArcWhoseEndPrecedesItsStartTurnsForward)
     EXPECT_TRUE(dev.lines.empty());
 }
 
-TEST(StrokeFont, WidthsFollowTheMultipliers)
-{
+TEST(StrokeFont, WidthsFollowTheMultipliers) {
     Font f(HandMadeFont());
-    struct Case
-    {
+    struct Case {
         double size, lm, hm;
         const char *text;
         double width;
     } cases[] = {
-        {20, 1, 1, "a", 22},  {20, 1, 1, "aa", 44},     {20, 2, 1, "a", 44}, {10, 1, 2, "ab", 9},
-        {20, 1, 0, "a", 0},   {10, 1, 1, "\xB0", 5},    {10, 1, 1, "", 0},
+        {20, 1, 1, "a", 22},
+        {20, 1, 1, "aa", 44},
+        {20, 2, 1, "a", 44},
+        {10, 1, 2, "ab", 9},
+        {20, 1, 0, "a", 0},
+        {10, 1, 1, "\xB0", 5},
+        {10, 1, 1, "", 0},
         // Spacing counts for characters without a glyph too.
         {10, 1, 1, "\x01", 1},
     };
     for (const Case &c : cases) {
         GTEXT2 t = Text(c.size, c.lm, c.hm);
-        EXPECT_NEAR(f.font->GetWidth2D(nullptr, &t, c.text), c.width, 1e-9) << c.text << " " << c.lm << "/" << c.hm;
+        EXPECT_NEAR(f.font->GetWidth2D(nullptr, &t, c.text), c.width, 1e-9)
+            << c.text << " " << c.lm << "/" << c.hm;
     }
     RecorderDevice dev;
     GTEXT2 flat = Text(20, 1, 0);
@@ -129,8 +126,7 @@ TEST(StrokeFont, WidthsFollowTheMultipliers)
     EXPECT_TRUE(dev.lines.empty());
 }
 
-TEST(StrokeFont, SubstitutedCharactersDrawAnotherGlyph)
-{
+TEST(StrokeFont, SubstitutedCharactersDrawAnotherGlyph) {
     Font f(HandMadeFont());
     for (int c : {176, 248}) {
         RecorderDevice dev;
@@ -143,8 +139,7 @@ TEST(StrokeFont, SubstitutedCharactersDrawAnotherGlyph)
     }
 }
 
-TEST(StrokeFont, LayoutRotationAndVerticalText)
-{
+TEST(StrokeFont, LayoutRotationAndVerticalText) {
     Font f(HandMadeFont());
     {
         // Laid out from the bottom right: the glyphs start one string width to the left.
@@ -187,8 +182,7 @@ TEST(StrokeFont, LayoutRotationAndVerticalText)
     }
 }
 
-TEST(StrokeFont, TablesPointingOutsideTheBytesAreNotRead)
-{
+TEST(StrokeFont, TablesPointingOutsideTheBytesAreNotRead) {
     QByteArray good = HandMadeFont();
     QByteArray badHeader = good;
     Put16(badHeader, 256, good.size() - 4);
@@ -217,8 +211,7 @@ TEST(StrokeFont, TablesPointingOutsideTheBytesAreNotRead)
     }
 }
 
-TEST(BuiltinStrokeFonts, LoadByAnyCaseAndDrawEveryPrintableCharacter)
-{
+TEST(BuiltinStrokeFonts, LoadByAnyCaseAndDrawEveryPrintableCharacter) {
     for (const char *name : {"STDTEXT.FNT", "smooth.fnt", "/some/where/Fancy.Fnt"}) {
         void *data = nullptr;
         int size = 0;
