@@ -1,7 +1,12 @@
 #include "data/catalogue.h"
 
 #include "data/data_log.h"
-#include "data/platform_bridge.h"
+#include "platform/app_globals.h"
+#include "platform/codepage.h"
+#include "platform/ini_file.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "util/load_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,17 +20,9 @@ CatalogueTableFlagsState CatalogueTableFlags;
 
 namespace {
 
-QString g_currentUser;
-QString g_iniFile;
-
 const char *const kOptionalNames[CatOptionalCount] = {
     "DICT", "SPECIAL", "SERVDB", "INTERNO", "SEARCHSN", "CLIENT", "SERV_MASTER", "REVISIONS",
     "ASSYMODIFLOG", "ASSYPARTSN", "DBMODIF", "RECOMPARTS", "PELINI"};
-
-QString AppTitle()
-{
-    return QStringLiteral("Pelmora");
-}
 
 QString Fill(QString text, const QString &a)
 {
@@ -37,7 +34,7 @@ QString Fill(QString text, const QString &a)
 
 void ShowNoCatalogue()
 {
-    ShowMessageBox(Fill(LoadText(45021), AppTitle()), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+    ShowMessageBox(Fill(LoadText(45021), AppTitle), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
 
 QString FindIn(const QString &folder, const QString &name)
@@ -190,18 +187,11 @@ QString CatalogueTableFlagsState::Name(CatalogueTable t)
     return QLatin1String(kOptionalNames[t]);
 }
 
-void SetErrorReportContext(const QString &currentUser, const QString &iniFile)
-{
-    g_currentUser = currentUser;
-    g_iniFile = iniFile;
-}
-
 void ReportOleDbError(const QSqlError &error, const QString &text, const QString &caption)
 {
-    if (g_iniFile.isEmpty())
-        return;
-    const QString support = IniGetString(g_iniFile, QStringLiteral("UserOptions"), QStringLiteral("SupportUserName"), QString());
-    if (support.isEmpty() || support != g_currentUser)
+    const QString support = IniGetString(ProgramFilePath(IniFileName), QStringLiteral("UserOptions"),
+                                         QStringLiteral("SupportUserName"), QString());
+    if (support.isEmpty() || support != CurrentUser)
         return;
     QString message = MaskConnectionText(text) + QStringLiteral("\n\n");
     if (!error.isValid()) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "data/dao_engine.h"
-#include "data/sql_text.h"
+#include "data/sql_command.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -51,10 +51,6 @@ struct CatalogueTableFlagsState {
 };
 extern CatalogueTableFlagsState CatalogueTableFlags;
 
-// Who sees the provider's error details: the current user and the INI file whose [UserOptions]
-// "SupportUserName" names the support user. The shell sets them at start-up.
-void SetErrorReportContext(const QString &currentUser, const QString &iniFile);
-
 // 1 when the catalogue is open; otherwise 0, the failure having been shown. openMode becomes 1
 // for a read-only folder, 2 when only a read-only retry succeeded.
 int OpenCatalogue(const QString &dataFolder, int &openMode);
@@ -64,6 +60,8 @@ QString GetMdbExtension();
 int OpenAuxCatalogue(int kind, const QString &folder);
 void CloseAuxCatalogue(int kind);
 bool FileExist(const QString &tableName, int databaseNumber);
+// Shows the server's error details, only to the support user: "PELMORA.INI" [UserOptions]
+// "SupportUserName" equal to CurrentUser. Passwords in the texts are masked.
 void ReportOleDbError(const QSqlError &error, const QString &text, const QString &caption);
 bool IsDaoEngineRegistered();
 

@@ -102,6 +102,9 @@ void CDaoDatabase::Open(const QString &path, bool exclusive, bool readOnly)
     m_path = path;
     m_readOnly = readOnly;
     sqlite3_busy_timeout(m_db, 0);
+    // Catalogue walks in index order touch table pages out of order: map the file and keep a
+    // larger page cache so that they stay in memory.
+    sqlite3_exec(m_db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     auto fail = [&](int code, const QString &text) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;

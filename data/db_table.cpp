@@ -2,7 +2,8 @@
 
 #include "data/catalogue.h"
 #include "data/data_log.h"
-#include "data/platform_bridge.h"
+#include "platform/message_box.h"
+#include "util/load_text.h"
 
 #include <QSqlRecord>
 #include <QSqlField>
@@ -44,7 +45,6 @@ TDbTable::~TDbTable()
 void TDbTable::FreeState()
 {
     ReleaseResult();
-    queryCache.clear();
     recordset.reset();
     tableDef.reset();
     binders.clear();
@@ -71,63 +71,26 @@ void TDbTable::ReportDao(const CDaoException &e, const QString &caption) const
 
 // ---- opening
 
-QSqlError TDbTable::ExecuteCommand(const SqlText &text)
+QSqlError TDbTable::ExecuteCommand(const SqlText &text, bool fromEnd)
 {
     lastSql = text.Literal();
     qCDebug(lcData).noquote() << tableName << text.text;
-    ReleaseResult();
-    auto it = queryCache.find(text.text);
-    QSqlQuery *q = nullptr;
-    if (it != queryCache.end()) {
-        q = it->second.get();
-    } else {
-        auto fresh = std::make_unique<QSqlQuery>(CatalogueSession.Database());
-        fresh->setForwardOnly(false);
-        if (!fresh->prepare(text.text))
-            return fresh->lastError().isValid() ? fresh->lastError()
-                                                : QSqlError(QString(), QStringLiteral("prepare failed"), QSqlError::StatementError);
-        q = fresh.get();
-        queryCache.emplace(text.text, std::move(fresh));
-    }
-    for (int i = 0; i < text.values.size(); ++i)
-        q->bindValue(i, text.values[i]);
     ++selectCount;
-    if (!q->exec())
-        return q->lastError();
-    result = q;
-    return QSqlError();
+    rowValid = false;
+    const bool batched = CatalogueSession.Syntax() == SqlSyntax::Limit;
+    return window.Run(CatalogueSession.Database(), text, batched, fromEnd);
 }
 
 void TDbTable::ReleaseResult()
 {
-    if (result)
-        result->finish();
-    result = nullptr;
+    window.Release();
 }
 
 bool TDbTable::SqlFetch(int how)
 {
-    if (!result)
-        return false;
-    const int before = result->at();
-    bool ok = false;
-    switch (how) {
-    case 0: ok = result->first(); break;
-    case 1: ok = result->next(); break;
-    case -1: ok = result->last(); break;
-    default: ok = result->previous(); break;
-    }
-    if (!ok) {
-        // The previous row stays current.
-        if (before >= 0)
-            result->seek(before);
-        return false;
-    }
-    const int n = int(sqlColumns.size());
-    if (row.size() != n)
-        row = QVariantList(n);
-    for (int i = 0; i < n; ++i)
-        row[i] = result->value(i);
+    if (!window.Fetch(how))
+        return false;  // the previous row stays current
+    row = window.Row();
     fetchedRow = row;
     rowValid = true;
     return true;
@@ -169,13 +132,8 @@ int TDbTable::OpenSqlResult(const SqlText &select, const char *label)
         ShowMessageBox(QLatin1String(label), MB_OK | MB_ICONSTOP, tableName);
         return 0;
     }
-    const QSqlRecord rec = result->record();
-    sqlColumns.clear();
-    sqlSizes.clear();
-    for (int i = 0; i < rec.count(); ++i) {
-        sqlColumns << rec.fieldName(i).toUpper();
-        sqlSizes.push_back(std::max(0, int(rec.field(i).length())));
-    }
+    sqlColumns = window.ColumnNames();
+    sqlSizes = window.ColumnSizes();
     columnCount = int(sqlColumns.size());
     row = QVariantList(columnCount);
     rowValid = false;
@@ -343,7 +301,7 @@ void TDbTable::BuildKeyCondition(SqlText &out, const QString &key)
     for (int i = 0; i < parts.size() && i < int(binders.size()); ++i) {
         if (i)
             out << " AND ";
-        AppendConditionP(out, binders[size_t(i)]->Name(), parts[i], CmpEqual, emptyKeyIsNull != 0);
+        AppendCondition(out, binders[size_t(i)]->Name(), parts[i], CompareEqual, emptyKeyIsNull != 0);
     }
 }
 

@@ -6,7 +6,8 @@
 #include "data/dao_engine.h"
 #include "data/field_binder.h"
 #include "data/rec_table.h"
-#include "data/sql_text.h"
+#include "data/sql_command.h"
+#include "data/sql_row_window.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,8 +74,9 @@ public:
     int ReadAllColumns();
     int PutAllColumns();
     void BuildKeyCondition(SqlText &out, const QString &key);
-    // Runs a SELECT as this table's present result; an invalid error on success.
-    QSqlError ExecuteCommand(const SqlText &text);
+    // Runs a SELECT as this table's present result (its first rows read from the end when
+    // fromEnd is set); an invalid error on success.
+    QSqlError ExecuteCommand(const SqlText &text, bool fromEnd = false);
 
     qint64 GetRecordCount();
     int Locate(const QString &value, int continueFlag, int ordinal);
@@ -109,6 +111,7 @@ public:
     // Called by the binders' Bind, in column order.
     void AddBinderFor(TFieldBinder *binder) { binders.push_back(binder); }
     int SqlSelectCount() const { return selectCount; }
+    int SqlQueryCount() const { return window.Queries(); }
 
 protected:
     int KeyPartCount(const QString &key) const;
@@ -164,8 +167,7 @@ private:
     CDaoDatabase *database = nullptr;
 
     // SQL role: the present result, the current row as read, and its columns.
-    std::map<QString, std::unique_ptr<QSqlQuery>> queryCache;
-    QSqlQuery *result = nullptr;
+    SqlRowWindow window;
     QVariantList row;
     QVariantList fetchedRow;
     bool rowValid = false;

@@ -3,7 +3,6 @@
 
 #include "data/catalogue.h"
 #include "data/data_log.h"
-#include "data/platform_bridge.h"
 
 #include <QSqlQuery>
 

@@ -3,7 +3,7 @@
 
 #include "data/catalogue.h"
 #include "data/data_log.h"
-#include "data/platform_bridge.h"
+#include "platform/message_box.h"
 
 #include <cstring>
 
@@ -83,7 +83,7 @@ int TDbTable::reclast()
             SqlText text;
             BuildNavSelect(nullptr, text, wholeRangeKeyParts, 0);
             backwardReadable = forwardReadable = 1;
-            const QSqlError err = ExecuteCommand(text);
+            const QSqlError err = ExecuteCommand(text, true);
             if (err.isValid()) {
                 ReportOleDbError(err, lastSql, QStringLiteral("reclast"));
                 backwardReadable = forwardReadable = 0;
@@ -192,7 +192,7 @@ int TDbTable::recprev()
             if (!inResult) {
                 SqlText text;
                 BuildNavSelect(&currentOrderText, text, 99, 2);
-                const QSqlError err = ExecuteCommand(text);
+                const QSqlError err = ExecuteCommand(text, true);
                 bool ok = !err.isValid() && SqlFetch(-1);
                 if (ok && indexNumber != 0 && AfterPrevFetch() != 0)
                     ok = false;
@@ -289,7 +289,7 @@ int TDbTable::prerecprev()
         return 1;
     SqlText text;
     BuildNavSelect(&currentOrderText, text, 99, 2);
-    const QSqlError err = ExecuteCommand(text);
+    const QSqlError err = ExecuteCommand(text, true);
     if (err.isValid() || !SqlFetch(-1)) {
         if (err.isValid())
             ReportOleDbError(err, lastSql, QStringLiteral("prerecprev"));

@@ -3,7 +3,7 @@
 
 #include "data/catalogue.h"
 #include "data/data_log.h"
-#include "data/platform_bridge.h"
+#include "platform/message_box.h"
 
 #include <QSqlQuery>
 
@@ -213,7 +213,7 @@ int TDbTable::recdelete()
         if (!moved) {
             text.clear();
             BuildNavSelect(&from, text, 99, 2);
-            moved = !ExecuteCommand(text).isValid() && SqlFetch(-1);
+            moved = !ExecuteCommand(text, true).isValid() && SqlFetch(-1);
         }
         if (moved && ReadRecord()) {
             CopyCurrentKey();

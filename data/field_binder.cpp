@@ -1,7 +1,8 @@
 #include "data/field_binder.h"
 
 #include "data/db_table.h"
-#include "data/platform_bridge.h"
+#include "platform/message_box.h"
+#include "util/load_text.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "data/mem_table.h"
 
-#include "data/platform_bridge.h"
+#include "platform/codepage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,17 +2,22 @@
 
 namespace {
 
-ColumnDef K(const char *name, int width) { return {QString::fromLatin1(name), ColumnType::Text, width, true}; }
-ColumnDef T(const char *name, int width) { return {QString::fromLatin1(name), ColumnType::Text, width, false}; }
-ColumnDef B(const char *name) { return {QString::fromLatin1(name), ColumnType::Binary, 0, false}; }
+ColumnDef K(const char *name, int width) {
+    return {QString::fromLatin1(name), ColumnType::Text, width, true};
+}
+ColumnDef T(const char *name, int width) {
+    return {QString::fromLatin1(name), ColumnType::Text, width, false};
+}
+ColumnDef B(const char *name) {
+    return {QString::fromLatin1(name), ColumnType::Binary, 0, false};
+}
 
-IndexDef Idx(const char *columns, bool unique = false)
-{
+IndexDef Idx(const char *columns, bool unique = false) {
     return {QString::fromLatin1(columns).split(QLatin1Char(',')), unique};
 }
 
-TableDef Table(const char *name, int titleId, bool optional, QList<ColumnDef> columns, QList<IndexDef> indexes)
-{
+TableDef Table(const char *name, int titleId, bool optional, QList<ColumnDef> columns,
+               QList<IndexDef> indexes) {
     TableDef t;
     t.name = QString::fromLatin1(name);
     t.titleId = titleId;
@@ -26,11 +31,11 @@ TableDef Table(const char *name, int titleId, bool optional, QList<ColumnDef> co
 
 // Widths shared by every table that carries the same kind of value.
 constexpr int kFactNo = 4;
-constexpr int kNumber = 15;  // part, assembly and drawing numbers
+constexpr int kNumber = 15; // part, assembly and drawing numbers
 constexpr int kDescr = 45;
 constexpr int kSpec = 30;
 constexpr int kInterNo = 15;
-constexpr int kItemNo = 5;  // right-aligned item number
+constexpr int kItemNo = 5; // right-aligned item number
 constexpr int kPosNo = 1;
 constexpr int kPos2 = 3;
 constexpr int kSerialVariant = 4;
@@ -38,17 +43,16 @@ constexpr int kPage = 2;
 constexpr int kSerial = 20;
 constexpr int kModel = 60;
 
-QString LangSuffix(const CatalogueShape &shape, int language)
-{
+QString LangSuffix(const CatalogueShape &shape, int language) {
     return shape.dict ? QString::number(language) : QString();
 }
 
-TableDef PartTable(const CatalogueShape &shape)
-{
+TableDef PartTable(const CatalogueShape &shape) {
     QList<ColumnDef> cols = {
-        K("FACTNO", kFactNo), K("PCS_NO", kNumber), T("DESCR", kDescr), T("SPEC", kSpec), T("INTERNO", kInterNo),
-        T("UNT_US", 10),      T("ISSET", 1),        T("ISASSY", 1),       T("HIDEPARTNO", 1), T("SERIAL", 1),
-        T("TYPE", 1),         T("MTYPE", 1),        T("VARIOUS", 10),
+        K("FACTNO", kFactNo),   K("PCS_NO", kNumber), T("DESCR", kDescr), T("SPEC", kSpec),
+        T("INTERNO", kInterNo), T("UNT_US", 10),      T("ISSET", 1),      T("ISASSY", 1),
+        T("HIDEPARTNO", 1),     T("SERIAL", 1),       T("TYPE", 1),       T("MTYPE", 1),
+        T("VARIOUS", 10),
     };
     const QList<int> langs = shape.dict ? shape.languages : QList<int>{0};
     for (int lang : langs)
@@ -60,42 +64,53 @@ TableDef PartTable(const CatalogueShape &shape)
                   Idx("PCS_NO,FACTNO")});
 }
 
-QList<ColumnDef> LineKey()
-{
+QList<ColumnDef> LineKey() {
     return {K("FACTNO", kFactNo), K("ASSY_NO", kNumber), K("DPAGE", kPage),         K("ITEM_NO", kItemNo),
             K("POS_NO", kPosNo),  K("POS2", kPos2),      K("SN_NO", kSerialVariant)};
 }
 
 const char *const kLineKeyIndex = "FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO";
-const char *const kWhereUsedIndex = "FACTNOCHIL,PCS_NO,SN_NO_CHIL,FACTNO,ASSY_NO,SN_NO,DPAGE,ITEM_NO,POS_NO,POS2";
+const char *const kWhereUsedIndex =
+    "FACTNOCHIL,PCS_NO,SN_NO_CHIL,FACTNO,ASSY_NO,SN_NO,DPAGE,ITEM_NO,POS_NO,POS2";
 
-TableDef AssyPartTable()
-{
+TableDef AssyPartTable() {
     QList<ColumnDef> cols = LineKey();
-    cols += {T("FACTNOCHIL", kFactNo), T("PCS_NO", kNumber), T("SN_NO_CHIL", kSerialVariant), T("LASSY", 1),
-             T("QTY", 8),              T("ITEM_SET", 5),     T("GREM", 1),                     T("LREM", 5),
-             T("HIDEREF", 1),          T("NOTINTREE", 1),    T("NOTINASSY", 1),                T("LINDENT", 2),
-             T("ALTERN", 1),           T("HASOPT", 1),       B("DSPEC"),                       B("OPT"),
-             T("DAMMY", 1),            T("FACTREF", kFactNo), T("ASSYREF", kNumber),           T("RNOTE", 30)};
+    cols += {T("FACTNOCHIL", kFactNo),
+             T("PCS_NO", kNumber),
+             T("SN_NO_CHIL", kSerialVariant),
+             T("LASSY", 1),
+             T("QTY", 8),
+             T("ITEM_SET", 5),
+             T("GREM", 1),
+             T("LREM", 5),
+             T("HIDEREF", 1),
+             T("NOTINTREE", 1),
+             T("NOTINASSY", 1),
+             T("LINDENT", 2),
+             T("ALTERN", 1),
+             T("HASOPT", 1),
+             B("DSPEC"),
+             B("OPT"),
+             T("DAMMY", 1),
+             T("FACTREF", kFactNo),
+             T("ASSYREF", kNumber),
+             T("RNOTE", 30)};
     return Table("PCSSSE", 45008, false, cols, {Idx(kLineKeyIndex, true), Idx(kWhereUsedIndex)});
 }
 
-TableDef AssyAssyTable()
-{
+TableDef AssyAssyTable() {
     QList<ColumnDef> cols = LineKey();
     cols += {T("FACTNOCHIL", kFactNo), T("PCS_NO", kNumber), T("SN_NO_CHIL", kSerialVariant),
              T("HIDEREF", 1),          T("NOTINTREE", 1),    T("HASOPT", 1)};
     return Table("SSESSE", 45006, false, cols, {Idx(kLineKeyIndex, true), Idx(kWhereUsedIndex)});
 }
 
-QList<IndexDef> AssemblyIndexes()
-{
+QList<IndexDef> AssemblyIndexes() {
     return {Idx("FACTNO,ASSY_NO", true), Idx("DESCR,SPEC,FACTNO,ASSY_NO"), Idx("INTERNO,FACTNO,ASSY_NO"),
             Idx("ASSY_NO,FACTNO")};
 }
 
-TableDef AssyTable()
-{
+TableDef AssyTable() {
     return Table("SSE", 45202, false,
                  {K("FACTNO", kFactNo), K("ASSY_NO", kNumber), T("DESCR", kDescr), T("SPEC", kSpec),
                   T("INTERNO", kInterNo), T("ISPROD", 1), T("HIDEASSY", 1), T("HASSER", 1), T("HASREM", 1),
@@ -103,103 +118,90 @@ TableDef AssyTable()
                  AssemblyIndexes());
 }
 
-TableDef ProductTable()
-{
+TableDef ProductTable() {
     return Table("PRODUCT", 45187, false,
                  {K("FACTNO", kFactNo), K("ASSY_NO", kNumber), T("DESCR", kDescr), T("SPEC", kSpec),
                   T("INTERNO", kInterNo), T("ASL", 10)},
                  AssemblyIndexes());
 }
 
-TableDef DrawingTable()
-{
+TableDef DrawingTable() {
     return Table("DRAWING", 45032, false,
                  {K("FACTNO", kFactNo), K("DRAW_NO", kNumber), T("DESCR", kDescr), T("SPEC", kSpec),
                   T("DRAWFILE", 64), T("LAYOUT", 10), T("ISDIR", 1), B("LONGDIR"), B("DRAWBLOB")},
                  {Idx("FACTNO,DRAW_NO", true), Idx("DESCR,SPEC")});
 }
 
-TableDef AssyDrawTable()
-{
+TableDef AssyDrawTable() {
     return Table("SSEDRAW", 45007, false,
                  {K("FACTNO", kFactNo), K("ASSY_NO", kNumber), K("PAGE", kPage), K("ITEM_NO", kPage),
-                  K("POS2", kPos2), K("SN_NO", kSerialVariant), T("FACTNOCHIL", kFactNo), T("DRAW_NO", kNumber),
-                  T("DLAYOUT", 10), B("HOT"), B("RED"), B("OPT"), T("FROM_SN", kSerial), T("TO_SN", kSerial),
-                  T("MODEL", kModel)},
+                  K("POS2", kPos2), K("SN_NO", kSerialVariant), T("FACTNOCHIL", kFactNo),
+                  T("DRAW_NO", kNumber), T("DLAYOUT", 10), B("HOT"), B("RED"), B("OPT"),
+                  T("FROM_SN", kSerial), T("TO_SN", kSerial), T("MODEL", kModel)},
                  {Idx("FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO", true)});
 }
 
-TableDef NoteTable()
-{
+TableDef NoteTable() {
     return Table("NOTES", 45090, false,
                  {K("CODE", 10), T("DESCR", kDescr), T("TYPE", 1), T("FILENAME", 64), B("DRAWBLOB")},
                  {Idx("CODE", true)});
 }
 
-TableDef AssyNoteTable()
-{
+TableDef AssyNoteTable() {
     return Table("SSENOTE", 45115, false,
                  {K("FACTNO", kFactNo), K("ASSY_NO", kNumber), K("ITEM_NO", kItemNo), T("CODE", 10)},
                  {Idx("FACTNO,ASSY_NO,ITEM_NO", true)});
 }
 
-TableDef AnnotTable()
-{
+TableDef AnnotTable() {
     return Table("ANNOT", 45001, false,
                  {K("FACTNO", kFactNo), K("ASSY_NO", kNumber), K("PAGE", kPage), K("ITEM_NO", kPage),
                   K("POS2", kPos2), K("SN_NO", kSerialVariant), B("FANNOT"), B("FDRAW")},
                  {Idx("FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO", true)});
 }
 
-TableDef PartSetTable()
-{
+TableDef PartSetTable() {
     return Table("SETS", 45122, false,
                  {K("FACTNO", kFactNo), K("PCS_NO", kNumber), K("ITEM_SET", 5), T("DESCR", kDescr),
                   T("SPEC", kSpec), T("QTY", 8), T("FCHIL", kFactNo), T("PCS_LINK", kNumber), T("GREM", 1)},
                  {Idx("FACTNO,PCS_NO,ITEM_SET", true), Idx("FCHIL,PCS_LINK")});
 }
 
-TableDef XrefTable()
-{
+TableDef XrefTable() {
     return Table("XREF", 45019, false,
                  {K("FACTNO", kFactNo), K("PCS_NO", kNumber), K("FACTXREF", kFactNo), K("XREF_NO", kNumber),
                   T("XTYPE", 1), T("COMMEN", 40)},
                  {Idx("FACTNO,PCS_NO,FACTXREF,XREF_NO", true)});
 }
 
-TableDef InternoTable()
-{
+TableDef InternoTable() {
     return Table("INTERNO", 45083, true,
                  {K("FACTNO", kFactNo), K("PCS_NO", kNumber), K("CODE", 2), K("INTERBIS", kInterNo)},
                  {Idx("FACTNO,PCS_NO,CODE,INTERBIS", true), Idx("INTERBIS")});
 }
 
-TableDef SerialSearchTable()
-{
+TableDef SerialSearchTable() {
     return Table("SEARCHSN", 0, true,
                  {K("FACTNO", kFactNo), K("ASSY_NO", kNumber), K("FROMSN", kSerial), K("TOSN", kSerial),
                   T("ROADNO", kSerial)},
                  {Idx("FACTNO,ASSY_NO,FROMSN,TOSN", true), Idx("FROMSN,TOSN")});
 }
 
-TableDef ServDbTable()
-{
+TableDef ServDbTable() {
     return Table("SERVDB", 45162, true,
                  {K("FACTNO", kFactNo), K("ASSY_NO", kNumber), K("ITEM_NO", kItemNo), K("POS_NO", kPosNo),
                   T("HELPFILE", 128), T("TOPIC", 64), T("LINKTYPE", 2), T("LINKDESCR", 60)},
                  {Idx("FACTNO,ASSY_NO,ITEM_NO,POS_NO", true), Idx("HELPFILE,TOPIC")});
 }
 
-TableDef ServMasterTable()
-{
+TableDef ServMasterTable() {
     return Table("SERV_MASTER", 45270, true,
-                 {K("FACT_NO", kFactNo), K("CODE", 10), T("DESCR", kDescr), T("SPEC", kSpec), T("HELPFILE", 128),
-                  T("MANTYPE", 2)},
+                 {K("FACT_NO", kFactNo), K("CODE", 10), T("DESCR", kDescr), T("SPEC", kSpec),
+                  T("HELPFILE", 128), T("MANTYPE", 2)},
                  {Idx("FACT_NO,CODE", true), Idx("DESCR")});
 }
 
-TableDef ServLinkTable()
-{
+TableDef ServLinkTable() {
     return Table("SERV_LINK", 45272, true,
                  {K("FACTNO", kFactNo), K("ASSYNO", kNumber), T("ITEMNO", kItemNo), T("POSNO", kPosNo),
                   T("MASTERFACTNO", kFactNo), T("CODE", 10), T("TOPIC", 64), T("FROM_SN", kSerial),
@@ -207,24 +209,21 @@ TableDef ServLinkTable()
                  {Idx("FACTNO,ASSYNO,ITEMNO,POSNO"), Idx("MASTERFACTNO,CODE")});
 }
 
-TableDef ClientTable()
-{
+TableDef ClientTable() {
     return Table("CLIENT", 45263, true,
-                 {K("CLIENTCODE", 10), T("CLIENTNAME", 40), T("ADDRESS1", 40), T("ADDRESS2", 40), T("CITY", 30),
-                  T("STATEORPROVINCE", 20), T("AREACODE", 10), T("COUNTRY", 30)},
+                 {K("CLIENTCODE", 10), T("CLIENTNAME", 40), T("ADDRESS1", 40), T("ADDRESS2", 40),
+                  T("CITY", 30), T("STATEORPROVINCE", 20), T("AREACODE", 10), T("COUNTRY", 30)},
                  {Idx("CLIENTCODE", true)});
 }
 
-TableDef ClientTopTable()
-{
+TableDef ClientTopTable() {
     return Table("CLIENT_TOP", 45265, true,
                  {K("CLIENTCODE", 10), K("ITEM_NO", kItemNo), T("FACT_NO", kFactNo), T("ASSY_NO", kNumber),
                   T("QTY", 8), T("DESCRIPTION", kDescr)},
                  {Idx("CLIENTCODE,ITEM_NO", true), Idx("FACT_NO,ASSY_NO")});
 }
 
-TableDef DictTable(const CatalogueShape &shape)
-{
+TableDef DictTable(const CatalogueShape &shape) {
     QList<ColumnDef> cols = {K("CODE", 5)};
     for (int lang : shape.languages)
         cols.append({QStringLiteral("DESC") + QString::number(lang), ColumnType::Text, kDescr, false});
@@ -238,59 +237,52 @@ TableDef DictTable(const CatalogueShape &shape)
     return Table("DICT", 45029, true, cols, indexes);
 }
 
-TableDef ManufTable()
-{
-    return Table("FACT", 45077, false,
-                 {K("FACTNO", kFactNo), T("NAME", 40), T("TEMPLATE", 47), T("ALIAS", 10), T("HASREM", 1), B("REM")},
-                 {Idx("FACTNO", true)});
+TableDef ManufTable() {
+    return Table(
+        "FACT", 45077, false,
+        {K("FACTNO", kFactNo), T("NAME", 40), T("TEMPLATE", 47), T("ALIAS", 10), T("HASREM", 1), B("REM")},
+        {Idx("FACTNO", true)});
 }
 
-TableDef AssyModifLogTable()
-{
+TableDef AssyModifLogTable() {
     return Table("ASSYMODIFLOG", 0, true,
-                 {K("FACTNO", kFactNo), K("ASSYNO", kNumber), K("ROWNB", 5), T("MODIFDATE", 10), T("MODIFTEXT", 80),
-                  T("MADEBY", 20), B("B_SUBJECT"), T("STATUS", 1)},
+                 {K("FACTNO", kFactNo), K("ASSYNO", kNumber), K("ROWNB", 5), T("MODIFDATE", 10),
+                  T("MODIFTEXT", 80), T("MADEBY", 20), B("B_SUBJECT"), T("STATUS", 1)},
                  {Idx("FACTNO,ASSYNO,ROWNB", true)});
 }
 
-TableDef RecomPartsTable()
-{
+TableDef RecomPartsTable() {
     return Table("RECOMPARTS", 0, true,
                  {K("FACT_NO", kFactNo), K("PCS_NO", kNumber), K("SEQ_NO", 3), T("FCHIL", kFactNo),
                   T("PCS_LINK", kNumber), T("QTY", 8)},
                  {Idx("FACT_NO,PCS_NO,SEQ_NO", true)});
 }
 
-TableDef AssyPartSnTable()
-{
+TableDef AssyPartSnTable() {
     QList<ColumnDef> cols = LineKey();
     cols += {T("FROM_SN", kSerial), T("TO_SN", kSerial), T("MODEL", kModel)};
     return Table("ASSYPARTSN", 0, true, cols, {Idx(kLineKeyIndex, true)});
 }
 
-TableDef PelIniTable()
-{
+TableDef PelIniTable() {
     return Table("PELINI", 45302, true, {K("PELKEY", 30), T("PELVALUE", 255)}, {Idx("PELKEY", true)});
 }
 
-}  // namespace
+} // namespace
 
-int TableDef::ColumnIndex(const QString &column) const
-{
+int TableDef::ColumnIndex(const QString &column) const {
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
-const ColumnDef *TableDef::Column(const QString &column) const
-{
+const ColumnDef *TableDef::Column(const QString &column) const {
     const int i = ColumnIndex(column);
     return i < 0 ? nullptr : &columns[i];
 }
 
-TableDef UserFieldTable(const QString &name, const QList<ColumnDef> &userColumns)
-{
+TableDef UserFieldTable(const QString &name, const QList<ColumnDef> &userColumns) {
     TableDef t = Table("SPECIAL", 45195, true, {K("FACTNO", kFactNo), K("PCS_NO", kNumber)},
                        {Idx("FACTNO,PCS_NO", true)});
     t.name = name;
@@ -298,20 +290,26 @@ TableDef UserFieldTable(const QString &name, const QList<ColumnDef> &userColumns
     return t;
 }
 
-QList<TableDef> CatalogueTables(const CatalogueShape &shape)
-{
-    static const char *const kUserFields[] = {"PRICE", "COST", "MODIFIED", "WEIGHT", "SUPPLIER",
-                                              "BIN",   "COLOUR", "GRADE",  "FINISH", "REMARK"};
+QList<TableDef> CatalogueTables(const CatalogueShape &shape) {
+    static const char *const kUserFields[] = {"PRICE", "COST",   "MODIFIED", "WEIGHT", "SUPPLIER",
+                                              "BIN",   "COLOUR", "GRADE",    "FINISH", "REMARK"};
     QList<ColumnDef> userColumns;
     for (int i = 0; i < qBound(0, shape.userFieldCount, 10); ++i)
         userColumns.append(T(kUserFields[i], 20));
 
     QList<TableDef> tables = {
-        PartTable(shape),  AssyPartTable(),  AssyAssyTable(),     AssyTable(),       ProductTable(),
-        DrawingTable(),    AssyDrawTable(),  NoteTable(),         AssyNoteTable(),   AnnotTable(),
-        ManufTable(),      PartSetTable(),   XrefTable(),         UserFieldTable(QStringLiteral("SPECIAL"), userColumns),
-        InternoTable(),    SerialSearchTable(), ServDbTable(),    ServMasterTable(), ServLinkTable(),
-        ClientTable(),     ClientTopTable(), AssyModifLogTable(), RecomPartsTable(), AssyPartSnTable(),
+        PartTable(shape),  AssyPartTable(),
+        AssyAssyTable(),   AssyTable(),
+        ProductTable(),    DrawingTable(),
+        AssyDrawTable(),   NoteTable(),
+        AssyNoteTable(),   AnnotTable(),
+        ManufTable(),      PartSetTable(),
+        XrefTable(),       UserFieldTable(QStringLiteral("SPECIAL"), userColumns),
+        InternoTable(),    SerialSearchTable(),
+        ServDbTable(),     ServMasterTable(),
+        ServLinkTable(),   ClientTable(),
+        ClientTopTable(),  AssyModifLogTable(),
+        RecomPartsTable(), AssyPartSnTable(),
         PelIniTable(),
     };
     if (shape.dict)
@@ -319,23 +317,20 @@ QList<TableDef> CatalogueTables(const CatalogueShape &shape)
     return tables;
 }
 
-const TableDef *FindTable(const QList<TableDef> &tables, const QString &name)
-{
+const TableDef *FindTable(const QList<TableDef> &tables, const QString &name) {
     for (const TableDef &t : tables)
         if (t.name.compare(name, Qt::CaseInsensitive) == 0)
             return &t;
     return nullptr;
 }
 
-QString IndexName(const QString &table, int number)
-{
+QString IndexName(const QString &table, int number) {
     return table + QLatin1Char('_') + QString::number(number);
 }
 
-int IndexNumber(const QString &table, const QString &indexName)
-{
-    if (indexName.size() <= table.size() + 1 || !indexName.startsWith(table, Qt::CaseInsensitive)
-        || indexName[table.size()] != QLatin1Char('_'))
+int IndexNumber(const QString &table, const QString &indexName) {
+    if (indexName.size() <= table.size() + 1 || !indexName.startsWith(table, Qt::CaseInsensitive) ||
+        indexName[table.size()] != QLatin1Char('_'))
         return -1;
     const QStringView digits = QStringView(indexName).mid(table.size() + 1);
     if (digits.size() > 3)
@@ -350,12 +345,12 @@ int IndexNumber(const QString &table, const QString &indexName)
     return IndexName(table, n).size() == indexName.size() ? n : -1;
 }
 
-QString ColumnSqlType(const ColumnDef &column, SqlDialect dialect)
-{
+QString ColumnSqlType(const ColumnDef &column, SqlDialect dialect) {
     const bool pg = dialect == SqlDialect::Postgres;
     switch (column.type) {
     case ColumnType::Text:
-        return QStringLiteral("VARCHAR(%1)").arg(column.width) + (pg ? QStringLiteral(" COLLATE \"C\"") : QString());
+        return QStringLiteral("VARCHAR(%1)").arg(column.width) +
+               (pg ? QStringLiteral(" COLLATE \"C\"") : QString());
     case ColumnType::Binary:
         return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
     case ColumnType::Double:
@@ -364,8 +359,7 @@ QString ColumnSqlType(const ColumnDef &column, SqlDialect dialect)
     return {};
 }
 
-QStringList CreateTableSql(const TableDef &table, SqlDialect dialect, const QString &schema)
-{
+QStringList CreateTableSql(const TableDef &table, SqlDialect dialect, const QString &schema) {
     const bool pg = dialect == SqlDialect::Postgres;
     const QString qualified = schema.isEmpty() ? table.name : schema + QLatin1Char('.') + table.name;
 
@@ -382,20 +376,21 @@ QStringList CreateTableSql(const TableDef &table, SqlDialect dialect, const QStr
     QStringList keyNames;
     for (int i = 0; i < table.keyColumnCount; ++i)
         keyNames.append(table.columns[i].name);
-    const bool primary = !table.indexes.isEmpty() && table.indexes[0].unique && table.indexes[0].columns == keyNames;
-    if (pg && primary)
-        defs.append(QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)")
-                        .arg(IndexName(table.name, 0), table.indexes[0].columns.join(QLatin1Char(','))));
+    const bool primary =
+        !table.indexes.isEmpty() && table.indexes[0].unique && table.indexes[0].columns == keyNames;
 
     QStringList sql;
     sql.append(QStringLiteral("CREATE TABLE %1 (%2)").arg(qualified, defs.join(QStringLiteral(", "))));
     for (int n = 0; n < table.indexes.size(); ++n) {
-        if (n == 0 && pg && primary)
-            continue;
         const IndexDef &index = table.indexes[n];
-        sql.append(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                       .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), IndexName(table.name, n),
-                            qualified, index.columns.join(QLatin1Char(','))));
+        const QString columns = index.columns.join(QLatin1Char(','));
+        if (n == 0 && pg && primary)
+            sql.append(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)")
+                           .arg(qualified, IndexName(table.name, 0), columns));
+        else
+            sql.append(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                           .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                                IndexName(table.name, n), qualified, columns));
     }
     return sql;
 }

@@ -45,6 +45,7 @@ double PatternLength(const DashPattern &p) {
 QColor ToQColor(COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 int Trunc(double v) {
+  v += 1e-6;  // a whole pixel computed as 5.9999999 is still pixel 6
   if (!(v > -CoordLimit)) return -int(CoordLimit);
   if (!(v < CoordLimit)) return int(CoordLimit);
   return int(v);
@@ -374,8 +375,12 @@ void CGDraw::MakePen() {
   unsigned width = uint32_t(weight_ * uint32_t(dpi_)) / 96u;
   if (width > unsigned(MaxPenWidth)) width = MaxPenWidth;  // damaged weights must not flood the page
   penWidth_ = int(width);
-  pen_ = QPen(ToQColor(penColor_), penWidth_, Qt::SolidLine, penWidth_ <= 1 ? Qt::FlatCap : Qt::RoundCap,
-              Qt::RoundJoin);
+  // Thin pens end flat (the last pixel left out) and take the fast cosmetic path; round ends
+  // and joins are kept for wide pens, where they show.
+  const bool round = penWidth_ > 4;
+  pen_ = QPen(ToQColor(penColor_), penWidth_, Qt::SolidLine,
+              penWidth_ <= 1 ? Qt::FlatCap : round ? Qt::RoundCap : Qt::SquareCap,
+              round ? Qt::RoundJoin : Qt::MiterJoin);
   painter_->setPen(pen_);
   ++pensMade_;
 }

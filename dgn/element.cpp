@@ -41,6 +41,20 @@ void CElement::InstallFace(IRecord *face)
   m_face = face;
 }
 
+CElement *CElement::SetUpNew(CElement *element, IRecord *file, unsigned list, unsigned model)
+{
+  if (!element)
+    return nullptr;
+  element->m_list = qint32(list);
+  element->m_model = qint32(model);
+  element->m_file = CDgnFileBase::FromRecord(file);
+  if (element->m_file) {
+    element->m_file->AddComponent(element);
+    element->m_id = element->m_file->NextElementId();
+  }
+  return element;
+}
+
 IDgnFile *CElement::GetFileFace() const { return m_file ? m_file->FileFace() : nullptr; }
 
 unsigned CElement::AddComponent(CRecord *component)

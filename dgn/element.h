@@ -2,7 +2,6 @@
 #pragma once
 
 #include "dgn/draw_palette.h"
-
 #include "dgn/record.h"
 
 #include <QByteArray>
@@ -12,6 +11,7 @@ namespace dgn {
 class CRecordWalker;
 class IFillInfo;
 class IGDevice;
+struct GEXTENTS;
 struct TMAT;
 
 enum ElementClass {
@@ -72,6 +72,8 @@ public:
   IFillInfo *GetFillInfo() const;
   const DgnSymbology *GetLevelSymbology() const;
   DgnRange *GetRange();
+  // What the element covers when drawn; `valid` false when it draws nothing.
+  void GetExtents(GEXTENTS *out);
 };
 
 // An element of a type without a class of its own: keeps its bytes.

@@ -1,6 +1,10 @@
 #include "dgn/internal/element_impl.h"
 
+#include "dgn/draw_extents.h"
 #include "dgn/internal/enumerator_impl.h"
+
+#include <cmath>
+#include <memory>
 
 namespace dgn {
 
@@ -161,6 +165,57 @@ bool CGraphicElement::Transform(TMAT *) { return false; }
 bool CGraphicElement::QueryPoint(int, int, GPOINT3 *) { return false; }
 bool CGraphicElement::GetAssociationPoint(const void *, GPOINT3 *) { return false; }
 
+bool CGraphicElement::GetExtents(GEXTENTS *out)
+{
+  std::unique_ptr<IGExtents> device(IGExtents::Make());
+  if (!device) {
+    if (out)
+      out->valid = false;
+    return false;
+  }
+  Draw(nullptr, device.get());
+  const GEXTENTS *e = device->GetExtents();
+  if (out)
+    *out = *e;
+  return e->valid;
+}
+
+namespace {
+// Truncated toward zero into 32 bits; values out of that range are held at its ends.
+qint64 ToUor(double v)
+{
+  if (!(v == v))
+    return 0;
+  v = std::trunc(v);
+  if (v > 2147483647.0)
+    return 2147483647;
+  if (v < -2147483648.0)
+    return -2147483648LL;
+  return qint64(qint32(v));
+}
+} // namespace
+
+void CGraphicElement::ComputeRange()
+{
+  GEXTENTS e{};
+  if (!GetExtents(&e))
+    return;
+  m_range.sizeX = ToUor(e.highX - e.lowX);
+  m_range.sizeY = ToUor(e.highY - e.lowY);
+  m_range.lowX = ToUor(e.lowX);
+  m_range.lowY = ToUor(e.lowY);
+  if (m_properties & Prop_3D) {
+    m_range.sizeZ = ToUor(e.highZ - e.lowZ);
+    m_range.lowZ = ToUor(e.lowZ);
+  }
+}
+
+void CGraphicElement::Update()
+{
+  ComputeRange();
+  CountComponents();
+}
+
 void CGraphicElement::DumpGraphicLines(const DumpCallback &callback) const
 {
   DumpElementLines(callback);
@@ -295,5 +350,6 @@ void IEntity::SetClass(int elementClass) { G(m_impl)->SetClass(elementClass); }
 IFillInfo *IEntity::GetFillInfo() const { return G(m_impl)->FillInfo(); }
 const DgnSymbology *IEntity::GetLevelSymbology() const { return G(m_impl)->GetLevelSymbology(); }
 DgnRange *IEntity::GetRange() { return &G(m_impl)->m_range; }
+void IEntity::GetExtents(GEXTENTS *out) { G(m_impl)->GetExtents(out); }
 
 } // namespace dgn

@@ -1,6 +1,7 @@
 #include "dgn/linkage.h"
 
 #include "dgn/element.h"
+#include "dgn/misc_stg.h"
 #include "dgn/raw_fields.h"
 #include "dgn/internal/element_impl.h"
 
@@ -156,6 +157,25 @@ bool ILinkageList::GetString(int key, int size, char *buffer) const
   std::memcpy(buffer, text.constData(), std::size_t(n));
   buffer[n] = 0;
   return true;
+}
+
+bool ILinkageList::GetString(int key, IStg *out) const
+{
+  if (out)
+    out->Clear();
+  QByteArray text;
+  if (!GetString(key, &text))
+    return false;
+  if (out && !text.isEmpty())
+    out->Append(text.constData(), unsigned(text.size()));
+  return true;
+}
+
+bool ILinkageList::SetString(int key, IStg *text)
+{
+  if (!text)
+    return false;
+  return SetString(key, text->GetText(), int(text->GetLength()));
 }
 
 bool ILinkageList::SetString(int key, const char *text, int length)

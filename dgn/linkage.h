@@ -9,6 +9,7 @@ namespace dgn {
 class CElement;
 class IEntity;
 class IRecord;
+class IStg;
 struct RawWriter;
 
 enum : quint16 {
@@ -38,6 +39,8 @@ public:
   bool Remove(const quint8 *linkage);
   bool GetString(int key, QByteArray *out) const;
   bool GetString(int key, int size, char *buffer) const;
+  bool GetString(int key, IStg *out) const;
+  bool SetString(int key, IStg *text);
   bool SetString(int key, const char *text, int length);
   bool SetString(int key, const QByteArray &text) { return SetString(key, text.constData(), int(text.size())); }
   bool RemoveString(int key);

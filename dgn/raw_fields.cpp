@@ -1,5 +1,7 @@
 #include "dgn/raw_fields.h"
 
+#include "dgn/geom_records.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -149,6 +151,20 @@ void ReadNativeQuat(RawCursor *c, double quat[4])
 {
   for (int i = 0; i < 4; ++i)
     quat[i] = double(qint32(ReadLE32(c))) * 4.656612875245797e-10;
+}
+
+void ReadDgnQuat(RawCursor *c, QROT *quat)
+{
+  double q[4];
+  ReadDgnQuat(c, q);
+  *quat = QROT{q[0], q[1], q[2], q[3]};
+}
+
+void ReadNativeQuat(RawCursor *c, QROT *quat)
+{
+  double q[4];
+  ReadNativeQuat(c, q);
+  *quat = QROT{q[0], q[1], q[2], q[3]};
 }
 
 namespace {

@@ -6,6 +6,8 @@
 
 namespace dgn {
 
+struct QROT;
+
 // Reading cursor over a record. A read past `end` yields 0, sets `overrun` and leaves
 // the cursor at `end`, so a truncated record never reads outside its bytes.
 struct RawCursor {
@@ -56,6 +58,8 @@ double ReadDgnDouble(RawCursor *c);    // VAX D-float -> IEEE double
 // Quaternion as four doubles in QROT order (w, x, y, z); 2147483647 stands for 1.0.
 void ReadDgnQuat(RawCursor *c, double quat[4]);
 void ReadNativeQuat(RawCursor *c, double quat[4]);
+void ReadDgnQuat(RawCursor *c, QROT *quat);
+void ReadNativeQuat(RawCursor *c, QROT *quat);
 
 // Number of records covered by a complex header's component length, read at the cursor.
 // `loadEnd` is the end of the loaded file's bytes; 0 when the length reaches past it.

@@ -1,6 +1,7 @@
 #include "dgn/record.h"
 
 #include "dgn/enumerator.h"
+#include "dgn/geom_records.h"
 #include "dgn/internal/element_impl.h"
 #include "dgn/internal/enumerator_impl.h"
 #include "dgn/internal/record_impl.h"
@@ -155,18 +156,23 @@ const quint8 *IRecord::GetModelInfo() const { return Elem(m_impl)->GetModelInfo(
 double IRecord::GetUorPerStorage() const { return Elem(m_impl)->GetUorPerStorage(); }
 double IRecord::GetUorPerMaster() const { return Elem(m_impl)->GetUorPerMaster(); }
 
-// GPOINT2 and GPOINT3 are plain records of two and three doubles.
 GPOINT2 *IRecord::UorToMaster2D(GPOINT2 *point) const
 {
-  if (point)
-    Elem(m_impl)->UorToMaster(reinterpret_cast<double *>(point), 2);
+  if (point) {
+    double p[2] = {point->x, point->y};
+    Elem(m_impl)->UorToMaster(p, 2);
+    *point = GPOINT2{p[0], p[1]};
+  }
   return point;
 }
 
 GPOINT3 *IRecord::UorToMaster3D(GPOINT3 *point) const
 {
-  if (point)
-    Elem(m_impl)->UorToMaster(reinterpret_cast<double *>(point), 3);
+  if (point) {
+    double p[3] = {point->x, point->y, point->z};
+    Elem(m_impl)->UorToMaster(p, 3);
+    *point = GPOINT3{p[0], p[1], p[2]};
+  }
   return point;
 }
 
@@ -177,12 +183,18 @@ std::string IRecord::FormatDistance(double distance, const char *prefix) const
 
 std::string IRecord::FormatPoint2D(const GPOINT2 *point, const char *prefix) const
 {
-  return point ? Elem(m_impl)->FormatPoint(reinterpret_cast<const double *>(point), 2, prefix) : std::string();
+  if (!point)
+    return std::string();
+  const double p[2] = {point->x, point->y};
+  return Elem(m_impl)->FormatPoint(p, 2, prefix);
 }
 
 std::string IRecord::FormatPoint3D(const GPOINT3 *point, const char *prefix) const
 {
-  return point ? Elem(m_impl)->FormatPoint(reinterpret_cast<const double *>(point), 3, prefix) : std::string();
+  if (!point)
+    return std::string();
+  const double p[3] = {point->x, point->y, point->z};
+  return Elem(m_impl)->FormatPoint(p, 3, prefix);
 }
 
 IDgnFile *IRecord::GetFile() const { return Elem(m_impl)->GetFileFace(); }

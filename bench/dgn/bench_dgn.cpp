@@ -1,5 +1,6 @@
 // Loading design files: the library against GDAL's DGN reader (version 7) and against zlib alone
 // inflating the same streams (version 8).
+#include "dgn/dgn.h"
 #include "dgn/internal/dgnfile_v8io.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,14 @@ using namespace dgn;
 namespace {
 
 const QString kDgn8 = PELMORA_OUTSIDE_DATA "/dgn8/";
+const QString kDgn7 = PELMORA_OUTSIDE_DATA "/dgn7/";
+
+// The toolkit started once for the whole run.
+struct Toolkit
+{
+    Toolkit() { dgn::DgnTkInit(97, false); }
+    ~Toolkit() { dgn::DgnTkEnd(); }
+};
 
 double FileBytes(const QString &path) { return double(QFileInfo(path).size()); }
 
@@ -119,8 +128,72 @@ void BM_V8StreamLayer(benchmark::State &state, const char *file)
     state.SetBytesProcessed(qint64(state.iterations()) * qint64(FileBytes(path)));
 }
 
+// The library opening a whole file: every element made into its record.
+void BM_DesignFileOpen(benchmark::State &state, const QString &path)
+{
+    static Toolkit toolkit;
+    size_t records = 0;
+    for (auto _ : state) {
+        IDgnFile *f = IDgnFile::Make();
+        if (!f->Open(path))
+            state.SkipWithError("cannot open");
+        records = 0;
+        if (IEnumRecords *e = f->MakeEnum(nullptr)) {
+            e->IncludeComponents();
+            while (e->Next())
+                ++records;
+            delete e;
+        }
+        f->Release();
+    }
+    state.counters["records"] = double(records);
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(FileBytes(path)));
+}
+
+#ifdef PELMORA_BENCH_GDAL
+// GDAL's own DGN reader through its C API: every feature of the file read.
+void BM_GdalOpen(benchmark::State &state, const QString &path)
+{
+    static const bool registered = [] {
+        GDALAllRegister();
+        return true;
+    }();
+    (void)registered;
+    const QByteArray local = QFile::encodeName(path);
+    const char *drivers[] = {"DGN", nullptr};
+    size_t features = 0;
+    for (auto _ : state) {
+        GDALDatasetH ds = GDALOpenEx(local.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr);
+        if (!ds) {
+            state.SkipWithError("GDAL cannot open");
+            break;
+        }
+        features = 0;
+        for (int i = 0; i < GDALDatasetGetLayerCount(ds); ++i) {
+            OGRLayerH layer = GDALDatasetGetLayer(ds, i);
+            OGR_L_ResetReading(layer);
+            while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+                ++features;
+                OGR_F_Destroy(feature);
+            }
+        }
+        GDALClose(ds);
+    }
+    state.counters["features"] = double(features);
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(FileBytes(path)));
+}
+#endif
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_DesignFileOpen, v7_samp15, kDgn7 + "samp15.dgn")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesignFileOpen, v7_tag, kDgn7 + "tag.dgn")->Unit(benchmark::kMillisecond);
+#ifdef PELMORA_BENCH_GDAL
+BENCHMARK_CAPTURE(BM_GdalOpen, v7_samp15, kDgn7 + "samp15.dgn")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GdalOpen, v7_tag, kDgn7 + "tag.dgn")->Unit(benchmark::kMillisecond);
+#endif
+BENCHMARK_CAPTURE(BM_DesignFileOpen, v8_Sample, kDgn8 + "Sample.dgn")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesignFileOpen, v8_PlaceCell, kDgn8 + "PlaceCell.dgn")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ZlibInflateOnly, Sample, "Sample.dgn")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_V8StreamLayer, Sample, "Sample.dgn")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ZlibInflateOnly, PlaceCell, "PlaceCell.dgn")->Unit(benchmark::kMillisecond);

@@ -215,6 +215,16 @@ void CDgnFile::PrepareComplexFlags()
     }
 }
 
+void CDgnFile::PlaceTableEntries()
+{
+    std::vector<CTableElement *> entries;
+    for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord())
+        if (auto *entry = dynamic_cast<CTableElement *>(r); entry && !entry->m_placed)
+            entries.push_back(entry);
+    for (CTableElement *entry : entries)
+        entry->PlaceInTable();
+}
+
 void CDgnFile::EndStorageAccess()
 {
     m_io.reset();
@@ -253,6 +263,7 @@ bool CDgnFile::Save(CDgnStorage *storage)
         return false;
     }
     SetFileName(QString());
+    PlaceTableEntries();
     PrepareComplexFlags();
     m_io = std::make_unique<CV8Io>(storage);
     return WriteV8();
@@ -263,6 +274,7 @@ bool CDgnFile::SaveAs(const QString &path)
     if (m_notLoaded)
         return false;
     SetFileName(path);
+    PlaceTableEntries();
     PrepareComplexFlags();
     CDgnStorage *storage = CDgnStorage::CreateDgnStorage(path);
     if (!storage)

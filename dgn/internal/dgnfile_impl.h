@@ -69,6 +69,8 @@ public:
     void ForgetModelHeader(CModelHdr *header);
     void SetV7Header(const qint32 units[3], const char names[2][3], const double origin[3], bool is3D);
     void PrepareComplexFlags();
+    // New table entries join their tables before the records are written.
+    void PlaceTableEntries();
 
     // Readers and writer.
     bool ReadV7(const QString &path);

@@ -113,6 +113,9 @@ bool CDgnFile::New(const QString &name, bool is3D)
                      is3D);
     m_currentList = 1;
     EndStorageAccess();
+    // The seed's complex headers get their ranges, so that views have their level masks and tables
+    // their entries, and a new entry joins its table's range.
+    CloseComplexRanges(this);
     return true;
 }
 

@@ -15,6 +15,7 @@ namespace dgn {
 class CDgnFileBase;
 class CRecordWalker;
 class IGDevice;
+struct GEXTENTS;
 struct TMAT;
 
 // printf into a line of at most 255 characters.
@@ -70,6 +71,9 @@ public:
   // The 36-byte header, unchanged fields as read; the cursor moves by 36.
   bool WriteHeaderV8(RawWriter *cursor) const;
 
+  // The common steps of every element class's Make: list, model and file set, appended as
+  // the file's last record, given the file's next element id. Returns the element.
+  static CElement *SetUpNew(CElement *element, IRecord *file, unsigned list, unsigned model);
   // Deletes a facade already installed.
   void InstallFace(IRecord *face);
   CDgnFileBase *File() const { return m_file; }
@@ -156,6 +160,11 @@ public:
   virtual bool QueryPoint(int kind, int argument, GPOINT3 *out);
   virtual bool GetAssociationPoint(const void *association, GPOINT3 *out);
   const DgnSymbology *GetLevelSymbology() const;
+  // Measured by drawing into a fresh extents device; false when nothing was drawn.
+  bool GetExtents(GEXTENTS *out);
+  // The stored range from the measured extents; left as it was when nothing was drawn.
+  void ComputeRange();
+  void Update() override;
   void SetClass(int elementClass) { m_properties = quint16((m_properties & ~0x000F) | (elementClass & 0x000F)); }
   void Clear3D() { m_properties &= quint16(~Prop_3D); }
   void Set3D() { m_properties |= Prop_3D; }

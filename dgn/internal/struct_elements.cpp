@@ -42,7 +42,7 @@ bool CStructElement::ReadV8(RawCursor *cursor)
         return false;
     const qint64 dataEnd = qMin<qint64>(4 + 2 * qint64(m_attrOffset), available);
     m_data = dataEnd > 36 ? QByteArray(reinterpret_cast<const char *>(start + 36), int(dataEnd - 36)) : QByteArray();
-    if (m_fixedSize > 0)
+    if (m_data.size() < m_fixedSize)
         m_data.resize(m_fixedSize, '\0');
     cursor->pos = start + qMax<qint64>(36, dataEnd);
     Decode();
@@ -508,6 +508,12 @@ CTableElement::CTableElement(int level, int fixedSize) : CStructElement(95, fixe
     m_level = level;
 }
 
+bool CTableElement::ReadV8(RawCursor *cursor)
+{
+    m_placed = true;
+    return CStructElement::ReadV8(cursor);
+}
+
 void CTableElement::PlaceInTable()
 {
     if (m_placed)
@@ -905,6 +911,7 @@ bool CTagSet::ReadV7(RawCursor *cursor)
     const quint8 *end = cursor->end;
     if (!CElement::ReadV7(cursor))
         return false;
+    m_type = 39; // a tag set definition, whatever the version 7 type that carried it
     const qint64 size = end - start;
     if (size >= 36) {
         const quint16 properties = qFromLittleEndian<quint16>(start + 32);

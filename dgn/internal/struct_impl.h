@@ -10,7 +10,8 @@
 namespace dgn {
 
 // A non-graphic element whose class data (record offset 36 up to the attribute offset) is kept as bytes
-// in its file layout; fixed-size classes pad it to their size.
+// in its file layout, padded to the class's fixed part; it writes as many bytes as its attribute offset
+// gives.
 class CStructElement : public CElement
 {
 public:
@@ -125,6 +126,8 @@ class CTableElement : public CStructElement
 {
 public:
     CTableElement(int level, int fixedSize);
+    // An entry read from a file is already in its table.
+    bool ReadV8(RawCursor *cursor) override;
     // Joins the table header of its level once, when the file has one.
     void PlaceInTable();
     bool m_placed = false;

@@ -4,7 +4,7 @@
 
 #include "data/catalogue.h"
 #include "data/db_table.h"
-#include "data/platform_bridge.h"
+#include "platform/message_box.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +62,7 @@ public:
         const QStringList cols = IndexColumns();
         for (int i = 0; i < parts.size() && i < cols.size(); ++i) {
             where << (where.isEmpty() ? "" : " AND ");
-            AppendConditionP(where, cols[i], parts[i], CmpEqual, false);
+            AppendCondition(where, cols[i], parts[i], CompareEqual, false);
         }
     }
 
@@ -106,7 +106,7 @@ public:
             if (mode == 0) {
                 for (int i = 0; i < n; ++i) {
                     cond << (i ? " AND " : "");
-                    AppendConditionP(cond, cols[i], parts[i], CmpEqual, emptyKeyIsNull != 0);
+                    AppendCondition(cond, cols[i], parts[i], CompareEqual, emptyKeyIsNull != 0);
                 }
             } else {
                 BuildKeysetConditionP(cond, cols, parts, n, mode == 1 ? 1 : 2);
@@ -321,4 +321,58 @@ private:
     Backend m_backend;
     QTemporaryDir m_dir;
     QString m_schema;
+};
+
+// Any catalogue table by its text columns and one index, on the same pattern.
+class TGenericTable : public TDbTable
+{
+public:
+    TGenericTable(const QString &name, const QStringList &textColumns, const QStringList &indexColumns, int keys)
+        : columns(textColumns), index(indexColumns), values(size_t(textColumns.size()))
+    {
+        tableName = name;
+        keyColumnCount = keys;
+        columnList = textColumns.join(QLatin1Char(',')) + QStringLiteral(" FROM ");
+        sqlFlag = CatalogueSession.IsSql ? 1 : 0;
+    }
+    int BindColumns() override
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i].Bind(this, int(i) + 1);
+        return 0;
+    }
+    QString Table() const { return CatalogueSession.SchemaPrefix + tableName; }
+    QString OrderBy() const { return QStringLiteral(" ORDER BY ") + index.join(QLatin1Char(',')); }
+    void BuildOpenSelect(SqlText &out) override
+    {
+        SqlText sel;
+        sel << "SELECT " << columnList << Table();
+        out = FirstRowSelect(sel, OrderBy(), CatalogueSession.Syntax());
+    }
+    void BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int mode) override
+    {
+        out.clear();
+        out << "SELECT " << columnList << Table();
+        if (orderText) {
+            const QStringList parts = orderText->split(QLatin1Char('\t'));
+            SqlText cond;
+            BuildKeysetConditionP(cond, index, parts, std::min<int>({keyParts, int(index.size()), int(parts.size())}), mode);
+            out << " WHERE " << cond.text;
+            out.values = cond.values;
+        }
+        out << OrderBy();
+    }
+    void CopyCurrentKey() override
+    {
+        ReadRecord();
+        QStringList parts;
+        for (const QString &c : index)
+            parts << values[size_t(columns.indexOf(c))].Text();
+        currentOrderText = parts.join(QLatin1Char('\t'));
+    }
+    QString Text(int i) const { return values[size_t(i)].Text(); }
+
+private:
+    QStringList columns, index;
+    std::vector<TTextBinder> values;
 };

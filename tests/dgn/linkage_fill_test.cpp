@@ -1,6 +1,8 @@
 // Linkage list layouts and searches, and the fill information read from fill linkages.
 #include "record_fake_file.h"
 
+#include "dgn/misc_stg.h"
+
 #include <QByteArray>
 #include <QtEndian>
 
@@ -50,6 +52,19 @@ TEST_F(LinkageList, StringLinkageLayoutAndShortBuffer)
   EXPECT_STREQ(big, "ABC");
   EXPECT_FALSE(list->GetString(8, sizeof big, big));
   EXPECT_STREQ(big, "") << "the buffer is emptied when the key is missing";
+}
+
+TEST_F(LinkageList, StringsThroughStgObjects)
+{
+  std::unique_ptr<IStg> in(IStg::Make("Model 2"));
+  ASSERT_TRUE(list->SetString(1, in.get()));
+  std::unique_ptr<IStg> out(IStg::Make("stale"));
+  ASSERT_TRUE(list->GetString(1, out.get()));
+  EXPECT_STREQ(out->GetText(), "Model 2");
+  EXPECT_FALSE(list->GetString(9, out.get()));
+  EXPECT_TRUE(out->IsEmpty()) << "cleared when the key is missing";
+  std::unique_ptr<IStg> empty(IStg::Make());
+  EXPECT_FALSE(list->SetString(2, empty.get()));
 }
 
 TEST_F(LinkageList, OneStringPerKeyAndLengthLimit)

@@ -285,6 +285,24 @@ TEST_F(ElementComponents, FacadeAndRecordDeleteEachOtherOnce)
   EXPECT_TRUE(ListRecords().empty());
 }
 
+TEST_F(ElementComponents, NewElementsJoinTheirFileWithTheNextId)
+{
+  auto *file = new FakeFile;
+  auto *last = dgntest::AddGraphic(file, 3);
+  auto *a = CElement::SetUpNew(new CGraphicElement, file->Face(), 1, 4);
+  auto *b = CElement::SetUpNew(new CGraphicElement, file->Face(), 2, 0);
+  EXPECT_EQ(a->m_id, 100u);
+  EXPECT_EQ(b->m_id, 101u);
+  EXPECT_EQ(a->m_list, 1);
+  EXPECT_EQ(a->m_model, 4);
+  EXPECT_EQ(a->File(), file);
+  EXPECT_EQ(last->NextRecord(), a);
+  EXPECT_EQ(b->NextRecord(), file->EndMarker()) << "appended as the file's last record";
+  auto *loose = CElement::SetUpNew(new CGraphicElement, nullptr, 1, 0);
+  EXPECT_EQ(loose->m_id, 0u);
+  EXPECT_EQ(CElement::SetUpNew(nullptr, file->Face(), 1, 0), nullptr);
+}
+
 TEST_F(ElementComponents, SetFlagsDeletesAndRestores)
 {
   IRecdList *list = GetRecdList();

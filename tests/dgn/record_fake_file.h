@@ -1,7 +1,12 @@
 // A design file that answers the element base from plain members, for the record tests.
 #pragma once
 
-#include "dgn/dgn.h"
+#include "dgn/element.h"
+#include "dgn/enumerator.h"
+#include "dgn/linkage.h"
+#include "dgn/raw_fields.h"
+#include "dgn/record.h"
+#include "dgn/toolkit.h"
 #include "dgn/internal/element_impl.h"
 
 #include <gtest/gtest.h>

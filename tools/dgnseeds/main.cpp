@@ -3,7 +3,24 @@
 
 #include <QtCore/QFile>
 
+#include <zlib.h>
+
 #include <cstdio>
+
+namespace {
+
+QByteArray Compress(const QByteArray &bytes)
+{
+    uLongf size = compressBound(uLong(bytes.size()));
+    QByteArray z(int(size), '\0');
+    if (compress2(reinterpret_cast<Bytef *>(z.data()), &size, reinterpret_cast<const Bytef *>(bytes.constData()),
+                  uLong(bytes.size()), 4) != Z_OK)
+        return {};
+    z.truncate(int(size));
+    return z;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -16,6 +33,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
-    const QByteArray src = dgnseeds::GenerateSource(dgnseeds::BuildSeeds());
+    const QByteArray src = dgnseeds::GenerateSource(dgnseeds::BuildSeeds(), Compress);
     return out.write(src) == src.size() ? 0 : 1;
 }

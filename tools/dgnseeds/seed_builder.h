@@ -21,10 +21,13 @@ constexpr int TemplateHead = 384, TemplateTail = 48, TemplateSize = 22304;
 // Every seed, in a fixed order.
 QList<Seed> BuildSeeds();
 
-// The stored form: the plain bytes, then compress2 level 4 of the rest.
-QByteArray StoredForm(const Seed &seed);
+// zlib's compress2 at level 4 of the bytes; empty on failure.
+using Compressor = QByteArray (*)(const QByteArray &bytes);
+
+// The stored form: the plain bytes, then the compressed rest.
+QByteArray StoredForm(const Seed &seed, Compressor compress);
 
 // The generated C++ source holding the stored forms.
-QByteArray GenerateSource(const QList<Seed> &seeds);
+QByteArray GenerateSource(const QList<Seed> &seeds, Compressor compress);
 
 } // namespace dgnseeds

@@ -2,8 +2,7 @@
 
 #include <QStringList>
 
-std::optional<PgConnection> ParseConnInfo(const QString &conninfo, QString *error)
-{
+std::optional<PgConnection> ParseConnInfo(const QString &conninfo, QString *error) {
     PgConnection c;
     QStringList options;
     const qsizetype n = conninfo.size();
@@ -68,11 +67,13 @@ std::optional<PgConnection> ParseConnInfo(const QString &conninfo, QString *erro
         } else if (key == QLatin1String("password")) {
             c.password = value;
         } else {
-            // QPSQL splits its options at ';' and passes them on as they are: quote, and refuse what cannot pass.
+            // QPSQL splits its options at ';' and passes them on as they are: quote, and refuse what cannot
+            // pass.
             if (value.contains(QLatin1Char(';')))
                 return fail(QStringLiteral("the value of %1 holds a ';'").arg(key));
             QString quoted = value;
-            quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+            quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                .replace(QLatin1Char('\''), QStringLiteral("\\'"));
             options.append(key + QStringLiteral("='") + quoted + QLatin1Char('\''));
         }
     }
@@ -80,13 +81,13 @@ std::optional<PgConnection> ParseConnInfo(const QString &conninfo, QString *erro
     return c;
 }
 
-bool IsPlainIdentifier(const QString &name)
-{
+bool IsPlainIdentifier(const QString &name) {
     if (name.isEmpty() || name.size() > 63 || name[0].isDigit())
         return false;
     for (QChar ch : name)
-        if (!((ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) || (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'))
-              || (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char('_')))
+        if (!((ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) ||
+              (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')) ||
+              (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char('_')))
             return false;
     return true;
 }

@@ -10,7 +10,7 @@ struct PgConnection {
     QString database;
     QString user;
     QString password;
-    QString options;  // further keywords, in QPSQL's "key=value;..." form
+    QString options; // further keywords, in QPSQL's "key=value;..." form
 };
 
 // The keyword/value form only; nullopt with a message for anything else (the text itself is never echoed).

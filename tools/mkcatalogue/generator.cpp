@@ -13,14 +13,13 @@
 namespace {
 
 constexpr std::uint64_t kSeed = 0x5045'4c4d'4f52'4131ULL;
-constexpr int kLanguages = 3;  // data languages 0, 1 and 2: English, French, German
+constexpr int kLanguages = 3; // data languages 0, 1 and 2: English, French, German
 
 // SplitMix64: small, fast, and the same sequence on every platform.
 struct Rng {
     std::uint64_t state;
     explicit Rng(std::uint64_t seed) : state(seed) {}
-    std::uint64_t Next()
-    {
+    std::uint64_t Next() {
         std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
@@ -32,8 +31,7 @@ struct Rng {
 
 // Decisions about one entity do not depend on the order in which the entities are written.
 enum Kind : std::uint64_t { kPartKind = 1, kAssemblyKind, kLineKind, kClientKind };
-Rng EntityRng(Kind kind, qint64 index)
-{
+Rng EntityRng(Kind kind, qint64 index) {
     return Rng(kSeed ^ (kind << 48) ^ (std::uint64_t(index) * 0x2545f4914f6cdd1dULL));
 }
 
@@ -43,32 +41,41 @@ struct Manufacturer {
     const char *alias;
     const char *picture;
     int poolPercent;
-    bool makesMachines;
     const char *modelPrefix;
 };
 
 const Manufacturer kManufacturers[] = {
-    {"BRVK", "Brevik Maskin AS", "BREVIK", "999-9999", 32, true, "BR"},
-    {"HOLM", "Holmet Hydraulik GmbH", "HOLMET", "XX-999-999", 28, true, "HT"},
-    {"KORD", "Kordan Engines Ltd", "KORDAN", "X-999999", 25, true, "KE"},
-    {"NORM", "Normteil Industrial Hardware", "NORMTEIL", "", 15, false, ""},
+    {"BRVK", "Brevik Maskin AS", "BREVIK", "999-9999", 32, "BR"},
+    {"HOLM", "Holmet Hydraulik GmbH", "HOLMET", "XX-999-999", 28, "HT"},
+    {"KORD", "Kordan Engines Ltd", "KORDAN", "X-999999", 25, "KE"},
+    {"NORM", "Normteil Industrial Hardware", "NORMTEIL", "", 15, ""},
 };
-constexpr int kMakers = 3;    // the first three build machines
-constexpr int kHardware = 3;  // the fourth supplies standard hardware
+constexpr int kMakers = 3;   // the first three build machines
+constexpr int kHardware = 3; // the fourth supplies standard hardware
 
-const char *const kRoadNotes[] = {"OPTIONAL EQUIPMENT", "EXPORT ONLY", "AS REQUIRED", "SEE SERVICE BULLETIN"};
+const char *const kLineNotes[] = {"OPTIONAL EQUIPMENT", "EXPORT ONLY", "AS REQUIRED", "SEE SERVICE BULLETIN"};
 const char *const kCities[][3] = {
     {"Aurland", "NO", "Vestland"}, {"Kiel", "DE", "Schleswig-Holstein"}, {"Lyon", "FR", "Rhône"},
-    {"Leeds", "GB", "Yorkshire"},  {"Umeå", "SE", "Västerbotten"},      {"Gent", "BE", "Oost-Vlaanderen"},
+    {"Leeds", "GB", "Yorkshire"},  {"Umeå", "SE", "Västerbotten"},       {"Gent", "BE", "Oost-Vlaanderen"},
 };
 const char *const kClientNames[] = {"Fjord Agri Service", "Nordsee Landtechnik", "Rhône Motoculture",
                                     "Dales Plant Hire",   "Norrland Maskin",     "Vlaamse Agro Service"};
 
-QString Pad5(int item) { return QStringLiteral("%1").arg(item, 5, 10, QLatin1Char(' ')); }
-QString Two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-QString Code5(int code) { return QStringLiteral("%1").arg(code, 5, 10, QLatin1Char('0')); }
-QString Serial(qint64 n) { return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0')); }
-QString Flag(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
+QString Pad5(int item) {
+    return QStringLiteral("%1").arg(item, 5, 10, QLatin1Char(' '));
+}
+QString Two(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+QString Code5(int code) {
+    return QStringLiteral("%1").arg(code, 5, 10, QLatin1Char('0'));
+}
+QString Serial(qint64 n) {
+    return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
+}
+QString Flag(bool on) {
+    return on ? QStringLiteral("T") : QStringLiteral("F");
+}
 const QVariant kNull;
 const QString kEmpty;
 
@@ -79,17 +86,17 @@ struct DictEntry {
 
 struct Assembly {
     int maker = 0;
-    int seq = 0;  // within its maker
+    int seq = 0; // within its maker
     QString number;
-    int level = 1;  // 1 top level, 2 main group, 3 and 4 sub-assemblies
-    int top = 0;    // index of the top level it was built under
+    int level = 1; // 1 top level, 2 main group, 3 and 4 sub-assemblies
+    int top = 0;   // index of the top level it was built under
     QList<int> children;
     int parentCount = 0;
     int descCode = 0;
     int specCode = 0;
-    QStringList variants;  // serial variants of the assembly, empty for none
+    QStringList variants; // serial variants of the assembly, empty for none
     int localRemarks = 0;
-    qint64 poolLo = 0, poolHi = 0;  // its own parts, a slice of the maker's pool
+    qint64 poolLo = 0, poolHi = 0; // its own parts, a slice of the maker's pool
 };
 
 struct PartInfo {
@@ -98,17 +105,16 @@ struct PartInfo {
     int descCode = 0;
     int specCode = 0;
     QString interno;
-    QString isSet;  // "T", "R", "B" or ""
+    QString isSet; // "T", "R", "B" or ""
     bool hidden = false;
-    int textLanguages = 0;  // the part has a long text in the first n languages
+    int textLanguages = 0; // the part has a long text in the first n languages
     QString various;
     QString unit;
 };
 
-}  // namespace
+} // namespace
 
-qint64 PartsForSize(const QString &size)
-{
+qint64 PartsForSize(const QString &size) {
     if (size == QLatin1String("test"))
         return 300;
     if (size == QLatin1String("demo"))
@@ -127,8 +133,8 @@ struct CatalogueGenerator::Impl {
     // table numbers
     int tPcs = 0, tPcsSse = 0, tSseSse = 0, tSse = 0, tProduct = 0, tDrawing = 0, tSseDraw = 0, tNotes = 0,
         tSseNote = 0, tFact = 0, tDict = 0, tSets = 0, tXref = 0, tSpecial = 0, tOwnSpecial = 0, tInterno = 0,
-        tSearchSn = 0, tServDb = 0, tServMaster = 0, tServLink = 0, tClient = 0, tClientTop = 0, tModifLog = 0,
-        tRecom = 0, tAssyPartSn = 0, tPelIni = 0;
+        tSearchSn = 0, tServDb = 0, tServMaster = 0, tServLink = 0, tClient = 0, tClientTop = 0,
+        tModifLog = 0, tRecom = 0, tAssyPartSn = 0, tPelIni = 0;
 
     QList<DictEntry> dict;
     int specBase = 0, specCount = 0, machineBase = 0, groupBase = 0, assemblyBase = 0, lineTextBase = 0,
@@ -144,14 +150,12 @@ struct CatalogueGenerator::Impl {
 
     bool ok = true;
 
-    void Add(int table, const QVariantList &values)
-    {
+    void Add(int table, const QVariantList &values) {
         if (ok)
             ok = w->Add(table, values);
     }
 
-    int TableNo(const char *name) const
-    {
+    int TableNo(const char *name) const {
         for (int i = 0; i < tables.size(); ++i)
             if (tables[i].name == QLatin1String(name))
                 return i;
@@ -162,23 +166,28 @@ struct CatalogueGenerator::Impl {
 
     static qint64 Scramble(qint64 seq) { return (seq * 7919 + 12345) % 1000000; }
 
-    QString PartNumber(int maker, qint64 seq) const
-    {
+    QString PartNumber(int maker, qint64 seq) const {
         const qint64 n = Scramble(seq);
         switch (maker) {
-        case 0: return QString::number(4000000 + n);
-        case 1: return QStringLiteral("HL%1").arg(n, 6, 10, QLatin1Char('0'));
-        case 2: return QStringLiteral("K%1").arg(n, 6, 10, QLatin1Char('0'));
-        default: return QStringLiteral("N%1").arg(n, 6, 10, QLatin1Char('0'));
+        case 0:
+            return QString::number(4000000 + n);
+        case 1:
+            return QStringLiteral("HL%1").arg(n, 6, 10, QLatin1Char('0'));
+        case 2:
+            return QStringLiteral("K%1").arg(n, 6, 10, QLatin1Char('0'));
+        default:
+            return QStringLiteral("N%1").arg(n, 6, 10, QLatin1Char('0'));
         }
     }
 
-    static QString AssemblyNumber(int maker, int seq)
-    {
+    static QString AssemblyNumber(int maker, int seq) {
         switch (maker) {
-        case 0: return QStringLiteral("9%1").arg(seq + 1, 6, 10, QLatin1Char('0'));
-        case 1: return QStringLiteral("HLA%1").arg(seq + 1, 5, 10, QLatin1Char('0'));
-        default: return QStringLiteral("KA%1").arg(seq + 1, 6, 10, QLatin1Char('0'));
+        case 0:
+            return QStringLiteral("9%1").arg(seq + 1, 6, 10, QLatin1Char('0'));
+        case 1:
+            return QStringLiteral("HLA%1").arg(seq + 1, 5, 10, QLatin1Char('0'));
+        default:
+            return QStringLiteral("KA%1").arg(seq + 1, 6, 10, QLatin1Char('0'));
         }
     }
 
@@ -186,8 +195,7 @@ struct CatalogueGenerator::Impl {
 
     // ---- dictionary ----
 
-    int AddDict(const Term &term, const char *type)
-    {
+    int AddDict(const Term &term, const char *type) {
         DictEntry e;
         for (int l = 0; l < kLanguages; ++l)
             e.texts[std::size_t(l)] = TermText(term, l);
@@ -196,8 +204,17 @@ struct CatalogueGenerator::Impl {
         return int(dict.size());
     }
 
-    int AddDictNeutral(const QString &text, const char *type)
-    {
+    // "BOLT, HEX": noun first, as parts lists sort them
+    int AddDictCombined(const Term &noun, const Term &qualifier) {
+        DictEntry e;
+        for (int l = 0; l < kLanguages; ++l)
+            e.texts[std::size_t(l)] = TermText(noun, l) + QStringLiteral(", ") + TermText(qualifier, l);
+        e.type = QStringLiteral("D");
+        dict.append(e);
+        return int(dict.size());
+    }
+
+    int AddDictNeutral(const QString &text, const char *type) {
         DictEntry e;
         e.texts.fill(text);
         e.type = QString::fromLatin1(type);
@@ -205,22 +222,13 @@ struct CatalogueGenerator::Impl {
         return int(dict.size());
     }
 
-    void BuildDictionary()
-    {
+    void BuildDictionary() {
         const auto nouns = PartNouns();
         const auto quals = PartQualifiers();
         for (const Term &n : nouns) {
             AddDict(n, "D");
-            for (const Term &q : quals) {
-                Term combined;
-                // "BOLT, HEX": noun first, as parts lists sort them
-                static thread_local std::array<QByteArray, kLanguages> buf;
-                for (int l = 0; l < kLanguages; ++l) {
-                    buf[std::size_t(l)] = QByteArray(n[std::size_t(l)]) + ", " + q[std::size_t(l)];
-                    combined[std::size_t(l)] = buf[std::size_t(l)].constData();
-                }
-                AddDict(combined, "D");
-            }
+            for (const Term &q : quals)
+                AddDictCombined(n, q);
         }
         specBase = int(dict.size()) + 1;
         for (int d : {6, 8, 10, 12, 16, 20})
@@ -248,36 +256,54 @@ struct CatalogueGenerator::Impl {
         lineTextBase = int(dict.size()) + 1;
         for (const Term &t : LineTexts())
             AddDict(t, "T");
-        modelBase = int(dict.size()) + 1;  // one model designation per top level, added as they are built
+        modelBase = int(dict.size()) + 1; // one model designation per top level, added as they are built
     }
 
     // Spec groups by noun: sizes for fasteners, dimensions for seals and bearings, and so on.
-    int SpecFor(int noun, Rng &rng) const
-    {
+    int SpecFor(int noun, Rng &rng) const {
         const int bolts = 0, bores = 48, dias = 72, lengths = 80, volts = 88;
         auto pick = [&](int from, int count) { return specBase + from + rng.Below(count); };
         switch (noun) {
-        case 0: case 1: case 2: case 3: return pick(bolts, 48);
-        case 4: case 5: case 11: return pick(dias, 8);
-        case 6: case 7: case 8: case 9: case 10: return pick(bores, 24);
-        case 13: case 22: case 33: case 34: return pick(lengths, 8);
-        case 20: case 23: case 24: case 25: return pick(volts, 8);
-        default: return rng.Percent(50) ? 0 : pick(dias, 8);
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            return pick(bolts, 48);
+        case 4:
+        case 5:
+        case 11:
+            return pick(dias, 8);
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+            return pick(bores, 24);
+        case 13:
+        case 22:
+        case 33:
+        case 34:
+            return pick(lengths, 8);
+        case 20:
+        case 23:
+        case 24:
+        case 25:
+            return pick(volts, 8);
+        default:
+            return rng.Percent(50) ? 0 : pick(dias, 8);
         }
     }
 
     // ---- parts ----
 
-    int MakerOfPart(qint64 g) const
-    {
+    int MakerOfPart(qint64 g) const {
         for (int m = 3; m > 0; --m)
             if (g >= poolStart[std::size_t(m)])
                 return m;
         return 0;
     }
 
-    PartInfo Part(qint64 g) const
-    {
+    PartInfo Part(qint64 g) const {
         PartInfo p;
         p.maker = MakerOfPart(g);
         const qint64 seq = g - poolStart[std::size_t(p.maker)];
@@ -291,7 +317,9 @@ struct CatalogueGenerator::Impl {
         p.descCode = 1 + noun * (qualCount + 1) + (qual + 1);
         p.specCode = SpecFor(noun, rng);
         if (rng.Percent(70))
-            p.interno = QStringLiteral("%1-%2").arg(40 + p.maker).arg(Scramble(seq + 500000), 6, 10, QLatin1Char('0'));
+            p.interno = QStringLiteral("%1-%2")
+                            .arg(40 + p.maker)
+                            .arg(Scramble(seq + 500000), 6, 10, QLatin1Char('0'));
         const int setRoll = rng.Below(1000);
         if (p.maker != kHardware && poolSize[std::size_t(p.maker)] > 8) {
             if (setRoll < 16)
@@ -306,11 +334,8 @@ struct CatalogueGenerator::Impl {
         p.textLanguages = textRoll < 2 ? 3 : textRoll < 3 ? 1 : 0;
         const bool expand = !p.isSet.isEmpty() && p.isSet != QLatin1String("R") && rng.Percent(60);
         const int side = rng.Percent(4) ? 1 + rng.Below(5) : 0;
-        p.various = QStringLiteral("%1%2%3%4")
-                        .arg(rng.Percent(10) ? 1 : 0)
-                        .arg(expand ? 1 : 0)
-                        .arg(side)
-                        .arg(0);
+        p.various =
+            QStringLiteral("%1%2%3%4").arg(rng.Percent(10) ? 1 : 0).arg(expand ? 1 : 0).arg(side).arg(0);
         static const char *const units[] = {"PCE", "PCE", "PCE", "M", "L", "SET"};
         p.unit = QString::fromLatin1(units[rng.Below(6)]);
         if (noun == 13 || noun == 22 || noun == 33)
@@ -318,19 +343,19 @@ struct CatalogueGenerator::Impl {
         return p;
     }
 
-    qint64 PoolPart(int maker, qint64 seq) const
-    {
+    qint64 PoolPart(int maker, qint64 seq) const {
         const qint64 size = poolSize[std::size_t(maker)];
+        if (size <= 0)
+            return poolStart[std::size_t(maker)];
         return poolStart[std::size_t(maker)] + ((seq % size) + size) % size;
     }
 
     QVariantList PartRow(const QString &maker, const QString &number, int descCode, int specCode,
                          const QString &interno, const QString &isSet, bool isAssembly, bool hidden,
-                         int textLanguages, const QString &various, const QString &unit, qint64 textIndex)
-    {
-        QVariantList row = {maker,     number,      Code5(descCode), specCode ? Code5(specCode) : kEmpty,
-                            interno,   unit,        isSet,           Flag(isAssembly),
-                            Flag(hidden), Flag(false), kEmpty,       kEmpty,
+                         int textLanguages, const QString &various, const QString &unit, qint64 textIndex) {
+        QVariantList row = {maker,        number,      Code5(descCode), specCode ? Code5(specCode) : kEmpty,
+                            interno,      unit,        isSet,           Flag(isAssembly),
+                            Flag(hidden), Flag(false), kEmpty,          kEmpty,
                             various};
         for (int l = 0; l < kLanguages; ++l)
             row.append(Flag(l < textLanguages));
@@ -344,8 +369,7 @@ struct CatalogueGenerator::Impl {
         return row;
     }
 
-    void EmitParts()
-    {
+    void EmitParts() {
         for (qint64 g = 0; g < plainParts && ok; ++g) {
             const PartInfo p = Part(g);
             const QString maker = Maker(p.maker);
@@ -358,23 +382,25 @@ struct CatalogueGenerator::Impl {
                 const int members = 2 + rng.Below(4);
                 for (int k = 1; k <= members; ++k) {
                     const PartInfo m = Part(PoolPart(p.maker, seq + k));
-                    Add(tSets, {maker, p.number, Two(k), Code5(m.descCode), m.specCode ? Code5(m.specCode) : kEmpty,
-                                QString::number(1 + rng.Below(4)), Maker(m.maker), m.number,
-                                rng.Percent(15) ? QStringLiteral("A") : kEmpty});
+                    Add(tSets, {maker, p.number, Two(k), Code5(m.descCode),
+                                m.specCode ? Code5(m.specCode) : kEmpty, QString::number(1 + rng.Below(4)),
+                                Maker(m.maker), m.number, rng.Percent(15) ? QStringLiteral("A") : kEmpty});
                 }
             }
             if (p.isSet == QLatin1String("R") || p.isSet == QLatin1String("B")) {
                 const int count = 2 + rng.Below(3);
                 for (int k = 1; k <= count; ++k) {
-                    const PartInfo r = Part(PoolPart(kHardware, rng.Below(int(qMin<qint64>(poolSize[kHardware], 1 << 30)))));
-                    Add(tRecom, {maker, p.number, QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0')), Maker(r.maker),
-                                 r.number, QString::number(1 + rng.Below(6))});
+                    const PartInfo r =
+                        Part(PoolPart(kHardware, rng.Below(int(qMin<qint64>(poolSize[kHardware], 1 << 30)))));
+                    Add(tRecom, {maker, p.number, QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0')),
+                                 Maker(r.maker), r.number, QString::number(1 + rng.Below(6))});
                 }
             }
             if (rng.Percent(3)) {
                 const int other = (p.maker + 1 + rng.Below(3)) % 4;
                 const PartInfo x = Part(PoolPart(other, rng.Below(1 << 20)));
-                static const char *const kinds[][2] = {{"S", "SUPERSEDED BY"}, {"E", "EQUIVALENT"}, {"A", "ALTERNATIVE"}};
+                static const char *const kinds[][2] = {
+                    {"S", "SUPERSEDED BY"}, {"E", "EQUIVALENT"}, {"A", "ALTERNATIVE"}};
                 const auto &kind = kinds[rng.Below(3)];
                 Add(tXref, {maker, p.number, Maker(x.maker), x.number, QString::fromLatin1(kind[0]),
                             QString::fromLatin1(kind[1])});
@@ -383,16 +409,27 @@ struct CatalogueGenerator::Impl {
                 const int alternatives = 1 + rng.Below(2);
                 for (int k = 0; k < alternatives; ++k)
                     Add(tInterno, {maker, p.number, Two(k + 2),
-                                   QStringLiteral("%1-%2").arg(60 + k).arg(Scramble(seq + 700000 + k), 6, 10, QLatin1Char('0'))});
+                                   QStringLiteral("%1-%2").arg(60 + k).arg(Scramble(seq + 700000 + k), 6, 10,
+                                                                           QLatin1Char('0'))});
             }
             if (rng.Percent(25)) {
                 const int cents = 100 + rng.Below(90000);
-                Add(tSpecial, {maker, p.number, QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0')),
-                               QStringLiteral("%1.%2").arg(cents * 6 / 1000).arg((cents * 6 / 10) % 100, 2, 10, QLatin1Char('0')),
-                               QStringLiteral("20%1-%2-%3").arg(18 + rng.Below(7)).arg(Two(1 + rng.Below(12))).arg(Two(1 + rng.Below(28))),
-                               QStringLiteral("%1 KG").arg(double(1 + rng.Below(5000)) / 100.0, 0, 'f', 2),
-                               QStringLiteral("S%1").arg(100 + rng.Below(900)),
-                               QStringLiteral("%1-%2-%3").arg(QChar(u'A' + rng.Below(8))).arg(Two(1 + rng.Below(40))).arg(1 + rng.Below(6))});
+                Add(tSpecial,
+                    {maker, p.number,
+                     QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("%1.%2")
+                         .arg(cents * 6 / 1000)
+                         .arg((cents * 6 / 10) % 100, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("20%1-%2-%3")
+                         .arg(18 + rng.Below(7))
+                         .arg(Two(1 + rng.Below(12)))
+                         .arg(Two(1 + rng.Below(28))),
+                     QStringLiteral("%1 KG").arg(double(1 + rng.Below(5000)) / 100.0, 0, 'f', 2),
+                     QStringLiteral("S%1").arg(100 + rng.Below(900)),
+                     QStringLiteral("%1-%2-%3")
+                         .arg(QChar(u'A' + rng.Below(8)))
+                         .arg(Two(1 + rng.Below(40)))
+                         .arg(1 + rng.Below(6))});
             }
             if (p.maker == 0 && rng.Percent(20)) {
                 static const char *const colours[] = {"RED", "GREEN", "BLACK", "GREY", "YELLOW"};
@@ -404,8 +441,7 @@ struct CatalogueGenerator::Impl {
 
     // ---- assemblies ----
 
-    void BuildAssemblies()
-    {
+    void BuildAssemblies() {
         const qint64 total = qMax<qint64>(24, parts / 12);
         plainParts = parts - total;
         const int topCount = int(qMax<qint64>(3, total / 60));
@@ -434,7 +470,10 @@ struct CatalogueGenerator::Impl {
             Assembly &a = assemblies[i];
             a.descCode = machineBase + (t == topCount - 1 ? kEngine : kMachineOrder[t % 7]);
             a.specCode = int(dict.size()) + 1;
-            AddDictNeutral(QStringLiteral("%1%2").arg(QString::fromLatin1(kManufacturers[a.maker].modelPrefix)).arg(200 + 10 * t), "S");
+            AddDictNeutral(QStringLiteral("%1%2")
+                               .arg(QString::fromLatin1(kManufacturers[a.maker].modelPrefix))
+                               .arg(200 + 10 * t),
+                           "S");
             tops.append(i);
         }
         QList<int> groupIdx, level3Idx;
@@ -495,7 +534,8 @@ struct CatalogueGenerator::Impl {
         qint64 start = 0;
         for (int m = 0; m < 4; ++m) {
             poolStart[std::size_t(m)] = start;
-            poolSize[std::size_t(m)] = m == 3 ? plainParts - start : plainParts * kManufacturers[m].poolPercent / 100;
+            poolSize[std::size_t(m)] =
+                m == 3 ? plainParts - start : plainParts * kManufacturers[m].poolPercent / 100;
             start += poolSize[std::size_t(m)];
         }
         for (int m = 0; m < kMakers; ++m) {
@@ -516,28 +556,31 @@ struct CatalogueGenerator::Impl {
         QString childMaker, childNumber, childVariant;
         bool isAssembly = false;
         int childAssembly = -1;
-        int textCode = 0;  // a text line: no part, its text in DSPEC
+        int textCode = 0; // a text line: no part, its text in DSPEC
         QString qty;
         QString itemSet;
     };
 
     qint64 SerialBase(int top) const { return 10000000LL + qint64(top) * 10000; }
 
-    QString Models(int top, Rng &rng) const
-    {
+    QString Models(int top, Rng &rng) const {
         const Assembly &t = assemblies[tops[top]];
-        const QString base = QStringLiteral("%1%2").arg(QString::fromLatin1(kManufacturers[t.maker].modelPrefix)).arg(200 + 10 * top);
+        const QString base = QStringLiteral("%1%2")
+                                 .arg(QString::fromLatin1(kManufacturers[t.maker].modelPrefix))
+                                 .arg(200 + 10 * top);
         return rng.Percent(50) ? base : base + QLatin1Char(',') + base + QLatin1Char('S');
     }
 
-    void EmitAssembly(int index)
-    {
+    void EmitAssembly(int index) {
         const Assembly &a = assemblies[index];
         const QString maker = Maker(a.maker);
         Rng rng = EntityRng(kAssemblyKind, index + 0x40000000LL);
         const bool isTop = a.level == 1;
-        const QString kind = isTop ? (a.parentCount ? QStringLiteral("B") : QStringLiteral("T")) : QStringLiteral("L");
-        const QString interno = rng.Percent(50) ? QStringLiteral("A%1-%2").arg(a.maker).arg(a.seq + 1, 5, 10, QLatin1Char('0')) : kEmpty;
+        const QString kind =
+            isTop ? (a.parentCount ? QStringLiteral("B") : QStringLiteral("T")) : QStringLiteral("L");
+        const QString interno =
+            rng.Percent(50) ? QStringLiteral("A%1-%2").arg(a.maker).arg(a.seq + 1, 5, 10, QLatin1Char('0'))
+                            : kEmpty;
 
         // Revisions (SER) and local remarks (REM).
         QVariant ser = kNull, rem = kNull;
@@ -545,9 +588,10 @@ struct CatalogueGenerator::Impl {
             QList<PackedRevision> revisions;
             const qint64 base = SerialBase(a.top);
             for (int v = 0; v < a.variants.size(); ++v)
-                revisions.append({a.variants[v].toLatin1(),
-                                  v == 0 ? QStringLiteral("Up to serial number %1").arg(Serial(base + 2499))
-                                         : QStringLiteral("From serial number %1").arg(Serial(base + 2500 * v))});
+                revisions.append(
+                    {a.variants[v].toLatin1(),
+                     v == 0 ? QStringLiteral("Up to serial number %1").arg(Serial(base + 2499))
+                            : QStringLiteral("From serial number %1").arg(Serial(base + 2500 * v))});
             ser = PackRevisions(revisions);
         }
         if (a.localRemarks) {
@@ -562,11 +606,11 @@ struct CatalogueGenerator::Impl {
             rem = PackRemarks(remarks, 5);
         }
         Add(tSse, {maker, a.number, Code5(a.descCode), a.specCode ? Code5(a.specCode) : kEmpty, interno, kind,
-                   Flag(false), Flag(!a.variants.isEmpty()), Flag(a.localRemarks > 0), Flag(false), Flag(false), ser,
-                   rem, kNull, kNull});
+                   Flag(false), Flag(!a.variants.isEmpty()), Flag(a.localRemarks > 0), Flag(false),
+                   Flag(false), ser, rem, kNull, kNull});
         if (isTop)
-            Add(tProduct, {maker, a.number, Code5(a.descCode), a.specCode ? Code5(a.specCode) : kEmpty, interno,
-                           QStringLiteral("EU")});
+            Add(tProduct, {maker, a.number, Code5(a.descCode), a.specCode ? Code5(a.specCode) : kEmpty,
+                           interno, QStringLiteral("EU")});
         Add(tPcs, PartRow(maker, a.number, a.descCode, a.specCode, interno, kEmpty, true, false, 0,
                           QStringLiteral("0000"), QStringLiteral("PCE"), 0));
 
@@ -596,7 +640,10 @@ struct CatalogueGenerator::Impl {
             l.qty = QString::number(1 + (rng.Percent(20) ? rng.Below(4) : 0));
             if (p.isSet == QLatin1String("T") && rng.Percent(30))
                 l.itemSet = Two(1);
-            const int roll = a.variants.isEmpty() ? rng.Below(100) : k == 0 ? 0 : k == 1 ? 25 : rng.Below(100);
+            const int roll = a.variants.isEmpty() ? rng.Below(100)
+                             : k == 0             ? 0
+                             : k == 1             ? 25
+                                                  : rng.Below(100);
             if (!a.variants.isEmpty() && roll < 25) {
                 // an item group: the generic line and a line for a later serial variant
                 lines.append(l);
@@ -659,40 +706,67 @@ struct CatalogueGenerator::Impl {
                     models = Models(a.top, lr);
             }
             const QString grem = !text && lr.Percent(5) ? QString(QChar(u'A' + lr.Below(4))) : kEmpty;
-            const QString lrem = !text && a.localRemarks && lr.Percent(20) ? QString::number(1 + lr.Below(a.localRemarks)) : kEmpty;
+            const QString lrem = !text && a.localRemarks && lr.Percent(20)
+                                     ? QString::number(1 + lr.Below(a.localRemarks))
+                                     : kEmpty;
             QString factRef, assyRef;
             if (!text && lr.Percent(2)) {
-                const Assembly &ref = assemblies[(index + 1 + lr.Below(int(assemblies.size()) - 1)) % assemblies.size()];
+                const Assembly &ref =
+                    assemblies[(index + 1 + lr.Below(int(assemblies.size()) - 1)) % assemblies.size()];
                 factRef = Maker(ref.maker);
                 assyRef = ref.number;
             }
-            const QString rnote = !text && lr.Percent(3) ? QString::fromLatin1(kRoadNotes[lr.Below(4)]) : kEmpty;
-            Add(tPcsSse, {maker, a.number, kEmpty, l.item, l.pos, l.pos2, l.variant, l.childMaker, l.childNumber,
-                          l.childVariant, Flag(l.isAssembly), text ? kEmpty : l.qty, l.itemSet, grem, lrem, Flag(false),
-                          Flag(false), Flag(false), kEmpty, kEmpty, Flag(applicability),
+            const QString rnote =
+                !text && lr.Percent(3) ? QString::fromLatin1(kLineNotes[lr.Below(4)]) : kEmpty;
+            Add(tPcsSse, {maker,
+                          a.number,
+                          kEmpty,
+                          l.item,
+                          l.pos,
+                          l.pos2,
+                          l.variant,
+                          l.childMaker,
+                          l.childNumber,
+                          l.childVariant,
+                          Flag(l.isAssembly),
+                          text ? kEmpty : l.qty,
+                          l.itemSet,
+                          grem,
+                          lrem,
+                          Flag(false),
+                          Flag(false),
+                          Flag(false),
+                          kEmpty,
+                          kEmpty,
+                          Flag(applicability),
                           text ? QVariant(PackLinkDescription(Code5(l.textCode), kEmpty)) : kNull,
-                          applicability ? QVariant(PackApplicability(from, to, models)) : kNull, kEmpty, factRef,
-                          assyRef, rnote});
+                          applicability ? QVariant(PackApplicability(from, to, models)) : kNull,
+                          kEmpty,
+                          factRef,
+                          assyRef,
+                          rnote});
             if (l.isAssembly)
-                Add(tSseSse, {maker, a.number, kEmpty, l.item, l.pos, l.pos2, l.variant, l.childMaker, l.childNumber,
-                              l.childVariant, Flag(false), Flag(false), Flag(applicability)});
+                Add(tSseSse, {maker, a.number, kEmpty, l.item, l.pos, l.pos2, l.variant, l.childMaker,
+                              l.childNumber, l.childVariant, Flag(false), Flag(false), Flag(applicability)});
             if (applicability)
-                Add(tAssyPartSn, {maker, a.number, kEmpty, l.item, l.pos, l.pos2, l.variant, from, to, models});
+                Add(tAssyPartSn,
+                    {maker, a.number, kEmpty, l.item, l.pos, l.pos2, l.variant, from, to, models});
         }
 
-        // Drawing pages: twelve items a page, numbered with two digits; a variant may have its own first page.
-        const int pages = qMax(1, (item + 11) / 12);
+        // Drawing pages: twelve items a page, numbered with two digits; a variant may have its own first
+        // page.
+        const int pages = qBound(1, (item + 11) / 12, 99); // page numbers have two digits
         auto drawing = [&](int page, const QString &variant) {
             const QString drawNo = QStringLiteral("D%1").arg(++drawingSeq, 7, 10, QLatin1Char('0'));
-            Add(tDrawing, {maker, drawNo, Code5(a.descCode), kEmpty, drawNo + QStringLiteral(".DGN"), QStringLiteral("A3"),
-                           Flag(false), kNull, kNull});
+            Add(tDrawing, {maker, drawNo, Code5(a.descCode), kEmpty, drawNo + QStringLiteral(".DGN"),
+                           QStringLiteral("A3"), Flag(false), kNull, kNull});
             QString from, to, models;
             if (!variant.isEmpty() || rng.Percent(4)) {
                 from = variant.isEmpty() ? Serial(serialBase + 5000) : Serial(serialBase + 2500);
                 models = rng.Percent(50) ? Models(a.top, rng) : kEmpty;
             }
-            Add(tSseDraw, {maker, a.number, kEmpty, Two(page), kEmpty, variant, maker, drawNo, kEmpty, kNull, kNull,
-                           kNull, from, to, models});
+            Add(tSseDraw, {maker, a.number, kEmpty, Two(page), kEmpty, variant, maker, drawNo, kEmpty, kNull,
+                           kNull, kNull, from, to, models});
         };
         for (int page = 1; page <= pages; ++page) {
             drawing(page, kEmpty);
@@ -703,7 +777,8 @@ struct CatalogueGenerator::Impl {
         if (noteCount && index % 20 == 3) {
             const int notes = 1 + rng.Below(2);
             for (int k = 1; k <= notes; ++k)
-                Add(tSseNote, {maker, a.number, Two(k), QStringLiteral("N%1").arg(1 + rng.Below(noteCount), 4, 10, QLatin1Char('0'))});
+                Add(tSseNote, {maker, a.number, Two(k),
+                               QStringLiteral("N%1").arg(1 + rng.Below(noteCount), 4, 10, QLatin1Char('0'))});
         }
         if (isTop || rng.Percent(10)) {
             const int manual = 1 + rng.Below(3);
@@ -713,40 +788,46 @@ struct CatalogueGenerator::Impl {
             Add(tServLink, {maker, a.number, kEmpty, kEmpty, maker, code, topic,
                             limited ? Serial(serialBase + 2500) : kEmpty, kEmpty,
                             limited && rng.Percent(50) ? Models(a.top, rng) : kEmpty});
-            Add(tServDb, {maker, a.number, kEmpty, kEmpty, ManualFile(a.maker, manual), topic, QStringLiteral("1"),
-                          QStringLiteral("SERVICE MANUAL %1").arg(manual)});
+            Add(tServDb, {maker, a.number, kEmpty, kEmpty, ManualFile(a.maker, manual), topic,
+                          QStringLiteral("1"), QStringLiteral("SERVICE MANUAL %1").arg(manual)});
         }
         if (index % 10 == 2) {
             static const char *const who[] = {"J. HALVORSEN", "M. KLEIN", "S. DUBOIS", "T. WRIGHT"};
-            static const char *const what[] = {"NEW PART NUMBER FOR SEAL KIT", "ITEM ADDED FOR EXPORT VERSION",
-                                               "QUANTITY CORRECTED", "DRAWING UPDATED"};
+            static const char *const what[] = {"NEW PART NUMBER FOR SEAL KIT",
+                                               "ITEM ADDED FOR EXPORT VERSION", "QUANTITY CORRECTED",
+                                               "DRAWING UPDATED"};
             const int notes = 1 + rng.Below(3);
             for (int k = 1; k <= notes; ++k) {
                 const int w = rng.Below(4);
                 Add(tModifLog, {maker, a.number, QStringLiteral("%1").arg(k, 5, 10, QLatin1Char('0')),
-                                QStringLiteral("20%1-%2-%3").arg(19 + k).arg(Two(1 + rng.Below(12))).arg(Two(1 + rng.Below(28))),
+                                QStringLiteral("20%1-%2-%3")
+                                    .arg(19 + k)
+                                    .arg(Two(1 + rng.Below(12)))
+                                    .arg(Two(1 + rng.Below(28))),
                                 QString::fromLatin1(what[w]), QString::fromLatin1(who[rng.Below(4)]),
-                                PackedAnsi(QStringLiteral("%1.\r\nApplies from the next production batch.").arg(QString::fromLatin1(what[w]))),
+                                PackedAnsi(QStringLiteral("%1.\r\nApplies from the next production batch.")
+                                               .arg(QString::fromLatin1(what[w]))),
                                 QStringLiteral("A")});
             }
         }
         if (isTop || (a.level == 2 && rng.Percent(20))) {
             const int ranges = isTop ? 2 + rng.Below(2) : 1;
             for (int r = 0; r < ranges; ++r)
-                Add(tSearchSn, {maker, a.number, Serial(serialBase + 2500 * r), Serial(serialBase + 2500 * (r + 1) - 1),
-                                rng.Percent(50) ? QStringLiteral("RN%1").arg(1000 + a.seq * 10 + r) : kEmpty});
+                Add(tSearchSn,
+                    {maker, a.number, Serial(serialBase + 2500 * r), Serial(serialBase + 2500 * (r + 1) - 1),
+                     rng.Percent(50) ? QStringLiteral("RN%1").arg(1000 + a.seq * 10 + r) : kEmpty});
         }
     }
 
-    static QString ManualFile(int maker, int manual)
-    {
-        return QStringLiteral("MANUALS/%1_SM%2.PDF").arg(QString::fromLatin1(kManufacturers[maker].code)).arg(Two(manual));
+    static QString ManualFile(int maker, int manual) {
+        return QStringLiteral("MANUALS/%1_SM%2.PDF")
+            .arg(QString::fromLatin1(kManufacturers[maker].code))
+            .arg(Two(manual));
     }
 
     // ---- the small tables ----
 
-    void EmitManufacturers()
-    {
+    void EmitManufacturers() {
         const auto texts = GlobalRemarks();
         for (int m = 0; m < 4; ++m) {
             const Manufacturer &mf = kManufacturers[m];
@@ -757,13 +838,12 @@ struct CatalogueGenerator::Impl {
                     pr.texts.append(TermText(texts[std::size_t((m + r) % int(texts.size()))], l));
                 remarks.append(pr);
             }
-            Add(tFact, {Maker(m), QString::fromUtf8(mf.name), QString::fromLatin1(mf.picture), QString::fromLatin1(mf.alias),
-                        Flag(true), PackRemarks(remarks, 1)});
+            Add(tFact, {Maker(m), QString::fromUtf8(mf.name), QString::fromLatin1(mf.picture),
+                        QString::fromLatin1(mf.alias), Flag(true), PackRemarks(remarks, 1)});
         }
     }
 
-    void EmitDictionary()
-    {
+    void EmitDictionary() {
         const bool memo = tables[tDict].columns.last().type == ColumnType::Binary;
         for (int i = 0; i < dict.size() && ok; ++i) {
             QVariantList row = {Code5(i + 1)};
@@ -776,8 +856,7 @@ struct CatalogueGenerator::Impl {
         }
     }
 
-    void EmitNotesAndManuals()
-    {
+    void EmitNotesAndManuals() {
         static const char *const notes[] = {"TIGHTENING TORQUES", "HYDRAULIC DIAGRAM", "WIRING DIAGRAM",
                                             "LUBRICATION CHART", "SAFETY DECALS"};
         for (int n = 1; n <= noteCount; ++n)
@@ -787,21 +866,22 @@ struct CatalogueGenerator::Impl {
         static const char *const manuals[] = {"WORKSHOP MANUAL", "OPERATOR'S MANUAL", "SERVICE BULLETINS"};
         for (int m = 0; m < kMakers; ++m)
             for (int k = 1; k <= 3; ++k)
-                Add(tServMaster, {Maker(m), QStringLiteral("SM%1").arg(Two(k)), QString::fromLatin1(manuals[k - 1]),
-                                  QStringLiteral("EDITION %1").arg(2018 + k), ManualFile(m, k), QStringLiteral("P")});
+                Add(tServMaster,
+                    {Maker(m), QStringLiteral("SM%1").arg(Two(k)), QString::fromLatin1(manuals[k - 1]),
+                     QStringLiteral("EDITION %1").arg(2018 + k), ManualFile(m, k), QStringLiteral("P")});
     }
 
-    void EmitClients()
-    {
+    void EmitClients() {
         const int clients = qBound(5, int(tops.size()) * 2, 40);
         for (int c = 0; c < clients; ++c) {
             Rng rng = EntityRng(kClientKind, c);
             const auto &city = kCities[c % 6];
             const QString code = QStringLiteral("C%1").arg(c + 1, 4, 10, QLatin1Char('0'));
-            Add(tClient, {code, QStringLiteral("%1 %2").arg(QString::fromUtf8(kClientNames[c % 6])).arg(c / 6 + 1),
-                          QStringLiteral("%1 Industrivegen").arg(1 + rng.Below(120)), kEmpty, QString::fromUtf8(city[0]),
-                          QString::fromUtf8(city[2]), QStringLiteral("%1").arg(1000 + rng.Below(9000)),
-                          QString::fromLatin1(city[1])});
+            Add(tClient,
+                {code, QStringLiteral("%1 %2").arg(QString::fromUtf8(kClientNames[c % 6])).arg(c / 6 + 1),
+                 QStringLiteral("%1 Industrivegen").arg(1 + rng.Below(120)), kEmpty,
+                 QString::fromUtf8(city[0]), QString::fromUtf8(city[2]),
+                 QStringLiteral("%1").arg(1000 + rng.Below(9000)), QString::fromLatin1(city[1])});
             const int owned = 1 + rng.Below(3);
             for (int k = 1; k <= owned; ++k) {
                 const Assembly &t = assemblies[tops[(c + k * 3) % tops.size()]];
@@ -811,16 +891,14 @@ struct CatalogueGenerator::Impl {
         }
     }
 
-    void EmitSettings()
-    {
+    void EmitSettings() {
         Add(tPelIni, {QStringLiteral("CATALOGUE"), QStringLiteral("Pelmora sample catalogue")});
         Add(tPelIni, {QStringLiteral("LANGUAGES"), QStringLiteral("0,1,2")});
         Add(tPelIni, {QStringLiteral("PARTS"), QString::number(parts)});
     }
 };
 
-CatalogueGenerator::CatalogueGenerator(qint64 parts, SqlDialect dialect) : d(std::make_unique<Impl>())
-{
+CatalogueGenerator::CatalogueGenerator(qint64 parts, SqlDialect dialect) : d(std::make_unique<Impl>()) {
     d->parts = parts;
     d->dialect = dialect;
     CatalogueShape shape;
@@ -861,10 +939,11 @@ CatalogueGenerator::CatalogueGenerator(qint64 parts, SqlDialect dialect) : d(std
 
 CatalogueGenerator::~CatalogueGenerator() = default;
 
-QList<TableDef> CatalogueGenerator::Tables() const { return d->tables; }
+QList<TableDef> CatalogueGenerator::Tables() const {
+    return d->tables;
+}
 
-bool CatalogueGenerator::Generate(CatalogueWriter &writer)
-{
+bool CatalogueGenerator::Generate(CatalogueWriter &writer) {
     Impl &i = *d;
     i.w = &writer;
     i.ok = true;

@@ -2,21 +2,18 @@
 
 namespace {
 
-void PutU16(QByteArray &out, int value)
-{
+void PutU16(QByteArray &out, int value) {
     out.append(char(value & 0xff));
     out.append(char((value >> 8) & 0xff));
 }
 
-void PutCounted(QByteArray &out, const QString &text, int maxBytes = 0xffff)
-{
+void PutCounted(QByteArray &out, const QString &text, int maxBytes = 0xffff) {
     const QByteArray bytes = PackedAnsi(text).left(maxBytes);
     PutU16(out, int(bytes.size()));
     out.append(bytes);
 }
 
-QByteArray Padded(const QByteArray &key, int length)
-{
+QByteArray Padded(const QByteArray &key, int length) {
     QByteArray k = key.left(length);
     k.append(QByteArray(length - k.size(), '\0'));
     return k;
@@ -24,20 +21,19 @@ QByteArray Padded(const QByteArray &key, int length)
 
 constexpr int kAnsiEncoding = 0;
 
-}  // namespace
+} // namespace
 
-QByteArray PackedAnsi(const QString &text)
-{
+QByteArray PackedAnsi(const QString &text) {
     // Latin-1 and Windows-1252 agree outside 0x80-0x9f, which the generator's texts never use.
     QByteArray out;
     out.reserve(text.size());
     for (QChar c : text)
-        out.append(c.unicode() < 0x80 || (c.unicode() >= 0xa0 && c.unicode() <= 0xff) ? char(c.unicode()) : '?');
+        out.append(c.unicode() < 0x80 || (c.unicode() >= 0xa0 && c.unicode() <= 0xff) ? char(c.unicode())
+                                                                                      : '?');
     return out;
 }
 
-QByteArray PackLinkDescription(const QString &description, const QString &specification)
-{
+QByteArray PackLinkDescription(const QString &description, const QString &specification) {
     QByteArray out;
     PutU16(out, kAnsiEncoding);
     PutCounted(out, description);
@@ -45,8 +41,7 @@ QByteArray PackLinkDescription(const QString &description, const QString &specif
     return out;
 }
 
-QByteArray PackApplicability(const QString &fromSerial, const QString &toSerial, const QString &models)
-{
+QByteArray PackApplicability(const QString &fromSerial, const QString &toSerial, const QString &models) {
     QByteArray out;
     PutU16(out, kAnsiEncoding);
     PutCounted(out, fromSerial);
@@ -55,8 +50,7 @@ QByteArray PackApplicability(const QString &fromSerial, const QString &toSerial,
     return out;
 }
 
-QByteArray PackRemarks(const QList<PackedRemark> &remarks, int keyLength)
-{
+QByteArray PackRemarks(const QList<PackedRemark> &remarks, int keyLength) {
     QByteArray out;
     PutU16(out, kAnsiEncoding);
     PutU16(out, int(remarks.size()));
@@ -68,8 +62,7 @@ QByteArray PackRemarks(const QList<PackedRemark> &remarks, int keyLength)
     return out;
 }
 
-QByteArray PackRevisions(const QList<PackedRevision> &revisions)
-{
+QByteArray PackRevisions(const QList<PackedRevision> &revisions) {
     QByteArray out;
     PutU16(out, kAnsiEncoding);
     PutU16(out, int(revisions.size()));

@@ -1,4 +1,5 @@
-// Byte layouts of the catalogue's packed long columns (little-endian, 16-bit counts, texts without terminator).
+// Byte layouts of the catalogue's packed long columns (little-endian, 16-bit counts, texts without
+// terminator).
 #pragma once
 
 #include <QByteArray>
@@ -15,14 +16,14 @@ QByteArray PackLinkDescription(const QString &description, const QString &specif
 QByteArray PackApplicability(const QString &fromSerial, const QString &toSerial, const QString &models);
 
 struct PackedRemark {
-    QByteArray key;         // padded with NUL bytes to the key length
-    QList<QString> texts;   // one per data language, each at most 300 bytes
+    QByteArray key;       // padded with NUL bytes to the key length
+    QList<QString> texts; // one per data language, each at most 300 bytes
 };
 // REM of FACT (key length 1) and of SSE (key length 5).
 QByteArray PackRemarks(const QList<PackedRemark> &remarks, int keyLength);
 
 struct PackedRevision {
-    QByteArray key;  // the serial variant, padded with NUL bytes to 4 bytes
+    QByteArray key; // the serial variant, padded with NUL bytes to 4 bytes
     QString text;
 };
 // SER of SSE.

@@ -148,19 +148,36 @@ const Term kPartTexts[] = {
      "Dichtlippen vor dem Einbau fetten."},
 };
 
-}  // namespace
+} // namespace
 
-std::span<const Term> PartNouns() { return kNouns; }
-std::span<const Term> PartQualifiers() { return kQualifiers; }
-std::span<const Term> MachineNames() { return kMachines; }
-std::span<const Term> GroupNames() { return kGroups; }
-std::span<const Term> AssemblyNames() { return kAssemblies; }
-std::span<const Term> LineTexts() { return kLineTexts; }
-std::span<const Term> GlobalRemarks() { return kGlobalRemarks; }
-std::span<const Term> LocalRemarks() { return kLocalRemarks; }
-std::span<const Term> PartTexts() { return kPartTexts; }
+std::span<const Term> PartNouns() {
+    return kNouns;
+}
+std::span<const Term> PartQualifiers() {
+    return kQualifiers;
+}
+std::span<const Term> MachineNames() {
+    return kMachines;
+}
+std::span<const Term> GroupNames() {
+    return kGroups;
+}
+std::span<const Term> AssemblyNames() {
+    return kAssemblies;
+}
+std::span<const Term> LineTexts() {
+    return kLineTexts;
+}
+std::span<const Term> GlobalRemarks() {
+    return kGlobalRemarks;
+}
+std::span<const Term> LocalRemarks() {
+    return kLocalRemarks;
+}
+std::span<const Term> PartTexts() {
+    return kPartTexts;
+}
 
-QString TermText(const Term &term, int language)
-{
+QString TermText(const Term &term, int language) {
     return QString::fromUtf8(term[std::size_t(language)]);
 }

@@ -1,14 +1,15 @@
 // SQL text with its values kept apart: every value reaches the engine as a bound parameter.
 #pragma once
 
+#include "util/sql_text.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
-struct SqlText {
-    QString text;
-    QVariantList values;
+// A SELECT or WHERE text with "?" placeholders and their values (util's bound form).
+struct SqlText : SqlWhere {
 
     void clear()
     {
@@ -37,15 +38,10 @@ struct SqlText {
     QString Literal() const;
 };
 
-enum CompareOp { CmpEqual = 0, CmpGreaterEqual = 1, CmpLessEqual = 2, CmpNotEqual = 3, CmpLess = 4 };
-
-// One condition on one column. An empty value with CmpEqual becomes "( c IS NULL OR c = ? )" when
-// nullAware, else an equality with ''; with another operator it adds nothing and takes back a
-// trailing " AND ".
-void AppendConditionP(SqlText &where, const QString &column, const QString &value, CompareOp op, bool nullAware);
-
 // The keyset condition over the first n key columns: direction 0 the row with these values,
-// 1 the rows from them on (the last key inclusive), any other the rows up to them.
+// 1 the rows from them on (the last key inclusive), any other the rows up to them. An empty value
+// is compared as '' (PostgreSQL and SQLite hold '' in key columns and order it first), so that rows
+// with empty key parts are neither skipped nor repeated.
 void BuildKeysetConditionP(SqlText &where, const QStringList &names, const QStringList &values, int n, int direction);
 
 // How the SQL texts of the table classes are spelt.

@@ -1,4 +1,4 @@
-#include "data/sql_text.h"
+#include "data/sql_command.h"
 
 QString SqlText::Literal() const
 {
@@ -14,29 +14,6 @@ QString SqlText::Literal() const
         }
     }
     return out;
-}
-
-void AppendConditionP(SqlText &where, const QString &column, const QString &value, CompareOp op, bool nullAware)
-{
-    static const char *const ops[] = {" = ", " >= ", " <= ", " <> ", " < "};
-    const int o = op >= 0 && op <= 4 ? op : 0;
-    if (!value.isEmpty()) {
-        where << column << ops[o];
-        where.bind(value);
-        return;
-    }
-    if (o == CmpEqual) {
-        if (nullAware) {
-            where << " ( " << column << " IS NULL OR " << column << " = ";
-            where.bind(QString(QLatin1String(""))) << " )";
-        } else {
-            where << column << " = ";
-            where.bind(QString(QLatin1String("")));
-        }
-        return;
-    }
-    if (where.text.size() >= 5 && where.text.endsWith(QLatin1String(" AND ")))
-        where.text.chop(5);
 }
 
 void BuildKeysetConditionP(SqlText &where, const QStringList &names, const QStringList &values, int n, int direction)

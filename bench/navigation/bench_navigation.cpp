@@ -1,0 +1,407 @@
+// Sequential moves and random seeks on the parts table of a generated million-part catalogue,
+// through the table layer and, beside them, straight on each engine's own API.
+//
+// PELMORA_BENCH_DATA: cache folder (default <build>/bench-data); PELMORA_BENCH_PARTS: catalogue
+// size (default 1000000); PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the PostgreSQL
+// runs (skipped without one).
+#include "data/catalogue.h"
+#include "data/db_table.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#ifdef PELMORA_HAVE_LIBPQ
+#include <libpq-fe.h>
+#endif
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+const char *const kKeyOrder = " ORDER BY FACTNO,PCS_NO";
+// The settings the table layer opens its databases with.
+const char *const kPragmas = "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536";
+
+QString Env(const char *name, const QString &def = {})
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? def : v;
+}
+
+QString Parts()
+{
+    return Env("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
+}
+
+QString Mkcatalogue()
+{
+    return QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
+}
+
+QString SqliteFolder()
+{
+    const QString root = Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
+    const QString folder = root + QStringLiteral("/catalogue-") + Parts();
+    if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
+        QDir().mkpath(folder);
+        QProcess::execute(Mkcatalogue(), {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts()});
+    }
+    return folder;
+}
+
+QString PgConnInfo()
+{
+    return Env("PELMORA_BENCH_PG", Env("PELMORA_TEST_PG"));
+}
+
+QString PgSchema()
+{
+    return QStringLiteral("bench_parts_") + Parts();
+}
+
+// The PostgreSQL catalogue, generated once into its own schema; false without a server.
+bool PreparePg()
+{
+    static int state = -1;
+    if (state >= 0)
+        return state == 1;
+    state = 0;
+    if (PgConnInfo().isEmpty())
+        return false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench.setup"));
+        db.setConnectOptions(PgConnInfo());
+        if (!db.open())
+            return false;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = 'pcssse'"));
+        q.addBindValue(PgSchema());
+        const bool present = q.exec() && q.next();
+        db.close();
+        if (!present) {
+            const QString folder = Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data")) + QStringLiteral("/pg-") + Parts();
+            QDir().mkpath(folder);
+            QProcess::execute(Mkcatalogue(), {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts(),
+                                              QStringLiteral("--pg"), PgConnInfo(), QStringLiteral("--schema"), PgSchema()});
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench.setup"));
+    state = 1;
+    return true;
+}
+
+// Opens the catalogue of the back end as the program does.
+bool OpenBackend(bool pg)
+{
+    CloseCatalogue();
+    QString folder;
+    if (pg) {
+        if (!PreparePg())
+            return false;
+        static QTemporaryDir cnkDir;
+        folder = cnkDir.path();
+        QFile f(folder + QStringLiteral("/PELMORA.CNK"));
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write((PgConnInfo() + QStringLiteral(" schema=") + PgSchema() + QLatin1Char('\n')).toUtf8());
+    } else {
+        folder = SqliteFolder();
+    }
+    int mode = 0;
+    return OpenCatalogue(folder, mode) == 1;
+}
+
+// The parts table's text columns, on the pattern of the table classes.
+class TBenchPartTable : public TDbTable
+{
+public:
+    static constexpr int Columns = 16;
+    TBenchPartTable()
+    {
+        tableName = QStringLiteral("PCS");
+        typeId = 1;
+        keyColumnCount = 2;
+        columnList = QStringLiteral("FACTNO,PCS_NO,DESCR,SPEC,INTERNO,UNT_US,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,MTYPE,"
+                                    "VARIOUS,ISTEXT0,ISTEXT1,ISTEXT2 FROM ");
+        sqlFlag = CatalogueSession.IsSql ? 1 : 0;
+    }
+    TTextBinder col[Columns];
+
+    int BindColumns() override
+    {
+        for (int i = 0; i < Columns; ++i)
+            col[i].Bind(this, i + 1);
+        return 0;
+    }
+    QString Table() const { return CatalogueSession.SchemaPrefix + tableName; }
+    void BuildOpenSelect(SqlText &out) override
+    {
+        SqlText sel;
+        sel << "SELECT " << columnList << Table();
+        out = FirstRowSelect(sel, QLatin1String(kKeyOrder), CatalogueSession.Syntax());
+    }
+    void BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int mode) override
+    {
+        out.clear();
+        out << "SELECT " << columnList << Table();
+        if (orderText) {
+            lastKeyText = *orderText;
+            const QStringList parts = orderText->split(QLatin1Char('\t'));
+            const QStringList names = {QStringLiteral("FACTNO"), QStringLiteral("PCS_NO")};
+            const int n = std::min<int>({keyParts, 2, int(parts.size())});
+            SqlText cond;
+            if (mode == 0)
+                BuildKeysetConditionP(cond, names, parts, n, 0);
+            else
+                BuildKeysetConditionP(cond, names, parts, n, mode == 1 ? 1 : 2);
+            out << " WHERE " << cond.text;
+            out.values = cond.values;
+        }
+        out << kKeyOrder;
+    }
+    void CopyCurrentKey() override
+    {
+        ReadRecord();
+        currentOrderText = col[0].Text() + QLatin1Char('\t') + col[1].Text();
+    }
+    void SetSeekValues(const QString &key, int keyParts) override
+    {
+        lastKeyText = key;
+        seekValues = key.split(QLatin1Char('\t'));
+        if (keyParts > 0 && keyParts < seekValues.size())
+            seekValues = seekValues.mid(0, keyParts);
+    }
+};
+
+std::vector<QString> SampleKeys(bool pg)
+{
+    static std::vector<QString> keys[2];
+    auto &k = keys[pg ? 1 : 0];
+    if (!k.empty())
+        return k;
+    TBenchPartTable t;
+    if (!t.Open(0, 1, 0))
+        return k;
+    QStringList all;
+    for (int ok = t.recfirst(); ok; ok = t.recnext()) {
+        if (!pg)
+            t.ReadRecord();
+        all << t.col[0].Text() + QLatin1Char('\t') + t.col[1].Text();
+    }
+    std::mt19937 rng(11);
+    for (int i = 0; i < 10000 && !all.isEmpty(); ++i)
+        k.push_back(all[qsizetype(rng() % unsigned(all.size()))]);
+    return k;
+}
+
+void TableWalk(benchmark::State &state, bool pg)
+{
+    if (!OpenBackend(pg)) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    TBenchPartTable t;
+    if (!t.Open(0, 1, 0)) {
+        state.SkipWithError("cannot open PCS");
+        return;
+    }
+    qint64 rows = 0;
+    for (auto _ : state) {
+        for (int ok = t.recfirst(); ok; ok = t.recnext()) {
+            if (!pg)
+                t.ReadRecord();  // the server role reads every row as it positions
+            benchmark::DoNotOptimize(t.col[1].Utf8().constData());
+            ++rows;
+        }
+    }
+    state.SetItemsProcessed(rows);
+}
+
+void TableSeek(benchmark::State &state, bool pg)
+{
+    if (!OpenBackend(pg)) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    const auto keys = SampleKeys(pg);
+    TBenchPartTable t;
+    if (keys.empty() || !t.Open(0, 1, 0)) {
+        state.SkipWithError("cannot open PCS");
+        return;
+    }
+    size_t i = 0;
+    qint64 found = 0;
+    for (auto _ : state) {
+        found += t.dbseek(keys[i++ % keys.size()], 0, 0);
+        if (!pg)
+            t.ReadRecord();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["found"] = double(found) / double(std::max<qint64>(1, state.iterations()));
+}
+
+void BM_TableWalk_Sqlite(benchmark::State &s) { TableWalk(s, false); }
+void BM_TableWalk_Postgres(benchmark::State &s) { TableWalk(s, true); }
+void BM_TableSeek_Sqlite(benchmark::State &s) { TableSeek(s, false); }
+void BM_TableSeek_Postgres(benchmark::State &s) { TableSeek(s, true); }
+
+// The same walk as sqlite3_step over the same ordered query, copying the same columns.
+void BM_DirectWalk_Sqlite(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr);
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid,* FROM PCS ORDER BY FACTNO,PCS_NO,rowid", -1, &s, nullptr);
+    char buf[TBenchPartTable::Columns][256];
+    qint64 rows = 0;
+    for (auto _ : state) {
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < TBenchPartTable::Columns; ++c) {
+                const auto *p = sqlite3_column_text(s, c + 1);
+                const int n = std::min(sqlite3_column_bytes(s, c + 1), 255);
+                std::memcpy(buf[c], p ? reinterpret_cast<const char *>(p) : "", size_t(n));
+                buf[c][n] = 0;
+            }
+            benchmark::DoNotOptimize(buf[1]);
+            ++rows;
+        }
+        sqlite3_reset(s);
+    }
+    state.SetItemsProcessed(rows);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+void BM_DirectSeek_Sqlite(benchmark::State &state)
+{
+    if (!OpenBackend(false)) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    const auto keys = SampleKeys(false);
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr);
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid,* FROM PCS WHERE FACTNO = ? AND PCS_NO = ?", -1, &s, nullptr);
+    std::vector<std::pair<QByteArray, QByteArray>> k;
+    for (const QString &key : keys)
+        k.emplace_back(key.section(QLatin1Char('\t'), 0, 0).toUtf8(), key.section(QLatin1Char('\t'), 1).toUtf8());
+    size_t i = 0;
+    char buf[256];
+    for (auto _ : state) {
+        const auto &[a, b] = k[i++ % k.size()];
+        sqlite3_bind_text(s, 1, a.constData(), int(a.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, b.constData(), int(b.size()), SQLITE_STATIC);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            for (int c = 0; c < TBenchPartTable::Columns; ++c) {
+                const int n = std::min(sqlite3_column_bytes(s, c + 1), 255);
+                std::memcpy(buf, sqlite3_column_text(s, c + 1), size_t(n));
+                benchmark::DoNotOptimize(buf);
+            }
+        sqlite3_reset(s);
+    }
+    state.SetItemsProcessed(state.iterations());
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+#ifdef PELMORA_HAVE_LIBPQ
+// One libpq query over the same ordered rows.
+void BM_DirectWalk_Postgres(benchmark::State &state)
+{
+    if (!PreparePg()) {
+        state.SkipWithError("PostgreSQL not available");
+        return;
+    }
+    PGconn *conn = PQconnectdb(PgConnInfo().toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        state.SkipWithError("cannot connect");
+        PQfinish(conn);
+        return;
+    }
+    const QByteArray sql = (QStringLiteral("SELECT FACTNO,PCS_NO,DESCR,SPEC,INTERNO,UNT_US,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,"
+                                           "MTYPE,VARIOUS,ISTEXT0,ISTEXT1,ISTEXT2 FROM ")
+                            + PgSchema() + QStringLiteral(".PCS") + QLatin1String(kKeyOrder))
+                               .toUtf8();
+    char buf[TBenchPartTable::Columns][256];
+    qint64 rows = 0;
+    for (auto _ : state) {
+        PGresult *r = PQexec(conn, sql.constData());
+        const int n = PQntuples(r);
+        for (int i = 0; i < n; ++i) {
+            for (int c = 0; c < TBenchPartTable::Columns; ++c) {
+                const int len = std::min(PQgetlength(r, i, c), 255);
+                std::memcpy(buf[c], PQgetvalue(r, i, c), size_t(len));
+                buf[c][len] = 0;
+            }
+            benchmark::DoNotOptimize(buf[1]);
+        }
+        rows += n;
+        PQclear(r);
+    }
+    state.SetItemsProcessed(rows);
+    PQfinish(conn);
+}
+
+void BM_DirectSeek_Postgres(benchmark::State &state)
+{
+    if (!OpenBackend(true)) {
+        state.SkipWithError("PostgreSQL not available");
+        return;
+    }
+    const auto keys = SampleKeys(true);
+    PGconn *conn = PQconnectdb(PgConnInfo().toUtf8().constData());
+    const QByteArray sql = (QStringLiteral("SELECT FACTNO,PCS_NO,DESCR,SPEC,INTERNO,UNT_US,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,"
+                                           "MTYPE,VARIOUS,ISTEXT0,ISTEXT1,ISTEXT2 FROM ")
+                            + PgSchema() + QStringLiteral(".PCS WHERE FACTNO = $1 AND PCS_NO = $2"))
+                               .toUtf8();
+    PQclear(PQprepare(conn, "seek", sql.constData(), 2, nullptr));
+    std::vector<std::pair<QByteArray, QByteArray>> k;
+    for (const QString &key : keys)
+        k.emplace_back(key.section(QLatin1Char('\t'), 0, 0).toUtf8(), key.section(QLatin1Char('\t'), 1).toUtf8());
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto &[a, b] = k[i++ % k.size()];
+        const char *values[2] = {a.constData(), b.constData()};
+        PGresult *r = PQexecPrepared(conn, "seek", 2, values, nullptr, nullptr, 0);
+        benchmark::DoNotOptimize(PQntuples(r));
+        PQclear(r);
+    }
+    state.SetItemsProcessed(state.iterations());
+    PQfinish(conn);
+}
+BENCHMARK(BM_DirectWalk_Postgres)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DirectSeek_Postgres)->Unit(benchmark::kMicrosecond);
+#endif
+
+BENCHMARK(BM_TableWalk_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DirectWalk_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TableSeek_Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectSeek_Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableWalk_Postgres)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TableSeek_Postgres)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CloseCatalogue();
+    return 0;
+}

@@ -1,0 +1,213 @@
+// Opening the catalogue: which back end is chosen, what each failure shows, and that server
+// passwords never reach a message.
+#include "test_part_table.h"
+
+#include "platform/app_globals.h"
+
+namespace {
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QString Joined(const QStringList &l)
+{
+    return l.join(QLatin1String(" | "));
+}
+
+struct FailureCase {
+    const char *name;
+    const char *mdb;  // nullptr: no file; "TABLES": a database without PCSSSE
+    const char *cnk;
+    const char *text;
+    const char *caption;
+};
+
+class CatalogueFailures : public ::testing::TestWithParam<FailureCase>
+{};
+
+TEST_P(CatalogueFailures, ShowTheMessageAndLeaveNothingOpen)
+{
+    const FailureCase c = GetParam();
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    if (c.mdb && QByteArray(c.mdb) == "TABLES") {
+        sqlite3 *db = nullptr;
+        sqlite3_open((folder + QStringLiteral("/pelmora.mdb")).toUtf8().constData(), &db);
+        sqlite3_exec(db, "CREATE TABLE PCS (FACTNO TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    } else if (c.mdb) {
+        WriteFile(folder + QStringLiteral("/PELMORA.MDB"), c.mdb);
+    }
+    if (c.cnk)
+        WriteFile(folder + QStringLiteral("/PELMORA.CNK"), c.cnk);
+    MessageBoxRecorder boxes;
+    int mode = 0;
+    EXPECT_EQ(OpenCatalogue(folder, mode), 0);
+    EXPECT_EQ(DbHandle(0), nullptr);
+    ASSERT_EQ(boxes.texts().size(), 1) << Joined(boxes.texts()).toStdString();
+    if (c.text) {
+        EXPECT_EQ(boxes.texts()[0], QString::fromUtf8(c.text));
+    }
+    if (c.caption) {
+        EXPECT_EQ(boxes.captions()[0], QString::fromUtf8(c.caption));
+    }
+    CloseCatalogue();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CatalogueFailures,
+    ::testing::Values(
+        FailureCase{"EmptyFolder", nullptr, nullptr, "Data directory does not contain Pelmora databases.", nullptr},
+        FailureCase{"NoPcssse", "TABLES", nullptr, "Data directory does not contain Pelmora databases.", nullptr},
+        FailureCase{"NotADatabase", "this is not a database file at all, just text......", nullptr, nullptr,
+                    "Cannot initialize database driver"},
+        FailureCase{"UnreachableServer", nullptr, "host=127.0.0.1 port=1 dbname=x user=u password=SECRET connect_timeout=3\n",
+                    "Unable to open OLE link", nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Catalogue, SupportUserSeesServerDetailsWithoutThePassword)
+{
+    QTemporaryDir dir;
+    WriteFile(dir.path() + QStringLiteral("/PELMORA.INI"), "[UserOptions]\nSupportUserName=HELPDESK\n");
+    WriteFile(dir.path() + QStringLiteral("/PELMORA.CNK"),
+              "host=127.0.0.1 port=1 dbname=x user=u password='SECRET word' connect_timeout=3\n");
+    const QString oldFolder = ProgramFolder, oldUser = CurrentUser;
+    ProgramFolder = dir.path();
+    for (const char *user : {"HELPDESK", "SMITH"}) {
+        CurrentUser = QString::fromUtf8(user);
+        MessageBoxRecorder boxes;
+        int mode = 0;
+        EXPECT_EQ(OpenCatalogue(dir.path(), mode), 0);
+        const bool support = CurrentUser == QLatin1String("HELPDESK");
+        ASSERT_EQ(boxes.texts().size(), support ? 2 : 1) << Joined(boxes.texts()).toStdString();
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("Unable to open OLE link"));
+        if (support) {
+            EXPECT_EQ(boxes.captions()[0], QStringLiteral("Unable to open OLE link"));
+        }
+        for (const QString &t : boxes.texts())
+            EXPECT_FALSE(t.contains(QLatin1String("SECRET"))) << t.toStdString();
+        CloseCatalogue();
+    }
+    ProgramFolder = oldFolder;
+    CurrentUser = oldUser;
+}
+
+TEST(Catalogue, AccessFileIsPreferredAndOptionalTablesAreRecorded)
+{
+    CatalogueFixture fx(Backend::Sqlite);
+    ASSERT_EQ(fx.Create(), "");
+    fx.WriteCnk(QStringLiteral("host=127.0.0.1 port=1"));
+    EXPECT_TRUE(CatalogueExists(fx.Folder()));
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(fx.Open());
+    EXPECT_FALSE(CatalogueSession.IsSql);
+    EXPECT_TRUE(CatalogueTableFlags.Has(CatDict));
+    EXPECT_FALSE(CatalogueTableFlags.Has(CatSpecial));
+    EXPECT_TRUE(FileExist(QStringLiteral("tpcs"), 0));
+    EXPECT_FALSE(FileExist(QStringLiteral("SPECIAL"), 0));
+    // Opening again replaces database 0.
+    ASSERT_TRUE(fx.Open());
+    EXPECT_NE(DbHandle(0), nullptr);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST(Catalogue, FolderWithOnlyAConnectionFileHoldsACatalogue)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(CatalogueExists(dir.path()));
+    WriteFile(dir.path() + QStringLiteral("/pelmora.cnk"), "host=x\n");
+    EXPECT_TRUE(CatalogueExists(dir.path()));
+}
+
+TEST(Catalogue, ReadOnlyFolderOpensReadOnly)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the root user";
+    CatalogueFixture fx(Backend::Sqlite);
+    ASSERT_EQ(fx.Create(), "");
+    QFile::setPermissions(fx.Folder(), QFile::ReadOwner | QFile::ExeOwner);
+    int mode = 0;
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(OpenCatalogue(fx.Folder(), mode), 1);
+    EXPECT_EQ(mode, 1);
+    TTestPartTable t;
+    ASSERT_EQ(t.Open(0, 0, 0), 1);
+    EXPECT_EQ(t.put_recappend(), 0);
+    CloseCatalogue();
+    QFile::setPermissions(fx.Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(Catalogue, AuxiliaryCataloguesTakeTheirNumbers)
+{
+    CatalogueFixture fx(Backend::Sqlite);
+    ASSERT_EQ(fx.Create(), "");
+    MessageBoxRecorder boxes;
+    for (auto [kind, number] : {std::pair{1, 1}, {2, 2}, {3, 12}}) {
+        ASSERT_EQ(OpenAuxCatalogue(kind, fx.Folder()), 1);
+        EXPECT_TRUE(FileExist(QStringLiteral("PCSSSE"), number));
+        CloseAuxCatalogue(kind);
+        EXPECT_EQ(DbHandle(number), nullptr);
+    }
+    QTemporaryDir empty;
+    EXPECT_EQ(OpenAuxCatalogue(1, empty.path() + QStringLiteral("/missing")), 0);
+    EXPECT_EQ(DbHandle(1), nullptr);
+    ASSERT_EQ(boxes.captions().size(), 1);
+    EXPECT_EQ(boxes.captions()[0], QStringLiteral("Cannot open DAO database"));
+}
+
+TEST(Catalogue, ServerCatalogueFindsItsSchemaAndTheOracleWord)
+{
+    if (CatalogueFixture::PgConnInfo().isEmpty())
+        GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
+    CatalogueFixture fx(Backend::Postgres);
+    ASSERT_EQ(fx.Create(), "");
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(fx.Open());
+    EXPECT_TRUE(CatalogueSession.IsSql);
+    EXPECT_FALSE(CatalogueSession.OracleSyntax);
+    EXPECT_EQ(CatalogueSession.SchemaPrefix, fx.Schema() + QLatin1Char('.'));
+    EXPECT_TRUE(CatalogueTableFlags.Has(CatDict));
+    EXPECT_FALSE(CatalogueTableFlags.Has(CatSpecial));
+    EXPECT_TRUE(FileExist(QStringLiteral("TPCS"), 0));
+    for (auto [word, oracle] : {std::pair{"Provider=OraOLEDB.Oracle;", true}, {"Provider=oraoledb;", false}}) {
+        fx.WriteCnk(QString::fromUtf8(word) + CatalogueFixture::PgConnInfo() + QStringLiteral(" schema=") + fx.Schema());
+        ASSERT_TRUE(fx.Open()) << Joined(boxes.texts()).toStdString();
+        EXPECT_EQ(CatalogueSession.OracleSyntax, oracle) << word;
+        EXPECT_EQ(CatalogueSession.Syntax(), oracle ? SqlSyntax::Oracle : SqlSyntax::Limit);
+    }
+    // A schema without PCSSSE is no catalogue.
+    fx.WriteCnk(CatalogueFixture::PgConnInfo() + QStringLiteral(" schema=no_such_schema"));
+    EXPECT_FALSE(fx.Open());
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("Data directory does not contain Pelmora databases."));
+}
+
+struct MaskCase {
+    const char *in, *out;
+};
+
+TEST(Catalogue, ConnectionTextsHideTheirPasswords)
+{
+    const MaskCase cases[] = {
+        {"host=h password=abc user=u", "host=h password=***** user=u"},
+        {"password='a b\\' c' port=1", "password=***** port=1"},
+        {"Provider=SQLOLEDB;PWD = s3cret;User ID=sa", "Provider=SQLOLEDB;PWD = *****;User ID=sa"},
+        {"host=h", "host=h"},
+    };
+    for (const MaskCase &c : cases)
+        EXPECT_EQ(MaskConnectionText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(Catalogue, ConnectionLineKeepsOnlyWhatTheClientLibraryKnows)
+{
+    const ConnectionSettings cs =
+        ParseConnectionLine(QStringLiteral("Provider=OraOLEDB.Oracle;host=db.example port=5433 dbname='cat one' schema=Parts driver=QPSQL\r\n"));
+    EXPECT_EQ(cs.conninfo, QStringLiteral("host='db.example' port='5433' dbname='cat one'"));
+    EXPECT_EQ(cs.schema, QStringLiteral("Parts"));
+    EXPECT_EQ(cs.driver, QStringLiteral("QPSQL"));
+}
+
+} // namespace

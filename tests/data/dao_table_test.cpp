@@ -1,0 +1,108 @@
+// Rules of the Access role that the server role does not share: the neighbour after a delete
+// inside a search key, the ">=" seek past every row, statement reuse, dynasets.
+#include "test_part_table.h"
+
+namespace {
+
+class DaoTable : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(fx.Create(), "");
+        ASSERT_TRUE(fx.Open());
+        ASSERT_EQ(t.Open(0, 0, 0), 1);
+    }
+    CatalogueFixture fx{Backend::Sqlite};
+    MessageBoxRecorder boxes;
+    TTestPartTable t;
+};
+
+TEST_F(DaoTable, DeletingTheLastRowOfARangeMakesThePreviousRowOfTheRangeCurrent)
+{
+    t.SetSearchKey(QStringLiteral("F1"));
+    ASSERT_EQ(t.reclast(), 1);
+    ASSERT_EQ(t.Key(), "F1|a");
+    ASSERT_EQ(t.recdelete(), 1);
+    EXPECT_FALSE(t.AtEnd());
+    EXPECT_EQ(t.Key(), "F1|ABC");
+
+    t.SetSearchKey(QStringLiteral("G"));
+    ASSERT_EQ(t.recfirst(), 1);
+    ASSERT_EQ(t.recdelete(), 1);  // the only row of its range, at the end of the table
+    EXPECT_TRUE(t.AtEnd());
+}
+
+TEST_F(DaoTable, SeekPastEveryRowLandsOnTheFirstRow)
+{
+    EXPECT_EQ(t.dbseek(QStringLiteral("ZZZ"), 1, 0), 1);
+    EXPECT_EQ(t.Key(), "|A1");
+    EXPECT_EQ(t.dbseek(QStringLiteral("A"), 2, 0), 0);  // no such mode
+}
+
+TEST_F(DaoTable, FirstWithAnUnmatchedSearchKeyStaysOnTheFirstRow)
+{
+    t.SetSearchKey(QStringLiteral("F3"));
+    EXPECT_EQ(t.recfirst(), 0);
+    EXPECT_TRUE(t.AtEnd());
+    EXPECT_EQ(t.Key(), "|A1");
+}
+
+TEST_F(DaoTable, IndexBeyondTheTablesIndexesFailsToOpen)
+{
+    TTestPartTable u;
+    EXPECT_EQ(u.Open(0, 0, 2), 0);
+    ASSERT_EQ(boxes.captions().size(), 1);
+    EXPECT_EQ(boxes.captions()[0], QStringLiteral("Unable to open : TPCS"));
+    EXPECT_EQ(u.Open(5, 0, 0), 0);  // a number that names no open database
+}
+
+TEST_F(DaoTable, MovesReuseTheirPreparedStatements)
+{
+    t.recfirst();
+    while (t.recnext()) {
+    }
+    while (t.recprev()) {
+    }
+    t.dbseek(QStringLiteral("F1\t200"), 0, 0);
+    t.recnext();
+    t.recprev();
+    t.recnext();
+    const int prepared = t.Recordset()->StatementCount();
+    for (int i = 0; i < 20; ++i) {
+        t.recnext();
+        t.recprev();
+        t.dbseek(QStringLiteral("F2\t100"), 1, 0);
+    }
+    t.recfirst();
+    while (t.recnext()) {
+    }
+    EXPECT_EQ(t.Recordset()->StatementCount(), prepared);
+}
+
+TEST_F(DaoTable, OpenSqlReadsAQueryWithBoundValues)
+{
+    TTestPartTable q;
+    SqlText sel;
+    sel << "SELECT FACTNO, PCS_NO, DESCR, SPEC FROM TPCS WHERE DESCR = ";
+    sel.bind(QStringLiteral("O'BRIEN plate"));
+    sel << " OR FACTNO = ";
+    sel.bind(QStringLiteral("G"));
+    sel << " ORDER BY FACTNO";
+    ASSERT_EQ(q.OpenSQL(sel), 1);
+    std::vector<std::string> got;
+    for (int ok = q.recfirst(); ok; ok = q.recnext())
+        got.push_back(q.Key());
+    EXPECT_EQ(got, (std::vector<std::string>{"F1|ABC", "G|1"}));
+}
+
+TEST_F(DaoTable, LockAndUnlockLeaveTheRowAsItWas)
+{
+    ASSERT_EQ(t.dbseek(QStringLiteral("F1\t100"), 0, 0), 1);
+    ASSERT_EQ(t.Lock(), 1);
+    t.Unlock();
+    EXPECT_EQ(t.Key(), "F1|100");
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+} // namespace

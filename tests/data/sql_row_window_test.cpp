@@ -1,0 +1,127 @@
+// The batched present result of the SQL role: windows fetched from the front or the end must
+// read as one ordered result, whatever the order of the moves, and a walk must stay a few queries.
+#include "data/sql_row_window.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+
+namespace {
+
+TEST(SqlRowWindow, SplitsPlainOrdersOnly)
+{
+    struct Case {
+        const char *text;
+        bool ok;
+        const char *head, *asc, *desc;
+    };
+    const Case cases[] = {
+        {"SELECT A,B FROM T WHERE A = ? ORDER BY A,B", true, "SELECT A,B FROM T WHERE A = ?", "A,B", "A DESC,B DESC"},
+        {"SELECT A FROM T ORDER BY A DESC, s.B", true, "SELECT A FROM T", "A DESC,s.B", "A,s.B DESC"},
+        {"SELECT A FROM T ORDER BY lower(A)", false, "", "", ""},
+        {"SELECT A FROM T", false, "", "", ""},
+    };
+    for (const Case &c : cases) {
+        QString head, asc, desc;
+        ASSERT_EQ(SqlRowWindow::SplitOrder(QString::fromUtf8(c.text), head, asc, desc), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(head.toStdString(), c.head);
+        EXPECT_EQ(asc.toStdString(), c.asc);
+        EXPECT_EQ(desc.toStdString(), c.desc);
+    }
+}
+
+struct WindowCase {
+    bool batched, fromEnd;
+};
+
+class SqlRowWindowPg : public ::testing::TestWithParam<WindowCase>
+{
+protected:
+    void SetUp() override
+    {
+        const QString conn = qEnvironmentVariable("PELMORA_TEST_PG");
+        if (conn.isEmpty())
+            GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
+        schema = QStringLiteral("rw_%1_%2").arg(getpid()).arg(counter++);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), schema);
+        db.setConnectOptions(conn);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE SCHEMA ") + schema));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE %1.N AS SELECT g AS K, 'row ' || g AS T FROM generate_series(0, %2) g")
+                               .arg(schema)
+                               .arg(Rows - 1)));
+    }
+    void TearDown() override
+    {
+        if (schema.isEmpty())
+            return;
+        QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(schema);
+    }
+    static constexpr int Rows = 1000;
+    static inline int counter = 0;
+    QString schema;
+    QSqlDatabase db;
+};
+
+TEST_P(SqlRowWindowPg, RandomMovesReadOneOrderedResult)
+{
+    const WindowCase c = GetParam();
+    SqlRowWindow w;
+    SqlText sel;
+    sel << "SELECT K, T FROM " << schema << ".N WHERE K >= ";
+    sel.bind(0);
+    sel << " ORDER BY K";
+    ASSERT_FALSE(w.Run(db, sel, c.batched, c.fromEnd).isValid());
+    ASSERT_TRUE(w.Fetch(c.fromEnd ? -1 : 0));
+    int cur = c.fromEnd ? Rows - 1 : 0;
+    std::mt19937 rng(5);
+    for (int step = 0; step < 4000; ++step) {
+        const int op = int(rng() % 20);
+        bool got, want;
+        if (op == 0) {
+            got = w.Fetch(0), want = true, cur = 0;
+        } else if (op == 1) {
+            got = w.Fetch(-1), want = true, cur = Rows - 1;
+        } else if (op < 11) {
+            got = w.Fetch(1), want = cur + 1 < Rows, cur += want;
+        } else {
+            got = w.Fetch(-2), want = cur > 0, cur -= want;
+        }
+        ASSERT_EQ(got, want) << "step " << step;
+        ASSERT_EQ(w.Row()[0].toInt(), cur) << "step " << step;
+    }
+}
+
+TEST_P(SqlRowWindowPg, AWalkTakesFewQueries)
+{
+    const WindowCase c = GetParam();
+    SqlRowWindow w;
+    SqlText sel;
+    sel << "SELECT K FROM " << schema << ".N ORDER BY K";
+    ASSERT_FALSE(w.Run(db, sel, c.batched, c.fromEnd).isValid());
+    int seen = 0;
+    for (bool ok = w.Fetch(c.fromEnd ? -1 : 0); ok; ok = w.Fetch(c.fromEnd ? -2 : 1)) {
+        ASSERT_EQ(w.Row()[0].toInt(), c.fromEnd ? Rows - 1 - seen : seen);
+        ++seen;
+    }
+    EXPECT_EQ(seen, Rows);
+    EXPECT_LE(w.Queries(), c.batched ? 6 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SqlRowWindowPg,
+                         ::testing::Values(WindowCase{true, false}, WindowCase{true, true}, WindowCase{false, false}),
+                         [](const auto &info) {
+                             return std::string(info.param.batched ? "Batched" : "Whole") + (info.param.fromEnd ? "FromEnd" : "FromFront");
+                         });
+
+} // namespace

@@ -1,0 +1,739 @@
+// The generated catalogue on both back ends: the catalogue format (column and index order), the manifest,
+// the consistency of the structure and of the packed long columns, and byte-for-byte determinism.
+#include "data/schema.h"
+#include "tools/mkcatalogue/conninfo.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+
+namespace {
+
+const QString kTool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
+
+struct ToolResult {
+    int exitCode = -1;
+    QString stderrText;
+};
+
+ToolResult RunTool(const QStringList &args,
+                   const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(kTool, args);
+    if (!p.waitForFinished(300000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QJsonObject ReadManifest(const QString &dir) {
+    QFile f(QDir(dir).filePath(QStringLiteral("manifest.json")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+// The catalogue format as the table classes read it: physical column order and index order.
+struct TableFormat {
+    const char *table;
+    const char *columns;
+    std::vector<const char *> indexes; // index n: its columns in sort order
+};
+
+const TableFormat kFormats[] = {
+    {"PCS",
+     "FACTNO,PCS_NO,DESCR,SPEC,INTERNO,UNT_US,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,MTYPE,VARIOUS,"
+     "ISTEXT0,ISTEXT1,ISTEXT2,BTEXT0,BTEXT1,BTEXT2",
+     {"FACTNO,PCS_NO", "DESCR,SPEC,FACTNO,PCS_NO", "INTERNO,FACTNO,PCS_NO", "PCS_NO,FACTNO"}},
+    {"PCSSSE",
+     "FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,SN_NO_CHIL,LASSY,QTY,ITEM_SET,"
+     "GREM,LREM,HIDEREF,NOTINTREE,NOTINASSY,LINDENT,ALTERN,HASOPT,DSPEC,OPT,DAMMY,FACTREF,ASSYREF,RNOTE",
+     {"FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO",
+      "FACTNOCHIL,PCS_NO,SN_NO_CHIL,FACTNO,ASSY_NO,SN_NO,DPAGE,ITEM_NO,POS_NO,POS2"}},
+    {"SSESSE",
+     "FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,SN_NO_CHIL,HIDEREF,NOTINTREE,HASOPT",
+     {"FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO",
+      "FACTNOCHIL,PCS_NO,SN_NO_CHIL,FACTNO,ASSY_NO,SN_NO,DPAGE,ITEM_NO,POS_NO,POS2"}},
+    {"SSE",
+     "FACTNO,ASSY_NO,DESCR,SPEC,INTERNO,ISPROD,HIDEASSY,HASSER,HASREM,HASOPT,HASPAG,SER,REM,OPT,PAG",
+     {"FACTNO,ASSY_NO", "DESCR,SPEC,FACTNO,ASSY_NO", "INTERNO,FACTNO,ASSY_NO", "ASSY_NO,FACTNO"}},
+    {"PRODUCT",
+     "FACTNO,ASSY_NO,DESCR,SPEC,INTERNO,ASL",
+     {"FACTNO,ASSY_NO", "DESCR,SPEC,FACTNO,ASSY_NO", "INTERNO,FACTNO,ASSY_NO", "ASSY_NO,FACTNO"}},
+    {"DRAWING",
+     "FACTNO,DRAW_NO,DESCR,SPEC,DRAWFILE,LAYOUT,ISDIR,LONGDIR,DRAWBLOB",
+     {"FACTNO,DRAW_NO", "DESCR,SPEC"}},
+    {"SSEDRAW",
+     "FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO,FACTNOCHIL,DRAW_NO,DLAYOUT,HOT,RED,OPT,FROM_SN,TO_SN,MODEL",
+     {"FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO"}},
+    {"NOTES", "CODE,DESCR,TYPE,FILENAME,DRAWBLOB", {"CODE"}},
+    {"SSENOTE", "FACTNO,ASSY_NO,ITEM_NO,CODE", {"FACTNO,ASSY_NO,ITEM_NO"}},
+    {"ANNOT",
+     "FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO,FANNOT,FDRAW",
+     {"FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO"}},
+    {"FACT", "FACTNO,NAME,TEMPLATE,ALIAS,HASREM,REM", {"FACTNO"}},
+    {"SETS",
+     "FACTNO,PCS_NO,ITEM_SET,DESCR,SPEC,QTY,FCHIL,PCS_LINK,GREM",
+     {"FACTNO,PCS_NO,ITEM_SET", "FCHIL,PCS_LINK"}},
+    {"XREF", "FACTNO,PCS_NO,FACTXREF,XREF_NO,XTYPE,COMMEN", {"FACTNO,PCS_NO,FACTXREF,XREF_NO"}},
+    {"SPECIAL", "FACTNO,PCS_NO,PRICE,COST,MODIFIED,WEIGHT,SUPPLIER,BIN", {"FACTNO,PCS_NO"}},
+    {"BRVKSPEC", "FACTNO,PCS_NO,BIN,COLOUR", {"FACTNO,PCS_NO"}},
+    {"INTERNO", "FACTNO,PCS_NO,CODE,INTERBIS", {"FACTNO,PCS_NO,CODE,INTERBIS", "INTERBIS"}},
+    {"SEARCHSN", "FACTNO,ASSY_NO,FROMSN,TOSN,ROADNO", {"FACTNO,ASSY_NO,FROMSN,TOSN", "FROMSN,TOSN"}},
+    {"SERVDB",
+     "FACTNO,ASSY_NO,ITEM_NO,POS_NO,HELPFILE,TOPIC,LINKTYPE,LINKDESCR",
+     {"FACTNO,ASSY_NO,ITEM_NO,POS_NO", "HELPFILE,TOPIC"}},
+    {"SERV_MASTER", "FACT_NO,CODE,DESCR,SPEC,HELPFILE,MANTYPE", {"FACT_NO,CODE", "DESCR"}},
+    {"SERV_LINK",
+     "FACTNO,ASSYNO,ITEMNO,POSNO,MASTERFACTNO,CODE,TOPIC,FROM_SN,TO_SN,MODEL",
+     {"FACTNO,ASSYNO,ITEMNO,POSNO", "MASTERFACTNO,CODE"}},
+    {"CLIENT",
+     "CLIENTCODE,CLIENTNAME,ADDRESS1,ADDRESS2,CITY,STATEORPROVINCE,AREACODE,COUNTRY",
+     {"CLIENTCODE"}},
+    {"CLIENT_TOP",
+     "CLIENTCODE,ITEM_NO,FACT_NO,ASSY_NO,QTY,DESCRIPTION",
+     {"CLIENTCODE,ITEM_NO", "FACT_NO,ASSY_NO"}},
+    {"ASSYMODIFLOG",
+     "FACTNO,ASSYNO,ROWNB,MODIFDATE,MODIFTEXT,MADEBY,B_SUBJECT,STATUS",
+     {"FACTNO,ASSYNO,ROWNB"}},
+    {"RECOMPARTS", "FACT_NO,PCS_NO,SEQ_NO,FCHIL,PCS_LINK,QTY", {"FACT_NO,PCS_NO,SEQ_NO"}},
+    {"ASSYPARTSN",
+     "FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FROM_SN,TO_SN,MODEL",
+     {"FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO"}},
+    {"PELINI", "PELKEY,PELVALUE", {"PELKEY"}},
+};
+
+QStringList Upper(const QStringList &names) {
+    QStringList out;
+    for (const QString &n : names)
+        out.append(n.toUpper());
+    return out;
+}
+
+// One generated catalogue, reached through Qt SQL on either back end.
+class Catalogue {
+public:
+    virtual ~Catalogue() = default;
+    virtual QSqlDatabase Db() const = 0;
+    virtual QString Table(const QString &name) const = 0; // the name as written in a query
+    virtual QStringList Columns(const QString &table) = 0;
+    virtual std::optional<QStringList> IndexColumns(const QString &table, const QString &index) = 0;
+    virtual bool IsPostgres() const = 0;
+    QJsonObject manifest;
+    QString dir;
+};
+
+class SqliteCatalogue : public Catalogue {
+public:
+    explicit SqliteCatalogue(const QString &folder) : connection_(QUuid::createUuid().toString()) {
+        dir = folder;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+        db.setDatabaseName(QDir(folder).filePath(QStringLiteral("PELMORA.MDB")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.open();
+    }
+    ~SqliteCatalogue() override {
+        QSqlDatabase::database(connection_).close();
+        QSqlDatabase::removeDatabase(connection_);
+    }
+    QSqlDatabase Db() const override { return QSqlDatabase::database(connection_); }
+    QString Table(const QString &name) const override { return name; }
+    bool IsPostgres() const override { return false; }
+    QStringList Columns(const QString &table) override {
+        QSqlQuery q(Db());
+        q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        QStringList names;
+        while (q.next())
+            names.append(q.value(1).toString());
+        return names;
+    }
+    std::optional<QStringList> IndexColumns(const QString &table, const QString &index) override {
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?"));
+        q.addBindValue(index);
+        if (!q.exec() || !q.next() || q.value(0).toString() != table)
+            return std::nullopt;
+        q.exec(QStringLiteral("PRAGMA index_info(%1)").arg(index));
+        QStringList names;
+        while (q.next())
+            names.append(q.value(2).toString());
+        return names;
+    }
+
+private:
+    QString connection_;
+};
+
+class PostgresCatalogue : public Catalogue {
+public:
+    PostgresCatalogue(const PgConnection &c, const QString &schema)
+        : connection_(QUuid::createUuid().toString()), schema_(schema) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection_);
+        db.setHostName(c.host);
+        if (c.port > 0)
+            db.setPort(c.port);
+        db.setDatabaseName(c.database);
+        db.setUserName(c.user);
+        db.setPassword(c.password);
+        db.setConnectOptions(c.options);
+        db.open();
+    }
+    ~PostgresCatalogue() override {
+        QSqlQuery(Db()).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
+        QSqlDatabase::database(connection_).close();
+        QSqlDatabase::removeDatabase(connection_);
+    }
+    QSqlDatabase Db() const override { return QSqlDatabase::database(connection_); }
+    QString Table(const QString &name) const override { return schema_ + QLatin1Char('.') + name; }
+    bool IsPostgres() const override { return true; }
+    QStringList Columns(const QString &table) override {
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = ? "
+                                 "AND table_name = ? ORDER BY ordinal_position"));
+        q.addBindValue(schema_);
+        q.addBindValue(table.toLower());
+        q.exec();
+        QStringList names;
+        while (q.next())
+            names.append(q.value(0).toString());
+        return names;
+    }
+    std::optional<QStringList> IndexColumns(const QString &table, const QString &index) override {
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral(
+            "SELECT a.attname, t.relname FROM pg_class i JOIN pg_namespace n ON n.oid = i.relnamespace "
+            "JOIN pg_index x ON x.indexrelid = i.oid JOIN pg_class t ON t.oid = x.indrelid "
+            "CROSS JOIN LATERAL unnest(x.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
+            "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.attnum "
+            "WHERE n.nspname = ? AND i.relname = ? ORDER BY k.ord"));
+        q.addBindValue(schema_);
+        q.addBindValue(index.toLower());
+        if (!q.exec())
+            return std::nullopt;
+        QStringList names;
+        while (q.next()) {
+            if (q.value(1).toString() != table.toLower())
+                return std::nullopt;
+            names.append(q.value(0).toString());
+        }
+        if (names.isEmpty())
+            return std::nullopt;
+        return names;
+    }
+
+private:
+    QString connection_;
+    QString schema_;
+};
+
+std::optional<PgConnection> TestServer() {
+    const QByteArray conninfo = qgetenv("PELMORA_TEST_PG");
+    if (conninfo.isEmpty())
+        return std::nullopt;
+    return ParseConnInfo(QString::fromUtf8(conninfo), nullptr);
+}
+
+// The tool gets the server's address on its command line and the password through libpq's environment.
+QString AddressWithoutPassword(const PgConnection &c) {
+    QStringList parts;
+    if (!c.host.isEmpty())
+        parts << QStringLiteral("host=") + c.host;
+    if (c.port > 0)
+        parts << QStringLiteral("port=%1").arg(c.port);
+    if (!c.database.isEmpty())
+        parts << QStringLiteral("dbname=") + c.database;
+    if (!c.user.isEmpty())
+        parts << QStringLiteral("user=") + c.user;
+    return parts.join(QLatin1Char(' '));
+}
+
+QProcessEnvironment EnvWithPassword(const PgConnection &c) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!c.password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), c.password);
+    return env;
+}
+
+enum class Backend { Sqlite, Postgres };
+
+void PrintTo(Backend b, std::ostream *os) {
+    *os << (b == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+}
+
+std::string BackendName(const testing::TestParamInfo<Backend> &info) {
+    return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+class GeneratedCatalogueTest : public testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        if (GetParam() == Backend::Sqlite) {
+            const ToolResult r = RunTool(
+                {QStringLiteral("--out"), tmp_.path(), QStringLiteral("--size"), QStringLiteral("test")});
+            ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+            cat_ = std::make_unique<SqliteCatalogue>(tmp_.path());
+        } else {
+            const auto server = TestServer();
+            if (!server)
+                GTEST_SKIP() << "PELMORA_TEST_PG is not set: no PostgreSQL server to test against";
+            const QString schema =
+                QStringLiteral("mkcat_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+            cat_ = std::make_unique<PostgresCatalogue>(*server, schema);
+            ASSERT_TRUE(cat_->Db().isOpen()) << cat_->Db().lastError().text().toStdString();
+            const ToolResult r = RunTool(
+                {QStringLiteral("--out"), tmp_.path(), QStringLiteral("--size"), QStringLiteral("test"),
+                 QStringLiteral("--pg"), AddressWithoutPassword(*server), QStringLiteral("--schema"), schema},
+                EnvWithPassword(*server));
+            ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+        }
+        ASSERT_TRUE(cat_->Db().isOpen());
+        cat_->dir = tmp_.path();
+        cat_->manifest = ReadManifest(tmp_.path());
+        ASSERT_FALSE(cat_->manifest.isEmpty());
+    }
+
+    QList<QVariantList> Rows(const QString &sql, int columns) {
+        QSqlQuery q(cat_->Db());
+        q.setForwardOnly(true);
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        QList<QVariantList> rows;
+        while (q.next()) {
+            QVariantList row;
+            for (int c = 0; c < columns; ++c)
+                row.append(q.value(c));
+            rows.append(row);
+        }
+        return rows;
+    }
+
+    qint64 Count(const QString &sql) {
+        const auto rows = Rows(sql, 1);
+        return rows.isEmpty() ? -1 : rows.first().first().toLongLong();
+    }
+
+    QString T(const char *table) const { return cat_->Table(QString::fromLatin1(table)); }
+
+    QTemporaryDir tmp_;
+    std::unique_ptr<Catalogue> cat_;
+};
+
+TEST_P(GeneratedCatalogueTest, ColumnsStandInTheirPhysicalOrder) {
+    for (const TableFormat &f : kFormats) {
+        SCOPED_TRACE(f.table);
+        EXPECT_EQ(Upper(cat_->Columns(QString::fromLatin1(f.table))),
+                  QString::fromLatin1(f.columns).split(QLatin1Char(',')));
+    }
+    // DICT: the code, one description per language, a further text; the long column on the file catalogue
+    // only.
+    QStringList dict = {QStringLiteral("CODE"), QStringLiteral("DESC0"), QStringLiteral("DESC1"),
+                        QStringLiteral("DESC2"), QStringLiteral("DTYPE")};
+    if (!cat_->IsPostgres())
+        dict << QStringLiteral("DMEMO");
+    EXPECT_EQ(Upper(cat_->Columns(QStringLiteral("DICT"))), dict);
+}
+
+TEST_P(GeneratedCatalogueTest, IndexNumberNOpensTheNthOrder) {
+    for (const TableFormat &f : kFormats) {
+        const QString table = QString::fromLatin1(f.table);
+        for (int n = 0; n < int(f.indexes.size()); ++n) {
+            SCOPED_TRACE(IndexName(table, n).toStdString());
+            const auto columns = cat_->IndexColumns(table, IndexName(table, n));
+            ASSERT_TRUE(columns.has_value());
+            EXPECT_EQ(Upper(*columns),
+                      QString::fromLatin1(f.indexes[std::size_t(n)]).split(QLatin1Char(',')));
+        }
+        EXPECT_FALSE(cat_->IndexColumns(table, IndexName(table, int(f.indexes.size()))).has_value())
+            << f.table << " has more indexes than its orders";
+    }
+    for (int n = 1; n <= 3; ++n) {
+        const auto columns = cat_->IndexColumns(QStringLiteral("DICT"), IndexName(QStringLiteral("DICT"), n));
+        ASSERT_TRUE(columns.has_value());
+        EXPECT_EQ(Upper(*columns),
+                  QStringList({QStringLiteral("DESC%1").arg(n - 1), QStringLiteral("CODE")}));
+    }
+}
+
+TEST_P(GeneratedCatalogueTest, RowCountsMatchTheManifest) {
+    const QJsonObject tables = cat_->manifest.value(QStringLiteral("tables")).toObject();
+    QSet<QString> listed;
+    for (auto it = tables.begin(); it != tables.end(); ++it) {
+        listed.insert(it.key());
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(cat_->Table(it.key()))),
+                  it.value().toInteger())
+            << it.key().toStdString();
+        if (it.key() != QLatin1String("ANNOT")) { // annotations are the users' own
+            EXPECT_GT(it.value().toInteger(), 0) << it.key().toStdString() << " is empty in the fixture";
+        }
+    }
+    for (const TableFormat &f : kFormats)
+        EXPECT_TRUE(listed.contains(QString::fromLatin1(f.table))) << f.table;
+    EXPECT_TRUE(listed.contains(QStringLiteral("DICT")));
+    EXPECT_EQ(cat_->manifest.value(QStringLiteral("parts")).toInteger(),
+              tables.value(QStringLiteral("PCS")).toInteger());
+}
+
+TEST_P(GeneratedCatalogueTest, TextsFitTheirWidthsAndKeysAreSetAndUpperCase) {
+    CatalogueShape shape;
+    shape.dialect = cat_->IsPostgres() ? SqlDialect::Postgres : SqlDialect::Sqlite;
+    QList<TableDef> tables = CatalogueTables(shape);
+    const QString length = cat_->IsPostgres() ? QStringLiteral("char_length") : QStringLiteral("length");
+    for (const TableDef &t : tables) {
+        for (const ColumnDef &c : t.columns) {
+            if (c.type != ColumnType::Text)
+                continue;
+            SCOPED_TRACE((t.name + QLatin1Char('.') + c.name).toStdString());
+            EXPECT_LE(Count(QStringLiteral("SELECT COALESCE(MAX(%1(%2)), 0) FROM %3")
+                                .arg(length, c.name, cat_->Table(t.name))),
+                      c.width);
+            if (c.key) {
+                EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NULL OR %2 <> UPPER(%2)")
+                                    .arg(cat_->Table(t.name), c.name)),
+                          0);
+            }
+        }
+    }
+}
+
+TEST_P(GeneratedCatalogueTest, StructureHoldsTogether) {
+    // Every part line names a part; every plain part is used; child-assembly lines have their SSESSE twin.
+    EXPECT_EQ(Count(QStringLiteral(
+                        "SELECT COUNT(*) FROM %1 l WHERE l.PCS_NO <> '' AND NOT EXISTS (SELECT 1 FROM %2 p "
+                        "WHERE p.FACTNO = l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO)")
+                        .arg(T("PCSSSE"), T("PCS"))),
+              0);
+    EXPECT_EQ(Count(QStringLiteral(
+                        "SELECT COUNT(*) FROM %1 p WHERE p.ISASSY = 'F' AND NOT EXISTS (SELECT 1 FROM %2 l "
+                        "WHERE p.FACTNO = l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO)")
+                        .arg(T("PCS"), T("PCSSSE"))),
+              0);
+    const QString twin =
+        QStringLiteral("SELECT COUNT(*) FROM %1 l WHERE l.LASSY = 'T' AND NOT EXISTS (SELECT 1 FROM %2 s "
+                       "WHERE s.FACTNO = l.FACTNO AND s.ASSY_NO = l.ASSY_NO AND s.DPAGE = l.DPAGE "
+                       "AND s.ITEM_NO = l.ITEM_NO AND s.POS_NO = l.POS_NO AND s.POS2 = l.POS2 "
+                       "AND s.SN_NO = l.SN_NO AND s.PCS_NO = l.PCS_NO)");
+    EXPECT_EQ(Count(twin.arg(T("PCSSSE"), T("SSESSE"))), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(T("SSESSE"))),
+              Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE LASSY = 'T'").arg(T("PCSSSE"))));
+    // Top levels are the PRODUCT rows; shared sub-assemblies are used under more than one parent.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ISPROD IN ('T', 'B')").arg(T("SSE"))),
+              Count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(T("PRODUCT"))));
+    EXPECT_GT(Count(QStringLiteral(
+                        "SELECT COUNT(*) FROM (SELECT FACTNOCHIL, PCS_NO FROM %1 GROUP BY FACTNOCHIL, PCS_NO "
+                        "HAVING COUNT(DISTINCT ASSY_NO) > 1) x")
+                        .arg(T("SSESSE"))),
+              0);
+    EXPECT_GE(
+        Count(QStringLiteral("WITH RECURSIVE t(f, a, d) AS (SELECT FACTNO, ASSY_NO, 1 FROM %1 UNION ALL "
+                             "SELECT s.FACTNOCHIL, s.PCS_NO, t.d + 1 FROM %2 s JOIN t ON s.FACTNO = t.f "
+                             "AND s.ASSY_NO = t.a WHERE t.d < 10) SELECT MAX(d) FROM t")
+                  .arg(T("PRODUCT"), T("SSESSE"))),
+        4);
+    // Item groups of serial variants: one with its generic line, one made of variant lines only.
+    EXPECT_GT(
+        Count(QStringLiteral(
+                  "SELECT COUNT(*) FROM %1 v JOIN %1 g ON g.FACTNO = v.FACTNO AND g.ASSY_NO = v.ASSY_NO "
+                  "AND g.ITEM_NO = v.ITEM_NO AND g.POS_NO = v.POS_NO AND g.POS2 = v.POS2 "
+                  "WHERE v.SN_NO <> '' AND g.SN_NO = ''")
+                  .arg(T("PCSSSE"))),
+        0);
+    EXPECT_GT(
+        Count(QStringLiteral(
+                  "SELECT COUNT(*) FROM (SELECT FACTNO, ASSY_NO, ITEM_NO FROM %1 GROUP BY FACTNO, ASSY_NO, "
+                  "ITEM_NO, POS_NO, POS2 HAVING MIN(SN_NO) <> '') x")
+                  .arg(T("PCSSSE"))),
+        0);
+    // Drawing pages name existing drawings whose files a later step will draw.
+    EXPECT_EQ(Count(QStringLiteral(
+                        "SELECT COUNT(*) FROM %1 s WHERE NOT EXISTS (SELECT 1 FROM %2 d WHERE d.FACTNO = "
+                        "s.FACTNOCHIL AND d.DRAW_NO = s.DRAW_NO)")
+                        .arg(T("SSEDRAW"), T("DRAWING"))),
+              0);
+
+    const QRegularExpression item(QStringLiteral("^ *[1-9][0-9]*$"));
+    for (const QVariantList &r :
+         Rows(QStringLiteral("SELECT DISTINCT ITEM_NO FROM %1").arg(T("PCSSSE")), 1)) {
+        const QString v = r[0].toString();
+        EXPECT_TRUE(v.size() == 5 && item.match(v).hasMatch())
+            << "item number not right-aligned in 5: '" << v.toStdString() << "'";
+    }
+    const QRegularExpression page(QStringLiteral("^[0-9]{2}$"));
+    for (const QVariantList &r : Rows(QStringLiteral("SELECT DISTINCT ITEM_NO FROM %1").arg(T("SSEDRAW")), 1))
+        EXPECT_TRUE(page.match(r[0].toString()).hasMatch()) << r[0].toString().toStdString();
+    for (const QVariantList &r : Rows(QStringLiteral("SELECT DRAWFILE FROM %1").arg(T("DRAWING")), 1))
+        EXPECT_TRUE(r[0].toString().endsWith(QStringLiteral(".DGN"))) << r[0].toString().toStdString();
+    // Three languages, with texts that differ between them.
+    EXPECT_GT(
+        Count(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DESC0 <> DESC1 AND DESC1 <> DESC2").arg(T("DICT"))),
+        100);
+}
+
+// Bounds-checked reading of the packed layouts, independent of the generator's writing code.
+class Reader {
+public:
+    explicit Reader(QByteArray bytes) : b_(std::move(bytes)) {}
+    bool U16(int &out) {
+        if (p_ + 2 > b_.size())
+            return false;
+        out = quint8(b_[p_]) | quint8(b_[p_ + 1]) << 8;
+        p_ += 2;
+        return true;
+    }
+    bool Bytes(int n, QByteArray &out) {
+        if (n < 0 || p_ + n > b_.size())
+            return false;
+        out = b_.mid(p_, n);
+        p_ += n;
+        return true;
+    }
+    bool Counted(QByteArray &out) {
+        int n = 0;
+        return U16(n) && Bytes(n, out);
+    }
+    bool AtEnd() const { return p_ == b_.size(); }
+
+private:
+    QByteArray b_;
+    qsizetype p_ = 0;
+};
+
+TEST_P(GeneratedCatalogueTest, PackedColumnsFollowTheirLayouts) {
+    // OPT of a line carries the same applicability as its ASSYPARTSN row.
+    std::map<QString, QStringList> partSn;
+    for (const QVariantList &r :
+         Rows(QStringLiteral("SELECT FACTNO, ASSY_NO, ITEM_NO, POS_NO, POS2, SN_NO, FROM_SN, TO_SN, "
+                             "MODEL FROM %1")
+                  .arg(T("ASSYPARTSN")),
+              9))
+        partSn[QStringList({r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(),
+                            r[4].toString(), r[5].toString()})
+                   .join(QLatin1Char('\t'))] = {r[6].toString(), r[7].toString(), r[8].toString()};
+    QSet<QString> dictCodes;
+    for (const QVariantList &r : Rows(QStringLiteral("SELECT CODE FROM %1").arg(T("DICT")), 1))
+        dictCodes.insert(r[0].toString());
+    int withOpt = 0, withDspec = 0;
+    for (const QVariantList &r :
+         Rows(QStringLiteral(
+                  "SELECT FACTNO, ASSY_NO, ITEM_NO, POS_NO, POS2, SN_NO, HASOPT, OPT, DSPEC, PCS_NO "
+                  "FROM %1")
+                  .arg(T("PCSSSE")),
+              10)) {
+        const QString key = QStringList({r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(),
+                                         r[4].toString(), r[5].toString()})
+                                .join(QLatin1Char('\t'));
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(r[6].toString() == QLatin1String("T"), !r[7].isNull());
+        if (!r[7].isNull()) {
+            ++withOpt;
+            Reader rd(r[7].toByteArray());
+            int encoding = -1;
+            QByteArray from, to, model;
+            ASSERT_TRUE(rd.U16(encoding) && rd.Counted(from) && rd.Counted(to) && rd.Counted(model) &&
+                        rd.AtEnd());
+            EXPECT_EQ(encoding, 0);
+            ASSERT_EQ(partSn.count(key), 1u);
+            EXPECT_EQ(partSn[key], QStringList({QString::fromLatin1(from), QString::fromLatin1(to),
+                                                QString::fromLatin1(model)}));
+        }
+        if (!r[8].isNull()) {
+            ++withDspec;
+            EXPECT_TRUE(r[9].toString().isEmpty()) << "only text lines carry their own description";
+            Reader rd(r[8].toByteArray());
+            int encoding = -1;
+            QByteArray descr, spec;
+            ASSERT_TRUE(rd.U16(encoding) && rd.Counted(descr) && rd.Counted(spec) && rd.AtEnd());
+            EXPECT_TRUE(dictCodes.contains(QString::fromLatin1(descr)))
+                << "the description of a text line is a dictionary code";
+        }
+    }
+    EXPECT_GT(withOpt, 0);
+    EXPECT_GT(withDspec, 0);
+    EXPECT_EQ(size_t(withOpt), partSn.size());
+
+    // Remarks: a key of the given length, then one counted text per language; the lines' codes name them.
+    auto remarkKeys = [](const QByteArray &value, int keyLength) {
+        QSet<QString> keys;
+        Reader rd(value);
+        int encoding = -1, count = -1;
+        EXPECT_TRUE(rd.U16(encoding) && rd.U16(count));
+        for (int i = 0; i < count; ++i) {
+            QByteArray key, text;
+            EXPECT_TRUE(rd.Bytes(keyLength, key));
+            for (int l = 0; l < 3; ++l) {
+                EXPECT_TRUE(rd.Counted(text));
+                EXPECT_LE(text.size(), 300);
+                EXPECT_FALSE(text.isEmpty());
+            }
+            keys.insert(
+                QString::fromLatin1(key.left(key.indexOf('\0') < 0 ? key.size() : key.indexOf('\0'))));
+        }
+        EXPECT_TRUE(rd.AtEnd());
+        return keys;
+    };
+    std::map<QString, QSet<QString>> globalKeys, localKeys, variants;
+    for (const QVariantList &r :
+         Rows(QStringLiteral("SELECT FACTNO, HASREM, REM FROM %1").arg(T("FACT")), 3)) {
+        ASSERT_EQ(r[1].toString(), QStringLiteral("T"));
+        globalKeys[r[0].toString()] = remarkKeys(r[2].toByteArray(), 1);
+    }
+    for (const QVariantList &r :
+         Rows(QStringLiteral("SELECT FACTNO, ASSY_NO, HASREM, REM, HASSER, SER FROM %1").arg(T("SSE")), 6)) {
+        const QString assy = r[0].toString() + QLatin1Char('\t') + r[1].toString();
+        EXPECT_EQ(r[2].toString() == QLatin1String("T"), !r[3].isNull());
+        if (!r[3].isNull())
+            localKeys[assy] = remarkKeys(r[3].toByteArray(), 5);
+        EXPECT_EQ(r[4].toString() == QLatin1String("T"), !r[5].isNull());
+        if (!r[5].isNull()) {
+            Reader rd(r[5].toByteArray());
+            int encoding = -1, count = -1;
+            ASSERT_TRUE(rd.U16(encoding) && rd.U16(count));
+            for (int i = 0; i < count; ++i) {
+                QByteArray key, text;
+                ASSERT_TRUE(rd.Bytes(4, key) && rd.Counted(text));
+                variants[assy].insert(QString::fromLatin1(key.left(key.indexOf('\0'))));
+            }
+            EXPECT_TRUE(rd.AtEnd());
+        }
+    }
+    EXPECT_FALSE(localKeys.empty());
+    EXPECT_FALSE(variants.empty());
+    for (const QVariantList &r :
+         Rows(QStringLiteral("SELECT FACTNO, ASSY_NO, GREM, LREM, SN_NO FROM %1").arg(T("PCSSSE")), 5)) {
+        const QString assy = r[0].toString() + QLatin1Char('\t') + r[1].toString();
+        if (!r[2].toString().isEmpty()) {
+            EXPECT_TRUE(globalKeys[r[0].toString()].contains(r[2].toString()))
+                << "global remark " << r[2].toString().toStdString();
+        }
+        if (!r[3].toString().isEmpty()) {
+            EXPECT_TRUE(localKeys[assy].contains(r[3].toString()))
+                << "local remark " << r[3].toString().toStdString();
+        }
+        if (!r[4].toString().isEmpty()) {
+            EXPECT_TRUE(variants[assy].contains(r[4].toString())) << "serial variant without revision";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, GeneratedCatalogueTest,
+                         testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);
+
+TEST(MkCatalogueTest, SameArgumentsGiveTheSameBytes) {
+    QTemporaryDir a, b;
+    for (const QTemporaryDir *dir : {&a, &b}) {
+        const ToolResult r =
+            RunTool({QStringLiteral("--out"), dir->path(), QStringLiteral("--size"), QStringLiteral("test")});
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+    }
+    for (const char *name : {"PELMORA.MDB", "manifest.json"}) {
+        QFile fa(QDir(a.path()).filePath(QString::fromLatin1(name))),
+            fb(QDir(b.path()).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
+        const QByteArray ba = fa.readAll();
+        EXPECT_FALSE(ba.isEmpty());
+        EXPECT_TRUE(ba == fb.readAll()) << name << " differs between two runs";
+    }
+}
+
+TEST(MkCatalogueTest, ReplacesAnEarlierCatalogueInTheFolder) {
+    QTemporaryDir dir;
+    ASSERT_EQ(RunTool({QStringLiteral("--out"), dir.path(), QStringLiteral("--size"), QStringLiteral("400")})
+                  .exitCode,
+              0);
+    ASSERT_EQ(RunTool({QStringLiteral("--out"), dir.path(), QStringLiteral("--size"), QStringLiteral("test")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(ReadManifest(dir.path()).value(QStringLiteral("parts")).toInteger(), 300);
+    SqliteCatalogue cat(dir.path());
+    QSqlQuery q(cat.Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM PCS")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 300);
+}
+
+struct BadArguments {
+    const char *what;
+    QStringList args;
+    const char *message;
+};
+
+void PrintTo(const BadArguments &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class MkCatalogueArgumentsTest : public testing::TestWithParam<BadArguments> {};
+
+TEST_P(MkCatalogueArgumentsTest, RefusesWithAMessageAndWritesNothing) {
+    QTemporaryDir dir;
+    QStringList args = GetParam().args;
+    args.replaceInStrings(QStringLiteral("@DIR"), dir.path());
+    const ToolResult r = RunTool(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.stderrText.contains(QString::fromLatin1(GetParam().message))) << r.stderrText.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MkCatalogueArgumentsTest,
+    testing::Values(
+        BadArguments{"NoOut", {QStringLiteral("--size"), QStringLiteral("test")}, "--out DIR is required"},
+        BadArguments{"SizeTooSmall",
+                     {QStringLiteral("--out"), QStringLiteral("@DIR"), QStringLiteral("--size"),
+                      QStringLiteral("199")},
+                     "--size must be"},
+        BadArguments{"SizeNotANumber",
+                     {QStringLiteral("--out"), QStringLiteral("@DIR"), QStringLiteral("--size"),
+                      QStringLiteral("huge")},
+                     "--size must be"},
+        BadArguments{"PgWithoutSchema",
+                     {QStringLiteral("--out"), QStringLiteral("@DIR"), QStringLiteral("--pg"),
+                      QStringLiteral("host=localhost")},
+                     "go together"},
+        BadArguments{"SchemaInjection",
+                     {QStringLiteral("--out"), QStringLiteral("@DIR"), QStringLiteral("--pg"),
+                      QStringLiteral("host=localhost"), QStringLiteral("--schema"),
+                      QStringLiteral("x; DROP TABLE y")},
+                     "--schema must be"},
+        BadArguments{"BrokenConnInfo",
+                     {QStringLiteral("--out"), QStringLiteral("@DIR"), QStringLiteral("--pg"),
+                      QStringLiteral("host='unclosed"), QStringLiteral("--schema"), QStringLiteral("s")},
+                     "unterminated"}),
+    [](const testing::TestParamInfo<BadArguments> &info) { return std::string(info.param.what); });
+
+TEST(MkCatalogueTest, LeavesASchemaItDidNotMakeAlone) {
+    const auto server = TestServer();
+    if (!server)
+        GTEST_SKIP() << "PELMORA_TEST_PG is not set: no PostgreSQL server to test against";
+    const QString schema =
+        QStringLiteral("mkcat_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    PostgresCatalogue cat(*server, schema);
+    ASSERT_TRUE(cat.Db().isOpen());
+    QSqlQuery q(cat.Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema)));
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE %1.KEEPME (X INT)").arg(schema)));
+    QTemporaryDir dir;
+    const ToolResult r =
+        RunTool({QStringLiteral("--out"), dir.path(), QStringLiteral("--size"), QStringLiteral("test"),
+                 QStringLiteral("--pg"), AddressWithoutPassword(*server), QStringLiteral("--schema"), schema},
+                EnvWithPassword(*server));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.stderrText.contains(QStringLiteral("not made by mkcatalogue")))
+        << r.stderrText.toStdString();
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM %1.KEEPME").arg(schema)));
+}
+
+} // namespace
