@@ -106,6 +106,7 @@ private:
     quint32 U32(qint64 at) const;
 
     QByteArray m_file; // the resource file's bytes, shared
+    int m_index[256];  // first character record of each code, or -1
     qint64 m_chars = 0, m_offsets = 0, m_vectors = 0;
     int m_count = 0;
     double m_height = 1;

@@ -3,6 +3,9 @@
 #include "dgn/internal/font_kinds.h"
 #include "dgn/internal/font_registry_impl.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace dgn {
 
 namespace {
@@ -24,6 +27,10 @@ CRscFont::CRscFont(QByteArray file, const FontRscEntry &entry) : m_file(std::mov
     // Character records that lie outside the file are not counted.
     const qint64 room = std::max<qint64>(0, (m_file.size() - m_chars) / 20);
     m_count = int(std::min<qint64>(HeaderU16(entry, 32), room));
+    std::fill(std::begin(m_index), std::end(m_index), -1);
+    for (int i = m_count - 1; i >= 0; --i)
+        if (const quint16 code = U16(m_chars + 20 * qint64(i)); code < 256)
+            m_index[code] = i;
     m_points.reserve(384);
     m_points3.reserve(256);
 }

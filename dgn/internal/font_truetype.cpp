@@ -26,6 +26,18 @@ QString Decode(const unsigned char *p) {
     return s;
 }
 
+// Cell height in pixels, kept within what a font can be made for.
+int CellHeight(double size, double pixel) {
+    const double h = size * 1.44 / pixel;
+    return h >= 2 ? (h < 16384 ? int(h) : 16384) : 2;
+}
+
+// Escapement in tenths of a degree; any angle outside one turn (or none) is 0.
+int Escapement(const TextParams &t) {
+    const double tenths = t.is3D ? 0 : DEG(t.angle) * 10;
+    return tenths >= 0 && tenths < 3600 ? int(tenths) : 0;
+}
+
 } // namespace
 
 struct CTrueTypeFont::Impl {
@@ -70,7 +82,7 @@ double CTrueTypeFont::Width(IGDevice *device, const TextParams &t, const char *b
     const double pixel = draw->GetPixelSize();
     if (pixel <= 0)
         return 0;
-    m_impl->Select(m_face, int(t.size * 1.44 / pixel), t.is3D ? 0 : int(DEG(t.angle) * 10));
+    m_impl->Select(m_face, CellHeight(t.size, pixel), Escapement(t));
     return QFontMetricsF(m_impl->font).horizontalAdvance(Decode(chars)) * pixel;
 }
 
@@ -93,7 +105,7 @@ void CTrueTypeFont::Draw(IGDevice *device, const TextParams &t, const char *byte
     const QString text = Decode(TextChars(bytes));
     if (text.isEmpty())
         return;
-    m_impl->Select(m_face, int(t.size * 1.44 / pixel), t.is3D ? 0 : int(DEG(t.angle) * 10));
+    m_impl->Select(m_face, CellHeight(t.size, pixel), Escapement(t));
     const QFontMetricsF metrics(m_impl->font);
 
     GPOINT3 at = t.origin;
@@ -103,11 +115,17 @@ void CTrueTypeFont::Draw(IGDevice *device, const TextParams &t, const char *byte
         at.x += d.x;
         at.y += d.y;
     }
+    // The origin goes through the device's placement (a text inside a cell), as the stroke fonts' lines do.
     POINT p;
+    ITMStack *stack = draw->GetTMStack();
     if (t.is3D) {
+        if (stack)
+            stack->TransformPoint3(&at);
         draw->WorldToDevice(&at, &p);
     } else {
-        const GPOINT2 at2{at.x, at.y};
+        GPOINT2 at2{at.x, at.y};
+        if (stack)
+            stack->TransformPoint2(&at2);
         draw->WorldToDevice2D(&at2, &p);
     }
 
