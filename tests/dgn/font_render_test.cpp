@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
 namespace {
 
 using namespace dgn;
@@ -25,20 +28,18 @@ QRect InkBounds(const QImage &img, int top, int bottom) {
     return box;
 }
 
-TEST(FontRender, BuiltinAndTrueTypeTextOnTheDisplay) {
-    // TrueType faces need the application's font database.
+// TrueType faces need the application's font database.
+void EnsureApplication() {
     static int argc = 1;
     static char name[] = "font_render_test";
     static char *argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
-    const int width = 1200, height = 580;
-    QImage img(width, height, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter painter(&img);
+}
+
+// A display device showing design units 0 to width and 0 to height, one unit per pixel.
+std::unique_ptr<IGDraw> UnitDevice(QPainter *painter, int width, int height) {
     RECT client{0, 0, width, height};
-    std::unique_ptr<IGDraw> draw(IGDraw::Make(&painter, &client, false));
-    ASSERT_NE(draw, nullptr);
-    // One design unit per pixel: a view exactly the size of the image.
+    std::unique_ptr<IGDraw> draw(IGDraw::Make(painter, &client, false));
     GVIEW view{};
     view.centerX = width / 2.0;
     view.centerY = height / 2.0;
@@ -47,8 +48,53 @@ TEST(FontRender, BuiltinAndTrueTypeTextOnTheDisplay) {
     for (int i = 0; i < 9; ++i)
         view.rot[i] = i % 4 == 0 ? 1 : 0;
     draw->SetView(&view);
-    ASSERT_NEAR(draw->GetPixelSize(), 1.0, 1e-9);
     draw->SetColor(1);
+    return draw;
+}
+
+TEST(FontRender, TrueTypeTextFollowsTheDevicePlacementAndSurvivesWildSizes) {
+    EnsureApplication();
+    QImage img(400, 200, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    std::unique_ptr<IGDraw> draw = UnitDevice(&painter, 400, 200);
+    CDgnFont *font = MakeTrueTypeFont("DejaVu Sans");
+    GTEXT2 t{};
+    t.lengthMultiplier = t.heightMultiplier = 1;
+    t.height = 20;
+    t.origin = {10, 10};
+    // Placed as inside a cell moved 200 units right.
+    ITMStack *stack = draw->GetTMStack();
+    stack->Push();
+    stack->PreTranslate(200, 0, 0);
+    font->Draw2D(draw.get(), &t, "HHHH");
+    stack->Pop();
+    for (double bad : {std::nan(""), 1e300, -1e300}) {
+        GTEXT2 wild = t;
+        wild.origin = {10, 150};
+        wild.rotation = bad;
+        font->Draw2D(draw.get(), &wild, "x");
+        wild = t;
+        wild.height = std::fabs(bad);
+        font->GetWidth2D(draw.get(), &wild, "x");
+    }
+    font->Release();
+    draw.reset();
+    painter.end();
+    const QRect ink = InkBounds(img, 120, 200);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.left(), 205);
+}
+
+TEST(FontRender, BuiltinAndTrueTypeTextOnTheDisplay) {
+    EnsureApplication();
+    const int width = 1200, height = 580;
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    std::unique_ptr<IGDraw> draw = UnitDevice(&painter, width, height);
+    ASSERT_NE(draw, nullptr);
+    ASSERT_NEAR(draw->GetPixelSize(), 1.0, 1e-9);
     draw->SetWeight(1);
 
     const char *text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789";
