@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -21,6 +22,8 @@ using namespace dgn;
 // Rows of the image with ink (not white) between two rows.
 QRect InkBounds(const QImage &img, int top, int bottom) {
     QRect box;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, img.height());
     for (int y = top; y < bottom; ++y)
         for (int x = 0; x < img.width(); ++x)
             if (img.pixel(x, y) != qRgb(255, 255, 255))
@@ -88,7 +91,7 @@ TEST(FontRender, TrueTypeTextFollowsTheDevicePlacementAndSurvivesWildSizes) {
 
 TEST(FontRender, BuiltinAndTrueTypeTextOnTheDisplay) {
     EnsureApplication();
-    const int width = 1200, height = 580;
+    const int width = 1200, height = 700;
     QImage img(width, height, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter painter(&img);
@@ -99,11 +102,15 @@ TEST(FontRender, BuiltinAndTrueTypeTextOnTheDisplay) {
 
     const char *text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789";
     const char *second = "abcdefghijklmnopqrstuvwxyz \xB0\xB1\xB2\xB3\xD8 .,;:!?()+-/*=\"'&";
+    const char *accented =
+        "\xC0\xC1\xC2\xC3\xC4\xC5\xC7\xC8\xC9\xCA\xCB\xCC\xCE\xCF\xD1\xD2\xD3\xD4\xD5\xD6\xD9\xDA"
+        "\xDB\xDC\xDD \xE0\xE1\xE2\xE3\xE4\xE5\xE7\xE8\xE9\xEA\xEB\xEC\xEE\xEF\xF2\xF3\xF4\xF5"
+        "\xF6\xF9\xFA\xFB\xFC\xFF";
     const double size = 30;
     struct Line {
         const char *font;
         double baseline; // in design units, y up
-    } lines[] = {{"STDTEXT.FNT", 520}, {"SMOOTH.FNT", 390}, {"FANCY.FNT", 260}, {"", 130}};
+    } lines[] = {{"STDTEXT.FNT", 640}, {"SMOOTH.FNT", 480}, {"FANCY.FNT", 320}, {"", 160}};
     for (const Line &l : lines) {
         CDgnFont *font = *l.font ? MakeStrokeFont(QLatin1String(l.font)) : MakeTrueTypeFont("DejaVu Sans");
         ASSERT_NE(font, nullptr) << l.font;
@@ -115,6 +122,8 @@ TEST(FontRender, BuiltinAndTrueTypeTextOnTheDisplay) {
         GTEXT2 below = t;
         below.origin.y -= 1.5 * size;
         font->Draw2D(draw.get(), &below, second);
+        below.origin.y -= 1.5 * size;
+        font->Draw2D(draw.get(), &below, accented);
         if (!*l.font) {
             // On the display a TrueType text measures its glyphs: wider than nothing, narrower than the
             // image.
@@ -140,7 +149,7 @@ TEST(FontRender, BuiltinAndTrueTypeTextOnTheDisplay) {
     // Device rows grow downward: the baseline at design y b is row height - b.
     for (const Line &l : lines) {
         const int base = height - int(l.baseline);
-        const QRect ink = InkBounds(img, base - 60, base + 20);
+        const QRect ink = InkBounds(img, base - 45, base + 15);
         ASSERT_FALSE(ink.isEmpty()) << l.font;
         EXPECT_GT(ink.width(), 600) << l.font;
         if (*l.font) {

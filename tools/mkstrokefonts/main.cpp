@@ -122,6 +122,77 @@ FontBuild Convert(const std::vector<Glyph> &in) {
         }
         return o;
     };
+    // Accented Latin letters: the base letter (an i without its dot) and an accent above or a cedilla
+    // below. The codes the format keeps for symbols (237, 241, 248, 253, 254) are left to them.
+    enum Accent { Grave, Acute, Circumflex, Tilde, Diaeresis, Ring, Cedilla };
+    const struct {
+        int code;
+        char base;
+        Accent accent;
+    } accented[] = {
+        {192, 'A', Grave},      {193, 'A', Acute},      {194, 'A', Circumflex}, {195, 'A', Tilde},
+        {196, 'A', Diaeresis},  {197, 'A', Ring},       {199, 'C', Cedilla},    {200, 'E', Grave},
+        {201, 'E', Acute},      {202, 'E', Circumflex}, {203, 'E', Diaeresis},  {204, 'I', Grave},
+        {205, 'I', Acute},      {206, 'I', Circumflex}, {207, 'I', Diaeresis},  {209, 'N', Tilde},
+        {210, 'O', Grave},      {211, 'O', Acute},      {212, 'O', Circumflex}, {213, 'O', Tilde},
+        {214, 'O', Diaeresis},  {217, 'U', Grave},      {218, 'U', Acute},      {219, 'U', Circumflex},
+        {220, 'U', Diaeresis},  {221, 'Y', Acute},      {224, 'a', Grave},      {225, 'a', Acute},
+        {226, 'a', Circumflex}, {227, 'a', Tilde},      {228, 'a', Diaeresis},  {229, 'a', Ring},
+        {231, 'c', Cedilla},    {232, 'e', Grave},      {233, 'e', Acute},      {234, 'e', Circumflex},
+        {235, 'e', Diaeresis},  {236, 'i', Grave},      {238, 'i', Circumflex}, {239, 'i', Diaeresis},
+        {242, 'o', Grave},      {243, 'o', Acute},      {244, 'o', Circumflex}, {245, 'o', Tilde},
+        {246, 'o', Diaeresis},  {249, 'u', Grave},      {250, 'u', Acute},      {251, 'u', Circumflex},
+        {252, 'u', Diaeresis},  {255, 'y', Diaeresis},
+    };
+    int xHeight = 0;
+    for (const auto &s : font.glyphs['x'].strokes)
+        for (const Pt &p : s)
+            xHeight = std::max(xHeight, p.y);
+    for (const auto &a : accented) {
+        OutGlyph g;
+        const OutGlyph &base = font.glyphs[int(a.base)];
+        g.width = base.width;
+        int left = 1000, right = -1000, top = 0;
+        for (const auto &s : base.strokes) {
+            int low = 1000;
+            for (const Pt &p : s)
+                low = std::min(low, p.y);
+            if (a.base == 'i' && low > xHeight)
+                continue; // the dot
+            g.strokes.push_back(s);
+            for (const Pt &p : s) {
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
+                top = std::max(top, p.y);
+            }
+        }
+        const int cx = (left + right) / 2, y = top + 2;
+        switch (a.accent) {
+        case Grave:
+            g.strokes.push_back({{cx - 2, y + 4}, {cx + 1, y}});
+            break;
+        case Acute:
+            g.strokes.push_back({{cx - 1, y}, {cx + 2, y + 4}});
+            break;
+        case Circumflex:
+            g.strokes.push_back({{cx - 3, y}, {cx, y + 3}, {cx + 3, y}});
+            break;
+        case Tilde:
+            g.strokes.push_back({{cx - 4, y}, {cx - 2, y + 2}, {cx + 2, y}, {cx + 4, y + 2}});
+            break;
+        case Diaeresis:
+            g.strokes.push_back({{cx - 3, y}, {cx - 3, y + 1}});
+            g.strokes.push_back({{cx + 3, y}, {cx + 3, y + 1}});
+            break;
+        case Ring:
+            g.arcs.push_back({cx, y + 2, 2, 0, 0});
+            break;
+        case Cedilla:
+            g.strokes.push_back({{cx, 0}, {cx + 2, -2}, {cx - 1, -4}});
+            break;
+        }
+        font.glyphs[a.code] = g;
+    }
     // Degree, plus-minus, superscript two and three, and the diameter sign.
     const int r = std::max(2, cap / 6);
     font.glyphs[248].width = 2 * r + 4;
