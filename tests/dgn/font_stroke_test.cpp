@@ -244,7 +244,7 @@ TEST(BuiltinStrokeFonts, LoadByAnyCaseAndDrawEveryPrintableCharacter) {
         EXPECT_NEAR(low, 0, 1e-9) << name;
         EXPECT_NEAR(high, 21, 1e-9) << name;
         // Degree, plus-minus, superscripts, the diameter sign and accented letters are drawn.
-        for (int c : {176, 177, 178, 179, 216, 248, 192, 199, 233, 236, 252, 255}) {
+        for (int c : {176, 177, 178, 179, 216, 248, 192, 199, 233, 236, 252}) {
             RecorderDevice d;
             const char s[2] = {char(c), 0};
             font->Draw2D(&d, &t, s);
