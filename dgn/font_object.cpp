@@ -312,7 +312,7 @@ void CVectorFont::Draw(IGDevice *device, const TextParams &t, const char *bytes)
         return;
     FontRun run;
     run.device = device;
-    run.draw = device->GetDeviceType() == 1 ? static_cast<IGDraw *>(device) : nullptr;
+    run.draw = device->GetDeviceType() == 1 ? dynamic_cast<IGDraw *>(device) : nullptr;
     run.stack = device->GetTMStack();
     run.is3D = t.is3D;
     run.vertical = t.vertical;

@@ -76,9 +76,9 @@ CTrueTypeFont::~CTrueTypeFont() {
 
 double CTrueTypeFont::Width(IGDevice *device, const TextParams &t, const char *bytes) {
     const unsigned char *chars = TextChars(bytes);
-    if (!device || device->GetDeviceType() != 1)
+    auto *draw = device && device->GetDeviceType() == 1 ? dynamic_cast<IGDraw *>(device) : nullptr;
+    if (!draw)
         return CharCount(bytes) * t.size * 0.2;
-    auto *draw = static_cast<IGDraw *>(device);
     const double pixel = draw->GetPixelSize();
     if (pixel <= 0)
         return 0;
@@ -95,9 +95,9 @@ double CTrueTypeFont::GetWidth3D(IGDevice *device, GTEXT3 *text, const char *byt
 }
 
 void CTrueTypeFont::Draw(IGDevice *device, const TextParams &t, const char *bytes) {
-    if (!device || device->GetDeviceType() != 1)
+    auto *draw = device && device->GetDeviceType() == 1 ? dynamic_cast<IGDraw *>(device) : nullptr;
+    if (!draw)
         return;
-    auto *draw = static_cast<IGDraw *>(device);
     QPainter *painter = draw->GetDC();
     const double pixel = draw->GetPixelSize();
     if (!painter || pixel <= 0)
