@@ -29,7 +29,7 @@ void TAssyPartSnTable::BuildNavSelect(const QString *orderText, SqlText &out, in
 {
     // A tab-joined order text continues a walk from the current row; an item key "ITEM|POS|POS2"
     // looks a line up.
-    if (!orderText || orderText->contains(QLatin1Char('\t')) || searchKey.isEmpty()) {
+    if (!orderText || orderText->isEmpty() || orderText->contains(QLatin1Char('\t')) || searchKey.isEmpty()) {
         TKeyedRangeTable::BuildNavSelect(orderText, out, keyParts, direction);
         return;
     }
@@ -61,7 +61,7 @@ void TAssyPartSnTable::BuildNavSelect(const QString *orderText, SqlText &out, in
 
 void TAssyPartSnTable::SetSeekValues(const QString &key, int keyParts)
 {
-    if (key.contains(QLatin1Char('\t')) || searchKey.isEmpty()) {
+    if (key.isEmpty() || key.contains(QLatin1Char('\t')) || searchKey.isEmpty()) {
         TKeyedRangeTable::SetSeekValues(key, keyParts);
         return;
     }
