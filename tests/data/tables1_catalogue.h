@@ -130,7 +130,8 @@ public:
         return q.exec(QStringLiteral("DROP TABLE ") + Qualified(table));
     }
 
-    // A row in column order: QString texts (missing ones ''), QByteArray long values (missing ones NULL).
+    // A row in column order: QString texts (missing or null ones '', as the generator writes them),
+    // QByteArray long values (missing ones NULL).
     bool Insert(const QString &table, const QVariantList &values)
     {
         const TableDef *t = FindTable(defs, table);
@@ -151,7 +152,7 @@ public:
             if (t->columns[i].type == ColumnType::Binary)
                 q.addBindValue(v.isValid() ? QVariant(v.toByteArray()) : QVariant(QMetaType(QMetaType::QByteArray)));
             else
-                q.addBindValue(v.isValid() ? v.toString() : QString(QLatin1String("")));
+                q.addBindValue(v.toString().isNull() ? QString(QLatin1String("")) : v.toString());
         }
         if (!q.exec()) {
             ADD_FAILURE() << table.toStdString() << ": " << q.lastError().text().toStdString();
