@@ -110,7 +110,10 @@ int CatalogueLanguageCount() {
 
 QString CatalogueLanguageName(int k) {
     const QList<int> &languages = DataLanguages();
-    return k >= 0 && k < languages.size() ? LoadText(1600 + languages[k]) : QString();
+    if (k < 0 || k >= languages.size())
+        return {};
+    const QString name = LoadText(1600 + languages[k]);
+    return name.isEmpty() ? QString::number(languages[k]) : name; // a language the table does not name
 }
 
 void SetLanguageFontChooser(LanguageFontChooser chooser) {

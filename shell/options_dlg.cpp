@@ -234,15 +234,16 @@ TTouchscreenOptionsPage::TTouchscreenOptionsPage(QWidget *parent, OptionsRecord 
     : TOptionsPage(1375, parent, options) {
     QVBoxLayout *column = Column(this);
     AddCheck(column, 1123, QStringLiteral("Use big buttons toolbars"));
+    // One grid, so that the four numbers line up.
     auto *grid = new QGridLayout;
     for (int i = 0; i < 3; ++i)
         AddNumber(grid, i, kTouchNumbers[i].id, QString::fromUtf8(kTouchNumbers[i].text),
                   QString::fromUtf8(kTouchNumbers[i].unit));
+    auto *scrollbars = new QCheckBox(QStringLiteral("Add scrollbars to Drawing View Window"), this);
+    SetControlId(scrollbars, 1124);
+    grid->addWidget(scrollbars, 3, 0, 1, 3);
+    AddNumber(grid, 4, kTouchNumbers[3].id, QString::fromUtf8(kTouchNumbers[3].text), {});
     column->addLayout(grid);
-    AddCheck(column, 1124, QStringLiteral("Add scrollbars to Drawing View Window"));
-    auto *grid2 = new QGridLayout;
-    AddNumber(grid2, 0, kTouchNumbers[3].id, QString::fromUtf8(kTouchNumbers[3].text), {});
-    column->addLayout(grid2);
     column->addStretch();
 }
 
