@@ -85,7 +85,7 @@ QStringList TDatabasesTreeDlg::Subfolders(const QString &folder, bool *listed) c
     const QDir dir(folder);
     if (listed)
         *listed = dir.exists() && dir.isReadable();
-    return dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::NoSort);
+    return dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
 bool TDatabasesTreeDlg::FolderHoldsCatalogue(const QString &folder) {
@@ -93,16 +93,21 @@ bool TDatabasesTreeDlg::FolderHoldsCatalogue(const QString &folder) {
     return Search(folder, visiting);
 }
 
-// Depth first, stopping at the first hit; a folder met again through a link is not searched twice.
+// Depth first, stopping at the first hit; a folder met again through a link is not searched twice. A
+// "no" that depended on such a cut is not remembered, since another way in may see more.
 bool TDatabasesTreeDlg::Search(const QString &folder, QSet<QString> &visiting) {
     const QString key = Canonical(folder);
     if (auto known = m_holds.constFind(key); known != m_holds.cend())
         return *known;
-    if (visiting.contains(key))
+    if (visiting.contains(key)) {
+        m_loopCut = true;
         return false;
+    }
     visiting.insert(key);
     if (++m_searched % kFoldersPerBreath == 0)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const bool outerCut = m_loopCut;
+    m_loopCut = false;
     bool holds = CatalogueExists(folder);
     if (!holds) {
         const QStringList subs = Subfolders(folder, nullptr);
@@ -114,7 +119,9 @@ bool TDatabasesTreeDlg::Search(const QString &folder, QSet<QString> &visiting) {
         }
     }
     visiting.remove(key);
-    m_holds.insert(key, holds);
+    if (holds || !m_loopCut)
+        m_holds.insert(key, holds);
+    m_loopCut = outerCut || m_loopCut;
     return holds;
 }
 

@@ -50,5 +50,6 @@ private:
     QStringList m_paths; // index 0 unused; the root is 1
     QHash<QString, bool> m_holds; // by canonical path
     int m_searched = 0;
+    bool m_loopCut = false;
     bool m_busy = false;
 };

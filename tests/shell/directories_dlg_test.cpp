@@ -236,6 +236,20 @@ TEST_F(DatabasesTree, ShowsOnlyFoldersLeadingToCataloguesAndSurvivesLoops) {
     EXPECT_EQ(FindControl<QLabel>(&dlg, TDatabasesTreeDlg::kWorkingId)->text(), options.DD);
 }
 
+// m/q leads to n, whose only way to a catalogue is back through m: the search of m meets m again from
+// n, and that "no" must not stick to n.
+TEST_F(DatabasesTree, AnswerCutByALoopIsNotRemembered) {
+    const QString top = Dir("links");
+    Dir("links/m");
+    Dir("links/n");
+    Touch(Dir("links/m/z") + "/PELMORA.MDB");
+    ASSERT_TRUE(QFile::link(top + "/n", top + "/m/q"));
+    ASSERT_TRUE(QFile::link(top + "/m", top + "/n/back"));
+    TDatabasesTreeDlg dlg(nullptr);
+    EXPECT_TRUE(dlg.FolderHoldsCatalogue(top + "/m"));
+    EXPECT_TRUE(dlg.FolderHoldsCatalogue(top + "/n"));
+}
+
 TEST_F(DatabasesTree, SelectChangesTheWorkingFolderOnlyWhenItDiffers) {
     {
         TDatabasesTreeDlg dlg(nullptr);
