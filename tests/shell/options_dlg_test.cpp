@@ -16,19 +16,14 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include "tests/shell/dialog_test_app.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 class OptionsDialog : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         savedFolder = ProgramFolder;
