@@ -134,9 +134,9 @@ void TAnnotTable::BuildNavSelect(const QString *orderText, SqlText &out, int key
     SplitFields2(searchKey, factno, assy);
     if (!searchKey.isEmpty()) {
         out << " WHERE ";
-        AppendConditionP(out, QStringLiteral("FACTNO"), factno, CmpEqual, emptyKeyIsNull != 0);
+        AppendCondition(out, QStringLiteral("FACTNO"), factno, CompareEqual, emptyKeyIsNull != 0);
         out << " AND ";
-        AppendConditionP(out, QStringLiteral("ASSY_NO"), assy, CmpEqual, emptyKeyIsNull != 0);
+        AppendCondition(out, QStringLiteral("ASSY_NO"), assy, CompareEqual, emptyKeyIsNull != 0);
     }
     lastKeyText = factno + QLatin1Char('\t') + assy + QStringLiteral("\t\t");
     if (keyParts > 2 && orderText) {

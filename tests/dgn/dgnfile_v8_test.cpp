@@ -453,11 +453,11 @@ TEST_F(V8File, Version7FileSavedAsVersion8)
     ASSERT_NE(g->GetColorTable(), nullptr);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(g->GetColorTable()), 768), colours)
         << "the colour table keeps its colours in the version 8 layout";
-    for (IRecord *r : Records(g)) {
-        if (r->GetList() == 1) {
-            EXPECT_EQ(r->GetType(), 5u) << "version 7 graphics are not written yet";
-        }
-    }
+    int graphics = 0;
+    for (IRecord *r : Records(g))
+        if (r->GetList() == 1 && r->GetType() != 5u)
+            ++graphics;
+    EXPECT_GT(graphics, 0) << "the version 7 graphics are written to the version 8 file";
     g->Release();
 }
 
