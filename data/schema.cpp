@@ -378,19 +378,19 @@ QStringList CreateTableSql(const TableDef &table, SqlDialect dialect, const QStr
         keyNames.append(table.columns[i].name);
     const bool primary =
         !table.indexes.isEmpty() && table.indexes[0].unique && table.indexes[0].columns == keyNames;
-    if (pg && primary)
-        defs.append(QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)")
-                        .arg(IndexName(table.name, 0), table.indexes[0].columns.join(QLatin1Char(','))));
 
     QStringList sql;
     sql.append(QStringLiteral("CREATE TABLE %1 (%2)").arg(qualified, defs.join(QStringLiteral(", "))));
     for (int n = 0; n < table.indexes.size(); ++n) {
-        if (n == 0 && pg && primary)
-            continue;
         const IndexDef &index = table.indexes[n];
-        sql.append(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                       .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), IndexName(table.name, n),
-                            qualified, index.columns.join(QLatin1Char(','))));
+        const QString columns = index.columns.join(QLatin1Char(','));
+        if (n == 0 && pg && primary)
+            sql.append(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)")
+                           .arg(qualified, IndexName(table.name, 0), columns));
+        else
+            sql.append(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                           .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                                IndexName(table.name, n), qualified, columns));
     }
     return sql;
 }

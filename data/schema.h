@@ -59,7 +59,8 @@ QString IndexName(const QString &table, int number);
 // The index number a name stands for under that rule, or -1.
 int IndexNumber(const QString &table, const QString &indexName);
 
-// Statements that create the table and its indexes, in index order. On PostgreSQL the names are written
+// Statements that create the table (first) and then its indexes in index order, so that rows may be loaded
+// between the two; on PostgreSQL index 0 is a primary-key constraint. On PostgreSQL the names are written
 // unquoted (so they fold as the unquoted names of the table classes' SQL do) and every text column
 // compares in byte order (COLLATE "C"); a non-empty schema qualifies the table.
 QStringList CreateTableSql(const TableDef &table, SqlDialect dialect, const QString &schema = {});

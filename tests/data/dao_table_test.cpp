@@ -4,11 +4,9 @@
 
 namespace {
 
-class DaoTable : public ::testing::Test
-{
+class DaoTable : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(fx.Create(), "");
         ASSERT_TRUE(fx.Open());
         ASSERT_EQ(t.Open(0, 0, 0), 1);
@@ -18,8 +16,7 @@ protected:
     TTestPartTable t;
 };
 
-TEST_F(DaoTable, DeletingTheLastRowOfARangeMakesThePreviousRowOfTheRangeCurrent)
-{
+TEST_F(DaoTable, DeletingTheLastRowOfARangeMakesThePreviousRowOfTheRangeCurrent) {
     t.SetSearchKey(QStringLiteral("F1"));
     ASSERT_EQ(t.reclast(), 1);
     ASSERT_EQ(t.Key(), "F1|a");
@@ -29,36 +26,32 @@ TEST_F(DaoTable, DeletingTheLastRowOfARangeMakesThePreviousRowOfTheRangeCurrent)
 
     t.SetSearchKey(QStringLiteral("G"));
     ASSERT_EQ(t.recfirst(), 1);
-    ASSERT_EQ(t.recdelete(), 1);  // the only row of its range, at the end of the table
+    ASSERT_EQ(t.recdelete(), 1); // the only row of its range, at the end of the table
     EXPECT_TRUE(t.AtEnd());
 }
 
-TEST_F(DaoTable, SeekPastEveryRowLandsOnTheFirstRow)
-{
+TEST_F(DaoTable, SeekPastEveryRowLandsOnTheFirstRow) {
     EXPECT_EQ(t.dbseek(QStringLiteral("ZZZ"), 1, 0), 1);
     EXPECT_EQ(t.Key(), "|A1");
-    EXPECT_EQ(t.dbseek(QStringLiteral("A"), 2, 0), 0);  // no such mode
+    EXPECT_EQ(t.dbseek(QStringLiteral("A"), 2, 0), 0); // no such mode
 }
 
-TEST_F(DaoTable, FirstWithAnUnmatchedSearchKeyStaysOnTheFirstRow)
-{
+TEST_F(DaoTable, FirstWithAnUnmatchedSearchKeyStaysOnTheFirstRow) {
     t.SetSearchKey(QStringLiteral("F3"));
     EXPECT_EQ(t.recfirst(), 0);
     EXPECT_TRUE(t.AtEnd());
     EXPECT_EQ(t.Key(), "|A1");
 }
 
-TEST_F(DaoTable, IndexBeyondTheTablesIndexesFailsToOpen)
-{
+TEST_F(DaoTable, IndexBeyondTheTablesIndexesFailsToOpen) {
     TTestPartTable u;
     EXPECT_EQ(u.Open(0, 0, 2), 0);
     ASSERT_EQ(boxes.captions().size(), 1);
     EXPECT_EQ(boxes.captions()[0], QStringLiteral("Unable to open : TPCS"));
-    EXPECT_EQ(u.Open(5, 0, 0), 0);  // a number that names no open database
+    EXPECT_EQ(u.Open(5, 0, 0), 0); // a number that names no open database
 }
 
-TEST_F(DaoTable, MovesReuseTheirPreparedStatements)
-{
+TEST_F(DaoTable, MovesReuseTheirPreparedStatements) {
     t.recfirst();
     while (t.recnext()) {
     }
@@ -80,8 +73,7 @@ TEST_F(DaoTable, MovesReuseTheirPreparedStatements)
     EXPECT_EQ(t.Recordset()->StatementCount(), prepared);
 }
 
-TEST_F(DaoTable, OpenSqlReadsAQueryWithBoundValues)
-{
+TEST_F(DaoTable, OpenSqlReadsAQueryWithBoundValues) {
     TTestPartTable q;
     SqlText sel;
     sel << "SELECT FACTNO, PCS_NO, DESCR, SPEC FROM TPCS WHERE DESCR = ";
@@ -96,8 +88,7 @@ TEST_F(DaoTable, OpenSqlReadsAQueryWithBoundValues)
     EXPECT_EQ(got, (std::vector<std::string>{"F1|ABC", "G|1"}));
 }
 
-TEST_F(DaoTable, LockAndUnlockLeaveTheRowAsItWas)
-{
+TEST_F(DaoTable, LockAndUnlockLeaveTheRowAsItWas) {
     ASSERT_EQ(t.dbseek(QStringLiteral("F1\t100"), 0, 0), 1);
     ASSERT_EQ(t.Lock(), 1);
     t.Unlock();

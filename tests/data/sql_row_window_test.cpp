@@ -12,27 +12,27 @@
 
 namespace {
 
-TEST(SqlRowWindow, SplitsPlainOrdersOnly)
-{
+TEST(SqlRowWindow, SplitsPlainAscendingOrdersOnly) {
     struct Case {
         const char *text;
         bool ok;
-        const char *head, *asc, *desc;
+        const char *head, *columns;
     };
     const Case cases[] = {
-        {"SELECT A,B FROM T WHERE A = ? ORDER BY A,B", true, "SELECT A,B FROM T WHERE A = ?", "A,B", "A DESC,B DESC"},
-        {"SELECT A FROM T ORDER BY A DESC, s.B", true, "SELECT A FROM T", "A DESC,s.B", "A,s.B DESC"},
-        {"SELECT A FROM T ORDER BY lower(A)", false, "", "", ""},
-        {"SELECT A FROM T", false, "", "", ""},
+        {"SELECT A,B FROM T WHERE A = ? ORDER BY A,B", true, "SELECT A,B FROM T WHERE A = ?", "A|B"},
+        {"SELECT A FROM T ORDER BY A ASC, s.B", true, "SELECT A FROM T", "A|s.B"},
+        {"SELECT A FROM T ORDER BY A DESC", false, "", ""},
+        {"SELECT A FROM T ORDER BY lower(A)", false, "", ""},
+        {"SELECT A FROM T", false, "", ""},
     };
     for (const Case &c : cases) {
-        QString head, asc, desc;
-        ASSERT_EQ(SqlRowWindow::SplitOrder(QString::fromUtf8(c.text), head, asc, desc), c.ok) << c.text;
+        QString head;
+        QStringList columns;
+        ASSERT_EQ(SqlRowWindow::SplitOrder(QString::fromUtf8(c.text), head, columns), c.ok) << c.text;
         if (!c.ok)
             continue;
         EXPECT_EQ(head.toStdString(), c.head);
-        EXPECT_EQ(asc.toStdString(), c.asc);
-        EXPECT_EQ(desc.toStdString(), c.desc);
+        EXPECT_EQ(columns.join(QLatin1Char('|')).toStdString(), c.columns);
     }
 }
 
@@ -40,11 +40,9 @@ struct WindowCase {
     bool batched, fromEnd;
 };
 
-class SqlRowWindowPg : public ::testing::TestWithParam<WindowCase>
-{
+class SqlRowWindowPg : public ::testing::TestWithParam<WindowCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const QString conn = qEnvironmentVariable("PELMORA_TEST_PG");
         if (conn.isEmpty())
             GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
@@ -54,12 +52,13 @@ protected:
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE SCHEMA ") + schema));
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE %1.N AS SELECT g AS K, 'row ' || g AS T FROM generate_series(0, %2) g")
-                               .arg(schema)
-                               .arg(Rows - 1)));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral(
+                       "CREATE TABLE %1.N AS SELECT g AS K, 'row ' || g AS T FROM generate_series(0, %2) g")
+                       .arg(schema)
+                       .arg(Rows - 1)));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (schema.isEmpty())
             return;
         QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
@@ -73,8 +72,7 @@ protected:
     QSqlDatabase db;
 };
 
-TEST_P(SqlRowWindowPg, RandomMovesReadOneOrderedResult)
-{
+TEST_P(SqlRowWindowPg, RandomMovesReadOneOrderedResult) {
     const WindowCase c = GetParam();
     SqlRowWindow w;
     SqlText sel;
@@ -102,8 +100,7 @@ TEST_P(SqlRowWindowPg, RandomMovesReadOneOrderedResult)
     }
 }
 
-TEST_P(SqlRowWindowPg, AWalkTakesFewQueries)
-{
+TEST_P(SqlRowWindowPg, AWalkTakesFewQueries) {
     const WindowCase c = GetParam();
     SqlRowWindow w;
     SqlText sel;
@@ -119,9 +116,11 @@ TEST_P(SqlRowWindowPg, AWalkTakesFewQueries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SqlRowWindowPg,
-                         ::testing::Values(WindowCase{true, false}, WindowCase{true, true}, WindowCase{false, false}),
+                         ::testing::Values(WindowCase{true, false}, WindowCase{true, true},
+                                           WindowCase{false, false}),
                          [](const auto &info) {
-                             return std::string(info.param.batched ? "Batched" : "Whole") + (info.param.fromEnd ? "FromEnd" : "FromFront");
+                             return std::string(info.param.batched ? "Batched" : "Whole") +
+                                    (info.param.fromEnd ? "FromEnd" : "FromFront");
                          });
 
 } // namespace

@@ -2,6 +2,8 @@
 // default model, and the element counts of real files against GDAL's readings.
 #include "dgnfile_helpers.h"
 
+#include "dgn/geom_records.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -71,6 +73,11 @@ TEST_F(V7Reader, HeaderGivesUnitsViewsModelAndDimension)
         EXPECT_EQ(f->GetMasterUnitName(5), QByteArray("MU")) << "a model without header: the header's name";
         EXPECT_DOUBLE_EQ(f->GetUorPerMaster(0), 10000.0);
         EXPECT_DOUBLE_EQ(f->GetUorPerMaster(7), 10000.0) << "a model without header: the file's default";
+        GPOINT3 p{20000, -10000, 5000};
+        f->UorToMaster3D(0, &p);
+        EXPECT_DOUBLE_EQ(p.x, 2.0);
+        EXPECT_DOUBLE_EQ(p.y, -1.0);
+        EXPECT_DOUBLE_EQ(p.z, 0.5);
         EXPECT_EQ(f->GetBkColor(7), 0);
         EXPECT_EQ(f->IsModel3D(0), is3D);
 

@@ -58,6 +58,40 @@ TEST(CatalogueTablesTest, KeyColumnsLeadAndIndexesNameRealColumns) {
     }
 }
 
+struct KeyCase {
+    const char *table;
+    int keyColumns;
+    bool optional;
+};
+
+class TableKeyTest : public testing::TestWithParam<KeyCase> {};
+
+void PrintTo(const KeyCase &c, std::ostream *os) {
+    *os << c.table;
+}
+
+TEST_P(TableKeyTest, KeyAndPresenceAsTheTableClassesExpect) {
+    const QList<TableDef> tables = CatalogueTables({});
+    const TableDef *t = FindTable(tables, QString::fromLatin1(GetParam().table));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->keyColumnCount, GetParam().keyColumns);
+    EXPECT_EQ(t->optional, GetParam().optional);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TableKeyTest,
+    testing::Values(KeyCase{"PCS", 2, false}, KeyCase{"PCSSSE", 7, false}, KeyCase{"SSESSE", 7, false},
+                    KeyCase{"SSE", 2, false}, KeyCase{"PRODUCT", 2, false}, KeyCase{"DRAWING", 2, false},
+                    KeyCase{"SSEDRAW", 6, false}, KeyCase{"NOTES", 1, false}, KeyCase{"SSENOTE", 3, false},
+                    KeyCase{"ANNOT", 6, false}, KeyCase{"FACT", 1, false}, KeyCase{"SETS", 3, false},
+                    KeyCase{"XREF", 4, false}, KeyCase{"DICT", 1, true}, KeyCase{"SPECIAL", 2, true},
+                    KeyCase{"INTERNO", 4, true}, KeyCase{"SEARCHSN", 4, true}, KeyCase{"SERVDB", 4, true},
+                    KeyCase{"SERV_MASTER", 2, true}, KeyCase{"SERV_LINK", 2, true},
+                    KeyCase{"CLIENT", 1, true}, KeyCase{"CLIENT_TOP", 2, true},
+                    KeyCase{"ASSYMODIFLOG", 3, true}, KeyCase{"RECOMPARTS", 3, true},
+                    KeyCase{"ASSYPARTSN", 7, true}, KeyCase{"PELINI", 1, true}),
+    [](const testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.table); });
+
 TEST(CatalogueTablesTest, PartLanguageColumnsFollowTheShape) {
     CatalogueShape shape;
     shape.languages = {1, 3, 7};
@@ -117,11 +151,11 @@ TEST(CreateTableSqlTest, SqliteAcceptsEveryTableAndKeepsKeysNotNull) {
 TEST(CreateTableSqlTest, PostgresTextsCompareInByteOrderAndIndexZeroIsTheKey) {
     const TableDef pcs = *FindTable(CatalogueTables({}), QStringLiteral("PCS"));
     const QStringList sql = CreateTableSql(pcs, SqlDialect::Postgres, QStringLiteral("s1"));
-    ASSERT_EQ(sql.size(), 4); // the table with its key constraint, then indexes 1 to 3
+    ASSERT_EQ(sql.size(), 5); // the table, its key constraint, then indexes 1 to 3
     EXPECT_TRUE(sql[0].startsWith(
         QStringLiteral("CREATE TABLE s1.PCS (FACTNO VARCHAR(4) COLLATE \"C\" NOT NULL DEFAULT ''")));
-    EXPECT_TRUE(sql[0].contains(QStringLiteral("CONSTRAINT PCS_0 PRIMARY KEY (FACTNO,PCS_NO)")));
-    EXPECT_EQ(sql[1], QStringLiteral("CREATE INDEX PCS_1 ON s1.PCS (DESCR,SPEC,FACTNO,PCS_NO)"));
+    EXPECT_EQ(sql[1], QStringLiteral("ALTER TABLE s1.PCS ADD CONSTRAINT PCS_0 PRIMARY KEY (FACTNO,PCS_NO)"));
+    EXPECT_EQ(sql[2], QStringLiteral("CREATE INDEX PCS_1 ON s1.PCS (DESCR,SPEC,FACTNO,PCS_NO)"));
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-// Where the rows go: a Qt SQL connection, or (when built with it) SQLite's own interface on a file.
+// Where the rows go: a Qt SQL connection (PostgreSQL), or SQLite's own interface on a file.
 class RowTarget {
 public:
     virtual ~RowTarget() = default;
@@ -26,10 +26,8 @@ public:
 };
 
 std::unique_ptr<RowTarget> MakeQtSqlTarget(QSqlDatabase db);
-// A new SQLite file at path (replaced when it exists): fixed page size, no journal file left behind.
-// Null when the tool is built without SQLite's own interface; then the caller uses a Qt connection.
+// A new SQLite file at path: fixed page size, no journal file left behind; null with a message on failure.
 std::unique_ptr<RowTarget> MakeNativeSqliteTarget(const QString &path, QString *error);
-bool HaveNativeSqlite();
 
 class CatalogueWriter {
 public:

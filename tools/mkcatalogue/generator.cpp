@@ -41,20 +41,19 @@ struct Manufacturer {
     const char *alias;
     const char *picture;
     int poolPercent;
-    bool makesMachines;
     const char *modelPrefix;
 };
 
 const Manufacturer kManufacturers[] = {
-    {"BRVK", "Brevik Maskin AS", "BREVIK", "999-9999", 32, true, "BR"},
-    {"HOLM", "Holmet Hydraulik GmbH", "HOLMET", "XX-999-999", 28, true, "HT"},
-    {"KORD", "Kordan Engines Ltd", "KORDAN", "X-999999", 25, true, "KE"},
-    {"NORM", "Normteil Industrial Hardware", "NORMTEIL", "", 15, false, ""},
+    {"BRVK", "Brevik Maskin AS", "BREVIK", "999-9999", 32, "BR"},
+    {"HOLM", "Holmet Hydraulik GmbH", "HOLMET", "XX-999-999", 28, "HT"},
+    {"KORD", "Kordan Engines Ltd", "KORDAN", "X-999999", 25, "KE"},
+    {"NORM", "Normteil Industrial Hardware", "NORMTEIL", "", 15, ""},
 };
 constexpr int kMakers = 3;   // the first three build machines
 constexpr int kHardware = 3; // the fourth supplies standard hardware
 
-const char *const kRoadNotes[] = {"OPTIONAL EQUIPMENT", "EXPORT ONLY", "AS REQUIRED", "SEE SERVICE BULLETIN"};
+const char *const kLineNotes[] = {"OPTIONAL EQUIPMENT", "EXPORT ONLY", "AS REQUIRED", "SEE SERVICE BULLETIN"};
 const char *const kCities[][3] = {
     {"Aurland", "NO", "Vestland"}, {"Kiel", "DE", "Schleswig-Holstein"}, {"Lyon", "FR", "Rhône"},
     {"Leeds", "GB", "Yorkshire"},  {"Umeå", "SE", "Västerbotten"},       {"Gent", "BE", "Oost-Vlaanderen"},
@@ -205,6 +204,16 @@ struct CatalogueGenerator::Impl {
         return int(dict.size());
     }
 
+    // "BOLT, HEX": noun first, as parts lists sort them
+    int AddDictCombined(const Term &noun, const Term &qualifier) {
+        DictEntry e;
+        for (int l = 0; l < kLanguages; ++l)
+            e.texts[std::size_t(l)] = TermText(noun, l) + QStringLiteral(", ") + TermText(qualifier, l);
+        e.type = QStringLiteral("D");
+        dict.append(e);
+        return int(dict.size());
+    }
+
     int AddDictNeutral(const QString &text, const char *type) {
         DictEntry e;
         e.texts.fill(text);
@@ -218,16 +227,8 @@ struct CatalogueGenerator::Impl {
         const auto quals = PartQualifiers();
         for (const Term &n : nouns) {
             AddDict(n, "D");
-            for (const Term &q : quals) {
-                Term combined;
-                // "BOLT, HEX": noun first, as parts lists sort them
-                static thread_local std::array<QByteArray, kLanguages> buf;
-                for (int l = 0; l < kLanguages; ++l) {
-                    buf[std::size_t(l)] = QByteArray(n[std::size_t(l)]) + ", " + q[std::size_t(l)];
-                    combined[std::size_t(l)] = buf[std::size_t(l)].constData();
-                }
-                AddDict(combined, "D");
-            }
+            for (const Term &q : quals)
+                AddDictCombined(n, q);
         }
         specBase = int(dict.size()) + 1;
         for (int d : {6, 8, 10, 12, 16, 20})
@@ -344,6 +345,8 @@ struct CatalogueGenerator::Impl {
 
     qint64 PoolPart(int maker, qint64 seq) const {
         const qint64 size = poolSize[std::size_t(maker)];
+        if (size <= 0)
+            return poolStart[std::size_t(maker)];
         return poolStart[std::size_t(maker)] + ((seq % size) + size) % size;
     }
 
@@ -714,7 +717,7 @@ struct CatalogueGenerator::Impl {
                 assyRef = ref.number;
             }
             const QString rnote =
-                !text && lr.Percent(3) ? QString::fromLatin1(kRoadNotes[lr.Below(4)]) : kEmpty;
+                !text && lr.Percent(3) ? QString::fromLatin1(kLineNotes[lr.Below(4)]) : kEmpty;
             Add(tPcsSse, {maker,
                           a.number,
                           kEmpty,
@@ -752,7 +755,7 @@ struct CatalogueGenerator::Impl {
 
         // Drawing pages: twelve items a page, numbered with two digits; a variant may have its own first
         // page.
-        const int pages = qMax(1, (item + 11) / 12);
+        const int pages = qBound(1, (item + 11) / 12, 99); // page numbers have two digits
         auto drawing = [&](int page, const QString &variant) {
             const QString drawNo = QStringLiteral("D%1").arg(++drawingSeq, 7, 10, QLatin1Char('0'));
             Add(tDrawing, {maker, drawNo, Code5(a.descCode), kEmpty, drawNo + QStringLiteral(".DGN"),

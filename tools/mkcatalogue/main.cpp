@@ -107,23 +107,10 @@ int Run(const QCommandLineParser &args) {
         for (const QString &stale : {mdb, mdb + QStringLiteral("-journal")})
             if (QFile::exists(stale) && !QFile::remove(stale))
                 return Fail(QStringLiteral("cannot replace %1").arg(stale));
-        if (HaveNativeSqlite()) {
-            QString error;
-            target = MakeNativeSqliteTarget(mdb, &error);
-            if (!target)
-                return Fail(error);
-        } else {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));
-            db.setDatabaseName(mdb);
-            if (!db.open())
-                return Fail(QStringLiteral("cannot create %1: %2").arg(mdb, db.lastError().text()));
-            // A fixed page size and no journal on disk: the same arguments give the same bytes.
-            QSqlQuery q(db);
-            for (const char *pragma : {"PRAGMA page_size = 4096", "PRAGMA journal_mode = MEMORY",
-                                       "PRAGMA synchronous = OFF", "PRAGMA temp_store = MEMORY"})
-                q.exec(QString::fromLatin1(pragma));
-            target = MakeQtSqlTarget(db);
-        }
+        QString error;
+        target = MakeNativeSqliteTarget(mdb, &error);
+        if (!target)
+            return Fail(error);
     }
 
     QElapsedTimer timer;

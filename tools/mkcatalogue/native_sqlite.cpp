@@ -3,7 +3,6 @@
 
 #include <QFile>
 
-#ifdef PELMORA_HAVE_SQLITE3
 #include <sqlite3.h>
 
 namespace {
@@ -98,10 +97,6 @@ private:
 
 } // namespace
 
-bool HaveNativeSqlite() {
-    return true;
-}
-
 std::unique_ptr<RowTarget> MakeNativeSqliteTarget(const QString &path, QString *error) {
     auto target = std::make_unique<NativeSqliteTarget>();
     if (!target->Open(path)) {
@@ -110,16 +105,3 @@ std::unique_ptr<RowTarget> MakeNativeSqliteTarget(const QString &path, QString *
     }
     return target;
 }
-
-#else
-
-bool HaveNativeSqlite() {
-    return false;
-}
-
-std::unique_ptr<RowTarget> MakeNativeSqliteTarget(const QString &, QString *error) {
-    *error = QStringLiteral("built without SQLite's own interface");
-    return nullptr;
-}
-
-#endif

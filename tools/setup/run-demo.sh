@@ -6,7 +6,7 @@ bash tools/setup/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 demo=build/demo
-if [ -x build/tools/mkcatalogue ] && [ ! -f "$demo/manifest.json" ]; then
-  build/tools/mkcatalogue --out "$demo" --size demo
+if [ -x build/tools/mkcatalogue/mkcatalogue ] && [ ! -f "$demo/manifest.json" ]; then
+  build/tools/mkcatalogue/mkcatalogue --out "$demo" --size demo
 fi
 exec build/pelmora -D"$PWD/$demo"
