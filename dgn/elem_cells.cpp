@@ -21,10 +21,7 @@ namespace {
 constexpr double V7CellScale = 4.65662078342988e-06;
 
 QByteArray StringLinkage(const CElement *e, int key) {
-    QByteArray text;
-    e->Linkages()->GetString(key, &text);
-    const qsizetype zero = text.indexOf('\0');
-    return zero >= 0 ? text.left(zero) : text;
+    return LinkageText(e, key);
 }
 
 void StoreString(CElement *e, int key, IStg *text) {

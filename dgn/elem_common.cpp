@@ -5,6 +5,8 @@
 #include "dgn/geom_matrix.h"
 #include "dgn/misc_stg.h"
 
+#include <QtCore/QString>
+
 namespace dgn {
 namespace elem {
 
@@ -35,6 +37,25 @@ void SetSymbology(CGraphicElement *e, IGDevice *device) {
     device->SetColor(quint32(e->m_color));
     device->SetWeight(quint32(e->m_weight));
     device->SetStyle(quint32(e->m_style));
+}
+
+QByteArray LinkageText(const CElement *e, int key) {
+    QByteArray raw;
+    e->Linkages()->GetString(key, &raw);
+    const auto *b = reinterpret_cast<const quint8 *>(raw.constData());
+    QByteArray text;
+    if (raw.size() >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0x01 && b[3] == 0x00) {
+        text = raw.mid(4);
+    } else if (raw.size() >= 2 && b[0] == 0xFF && b[1] == 0xFD) {
+        QString wide;
+        for (qsizetype i = 2; i + 1 < raw.size(); i += 2)
+            wide += QChar(quint16(b[i] | (b[i + 1] << 8)));
+        text = wide.toLatin1();
+    } else {
+        text = raw;
+    }
+    const qsizetype zero = text.indexOf('\0');
+    return zero >= 0 ? text.left(zero) : text;
 }
 
 void AssignBytes(IStg *s, const quint8 *bytes, std::size_t n) {

@@ -103,13 +103,12 @@ bool CXRef::ReadV8(RawCursor *cursor) {
     m_clip = INList2::Make(n);
     for (unsigned i = 0; i < n; ++i)
         ReadV8Point(cursor, m_clip->GetPoint(i));
-    QByteArray name;
-    m_nameIsSpec = m_linkages->GetString(31, &name) && !name.isEmpty();
+    QByteArray name = LinkageText(this, 31);
+    m_nameIsSpec = !name.isEmpty();
     if (!m_nameIsSpec)
-        m_linkages->GetString(3, &name);
+        name = LinkageText(this, 3);
     m_fileName->Assign(name.constData());
-    QByteArray model;
-    m_linkages->GetString(21, &model);
+    const QByteArray model = LinkageText(this, 21);
     m_modelName->Assign(model.constData());
     return whole;
 }
@@ -175,9 +174,7 @@ bool CXRef::ReadV7(RawCursor *cursor) {
         ReadV7Point(&c, m_clip->GetPoint(i));
 
     m_type = 100;
-    QByteArray name;
-    m_linkages->GetString(31, &name);
-    m_fileName->Assign(name.left(name.indexOf('\0') >= 0 ? name.indexOf('\0') : name.size()).constData());
+    m_fileName->Assign(LinkageText(this, 31).constData());
     m_nameIsSpec = true;
     Update();
     for (int view = 0; view < 8; ++view) {

@@ -56,6 +56,9 @@ bool WriteTail(CElement *e, RawWriter *cursor, const quint8 *recordStart);
 // Draws the element into a fresh extents device with a null walker.
 GEXTENTS MeasureExtents(CGraphicElement *e);
 void SetSymbology(CGraphicElement *e, IGDevice *device);
+// The text of a string linkage: a leading FF FE 01 00 marks single-byte text, FF FD UTF-16 text
+// (taken to single bytes, '?' where none fits); the text ends at its first zero.
+QByteArray LinkageText(const CElement *e, int key);
 // The string becomes the n bytes (up to a zero byte among them), read no further.
 void AssignBytes(IStg *s, const quint8 *bytes, std::size_t n);
 // The element of the file with the id, or null.

@@ -303,6 +303,9 @@ TEST(Dgn8Readings, AgreeWithReferenceReading) {
         } else if (auto *t3 = dynamic_cast<CText<3> *>(e)) {
             EXPECT_EQ(QString::fromLatin1(t3->m_text->GetText()), row[7]);
             got = {t3->m_geom.origin.x, t3->m_geom.origin.y, t3->m_geom.origin.z};
+        } else if (auto *ref = dynamic_cast<CSymRef *>(e)) {
+            EXPECT_EQ(QString::fromLatin1(ref->m_name->GetText()), row[7]) << "the instance's name";
+            ASSERT_TRUE(ref->Resolve());
         } else if (auto *l2 = dynamic_cast<CLine<2> *>(e)) {
             got = {l2->m_geom.p1.x, l2->m_geom.p1.y};
         } else if (auto *l3 = dynamic_cast<CLine<3> *>(e)) {

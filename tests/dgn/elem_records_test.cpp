@@ -169,6 +169,33 @@ std::vector<quint8> Association(int kind, int vertex, int num, int den, double a
     return a;
 }
 
+// Names in string linkages come plain, marked as single-byte text, or as UTF-16 text.
+TEST_F(ElementRecords, SharedCellNamesInEveryLinkageEncoding) {
+    struct {
+        const char *name;
+        QByteArray stored;
+    } cases[] = {{"plain", QByteArray("Valve")},
+                 {"single_byte", QByteArray("\xff\xfe\x01\x00Valve", 9)},
+                 {"wide", QByteArray("\xff\xfdV\0a\0l\0v\0e\0", 12)}};
+    for (const auto &c : cases) {
+        // Written as stored, without the name going through Update.
+        ISymDef *def = ISymDef::Make(file, 0, 0);
+        auto *impl = static_cast<CSymDef *>(def->GetImpl());
+        impl->Linkages()->SetString(1, c.stored);
+        elem::SetSizes(impl, 128);
+        std::vector<quint8> bytes(1024);
+        RawWriter writer(bytes.data(), bytes.size());
+        ASSERT_TRUE(impl->WriteShared(&writer));
+        bytes.resize(std::size_t(writer.pos - bytes.data()));
+        CSymDef *back = ReadBack<CSymDef>(file, bytes);
+        EXPECT_STREQ(back->m_name->GetText(), "Valve") << c.name;
+    }
+    ISymRef *ref = ISymRef::Make(file, 1, 0);
+    ref->GetName()->Assign("VALVE");
+    ref->Update();
+    EXPECT_TRUE(ref->GetDefinition()) << "found whatever the stored form of the definition's name";
+}
+
 TEST_F(ElementRecords, AssociationPoints) {
     ILine2 *line = ILine2::Make(file, 1, 0);
     *line->GetGeometry() = {{0, 0}, {10, 4}};
