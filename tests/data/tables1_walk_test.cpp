@@ -57,20 +57,34 @@ template <class T> std::function<TCatalogueTable *()> Make()
     return [] { return new T; };
 }
 
-// The generated catalogue is written once per back end and shared by the cases.
+// The generated catalogue is written once per back end and shared by the cases; it is dropped when
+// the tests end, while the database drivers are still there.
+class GeneratedCatalogues : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        for (auto &c : made)
+            c.reset();
+    }
+    std::unique_ptr<T1Catalogue> made[2];
+    std::string reasons[2];
+};
+
+GeneratedCatalogues *const generated =
+    static_cast<GeneratedCatalogues *>(::testing::AddGlobalTestEnvironment(new GeneratedCatalogues));
+
 T1Catalogue *Generated(T1Backend backend, std::string *why)
 {
-    static std::unique_ptr<T1Catalogue> made[2];
-    static std::string reasons[2];
     const int i = backend == T1Backend::Postgres;
-    if (!made[i] && reasons[i].empty()) {
+    if (!generated->made[i] && generated->reasons[i].empty()) {
         auto c = std::make_unique<T1Catalogue>(backend);
-        reasons[i] = c->Generate();
-        if (reasons[i].empty())
-            made[i] = std::move(c);
+        generated->reasons[i] = c->Generate();
+        if (generated->reasons[i].empty())
+            generated->made[i] = std::move(c);
     }
-    *why = reasons[i];
-    return made[i].get();
+    *why = generated->reasons[i];
+    return generated->made[i].get();
 }
 
 class TableWalk : public ::testing::TestWithParam<std::tuple<T1Backend, int>>
