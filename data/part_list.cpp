@@ -2,6 +2,7 @@
 
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
+#include "data/data_log.h"
 #include "data/tables/assy_part_table.h"
 #include "platform/message_box.h"
 #include "util/load_text.h"
@@ -11,6 +12,9 @@
 PartListLookups PartListHooks;
 int PartListDataLanguage = 0;
 TPartListRow PartListRow;
+
+// The text-present columns of PCS, in column order.
+QStringList PartTextColumns();
 
 namespace {
 
@@ -52,11 +56,11 @@ const char *const PartColumns = "FACTNO,PCS_NO,DESCR,SPEC,INTERNO,UNT_US,ISSET,I
 
 // The part row and its has-text flag of the data language.
 bool LookupPart(const QString &factno, const QString &partNo, QStringList &part, bool &hasText) {
-    const QList<int> langs = PartTextLanguages();
+    const QStringList langs = PartTextColumns();
     QString cols = QString::fromLatin1(PartColumns);
     const int lang = std::clamp(PartListDataLanguage, 0, std::max(0, int(langs.size()) - 1));
     if (!langs.isEmpty())
-        cols += langs[lang] ? QStringLiteral(",ISTEXT%1").arg(langs[lang]) : QStringLiteral(",ISTEXT");
+        cols += QLatin1Char(',') + langs[lang];
     const CatalogueRows r = QueryCatalogue(QStringLiteral("SELECT %1 FROM %2PCS WHERE FACTNO = ? AND PCS_NO = ?")
                                                .arg(cols, Prefix()),
                                            {factno, partNo});
@@ -235,15 +239,20 @@ void Fill(TPartListRow &row, const LineValues &l) {
 
 } // namespace
 
-QList<int> PartTextLanguages() {
+QStringList PartTextColumns() {
     const CatalogueRows r = QueryCatalogue(QStringLiteral("SELECT * FROM %1PCS WHERE 1 = 0").arg(Prefix()), {});
-    QList<int> out;
+    QStringList out;
     static const QRegularExpression name(QStringLiteral("^ISTEXT(\\d*)$"));
-    for (const QString &c : r.columns) {
-        const QRegularExpressionMatch m = name.match(c);
-        if (m.hasMatch() && out.size() < 16)
-            out << m.captured(1).toInt();
-    }
+    for (const QString &c : r.columns)
+        if (name.match(c).hasMatch() && out.size() < 16)
+            out << c;
+    return out;
+}
+
+QList<int> PartTextLanguages() {
+    QList<int> out;
+    for (const QString &c : PartTextColumns())
+        out << c.mid(6).toInt();
     return out;
 }
 
@@ -266,19 +275,23 @@ int TPartList::Open(const QString &assemblyKey) {
     Close();
     const QStringList key = assemblyKey.split(QLatin1Char('\t'));
     wanted = key.value(2).left(31);
-    languages = PartTextLanguages();
+    const QStringList textColumns = PartTextColumns();
+    languages.clear();
+    for (const QString &c : textColumns)
+        languages << c.mid(6).toInt();
     sql = QStringLiteral(
         "SELECT A.FACTNO , A.ASSY_NO , A.ITEM_NO , A.POS_NO , A.POS2 , A.SN_NO, A.FACTNOCHIL, A.PCS_NO , "
         "A.SN_NO_CHIL , A.LASSY , A.QTY , A.ITEM_SET, A.GREM,A.LREM,A.HIDEREF,A.LINDENT,A.ALTERN,A.HASOPT,"
         "A.FACTREF,A.ASSYREF,A.RNOTE,A.DAMMY,B.FACTNO , B.PCS_NO, B.DESCR, B.SPEC, B.INTERNO, B.UNT_US ,B.ISSET, "
         "B.ISASSY , B.HIDEPARTNO , B.SERIAL,B.TYPE,B.MTYPE,B.VARIOUS");
-    for (int n : std::as_const(languages))
-        sql += n ? QStringLiteral(",B.ISTEXT%1").arg(n) : QStringLiteral(",B.ISTEXT");
+    for (const QString &c : textColumns)
+        sql += QStringLiteral(",B.") + c;
     sql += QStringLiteral(" FROM %1PCSSSE A LEFT JOIN %1PCS B ON A.FACTNOCHIL = B.FACTNO AND A.PCS_NO = B.PCS_NO "
                           "WHERE A.FACTNO = ? AND A.ASSY_NO = ? ORDER BY A.ITEM_NO,A.POS_NO,A.POS2,A.SN_NO")
                .arg(Prefix());
     CatalogueRows r = QueryCatalogue(sql, {key.value(0), key.value(1)});
     if (!r.ok) {
+        qCWarning(lcData).noquote() << "parts list:" << r.error;
         ShowMessageBox(QStringLiteral("Open TPartList did not succeed"), MB_OK | MB_ICONSTOP,
                        QStringLiteral("PCSSSE"));
         return 0;

@@ -129,6 +129,7 @@ void TAssyPartTable::GetApplicability(QString &from, QString &to, QString &model
     from.clear();
     to.clear();
     model.clear();
+    ReadRecord();
     if (useAssyPartSn && ReadAssyPartSn) {
         if (!HASOPT.Text().startsWith(QLatin1Char('T')))
             return;
@@ -152,6 +153,7 @@ void TAssyPartTable::GetApplicability(QString &from, QString &to, QString &model
 }
 
 void TAssyPartTable::GetApplicabilityText(QString &out) {
+    ReadRecord();
     if (!HASOPT.Text().startsWith(QLatin1Char('T')))
         return;
     out = QStringLiteral(" ");
@@ -168,6 +170,7 @@ void TAssyPartTable::GetApplicabilityText(QString &out) {
 void TAssyPartTable::GetLinkDescr() {
     LinkDescription.clear();
     LinkSpecification.clear();
+    ReadRecord();
     if (!ReadLongColumn(22, 1))
         return;
     const QByteArray &v = LongValue();
