@@ -4,6 +4,7 @@
 
 #include "data/catalogue_rows.h"
 #include "data/part_list.h"
+#include "data/tables/assy_assy_table.h"
 #include "data/tables/assy_part_table.h"
 #include "data/where_used.h"
 
@@ -468,6 +469,72 @@ TEST_P(Structure, WhereUsedCycleIsReportedOnce) {
     EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("There is a cyclic relation around ZZTS ")));
     EXPECT_EQ(w.MatchesTarget(z, QStringLiteral("PZ")), 0);
     EXPECT_EQ(boxes.texts().size(), 1) << "the second test is answered from memory";
+}
+
+// Child-assembly lines take their applicability from their PCSSSE twins.
+TEST_P(Structure, AssyAssyLinesFollowTheirTwins) {
+    const QString z = QStringLiteral("ZZTS");
+    struct Child {
+        const char *item, *hasopt;
+        bool twin;
+        QByteArray opt;
+    };
+    const Child children[] = {{"10", "F", true, {}},
+                              {"20", "T", true, Counted({"1000", "1099", ""})},
+                              {"30", "T", true, Counted({"2000", "", ""})},
+                              {"40", "T", false, {}}};
+    for (const Child &c : children) {
+        const QString item = Item(QString::fromLatin1(c.item).toInt());
+        const QString child = QStringLiteral("S") + QString::fromLatin1(c.item);
+        if (c.twin) {
+            Line l{"ASM5", item, "", "", "", z, child, ""};
+            l.hasopt = QString::fromLatin1(c.hasopt);
+            if (!c.opt.isEmpty())
+                l.opt = c.opt;
+            AddLine(l);
+        }
+        Exec(QStringLiteral("INSERT INTO %PSSESSE (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,"
+                            "SN_NO_CHIL,HIDEREF,NOTINTREE,HASOPT) VALUES ('ZZTS','ASM5','',?,'','','','ZZTS',?,'','F',"
+                            "'F',?)"),
+             {item, child, QString::fromLatin1(c.hasopt)});
+    }
+    TabPcsSse1 = new TAssyPartTable;
+    ASSERT_EQ(TabPcsSse1->Open(0, 0, 0), 1);
+    TAssyAssyTable t;
+    ASSERT_EQ(t.Open(0, 0, 0), 1);
+    t.SetSearchKey2(z, QStringLiteral("ASM5"));
+    struct Case {
+        const char *serial;
+        QStringList rows;
+    };
+    const Case cases[] = {{"", {"S10", "S20", "S30", "S40"}}, {"1050", {"S10", "S20", "S40"}},
+                          {"2500", {"S10", "S30", "S40"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serial);
+        TabPcsSse1->filter.serial = QString::fromLatin1(c.serial);
+        QStringList rows;
+        for (int ok = t.recfirst(); ok; ok = t.recnext()) {
+            t.ReadRecord();
+            rows << t.PCS_NO.Text();
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
+    TabPcsSse1->filter = {};
+
+    struct Text {
+        const char *item, *text;
+    };
+    const Text texts[] = {{"10", "(none)"}, {"20", " From SN 1000 Up to SN 1099"}, {"40", "(none)"}};
+    for (const Text &x : texts) {
+        SCOPED_TRACE(x.item);
+        ASSERT_EQ(t.dbseek(Item(QString::fromLatin1(x.item).toInt()), 0, 99), 1);
+        QString out = QStringLiteral("(none)");
+        TabPcsSse1->SetStrictSerial(true);
+        t.GetApplicabilityText(out);
+        EXPECT_EQ(out, QString::fromLatin1(x.text));
+        if (QByteArray(x.item) == "20")
+            EXPECT_FALSE(TabPcsSse1->StrictSerial() || TabPcsSse1->Pos2InItemKey());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Structure, ::testing::Values(Backend::Sqlite, Backend::Postgres),
