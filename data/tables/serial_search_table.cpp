@@ -85,7 +85,10 @@ QStringList TSerialSearchTable::OrderColumns() const {
     return {QStringLiteral("FACTNO"), QStringLiteral("ASSY_NO"), QStringLiteral("FROMSN"), QStringLiteral("TOSN")};
 }
 
+// The column count of the table sets the catalogue's road-number and serial-recoding flags.
 int TSerialSearchTable::BindColumns() {
+    CatalogueTableFlags.searchSnFiveColumns = columnCount == 5;
+    CatalogueTableFlags.searchSnSixColumns = columnCount == 6;
     return TKeyedTable::BindColumns();
 }
 
@@ -117,8 +120,10 @@ int TSerialSearchTable::MatchesSerialSearch() const {
         if (!t.isEmpty() && CompareN(t, s, s.size()) < 0)
             return 0;
         return 1;
-    case 1:
-        return (f.isEmpty() || CompareN(s, f, -1) >= 0) && (t.isEmpty() || CompareN(s, t, -1) <= 0) ? 1 : 0;
+    case 1: {
+        const qsizetype whole = std::max({s.size(), f.size(), t.size()});
+        return (f.isEmpty() || CompareN(s, f, whole) >= 0) && (t.isEmpty() || CompareN(s, t, whole) <= 0) ? 1 : 0;
+    }
     case 2:
         return f.isEmpty() || f.contains(s) || t.isEmpty() || t.contains(s) ? 1 : 0;
     default: {

@@ -1,11 +1,18 @@
-// The structure-lines tables, the parts-list query and the where-used walk, on the generated test
-// catalogue with a few rows of our own added, on SQLite and on PostgreSQL.
+// The structure-lines, drawing, note, serial-search and service-link tables, the parts-list query and
+// the where-used walk, on the generated test catalogue with a few rows of our own added, on SQLite
+// and on PostgreSQL.
 #include "test_part_table.h"
 
 #include "data/catalogue_rows.h"
 #include "data/part_list.h"
 #include "data/tables/assy_assy_table.h"
+#include "data/tables/assy_draw_table.h"
+#include "data/tables/assy_note_table.h"
 #include "data/tables/assy_part_table.h"
+#include "data/tables/drawing_table.h"
+#include "data/tables/note_table.h"
+#include "data/tables/serial_search_table.h"
+#include "data/tables/serv_db_table.h"
 #include "data/where_used.h"
 
 #include <QProcess>
@@ -535,6 +542,182 @@ TEST_P(Structure, AssyAssyLinesFollowTheirTwins) {
         if (QByteArray(x.item) == "20")
             EXPECT_FALSE(TabPcsSse1->StrictSerial() || TabPcsSse1->Pos2InItemKey());
     }
+}
+
+// Drawing pages: one row per page for the wanted variant, a page seek by its number, the
+// applicability of a page and the bytes of LONGDIR.
+TEST_P(Structure, DrawingPagesWithVariants) {
+    auto page = [&](const char *item, const char *sn, const char *drawNo, const char *from, const char *model) {
+        Exec(QStringLiteral("INSERT INTO %PSSEDRAW (FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO,FACTNOCHIL,DRAW_NO,DLAYOUT,"
+                            "FROM_SN,TO_SN,MODEL) VALUES ('ZZTS','ASM6','',?,'',?,'ZZTS',?,'',?,'',?)"),
+             {QString::fromLatin1(item), QString::fromLatin1(sn), QString::fromLatin1(drawNo),
+              QString::fromLatin1(from), QString::fromLatin1(model)});
+    };
+    page("01", "", "D1", "", "");
+    page("02", "", "D2", "", "");
+    page("02", "A1", "D2A", "1000", "");
+    page("03", "", "D3", "", "M7");
+    page("04", "C9", "D4C", "", "");
+
+    TAssyDrawTable t;
+    ASSERT_EQ(t.Open(0, 0, 0), 1);
+    EXPECT_TRUE(SseDrawHasApplicabilityColumns);
+    struct Case {
+        const char *variant;
+        QStringList drawings;
+    };
+    const Case cases[] = {{"A1", {"D1", "D2A", "D3"}}, {"B7", {"D1", "D2", "D3"}}, {"", {"D1", "D2", "D2A", "D3", "D4C"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.variant);
+        t.SetSearchKeyTabbed(QStringLiteral("ZZTS\tASM6\t") + QString::fromLatin1(c.variant));
+        QStringList seen, back;
+        for (int ok = t.recfirst(); ok; ok = t.recnext())
+            seen << (t.ReadRecord(), t.Value(QStringLiteral("DRAW_NO")));
+        EXPECT_EQ(seen, c.drawings);
+        t.ReadRecord();
+        EXPECT_EQ(t.Value(QStringLiteral("DRAW_NO")), c.drawings.last()) << "a failed recnext stays put";
+        for (int ok = t.reclast(); ok; ok = t.recprev())
+            back.prepend((t.ReadRecord(), t.Value(QStringLiteral("DRAW_NO"))));
+        EXPECT_EQ(back, c.drawings);
+    }
+    t.SetSearchKeyTabbed(QStringLiteral("ZZTS\tASM6\tA1"));
+    ASSERT_EQ(t.dbseek(QStringLiteral("2"), 0, 3), 1);
+    t.ReadRecord();
+    EXPECT_EQ(t.Value(QStringLiteral("DRAW_NO")), QStringLiteral("D2A"));
+    QString from, to, model;
+    t.GetApplicability(from, to, model);
+    EXPECT_EQ(from, QStringLiteral("1000"));
+    QString text;
+    t.GetApplicabilityText(text);
+    EXPECT_EQ(text, QStringLiteral(" From SN 1000"));
+    t.filter.serial = QStringLiteral("0999");
+    EXPECT_EQ(t.TestApplicability(from, to, model), 0);
+    ASSERT_EQ(t.dbseek(QStringLiteral("3"), 0, 3), 1);
+    t.ReadRecord();
+    text.clear();
+    t.GetApplicabilityText(text);
+    EXPECT_EQ(text, QStringLiteral(" Model M7"));
+    EXPECT_EQ(t.dbseek(QStringLiteral("4"), 0, 3), 0) << "page 04 exists only for C9";
+
+    TDrawingTable d;
+    ASSERT_EQ(d.Open(0, 0, 0), 1);
+    EXPECT_TRUE(TDrawingTable::HasDrawBlobColumn);
+    for (int size : {600, 511}) {
+        SCOPED_TRACE(size);
+        Exec(QStringLiteral("INSERT INTO %PDRAWING (FACTNO,DRAW_NO,DESCR,SPEC,DRAWFILE,LAYOUT,ISDIR,LONGDIR) VALUES "
+                            "('ZZTS',?,'','','X.DGN','','T',?)"),
+             {QStringLiteral("L%1").arg(size), QByteArray(size, 'p')});
+        ASSERT_EQ(d.dbseek(QStringLiteral("ZZTS\tL%1").arg(size), 0, 2), 1);
+        QString dir;
+        d.GetLongDir(dir);
+        EXPECT_EQ(dir.size(), size == 600 ? 510 : 511);
+        EXPECT_FALSE(d.HasDrawBlob());
+    }
+}
+
+// Note pages are found by walking the packed list; a size that runs past the value ends the walk.
+TEST_P(Structure, NoteItemsAndAssemblyNotes) {
+    auto le32 = [](qint32 v) {
+        QByteArray b(4, 0);
+        for (int i = 0; i < 4; ++i)
+            b[i] = char((quint32(v) >> (8 * i)) & 0xff);
+        return b;
+    };
+    const QByteArray good = le32(2) + le32(10) + QByteArray(10, 'a') + le32(20) + QByteArray(20, 'b');
+    const QByteArray bad = le32(3) + le32(10) + QByteArray(10, 'a') + le32(0x7fffffff) + QByteArray(4, 'c');
+    Exec(QStringLiteral("INSERT INTO %PNOTES (CODE,DESCR,TYPE,FILENAME,DRAWBLOB) VALUES ('ZGOOD','','D','',?),"
+                        "('ZBAD','','D','',?)"),
+         {good, bad});
+    TNoteTable n;
+    ASSERT_EQ(n.Open(0, 0, 0), 1);
+    struct Case {
+        const char *code;
+        int item;
+        qint64 offset, size;
+    };
+    const Case cases[] = {{"ZGOOD", 1, 8, 10}, {"ZGOOD", 2, 22, 20}, {"ZGOOD", 3, 46, 20},
+                          {"ZBAD", 1, 8, 10},  {"ZBAD", 2, 22, 0x7fffffff}, {"ZBAD", 3, qint64(bad.size()) + 4, 0x7fffffff}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.item));
+        ASSERT_EQ(n.dbseek(QString::fromLatin1(c.code), 0, 1), 1);
+        ASSERT_EQ(n.LoadBlob(), 1);
+        EXPECT_EQ(n.GetBlobItem(c.item, 1), c.offset);
+        EXPECT_EQ(n.GetBlobItem(c.item, 0), c.size);
+    }
+
+    Exec(QStringLiteral("INSERT INTO %PSSENOTE (FACTNO,ASSY_NO,ITEM_NO,CODE) VALUES ('ZZTS','ASM7','01','ZGOOD'),"
+                        "('ZZTS','ASM7','02','ZBAD')"),
+         {});
+    TAssyNoteTable s;
+    ASSERT_EQ(s.Open(0, 0, 0), 1);
+    s.SetSearchKey2(QStringLiteral("ZZTS"), QStringLiteral("ASM7"));
+    ASSERT_EQ(s.dbseek(QStringLiteral("2"), 0, 3), 1);
+    s.ReadRecord();
+    EXPECT_EQ(s.Value(QStringLiteral("CODE")), QStringLiteral("ZBAD"));
+    QStringList codes;
+    for (int ok = s.recfirst(); ok; ok = s.recnext(), s.ReadRecord())
+        codes << (s.ReadRecord(), s.Value(QStringLiteral("CODE")));
+    EXPECT_EQ(codes, (QStringList{"ZGOOD", "ZBAD"}));
+}
+
+// The serial-number search over the generated five-column SEARCHSN plus rows of our own.
+TEST_P(Structure, SerialNumberSearchModes) {
+    struct Range {
+        const char *assy, *from, *to, *road;
+    };
+    const Range ranges[] = {{"R1", "1000", "1999", "1207"}, {"R2", "A100", "", "0712"}, {"R3", "X1450", "X1999", ""},
+                            {"R4", "2000", "2005", ""}};
+    for (const Range &r : ranges)
+        Exec(QStringLiteral("INSERT INTO %PSEARCHSN (FACTNO,ASSY_NO,FROMSN,TOSN,ROADNO) VALUES ('ZZTS',?,?,?,?)"),
+             {QString::fromLatin1(r.assy), QString::fromLatin1(r.from), QString::fromLatin1(r.to),
+              QString::fromLatin1(r.road)});
+    TSerialSearchTable t;
+    ASSERT_EQ(t.Open(0, 0, 0), 1);
+    EXPECT_TRUE(SearchSnRoadNumberFlag()) << "five columns: a road number";
+    EXPECT_FALSE(SerialRecodeFlag());
+    struct Case {
+        int mode;
+        const char *serial, *road;
+        QStringList hits; // among R1..R4
+    };
+    // Mode 3 without a road number: is there a serial from FROMSN to TOSN that ends with S?
+    const Case cases[] = {{0, "12", "", {"R1"}},
+                          {0, "2", "", {"R4"}},
+                          {1, "A200", "", {"R2"}},
+                          {1, "A050", "", {}},
+                          {2, "45", "", {"R2", "R3"}},
+                          {3, "", "07", {"R1"}},
+                          {2, "", "71", {"R2"}},
+                          {3, "07", "", {"R1", "R2", "R3"}},
+                          {3, "05", "", {"R1", "R2", "R3", "R4"}},
+                          {3, "0009", "", {"R2", "R3"}},
+                          {0, "", "", {"R1", "R2", "R3", "R4"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.serial + " " + c.road);
+        t.SearchRoadNumber = QString::fromLatin1(c.road);
+        t.RoadNumberSearch = !t.SearchRoadNumber.isEmpty();
+        t.SerialSearchOn = true;
+        t.SearchMode = c.mode;
+        t.SearchSerial = QString::fromLatin1(c.serial);
+        t.ResetSearch();
+        QStringList hits;
+        for (int ok = t.recfirst(); ok; ok = t.recnext())
+            if (t.ReadRecord() && t.Value(QStringLiteral("FACTNO")) == QLatin1String("ZZTS"))
+                hits << t.Value(QStringLiteral("ASSY_NO"));
+        EXPECT_EQ(hits, c.hits);
+    }
+
+    TServDbTable links;
+    ASSERT_EQ(links.Open(0, 0, 0), 1);
+    EXPECT_EQ(links.SchemaVariant(), 1);
+    const CatalogueRows first = QueryCatalogue(
+        QStringLiteral("SELECT FACTNO, ASSY_NO, HELPFILE FROM %1SERVDB ORDER BY FACTNO, ASSY_NO").arg(CatalogueSession.SchemaPrefix), {});
+    ASSERT_FALSE(first.rows.empty());
+    links.SetSearchKey2(first.rows[0][0].toString(), first.rows[0][1].toString());
+    ASSERT_EQ(links.recfirst(), 1);
+    links.ReadRecord();
+    EXPECT_EQ(links.Value(QStringLiteral("HELPFILE")), first.rows[0][2].toString());
+    EXPECT_FALSE(links.Value(QStringLiteral("LINKDESCR")).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Structure, ::testing::Values(Backend::Sqlite, Backend::Postgres),
