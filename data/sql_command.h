@@ -34,6 +34,17 @@ struct SqlText : SqlWhere {
     QString Literal() const;
 };
 
+// The condition helper of util under the name the table classes use with SqlText.
+constexpr CompareOp CmpEqual = CompareEqual;
+constexpr CompareOp CmpGreaterEqual = CompareGreaterEqual;
+constexpr CompareOp CmpLessEqual = CompareLessEqual;
+constexpr CompareOp CmpNotEqual = CompareNotEqual;
+constexpr CompareOp CmpLess = CompareLess;
+inline void AppendConditionP(SqlText &where, const QString &column, const QString &value, CompareOp op,
+                             bool nullAware) {
+    AppendCondition(where, column, value, op, nullAware);
+}
+
 // The keyset condition over the first n key columns: direction 0 the row with these values,
 // 1 the rows from them on (the last key inclusive), any other the rows up to them. An empty value
 // is compared as '' (PostgreSQL and SQLite hold '' in key columns and order it first), so that rows

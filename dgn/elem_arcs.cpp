@@ -150,7 +150,7 @@ template <int D, bool IsArc> void CConicArc<D, IsArc>::Update()
   if (m_fill)
     m_fill->Store();
   SetSizes(this, IsArc ? (D == 2 ? 80 : 96) : (D == 2 ? 72 : 88));
-  GraphicUpdate(this);
+  CGraphicElement::Update();
 }
 
 template <int D, bool IsArc> bool CConicArc<D, IsArc>::WriteV8(RawWriter *cursor)

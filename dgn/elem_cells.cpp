@@ -137,7 +137,7 @@ template <int D> void CCellHdr<D>::Update()
   StoreString(this, 1, m_name);
   SetSizes(this, D == 2 ? 96 : 128);
   ComputeBox();
-  GraphicUpdate(this);
+  CGraphicElement::Update();
 }
 
 template <int D> bool CCellHdr<D>::WriteV8(RawWriter *cursor)
@@ -378,7 +378,7 @@ void CSymDef::Update()
   StoreString(this, 1, m_name);
   StoreString(this, 2, m_description);
   SetSizes(this, 128);
-  GraphicUpdate(this);
+  CGraphicElement::Update();
 }
 
 bool CSymDef::WriteV8(RawWriter *cursor)
@@ -463,7 +463,7 @@ void CSymRef::Update()
   ComputeBox();
   StoreString(this, 1, m_name);
   SetSizes(this, 128);
-  GraphicUpdate(this);
+  CGraphicElement::Update();
   const GEXTENTS b = m_shared.box;
   if (b.valid) {
     auto trunc = [](double v) -> qint64 {

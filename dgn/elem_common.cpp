@@ -2,11 +2,9 @@
 #include "dgn/internal/elem_impl.h"
 
 #include "dgn/design_file.h"
-#include "dgn/draw_extents.h"
 #include "dgn/geom_matrix.h"
+#include "dgn/misc_stg.h"
 
-#include <cmath>
-#include <memory>
 
 namespace dgn {
 namespace elem {
@@ -32,46 +30,9 @@ bool WriteTail(CElement *e, RawWriter *cursor, const quint8 *recordStart)
 
 GEXTENTS MeasureExtents(CGraphicElement *e)
 {
-  std::unique_ptr<IGExtents> device(IGExtents::Make());
   GEXTENTS out{0, 0, 0, 0, 0, 0, false};
-  if (!device)
-    return out;
-  device->AttachFile(e->GetFileFace());
-  e->Draw(nullptr, device.get());
-  out = *device->GetExtents();
+  e->GetExtents(&out);
   return out;
-}
-
-namespace {
-qint64 Trunc32(double v)
-{
-  if (!(v > -2147483648.0))
-    return qint64(-2147483647 - 1);
-  if (!(v < 2147483647.0))
-    return 2147483647;
-  return qint64(qint32(v));
-}
-} // namespace
-
-void ComputeRange(CGraphicElement *e)
-{
-  const GEXTENTS x = MeasureExtents(e);
-  if (!x.valid)
-    return;
-  e->m_range.sizeX = Trunc32(x.highX - x.lowX);
-  e->m_range.sizeY = Trunc32(x.highY - x.lowY);
-  e->m_range.lowX = Trunc32(x.lowX);
-  e->m_range.lowY = Trunc32(x.lowY);
-  if (e->Is3D()) {
-    e->m_range.sizeZ = Trunc32(x.highZ - x.lowZ);
-    e->m_range.lowZ = Trunc32(x.lowZ);
-  }
-}
-
-void GraphicUpdate(CGraphicElement *e)
-{
-  ComputeRange(e);
-  e->CountComponents();
 }
 
 void SetSymbology(CGraphicElement *e, IGDevice *device)
@@ -81,17 +42,13 @@ void SetSymbology(CGraphicElement *e, IGDevice *device)
   device->SetStyle(quint32(e->m_style));
 }
 
-void AddToFile(CElement *e, IDgnFile *file, unsigned list, unsigned model)
+void AssignBytes(IStg *s, const quint8 *bytes, std::size_t n)
 {
-  CDgnFileBase *f = CDgnFileBase::FromRecord(file);
-  e->m_list = qint32(list);
-  e->m_model = qint32(model);
-  e->SetFile(f);
-  if (!f)
+  s->Clear();
+  if (!bytes || !n)
     return;
-  f->AddComponent(e);
-  e->m_id = f->NextElementId();
-  f->IndexElement(quint32(e->m_id), e);
+  const QByteArray copy(reinterpret_cast<const char *>(bytes), qsizetype(n));
+  s->Append(copy.constData(), unsigned(n));
 }
 
 CElement *FindInFile(CElement *e, ElementId id)

@@ -87,7 +87,7 @@ template <int D> bool CLine<D>::ReadV8(RawCursor *cursor)
 template <int D> void CLine<D>::Update()
 {
   SetSizes(this, D == 2 ? 68 : 76);
-  GraphicUpdate(this);
+  CGraphicElement::Update();
 }
 
 template <int D> bool CLine<D>::WriteV8(RawWriter *cursor)
@@ -294,7 +294,7 @@ template <int D, int Type> void CVertexElement<D, Type>::Update()
   if (this->m_fill)
     this->m_fill->Store();
   SetSizes(this, qint32(56 + 4 * D * this->Count()));
-  GraphicUpdate(this);
+  CGraphicElement::Update();
 }
 
 template <int D, int Type> bool CVertexElement<D, Type>::WriteV8(RawWriter *cursor)
@@ -411,7 +411,7 @@ template <int D> bool CPointString<D>::ReadV8(RawCursor *cursor)
 template <int D> void CPointString<D>::Update()
 {
   SetSizes(this, qint32(56 + (D == 2 ? 24 : 28) * this->Count()));
-  GraphicUpdate(this);
+  CGraphicElement::Update();
 }
 
 template <int D> bool CPointString<D>::WriteV8(RawWriter *cursor)
@@ -548,7 +548,7 @@ template <int Type> void CComplex<Type>::Update()
   if (m_fill)
     m_fill->Store();
   SetSizes(this, 56);
-  GraphicUpdate(this);
+  CGraphicElement::Update();
 }
 
 template <int Type> bool CComplex<Type>::WriteV8(RawWriter *cursor)
@@ -635,7 +635,7 @@ bool CCone3::ReadV8(RawCursor *cursor)
 void CCone3::Update()
 {
   SetSizes(this, 104);
-  GraphicUpdate(this);
+  CGraphicElement::Update();
 }
 
 bool CCone3::WriteV8(RawWriter *cursor)

@@ -3,6 +3,7 @@
 
 #include "dgn/byte_array.h"
 #include "dgn/draw_display.h"
+#include "dgn/font_object.h"
 #include "dgn/geom_functions.h"
 #include "dgn/geom_matrix.h"
 #include "dgn/misc_stg.h"
@@ -61,11 +62,7 @@ template <int D> bool ReadValue(CTag<D> *t, RawCursor *c, bool v7)
   case TagValue_Text: {
     const unsigned n = qMin<unsigned>(L, unsigned(c->Remaining()));
     const quint8 *b = c->Take(n);
-    std::size_t len = 0;
-    while (b && len < n && b[len])
-      ++len;
-    if (b && len)
-      t->m_text->Append(reinterpret_cast<const char *>(b), unsigned(len));
+    elem::AssignBytes(t->m_text, b, n);
     return n == L;
   }
   case TagValue_Short: t->m_short = qint16(ReadLE16(c)); break;
@@ -198,6 +195,11 @@ template <int D> CElement *CTag<D>::ResolveLinks()
     else if (kind == 1 && available >= 24)
       targetId = available >= 28 ? qFromLittleEndian<quint64>(l + 20) : qFromLittleEndian<quint32>(l + 20);
   }
+  // Without linkages, the ids a version 7 record held; elements read after the tag are found now.
+  if (!setId)
+    setId = m_setId;
+  if (!targetId)
+    targetId = m_targetId;
   if (setId) {
     m_setId = setId;
     if (CElement *set = FindInFile(this, setId); set && set->GetType() == 39)
@@ -233,6 +235,17 @@ template <int D> const char *CTag<D>::GetValueText()
 
 template <int D> void CTag<D>::Update()
 {
+  // A tag read from version 7 names its set and element in its record; version 8 records carry
+  // them as dependency linkages, which are added when missing so that a write keeps the links.
+  int cursor = 0;
+  bool linked = false;
+  while (const quint8 *l = m_linkages->Next(&cursor))
+    if (!ILinkageList::IsShort(l) && m_linkages->Available(l) >= 4 &&
+        qFromLittleEndian<quint16>(l + 2) == LinkageId_Dependency)
+      linked = true;
+  if (!linked && (m_setId || m_targetId))
+    SetLinks(m_setId, m_targetId);
+
   switch (m_tag.valueType) {
   case TagValue_Text: m_tag.valueLength = quint16(m_text->GetLength()); break;
   case TagValue_Short: m_tag.valueLength = 2; break;
@@ -242,7 +255,7 @@ template <int D> void CTag<D>::Update()
   default: break;
   }
   SetSizes(this, qint32((m_tag.valueLength + 321) / 2));
-  GraphicUpdate(this);
+  CGraphicElement::Update();
 }
 
 template <int D> bool CTag<D>::WriteV8(RawWriter *cursor)

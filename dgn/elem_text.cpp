@@ -3,6 +3,7 @@
 
 #include "dgn/design_file.h"
 #include "dgn/draw_display.h"
+#include "dgn/font_registry.h"
 #include "dgn/geom_functions.h"
 #include "dgn/geom_matrix.h"
 #include "dgn/misc_stg.h"
@@ -100,9 +101,7 @@ template <int D> bool CText<D>::ReadV7(RawCursor *cursor)
   // A count reaching past the record takes what is there.
   const unsigned n = qMin<unsigned>(count, unsigned(cursor->Remaining()));
   const quint8 *bytes = cursor->Take(n);
-  m_text->Clear();
-  if (bytes && n)
-    m_text->Append(reinterpret_cast<const char *>(bytes), n);
+  AssignBytes(m_text, bytes, n);
   m_geom.height = m_geom.heightMultiplier * MultiplierToUor;
   m_geom.length = count * m_geom.lengthMultiplier * MultiplierToUor;
   m_geom.byteCount = quint16(count);
@@ -144,9 +143,8 @@ template <int D> bool CText<D>::ReadV8(RawCursor *cursor)
     m_marker[0] = quint16(text[0] | (text[1] << 8));
     m_marker[1] = quint16(text[2] | (text[3] << 8));
   }
-  m_text->Clear();
-  if (text && area > unsigned(m_markerCount))
-    m_text->Append(reinterpret_cast<const char *>(text + m_markerCount), area - unsigned(m_markerCount));
+  AssignBytes(m_text, text ? text + m_markerCount : nullptr,
+              area > unsigned(m_markerCount) ? area - unsigned(m_markerCount) : 0);
   const unsigned fieldBytes = qMin<unsigned>(3 * k, unsigned(cursor->Remaining()));
   const quint8 *fields = cursor->Take(fieldBytes);
   m_enterData = fields ? QByteArray(reinterpret_cast<const char *>(fields), qsizetype(fieldBytes)) : QByteArray();
@@ -167,7 +165,7 @@ template <int D> void CText<D>::Update()
   m_geom.length = MeasureLength();
   m_geom.byteCount = quint16(m_text->GetLength() + unsigned(m_markerCount));
   SetSizes(this, TextAttributeWords<D>(m_geom.byteCount, m_geom.enterDataCount));
-  GraphicUpdate(this);
+  CGraphicElement::Update();
   FindTextAttributes();
 }
 
@@ -270,19 +268,36 @@ template <int D> bool CText<D>::Transform(TMAT *matrix)
   return true;
 }
 
-// Until the fonts measure glyphs, a text is as long as its readers take it: characters times
-// the length multiplier.
+// The font's length of the text; without a font, characters times the length multiplier.
 template <int D> double CText<D>::MeasureLength()
 {
   if (DNZero(m_geom.heightMultiplier))
     return 0.0;
+  if (CDgnFont *font = GetFileFont(GetFileFace(), m_geom.font)) {
+    double length;
+    if constexpr (D == 2)
+      length = font->GetWidth2D(nullptr, &m_geom, m_text->GetText());
+    else
+      length = font->GetWidth3D(nullptr, &m_geom, m_text->GetText());
+    font->Release();
+    return length;
+  }
   return double(m_text->GetLength() + unsigned(m_markerCount)) * m_geom.lengthMultiplier * MultiplierToUor;
 }
 
-template <int D> void CText<D>::GetUserOrigin(void *, typename Dim<D>::Point *out)
+template <int D> void CText<D>::GetUserOrigin(IGDevice *context, typename Dim<D>::Point *out)
 {
   if (!out)
     return;
+  if (CDgnFont *font = GetFileFont(GetFileFace(), m_geom.font)) {
+    IGDevice *device = context;
+    if constexpr (D == 2)
+      font->GetUserOrigin2D(device, &m_geom, m_text->GetText(), out);
+    else
+      font->GetUserOrigin3D(device, &m_geom, m_text->GetText(), out);
+    font->Release();
+    return;
+  }
   double x, y;
   JustVector(CvtJust(m_geom.justification), MeasureLength(), m_geom.height, &x, &y);
   GPOINT3 v{-x, -y, 0.0};
@@ -293,10 +308,19 @@ template <int D> void CText<D>::GetUserOrigin(void *, typename Dim<D>::Point *ou
     out->z = m_geom.origin.z + v.z;
 }
 
-template <int D> void CText<D>::SetUserOrigin(void *, const typename Dim<D>::Point *point)
+template <int D> void CText<D>::SetUserOrigin(IGDevice *context, const typename Dim<D>::Point *point)
 {
   if (!point)
     return;
+  if (CDgnFont *font = GetFileFont(GetFileFace(), m_geom.font)) {
+    IGDevice *device = context;
+    if constexpr (D == 2)
+      font->SetUserOrigin2D(device, &m_geom, m_text->GetText(), point);
+    else
+      font->SetUserOrigin3D(device, &m_geom, m_text->GetText(), point);
+    font->Release();
+    return;
+  }
   double x, y;
   JustVector(CvtJust(m_geom.justification), MeasureLength(), m_geom.height, &x, &y);
   GPOINT3 v{x, y, 0.0};
@@ -343,7 +367,7 @@ template <int D> bool CTextNode<D>::ReadV8(RawCursor *cursor)
 template <int D> void CTextNode<D>::Update()
 {
   SetSizes(this, D == 2 ? 84 : 100);
-  GraphicUpdate(this);
+  CGraphicElement::Update();
 }
 
 template <int D> bool CTextNode<D>::WriteV8(RawWriter *cursor)
@@ -414,10 +438,10 @@ IStg *IText2::GetText() { return Impl<CText<2>>(m_impl)->m_text; }
 IStg *IText3::GetText() { return Impl<CText<3>>(m_impl)->m_text; }
 double IText2::MeasureLength() { return Impl<CText<2>>(m_impl)->MeasureLength(); }
 double IText3::MeasureLength() { return Impl<CText<3>>(m_impl)->MeasureLength(); }
-void IText2::GetUserOrigin(void *c, GPOINT2 *out) { Impl<CText<2>>(m_impl)->GetUserOrigin(c, out); }
-void IText3::GetUserOrigin(void *c, GPOINT3 *out) { Impl<CText<3>>(m_impl)->GetUserOrigin(c, out); }
-void IText2::SetUserOrigin(void *c, const GPOINT2 *p) { Impl<CText<2>>(m_impl)->SetUserOrigin(c, p); }
-void IText3::SetUserOrigin(void *c, const GPOINT3 *p) { Impl<CText<3>>(m_impl)->SetUserOrigin(c, p); }
+void IText2::GetUserOrigin(IGDevice *c, GPOINT2 *out) { Impl<CText<2>>(m_impl)->GetUserOrigin(c, out); }
+void IText3::GetUserOrigin(IGDevice *c, GPOINT3 *out) { Impl<CText<3>>(m_impl)->GetUserOrigin(c, out); }
+void IText2::SetUserOrigin(IGDevice *c, const GPOINT2 *p) { Impl<CText<2>>(m_impl)->SetUserOrigin(c, p); }
+void IText3::SetUserOrigin(IGDevice *c, const GPOINT3 *p) { Impl<CText<3>>(m_impl)->SetUserOrigin(c, p); }
 
 ITextNode2 *ITextNode2::Make(IDgnFile *f, unsigned l, unsigned m)
 {

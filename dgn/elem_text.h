@@ -9,6 +9,7 @@
 namespace dgn {
 
 class IDgnFile;
+class IGDevice;
 class IStg;
 
 // The geometry of one line of text as the devices and fonts take it.
@@ -42,7 +43,6 @@ struct GTEXT3 {
   const void *textAttributes;
 };
 
-
 void TFormGText2(const TMAT *matrix, GTEXT2 *text);
 void TFormGText3(const TMAT *matrix, GTEXT3 *text);
 
@@ -53,8 +53,8 @@ public:
   GTEXT2 *GetGeometry();
   IStg *GetText();
   double MeasureLength();
-  void GetUserOrigin(void *context, GPOINT2 *out);
-  void SetUserOrigin(void *context, const GPOINT2 *point);
+  void GetUserOrigin(IGDevice *context, GPOINT2 *out);
+  void SetUserOrigin(IGDevice *context, const GPOINT2 *point);
 };
 
 class IText3 : public IEntity {
@@ -64,8 +64,8 @@ public:
   GTEXT3 *GetGeometry();
   IStg *GetText();
   double MeasureLength();
-  void GetUserOrigin(void *context, GPOINT3 *out);
-  void SetUserOrigin(void *context, const GPOINT3 *point);
+  void GetUserOrigin(IGDevice *context, GPOINT3 *out);
+  void SetUserOrigin(IGDevice *context, const GPOINT3 *point);
 };
 
 struct TextNodeData2 {

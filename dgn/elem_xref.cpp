@@ -388,6 +388,14 @@ void CXRef::Draw(CRecordWalker *walker, IGDevice *device)
     records->m_levelMask = nullptr;
     if (walker)
       records->m_levelMask = dynamic_cast<const CLevelTest *>(ViewLevelMask(walker->m_view));
+    // A version 8 attachment names the model it shows; a model number of this file means nothing there.
+    if (!m_modelName->IsEmpty())
+      for (int model = 0; model < 1024; ++model)
+        if (m_attached->GetModelHeader(model) &&
+            qstricmp(m_attached->GetModelName(model).constData(), m_modelName->GetText()) == 0) {
+          records->m_model = model;
+          break;
+        }
     while (CRecord *r = records->Next())
       if (auto *g = dynamic_cast<CGraphicElement *>(r))
         g->Draw(records, device);

@@ -1,6 +1,7 @@
 // Implementation classes of the graphic element kinds: lines to reference attachments.
 #pragma once
 
+#include "dgn/design_file.h"
 #include "dgn/draw_device.h"
 #include "dgn/elem_arcs.h"
 #include "dgn/elem_cells.h"
@@ -52,15 +53,11 @@ namespace elem {
 void SetSizes(CElement *e, qint32 attributeWords);
 // Pads the data to the attribute offset, writes the linkages and pads the record to a word.
 bool WriteTail(CElement *e, RawWriter *cursor, const quint8 *recordStart);
-// Range from the extents of what the element draws; unchanged when it draws nothing.
-void ComputeRange(CGraphicElement *e);
-// Range, then the component count.
-void GraphicUpdate(CGraphicElement *e);
 // Draws the element into a fresh extents device with a null walker.
 GEXTENTS MeasureExtents(CGraphicElement *e);
 void SetSymbology(CGraphicElement *e, IGDevice *device);
-// Appends a new element to the file with the next element id.
-void AddToFile(CElement *e, IDgnFile *file, unsigned list, unsigned model);
+// The string becomes the n bytes (up to a zero byte among them), read no further.
+void AssignBytes(IStg *s, const quint8 *bytes, std::size_t n);
 // The element of the file with the id, or null.
 CElement *FindInFile(CElement *e, ElementId id);
 
@@ -81,13 +78,12 @@ void DrawLineString(IGDevice *d, unsigned n, GPOINT2 *p);
 void DrawLineString(IGDevice *d, unsigned n, GPOINT3 *p);
 INList2 *MakeList(unsigned n, GPOINT2 *);
 INList3 *MakeList(unsigned n, GPOINT3 *);
-// Reads a vertex list: count points from a version 7 or version 8 record; false when short.
 } // namespace elem
 
 template <typename Face, typename Impl> Face *MakeElement(IDgnFile *file, unsigned list, unsigned model)
 {
   auto *impl = new Impl;
-  elem::AddToFile(impl, file, list, model);
+  CElement::SetUpNew(impl, file, list, model);
   return static_cast<Face *>(impl->Face());
 }
 
@@ -250,8 +246,8 @@ public:
   bool Transform(TMAT *matrix) override;
   bool IsBlank();
   double MeasureLength();
-  void GetUserOrigin(void *context, typename Dim<D>::Point *out);
-  void SetUserOrigin(void *context, const typename Dim<D>::Point *point);
+  void GetUserOrigin(IGDevice *context, typename Dim<D>::Point *out);
+  void SetUserOrigin(IGDevice *context, const typename Dim<D>::Point *point);
   void FindTextAttributes() { m_geom.textAttributes = m_linkages->Find(0x80D4); }
 
   typename Dim<D>::Text m_geom{};

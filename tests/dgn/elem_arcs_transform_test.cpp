@@ -1,6 +1,7 @@
 // Transforms of arcs and ellipses: a clockwise arc stays the same arc under the identity, a mirror
 // reverses its sense, and an axis-aligned ellipse scaled along one axis keeps the other axis.
 #include "dgn/dgn.h"
+#include "dgn/font_registry.h"
 #include "dgn/internal/elem_impl.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,7 @@ TEST_P(RealArcs, DrawTheSameAfterTransforms)
   }
   file->Release();
   DgnTkEnd();
+  EndFonts();  // the font registry keeps the last file's font cache until told
   EXPECT_GT(arcs, 0);
   EXPECT_GT(clockwise, 0);
   EXPECT_GT(stretched, 0);

@@ -3,6 +3,7 @@
 // through their placement with the outermost instance's by-cell colour, a definition that refers
 // to itself drawn once.
 #include "dgn/dgn.h"
+#include "dgn/font_registry.h"
 #include "dgn/internal/elem_impl.h"
 #include "tests/dgn/elem_recording_device.h"
 
@@ -29,6 +30,7 @@ protected:
   {
     file->Release();
     DgnTkEnd();
+    EndFonts();  // the font registry keeps the last file's font cache until told
   }
   std::vector<std::string> Draw(IEntity *e)
   {

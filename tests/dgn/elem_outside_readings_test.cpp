@@ -1,6 +1,7 @@
 // The element classes read the outside sample files as GDAL reads them: counts by type, levels,
 // colours, texts and coordinates; and a version 7 file written as version 8 reads back the same.
 #include "dgn/dgn.h"
+#include "dgn/font_registry.h"
 #include "dgn/internal/elem_impl.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,7 @@ struct OpenFile {
   {
     file->Release();
     DgnTkEnd();
+    EndFonts();  // the font registry keeps the last file's font cache until told
   }
   IDgnFile *file = nullptr;
   bool loaded = false;
@@ -334,6 +336,32 @@ TEST(Dgn8Readings, AgreeWithReferenceReading)
     ++compared;
   }
   EXPECT_GE(compared, 10);
+}
+
+// Version 7 reference attachments (type 5 on level 9, type 66 on level 5) become type 100 with
+// their file names and the eight level masks of their views; the files they name are not here.
+TEST(Dgn7Readings, ReferenceAttachmentsKeepNamesAndLevelMasks)
+{
+  OpenFile open(kOutside + "/dgn7/testDGN7.dgn");
+  ASSERT_TRUE(open.loaded);
+  std::set<QByteArray> names;
+  int attachments = 0;
+  CRecord *f = open.file->GetImpl();
+  for (CRecord *r = f->NextRecord(); r && r != f->EndMarker(); r = r->NextRecord()) {
+    auto *x = dynamic_cast<CXRef *>(r);
+    if (!x)
+      continue;
+    ++attachments;
+    EXPECT_EQ(x->GetType(), 100u);
+    names.insert(QByteArray(x->m_fileName->GetText()));
+    auto *face = static_cast<IXRef *>(x->Face());
+    for (int view = 0; view < 8; ++view)
+      EXPECT_TRUE(face->GetViewLevelMask(view)) << view;
+    EXPECT_EQ(face->GetAttachedFile(), nullptr);
+  }
+  EXPECT_EQ(attachments, 10);
+  EXPECT_TRUE(names.count("facilities.dgn"));
+  EXPECT_TRUE(names.count("state.dgn"));
 }
 
 TEST(Dgn7Readings, MalformedFileReadsWithoutFeatures)

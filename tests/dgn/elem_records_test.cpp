@@ -1,6 +1,7 @@
 // Version 8 records of the element classes: sizes and attribute offsets, the wide-text marker,
 // association points, tag transforms and reference attachment names.
 #include "dgn/dgn.h"
+#include "dgn/font_registry.h"
 #include "dgn/internal/elem_impl.h"
 #include "tests/dgn/elem_recording_device.h"
 
@@ -30,6 +31,7 @@ protected:
   {
     file->Release();
     DgnTkEnd();
+    EndFonts();  // the font registry keeps the last file's font cache until told
   }
   IDgnFile *file = nullptr;
 };
@@ -115,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 template <typename Impl> Impl *ReadBack(IDgnFile *file, const std::vector<quint8> &bytes)
 {
   auto *e = new Impl;
-  elem::AddToFile(e, file, 1, 0);
+  CElement::SetUpNew(e, file, 1, 0);
   RawCursor cursor(bytes.data(), bytes.size());
   EXPECT_TRUE(e->ReadV8(&cursor));
   return e;
@@ -148,7 +150,7 @@ TEST_F(ElementRecords, TruncatedRecordsReadNothingBeyondTheirBytes)
   // The count says a million vertices; the record holds three.
   qToLittleEndian<quint32>(1000000, bytes.data() + 108);
   auto *back = new CVertexElement<2, 4>;
-  elem::AddToFile(back, file, 1, 0);
+  CElement::SetUpNew(back, file, 1, 0);
   RawCursor cursor(bytes.data(), bytes.size());
   EXPECT_FALSE(back->ReadV8(&cursor));
   EXPECT_LE(back->Count(), 3u);
@@ -158,7 +160,7 @@ TEST_F(ElementRecords, TruncatedRecordsReadNothingBeyondTheirBytes)
   bytes = Write(text);
   qToLittleEndian<quint16>(60000, bytes.data() + 114);
   auto *t = new CText<2>;
-  elem::AddToFile(t, file, 1, 0);
+  CElement::SetUpNew(t, file, 1, 0);
   RawCursor c2(bytes.data(), bytes.size());
   EXPECT_FALSE(t->ReadV8(&c2));
   EXPECT_LE(t->m_text->GetLength(), bytes.size());
