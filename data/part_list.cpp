@@ -3,6 +3,7 @@
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
 #include "data/data_log.h"
+#include "data/lookups.h"
 #include "data/tables/assy_part_table.h"
 #include "platform/message_box.h"
 #include "util/load_text.h"
@@ -27,9 +28,10 @@ QString Cell(const QVariantList &row, int i) {
 }
 
 QString Dict(const QString &code) {
-    if (!CatalogueTableFlags.Has(CatDict) || !PartListHooks.dictText)
+    if (!CatalogueTableFlags.Has(CatDict))
         return code;
-    return PartListHooks.dictText(code, PartListDataLanguage);
+    return PartListHooks.dictText ? PartListHooks.dictText(code, PartListDataLanguage)
+                                  : GetDictText(code, PartListDataLanguage);
 }
 
 bool IsTrue(const QString &flag) {
@@ -189,8 +191,10 @@ void Fill(TPartListRow &row, const LineValues &l) {
                 }
             }
             body += rnote;
-            if (!l.snchil.isEmpty() && PartListHooks.revisionText)
-                body += QLatin1Char(' ') + PartListHooks.revisionText(l.factnochil, l.pcsno, l.snchil);
+            if (!l.snchil.isEmpty())
+                body += QLatin1Char(' ') + (PartListHooks.revisionText
+                                                ? PartListHooks.revisionText(l.factnochil, l.pcsno, l.snchil)
+                                                : GetRevisionText(l.factnochil, l.pcsno, l.snchil));
             if (partFound) {
                 row.HidePartNo = IsTrue(part.value(PHidePartNo));
                 row.Type = part.value(PType);
@@ -229,7 +233,8 @@ void Fill(TPartListRow &row, const LineValues &l) {
         body += QLatin1Char(' ') + LoadText(45081) + QLatin1Char(' ') + model;
     if (!l.itemSet.isEmpty()) {
         const QString number =
-            PartListHooks.formatByTemplate ? PartListHooks.formatByTemplate(l.pcsno, l.factnochil) : l.pcsno;
+            PartListHooks.formatByTemplate ? PartListHooks.formatByTemplate(l.pcsno, l.factnochil)
+                                           : FormatByTemplate(l.pcsno, l.factnochil);
         body += QStringLiteral(" (") + LoadText(45053) + QLatin1Char(' ') + number + QStringLiteral(" )");
     }
     row.Text = body;

@@ -3,7 +3,7 @@
 // fills for each line shown (TPartListRow).
 #pragma once
 
-#include "data/applicability_standin.h"
+#include "data/applicability.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,8 +13,8 @@
 
 class TAssyPartTable;
 
-// Lookups of the shared catalogue services the display row needs; null ones fall back to the raw
-// value (dictionary code, no revision text, the plain number).
+// Replacements for the shared lookups the display row uses (GetDictText, GetRevisionText,
+// FormatByTemplate); null ones use those.
 struct PartListLookups {
     QString (*dictText)(const QString &code, int languageIndex) = nullptr;
     QString (*revisionText)(const QString &factno, const QString &partNo, const QString &serial) = nullptr;

@@ -85,7 +85,7 @@ void TAssyDrawTable::GetApplicabilityText(QString &out) const {
 }
 
 int TAssyDrawTable::TestApplicability(const QString &from, const QString &to, const QString &model) const {
-    return StandinTestApplicability(filter, from, to, model, CatalogueTableFlags.searchSnSixColumns);
+    return ::TestApplicability(filter, from, to, model);
 }
 
 bool TAssyDrawTable::Shows() {

@@ -3,7 +3,7 @@
 // its row without one, and a page with neither is passed over.
 #pragma once
 
-#include "data/applicability_standin.h"
+#include "data/applicability.h"
 #include "data/tables/keyed_table.h"
 
 class TAssyDrawTable : public TKeyedTable {

@@ -122,7 +122,7 @@ bool TAssyPartTable::RowApplies() {
 }
 
 int TAssyPartTable::TestApplicability(const QString &from, const QString &to, const QString &model) const {
-    return StandinTestApplicability(filter, from, to, model, CatalogueTableFlags.searchSnSixColumns);
+    return ::TestApplicability(filter, from, to, model);
 }
 
 void TAssyPartTable::GetApplicability(QString &from, QString &to, QString &model) {

@@ -13,7 +13,7 @@ public:
     void BuildLongSelect(SqlText &out, int ordinal) override;
 
     bool RowApplies() override;
-    bool IsFilterActive() const override { return filter.Active(); }
+    bool IsFilterActive() const override { return filter.IsActive(); }
 
     // The line's applicability: from-serial, to-serial, model list (all empty first).
     void GetApplicability(QString &from, QString &to, QString &model);

@@ -3,7 +3,7 @@
 // choice (one row per item for the serial variant on view) with the applicability filter.
 #pragma once
 
-#include "data/applicability_standin.h"
+#include "data/applicability.h"
 #include "data/db_table.h"
 
 class TLinesTable : public TDbTable {

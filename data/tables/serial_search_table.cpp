@@ -1,5 +1,6 @@
 #include "data/tables/serial_search_table.h"
 
+#include "data/applicability.h"
 #include "data/catalogue.h"
 
 #include <algorithm>
@@ -12,9 +13,6 @@ bool SearchSnRoadNumberFlag() {
     return CatalogueTableFlags.searchSnFiveColumns;
 }
 
-bool SerialRecodeFlag() {
-    return CatalogueTableFlags.searchSnSixColumns;
-}
 
 namespace {
 
@@ -88,7 +86,7 @@ QStringList TSerialSearchTable::OrderColumns() const {
 // The column count of the table sets the catalogue's road-number and serial-recoding flags.
 int TSerialSearchTable::BindColumns() {
     CatalogueTableFlags.searchSnFiveColumns = columnCount == 5;
-    CatalogueTableFlags.searchSnSixColumns = columnCount == 6;
+    SerialRecodeFlag = columnCount == 6;
     return TKeyedTable::BindColumns();
 }
 

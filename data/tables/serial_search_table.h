@@ -31,9 +31,9 @@ private:
     int Filtered(int moved, bool forward);
 };
 
-// Catalogue-wide flags set from the column count of SEARCHSN when the catalogue opens.
+// Set from the column count of SEARCHSN when it is opened (five columns: a road number); its six
+// columns set SerialRecodeFlag.
 bool SearchSnRoadNumberFlag();
-bool SerialRecodeFlag();
 
 extern TSerialSearchTable *TabSearchSn1;
 extern TSerialSearchTable *TabSearchSn2;

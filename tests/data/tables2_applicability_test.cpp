@@ -1,5 +1,5 @@
 // The applicability rule of lines, pages and links: serial ranges, serial recoding and model lists.
-#include "data/applicability_standin.h"
+#include "data/applicability.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +48,14 @@ TEST(Applicability, SerialRangesRecodingAndModels) {
         f.toSerial = QString::fromLatin1(c.toFilter);
         f.model = QString::fromLatin1(c.model);
         f.rangeSwitch = c.rangeSwitch;
-        EXPECT_EQ(StandinTestApplicability(f, QString::fromLatin1(c.from), QString::fromLatin1(c.to),
-                                           QString::fromLatin1(c.models), c.recode),
+        SerialRecodeFlag = c.recode;
+        EXPECT_EQ(TestApplicability(f, QString::fromLatin1(c.from), QString::fromLatin1(c.to),
+                                    QString::fromLatin1(c.models)),
                   c.applies)
             << c.serial << "/" << c.fromFilter << "-" << c.toFilter << "/" << c.model << " vs " << c.from << "-"
             << c.to << "/" << c.models << (c.recode ? " recoded" : "");
     }
+    SerialRecodeFlag = false;
 }
 
 TEST(Applicability, RecodeSerial) {
@@ -61,7 +63,7 @@ TEST(Applicability, RecodeSerial) {
         {"1", "a"}, {"9ABC", "iABC"}, {"A-00001", "j-00001"}, {"S-12345", "|-12345"}, {"0-12345", "Y-12345"},
         {"T-00001", "T-00001"}, {"A-001", "A-001"}, {"AB0001", "AB0001"}, {"", ""}, {"0123", "0123"}};
     for (const auto &[in, out] : cases)
-        EXPECT_EQ(StandinRecodeSerial(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+        EXPECT_EQ(RecodeSerial(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
 }
 
 } // namespace

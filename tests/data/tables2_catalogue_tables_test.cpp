@@ -210,8 +210,9 @@ TEST_P(Structure, ItemGroupVariantChoice) {
         t->SetStrictSerial(s.strict);
         const int found = t->dbseek(QString::fromLatin1(s.item), 0, 99);
         EXPECT_EQ(found, s.found ? 1 : 0);
-        if (s.found)
+        if (s.found) {
             EXPECT_EQ(Child(*t), QString::fromLatin1(s.found));
+        }
     }
 }
 
@@ -539,8 +540,9 @@ TEST_P(Structure, AssyAssyLinesFollowTheirTwins) {
         TabPcsSse1->SetStrictSerial(true);
         t.GetApplicabilityText(out);
         EXPECT_EQ(out, QString::fromLatin1(x.text));
-        if (QByteArray(x.item) == "20")
+        if (QByteArray(x.item) == "20") {
             EXPECT_FALSE(TabPcsSse1->StrictSerial() || TabPcsSse1->Pos2InItemKey());
+        }
     }
 }
 
@@ -674,7 +676,7 @@ TEST_P(Structure, SerialNumberSearchModes) {
     TSerialSearchTable t;
     ASSERT_EQ(t.Open(0, 0, 0), 1);
     EXPECT_TRUE(SearchSnRoadNumberFlag()) << "five columns: a road number";
-    EXPECT_FALSE(SerialRecodeFlag());
+    EXPECT_FALSE(SerialRecodeFlag);
     struct Case {
         int mode;
         const char *serial, *road;
