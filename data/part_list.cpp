@@ -245,12 +245,22 @@ void Fill(TPartListRow &row, const LineValues &l) {
 } // namespace
 
 QStringList PartTextColumns() {
+    // Asked once per open catalogue.
+    static QStringList cached;
+    static QString cachedFor;
+    const QString key = CatalogueSession.SchemaPrefix + QLatin1Char('|') + QString::number(CatalogueSession.IsSql) +
+                        QLatin1Char('|') + QString::number(quintptr(DbHandle(0))) + QLatin1Char('|') +
+                        QString::number(CatalogueSession.Connected);
+    if (key == cachedFor && !cached.isEmpty())
+        return cached;
     const CatalogueRows r = QueryCatalogue(QStringLiteral("SELECT * FROM %1PCS WHERE 1 = 0").arg(Prefix()), {});
     QStringList out;
     static const QRegularExpression name(QStringLiteral("^ISTEXT(\\d*)$"));
     for (const QString &c : r.columns)
         if (name.match(c).hasMatch() && out.size() < 16)
             out << c;
+    cached = out;
+    cachedFor = r.ok ? key : QString();
     return out;
 }
 
