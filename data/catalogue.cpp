@@ -21,30 +21,26 @@ CatalogueTableFlagsState CatalogueTableFlags;
 namespace {
 
 const char *const kOptionalNames[CatOptionalCount] = {
-    "DICT", "SPECIAL", "SERVDB", "INTERNO", "SEARCHSN", "CLIENT", "SERV_MASTER", "REVISIONS",
-    "ASSYMODIFLOG", "ASSYPARTSN", "DBMODIF", "RECOMPARTS", "PELINI"};
+    "DICT",      "SPECIAL",      "SERVDB",     "INTERNO", "SEARCHSN",   "CLIENT", "SERV_MASTER",
+    "REVISIONS", "ASSYMODIFLOG", "ASSYPARTSN", "DBMODIF", "RECOMPARTS", "PELINI"};
 
-QString Fill(QString text, const QString &a)
-{
+QString Fill(QString text, const QString &a) {
     const int at = text.indexOf(QLatin1String("%s"));
     if (at >= 0)
         text.replace(at, 2, a);
     return text;
 }
 
-void ShowNoCatalogue()
-{
+void ShowNoCatalogue() {
     ShowMessageBox(Fill(LoadText(45021), AppTitle), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
 
-QString FindIn(const QString &folder, const QString &name)
-{
+QString FindIn(const QString &folder, const QString &name) {
     return FindFileNoCase(QDir(folder).filePath(name));
 }
 
 // A schema name as it may stand in front of a table name.
-QString SchemaIdentifier(const QString &schema)
-{
+QString SchemaIdentifier(const QString &schema) {
     static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_$]*$"));
     if (plain.match(schema).hasMatch())
         return schema;
@@ -53,22 +49,35 @@ QString SchemaIdentifier(const QString &schema)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-const QStringList &LibpqKeywords()
-{
-    static const QStringList words = {
-        QStringLiteral("host"), QStringLiteral("hostaddr"), QStringLiteral("port"), QStringLiteral("dbname"),
-        QStringLiteral("user"), QStringLiteral("password"), QStringLiteral("passfile"),
-        QStringLiteral("connect_timeout"), QStringLiteral("client_encoding"), QStringLiteral("options"),
-        QStringLiteral("application_name"), QStringLiteral("keepalives"), QStringLiteral("sslmode"),
-        QStringLiteral("sslcert"), QStringLiteral("sslkey"), QStringLiteral("sslrootcert"),
-        QStringLiteral("sslcrl"), QStringLiteral("sslpassword"), QStringLiteral("requiressl"),
-        QStringLiteral("service"), QStringLiteral("target_session_attrs"), QStringLiteral("gssencmode"),
-        QStringLiteral("channel_binding"), QStringLiteral("load_balance_hosts")};
+const QStringList &LibpqKeywords() {
+    static const QStringList words = {QStringLiteral("host"),
+                                      QStringLiteral("hostaddr"),
+                                      QStringLiteral("port"),
+                                      QStringLiteral("dbname"),
+                                      QStringLiteral("user"),
+                                      QStringLiteral("password"),
+                                      QStringLiteral("passfile"),
+                                      QStringLiteral("connect_timeout"),
+                                      QStringLiteral("client_encoding"),
+                                      QStringLiteral("options"),
+                                      QStringLiteral("application_name"),
+                                      QStringLiteral("keepalives"),
+                                      QStringLiteral("sslmode"),
+                                      QStringLiteral("sslcert"),
+                                      QStringLiteral("sslkey"),
+                                      QStringLiteral("sslrootcert"),
+                                      QStringLiteral("sslcrl"),
+                                      QStringLiteral("sslpassword"),
+                                      QStringLiteral("requiressl"),
+                                      QStringLiteral("service"),
+                                      QStringLiteral("target_session_attrs"),
+                                      QStringLiteral("gssencmode"),
+                                      QStringLiteral("channel_binding"),
+                                      QStringLiteral("load_balance_hosts")};
     return words;
 }
 
-QString QuoteConnValue(const QString &v)
-{
+QString QuoteConnValue(const QString &v) {
     QString q = v;
     q.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     q.replace(QLatin1Char('\''), QLatin1String("\\'"));
@@ -76,8 +85,7 @@ QString QuoteConnValue(const QString &v)
 }
 
 // Splits "key=value" words separated by blanks or semicolons; values may be single-quoted.
-QList<std::pair<QString, QString>> SplitConnection(const QString &line)
-{
+QList<std::pair<QString, QString>> SplitConnection(const QString &line) {
     QList<std::pair<QString, QString>> out;
     const QString s = line.trimmed();
     int i = 0;
@@ -117,16 +125,15 @@ QList<std::pair<QString, QString>> SplitConnection(const QString &line)
 
 } // namespace
 
-QString MaskConnectionText(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("(password|pwd|sslpassword)(\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'|[^\\s;]*)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+QString MaskConnectionText(const QString &text) {
+    static const QRegularExpression re(
+        QStringLiteral("(password|pwd|sslpassword)(\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'|[^\\s;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
     QString out = text;
     return out.replace(re, QStringLiteral("\\1\\2*****"));
 }
 
-ConnectionSettings ParseConnectionLine(const QString &line)
-{
+ConnectionSettings ParseConnectionLine(const QString &line) {
     ConnectionSettings cs;
     QStringList parts;
     for (const auto &[key, value] : SplitConnection(line)) {
@@ -142,15 +149,13 @@ ConnectionSettings ParseConnectionLine(const QString &line)
     return cs;
 }
 
-CDaoDatabase *DbHandle(int number)
-{
+CDaoDatabase *DbHandle(int number) {
     if (number < 0 || number >= DbHandleCount)
         return nullptr;
     return DbHandleTable[size_t(number)].get();
 }
 
-void CloseDbHandle(int number)
-{
+void CloseDbHandle(int number) {
     if (number < 0 || number >= DbHandleCount)
         return;
     if (auto &db = DbHandleTable[size_t(number)]) {
@@ -159,20 +164,17 @@ void CloseDbHandle(int number)
     }
 }
 
-QSqlDatabase CatalogueSessionState::Database() const
-{
+QSqlDatabase CatalogueSessionState::Database() const {
     return QSqlDatabase::database(ConnectionName, false);
 }
 
-void CatalogueTableFlagsState::Clear()
-{
+void CatalogueTableFlagsState::Clear() {
     present.fill(false);
     searchSnFiveColumns = false;
     searchSnSixColumns = false;
 }
 
-bool CatalogueTableFlagsState::Mark(const QString &tableName)
-{
+bool CatalogueTableFlagsState::Mark(const QString &tableName) {
     for (int i = 0; i < CatOptionalCount; ++i) {
         if (tableName.compare(QLatin1String(kOptionalNames[i]), Qt::CaseInsensitive) == 0) {
             present[size_t(i)] = true;
@@ -182,13 +184,11 @@ bool CatalogueTableFlagsState::Mark(const QString &tableName)
     return false;
 }
 
-QString CatalogueTableFlagsState::Name(CatalogueTable t)
-{
+QString CatalogueTableFlagsState::Name(CatalogueTable t) {
     return QLatin1String(kOptionalNames[t]);
 }
 
-void ReportOleDbError(const QSqlError &error, const QString &text, const QString &caption)
-{
+void ReportOleDbError(const QSqlError &error, const QString &text, const QString &caption) {
     const QString support = IniGetString(ProgramFilePath(IniFileName), QStringLiteral("UserOptions"),
                                          QStringLiteral("SupportUserName"), QString());
     if (support.isEmpty() || support != CurrentUser)
@@ -206,8 +206,7 @@ void ReportOleDbError(const QSqlError &error, const QString &text, const QString
     ShowMessageBox(message, MB_OK | MB_ICONSTOP, caption);
 }
 
-static void CloseSqlSession()
-{
+static void CloseSqlSession() {
     if (CatalogueSession.Connected) {
         {
             QSqlDatabase db = CatalogueSession.Database();
@@ -218,15 +217,12 @@ static void CloseSqlSession()
     }
 }
 
-void CloseCatalogue()
-{
+void CloseCatalogue() {
     CloseDbHandle(0);
-    if (CatalogueSession.IsSql)
-        CloseSqlSession();
+    CloseSqlSession(); // also the connection of a server catalogue that failed to open
 }
 
-static int OpenSqlCatalogue(const QString &dataFolder)
-{
+static int OpenSqlCatalogue(const QString &dataFolder) {
     CatalogueSession.SchemaPrefix.clear();
     const QString cnk = FindIn(dataFolder, QStringLiteral("PELMORA.CNK"));
     if (!QFileInfo(cnk).isFile()) {
@@ -236,7 +232,8 @@ static int OpenSqlCatalogue(const QString &dataFolder)
     CloseSqlSession();
     QFile f(cnk);
     if (!f.open(QIODevice::ReadOnly)) {
-        ShowMessageBox(QStringLiteral("Unable to open PELMORA.CNK file"), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+        ShowMessageBox(QStringLiteral("Unable to open PELMORA.CNK file"),
+                       MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
         return 0;
     }
     const QString line = FromAnsi(f.readLine(4096));
@@ -252,7 +249,8 @@ static int OpenSqlCatalogue(const QString &dataFolder)
         if (!db.isValid() || !db.open()) {
             ReportOleDbError(db.lastError(), line.trimmed(), QStringLiteral("Unable to open OLE link"));
             qCWarning(lcData) << "catalogue server not reachable";
-            ShowMessageBox(QStringLiteral("Unable to open OLE link"), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+            ShowMessageBox(QStringLiteral("Unable to open OLE link"),
+                           MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
             return 0;
         }
     }
@@ -261,13 +259,15 @@ static int OpenSqlCatalogue(const QString &dataFolder)
 
     // The schema that owns PCSSSE; the connection line may name it.
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT table_schema FROM information_schema.tables WHERE table_type = 'BASE TABLE' "
-                             "AND lower(table_name) = 'pcssse' AND (? = '' OR lower(table_schema) = lower(?)) "
-                             "ORDER BY table_schema"));
+    q.prepare(
+        QStringLiteral("SELECT table_schema FROM information_schema.tables WHERE table_type = 'BASE TABLE' "
+                       "AND lower(table_name) = 'pcssse' AND (? = '' OR lower(table_schema) = lower(?)) "
+                       "ORDER BY table_schema"));
     q.addBindValue(cs.schema);
     q.addBindValue(cs.schema);
     if (!q.exec()) {
-        ShowMessageBox(QStringLiteral("Problem Opening Table Set"), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+        ShowMessageBox(QStringLiteral("Problem Opening Table Set"),
+                       MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
         return 0;
     }
     QString schema;
@@ -282,11 +282,13 @@ static int OpenSqlCatalogue(const QString &dataFolder)
         return 0;
     }
     QSqlQuery t(db);
-    t.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_type = 'BASE TABLE' "
-                             "AND lower(table_schema) = lower(?)"));
+    t.prepare(
+        QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_type = 'BASE TABLE' "
+                       "AND lower(table_schema) = lower(?)"));
     t.addBindValue(schema);
     if (!t.exec()) {
-        ShowMessageBox(QStringLiteral("Problem Opening Table Set"), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+        ShowMessageBox(QStringLiteral("Problem Opening Table Set"),
+                       MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
         return 0;
     }
     while (t.next())
@@ -296,8 +298,7 @@ static int OpenSqlCatalogue(const QString &dataFolder)
     return 1;
 }
 
-int OpenCatalogue(const QString &dataFolder, int &openMode)
-{
+int OpenCatalogue(const QString &dataFolder, int &openMode) {
     CatalogueTableFlags.Clear();
     CatalogueSession.IsSql = false;
 
@@ -350,29 +351,29 @@ int OpenCatalogue(const QString &dataFolder, int &openMode)
     return 1;
 }
 
-bool CatalogueExists(const QString &folder)
-{
-    return QFileInfo(FindIn(folder, QStringLiteral("PELMORA.MDB"))).isFile()
-        || QFileInfo(FindIn(folder, QStringLiteral("PELMORA.CNK"))).isFile();
+bool CatalogueExists(const QString &folder) {
+    return QFileInfo(FindIn(folder, QStringLiteral("PELMORA.MDB"))).isFile() ||
+           QFileInfo(FindIn(folder, QStringLiteral("PELMORA.CNK"))).isFile();
 }
 
-QString GetMdbExtension()
-{
+QString GetMdbExtension() {
     return QStringLiteral(".MDB");
 }
 
-static int AuxNumber(int kind)
-{
+static int AuxNumber(int kind) {
     switch (kind) {
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return 12;
-    default: return -1;
+    case 1:
+        return 1;
+    case 2:
+        return 2;
+    case 3:
+        return 12;
+    default:
+        return -1;
     }
 }
 
-int OpenAuxCatalogue(int kind, const QString &folder)
-{
+int OpenAuxCatalogue(int kind, const QString &folder) {
     const int number = AuxNumber(kind);
     if (number < 0)
         return 0;
@@ -388,13 +389,11 @@ int OpenAuxCatalogue(int kind, const QString &folder)
     return 1;
 }
 
-void CloseAuxCatalogue(int kind)
-{
+void CloseAuxCatalogue(int kind) {
     CloseDbHandle(AuxNumber(kind));
 }
 
-bool FileExist(const QString &tableName, int databaseNumber)
-{
+bool FileExist(const QString &tableName, int databaseNumber) {
     if (databaseNumber == 0 && CatalogueSession.IsSql) {
         QSqlQuery q(CatalogueSession.Database());
         q.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_type = 'BASE TABLE' "
@@ -417,7 +416,6 @@ bool FileExist(const QString &tableName, int databaseNumber)
     }
 }
 
-bool IsDaoEngineRegistered()
-{
-    return true;  // SQLite is linked in
+bool IsDaoEngineRegistered() {
+    return true; // SQLite is linked in
 }

@@ -19,11 +19,10 @@ extern std::array<std::unique_ptr<CDaoDatabase>, DbHandleCount> DbHandleTable;
 CDaoDatabase *DbHandle(int number);
 void CloseDbHandle(int number);
 
-
 struct CatalogueSessionState {
     bool IsSql = false;
     bool OracleSyntax = false;
-    QString SchemaPrefix;  // "schema." or empty
+    QString SchemaPrefix; // "schema." or empty
     QString ConnectionName = QStringLiteral("pelmora.catalogue");
     bool Connected = false;
 
@@ -34,8 +33,20 @@ struct CatalogueSessionState {
 extern CatalogueSessionState CatalogueSession;
 
 enum CatalogueTable {
-    CatDict, CatSpecial, CatServDb, CatInterno, CatSearchSn, CatClient, CatServMaster, CatRevisions,
-    CatAssyModifLog, CatAssyPartSn, CatDbModif, CatRecomParts, CatPelIni, CatOptionalCount
+    CatDict,
+    CatSpecial,
+    CatServDb,
+    CatInterno,
+    CatSearchSn,
+    CatClient,
+    CatServMaster,
+    CatRevisions,
+    CatAssyModifLog,
+    CatAssyPartSn,
+    CatDbModif,
+    CatRecomParts,
+    CatPelIni,
+    CatOptionalCount
 };
 
 struct CatalogueTableFlagsState {
@@ -71,6 +82,6 @@ QString MaskConnectionText(const QString &text);
 struct ConnectionSettings {
     QString driver = QStringLiteral("QPSQL");
     QString schema;
-    QString conninfo;  // what is passed to libpq
+    QString conninfo; // what is passed to libpq
 };
 ConnectionSettings ParseConnectionLine(const QString &line);

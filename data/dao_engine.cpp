@@ -9,15 +9,13 @@
 
 namespace {
 
-QByteArray Quote(const QString &name)
-{
+QByteArray Quote(const QString &name) {
     QString q = name;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return '"' + q.toUtf8() + '"';
 }
 
-int DeclaredSize(const QString &type)
-{
+int DeclaredSize(const QString &type) {
     static const QRegularExpression re(QStringLiteral("\\(\\s*(\\d+)"));
     const auto m = re.match(type);
     if (!m.hasMatch())
@@ -25,8 +23,7 @@ int DeclaredSize(const QString &type)
     return m.captured(1).toInt();
 }
 
-void BindVariant(sqlite3_stmt *stmt, int pos, const QVariant &v)
-{
+void BindVariant(sqlite3_stmt *stmt, int pos, const QVariant &v) {
     if (!v.isValid() || v.isNull()) {
         sqlite3_bind_null(stmt, pos);
         return;
@@ -55,12 +52,14 @@ void BindVariant(sqlite3_stmt *stmt, int pos, const QVariant &v)
     }
 }
 
-QVariant ValueOf(sqlite3_value *v)
-{
+QVariant ValueOf(sqlite3_value *v) {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL: return QVariant();
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(v));
     case SQLITE_BLOB: {
         const void *p = sqlite3_value_blob(v);
         return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_value_bytes(v)));
@@ -76,27 +75,26 @@ QVariant ValueOf(sqlite3_value *v)
 
 // ---- database
 
-CDaoDatabase::~CDaoDatabase()
-{
+CDaoDatabase::~CDaoDatabase() {
     Close();
 }
 
-void CDaoDatabase::Throw(int rc, int code) const
-{
+void CDaoDatabase::Throw(int rc, int code) const {
     QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     throw CDaoException(code, text);
 }
 
-void CDaoDatabase::Open(const QString &path, bool exclusive, bool readOnly)
-{
+void CDaoDatabase::Open(const QString &path, bool exclusive, bool readOnly) {
     Close();
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString text =
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        throw CDaoException(rc == SQLITE_CANTOPEN && QFileInfo::exists(path) ? DaoNoPermission : DaoEngineError,
+        throw CDaoException(rc == SQLITE_CANTOPEN && QFileInfo::exists(path) ? DaoNoPermission
+                                                                             : DaoEngineError,
                             QStringLiteral("Cannot open %1: %2").arg(QFileInfo(path).fileName(), text));
     }
     m_path = path;
@@ -111,11 +109,13 @@ void CDaoDatabase::Open(const QString &path, bool exclusive, bool readOnly)
         throw CDaoException(code, text);
     };
     if (!readOnly && sqlite3_db_readonly(m_db, "main") == 1)
-        fail(DaoNoPermission, QStringLiteral("The file %1 is write-protected.").arg(QFileInfo(path).fileName()));
+        fail(DaoNoPermission,
+             QStringLiteral("The file %1 is write-protected.").arg(QFileInfo(path).fileName()));
     // Reading the schema tells a database from another file, and a locked file from a free one.
     char *err = nullptr;
-    int rc2 = sqlite3_exec(m_db, exclusive && !readOnly ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN IMMEDIATE; COMMIT"
-                                                         : "SELECT count(*) FROM sqlite_master",
+    int rc2 = sqlite3_exec(m_db,
+                           exclusive && !readOnly ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN IMMEDIATE; COMMIT"
+                                                  : "SELECT count(*) FROM sqlite_master",
                            nullptr, nullptr, &err);
     if (rc2 != SQLITE_OK) {
         const QString text = QString::fromUtf8(err ? err : sqlite3_errstr(rc2));
@@ -124,21 +124,20 @@ void CDaoDatabase::Open(const QString &path, bool exclusive, bool readOnly)
     }
 }
 
-void CDaoDatabase::Close()
-{
+void CDaoDatabase::Close() {
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
 }
 
-QStringList CDaoDatabase::TableNames() const
-{
+QStringList CDaoDatabase::TableNames() const {
     QStringList names;
     if (!m_db)
         return names;
     sqlite3_stmt *s = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid", -1, &s, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid", -1, &s,
+                           nullptr) != SQLITE_OK)
         Throw(sqlite3_errcode(m_db));
     while (sqlite3_step(s) == SQLITE_ROW)
         names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
@@ -146,8 +145,7 @@ QStringList CDaoDatabase::TableNames() const
     return names;
 }
 
-bool CDaoDatabase::HasTable(const QString &name) const
-{
+bool CDaoDatabase::HasTable(const QString &name) const {
     const QStringList names = TableNames();
     for (const QString &n : names)
         if (n.compare(name, Qt::CaseInsensitive) == 0)
@@ -155,8 +153,7 @@ bool CDaoDatabase::HasTable(const QString &name) const
     return false;
 }
 
-void CDaoDatabase::Execute(const QString &sql, const QStringList &values)
-{
+void CDaoDatabase::Execute(const QString &sql, const QStringList &values) {
     if (!m_db)
         throw CDaoException(DaoEngineError, QStringLiteral("The database is not open."));
     sqlite3_stmt *s = nullptr;
@@ -174,8 +171,7 @@ void CDaoDatabase::Execute(const QString &sql, const QStringList &values)
 
 // ---- table definition
 
-void CDaoTableDef::Open(const QString &tableName)
-{
+void CDaoTableDef::Open(const QString &tableName) {
     m_columns.clear();
     m_indexes.clear();
     sqlite3 *db = m_db ? m_db->Handle() : nullptr;
@@ -183,24 +179,28 @@ void CDaoTableDef::Open(const QString &tableName)
         throw CDaoException(DaoEngineError, QStringLiteral("The database is not open."));
     sqlite3_stmt *s = nullptr;
     const QByteArray name = tableName.toUtf8();
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", -1, &s, nullptr);
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", -1,
+                       &s, nullptr);
     sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(s) != SQLITE_ROW) {
         sqlite3_finalize(s);
-        throw CDaoException(DaoTableNotFound, QStringLiteral("The table '%1' does not exist.").arg(tableName));
+        throw CDaoException(DaoTableNotFound,
+                            QStringLiteral("The table '%1' does not exist.").arg(tableName));
     }
     m_name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
     sqlite3_finalize(s);
 
     const QByteArray real = m_name.toUtf8();
-    std::vector<std::pair<int, int>> pk;  // (pk position, column)
-    sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid", -1, &s, nullptr);
+    std::vector<std::pair<int, int>> pk; // (pk position, column)
+    sqlite3_prepare_v2(db, "SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?) ORDER BY cid", -1,
+                       &s, nullptr);
     sqlite3_bind_text(s, 1, real.constData(), int(real.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(s) == SQLITE_ROW) {
         DaoColumnInfo c;
         c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
         c.type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
         c.size = DeclaredSize(c.type);
+        c.notNull = sqlite3_column_int(s, 3) != 0;
         if (const int p = sqlite3_column_int(s, 2); p > 0)
             pk.emplace_back(p, int(m_columns.size()));
         m_columns.push_back(c);
@@ -208,8 +208,9 @@ void CDaoTableDef::Open(const QString &tableName)
     sqlite3_finalize(s);
 
     // The n-th index is named "<TABLE>_<n>"; index 0 may be the primary key.
-    QList<std::pair<QString, QString>> named;  // (name, lower-case name)
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE", -1, &s, nullptr);
+    QList<std::pair<QString, QString>> named; // (name, lower-case name)
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE",
+                       -1, &s, nullptr);
     sqlite3_bind_text(s, 1, real.constData(), int(real.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(s) == SQLITE_ROW) {
         const QString n = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
@@ -239,14 +240,14 @@ void CDaoTableDef::Open(const QString &tableName)
         sqlite3_prepare_v2(db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno", -1, &s, nullptr);
         sqlite3_bind_text(s, 1, iname.constData(), int(iname.size()), SQLITE_TRANSIENT);
         while (sqlite3_step(s) == SQLITE_ROW)
-            idx.columns.push_back(FindColumn(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)))));
+            idx.columns.push_back(
+                FindColumn(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)))));
         sqlite3_finalize(s);
         m_indexes.push_back(idx);
     }
 }
 
-int CDaoTableDef::FindColumn(const QString &name) const
-{
+int CDaoTableDef::FindColumn(const QString &name) const {
     for (size_t i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
@@ -255,13 +256,11 @@ int CDaoTableDef::FindColumn(const QString &name) const
 
 // ---- recordset
 
-CDaoRecordset::~CDaoRecordset()
-{
+CDaoRecordset::~CDaoRecordset() {
     Close();
 }
 
-void CDaoRecordset::Close()
-{
+void CDaoRecordset::Close() {
     DropSnapshot();
     for (auto &row : m_rows)
         for (sqlite3_value *v : row)
@@ -270,6 +269,7 @@ void CDaoRecordset::Close()
     for (auto &[sql, stmt] : m_cache)
         sqlite3_finalize(stmt);
     m_cache.clear();
+    m_byKind.clear();
     m_cur = nullptr;
     m_open = false;
     m_def = nullptr;
@@ -278,8 +278,7 @@ void CDaoRecordset::Close()
     m_edit = EditState::None;
 }
 
-void CDaoRecordset::OpenTable(const CDaoTableDef *def, bool readOnly)
-{
+void CDaoRecordset::OpenTable(const CDaoTableDef *def, bool readOnly) {
     Close();
     m_def = def;
     m_readOnly = readOnly;
@@ -298,8 +297,7 @@ void CDaoRecordset::OpenTable(const CDaoTableDef *def, bool readOnly)
     m_state = State::Bof;
 }
 
-void CDaoRecordset::SetCurrentIndex(const QString &name)
-{
+void CDaoRecordset::SetCurrentIndex(const QString &name) {
     for (int i = 0; i < m_def->IndexCount(); ++i) {
         if (m_def->IndexName(i).compare(name, Qt::CaseInsensitive) != 0)
             continue;
@@ -313,13 +311,13 @@ void CDaoRecordset::SetCurrentIndex(const QString &name)
         m_orderAsc = " ORDER BY " + asc + "rowid";
         m_orderDesc = " ORDER BY " + desc + "rowid DESC";
         Detach();
+        m_byKind.clear();
         return;
     }
     throw CDaoException(DaoEngineError, QStringLiteral("'%1' is not an index in this table.").arg(name));
 }
 
-void CDaoRecordset::OpenDynaset(const QString &sql, const QStringList &values)
-{
+void CDaoRecordset::OpenDynaset(const QString &sql, const QStringList &values) {
     Close();
     sqlite3_stmt *s = nullptr;
     if (sqlite3_prepare_v2(m_db->Handle(), sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
@@ -337,7 +335,7 @@ void CDaoRecordset::OpenDynaset(const QString &sql, const QStringList &values)
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         std::vector<sqlite3_value *> row;
-        row.push_back(nullptr);  // no row id
+        row.push_back(nullptr); // no row id
         for (int i = 0; i < m_columnCount; ++i)
             row.push_back(sqlite3_value_dup(sqlite3_column_value(s, i)));
         m_rows.push_back(std::move(row));
@@ -351,8 +349,7 @@ void CDaoRecordset::OpenDynaset(const QString &sql, const QStringList &values)
     m_state = m_rows.empty() ? State::Empty : State::Bof;
 }
 
-sqlite3_stmt *CDaoRecordset::Statement(const QByteArray &sql)
-{
+sqlite3_stmt *CDaoRecordset::Statement(const QByteArray &sql) {
     auto it = m_cache.find(sql);
     if (it != m_cache.end()) {
         if (it->second != m_cur) {
@@ -362,35 +359,104 @@ sqlite3_stmt *CDaoRecordset::Statement(const QByteArray &sql)
         return it->second;
     }
     sqlite3_stmt *s = nullptr;
-    if (sqlite3_prepare_v3(m_db->Handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(m_db->Handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                           nullptr) != SQLITE_OK)
         m_db->Throw(sqlite3_errcode(m_db->Handle()));
     qCDebug(lcData) << "prepared" << sql;
     m_cache.emplace(sql, s);
     return s;
 }
 
-QByteArray CDaoRecordset::SelectHead() const
-{
+// The rows after (or before) the current one in index order, its key bound. Row values compare
+// NULL as unknown, so a key holding NULL (which sorts first), or the rows before a key on an index
+// with nullable columns, are compared term by term instead.
+sqlite3_stmt *CDaoRecordset::KeysetStatement(bool after) {
+    // NULL sorts first: rows before a key may hold NULL in a nullable index column.
+    bool termwise = false;
+    for (int c : m_index)
+        termwise = termwise || sqlite3_value_type(CurrentValue(c + 1)) == SQLITE_NULL ||
+                   (!after && !m_def->Column(c).notNull);
+    if (!termwise) {
+        sqlite3_stmt *s = KindStatement(after ? 1 : 2, [this, after] {
+            QByteArray where = " WHERE (";
+            for (int c : m_index)
+                where += Quote(m_def->Column(c).name) + ',';
+            where += after ? "rowid) > (" : "rowid) < (";
+            where += QByteArray("?,").repeated(qsizetype(m_index.size())) + "?)";
+            return SelectHead() + where + (after ? m_orderAsc : m_orderDesc);
+        });
+        if (s == m_cur)
+            Detach();
+        BindCurrentKey(s);
+        return s;
+    }
+    std::vector<QByteArray> cols;
+    std::vector<int> at; // result column of each key part
+    for (int c : m_index) {
+        cols.push_back(Quote(m_def->Column(c).name));
+        at.push_back(c + 1);
+    }
+    cols.push_back("rowid");
+    at.push_back(0);
+    QByteArray where = " WHERE ";
+    std::vector<int> binds; // result columns bound, in placeholder order
+    for (size_t i = 0; i < cols.size(); ++i) {
+        where += i ? " OR (" : "(";
+        for (size_t j = 0; j < i; ++j) {
+            where += cols[j] + " IS ? AND ";
+            binds.push_back(at[j]);
+        }
+        const bool null = sqlite3_value_type(CurrentValue(at[i])) == SQLITE_NULL;
+        if (null) {
+            where += after ? cols[i] + " IS NOT NULL" : QByteArray("0");
+        } else if (after) {
+            where += cols[i] + " > ?";
+            binds.push_back(at[i]);
+        } else {
+            where += "(" + cols[i] + " < ? OR " + cols[i] + " IS NULL)";
+            binds.push_back(at[i]);
+        }
+        where += ")";
+    }
+    sqlite3_stmt *s = Statement(SelectHead() + where + (after ? m_orderAsc : m_orderDesc));
+    if (s == m_cur)
+        Detach();
+    int pos = 1;
+    for (int col : binds)
+        sqlite3_bind_value(s, pos++, CurrentValue(col));
+    return s;
+}
+
+// The statement of a kind of move on the current index, its text built only the first time.
+sqlite3_stmt *CDaoRecordset::KindStatement(int kind, const std::function<QByteArray()> &text) {
+    const auto it = m_byKind.find(kind);
+    if (it == m_byKind.end())
+        return m_byKind.emplace(kind, Statement(text())).first->second;
+    if (it->second != m_cur) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+    }
+    return it->second;
+}
+
+QByteArray CDaoRecordset::SelectHead() const {
     return "SELECT rowid,* FROM " + m_table;
 }
 
-void CDaoRecordset::DropSnapshot()
-{
+void CDaoRecordset::DropSnapshot() {
     for (sqlite3_value *v : m_snapshot)
         sqlite3_value_free(v);
     m_snapshot.clear();
 }
 
-void CDaoRecordset::TakeSnapshot(sqlite3_stmt *stmt)
-{
+void CDaoRecordset::TakeSnapshot(sqlite3_stmt *stmt) {
     DropSnapshot();
     const int n = sqlite3_column_count(stmt);
     for (int i = 0; i < n; ++i)
         m_snapshot.push_back(sqlite3_value_dup(sqlite3_column_value(stmt, i)));
 }
 
-void CDaoRecordset::Detach()
-{
+void CDaoRecordset::Detach() {
     if (!m_cur)
         return;
     if (m_state == State::OnRow)
@@ -399,8 +465,7 @@ void CDaoRecordset::Detach()
     m_cur = nullptr;
 }
 
-sqlite3_value *CDaoRecordset::CurrentValue(int column)
-{
+sqlite3_value *CDaoRecordset::CurrentValue(int column) {
     if (m_dynaset)
         return m_rows[size_t(m_pos)][size_t(column)];
     if (m_cur)
@@ -408,16 +473,14 @@ sqlite3_value *CDaoRecordset::CurrentValue(int column)
     return column < int(m_snapshot.size()) ? m_snapshot[size_t(column)] : nullptr;
 }
 
-void CDaoRecordset::BindCurrentKey(sqlite3_stmt *stmt)
-{
+void CDaoRecordset::BindCurrentKey(sqlite3_stmt *stmt) {
     int pos = 1;
     for (int c : m_index)
         sqlite3_bind_value(stmt, pos++, CurrentValue(c + 1));
     sqlite3_bind_value(stmt, pos, CurrentValue(0));
 }
 
-bool CDaoRecordset::StepInto(sqlite3_stmt *stmt, Dir dir)
-{
+bool CDaoRecordset::StepInto(sqlite3_stmt *stmt, Dir dir) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
         if (m_cur && m_cur != stmt)
@@ -435,8 +498,7 @@ bool CDaoRecordset::StepInto(sqlite3_stmt *stmt, Dir dir)
     return false;
 }
 
-bool CDaoRecordset::IsEmpty()
-{
+bool CDaoRecordset::IsEmpty() {
     if (m_dynaset)
         return m_rows.empty();
     sqlite3_stmt *s = Statement("SELECT 1 FROM " + m_table + " LIMIT 1");
@@ -447,16 +509,14 @@ bool CDaoRecordset::IsEmpty()
     return rc == SQLITE_DONE;
 }
 
-void CDaoRecordset::CheckRow() const
-{
+void CDaoRecordset::CheckRow() const {
     if (m_state != State::OnRow)
         throw CDaoException(DaoNoCurrentRecord, QStringLiteral("No current record."));
     if (m_deleted)
         throw CDaoException(DaoRecordDeleted, QStringLiteral("Record is deleted."));
 }
 
-void CDaoRecordset::MoveFirst()
-{
+void CDaoRecordset::MoveFirst() {
     m_edit = EditState::None;
     if (m_dynaset) {
         if (m_rows.empty())
@@ -478,8 +538,7 @@ void CDaoRecordset::MoveFirst()
     }
 }
 
-void CDaoRecordset::MoveLast()
-{
+void CDaoRecordset::MoveLast() {
     m_edit = EditState::None;
     if (m_dynaset) {
         if (m_rows.empty())
@@ -501,8 +560,7 @@ void CDaoRecordset::MoveLast()
     }
 }
 
-void CDaoRecordset::MoveNext()
-{
+void CDaoRecordset::MoveNext() {
     m_edit = EditState::None;
     if (m_state == State::Eof || m_state == State::Empty)
         throw CDaoException(DaoNoCurrentRecord, QStringLiteral("No current record."));
@@ -522,15 +580,7 @@ void CDaoRecordset::MoveNext()
         }
         return;
     }
-    QByteArray where = " WHERE (";
-    for (int c : m_index)
-        where += Quote(m_def->Column(c).name) + ',';
-    where += "rowid) > (";
-    where += QByteArray("?,").repeated(qsizetype(m_index.size())) + "?)";
-    sqlite3_stmt *s = Statement(SelectHead() + where + m_orderAsc);
-    if (s == m_cur)
-        Detach();
-    BindCurrentKey(s);
+    sqlite3_stmt *s = KeysetStatement(true);
     if (!StepInto(s, Dir::Forward)) {
         if (m_cur)
             sqlite3_reset(m_cur);
@@ -540,8 +590,7 @@ void CDaoRecordset::MoveNext()
     }
 }
 
-void CDaoRecordset::MovePrev()
-{
+void CDaoRecordset::MovePrev() {
     m_edit = EditState::None;
     if (m_state == State::Bof || m_state == State::Empty)
         throw CDaoException(DaoNoCurrentRecord, QStringLiteral("No current record."));
@@ -561,15 +610,7 @@ void CDaoRecordset::MovePrev()
         }
         return;
     }
-    QByteArray where = " WHERE (";
-    for (int c : m_index)
-        where += Quote(m_def->Column(c).name) + ',';
-    where += "rowid) < (";
-    where += QByteArray("?,").repeated(qsizetype(m_index.size())) + "?)";
-    sqlite3_stmt *s = Statement(SelectHead() + where + m_orderDesc);
-    if (s == m_cur)
-        Detach();
-    BindCurrentKey(s);
+    sqlite3_stmt *s = KeysetStatement(false);
     if (!StepInto(s, Dir::Backward)) {
         if (m_cur)
             sqlite3_reset(m_cur);
@@ -579,21 +620,22 @@ void CDaoRecordset::MovePrev()
     }
 }
 
-bool CDaoRecordset::Seek(SeekOp op, const QStringList &values)
-{
+bool CDaoRecordset::Seek(SeekOp op, const QStringList &values) {
     m_edit = EditState::None;
     if (m_dynaset || values.isEmpty())
         return false;
     const int n = std::min(int(values.size()), int(m_index.size()));
     if (n == 0)
         return false;
-    QByteArray where = " WHERE (";
-    for (int i = 0; i < n; ++i)
-        where += (i ? "," : "") + Quote(m_def->Column(m_index[size_t(i)]).name);
     const bool last = op == SeekOp::LastEqual;
-    where += op == SeekOp::Greater ? ") > (" : last ? ") <= (" : ") >= (";
-    where += QByteArray("?,").repeated(n - 1) + "?)";
-    sqlite3_stmt *s = Statement(SelectHead() + where + (last ? m_orderDesc : m_orderAsc));
+    sqlite3_stmt *s = KindStatement(16 + int(op) * 16 + n, [&] {
+        QByteArray where = " WHERE (";
+        for (int i = 0; i < n; ++i)
+            where += (i ? "," : "") + Quote(m_def->Column(m_index[size_t(i)]).name);
+        where += op == SeekOp::Greater ? ") > (" : last ? ") <= (" : ") >= (";
+        where += QByteArray("?,").repeated(n - 1) + "?)";
+        return SelectHead() + where + (last ? m_orderDesc : m_orderAsc);
+    });
     if (s == m_cur)
         Detach();
     std::vector<QByteArray> utf8;
@@ -611,7 +653,8 @@ bool CDaoRecordset::Seek(SeekOp op, const QStringList &values)
     if (op == SeekOp::Equal || last) {
         for (int i = 0; i < n; ++i) {
             const int col = m_index[size_t(i)] + 1;
-            const QByteArrayView got(reinterpret_cast<const char *>(sqlite3_column_text(s, col)), sqlite3_column_bytes(s, col));
+            const QByteArrayView got(reinterpret_cast<const char *>(sqlite3_column_text(s, col)),
+                                     sqlite3_column_bytes(s, col));
             if (got != QByteArrayView(utf8[size_t(i)])) {
                 sqlite3_reset(s);
                 return false;
@@ -628,8 +671,7 @@ bool CDaoRecordset::Seek(SeekOp op, const QStringList &values)
     return true;
 }
 
-QVariant CDaoRecordset::GetBookmark() const
-{
+QVariant CDaoRecordset::GetBookmark() const {
     CheckRow();
     if (m_dynaset)
         return QVariant(qint64(m_pos));
@@ -637,8 +679,7 @@ QVariant CDaoRecordset::GetBookmark() const
     return QVariant(qint64(sqlite3_value_int64(self->CurrentValue(0))));
 }
 
-bool CDaoRecordset::LoadRowid(qint64 rowid)
-{
+bool CDaoRecordset::LoadRowid(qint64 rowid) {
     sqlite3_stmt *s = Statement(SelectHead() + " WHERE rowid=?");
     if (s == m_cur)
         Detach();
@@ -646,8 +687,7 @@ bool CDaoRecordset::LoadRowid(qint64 rowid)
     return StepInto(s, Dir::None);
 }
 
-void CDaoRecordset::SetBookmark(const QVariant &bookmark)
-{
+void CDaoRecordset::SetBookmark(const QVariant &bookmark) {
     m_edit = EditState::None;
     bool ok = false;
     const qint64 id = bookmark.toLongLong(&ok);
@@ -662,8 +702,7 @@ void CDaoRecordset::SetBookmark(const QVariant &bookmark)
         throw CDaoException(DaoRecordDeleted, QStringLiteral("Record is deleted."));
 }
 
-bool CDaoRecordset::IsNull(int i)
-{
+bool CDaoRecordset::IsNull(int i) {
     CheckRow();
     if (i < 0 || i >= m_columnCount)
         return true;
@@ -672,8 +711,7 @@ bool CDaoRecordset::IsNull(int i)
     return sqlite3_value_type(CurrentValue(i + 1)) == SQLITE_NULL;
 }
 
-QByteArrayView CDaoRecordset::Bytes(int i)
-{
+QByteArrayView CDaoRecordset::Bytes(int i) {
     CheckRow();
     if (i < 0 || i >= m_columnCount)
         throw CDaoException(DaoEngineError, QStringLiteral("Item not found in this collection."));
@@ -693,24 +731,21 @@ QByteArrayView CDaoRecordset::Bytes(int i)
     return QByteArrayView(p, sqlite3_value_bytes(v));
 }
 
-QVariant CDaoRecordset::Value(int i)
-{
+QVariant CDaoRecordset::Value(int i) {
     CheckRow();
     if (i < 0 || i >= m_columnCount)
         throw CDaoException(DaoEngineError, QStringLiteral("Item not found in this collection."));
     return ValueOf(CurrentValue(i + 1));
 }
 
-void CDaoRecordset::AddNew()
-{
+void CDaoRecordset::AddNew() {
     if (!CanUpdate())
         throw CDaoException(DaoNotUpdatable, QStringLiteral("Database or object is read-only."));
     m_changes.clear();
     m_edit = EditState::Adding;
 }
 
-void CDaoRecordset::Edit()
-{
+void CDaoRecordset::Edit() {
     if (!CanUpdate())
         throw CDaoException(DaoNotUpdatable, QStringLiteral("Database or object is read-only."));
     CheckRow();
@@ -718,8 +753,7 @@ void CDaoRecordset::Edit()
     m_edit = EditState::Editing;
 }
 
-void CDaoRecordset::SetField(int i, const QVariant &value)
-{
+void CDaoRecordset::SetField(int i, const QVariant &value) {
     if (m_edit == EditState::None)
         throw CDaoException(DaoEngineError, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     if (i < 0 || i >= m_columnCount)
@@ -727,14 +761,12 @@ void CDaoRecordset::SetField(int i, const QVariant &value)
     m_changes[i] = value;
 }
 
-void CDaoRecordset::CancelUpdate()
-{
+void CDaoRecordset::CancelUpdate() {
     m_edit = EditState::None;
     m_changes.clear();
 }
 
-void CDaoRecordset::Update()
-{
+void CDaoRecordset::Update() {
     if (m_edit == EditState::None)
         throw CDaoException(DaoEngineError, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     const EditState mode = m_edit;
@@ -781,8 +813,7 @@ void CDaoRecordset::Update()
     }
 }
 
-void CDaoRecordset::Delete()
-{
+void CDaoRecordset::Delete() {
     if (!CanUpdate())
         throw CDaoException(DaoNotUpdatable, QStringLiteral("Database or object is read-only."));
     CheckRow();
@@ -794,5 +825,5 @@ void CDaoRecordset::Delete()
     sqlite3_reset(s);
     if (rc != SQLITE_DONE)
         m_db->Throw(rc);
-    m_deleted = true;  // the snapshot keeps the key, so the next move continues from it
+    m_deleted = true; // the snapshot keeps the key, so the next move continues from it
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,8 +31,7 @@ enum DaoError {
     DaoEngineError = 3000,
 };
 
-class CDaoException
-{
+class CDaoException {
 public:
     CDaoException(int code, QString description) : m_code(code), m_description(std::move(description)) {}
     int code() const { return m_code; }
@@ -42,8 +42,7 @@ private:
     QString m_description;
 };
 
-class CDaoDatabase
-{
+class CDaoDatabase {
 public:
     CDaoDatabase() = default;
     ~CDaoDatabase();
@@ -60,7 +59,7 @@ public:
     sqlite3 *Handle() const { return m_db; }
 
     QStringList TableNames() const;
-    bool HasTable(const QString &name) const;  // case-insensitive
+    bool HasTable(const QString &name) const; // case-insensitive
     // Runs a statement with bound text values; throws on failure.
     void Execute(const QString &sql, const QStringList &values = {});
 
@@ -74,24 +73,24 @@ private:
 
 struct DaoColumnInfo {
     QString name;
-    QString type;  // declared type
-    int size = 0;  // declared width; 0 for memo and long columns
+    QString type; // declared type
+    int size = 0; // declared width; 0 for memo and long columns
+    bool notNull = false;
 };
 
-class CDaoTableDef
-{
+class CDaoTableDef {
 public:
     explicit CDaoTableDef(CDaoDatabase *db) : m_db(db) {}
-    void Open(const QString &tableName);  // throws DaoTableNotFound
+    void Open(const QString &tableName); // throws DaoTableNotFound
     QString Name() const { return m_name; }
-    QString Connect() const { return {}; }  // SQLite tables are never attached
+    QString Connect() const { return {}; } // SQLite tables are never attached
     int ColumnCount() const { return int(m_columns.size()); }
     const DaoColumnInfo &Column(int i) const { return m_columns[size_t(i)]; }
     int IndexCount() const { return int(m_indexes.size()); }
     QString IndexName(int i) const { return m_indexes[size_t(i)].name; }
     // Positions (0-based) of the columns of index i, in sort order.
     const std::vector<int> &IndexColumns(int i) const { return m_indexes[size_t(i)].columns; }
-    int FindColumn(const QString &name) const;  // case-insensitive, -1 when absent
+    int FindColumn(const QString &name) const; // case-insensitive, -1 when absent
     CDaoDatabase *Database() const { return m_db; }
 
 private:
@@ -108,8 +107,7 @@ private:
 // LastEqual finds the last row whose leading columns equal the values.
 enum class SeekOp { Equal, GreaterEqual, Greater, LastEqual };
 
-class CDaoRecordset
-{
+class CDaoRecordset {
 public:
     explicit CDaoRecordset(CDaoDatabase *db) : m_db(db) {}
     ~CDaoRecordset();
@@ -123,7 +121,7 @@ public:
     void Close();
     bool IsOpen() const { return m_open; }
 
-    void SetCurrentIndex(const QString &name);  // throws when the table has no such index
+    void SetCurrentIndex(const QString &name); // throws when the table has no such index
     void SetPessimistic(bool on) { m_pessimistic = on; }
     bool CanUpdate() const { return m_open && m_def && !m_readOnly && !m_db->IsReadOnly(); }
 
@@ -139,7 +137,7 @@ public:
     // false (and the position unchanged) when none does.
     bool Seek(SeekOp op, const QStringList &values);
 
-    QVariant GetBookmark() const;  // throws DaoNoCurrentRecord
+    QVariant GetBookmark() const; // throws DaoNoCurrentRecord
     void SetBookmark(const QVariant &bookmark);
     QVariant GetLastModifiedBookmark() const { return m_lastModified; }
 
@@ -154,7 +152,7 @@ public:
 
     void AddNew();
     void Edit();
-    void SetField(int i, const QVariant &value);  // a null QVariant stores NULL
+    void SetField(int i, const QVariant &value); // a null QVariant stores NULL
     void Update();
     void CancelUpdate();
     void Delete();
@@ -171,7 +169,7 @@ private:
     void Detach();
     void DropSnapshot();
     void TakeSnapshot(sqlite3_stmt *stmt);
-    sqlite3_value *CurrentValue(int column);  // column 0 is the row id
+    sqlite3_value *CurrentValue(int column); // column 0 is the row id
     bool StepInto(sqlite3_stmt *stmt, Dir dir);
     void BindCurrentKey(sqlite3_stmt *stmt);
     void CheckRow() const;
@@ -189,14 +187,17 @@ private:
     int m_columnCount = 0;
     QStringList m_names;
     std::vector<int> m_sizes;
-    QByteArray m_table;  // quoted
-    std::vector<int> m_index;  // index column positions
+    QByteArray m_table;       // quoted
+    std::vector<int> m_index; // index column positions
     QByteArray m_orderAsc, m_orderDesc;
+    std::map<int, sqlite3_stmt *> m_byKind; // statements of the current index by kind of move
+    sqlite3_stmt *KindStatement(int kind, const std::function<QByteArray()> &text);
+    sqlite3_stmt *KeysetStatement(bool after);
 
     std::map<QByteArray, sqlite3_stmt *> m_cache;
-    sqlite3_stmt *m_cur = nullptr;  // statement positioned on the current row
+    sqlite3_stmt *m_cur = nullptr; // statement positioned on the current row
     Dir m_dir = Dir::None;
-    std::vector<sqlite3_value *> m_snapshot;  // the current row when no statement holds it
+    std::vector<sqlite3_value *> m_snapshot; // the current row when no statement holds it
     bool m_deleted = false;
     State m_state = State::Bof;
 

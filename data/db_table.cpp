@@ -5,22 +5,20 @@
 #include "platform/message_box.h"
 #include "util/load_text.h"
 
-#include <QSqlRecord>
 #include <QSqlField>
+#include <QSqlRecord>
 
 #include <cstring>
 #include <map>
 
 namespace {
 
-std::map<int, TableFactory> &Factories()
-{
+std::map<int, TableFactory> &Factories() {
     static std::map<int, TableFactory> f;
     return f;
 }
 
-QString Fill(const QString &pattern, const QString &a)
-{
+QString Fill(const QString &pattern, const QString &a) {
     QString t = pattern;
     const int at = t.indexOf(QLatin1String("%s"));
     if (at >= 0)
@@ -30,20 +28,17 @@ QString Fill(const QString &pattern, const QString &a)
 
 } // namespace
 
-void RegisterTableClass(int typeId, TableFactory factory)
-{
+void RegisterTableClass(int typeId, TableFactory factory) {
     Factories()[typeId] = factory;
 }
 
 TDbTable::TDbTable() = default;
 
-TDbTable::~TDbTable()
-{
+TDbTable::~TDbTable() {
     FreeState();
 }
 
-void TDbTable::FreeState()
-{
+void TDbTable::FreeState() {
     ReleaseResult();
     recordset.reset();
     tableDef.reset();
@@ -53,26 +48,22 @@ void TDbTable::FreeState()
     longBlockHeld = false;
 }
 
-int TDbTable::Close()
-{
+int TDbTable::Close() {
     FreeState();
     return 0;
 }
 
-TFieldBinder *TDbTable::Binder(int i) const
-{
+TFieldBinder *TDbTable::Binder(int i) const {
     return i >= 0 && i < int(binders.size()) ? binders[size_t(i)] : nullptr;
 }
 
-void TDbTable::ReportDao(const CDaoException &e, const QString &caption) const
-{
+void TDbTable::ReportDao(const CDaoException &e, const QString &caption) const {
     ShowMessageBox(e.description(), MB_OK | MB_ICONSTOP, caption);
 }
 
 // ---- opening
 
-QSqlError TDbTable::ExecuteCommand(const SqlText &text, bool fromEnd)
-{
+QSqlError TDbTable::ExecuteCommand(const SqlText &text, bool fromEnd) {
     lastSql = text.Literal();
     qCDebug(lcData).noquote() << tableName << text.text;
     ++selectCount;
@@ -81,30 +72,26 @@ QSqlError TDbTable::ExecuteCommand(const SqlText &text, bool fromEnd)
     return window.Run(CatalogueSession.Database(), text, batched, fromEnd);
 }
 
-void TDbTable::ReleaseResult()
-{
+void TDbTable::ReleaseResult() {
     window.Release();
 }
 
-bool TDbTable::SqlFetch(int how)
-{
+bool TDbTable::SqlFetch(int how) {
     if (!window.Fetch(how))
-        return false;  // the previous row stays current
+        return false; // the previous row stays current
     row = window.Row();
     fetchedRow = row;
     rowValid = true;
     return true;
 }
 
-const QVariant *TDbTable::SqlValue(int i) const
-{
+const QVariant *TDbTable::SqlValue(int i) const {
     if (!rowValid || i < 0 || i >= row.size())
         return nullptr;
     return &row[i];
 }
 
-void TDbTable::SqlPut(int i, const QVariant &v)
-{
+void TDbTable::SqlPut(int i, const QVariant &v) {
     if (i < 0 || i >= int(sqlColumns.size()))
         return;
     if (row.size() != sqlColumns.size())
@@ -113,18 +100,15 @@ void TDbTable::SqlPut(int i, const QVariant &v)
     rowValid = true;
 }
 
-QString TDbTable::SqlColumnName(int i) const
-{
+QString TDbTable::SqlColumnName(int i) const {
     return i >= 0 && i < sqlColumns.size() ? sqlColumns[i] : QString();
 }
 
-int TDbTable::SqlColumnSize(int i) const
-{
+int TDbTable::SqlColumnSize(int i) const {
     return i >= 0 && i < int(sqlSizes.size()) ? sqlSizes[size_t(i)] : 0;
 }
 
-int TDbTable::OpenSqlResult(const SqlText &select, const char *label)
-{
+int TDbTable::OpenSqlResult(const SqlText &select, const char *label) {
     backwardReadable = forwardReadable = 0;
     const QSqlError err = ExecuteCommand(select);
     if (err.isValid()) {
@@ -148,8 +132,7 @@ int TDbTable::OpenSqlResult(const SqlText &select, const char *label)
     return 1;
 }
 
-int TDbTable::Open(int databaseNumber, int lockMode, int index)
-{
+int TDbTable::Open(int databaseNumber, int lockMode, int index) {
     if (openFlag)
         Close();
     if (databaseNumber != 0 && databaseNumber != 6 && databaseNumber != 9)
@@ -181,7 +164,8 @@ int TDbTable::Open(int databaseNumber, int lockMode, int index)
     BindColumns();
     ClearRecord();
     indexNumber = index;
-    const QString indexName = index >= 0 && index < tableDef->IndexCount() ? tableDef->IndexName(index) : QString();
+    const QString indexName =
+        index >= 0 && index < tableDef->IndexCount() ? tableDef->IndexName(index) : QString();
     recordset = std::make_unique<CDaoRecordset>(database);
     try {
         recordset->OpenTable(tableDef.get(), lockMode == 1);
@@ -205,8 +189,7 @@ int TDbTable::Open(int databaseNumber, int lockMode, int index)
     return 1;
 }
 
-int TDbTable::OpenSQL(const SqlText &select)
-{
+int TDbTable::OpenSQL(const SqlText &select) {
     if (openFlag)
         Close();
     searchKey.clear();
@@ -244,8 +227,7 @@ int TDbTable::OpenSQL(const SqlText &select)
 
 // ---- reading
 
-int TDbTable::ReadAllColumns()
-{
+int TDbTable::ReadAllColumns() {
     for (TFieldBinder *b : binders)
         if (const int r = b->Get())
             return r;
@@ -253,28 +235,24 @@ int TDbTable::ReadAllColumns()
     return 0;
 }
 
-int TDbTable::PutAllColumns()
-{
+int TDbTable::PutAllColumns() {
     for (TFieldBinder *b : binders)
         if (const int r = b->Put())
             return r;
     return 0;
 }
 
-int TDbTable::ReadRecord()
-{
+int TDbTable::ReadRecord() {
     endFlag = 0;
     return ReadAllColumns() == 0 ? 1 : 0;
 }
 
-void TDbTable::ClearRecord()
-{
+void TDbTable::ClearRecord() {
     for (TFieldBinder *b : binders)
         b->Clear();
 }
 
-int TDbTable::GetColumnText(int ordinal, QString &out)
-{
+int TDbTable::GetColumnText(int ordinal, QString &out) {
     out.clear();
     if (sqlFlag) {
         const QVariant *v = SqlValue(ordinal - 1);
@@ -294,8 +272,7 @@ int TDbTable::GetColumnText(int ordinal, QString &out)
     }
 }
 
-void TDbTable::BuildKeyCondition(SqlText &out, const QString &key)
-{
+void TDbTable::BuildKeyCondition(SqlText &out, const QString &key) {
     out.clear();
     const QStringList parts = key.split(QLatin1Char('\t'));
     for (int i = 0; i < parts.size() && i < int(binders.size()); ++i) {
@@ -305,8 +282,7 @@ void TDbTable::BuildKeyCondition(SqlText &out, const QString &key)
     }
 }
 
-QString TDbTable::FirstKeysText() const
-{
+QString TDbTable::FirstKeysText() const {
     QStringList parts;
     for (int i = 0; i < keyColumnCount && i < int(binders.size()); ++i) {
         binders[size_t(i)]->Get();
@@ -316,15 +292,13 @@ QString TDbTable::FirstKeysText() const
     return parts.join(QLatin1Char('\t'));
 }
 
-int TDbTable::KeyPartCount(const QString &key) const
-{
+int TDbTable::KeyPartCount(const QString &key) const {
     return key.isEmpty() ? 0 : int(key.count(QLatin1Char('\t'))) + 1;
 }
 
 // ---- search keys
 
-int TDbTable::SetSearchKey(const QString &text)
-{
+int TDbTable::SetSearchKey(const QString &text) {
     StoreSearchKey(text);
     secondarySearch.clear();
     backwardReadable = forwardReadable = 0;
@@ -333,21 +307,18 @@ int TDbTable::SetSearchKey(const QString &text)
     return 1;
 }
 
-int TDbTable::SetSearchKey2(const QString &a, const QString &b)
-{
+int TDbTable::SetSearchKey2(const QString &a, const QString &b) {
     SetSearchKey(a + QLatin1Char('\t') + b);
     return 1;
 }
 
-int TDbTable::SetSearchKey3(const QString &a, const QString &b, const QString &c)
-{
+int TDbTable::SetSearchKey3(const QString &a, const QString &b, const QString &c) {
     SetSearchKey(a + QLatin1Char('\t') + b);
     secondarySearch = c.left(7);
     return 1;
 }
 
-int TDbTable::SetSearchKeyTabbed(const QString &record)
-{
+int TDbTable::SetSearchKeyTabbed(const QString &record) {
     const QString rec = record.left(59);
     const int tab = int(rec.indexOf(QLatin1Char('\t'), 5));
     if (tab >= 0) {
@@ -359,8 +330,7 @@ int TDbTable::SetSearchKeyTabbed(const QString &record)
     return 1;
 }
 
-int TDbTable::ResetSearch()
-{
+int TDbTable::ResetSearch() {
     searchKey.clear();
     secondarySearch.clear();
     return 1;
@@ -368,8 +338,7 @@ int TDbTable::ResetSearch()
 
 // ---- clone
 
-TRecTable *TDbTable::Clone(int index)
-{
+TRecTable *TDbTable::Clone(int index) {
     const auto it = Factories().find(typeId);
     if (it == Factories().end())
         return nullptr;
@@ -383,8 +352,7 @@ TRecTable *TDbTable::Clone(int index)
     return t;
 }
 
-void SplitFields2(const QString &text, QString &first, QString &second)
-{
+void SplitFields2(const QString &text, QString &first, QString &second) {
     const QString t = text.left(99);
     const int a = int(t.indexOf(QLatin1Char('\t')));
     if (a < 0) {
@@ -397,8 +365,7 @@ void SplitFields2(const QString &text, QString &first, QString &second)
     second = b < 0 ? t.mid(a + 1) : t.mid(a + 1, b - a - 1);
 }
 
-void SplitFields3(const QString &text, QString &first, QString &second, QString &third, QChar separator)
-{
+void SplitFields3(const QString &text, QString &first, QString &second, QString &third, QChar separator) {
     const QStringList parts = text.left(99).split(separator);
     first = parts.value(0);
     second = parts.value(1);

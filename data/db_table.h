@@ -1,6 +1,13 @@
 // Base of every table class that reads a database table, on either back end: the Access role
 // (a table-type recordset over SQLite) or the SQL role (keyset SELECTs on PostgreSQL, re-run for
 // every move that leaves the present result).
+//
+// A table class sets tableName, typeId, keyColumnCount, columnList (ending in " FROM ") and
+// sqlFlag (CatalogueSession.IsSql) in its constructor; binds its columns by ordinal in BindColumns;
+// on the SQL role writes its SELECTs as SqlText with every value bound, each ending in an ORDER BY
+// whose last columns are the key (FirstRowSelect for the open text, BuildKeysetConditionP for the
+// navigation texts); fills seekValues in SetSeekValues; and registers itself for Clone with
+// RegisterTableClass.
 #pragma once
 
 #include "data/dao_engine.h"
@@ -16,8 +23,7 @@
 #include <memory>
 #include <vector>
 
-class TDbTable : public TRecTable
-{
+class TDbTable : public TRecTable {
 public:
     TDbTable();
     ~TDbTable() override;
@@ -115,7 +121,7 @@ public:
 
 protected:
     int KeyPartCount(const QString &key) const;
-    QString FirstKeysText() const;  // the first keyColumnCount binder texts, tab-joined
+    QString FirstKeysText() const; // the first keyColumnCount binder texts, tab-joined
 
     // Table-class state.
     QString tableName;
@@ -125,7 +131,7 @@ protected:
     int schemaVariant = 0;
     bool hasLongRange = false;
     int longFirst = 0, longLast = 0;
-    QString columnList;  // ends with " FROM "
+    QString columnList; // ends with " FROM "
     int keyColumnCount = 0;
     int wholeRangeKeyParts = 0;
     int dictColumn = 0;
@@ -143,7 +149,7 @@ protected:
     QString rescanBoundary;
     int backwardReadable = 0, forwardReadable = 0;
     QVariant daoBookmark;
-    QStringList seekValues;  // at most 13
+    QStringList seekValues; // at most 13
     QString lastSql;
 
     int indexNumber = 0;
@@ -151,7 +157,7 @@ protected:
 
 private:
     int OpenSqlResult(const SqlText &select, const char *label);
-    bool SqlFetch(int how);  // 0 first, 1 next, -1 last, -2 previous
+    bool SqlFetch(int how); // 0 first, 1 next, -1 last, -2 previous
     void ReleaseResult();
     void ReportDao(const CDaoException &e, const QString &caption) const;
     SqlText RowIdentity();
@@ -177,7 +183,7 @@ private:
 
     QByteArray longValue;
     bool longNull = true;
-    QByteArray longBlock;  // the block of ReadLongToBuffer / WriteLongFromBuffer
+    QByteArray longBlock; // the block of ReadLongToBuffer / WriteLongFromBuffer
     bool longBlockHeld = false;
 };
 

@@ -8,8 +8,18 @@
 
 #include <cstring>
 
-int TDbTable::ReadLongColumn(int ordinal, int forReading)
-{
+namespace {
+
+// Bytes added between the old end and a write further on read as zeros.
+void GrowZeroed(QByteArray &bytes, qint64 size) {
+    const qsizetype old = bytes.size();
+    bytes.resize(size);
+    std::memset(bytes.data() + old, 0, size_t(size - old));
+}
+
+} // namespace
+
+int TDbTable::ReadLongColumn(int ordinal, int forReading) {
     longValue.clear();
     longNull = true;
     if (sqlFlag) {
@@ -45,19 +55,16 @@ int TDbTable::ReadLongColumn(int ordinal, int forReading)
     }
 }
 
-qint64 TDbTable::GetLongSize(int) const
-{
+qint64 TDbTable::GetLongSize(int) const {
     return longValue.size();
 }
 
-int TDbTable::CopyLongData(int ordinal, qint64 offset, qint64 count, char *destination) const
-{
+int TDbTable::CopyLongData(int ordinal, qint64 offset, qint64 count, char *destination) const {
     qint64 copied = 0;
     return ReadLongChunk(ordinal, offset, count, destination, &copied);
 }
 
-int TDbTable::ReadLongChunk(int, qint64 offset, qint64 count, char *destination, qint64 *copied) const
-{
+int TDbTable::ReadLongChunk(int, qint64 offset, qint64 count, char *destination, qint64 *copied) const {
     if (copied)
         *copied = 0;
     if (!destination)
@@ -76,23 +83,26 @@ int TDbTable::ReadLongChunk(int, qint64 offset, qint64 count, char *destination,
     return 1;
 }
 
-int TDbTable::WriteLongChunk(int, qint64 offset, qint64 count, const char *source)
-{
+int TDbTable::WriteLongChunk(int, qint64 offset, qint64 count, const char *source) {
     if (offset < 0 || count <= 0 || !source || offset > (qint64(1) << 31) || count > (qint64(1) << 31))
         return 1;
     if (offset + count > longValue.size())
-        longValue.resize(offset + count);
+        GrowZeroed(longValue, offset + count);
     std::memcpy(longValue.data() + offset, source, size_t(count));
     longNull = false;
     return 1;
 }
 
-int TDbTable::TruncateBlob(int ordinal, qint64 size)
-{
+int TDbTable::TruncateBlob(int ordinal, qint64 size) {
     if (size < 0)
         return 0;
-    longValue.resize(size);
+    if (size > longValue.size())
+        GrowZeroed(longValue, size);
+    else
+        longValue.resize(size);
     if (sqlFlag) {
+        if (readOnlyFlag)
+            return 0;
         // The long SELECT names the column and the row: "SELECT col FROM table WHERE cond".
         SqlText sel;
         BuildLongSelect(sel, ordinal);
@@ -131,8 +141,7 @@ int TDbTable::TruncateBlob(int ordinal, qint64 size)
     }
 }
 
-int TDbTable::ReadLongToBuffer(int ordinal, QByteArray *buffer)
-{
+int TDbTable::ReadLongToBuffer(int ordinal, QByteArray *buffer) {
     ReadLongColumn(ordinal, 1);
     if (buffer) {
         *buffer = longValue;
@@ -143,8 +152,7 @@ int TDbTable::ReadLongToBuffer(int ordinal, QByteArray *buffer)
     return 1;
 }
 
-int TDbTable::WriteLongFromBuffer(int ordinal, const QByteArray *buffer)
-{
+int TDbTable::WriteLongFromBuffer(int ordinal, const QByteArray *buffer) {
     const bool fromBlock = !buffer;
     if (fromBlock && !longBlockHeld)
         return 0;

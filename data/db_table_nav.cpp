@@ -9,8 +9,7 @@
 
 namespace {
 
-int CompareBytes(const QString &a, const QString &b)
-{
+int CompareBytes(const QString &a, const QString &b) {
     const QByteArray x = a.toUtf8(), y = b.toUtf8();
     const int c = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
     if (c)
@@ -19,8 +18,7 @@ int CompareBytes(const QString &a, const QString &b)
 }
 
 // The moves report engine failures as "no row": nothing above them handles an exception.
-int MoveFailed(TRecTable &t, const CDaoException &e, const QString &table)
-{
+int MoveFailed(TRecTable &t, const CDaoException &e, const QString &table) {
     qCWarning(lcData).noquote() << "move failed on" << table << e.code() << e.description();
     t.endFlag = 1;
     return 0;
@@ -28,8 +26,7 @@ int MoveFailed(TRecTable &t, const CDaoException &e, const QString &table)
 
 } // namespace
 
-int TDbTable::recfirst()
-{
+int TDbTable::recfirst() {
     if (sqlFlag) {
         if (!backwardReadable) {
             SqlText text;
@@ -76,8 +73,7 @@ int TDbTable::recfirst()
     }
 }
 
-int TDbTable::reclast()
-{
+int TDbTable::reclast() {
     if (sqlFlag) {
         if (!forwardReadable) {
             SqlText text;
@@ -125,8 +121,7 @@ int TDbTable::reclast()
     }
 }
 
-int TDbTable::recnext()
-{
+int TDbTable::recnext() {
     if (sqlFlag) {
         if (!forwardReadable) {
             const bool inResult = backwardReadable && CompareBytes(currentOrderText, rescanBoundary) < 0;
@@ -184,8 +179,7 @@ int TDbTable::recnext()
     }
 }
 
-int TDbTable::recprev()
-{
+int TDbTable::recprev() {
     if (sqlFlag) {
         if (!backwardReadable) {
             const bool inResult = forwardReadable && CompareBytes(currentOrderText, rescanBoundary) > 0;
@@ -243,8 +237,7 @@ int TDbTable::recprev()
     }
 }
 
-int TDbTable::prerecnext()
-{
+int TDbTable::prerecnext() {
     if (!sqlFlag) {
         if (!recordset || recordset->IsEOF() || (!searchKey.isEmpty() && !InSearchRange())) {
             endFlag = 1;
@@ -273,8 +266,7 @@ int TDbTable::prerecnext()
     return 1;
 }
 
-int TDbTable::prerecprev()
-{
+int TDbTable::prerecprev() {
     if (!sqlFlag) {
         if (!recordset || recordset->IsBOF() || (!searchKey.isEmpty() && !InSearchRange())) {
             endFlag = 1;
@@ -303,8 +295,7 @@ int TDbTable::prerecprev()
     return 1;
 }
 
-int TDbTable::dbseek(const QString &key, int mode, int keyParts, int)
-{
+int TDbTable::dbseek(const QString &key, int mode, int keyParts, int) {
     if (keyParts == 0)
         keyParts = 99;
     if (sqlFlag) {
@@ -348,8 +339,7 @@ int TDbTable::dbseek(const QString &key, int mode, int keyParts, int)
     }
 }
 
-int TDbTable::GetBookmark(QString *key, QVariant *bookmark, qint32 *)
-{
+int TDbTable::GetBookmark(QString *key, QVariant *bookmark, qint32 *) {
     if (sqlFlag) {
         const QString text = FirstKeysText();
         CopyCurrentKey();
@@ -366,8 +356,7 @@ int TDbTable::GetBookmark(QString *key, QVariant *bookmark, qint32 *)
     }
 }
 
-int TDbTable::gotorec(const QString *key, const QVariant *bookmark, const qint32 *)
-{
+int TDbTable::gotorec(const QString *key, const QVariant *bookmark, const qint32 *) {
     if (sqlFlag) {
         const QString k = key ? *key : savedPositionText;
         SqlText text;
@@ -395,8 +384,7 @@ int TDbTable::gotorec(const QString *key, const QVariant *bookmark, const qint32
     }
 }
 
-int TDbTable::seekequivalent(TDbTable &other)
-{
+int TDbTable::seekequivalent(TDbTable &other) {
     if (sqlFlag) {
         const QString key = other.FirstKeysText();
         SqlText text;
@@ -424,11 +412,21 @@ int TDbTable::seekequivalent(TDbTable &other)
     }
     QStringList values;
     switch (indexNumber) {
-    case 0: values = {k[0], k[1]}; break;
-    case 1: values = {k[2], k[3]}; break;
-    case 2: values = {k[4]}; break;
-    case 3: values = {k[1]}; break;
-    default: recfirst(); return 0;
+    case 0:
+        values = {k[0], k[1]};
+        break;
+    case 1:
+        values = {k[2], k[3]};
+        break;
+    case 2:
+        values = {k[4]};
+        break;
+    case 3:
+        values = {k[1]};
+        break;
+    default:
+        recfirst();
+        return 0;
     }
     try {
         if (!recordset->Seek(SeekOp::Equal, values)) {
@@ -436,7 +434,8 @@ int TDbTable::seekequivalent(TDbTable &other)
             return 0;
         }
         while (!recordset->IsEOF()) {
-            if (QString::fromUtf8(recordset->Bytes(0)) == k[0] && QString::fromUtf8(recordset->Bytes(1)) == k[1])
+            if (QString::fromUtf8(recordset->Bytes(0)) == k[0] &&
+                QString::fromUtf8(recordset->Bytes(1)) == k[1])
                 return 1;
             recordset->MoveNext();
         }

@@ -9,8 +9,7 @@
 
 // The current row of the SQL role, named by its key columns as fetched (and, for the rest, by
 // every other column), so that exactly one row is written.
-SqlText TDbTable::RowIdentity()
-{
+SqlText TDbTable::RowIdentity() {
     const QString table = CatalogueSession.SchemaPrefix + tableName;
     SqlText where;
     where << "ctid = (SELECT ctid FROM " << table << " WHERE ";
@@ -29,8 +28,7 @@ SqlText TDbTable::RowIdentity()
     return where;
 }
 
-int TDbTable::SqlInsert(const char *label)
-{
+int TDbTable::SqlInsert(const char *label) {
     const QString table = CatalogueSession.SchemaPrefix + tableName;
     SqlText ins;
     QStringList cols;
@@ -62,9 +60,10 @@ int TDbTable::SqlInsert(const char *label)
     return 1;
 }
 
-int TDbTable::put_recappend()
-{
+int TDbTable::put_recappend() {
     if (sqlFlag) {
+        if (readOnlyFlag)
+            return 0; // opened read-only, as on the Access role
         PutAllColumns();
         return SqlInsert("put_recappend error");
     }
@@ -86,10 +85,9 @@ int TDbTable::put_recappend()
     }
 }
 
-int TDbTable::put_recupdate()
-{
+int TDbTable::put_recupdate() {
     if (sqlFlag) {
-        if (!rowValid)
+        if (!rowValid || readOnlyFlag)
             return 0;
         PutAllColumns();
         const QString table = CatalogueSession.SchemaPrefix + tableName;
@@ -137,8 +135,7 @@ int TDbTable::put_recupdate()
     }
 }
 
-void TDbTable::CopySearchBuffer()
-{
+void TDbTable::CopySearchBuffer() {
     const QString key = lastKeyText;
     ClearRecord();
     const QStringList parts = key.split(QLatin1Char('\t'));
@@ -162,9 +159,10 @@ void TDbTable::CopySearchBuffer()
     }
 }
 
-int TDbTable::recappend()
-{
+int TDbTable::recappend() {
     if (sqlFlag) {
+        if (readOnlyFlag)
+            return 0;
         PutAllColumns();
         return SqlInsert("recappend error");
     }
@@ -183,10 +181,9 @@ int TDbTable::recappend()
     }
 }
 
-int TDbTable::recdelete()
-{
+int TDbTable::recdelete() {
     if (sqlFlag) {
-        if (!rowValid)
+        if (!rowValid || readOnlyFlag)
             return 0;
         const QString table = CatalogueSession.SchemaPrefix + tableName;
         const SqlText id = RowIdentity();
@@ -256,8 +253,7 @@ int TDbTable::recdelete()
     }
 }
 
-int TDbTable::Lock()
-{
+int TDbTable::Lock() {
     ReadRecord();
     if (sqlFlag)
         return 1;
@@ -272,8 +268,7 @@ int TDbTable::Lock()
     }
 }
 
-void TDbTable::Unlock()
-{
+void TDbTable::Unlock() {
     if (sqlFlag || !recordset)
         return;
     try {
@@ -284,11 +279,11 @@ void TDbTable::Unlock()
     }
 }
 
-qint64 TDbTable::GetRecordCount()
-{
+qint64 TDbTable::GetRecordCount() {
     if (sqlFlag) {
         QSqlQuery q(CatalogueSession.Database());
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + CatalogueSession.SchemaPrefix + tableName) || !q.next())
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + CatalogueSession.SchemaPrefix + tableName) ||
+            !q.next())
             return 0;
         return q.value(0).toLongLong();
     }
@@ -307,14 +302,14 @@ qint64 TDbTable::GetRecordCount()
     }
 }
 
-int TDbTable::Locate(const QString &value, int continueFlag, int ordinal)
-{
+int TDbTable::Locate(const QString &value, int continueFlag, int ordinal) {
     if (sqlFlag) {
         TFieldBinder *b = Binder(ordinal - 1);
         if (!b)
             return 0;
         SqlText text;
-        text << "SELECT " << columnList << CatalogueSession.SchemaPrefix << tableName << " WHERE " << b->Name() << " = ";
+        text << "SELECT " << columnList << CatalogueSession.SchemaPrefix << tableName << " WHERE "
+             << b->Name() << " = ";
         text.bind(value);
         const QSqlError err = ExecuteCommand(text);
         backwardReadable = forwardReadable = 0;

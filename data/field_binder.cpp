@@ -8,8 +8,7 @@
 
 UserColumnRolesState UserColumnRoles;
 
-QByteArrayView CutUtf8(QByteArrayView text, int maxChars)
-{
+QByteArrayView CutUtf8(QByteArrayView text, int maxChars) {
     if (maxChars <= 0)
         return {};
     if (text.size() <= maxChars)
@@ -27,8 +26,7 @@ QByteArrayView CutUtf8(QByteArrayView text, int maxChars)
     return text.first(i);
 }
 
-static QString Fill2(QString text, const QString &a, const QString &b)
-{
+static QString Fill2(QString text, const QString &a, const QString &b) {
     int at = text.indexOf(QLatin1String("%s"));
     if (at >= 0) {
         text.replace(at, 2, a);
@@ -39,26 +37,26 @@ static QString Fill2(QString text, const QString &a, const QString &b)
     return text;
 }
 
-void TFieldBinder::ShowError(int captionId, const QString &description) const
-{
-    ShowMessageBox(description, MB_OK | MB_ICONSTOP, Fill2(LoadText(captionId), table ? table->TableName() : QString(), name));
+void TFieldBinder::ShowError(int captionId, const QString &description) const {
+    ShowMessageBox(description, MB_OK | MB_ICONSTOP,
+                   Fill2(LoadText(captionId), table ? table->TableName() : QString(), name));
 }
 
-int TFieldBinder::BindCommon(TDbTable *t, int ord, const char *columnName, int *declaredSize)
-{
+int TFieldBinder::BindCommon(TDbTable *t, int ord, const char *columnName, int *declaredSize) {
     table = t;
     *declaredSize = 0;
     if (!t)
         return 1;
-    t->AddBinderFor(this);  // a failed binder stays listed and fails its reads
+    t->AddBinderFor(this); // a failed binder stays listed and fails its reads
     if (!t->IsSqlTable()) {
         const CDaoTableDef *def = t->TableDef();
         if (def && columnName) {
             const int at = def->FindColumn(QString::fromUtf8(columnName));
             if (at < 0) {
-                ShowMessageBox(QStringLiteral("Field %1 not found in %2 \n\nClose Pelmora and contact Quelmar")
-                                   .arg(QString::fromUtf8(columnName), t->TableName()),
-                               MB_OK | MB_ICONSTOP);
+                ShowMessageBox(
+                    QStringLiteral("Field %1 not found in %2 \n\nClose Pelmora and contact Quelmar")
+                        .arg(QString::fromUtf8(columnName), t->TableName()),
+                    MB_OK | MB_ICONSTOP);
                 return 1;
             }
             ord = at + 1;
@@ -82,8 +80,7 @@ int TFieldBinder::BindCommon(TDbTable *t, int ord, const char *columnName, int *
     return 0;
 }
 
-int TTextBinder::Bind(TDbTable *t, int ord, const char *columnName)
-{
+int TTextBinder::Bind(TDbTable *t, int ord, const char *columnName) {
     int declared = 0;
     if (BindCommon(t, ord, columnName, &declared))
         return 1;
@@ -96,21 +93,18 @@ int TTextBinder::Bind(TDbTable *t, int ord, const char *columnName)
     return 0;
 }
 
-void TTextBinder::SetUtf8(QByteArrayView text)
-{
+void TTextBinder::SetUtf8(QByteArrayView text) {
     const QByteArrayView cut = CutUtf8(text, size > 0 ? size - 1 : 254);
     value.resize(cut.size());
     if (!cut.isEmpty())
         std::memcpy(value.data(), cut.data(), size_t(cut.size()));
 }
 
-void TTextBinder::SetText(const QString &text)
-{
+void TTextBinder::SetText(const QString &text) {
     SetUtf8(text.toUtf8());
 }
 
-int TTextBinder::Get()
-{
+int TTextBinder::Get() {
     if (!table || ordinal == 0) {
         ShowError(49115, QStringLiteral("Item not found in this collection."));
         return 1;
@@ -147,8 +141,7 @@ int TTextBinder::Get()
     return 0;
 }
 
-int TTextBinder::Put()
-{
+int TTextBinder::Put() {
     if (!table || ordinal == 0)
         return 1;
     const QString text = Text();
@@ -168,16 +161,14 @@ int TTextBinder::Put()
     return 0;
 }
 
-int TNumBinder::Bind(TDbTable *t, int ord, const char *columnName)
-{
+int TNumBinder::Bind(TDbTable *t, int ord, const char *columnName) {
     int declared = 0;
     if (BindCommon(t, ord, columnName, &declared))
         return 1;
     return 0;
 }
 
-int TNumBinder::Get()
-{
+int TNumBinder::Get() {
     if (!table || ordinal == 0)
         return 1;
     if (table->IsSqlTable()) {
@@ -203,7 +194,7 @@ int TNumBinder::Get()
                 value = v.toDouble();
                 break;
             default:
-                break;  // other kinds leave the value as it was
+                break; // other kinds leave the value as it was
             }
         }
         return 0;
@@ -213,8 +204,7 @@ int TNumBinder::Get()
     }
 }
 
-int TNumBinder::Put()
-{
+int TNumBinder::Put() {
     if (!table || ordinal == 0)
         return 1;
     if (table->IsSqlTable()) {
@@ -233,15 +223,15 @@ int TNumBinder::Put()
     }
 }
 
-int BindUserColumn(TDbTable *table, TTextBinder &binder, int ordinal)
-{
+int BindUserColumn(TDbTable *table, TTextBinder &binder, int ordinal) {
     if (binder.Bind(table, ordinal) != 0)
         return 0;
     const QString n = binder.Name().toLower();
     UserColumnRole *role = nullptr;
     if (n == QLatin1String("price") || n == QLatin1String("prix"))
         role = &UserColumnRoles.price;
-    else if (n == QLatin1String("modified") || n == QLatin1String("modifie") || n == QString::fromUtf8("modifié"))
+    else if (n == QLatin1String("modified") || n == QLatin1String("modifie") ||
+             n == QString::fromUtf8("modifié"))
         role = &UserColumnRoles.modified;
     else if (n == QLatin1String("cost") || n == QLatin1String("cout") || n == QString::fromUtf8("coût"))
         role = &UserColumnRoles.cost;

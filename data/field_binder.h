@@ -6,8 +6,7 @@
 
 class TDbTable;
 
-class TFieldBinder
-{
+class TFieldBinder {
 public:
     static constexpr int NameMax = 25;
 
@@ -16,7 +15,7 @@ public:
     TFieldBinder &operator=(const TFieldBinder &) = delete;
     virtual ~TFieldBinder() = default;
 
-    virtual int GetType() const = 0;  // 1 text, 3 number
+    virtual int GetType() const = 0; // 1 text, 3 number
     // 0 on success, 1 on error.
     virtual int Get() = 0;
     virtual int Put() = 0;
@@ -35,8 +34,7 @@ protected:
     QString name;
 };
 
-class TTextBinder : public TFieldBinder
-{
+class TTextBinder : public TFieldBinder {
 public:
     int GetType() const override { return 1; }
     int Get() override;
@@ -53,12 +51,11 @@ public:
     int Size() const { return size; }
 
 private:
-    QByteArray value;  // UTF-8, at most size - 1 characters
+    QByteArray value; // UTF-8, at most size - 1 characters
     quint16 size = 0;
 };
 
-class TNumBinder : public TFieldBinder
-{
+class TNumBinder : public TFieldBinder {
 public:
     int GetType() const override { return 3; }
     int Get() override;

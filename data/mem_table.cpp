@@ -8,8 +8,7 @@
 namespace {
 
 // A row key: at most len bytes of text (ends at a NUL), NUL-padded up to len.
-void BuildKey(char *dest, int len, const char *text)
-{
+void BuildKey(char *dest, int len, const char *text) {
     std::memset(dest, 0, size_t(len) + 1);
     if (!text)
         return;
@@ -17,34 +16,29 @@ void BuildKey(char *dest, int len, const char *text)
         dest[i] = text[i];
 }
 
-int CompareKeys(const char *a, const char *b, int len)
-{
-    return std::memcmp(a, b, size_t(len));  // memcmp compares as unsigned bytes
+int CompareKeys(const char *a, const char *b, int len) {
+    return std::memcmp(a, b, size_t(len)); // memcmp compares as unsigned bytes
 }
 
 } // namespace
 
-TMemTable::TMemTable(int keyLen, const char *keyText, int dataLength, const char *dataBytes)
-{
+TMemTable::TMemTable(int keyLen, const char *keyText, int dataLength, const char *dataBytes) {
     keyLength = std::clamp(keyLen, 0, KeyMax);
     BuildKey(key, keyLength, keyText);
     if (dataLength > 0 && dataBytes)
         std::memcpy(data, dataBytes, size_t(std::min(dataLength, DataMax)));
 }
 
-void TRowArray::Add(std::unique_ptr<TMemTable> row)
-{
+void TRowArray::Add(std::unique_ptr<TMemTable> row) {
     rows.push_back(std::move(row));
 }
 
-void TRowArray::RemoveAt(int index)
-{
+void TRowArray::RemoveAt(int index) {
     if (index >= 0 && index < Count())
         rows.erase(rows.begin() + index);
 }
 
-void TSortedRowArray::Add(std::unique_ptr<TMemTable> row)
-{
+void TSortedRowArray::Add(std::unique_ptr<TMemTable> row) {
     const int len = row->keyLength;
     auto at = std::find_if(rows.begin(), rows.end(), [&](const std::unique_ptr<TMemTable> &r) {
         return CompareKeys(r->key, row->key, len) > 0;
@@ -54,16 +48,14 @@ void TSortedRowArray::Add(std::unique_ptr<TMemTable> row)
 
 TMemTableSet::TMemTableSet() = default;
 
-void TMemTableSet::SetLayout(int keyLen, int dataLen, char *keyBuf, char *dataBuf)
-{
+void TMemTableSet::SetLayout(int keyLen, int dataLen, char *keyBuf, char *dataBuf) {
     keyLength = std::clamp(keyLen, 0, TMemTable::KeyMax);
     dataLength = std::clamp(dataLen, 0, TMemTable::DataMax);
     keyBuffer = keyBuf;
     dataBuffer = dataBuf;
 }
 
-int TMemTableSet::ReadRecord()
-{
+int TMemTableSet::ReadRecord() {
     if (current < 1 || current > rowCount) {
         endFlag = 1;
         return 0;
@@ -79,8 +71,7 @@ int TMemTableSet::ReadRecord()
     return 1;
 }
 
-int TMemTableSet::recfirst()
-{
+int TMemTableSet::recfirst() {
     if (rowCount == 0) {
         endFlag = 1;
         return 0;
@@ -90,8 +81,7 @@ int TMemTableSet::recfirst()
     return 1;
 }
 
-int TMemTableSet::reclast()
-{
+int TMemTableSet::reclast() {
     if (rowCount == 0) {
         endFlag = 1;
         return 0;
@@ -101,8 +91,7 @@ int TMemTableSet::reclast()
     return 1;
 }
 
-int TMemTableSet::recnext()
-{
+int TMemTableSet::recnext() {
     if (current >= rowCount) {
         endFlag = 1;
         return 0;
@@ -112,8 +101,7 @@ int TMemTableSet::recnext()
     return 1;
 }
 
-int TMemTableSet::recprev()
-{
+int TMemTableSet::recprev() {
     if (current < 2) {
         endFlag = 1;
         return 0;
@@ -123,8 +111,7 @@ int TMemTableSet::recprev()
     return 1;
 }
 
-int TMemTableSet::recdelete()
-{
+int TMemTableSet::recdelete() {
     if (current < 1 || current > rowCount)
         return 1;
     rows.RemoveAt(current - 1);
@@ -134,25 +121,21 @@ int TMemTableSet::recdelete()
     return 1;
 }
 
-int TMemTableSet::GetBookmark(QString *, QVariant *, qint32 *holder)
-{
+int TMemTableSet::GetBookmark(QString *, QVariant *, qint32 *holder) {
     (holder ? *holder : savedRow) = current;
     return 1;
 }
 
-int TMemTableSet::gotorec(const QString *, const QVariant *, const qint32 *holder)
-{
+int TMemTableSet::gotorec(const QString *, const QVariant *, const qint32 *holder) {
     current = holder ? *holder : savedRow;
     return 1;
 }
 
-int TMemTableSet::dbseek(const QString &key, int, int, int)
-{
+int TMemTableSet::dbseek(const QString &key, int, int, int) {
     return SeekBytes(ToAnsi(key));
 }
 
-int TMemTableSet::SeekBytes(const QByteArray &key)
-{
+int TMemTableSet::SeekBytes(const QByteArray &key) {
     if (key.size() > keyLength)
         return 0;
     BuildKey(lastSeek, keyLength, key.constData());
@@ -165,8 +148,7 @@ int TMemTableSet::SeekBytes(const QByteArray &key)
     return 0;
 }
 
-void TMemTableSet::CopySearchBuffer()
-{
+void TMemTableSet::CopySearchBuffer() {
     if (dataBuffer)
         std::memset(dataBuffer, 0, size_t(dataLength));
     if (keyBuffer) {
@@ -175,8 +157,7 @@ void TMemTableSet::CopySearchBuffer()
     }
 }
 
-int TMemTableSet::put_recupdate()
-{
+int TMemTableSet::put_recupdate() {
     if (current < 1 || current > rowCount)
         return 0;
     TMemTable *row = rows.At(current - 1);
@@ -189,8 +170,7 @@ int TMemTableSet::put_recupdate()
     return 1;
 }
 
-int TMemTableSet::put_recappend()
-{
+int TMemTableSet::put_recappend() {
     endFlag = 0;
     rows.Add(std::make_unique<TMemTable>(keyLength, keyBuffer, dataLength, dataBuffer));
     ++rowCount;
@@ -200,7 +180,6 @@ int TMemTableSet::put_recappend()
     return 1;
 }
 
-int TMemTableSet::recappend()
-{
+int TMemTableSet::recappend() {
     return put_recappend();
 }

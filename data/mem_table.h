@@ -7,8 +7,7 @@
 #include <vector>
 
 // One row of a memory table.
-class TMemTable
-{
+class TMemTable {
 public:
     static constexpr int KeyMax = 63;
     static constexpr int DataMax = 4096;
@@ -23,8 +22,7 @@ public:
     char data[DataMax] = {};
 };
 
-class TRowArray
-{
+class TRowArray {
 public:
     TRowArray() = default;
     TRowArray(const TRowArray &) = delete;
@@ -41,14 +39,12 @@ protected:
 };
 
 // Rows in key order (unsigned bytes); equal keys keep their arrival order.
-class TSortedRowArray : public TRowArray
-{
+class TSortedRowArray : public TRowArray {
 public:
     void Add(std::unique_ptr<TMemTable> row) override;
 };
 
-class TMemTableSet : public TRecTable
-{
+class TMemTableSet : public TRecTable {
 public:
     TMemTableSet();
 

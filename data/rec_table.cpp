@@ -1,6 +1,5 @@
 #include "data/rec_table.h"
 
-void TRecTable::StoreSearchKey(const QString &key)
-{
+void TRecTable::StoreSearchKey(const QString &key) {
     searchKey = key.left(SearchKeyMax);
 }

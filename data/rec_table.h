@@ -9,8 +9,7 @@ class TDictTable;
 
 // Moves, seeks, locks and writes return 1 on success and 0 on failure; a move that finds no row
 // also sets the end flag.
-class TRecTable
-{
+class TRecTable {
 public:
     static constexpr int SearchKeyMax = 79;
 

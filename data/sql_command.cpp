@@ -1,7 +1,6 @@
 #include "data/sql_command.h"
 
-QString SqlText::Literal() const
-{
+QString SqlText::Literal() const {
     QString out;
     int next = 0;
     for (QChar c : text) {
@@ -16,8 +15,8 @@ QString SqlText::Literal() const
     return out;
 }
 
-void BuildKeysetConditionP(SqlText &where, const QStringList &names, const QStringList &values, int n, int direction)
-{
+void BuildKeysetConditionP(SqlText &where, const QStringList &names, const QStringList &values, int n,
+                           int direction) {
     n = std::min<int>(n, int(std::min(names.size(), values.size())));
     auto value = [&](int i) { return values[i]; };
     if (direction == 0) {
@@ -36,7 +35,7 @@ void BuildKeysetConditionP(SqlText &where, const QStringList &names, const QStri
     }
     const bool forward = direction == 1;
     if (n > 1)
-        where << "(";  // keeps the OR chain whole when more conditions follow
+        where << "("; // keeps the OR chain whole when more conditions follow
     for (int i = 0; i < n; ++i) {
         if (i > 0) {
             where << " OR (";
@@ -58,9 +57,7 @@ void BuildKeysetConditionP(SqlText &where, const QStringList &names, const QStri
         where << ")";
 }
 
-
-SqlText FirstRowSelect(const SqlText &select, const QString &orderBy, SqlSyntax syntax)
-{
+SqlText FirstRowSelect(const SqlText &select, const QString &orderBy, SqlSyntax syntax) {
     SqlText out;
     out.values = select.values;
     switch (syntax) {

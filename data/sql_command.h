@@ -11,25 +11,21 @@
 // A SELECT or WHERE text with "?" placeholders and their values (util's bound form).
 struct SqlText : SqlWhere {
 
-    void clear()
-    {
+    void clear() {
         text.clear();
         values.clear();
     }
     bool isEmpty() const { return text.isEmpty(); }
-    SqlText &operator<<(const QString &t)
-    {
+    SqlText &operator<<(const QString &t) {
         text += t;
         return *this;
     }
-    SqlText &operator<<(const char *t)
-    {
+    SqlText &operator<<(const char *t) {
         text += QLatin1String(t);
         return *this;
     }
     // Appends a placeholder for the value.
-    SqlText &bind(const QVariant &value)
-    {
+    SqlText &bind(const QVariant &value) {
         text += QLatin1Char('?');
         values.append(value);
         return *this;
@@ -38,11 +34,23 @@ struct SqlText : SqlWhere {
     QString Literal() const;
 };
 
+// The condition helper of util under the name the table classes use with SqlText.
+constexpr CompareOp CmpEqual = CompareEqual;
+constexpr CompareOp CmpGreaterEqual = CompareGreaterEqual;
+constexpr CompareOp CmpLessEqual = CompareLessEqual;
+constexpr CompareOp CmpNotEqual = CompareNotEqual;
+constexpr CompareOp CmpLess = CompareLess;
+inline void AppendConditionP(SqlText &where, const QString &column, const QString &value, CompareOp op,
+                             bool nullAware) {
+    AppendCondition(where, column, value, op, nullAware);
+}
+
 // The keyset condition over the first n key columns: direction 0 the row with these values,
 // 1 the rows from them on (the last key inclusive), any other the rows up to them. An empty value
 // is compared as '' (PostgreSQL and SQLite hold '' in key columns and order it first), so that rows
 // with empty key parts are neither skipped nor repeated.
-void BuildKeysetConditionP(SqlText &where, const QStringList &names, const QStringList &values, int n, int direction);
+void BuildKeysetConditionP(SqlText &where, const QStringList &names, const QStringList &values, int n,
+                           int direction);
 
 // How the SQL texts of the table classes are spelt.
 enum class SqlSyntax { SqlServer, Oracle, Limit };

@@ -9,97 +9,105 @@
 namespace {
 
 constexpr qint64 FirstBatch = 64;
-constexpr qint64 MaxBatch = 65536;
+constexpr qint64 MaxBatch = 16384;
+
+QString Unqualified(const QString &column) {
+    const qsizetype dot = column.lastIndexOf(QLatin1Char('.'));
+    QString c = dot >= 0 ? column.mid(dot + 1) : column;
+    c.remove(QLatin1Char('"'));
+    return c.toUpper();
+}
 
 } // namespace
 
-bool SqlRowWindow::SplitOrder(const QString &text, QString &head, QString &asc, QString &desc)
-{
+bool SqlRowWindow::SplitOrder(const QString &text, QString &head, QStringList &columns) {
     const qsizetype at = text.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
     if (at < 0)
         return false;
-    static const QRegularExpression item(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_.$\"]*)(?:\\s+(ASC|DESC))?\\s*$"),
+    static const QRegularExpression item(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_.$\"]*)(?:\\s+ASC)?\\s*$"),
                                          QRegularExpression::CaseInsensitiveOption);
-    const QStringList items = text.mid(at + 10).split(QLatin1Char(','));
-    QStringList a, d;
-    for (const QString &it : items) {
+    columns.clear();
+    for (const QString &it : text.mid(at + 10).split(QLatin1Char(','))) {
         const auto m = item.match(it);
         if (!m.hasMatch())
             return false;
-        const bool down = m.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-        a << m.captured(1) + (down ? QStringLiteral(" DESC") : QString());
-        d << m.captured(1) + (down ? QString() : QStringLiteral(" DESC"));
+        columns << m.captured(1);
     }
     head = text.left(at);
-    asc = a.join(QLatin1Char(','));
-    desc = d.join(QLatin1Char(','));
     return true;
 }
 
-void SqlRowWindow::Release()
-{
+void SqlRowWindow::Release() {
     m_active = false;
     m_rows.clear();
     m_pos = -1;
 }
 
-QSqlError SqlRowWindow::Run(const QSqlDatabase &db, const SqlText &text, bool batched, bool fromEnd)
-{
+QSqlError SqlRowWindow::Run(const QSqlDatabase &db, const SqlText &text, bool batched, bool fromEnd) {
     Release();
     m_db = db;
     m_base = text;
-    m_batched = batched && SplitOrder(text.text, m_head, m_asc, m_desc);
+    m_batched = batched && SplitOrder(text.text, m_head, m_order);
     m_batch = FirstBatch;
-    const QSqlError err = m_batched ? Load(fromEnd, 0, m_batch) : Load(false, 0, -1);
+    m_nullable = -1;
+    QSqlError err = Load(m_batched ? (fromEnd ? Edge::Back : Edge::Front) : Edge::Whole);
+    if (!err.isValid() && m_batched) {
+        // Continuing needs every order column among the selected ones.
+        m_orderAt.clear();
+        for (const QString &c : m_order) {
+            const qsizetype i = m_names.indexOf(Unqualified(c));
+            if (i < 0) {
+                m_batched = false;
+                break;
+            }
+            m_orderAt.push_back(int(i));
+        }
+        if (!m_batched) {
+            err = Load(Edge::Whole);
+        } else {
+            m_tiesFront = Ties(false);
+            m_tiesBack = Ties(true);
+        }
+    }
     if (!err.isValid())
         m_active = true;
     return err;
 }
 
-qint64 SqlRowWindow::NextBatch()
-{
-    m_batch = std::min(m_batch * 2, MaxBatch);
-    return m_batch;
-}
-
-QSqlError SqlRowWindow::Load(bool desc, qint64 offset, qint64 limit)
-{
-    SqlText sql;
-    if (limit < 0) {
-        sql = m_base;
-    } else {
-        sql.values = m_base.values;
-        sql << m_head << " ORDER BY " << (desc ? m_desc : m_asc) << " LIMIT ";
-        sql.bind(limit);
-        sql << " OFFSET ";
-        sql.bind(offset);
-    }
+bool SqlRowWindow::Query(const SqlText &sql, std::vector<QVariantList> &rows, bool result) {
     auto it = m_cache.find(sql.text);
     if (it == m_cache.end()) {
         auto q = std::make_unique<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
-        if (!q->prepare(sql.text))
-            return q->lastError().isValid() ? q->lastError()
-                                            : QSqlError(QString(), QStringLiteral("prepare failed"), QSqlError::StatementError);
-        it = m_cache.emplace(sql.text, std::move(q)).first;
+        q->setForwardOnly(false); // one result per query: faster than row-by-row fetching
+        if (!q->prepare(sql.text)) {
+            qCDebug(lcData).noquote() << "window prepare failed:" << q->lastError().text() << sql.text;
+            return false;
+        }
+        it = m_cache.emplace(sql.text, Prepared{std::move(q), {}, {}, false}).first;
     }
-    QSqlQuery &q = *it->second;
+    Prepared &p = it->second;
+    QSqlQuery &q = *p.query;
     for (int i = 0; i < sql.values.size(); ++i)
         q.bindValue(i, sql.values[i]);
     ++m_queries;
-    if (!q.exec())
-        return q.lastError();
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
-    if (m_names.size() != n) {
-        m_names.clear();
-        m_sizes.clear();
-        for (int i = 0; i < n; ++i) {
-            m_names << rec.fieldName(i).toUpper();
-            m_sizes.push_back(std::max(0, int(rec.field(i).length())));
-        }
+    if (!q.exec()) {
+        qCDebug(lcData).noquote() << "window query failed:" << q.lastError().text() << sql.text;
+        return false;
     }
-    std::vector<QVariantList> rows;
+    if (!p.described) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            p.names << rec.fieldName(i).toUpper();
+            p.sizes.push_back(std::max(0, int(rec.field(i).length())));
+        }
+        p.described = true;
+    }
+    if (result) {
+        m_names = p.names;
+        m_sizes = p.sizes;
+    }
+    const int n = int(p.names.size());
+    rows.clear();
     while (q.next()) {
         QVariantList r(n);
         for (int i = 0; i < n; ++i)
@@ -107,101 +115,230 @@ QSqlError SqlRowWindow::Load(bool desc, qint64 offset, qint64 limit)
         rows.push_back(std::move(r));
     }
     q.finish();
-    if (desc)
+    return true;
+}
+
+bool SqlRowWindow::SameOrder(const QVariantList &a, const QVariantList &b) const {
+    for (int i : m_orderAt)
+        if (a.value(i) != b.value(i))
+            return false;
+    return true;
+}
+
+int SqlRowWindow::Ties(bool atBack) const {
+    if (m_rows.empty())
+        return 0;
+    const QVariantList &edge = atBack ? m_rows.back() : m_rows.front();
+    int n = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (SameOrder(m_rows[atBack ? m_rows.size() - 1 - i : i], edge))
+            ++n;
+        else
+            break;
+    return n;
+}
+
+QSqlError SqlRowWindow::Load(Edge edge) {
+    SqlText sql;
+    std::vector<QVariantList> rows;
+    if (edge == Edge::Whole) {
+        if (!Query(m_base, rows))
+            return QSqlError(QString(), QStringLiteral("query failed"), QSqlError::StatementError);
+        m_rows = std::move(rows);
+        m_moreBefore = m_moreAfter = false;
+        m_pos = -1;
+        return QSqlError();
+    }
+    const bool down = edge == Edge::Back || edge == Edge::Before;
+    QStringList order;
+    for (const QString &c : m_order)
+        order << (down ? c + QStringLiteral(" DESC") : c);
+    int skip = 0;
+    if (edge == Edge::Front || edge == Edge::Back) {
+        m_batch = FirstBatch;
+        sql.values = m_base.values;
+        sql << m_head << " ORDER BY " << order.join(QLatin1Char(',')) << " LIMIT ";
+        sql.bind(m_batch);
+    } else {
+        // From the edge row on, its own order values included; the rows already seen with those
+        // values are skipped.
+        const QVariantList &from = edge == Edge::After ? m_rows.back() : m_rows.front();
+        skip = edge == Edge::After ? m_tiesBack : m_tiesFront;
+        m_batch = std::min(m_batch * 2, MaxBatch);
+        QStringList outer;
+        for (const QString &c : m_order)
+            outer << QStringLiteral("q_.") + Unqualified(c) + (down ? QStringLiteral(" DESC") : QString());
+        QStringList cols;
+        for (const QString &c : m_order)
+            cols << QStringLiteral("q_.") + Unqualified(c);
+        sql.values = m_base.values;
+        if (m_nullable < 0) {
+            // Row values skip rows holding NULL: find out once whether the result has any.
+            SqlText check;
+            check.values = m_base.values;
+            check << "SELECT 1 FROM (" << m_head << ") q_ WHERE " << cols.join(QStringLiteral(" IS NULL OR "))
+                  << " IS NULL LIMIT 1";
+            std::vector<QVariantList> found;
+            if (!Query(check, found, false))
+                return QSqlError(QString(), QStringLiteral("query failed"), QSqlError::StatementError);
+            m_nullable = found.empty() ? 0 : 1;
+        }
+        bool hasNull = m_nullable == 1;
+        for (int i : m_orderAt)
+            hasNull = hasNull || from.value(i).isNull();
+        sql << "SELECT * FROM (" << m_head << ") q_ WHERE ";
+        if (!hasNull) {
+            sql << "(" << cols.join(QLatin1Char(',')) << (down ? ") <= (" : ") >= (");
+            for (size_t i = 0; i < m_orderAt.size(); ++i) {
+                sql << (i ? "," : "");
+                sql.bind(from.value(m_orderAt[i]));
+            }
+        } else {
+            // Row values compare NULL as unknown: term by term, NULL sorting last.
+            sql << "((";
+            for (qsizetype i = 0; i < cols.size(); ++i) {
+                sql << (i ? " AND " : "") << cols[i] << " IS NOT DISTINCT FROM ";
+                sql.bind(from.value(m_orderAt[size_t(i)]));
+            }
+            sql << ")";
+            for (qsizetype i = 0; i < cols.size(); ++i) {
+                sql << " OR (";
+                for (qsizetype j = 0; j < i; ++j) {
+                    sql << cols[j] << " IS NOT DISTINCT FROM ";
+                    sql.bind(from.value(m_orderAt[size_t(j)]));
+                    sql << " AND ";
+                }
+                const QVariant v = from.value(m_orderAt[size_t(i)]);
+                if (v.isNull()) {
+                    sql << (down ? cols[i] + QStringLiteral(" IS NOT NULL") : QStringLiteral("FALSE"));
+                } else if (down) {
+                    sql << cols[i] << " < ";
+                    sql.bind(v);
+                } else {
+                    sql << "(" << cols[i] << " > ";
+                    sql.bind(v);
+                    sql << " OR " << cols[i] << " IS NULL)";
+                }
+                sql << ")";
+            }
+        }
+        sql << ") ORDER BY " << outer.join(QLatin1Char(',')) << " LIMIT ";
+        sql.bind(m_batch + skip);
+    }
+    if (!Query(sql, rows))
+        return QSqlError(QString(), QStringLiteral("query failed"), QSqlError::StatementError);
+    const bool full = qint64(rows.size()) == m_batch + skip;
+    const std::vector<QVariantList> previous =
+        edge == Edge::After || edge == Edge::Before ? m_rows : std::vector<QVariantList>();
+    const int carried = skip;
+    rows.erase(rows.begin(), rows.begin() + std::min<qsizetype>(skip, qsizetype(rows.size())));
+    if (down)
         std::reverse(rows.begin(), rows.end());
+    if ((edge == Edge::After || edge == Edge::Before) && rows.empty()) {
+        // Nothing further: the window stays as it was.
+        if (edge == Edge::After)
+            m_moreAfter = false;
+        else
+            m_moreBefore = false;
+        return QSqlError();
+    }
     m_rows = std::move(rows);
-    m_fromEnd = desc;
-    m_offset = offset;
-    m_full = limit >= 0 && qint64(m_rows.size()) == limit;
     m_pos = -1;
+    switch (edge) {
+    case Edge::Front:
+        m_moreBefore = false;
+        m_moreAfter = full;
+        break;
+    case Edge::Back:
+        m_moreAfter = false;
+        m_moreBefore = full;
+        break;
+    case Edge::After:
+        m_moreBefore = true;
+        m_moreAfter = full;
+        break;
+    case Edge::Before:
+        m_moreAfter = true;
+        m_moreBefore = full;
+        break;
+    case Edge::Whole:
+        break;
+    }
+    m_tiesFront = Ties(false);
+    m_tiesBack = Ties(true);
+    // Ties that run across the edge we came from count the rows seen before.
+    if (edge == Edge::After && SameOrder(m_rows.front(), previous.back())) {
+        m_tiesFront += carried;
+        if (m_tiesBack == int(m_rows.size()))
+            m_tiesBack += carried;
+    } else if (edge == Edge::Before && SameOrder(m_rows.back(), previous.front())) {
+        m_tiesBack += carried;
+        if (m_tiesFront == int(m_rows.size()))
+            m_tiesFront += carried;
+    }
     return QSqlError();
 }
 
-bool SqlRowWindow::Fetch(int how)
-{
+bool SqlRowWindow::Fetch(int how) {
     if (!m_active)
         return false;
     const int n = int(m_rows.size());
-    // What to keep when a further window turns out empty or fails.
-    auto keep = [this](std::vector<QVariantList> rows, bool fromEnd, qint64 offset, bool full, int pos) {
-        m_rows = std::move(rows);
-        m_fromEnd = fromEnd;
-        m_offset = offset;
-        m_full = full;
-        m_pos = pos;
-    };
     switch (how) {
     case 0:
-        if ((!m_fromEnd && m_offset == 0) || (m_fromEnd && !m_full)) {
+        if (!m_moreBefore) {
             if (n == 0)
                 return false;
             m_pos = 0;
             return true;
         }
-        if (Load(false, 0, m_batch = FirstBatch).isValid() || m_rows.empty())
+        if (Load(Edge::Front).isValid() || m_rows.empty())
             return false;
         m_pos = 0;
         return true;
     case -1:
-        if ((m_fromEnd && m_offset == 0) || (!m_fromEnd && !m_full && m_batched) || !m_batched) {
+        if (!m_moreAfter) {
             if (n == 0)
                 return false;
             m_pos = n - 1;
             return true;
         }
-        if (Load(true, 0, m_batch = FirstBatch).isValid() || m_rows.empty())
+        if (Load(Edge::Back).isValid() || m_rows.empty())
             return false;
         m_pos = int(m_rows.size()) - 1;
         return true;
-    case 1: {
+    case 1:
         if (m_pos + 1 < n) {
             ++m_pos;
             return true;
         }
-        if (!m_batched || m_pos < 0)
+        if (!m_moreAfter || m_pos < 0)
             return false;
-        std::vector<QVariantList> old = std::move(m_rows);
-        const bool oldEnd = m_fromEnd, oldFull = m_full;
-        const qint64 oldOffset = m_offset;
-        const int oldPos = m_pos;
-        bool ok = false;
-        if (!oldEnd && oldFull)
-            ok = !Load(false, oldOffset + n, NextBatch()).isValid() && !m_rows.empty();
-        else if (oldEnd && oldOffset > 0) {
-            const qint64 start = std::max<qint64>(0, oldOffset - NextBatch());
-            ok = !Load(true, start, oldOffset - start).isValid() && !m_rows.empty();
-        }
-        if (!ok) {
-            keep(std::move(old), oldEnd, oldOffset, oldFull, oldPos);
-            return false;
+        {
+            const int keep = m_pos;
+            const size_t before = m_rows.size();
+            if (Load(Edge::After).isValid())
+                return false;
+            if (m_pos == keep && m_rows.size() == before && !m_moreAfter)
+                return false; // nothing followed
         }
         m_pos = 0;
         return true;
-    }
-    default: {
+    default:
         if (m_pos > 0) {
             --m_pos;
             return true;
         }
-        if (!m_batched || m_pos < 0)
+        if (!m_moreBefore || m_pos < 0)
             return false;
-        std::vector<QVariantList> old = std::move(m_rows);
-        const bool oldEnd = m_fromEnd, oldFull = m_full;
-        const qint64 oldOffset = m_offset;
-        const int oldPos = m_pos;
-        bool ok = false;
-        if (!oldEnd && oldOffset > 0) {
-            const qint64 start = std::max<qint64>(0, oldOffset - NextBatch());
-            ok = !Load(false, start, oldOffset - start).isValid() && !m_rows.empty();
-        } else if (oldEnd && oldFull) {
-            ok = !Load(true, oldOffset + n, NextBatch()).isValid() && !m_rows.empty();
-        }
-        if (!ok) {
-            keep(std::move(old), oldEnd, oldOffset, oldFull, oldPos);
-            return false;
+        {
+            const int keep = m_pos;
+            const size_t before = m_rows.size();
+            if (Load(Edge::Before).isValid())
+                return false;
+            if (m_pos == keep && m_rows.size() == before && !m_moreBefore)
+                return false;
         }
         m_pos = int(m_rows.size()) - 1;
         return true;
-    }
     }
 }

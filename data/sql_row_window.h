@@ -1,10 +1,14 @@
-// The present result of a table on the SQL role, read in batches: a SELECT ending in an ORDER BY
-// on plain columns is fetched a window at a time (LIMIT and OFFSET, growing batches), from the
-// front or from the end, so that a move never loads more of a large table than it reads.
+// The present result of a table on the SQL role, read in windows: a SELECT ending in an ascending
+// ORDER BY on selected columns is fetched a batch at a time (LIMIT), from the front or from the
+// end, and continued from the edge row's order values (a keyset), so that a move never loads
+// more of a large table than it reads. Any other SELECT is read whole. The order is expected to be
+// total (the table classes' orders end with the key columns): rows that tie on every order column
+// are told apart by their count only.
 #pragma once
 
 #include "data/sql_command.h"
 
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -13,8 +17,7 @@
 #include <memory>
 #include <vector>
 
-class SqlRowWindow
-{
+class SqlRowWindow {
 public:
     // Runs a fresh result; its first window is read from the end when fromEnd is set.
     QSqlError Run(const QSqlDatabase &db, const SqlText &text, bool batched, bool fromEnd);
@@ -29,29 +32,41 @@ public:
     const std::vector<int> &ColumnSizes() const { return m_sizes; }
     int Queries() const { return m_queries; }
 
-    // Splits "... ORDER BY a,b DESC" into its head and the ascending and descending orders; false
-    // when the order is not a plain column list.
-    static bool SplitOrder(const QString &text, QString &head, QString &asc, QString &desc);
+    // Splits "... ORDER BY a,b" into its head and its order columns; false when the order is not
+    // a list of plain columns in ascending order.
+    static bool SplitOrder(const QString &text, QString &head, QStringList &columns);
 
 private:
-    QSqlError Load(bool desc, qint64 offset, qint64 limit);
-    qint64 NextBatch();
+    enum class Edge { Front, Back, After, Before, Whole };
+    QSqlError Load(Edge edge);
+    // result: the rows are the window's (their column names are kept).
+    bool Query(const SqlText &sql, std::vector<QVariantList> &rows, bool result = true);
+    bool SameOrder(const QVariantList &a, const QVariantList &b) const;
+    int Ties(bool atBack) const;
 
     QSqlDatabase m_db;
     SqlText m_base;
-    QString m_head, m_asc, m_desc;
+    QString m_head;
+    QStringList m_order;        // order columns as written
+    std::vector<int> m_orderAt; // their positions in the result
     bool m_batched = false;
     bool m_active = false;
+    int m_nullable = -1; // whether an order column of the result holds NULL; -1 not yet known
 
-    std::vector<QVariantList> m_rows;  // ascending order
-    bool m_fromEnd = false;            // the window's offset counts from the end
-    qint64 m_offset = 0;
-    bool m_full = false;               // the window was cut by its limit: more rows lie beyond it
+    std::vector<QVariantList> m_rows; // ascending order
+    bool m_moreBefore = false, m_moreAfter = false;
+    int m_tiesFront = 0, m_tiesBack = 0; // rows sharing the edge row's order values, seen so far
     int m_pos = -1;
     qint64 m_batch = 0;
 
     QStringList m_names;
     std::vector<int> m_sizes;
-    std::map<QString, std::unique_ptr<QSqlQuery>> m_cache;
+    struct Prepared {
+        std::unique_ptr<QSqlQuery> query;
+        QStringList names; // described once, at the first run
+        std::vector<int> sizes;
+        bool described = false;
+    };
+    std::map<QString, Prepared> m_cache;
     int m_queries = 0;
 };

@@ -19,8 +19,7 @@ constexpr int MaxKeyLength = 255;
 constexpr int MaxItemText = 254;
 
 // The "LANG" folder beside the program holds at least one ".MDB" file.
-bool LangFolderHasDatabases(const QString &folder)
-{
+bool LangFolderHasDatabases(const QString &folder) {
     const QDir dir(folder);
     if (!dir.exists())
         return false;
@@ -32,14 +31,12 @@ bool LangFolderHasDatabases(const QString &folder)
 }
 
 // A language file named by the profile must stay inside the "LANG" folder.
-bool IsPlainFileName(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String(".") && name != QLatin1String("..");
+bool IsPlainFileName(const QString &name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-QString LanguageDbPath()
-{
+QString LanguageDbPath() {
     QString folder = IniGetString(ProgramFilePath(IniFileName), QStringLiteral("Location"),
                                   QStringLiteral("Language"), QString(), 127);
     folder = folder.isEmpty() ? ProgramFolder : FromStoredPath(folder);
@@ -58,8 +55,7 @@ QString LanguageDbPath()
     return QFileInfo(chosen).isFile() ? chosen : QString();
 }
 
-void DropLanguageDb()
-{
+void DropLanguageDb() {
     if (TranslationState.Table) {
         TranslationState.Table->Close();
         delete TranslationState.Table;
@@ -68,14 +64,12 @@ void DropLanguageDb()
     CloseDbHandle(LanguageDbNumber);
 }
 
-bool Lookup(const QString &key, QString &translation)
-{
-    return TranslationState.TranslationActive && TranslationState.Table
-           && TranslationState.Table->Lookup(key, translation);
+bool Lookup(const QString &key, QString &translation) {
+    return TranslationState.TranslationActive && TranslationState.Table &&
+           TranslationState.Table->Lookup(key, translation);
 }
 
-bool TranslateWhole(QString &text)
-{
+bool TranslateWhole(QString &text) {
     NormaliseLangKey(text);
     QString translation;
     if (!Lookup(text, translation))
@@ -86,27 +80,23 @@ bool TranslateWhole(QString &text)
 
 } // namespace
 
-TLangTable::TLangTable()
-{
+TLangTable::TLangTable() {
     tableName = QStringLiteral("LANG");
     keyColumnCount = 1;
 }
 
-int TLangTable::BindColumns()
-{
+int TLangTable::BindColumns() {
     if (const int r = English.Bind(this, 1))
         return r;
     return Translation.Bind(this, 2);
 }
 
-void TLangTable::SetSeekValues(const QString &key, int)
-{
+void TLangTable::SetSeekValues(const QString &key, int) {
     lastKeyText = key;
     seekValues = QStringList{key};
 }
 
-void TLangTable::AfterRead()
-{
+void TLangTable::AfterRead() {
     QString text = Translation.Text();
     if (text.contains(QLatin1String("\\n"))) {
         text.replace(QLatin1String("\\n"), QLatin1String("\n"));
@@ -114,14 +104,12 @@ void TLangTable::AfterRead()
     }
 }
 
-void TLangTable::CopyCurrentKey()
-{
+void TLangTable::CopyCurrentKey() {
     ReadRecord();
     currentOrderText = English.Text();
 }
 
-bool TLangTable::Lookup(const QString &key, QString &translation)
-{
+bool TLangTable::Lookup(const QString &key, QString &translation) {
     if (!IsOpen() || !dbseek(key, 0, 1) || !ReadRecord())
         return false;
     if (Translation.Utf8().isEmpty())
@@ -130,8 +118,7 @@ bool TLangTable::Lookup(const QString &key, QString &translation)
     return true;
 }
 
-TLangTable *OpenLanguageDb()
-{
+TLangTable *OpenLanguageDb() {
     TranslationState.TranslationActive = false;
     TranslationState.LanguageChoiceAvailable = false;
     SetTextTranslator({});
@@ -170,8 +157,7 @@ TLangTable *OpenLanguageDb()
     return TranslationState.Table;
 }
 
-void CloseLanguageDb()
-{
+void CloseLanguageDb() {
     if (!TranslationState.TranslationActive)
         return;
     TranslationState.TranslationActive = false;
@@ -179,15 +165,13 @@ void CloseLanguageDb()
     DropLanguageDb();
 }
 
-void NormaliseLangKey(QString &text)
-{
+void NormaliseLangKey(QString &text) {
     text.remove(QLatin1Char('&'));
     text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     text.truncate(MaxKeyLength);
 }
 
-bool TranslateText(QString &text)
-{
+bool TranslateText(QString &text) {
     NormaliseLangKey(text);
     QString translation;
     if (text.startsWith(QLatin1Char('*'))) {
@@ -202,8 +186,7 @@ bool TranslateText(QString &text)
     return true;
 }
 
-bool TranslateWindowText(QString &text)
-{
+bool TranslateWindowText(QString &text) {
     QString key = text.left(MaxItemText);
     if (key.isEmpty() || !TranslateWhole(key))
         return false;
@@ -211,8 +194,7 @@ bool TranslateWindowText(QString &text)
     return true;
 }
 
-bool TranslateMenuItemText(QString &text, bool inSubmenu)
-{
+bool TranslateMenuItemText(QString &text, bool inSubmenu) {
     QString key = text.left(MaxItemText);
     if (key.isEmpty())
         return false;

@@ -8,8 +8,7 @@
 
 // The language table: column 1 the English text in key form, column 2 its translation, in which a
 // newline is stored as the two characters "\n".
-class TLangTable : public TDbTable
-{
+class TLangTable : public TDbTable {
 public:
     TLangTable();
 
@@ -25,8 +24,7 @@ public:
     TTextBinder Translation;
 };
 
-struct TranslationStateRecord
-{
+struct TranslationStateRecord {
     bool TranslationActive = false;
     // No "LANG.MDB" in the configured folder, but the "LANG" folder beside the program holds ".MDB" files.
     bool LanguageChoiceAvailable = false;

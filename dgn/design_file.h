@@ -11,6 +11,7 @@ class QPainter;
 
 namespace dgn {
 
+class CDgnFont;
 class IHeader;
 class IIndex;
 class ILevel;
@@ -18,6 +19,9 @@ class IModelHdr;
 class IStorage;
 class ITableHeader;
 class IView;
+struct GEXTENTS;
+struct GPOINT2;
+struct GPOINT3;
 
 class IDgnFile : public IRecord
 {
@@ -55,6 +59,11 @@ public:
     void GetModelOrigin(int model, double origin[3]) const;
     // In place: (point - model origin) / UORs per master unit; n coordinates (2 or 3).
     void UorToMaster(int model, double *coords, int n) const;
+    GPOINT2 *UorToMaster2D(int model, GPOINT2 *point) const;
+    GPOINT3 *UorToMaster3D(int model, GPOINT3 *point) const;
+    // The extents of the model's displayed elements and reference attachments, measured by an extents
+    // device; its empty extents (valid false) when nothing is drawn.
+    void GetExtents(int model, GEXTENTS *out) const;
     unsigned SetLevelEntry(unsigned level, ILevel *entry);
     int FindFreeLevel() const;
     ILevel *GetLevelEntry(unsigned level) const;
@@ -64,6 +73,8 @@ public:
     IView *GetView(int model, int viewNumber) const;
     // The name of the file's font table entry of that number; empty when there is none.
     QByteArray GetFontName(int fontNumber) const;
+    // The font of that number from the file's font cache, with a reference for the caller to release.
+    CDgnFont *GetFont(int fontNumber);
     const QImage *GetThumbnail() const;
     bool DrawThumbnail(QPainter *painter, int x, int y) const;
     QString GetFileName() const;

@@ -7,9 +7,9 @@ namespace dgn {
 
 class IGExtents : public IGDevice {
 public:
-  static IGExtents *Make();
-  virtual void Reset() = 0;
-  virtual GEXTENTS *GetExtents() = 0;
+    static IGExtents *Make();
+    virtual void Reset() = 0;
+    virtual GEXTENTS *GetExtents() = 0;
 };
 
-}  // namespace dgn
+} // namespace dgn

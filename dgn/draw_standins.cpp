@@ -4,12 +4,16 @@ namespace dgn {
 
 namespace {
 DeviceFileAccess &Access() {
-  static DeviceFileAccess access;
-  return access;
+    static DeviceFileAccess access;
+    return access;
 }
-}  // namespace
+} // namespace
 
-void SetDeviceFileAccess(const DeviceFileAccess &access) { Access() = access; }
-const DeviceFileAccess &GetDeviceFileAccess() { return Access(); }
+void SetDeviceFileAccess(const DeviceFileAccess &access) {
+    Access() = access;
+}
+const DeviceFileAccess &GetDeviceFileAccess() {
+    return Access();
+}
 
-}  // namespace dgn
+} // namespace dgn

@@ -5,7 +5,7 @@
 
 namespace dgn {
 
-constexpr double FullTurn = 6.283185307;  // the library's full turn, not the exact 2 pi
+constexpr double FullTurn = 6.283185307; // the library's full turn, not the exact 2 pi
 
 bool DNZero(double v);
 bool DNSame(double a, double b);
@@ -48,4 +48,4 @@ bool Calc3PtCir2(const GPOINT2 *p1, const GPOINT2 *p2, const GPOINT2 *p3, GELIP2
 bool Calc3PtArc2(const GPOINT2 *p1, const GPOINT2 *p2, const GPOINT2 *p3, GELA2 *out);
 bool CalcBulgeArc2(const GPOINT2 *p, const GPOINT2 *q, double bulge, GELA2 *out);
 
-}  // namespace dgn
+} // namespace dgn

@@ -1,351 +1,328 @@
 #include "dgn/linkage.h"
 
 #include "dgn/element.h"
+#include "dgn/internal/element_impl.h"
 #include "dgn/misc_stg.h"
 #include "dgn/raw_fields.h"
-#include "dgn/internal/element_impl.h"
 
 #include <cstring>
 
 namespace dgn {
 
 namespace {
-quint16 Le16(const quint8 *p) { return quint16(p[0] | (p[1] << 8)); }
-quint32 Le32(const quint8 *p) { return quint32(Le16(p)) | (quint32(Le16(p + 2)) << 16); }
-void PutLe16(quint8 *p, quint16 v)
-{
-  p[0] = quint8(v);
-  p[1] = quint8(v >> 8);
+quint16 Le16(const quint8 *p) {
+    return quint16(p[0] | (p[1] << 8));
 }
-void PutLe32(quint8 *p, quint32 v)
-{
-  PutLe16(p, quint16(v));
-  PutLe16(p + 2, quint16(v >> 16));
+quint32 Le32(const quint8 *p) {
+    return quint32(Le16(p)) | (quint32(Le16(p + 2)) << 16);
+}
+void PutLe16(quint8 *p, quint16 v) {
+    p[0] = quint8(v);
+    p[1] = quint8(v >> 8);
+}
+void PutLe32(quint8 *p, quint32 v) {
+    PutLe16(p, quint16(v));
+    PutLe16(p + 2, quint16(v >> 16));
 }
 } // namespace
 
-int ILinkageList::SearchSize(const quint8 *linkage)
-{
-  int w = linkage[0];
-  const int scale = linkage[1] & 0x0F;
-  if (scale >= 2)
-    w <<= (scale - 1);
-  return w > 2 ? 2 * (w + 1) : 8;
+int ILinkageList::SearchSize(const quint8 *linkage) {
+    int w = linkage[0];
+    const int scale = linkage[1] & 0x0F;
+    if (scale >= 2)
+        w <<= (scale - 1);
+    return w > 2 ? 2 * (w + 1) : 8;
 }
 
-int ILinkageList::Available(const quint8 *linkage) const
-{
-  return int(GetRaw() + m_bytes.size() - linkage);
+int ILinkageList::Available(const quint8 *linkage) const {
+    return int(GetRaw() + m_bytes.size() - linkage);
 }
 
-const quint8 *ILinkageList::Next(int *cursor) const
-{
-  if (!cursor || *cursor < 0)
-    return nullptr;
-  const quint8 *base = GetRaw();
-  const qsizetype size = m_bytes.size();
-  qsizetype at = 0;
-  for (int i = 0; i < *cursor; ++i) {
+const quint8 *ILinkageList::Next(int *cursor) const {
+    if (!cursor || *cursor < 0)
+        return nullptr;
+    const quint8 *base = GetRaw();
+    const qsizetype size = m_bytes.size();
+    qsizetype at = 0;
+    for (int i = 0; i < *cursor; ++i) {
+        if (at + 4 > size)
+            return nullptr;
+        at += GetSize(base + at);
+    }
     if (at + 4 > size)
-      return nullptr;
-    at += GetSize(base + at);
-  }
-  if (at + 4 > size)
-    return nullptr;
-  ++*cursor;
-  return base + at;
+        return nullptr;
+    ++*cursor;
+    return base + at;
 }
 
-int ILinkageList::Count() const
-{
-  const quint8 *base = GetRaw();
-  const qsizetype size = m_bytes.size();
-  int n = 0;
-  for (qsizetype at = 0; at + 4 <= size; at += GetSize(base + at))
-    ++n;
-  return n;
+int ILinkageList::Count() const {
+    const quint8 *base = GetRaw();
+    const qsizetype size = m_bytes.size();
+    int n = 0;
+    for (qsizetype at = 0; at + 4 <= size; at += GetSize(base + at))
+        ++n;
+    return n;
 }
 
-bool ILinkageList::Add(const quint8 *linkage)
-{
-  if (!linkage)
-    return false;
-  m_bytes.append(reinterpret_cast<const char *>(linkage), GetSize(linkage));
-  return true;
-}
-
-bool ILinkageList::Remove(const quint8 *linkage)
-{
-  const quint8 *base = GetRaw();
-  const qsizetype size = m_bytes.size();
-  for (qsizetype at = 0; at + 4 <= size; at += GetSize(base + at)) {
-    if (base + at != linkage)
-      continue;
-    const qsizetype n = qMin<qsizetype>(GetSize(linkage), size - at);
-    m_bytes.remove(at, n);
-    return at + n < size;
-  }
-  return false;
-}
-
-const quint8 *ILinkageList::Find(quint16 id) const
-{
-  const quint8 *base = GetRaw();
-  const qsizetype size = m_bytes.size();
-  for (qsizetype at = 0; at + 4 <= size; at += SearchSize(base + at))
-    if (base[at] != 0 && Le16(base + at + 2) == id)
-      return base + at;
-  return nullptr;
-}
-
-const quint8 *ILinkageList::FindShort(quint16 id) const
-{
-  if (id >= 0x8000)
-    return nullptr;
-  const quint8 *base = GetRaw();
-  const qsizetype size = m_bytes.size();
-  for (qsizetype at = 0; at + 4 <= size; at += SearchSize(base + at))
-    if (IsShort(base + at) && Le16(base + at + 2) == id)
-      return base + at;
-  return nullptr;
-}
-
-bool ILinkageList::HasShort(quint32 word0, quint32 word1) const
-{
-  const quint8 *base = GetRaw();
-  const qsizetype size = m_bytes.size();
-  for (qsizetype at = 0; at + 4 <= size; at += SearchSize(base + at))
-    if (IsShort(base + at) && at + 8 <= size && Le32(base + at) == word0 && Le32(base + at + 4) == word1)
-      return true;
-  return false;
-}
-
-const quint8 *ILinkageList::FindString(int key) const
-{
-  const quint8 *base = GetRaw();
-  const qsizetype size = m_bytes.size();
-  for (qsizetype at = 0; at + 4 <= size; at += SearchSize(base + at))
-    if (Le16(base + at + 2) == LinkageId_String && at + 12 <= size && qint32(Le32(base + at + 4)) == key)
-      return base + at;
-  return nullptr;
-}
-
-bool ILinkageList::GetString(int key, QByteArray *out) const
-{
-  if (out)
-    out->clear();
-  const quint8 *l = FindString(key);
-  if (!l)
-    return false;
-  // The stored length is not believed past the bytes there are.
-  const quint32 n = qMin<quint32>(Le32(l + 8), quint32(Available(l) - 12));
-  if (out)
-    out->append(reinterpret_cast<const char *>(l + 12), qsizetype(n));
-  return true;
-}
-
-bool ILinkageList::GetString(int key, int size, char *buffer) const
-{
-  if (buffer && size > 0)
-    buffer[0] = 0;
-  QByteArray text;
-  if (!GetString(key, &text))
-    return false;
-  if (!buffer || size <= 0)
+bool ILinkageList::Add(const quint8 *linkage) {
+    if (!linkage)
+        return false;
+    m_bytes.append(reinterpret_cast<const char *>(linkage), GetSize(linkage));
     return true;
-  const qsizetype n = qMin<qsizetype>(text.size(), size - 1);
-  std::memcpy(buffer, text.constData(), std::size_t(n));
-  buffer[n] = 0;
-  return true;
 }
 
-bool ILinkageList::GetString(int key, IStg *out) const
-{
-  if (out)
-    out->Clear();
-  QByteArray text;
-  if (!GetString(key, &text))
+bool ILinkageList::Remove(const quint8 *linkage) {
+    const quint8 *base = GetRaw();
+    const qsizetype size = m_bytes.size();
+    for (qsizetype at = 0; at + 4 <= size; at += GetSize(base + at)) {
+        if (base + at != linkage)
+            continue;
+        const qsizetype n = qMin<qsizetype>(GetSize(linkage), size - at);
+        m_bytes.remove(at, n);
+        return at + n < size;
+    }
     return false;
-  if (out && !text.isEmpty())
-    out->Append(text.constData(), unsigned(text.size()));
-  return true;
 }
 
-bool ILinkageList::SetString(int key, IStg *text)
-{
-  if (!text)
+const quint8 *ILinkageList::Find(quint16 id) const {
+    const quint8 *base = GetRaw();
+    const qsizetype size = m_bytes.size();
+    for (qsizetype at = 0; at + 4 <= size; at += SearchSize(base + at))
+        if (base[at] != 0 && Le16(base + at + 2) == id)
+            return base + at;
+    return nullptr;
+}
+
+const quint8 *ILinkageList::FindShort(quint16 id) const {
+    if (id >= 0x8000)
+        return nullptr;
+    const quint8 *base = GetRaw();
+    const qsizetype size = m_bytes.size();
+    for (qsizetype at = 0; at + 4 <= size; at += SearchSize(base + at))
+        if (IsShort(base + at) && Le16(base + at + 2) == id)
+            return base + at;
+    return nullptr;
+}
+
+bool ILinkageList::HasShort(quint32 word0, quint32 word1) const {
+    const quint8 *base = GetRaw();
+    const qsizetype size = m_bytes.size();
+    for (qsizetype at = 0; at + 4 <= size; at += SearchSize(base + at))
+        if (IsShort(base + at) && at + 8 <= size && Le32(base + at) == word0 && Le32(base + at + 4) == word1)
+            return true;
     return false;
-  return SetString(key, text->GetText(), int(text->GetLength()));
 }
 
-bool ILinkageList::SetString(int key, const char *text, int length)
-{
-  RemoveString(key);
-  if (length <= 0)
-    length = text ? int(std::strlen(text)) : 0;
-  // The one-byte length code holds at most 500 bytes of text; longer texts are refused.
-  if (length <= 0 || length > 500)
-    return false;
-  const int padded = (12 + length + 7) & ~7;
-  QByteArray linkage(padded, '\0');
-  auto *p = reinterpret_cast<quint8 *>(linkage.data());
-  p[0] = quint8((padded - 2) / 2);
-  p[1] = 0x10;
-  PutLe16(p + 2, LinkageId_String);
-  PutLe32(p + 4, quint32(key));
-  PutLe32(p + 8, quint32(length));
-  std::memcpy(p + 12, text, std::size_t(length));
-  m_bytes.append(linkage);
-  return true;
+const quint8 *ILinkageList::FindString(int key) const {
+    const quint8 *base = GetRaw();
+    const qsizetype size = m_bytes.size();
+    for (qsizetype at = 0; at + 4 <= size; at += SearchSize(base + at))
+        if (Le16(base + at + 2) == LinkageId_String && at + 12 <= size && qint32(Le32(base + at + 4)) == key)
+            return base + at;
+    return nullptr;
 }
 
-bool ILinkageList::RemoveString(int key)
-{
-  const quint8 *l = FindString(key);
-  return l ? (Remove(l), true) : false;
+bool ILinkageList::GetString(int key, QByteArray *out) const {
+    if (out)
+        out->clear();
+    const quint8 *l = FindString(key);
+    if (!l)
+        return false;
+    // The stored length is not believed past the bytes there are.
+    const quint32 n = qMin<quint32>(Le32(l + 8), quint32(Available(l) - 12));
+    if (out)
+        out->append(reinterpret_cast<const char *>(l + 12), qsizetype(n));
+    return true;
+}
+
+bool ILinkageList::GetString(int key, int size, char *buffer) const {
+    if (buffer && size > 0)
+        buffer[0] = 0;
+    QByteArray text;
+    if (!GetString(key, &text))
+        return false;
+    if (!buffer || size <= 0)
+        return true;
+    const qsizetype n = qMin<qsizetype>(text.size(), size - 1);
+    std::memcpy(buffer, text.constData(), std::size_t(n));
+    buffer[n] = 0;
+    return true;
+}
+
+bool ILinkageList::GetString(int key, IStg *out) const {
+    if (out)
+        out->Clear();
+    QByteArray text;
+    if (!GetString(key, &text))
+        return false;
+    if (out && !text.isEmpty())
+        out->Append(text.constData(), unsigned(text.size()));
+    return true;
+}
+
+bool ILinkageList::SetString(int key, IStg *text) {
+    if (!text)
+        return false;
+    return SetString(key, text->GetText(), int(text->GetLength()));
+}
+
+bool ILinkageList::SetString(int key, const char *text, int length) {
+    RemoveString(key);
+    if (length <= 0)
+        length = text ? int(std::strlen(text)) : 0;
+    // The one-byte length code holds at most 500 bytes of text; longer texts are refused.
+    if (length <= 0 || length > 500)
+        return false;
+    const int padded = (12 + length + 7) & ~7;
+    QByteArray linkage(padded, '\0');
+    auto *p = reinterpret_cast<quint8 *>(linkage.data());
+    p[0] = quint8((padded - 2) / 2);
+    p[1] = 0x10;
+    PutLe16(p + 2, LinkageId_String);
+    PutLe32(p + 4, quint32(key));
+    PutLe32(p + 8, quint32(length));
+    std::memcpy(p + 12, text, std::size_t(length));
+    m_bytes.append(linkage);
+    return true;
+}
+
+bool ILinkageList::RemoveString(int key) {
+    const quint8 *l = FindString(key);
+    return l ? (Remove(l), true) : false;
 }
 
 namespace {
-QByteArray Dependency(quint16 arg1, quint16 arg2, quint8 b8, quint8 b9, quint32 at12, quint32 at16, quint32 at20)
-{
-  QByteArray linkage(24, '\0');
-  auto *p = reinterpret_cast<quint8 *>(linkage.data());
-  p[0] = 0x0B;
-  p[1] = 0x10;
-  PutLe16(p + 2, LinkageId_Dependency);
-  PutLe16(p + 4, arg1);
-  PutLe16(p + 6, arg2);
-  p[8] = b8;
-  p[9] = b9;
-  PutLe16(p + 10, 1);
-  PutLe32(p + 12, at12);
-  PutLe32(p + 16, at16);
-  PutLe32(p + 20, at20);
-  return linkage;
+QByteArray Dependency(quint16 arg1, quint16 arg2, quint8 b8, quint8 b9, quint32 at12, quint32 at16,
+                      quint32 at20) {
+    QByteArray linkage(24, '\0');
+    auto *p = reinterpret_cast<quint8 *>(linkage.data());
+    p[0] = 0x0B;
+    p[1] = 0x10;
+    PutLe16(p + 2, LinkageId_Dependency);
+    PutLe16(p + 4, arg1);
+    PutLe16(p + 6, arg2);
+    p[8] = b8;
+    p[9] = b9;
+    PutLe16(p + 10, 1);
+    PutLe32(p + 12, at12);
+    PutLe32(p + 16, at16);
+    PutLe32(p + 20, at20);
+    return linkage;
 }
 } // namespace
 
-bool ILinkageList::AddDependency(quint16 arg1, quint16 arg2, quint32 arg3, quint32 arg4)
-{
-  m_bytes.append(Dependency(arg1, arg2, 0, 2, arg3, arg4, 0));
-  return true;
-}
-
-bool ILinkageList::AddDependency2(quint16 arg1, quint16 arg2, quint32 arg3, quint32)
-{
-  m_bytes.append(Dependency(arg1, arg2, 2, 9, 7, 0, arg3));
-  return true;
-}
-
-quint32 ILinkageList::GetElementId() const
-{
-  const quint8 *l = Find(LinkageId_ElementId);
-  return l && Available(l) >= 8 ? Le32(l + 4) : 0;
-}
-
-void ILinkageList::SetRaw(const quint8 *bytes, int length)
-{
-  if (!bytes || length <= 0)
-    m_bytes.clear();
-  else
-    m_bytes = QByteArray(reinterpret_cast<const char *>(bytes), length);
-}
-
-bool ILinkageList::WriteRaw(RawWriter *cursor, const quint8 *recordStart) const
-{
-  if (m_bytes.isEmpty())
+bool ILinkageList::AddDependency(quint16 arg1, quint16 arg2, quint32 arg3, quint32 arg4) {
+    m_bytes.append(Dependency(arg1, arg2, 0, 2, arg3, arg4, 0));
     return true;
-  if ((cursor->pos - recordStart) & 1)
-    if (!cursor->PutZeros(1))
-      return false;
-  return cursor->Put(m_bytes.constData(), std::size_t(m_bytes.size()));
+}
+
+bool ILinkageList::AddDependency2(quint16 arg1, quint16 arg2, quint32 arg3, quint32) {
+    m_bytes.append(Dependency(arg1, arg2, 2, 9, 7, 0, arg3));
+    return true;
+}
+
+quint32 ILinkageList::GetElementId() const {
+    const quint8 *l = Find(LinkageId_ElementId);
+    return l && Available(l) >= 8 ? Le32(l + 4) : 0;
+}
+
+void ILinkageList::SetRaw(const quint8 *bytes, int length) {
+    if (!bytes || length <= 0)
+        m_bytes.clear();
+    else
+        m_bytes = QByteArray(reinterpret_cast<const char *>(bytes), length);
+}
+
+bool ILinkageList::WriteRaw(RawWriter *cursor, const quint8 *recordStart) const {
+    if (m_bytes.isEmpty())
+        return true;
+    if ((cursor->pos - recordStart) & 1)
+        if (!cursor->PutZeros(1))
+            return false;
+    return cursor->Put(m_bytes.constData(), std::size_t(m_bytes.size()));
 }
 
 // IFillInfo
 
 IFillInfo::IFillInfo(CElement *element) : m_element(element) {}
 
-IFillInfo *IFillInfo::Make(IEntity *element)
-{
-  return element ? MakeFor(static_cast<CElement *>(element->GetImpl())) : nullptr;
+IFillInfo *IFillInfo::Make(IEntity *element) {
+    return element ? MakeFor(static_cast<CElement *>(element->GetImpl())) : nullptr;
 }
 
-IFillInfo *IFillInfo::MakeFor(CElement *element)
-{
-  if (!element)
-    return nullptr;
-  auto *fill = new IFillInfo(element);
-  if (auto *graphic = dynamic_cast<CGraphicElement *>(element))
-    graphic->SetFillInfo(fill);
-  fill->Load();
-  return fill;
+IFillInfo *IFillInfo::MakeFor(CElement *element) {
+    if (!element)
+        return nullptr;
+    auto *fill = new IFillInfo(element);
+    if (auto *graphic = dynamic_cast<CGraphicElement *>(element))
+        graphic->SetFillInfo(fill);
+    fill->Load();
+    return fill;
 }
 
-void IFillInfo::Load()
-{
-  m_record = FILLRECORD();
-  const ILinkageList *links = m_element->Linkages();
-  if (const quint8 *solid = links->Find(LinkageId_SolidFill)) {
-    m_record.kind = FillKind_Solid;
-    m_record.color = links->Available(solid) >= 12 ? Le32(solid + 8) : 0;
-    m_record.mode = 0;
-    return;
-  }
-  const quint8 *l = links->Find(LinkageId_Fill);
-  if (!l) {
-    m_record.kind = FillKind_None;
-    return;
-  }
-  RawCursor c(l, std::size_t(qMin(links->Available(l), ILinkageList::SearchSize(l))));
-  c.Skip(4);
-  const quint32 flags = ReadLE32(&c);
-  m_record.flags = flags;
-  if (flags & 0x20)
-    m_record.kind = FillKind_Pattern;
-  const bool v8 = m_element->File() ? m_element->File()->IsV8() : true;
-  // A value cut off by the linkage's end leaves its default.
-  auto real = [&](double *out) {
-    const double v = v8 ? ReadLEDouble(&c) : ReadDgnDouble(&c);
-    if (!c.overrun)
-      *out = v;
-  };
-  auto integer = [&](bool wide, bool isSigned, auto *out) {
-    if (wide) {
-      const quint32 v = ReadLE32(&c);
-      if (!c.overrun)
-        *out = v;
-    } else if (const quint8 *b = c.Take(1)) {
-      *out = isSigned ? qint32(qint8(b[0])) : qint32(b[0]);
+void IFillInfo::Load() {
+    m_record = FILLRECORD();
+    const ILinkageList *links = m_element->Linkages();
+    if (const quint8 *solid = links->Find(LinkageId_SolidFill)) {
+        m_record.kind = FillKind_Solid;
+        m_record.color = links->Available(solid) >= 12 ? Le32(solid + 8) : 0;
+        m_record.mode = 0;
+        return;
     }
-  };
-  static const quint32 valueBits[6] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x40};
-  for (int i = 0; i < 6; ++i)
-    if (flags & valueBits[i])
-      real(&m_record.values[i]);
-  if (flags & 0x80)
-    integer(v8, true, &m_record.integers[0]);
-  if ((flags & 0x100) && v8)
-    integer(true, true, &m_record.integers[1]);
-  if (flags & 0x200)
-    integer(v8, false, &m_record.color);
-  if (flags & 0x5)
-    m_record.kind = FillKind_Hatch;
-  m_record.mode = (flags & 0x4) ? 2 : 1;
+    const quint8 *l = links->Find(LinkageId_Fill);
+    if (!l) {
+        m_record.kind = FillKind_None;
+        return;
+    }
+    RawCursor c(l, std::size_t(qMin(links->Available(l), ILinkageList::SearchSize(l))));
+    c.Skip(4);
+    const quint32 flags = ReadLE32(&c);
+    m_record.flags = flags;
+    if (flags & 0x20)
+        m_record.kind = FillKind_Pattern;
+    const bool v8 = m_element->File() ? m_element->File()->IsV8() : true;
+    // A value cut off by the linkage's end leaves its default.
+    auto real = [&](double *out) {
+        const double v = v8 ? ReadLEDouble(&c) : ReadDgnDouble(&c);
+        if (!c.overrun)
+            *out = v;
+    };
+    auto integer = [&](bool wide, bool isSigned, auto *out) {
+        if (wide) {
+            const quint32 v = ReadLE32(&c);
+            if (!c.overrun)
+                *out = v;
+        } else if (const quint8 *b = c.Take(1)) {
+            *out = isSigned ? qint32(qint8(b[0])) : qint32(b[0]);
+        }
+    };
+    static const quint32 valueBits[6] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x40};
+    for (int i = 0; i < 6; ++i)
+        if (flags & valueBits[i])
+            real(&m_record.values[i]);
+    if (flags & 0x80)
+        integer(v8, true, &m_record.integers[0]);
+    if ((flags & 0x100) && v8)
+        integer(true, true, &m_record.integers[1]);
+    if (flags & 0x200)
+        integer(v8, false, &m_record.color);
+    if (flags & 0x5)
+        m_record.kind = FillKind_Hatch;
+    m_record.mode = (flags & 0x4) ? 2 : 1;
 }
 
-void IFillInfo::Store()
-{
-  if (m_record.kind != FillKind_Solid)
-    return;
-  ILinkageList *links = m_element->Linkages();
-  if (const quint8 *old = links->Find(LinkageId_SolidFill))
-    links->Remove(old);
-  quint8 solid[16] = {7, 0x10};
-  PutLe16(solid + 2, LinkageId_SolidFill);
-  PutLe32(solid + 4, 8);
-  PutLe32(solid + 8, m_record.color);
-  PutLe32(solid + 12, 0);
-  links->Add(solid);
+void IFillInfo::Store() {
+    if (m_record.kind != FillKind_Solid)
+        return;
+    ILinkageList *links = m_element->Linkages();
+    if (const quint8 *old = links->Find(LinkageId_SolidFill))
+        links->Remove(old);
+    quint8 solid[16] = {7, 0x10};
+    PutLe16(solid + 2, LinkageId_SolidFill);
+    PutLe32(solid + 4, 8);
+    PutLe32(solid + 8, m_record.color);
+    PutLe32(solid + 12, 0);
+    links->Add(solid);
 }
 
 } // namespace dgn

@@ -3,7 +3,7 @@
 
 namespace dgn {
 
-constexpr int MaxPathLength = 260;  // buffers of GetProgramFileName and GetFullFileName
+constexpr int MaxPathLength = 260; // buffers of GetProgramFileName and GetFullFileName
 
 void ToUnicode(unsigned short *out, const char *text, int count);
 void FromUnicode(char *out, const unsigned short *text, int count);
@@ -19,4 +19,4 @@ char *GetProgramFileName(char *out);
 char *GetFullFileName(char *out, const char *name);
 bool Match(const char *pattern, const char *name);
 
-}  // namespace dgn
+} // namespace dgn

@@ -11,37 +11,37 @@ struct QROT;
 // Reading cursor over a record. A read past `end` yields 0, sets `overrun` and leaves
 // the cursor at `end`, so a truncated record never reads outside its bytes.
 struct RawCursor {
-  const quint8 *pos = nullptr;
-  const quint8 *end = nullptr;
-  bool overrun = false;
+    const quint8 *pos = nullptr;
+    const quint8 *end = nullptr;
+    bool overrun = false;
 
-  RawCursor() = default;
-  RawCursor(const quint8 *begin, const quint8 *stop) : pos(begin), end(stop) {}
-  RawCursor(const quint8 *begin, std::size_t size) : pos(begin), end(begin + size) {}
+    RawCursor() = default;
+    RawCursor(const quint8 *begin, const quint8 *stop) : pos(begin), end(stop) {}
+    RawCursor(const quint8 *begin, std::size_t size) : pos(begin), end(begin + size) {}
 
-  std::size_t Remaining() const { return pos && end > pos ? std::size_t(end - pos) : 0; }
-  // The n bytes at the cursor and the cursor moved past them; null when fewer remain.
-  const quint8 *Take(std::size_t n);
-  bool Skip(std::size_t n) { return n == 0 || Take(n) != nullptr; }
+    std::size_t Remaining() const { return pos && end > pos ? std::size_t(end - pos) : 0; }
+    // The n bytes at the cursor and the cursor moved past them; null when fewer remain.
+    const quint8 *Take(std::size_t n);
+    bool Skip(std::size_t n) { return n == 0 || Take(n) != nullptr; }
 };
 
 // Writing cursor over a caller's buffer; writes past `end` are dropped and set `overrun`.
 struct RawWriter {
-  quint8 *pos = nullptr;
-  quint8 *end = nullptr;
-  bool overrun = false;
+    quint8 *pos = nullptr;
+    quint8 *end = nullptr;
+    bool overrun = false;
 
-  RawWriter() = default;
-  RawWriter(quint8 *begin, quint8 *stop) : pos(begin), end(stop) {}
-  RawWriter(quint8 *begin, std::size_t size) : pos(begin), end(begin + size) {}
+    RawWriter() = default;
+    RawWriter(quint8 *begin, quint8 *stop) : pos(begin), end(stop) {}
+    RawWriter(quint8 *begin, std::size_t size) : pos(begin), end(begin + size) {}
 
-  std::size_t Remaining() const { return pos && end > pos ? std::size_t(end - pos) : 0; }
-  bool Put(const void *bytes, std::size_t n);
-  bool PutZeros(std::size_t n);
-  bool PutLE16(quint16 v);
-  bool PutLE32(quint32 v);
-  bool PutLE64(quint64 v);
-  bool PutDouble(double v);
+    std::size_t Remaining() const { return pos && end > pos ? std::size_t(end - pos) : 0; }
+    bool Put(const void *bytes, std::size_t n);
+    bool PutZeros(std::size_t n);
+    bool PutLE16(quint16 v);
+    bool PutLE32(quint32 v);
+    bool PutLE64(quint64 v);
+    bool PutDouble(double v);
 };
 
 // Version 8 fields: little-endian integers and IEEE doubles.
@@ -52,9 +52,9 @@ double ReadLEDouble(RawCursor *c);
 
 // Version 7 fields.
 quint16 ReadDgnWord(RawCursor *c);
-qint32 ReadDgnInt32(RawCursor *c);     // high 16-bit word first
-double ReadDgnAngle(RawCursor *c);     // sign-magnitude 1/360000 degree -> radians
-double ReadDgnDouble(RawCursor *c);    // VAX D-float -> IEEE double
+qint32 ReadDgnInt32(RawCursor *c);  // high 16-bit word first
+double ReadDgnAngle(RawCursor *c);  // sign-magnitude 1/360000 degree -> radians
+double ReadDgnDouble(RawCursor *c); // VAX D-float -> IEEE double
 // Quaternion as four doubles in QROT order (w, x, y, z); 2147483647 stands for 1.0.
 void ReadDgnQuat(RawCursor *c, double quat[4]);
 void ReadNativeQuat(RawCursor *c, double quat[4]);
@@ -75,40 +75,40 @@ const quint8 *GetV7LoadEnd();
 // Growable array of fixed-size items, each `stride` bytes apart.
 class IArray {
 public:
-  static IArray *Make(unsigned itemSize, unsigned growCount, unsigned alignment);
-  ~IArray();
-  IArray(const IArray &) = delete;
-  IArray &operator=(const IArray &) = delete;
+    static IArray *Make(unsigned itemSize, unsigned growCount, unsigned alignment);
+    ~IArray();
+    IArray(const IArray &) = delete;
+    IArray &operator=(const IArray &) = delete;
 
-  IArray *Clone() const;
-  void Clear() { m_count = 0; }
-  unsigned GetCount() const { return m_count; }
-  bool Grow(unsigned n);
-  void *GetData() const { return m_data; }
-  void *GetAt(unsigned index) const;
-  void Compact();
-  void *Append(const void *source, unsigned n);
-  void *Insert(const void *source, unsigned n, unsigned index);
-  bool Remove(unsigned n, unsigned first);
+    IArray *Clone() const;
+    void Clear() { m_count = 0; }
+    unsigned GetCount() const { return m_count; }
+    bool Grow(unsigned n);
+    void *GetData() const { return m_data; }
+    void *GetAt(unsigned index) const;
+    void Compact();
+    void *Append(const void *source, unsigned n);
+    void *Insert(const void *source, unsigned n, unsigned index);
+    bool Remove(unsigned n, unsigned first);
 
-  bool Reserve(unsigned n);
-  bool ReserveMore(unsigned n);
-  unsigned GetCapacity() const { return m_capacity; }
-  unsigned GetItemSize() const { return m_itemSize; }
-  unsigned GetGrowStep() const { return m_grow; }
-  unsigned GetStride() const { return m_stride; }
+    bool Reserve(unsigned n);
+    bool ReserveMore(unsigned n);
+    unsigned GetCapacity() const { return m_capacity; }
+    unsigned GetItemSize() const { return m_itemSize; }
+    unsigned GetGrowStep() const { return m_grow; }
+    unsigned GetStride() const { return m_stride; }
 
 private:
-  IArray() = default;
-  bool Resize(unsigned capacity);
+    IArray() = default;
+    bool Resize(unsigned capacity);
 
-  quint8 *m_data = nullptr;
-  unsigned m_capacity = 0;
-  unsigned m_count = 0;
-  unsigned m_itemSize = 0;
-  unsigned m_grow = 0;
-  unsigned m_align = 1;
-  unsigned m_stride = 0;
+    quint8 *m_data = nullptr;
+    unsigned m_capacity = 0;
+    unsigned m_count = 0;
+    unsigned m_itemSize = 0;
+    unsigned m_grow = 0;
+    unsigned m_align = 1;
+    unsigned m_stride = 0;
 };
 
 } // namespace dgn

@@ -11,16 +11,16 @@ class IDgnFile;
 // deleted in; undo and redo move the current generation and recompute what is alive.
 class IRecdList {
 public:
-  virtual ~IRecdList() = default;
-  virtual quint32 GetGeneration() const = 0;
-  virtual quint32 BeginStep() = 0;
-  virtual void Undo() = 0;
-  virtual void Redo() = 0;
-  virtual void RedoAll() = 0;
-  virtual void UndoRedo() = 0;
-  virtual void Purge() = 0;
-  virtual void RefreshVisibility() = 0;
-  virtual quint32 Commit() = 0;
+    virtual ~IRecdList() = default;
+    virtual quint32 GetGeneration() const = 0;
+    virtual quint32 BeginStep() = 0;
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+    virtual void RedoAll() = 0;
+    virtual void UndoRedo() = 0;
+    virtual void Purge() = 0;
+    virtual void RefreshVisibility() = 0;
+    virtual quint32 Commit() = 0;
 };
 
 // Counted start and end; only the first start creates the list, the last end deletes it

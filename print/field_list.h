@@ -4,8 +4,7 @@
 #include <array>
 
 // One column of a configurable list.
-struct FieldListEntry
-{
+struct FieldListEntry {
     int FieldCode = 0;   // 1 to 29; 11 internal number, 13 user-defined field
     int Position = -1;   // -1: not shown
     int Width = 0;       // pixels
@@ -17,8 +16,7 @@ struct FieldListEntry
 constexpr int MaxListColumns = 32;
 
 // The columns of one list kind.
-struct ListColumnSet
-{
+struct ListColumnSet {
     int Count = 0;
     std::array<FieldListEntry, MaxListColumns> Entries{};
 };
@@ -38,8 +36,7 @@ class QWidget;
 
 // A configurable list of one kind, loaded from its column set; a list bound to the global options writes
 // its entries back when it is destroyed.
-class TFieldList
-{
+class TFieldList {
 public:
     TFieldList(int kind, ListColumnSet *set, bool boundToGlobal);
     ~TFieldList();

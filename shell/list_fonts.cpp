@@ -14,8 +14,7 @@ constexpr int MaxFaceName = 31;
 
 // A decimal number taken modulo 2^32 as a signed 32-bit value, so that the unsigned form of a negative
 // value reads back as that value; a text without digits reads as 0.
-qint32 ParseWrapped(const QString &text)
-{
+qint32 ParseWrapped(const QString &text) {
     const QString t = text.trimmed();
     qsizetype n = 0;
     bool negative = false;
@@ -31,8 +30,7 @@ qint32 ParseWrapped(const QString &text)
 
 } // namespace
 
-QFont CreateFontIndirect(const LogFont &lf)
-{
+QFont CreateFontIndirect(const LogFont &lf) {
     QFont font(lf.FaceName);
     const int height = std::abs(lf.Height);
     if (height > 0)
@@ -45,16 +43,14 @@ QFont CreateFontIndirect(const LogFont &lf)
     return font;
 }
 
-QColor ColorFromColorRef(int colorRef)
-{
+QColor ColorFromColorRef(int colorRef) {
     const quint32 c = quint32(colorRef);
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
 void LoadPartsListFonts(std::array<LogFont, PartsListStyleCount> &logFonts,
                         std::array<QFont, PartsListStyleCount> &fonts,
-                        std::array<int, PartsListStyleCount> &colours)
-{
+                        std::array<int, PartsListStyleCount> &colours) {
     const QString ini = ProgramFilePath(IniFileName);
     const QString section = QStringLiteral("PARTSLISTFONTS");
     for (int style = 0; style < PartsListStyleCount; ++style) {

@@ -10,8 +10,7 @@
 #include <array>
 
 // A font description in the stored form: the members of a Windows LOGFONT.
-struct LogFont
-{
+struct LogFont {
     int Height = -11; // negative: character height in pixels
     int Width = 0;
     int Escapement = 0;

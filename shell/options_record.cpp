@@ -23,16 +23,14 @@ namespace {
 const QString UD = QStringLiteral("UD");
 
 // A text member with the number of characters its field holds.
-struct TextField
-{
+struct TextField {
     QString OptionsRecord::*Member;
     int MaxChars;
 };
 
 using FieldRef = std::variant<qint16 OptionsRecord::*, int OptionsRecord::*, TextField>;
 
-struct StoredOption
-{
+struct StoredOption {
     const char *Name;
     FieldRef Field;
 };
@@ -111,8 +109,7 @@ const StoredOption StoredOptions[] = {
 };
 
 // The keys of "INSTALL.INI" [INSTALL] with their options and the values a missing key gives.
-struct InstallKey
-{
+struct InstallKey {
     const char *Key;
     qint16 OptionsRecord::*Member;
     int Default;
@@ -149,8 +146,7 @@ const InstallKey InstallKeys[] = {
 };
 
 // The heading and description texts of every field code that has default columns.
-struct FieldTexts
-{
+struct FieldTexts {
     int Code, Heading, Desc;
 };
 
@@ -163,22 +159,21 @@ const FieldTexts FieldCodeTexts[] = {
 };
 
 // One default column: field code, position (-1 not shown), width.
-struct DefaultColumn
-{
+struct DefaultColumn {
     int Code, Position, Width;
 };
 
 const std::vector<DefaultColumn> DefaultPartsList = {
-    {1, 0, 16},   {2, 1, 18},   {3, 2, 37},   {8, 3, 39},   {6, 4, 100},  {4, 5, 33},   {5, 6, 26},
-    {7, 7, 218},  {9, -1, 18},  {10, -1, 18}, {11, -1, 67}, {12, -1, 18}, {23, -1, 18}, {29, -1, 18},
+    {1, 0, 16},  {2, 1, 18},  {3, 2, 37},   {8, 3, 39},   {6, 4, 100},  {4, 5, 33},   {5, 6, 26},
+    {7, 7, 218}, {9, -1, 18}, {10, -1, 18}, {11, -1, 67}, {12, -1, 18}, {23, -1, 18}, {29, -1, 18},
 };
 const std::vector<DefaultColumn> DefaultHeaderFile = {
     {14, 0, 40}, {6, 1, 100}, {11, 2, 90}, {7, 3, 150}, {8, -1, 38}, {9, -1, 18}, {10, -1, 18},
 };
 const std::vector<DefaultColumn> DefaultDetailFile = {
-    {14, 0, 40},   {6, 1, 100},  {11, 2, 90},  {7, 3, 150},  {5, 4, 30},   {21, 5, 30},
-    {19, -1, 30},  {20, -1, 30}, {8, -1, 38},  {17, -1, 40}, {27, -1, 40}, {9, -1, 18},
-    {10, -1, 18},  {15, -1, 104}, {16, -1, 40}, {24, -1, 150},
+    {14, 0, 40},  {6, 1, 100},   {11, 2, 90},  {7, 3, 150},   {5, 4, 30},   {21, 5, 30},
+    {19, -1, 30}, {20, -1, 30},  {8, -1, 38},  {17, -1, 40},  {27, -1, 40}, {9, -1, 18},
+    {10, -1, 18}, {15, -1, 104}, {16, -1, 40}, {24, -1, 150},
 };
 const std::vector<DefaultColumn> DefaultTitleFields = {
     {8, 0, 38}, {6, 1, 100}, {7, 2, 150}, {11, -1, 90}, {14, -1, 40}, {9, -1, 18}, {10, -1, 18},
@@ -187,8 +182,7 @@ const std::vector<DefaultColumn> DefaultSixthSet = {
     {1, 0, 16}, {3, 1, 37}, {8, 2, 39}, {6, 3, 100}, {5, 4, 26}, {7, 5, 218}, {11, -1, 67}, {4, -1, 33},
 };
 
-std::vector<DefaultColumn> DefaultShoppingList(bool useInternal)
-{
+std::vector<DefaultColumn> DefaultShoppingList(bool useInternal) {
     std::vector<DefaultColumn> cols = {{8, 0, 38}, {6, 1, 100}};
     if (useInternal)
         cols.push_back({11, 2, 90});
@@ -196,8 +190,16 @@ std::vector<DefaultColumn> DefaultShoppingList(bool useInternal)
     cols.insert(cols.end(), {{7, p, 150}, {5, p + 1, 30}, {19, p + 2, 30}, {20, p + 3, 30}});
     if (!useInternal)
         cols.push_back({11, -1, 67});
-    cols.insert(cols.end(), {{17, -1, 40}, {18, -1, 66}, {27, -1, 40}, {28, -1, 66}, {9, -1, 18},
-                             {10, -1, 18}, {14, -1, 40}, {15, -1, 104}, {16, -1, 40}, {24, -1, 150}});
+    cols.insert(cols.end(), {{17, -1, 40},
+                             {18, -1, 66},
+                             {27, -1, 40},
+                             {28, -1, 66},
+                             {9, -1, 18},
+                             {10, -1, 18},
+                             {14, -1, 40},
+                             {15, -1, 104},
+                             {16, -1, 40},
+                             {24, -1, 150}});
     return cols;
 }
 
@@ -205,14 +207,12 @@ std::vector<DefaultColumn> DefaultShoppingList(bool useInternal)
 constexpr int SectionKinds[] = {1, 0, 2, 3, 4};
 const char *const SectionNames[] = {"FRD", "FPLIVM", "FHAF", "FDAF", "FTIVM"};
 
-QString FontSection(int slot)
-{
+QString FontSection(int slot) {
     return QStringLiteral("FONTLC\\LF%1").arg(slot);
 }
 
 // The profile value names of a stored font, in stored order (after "NL").
-struct FontValue
-{
+struct FontValue {
     const char *Name;
     int LogFont::*IntMember;
     quint8 LogFont::*ByteMember;
@@ -228,8 +228,7 @@ const FontValue FontValues[] = {
     {"PF", nullptr, &LogFont::PitchAndFamily},
 };
 
-void LoadLanguageFonts()
-{
+void LoadLanguageFonts() {
     LogFont defaults;
     defaults.Height = LargeFonts ? -14 : -11;
     for (int i = 0; i < LanguageSlotCount; ++i) {
@@ -247,15 +246,15 @@ void LoadLanguageFonts()
     }
 }
 
-void SaveLanguageFonts()
-{
+void SaveLanguageFonts() {
     for (int i = 0; i < LanguageSlotCount; ++i) {
         const QString section = FontSection(i);
         const LanguageFont &slot = LanguageFonts[i];
         ProfileWriteString(section, QStringLiteral("NL"), LoadText(1600 + LanguageNumbers[i]));
         for (const FontValue &v : FontValues) {
             const QString name = QLatin1String(v.Name);
-            ProfileWriteInt(section, name, v.IntMember ? slot.Font.*v.IntMember : int(slot.Font.*v.ByteMember));
+            ProfileWriteInt(section, name,
+                            v.IntMember ? slot.Font.*v.IntMember : int(slot.Font.*v.ByteMember));
         }
         ProfileWriteInt(section, QStringLiteral("CO"), slot.Colour);
         ProfileWriteString(section, QStringLiteral("FN"), slot.Font.FaceName);
@@ -263,31 +262,27 @@ void SaveLanguageFonts()
 }
 
 // The profile key of a user name: the profile nests at "/" and "\", which a name must not do.
-QString UserKey(const QString &user)
-{
+QString UserKey(const QString &user) {
     QString key = user.isEmpty() ? QStringLiteral("VIEWER") : user;
     key.replace(QLatin1Char('/'), QLatin1Char('_'));
     key.replace(QLatin1Char('\\'), QLatin1Char('_'));
     return key;
 }
 
-bool InstallIniExists()
-{
+bool InstallIniExists() {
     return QFileInfo(ProgramFilePath(QStringLiteral("INSTALL.INI"))).isFile();
 }
 
 } // namespace
 
-QString ListColumnSection(int section)
-{
+QString ListColumnSection(int section) {
     if (section < 1 || section > 5)
         return {};
     return QStringLiteral("TCF\\") + QLatin1String(SectionNames[section - 1]);
 }
 
 void AddDefaultColumn(OptionsRecord &options, int fieldCode, int position, int kind, int width,
-                      int headingText, int descText)
-{
+                      int headingText, int descText) {
     if (kind < 0 || kind >= FieldListKindCount)
         return;
     ListColumnSet &set = options.ListColumns[kind];
@@ -301,8 +296,7 @@ void AddDefaultColumn(OptionsRecord &options, int fieldCode, int position, int k
     set.Entries[set.Count++] = FieldListEntry{fieldCode, position, width, headingText, descText, 0};
 }
 
-void SetDefaultListColumns(OptionsRecord &options)
-{
+void SetDefaultListColumns(OptionsRecord &options) {
     const auto add = [&](int kind, const std::vector<DefaultColumn> &columns) {
         for (const DefaultColumn &c : columns) {
             int heading = 0, desc = 0;
@@ -320,8 +314,7 @@ void SetDefaultListColumns(OptionsRecord &options)
     add(FieldListSixth, DefaultSixthSet);
 }
 
-void LoadListColumns(OptionsRecord &options, int section)
-{
+void LoadListColumns(OptionsRecord &options, int section) {
     const QString name = ListColumnSection(section);
     if (name.isEmpty())
         return;
@@ -341,8 +334,7 @@ void LoadListColumns(OptionsRecord &options, int section)
     set.Count = std::max(count, 0);
 }
 
-void SaveListColumns(const ListColumnSet &set, int section)
-{
+void SaveListColumns(const ListColumnSet &set, int section) {
     const QString name = ListColumnSection(section);
     if (name.isEmpty())
         return;
@@ -360,15 +352,13 @@ void SaveListColumns(const ListColumnSet &set, int section)
     }
 }
 
-void CompleteToolbarLists(OptionsRecord &options)
-{
+void CompleteToolbarLists(OptionsRecord &options) {
     TToolbarCustomizer customizer;
     for (int toolbar : {292, 288, 289, 327, 353, 367, 366})
         customizer.FillDefaultButtons(toolbar, &options);
 }
 
-void ApplyInstallIni(OptionsRecord &options)
-{
+void ApplyInstallIni(OptionsRecord &options) {
     const QString file = ProgramFilePath(QStringLiteral("INSTALL.INI"));
     const QString section = QStringLiteral("INSTALL");
     for (const InstallKey &k : InstallKeys)
@@ -400,8 +390,7 @@ void ApplyInstallIni(OptionsRecord &options)
     ProfileWriteInt(UD, QStringLiteral("IIR"), 0);
 }
 
-void LoadOptions(OptionsRecord &options)
-{
+void LoadOptions(OptionsRecord &options) {
     HomeAnnotRight = 1;
     HomeTextRight = 0;
     options.UserLevel = 3;
@@ -468,8 +457,7 @@ void LoadOptions(OptionsRecord &options)
         UseFullAcrobat = true;
 }
 
-void SaveOptions(const OptionsRecord &options)
-{
+void SaveOptions(const OptionsRecord &options) {
     for (const StoredOption &o : StoredOptions) {
         const QString name = QLatin1String(o.Name);
         if (const auto *word = std::get_if<qint16 OptionsRecord::*>(&o.Field))
@@ -485,4 +473,5 @@ void SaveOptions(const OptionsRecord &options)
         SaveListColumns(options.ListColumns[SectionKinds[section - 1]], section);
     ProfileWriteInt(QStringLiteral("TCF1"), QStringLiteral("RESET"), 0);
     SaveLanguageFonts();
+    ProfileFlush();
 }

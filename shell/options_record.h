@@ -12,8 +12,7 @@
 
 #include <array>
 
-struct OptionsRecord
-{
+struct OptionsRecord {
     qint16 VERS = 0;
     qint16 UserLevel = 3; // (run time)
     qint16 UL = 0;
@@ -105,8 +104,7 @@ extern int HomeAnnotRight;
 extern int HomeTextRight;
 
 // One font and text colour per catalogue-language slot.
-struct LanguageFont
-{
+struct LanguageFont {
     LogFont Font;
     int Colour = 0;
 };

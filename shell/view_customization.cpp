@@ -6,7 +6,10 @@
 #include "util/load_text.h"
 #include "util/text_helpers.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -15,25 +18,21 @@
 
 namespace {
 
-MenuResourceLoader &ResourceLoader()
-{
+MenuResourceLoader &ResourceLoader() {
     static MenuResourceLoader loader;
     return loader;
 }
 
-bool LoadMenuResource(int menuId, MenuResource &menu)
-{
+bool LoadMenuResource(int menuId, MenuResource &menu) {
     menu = MenuResource{};
     return ResourceLoader() && ResourceLoader()(menuId, menu);
 }
 
-int MenuIndex(int menuId)
-{
+int MenuIndex(int menuId) {
     return menuId == MenuTree ? 1 : 0;
 }
 
-QString MenuSection(int menuId)
-{
+QString MenuSection(int menuId) {
     return menuId == MenuTree ? QStringLiteral("MENUTL") : QStringLiteral("MENUAP");
 }
 
@@ -44,42 +43,41 @@ const std::vector<int> ServiceExtras = {16138, 16137, 16091, 16197, 16094, 16096
 const std::vector<int> OptionsExtras = {16122, 16120};
 const std::vector<int> ToolbarsExtras = {16221, 16220};
 
-const std::vector<int> &ExtrasAfterPopup(int position)
-{
+const std::vector<int> &ExtrasAfterPopup(int position) {
     static const std::vector<int> none;
     switch (position) {
-    case 5: return ServiceExtras;
-    case 6: return OptionsExtras;
-    case 7: return ToolbarsExtras;
-    default: return none;
+    case 5:
+        return ServiceExtras;
+    case 6:
+        return OptionsExtras;
+    case 7:
+        return ToolbarsExtras;
+    default:
+        return none;
     }
 }
 
 const std::vector<int> PdfPaneItems = {16094, 16096, 16099, 16098, 16164, 16149, 16035, 16037, 16246, 16020};
 const std::vector<int> HtmlPaneItems = {16093, 16095, 16206, 16174, 16192, 16163, 16242, 16019};
 
-bool IsPopupRecord(const MenuRecord &r)
-{
+bool IsPopupRecord(const MenuRecord &r) {
     return r.R_ID == 0 && r.TYPE > 0;
 }
 
-QAction *AddCommand(QMenu *menu, int id, const QString &text)
-{
+QAction *AddCommand(QMenu *menu, int id, const QString &text) {
     QAction *action = menu->addAction(text);
     action->setData(id);
     return action;
 }
 
-QMenu *PopupAt(QMenuBar *bar, int position)
-{
+QMenu *PopupAt(QMenuBar *bar, int position) {
     const QList<QAction *> actions = bar->actions();
     if (position < 0 || position >= actions.size())
         return nullptr;
     return actions[position]->menu();
 }
 
-void RemoveCommand(QMenu *menu, int id)
-{
+void RemoveCommand(QMenu *menu, int id) {
     for (QAction *action : menu->actions()) {
         if (QMenu *sub = action->menu())
             RemoveCommand(sub, id);
@@ -93,8 +91,7 @@ void RemoveCommand(QMenu *menu, int id)
 
 // Toolbars: the resource, the navigation mode (-1: one list per mode), the list slot, the profile name
 // and the standard buttons.
-struct ToolbarInfo
-{
+struct ToolbarInfo {
     int Id;
     int Mode;
     ToolbarSlot Slot;
@@ -102,31 +99,47 @@ struct ToolbarInfo
     std::vector<int> Defaults;
 };
 
-const std::vector<ToolbarInfo> &Toolbars()
-{
+const std::vector<ToolbarInfo> &Toolbars() {
     static const std::vector<ToolbarInfo> toolbars = {
-        {292, 0, ToolbarMain, "TN",
+        {292,
+         0,
+         ToolbarMain,
+         "TN",
          {16191, 16160, 16132, 16204, 16016, 16150, 16227, 16228, 16252, 16250, 16251, 16058, 16055, 16201,
           16031, 16013, 16260, 33100}},
-        {288, 1, ToolbarMain, "TN",
+        {288,
+         1,
+         ToolbarMain,
+         "TN",
          {16191, 16225, 16224, 16016, 16227, 16150, 16226, 16058, 16055, 16201, 16031, 16013, 16260, 33100}},
-        {289, 0, ToolbarSecond, "TG",
+        {289,
+         0,
+         ToolbarSecond,
+         "TG",
          {16253, 16255, 16056, 16075, 16203, 16151, 16012, 16126, 16196, 16048, 16076, 16123, 16111, 16059,
           16078, 16015}},
-        {327, 1, ToolbarSecond, "TG",
+        {327,
+         1,
+         ToolbarSecond,
+         "TG",
          {16253, 16255, 16056, 16075, 16203, 16151, 16012, 16126, 16196, 16048, 16076, 16123, 16111, 16059,
           16078, 16015}},
         {353, -1, ToolbarShopping, "TR", {16180, 16177, 16179, 16021, 16077, 16003, 16006, 16004, 16005}},
-        {367, -1, ToolbarHtml, "THTML",
+        {367,
+         -1,
+         ToolbarHtml,
+         "THTML",
          {16137, 16091, 16093, 16095, 16206, 16174, 16192, 16163, 16019, 16242, 16207}},
-        {366, -1, ToolbarPdf, "TPDF",
+        {366,
+         -1,
+         ToolbarPdf,
+         "TPDF",
          {16138, 16094, 16099, 16098, 16096, 16164, 16149, 16035, 16037, 16020, 16246, 16207}},
     };
     return toolbars;
 }
 
-const ToolbarInfo *FindToolbar(int toolbarId)
-{
+const ToolbarInfo *FindToolbar(int toolbarId) {
     for (const ToolbarInfo &t : Toolbars())
         if (t.Id == toolbarId)
             return &t;
@@ -134,33 +147,27 @@ const ToolbarInfo *FindToolbar(int toolbarId)
 }
 
 // The set a toolbar's list lives in: its own mode, or the one asked for when it has one list per mode.
-int ToolbarMode(const ToolbarInfo &t, int mode)
-{
+int ToolbarMode(const ToolbarInfo &t, int mode) {
     return t.Mode >= 0 ? t.Mode : (mode != 0 ? 1 : 0);
 }
 
-ToolbarList *ListIn(std::array<ToolbarSet, 2> &sets, int toolbarId, int mode)
-{
+ToolbarList *ListIn(std::array<ToolbarSet, 2> &sets, int toolbarId, int mode) {
     const ToolbarInfo *t = FindToolbar(toolbarId);
     return t ? &sets[ToolbarMode(*t, mode)].Lists[t->Slot] : nullptr;
 }
 
-QString ToolbarSection(const ToolbarInfo &t, int mode)
-{
+QString ToolbarSection(const ToolbarInfo &t, int mode) {
     return QStringLiteral("TS\\S%1\\%2").arg(ToolbarMode(t, mode)).arg(QLatin1String(t.ProfileName));
 }
 
-void FillDefaults(ToolbarList &list, const std::vector<int> &defaults)
-{
+void FillDefaults(ToolbarList &list, const std::vector<int> &defaults) {
     list = ToolbarList{};
     for (int id : defaults)
         list.Buttons[list.Count++] = ToolbarButton{id, 1};
 }
 
 // Every stored list: the fixed-mode toolbars once, the shared ones for both modes.
-template <typename F>
-void ForEachStoredList(F f)
-{
+template <typename F> void ForEachStoredList(F f) {
     for (const ToolbarInfo &t : Toolbars()) {
         if (t.Mode >= 0) {
             f(t, t.Mode);
@@ -173,20 +180,17 @@ void ForEachStoredList(F f)
 
 } // namespace
 
-void SetMenuResourceLoader(MenuResourceLoader loader)
-{
+void SetMenuResourceLoader(MenuResourceLoader loader) {
     ResourceLoader() = std::move(loader);
 }
 
-int ActionCommand(const QAction *action)
-{
+int ActionCommand(const QAction *action) {
     bool ok = false;
     const int id = action ? action->data().toInt(&ok) : 0;
     return ok ? id : 0;
 }
 
-int TranslateMenu(QWidget *menu)
-{
+int TranslateMenu(QWidget *menu) {
     if (!menu)
         return 0;
     const QList<QAction *> items = menu->actions();
@@ -207,31 +211,47 @@ int TranslateMenu(QWidget *menu)
     return int(items.size());
 }
 
+void TranslateWindowTexts(QWidget *window) {
+    if (!window || !TranslationState.TranslationActive)
+        return;
+    QString caption = window->windowTitle();
+    if (TranslateText(caption))
+        window->setWindowTitle(caption);
+    const auto translate = [](const QString &text, auto set) {
+        QString t = text;
+        if (TranslateWindowText(t))
+            set(t);
+    };
+    for (QWidget *child : window->findChildren<QWidget *>()) {
+        if (auto *button = qobject_cast<QAbstractButton *>(child))
+            translate(button->text(), [button](const QString &t) { button->setText(t); });
+        else if (auto *label = qobject_cast<QLabel *>(child))
+            translate(label->text(), [label](const QString &t) { label->setText(t); });
+        else if (auto *group = qobject_cast<QGroupBox *>(child))
+            translate(group->title(), [group](const QString &t) { group->setTitle(t); });
+    }
+}
+
 // ---- menus
 
-TMenuCustomizer::TMenuCustomizer(OptionsRecord *options) : options_(options)
-{
+TMenuCustomizer::TMenuCustomizer(OptionsRecord *options) : options_(options) {
     if (options_)
         LoadFromOptions(*options_);
 }
 
-void TMenuCustomizer::LoadFromOptions(const OptionsRecord &options)
-{
+void TMenuCustomizer::LoadFromOptions(const OptionsRecord &options) {
     lists_ = options.View.Menus;
 }
 
-const MenuRecordList &TMenuCustomizer::List(int menuId) const
-{
+const MenuRecordList &TMenuCustomizer::List(int menuId) const {
     return lists_[MenuIndex(menuId)];
 }
 
-MenuRecordList &TMenuCustomizer::WorkList(int menuId)
-{
+MenuRecordList &TMenuCustomizer::WorkList(int menuId) {
     return lists_[MenuIndex(menuId)];
 }
 
-void TMenuCustomizer::InitializeMenus(OptionsRecord &options)
-{
+void TMenuCustomizer::InitializeMenus(OptionsRecord &options) {
     if (ProfileGetInt(QStringLiteral("CC"), QStringLiteral("RM"), 1) != 0) {
         CaptureMenu(MenuClassic, options);
         CaptureMenu(MenuTree, options);
@@ -242,8 +262,7 @@ void TMenuCustomizer::InitializeMenus(OptionsRecord &options)
     }
 }
 
-void TMenuCustomizer::CaptureMenu(int menuId, OptionsRecord &options)
-{
+void TMenuCustomizer::CaptureMenu(int menuId, OptionsRecord &options) {
     MenuResource menu;
     LoadMenuResource(menuId, menu);
     MenuRecordList &list = options.View.Menus[MenuIndex(menuId)];
@@ -278,8 +297,7 @@ void TMenuCustomizer::CaptureMenu(int menuId, OptionsRecord &options)
     }
 }
 
-void TMenuCustomizer::LoadMenuFromProfile(int menuId, OptionsRecord &options)
-{
+void TMenuCustomizer::LoadMenuFromProfile(int menuId, OptionsRecord &options) {
     const QString section = MenuSection(menuId);
     MenuRecordList &list = options.View.Menus[MenuIndex(menuId)];
     list = MenuRecordList{};
@@ -303,8 +321,7 @@ void TMenuCustomizer::LoadMenuFromProfile(int menuId, OptionsRecord &options)
     }
 }
 
-void TMenuCustomizer::SaveMenus(const OptionsRecord &options)
-{
+void TMenuCustomizer::SaveMenus(const OptionsRecord &options) {
     for (int menuId : {MenuClassic, MenuTree}) {
         const QString section = MenuSection(menuId);
         const MenuRecordList &list = options.View.Menus[MenuIndex(menuId)];
@@ -327,21 +344,18 @@ void TMenuCustomizer::SaveMenus(const OptionsRecord &options)
     }
 }
 
-void TMenuCustomizer::StoreToOptions(int menuId)
-{
+void TMenuCustomizer::StoreToOptions(int menuId) {
     if (options_)
         options_->View.Menus[MenuIndex(menuId)] = WorkList(menuId);
 }
 
-void TMenuCustomizer::ReloadMenu(int menuId)
-{
+void TMenuCustomizer::ReloadMenu(int menuId) {
     LoadMenuResource(menuId, menu_);
     cursor_[MenuIndex(menuId)] = 0;
     currentPopup_ = -1;
 }
 
-int TMenuCustomizer::GetNextMenuItem(int menuId, int &id, QString &text, bool &isPopup, bool &shown)
-{
+int TMenuCustomizer::GetNextMenuItem(int menuId, int &id, QString &text, bool &isPopup, bool &shown) {
     const MenuRecordList &list = WorkList(menuId);
     int &cursor = cursor_[MenuIndex(menuId)];
     const int count = std::clamp(list.Count, 0, MaxMenuRecords);
@@ -371,8 +385,7 @@ int TMenuCustomizer::GetNextMenuItem(int menuId, int &id, QString &text, bool &i
     return 1;
 }
 
-void TMenuCustomizer::SetItemShown(int menuId, int commandId, bool shown)
-{
+void TMenuCustomizer::SetItemShown(int menuId, int commandId, bool shown) {
     MenuRecordList &list = WorkList(menuId);
     const int count = std::clamp(list.Count, 0, MaxMenuRecords);
     for (int i = 0; i < count; ++i) {
@@ -383,8 +396,7 @@ void TMenuCustomizer::SetItemShown(int menuId, int commandId, bool shown)
     }
 }
 
-bool TMenuCustomizer::IsItemShown(int menuId, int commandId, const OptionsRecord &options)
-{
+bool TMenuCustomizer::IsItemShown(int menuId, int commandId, const OptionsRecord &options) {
     const MenuRecordList &list = options.View.Menus[MenuIndex(menuId)];
     const int count = std::clamp(list.Count, 0, 140);
     for (int i = 0; i < count; ++i)
@@ -393,8 +405,7 @@ bool TMenuCustomizer::IsItemShown(int menuId, int commandId, const OptionsRecord
     return true;
 }
 
-void TMenuCustomizer::BuildMenu(int menuId, QMenuBar *bar, const OptionsRecord &options)
-{
+void TMenuCustomizer::BuildMenu(int menuId, QMenuBar *bar, const OptionsRecord &options) {
     LoadMenuResource(menuId, menu_);
     bar->clear();
     const MenuRecordList &list = options.View.Menus[MenuIndex(menuId)];
@@ -423,8 +434,7 @@ void TMenuCustomizer::BuildMenu(int menuId, QMenuBar *bar, const OptionsRecord &
     }
 }
 
-void TMenuCustomizer::AppendExtraItems(int group, QMenuBar *bar, const OptionsRecord &options, int menuId)
-{
+void TMenuCustomizer::AppendExtraItems(int group, QMenuBar *bar, const OptionsRecord &options, int menuId) {
     const auto addShown = [&](QMenu *menu, int id) {
         if (menu && IsItemShown(menuId, id, options))
             AddCommand(menu, id, LoadText(id));
@@ -465,8 +475,7 @@ void TMenuCustomizer::AppendExtraItems(int group, QMenuBar *bar, const OptionsRe
     }
 }
 
-void TMenuCustomizer::RemovePaneItems(int group, QMenuBar *bar)
-{
+void TMenuCustomizer::RemovePaneItems(int group, QMenuBar *bar) {
     std::vector<int> ids;
     if (group == ExtraGroupPdfPane) {
         ids = PdfPaneItems;
@@ -485,20 +494,17 @@ void TMenuCustomizer::RemovePaneItems(int group, QMenuBar *bar)
 
 TToolbarCustomizer::TToolbarCustomizer(const OptionsRecord &options) : sets_(options.View.Toolbars) {}
 
-const std::vector<int> &TToolbarCustomizer::DefaultButtons(int toolbarId)
-{
+const std::vector<int> &TToolbarCustomizer::DefaultButtons(int toolbarId) {
     static const std::vector<int> none;
     const ToolbarInfo *t = FindToolbar(toolbarId);
     return t ? t->Defaults : none;
 }
 
-const ToolbarList &TToolbarCustomizer::List(int toolbarId, int mode) const
-{
+const ToolbarList &TToolbarCustomizer::List(int toolbarId, int mode) const {
     return const_cast<TToolbarCustomizer *>(this)->WorkList(toolbarId, mode);
 }
 
-ToolbarList &TToolbarCustomizer::WorkList(int toolbarId, int mode)
-{
+ToolbarList &TToolbarCustomizer::WorkList(int toolbarId, int mode) {
     static ToolbarList empty;
     ToolbarList *list = ListIn(sets_, toolbarId, mode);
     if (!list) {
@@ -508,8 +514,7 @@ ToolbarList &TToolbarCustomizer::WorkList(int toolbarId, int mode)
     return *list;
 }
 
-void TToolbarCustomizer::InitializeToolbars(OptionsRecord &options)
-{
+void TToolbarCustomizer::InitializeToolbars(OptionsRecord &options) {
     if (ProfileGetInt(QStringLiteral("CC"), QStringLiteral("RT002"), 1) != 0) {
         options.View.Toolbars = {};
         ForEachStoredList([&](const ToolbarInfo &t, int mode) {
@@ -517,12 +522,12 @@ void TToolbarCustomizer::InitializeToolbars(OptionsRecord &options)
         });
         ProfileWriteInt(QStringLiteral("CC"), QStringLiteral("RT002"), 0);
     } else {
-        ForEachStoredList([&](const ToolbarInfo &t, int mode) { LoadToolbarFromProfile(t.Id, mode, options); });
+        ForEachStoredList(
+            [&](const ToolbarInfo &t, int mode) { LoadToolbarFromProfile(t.Id, mode, options); });
     }
 }
 
-void TToolbarCustomizer::FillDefaultButtons(int toolbarId, OptionsRecord *options)
-{
+void TToolbarCustomizer::FillDefaultButtons(int toolbarId, OptionsRecord *options) {
     const ToolbarInfo *t = FindToolbar(toolbarId);
     if (!t)
         return;
@@ -536,13 +541,11 @@ void TToolbarCustomizer::FillDefaultButtons(int toolbarId, OptionsRecord *option
     }
 }
 
-void TToolbarCustomizer::SaveToolbars(const OptionsRecord &options)
-{
+void TToolbarCustomizer::SaveToolbars(const OptionsRecord &options) {
     ForEachStoredList([&](const ToolbarInfo &t, int mode) { SaveToolbarToProfile(t.Id, mode, options); });
 }
 
-void TToolbarCustomizer::LoadToolbarFromProfile(int toolbarId, int mode, OptionsRecord &options)
-{
+void TToolbarCustomizer::LoadToolbarFromProfile(int toolbarId, int mode, OptionsRecord &options) {
     const ToolbarInfo *t = FindToolbar(toolbarId);
     if (!t)
         return;
@@ -560,8 +563,7 @@ void TToolbarCustomizer::LoadToolbarFromProfile(int toolbarId, int mode, Options
     }
 }
 
-void TToolbarCustomizer::SaveToolbarToProfile(int toolbarId, int mode, const OptionsRecord &options)
-{
+void TToolbarCustomizer::SaveToolbarToProfile(int toolbarId, int mode, const OptionsRecord &options) {
     const ToolbarInfo *t = FindToolbar(toolbarId);
     if (!t)
         return;
@@ -576,29 +578,25 @@ void TToolbarCustomizer::SaveToolbarToProfile(int toolbarId, int mode, const Opt
     }
 }
 
-void TToolbarCustomizer::LoadToolbar(int toolbarId, int mode, const OptionsRecord &options)
-{
+void TToolbarCustomizer::LoadToolbar(int toolbarId, int mode, const OptionsRecord &options) {
     ToolbarList *target = ListIn(sets_, toolbarId, mode);
     const ToolbarInfo *t = FindToolbar(toolbarId);
     if (target && t)
         *target = options.View.Toolbars[ToolbarMode(*t, mode)].Lists[t->Slot];
 }
 
-void TToolbarCustomizer::StoreToolbar(int toolbarId, int mode, OptionsRecord &options) const
-{
+void TToolbarCustomizer::StoreToolbar(int toolbarId, int mode, OptionsRecord &options) const {
     const ToolbarInfo *t = FindToolbar(toolbarId);
     if (t)
         options.View.Toolbars[ToolbarMode(*t, mode)].Lists[t->Slot] = List(toolbarId, mode);
 }
 
-void TToolbarCustomizer::ResetCursor(int toolbarId, int mode)
-{
+void TToolbarCustomizer::ResetCursor(int toolbarId, int mode) {
     if (const ToolbarInfo *t = FindToolbar(toolbarId))
         cursor_[ToolbarMode(*t, mode)][t->Slot] = 0;
 }
 
-int TToolbarCustomizer::GetNextButton(int toolbarId, int mode, int &id, QString &text, bool &shown)
-{
+int TToolbarCustomizer::GetNextButton(int toolbarId, int mode, int &id, QString &text, bool &shown) {
     const ToolbarInfo *t = FindToolbar(toolbarId);
     if (!t)
         return 0;
@@ -613,8 +611,7 @@ int TToolbarCustomizer::GetNextButton(int toolbarId, int mode, int &id, QString 
     return 1;
 }
 
-void TToolbarCustomizer::SetButtonShown(int toolbarId, int mode, int commandId, bool shown)
-{
+void TToolbarCustomizer::SetButtonShown(int toolbarId, int mode, int commandId, bool shown) {
     ToolbarList &list = WorkList(toolbarId, mode);
     const int n = std::clamp(list.Count, 0, MaxToolbarButtons);
     for (int i = 0; i < n; ++i) {
@@ -625,8 +622,7 @@ void TToolbarCustomizer::SetButtonShown(int toolbarId, int mode, int commandId, 
     }
 }
 
-bool TToolbarCustomizer::IsButtonShown(int mode, int toolbarId, int commandId) const
-{
+bool TToolbarCustomizer::IsButtonShown(int mode, int toolbarId, int commandId) const {
     const ToolbarList &list = List(toolbarId, mode);
     const int n = std::clamp(list.Count, 0, MaxToolbarButtons);
     for (int i = 0; i < n; ++i)
@@ -635,8 +631,7 @@ bool TToolbarCustomizer::IsButtonShown(int mode, int toolbarId, int commandId) c
     return false;
 }
 
-void TToolbarCustomizer::HideButtons(QToolBar *bar, int modeCode, int toolbarId)
-{
+void TToolbarCustomizer::HideButtons(QToolBar *bar, int modeCode, int toolbarId) {
     const int mode = modeCode == 153 ? 1 : 0;
     ToolbarList &list = WorkList(toolbarId, mode);
     const int n = std::clamp(list.Count, 0, MaxToolbarButtons);

@@ -28,15 +28,13 @@ constexpr int MenuTypeCommand = 0;
 constexpr int MenuTypeSeparator = -1;
 constexpr int MenuTypeExtra = -2;
 
-struct MenuRecord
-{
+struct MenuRecord {
     int R_ID = 0; // command; 0 for a popup and a separator
     int TYPE = 0; // popup: number of records that follow it; item: 0, -1 separator, -2 extra
     int ACT = 0;  // 1 shown
 };
 
-struct MenuRecordList
-{
+struct MenuRecordList {
     int Count = 0;
     int PopupCount = 0;
     std::array<MenuRecord, MaxMenuRecords> Records{};
@@ -44,14 +42,12 @@ struct MenuRecordList
 
 constexpr int MaxToolbarButtons = 25;
 
-struct ToolbarButton
-{
+struct ToolbarButton {
     int Id = 0;
     qint16 Shown = 0;
 };
 
-struct ToolbarList
-{
+struct ToolbarList {
     int Count = 0;
     std::array<ToolbarButton, MaxToolbarButtons> Buttons{};
 };
@@ -59,32 +55,27 @@ struct ToolbarList
 // The lists of one navigation mode (0 classic, 1 tree), in the order main, second, shopping, HTML, PDF.
 enum ToolbarSlot { ToolbarMain, ToolbarSecond, ToolbarShopping, ToolbarHtml, ToolbarPdf, ToolbarSlotCount };
 
-struct ToolbarSet
-{
+struct ToolbarSet {
     std::array<ToolbarList, ToolbarSlotCount> Lists{};
 };
 
-struct ViewCustomization
-{
+struct ViewCustomization {
     std::array<MenuRecordList, 2> Menus{}; // 287, 295
     std::array<ToolbarSet, 2> Toolbars{};  // mode 0, mode 1
 };
 
 // A menu resource as the viewer's description table gives it. An item without text is a separator.
-struct MenuResourceItem
-{
+struct MenuResourceItem {
     int Id = 0;
     QString Text;
 };
 
-struct MenuResourcePopup
-{
+struct MenuResourcePopup {
     QString Text;
     std::vector<MenuResourceItem> Items;
 };
 
-struct MenuResource
-{
+struct MenuResource {
     std::vector<MenuResourcePopup> Popups;
 };
 
@@ -98,8 +89,7 @@ constexpr int ExtraGroupService = 147;
 constexpr int ExtraGroupPdfPane = 155;
 constexpr int ExtraGroupHtmlPane = 209;
 
-class TMenuCustomizer
-{
+class TMenuCustomizer {
 public:
     // With a record, starts from a copy of its two menu lists.
     explicit TMenuCustomizer(OptionsRecord *options = nullptr);
@@ -136,8 +126,7 @@ private:
     OptionsRecord *options_ = nullptr;
 };
 
-class TToolbarCustomizer
-{
+class TToolbarCustomizer {
 public:
     TToolbarCustomizer() = default;
     explicit TToolbarCustomizer(const OptionsRecord &options);
@@ -179,3 +168,7 @@ int ActionCommand(const QAction *action);
 // Translates the items of a menu bar or menu and of their submenus (not deeper) while an interface
 // language is active; returns the item count of the menu.
 int TranslateMenu(QWidget *menu);
+
+// Translates a dialog's caption and the texts of its labels, buttons and group boxes while an interface
+// language is active (the dialog bases' translation hook).
+void TranslateWindowTexts(QWidget *window);

@@ -18,19 +18,16 @@ constexpr int MaxFieldLen = 80;
 constexpr int MaxLabelLen = 30;
 constexpr int MaxQuotedLen = 255;
 
-bool IsSeparator(char c)
-{
+bool IsSeparator(char c) {
     return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n';
 }
 
 // Token reader over the whole file; line ends carry no meaning.
-class Tokens
-{
+class Tokens {
 public:
     explicit Tokens(const QByteArray &text) : text_(text) {}
 
-    bool Next(QByteArray &token)
-    {
+    bool Next(QByteArray &token) {
         while (pos_ < text_.size() && IsSeparator(text_[pos_]))
             ++pos_;
         if (pos_ >= text_.size())
@@ -43,8 +40,7 @@ public:
     }
 
     // The characters between the next double quote and the one after it; false at the end of the text.
-    bool Quoted(QByteArray &quoted)
-    {
+    bool Quoted(QByteArray &quoted) {
         const qsizetype open = text_.indexOf('"', pos_);
         if (open < 0)
             return false;
@@ -62,8 +58,7 @@ private:
 };
 
 // The leading numeric part of a token, 0 when it has none.
-double LeadingReal(const QByteArray &token)
-{
+double LeadingReal(const QByteArray &token) {
     qsizetype n = 0;
     if (n < token.size() && (token[n] == '+' || token[n] == '-'))
         ++n;
@@ -78,8 +73,7 @@ double LeadingReal(const QByteArray &token)
     return digits ? token.left(n).toDouble() : 0.0;
 }
 
-int LeadingInt(const QByteArray &token)
-{
+int LeadingInt(const QByteArray &token) {
     qsizetype n = 0;
     if (n < token.size() && (token[n] == '+' || token[n] == '-'))
         ++n;
@@ -94,11 +88,9 @@ int LeadingInt(const QByteArray &token)
 
 } // namespace
 
-THeaderField::THeaderField(int fontSize, double x, double y, int maxLen, const QString &quotedText,
-                           int flag)
+THeaderField::THeaderField(int fontSize, double x, double y, int maxLen, const QString &quotedText, int flag)
     : FontSize(fontSize), MaxLen(std::clamp(maxLen, 0, MaxFieldLen)), X(x), Y(y),
-      ShowInList(flag != 0 ? 1 : 0)
-{
+      ShowInList(flag != 0 ? 1 : 0) {
     const QString text = quotedText.left(MaxQuotedLen);
     const qsizetype bar = text.indexOf(QLatin1Char('|'));
     if (bar < 0) {
@@ -109,13 +101,11 @@ THeaderField::THeaderField(int fontSize, double x, double y, int maxLen, const Q
     }
 }
 
-void THeaderField::SetValue(const QString &text)
-{
+void THeaderField::SetValue(const QString &text) {
     Value = text.left(MaxLen);
 }
 
-void THeaderField::SetAutomaticValue(const QString &listName)
-{
+void THeaderField::SetAutomaticValue(const QString &listName) {
     const QDateTime now = QDateTime::currentDateTime();
     if (Key.compare(QLatin1String("REQNO"), Qt::CaseInsensitive) == 0)
         Value = listName;
@@ -127,8 +117,7 @@ void THeaderField::SetAutomaticValue(const QString &listName)
         Value = Key;
 }
 
-THeaderFieldArray ParseHeaderFields(const QByteArray &text)
-{
+THeaderFieldArray ParseHeaderFields(const QByteArray &text) {
     THeaderFieldArray fields;
     Tokens tokens(text);
     double dx = 0, dy = 0;
@@ -142,8 +131,8 @@ THeaderFieldArray ParseHeaderFields(const QByteArray &text)
             dy = LeadingReal(b);
         } else if (token.compare("FIELD", Qt::CaseInsensitive) == 0) {
             QByteArray x, y, size, maxLen, flag, quoted;
-            if (!tokens.Next(x) || !tokens.Next(y) || !tokens.Next(size) || !tokens.Next(maxLen)
-                || !tokens.Next(flag) || !tokens.Quoted(quoted))
+            if (!tokens.Next(x) || !tokens.Next(y) || !tokens.Next(size) || !tokens.Next(maxLen) ||
+                !tokens.Next(flag) || !tokens.Quoted(quoted))
                 break;
             fields.push_back(std::make_unique<THeaderField>(LeadingInt(size), LeadingReal(x) + dx,
                                                             LeadingReal(y) + dy, LeadingInt(maxLen),
@@ -153,8 +142,7 @@ THeaderFieldArray ParseHeaderFields(const QByteArray &text)
     return fields;
 }
 
-int LoadHeaderFields(const QString &listFolder)
-{
+int LoadHeaderFields(const QString &listFolder) {
     HeaderFields.reset();
     const QString path = FindFileNoCase(JoinPath(QStringLiteral("REQFORM.TXT"), listFolder));
     if (!QFileInfo(path).isFile())
@@ -168,7 +156,6 @@ int LoadHeaderFields(const QString &listFolder)
     return 1;
 }
 
-void FreeHeaderFields()
-{
+void FreeHeaderFields() {
     HeaderFields.reset();
 }

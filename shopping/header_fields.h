@@ -7,8 +7,7 @@
 #include <memory>
 #include <vector>
 
-class THeaderField
-{
+class THeaderField {
 public:
     THeaderField(int fontSize, double x, double y, int maxLen, const QString &quotedText, int flag);
 
@@ -28,7 +27,7 @@ public:
     double Y = 0;     // millimetres, text baseline
     QString Label;    // at most 30 characters
     QString Value;
-    QString Key;      // text after "|": an automatic key or a default value
+    QString Key; // text after "|": an automatic key or a default value
     int ShowInList = 0;
     int CurrencyIsUs = 0;
 };

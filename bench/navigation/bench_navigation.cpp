@@ -29,46 +29,40 @@ const char *const kKeyOrder = " ORDER BY FACTNO,PCS_NO";
 // The settings the table layer opens its databases with.
 const char *const kPragmas = "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536";
 
-QString Env(const char *name, const QString &def = {})
-{
+QString Env(const char *name, const QString &def = {}) {
     const QString v = qEnvironmentVariable(name);
     return v.isEmpty() ? def : v;
 }
 
-QString Parts()
-{
+QString Parts() {
     return Env("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
 }
 
-QString Mkcatalogue()
-{
+QString Mkcatalogue() {
     return QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
 }
 
-QString SqliteFolder()
-{
+QString SqliteFolder() {
     const QString root = Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
     const QString folder = root + QStringLiteral("/catalogue-") + Parts();
     if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
         QDir().mkpath(folder);
-        QProcess::execute(Mkcatalogue(), {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts()});
+        QProcess::execute(Mkcatalogue(),
+                          {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts()});
     }
     return folder;
 }
 
-QString PgConnInfo()
-{
+QString PgConnInfo() {
     return Env("PELMORA_BENCH_PG", Env("PELMORA_TEST_PG"));
 }
 
-QString PgSchema()
-{
+QString PgSchema() {
     return QStringLiteral("bench_parts_") + Parts();
 }
 
 // The PostgreSQL catalogue, generated once into its own schema; false without a server.
-bool PreparePg()
-{
+bool PreparePg() {
     static int state = -1;
     if (state >= 0)
         return state == 1;
@@ -81,15 +75,19 @@ bool PreparePg()
         if (!db.open())
             return false;
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = 'pcssse'"));
+        q.prepare(QStringLiteral(
+            "SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = 'pcssse'"));
         q.addBindValue(PgSchema());
         const bool present = q.exec() && q.next();
         db.close();
         if (!present) {
-            const QString folder = Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data")) + QStringLiteral("/pg-") + Parts();
+            const QString folder =
+                Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data")) +
+                QStringLiteral("/pg-") + Parts();
             QDir().mkpath(folder);
-            QProcess::execute(Mkcatalogue(), {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts(),
-                                              QStringLiteral("--pg"), PgConnInfo(), QStringLiteral("--schema"), PgSchema()});
+            QProcess::execute(Mkcatalogue(),
+                              {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts(),
+                               QStringLiteral("--pg"), PgConnInfo(), QStringLiteral("--schema"), PgSchema()});
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench.setup"));
@@ -98,8 +96,7 @@ bool PreparePg()
 }
 
 // Opens the catalogue of the back end as the program does.
-bool OpenBackend(bool pg)
-{
+bool OpenBackend(bool pg) {
     CloseCatalogue();
     QString folder;
     if (pg) {
@@ -119,36 +116,32 @@ bool OpenBackend(bool pg)
 }
 
 // The parts table's text columns, on the pattern of the table classes.
-class TBenchPartTable : public TDbTable
-{
+class TBenchPartTable : public TDbTable {
 public:
     static constexpr int Columns = 16;
-    TBenchPartTable()
-    {
+    TBenchPartTable() {
         tableName = QStringLiteral("PCS");
         typeId = 1;
         keyColumnCount = 2;
-        columnList = QStringLiteral("FACTNO,PCS_NO,DESCR,SPEC,INTERNO,UNT_US,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,MTYPE,"
-                                    "VARIOUS,ISTEXT0,ISTEXT1,ISTEXT2 FROM ");
+        columnList = QStringLiteral(
+            "FACTNO,PCS_NO,DESCR,SPEC,INTERNO,UNT_US,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,MTYPE,"
+            "VARIOUS,ISTEXT0,ISTEXT1,ISTEXT2 FROM ");
         sqlFlag = CatalogueSession.IsSql ? 1 : 0;
     }
     TTextBinder col[Columns];
 
-    int BindColumns() override
-    {
+    int BindColumns() override {
         for (int i = 0; i < Columns; ++i)
             col[i].Bind(this, i + 1);
         return 0;
     }
     QString Table() const { return CatalogueSession.SchemaPrefix + tableName; }
-    void BuildOpenSelect(SqlText &out) override
-    {
+    void BuildOpenSelect(SqlText &out) override {
         SqlText sel;
         sel << "SELECT " << columnList << Table();
         out = FirstRowSelect(sel, QLatin1String(kKeyOrder), CatalogueSession.Syntax());
     }
-    void BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int mode) override
-    {
+    void BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int mode) override {
         out.clear();
         out << "SELECT " << columnList << Table();
         if (orderText) {
@@ -166,13 +159,11 @@ public:
         }
         out << kKeyOrder;
     }
-    void CopyCurrentKey() override
-    {
+    void CopyCurrentKey() override {
         ReadRecord();
         currentOrderText = col[0].Text() + QLatin1Char('\t') + col[1].Text();
     }
-    void SetSeekValues(const QString &key, int keyParts) override
-    {
+    void SetSeekValues(const QString &key, int keyParts) override {
         lastKeyText = key;
         seekValues = key.split(QLatin1Char('\t'));
         if (keyParts > 0 && keyParts < seekValues.size())
@@ -180,8 +171,7 @@ public:
     }
 };
 
-std::vector<QString> SampleKeys(bool pg)
-{
+std::vector<QString> SampleKeys(bool pg) {
     static std::vector<QString> keys[2];
     auto &k = keys[pg ? 1 : 0];
     if (!k.empty())
@@ -201,8 +191,7 @@ std::vector<QString> SampleKeys(bool pg)
     return k;
 }
 
-void TableWalk(benchmark::State &state, bool pg)
-{
+void TableWalk(benchmark::State &state, bool pg) {
     if (!OpenBackend(pg)) {
         state.SkipWithError("catalogue not available");
         return;
@@ -216,7 +205,7 @@ void TableWalk(benchmark::State &state, bool pg)
     for (auto _ : state) {
         for (int ok = t.recfirst(); ok; ok = t.recnext()) {
             if (!pg)
-                t.ReadRecord();  // the server role reads every row as it positions
+                t.ReadRecord(); // the server role reads every row as it positions
             benchmark::DoNotOptimize(t.col[1].Utf8().constData());
             ++rows;
         }
@@ -224,8 +213,7 @@ void TableWalk(benchmark::State &state, bool pg)
     state.SetItemsProcessed(rows);
 }
 
-void TableSeek(benchmark::State &state, bool pg)
-{
+void TableSeek(benchmark::State &state, bool pg) {
     if (!OpenBackend(pg)) {
         state.SkipWithError("catalogue not available");
         return;
@@ -247,17 +235,24 @@ void TableSeek(benchmark::State &state, bool pg)
     state.counters["found"] = double(found) / double(std::max<qint64>(1, state.iterations()));
 }
 
-void BM_TableWalk_Sqlite(benchmark::State &s) { TableWalk(s, false); }
-void BM_TableWalk_Postgres(benchmark::State &s) { TableWalk(s, true); }
-void BM_TableSeek_Sqlite(benchmark::State &s) { TableSeek(s, false); }
-void BM_TableSeek_Postgres(benchmark::State &s) { TableSeek(s, true); }
+void BM_TableWalk_Sqlite(benchmark::State &s) {
+    TableWalk(s, false);
+}
+void BM_TableWalk_Postgres(benchmark::State &s) {
+    TableWalk(s, true);
+}
+void BM_TableSeek_Sqlite(benchmark::State &s) {
+    TableSeek(s, false);
+}
+void BM_TableSeek_Postgres(benchmark::State &s) {
+    TableSeek(s, true);
+}
 
 // The same walk as sqlite3_step over the same ordered query, copying the same columns.
-void BM_DirectWalk_Sqlite(benchmark::State &state)
-{
+void BM_DirectWalk_Sqlite(benchmark::State &state) {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db,
+                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         state.SkipWithError("catalogue not available");
         return;
     }
@@ -284,21 +279,22 @@ void BM_DirectWalk_Sqlite(benchmark::State &state)
     sqlite3_close(db);
 }
 
-void BM_DirectSeek_Sqlite(benchmark::State &state)
-{
+void BM_DirectSeek_Sqlite(benchmark::State &state) {
     if (!OpenBackend(false)) {
         state.SkipWithError("catalogue not available");
         return;
     }
     const auto keys = SampleKeys(false);
     sqlite3 *db = nullptr;
-    sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db,
+                    SQLITE_OPEN_READONLY, nullptr);
     sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr);
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(db, "SELECT rowid,* FROM PCS WHERE FACTNO = ? AND PCS_NO = ?", -1, &s, nullptr);
     std::vector<std::pair<QByteArray, QByteArray>> k;
     for (const QString &key : keys)
-        k.emplace_back(key.section(QLatin1Char('\t'), 0, 0).toUtf8(), key.section(QLatin1Char('\t'), 1).toUtf8());
+        k.emplace_back(key.section(QLatin1Char('\t'), 0, 0).toUtf8(),
+                       key.section(QLatin1Char('\t'), 1).toUtf8());
     size_t i = 0;
     char buf[256];
     for (auto _ : state) {
@@ -320,8 +316,7 @@ void BM_DirectSeek_Sqlite(benchmark::State &state)
 
 #ifdef PELMORA_HAVE_LIBPQ
 // One libpq query over the same ordered rows.
-void BM_DirectWalk_Postgres(benchmark::State &state)
-{
+void BM_DirectWalk_Postgres(benchmark::State &state) {
     if (!PreparePg()) {
         state.SkipWithError("PostgreSQL not available");
         return;
@@ -332,10 +327,11 @@ void BM_DirectWalk_Postgres(benchmark::State &state)
         PQfinish(conn);
         return;
     }
-    const QByteArray sql = (QStringLiteral("SELECT FACTNO,PCS_NO,DESCR,SPEC,INTERNO,UNT_US,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,"
-                                           "MTYPE,VARIOUS,ISTEXT0,ISTEXT1,ISTEXT2 FROM ")
-                            + PgSchema() + QStringLiteral(".PCS") + QLatin1String(kKeyOrder))
-                               .toUtf8();
+    const QByteArray sql =
+        (QStringLiteral("SELECT FACTNO,PCS_NO,DESCR,SPEC,INTERNO,UNT_US,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,"
+                        "MTYPE,VARIOUS,ISTEXT0,ISTEXT1,ISTEXT2 FROM ") +
+         PgSchema() + QStringLiteral(".PCS") + QLatin1String(kKeyOrder))
+            .toUtf8();
     char buf[TBenchPartTable::Columns][256];
     qint64 rows = 0;
     for (auto _ : state) {
@@ -356,22 +352,23 @@ void BM_DirectWalk_Postgres(benchmark::State &state)
     PQfinish(conn);
 }
 
-void BM_DirectSeek_Postgres(benchmark::State &state)
-{
+void BM_DirectSeek_Postgres(benchmark::State &state) {
     if (!OpenBackend(true)) {
         state.SkipWithError("PostgreSQL not available");
         return;
     }
     const auto keys = SampleKeys(true);
     PGconn *conn = PQconnectdb(PgConnInfo().toUtf8().constData());
-    const QByteArray sql = (QStringLiteral("SELECT FACTNO,PCS_NO,DESCR,SPEC,INTERNO,UNT_US,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,"
-                                           "MTYPE,VARIOUS,ISTEXT0,ISTEXT1,ISTEXT2 FROM ")
-                            + PgSchema() + QStringLiteral(".PCS WHERE FACTNO = $1 AND PCS_NO = $2"))
-                               .toUtf8();
+    const QByteArray sql =
+        (QStringLiteral("SELECT FACTNO,PCS_NO,DESCR,SPEC,INTERNO,UNT_US,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,"
+                        "MTYPE,VARIOUS,ISTEXT0,ISTEXT1,ISTEXT2 FROM ") +
+         PgSchema() + QStringLiteral(".PCS WHERE FACTNO = $1 AND PCS_NO = $2"))
+            .toUtf8();
     PQclear(PQprepare(conn, "seek", sql.constData(), 2, nullptr));
     std::vector<std::pair<QByteArray, QByteArray>> k;
     for (const QString &key : keys)
-        k.emplace_back(key.section(QLatin1Char('\t'), 0, 0).toUtf8(), key.section(QLatin1Char('\t'), 1).toUtf8());
+        k.emplace_back(key.section(QLatin1Char('\t'), 0, 0).toUtf8(),
+                       key.section(QLatin1Char('\t'), 1).toUtf8());
     size_t i = 0;
     for (auto _ : state) {
         const auto &[a, b] = k[i++ % k.size()];
@@ -396,8 +393,7 @@ BENCHMARK(BM_TableSeek_Postgres)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

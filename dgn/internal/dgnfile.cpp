@@ -1,5 +1,9 @@
 #include "dgn/internal/dgnfile_impl.h"
 
+#include "dgn/draw_extents.h"
+#include "dgn/draw_standins.h"
+#include "dgn/font_registry.h"
+#include "dgn/geom_records.h"
 #include "dgn/internal/dgnfile_v8io.h"
 #include "dgn/internal/struct_impl.h"
 #include "dgn/storage.h"
@@ -8,10 +12,63 @@
 #include <QtCore/QtEndian>
 #include <QtGui/QPainter>
 
+#include <cstring>
 #include <vector>
 
-
 namespace dgn {
+
+namespace {
+
+std::shared_ptr<FileColorTable> ColorTableOf(IDgnFile *file)
+{
+    auto *f = file ? dynamic_cast<CDgnFile *>(file->GetImpl()) : nullptr;
+    return f ? f->m_colorShared : nullptr;
+}
+
+// The devices read a file's colour table through the access the design file installs.
+[[maybe_unused]] const bool deviceAccessInstalled = [] {
+    DeviceFileAccess access = GetDeviceFileAccess();
+    access.colorTable = ColorTableOf;
+    SetDeviceFileAccess(access);
+    return true;
+}();
+
+} // namespace
+
+void CDgnFile::SetColorTable(const quint8 *table)
+{
+    m_colorTable = table;
+    m_colorShared = std::make_shared<FileColorTable>();
+    std::memcpy(m_colorShared->rgb, table, sizeof m_colorShared->rgb);
+}
+
+void CDgnFile::ClearColorTable(const quint8 *table)
+{
+    if (m_colorTable != table)
+        return;
+    m_colorTable = nullptr;
+    m_colorShared.reset();
+}
+
+bool CDgnFile::GetExtents(int model, GEXTENTS *out)
+{
+    std::unique_ptr<IGExtents> device(IGExtents::Make());
+    if (!device || !out)
+        return false;
+    device->AttachFile(FileFace());
+    CRecordWalker walker(nullptr, NextRecord(), m_end);
+    while (CRecord *r = walker.Next()) {
+        auto *graphic = dynamic_cast<CGraphicElement *>(r);
+        if (!graphic)
+            continue;
+        if (r->GetType() == 100)
+            graphic->Draw(nullptr, device.get());
+        else if (!graphic->IsHidden() && graphic->m_list != 0 && graphic->m_model == model)
+            graphic->Draw(&walker, device.get());
+    }
+    *out = *device->GetExtents();
+    return true;
+}
 
 CDgnFile::CDgnFile() : m_index(IIndex::Make(65536, 4096))
 {
@@ -39,6 +96,31 @@ void CDgnFile::SetFileName(const QString &name)
 void CDgnFile::IndexElement(quint32 id, CElement *element)
 {
     m_index->Set(id, element);
+}
+
+const quint8 *CDgnFile::FindModelIndexEntry(quint32 key) const
+{
+    if (!m_modelIndex || m_modelIndex->GetSize() < 16)
+        return nullptr;
+    const quint8 *p = m_modelIndex->GetData();
+    const quint32 size = m_modelIndex->GetSize();
+    const quint32 count = qFromLittleEndian<quint32>(p + 8);
+    quint32 at = 16;
+    for (quint32 i = 0; i < count && at + 18 <= size; ++i) {
+        const qint16 entrySize = qFromLittleEndian<qint16>(p + at + 16);
+        if (qFromLittleEndian<quint32>(p + at + 4) == key)
+            return p + at;
+        if (entrySize < 18 || at + quint32(entrySize) > size)
+            break;
+        at += quint32(entrySize);
+    }
+    return nullptr;
+}
+
+void CDgnFile::UnindexElement(quint32 id, CElement *element)
+{
+    if (m_index && m_index->Get(id) == element)
+        m_index->Set(id, nullptr);
 }
 
 const DgnSymbology *CDgnFile::LevelEntry(int level, quint16 *attributes) const
@@ -410,6 +492,25 @@ void IDgnFile::UorToMaster(int model, double *coords, int n) const
     for (int i = 0; i < qMin(n, 3); ++i)
         coords[i] = (coords[i] - origin[i]) / uor;
 }
+GPOINT2 *IDgnFile::UorToMaster2D(int model, GPOINT2 *point) const
+{
+    if (point) {
+        double c[2] = {point->x, point->y};
+        UorToMaster(model, c, 2);
+        point->x = c[0];
+        point->y = c[1];
+    }
+    return point;
+}
+GPOINT3 *IDgnFile::UorToMaster3D(int model, GPOINT3 *point) const
+{
+    if (point) {
+        double c[3] = {point->x, point->y, point->z};
+        UorToMaster(model, c, 3);
+        *point = {c[0], c[1], c[2]};
+    }
+    return point;
+}
 unsigned IDgnFile::SetLevelEntry(unsigned level, ILevel *entry)
 {
     return F(m_impl)->SetLevelEntry(level, entry ? static_cast<CLevel *>(entry->GetImpl()) : nullptr);
@@ -456,6 +557,7 @@ IView *IDgnFile::GetView(int model, int viewNumber) const
     return e ? static_cast<IView *>(e->Face()) : nullptr;
 }
 QByteArray IDgnFile::GetFontName(int fontNumber) const { return F(m_impl)->FontName(fontNumber); }
+CDgnFont *IDgnFile::GetFont(int fontNumber) { return GetFileFont(this, fontNumber); }
 const QImage *IDgnFile::GetThumbnail() const
 {
     return F(m_impl)->m_thumbnail.isNull() ? nullptr : &F(m_impl)->m_thumbnail;
@@ -489,6 +591,7 @@ IHeader *IDgnFile::GetHeader() const
     CHeader *h = F(m_impl)->m_fileHeader;
     return h ? static_cast<IHeader *>(h->Face()) : nullptr;
 }
+void IDgnFile::GetExtents(int model, GEXTENTS *out) const { F(m_impl)->GetExtents(model, out); }
 IIndex *IDgnFile::GetElementIndex() const { return F(m_impl)->m_index.get(); }
 const quint8 *IDgnFile::GetColorTable() const { return F(m_impl)->m_colorTable; }
 

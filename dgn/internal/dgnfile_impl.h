@@ -4,6 +4,7 @@
 #include "dgn/byte_array.h"
 #include "dgn/design_file.h"
 #include "dgn/id_index.h"
+#include "dgn/draw_palette.h"
 #include "dgn/internal/element_impl.h"
 
 #include <QtGui/QImage>
@@ -35,6 +36,8 @@ public:
     bool Is3D() const override { return m_3d; }
     quint32 NextElementId() override { return m_nextId++; }
     void IndexElement(quint32 id, CElement *element) override;
+    // A record going away leaves the index; every element class should call it when destroyed.
+    void UnindexElement(quint32 id, CElement *element);
     const DgnSymbology *LevelEntry(int level, quint16 *attributes) const override;
     const quint8 *ModelInfo(int model) const override;
     double UorPerStorage(int model) const override;
@@ -56,12 +59,11 @@ public:
     CElement *FindViewRecord(int model, int viewNumber) const;
     QByteArray FontName(int number) const;
     void SetFileName(const QString &name);
-    void SetColorTable(const quint8 *table) { m_colorTable = table; }
-    void ClearColorTable(const quint8 *table)
-    {
-        if (m_colorTable == table)
-            m_colorTable = nullptr;
-    }
+    void SetColorTable(const quint8 *table);
+    void ClearColorTable(const quint8 *table);
+    bool GetExtents(int model, GEXTENTS *out);
+    // The model index entry of the key, or null; entries that do not fit the buffer end the search.
+    const quint8 *FindModelIndexEntry(quint32 key) const;
     unsigned SetLevelEntry(unsigned level, CLevel *entry);
     void ClearLevelEntry(CLevel *entry);
     void SetHeaderRecord(CHeader *header);
@@ -107,6 +109,8 @@ public:
     char m_unitNames[2][3] = {{0, 0, 0}, {0, 0, 0}};
     double m_globalOrigin[3] = {0, 0, 0};
     const quint8 *m_colorTable = nullptr;
+    // The same table as the palette binds it; dropped with the table's element.
+    std::shared_ptr<FileColorTable> m_colorShared;
 };
 
 inline CDgnFile *AsDgnFile(CDgnFileBase *file) { return dynamic_cast<CDgnFile *>(file); }

@@ -2,6 +2,7 @@
 #include "dgn/internal/dgnfile_impl.h"
 
 #include "dgn/file_functions.h"
+#include "dgn/internal/elem_impl.h"
 #include "dgn/internal/struct_impl.h"
 
 #include <QtCore/QtEndian>
@@ -57,20 +58,17 @@ bool CDgnFile::ReadV7(const QString &path)
 
         CElement *record = nullptr;
         switch (type) {
-        case 5:
-            // Level 9 is a reference attachment, whose class is not part of this library yet.
-            record = level == 9 ? static_cast<CElement *>(new CUnknownElement) : new CGroupData;
-            break;
+        case 5: record = level == 9 ? MakeGraphicElementV7(type, level, is3D) : new CGroupData; break;
         case 9: record = new CHeader; break;
         case 10:
             record = new CUnknownElement;
             BuildV7LevelTable(this, e, available, m_end);
             break;
         case 66:
-            record = level == 24 ? static_cast<CElement *>(new CTagSet) : new CUnknownElement;
+            record = level == 24 ? static_cast<CElement *>(new CTagSet) : MakeGraphicElementV7(type, level, is3D);
             break;
         case 99: record = new CLevelMask; break;
-        default: record = new CUnknownElement; break;
+        default: record = MakeGraphicElementV7(type, level, is3D); break;
         }
 
         record->SetFile(this);

@@ -2,6 +2,7 @@
 #include "dgn/internal/dgnfile_impl.h"
 
 #include "dgn/internal/dgnfile_v8io.h"
+#include "dgn/internal/elem_impl.h"
 #include "dgn/internal/struct_impl.h"
 
 #include <QtCore/QtEndian>
@@ -91,9 +92,8 @@ unsigned CDgnFile::ElementFactoryV8(const quint8 *e, unsigned available, bool is
     case 97: record = new CViewGroup; break;
     case 98: record = new CView; break;
     case 99: record = new CLevelMask; break;
-    default: record = new CUnknownElement; break;
+    default: record = MakeGraphicElementV8(type, is3D); break;
     }
-    Q_UNUSED(is3D); // chooses between the 2D and 3D twins of the graphic classes
 
     record->SetFile(this);
     record->m_list = m_currentList;

@@ -12,98 +12,104 @@ class IEnumRecords;
 // Held while a record is linked or unlinked, only when the toolkit was started thread-safe.
 class ToolkitLocker {
 public:
-  ToolkitLocker();
-  ~ToolkitLocker();
-  ToolkitLocker(const ToolkitLocker &) = delete;
-  ToolkitLocker &operator=(const ToolkitLocker &) = delete;
+    ToolkitLocker();
+    ~ToolkitLocker();
+    ToolkitLocker(const ToolkitLocker &) = delete;
+    ToolkitLocker &operator=(const ToolkitLocker &) = delete;
 
 private:
-  bool m_locked;
+    bool m_locked;
 };
 
 // A record of the process-wide list. A new record is linked at the list's end at once.
 class CRecord {
 public:
-  CRecord();
-  // Deletes the components and end marker, then the facade, then unlinks.
-  virtual ~CRecord();
-  CRecord(const CRecord &) = delete;
-  CRecord &operator=(const CRecord &) = delete;
+    CRecord();
+    // Deletes the components and end marker, then the facade, then unlinks.
+    virtual ~CRecord();
+    CRecord(const CRecord &) = delete;
+    CRecord &operator=(const CRecord &) = delete;
 
-  virtual void InsertAfter(CRecord *other);   // null: at the tail
-  virtual void InsertBefore(CRecord *other);  // null: at the head
-  virtual void Unlink();
-  // Walker over the component range, filters copied from the parent; null without range.
-  virtual CRecordWalker *MakeWalker(CRecordWalker *parent);
-  virtual IEnumRecords *MakeEnum(IEnumRecords *parent);
-  virtual void DeleteComponents();
-  virtual unsigned AddComponent(CRecord *component);
-  virtual unsigned GetType() const = 0;
+    // A record with components moves with its whole range; false when `other` lies inside
+    // that range (nothing moves then).
+    virtual bool InsertAfter(CRecord *other);  // null: at the tail
+    virtual bool InsertBefore(CRecord *other); // null: at the head
+    virtual void Unlink();
+    // Walker over the component range, filters copied from the parent; null without range.
+    virtual CRecordWalker *MakeWalker(CRecordWalker *parent);
+    virtual IEnumRecords *MakeEnum(IEnumRecords *parent);
+    virtual void DeleteComponents();
+    virtual unsigned AddComponent(CRecord *component);
+    virtual unsigned GetType() const = 0;
 
-  IRecord *Face() const { return m_face; }
-  void SetFace(IRecord *face) { m_face = face; }
-  void DetachFace() { m_face = nullptr; }
-  CRecord *Prev() const { return m_prev; }
-  CRecord *NextRecord() const { return m_next; }
-  CRecord *EndMarker() const { return m_end; }
-  void SetEndMarker(CRecord *marker) { m_end = marker; }
-  qint32 ComponentCount() const { return m_componentCount; }
-  void SetComponentCount(qint32 count) { m_componentCount = count; }
-  bool IsMarker() const { return GetType() == RecordType_Marker; }
-  bool IsAliveAt(quint32 generation) const { return m_created <= generation && generation < m_deleted; }
+    IRecord *Face() const { return m_face; }
+    void SetFace(IRecord *face) { m_face = face; }
+    void DetachFace() { m_face = nullptr; }
+    CRecord *Prev() const { return m_prev; }
+    CRecord *NextRecord() const { return m_next; }
+    CRecord *EndMarker() const { return m_end; }
+    void SetEndMarker(CRecord *marker) { m_end = marker; }
+    qint32 ComponentCount() const { return m_componentCount; }
+    void SetComponentCount(qint32 count) { m_componentCount = count; }
+    bool IsMarker() const { return GetType() == RecordType_Marker; }
+    bool IsAliveAt(quint32 generation) const { return m_created <= generation && generation < m_deleted; }
 
-  quint32 m_created = 0;
-  quint32 m_deleted = 0xFFFFFFFFu;
-  bool m_hidden = false;
-  bool m_modified = true;
-  quint32 m_modifiedGeneration = 0xFFFFFFFFu;
-  quint8 m_marked = 1;
+    quint32 m_created = 0;
+    quint32 m_deleted = 0xFFFFFFFFu;
+    bool m_hidden = false;
+    bool m_modified = true;
+    quint32 m_modifiedGeneration = 0xFFFFFFFFu;
+    quint8 m_marked = 1;
 
 protected:
-  IRecord *m_face = nullptr;
-  CRecord *m_prev = nullptr;
-  CRecord *m_next = nullptr;
-  CRecord *m_end = nullptr;
-  qint32 m_componentCount = 0;
+    // Links the component last in this record's range and counts it.
+    bool LinkComponent(CRecord *component);
+
+    IRecord *m_face = nullptr;
+    CRecord *m_prev = nullptr;
+    CRecord *m_next = nullptr;
+    CRecord *m_end = nullptr;
+    qint32 m_componentCount = 0;
 
 private:
-  friend class CRecdList;
-  bool m_linked = false;
+    friend class CRecdList;
+    bool Move(CRecord *anchor, bool after);
+    bool m_linked = false;
 };
 
 class CRecdList : public IRecdList {
 public:
-  CRecdList() = default;
-  ~CRecdList() override;
+    CRecdList() = default;
+    ~CRecdList() override;
 
-  quint32 GetGeneration() const override { return m_generation; }
-  quint32 BeginStep() override;
-  void Undo() override;
-  void Redo() override;
-  void RedoAll() override;
-  void UndoRedo() override;
-  void Purge() override;
-  void RefreshVisibility() override;
-  quint32 Commit() override;
+    quint32 GetGeneration() const override { return m_generation; }
+    quint32 BeginStep() override;
+    void Undo() override;
+    void Redo() override;
+    void RedoAll() override;
+    void UndoRedo() override;
+    void Purge() override;
+    void RefreshVisibility() override;
+    quint32 Commit() override;
 
-  CRecord *First() const { return m_first; }
-  CRecord *Last() const { return m_last; }
-  void Link(CRecord *record, CRecord *prev, CRecord *next);
-  void Unlink(CRecord *record);
-  bool UndoFlag() const { return m_lastWasUndo; }
-  quint32 UndoFloor() const { return m_undoFloor; }
-  quint32 RedoLimit() const { return m_redoLimit; }
+    CRecord *First() const { return m_first; }
+    CRecord *Last() const { return m_last; }
+    void Link(CRecord *record, CRecord *prev, CRecord *next);
+    void Unlink(CRecord *record);
+    bool UndoFlag() const { return m_lastWasUndo; }
+    quint32 UndoFloor() const { return m_undoFloor; }
+    quint32 RedoLimit() const { return m_redoLimit; }
 
 private:
-  // Frees every record the predicate picks; markers go only with their owners.
-  template <typename Pred> void DestroyWhere(Pred pick);
+    // Frees every record the predicate picks; markers go only with their owners.
+    template <typename Pred> void DestroyWhere(Pred pick);
 
-  CRecord *m_first = nullptr;
-  CRecord *m_last = nullptr;
-  quint32 m_generation = 0;
-  quint32 m_undoFloor = 0;
-  quint32 m_redoLimit = 0;
-  bool m_lastWasUndo = false;
+    CRecord *m_first = nullptr;
+    CRecord *m_last = nullptr;
+    quint32 m_generation = 0;
+    quint32 m_undoFloor = 0;
+    quint32 m_redoLimit = 0;
+    bool m_lastWasUndo = false;
 };
 
 // The list in force, or null outside a start/end pair.

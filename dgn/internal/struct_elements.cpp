@@ -34,6 +34,12 @@ CStructElement::CStructElement(quint16 type, int fixedSize) : CElement(NoFaceTag
         m_data = QByteArray(fixedSize, 0);
 }
 
+CStructElement::~CStructElement()
+{
+    if (auto *file = AsDgnFile(m_file))
+        file->UnindexElement(quint32(m_id), this);
+}
+
 bool CStructElement::ReadV8(RawCursor *cursor)
 {
     const quint8 *start = cursor->pos;
@@ -766,6 +772,17 @@ void CGroupData::Update()
     auto *file = AsDgnFile(m_file);
     if (file && m_level == 1 && m_data.size() >= from + 768)
         file->SetColorTable(reinterpret_cast<const quint8 *>(m_data.constData()) + from);
+}
+
+void CGroupData::Encode()
+{
+    if (!m_fromV7)
+        return;
+    if (auto *file = AsDgnFile(m_file))
+        file->ClearColorTable(reinterpret_cast<const quint8 *>(m_data.constData()) + 10);
+    m_data.remove(0, qMin<qsizetype>(8, m_data.size()));
+    m_fromV7 = false;
+    Update();
 }
 
 void CGroupData::Dump(const DumpCallback &callback)

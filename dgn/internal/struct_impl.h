@@ -16,6 +16,7 @@ class CStructElement : public CElement
 {
 public:
     CStructElement(quint16 type, int fixedSize);
+    ~CStructElement() override;
 
     bool ReadV8(RawCursor *cursor) override;
     bool WriteV8(RawWriter *cursor) override;
@@ -211,6 +212,8 @@ public:
     void Dump(const DumpCallback &callback) override;
     void Decode() override { Update(); }
     void Update() override;
+    // Data read from a version 7 record starts with its 8 graphic bytes, which version 8 leaves out.
+    void Encode() override;
     ~CGroupData() override;
     bool m_fromV7 = false;
 };

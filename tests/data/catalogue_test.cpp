@@ -6,31 +6,27 @@
 
 namespace {
 
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
+void WriteFile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
-QString Joined(const QStringList &l)
-{
+QString Joined(const QStringList &l) {
     return l.join(QLatin1String(" | "));
 }
 
 struct FailureCase {
     const char *name;
-    const char *mdb;  // nullptr: no file; "TABLES": a database without PCSSSE
+    const char *mdb; // nullptr: no file; "TABLES": a database without PCSSSE
     const char *cnk;
     const char *text;
     const char *caption;
 };
 
-class CatalogueFailures : public ::testing::TestWithParam<FailureCase>
-{};
+class CatalogueFailures : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(CatalogueFailures, ShowTheMessageAndLeaveNothingOpen)
-{
+TEST_P(CatalogueFailures, ShowTheMessageAndLeaveNothingOpen) {
     const FailureCase c = GetParam();
     QTemporaryDir dir;
     const QString folder = dir.path();
@@ -60,17 +56,18 @@ TEST_P(CatalogueFailures, ShowTheMessageAndLeaveNothingOpen)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogueFailures,
-    ::testing::Values(
-        FailureCase{"EmptyFolder", nullptr, nullptr, "Data directory does not contain Pelmora databases.", nullptr},
-        FailureCase{"NoPcssse", "TABLES", nullptr, "Data directory does not contain Pelmora databases.", nullptr},
-        FailureCase{"NotADatabase", "this is not a database file at all, just text......", nullptr, nullptr,
-                    "Cannot initialize database driver"},
-        FailureCase{"UnreachableServer", nullptr, "host=127.0.0.1 port=1 dbname=x user=u password=SECRET connect_timeout=3\n",
-                    "Unable to open OLE link", nullptr}),
+    ::testing::Values(FailureCase{"EmptyFolder", nullptr, nullptr,
+                                  "Data directory does not contain Pelmora databases.", nullptr},
+                      FailureCase{"NoPcssse", "TABLES", nullptr,
+                                  "Data directory does not contain Pelmora databases.", nullptr},
+                      FailureCase{"NotADatabase", "this is not a database file at all, just text......",
+                                  nullptr, nullptr, "Cannot initialize database driver"},
+                      FailureCase{"UnreachableServer", nullptr,
+                                  "host=127.0.0.1 port=1 dbname=x user=u password=SECRET connect_timeout=3\n",
+                                  "Unable to open OLE link", nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(Catalogue, SupportUserSeesServerDetailsWithoutThePassword)
-{
+TEST(Catalogue, SupportUserSeesServerDetailsWithoutThePassword) {
     QTemporaryDir dir;
     WriteFile(dir.path() + QStringLiteral("/PELMORA.INI"), "[UserOptions]\nSupportUserName=HELPDESK\n");
     WriteFile(dir.path() + QStringLiteral("/PELMORA.CNK"),
@@ -96,8 +93,7 @@ TEST(Catalogue, SupportUserSeesServerDetailsWithoutThePassword)
     CurrentUser = oldUser;
 }
 
-TEST(Catalogue, AccessFileIsPreferredAndOptionalTablesAreRecorded)
-{
+TEST(Catalogue, AccessFileIsPreferredAndOptionalTablesAreRecorded) {
     CatalogueFixture fx(Backend::Sqlite);
     ASSERT_EQ(fx.Create(), "");
     fx.WriteCnk(QStringLiteral("host=127.0.0.1 port=1"));
@@ -115,16 +111,14 @@ TEST(Catalogue, AccessFileIsPreferredAndOptionalTablesAreRecorded)
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
-TEST(Catalogue, FolderWithOnlyAConnectionFileHoldsACatalogue)
-{
+TEST(Catalogue, FolderWithOnlyAConnectionFileHoldsACatalogue) {
     QTemporaryDir dir;
     EXPECT_FALSE(CatalogueExists(dir.path()));
     WriteFile(dir.path() + QStringLiteral("/pelmora.cnk"), "host=x\n");
     EXPECT_TRUE(CatalogueExists(dir.path()));
 }
 
-TEST(Catalogue, ReadOnlyFolderOpensReadOnly)
-{
+TEST(Catalogue, ReadOnlyFolderOpensReadOnly) {
     if (geteuid() == 0)
         GTEST_SKIP() << "file permissions do not bind the root user";
     CatalogueFixture fx(Backend::Sqlite);
@@ -141,8 +135,41 @@ TEST(Catalogue, ReadOnlyFolderOpensReadOnly)
     QFile::setPermissions(fx.Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST(Catalogue, AuxiliaryCataloguesTakeTheirNumbers)
-{
+TEST(Catalogue, WriteProtectedFileIsRetriedReadOnly) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the root user";
+    CatalogueFixture fx(Backend::Sqlite);
+    ASSERT_EQ(fx.Create(), "");
+    const QString mdb = fx.Folder() + QStringLiteral("/PELMORA.MDB");
+    QFile::setPermissions(mdb, QFile::ReadOwner);
+    int mode = 0;
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(OpenCatalogue(fx.Folder(), mode), 1);
+    EXPECT_EQ(mode, 2);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    CloseCatalogue();
+    QFile::setPermissions(mdb, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST(Catalogue, LockedFileIsRetriedOnceThenReported) {
+    CatalogueFixture fx(Backend::Sqlite);
+    ASSERT_EQ(fx.Create(), "");
+    sqlite3 *other = nullptr;
+    sqlite3_open((fx.Folder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &other);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    MessageBoxRecorder boxes;
+    int mode = 0;
+    EXPECT_EQ(OpenCatalogue(fx.Folder(), mode), 0);
+    EXPECT_EQ(mode, 0);
+    ASSERT_EQ(boxes.captions().size(), 1);
+    EXPECT_EQ(boxes.captions()[0], QStringLiteral("Cannot initialize database driver"));
+    EXPECT_EQ(DbHandle(0), nullptr);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(fx.Open()); // free again
+}
+
+TEST(Catalogue, AuxiliaryCataloguesTakeTheirNumbers) {
     CatalogueFixture fx(Backend::Sqlite);
     ASSERT_EQ(fx.Create(), "");
     MessageBoxRecorder boxes;
@@ -159,8 +186,7 @@ TEST(Catalogue, AuxiliaryCataloguesTakeTheirNumbers)
     EXPECT_EQ(boxes.captions()[0], QStringLiteral("Cannot open DAO database"));
 }
 
-TEST(Catalogue, ServerCatalogueFindsItsSchemaAndTheOracleWord)
-{
+TEST(Catalogue, ServerCatalogueFindsItsSchemaAndTheOracleWord) {
     if (CatalogueFixture::PgConnInfo().isEmpty())
         GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
     CatalogueFixture fx(Backend::Postgres);
@@ -173,8 +199,10 @@ TEST(Catalogue, ServerCatalogueFindsItsSchemaAndTheOracleWord)
     EXPECT_TRUE(CatalogueTableFlags.Has(CatDict));
     EXPECT_FALSE(CatalogueTableFlags.Has(CatSpecial));
     EXPECT_TRUE(FileExist(QStringLiteral("TPCS"), 0));
-    for (auto [word, oracle] : {std::pair{"Provider=OraOLEDB.Oracle;", true}, {"Provider=oraoledb;", false}}) {
-        fx.WriteCnk(QString::fromUtf8(word) + CatalogueFixture::PgConnInfo() + QStringLiteral(" schema=") + fx.Schema());
+    for (auto [word, oracle] :
+         {std::pair{"Provider=OraOLEDB.Oracle;", true}, {"Provider=oraoledb;", false}}) {
+        fx.WriteCnk(QString::fromUtf8(word) + CatalogueFixture::PgConnInfo() + QStringLiteral(" schema=") +
+                    fx.Schema());
         ASSERT_TRUE(fx.Open()) << Joined(boxes.texts()).toStdString();
         EXPECT_EQ(CatalogueSession.OracleSyntax, oracle) << word;
         EXPECT_EQ(CatalogueSession.Syntax(), oracle ? SqlSyntax::Oracle : SqlSyntax::Limit);
@@ -189,8 +217,7 @@ struct MaskCase {
     const char *in, *out;
 };
 
-TEST(Catalogue, ConnectionTextsHideTheirPasswords)
-{
+TEST(Catalogue, ConnectionTextsHideTheirPasswords) {
     const MaskCase cases[] = {
         {"host=h password=abc user=u", "host=h password=***** user=u"},
         {"password='a b\\' c' port=1", "password=***** port=1"},
@@ -201,10 +228,9 @@ TEST(Catalogue, ConnectionTextsHideTheirPasswords)
         EXPECT_EQ(MaskConnectionText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
-TEST(Catalogue, ConnectionLineKeepsOnlyWhatTheClientLibraryKnows)
-{
-    const ConnectionSettings cs =
-        ParseConnectionLine(QStringLiteral("Provider=OraOLEDB.Oracle;host=db.example port=5433 dbname='cat one' schema=Parts driver=QPSQL\r\n"));
+TEST(Catalogue, ConnectionLineKeepsOnlyWhatTheClientLibraryKnows) {
+    const ConnectionSettings cs = ParseConnectionLine(QStringLiteral(
+        "Provider=OraOLEDB.Oracle;host=db.example port=5433 dbname='cat one' schema=Parts driver=QPSQL\r\n"));
     EXPECT_EQ(cs.conninfo, QStringLiteral("host='db.example' port='5433' dbname='cat one'"));
     EXPECT_EQ(cs.schema, QStringLiteral("Parts"));
     EXPECT_EQ(cs.driver, QStringLiteral("QPSQL"));

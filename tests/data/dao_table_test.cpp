@@ -4,11 +4,9 @@
 
 namespace {
 
-class DaoTable : public ::testing::Test
-{
+class DaoTable : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(fx.Create(), "");
         ASSERT_TRUE(fx.Open());
         ASSERT_EQ(t.Open(0, 0, 0), 1);
@@ -18,8 +16,7 @@ protected:
     TTestPartTable t;
 };
 
-TEST_F(DaoTable, DeletingTheLastRowOfARangeMakesThePreviousRowOfTheRangeCurrent)
-{
+TEST_F(DaoTable, DeletingTheLastRowOfARangeMakesThePreviousRowOfTheRangeCurrent) {
     t.SetSearchKey(QStringLiteral("F1"));
     ASSERT_EQ(t.reclast(), 1);
     ASSERT_EQ(t.Key(), "F1|a");
@@ -29,36 +26,32 @@ TEST_F(DaoTable, DeletingTheLastRowOfARangeMakesThePreviousRowOfTheRangeCurrent)
 
     t.SetSearchKey(QStringLiteral("G"));
     ASSERT_EQ(t.recfirst(), 1);
-    ASSERT_EQ(t.recdelete(), 1);  // the only row of its range, at the end of the table
+    ASSERT_EQ(t.recdelete(), 1); // the only row of its range, at the end of the table
     EXPECT_TRUE(t.AtEnd());
 }
 
-TEST_F(DaoTable, SeekPastEveryRowLandsOnTheFirstRow)
-{
+TEST_F(DaoTable, SeekPastEveryRowLandsOnTheFirstRow) {
     EXPECT_EQ(t.dbseek(QStringLiteral("ZZZ"), 1, 0), 1);
     EXPECT_EQ(t.Key(), "|A1");
-    EXPECT_EQ(t.dbseek(QStringLiteral("A"), 2, 0), 0);  // no such mode
+    EXPECT_EQ(t.dbseek(QStringLiteral("A"), 2, 0), 0); // no such mode
 }
 
-TEST_F(DaoTable, FirstWithAnUnmatchedSearchKeyStaysOnTheFirstRow)
-{
+TEST_F(DaoTable, FirstWithAnUnmatchedSearchKeyStaysOnTheFirstRow) {
     t.SetSearchKey(QStringLiteral("F3"));
     EXPECT_EQ(t.recfirst(), 0);
     EXPECT_TRUE(t.AtEnd());
     EXPECT_EQ(t.Key(), "|A1");
 }
 
-TEST_F(DaoTable, IndexBeyondTheTablesIndexesFailsToOpen)
-{
+TEST_F(DaoTable, IndexBeyondTheTablesIndexesFailsToOpen) {
     TTestPartTable u;
     EXPECT_EQ(u.Open(0, 0, 2), 0);
     ASSERT_EQ(boxes.captions().size(), 1);
     EXPECT_EQ(boxes.captions()[0], QStringLiteral("Unable to open : TPCS"));
-    EXPECT_EQ(u.Open(5, 0, 0), 0);  // a number that names no open database
+    EXPECT_EQ(u.Open(5, 0, 0), 0); // a number that names no open database
 }
 
-TEST_F(DaoTable, MovesReuseTheirPreparedStatements)
-{
+TEST_F(DaoTable, MovesReuseTheirPreparedStatements) {
     t.recfirst();
     while (t.recnext()) {
     }
@@ -80,8 +73,7 @@ TEST_F(DaoTable, MovesReuseTheirPreparedStatements)
     EXPECT_EQ(t.Recordset()->StatementCount(), prepared);
 }
 
-TEST_F(DaoTable, OpenSqlReadsAQueryWithBoundValues)
-{
+TEST_F(DaoTable, OpenSqlReadsAQueryWithBoundValues) {
     TTestPartTable q;
     SqlText sel;
     sel << "SELECT FACTNO, PCS_NO, DESCR, SPEC FROM TPCS WHERE DESCR = ";
@@ -96,13 +88,43 @@ TEST_F(DaoTable, OpenSqlReadsAQueryWithBoundValues)
     EXPECT_EQ(got, (std::vector<std::string>{"F1|ABC", "G|1"}));
 }
 
-TEST_F(DaoTable, LockAndUnlockLeaveTheRowAsItWas)
-{
+TEST_F(DaoTable, LockAndUnlockLeaveTheRowAsItWas) {
     ASSERT_EQ(t.dbseek(QStringLiteral("F1\t100"), 0, 0), 1);
     ASSERT_EQ(t.Lock(), 1);
     t.Unlock();
     EXPECT_EQ(t.Key(), "F1|100");
     EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+// Rows whose index column is NULL sort first; moves that change direction on them continue from
+// the right row instead of stopping.
+TEST_F(DaoTable, NullIndexValuesAreNeitherSkippedNorRepeated) {
+    DbHandle(0)->Execute(QStringLiteral("INSERT INTO TPCS (FACTNO,PCS_NO,DESCR) VALUES "
+                                        "('N1','1',NULL),('N1','2',NULL),('N0','9',NULL)"));
+    TTestPartTable u;
+    ASSERT_EQ(u.Open(0, 0, 1), 1);
+    std::vector<std::string> order;
+    for (int ok = u.recfirst(); ok; ok = u.recnext())
+        order.push_back(u.Key());
+    ASSERT_EQ(order.size(), FixtureRows().size() + 3);
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 3),
+              (std::vector<std::string>{"N0|9", "N1|1", "N1|2"}));
+    // Zig-zag: two steps on, one back, over the whole order.
+    ASSERT_EQ(u.recfirst(), 1);
+    size_t at = 0;
+    while (at + 2 < order.size()) {
+        ASSERT_EQ(u.recnext(), 1);
+        ASSERT_EQ(u.recnext(), 1);
+        ASSERT_EQ(u.recprev(), 1);
+        ++at;
+        ASSERT_EQ(u.Key(), order[at]) << at;
+    }
+    // And back from the end to the first NULL row.
+    ASSERT_EQ(u.reclast(), 1);
+    size_t back = order.size() - 1;
+    while (u.recprev())
+        ASSERT_EQ(u.Key(), order[--back]);
+    EXPECT_EQ(back, 0u);
 }
 
 } // namespace

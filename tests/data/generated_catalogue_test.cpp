@@ -10,15 +10,14 @@
 
 namespace {
 
-class GeneratedCatalogue : public ::testing::TestWithParam<Backend>
-{
+class GeneratedCatalogue : public ::testing::TestWithParam<Backend> {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         CloseCatalogue();
         if (!schema.isEmpty()) {
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("gen.drop"));
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("gen.drop"));
                 db.setConnectOptions(CatalogueFixture::PgConnInfo());
                 if (db.open())
                     QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
@@ -31,28 +30,31 @@ protected:
     QString schema;
 };
 
-TEST_P(GeneratedCatalogue, OpensAndWalksEveryPart)
-{
+TEST_P(GeneratedCatalogue, OpensAndWalksEveryPart) {
     const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
     if (!QFileInfo::exists(tool))
         GTEST_SKIP() << "mkcatalogue is not built";
-    QStringList args = {QStringLiteral("--out"), dir.path(), QStringLiteral("--size"), QStringLiteral("test")};
+    QStringList args = {QStringLiteral("--out"), dir.path(), QStringLiteral("--size"),
+                        QStringLiteral("test")};
     const bool pg = GetParam() == Backend::Postgres;
     if (pg) {
         if (CatalogueFixture::PgConnInfo().isEmpty())
             GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
         schema = QStringLiteral("gen_%1").arg(getpid());
-        args << QStringLiteral("--pg") << CatalogueFixture::PgConnInfo() << QStringLiteral("--schema") << schema;
+        args << QStringLiteral("--pg") << CatalogueFixture::PgConnInfo() << QStringLiteral("--schema")
+             << schema;
     }
     ASSERT_EQ(QProcess::execute(tool, args), 0);
     QFile mf(dir.path() + QStringLiteral("/manifest.json"));
     ASSERT_TRUE(mf.open(QIODevice::ReadOnly));
-    const QJsonObject tables = QJsonDocument::fromJson(mf.readAll()).object().value(QStringLiteral("tables")).toObject();
+    const QJsonObject tables =
+        QJsonDocument::fromJson(mf.readAll()).object().value(QStringLiteral("tables")).toObject();
     if (pg) {
         QFile::remove(dir.path() + QStringLiteral("/PELMORA.MDB"));
         QFile cnk(dir.path() + QStringLiteral("/PELMORA.CNK"));
         ASSERT_TRUE(cnk.open(QIODevice::WriteOnly));
-        cnk.write((CatalogueFixture::PgConnInfo() + QStringLiteral(" schema=") + schema + QLatin1Char('\n')).toUtf8());
+        cnk.write((CatalogueFixture::PgConnInfo() + QStringLiteral(" schema=") + schema + QLatin1Char('\n'))
+                      .toUtf8());
     }
 
     MessageBoxRecorder boxes;

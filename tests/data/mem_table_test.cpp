@@ -10,27 +10,18 @@
 
 namespace {
 
-class Remarks : public TMemTableSet
-{
+class Remarks : public TMemTableSet {
 public:
-    explicit Remarks(int keyLen = 3)
-    {
-        SetLayout(keyLen, 8, key, data);
-    }
-    void Append(const char *k, const char *d)
-    {
+    explicit Remarks(int keyLen = 3) { SetLayout(keyLen, 8, key, data); }
+    void Append(const char *k, const char *d) {
         std::memset(key, 0, sizeof key);
         std::memset(data, 0, sizeof data);
         std::strncpy(key, k, sizeof key - 1);
         std::strncpy(data, d, sizeof data - 1);
         put_recappend();
     }
-    std::string Data()
-    {
-        return ReadRecord() ? std::string(data, strnlen(data, 8)) : std::string("<none>");
-    }
-    std::vector<std::string> All()
-    {
+    std::string Data() { return ReadRecord() ? std::string(data, strnlen(data, 8)) : std::string("<none>"); }
+    std::vector<std::string> All() {
         std::vector<std::string> out;
         for (int ok = recfirst(); ok; ok = recnext())
             out.push_back(Data());
@@ -40,20 +31,18 @@ public:
     char data[8] = {};
 };
 
-TEST(MemTable, RowsStayInKeyOrderAndEqualKeysKeepArrivalOrder)
-{
+TEST(MemTable, RowsStayInKeyOrderAndEqualKeysKeepArrivalOrder) {
     Remarks t;
     t.Append("B", "b1");
     t.Append("A", "a1");
-    t.Append("\xE9", "high");  // unsigned comparison puts it last
+    t.Append("\xE9", "high"); // unsigned comparison puts it last
     t.Append("B", "b2");
-    EXPECT_EQ(t.CurrentRow(), 2);  // the first row keyed B
+    EXPECT_EQ(t.CurrentRow(), 2); // the first row keyed B
     EXPECT_EQ(t.Data(), "b1");
     EXPECT_EQ(t.All(), (std::vector<std::string>{"a1", "b1", "b2", "high"}));
 }
 
-TEST(MemTable, MovesStopAtTheEndsAndKeepTheRow)
-{
+TEST(MemTable, MovesStopAtTheEndsAndKeepTheRow) {
     Remarks t;
     EXPECT_EQ(t.recfirst(), 0);
     EXPECT_TRUE(t.AtEnd());
@@ -75,11 +64,9 @@ struct DeleteCase {
     const char *readAfter;
 };
 
-class MemTableDelete : public ::testing::TestWithParam<DeleteCase>
-{};
+class MemTableDelete : public ::testing::TestWithParam<DeleteCase> {};
 
-TEST_P(MemTableDelete, CurrentMovesByTheNeighbourRule)
-{
+TEST_P(MemTableDelete, CurrentMovesByTheNeighbourRule) {
     const DeleteCase c = GetParam();
     Remarks t;
     const char *keys[] = {"A", "B", "C"};
@@ -94,14 +81,14 @@ TEST_P(MemTableDelete, CurrentMovesByTheNeighbourRule)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MemTableDelete,
-                         ::testing::Values(DeleteCase{3, 3, 2, "B"}, DeleteCase{3, 1, 1, "B"}, DeleteCase{1, 1, 0, "<none>"},
-                                           DeleteCase{3, 2, 2, "C"}),
+                         ::testing::Values(DeleteCase{3, 3, 2, "B"}, DeleteCase{3, 1, 1, "B"},
+                                           DeleteCase{1, 1, 0, "<none>"}, DeleteCase{3, 2, 2, "C"}),
                          [](const auto &info) {
-                             return "Rows" + std::to_string(info.param.rows) + "Delete" + std::to_string(info.param.deleteAt);
+                             return "Rows" + std::to_string(info.param.rows) + "Delete" +
+                                    std::to_string(info.param.deleteAt);
                          });
 
-TEST(MemTable, SeekComparesTheWholePaddedKey)
-{
+TEST(MemTable, SeekComparesTheWholePaddedKey) {
     Remarks t(3);
     t.Append("ABC", "abc");
     t.Append("AB", "ab");
@@ -116,15 +103,13 @@ TEST(MemTable, SeekComparesTheWholePaddedKey)
     EXPECT_EQ(t.Data(), "abc");
 }
 
-TEST(MemTable, SeekOfTwoLettersDoesNotMatchALongerKey)
-{
+TEST(MemTable, SeekOfTwoLettersDoesNotMatchALongerKey) {
     Remarks t(3);
     t.Append("ABC", "abc");
     EXPECT_EQ(t.dbseek(QStringLiteral("AB"), 0, 0), 0);
 }
 
-TEST(MemTable, FailedSeekPreparesANewRowFromItsKey)
-{
+TEST(MemTable, FailedSeekPreparesANewRowFromItsKey) {
     Remarks t(3);
     t.Append("A", "a");
     std::strcpy(t.data, "junk");
@@ -137,8 +122,7 @@ TEST(MemTable, FailedSeekPreparesANewRowFromItsKey)
     EXPECT_EQ(t.All(), (std::vector<std::string>{"a", "z"}));
 }
 
-TEST(MemTable, BookmarksUseTheCallersHolderOrTheOwnSlot)
-{
+TEST(MemTable, BookmarksUseTheCallersHolderOrTheOwnSlot) {
     Remarks t;
     t.Append("A", "a");
     t.Append("B", "b");
@@ -156,8 +140,7 @@ TEST(MemTable, BookmarksUseTheCallersHolderOrTheOwnSlot)
     EXPECT_EQ(t.Data(), "c");
 }
 
-TEST(MemTable, UpdateWritesTheCurrentRowOnly)
-{
+TEST(MemTable, UpdateWritesTheCurrentRowOnly) {
     Remarks t;
     EXPECT_EQ(t.put_recupdate(), 0);
     t.Append("A", "a");

@@ -6,11 +6,9 @@
 
 namespace {
 
-class Navigation : public ::testing::TestWithParam<Backend>
-{
+class Navigation : public ::testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         fixture = std::make_unique<CatalogueFixture>(GetParam());
         const std::string why = fixture->Create();
         if (!why.empty()) {
@@ -22,23 +20,20 @@ protected:
         ASSERT_EQ(CatalogueSession.IsSql, GetParam() == Backend::Postgres);
     }
 
-    std::unique_ptr<TTestPartTable> OpenTable(int index = 0, int lockMode = 0)
-    {
+    std::unique_ptr<TTestPartTable> OpenTable(int index = 0, int lockMode = 0) {
         auto t = std::make_unique<TTestPartTable>();
         EXPECT_EQ(t->Open(0, lockMode, index), 1);
         return t;
     }
 
-    static std::vector<std::string> Walk(TTestPartTable &t, bool forward)
-    {
+    static std::vector<std::string> Walk(TTestPartTable &t, bool forward) {
         std::vector<std::string> out;
         for (int ok = forward ? t.recfirst() : t.reclast(); ok; ok = forward ? t.recnext() : t.recprev())
             out.push_back(t.Key());
         return out;
     }
 
-    static std::vector<std::string> Expected(const char *factno = nullptr)
-    {
+    static std::vector<std::string> Expected(const char *factno = nullptr) {
         std::vector<std::string> out;
         for (const Row &r : FixtureRows())
             if (!factno || std::string(r.factno) == factno)
@@ -50,21 +45,19 @@ protected:
     std::unique_ptr<CatalogueFixture> fixture;
 };
 
-TEST_P(Navigation, WalksEveryRowOnceInByteOrderBothWays)
-{
+TEST_P(Navigation, WalksEveryRowOnceInByteOrderBothWays) {
     auto t = OpenTable();
-    EXPECT_EQ(t->Key(), "|A1");  // the open positions on the first row
+    EXPECT_EQ(t->Key(), "|A1"); // the open positions on the first row
     EXPECT_EQ(Walk(*t, true), Expected());
     EXPECT_TRUE(t->AtEnd());
-    EXPECT_EQ(t->Key(), "G|1");  // the last row stays current
+    EXPECT_EQ(t->Key(), "G|1"); // the last row stays current
     auto back = Walk(*t, false);
     std::reverse(back.begin(), back.end());
     EXPECT_EQ(back, Expected());
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
 
-TEST_P(Navigation, SecondIndexOrdersByDescription)
-{
+TEST_P(Navigation, SecondIndexOrdersByDescription) {
     auto t = OpenTable(1);
     std::vector<std::string> got;
     for (int ok = t->recfirst(); ok; ok = t->recnext()) {
@@ -78,8 +71,7 @@ TEST_P(Navigation, SecondIndexOrdersByDescription)
     EXPECT_EQ(got, want);
 }
 
-TEST_P(Navigation, DirectionChangesNeitherSkipNorRepeat)
-{
+TEST_P(Navigation, DirectionChangesNeitherSkipNorRepeat) {
     auto t = OpenTable();
     ASSERT_EQ(t->dbseek(QStringLiteral("F1\t200"), 0, 0), 1);
     const std::vector<std::pair<int, std::string>> steps = {
@@ -91,8 +83,7 @@ TEST_P(Navigation, DirectionChangesNeitherSkipNorRepeat)
     }
 }
 
-TEST_P(Navigation, RandomWalkMatchesAModel)
-{
+TEST_P(Navigation, RandomWalkMatchesAModel) {
     auto t = OpenTable();
     const auto rows = Expected();
     const int n = int(rows.size());
@@ -105,15 +96,32 @@ TEST_P(Navigation, RandomWalkMatchesAModel)
         const int op = int(rng() % 7);
         int got = 0, want = 0;
         switch (op) {
-        case 0: got = t->recfirst(); want = 1; cur = 0; break;
-        case 1: got = t->reclast(); want = 1; cur = n - 1; break;
+        case 0:
+            got = t->recfirst();
+            want = 1;
+            cur = 0;
+            break;
+        case 1:
+            got = t->reclast();
+            want = 1;
+            cur = n - 1;
+            break;
         case 2:
-        case 3: got = t->recnext(); want = cur + 1 < n; cur += want; break;
-        case 4: got = t->recprev(); want = cur > 0; cur -= want; break;
+        case 3:
+            got = t->recnext();
+            want = cur + 1 < n;
+            cur += want;
+            break;
+        case 4:
+            got = t->recprev();
+            want = cur > 0;
+            cur -= want;
+            break;
         case 5: {
             const int target = int(rng() % unsigned(n));
             const Row &r = FixtureRows()[size_t(target)];
-            got = t->dbseek(QString::fromUtf8(r.factno) + QLatin1Char('\t') + QString::fromUtf8(r.pcsno), int(rng() % 2), 0);
+            got = t->dbseek(QString::fromUtf8(r.factno) + QLatin1Char('\t') + QString::fromUtf8(r.pcsno),
+                            int(rng() % 2), 0);
             want = 1;
             cur = target;
             break;
@@ -136,8 +144,7 @@ TEST_P(Navigation, RandomWalkMatchesAModel)
     }
 }
 
-TEST_P(Navigation, SearchKeyConfinesTheMoves)
-{
+TEST_P(Navigation, SearchKeyConfinesTheMoves) {
     auto t = OpenTable();
     t->SetSearchKey(QStringLiteral("F1"));
     EXPECT_EQ(Walk(*t, true), Expected("F1"));
@@ -148,7 +155,7 @@ TEST_P(Navigation, SearchKeyConfinesTheMoves)
     EXPECT_EQ(back, Expected("F1"));
 
     t->SetSearchKey(QStringLiteral("G"));
-    ASSERT_EQ(t->reclast(), 1);  // a range that reaches the end of the table
+    ASSERT_EQ(t->reclast(), 1); // a range that reaches the end of the table
     EXPECT_EQ(t->Key(), "G|1");
 
     t->SetSearchKey(QStringLiteral("NONE"));
@@ -160,8 +167,7 @@ TEST_P(Navigation, SearchKeyConfinesTheMoves)
     EXPECT_EQ(Walk(*t, true), std::vector<std::string>{"F2|101"});
 }
 
-TEST_P(Navigation, SeekEqualAndEqualOrGreater)
-{
+TEST_P(Navigation, SeekEqualAndEqualOrGreater) {
     auto t = OpenTable();
     struct Case {
         const char *key;
@@ -169,9 +175,9 @@ TEST_P(Navigation, SeekEqualAndEqualOrGreater)
         const char *at;
     };
     const Case cases[] = {
-        {"F1\t999", 0, 0, 1, "F1|999"}, {"F1\t998", 0, 0, 0, nullptr},  {"F2", 0, 1, 1, "F2|100"},
-        {"F1\t998", 1, 0, 1, "F1|999"}, {"F1\tAB", 1, 0, 1, "F1|ABC"},  {"F1\t", 0, 0, 1, "F1|"},
-        {"\tA1", 0, 0, 1, "|A1"},       {"F1\tb", 1, 0, 1, "F2|100"},   {"F1\t100", 0, 1, 1, "F1|"},
+        {"F1\t999", 0, 0, 1, "F1|999"}, {"F1\t998", 0, 0, 0, nullptr}, {"F2", 0, 1, 1, "F2|100"},
+        {"F1\t998", 1, 0, 1, "F1|999"}, {"F1\tAB", 1, 0, 1, "F1|ABC"}, {"F1\t", 0, 0, 1, "F1|"},
+        {"\tA1", 0, 0, 1, "|A1"},       {"F1\tb", 1, 0, 1, "F2|100"},  {"F1\t100", 0, 1, 1, "F1|"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
@@ -186,11 +192,10 @@ TEST_P(Navigation, SeekEqualAndEqualOrGreater)
     EXPECT_EQ(t->Key(), "F1|ABC");
 }
 
-TEST_P(Navigation, BookmarksReturnToTheRow)
-{
+TEST_P(Navigation, BookmarksReturnToTheRow) {
     auto t = OpenTable();
     ASSERT_EQ(t->dbseek(QStringLiteral("F1\tABC"), 0, 0), 1);
-    ASSERT_EQ(t->GetBookmark(nullptr, nullptr, nullptr), 1);  // the table's own slot
+    ASSERT_EQ(t->GetBookmark(nullptr, nullptr, nullptr), 1); // the table's own slot
     QString key;
     QVariant bm;
     t->recnext();
@@ -204,8 +209,7 @@ TEST_P(Navigation, BookmarksReturnToTheRow)
     EXPECT_EQ(t->Key(), "F2|100");
 }
 
-TEST_P(Navigation, CloneOpensAReadOnlyTableOfTheSameKind)
-{
+TEST_P(Navigation, CloneOpensAReadOnlyTableOfTheSameKind) {
     RegisterTableClass(1, [] { return static_cast<TDbTable *>(new TTestPartTable); });
     auto t = OpenTable();
     std::unique_ptr<TRecTable> c(t->Clone(1));
@@ -221,15 +225,14 @@ TEST_P(Navigation, CloneOpensAReadOnlyTableOfTheSameKind)
     EXPECT_EQ(t->Clone(0), nullptr);
 }
 
-TEST_P(Navigation, LongColumnsRoundTrip)
-{
+TEST_P(Navigation, LongColumnsRoundTrip) {
     auto t = OpenTable();
     QByteArray data(3000, '\0');
     for (int i = 0; i < data.size(); ++i)
         data[i] = char(i * 7);
     ASSERT_EQ(t->dbseek(QStringLiteral("F1\t100"), 0, 0), 1);
     ASSERT_EQ(t->WriteLongFromBuffer(5, &data), 1);
-    EXPECT_EQ(t->WriteLongFromBuffer(5, nullptr), 0);  // no buffer and no block
+    EXPECT_EQ(t->WriteLongFromBuffer(5, nullptr), 0); // no buffer and no block
 
     auto u = OpenTable();
     ASSERT_EQ(u->dbseek(QStringLiteral("F1\t100"), 0, 0), 1);
@@ -254,8 +257,7 @@ TEST_P(Navigation, LongColumnsRoundTrip)
     EXPECT_EQ(one, '\0');
 }
 
-TEST_P(Navigation, AppendUpdateAndDelete)
-{
+TEST_P(Navigation, AppendUpdateAndDelete) {
     auto t = OpenTable();
     t->factno.SetText(QStringLiteral("F1"));
     t->pcsno.SetText(QStringLiteral("150"));
@@ -287,8 +289,7 @@ TEST_P(Navigation, AppendUpdateAndDelete)
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_P(Navigation, FailedSeekStartsANewRowFromItsKey)
-{
+TEST_P(Navigation, FailedSeekStartsANewRowFromItsKey) {
     auto t = OpenTable();
     t->descr.SetText(QStringLiteral("left over"));
     ASSERT_EQ(t->dbseek(QStringLiteral("F1\t123"), 0, 0), 0);
@@ -305,20 +306,20 @@ TEST_P(Navigation, FailedSeekStartsANewRowFromItsKey)
     EXPECT_EQ(u->descr.Text(), QStringLiteral("added"));
 }
 
-TEST_P(Navigation, ReadOnlyTableRefusesWritesSilently)
-{
+TEST_P(Navigation, ReadOnlyTableRefusesWritesSilently) {
     auto t = OpenTable(0, 1);
+    t->ReadRecord();
     t->factno.SetText(QStringLiteral("Z"));
-    if (GetParam() == Backend::Sqlite) {
-        EXPECT_EQ(t->put_recappend(), 0);
-        EXPECT_EQ(t->recdelete(), 0);
-    }
+    EXPECT_EQ(t->put_recappend(), 0);
+    EXPECT_EQ(t->put_recupdate(), 0);
+    EXPECT_EQ(t->recdelete(), 0);
+    QByteArray data("x");
+    EXPECT_EQ(t->WriteLongFromBuffer(5, &data), 0);
     EXPECT_TRUE(recorder.texts().isEmpty());
     EXPECT_EQ(t->GetRecordCount(), qint64(FixtureRows().size()));
 }
 
-TEST_P(Navigation, LocateFindsAValueWithAQuote)
-{
+TEST_P(Navigation, LocateFindsAValueWithAQuote) {
     auto t = OpenTable();
     ASSERT_EQ(t->Locate(QStringLiteral("O'BRIEN plate"), 0, 3), 1);
     EXPECT_EQ(t->Key(), "F1|ABC");
@@ -326,8 +327,7 @@ TEST_P(Navigation, LocateFindsAValueWithAQuote)
     EXPECT_EQ(t->Locate(QStringLiteral("nothing"), 0, 3), 0);
 }
 
-TEST_P(Navigation, EmptyTableHasNoRows)
-{
+TEST_P(Navigation, EmptyTableHasNoRows) {
     fixture.reset();
     fixture = std::make_unique<CatalogueFixture>(GetParam());
     ASSERT_EQ(fixture->Create(false), "");
@@ -338,6 +338,47 @@ TEST_P(Navigation, EmptyTableHasNoRows)
     EXPECT_EQ(t->reclast(), 0);
     EXPECT_EQ(t->dbseek(QStringLiteral("A"), 1, 0), 0);
     EXPECT_EQ(t->GetRecordCount(), 0);
+}
+
+// The server role re-selects only when a move leaves the present result: once per run of moves in
+// one direction.
+TEST_P(Navigation, ServerRunsOfMovesReselectOncePerDirection) {
+    if (GetParam() != Backend::Postgres)
+        GTEST_SKIP() << "the Access role keeps one stepping statement instead";
+    auto t = OpenTable();
+    ASSERT_EQ(t->dbseek(QStringLiteral("F1\t200"), 0, 0), 1);
+    struct Step {
+        int dir;
+        const char *at;
+        int selects;
+    };
+    const Step steps[] = {{+1, "F1|999", 1}, {+1, "F1|ABC", 0}, {-1, "F1|999", 0}, {-1, "F1|200", 0},
+                          {-1, "F1|100", 1}, {-1, "F1|", 0},    {+1, "F1|100", 0}, {+1, "F1|200", 0}};
+    for (const Step &s : steps) {
+        const int before = t->SqlSelectCount();
+        ASSERT_EQ(s.dir > 0 ? t->recnext() : t->recprev(), 1) << s.at;
+        EXPECT_EQ(t->Key(), s.at);
+        EXPECT_EQ(t->SqlSelectCount() - before, s.selects) << s.at;
+    }
+    // After prerecprev the previous row is read from the present result.
+    ASSERT_EQ(t->dbseek(QStringLiteral("F2\t100"), 0, 0), 1);
+    ASSERT_EQ(t->prerecprev(), 1);
+    const int before = t->SqlSelectCount();
+    ASSERT_EQ(t->recprev(), 1);
+    EXPECT_EQ(t->Key(), "F1|a");
+    EXPECT_EQ(t->SqlSelectCount(), before);
+}
+
+// An empty key part matches NULL as well on the server, where catalogues may hold either.
+TEST_P(Navigation, KeyConditionOfAnEmptyPart) {
+    auto t = OpenTable();
+    SqlText cond;
+    t->BuildKeyCondition(cond, QStringLiteral("F1\t"));
+    if (GetParam() == Backend::Postgres)
+        EXPECT_EQ(cond.text, QStringLiteral("FACTNO = ? AND  ( PCS_NO IS NULL OR PCS_NO = '' )"));
+    else
+        EXPECT_EQ(cond.text, QStringLiteral("FACTNO = ? AND PCS_NO = ''"));
+    EXPECT_EQ(cond.values, QVariantList{QStringLiteral("F1")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Navigation, ::testing::Values(Backend::Sqlite, Backend::Postgres),

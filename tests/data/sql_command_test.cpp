@@ -12,8 +12,7 @@ struct KeysetCase {
     std::vector<const char *> values;
 };
 
-TEST(SqlCommand, KeysetConditionsBindEveryValue)
-{
+TEST(SqlCommand, KeysetConditionsBindEveryValue) {
     const QStringList names = {QStringLiteral("FACTNO"), QStringLiteral("PCS_NO"), QStringLiteral("POS")};
     const QStringList values = {QStringLiteral("O'BRIEN"), QString(), QStringLiteral("3")};
     const KeysetCase cases[] = {
@@ -21,7 +20,9 @@ TEST(SqlCommand, KeysetConditionsBindEveryValue)
         {1, 0, "FACTNO = ?", {"O'BRIEN"}},
         {2, 0, "FACTNO = ? AND ( PCS_NO IS NULL OR PCS_NO = ? )", {"O'BRIEN", ""}},
         {2, 1, "(FACTNO > ? OR (FACTNO = ? AND PCS_NO >= ?))", {"O'BRIEN", "O'BRIEN", ""}},
-        {3, 2, "(FACTNO < ? OR (FACTNO = ? AND PCS_NO < ?) OR (FACTNO = ? AND PCS_NO = ? AND POS <= ?))",
+        {3,
+         2,
+         "(FACTNO < ? OR (FACTNO = ? AND PCS_NO < ?) OR (FACTNO = ? AND PCS_NO = ? AND POS <= ?))",
          {"O'BRIEN", "O'BRIEN", "", "O'BRIEN", "", "3"}},
     };
     for (const KeysetCase &c : cases) {
@@ -34,8 +35,7 @@ TEST(SqlCommand, KeysetConditionsBindEveryValue)
     }
 }
 
-TEST(SqlCommand, LiteralFormDoublesQuotesForMessagesOnly)
-{
+TEST(SqlCommand, LiteralFormDoublesQuotesForMessagesOnly) {
     SqlText t;
     t << "SELECT * FROM PCS WHERE FACTNO = ";
     t.bind(QStringLiteral("O'BRIEN"));
@@ -43,8 +43,7 @@ TEST(SqlCommand, LiteralFormDoublesQuotesForMessagesOnly)
     EXPECT_EQ(t.Literal(), QStringLiteral("SELECT * FROM PCS WHERE FACTNO = 'O''BRIEN'"));
 }
 
-TEST(SqlCommand, FirstRowSelectInEachSyntax)
-{
+TEST(SqlCommand, FirstRowSelectInEachSyntax) {
     SqlText sel;
     sel << "SELECT FACTNO,PCS_NO FROM PCS";
     const QString order = QStringLiteral(" ORDER BY FACTNO,PCS_NO");
@@ -52,7 +51,8 @@ TEST(SqlCommand, FirstRowSelectInEachSyntax)
               QStringLiteral("SELECT TOP 1 FACTNO,PCS_NO FROM PCS ORDER BY FACTNO,PCS_NO"));
     // ROWNUM counts the ordered rows, so the first of the order is taken.
     EXPECT_EQ(FirstRowSelect(sel, order, SqlSyntax::Oracle).text,
-              QStringLiteral("SELECT * FROM (SELECT FACTNO,PCS_NO FROM PCS ORDER BY FACTNO,PCS_NO) WHERE ROWNUM < 2"));
+              QStringLiteral(
+                  "SELECT * FROM (SELECT FACTNO,PCS_NO FROM PCS ORDER BY FACTNO,PCS_NO) WHERE ROWNUM < 2"));
     EXPECT_EQ(FirstRowSelect(sel, order, SqlSyntax::Limit).text,
               QStringLiteral("SELECT FACTNO,PCS_NO FROM PCS ORDER BY FACTNO,PCS_NO LIMIT 1"));
 }

@@ -12,27 +12,27 @@
 
 namespace {
 
-TEST(SqlRowWindow, SplitsPlainOrdersOnly)
-{
+TEST(SqlRowWindow, SplitsPlainAscendingOrdersOnly) {
     struct Case {
         const char *text;
         bool ok;
-        const char *head, *asc, *desc;
+        const char *head, *columns;
     };
     const Case cases[] = {
-        {"SELECT A,B FROM T WHERE A = ? ORDER BY A,B", true, "SELECT A,B FROM T WHERE A = ?", "A,B", "A DESC,B DESC"},
-        {"SELECT A FROM T ORDER BY A DESC, s.B", true, "SELECT A FROM T", "A DESC,s.B", "A,s.B DESC"},
-        {"SELECT A FROM T ORDER BY lower(A)", false, "", "", ""},
-        {"SELECT A FROM T", false, "", "", ""},
+        {"SELECT A,B FROM T WHERE A = ? ORDER BY A,B", true, "SELECT A,B FROM T WHERE A = ?", "A|B"},
+        {"SELECT A FROM T ORDER BY A ASC, s.B", true, "SELECT A FROM T", "A|s.B"},
+        {"SELECT A FROM T ORDER BY A DESC", false, "", ""},
+        {"SELECT A FROM T ORDER BY lower(A)", false, "", ""},
+        {"SELECT A FROM T", false, "", ""},
     };
     for (const Case &c : cases) {
-        QString head, asc, desc;
-        ASSERT_EQ(SqlRowWindow::SplitOrder(QString::fromUtf8(c.text), head, asc, desc), c.ok) << c.text;
+        QString head;
+        QStringList columns;
+        ASSERT_EQ(SqlRowWindow::SplitOrder(QString::fromUtf8(c.text), head, columns), c.ok) << c.text;
         if (!c.ok)
             continue;
         EXPECT_EQ(head.toStdString(), c.head);
-        EXPECT_EQ(asc.toStdString(), c.asc);
-        EXPECT_EQ(desc.toStdString(), c.desc);
+        EXPECT_EQ(columns.join(QLatin1Char('|')).toStdString(), c.columns);
     }
 }
 
@@ -40,11 +40,9 @@ struct WindowCase {
     bool batched, fromEnd;
 };
 
-class SqlRowWindowPg : public ::testing::TestWithParam<WindowCase>
-{
+class SqlRowWindowPg : public ::testing::TestWithParam<WindowCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const QString conn = qEnvironmentVariable("PELMORA_TEST_PG");
         if (conn.isEmpty())
             GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
@@ -54,12 +52,14 @@ protected:
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE SCHEMA ") + schema));
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE %1.N AS SELECT g AS K, 'row ' || g AS T FROM generate_series(0, %2) g")
-                               .arg(schema)
-                               .arg(Rows - 1)));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral(
+                       "CREATE TABLE %1.N AS SELECT g AS K, 'row ' || g AS T, CASE WHEN g % 10 < 3 THEN NULL "
+                       "ELSE g % 7 END AS G FROM generate_series(0, %2) g")
+                       .arg(schema)
+                       .arg(Rows - 1)));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (schema.isEmpty())
             return;
         QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
@@ -73,8 +73,7 @@ protected:
     QSqlDatabase db;
 };
 
-TEST_P(SqlRowWindowPg, RandomMovesReadOneOrderedResult)
-{
+TEST_P(SqlRowWindowPg, RandomMovesReadOneOrderedResult) {
     const WindowCase c = GetParam();
     SqlRowWindow w;
     SqlText sel;
@@ -102,8 +101,7 @@ TEST_P(SqlRowWindowPg, RandomMovesReadOneOrderedResult)
     }
 }
 
-TEST_P(SqlRowWindowPg, AWalkTakesFewQueries)
-{
+TEST_P(SqlRowWindowPg, AWalkTakesFewQueries) {
     const WindowCase c = GetParam();
     SqlRowWindow w;
     SqlText sel;
@@ -118,10 +116,35 @@ TEST_P(SqlRowWindowPg, AWalkTakesFewQueries)
     EXPECT_LE(w.Queries(), c.batched ? 6 : 1);
 }
 
+// An order column holding NULL (sorted last by the server) is continued term by term.
+TEST_P(SqlRowWindowPg, NullOrderValuesContinue) {
+    const WindowCase c = GetParam();
+    std::vector<int> expected;
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT K FROM %1.N ORDER BY G, K").arg(schema)))
+            << q.lastError().text().toStdString();
+        while (q.next())
+            expected.push_back(q.value(0).toInt());
+    }
+    SqlRowWindow w;
+    SqlText sel;
+    sel << "SELECT K, G FROM " << schema << ".N ORDER BY G, K";
+    ASSERT_FALSE(w.Run(db, sel, c.batched, c.fromEnd).isValid());
+    std::vector<int> got;
+    for (bool ok = w.Fetch(c.fromEnd ? -1 : 0); ok; ok = w.Fetch(c.fromEnd ? -2 : 1))
+        got.push_back(w.Row()[0].toInt());
+    if (c.fromEnd)
+        std::reverse(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, SqlRowWindowPg,
-                         ::testing::Values(WindowCase{true, false}, WindowCase{true, true}, WindowCase{false, false}),
+                         ::testing::Values(WindowCase{true, false}, WindowCase{true, true},
+                                           WindowCase{false, false}),
                          [](const auto &info) {
-                             return std::string(info.param.batched ? "Batched" : "Whole") + (info.param.fromEnd ? "FromEnd" : "FromFront");
+                             return std::string(info.param.batched ? "Batched" : "Whole") +
+                                    (info.param.fromEnd ? "FromEnd" : "FromFront");
                          });
 
 } // namespace

@@ -21,11 +21,9 @@
 #include <string>
 #include <vector>
 
-class TTestPartTable : public TDbTable
-{
+class TTestPartTable : public TDbTable {
 public:
-    TTestPartTable()
-    {
+    TTestPartTable() {
         tableName = QStringLiteral("TPCS");
         typeId = 1;
         keyColumnCount = 2;
@@ -37,16 +35,14 @@ public:
 
     TTextBinder factno, pcsno, descr, spec;
 
-    int BindColumns() override
-    {
+    int BindColumns() override {
         for (auto [b, n] : {std::pair{&factno, 1}, {&pcsno, 2}, {&descr, 3}, {&spec, 4}})
             if (const int r = b->Bind(this, n))
                 return r;
         return 0;
     }
 
-    QStringList IndexColumns() const
-    {
+    QStringList IndexColumns() const {
         if (indexNumber == 1)
             return {QStringLiteral("DESCR"), QStringLiteral("FACTNO"), QStringLiteral("PCS_NO")};
         return {QStringLiteral("FACTNO"), QStringLiteral("PCS_NO")};
@@ -54,8 +50,7 @@ public:
     QString OrderBy() const { return QStringLiteral(" ORDER BY ") + IndexColumns().join(QLatin1Char(',')); }
     QString Table() const { return CatalogueSession.SchemaPrefix + tableName; }
 
-    void AppendRange(SqlText &where) const
-    {
+    void AppendRange(SqlText &where) const {
         if (searchKey.isEmpty())
             return;
         const QStringList parts = searchKey.split(QLatin1Char('\t'));
@@ -66,15 +61,13 @@ public:
         }
     }
 
-    void BuildOpenSelect(SqlText &out) override
-    {
+    void BuildOpenSelect(SqlText &out) override {
         SqlText sel;
         sel << "SELECT " << columnList << Table();
         out = FirstRowSelect(sel, OrderBy(), CatalogueSession.Syntax());
     }
 
-    void BuildKeyedSelect(SqlText &out, const QString &key) override
-    {
+    void BuildKeyedSelect(SqlText &out, const QString &key) override {
         SqlText cond;
         BuildKeyCondition(cond, key);
         out.clear();
@@ -83,8 +76,7 @@ public:
         out << OrderBy();
     }
 
-    void BuildLongSelect(SqlText &out, int) override
-    {
+    void BuildLongSelect(SqlText &out, int) override {
         out.clear();
         out << "SELECT BTEXT FROM " << Table() << " WHERE FACTNO = ";
         out.bind(factno.Text());
@@ -92,8 +84,7 @@ public:
         out.bind(pcsno.Text());
     }
 
-    void BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int mode) override
-    {
+    void BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int mode) override {
         if (orderText)
             lastKeyText = *orderText;
         SqlText where;
@@ -125,8 +116,7 @@ public:
         out << OrderBy();
     }
 
-    QString ColumnValue(const QString &col) const
-    {
+    QString ColumnValue(const QString &col) const {
         if (col == QLatin1String("FACTNO"))
             return factno.Text();
         if (col == QLatin1String("PCS_NO"))
@@ -134,8 +124,7 @@ public:
         return descr.Text();
     }
 
-    void CopyCurrentKey() override
-    {
+    void CopyCurrentKey() override {
         ReadRecord();
         QStringList parts;
         for (const QString &c : IndexColumns())
@@ -144,16 +133,14 @@ public:
         classKeyText = factno.Text() + QLatin1Char('\t') + pcsno.Text();
     }
 
-    void SetSeekValues(const QString &key, int keyParts) override
-    {
+    void SetSeekValues(const QString &key, int keyParts) override {
         lastKeyText = key;
         seekValues = (key.isEmpty() ? searchKey : key).split(QLatin1Char('\t'));
         if (keyParts > 0 && keyParts < seekValues.size())
             seekValues = seekValues.mid(0, keyParts);
     }
 
-    int InSearchRange() override
-    {
+    int InSearchRange() override {
         if (searchKey.isEmpty())
             return 1;
         ReadRecord();
@@ -165,8 +152,7 @@ public:
         return 1;
     }
 
-    std::string Key()
-    {
+    std::string Key() {
         if (!ReadRecord())
             return "<unread>";
         return (factno.Text() + QLatin1Char('|') + pcsno.Text()).toStdString();
@@ -178,8 +164,7 @@ public:
 
 enum class Backend { Sqlite, Postgres };
 
-inline const char *BackendName(Backend b)
-{
+inline const char *BackendName(Backend b) {
     return b == Backend::Sqlite ? "Sqlite" : "Postgres";
 }
 
@@ -188,23 +173,21 @@ struct Row {
 };
 
 // In byte order of the primary index.
-inline const std::vector<Row> &FixtureRows()
-{
-    static const std::vector<Row> rows = {
-        {"", "A1", "empty maker"}, {"F1", "", "empty number"}, {"F1", "100", "bolt"}, {"F1", "200", "nut"},
-        {"F1", "999", "washer"}, {"F1", "ABC", "O'BRIEN plate"}, {"F1", "a", "lower"}, {"F2", "100", "screw"},
-        {"F2", "101", "pin"}, {"G", "1", "gear"}};
+inline const std::vector<Row> &FixtureRows() {
+    static const std::vector<Row> rows = {{"", "A1", "empty maker"}, {"F1", "", "empty number"},
+                                          {"F1", "100", "bolt"},     {"F1", "200", "nut"},
+                                          {"F1", "999", "washer"},   {"F1", "ABC", "O'BRIEN plate"},
+                                          {"F1", "a", "lower"},      {"F2", "100", "screw"},
+                                          {"F2", "101", "pin"},      {"G", "1", "gear"}};
     return rows;
 }
 
-inline std::string RowKey(const Row &r)
-{
+inline std::string RowKey(const Row &r) {
     return std::string(r.factno) + "|" + r.pcsno;
 }
 
 // The rows of the fixture in a catalogue of the back end, opened as the catalogue.
-class CatalogueFixture
-{
+class CatalogueFixture {
 public:
     explicit CatalogueFixture(Backend backend) : m_backend(backend) {}
     ~CatalogueFixture() { Drop(); }
@@ -212,21 +195,22 @@ public:
     static QString PgConnInfo() { return qEnvironmentVariable("PELMORA_TEST_PG"); }
 
     // Empty when ready; otherwise why not.
-    std::string Create(bool withRows = true, bool withPcssse = true)
-    {
+    std::string Create(bool withRows = true, bool withPcssse = true) {
         if (!m_dir.isValid())
             return "no temporary folder";
         if (m_backend == Backend::Sqlite) {
             const QStringList ddl = Ddl(withPcssse);
             sqlite3 *db = nullptr;
-            sqlite3_open(QDir(m_dir.path()).filePath(QStringLiteral("PELMORA.MDB")).toUtf8().constData(), &db);
+            sqlite3_open(QDir(m_dir.path()).filePath(QStringLiteral("PELMORA.MDB")).toUtf8().constData(),
+                         &db);
             for (const QString &s : ddl)
                 if (sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
                     return std::string("sqlite: ") + sqlite3_errmsg(db);
             if (withRows)
                 for (const Row &r : FixtureRows()) {
                     sqlite3_stmt *st = nullptr;
-                    sqlite3_prepare_v2(db, "INSERT INTO TPCS (FACTNO,PCS_NO,DESCR,SPEC) VALUES (?,?,?,'')", -1, &st, nullptr);
+                    sqlite3_prepare_v2(db, "INSERT INTO TPCS (FACTNO,PCS_NO,DESCR,SPEC) VALUES (?,?,?,'')",
+                                       -1, &st, nullptr);
                     sqlite3_bind_text(st, 1, r.factno, -1, SQLITE_TRANSIENT);
                     sqlite3_bind_text(st, 2, r.pcsno, -1, SQLITE_TRANSIENT);
                     sqlite3_bind_text(st, 3, r.descr, -1, SQLITE_TRANSIENT);
@@ -254,7 +238,9 @@ public:
                     return q.lastError().text().toStdString();
             if (withRows)
                 for (const Row &r : FixtureRows()) {
-                    q.prepare(QStringLiteral("INSERT INTO %1.TPCS (FACTNO,PCS_NO,DESCR,SPEC) VALUES (?,?,?,'')").arg(m_schema));
+                    q.prepare(
+                        QStringLiteral("INSERT INTO %1.TPCS (FACTNO,PCS_NO,DESCR,SPEC) VALUES (?,?,?,'')")
+                            .arg(m_schema));
                     q.addBindValue(QString::fromUtf8(r.factno));
                     q.addBindValue(QString::fromUtf8(r.pcsno));
                     q.addBindValue(QString::fromUtf8(r.descr));
@@ -266,15 +252,13 @@ public:
         return {};
     }
 
-    void WriteCnk(const QString &line)
-    {
+    void WriteCnk(const QString &line) {
         QFile f(QDir(m_dir.path()).filePath(QStringLiteral("PELMORA.CNK")));
         if (f.open(QIODevice::WriteOnly))
             f.write(line.toUtf8() + "\n");
     }
 
-    bool Open()
-    {
+    bool Open() {
         int mode = 0;
         return OpenCatalogue(m_dir.path(), mode) == 1;
     }
@@ -282,8 +266,7 @@ public:
     QString Folder() const { return m_dir.path(); }
     QString Schema() const { return m_schema; }
 
-    void Drop()
-    {
+    void Drop() {
         CloseCatalogue();
         if (m_schema.isEmpty())
             return;
@@ -300,14 +283,14 @@ public:
 private:
     QString SetupName() const { return QStringLiteral("setup.") + m_schema; }
 
-    QStringList Ddl(bool withPcssse) const
-    {
+    QStringList Ddl(bool withPcssse) const {
         const bool pg = m_backend == Backend::Postgres;
         const QString p = pg ? m_schema + QLatin1Char('.') : QString();
         const QString text = pg ? QStringLiteral(" COLLATE \"C\"") : QString();
         const QString blob = pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
         QStringList s;
-        s << QStringLiteral("CREATE TABLE %1TPCS (FACTNO VARCHAR(5)%2 NOT NULL DEFAULT '', PCS_NO VARCHAR(20)%2 NOT NULL DEFAULT '', "
+        s << QStringLiteral("CREATE TABLE %1TPCS (FACTNO VARCHAR(5)%2 NOT NULL DEFAULT '', PCS_NO "
+                            "VARCHAR(20)%2 NOT NULL DEFAULT '', "
                             "DESCR VARCHAR(40)%2, SPEC VARCHAR(40)%2, BTEXT %3)")
                  .arg(p, text, blob);
         s << QStringLiteral("CREATE UNIQUE INDEX TPCS_0 ON %1TPCS (FACTNO, PCS_NO)").arg(p);
@@ -324,46 +307,42 @@ private:
 };
 
 // Any catalogue table by its text columns and one index, on the same pattern.
-class TGenericTable : public TDbTable
-{
+class TGenericTable : public TDbTable {
 public:
-    TGenericTable(const QString &name, const QStringList &textColumns, const QStringList &indexColumns, int keys)
-        : columns(textColumns), index(indexColumns), values(size_t(textColumns.size()))
-    {
+    TGenericTable(const QString &name, const QStringList &textColumns, const QStringList &indexColumns,
+                  int keys)
+        : columns(textColumns), index(indexColumns), values(size_t(textColumns.size())) {
         tableName = name;
         keyColumnCount = keys;
         columnList = textColumns.join(QLatin1Char(',')) + QStringLiteral(" FROM ");
         sqlFlag = CatalogueSession.IsSql ? 1 : 0;
     }
-    int BindColumns() override
-    {
+    int BindColumns() override {
         for (size_t i = 0; i < values.size(); ++i)
             values[i].Bind(this, int(i) + 1);
         return 0;
     }
     QString Table() const { return CatalogueSession.SchemaPrefix + tableName; }
     QString OrderBy() const { return QStringLiteral(" ORDER BY ") + index.join(QLatin1Char(',')); }
-    void BuildOpenSelect(SqlText &out) override
-    {
+    void BuildOpenSelect(SqlText &out) override {
         SqlText sel;
         sel << "SELECT " << columnList << Table();
         out = FirstRowSelect(sel, OrderBy(), CatalogueSession.Syntax());
     }
-    void BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int mode) override
-    {
+    void BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int mode) override {
         out.clear();
         out << "SELECT " << columnList << Table();
         if (orderText) {
             const QStringList parts = orderText->split(QLatin1Char('\t'));
             SqlText cond;
-            BuildKeysetConditionP(cond, index, parts, std::min<int>({keyParts, int(index.size()), int(parts.size())}), mode);
+            BuildKeysetConditionP(cond, index, parts,
+                                  std::min<int>({keyParts, int(index.size()), int(parts.size())}), mode);
             out << " WHERE " << cond.text;
             out.values = cond.values;
         }
         out << OrderBy();
     }
-    void CopyCurrentKey() override
-    {
+    void CopyCurrentKey() override {
         ReadRecord();
         QStringList parts;
         for (const QString &c : index)

@@ -16,15 +16,15 @@
 namespace {
 
 // A language database with the layout of "LANG.MDB": table LANG, index 0 on the English text.
-void MakeLanguageDb(const QString &path, const std::vector<std::pair<const char *, const char *>> &rows)
-{
+void MakeLanguageDb(const QString &path, const std::vector<std::pair<const char *, const char *>> &rows) {
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE LANG (ENGLISH VARCHAR(255) NOT NULL DEFAULT '', TRANSLATION VARCHAR(255));"
-                           "CREATE UNIQUE INDEX LANG_0 ON LANG (ENGLISH);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "CREATE TABLE LANG (ENGLISH VARCHAR(255) NOT NULL DEFAULT '', TRANSLATION VARCHAR(255));"
+                     "CREATE UNIQUE INDEX LANG_0 ON LANG (ENGLISH);",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     for (const auto &[english, translation] : rows) {
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO LANG VALUES (?, ?)", -1, &st, nullptr);
@@ -37,36 +37,28 @@ void MakeLanguageDb(const QString &path, const std::vector<std::pair<const char 
 }
 
 const std::vector<std::pair<const char *, const char *>> French = {
-    {"Open", "&Ouvrir"},
-    {"Line one\\nLine two", "Ligne un\\nLigne deux"},
-    {"Remarks", "Remarques"},
-    {"Item", "Article"},
-    {"Save", "Enregistrer"},
-    {"Print", "Imprimer"},
-    {"Close\tF4", "Fermer\tF4"},
-    {"Empty", ""},
+    {"Open", "&Ouvrir"},         {"Line one\\nLine two", "Ligne un\\nLigne deux"},
+    {"Remarks", "Remarques"},    {"Item", "Article"},
+    {"Save", "Enregistrer"},     {"Print", "Imprimer"},
+    {"Close\tF4", "Fermer\tF4"}, {"Empty", ""},
     {"Exit", "Quitter"},
 };
 
-class Translation : public testing::Test
-{
+class Translation : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         qputenv("PELMORA_PROFILE", tmp.filePath("profile.ini").toLocal8Bit());
         savedFolder = ProgramFolder;
         ProgramFolder = tmp.path();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CloseLanguageDb();
         ProgramFolder = savedFolder;
         qunsetenv("PELMORA_PROFILE");
     }
 
-    void ChooseLanguage(const char *file)
-    {
+    void ChooseLanguage(const char *file) {
         QFile ini(tmp.filePath("profile.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QByteArray("[LOCATION]\nUI_LANG=") + file + "\n");
@@ -76,8 +68,7 @@ protected:
     QString savedFolder;
 };
 
-TEST_F(Translation, ChosenLanguageTranslatesTexts)
-{
+TEST_F(Translation, ChosenLanguageTranslatesTexts) {
     ASSERT_TRUE(QDir(tmp.path()).mkpath("LANG"));
     MakeLanguageDb(tmp.filePath("LANG/FR.MDB"), French);
     ChooseLanguage("FR.MDB");
@@ -85,20 +76,19 @@ TEST_F(Translation, ChosenLanguageTranslatesTexts)
     EXPECT_TRUE(TranslationState.TranslationActive);
     EXPECT_TRUE(TranslationState.LanguageChoiceAvailable);
 
-    struct Case
-    {
+    struct Case {
         const char *text;
         bool translated;
         const char *result;
     };
     const Case cases[] = {
-        {"&Open", true, "&Ouvrir"},                    // looked up without the mark, shown with its own
+        {"&Open", true, "&Ouvrir"}, // looked up without the mark, shown with its own
         {"Line one\nLine two", true, "Ligne un\nLigne deux"},
         {"*Remarks", true, "*Remarques"},
         {"*Missing", false, nullptr},
         {"*", false, nullptr},
-        {"open", false, nullptr},                      // case counts
-        {"Empty", false, nullptr},                     // an empty translation is no translation
+        {"open", false, nullptr},  // case counts
+        {"Empty", false, nullptr}, // an empty translation is no translation
         {"Nothing here", false, nullptr},
     };
     for (const Case &c : cases) {
@@ -119,13 +109,11 @@ TEST_F(Translation, ChosenLanguageTranslatesTexts)
     EXPECT_FALSE(TranslateText(text));
 }
 
-TEST_F(Translation, MenuItemAccelerators)
-{
+TEST_F(Translation, MenuItemAccelerators) {
     MakeLanguageDb(tmp.filePath("LANG.MDB"), French);
     ASSERT_NE(OpenLanguageDb(), nullptr);
     EXPECT_FALSE(TranslationState.LanguageChoiceAvailable);
-    struct Case
-    {
+    struct Case {
         const char *text;
         bool inSubmenu;
         const char *result; // null: not translated
@@ -134,11 +122,11 @@ TEST_F(Translation, MenuItemAccelerators)
         {"&Save\tCTRL+S", true, "Enregistrer\tCTRL+S"},
         {"&Print\tSHIFT+F12", true, "Imprimer\tMAJ+F12"},
         {"E&xit\tALT+F4", true, "Quitter\tALT+F4"},
-        {"Close\tF4", true, "Fermer\tF4"},             // a bare key: only the whole text is looked up
+        {"Close\tF4", true, "Fermer\tF4"}, // a bare key: only the whole text is looked up
         {"Save\tF2", true, nullptr},
-        {"Save\tCtrl+S", true, nullptr},                // the words count in upper case only
+        {"Save\tCtrl+S", true, nullptr}, // the words count in upper case only
         {"&Open", false, "&Ouvrir"},
-        {"Save\tCTRL+S", false, nullptr},               // a top-level item keeps its text whole
+        {"Save\tCTRL+S", false, nullptr}, // a top-level item keeps its text whole
         {"", true, nullptr},
     };
     for (const Case &c : cases) {
@@ -148,8 +136,7 @@ TEST_F(Translation, MenuItemAccelerators)
     }
 }
 
-TEST_F(Translation, WhereTheDatabaseIsLookedFor)
-{
+TEST_F(Translation, WhereTheDatabaseIsLookedFor) {
     // Nothing anywhere.
     EXPECT_EQ(OpenLanguageDb(), nullptr);
     EXPECT_FALSE(TranslationState.LanguageChoiceAvailable);
@@ -185,8 +172,7 @@ TEST_F(Translation, WhereTheDatabaseIsLookedFor)
     EXPECT_EQ(text, "Abrir");
 }
 
-TEST_F(Translation, FileWithoutTheTableLeavesEnglish)
-{
+TEST_F(Translation, FileWithoutTheTableLeavesEnglish) {
     QFile notDb(tmp.filePath("LANG.MDB"));
     ASSERT_TRUE(notDb.open(QIODevice::WriteOnly));
     notDb.write("this is not a database");

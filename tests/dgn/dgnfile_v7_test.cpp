@@ -2,6 +2,9 @@
 // default model, and the element counts of real files against GDAL's readings.
 #include "dgnfile_helpers.h"
 
+#include "dgn/geom_records.h"
+#include "dgn/internal/record_impl.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -71,6 +74,11 @@ TEST_F(V7Reader, HeaderGivesUnitsViewsModelAndDimension)
         EXPECT_EQ(f->GetMasterUnitName(5), QByteArray("MU")) << "a model without header: the header's name";
         EXPECT_DOUBLE_EQ(f->GetUorPerMaster(0), 10000.0);
         EXPECT_DOUBLE_EQ(f->GetUorPerMaster(7), 10000.0) << "a model without header: the file's default";
+        GPOINT3 p{20000, -10000, 5000};
+        f->UorToMaster3D(0, &p);
+        EXPECT_DOUBLE_EQ(p.x, 2.0);
+        EXPECT_DOUBLE_EQ(p.y, -1.0);
+        EXPECT_DOUBLE_EQ(p.z, 0.5);
         EXPECT_EQ(f->GetBkColor(7), 0);
         EXPECT_EQ(f->IsModel3D(0), is3D);
 
@@ -226,28 +234,20 @@ class OutsideV7 : public Toolkit, public ::testing::WithParamInterface<const cha
 
 // GDAL leaves cells, shared cells, text nodes, tags and dimensions out as features and folds the
 // components of complex chains and shapes into them; every type it reports must agree.
-// (Complex chains and shapes are still kept as bytes here; their classes will count their components.)
 TEST_P(OutsideV7, CountsAgreeWithGdal)
 {
     const QString path = QString(PELMORA_OUTSIDE_DATA "/dgn7/") + GetParam();
     IDgnFile *f = IDgnFile::Make();
     ASSERT_TRUE(f->Open(path));
-    // A complex chain or shape counts its components in the word at record offset 38.
+    // The components of a complex chain or shape run up to the header's end marker.
     std::map<unsigned, long> ours;
-    int folding = 0;
-    for (IRecord *r : Records(f)) {
-        if (folding > 0 && (r->GetFlags() & ElementFlag_Complex)) {
-            --folding;
-            continue;
-        }
-        folding = 0;
-        if (r->GetList() != 1)
+    CRecord *head = f->GetImpl();
+    for (CRecord *r = head->NextRecord(); r && r != head->EndMarker(); r = r->NextRecord()) {
+        if (r->IsMarker() || !r->Face() || r->Face()->GetList() != 1)
             continue;
         ++ours[r->GetType()];
-        if (r->GetType() == 12 || r->GetType() == 14) {
-            const QByteArray &bytes = static_cast<IUnknownElement *>(r)->GetBytes();
-            folding = bytes.size() >= 40 ? Le16(bytes, 38) : 0;
-        }
+        if ((r->GetType() == 12 || r->GetType() == 14) && r->EndMarker())
+            r = r->EndMarker();
     }
     for (const auto &[type, n] : GdalTypeCounts(path + ".ogrinfo.txt"))
         EXPECT_EQ(ours[type], n) << GetParam() << " type " << type;

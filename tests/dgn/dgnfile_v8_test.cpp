@@ -2,9 +2,11 @@
 // seen by an independent reader, undo before save.
 #include "dgnfile_helpers.h"
 
+#include "dgn/draw_device.h"
 #include "dgn/internal/dgnfile_v8io.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QImage>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
@@ -372,6 +374,119 @@ TEST_F(V8File, ModelNamesSwitchToHexadecimalForGood)
     EXPECT_NE(f->GetModelHeader(17), nullptr) << "#000011 read in hexadecimal";
     EXPECT_EQ(f->GetModelHeader(11), nullptr);
     EXPECT_EQ(f->GetModelCount(), 3) << "model 0x4000 lies beyond the model tables and is left out";
+    f->Release();
+}
+
+TEST_F(V8File, ExtentsOfAModelWithNothingDrawnAreEmpty)
+{
+    IDgnFile *f = IDgnFile::Make();
+    f->New(QString(), false);
+    GEXTENTS e{1, 2, 3, 4, 5, 6, true};
+    f->GetExtents(0, &e);
+    EXPECT_FALSE(e.valid);
+    f->GetExtents(1, &e);
+    EXPECT_FALSE(e.valid);
+    f->Release();
+}
+
+// The thumbnail is the bitmap of summary property 17, whose header starts 16 bytes into the value.
+TEST_F(V8File, ThumbnailFromTheSummaryInformation)
+{
+    IDgnFile *f = IDgnFile::Make();
+    f->New(QString(), false);
+    QByteArray summary(400, '\0');
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, summary.data() + at); };
+    put32(44, 48);         // the section
+    put32(52, 1);          // one property
+    put32(56, 17);         // its id
+    put32(60, 16);         // its value, from the section
+    const int dib = 48 + 16 + 16;
+    put32(dib, 40);        // bitmap header size
+    put32(dib + 4, 2);     // width
+    put32(dib + 8, 3);     // height
+    qToLittleEndian<quint16>(1, summary.data() + dib + 12);
+    qToLittleEndian<quint16>(24, summary.data() + dib + 14);
+    CDgnFile *impl = Impl(f);
+    impl->m_summary.reset(IByteArray::Make(0u));
+    impl->m_summary->Append(summary.constData(), unsigned(summary.size()));
+    impl->BuildThumbnail();
+    ASSERT_NE(f->GetThumbnail(), nullptr);
+    EXPECT_EQ(f->GetThumbnail()->width(), 2);
+    EXPECT_EQ(f->GetThumbnail()->height(), 3);
+
+    put32(dib + 4, 0x7FFFFFFF); // an absurd width is no thumbnail
+    impl->m_summary->Clear();
+    impl->m_summary->Append(summary.constData(), unsigned(summary.size()));
+    impl->BuildThumbnail();
+    EXPECT_EQ(f->GetThumbnail(), nullptr);
+    impl->m_summary->Clear();
+    impl->m_summary->Append(summary.constData(), 70); // the value cut off
+    impl->BuildThumbnail();
+    EXPECT_EQ(f->GetThumbnail(), nullptr);
+    f->Release();
+}
+
+// A version 7 file is written as version 8 with the structures its reader built; its elements of
+// unknown type are left out.
+TEST_F(V8File, Version7FileSavedAsVersion8)
+{
+    IDgnFile *f = IDgnFile::Make();
+    ASSERT_TRUE(f->Open(PELMORA_OUTSIDE_DATA "/dgn7/testDGN7.dgn"));
+    ASSERT_NE(f->GetColorTable(), nullptr);
+    const QByteArray colours(reinterpret_cast<const char *>(f->GetColorTable()), 768);
+    ASSERT_TRUE(f->SaveAs(Path("v7.dgn")));
+    ASSERT_NE(f->GetColorTable(), nullptr);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(f->GetColorTable()), 768), colours);
+    const QByteArray master = f->GetMasterUnitName(0);
+    f->Release();
+    IDgnFile *g = IDgnFile::Make();
+    ASSERT_TRUE(g->Open(Path("v7.dgn")));
+    EXPECT_TRUE(g->IsV8());
+    EXPECT_EQ(g->GetModelName(0), QByteArray("Default"));
+    EXPECT_EQ(g->GetMasterUnitName(0), master);
+    for (unsigned level : {0u, 1u, 63u})
+        EXPECT_NE(g->GetLevelEntry(level), nullptr) << level;
+    ASSERT_NE(g->GetView(0, 0), nullptr);
+    ILevelMask *mask = g->GetView(0, 0)->GetLevelMask();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->GetLevelCount(), 64);
+    ASSERT_NE(g->GetColorTable(), nullptr);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(g->GetColorTable()), 768), colours)
+        << "the colour table keeps its colours in the version 8 layout";
+    int graphics = 0;
+    for (IRecord *r : Records(g))
+        if (r->GetList() == 1 && r->GetType() != 5u)
+            ++graphics;
+    EXPECT_GT(graphics, 0) << "the version 7 graphics are written to the version 8 file";
+    g->Release();
+}
+
+TEST_F(V8File, ModelIndexEntriesByKey)
+{
+    IDgnFile *f = IDgnFile::Make();
+    CDgnFile *impl = Impl(f);
+    QByteArray index(16, '\0');
+    qToLittleEndian<quint32>(3, index.data() + 8);
+    for (quint32 key : {5u, 9u, 5u}) {
+        QByteArray entry(24, '\0');
+        qToLittleEndian<quint32>(key, entry.data() + 4);
+        qToLittleEndian<qint16>(24, entry.data() + 16);
+        entry[20] = char(index.size()); // marks which entry this is
+        index += entry;
+    }
+    impl->m_modelIndex.reset(IByteArray::Make(0u));
+    impl->m_modelIndex->Append(index.constData(), unsigned(index.size()));
+    const quint8 *five = impl->FindModelIndexEntry(5);
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(five[20], 16) << "the first entry of the key";
+    ASSERT_NE(impl->FindModelIndexEntry(9), nullptr);
+    EXPECT_EQ(impl->FindModelIndexEntry(9)[20], 40);
+    EXPECT_EQ(impl->FindModelIndexEntry(7), nullptr);
+
+    qToLittleEndian<qint16>(30000, impl->m_modelIndex->GetData() + 16 + 16); // the first entry's size too large
+    EXPECT_EQ(impl->FindModelIndexEntry(9), nullptr) << "an entry passing the buffer ends the search";
+    qToLittleEndian<quint32>(0xFFFFFFFFu, impl->m_modelIndex->GetData() + 8);
+    EXPECT_NE(impl->FindModelIndexEntry(5), nullptr);
     f->Release();
 }
 

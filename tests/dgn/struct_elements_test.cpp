@@ -1,6 +1,7 @@
 // File-structure elements: layouts, defaults, level tests, view parameters, table placement, tag sets.
 #include "dgnfile_helpers.h"
 
+#include "dgn/draw_standins.h"
 #include "dgn/internal/struct_impl.h"
 
 #include <cmath>
@@ -61,6 +62,26 @@ TEST_F(StructElements, LevelMaskTestAndLayout)
     EXPECT_EQ(lines[0], "Level Mask Data for view 4");
     EXPECT_EQ(lines[3], "07 00 ");
     EXPECT_EQ(lines.back(), "<end>");
+}
+
+TEST_F(StructElements, ViewMaskFiltersTheWalk)
+{
+    ASSERT_TRUE(file->New(QString(), false));
+    for (quint32 level : {1u, 2u, 3u})
+        ReadElement(file, V8Element(3, 0x1080, level, 200 + level, QByteArray(80, '\0')), 1, 0);
+    ILevelMask *mask = file->GetView(0, 0)->GetLevelMask();
+    ASSERT_NE(mask, nullptr);
+    mask->SetLevel(2, false);
+    IEnumRecords *e = file->MakeEnum(nullptr);
+    e->SkipNonModel();
+    e->SkipControl();
+    e->SetLevelMask(mask);
+    std::vector<int> levels;
+    while (IRecord *r = e->Next())
+        if (r->GetType() == 3)
+            levels.push_back(r->GetLevel());
+    delete e;
+    EXPECT_EQ(levels, (std::vector<int>{1, 3}));
 }
 
 TEST_F(StructElements, ViewParametersFollowTheRotation)
@@ -242,9 +263,13 @@ TEST_F(StructElements, GroupDataColourTable)
     ASSERT_NE(table, nullptr);
     ASSERT_NE(file->GetColorTable(), nullptr);
     EXPECT_EQ(file->GetColorTable()[2], 255);
+    const auto bound = GetDeviceFileAccess().colorTable(file);
+    ASSERT_NE(bound, nullptr) << "the devices find the table through the design file";
+    EXPECT_EQ(bound->rgb[0][2], 255);
     EXPECT_EQ(DumpLines(table).front(), "Group Data Block - level: 1");
     delete table;
     EXPECT_EQ(file->GetColorTable(), nullptr) << "the table goes with its element";
+    EXPECT_EQ(GetDeviceFileAccess().colorTable(file), nullptr);
     ReadElement(file, V8Element(5, 0x0480, 2, 4, data), 0, 0);
     EXPECT_EQ(file->GetColorTable(), nullptr) << "only level 1 is the colour table";
 }
@@ -311,6 +336,19 @@ TEST_F(StructElements, TagSetCheckValueIsTheWordsExclusiveOr)
     for (int i = 0; i + 4 <= padded.size(); i += 4)
         check ^= Le32(padded, i);
     EXPECT_EQ(impl->U32(52), check);
+}
+
+TEST_F(StructElements, DestroyedElementLeavesTheIndex)
+{
+    IRecord *entry = ReadElement(file, V8Element(95, 0x0480, 5, 77, QByteArray(8, '\0')), 0, 0);
+    const ElementId id = 77;
+    EXPECT_EQ(file->FindElement(&id), entry);
+    delete entry;
+    EXPECT_EQ(file->FindElement(&id), nullptr);
+    const ElementId high = (ElementId(1) << 32) | 78;
+    IRecord *other = ReadElement(file, V8Element(95, 0x0480, 5, 78, QByteArray(8, '\0')), 0, 0);
+    other->SetElementId(high);
+    EXPECT_EQ(file->FindElement(&high), other) << "an id with a high word is found by walking the records";
 }
 
 TEST_F(StructElements, VersionEightHeaderGivesTheActiveModel)

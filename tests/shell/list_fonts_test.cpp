@@ -11,31 +11,26 @@
 
 namespace {
 
-class PartsListFonts : public testing::Test
-{
+class PartsListFonts : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         savedFolder = ProgramFolder;
         ProgramFolder = tmp.path();
         LargeFonts = false;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ProgramFolder = savedFolder;
         LargeFonts = false;
     }
 
-    void WriteIni(const QByteArray &text)
-    {
+    void WriteIni(const QByteArray &text) {
         QFile f(tmp.filePath("PELMORA.INI"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
 
-    void Load()
-    {
+    void Load() {
         colours.fill(-1);
         LoadPartsListFonts(logFonts, fonts, colours);
     }
@@ -47,8 +42,7 @@ protected:
     std::array<int, PartsListStyleCount> colours;
 };
 
-TEST_F(PartsListFonts, MissingSectionGivesDefaults)
-{
+TEST_F(PartsListFonts, MissingSectionGivesDefaults) {
     for (bool large : {false, true}) {
         LargeFonts = large;
         Load();
@@ -67,15 +61,14 @@ TEST_F(PartsListFonts, MissingSectionGivesDefaults)
     }
 }
 
-TEST_F(PartsListFonts, ValuesAsStored)
-{
+TEST_F(PartsListFonts, ValuesAsStored) {
     WriteIni("[PARTSLISTFONTS]\r\n"
-             "FONT1B=4294967283\r\n"   // 2^32 - 13
+             "FONT1B=4294967283\r\n" // 2^32 - 13
              "FONT2B=-13\r\n"
-             "FONT1A=4294967295\r\n"   // all bits: -1
+             "FONT1A=4294967295\r\n" // all bits: -1
              "FONT3A=255\r\n"
              "FONT3F=700\r\n"
-             "FONT3G=257\r\n"          // a byte member keeps the low 8 bits
+             "FONT3G=257\r\n" // a byte member keeps the low 8 bits
              "FONT3H=1\r\n"
              "FONT4O=A face name that is much longer than thirty-one\r\n"
              "FONT5F=oops\r\n"

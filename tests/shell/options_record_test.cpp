@@ -14,11 +14,9 @@
 
 namespace {
 
-class UserOptions : public testing::Test
-{
+class UserOptions : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         qputenv("PELMORA_PROFILE", tmp.filePath("profile.ini").toLocal8Bit());
         ASSERT_TRUE(QDir(tmp.path()).mkpath("prog"));
@@ -29,22 +27,19 @@ protected:
         UseFullAcrobat = false;
         BrowserEnabled = true;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         qunsetenv("PELMORA_PROFILE");
         ProgramFolder = savedFolder;
         CurrentUser = savedUser;
     }
 
-    void WriteInstall(const QStringList &lines)
-    {
+    void WriteInstall(const QStringList &lines) {
         QFile f(ProgramFolder + "/INSTALL.INI");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[INSTALL]\r\n" + lines.join("\r\n").toLatin1() + "\r\n");
     }
 
-    OptionsRecord Load()
-    {
+    OptionsRecord Load() {
         OptionsRecord o;
         LoadOptions(o);
         return o;
@@ -54,16 +49,14 @@ protected:
     QString savedFolder, savedUser;
 };
 
-const FieldListEntry *FindColumn(const ListColumnSet &set, int code)
-{
+const FieldListEntry *FindColumn(const ListColumnSet &set, int code) {
     for (int i = 0; i < set.Count; ++i)
         if (set.Entries[i].FieldCode == code)
             return &set.Entries[i];
     return nullptr;
 }
 
-TEST_F(UserOptions, FirstStartTakesTheDefaults)
-{
+TEST_F(UserOptions, FirstStartTakesTheDefaults) {
     const OptionsRecord o = Load();
     EXPECT_EQ(o.UserLevel, 3);
     EXPECT_EQ(o.DD, "DATA");
@@ -119,10 +112,8 @@ TEST_F(UserOptions, FirstStartTakesTheDefaults)
 }
 
 // The shopping-list columns move with the internal-number option.
-TEST_F(UserOptions, ShoppingListColumnsFollowTheInternalNumberOption)
-{
-    struct Case
-    {
+TEST_F(UserOptions, ShoppingListColumnsFollowTheInternalNumberOption) {
+    struct Case {
         bool useInternal;
         int internalPosition;
         int descriptionPosition;
@@ -145,8 +136,7 @@ TEST_F(UserOptions, ShoppingListColumnsFollowTheInternalNumberOption)
     }
 }
 
-TEST_F(UserOptions, AddDefaultColumnKeepsExistingCodesAndTheLimit)
-{
+TEST_F(UserOptions, AddDefaultColumnKeepsExistingCodesAndTheLimit) {
     OptionsRecord o;
     AddDefaultColumn(o, 6, 4, 0, 100, 46105, 46125);
     AddDefaultColumn(o, 6, 9, 0, 5, 0, 0);
@@ -160,8 +150,7 @@ TEST_F(UserOptions, AddDefaultColumnKeepsExistingCodesAndTheLimit)
 }
 
 // A stored set keeps its columns as stored and gains the default codes it lacks.
-TEST_F(UserOptions, StoredColumnSetGetsMissingCodesAppended)
-{
+TEST_F(UserOptions, StoredColumnSetGetsMissingCodesAppended) {
     ProfileWriteInt("TCF1", "RESET", 0);
     ProfileWriteInt("TCF\\FPLIVM", "NBF", 2);
     const int stored[2][6] = {{7, 0, 300, 46106, 46126, 0}, {6, 1, 120, 46105, 46125, 0}};
@@ -184,8 +173,7 @@ TEST_F(UserOptions, StoredColumnSetGetsMissingCodesAppended)
     EXPECT_EQ(FindColumn(set, 11)->Position, -1);
 }
 
-TEST_F(UserOptions, StoredCountsAreBounded)
-{
+TEST_F(UserOptions, StoredCountsAreBounded) {
     ProfileWriteInt("TCF1", "RESET", 0);
     ProfileWriteInt("TCF\\FRD", "NBF", 100000);
     ProfileWriteInt("TCF\\FHAF", "NBF", -5);
@@ -195,8 +183,7 @@ TEST_F(UserOptions, StoredCountsAreBounded)
 }
 
 // Values the load corrects or cuts.
-TEST_F(UserOptions, LoadCorrectsAndCutsValues)
-{
+TEST_F(UserOptions, LoadCorrectsAndCutsValues) {
     ProfileWriteInt("UD", "Z15", 0);
     ProfileWriteString("UD", "Z23", "");
     ProfileWriteString("UD", "DN", "ABCDEFGH");
@@ -224,8 +211,7 @@ TEST_F(UserOptions, LoadCorrectsAndCutsValues)
     EXPECT_TRUE(UseFullAcrobat);
 }
 
-TEST_F(UserOptions, NewUserGetsTheInternalNumberOnce)
-{
+TEST_F(UserOptions, NewUserGetsTheInternalNumberOnce) {
     ProfileWriteInt("UD", "UIN", 0);
     ProfileWriteInt("IN", "ALICE", 0);
     EXPECT_EQ(Load().UIN, 0) << "a known user keeps the stored choice";
@@ -236,22 +222,45 @@ TEST_F(UserOptions, NewUserGetsTheInternalNumberOnce)
     EXPECT_EQ(Load().UIN, 0) << "the first start is handled once";
 }
 
-TEST_F(UserOptions, FullInstallIniIsAppliedOnce)
-{
+TEST_F(UserOptions, FullInstallIniIsAppliedOnce) {
     ASSERT_TRUE(QDir(ProgramFolder).mkpath("books"));
-    WriteInstall({"HotSpotsOn=0", "SeparateSpec=0", "UserLang=2", "UseInternal=0", "AnnotOn=1",
-                  "RedlineOn=0", "SplitScreen=1", "Synchro=0", "FitToWindow=1", "PrtFactNo=1",
-                  "PrtInternalNo=1", "QtyReq=1", "UnloadReq=1", "QtyDefault=1", "ReqNaturalOrder=1",
-                  "ViewPartReq=1", "ViewPartCmms=1", "ViewPartType=1", "ViewFactType=1", "StartSearch=2",
-                  "VectBlackBack=1", "AnnotDirNotFollow=1", "AutocadVersion=1", "HideManufCodeInTree=1",
-                  "HideTreePane=1", "BypassSplashScreen=1", "HideServiceManualsCodes=1",
-                  "BookDir=/srv/books", "DataDir=cat", "AnnotDir=notes/annot", "ReqDir=lists"});
+    WriteInstall({"HotSpotsOn=0",
+                  "SeparateSpec=0",
+                  "UserLang=2",
+                  "UseInternal=0",
+                  "AnnotOn=1",
+                  "RedlineOn=0",
+                  "SplitScreen=1",
+                  "Synchro=0",
+                  "FitToWindow=1",
+                  "PrtFactNo=1",
+                  "PrtInternalNo=1",
+                  "QtyReq=1",
+                  "UnloadReq=1",
+                  "QtyDefault=1",
+                  "ReqNaturalOrder=1",
+                  "ViewPartReq=1",
+                  "ViewPartCmms=1",
+                  "ViewPartType=1",
+                  "ViewFactType=1",
+                  "StartSearch=2",
+                  "VectBlackBack=1",
+                  "AnnotDirNotFollow=1",
+                  "AutocadVersion=1",
+                  "HideManufCodeInTree=1",
+                  "HideTreePane=1",
+                  "BypassSplashScreen=1",
+                  "HideServiceManualsCodes=1",
+                  "BookDir=/srv/books",
+                  "DataDir=cat",
+                  "AnnotDir=notes/annot",
+                  "ReqDir=lists"});
     OptionsRecord o = Load();
     const std::pair<const char *, qint16> seeded[] = {
-        {"HO", o.HO},   {"SS", o.SS},   {"UL", o.UL},   {"AO", o.AO},    {"RO", o.RO},   {"SC", o.SC},
-        {"SY", o.SY},   {"FW", o.FW},   {"PFN", o.PFN}, {"PI", o.PI},    {"QR", o.QR},   {"UR", o.UR},
-        {"QYD", o.QYD}, {"RN", o.RN},   {"VR", o.VR},   {"VC", o.VC},    {"VPT", o.VPT}, {"VF", o.VF},
-        {"SA", o.SA},   {"VB", o.VB},   {"AF", o.AF},   {"AV", o.AV},    {"HCT", o.HCT}, {"HP", o.HP},
+        {"HO", o.HO},   {"SS", o.SS},   {"UL", o.UL},   {"AO", o.AO}, {"RO", o.RO},   {"SC", o.SC},
+        {"SY", o.SY},   {"FW", o.FW},   {"PFN", o.PFN}, {"PI", o.PI}, {"QR", o.QR},   {"UR", o.UR},
+        {"QYD", o.QYD}, {"RN", o.RN},   {"VR", o.VR},   {"VC", o.VC}, {"VPT", o.VPT}, {"VF", o.VF},
+        {"SA", o.SA},   {"VB", o.VB},   {"AF", o.AF},   {"AV", o.AV}, {"HCT", o.HCT}, {"HP", o.HP},
         {"Z11", o.Z11}, {"Z29", o.Z29},
     };
     const std::map<std::string, int> expected = {{"HO", 0}, {"SS", 0}, {"RO", 0}, {"SY", 0},
@@ -278,8 +287,7 @@ TEST_F(UserOptions, FullInstallIniIsAppliedOnce)
 }
 
 // A file with only "DataDir" resets every listed option to its INSTALL.INI default.
-TEST_F(UserOptions, DataDirOnlyInstallIniResetsTheRest)
-{
+TEST_F(UserOptions, DataDirOnlyInstallIniResetsTheRest) {
     ProfileWriteInt("UD", "HO", 0);
     ProfileWriteInt("UD", "AV", 0);
     ProfileWriteInt("UD", "VR", 1);
@@ -295,8 +303,7 @@ TEST_F(UserOptions, DataDirOnlyInstallIniResetsTheRest)
     EXPECT_EQ(o.BD, ProgramFolder);
 }
 
-TEST_F(UserOptions, DataDirPresentButEmptyStaysBare)
-{
+TEST_F(UserOptions, DataDirPresentButEmptyStaysBare) {
     WriteInstall({"DataDir="});
     EXPECT_EQ(Load().DD, "DATA");
     qputenv("PELMORA_PROFILE", tmp.filePath("other.ini").toLocal8Bit());
@@ -304,8 +311,7 @@ TEST_F(UserOptions, DataDirPresentButEmptyStaysBare)
     EXPECT_EQ(Load().DD, ProgramFolder + "/DATA") << "a missing key takes DATA under the program folder";
 }
 
-TEST_F(UserOptions, SaveAndLoadRoundTrip)
-{
+TEST_F(UserOptions, SaveAndLoadRoundTrip) {
     OptionsRecord o = Load();
     o.VERS = 7;
     o.UL = 3;

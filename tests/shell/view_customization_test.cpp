@@ -18,10 +18,10 @@
 namespace {
 
 // Eight popups, as the viewer's menus have; the two menus share some commands.
-MenuResource TestMenu(int menuId)
-{
+MenuResource TestMenu(int menuId) {
     MenuResource m;
-    const QStringList names = {"&File", "&Edit", "&View", "&Go", "&List", "&Service", "&Options", "&Toolbars"};
+    const QStringList names = {"&File", "&Edit",    "&View",    "&Go",
+                               "&List", "&Service", "&Options", "&Toolbars"};
     int id = menuId == MenuClassic ? 16500 : 16600;
     for (const QString &name : names) {
         MenuResourcePopup p{name, {}};
@@ -34,11 +34,9 @@ MenuResource TestMenu(int menuId)
     return m;
 }
 
-class Customization : public testing::Test
-{
+class Customization : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         static int argc = 1;
         static char name[] = "test";
         static char *argv[] = {name, nullptr};
@@ -46,8 +44,7 @@ protected:
             new QApplication(argc, argv);
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         qputenv("PELMORA_PROFILE", tmp.filePath("profile.ini").toLocal8Bit());
         SetMenuResourceLoader([this](int id, MenuResource &m) {
@@ -57,29 +54,25 @@ protected:
             return true;
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetMenuResourceLoader({});
         qunsetenv("PELMORA_PROFILE");
     }
 
     // The load and save of the two areas, as the option load and save do them.
-    static OptionsRecord Start()
-    {
+    static OptionsRecord Start() {
         OptionsRecord o;
         TMenuCustomizer::InitializeMenus(o);
         TToolbarCustomizer::InitializeToolbars(o);
         CompleteToolbarLists(o);
         return o;
     }
-    static void Exit(const OptionsRecord &o)
-    {
+    static void Exit(const OptionsRecord &o) {
         TMenuCustomizer::SaveMenus(o);
         TToolbarCustomizer::SaveToolbars(o);
     }
 
-    static QList<int> Commands(QMenu *menu)
-    {
+    static QList<int> Commands(QMenu *menu) {
         QList<int> ids;
         for (QAction *a : menu->actions())
             ids << (a->isSeparator() ? -1 : ActionCommand(a));
@@ -90,8 +83,7 @@ protected:
     bool missingMenus = false;
 };
 
-TEST_F(Customization, FirstRunShowsEverything)
-{
+TEST_F(Customization, FirstRunShowsEverything) {
     const OptionsRecord o = Start();
     EXPECT_EQ(ProfileGetInt("CC", "RM", 1), 0);
     EXPECT_EQ(ProfileGetInt("CC", "RT002", 1), 0);
@@ -112,8 +104,7 @@ TEST_F(Customization, FirstRunShowsEverything)
     EXPECT_EQ(classic.Records[at + 2].TYPE, MenuTypeSeparator);
 }
 
-TEST_F(Customization, HiddenItemSurvivesARestart)
-{
+TEST_F(Customization, HiddenItemSurvivesARestart) {
     {
         OptionsRecord o = Start();
         TMenuCustomizer edit(&o);
@@ -143,8 +134,7 @@ TEST_F(Customization, HiddenItemSurvivesARestart)
 }
 
 // A new capture keeps the choice of a record that did not move and shows one that did.
-TEST_F(Customization, CaptureKeepsChoicesOfUnmovedRecords)
-{
+TEST_F(Customization, CaptureKeepsChoicesOfUnmovedRecords) {
     OptionsRecord o = Start();
     TMenuCustomizer edit(&o);
     edit.SetItemShown(MenuClassic, 16500, false);
@@ -162,8 +152,7 @@ TEST_F(Customization, CaptureKeepsChoicesOfUnmovedRecords)
     EXPECT_TRUE(TMenuCustomizer::IsItemShown(MenuClassic, 16999, o));
 }
 
-TEST_F(Customization, EnumerationGivesPopupsItemsAndExtras)
-{
+TEST_F(Customization, EnumerationGivesPopupsItemsAndExtras) {
     OptionsRecord o = Start();
     TMenuCustomizer c(&o);
     c.ReloadMenu(MenuClassic);
@@ -189,8 +178,7 @@ TEST_F(Customization, EnumerationGivesPopupsItemsAndExtras)
     EXPECT_EQ(text, "Not Found");
 }
 
-TEST_F(Customization, LanguageCommandsFollowTheAnnotationRight)
-{
+TEST_F(Customization, LanguageCommandsFollowTheAnnotationRight) {
     const OptionsRecord started = Start();
     for (int right : {0, 1}) {
         OptionsRecord o = started;
@@ -210,8 +198,7 @@ TEST_F(Customization, LanguageCommandsFollowTheAnnotationRight)
     }
 }
 
-TEST_F(Customization, PaneItemsComeAndGo)
-{
+TEST_F(Customization, PaneItemsComeAndGo) {
     OptionsRecord o = Start();
     TMenuCustomizer edit(&o);
     edit.SetItemShown(MenuTree, 16099, false);
@@ -231,8 +218,7 @@ TEST_F(Customization, PaneItemsComeAndGo)
 
 // A stored list whose count is not the toolbar's standard count is rebuilt with every button shown;
 // the lists of the two modes are checked each by itself.
-TEST_F(Customization, ToolbarListOfTheWrongLengthIsReset)
-{
+TEST_F(Customization, ToolbarListOfTheWrongLengthIsReset) {
     {
         OptionsRecord o = Start();
         ToolbarList &main = o.View.Toolbars[0].Lists[ToolbarMain];
@@ -259,8 +245,7 @@ TEST_F(Customization, ToolbarListOfTheWrongLengthIsReset)
     EXPECT_TRUE(c.IsButtonShown(1, 327, 16075));
 }
 
-TEST_F(Customization, HideButtonsAlwaysHidesTheReservedCommand)
-{
+TEST_F(Customization, HideButtonsAlwaysHidesTheReservedCommand) {
     OptionsRecord o = Start();
     TToolbarCustomizer c(o);
     c.SetButtonShown(292, 0, 16150, false);
@@ -285,8 +270,7 @@ TEST_F(Customization, HideButtonsAlwaysHidesTheReservedCommand)
 }
 
 // Damaged profile counts never reach beyond the record's areas.
-TEST_F(Customization, StoredCountsAreBounded)
-{
+TEST_F(Customization, StoredCountsAreBounded) {
     ProfileWriteInt("CC", "RM", 0);
     ProfileWriteInt("CC", "RT002", 0);
     ProfileWriteInt("MENUAP", "NBMT", 100000);

@@ -10,27 +10,24 @@
 
 namespace {
 
-QByteArray Fixture()
-{
+QByteArray Fixture() {
     QFile f(QStringLiteral(PELMORA_TEST_DATA "/shopping/REQFORM.TXT"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
 }
 
-TEST(HeaderFields, FixtureGivesFieldsInFileOrder)
-{
+TEST(HeaderFields, FixtureGivesFieldsInFileOrder) {
     const THeaderFieldArray fields = ParseHeaderFields(Fixture());
-    struct Expected
-    {
+    struct Expected {
         double x, y;
         int size, maxLen, show;
         const char *label, *key;
     };
     const Expected expected[] = {
         {10, 20, 12, 10, 1, "Order No", "REQNO"},
-        {115, 27.5, 10, 10, 0, "Date", "DATE"},           // after OFFSET 100 5
-        {100, 45, 0, 80, 1, "Currency", "USD"},           // maximum length clamped to 80
-        {130, 65, 8, 4, 0, "Account", "ABCD"},            // key cut to the maximum length
+        {115, 27.5, 10, 10, 0, "Date", "DATE"},                  // after OFFSET 100 5
+        {100, 45, 0, 80, 1, "Currency", "USD"},                  // maximum length clamped to 80
+        {130, 65, 8, 4, 0, "Account", "ABCD"},                   // key cut to the maximum length
         {101, 6, 9, 20, 1, "Delivery address,\r\nline one", ""}, // line ends and commas inside quotes
         {100, 5, 0, 30, 0, "A label longer than thirty cha", "x"},
     };
@@ -51,8 +48,7 @@ TEST(HeaderFields, FixtureGivesFieldsInFileOrder)
     }
 }
 
-TEST(HeaderFields, MalformedTextsAreSafe)
-{
+TEST(HeaderFields, MalformedTextsAreSafe) {
     const char *texts[] = {
         "",
         "FIELD",
@@ -70,8 +66,7 @@ TEST(HeaderFields, MalformedTextsAreSafe)
     EXPECT_EQ(f[0]->Key, "");
 }
 
-TEST(HeaderFields, AutomaticValues)
-{
+TEST(HeaderFields, AutomaticValues) {
     THeaderField list(10, 0, 0, 20, "No|reqno", 1);
     list.SetAutomaticValue("LIST-7");
     EXPECT_EQ(list.Value, "LIST-7");
@@ -88,15 +83,14 @@ TEST(HeaderFields, AutomaticValues)
     EXPECT_EQ(fixed.Value, "12345");
 }
 
-TEST(HeaderFields, LoadFromTheListFolder)
-{
+TEST(HeaderFields, LoadFromTheListFolder) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     EXPECT_EQ(LoadHeaderFields(dir.path()), 0);
     EXPECT_EQ(HeaderFields, nullptr);
 
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PELMORA_TEST_DATA "/shopping/REQFORM.TXT"),
-                            dir.filePath("reqform.txt")));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(PELMORA_TEST_DATA "/shopping/REQFORM.TXT"), dir.filePath("reqform.txt")));
     EXPECT_EQ(LoadHeaderFields(dir.path()), 1) << "found whatever the case of its name";
     ASSERT_NE(HeaderFields, nullptr);
     EXPECT_EQ(HeaderFields->size(), 6u);

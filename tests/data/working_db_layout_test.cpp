@@ -1,0 +1,331 @@
+// Working databases: the exact layouts of the annotation, shopping-list and parts-proposal tables, read
+// back through their table classes; list names that would leave the list folder; the private temporary
+// folder.
+#include "data/working_db.h"
+
+#include "data/catalogue.h"
+#include "data/tables/annot_table.h"
+#include "data/tables/shop_list_table.h"
+#include "platform/message_box.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+// "NAME TYPE" per column as the file declares them, and the indexes as "NAME(UNIQUE):COL,COL".
+struct FileSchema {
+    QStringList columns;
+    QStringList indexes;
+};
+
+FileSchema ReadSchema(const QString &path, const QString &table) {
+    FileSchema s;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?)", -1, &st, nullptr);
+    const QByteArray t = table.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        s.columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))) + " " +
+                         QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "SELECT il.name, il.\"unique\" FROM pragma_index_list(?) il ORDER BY il.name", -1,
+                       &st, nullptr);
+    sqlite3_bind_text(st, 1, t.constData(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        QStringList cols;
+        sqlite3_stmt *ic = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno", -1, &ic, nullptr);
+        const QByteArray n = name.toUtf8();
+        sqlite3_bind_text(ic, 1, n.constData(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(ic) == SQLITE_ROW)
+            cols << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(ic, 0)));
+        sqlite3_finalize(ic);
+        s.indexes << name + (sqlite3_column_int(st, 1) ? "(UNIQUE)" : "") + ":" + cols.join(',');
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return s;
+}
+
+const QStringList ListColumns = {"FACTNO VARCHAR(4)",
+                                 "PCS_NO VARCHAR(20)",
+                                 "FASSY VARCHAR(4)",
+                                 "ASSY_NO VARCHAR(20)",
+                                 "ITEM_NO VARCHAR(5)",
+                                 "POS_NO VARCHAR(1)",
+                                 "QTY REAL",
+                                 "UPRICE REAL",
+                                 "SUGG REAL",
+                                 "NBACC REAL",
+                                 "TODEL VARCHAR(1)",
+                                 "DELIV REAL",
+                                 "WOPOS VARCHAR(2)",
+                                 "MORINT VARCHAR(2)",
+                                 "COMMENT VARCHAR(250)",
+                                 "UCOST REAL",
+                                 "VARIOUS VARCHAR(250)",
+                                 "DESCR VARCHAR(91)",
+                                 "SPEC VARCHAR(30)"};
+
+class WorkingDb : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
+    void TearDown() override {
+        delete TabShopList;
+        TabShopList = nullptr;
+        for (int n : {ShopListDbNumber, AnnotDbNumber, TempDbNumber, SecondShopListDbNumber})
+            CloseDbHandle(n);
+    }
+
+    QString Folder() const { return tmp.path(); }
+
+    // Appends one list line through the table class.
+    static void AddLine(TShopListTable &list, const char *factno, const char *pcsno, double qty) {
+        list.ClearRecord();
+        list.FACTNO.SetText(factno);
+        list.PCS_NO.SetText(pcsno);
+        list.QTY.value = qty;
+        ASSERT_TRUE(list.put_recappend()) << factno << " " << pcsno;
+    }
+
+    QTemporaryDir tmp;
+    MessageBoxRecorder boxes;
+};
+
+TEST_F(WorkingDb, AnnotationDatabaseLayoutAndSeek) {
+    EXPECT_FALSE(AnnotationDbExists(Folder()));
+    ASSERT_EQ(CreateAnnotationDb(Folder(), 20), 1) << boxes.texts().join('|').toStdString();
+    EXPECT_TRUE(AnnotationDbExists(Folder()));
+    EXPECT_EQ(DbHandle(AnnotDbNumber), nullptr) << "database 4 is closed again";
+
+    const FileSchema s = ReadSchema(Folder() + "/ANNOT.MDB", "ANNOT");
+    EXPECT_EQ(s.columns, (QStringList{"FACTNO VARCHAR(4)", "ASSY_NO VARCHAR(20)", "PAGE VARCHAR(2)",
+                                      "ITEM_NO VARCHAR(2)", "POS2 VARCHAR(2)", "SN_NO VARCHAR(3)",
+                                      "FANNOT BLOB", "FDRAW BLOB"}));
+    EXPECT_EQ(s.indexes, QStringList{"ANNOT_0(UNIQUE):FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO"});
+
+    TAnnotTable annot;
+    ASSERT_EQ(annot.Open(Folder()), 1);
+    EXPECT_EQ(annot.ColumnCount(), 8);
+    for (const char *sn : {"B", "", "A"}) {
+        annot.ClearRecord();
+        annot.FACTNO.SetText("F1");
+        annot.ASSY_NO.SetText("ASSY");
+        annot.ITEM_NO.SetText("03");
+        annot.SN_NO.SetText(sn);
+        ASSERT_TRUE(annot.put_recappend()) << sn;
+    }
+
+    // Without a serial variant the seek uses five values and finds the first row of the page.
+    annot.SetSearchKey3("F1", "ASSY", "");
+    ASSERT_EQ(annot.dbseek("3", 0, 99), 1);
+    EXPECT_EQ(annot.SeekValues().size(), 5);
+    EXPECT_EQ(annot.SeekValues()[3], "03");
+    ASSERT_TRUE(annot.ReadRecord());
+    EXPECT_EQ(annot.SN_NO.Text(), "");
+
+    annot.SetSearchKey3("F1", "ASSY", "A");
+    ASSERT_EQ(annot.dbseek("3", 0, 99), 1);
+    EXPECT_EQ(annot.SeekValues().size(), 6);
+    ASSERT_TRUE(annot.ReadRecord());
+    EXPECT_EQ(annot.SN_NO.Text(), "A");
+    EXPECT_EQ(annot.LastKeyText(), "F1\tASSY\t\t03\tA");
+    EXPECT_EQ(annot.dbseek("4", 0, 99), 0);
+    annot.Close();
+    EXPECT_EQ(DbHandle(AnnotDbNumber), nullptr);
+}
+
+TEST_F(WorkingDb, ExistingAnnotationDatabaseIsLeftAlone) {
+    ASSERT_EQ(CreateAnnotationDb(Folder(), 20), 1);
+    QFile f(Folder() + "/ANNOT.MDB");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    EXPECT_EQ(CreateAnnotationDb(Folder(), 20), 0);
+    ASSERT_EQ(boxes.captions().size(), 1);
+    EXPECT_EQ(boxes.captions()[0], "Cannot create Microsoft Jet database (MDB)");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(WorkingDb, OpeningAnnotationsTwiceReplacesTheDatabase) {
+    ASSERT_EQ(CreateAnnotationDb(Folder(), 20), 1);
+    auto first = std::make_unique<TAnnotTable>();
+    ASSERT_EQ(first->Open(Folder()), 1);
+    first->Close();
+    first.reset();
+    TAnnotTable second;
+    ASSERT_EQ(second.Open(Folder()), 1);
+    EXPECT_NE(DbHandle(AnnotDbNumber), nullptr);
+    // Opening the open object again replaces entry 4.
+    ASSERT_EQ(second.Open(Folder()), 1);
+    EXPECT_EQ(second.ColumnCount(), 8);
+
+    TAnnotTable missing;
+    EXPECT_EQ(missing.Open(Folder() + "/nowhere"), 0);
+    ASSERT_FALSE(boxes.captions().isEmpty());
+    EXPECT_TRUE(boxes.captions().last().startsWith("Users file"));
+}
+
+TEST_F(WorkingDb, FullShoppingListLayoutAndFind) {
+    ASSERT_EQ(CreateShoppingListDb("ORDER1", Folder(), 20, true), 1) << boxes.texts().join('|').toStdString();
+    const FileSchema s = ReadSchema(Folder() + "/ORDER1.MDB", "ORDER1");
+    EXPECT_EQ(s.columns, ListColumns);
+    EXPECT_EQ(s.indexes, QStringList{"ORDER1_0(UNIQUE):FACTNO,PCS_NO"});
+
+    TabShopList = new TShopListTable(Folder());
+    TabShopList->SetListName("ORDER1");
+    ASSERT_NE(TabShopList->Open(0), 0);
+    EXPECT_EQ(TabShopList->SchemaVariant(), 6);
+    EXPECT_EQ(TabShopList->SPEC.Ordinal(), 19);
+    EXPECT_EQ(TabShopList->DESCR.Ordinal(), 18);
+    AddLine(*TabShopList, "F2", "100", 3);
+    AddLine(*TabShopList, "F1", "200", 1);
+    AddLine(*TabShopList, "F1", "100", 2);
+
+    EXPECT_EQ(FindShopListItem("F1\t100", false), 1);
+    EXPECT_EQ(TabShopList->QTY.value, 2);
+    EXPECT_EQ(FindShopListItem("F3\t100", false), 0);
+    // In entry order the part number alone counts: a line of another manufacturer is found.
+    EXPECT_EQ(FindShopListItem("F3\t100", true), 1);
+    EXPECT_EQ(TabShopList->PCS_NO.Text(), "100");
+    EXPECT_NE(TabShopList->FACTNO.Text(), "F3");
+    EXPECT_EQ(FindShopListItem("F1\t999", true), 0);
+
+    TabShopList->Close(0);
+    EXPECT_EQ(DbHandle(ShopListDbNumber), nullptr);
+}
+
+// Lists made by older versions have fewer columns; the column count gives the variant.
+TEST_F(WorkingDb, ShoppingListVariantsByColumnCount) {
+    struct Case {
+        int columns, variant, bound;
+    };
+    const Case cases[] = {{11, 0, 11}, {13, 1, 13}, {14, 2, 14}, {15, 3, 15},
+                          {16, 4, 16}, {17, 5, 17}, {18, 0, 11}, {19, 6, 19}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.columns);
+        const QString name = QString("V%1").arg(c.columns);
+        {
+            auto db = CreateJetDatabase(Folder(), name);
+            ASSERT_NE(db, nullptr);
+            TableLayout layout = ShoppingListLayout(db.get(), name, 20, true);
+            layout.Columns.resize(size_t(c.columns));
+            ASSERT_EQ(CreateTableFromLayout(layout), 1);
+        }
+        TShopListTable list(Folder());
+        list.SetListName(name);
+        ASSERT_NE(list.Open(1), 0);
+        EXPECT_EQ(list.SchemaVariant(), c.variant);
+        int bound = 0;
+        while (list.Binder(bound))
+            ++bound;
+        EXPECT_EQ(bound, c.bound);
+        EXPECT_EQ(list.UCOST.Ordinal(), c.variant > 3 ? 16 : 0);
+        list.Close(1);
+    }
+}
+
+TEST_F(WorkingDb, ListWithoutIndexTakesTheSamePartTwice) {
+    ASSERT_EQ(CreateShoppingListDb("FREE", Folder(), 20, false), 1);
+    const FileSchema s = ReadSchema(Folder() + "/FREE.MDB", "FREE");
+    EXPECT_EQ(s.columns, ListColumns);
+    EXPECT_TRUE(s.indexes.isEmpty());
+    sqlite3 *db = nullptr;
+    sqlite3_open((Folder() + "/FREE.MDB").toUtf8().constData(), &db);
+    EXPECT_EQ(sqlite3_exec(db, "INSERT INTO FREE (FACTNO, PCS_NO) VALUES ('F1','1'), ('F1','1'), ('', '')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// A list name becomes a file name and a table name: names that leave the list folder are refused, any
+// other is quoted.
+TEST_F(WorkingDb, ListNamesStayInsideTheFolder) {
+    ASSERT_TRUE(QDir(Folder()).mkpath("lists"));
+    const QString lists = Folder() + "/lists";
+    for (const char *bad : {"../escape", "a/b", "a\\b", "..", ".", "", "  ", "tab\there"}) {
+        boxes.clear();
+        EXPECT_EQ(CreateShoppingListDb(bad, lists, 20, true), 0) << bad;
+        EXPECT_EQ(PrepareNewShoppingList(bad, lists), 0) << bad;
+        EXPECT_EQ(boxes.texts().size(), 2) << bad;
+        TShopListTable t(lists);
+        t.SetListName(bad);
+        EXPECT_EQ(t.Open(0), 0) << bad;
+    }
+    EXPECT_FALSE(QFileInfo::exists(Folder() + "/escape.MDB"));
+
+    const QString odd = "O\"Brien's; DROP TABLE x";
+    ASSERT_EQ(CreateShoppingListDb(odd, lists, 20, true), 1);
+    TShopListTable t(lists);
+    t.SetListName(odd);
+    ASSERT_NE(t.Open(0), 0);
+    EXPECT_EQ(t.TableName(), odd);
+    AddLine(t, "F1", "1", 1);
+    t.Close(0);
+}
+
+TEST_F(WorkingDb, NewListOverExistingOneAsksFirst) {
+    ASSERT_EQ(CreateShoppingListDb("OLD", Folder(), 20, true), 1);
+    for (const char *ext : {".ASC", ".HEA"}) {
+        QFile f(Folder() + "/OLD" + ext);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    TabShopList = new TShopListTable(Folder());
+    TabShopList->SetListName("OLD");
+    ASSERT_NE(TabShopList->Open(0), 0);
+
+    boxes.setAnswers({IDNO});
+    EXPECT_EQ(PrepareNewShoppingList("OLD", Folder()), 0);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0], "A list already exists with this name.\n\nOverWrite ?");
+    EXPECT_EQ(boxes.captions()[0], "Warning");
+    EXPECT_NE(TabShopList, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(Folder() + "/OLD.MDB"));
+
+    boxes.setAnswers({IDYES});
+    EXPECT_EQ(PrepareNewShoppingList("OLD", Folder()), 1);
+    EXPECT_EQ(TabShopList, nullptr);
+    for (const char *ext : {".MDB", ".ASC", ".HEA"})
+        EXPECT_FALSE(QFileInfo::exists(Folder() + "/OLD" + ext)) << ext;
+
+    boxes.clear();
+    EXPECT_EQ(PrepareNewShoppingList("NEW", Folder()), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << "nothing to ask for a new name";
+}
+
+TEST_F(WorkingDb, TemporaryDatabaseIsPrivateToTheProcess) {
+    ASSERT_EQ(CreateTempDb(20), 1);
+    const QString folder = TempDbFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+              QFileDevice::Permissions());
+    ASSERT_NE(DbHandle(TempDbNumber), nullptr) << "left open for the parts proposal";
+    const FileSchema s = ReadSchema(folder + "/DBTEMP.MDB", "PARTPROP");
+    EXPECT_EQ(s.columns, (QStringList{"PARTTYPE VARCHAR(1)", "FACTNO VARCHAR(4)", "PCSNO VARCHAR(20)",
+                                      "PFACTNO VARCHAR(4)", "PPCSNO VARCHAR(20)", "DFACTNO VARCHAR(4)",
+                                      "DPCSNO VARCHAR(20)", "SERIAL VARCHAR(15)", "MODEL VARCHAR(15)",
+                                      "QUANTIY VARCHAR(8)"}));
+    EXPECT_EQ(s.indexes,
+              QStringList{"PARTPROP_0(UNIQUE):PARTTYPE,FACTNO,PCSNO,PFACTNO,PPCSNO,DFACTNO,DPCSNO"});
+
+    // A new one replaces the old; the widths stay those of the first call.
+    ASSERT_EQ(CreateTempDb(30), 1);
+    EXPECT_EQ(TempDbFolder(), folder);
+    EXPECT_EQ(ReadSchema(folder + "/DBTEMP.MDB", "PARTPROP").columns[2], "PCSNO VARCHAR(20)");
+    CloseTempDb();
+    EXPECT_EQ(DbHandle(TempDbNumber), nullptr);
+    CloseTempDb();
+}
+
+} // namespace
