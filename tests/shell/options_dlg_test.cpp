@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "shell/dialog_hooks.h"
 #include "shell/options_record.h"
+#include "shell/viewer_link.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/page_tab_ctrl.h"
 
@@ -251,8 +252,9 @@ TEST_F(OptionsDialog, PagesAreInTheirOrderAndRefusedWhileAViewerIsOpen) {
         EXPECT_EQ(tabs->tabText(2), "Touchscreen");
         EXPECT_EQ(tabs->tabText(3), "Interface");
     }
-    DialogHooks().viewerOpen = [] { return true; };
+    DrawingViewMode = 1;
     EXPECT_EQ(RunOptionsCommand(nullptr, o), IDCANCEL);
+    DrawingViewMode = 0;
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_EQ(boxes.texts().first(), "Close the Viewing windows first");
 }
