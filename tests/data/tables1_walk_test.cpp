@@ -57,11 +57,25 @@ template <class T> std::function<TCatalogueTable *()> Make()
     return [] { return new T; };
 }
 
+std::unique_ptr<T1Catalogue> made[2];
+std::string reasons[2];
+
+// The catalogues close their connections while Qt Sql's connection registry still exists.
+class DropGenerated : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        for (auto &c : made)
+            c.reset();
+    }
+};
+[[maybe_unused]] ::testing::Environment *const dropGenerated =
+    ::testing::AddGlobalTestEnvironment(new DropGenerated);
+
 // The generated catalogue is written once per back end and shared by the cases.
 T1Catalogue *Generated(T1Backend backend, std::string *why)
 {
-    static std::unique_ptr<T1Catalogue> made[2];
-    static std::string reasons[2];
     const int i = backend == T1Backend::Postgres;
     if (!made[i] && reasons[i].empty()) {
         auto c = std::make_unique<T1Catalogue>(backend);
