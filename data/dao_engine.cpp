@@ -509,11 +509,10 @@ bool CDaoRecordset::IsEmpty() {
     return rc == SQLITE_DONE;
 }
 
-void CDaoRecordset::CheckRow() const {
+void CDaoRecordset::ThrowNoRow() const {
     if (m_state != State::OnRow)
         throw CDaoException(DaoNoCurrentRecord, QStringLiteral("No current record."));
-    if (m_deleted)
-        throw CDaoException(DaoRecordDeleted, QStringLiteral("Record is deleted."));
+    throw CDaoException(DaoRecordDeleted, QStringLiteral("Record is deleted."));
 }
 
 void CDaoRecordset::MoveFirst() {
@@ -715,16 +714,8 @@ QByteArrayView CDaoRecordset::Bytes(int i) {
     CheckRow();
     if (i < 0 || i >= m_columnCount)
         throw CDaoException(DaoEngineError, QStringLiteral("Item not found in this collection."));
-    if (m_cur) {
-        const int col = i + 1;
-        if (sqlite3_column_type(m_cur, col) == SQLITE_BLOB) {
-            const void *p = sqlite3_column_blob(m_cur, col);
-            return QByteArrayView(static_cast<const char *>(p), sqlite3_column_bytes(m_cur, col));
-        }
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_cur, col));
-        return QByteArrayView(p, sqlite3_column_bytes(m_cur, col));
-    }
-    sqlite3_value *v = CurrentValue(i + 1);
+    // One column call per value: the value calls that follow skip the connection's API checks.
+    sqlite3_value *v = m_cur ? sqlite3_column_value(m_cur, i + 1) : CurrentValue(i + 1);
     if (sqlite3_value_type(v) == SQLITE_BLOB)
         return QByteArrayView(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
     const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));

@@ -172,7 +172,11 @@ private:
     sqlite3_value *CurrentValue(int column); // column 0 is the row id
     bool StepInto(sqlite3_stmt *stmt, Dir dir);
     void BindCurrentKey(sqlite3_stmt *stmt);
-    void CheckRow() const;
+    void CheckRow() const {
+        if (m_state != State::OnRow || m_deleted)
+            ThrowNoRow();
+    }
+    [[noreturn]] void ThrowNoRow() const;
     QByteArray SelectHead() const;
     QByteArray OrderBy(bool descending) const;
     bool LoadRowid(qint64 rowid);
