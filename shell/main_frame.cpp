@@ -257,6 +257,8 @@ void CMainFrame::PruneMainMenu() {
 }
 
 qintptr CMainFrame::OnAppMessage(const AppMessageEvent &event) {
+    if (m_closing) // a closed home window takes no more messages
+        return 0;
     switch (event.msg()) {
     case UM_STARTUP: OnStartup(event.wParam()); return 0;
     case UM_DDEPUBLISH:
@@ -405,9 +407,8 @@ bool CMainFrame::OpenDrawingView(bool topLevels, bool fromRequest) {
         ViewerTakesRequests = true;
     DrawingViewMode = LastViewerMode = topLevels ? 2 : 1;
     DrawViewOpenFlags = {topLevels ? 1 : 0, 1, fromRequest ? 1 : 0};
-    if (!theApp)
-        return true;
-    CDocTemplate *tpl = theApp->DocTemplates().byName(QStringLiteral("Draw View"));
+    CDocTemplateList *templates = m_templates ? m_templates : theApp ? &theApp->DocTemplates() : nullptr;
+    CDocTemplate *tpl = templates ? templates->byName(QStringLiteral("Draw View")) : nullptr;
     if (!tpl)
         return true;
     QWidget *frame = tpl->createFrame();
