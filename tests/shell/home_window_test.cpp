@@ -27,6 +27,11 @@
 
 #include <gtest/gtest.h>
 
+// Font set-up inside fontconfig outlives the process; ctest does not always pass the suppressions file.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 namespace {
 
 QString GeneratedCatalogue() {
