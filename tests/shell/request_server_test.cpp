@@ -247,3 +247,23 @@ TEST_F(ClientCommandTest, ExecuteReachesAServer) {
 }
 
 } // namespace
+
+namespace {
+
+// The command-line peer talks to the server like any outside program would.
+TEST_F(RequestServerTest, CommandLinePeer) {
+    QProcess peer;
+    peer.start(PELMORA_BINARY_DIR "/tests/shell/request_peer",
+               {server->SocketPath(), "CONNECT PMR_REQ", "ADVISE REQFILE", "WAIT", "EXECUTE /tmp/a.req"});
+    ASSERT_TRUE(peer.waitForStarted(5000));
+    Client::Wait([&] { return server->AdviseFlag(15); });
+    server->OnPublish(2, "/tmp/list.req");
+    Client::Wait([&] { return peer.state() == QProcess::NotRunning; });
+    EXPECT_EQ(peer.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(peer.readAllStandardOutput()), "OK\nOK\nADVISE REQFILE /tmp/list.req\nACK\n");
+    Client::Wait([&] { return !home.received.isEmpty(); });
+    ASSERT_EQ(home.received.size(), 1);
+    EXPECT_EQ(home.received[0], qMakePair(quintptr(12), QString("/tmp/a.req")));
+}
+
+} // namespace
