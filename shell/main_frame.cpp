@@ -110,8 +110,9 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
 
     m_dde = new TDdeServerWnd(this, this);
     m_dde->viewerFrame = []() -> QWidget * { return DrawingViewMode ? ViewerView.data() : nullptr; };
+    // Started from the loop, so that its messages are not shown before the program runs.
     if (startServer)
-        m_dde->Start();
+        QMetaObject::invokeMethod(this, [this] { m_dde->Start(); }, Qt::QueuedConnection);
 
     const QString logo = ProgramFilePath(QStringLiteral("LOGOFULL.BMP"));
     if (QFileInfo::exists(logo)) {
@@ -565,6 +566,8 @@ void CMainFrame::closeEvent(QCloseEvent *event) {
     delete m_dde;
     m_dde = nullptr;
     event->accept();
+    // The program ends with its home window, also from inside a modal box's loop.
+    QCoreApplication::quit();
 }
 
 void CMainFrame::paintEvent(QPaintEvent *event) {
