@@ -7,8 +7,7 @@ bool SerialRecodeFlag = false;
 namespace {
 
 // Byte order of the texts as the catalogue holds them; a prefix sorts first.
-int Compare(const QString &a, const QString &b)
-{
+int Compare(const QString &a, const QString &b) {
     const QByteArray x = a.toUtf8(), y = b.toUtf8();
     const int c = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
     if (c)
@@ -17,8 +16,7 @@ int Compare(const QString &a, const QString &b)
 }
 
 // Some occurrence of wanted in list followed by "," or the end of the list.
-bool ModelListed(const QString &list, const QString &wanted)
-{
+bool ModelListed(const QString &list, const QString &wanted) {
     for (qsizetype at = list.indexOf(wanted); at >= 0; at = list.indexOf(wanted, at + 1)) {
         const qsizetype end = at + wanted.size();
         if (end == list.size() || list[end] == QLatin1Char(','))
@@ -29,8 +27,7 @@ bool ModelListed(const QString &list, const QString &wanted)
 
 } // namespace
 
-QString RecodeSerial(const QString &text)
-{
+QString RecodeSerial(const QString &text) {
     if (text.isEmpty())
         return text;
     QString out = text;
@@ -43,8 +40,7 @@ QString RecodeSerial(const QString &text)
 }
 
 int TestApplicability(const ApplicabilityFilter &filter, const QString &from, const QString &to,
-                      const QString &model)
-{
+                      const QString &model) {
     QString s = filter.serial, a = filter.fromSerial, b = filter.toSerial, f = from, t = to;
     if (SerialRecodeFlag) {
         for (QString *v : {&s, &a, &b, &f, &t})
@@ -55,7 +51,8 @@ int TestApplicability(const ApplicabilityFilter &filter, const QString &from, co
             return 0;
     }
     if (filter.rangeSwitch == 1) {
-        if ((!a.isEmpty() && !t.isEmpty() && Compare(a, t) > 0) || (!b.isEmpty() && !f.isEmpty() && Compare(b, f) < 0))
+        if ((!a.isEmpty() && !t.isEmpty() && Compare(a, t) > 0) ||
+            (!b.isEmpty() && !f.isEmpty() && Compare(b, f) < 0))
             return 0;
     }
     if (!filter.model.isEmpty() && !model.isEmpty() && !ModelListed(model, filter.model))

@@ -9,8 +9,7 @@ struct ApplicabilityFilter {
     QString serial, fromSerial, toSerial, model;
     int rangeSwitch = 0;
 
-    bool IsActive() const
-    {
+    bool IsActive() const {
         return !serial.isEmpty() || !fromSerial.isEmpty() || !toSerial.isEmpty() || !model.isEmpty();
     }
     void Clear() { *this = {}; }

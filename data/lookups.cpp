@@ -20,28 +20,25 @@ TRemarksTable *TabLocalRemarks = nullptr;
 
 namespace {
 
-QList<int> &Languages()
-{
+QList<int> &Languages() {
     static QList<int> languages = {0};
     return languages;
 }
 
 struct TemplateCache {
     bool valid = false;
-    bool unformat = false;  // the picture was found the way UnformatByTemplate finds it
+    bool unformat = false; // the picture was found the way UnformatByTemplate finds it
     QString code;
     QString picture;
 };
 TemplateCache cache;
 
-bool IsInput(QChar c)
-{
+bool IsInput(QChar c) {
     return c == QLatin1Char('9') || c == QLatin1Char('A') || c == QLatin1Char('N') || c == QLatin1Char('X');
 }
 
 // The picture of a manufacturer, from the cache or TabFact; wildcard "????" gets all "X" when formatting.
-QString Picture(const QString &factNo, bool unformat)
-{
+QString Picture(const QString &factNo, bool unformat) {
     const QString code = factNo.left(4);
     if (cache.valid && cache.code == code && cache.unformat == unformat)
         return cache.picture;
@@ -60,23 +57,19 @@ QString Picture(const QString &factNo, bool unformat)
 
 } // namespace
 
-const QList<int> &DataLanguages()
-{
+const QList<int> &DataLanguages() {
     return Languages();
 }
 
-void SetDataLanguages(const QList<int> &languages)
-{
+void SetDataLanguages(const QList<int> &languages) {
     Languages() = languages.isEmpty() ? QList<int>{0} : languages.mid(0, 16);
 }
 
-void ClearCatalogueLookups()
-{
+void ClearCatalogueLookups() {
     cache = {};
 }
 
-QString ApplyTemplate(const QString &number, const QString &picture)
-{
+QString ApplyTemplate(const QString &number, const QString &picture) {
     if (picture.isEmpty())
         return number;
     QString out;
@@ -95,8 +88,7 @@ QString ApplyTemplate(const QString &number, const QString &picture)
     return out.left(95);
 }
 
-QString RemoveTemplate(const QString &text, const QString &picture)
-{
+QString RemoveTemplate(const QString &text, const QString &picture) {
     if (picture.isEmpty())
         return text;
     QString out;
@@ -104,7 +96,7 @@ QString RemoveTemplate(const QString &text, const QString &picture)
     for (int p = 0; p < picture.size() && t < text.size(); ++p) {
         const QChar c = picture[p];
         if (c == QLatin1Char('/')) {
-            ++p;  // the literal after it takes its text character
+            ++p; // the literal after it takes its text character
             ++t;
         } else if (IsInput(c)) {
             out += text[t++];
@@ -115,18 +107,15 @@ QString RemoveTemplate(const QString &text, const QString &picture)
     return out.left(95);
 }
 
-QString FormatByTemplate(const QString &number, const QString &factNo)
-{
+QString FormatByTemplate(const QString &number, const QString &factNo) {
     return ApplyTemplate(number, Picture(factNo, false));
 }
 
-QString UnformatByTemplate(const QString &text, const QString &factNo)
-{
+QString UnformatByTemplate(const QString &text, const QString &factNo) {
     return RemoveTemplate(text, Picture(factNo, true));
 }
 
-QString GetDictDescription(const QString &code)
-{
+QString GetDictDescription(const QString &code) {
     if (!CatalogueTableFlags.Has(CatDict))
         return code;
     if (code.isEmpty() || !TabDict1 || !TabDict1->dbseek(code, 0, 99) || !TabDict1->ReadRecord())
@@ -134,16 +123,15 @@ QString GetDictDescription(const QString &code)
     return TabDict1->Description(0);
 }
 
-QString GetDictText(const QString &code, int language)
-{
+QString GetDictText(const QString &code, int language) {
     if (code.isEmpty() || !TabDict1 || !TabDict1->dbseek(code, 0, 99) || !TabDict1->ReadRecord())
         return {};
-    QString text = language >= 0 && language < TabDict1->LanguageCount() ? TabDict1->Description(language) : QString();
+    QString text =
+        language >= 0 && language < TabDict1->LanguageCount() ? TabDict1->Description(language) : QString();
     return text.isEmpty() ? TabDict1->Description(0) : text;
 }
 
-QString GetRevisionText(const QString &factNo, const QString &assyNo, const QString &revisionKey)
-{
+QString GetRevisionText(const QString &factNo, const QString &assyNo, const QString &revisionKey) {
     if (!TabRevisions)
         return {};
     const QString key = JoinFields2(factNo, assyNo);

@@ -1,7 +1,6 @@
 #include "data/tables/assy_modif_log_table.h"
 
-TAssyModifLogTable::TAssyModifLogTable()
-{
+TAssyModifLogTable::TAssyModifLogTable() {
     tableName = QStringLiteral("ASSYMODIFLOG");
     tableTitle = QStringLiteral("Modifications - Log");
     typeId = 53;
@@ -12,8 +11,7 @@ TAssyModifLogTable::TAssyModifLogTable()
     longFirst = longLast = SubjectColumn;
 }
 
-int TAssyModifLogTable::BindColumns()
-{
+int TAssyModifLogTable::BindColumns() {
     columns.clear();
     if (const int r = BindRange(1, 6))
         return r;
@@ -21,8 +19,7 @@ int TAssyModifLogTable::BindColumns()
     return BindSlot(StatusSlot, IsSqlTable() ? 7 : 8);
 }
 
-void TAssyModifLogTable::BuildLongSelect(SqlText &out, int)
-{
+void TAssyModifLogTable::BuildLongSelect(SqlText &out, int) {
     out.clear();
     out << "SELECT B_SUBJECT FROM " << Table() << " WHERE FACTNO = ";
     out.bind(FactNo());

@@ -3,8 +3,7 @@
 
 #include "data/tables/keyed_range_table.h"
 
-class TAssyModifLogTable : public TKeyedRangeTable
-{
+class TAssyModifLogTable : public TKeyedRangeTable {
 public:
     static constexpr int SubjectColumn = 7;
 
@@ -21,8 +20,7 @@ public:
     QString Status() const { return Text(StatusSlot); }
 
 protected:
-    QStringList OrderColumns() const override
-    {
+    QStringList OrderColumns() const override {
         return {QStringLiteral("FACTNO"), QStringLiteral("ASSYNO"), QStringLiteral("ROWNB")};
     }
     QStringList RangeColumns() const override { return OrderColumns().mid(0, 2); }

@@ -1,7 +1,6 @@
 #include "data/tables/assy_part_sn_table.h"
 
-TAssyPartSnTable::TAssyPartSnTable()
-{
+TAssyPartSnTable::TAssyPartSnTable() {
     tableName = QStringLiteral("ASSYPARTSN");
     tableTitle = QStringLiteral("ASSYPARTSN");
     typeId = 35;
@@ -9,14 +8,13 @@ TAssyPartSnTable::TAssyPartSnTable()
     columnList = QStringLiteral("FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FROM_SN,TO_SN,MODEL FROM ");
 }
 
-QStringList TAssyPartSnTable::OrderColumns() const
-{
-    return {QStringLiteral("FACTNO"), QStringLiteral("ASSY_NO"), QStringLiteral("DPAGE"), QStringLiteral("ITEM_NO"),
-            QStringLiteral("POS_NO"), QStringLiteral("POS2"), QStringLiteral("SN_NO")};
+QStringList TAssyPartSnTable::OrderColumns() const {
+    return {QStringLiteral("FACTNO"),  QStringLiteral("ASSY_NO"), QStringLiteral("DPAGE"),
+            QStringLiteral("ITEM_NO"), QStringLiteral("POS_NO"),  QStringLiteral("POS2"),
+            QStringLiteral("SN_NO")};
 }
 
-void TAssyPartSnTable::GetItemKey(QString &out, bool withPos2) const
-{
+void TAssyPartSnTable::GetItemKey(QString &out, bool withPos2) const {
     out = Text(4);
     const QString pos = Text(5), pos2 = Text(6);
     if (!pos.isEmpty())
@@ -25,8 +23,7 @@ void TAssyPartSnTable::GetItemKey(QString &out, bool withPos2) const
         out += (pos.isEmpty() ? QStringLiteral("||") : QStringLiteral("|")) + pos2;
 }
 
-void TAssyPartSnTable::BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int direction)
-{
+void TAssyPartSnTable::BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int direction) {
     // A tab-joined order text continues a walk from the current row; an item key "ITEM|POS|POS2"
     // looks a line up.
     if (!orderText || orderText->isEmpty() || orderText->contains(QLatin1Char('\t')) || searchKey.isEmpty()) {
@@ -54,13 +51,12 @@ void TAssyPartSnTable::BuildNavSelect(const QString *orderText, SqlText &out, in
     AppendSql(out, where);
     out << OrderBy();
     const QStringList item = orderText->split(QLatin1Char('|'));
-    lastKeyText = QStringList{SearchField(0), SearchField(1), QString(), item.value(0), item.value(1), item.value(2),
-                              secondarySearch}
+    lastKeyText = QStringList{SearchField(0), SearchField(1), QString(),      item.value(0),
+                              item.value(1),  item.value(2),  secondarySearch}
                       .join(QLatin1Char('\t'));
 }
 
-void TAssyPartSnTable::SetSeekValues(const QString &key, int keyParts)
-{
+void TAssyPartSnTable::SetSeekValues(const QString &key, int keyParts) {
     if (key.isEmpty() || key.contains(QLatin1Char('\t')) || searchKey.isEmpty()) {
         TKeyedRangeTable::SetSeekValues(key, keyParts);
         return;

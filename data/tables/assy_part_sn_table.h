@@ -3,8 +3,7 @@
 
 #include "data/tables/keyed_range_table.h"
 
-class TAssyPartSnTable : public TKeyedRangeTable
-{
+class TAssyPartSnTable : public TKeyedRangeTable {
 public:
     TAssyPartSnTable();
     int BindColumns() override { return BindRange(1, 10); }

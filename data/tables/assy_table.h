@@ -3,8 +3,7 @@
 
 #include "data/tables/item_order_table.h"
 
-class TAssyTable : public TItemOrderTable
-{
+class TAssyTable : public TItemOrderTable {
 public:
     TAssyTable();
 

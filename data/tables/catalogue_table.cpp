@@ -5,38 +5,32 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-TCatalogueTable::TCatalogueTable()
-{
+TCatalogueTable::TCatalogueTable() {
     sqlFlag = CatalogueSession.IsSql ? 1 : 0;
 }
 
-TTextBinder *TCatalogueTable::Column(int ordinal) const
-{
+TTextBinder *TCatalogueTable::Column(int ordinal) const {
     if (ordinal < 1 || ordinal > int(columns.size()))
         return nullptr;
     return columns[size_t(ordinal - 1)].get();
 }
 
-QString TCatalogueTable::Text(int ordinal) const
-{
+QString TCatalogueTable::Text(int ordinal) const {
     const TTextBinder *b = Column(ordinal);
     return b ? b->Text() : QString();
 }
 
-QString TCatalogueTable::ColumnName(int ordinal) const
-{
+QString TCatalogueTable::ColumnName(int ordinal) const {
     if (const TTextBinder *b = Column(ordinal); b && !b->Name().isEmpty())
         return b->Name();
     return IsSqlTable() ? SqlColumnName(ordinal - 1) : QString();
 }
 
-void TCatalogueTable::SetSecondaryFilter(const QString &text)
-{
+void TCatalogueTable::SetSecondaryFilter(const QString &text) {
     secondaryFilter = text;
 }
 
-int TCatalogueTable::BindOne(int ordinal, const char *name)
-{
+int TCatalogueTable::BindOne(int ordinal, const char *name) {
     if (int(columns.size()) < ordinal)
         columns.resize(size_t(ordinal));
     auto &slot = columns[size_t(ordinal - 1)];
@@ -44,8 +38,7 @@ int TCatalogueTable::BindOne(int ordinal, const char *name)
     return slot->Bind(this, ordinal, name);
 }
 
-int TCatalogueTable::BindSlot(int slot, int ordinal)
-{
+int TCatalogueTable::BindSlot(int slot, int ordinal) {
     if (int(columns.size()) < slot)
         columns.resize(size_t(slot));
     auto &b = columns[size_t(slot - 1)];
@@ -53,8 +46,7 @@ int TCatalogueTable::BindSlot(int slot, int ordinal)
     return b->Bind(this, ordinal);
 }
 
-QStringList TCatalogueTable::ProbeColumnNames() const
-{
+QStringList TCatalogueTable::ProbeColumnNames() const {
     QStringList names;
     if (!CatalogueSession.IsSql)
         return names;
@@ -67,8 +59,7 @@ QStringList TCatalogueTable::ProbeColumnNames() const
     return names;
 }
 
-QString TCatalogueTable::NameAt(int ordinal, const QString &fallback) const
-{
+QString TCatalogueTable::NameAt(int ordinal, const QString &fallback) const {
     if (const TTextBinder *b = Column(ordinal); b && !b->Name().isEmpty())
         return b->Name();
     if (ordinal >= 1 && ordinal <= probedNames.size())
@@ -76,33 +67,28 @@ QString TCatalogueTable::NameAt(int ordinal, const QString &fallback) const
     return fallback;
 }
 
-int TCatalogueTable::BindRange(int first, int last)
-{
+int TCatalogueTable::BindRange(int first, int last) {
     for (int i = first; i <= last; ++i)
         if (const int r = BindOne(i))
             return r;
     return 0;
 }
 
-QString TCatalogueTable::Table() const
-{
+QString TCatalogueTable::Table() const {
     return Table(tableName);
 }
 
-QString TCatalogueTable::Table(const QString &name) const
-{
+QString TCatalogueTable::Table(const QString &name) const {
     return CatalogueSession.SchemaPrefix + name;
 }
 
-void TCatalogueTable::OpenText(SqlText &out, const QString &orderBy) const
-{
+void TCatalogueTable::OpenText(SqlText &out, const QString &orderBy) const {
     SqlText select;
     select << "SELECT " << columnList << Table();
     out = FirstRowSelect(select, orderBy, CatalogueSession.Syntax());
 }
 
-void TCatalogueTable::KeyedText(SqlText &out, const QString &key, const QString &orderBy)
-{
+void TCatalogueTable::KeyedText(SqlText &out, const QString &key, const QString &orderBy) {
     SqlText cond;
     BuildKeyCondition(cond, key);
     out.clear();
@@ -111,39 +97,33 @@ void TCatalogueTable::KeyedText(SqlText &out, const QString &key, const QString 
     out << orderBy;
 }
 
-QString TCatalogueTable::SearchField(int i) const
-{
+QString TCatalogueTable::SearchField(int i) const {
     const QStringList parts = searchKey.split(QLatin1Char('\t'));
     return i < parts.size() ? parts[i] : QString();
 }
 
-void TCatalogueTable::AppendSearchRange(SqlText &where, const QStringList &cols, int n) const
-{
+void TCatalogueTable::AppendSearchRange(SqlText &where, const QStringList &cols, int n) const {
     for (int i = 0; i < n && i < cols.size(); ++i) {
         AppendAnd(where);
         AppendCondition(where, cols[i], SearchField(i), CompareEqual, emptyKeyIsNull != 0);
     }
 }
 
-void TCatalogueTable::AppendAnd(SqlText &where)
-{
+void TCatalogueTable::AppendAnd(SqlText &where) {
     if (!where.isEmpty())
         where << " AND ";
 }
 
-void TCatalogueTable::AppendSql(SqlText &where, const SqlText &part)
-{
+void TCatalogueTable::AppendSql(SqlText &where, const SqlText &part) {
     where.text += part.text;
     where.values += part.values;
 }
 
-bool TCatalogueTable::FilterActive() const
-{
+bool TCatalogueTable::FilterActive() const {
     return !secondaryFilter.isEmpty();
 }
 
-bool TCatalogueTable::Passes()
-{
+bool TCatalogueTable::Passes() {
     if (secondaryFilter.isEmpty())
         return true;
     if (!ReadRecord() || dictColumn < 1)
@@ -152,8 +132,7 @@ bool TCatalogueTable::Passes()
     return Text(dictColumn).toLower().contains(f) || Text(dictColumn + 1).toLower().contains(f);
 }
 
-int TCatalogueTable::FilteredMove(int ok, bool forward)
-{
+int TCatalogueTable::FilteredMove(int ok, bool forward) {
     if (!ok) {
         endFlag = 1;
         return 0;

@@ -7,8 +7,7 @@
 #include <memory>
 #include <vector>
 
-class TCatalogueTable : public TDbTable
-{
+class TCatalogueTable : public TDbTable {
 public:
     TCatalogueTable();
 
@@ -58,5 +57,5 @@ protected:
     virtual bool FilterActive() const;
     virtual bool Passes();
 
-    std::vector<std::unique_ptr<TTextBinder>> columns;  // index ordinal - 1
+    std::vector<std::unique_ptr<TTextBinder>> columns; // index ordinal - 1
 };

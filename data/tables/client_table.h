@@ -3,8 +3,7 @@
 
 #include "data/tables/keyed_range_table.h"
 
-class TClientTable : public TKeyedRangeTable
-{
+class TClientTable : public TKeyedRangeTable {
 public:
     TClientTable();
     int BindColumns() override { return BindRange(1, 8); }

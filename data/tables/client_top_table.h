@@ -3,8 +3,7 @@
 
 #include "data/tables/keyed_range_table.h"
 
-class TClientTopTable : public TKeyedRangeTable
-{
+class TClientTopTable : public TKeyedRangeTable {
 public:
     TClientTopTable();
     int BindColumns() override { return BindRange(1, 6); }

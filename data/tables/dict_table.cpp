@@ -7,8 +7,7 @@ namespace {
 const bool registered = (RegisterTableClass(17, []() -> TDbTable * { return new TDictTable; }), true);
 }
 
-TDictTable::TDictTable()
-{
+TDictTable::TDictTable() {
     (void)registered;
     tableName = QStringLiteral("DICT");
     tableTitle = LoadText(45029);
@@ -18,8 +17,7 @@ TDictTable::TDictTable()
     columnList = QStringLiteral("* FROM ");
 }
 
-int TDictTable::BindColumns()
-{
+int TDictTable::BindColumns() {
     const int d = std::clamp(IsSqlTable() ? columnCount - 2 : columnCount - 3, 0, MaxLanguages);
     columns.clear();
     languages.clear();
@@ -39,8 +37,7 @@ int TDictTable::BindColumns()
     return 0;
 }
 
-void TDictTable::BuildOpenSelect(SqlText &out)
-{
+void TDictTable::BuildOpenSelect(SqlText &out) {
     // The SQL catalogue's DICT has no long column: its own column names make the list.
     probedNames = ProbeColumnNames();
     if (!probedNames.isEmpty())
@@ -49,13 +46,11 @@ void TDictTable::BuildOpenSelect(SqlText &out)
     out << "SELECT " << columnList << Table() << OrderBy();
 }
 
-QString TDictTable::DescriptionName(int slot) const
-{
+QString TDictTable::DescriptionName(int slot) const {
     return NameAt(slot + 2, QString());
 }
 
-QStringList TDictTable::OrderColumns() const
-{
+QStringList TDictTable::OrderColumns() const {
     if (indexNumber >= 1) {
         const QString d = DescriptionName(indexNumber - 1);
         if (!d.isEmpty())
@@ -64,20 +59,17 @@ QStringList TDictTable::OrderColumns() const
     return {QStringLiteral("CODE")};
 }
 
-QStringList TDictTable::RangeColumns() const
-{
+QStringList TDictTable::RangeColumns() const {
     // The search key is a description of the open order's language (the first on index 0).
     const QString d = DescriptionName(std::max(indexNumber - 1, 0));
     return d.isEmpty() ? QStringList() : QStringList{d};
 }
 
-QString TDictTable::Description(int slot) const
-{
+QString TDictTable::Description(int slot) const {
     return slot >= 0 && slot < languages.size() ? Text(slot + 2) : QString();
 }
 
-int TDictTable::DescriptionSize() const
-{
+int TDictTable::DescriptionSize() const {
     const TTextBinder *b = Column(2);
     return b ? b->Size() : 0;
 }

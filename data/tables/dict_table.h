@@ -3,8 +3,7 @@
 
 #include "data/tables/keyed_range_table.h"
 
-class TDictTable : public TKeyedRangeTable
-{
+class TDictTable : public TKeyedRangeTable {
 public:
     static constexpr int MaxLanguages = 16;
 

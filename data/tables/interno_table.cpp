@@ -2,8 +2,7 @@
 
 #include "util/load_text.h"
 
-TInternoTable::TInternoTable()
-{
+TInternoTable::TInternoTable() {
     tableName = QStringLiteral("INTERNO");
     tableTitle = LoadText(45083);
     typeId = 26;
@@ -12,8 +11,7 @@ TInternoTable::TInternoTable()
     columnList = QStringLiteral("* FROM ");
 }
 
-QStringList TInternoTable::OrderColumns() const
-{
+QStringList TInternoTable::OrderColumns() const {
     const QString code = NameAt(3, QStringLiteral("CODE"));
     if (indexNumber == 1)
         return {QStringLiteral("INTERBIS"), QStringLiteral("FACTNO"), QStringLiteral("PCS_NO"), code};

@@ -3,8 +3,7 @@
 
 #include "data/tables/keyed_range_table.h"
 
-class TInternoTable : public TKeyedRangeTable
-{
+class TInternoTable : public TKeyedRangeTable {
 public:
     TInternoTable();
     int BindColumns() override { return BindRange(1, 4); }

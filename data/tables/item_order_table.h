@@ -6,8 +6,7 @@
 
 #include "data/tables/catalogue_table.h"
 
-class TItemOrderTable : public TCatalogueTable
-{
+class TItemOrderTable : public TCatalogueTable {
 public:
     int recfirst() override { return FilteredMove(TDbTable::recfirst(), true); }
     int reclast() override { return FilteredMove(TDbTable::reclast(), false); }

@@ -1,19 +1,16 @@
 #include "data/tables/keyed_range_table.h"
 
 namespace {
-bool SameName(const QString &a, const QString &b)
-{
+bool SameName(const QString &a, const QString &b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 } // namespace
 
-QString TKeyedRangeTable::OrderBy() const
-{
+QString TKeyedRangeTable::OrderBy() const {
     return QStringLiteral(" ORDER BY ") + OrderColumns().join(QLatin1Char(','));
 }
 
-QStringList TKeyedRangeTable::TailColumns() const
-{
+QStringList TKeyedRangeTable::TailColumns() const {
     QStringList order = OrderColumns();
     if (searchKey.isEmpty())
         return order;
@@ -24,29 +21,25 @@ QStringList TKeyedRangeTable::TailColumns() const
     return order.mid(skip);
 }
 
-QString TKeyedRangeTable::ValueOf(const QString &column) const
-{
+QString TKeyedRangeTable::ValueOf(const QString &column) const {
     for (const auto &b : columns)
         if (b && SameName(b->Name(), column))
             return b->Text();
     return {};
 }
 
-void TKeyedRangeTable::BuildOpenSelect(SqlText &out)
-{
+void TKeyedRangeTable::BuildOpenSelect(SqlText &out) {
     // A table read with "*" names its order columns only once its own columns are known.
     if (columnList.startsWith(QLatin1Char('*')))
         probedNames = ProbeColumnNames();
     OpenText(out, OrderBy());
 }
 
-void TKeyedRangeTable::BuildKeyedSelect(SqlText &out, const QString &key)
-{
+void TKeyedRangeTable::BuildKeyedSelect(SqlText &out, const QString &key) {
     KeyedText(out, key, OrderBy());
 }
 
-void TKeyedRangeTable::BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int direction)
-{
+void TKeyedRangeTable::BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int direction) {
     SqlText where;
     const QStringList range = RangeColumns();
     int used = 0;
@@ -80,8 +73,7 @@ void TKeyedRangeTable::BuildNavSelect(const QString *orderText, SqlText &out, in
     out << OrderBy();
 }
 
-void TKeyedRangeTable::CopyCurrentKey()
-{
+void TKeyedRangeTable::CopyCurrentKey() {
     ReadRecord();
     QStringList parts;
     for (const QString &c : TailColumns())
@@ -90,8 +82,7 @@ void TKeyedRangeTable::CopyCurrentKey()
     classKeyText = FirstKeysText();
 }
 
-void TKeyedRangeTable::SetSeekValues(const QString &key, int keyParts)
-{
+void TKeyedRangeTable::SetSeekValues(const QString &key, int keyParts) {
     const QStringList order = OrderColumns();
     QStringList values;
     if (!searchKey.isEmpty()) {
@@ -110,8 +101,7 @@ void TKeyedRangeTable::SetSeekValues(const QString &key, int keyParts)
     seekValues = values.mid(0, order.size());
 }
 
-int TKeyedRangeTable::InSearchRange()
-{
+int TKeyedRangeTable::InSearchRange() {
     if (searchKey.isEmpty())
         return 1;
     ReadRecord();

@@ -6,8 +6,7 @@
 
 #include "data/tables/catalogue_table.h"
 
-class TKeyedRangeTable : public TCatalogueTable
-{
+class TKeyedRangeTable : public TCatalogueTable {
 public:
     void BuildOpenSelect(SqlText &out) override;
     void BuildKeyedSelect(SqlText &out, const QString &key) override;

@@ -7,8 +7,7 @@ namespace {
 const bool registered = (RegisterTableClass(13, []() -> TDbTable * { return new TManufTable; }), true);
 }
 
-TManufTable::TManufTable()
-{
+TManufTable::TManufTable() {
     (void)registered;
     tableName = QStringLiteral("FACT");
     tableTitle = LoadText(45077);
@@ -19,14 +18,12 @@ TManufTable::TManufTable()
     longFirst = longLast = RemColumn;
 }
 
-void TManufTable::BuildLongSelect(SqlText &out, int)
-{
+void TManufTable::BuildLongSelect(SqlText &out, int) {
     out.clear();
     out << "SELECT REM FROM " << Table() << " WHERE FACTNO = ";
     out.bind(FactNo());
 }
 
-bool TManufTable::HasRem() const
-{
+bool TManufTable::HasRem() const {
     return IsTrueFlag(Text(5));
 }

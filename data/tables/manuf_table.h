@@ -3,8 +3,7 @@
 
 #include "data/tables/keyed_range_table.h"
 
-class TManufTable : public TKeyedRangeTable
-{
+class TManufTable : public TKeyedRangeTable {
 public:
     static constexpr int RemColumn = 6;
 

@@ -4,29 +4,25 @@
 
 #include <QByteArray>
 
-class TPackedReader
-{
+class TPackedReader {
 public:
     explicit TPackedReader(QByteArrayView data) : data(data) {}
 
-    bool U16(quint16 &out)
-    {
+    bool U16(quint16 &out) {
         if (Remaining() < 2)
             return false;
         out = quint16(quint8(data[pos]) | (quint8(data[pos + 1]) << 8));
         pos += 2;
         return true;
     }
-    bool Bytes(qsizetype n, QByteArray &out)
-    {
+    bool Bytes(qsizetype n, QByteArray &out) {
         if (n < 0 || Remaining() < n)
             return false;
         out = data.sliced(pos, n).toByteArray();
         pos += n;
         return true;
     }
-    bool Skip(qsizetype n)
-    {
+    bool Skip(qsizetype n) {
         if (n < 0 || Remaining() < n)
             return false;
         pos += n;

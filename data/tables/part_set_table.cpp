@@ -3,8 +3,7 @@
 #include "data/catalogue.h"
 #include "util/load_text.h"
 
-TPartSetTable::TPartSetTable()
-{
+TPartSetTable::TPartSetTable() {
     tableName = QStringLiteral("SETS");
     tableTitle = LoadText(45122);
     typeId = 8;
@@ -14,8 +13,7 @@ TPartSetTable::TPartSetTable()
     columnList = QStringLiteral("* FROM ");
 }
 
-int TPartSetTable::BindColumns()
-{
+int TPartSetTable::BindColumns() {
     schemaVariant = columnCount == 8 ? 1 : columnCount == 9 ? 2 : 0;
     columns.clear();
     if (const int r = BindRange(1, std::min(columnCount, 6)))
@@ -29,24 +27,22 @@ int TPartSetTable::BindColumns()
     return 0;
 }
 
-QStringList TPartSetTable::OrderColumns() const
-{
+QStringList TPartSetTable::OrderColumns() const {
     const QStringList key = {QStringLiteral("FACTNO"), QStringLiteral("PCS_NO"), QStringLiteral("ITEM_SET")};
     if (indexNumber != 1)
         return key;
     // Before binding on the SQL catalogue the variant is read from the table's own columns.
     const bool hasFchil = Column(FchilSlot) ? schemaVariant != 0 : probedNames.size() >= 8;
-    QStringList cols = {hasFchil ? QStringLiteral("FCHIL") : QStringLiteral("FACTNO"), QStringLiteral("PCS_LINK")};
+    QStringList cols = {hasFchil ? QStringLiteral("FCHIL") : QStringLiteral("FACTNO"),
+                        QStringLiteral("PCS_LINK")};
     return cols + key;
 }
 
-QStringList TPartSetTable::RangeColumns() const
-{
+QStringList TPartSetTable::RangeColumns() const {
     return OrderColumns().mid(0, 2);
 }
 
-void TPartSetTable::NormalizeKey(QStringList &parts) const
-{
+void TPartSetTable::NormalizeKey(QStringList &parts) const {
     const int at = int(TailColumns().indexOf(QStringLiteral("ITEM_SET")));
     if (at < 0 || at >= parts.size())
         return;
@@ -55,8 +51,7 @@ void TPartSetTable::NormalizeKey(QStringList &parts) const
         v.prepend(QLatin1Char('0'));
 }
 
-int TPartSetTable::FindSetLink(const QString &key, const QString &path, const QString &)
-{
+int TPartSetTable::FindSetLink(const QString &key, const QString &path, const QString &) {
     QString work = key.left(63);
     const QStringList steps = path.left(63).split(QLatin1Char('@'), Qt::SkipEmptyParts).mid(0, 10);
     int result = steps.isEmpty() ? 0 : 1;

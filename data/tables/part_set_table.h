@@ -3,8 +3,7 @@
 
 #include "data/tables/keyed_range_table.h"
 
-class TPartSetTable : public TKeyedRangeTable
-{
+class TPartSetTable : public TKeyedRangeTable {
 public:
     TPartSetTable();
 

@@ -5,8 +5,7 @@
 
 #include <array>
 
-class TPartTable : public TItemOrderTable
-{
+class TPartTable : public TItemOrderTable {
 public:
     static constexpr int MaxLanguages = 16;
     // Language slot whose ISTEXT flag gives HasText; the viewer sets it from the options.
@@ -36,7 +35,9 @@ public:
     QString Various() const { return Text(13); }
 
     int LanguageCount() const { return languageCount; }
-    int LanguageNumber(int slot) const { return slot >= 0 && slot < languageCount ? languages[size_t(slot)] : 0; }
+    int LanguageNumber(int slot) const {
+        return slot >= 0 && slot < languageCount ? languages[size_t(slot)] : 0;
+    }
 
     // Published sizes (declared width + 1).
     int partNoSize = 16;

@@ -2,8 +2,7 @@
 
 #include "util/load_text.h"
 
-TPelIniTable::TPelIniTable()
-{
+TPelIniTable::TPelIniTable() {
     tableName = QStringLiteral("PELINI");
     tableTitle = LoadText(45302);
     typeId = 36;

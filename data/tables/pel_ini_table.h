@@ -3,8 +3,7 @@
 
 #include "data/tables/keyed_range_table.h"
 
-class TPelIniTable : public TKeyedRangeTable
-{
+class TPelIniTable : public TKeyedRangeTable {
 public:
     TPelIniTable();
     int BindColumns() override { return BindRange(1, 2); }

@@ -6,14 +6,14 @@ namespace {
 const bool registered = (RegisterTableClass(11, []() -> TDbTable * { return new TProductTable; }), true);
 }
 
-TProductTable::TProductTable()
-{
+TProductTable::TProductTable() {
     (void)registered;
     tableName = QStringLiteral("PRODUCT");
     tableTitle = LoadText(45187);
     typeId = 11;
     keyColumnCount = 2;
     dictColumn = 3;
-    SetShape(QStringLiteral("ASSY_NO"), {QStringLiteral("FACTNO"), QStringLiteral("ASSY_NO"), QStringLiteral("DESCR"),
-                                         QStringLiteral("SPEC"), QStringLiteral("INTERNO"), QStringLiteral("ASL")});
+    SetShape(QStringLiteral("ASSY_NO"),
+             {QStringLiteral("FACTNO"), QStringLiteral("ASSY_NO"), QStringLiteral("DESCR"),
+              QStringLiteral("SPEC"), QStringLiteral("INTERNO"), QStringLiteral("ASL")});
 }

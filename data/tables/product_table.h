@@ -3,8 +3,7 @@
 
 #include "data/tables/item_order_table.h"
 
-class TProductTable : public TItemOrderTable
-{
+class TProductTable : public TItemOrderTable {
 public:
     TProductTable();
 

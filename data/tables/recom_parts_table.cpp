@@ -1,7 +1,6 @@
 #include "data/tables/recom_parts_table.h"
 
-TRecomPartsTable::TRecomPartsTable()
-{
+TRecomPartsTable::TRecomPartsTable() {
     tableName = QStringLiteral("RECOMPARTS");
     tableTitle = QStringLiteral("RECOMPARTS");
     typeId = 36;

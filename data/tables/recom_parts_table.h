@@ -3,8 +3,7 @@
 
 #include "data/tables/keyed_range_table.h"
 
-class TRecomPartsTable : public TKeyedRangeTable
-{
+class TRecomPartsTable : public TKeyedRangeTable {
 public:
     TRecomPartsTable();
     int BindColumns() override { return BindRange(1, 6); }
@@ -17,8 +16,7 @@ public:
     QString Qty() const { return Text(6); }
 
 protected:
-    QStringList OrderColumns() const override
-    {
+    QStringList OrderColumns() const override {
         return {QStringLiteral("FACT_NO"), QStringLiteral("PCS_NO"), QStringLiteral("SEQ_NO")};
     }
     QStringList RangeColumns() const override { return OrderColumns().mid(0, 2); }

@@ -14,38 +14,31 @@
 namespace {
 
 // A remarks row keeps all its language texts beside the fixed row data.
-class TRemarkRow : public TMemTable
-{
+class TRemarkRow : public TMemTable {
 public:
     TRemarkRow(int keyLength, const char *key, const QByteArray &texts)
-        : TMemTable(keyLength, key, int(texts.size()), texts.constData()), all(texts)
-    {
-    }
+        : TMemTable(keyLength, key, int(texts.size()), texts.constData()), all(texts) {}
     QByteArray all;
 };
 
 } // namespace
 
-TRemarksTable::TRemarksTable(Kind k, const QList<int> &langs) : kind(k), languages(langs)
-{
+TRemarksTable::TRemarksTable(Kind k, const QList<int> &langs) : kind(k), languages(langs) {
     typeId = kind == Global ? 9 : 10;
     SetKeyLength(kind == Global ? 1 : 5);
 }
 
-void TRemarksTable::SetKeyLength(int length)
-{
+void TRemarksTable::SetKeyLength(int length) {
     SetLayout(length, int(languages.size()) * SlotSize, keyBuf, dataBuf);
 }
 
-TDbTable *TRemarksTable::Owner() const
-{
+TDbTable *TRemarksTable::Owner() const {
     if (ownerTable)
         return ownerTable;
     return kind == Global ? static_cast<TDbTable *>(TabFact) : static_cast<TDbTable *>(TabSse1);
 }
 
-QString TRemarksTable::OwnerRowKey(TDbTable *owner) const
-{
+QString TRemarksTable::OwnerRowKey(TDbTable *owner) const {
     if (auto *fact = dynamic_cast<TManufTable *>(owner))
         return fact->FactNo();
     if (auto *sse = dynamic_cast<TAssyTable *>(owner))
@@ -53,8 +46,7 @@ QString TRemarksTable::OwnerRowKey(TDbTable *owner) const
     return {};
 }
 
-void TRemarksTable::Empty()
-{
+void TRemarksTable::Empty() {
     while (rowCount > 0) {
         current = rowCount;
         recdelete();
@@ -63,8 +55,7 @@ void TRemarksTable::Empty()
     currentSlots.clear();
 }
 
-void TRemarksTable::Load(const QString *key)
-{
+void TRemarksTable::Load(const QString *key) {
     TDbTable *owner = Owner();
     if (!owner)
         return;
@@ -127,8 +118,7 @@ void TRemarksTable::Load(const QString *key)
     }
 }
 
-int TRemarksTable::ReadRecord()
-{
+int TRemarksTable::ReadRecord() {
     if (!TMemTableSet::ReadRecord()) {
         currentSlots.clear();
         return 0;
@@ -138,8 +128,7 @@ int TRemarksTable::ReadRecord()
     return 1;
 }
 
-QString TRemarksTable::Text(int slot) const
-{
+QString TRemarksTable::Text(int slot) const {
     if (slot < 0 || slot >= languages.size() || (slot + 1) * SlotSize > currentSlots.size())
         return {};
     const char *p = currentSlots.constData() + slot * SlotSize;

@@ -8,8 +8,7 @@
 
 class TDbTable;
 
-class TRemarksTable : public TMemTableSet
-{
+class TRemarksTable : public TMemTableSet {
 public:
     enum Kind { Global, Local };
     static constexpr int TextMax = 300;
@@ -49,5 +48,5 @@ private:
     int longReads = 0;
     char keyBuf[TMemTable::KeyMax + 1] = {};
     char dataBuf[TMemTable::DataMax] = {};
-    QByteArray currentSlots;  // every slot of the current row
+    QByteArray currentSlots; // every slot of the current row
 };

@@ -8,19 +8,16 @@
 #include "util/load_text.h"
 #include "util/tab_fields.h"
 
-TRevisionsTable::TRevisionsTable(TAssyTable *src) : source(src)
-{
+TRevisionsTable::TRevisionsTable(TAssyTable *src) : source(src) {
     typeId = 23;
     SetLayout(KeyLength, TextMax, keyBuf, dataBuf);
 }
 
-TAssyTable *TRevisionsTable::Source() const
-{
+TAssyTable *TRevisionsTable::Source() const {
     return source ? source : TabSse1;
 }
 
-void TRevisionsTable::Empty()
-{
+void TRevisionsTable::Empty() {
     while (rowCount > 0) {
         current = rowCount;
         recdelete();
@@ -28,8 +25,7 @@ void TRevisionsTable::Empty()
     rowCount = current = 0;
 }
 
-void TRevisionsTable::Load(const QString *key)
-{
+void TRevisionsTable::Load(const QString *key) {
     TAssyTable *sse = Source();
     if (!sse)
         return;
@@ -73,7 +69,8 @@ void TRevisionsTable::Load(const QString *key)
         in.Skip(length - text.size());
         text.append('\0');
         revKey.append('\0');
-        rows.Add(std::make_unique<TMemTable>(KeyLength, revKey.constData(), int(text.size()), text.constData()));
+        rows.Add(
+            std::make_unique<TMemTable>(KeyLength, revKey.constData(), int(text.size()), text.constData()));
         ++rowCount;
     }
     if (rowCount > 0) {
@@ -82,7 +79,6 @@ void TRevisionsTable::Load(const QString *key)
     }
 }
 
-QString TRevisionsTable::Text() const
-{
+QString TRevisionsTable::Text() const {
     return FromAnsi(QByteArrayView(dataBuf, qsizetype(qstrnlen(dataBuf, TextMax))));
 }

@@ -5,8 +5,7 @@
 
 class TAssyTable;
 
-class TRevisionsTable : public TMemTableSet
-{
+class TRevisionsTable : public TMemTableSet {
 public:
     static constexpr int KeyLength = 4;
     static constexpr int TextMax = 31;

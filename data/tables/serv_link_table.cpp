@@ -4,8 +4,7 @@
 
 bool ServLinkHasApplicability = false;
 
-TServLinkTable::TServLinkTable()
-{
+TServLinkTable::TServLinkTable() {
     tableName = QStringLiteral("SERV_LINK");
     tableTitle = LoadText(45272);
     typeId = 33;
@@ -14,16 +13,14 @@ TServLinkTable::TServLinkTable()
     columnList = QStringLiteral("* FROM ");
 }
 
-int TServLinkTable::BindColumns()
-{
+int TServLinkTable::BindColumns() {
     columns.clear();
     ServLinkHasApplicability = columnCount > 7;
     schemaVariant = ServLinkHasApplicability ? 1 : 0;
     return BindRange(1, ServLinkHasApplicability ? 10 : 7);
 }
 
-QStringList TServLinkTable::OrderColumns() const
-{
+QStringList TServLinkTable::OrderColumns() const {
     // The whole row tells links apart: the item, the manual and the place in it.
     const QStringList item = {NameAt(1, QStringLiteral("FACTNO")), NameAt(2, QStringLiteral("ASSYNO")),
                               NameAt(3, QStringLiteral("ITEMNO")), NameAt(4, QStringLiteral("POSNO"))};
@@ -32,8 +29,7 @@ QStringList TServLinkTable::OrderColumns() const
     return indexNumber == 1 ? manual + item + QStringList{place} : item + manual + QStringList{place};
 }
 
-void TServLinkTable::GetApplicability(QString &from, QString &to, QString &model)
-{
+void TServLinkTable::GetApplicability(QString &from, QString &to, QString &model) {
     from.clear();
     to.clear();
     model.clear();

@@ -7,15 +7,13 @@
 // SERV_LINK has the from-serial, to-serial and model columns (set when it is bound).
 extern bool ServLinkHasApplicability;
 
-class TServLinkTable : public TKeyedRangeTable
-{
+class TServLinkTable : public TKeyedRangeTable {
 public:
     TServLinkTable();
     int BindColumns() override;
 
     void GetApplicability(QString &from, QString &to, QString &model);
-    int TestApplicability(const QString &from, const QString &to, const QString &model) const
-    {
+    int TestApplicability(const QString &from, const QString &to, const QString &model) const {
         return ::TestApplicability(filter, from, to, model);
     }
     bool IsFilterActive() const { return filter.IsActive(); }

@@ -6,8 +6,7 @@ namespace {
 const bool registered = (RegisterTableClass(32, []() -> TDbTable * { return new TServMasterTable; }), true);
 }
 
-TServMasterTable::TServMasterTable()
-{
+TServMasterTable::TServMasterTable() {
     (void)registered;
     tableName = QStringLiteral("SERV_MASTER");
     tableTitle = LoadText(45270);
@@ -17,8 +16,7 @@ TServMasterTable::TServMasterTable()
     columnList = QStringLiteral("FACT_NO,CODE,DESCR,SPEC,HELPFILE,MANTYPE FROM ");
 }
 
-QStringList TServMasterTable::OrderColumns() const
-{
+QStringList TServMasterTable::OrderColumns() const {
     if (indexNumber == 1)
         return {QStringLiteral("DESCR"), QStringLiteral("FACT_NO"), QStringLiteral("CODE")};
     return {QStringLiteral("FACT_NO"), QStringLiteral("CODE")};

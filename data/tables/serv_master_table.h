@@ -3,8 +3,7 @@
 
 #include "data/tables/keyed_range_table.h"
 
-class TServMasterTable : public TKeyedRangeTable
-{
+class TServMasterTable : public TKeyedRangeTable {
 public:
     TServMasterTable();
     int BindColumns() override { return BindRange(1, 6); }

@@ -2,8 +2,7 @@
 
 #include "util/load_text.h"
 
-TUserFieldTable::TUserFieldTable()
-{
+TUserFieldTable::TUserFieldTable() {
     tableName = QStringLiteral("SPECIAL");
     tableTitle = LoadText(45195);
     typeId = 30;
@@ -11,8 +10,7 @@ TUserFieldTable::TUserFieldTable()
     columnList = QStringLiteral("* FROM ");
 }
 
-bool TUserFieldTable::SetManufacturerTable(const QString &code)
-{
+bool TUserFieldTable::SetManufacturerTable(const QString &code) {
     if (code.isEmpty())
         return false;
     for (QChar c : code)
@@ -22,8 +20,7 @@ bool TUserFieldTable::SetManufacturerTable(const QString &code)
     return true;
 }
 
-int TUserFieldTable::BindColumns()
-{
+int TUserFieldTable::BindColumns() {
     columns.clear();
     if (const int r = BindRange(1, 2))
         return r;
@@ -40,8 +37,7 @@ int TUserFieldTable::BindColumns()
     return 0;
 }
 
-bool TUserFieldTable::RowPasses(bool forward)
-{
+bool TUserFieldTable::RowPasses(bool forward) {
     ReadRecord();
     bool any = false, all = true;
     for (int i = 0; i < FieldMax; ++i) {
@@ -62,8 +58,7 @@ bool TUserFieldTable::RowPasses(bool forward)
     return forward ? any : all;
 }
 
-int TUserFieldTable::FilterMove(int ok, bool forward)
-{
+int TUserFieldTable::FilterMove(int ok, bool forward) {
     if (!ok) {
         endFlag = 1;
         return 0;

@@ -5,8 +5,7 @@
 
 #include <array>
 
-class TUserFieldTable : public TKeyedRangeTable
-{
+class TUserFieldTable : public TKeyedRangeTable {
 public:
     static constexpr int FieldMax = 10;
     static constexpr int FirstFieldColumn = 3;

@@ -2,8 +2,7 @@
 
 #include "util/load_text.h"
 
-TXrefTable::TXrefTable()
-{
+TXrefTable::TXrefTable() {
     tableName = QStringLiteral("XREF");
     tableTitle = LoadText(45019);
     typeId = 18;
@@ -12,7 +11,7 @@ TXrefTable::TXrefTable()
     columnList = QStringLiteral("FACTNO,PCS_NO,FACTXREF,XREF_NO,XTYPE,COMMEN FROM ");
 }
 
-QStringList TXrefTable::OrderColumns() const
-{
-    return {QStringLiteral("FACTNO"), QStringLiteral("PCS_NO"), QStringLiteral("FACTXREF"), QStringLiteral("XREF_NO")};
+QStringList TXrefTable::OrderColumns() const {
+    return {QStringLiteral("FACTNO"), QStringLiteral("PCS_NO"), QStringLiteral("FACTXREF"),
+            QStringLiteral("XREF_NO")};
 }

@@ -3,8 +3,7 @@
 
 #include "data/tables/keyed_range_table.h"
 
-class TXrefTable : public TKeyedRangeTable
-{
+class TXrefTable : public TKeyedRangeTable {
 public:
     TXrefTable();
     int BindColumns() override { return BindRange(1, 6); }

@@ -74,12 +74,25 @@ bool ReadNames(const Reader &r, quint32 chunk, bool padded, std::vector<NameReco
     return true;
 }
 
+// What tells one design file from a later one made at the same address.
+struct Owner {
+    CRecord *impl = nullptr;
+    CRecord *end = nullptr;
+    QString name;
+    bool operator==(const Owner &o) const { return impl == o.impl && end == o.end && name == o.name; }
+};
+
+Owner OwnerOf(IDgnFile *file) {
+    CRecord *impl = file->GetImpl();
+    return {impl, impl ? impl->EndMarker() : nullptr, file->GetFileName()};
+}
+
 struct Registry {
     std::unique_ptr<CFontRscFile> rsc;
     QString shxFolder;
     // Caches of the design files that asked for fonts, until the design file owns its cache.
     QHash<IDgnFile *, CFontCache *> caches;
-    QHash<IDgnFile *, CRecord *> cacheOwners;
+    QHash<IDgnFile *, Owner> cacheOwners;
 };
 
 Registry &Reg() {
@@ -110,7 +123,7 @@ void DropDeadCaches() {
             if (r->GetType() == RecordType_DesignFile)
                 alive.insert(r);
     for (auto it = reg.cacheOwners.begin(); it != reg.cacheOwners.end();) {
-        if (alive.contains(it.value())) {
+        if (alive.contains(it.value().impl)) {
             ++it;
             continue;
         }
@@ -273,10 +286,10 @@ CDgnFont *GetFileFont(IDgnFile *file, int number) {
     if (!file)
         return nullptr;
     Registry &reg = Reg();
-    CRecord *owner = file->GetImpl();
+    const Owner owner = OwnerOf(file);
     auto it = reg.caches.find(file);
-    if (it != reg.caches.end() && reg.cacheOwners.value(file) != owner) {
-        // Another design file now lives at this address.
+    if (it != reg.caches.end() && !(reg.cacheOwners.value(file) == owner)) {
+        // Another design file (or another drawing loaded into it) now lives at this address.
         delete it.value();
         reg.caches.erase(it);
         reg.cacheOwners.remove(file);

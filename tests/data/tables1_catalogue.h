@@ -25,38 +25,32 @@
 
 enum class T1Backend { Sqlite, Postgres };
 
-inline std::string T1Name(const ::testing::TestParamInfo<T1Backend> &info)
-{
+inline std::string T1Name(const ::testing::TestParamInfo<T1Backend> &info) {
     return info.param == T1Backend::Sqlite ? "Sqlite" : "Postgres";
 }
 
-inline QString T1PgConnInfo()
-{
+inline QString T1PgConnInfo() {
     return qEnvironmentVariable("PELMORA_TEST_PG");
 }
 
 // Little-endian 16-bit value.
-inline QByteArray T1U16(int v)
-{
+inline QByteArray T1U16(int v) {
     QByteArray b(2, '\0');
     b[0] = char(v & 0xff);
     b[1] = char((v >> 8) & 0xff);
     return b;
 }
 
-class T1Catalogue
-{
+class T1Catalogue {
 public:
-    explicit T1Catalogue(T1Backend backend) : backend(backend)
-    {
+    explicit T1Catalogue(T1Backend backend) : backend(backend) {
         static std::atomic<int> counter{0};
         const int n = counter++;
         connection = QStringLiteral("t1setup_%1_%2").arg(getpid()).arg(n);
         if (backend == T1Backend::Postgres)
             schema = QStringLiteral("t1_%1_%2").arg(getpid()).arg(n);
     }
-    ~T1Catalogue()
-    {
+    ~T1Catalogue() {
         ClearCatalogueLookups();
         CloseCatalogue();
         if (!schema.isEmpty() && connected) {
@@ -74,11 +68,11 @@ public:
     QString Folder() const { return dir.path(); }
 
     // Empty when the back end is ready; otherwise why not (a reason to skip for PostgreSQL).
-    std::string Connect()
-    {
+    std::string Connect() {
         if (IsPg() && T1PgConnInfo().isEmpty())
             return "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
-        QSqlDatabase db = QSqlDatabase::addDatabase(IsPg() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), connection);
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            IsPg() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), connection);
         if (IsPg())
             db.setConnectOptions(T1PgConnInfo());
         else
@@ -96,10 +90,11 @@ public:
     }
 
     QSqlDatabase Db() const { return QSqlDatabase::database(connection); }
-    QString Qualified(const QString &table) const { return IsPg() ? schema + QLatin1Char('.') + table : table; }
+    QString Qualified(const QString &table) const {
+        return IsPg() ? schema + QLatin1Char('.') + table : table;
+    }
 
-    bool Create(const TableDef &table)
-    {
+    bool Create(const TableDef &table) {
         QSqlQuery q(Db());
         for (const QString &s : CreateTableSql(table, Dialect(), IsPg() ? schema : QString()))
             if (!q.exec(s)) {
@@ -111,8 +106,7 @@ public:
     }
 
     // Every catalogue table of the shape (optional ones included).
-    bool CreateAll(const CatalogueShape &shape)
-    {
+    bool CreateAll(const CatalogueShape &shape) {
         CatalogueShape s = shape;
         s.dialect = Dialect();
         for (const TableDef &t : CatalogueTables(s))
@@ -121,8 +115,7 @@ public:
         return true;
     }
 
-    bool Drop(const QString &table)
-    {
+    bool Drop(const QString &table) {
         QSqlQuery q(Db());
         for (int i = 0; i < defs.size(); ++i)
             if (defs[i].name == table)
@@ -132,8 +125,7 @@ public:
 
     // A row in column order: QString texts (missing or null ones '', as the generator writes them),
     // QByteArray long values (missing ones NULL).
-    bool Insert(const QString &table, const QVariantList &values)
-    {
+    bool Insert(const QString &table, const QVariantList &values) {
         const TableDef *t = FindTable(defs, table);
         if (!t) {
             ADD_FAILURE() << "no table " << table.toStdString();
@@ -150,7 +142,8 @@ public:
         for (int i = 0; i < t->columns.size(); ++i) {
             QVariant v = i < values.size() ? values[i] : QVariant();
             if (t->columns[i].type == ColumnType::Binary)
-                q.addBindValue(v.isValid() ? QVariant(v.toByteArray()) : QVariant(QMetaType(QMetaType::QByteArray)));
+                q.addBindValue(v.isValid() ? QVariant(v.toByteArray())
+                                           : QVariant(QMetaType(QMetaType::QByteArray)));
             else
                 q.addBindValue(v.toString().isNull() ? QString(QLatin1String("")) : v.toString());
         }
@@ -161,8 +154,7 @@ public:
         return true;
     }
 
-    bool Open()
-    {
+    bool Open() {
         {
             QSqlDatabase db = QSqlDatabase::database(connection, false);
             if (!IsPg())
@@ -183,14 +175,14 @@ public:
     }
 
     // Fills this catalogue with mkcatalogue's test catalogue instead (call before anything else).
-    std::string Generate()
-    {
+    std::string Generate() {
         const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
         if (!QFileInfo::exists(tool))
             return "mkcatalogue is not built";
         if (IsPg() && T1PgConnInfo().isEmpty())
             return "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
-        QStringList args = {QStringLiteral("--out"), dir.path(), QStringLiteral("--size"), QStringLiteral("test")};
+        QStringList args = {QStringLiteral("--out"), dir.path(), QStringLiteral("--size"),
+                            QStringLiteral("test")};
         if (IsPg())
             args << QStringLiteral("--pg") << T1PgConnInfo() << QStringLiteral("--schema") << schema;
         QProcess p;
@@ -215,8 +207,7 @@ public:
     }
 
     // Rows of a query on the setup connection, each row's columns tab-joined.
-    QStringList Query(const QString &sql) const
-    {
+    QStringList Query(const QString &sql) const {
         QStringList out;
         QSqlQuery q(Db());
         if (!q.exec(sql)) {
@@ -241,18 +232,13 @@ public:
 };
 
 // The parameterised suites run each case on both back ends.
-class T1BackendTest : public ::testing::TestWithParam<T1Backend>
-{
+class T1BackendTest : public ::testing::TestWithParam<T1Backend> {
 protected:
-    void SetUp() override
-    {
-        cat = std::make_unique<T1Catalogue>(GetParam());
-    }
+    void SetUp() override { cat = std::make_unique<T1Catalogue>(GetParam()); }
     void TearDown() override { cat.reset(); }
 
     // Creates the tables of the shape; skips the test when PostgreSQL is not reachable.
-    bool Prepare(const CatalogueShape &shape = {})
-    {
+    bool Prepare(const CatalogueShape &shape = {}) {
         const std::string why = cat->Connect();
         if (!why.empty()) {
             if (GetParam() == T1Backend::Postgres && T1PgConnInfo().isEmpty())
@@ -266,16 +252,15 @@ protected:
     std::unique_ptr<T1Catalogue> cat;
 };
 
-#define T1_PREPARE(...)                                                                                     \
-    do {                                                                                                    \
-        if (GetParam() == T1Backend::Postgres && T1PgConnInfo().isEmpty())                                  \
-            GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";                        \
-        ASSERT_TRUE(Prepare(__VA_ARGS__));                                                                  \
+#define T1_PREPARE(...)                                                                                      \
+    do {                                                                                                     \
+        if (GetParam() == T1Backend::Postgres && T1PgConnInfo().isEmpty())                                   \
+            GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";                          \
+        ASSERT_TRUE(Prepare(__VA_ARGS__));                                                                   \
     } while (0)
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
+inline void PrintTo(const QString &s, std::ostream *os) {
     *os << '"' << s.toStdString() << '"';
 }
 QT_END_NAMESPACE

@@ -19,8 +19,7 @@ struct Remark {
     QList<QByteArray> texts;
 };
 
-QByteArray PackRemarks(const QList<Remark> &remarks, int keyLength, int count = -1, int encoding = 0)
-{
+QByteArray PackRemarks(const QList<Remark> &remarks, int keyLength, int count = -1, int encoding = 0) {
     QByteArray out = T1U16(encoding) + T1U16(count < 0 ? int(remarks.size()) : count);
     for (const Remark &r : remarks) {
         out += r.key.leftJustified(keyLength, '\0', true);
@@ -30,24 +29,23 @@ QByteArray PackRemarks(const QList<Remark> &remarks, int keyLength, int count = 
     return out;
 }
 
-QVariantList FactRow(const QString &code, bool hasRem, const QByteArray &rem, const QString &picture = {})
-{
-    return {code, QStringLiteral("name"), picture, QString(), hasRem ? QStringLiteral("T") : QStringLiteral("F"), rem};
+QVariantList FactRow(const QString &code, bool hasRem, const QByteArray &rem, const QString &picture = {}) {
+    return {
+        code, QStringLiteral("name"), picture, QString(), hasRem ? QStringLiteral("T") : QStringLiteral("F"),
+        rem};
 }
 
 // Shared objects of the catalogue for the lookups, released at the end of a test.
 struct Shared {
     TManufTable fact;
     TAssyTable sse;
-    Shared()
-    {
+    Shared() {
         EXPECT_EQ(fact.Open(0, 1, 0), 1);
         EXPECT_EQ(sse.Open(0, 1, 0), 1);
         TabFact = &fact;
         TabSse1 = &sse;
     }
-    ~Shared()
-    {
+    ~Shared() {
         TabFact = nullptr;
         TabSse1 = nullptr;
         TabRevisions = nullptr;
@@ -58,8 +56,7 @@ struct Shared {
 
 using Dictionary = T1BackendTest;
 
-TEST_P(Dictionary, RemarksKeepEveryLanguage)
-{
+TEST_P(Dictionary, RemarksKeepEveryLanguage) {
     QList<int> languages;
     for (int i = 0; i < 16; ++i)
         languages << i;
@@ -73,19 +70,21 @@ TEST_P(Dictionary, RemarksKeepEveryLanguage)
             r.texts << QByteArray(1, key) + QByteArray(299, char('a' + j));
         remarks << r;
     }
-    ASSERT_TRUE(cat->Insert(QStringLiteral("FACT"), FactRow(QStringLiteral("F"), true, PackRemarks(remarks, 1))));
+    ASSERT_TRUE(
+        cat->Insert(QStringLiteral("FACT"), FactRow(QStringLiteral("F"), true, PackRemarks(remarks, 1))));
     ASSERT_TRUE(cat->Open());
     Shared shared;
     TRemarksTable global(TRemarksTable::Global, languages);
     const QString owner = QStringLiteral("F");
     global.Load(&owner);
     ASSERT_EQ(global.RowCount(), 2);
-    EXPECT_EQ(global.Key(), QByteArray("A"));  // rows in key order
+    EXPECT_EQ(global.Key(), QByteArray("A")); // rows in key order
     for (char key : {'A', 'B'}) {
         ASSERT_EQ(global.dbseek(QString(QLatin1Char(key)), 0, 0), 1);
         ASSERT_EQ(global.ReadRecord(), 1);
         for (int j = 0; j < 16; ++j)
-            EXPECT_EQ(global.Text(j), QString(QLatin1Char(key)) + QString(299, QLatin1Char(char('a' + j)))) << "slot " << j;
+            EXPECT_EQ(global.Text(j), QString(QLatin1Char(key)) + QString(299, QLatin1Char(char('a' + j))))
+                << "slot " << j;
     }
 }
 
@@ -97,8 +96,7 @@ struct Damage {
     bool unicodeBox;
 };
 
-TEST_P(Dictionary, DamagedRemarksEndTheReadCleanly)
-{
+TEST_P(Dictionary, DamagedRemarksEndTheReadCleanly) {
     CatalogueShape shape;
     shape.languages = {1, 2};
     T1_PREPARE(shape);
@@ -116,7 +114,8 @@ TEST_P(Dictionary, DamagedRemarksEndTheReadCleanly)
         {"empty_value", QByteArray(), true, 0, false},
     };
     for (size_t i = 0; i < cases.size(); ++i)
-        ASSERT_TRUE(cat->Insert(QStringLiteral("FACT"), FactRow(QStringLiteral("C%1").arg(i), cases[i].hasRem, cases[i].value)));
+        ASSERT_TRUE(cat->Insert(QStringLiteral("FACT"),
+                                FactRow(QStringLiteral("C%1").arg(i), cases[i].hasRem, cases[i].value)));
     ASSERT_TRUE(cat->Open());
     Shared shared;
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -139,17 +138,19 @@ TEST_P(Dictionary, DamagedRemarksEndTheReadCleanly)
     }
 }
 
-TEST_P(Dictionary, RemarksOfAnOwnerAreReadOnce)
-{
+TEST_P(Dictionary, RemarksOfAnOwnerAreReadOnce) {
     CatalogueShape shape;
     shape.languages = {1};
     T1_PREPARE(shape);
-    ASSERT_TRUE(cat->Insert(QStringLiteral("FACT"), FactRow(QStringLiteral("F"), true, PackRemarks({{"1", {"x"}}}, 1))));
-    ASSERT_TRUE(cat->Insert(QStringLiteral("FACT"), FactRow(QStringLiteral("G"), true, PackRemarks({{"1", {"y"}}, {"2", {"z"}}}, 1))));
+    ASSERT_TRUE(cat->Insert(QStringLiteral("FACT"),
+                            FactRow(QStringLiteral("F"), true, PackRemarks({{"1", {"x"}}}, 1))));
+    ASSERT_TRUE(cat->Insert(QStringLiteral("FACT"), FactRow(QStringLiteral("G"), true,
+                                                            PackRemarks({{"1", {"y"}}, {"2", {"z"}}}, 1))));
     const QByteArray local = PackRemarks({{"AB", {"local"}}}, 5);
-    ASSERT_TRUE(cat->Insert(QStringLiteral("SSE"), {QStringLiteral("F"), QStringLiteral("A1"), QString(), QString(), QString(),
-                                                    QStringLiteral("T"), QString(), QString(), QStringLiteral("T"), QString(),
-                                                    QString(), QVariant(), local}));
+    ASSERT_TRUE(
+        cat->Insert(QStringLiteral("SSE"), {QStringLiteral("F"), QStringLiteral("A1"), QString(), QString(),
+                                            QString(), QStringLiteral("T"), QString(), QString(),
+                                            QStringLiteral("T"), QString(), QString(), QVariant(), local}));
     ASSERT_TRUE(cat->Open());
     Shared shared;
     TRemarksTable global(TRemarksTable::Global, shape.languages);
@@ -181,24 +182,29 @@ TEST_P(Dictionary, RemarksOfAnOwnerAreReadOnce)
         EXPECT_EQ(TRemarksTable::LocalKeyLength(width), length) << width;
 }
 
-TEST_P(Dictionary, RevisionsCutLongTextsAndReadOn)
-{
+TEST_P(Dictionary, RevisionsCutLongTextsAndReadOn) {
     T1_PREPARE();
     QByteArray ser = T1U16(0) + T1U16(3);
-    for (auto [key, text] : {std::pair<QByteArray, QByteArray>{"A1", "short"}, {"B2", QByteArray(40, 'L')}, {"C3", "after"}})
+    for (auto [key, text] :
+         {std::pair<QByteArray, QByteArray>{"A1", "short"}, {"B2", QByteArray(40, 'L')}, {"C3", "after"}})
         ser += key.leftJustified(4, '\0') + T1U16(int(text.size())) + text;
     QByteArray unicode = T1U16(1) + T1U16(1) + QByteArray("A1\0\0", 4) + T1U16(1) + "x";
-    for (auto [number, value] : {std::pair<const char *, QByteArray>{"S", ser}, {"U", unicode}, {"T", ser.left(ser.size() - 2)}})
-        ASSERT_TRUE(cat->Insert(QStringLiteral("SSE"), {QStringLiteral("F"), QString::fromLatin1(number), QString(), QString(),
-                                                        QString(), QString(), QString(), QStringLiteral("T"), QString(),
-                                                        QString(), QString(), value}));
+    for (auto [number, value] :
+         {std::pair<const char *, QByteArray>{"S", ser}, {"U", unicode}, {"T", ser.left(ser.size() - 2)}})
+        ASSERT_TRUE(
+            cat->Insert(QStringLiteral("SSE"),
+                        {QStringLiteral("F"), QString::fromLatin1(number), QString(), QString(), QString(),
+                         QString(), QString(), QStringLiteral("T"), QString(), QString(), QString(), value}));
     ASSERT_TRUE(cat->Open());
     Shared shared;
     TRevisionsTable revisions;
     TabRevisions = &revisions;
-    EXPECT_EQ(GetRevisionText(QStringLiteral("F"), QStringLiteral("S"), QStringLiteral("A1")), QStringLiteral("short"));
-    EXPECT_EQ(GetRevisionText(QStringLiteral("F"), QStringLiteral("S"), QStringLiteral("B2")), QString(31, QLatin1Char('L')));
-    EXPECT_EQ(GetRevisionText(QStringLiteral("F"), QStringLiteral("S"), QStringLiteral("C3")), QStringLiteral("after"));
+    EXPECT_EQ(GetRevisionText(QStringLiteral("F"), QStringLiteral("S"), QStringLiteral("A1")),
+              QStringLiteral("short"));
+    EXPECT_EQ(GetRevisionText(QStringLiteral("F"), QStringLiteral("S"), QStringLiteral("B2")),
+              QString(31, QLatin1Char('L')));
+    EXPECT_EQ(GetRevisionText(QStringLiteral("F"), QStringLiteral("S"), QStringLiteral("C3")),
+              QStringLiteral("after"));
     EXPECT_EQ(GetRevisionText(QStringLiteral("F"), QStringLiteral("S"), QStringLiteral("D4")), QString());
     EXPECT_EQ(revisions.RowCount(), 3);
     EXPECT_EQ(revisions.LongReads(), 1);
@@ -212,13 +218,14 @@ TEST_P(Dictionary, RevisionsCutLongTextsAndReadOn)
     EXPECT_EQ(revisions.RowCount(), 2);
 }
 
-TEST_P(Dictionary, TextsByLanguage)
-{
+TEST_P(Dictionary, TextsByLanguage) {
     CatalogueShape shape;
     shape.languages = {1, 3};
     T1_PREPARE(shape);
-    ASSERT_TRUE(cat->Insert(QStringLiteral("DICT"), {QStringLiteral("00001"), QStringLiteral("BOLT"), QStringLiteral("")}));
-    ASSERT_TRUE(cat->Insert(QStringLiteral("DICT"), {QStringLiteral("00002"), QStringLiteral("SCREW"), QStringLiteral("VIS")}));
+    ASSERT_TRUE(cat->Insert(QStringLiteral("DICT"),
+                            {QStringLiteral("00001"), QStringLiteral("BOLT"), QStringLiteral("")}));
+    ASSERT_TRUE(cat->Insert(QStringLiteral("DICT"),
+                            {QStringLiteral("00002"), QStringLiteral("SCREW"), QStringLiteral("VIS")}));
     ASSERT_TRUE(cat->Open());
     Shared shared;
     TDictTable dict;
@@ -248,8 +255,7 @@ TEST_P(Dictionary, TextsByLanguage)
     EXPECT_EQ(codes, (QStringList{QStringLiteral("00001"), QStringLiteral("00002")}));
 }
 
-TEST_P(Dictionary, CodesAreTheirOwnDescriptionWithoutDictionary)
-{
+TEST_P(Dictionary, CodesAreTheirOwnDescriptionWithoutDictionary) {
     CatalogueShape shape;
     shape.dict = false;
     T1_PREPARE(shape);
@@ -257,10 +263,10 @@ TEST_P(Dictionary, CodesAreTheirOwnDescriptionWithoutDictionary)
     EXPECT_EQ(GetDictDescription(QStringLiteral("BOLT")), QStringLiteral("BOLT"));
 }
 
-TEST_P(Dictionary, NumbersInTheirManufacturersPicture)
-{
+TEST_P(Dictionary, NumbersInTheirManufacturersPicture) {
     T1_PREPARE();
-    ASSERT_TRUE(cat->Insert(QStringLiteral("FACT"), FactRow(QStringLiteral("ACME"), false, {}, QStringLiteral("99-999"))));
+    ASSERT_TRUE(cat->Insert(QStringLiteral("FACT"),
+                            FactRow(QStringLiteral("ACME"), false, {}, QStringLiteral("99-999"))));
     ASSERT_TRUE(cat->Insert(QStringLiteral("FACT"), FactRow(QStringLiteral("PLN"), false, {}, QString())));
     ASSERT_TRUE(cat->Open());
     Shared shared;
@@ -281,13 +287,14 @@ TEST_P(Dictionary, NumbersInTheirManufacturersPicture)
     EXPECT_EQ(FormatByTemplate(QStringLiteral("123"), QStringLiteral("ACME")), QStringLiteral("123"));
 }
 
-TEST_P(Dictionary, PartLooksUpItsUserFieldsAndFurtherNumbers)
-{
+TEST_P(Dictionary, PartLooksUpItsUserFieldsAndFurtherNumbers) {
     T1_PREPARE();
     ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QStringLiteral("1")}));
     ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QStringLiteral("2")}));
-    ASSERT_TRUE(cat->Insert(QStringLiteral("SPECIAL"), {QStringLiteral("F"), QStringLiteral("1"), QStringLiteral("9.50")}));
-    ASSERT_TRUE(cat->Insert(QStringLiteral("INTERNO"), {QStringLiteral("F"), QStringLiteral("2"), QStringLiteral("C"), QStringLiteral("X")}));
+    ASSERT_TRUE(cat->Insert(QStringLiteral("SPECIAL"),
+                            {QStringLiteral("F"), QStringLiteral("1"), QStringLiteral("9.50")}));
+    ASSERT_TRUE(cat->Insert(QStringLiteral("INTERNO"), {QStringLiteral("F"), QStringLiteral("2"),
+                                                        QStringLiteral("C"), QStringLiteral("X")}));
     ASSERT_TRUE(cat->Open());
     TUserFieldTable fields;
     TInternoTable interno;
@@ -307,6 +314,7 @@ TEST_P(Dictionary, PartLooksUpItsUserFieldsAndFurtherNumbers)
     TabInterno1 = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Dictionary, ::testing::Values(T1Backend::Sqlite, T1Backend::Postgres), T1Name);
+INSTANTIATE_TEST_SUITE_P(Backends, Dictionary, ::testing::Values(T1Backend::Sqlite, T1Backend::Postgres),
+                         T1Name);
 
 } // namespace

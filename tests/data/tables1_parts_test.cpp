@@ -18,12 +18,9 @@ struct LanguageCase {
     QList<int> languages;
 };
 
-class PartLanguageShapes : public ::testing::TestWithParam<std::tuple<T1Backend, LanguageCase>>
-{
-};
+class PartLanguageShapes : public ::testing::TestWithParam<std::tuple<T1Backend, LanguageCase>> {};
 
-TEST_P(PartLanguageShapes, BindsTheTextColumnsOfEachLanguage)
-{
+TEST_P(PartLanguageShapes, BindsTheTextColumnsOfEachLanguage) {
     const auto &[backend, c] = GetParam();
     if (backend == T1Backend::Postgres && T1PgConnInfo().isEmpty())
         GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
@@ -34,8 +31,19 @@ TEST_P(PartLanguageShapes, BindsTheTextColumnsOfEachLanguage)
     shape.languages = c.languages;
     ASSERT_TRUE(cat.CreateAll(shape));
     const int L = c.dict ? int(c.languages.size()) : 1;
-    QVariantList row = {QStringLiteral("F1"), QStringLiteral("P1"), QStringLiteral("D"), QString(), QString(),
-                        QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString()};
+    QVariantList row = {QStringLiteral("F1"),
+                        QStringLiteral("P1"),
+                        QStringLiteral("D"),
+                        QString(),
+                        QString(),
+                        QString(),
+                        QString(),
+                        QString(),
+                        QString(),
+                        QString(),
+                        QString(),
+                        QString(),
+                        QString()};
     for (int i = 0; i < L; ++i)
         row << (i == L - 1 ? QStringLiteral("T") : QStringLiteral("F"));
     for (int i = 0; i < L; ++i)
@@ -81,12 +89,12 @@ TEST_P(PartLanguageShapes, BindsTheTextColumnsOfEachLanguage)
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PartLanguageShapes,
-    ::testing::Combine(::testing::Values(T1Backend::Sqlite, T1Backend::Postgres),
-                       ::testing::Values(LanguageCase{"no_dictionary", false, {0}},
-                                         LanguageCase{"languages_1_3_7", true, {1, 3, 7}},
-                                         LanguageCase{"languages_1_12", true, {1, 12}},
-                                         LanguageCase{"sixteen_languages", true,
-                                                      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}})),
+    ::testing::Combine(
+        ::testing::Values(T1Backend::Sqlite, T1Backend::Postgres),
+        ::testing::Values(
+            LanguageCase{"no_dictionary", false, {0}}, LanguageCase{"languages_1_3_7", true, {1, 3, 7}},
+            LanguageCase{"languages_1_12", true, {1, 12}},
+            LanguageCase{"sixteen_languages", true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}})),
     [](const auto &info) {
         return std::string(std::get<0>(info.param) == T1Backend::Sqlite ? "Sqlite_" : "Postgres_") +
                std::get<1>(info.param).name;
@@ -94,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 using PartRows = T1BackendTest;
 
-TEST_P(PartRows, DecodesSetCodeAndVarious)
-{
+TEST_P(PartRows, DecodesSetCodeAndVarious) {
     T1_PREPARE();
     struct Case {
         const char *number, *isset, *various;
@@ -103,16 +110,19 @@ TEST_P(PartRows, DecodesSetCodeAndVarious)
         int code3, code4;
     };
     const Case cases[] = {
-        {"B", "B", "", true, true, false, false, 0, 0},      {"R", "R", "1", false, true, true, false, 0, 0},
-        {"T", "T", "0", true, false, false, false, 0, 0},    {"E", "", "01C", false, false, false, true, 12, 0},
-        {"L", "X", "00c", false, false, false, false, 0, 0}, {"Z", "b", "1109", false, false, true, true, 0, 9},
+        {"B", "B", "", true, true, false, false, 0, 0},
+        {"R", "R", "1", false, true, true, false, 0, 0},
+        {"T", "T", "0", true, false, false, false, 0, 0},
+        {"E", "", "01C", false, false, false, true, 12, 0},
+        {"L", "X", "00c", false, false, false, false, 0, 0},
+        {"Z", "b", "1109", false, false, true, true, 0, 9},
         {"Y", "T", "10AZ", true, false, true, false, 10, 35},
     };
     for (const Case &c : cases)
         ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"),
-                                {QStringLiteral("F"), QString::fromLatin1(c.number), QString(), QString(), QString(),
-                                 QString(), QString::fromLatin1(c.isset), QString(), QString(), QString(), QString(),
-                                 QString(), QString::fromLatin1(c.various)}));
+                                {QStringLiteral("F"), QString::fromLatin1(c.number), QString(), QString(),
+                                 QString(), QString(), QString::fromLatin1(c.isset), QString(), QString(),
+                                 QString(), QString(), QString(), QString::fromLatin1(c.various)}));
     ASSERT_TRUE(cat->Open());
     TPartTable pcs;
     ASSERT_EQ(pcs.Open(0, 1, 0), 1);
@@ -130,8 +140,7 @@ TEST_P(PartRows, DecodesSetCodeAndVarious)
     }
 }
 
-TEST_P(PartRows, PublishesSizesFromTheColumns)
-{
+TEST_P(PartRows, PublishesSizesFromTheColumns) {
     T1_PREPARE();
     TPartTable before;
     EXPECT_EQ(before.partNoSize, 16);
@@ -141,7 +150,7 @@ TEST_P(PartRows, PublishesSizesFromTheColumns)
     ASSERT_TRUE(cat->Open());
     TPartTable pcs;
     ASSERT_EQ(pcs.Open(0, 1, 0), 1);
-    EXPECT_EQ(pcs.partNoSize, 16);  // the schema's widths: 15, 45, 15
+    EXPECT_EQ(pcs.partNoSize, 16); // the schema's widths: 15, 45, 15
     EXPECT_EQ(pcs.descrSize, 46);
     EXPECT_EQ(pcs.internoSize, 16);
 }
@@ -149,8 +158,7 @@ TEST_P(PartRows, PublishesSizesFromTheColumns)
 // Rows with equal descriptions and specifications, equal numbers under several manufacturers and
 // equal internal numbers: each order must meet every row once, forward and backward, and a step
 // after a seek must land beside the row sought.
-template <class T> void WalkAllOrders(T &table, int rows, const char *what)
-{
+template <class T> void WalkAllOrders(T &table, int rows, const char *what) {
     for (int index = 0; index < 4; ++index) {
         SCOPED_TRACE(std::string(what) + " index " + std::to_string(index));
         ASSERT_EQ(table.Open(0, 1, index), 1);
@@ -163,7 +171,8 @@ template <class T> void WalkAllOrders(T &table, int rows, const char *what)
         QStringList backward;
         for (int ok = table.reclast(); ok && backward.size() <= rows; ok = table.recprev()) {
             table.ReadRecord();
-            backward.prepend(table.Text(1) + QLatin1Char('\t') + table.Text(2) + QLatin1Char('\t') + table.Text(5));
+            backward.prepend(table.Text(1) + QLatin1Char('\t') + table.Text(2) + QLatin1Char('\t') +
+                             table.Text(5));
         }
         EXPECT_EQ(forward.size(), rows);
         EXPECT_EQ(int(std::set<QString>(forward.begin(), forward.end()).size()), rows);
@@ -172,17 +181,18 @@ template <class T> void WalkAllOrders(T &table, int rows, const char *what)
             ASSERT_EQ(table.dbseek(orders[at], 1, 99), 1);
             ASSERT_EQ(table.recnext(), 1);
             table.ReadRecord();
-            EXPECT_EQ(table.Text(1) + QLatin1Char('\t') + table.Text(2) + QLatin1Char('\t') + table.Text(5), forward[at + 1]);
+            EXPECT_EQ(table.Text(1) + QLatin1Char('\t') + table.Text(2) + QLatin1Char('\t') + table.Text(5),
+                      forward[at + 1]);
             ASSERT_EQ(table.dbseek(orders[at], 1, 99), 1);
             ASSERT_EQ(table.recprev(), 1);
             table.ReadRecord();
-            EXPECT_EQ(table.Text(1) + QLatin1Char('\t') + table.Text(2) + QLatin1Char('\t') + table.Text(5), forward[at - 1]);
+            EXPECT_EQ(table.Text(1) + QLatin1Char('\t') + table.Text(2) + QLatin1Char('\t') + table.Text(5),
+                      forward[at - 1]);
         }
     }
 }
 
-TEST_P(PartRows, EqualOrderValuesAreNeitherSkippedNorRepeated)
-{
+TEST_P(PartRows, EqualOrderValuesAreNeitherSkippedNorRepeated) {
     T1_PREPARE();
     const int n = 12;
     for (int i = 0; i < n; ++i) {
@@ -196,7 +206,8 @@ TEST_P(PartRows, EqualOrderValuesAreNeitherSkippedNorRepeated)
         ASSERT_TRUE(cat->Insert(QStringLiteral("SSE"), common));
         ASSERT_TRUE(cat->Insert(QStringLiteral("PRODUCT"), common));
     }
-    const QStringList count = cat->Query(QStringLiteral("SELECT COUNT(*) FROM ") + cat->Qualified(QStringLiteral("PCS")));
+    const QStringList count =
+        cat->Query(QStringLiteral("SELECT COUNT(*) FROM ") + cat->Qualified(QStringLiteral("PCS")));
     const int rows = count.value(0).toInt();
     ASSERT_GE(rows, 10);
     ASSERT_TRUE(cat->Open());
@@ -210,17 +221,16 @@ TEST_P(PartRows, EqualOrderValuesAreNeitherSkippedNorRepeated)
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
-TEST_P(PartRows, FurtherInternalNumbersListAPartOnceUnderEach)
-{
+TEST_P(PartRows, FurtherInternalNumbersListAPartOnceUnderEach) {
     T1_PREPARE();
-    ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QStringLiteral("A"), QStringLiteral("a"),
-                                                    QString(), QStringLiteral("I5")}));
-    ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QStringLiteral("B"), QStringLiteral("b"),
-                                                    QString(), QStringLiteral("I3")}));
-    ASSERT_TRUE(cat->Insert(QStringLiteral("INTERNO"),
-                            {QStringLiteral("F"), QStringLiteral("A"), QStringLiteral("C1"), QStringLiteral("I1")}));
-    ASSERT_TRUE(cat->Insert(QStringLiteral("INTERNO"),
-                            {QStringLiteral("F"), QStringLiteral("A"), QStringLiteral("C2"), QStringLiteral("I4")}));
+    ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QStringLiteral("A"),
+                                                    QStringLiteral("a"), QString(), QStringLiteral("I5")}));
+    ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QStringLiteral("B"),
+                                                    QStringLiteral("b"), QString(), QStringLiteral("I3")}));
+    ASSERT_TRUE(cat->Insert(QStringLiteral("INTERNO"), {QStringLiteral("F"), QStringLiteral("A"),
+                                                        QStringLiteral("C1"), QStringLiteral("I1")}));
+    ASSERT_TRUE(cat->Insert(QStringLiteral("INTERNO"), {QStringLiteral("F"), QStringLiteral("A"),
+                                                        QStringLiteral("C2"), QStringLiteral("I4")}));
     ASSERT_TRUE(cat->Open());
     TPartTable pcs;
     ASSERT_EQ(pcs.Open(0, 1, 2), 1);
@@ -247,7 +257,7 @@ TEST_P(PartRows, FurtherInternalNumbersListAPartOnceUnderEach)
     } else {
         EXPECT_EQ(seen, (QStringList{QStringLiteral("B:I3"), QStringLiteral("A:I5")}));
     }
-    EXPECT_TRUE(pcs.HasInternoRows() == false);  // no shared INTERNO object here
+    EXPECT_TRUE(pcs.HasInternoRows() == false); // no shared INTERNO object here
     ASSERT_EQ(pcs.Open(0, 1, 0), 1);
     QString mark;
     ASSERT_EQ(pcs.recfirst(), 1);
@@ -257,13 +267,14 @@ TEST_P(PartRows, FurtherInternalNumbersListAPartOnceUnderEach)
     }
 }
 
-TEST_P(PartRows, DescriptionFilterStepsToMatchingRows)
-{
+TEST_P(PartRows, DescriptionFilterStepsToMatchingRows) {
     T1_PREPARE();
-    const char *rows[][3] = {{"1", "Nut", ""}, {"2", "Hex BOLT", ""}, {"3", "Washer", "for bolts"}, {"4", "Pin", ""}};
+    const char *rows[][3] = {
+        {"1", "Nut", ""}, {"2", "Hex BOLT", ""}, {"3", "Washer", "for bolts"}, {"4", "Pin", ""}};
     for (auto &r : rows)
-        ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QString::fromLatin1(r[0]),
-                                                        QString::fromLatin1(r[1]), QString::fromLatin1(r[2])}));
+        ASSERT_TRUE(
+            cat->Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QString::fromLatin1(r[0]),
+                                                QString::fromLatin1(r[1]), QString::fromLatin1(r[2])}));
     ASSERT_TRUE(cat->Open());
     TPartTable pcs;
     ASSERT_EQ(pcs.Open(0, 1, 0), 1);
@@ -280,20 +291,23 @@ TEST_P(PartRows, DescriptionFilterStepsToMatchingRows)
     EXPECT_TRUE(pcs.AtEnd());
 }
 
-TEST_P(PartRows, AssemblyKindsAndLongTexts)
-{
+TEST_P(PartRows, AssemblyKindsAndLongTexts) {
     T1_PREPARE();
     struct Kind {
         const char *number, *isprod;
         bool t, l;
     };
-    const Kind kinds[] = {{"1", "T", true, false}, {"2", "L", false, true}, {"3", "B", true, true},
-                          {"5", "t", false, false}, {"6", "", false, false}};
+    const Kind kinds[] = {{"1", "T", true, false},
+                          {"2", "L", false, true},
+                          {"3", "B", true, true},
+                          {"5", "t", false, false},
+                          {"6", "", false, false}};
     for (const Kind &k : kinds)
         ASSERT_TRUE(cat->Insert(QStringLiteral("SSE"),
-                                {QStringLiteral("ACME"), QString::fromLatin1(k.number), QString(), QString(), QString(),
-                                 QString::fromLatin1(k.isprod), QString(), QString(), QString(), QString(), QString(),
-                                 QByteArray("ser"), QByteArray("rem"), QByteArray("opt"), QByteArray("pag")}));
+                                {QStringLiteral("ACME"), QString::fromLatin1(k.number), QString(), QString(),
+                                 QString(), QString::fromLatin1(k.isprod), QString(), QString(), QString(),
+                                 QString(), QString(), QByteArray("ser"), QByteArray("rem"),
+                                 QByteArray("opt"), QByteArray("pag")}));
     ASSERT_TRUE(cat->Open());
     TAssyTable sse;
     ASSERT_EQ(sse.Open(0, 1, 0), 1);
@@ -313,6 +327,7 @@ TEST_P(PartRows, AssemblyKindsAndLongTexts)
     EXPECT_TRUE(none.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, PartRows, ::testing::Values(T1Backend::Sqlite, T1Backend::Postgres), T1Name);
+INSTANTIATE_TEST_SUITE_P(Backends, PartRows, ::testing::Values(T1Backend::Sqlite, T1Backend::Postgres),
+                         T1Name);
 
 } // namespace

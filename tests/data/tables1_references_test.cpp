@@ -11,12 +11,11 @@ namespace {
 
 using References = T1BackendTest;
 
-TableDef SetsTable(int columns)
-{
+TableDef SetsTable(int columns) {
     TableDef t = *FindTable(CatalogueTables({}), QStringLiteral("SETS"));
     if (columns == 7) {
-        t.columns.removeAt(8);  // GREM
-        t.columns.removeAt(6);  // FCHIL
+        t.columns.removeAt(8); // GREM
+        t.columns.removeAt(6); // FCHIL
         t.indexes[1].columns = QStringList{QStringLiteral("FACTNO"), QStringLiteral("PCS_LINK")};
     } else if (columns == 8) {
         t.columns.removeAt(8);
@@ -24,8 +23,7 @@ TableDef SetsTable(int columns)
     return t;
 }
 
-TEST_P(References, SetsInEachColumnLayout)
-{
+TEST_P(References, SetsInEachColumnLayout) {
     for (int columns : {7, 8, 9}) {
         SCOPED_TRACE(columns);
         cat = std::make_unique<T1Catalogue>(GetParam());
@@ -34,13 +32,22 @@ TEST_P(References, SetsInEachColumnLayout)
         ASSERT_TRUE(cat->Create(SetsTable(columns)));
         const bool fchil = columns > 7;
         // set, position, member manufacturer (ignored without FCHIL), member
-        const char *rows[][4] = {{"S", "01", "F1", "M"}, {"S", "02", "F2", "M2"}, {"S", "05", "F1", "X"},
-                                 {"M2", "01", "F2", "Q"}, {"T", "01", "F2", "M2"}};
+        const char *rows[][4] = {{"S", "01", "F1", "M"},
+                                 {"S", "02", "F2", "M2"},
+                                 {"S", "05", "F1", "X"},
+                                 {"M2", "01", "F2", "Q"},
+                                 {"T", "01", "F2", "M2"}};
         for (auto &r : rows) {
             // Without FCHIL the member's manufacturer is the set's; the sets M2 and T belong to it.
-            const QString setFact = !fchil ? QStringLiteral("F1") : QString::fromLatin1(r[0]) == QLatin1String("S") ? QStringLiteral("F1") : QStringLiteral("F2");
-            QVariantList v = {setFact, QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QStringLiteral("d"),
-                              QStringLiteral("s"), QStringLiteral("1")};
+            const QString setFact = !fchil                                            ? QStringLiteral("F1")
+                                    : QString::fromLatin1(r[0]) == QLatin1String("S") ? QStringLiteral("F1")
+                                                                                      : QStringLiteral("F2");
+            QVariantList v = {setFact,
+                              QString::fromLatin1(r[0]),
+                              QString::fromLatin1(r[1]),
+                              QStringLiteral("d"),
+                              QStringLiteral("s"),
+                              QStringLiteral("1")};
             if (fchil)
                 v << QString::fromLatin1(r[2]);
             v << QString::fromLatin1(r[3]);
@@ -59,7 +66,8 @@ TEST_P(References, SetsInEachColumnLayout)
             members << sets.ItemSet() + QLatin1Char(' ') + sets.Fchil() + QLatin1Char('/') + sets.PcsLink();
         }
         const QString m2 = fchil ? QStringLiteral("F2/M2") : QStringLiteral("F1/M2");
-        EXPECT_EQ(members, (QStringList{QStringLiteral("01 F1/M"), QStringLiteral("02 ") + m2, QStringLiteral("05 F1/X")}));
+        EXPECT_EQ(members, (QStringList{QStringLiteral("01 F1/M"), QStringLiteral("02 ") + m2,
+                                        QStringLiteral("05 F1/X")}));
         // A single digit is a two-digit position.
         ASSERT_EQ(sets.dbseek(QStringLiteral("5"), 0, 99), 1);
         sets.ReadRecord();
@@ -94,16 +102,19 @@ TEST_P(References, SetsInEachColumnLayout)
     }
 }
 
-TEST_P(References, UserFieldFilterAndRoles)
-{
+TEST_P(References, UserFieldFilterAndRoles) {
     T1_PREPARE();
     // PRICE, COST, MODIFIED, WEIGHT, SUPPLIER, BIN
-    const char *rows[][5] = {{"A", "12", "x", "x", "W1"}, {"B", "13", "x", "x", "X"}, {"C", "2", "x", "x", "W2"},
-                             {"D", "3", "x", "x", "Y"}, {"E", "14", "x", "x", "W3"}};
+    const char *rows[][5] = {{"A", "12", "x", "x", "W1"},
+                             {"B", "13", "x", "x", "X"},
+                             {"C", "2", "x", "x", "W2"},
+                             {"D", "3", "x", "x", "Y"},
+                             {"E", "14", "x", "x", "W3"}};
     for (auto &r : rows)
-        ASSERT_TRUE(cat->Insert(QStringLiteral("SPECIAL"),
-                                {QStringLiteral("F"), QString::fromLatin1(r[0]), QString::fromLatin1(r[1]),
-                                 QString::fromLatin1(r[2]), QString::fromLatin1(r[3]), QString::fromLatin1(r[4])}));
+        ASSERT_TRUE(
+            cat->Insert(QStringLiteral("SPECIAL"),
+                        {QStringLiteral("F"), QString::fromLatin1(r[0]), QString::fromLatin1(r[1]),
+                         QString::fromLatin1(r[2]), QString::fromLatin1(r[3]), QString::fromLatin1(r[4])}));
     ASSERT_TRUE(cat->Open());
     UserColumnRoles.Clear();
     TUserFieldTable t;
@@ -122,16 +133,17 @@ TEST_P(References, UserFieldFilterAndRoles)
         }
         return seen;
     };
-    EXPECT_EQ(walk(true).size(), 5);  // no filter
+    EXPECT_EQ(walk(true).size(), 5); // no filter
     t.filterMode = 0;
     t.filterTexts[0] = QStringLiteral("1");
     t.filterTexts[3] = QStringLiteral("W");
     // Forward a row passes on any filled text, backward only on all of them.
-    EXPECT_EQ(walk(true), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("E")}));
+    EXPECT_EQ(walk(true), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                       QStringLiteral("E")}));
     EXPECT_EQ(walk(false), (QStringList{QStringLiteral("E"), QStringLiteral("A")}));
     t.filterMode = 1;
     t.filterTexts = {};
-    t.filterTexts[3] = QStringLiteral("w1");  // whole field, case counts
+    t.filterTexts[3] = QStringLiteral("w1"); // whole field, case counts
     EXPECT_EQ(walk(true), QStringList());
     EXPECT_TRUE(t.AtEnd());
     t.filterTexts[3] = QStringLiteral("W1");
@@ -140,15 +152,16 @@ TEST_P(References, UserFieldFilterAndRoles)
     t.filterTexts[3] = QStringLiteral("3");
     EXPECT_EQ(walk(true), QStringList{QStringLiteral("E")});
     t.filterTexts = {};
-    EXPECT_EQ(walk(true), QStringList());  // nothing filled: no row forward
-    EXPECT_EQ(walk(false).size(), 5);      // and every row backward
+    EXPECT_EQ(walk(true), QStringList()); // nothing filled: no row forward
+    EXPECT_EQ(walk(false).size(), 5);     // and every row backward
 }
 
-TEST_P(References, ManufacturerUserTableNames)
-{
+TEST_P(References, ManufacturerUserTableNames) {
     T1_PREPARE();
-    ASSERT_TRUE(cat->Create(UserFieldTable(QStringLiteral("ACMESPEC"), {{QStringLiteral("COLOUR"), ColumnType::Text, 10, false}})));
-    ASSERT_TRUE(cat->Insert(QStringLiteral("ACMESPEC"), {QStringLiteral("ACME"), QStringLiteral("1"), QStringLiteral("red")}));
+    ASSERT_TRUE(cat->Create(UserFieldTable(QStringLiteral("ACMESPEC"),
+                                           {{QStringLiteral("COLOUR"), ColumnType::Text, 10, false}})));
+    ASSERT_TRUE(cat->Insert(QStringLiteral("ACMESPEC"),
+                            {QStringLiteral("ACME"), QStringLiteral("1"), QStringLiteral("red")}));
     ASSERT_TRUE(cat->Open());
     TUserFieldTable t;
     for (const char *bad : {"AC'ME", "A B", "X;DROP", ""})
@@ -162,8 +175,7 @@ TEST_P(References, ManufacturerUserTableNames)
     EXPECT_EQ(t.Field(0), QStringLiteral("red"));
 }
 
-TEST_P(References, ManualLinksWithAndWithoutApplicability)
-{
+TEST_P(References, ManualLinksWithAndWithoutApplicability) {
     for (bool applicability : {false, true}) {
         SCOPED_TRACE(applicability);
         cat = std::make_unique<T1Catalogue>(GetParam());
@@ -175,14 +187,21 @@ TEST_P(References, ManualLinksWithAndWithoutApplicability)
             ASSERT_TRUE(cat->Create(t));
         }
         for (int item = 1; item <= 4; ++item) {
-            QVariantList row = {QStringLiteral("F"), QStringLiteral("A"), QString::number(item), QString(),
-                                QStringLiteral("F"), QStringLiteral("SM%1").arg(item % 2), QStringLiteral("T%1").arg(item)};
+            QVariantList row = {QStringLiteral("F"),
+                                QStringLiteral("A"),
+                                QString::number(item),
+                                QString(),
+                                QStringLiteral("F"),
+                                QStringLiteral("SM%1").arg(item % 2),
+                                QStringLiteral("T%1").arg(item)};
             if (applicability)
-                row << QStringLiteral("100%1").arg(item) << QStringLiteral("200%1").arg(item) << QStringLiteral("M1,M2");
+                row << QStringLiteral("100%1").arg(item) << QStringLiteral("200%1").arg(item)
+                    << QStringLiteral("M1,M2");
             ASSERT_TRUE(cat->Insert(QStringLiteral("SERV_LINK"), row));
         }
-        ASSERT_TRUE(cat->Insert(QStringLiteral("SERV_LINK"), {QStringLiteral("F"), QStringLiteral("B"), QStringLiteral("1"),
-                                                              QString(), QStringLiteral("F"), QStringLiteral("SM1"), QStringLiteral("X")}));
+        ASSERT_TRUE(cat->Insert(QStringLiteral("SERV_LINK"),
+                                {QStringLiteral("F"), QStringLiteral("B"), QStringLiteral("1"), QString(),
+                                 QStringLiteral("F"), QStringLiteral("SM1"), QStringLiteral("X")}));
         ASSERT_TRUE(cat->Open());
         ServLinkHasApplicability = !applicability;
         TServLinkTable links;
@@ -196,7 +215,8 @@ TEST_P(References, ManualLinksWithAndWithoutApplicability)
             topics << links.Topic();
             orders << links.CurrentOrderText();
         }
-        ASSERT_EQ(topics, (QStringList{QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T4")}));
+        ASSERT_EQ(topics, (QStringList{QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"),
+                                       QStringLiteral("T4")}));
         // The step after a seek continues from the row sought.
         ASSERT_EQ(links.dbseek(orders[1], 1, 99), 1) << orders.join(QLatin1Char(';')).toStdString();
         links.ReadRecord();
@@ -236,6 +256,7 @@ TEST_P(References, ManualLinksWithAndWithoutApplicability)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, References, ::testing::Values(T1Backend::Sqlite, T1Backend::Postgres), T1Name);
+INSTANTIATE_TEST_SUITE_P(Backends, References, ::testing::Values(T1Backend::Sqlite, T1Backend::Postgres),
+                         T1Name);
 
 } // namespace

@@ -13,14 +13,14 @@ namespace {
 
 using SmallTables = T1BackendTest;
 
-TEST_P(SmallTables, NotesOfOneAssemblyWithTheirSubjects)
-{
+TEST_P(SmallTables, NotesOfOneAssemblyWithTheirSubjects) {
     T1_PREPARE();
     for (auto [assy, row] : {std::pair{"A", "1"}, {"A", "2"}, {"A", "3"}, {"B", "1"}})
-        ASSERT_TRUE(cat->Insert(QStringLiteral("ASSYMODIFLOG"),
-                                {QStringLiteral("F"), QString::fromLatin1(assy), QString::fromLatin1(row), QStringLiteral("2024-01-0") + QString::fromLatin1(row),
-                                 QStringLiteral("text"), QStringLiteral("me"),
-                                 QByteArray("subject ") + assy + row, QStringLiteral("S")}));
+        ASSERT_TRUE(
+            cat->Insert(QStringLiteral("ASSYMODIFLOG"),
+                        {QStringLiteral("F"), QString::fromLatin1(assy), QString::fromLatin1(row),
+                         QStringLiteral("2024-01-0") + QString::fromLatin1(row), QStringLiteral("text"),
+                         QStringLiteral("me"), QByteArray("subject ") + assy + row, QStringLiteral("S")}));
     ASSERT_TRUE(cat->Open());
     TAssyModifLogTable log;
     ASSERT_EQ(log.Open(0, 1, 0), 1);
@@ -36,12 +36,13 @@ TEST_P(SmallTables, NotesOfOneAssemblyWithTheirSubjects)
     EXPECT_EQ(seen, (QStringList{QStringLiteral("A2S"), QStringLiteral("A3S")}));
 }
 
-TEST_P(SmallTables, RecommendedPartsContinueAfterASeek)
-{
+TEST_P(SmallTables, RecommendedPartsContinueAfterASeek) {
     T1_PREPARE();
     for (auto [part, seq] : {std::pair{"P", "1"}, {"P", "2"}, {"P", "3"}, {"Q", "1"}})
-        ASSERT_TRUE(cat->Insert(QStringLiteral("RECOMPARTS"), {QStringLiteral("F"), QString::fromLatin1(part), QString::fromLatin1(seq),
-                                                               QStringLiteral("F"), QStringLiteral("R") + QString::fromLatin1(seq), QStringLiteral("1")}));
+        ASSERT_TRUE(cat->Insert(QStringLiteral("RECOMPARTS"),
+                                {QStringLiteral("F"), QString::fromLatin1(part), QString::fromLatin1(seq),
+                                 QStringLiteral("F"), QStringLiteral("R") + QString::fromLatin1(seq),
+                                 QStringLiteral("1")}));
     ASSERT_TRUE(cat->Open());
     TRecomPartsTable recom;
     ASSERT_EQ(recom.Open(0, 1, 0), 1);
@@ -53,11 +54,10 @@ TEST_P(SmallTables, RecommendedPartsContinueAfterASeek)
         seen << recom.PcsLink();
     } while (recom.recnext());
     EXPECT_EQ(seen, (QStringList{QStringLiteral("R2"), QStringLiteral("R3")}));
-    EXPECT_EQ(recom.Clone(0), nullptr);  // no factory entry
+    EXPECT_EQ(recom.Clone(0), nullptr); // no factory entry
 }
 
-TEST_P(SmallTables, LineSerialRangeByItemKey)
-{
+TEST_P(SmallTables, LineSerialRangeByItemKey) {
     T1_PREPARE();
     // FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, FROM_SN, TO_SN, MODEL
     const char *rows[][10] = {{"F", "A", "", "00010", "", "", "", "100", "199", "M1"},
@@ -77,12 +77,15 @@ TEST_P(SmallTables, LineSerialRangeByItemKey)
     struct Case {
         const char *key;
         bool pos2;
-        const char *from;  // nullptr: not found
+        const char *from; // nullptr: not found
     };
     // A line on a page of its own (DPAGE set) is found only on the SQL catalogue, whose lookup does not
     // name DPAGE; the Access seek asks for an empty DPAGE.
-    const Case cases[] = {{"00010", false, "100"}, {"00010|B", false, "200"}, {"00010|B|X", true, "300"},
-                          {"00030", false, nullptr}, {"00020", false, cat->IsPg() ? "400" : nullptr}};
+    const Case cases[] = {{"00010", false, "100"},
+                          {"00010|B", false, "200"},
+                          {"00010|B|X", true, "300"},
+                          {"00030", false, nullptr},
+                          {"00020", false, cat->IsPg() ? "400" : nullptr}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         sn.pos2InItemKey = c.pos2;
@@ -99,15 +102,15 @@ TEST_P(SmallTables, LineSerialRangeByItemKey)
     sn.ReadRecord();
     QString key;
     sn.GetItemKey(key, true);
-    EXPECT_EQ(key, QStringLiteral("00010|B"));  // the row found without POS2 in the key
+    EXPECT_EQ(key, QStringLiteral("00010|B")); // the row found without POS2 in the key
 }
 
-TEST_P(SmallTables, ClientTopLevelsAndSettings)
-{
+TEST_P(SmallTables, ClientTopLevelsAndSettings) {
     T1_PREPARE();
     for (auto [client, item, assy] : {std::tuple{"C1", "1", "A"}, {"C1", "2", "B"}, {"C2", "1", "A"}})
-        ASSERT_TRUE(cat->Insert(QStringLiteral("CLIENT_TOP"), {QString::fromLatin1(client), QString::fromLatin1(item), QStringLiteral("F"),
-                                                               QString::fromLatin1(assy), QStringLiteral("1"), QStringLiteral("d")}));
+        ASSERT_TRUE(cat->Insert(QStringLiteral("CLIENT_TOP"),
+                                {QString::fromLatin1(client), QString::fromLatin1(item), QStringLiteral("F"),
+                                 QString::fromLatin1(assy), QStringLiteral("1"), QStringLiteral("d")}));
     for (auto [k, v] : {std::pair{"B", "2"}, {"A", "1"}})
         ASSERT_TRUE(cat->Insert(QStringLiteral("PELINI"), {QString::fromLatin1(k), QString::fromLatin1(v)}));
     ASSERT_TRUE(cat->Open());
@@ -127,7 +130,8 @@ TEST_P(SmallTables, ClientTopLevelsAndSettings)
     EXPECT_EQ(ini.Value(), QStringLiteral("2"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, SmallTables, ::testing::Values(T1Backend::Sqlite, T1Backend::Postgres), T1Name);
+INSTANTIATE_TEST_SUITE_P(Backends, SmallTables, ::testing::Values(T1Backend::Sqlite, T1Backend::Postgres),
+                         T1Name);
 
 struct ItemKeyCase {
     const char *item, *pos, *pos2;
@@ -136,11 +140,9 @@ struct ItemKeyCase {
 };
 
 // The item key from the columns of a line, without a catalogue (the columns are never bound).
-class ItemKeyOf : public TAssyPartSnTable
-{
+class ItemKeyOf : public TAssyPartSnTable {
 public:
-    QString Of(const ItemKeyCase &c)
-    {
+    QString Of(const ItemKeyCase &c) {
         columns.resize(10);
         for (int i : {4, 5, 6})
             columns[size_t(i - 1)] = std::make_unique<TTextBinder>();
@@ -154,11 +156,11 @@ public:
     }
 };
 
-TEST(ItemKey, JoinsItemAndPositions)
-{
-    for (const ItemKeyCase &c : {ItemKeyCase{"00010", "", "", true, "00010"}, ItemKeyCase{"00010", "B", "", true, "00010|B"},
-                                 ItemKeyCase{"00010", "B", "X", true, "00010|B|X"}, ItemKeyCase{"00010", "", "X", true, "00010||X"},
-                                 ItemKeyCase{"00010", "B", "X", false, "00010|B"}}) {
+TEST(ItemKey, JoinsItemAndPositions) {
+    for (const ItemKeyCase &c :
+         {ItemKeyCase{"00010", "", "", true, "00010"}, ItemKeyCase{"00010", "B", "", true, "00010|B"},
+          ItemKeyCase{"00010", "B", "X", true, "00010|B|X"}, ItemKeyCase{"00010", "", "X", true, "00010||X"},
+          ItemKeyCase{"00010", "B", "X", false, "00010|B"}}) {
         ItemKeyOf t;
         EXPECT_EQ(t.Of(c), QString::fromLatin1(c.key)) << c.item << "|" << c.pos << "|" << c.pos2;
     }

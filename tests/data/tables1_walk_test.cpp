@@ -44,41 +44,47 @@ struct WalkCase {
     bool uniqueIndex = true;
 };
 
-QString Identity(const TCatalogueTable &t)
-{
+QString Identity(const TCatalogueTable &t) {
     QStringList parts;
     for (int i = 1; i <= 12; ++i)
         parts << t.Text(i);
     return parts.join(QLatin1Char('|'));
 }
 
-template <class T> std::function<TCatalogueTable *()> Make()
-{
+template <class T> std::function<TCatalogueTable *()> Make() {
     return [] { return new T; };
 }
 
-// The generated catalogue is written once per back end and shared by the cases.
-T1Catalogue *Generated(T1Backend backend, std::string *why)
-{
-    static std::unique_ptr<T1Catalogue> made[2];
-    static std::string reasons[2];
-    const int i = backend == T1Backend::Postgres;
-    if (!made[i] && reasons[i].empty()) {
-        auto c = std::make_unique<T1Catalogue>(backend);
-        reasons[i] = c->Generate();
-        if (reasons[i].empty())
-            made[i] = std::move(c);
+// The generated catalogue is written once per back end and shared by the cases; it is dropped when
+// the tests end, while the database drivers are still there.
+class GeneratedCatalogues : public ::testing::Environment {
+public:
+    void TearDown() override {
+        for (auto &c : made)
+            c.reset();
     }
-    *why = reasons[i];
-    return made[i].get();
-}
-
-class TableWalk : public ::testing::TestWithParam<std::tuple<T1Backend, int>>
-{
+    std::unique_ptr<T1Catalogue> made[2];
+    std::string reasons[2];
 };
 
-const std::vector<WalkCase> &Cases()
-{
+GeneratedCatalogues *const generated =
+    static_cast<GeneratedCatalogues *>(::testing::AddGlobalTestEnvironment(new GeneratedCatalogues));
+
+T1Catalogue *Generated(T1Backend backend, std::string *why) {
+    const int i = backend == T1Backend::Postgres;
+    if (!generated->made[i] && generated->reasons[i].empty()) {
+        auto c = std::make_unique<T1Catalogue>(backend);
+        generated->reasons[i] = c->Generate();
+        if (generated->reasons[i].empty())
+            generated->made[i] = std::move(c);
+    }
+    *why = generated->reasons[i];
+    return generated->made[i].get();
+}
+
+class TableWalk : public ::testing::TestWithParam<std::tuple<T1Backend, int>> {};
+
+const std::vector<WalkCase> &Cases() {
     const QString pcs = QStringLiteral("SELECT COUNT(*) FROM %1PCS");
     static const std::vector<WalkCase> cases = {
         {"parts_key", Make<TPartTable>(), 0, {}, QStringLiteral("SELECT COUNT(*) FROM PCS"), 1},
@@ -89,7 +95,12 @@ const std::vector<WalkCase> &Cases()
         {"assemblies_description", Make<TAssyTable>(), 1, {}, QStringLiteral("SELECT COUNT(*) FROM SSE"), 3},
         {"assemblies_internal", Make<TAssyTable>(), 2, {}, QStringLiteral("UNION"), 5},
         {"assemblies_number", Make<TAssyTable>(), 3, {}, QStringLiteral("SELECT COUNT(*) FROM SSE"), 2},
-        {"toplevels_description", Make<TProductTable>(), 1, {}, QStringLiteral("SELECT COUNT(*) FROM PRODUCT"), 3},
+        {"toplevels_description",
+         Make<TProductTable>(),
+         1,
+         {},
+         QStringLiteral("SELECT COUNT(*) FROM PRODUCT"),
+         3},
         {"toplevels_number", Make<TProductTable>(), 3, {}, QStringLiteral("SELECT COUNT(*) FROM PRODUCT"), 2},
         {"dictionary_code", Make<TDictTable>(), 0, {}, QStringLiteral("SELECT COUNT(*) FROM DICT"), 1},
         {"dictionary_language2", Make<TDictTable>(), 2, {}, QStringLiteral("SELECT COUNT(*) FROM DICT"), 3},
@@ -104,18 +115,48 @@ const std::vector<WalkCase> &Cases()
          QStringLiteral("SELECT COUNT(*) FROM SETS WHERE FCHIL='%1' AND PCS_LINK='%2'"), 1, false},
         {"interno_of_part", Make<TInternoTable>(), 0, QStringLiteral("FACTNO,PCS_NO FROM INTERNO"),
          QStringLiteral("SELECT COUNT(*) FROM INTERNO WHERE FACTNO='%1' AND PCS_NO='%2'"), 3},
-        {"interno_by_number", Make<TInternoTable>(), 1, {}, QStringLiteral("SELECT COUNT(*) FROM INTERNO"), 4, false},
+        {"interno_by_number",
+         Make<TInternoTable>(),
+         1,
+         {},
+         QStringLiteral("SELECT COUNT(*) FROM INTERNO"),
+         4,
+         false},
         {"user_fields", Make<TUserFieldTable>(), 0, {}, QStringLiteral("SELECT COUNT(*) FROM SPECIAL"), 1},
-        {"manuals_key", Make<TServMasterTable>(), 0, {}, QStringLiteral("SELECT COUNT(*) FROM SERV_MASTER"), 1},
-        {"manuals_description", Make<TServMasterTable>(), 1, {}, QStringLiteral("SELECT COUNT(*) FROM SERV_MASTER"), 3, false},
+        {"manuals_key",
+         Make<TServMasterTable>(),
+         0,
+         {},
+         QStringLiteral("SELECT COUNT(*) FROM SERV_MASTER"),
+         1},
+        {"manuals_description",
+         Make<TServMasterTable>(),
+         1,
+         {},
+         QStringLiteral("SELECT COUNT(*) FROM SERV_MASTER"),
+         3,
+         false},
         {"manual_links_of_item", Make<TServLinkTable>(), 0, QStringLiteral("FACTNO,ASSYNO FROM SERV_LINK"),
          QStringLiteral("SELECT COUNT(*) FROM SERV_LINK WHERE FACTNO='%1' AND ASSYNO='%2'"), 3, false},
-        {"manual_links_of_manual", Make<TServLinkTable>(), 1, QStringLiteral("MASTERFACTNO,CODE FROM SERV_LINK"),
+        {"manual_links_of_manual", Make<TServLinkTable>(), 1,
+         QStringLiteral("MASTERFACTNO,CODE FROM SERV_LINK"),
          QStringLiteral("SELECT COUNT(*) FROM SERV_LINK WHERE MASTERFACTNO='%1' AND CODE='%2'"), 1, false},
-        {"manual_links_all", Make<TServLinkTable>(), 1, {}, QStringLiteral("SELECT COUNT(*) FROM SERV_LINK"), 5, false},
+        {"manual_links_all",
+         Make<TServLinkTable>(),
+         1,
+         {},
+         QStringLiteral("SELECT COUNT(*) FROM SERV_LINK"),
+         5,
+         false},
         {"clients", Make<TClientTable>(), 0, {}, QStringLiteral("SELECT COUNT(*) FROM CLIENT"), 1},
-        {"client_toplevels", Make<TClientTopTable>(), 0, {}, QStringLiteral("SELECT COUNT(*) FROM CLIENT_TOP"), 1},
-        {"modification_notes", Make<TAssyModifLogTable>(), 0, QStringLiteral("FACTNO,ASSYNO FROM ASSYMODIFLOG"),
+        {"client_toplevels",
+         Make<TClientTopTable>(),
+         0,
+         {},
+         QStringLiteral("SELECT COUNT(*) FROM CLIENT_TOP"),
+         1},
+        {"modification_notes", Make<TAssyModifLogTable>(), 0,
+         QStringLiteral("FACTNO,ASSYNO FROM ASSYMODIFLOG"),
          QStringLiteral("SELECT COUNT(*) FROM ASSYMODIFLOG WHERE FACTNO='%1' AND ASSYNO='%2'"), 3},
         {"recommended_parts", Make<TRecomPartsTable>(), 0, QStringLiteral("FACT_NO,PCS_NO FROM RECOMPARTS"),
          QStringLiteral("SELECT COUNT(*) FROM RECOMPARTS WHERE FACT_NO='%1' AND PCS_NO='%2'"), 3},
@@ -127,12 +168,12 @@ const std::vector<WalkCase> &Cases()
     return cases;
 }
 
-QString WithSchema(QString sql, const T1Catalogue &c)
-{
+QString WithSchema(QString sql, const T1Catalogue &c) {
     if (!c.IsPg())
         return sql;
-    for (const char *t : {"PCS", "SSE", "PRODUCT", "DICT", "FACT", "XREF", "SETS", "INTERNO", "SPECIAL", "SERV_MASTER",
-                          "SERV_LINK", "CLIENT_TOP", "CLIENT", "ASSYMODIFLOG", "RECOMPARTS", "ASSYPARTSN", "PELINI"}) {
+    for (const char *t :
+         {"PCS", "SSE", "PRODUCT", "DICT", "FACT", "XREF", "SETS", "INTERNO", "SPECIAL", "SERV_MASTER",
+          "SERV_LINK", "CLIENT_TOP", "CLIENT", "ASSYMODIFLOG", "RECOMPARTS", "ASSYPARTSN", "PELINI"}) {
         const QString name = QString::fromLatin1(t);
         sql.replace(QRegularExpression(QStringLiteral("FROM %1\\b").arg(name)),
                     QStringLiteral("FROM %1.%2").arg(c.schema, name));
@@ -142,8 +183,7 @@ QString WithSchema(QString sql, const T1Catalogue &c)
     return sql;
 }
 
-TEST_P(TableWalk, MeetsEveryRowOnceEachWay)
-{
+TEST_P(TableWalk, MeetsEveryRowOnceEachWay) {
     const auto [backend, n] = GetParam();
     const WalkCase &wc = Cases()[size_t(n)];
     std::string why;
@@ -158,11 +198,12 @@ TEST_P(TableWalk, MeetsEveryRowOnceEachWay)
     if (countSql == QLatin1String("UNION")) {
         const QString t = wc.name[0] == 'p' ? QStringLiteral("PCS") : QStringLiteral("SSE");
         const QString num = t == QLatin1String("PCS") ? QStringLiteral("PCS_NO") : QStringLiteral("ASSY_NO");
-        countSql = cat->IsPg() ? QStringLiteral("SELECT COUNT(*) FROM (SELECT FACTNO,%2,INTERNO FROM %1 UNION SELECT "
-                                                "A.FACTNO,A.PCS_NO,A.INTERBIS FROM INTERNO A JOIN %1 B ON A.FACTNO = "
-                                                "B.FACTNO AND A.PCS_NO = B.%2) U")
-                                     .arg(t, num)
-                               : QStringLiteral("SELECT COUNT(*) FROM %1").arg(t);
+        countSql = cat->IsPg()
+                       ? QStringLiteral("SELECT COUNT(*) FROM (SELECT FACTNO,%2,INTERNO FROM %1 UNION SELECT "
+                                        "A.FACTNO,A.PCS_NO,A.INTERBIS FROM INTERNO A JOIN %1 B ON A.FACTNO = "
+                                        "B.FACTNO AND A.PCS_NO = B.%2) U")
+                             .arg(t, num)
+                       : QStringLiteral("SELECT COUNT(*) FROM %1").arg(t);
     }
     QStringList key;
     if (!wc.keySql.isEmpty()) {
@@ -192,7 +233,8 @@ TEST_P(TableWalk, MeetsEveryRowOnceEachWay)
         backward.prepend(Identity(*t));
     }
     EXPECT_EQ(forward.size(), expected);
-    EXPECT_EQ(int(std::set<QString>(forward.begin(), forward.end()).size()), forward.size()) << "a row was repeated";
+    EXPECT_EQ(int(std::set<QString>(forward.begin(), forward.end()).size()), forward.size())
+        << "a row was repeated";
     EXPECT_EQ(backward, forward);
     for (int i = 1; i < forward.size(); ++i) {
         const QByteArray a = forward[i - 1].split(QLatin1Char('|'))[wc.orderOrdinal - 1].toUtf8();
@@ -221,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(Generated, TableWalk,
                          ::testing::Combine(::testing::Values(T1Backend::Sqlite, T1Backend::Postgres),
                                             ::testing::Range(0, int(Cases().size()))),
                          [](const auto &info) {
-                             return std::string(std::get<0>(info.param) == T1Backend::Sqlite ? "Sqlite_" : "Postgres_") +
+                             return std::string(std::get<0>(info.param) == T1Backend::Sqlite ? "Sqlite_"
+                                                                                             : "Postgres_") +
                                     Cases()[size_t(std::get<1>(info.param))].name;
                          });
 
