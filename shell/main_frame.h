@@ -39,6 +39,7 @@ public:
     void PruneMainMenu();
     void OnCommand(int command);
     void OnUiLanguage();
+    void OnDirectories();
     // Timer 1 polls the lock files, timer 2 ends the grace period.
     void LockTimerProc(quintptr timerId);
 

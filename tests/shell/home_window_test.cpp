@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -297,6 +298,27 @@ TEST_F(HomeWindowTest, ShutdownWritesTheOptionsAndClosesEverything) {
     EXPECT_FALSE(DdeServerRunning);
     EXPECT_EQ(ProfileGetInt("UD", "FSCR", 0), 137);
     EXPECT_GT(ProfileGetInt("LAY\\CMF", "WH", 0), 0);
+}
+
+// A reopen after the user last used the top-level viewer opens it again in that mode; the statistics
+// count the open tables.
+TEST_F(HomeWindowTest, ReopenRestoresTheLastViewerMode) {
+    Start();
+    ASSERT_TRUE(frame->OpenDrawingView(true, false));
+    delete ViewerView.data();
+    ASSERT_EQ(DrawingViewMode, 0);
+    frame->OnStartup(1);
+    EXPECT_TRUE(DatabaseOpen);
+    ASSERT_NE(Viewer(), nullptr);
+    EXPECT_TRUE(Viewer()->TopLevels());
+    EXPECT_FALSE(Viewer()->OpenedByRequest());
+    EXPECT_EQ(frame->windowTitle(), "Pelmora Viewer (5.20.0044TS) : " + QDir(catalogue).absolutePath());
+
+    frame->OnCommand(16205);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.captions()[0], "Statistics");
+    EXPECT_TRUE(boxes.texts()[0].contains(QRegularExpression("^ +[1-9][0-9]* Assemblies\n +[1-9][0-9]* Parts\n")))
+        << boxes.texts()[0].toStdString();
 }
 
 TEST_F(HomeWindowTest, MenuFollowsTheCatalogue) {
