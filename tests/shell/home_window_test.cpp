@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QDialog>
+#include <QTimer>
 
 #include <iostream>
 
@@ -272,6 +274,27 @@ TEST_F(HomeWindowTest, DataLockWhileOpenWarnsThenEjects) {
     EXPECT_TRUE(viewer.isNull() || !viewer->isVisible());
     EXPECT_FALSE(frame->isVisible());
     EXPECT_FALSE(DatabaseOpen);
+}
+
+// An open modal dialog does not hold the ejection up: it is closed first.
+TEST_F(HomeWindowTest, EjectionClosesAnOpenModalDialogFirst) {
+    Start();
+    ASSERT_TRUE(DatabaseOpen);
+    frame->show();
+    Touch(tmp.filePath("PELBLOCK.PEL"));
+    QDialog dialog(frame.get());
+    int result = -1;
+    QTimer::singleShot(0, [&] {
+        frame->LockTimerProc(LockPollTimer);
+        frame->LockTimerProc(LockGraceTimer);
+    });
+    result = dialog.exec();
+    Pump();
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(DatabaseOpen);
+    ASSERT_GE(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains("***** Pelmora will be locked in 60 seconds *****"));
 }
 
 TEST_F(HomeWindowTest, ProgramLockAtCreationClosesTheWindow) {
