@@ -218,9 +218,10 @@ void TDdeServerWnd::OnNewConnection() {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         if (!DdePeerAllowed(peerUid(socket->socketDescriptor())) ||
             m_server->findChildren<QLocalSocket *>().size() > DdeMaxConnections) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             socket->write("ERR refused\n");
+            socket->flush();
             socket->disconnectFromServer();
-            socket->deleteLater();
             continue;
         }
         socket->setProperty("topic", 0);

@@ -14,6 +14,13 @@
 #include "platform/profile.h"
 #include "platform/timers.h"
 #include "shell/about_dlg.h"
+#include "shell/customize_dlg.h"
+#include "shell/databases_tree_dlg.h"
+#include "shell/dialog_hooks.h"
+#include "shell/directories_dlg.h"
+#include "shell/language_dlg.h"
+#include "shell/list_fonts.h"
+#include "shell/options_dlg.h"
 #include "shell/dde_server.h"
 #include "shell/lock_timer.h"
 #include "shell/menu_resource.h"
@@ -34,6 +41,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -110,8 +119,9 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
 
     m_dde = new TDdeServerWnd(this, this);
     m_dde->viewerFrame = []() -> QWidget * { return DrawingViewMode ? ViewerView.data() : nullptr; };
+    // Started from the loop, so that its messages are not shown before the program runs.
     if (startServer)
-        m_dde->Start();
+        QMetaObject::invokeMethod(this, [this] { m_dde->Start(); }, Qt::QueuedConnection);
 
     const QString logo = ProgramFilePath(QStringLiteral("LOGOFULL.BMP"));
     if (QFileInfo::exists(logo)) {
@@ -159,6 +169,11 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
     env.viewerOpen = [] { return DrawingViewMode != 0; };
     env.translateWindowTexts = [](QWidget *w) { TranslateWindowTexts(w); };
     SetDialogEnvironment(std::move(env));
+    ShellDialogHooks &hooks = DialogHooks();
+    hooks.viewerOpen = [] { return DrawingViewMode != 0; };
+    hooks.internalAlias = [] { return InternalAlias; };
+    hooks.shoppingListAlias = [] { return ShoppingListAlias; };
+    hooks.databasesTreeButtonMoved = [this] { update(); };
 
     PostAppMessage(this, UM_STARTUP, 0);
 }
@@ -257,6 +272,8 @@ void CMainFrame::PruneMainMenu() {
 }
 
 qintptr CMainFrame::OnAppMessage(const AppMessageEvent &event) {
+    if (m_closing) // a closed home window takes no more messages
+        return 0;
     switch (event.msg()) {
     case UM_STARTUP: OnStartup(event.wParam()); return 0;
     case UM_DDEPUBLISH:
@@ -405,9 +422,8 @@ bool CMainFrame::OpenDrawingView(bool topLevels, bool fromRequest) {
         ViewerTakesRequests = true;
     DrawingViewMode = LastViewerMode = topLevels ? 2 : 1;
     DrawViewOpenFlags = {topLevels ? 1 : 0, 1, fromRequest ? 1 : 0};
-    if (!theApp)
-        return true;
-    CDocTemplate *tpl = theApp->DocTemplates().byName(QStringLiteral("Draw View"));
+    CDocTemplateList *templates = m_templates ? m_templates : theApp ? &theApp->DocTemplates() : nullptr;
+    CDocTemplate *tpl = templates ? templates->byName(QStringLiteral("Draw View")) : nullptr;
     if (!tpl)
         return true;
     QWidget *frame = tpl->createFrame();
@@ -465,6 +481,50 @@ void CMainFrame::OnCommand(int command) {
         break;
     }
     case 33096: OnUiLanguage(); break;
+    case 16139:
+        if (Options)
+            RunOptionsCommand(this, *Options);
+        break;
+    case 16121: {
+        if (DrawingViewMode != 0) {
+            ShowMessageBox(LoadText(41012), MB_OK | MB_ICONSTOP);
+            break;
+        }
+        if (!Options)
+            break;
+        int language = Options->UL;
+        TLanguageFontDlg dlg(this, &language);
+        if (dlg.exec() == QDialog::Accepted)
+            Options->UL = qint16(language);
+        break;
+    }
+    case 16257:
+        if (Options) {
+            TViewCustomizationDlg dlg(this, Options);
+            dlg.exec();
+        }
+        break;
+    case 16013: {
+        if (!Options)
+            break;
+        UpdateDialogOpen = true;
+        TDatabasesTreeDlg dlg(this);
+        const bool ok = dlg.exec() == QDialog::Accepted;
+        if (ok && !Options->AF)
+            Options->AD = Options->DD;
+        QDir::setCurrent(ProgramFolder);
+        UpdateDialogOpen = false;
+        if (ok)
+            ReopenDatabase();
+        break;
+    }
+    case 16082: OnDirectories(); break;
+    case 16100: {
+        const QString help = ProgramFilePath(QStringLiteral("MireltaWebHelp/Mirelta.htm"));
+        if (QFileInfo::exists(help))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+        break;
+    }
     case 33113: {
         TSystemInfoDlg dlg;
         dlg.exec();
@@ -484,7 +544,51 @@ void CMainFrame::OnUiLanguage() {
         ShowMessageBox(LoadText(41012), MB_OK | MB_ICONSTOP);
         return;
     }
-    // The language dialog comes from the shell dialogs; nothing to choose without it.
+    TUiLanguageDlg dlg(this);
+    if (dlg.exec() != QDialog::Accepted || dlg.Chosen.isEmpty())
+        return;
+    ProfileWriteString(QStringLiteral("Location"), QStringLiteral("UI_Lang"), dlg.Chosen + QStringLiteral(".MDB"));
+    CloseLanguageDb();
+    OpenLanguageDb();
+    BuildMenu(false);
+    SetButtonTexts();
+    PruneMainMenu();
+}
+
+void CMainFrame::OnDirectories() {
+    if (!Options)
+        return;
+    if (DrawingViewMode != 0 || UpdateDialogOpen) {
+        ShowMessageBox(LoadText(41010), MB_OK | MB_ICONSTOP);
+        return;
+    }
+    OptionsRecord &o = *Options;
+    UpdateDialogOpen = true;
+    TDirectoriesDlg dlg(this);
+    dlg.RootText = o.BD;
+    dlg.AnnotText = o.AD;
+    dlg.ListText = o.RQD;
+    dlg.AnnotEqualsWorking = !o.AF;
+    if (dlg.exec() == QDialog::Accepted) {
+        o.AF = dlg.AnnotEqualsWorking ? 0 : 1;
+        QString annot = dlg.AnnotEqualsWorking ? dlg.WorkingResult : dlg.AnnotText;
+        o.BD = dlg.RootText;
+        if (dlg.ListText != o.RQD) {
+            o.RQD = dlg.ListText;
+            LoadHeaderFields(o.RQD);
+        }
+        if (dlg.WorkingResult.compare(o.DD, Qt::CaseInsensitive) != 0) {
+            o.DD = dlg.WorkingResult;
+            o.AD = annot;
+            ReopenDatabase();
+        } else if (annot.compare(o.AD, Qt::CaseInsensitive) != 0) {
+            // Only the annotations moved: the next open takes them from there.
+            o.AD = annot;
+            if (DatabaseOpen)
+                ReopenDatabase();
+        }
+    }
+    UpdateDialogOpen = false;
 }
 
 void CMainFrame::ShowLockWarning(int textId) {
@@ -564,6 +668,8 @@ void CMainFrame::closeEvent(QCloseEvent *event) {
     delete m_dde;
     m_dde = nullptr;
     event->accept();
+    // The program ends with its home window, also from inside a modal box's loop.
+    QCoreApplication::quit();
 }
 
 void CMainFrame::paintEvent(QPaintEvent *event) {

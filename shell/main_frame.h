@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class CDocTemplateList;
 class QPushButton;
 class TDdeServerWnd;
 struct OptionsRecord;
@@ -38,10 +39,13 @@ public:
     void PruneMainMenu();
     void OnCommand(int command);
     void OnUiLanguage();
+    void OnDirectories();
     // Timer 1 polls the lock files, timer 2 ends the grace period.
     void LockTimerProc(quintptr timerId);
 
     QPushButton *Button(int id) const;
+    // The templates the viewer is opened from; the application's unless set.
+    void SetDocTemplates(CDocTemplateList *templates) { m_templates = templates; }
     TDdeServerWnd *DdeServer() const { return m_dde; }
     int LastViewerMode = 1;
     bool OptionsLoaded() const { return m_optionsLoaded; }
@@ -58,6 +62,7 @@ private:
     void Eject(bool viewerFirst);
 
     std::unique_ptr<OptionsRecord> m_options;
+    CDocTemplateList *m_templates = nullptr;
     bool m_optionsLoaded = false;
     bool m_closing = false;
     TDdeServerWnd *m_dde = nullptr;

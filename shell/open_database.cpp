@@ -3,14 +3,20 @@
 #include "data/catalogue.h"
 #include "data/lookups.h"
 #include "data/tables/annot_table.h"
+#include "data/tables/assy_assy_table.h"
+#include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_modif_log_table.h"
+#include "data/tables/assy_note_table.h"
+#include "data/tables/assy_part_table.h"
 #include "data/tables/assy_part_sn_table.h"
 #include "data/tables/assy_table.h"
 #include "data/tables/client_table.h"
 #include "data/tables/client_top_table.h"
 #include "data/tables/dict_table.h"
+#include "data/tables/drawing_table.h"
 #include "data/tables/interno_table.h"
 #include "data/tables/manuf_table.h"
+#include "data/tables/note_table.h"
 #include "data/tables/part_set_table.h"
 #include "data/tables/part_table.h"
 #include "data/tables/pel_ini_table.h"
@@ -18,6 +24,8 @@
 #include "data/tables/recom_parts_table.h"
 #include "data/tables/remarks_table.h"
 #include "data/tables/revisions_table.h"
+#include "data/tables/serial_search_table.h"
+#include "data/tables/serv_db_table.h"
 #include "data/tables/serv_link_table.h"
 #include "data/tables/serv_master_table.h"
 #include "data/tables/user_field_table.h"
@@ -49,6 +57,14 @@ template <class T> std::function<TDbTable *()> Make() {
 template <class T> std::function<void(TDbTable *)> Store(T *&global) {
     return [&global](TDbTable *t) { global = static_cast<T *>(t); };
 }
+// The second where-used objects read every line, item groups included.
+template <class T> std::function<TDbTable *()> MakeWhereUsed() {
+    return [] {
+        auto *t = new T();
+        t->SetItemGroupFlag(false);
+        return t;
+    };
+}
 std::function<void(TDbTable *)> NoGlobal() {
     return [](TDbTable *) {};
 }
@@ -67,28 +83,28 @@ std::vector<SharedTableEntry> BuildEntries() {
         {"TabPcs2", 0, 45209, Core, Make<TPartTable>(), NoGlobal()},
         {"TabSse2", 0, 45210, Core, Make<TAssyTable>(), NoGlobal()},
         {"TabProduct2", 0, 45211, Core, Make<TProductTable>(), NoGlobal()},
-        {"TabDrawing", 0, 45212, Core, nullptr, NoGlobal()},
+        {"TabDrawing", 0, 45212, Core, Make<TDrawingTable>(), NoGlobal()},
         {"TabXref", 0, 45213, Core, Make<TXrefTable>(), NoGlobal()},
         {"TabSets1", 0, 45214, Core, Make<TPartSetTable>(), NoGlobal()},
         {"TabSets2", 1, 45214, Core, Make<TPartSetTable>(), NoGlobal()},
         {"TabSets3", 0, 45214, Core, Make<TPartSetTable>(), NoGlobal()},
-        {"TabPcsSse1", 0, 45215, Core, nullptr, NoGlobal()},
-        {"TabPcsSse2", 1, 45223, Core, nullptr, NoGlobal()},
-        {"TabSseSse1", 0, 45216, Core, nullptr, NoGlobal()},
-        {"TabSseSse2", 1, 45216, Core, nullptr, NoGlobal()},
-        {"TabSseDraw", 0, 45217, Core, nullptr, NoGlobal()},
-        {"TabNotes", 0, 45218, Core, nullptr, NoGlobal()},
-        {"TabSseNote", 0, 45219, Core, nullptr, NoGlobal()},
+        {"TabPcsSse1", 0, 45215, Core, Make<TAssyPartTable>(), NoGlobal()},
+        {"TabPcsSse2", 1, 45223, Core, MakeWhereUsed<TAssyPartTable>(), NoGlobal()},
+        {"TabSseSse1", 0, 45216, Core, Make<TAssyAssyTable>(), NoGlobal()},
+        {"TabSseSse2", 1, 45216, Core, MakeWhereUsed<TAssyAssyTable>(), NoGlobal()},
+        {"TabSseDraw", 0, 45217, Core, Make<TAssyDrawTable>(), NoGlobal()},
+        {"TabNotes", 0, 45218, Core, Make<TNoteTable>(), NoGlobal()},
+        {"TabSseNote", 0, 45219, Core, Make<TAssyNoteTable>(), NoGlobal()},
         {"TabAnnot", 0, 45220, Core, Make<TAnnotTable>(), Store(TabAnnot)},
         {"TabUserFields", 0, 45221, CatSpecial, Make<TUserFieldTable>(), Store(TabUserFields)},
         {"TabServMaster", 0, 45271, CatServMaster, Make<TServMasterTable>(), NoGlobal()},
         {"TabServLink", 0, 45271, CatServMaster, Make<TServLinkTable>(), NoGlobal()},
-        {"TabServDb1", 0, 45222, CatServDb, nullptr, NoGlobal()},
-        {"TabServDb2", 1, 45222, CatServDb, nullptr, NoGlobal()},
+        {"TabServDb1", 0, 45222, CatServDb, Make<TServDbTable>(), NoGlobal()},
+        {"TabServDb2", 1, 45222, CatServDb, Make<TServDbTable>(), NoGlobal()},
         {"TabInterno1", 0, 45224, CatInterno, Make<TInternoTable>(), Store(TabInterno1)},
         {"TabInterno2", 1, 45224, CatInterno, Make<TInternoTable>(), NoGlobal()},
-        {"TabSearchSn1", 0, 45244, CatSearchSn, nullptr, NoGlobal()},
-        {"TabSearchSn2", 1, 45244, CatSearchSn, nullptr, NoGlobal()},
+        {"TabSearchSn1", 0, 45244, CatSearchSn, Make<TSerialSearchTable>(), NoGlobal()},
+        {"TabSearchSn2", 1, 45244, CatSearchSn, Make<TSerialSearchTable>(), NoGlobal()},
         {"TabClient", 0, 45264, CatClient, Make<TClientTable>(), NoGlobal()},
         {"TabClientTop", 0, 45264, CatClient, Make<TClientTopTable>(), NoGlobal()},
         {"TabAssyModifLog", 0, 0, CatAssyModifLog, Make<TAssyModifLogTable>(), NoGlobal()},
@@ -233,6 +249,9 @@ bool OpenDatabase(QObject *home, StatusWindow *status) {
             CloseDatabase(home);
             return false;
         }
+        if (qstrcmp(e.name, "TabPcsSse1") == 0)
+            TabLocalRemarks->SetKeyLength(
+                TRemarksTable::LocalKeyLength(static_cast<TAssyPartTable *>(e.object)->LREM.Size() - 1));
     }
     if (status)
         status->SetLine(1, QString());

@@ -1,0 +1,83 @@
+// The About and System Info boxes show what the program and the machine say.
+#include "platform/app_globals.h"
+#include "shell/about_dlg.h"
+#include "shell/options_record.h"
+#include "shell/welcome_dlg.h"
+#include "util/widgets/control_id.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace {
+
+void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "about_dlg_test";
+    static char *argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
+TEST(AboutDlg, CaptionAndVersionLine) {
+    EnsureApp();
+    TAboutDlg dlg;
+    EXPECT_EQ(dlg.windowTitle(), "Pelmora v5.20.0044TS  (Viewer Only)");
+    auto *line = FindControl<QLabel>(&dlg, 1027);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "5.20.0044TS  (Viewer Only)");
+}
+
+TEST(SystemInfoDlg, TempLineFollowsTheEnvironment) {
+    EnsureApp();
+    const QByteArray temp = qgetenv("TEMP"), tmp = qgetenv("TMP");
+    struct Case {
+        const char *temp, *tmp, *expected;
+    } const cases[] = {
+        {"/t1", "/t2", "/t1"},
+        {nullptr, "/t2", "/t2"},
+        {nullptr, nullptr, "*** There is no TEMP or TMP folder defined ***"},
+    };
+    for (const Case &c : cases) {
+        c.temp ? qputenv("TEMP", c.temp) : qunsetenv("TEMP");
+        c.tmp ? qputenv("TMP", c.tmp) : qunsetenv("TMP");
+        EXPECT_EQ(TempFolderText(), c.expected);
+    }
+    temp.isNull() ? qunsetenv("TEMP") : qputenv("TEMP", temp);
+    tmp.isNull() ? qunsetenv("TMP") : qputenv("TMP", tmp);
+}
+
+TEST(SystemInfoDlg, RegistryLineSaysWhetherTheProfileIsWritable) {
+    EnsureApp();
+    QTemporaryDir dir;
+    OptionsRecord options;
+    Options = &options;
+    qputenv("PELMORA_PROFILE", dir.filePath("profile.ini").toLocal8Bit());
+    {
+        TSystemInfoDlg dlg;
+        EXPECT_EQ(dlg.RegistryLine(), "Yes");
+        EXPECT_FALSE(dlg.SystemLine().isEmpty());
+    }
+    Options = nullptr;
+    qunsetenv("PELMORA_PROFILE");
+}
+
+TEST(WelcomeDlg, ClosesItselfAfterItsDelay) {
+    EnsureApp();
+    QElapsedTimer clock;
+    clock.start();
+    TWelcomeDlg dlg;
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    // Coarse timers may fire 5% early.
+    EXPECT_GE(clock.elapsed(), TWelcomeDlg::kDelayMs * 9 / 10);
+    EXPECT_LT(clock.elapsed(), TWelcomeDlg::kDelayMs + 3000);
+}
+
+} // namespace

@@ -1,0 +1,357 @@
+// The home window on a generated catalogue: start-up order, requests, lock files and shutdown.
+#include "data/catalogue.h"
+#include "data/lookups.h"
+#include "platform/app_globals.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "shell/dde_server.h"
+#include "shell/doc_template.h"
+#include "shell/lock_timer.h"
+#include "shell/main_frame.h"
+#include "shell/menu_resource.h"
+#include "shell/open_database.h"
+#include "shell/options_record.h"
+#include "shell/viewer_link.h"
+#include "shell/viewer_standin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QDialog>
+#include <QTimer>
+
+#include <iostream>
+
+#include <gtest/gtest.h>
+
+// Font set-up inside fontconfig outlives the process; ctest does not always pass the suppressions file.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace {
+
+QString GeneratedCatalogue() {
+    static QTemporaryDir dir;
+    static bool made = false;
+    if (!made) {
+        QProcess p;
+        p.start(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue", {"--out", dir.path(), "--size", "test"});
+        made = p.waitForFinished(60000) && p.exitCode() == 0;
+    }
+    return made ? dir.path() : QString();
+}
+
+void Pump(int rounds = 5) {
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents();
+}
+
+void Touch(const QString &path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+class HomeWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "home_window_test";
+        static char *argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+        catalogue = GeneratedCatalogue();
+        ASSERT_FALSE(catalogue.isEmpty()) << "mkcatalogue failed";
+        ASSERT_TRUE(tmp.isValid());
+        qputenv("PELMORA_PROFILE", tmp.filePath("profile.ini").toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", tmp.filePath("config").toLocal8Bit());
+        ProgramFolder = tmp.path();
+        StartDataFolder = catalogue;
+        BypassWelcome = true;
+        CurrentUser.clear();
+        StartRequests = {};
+        StartGeometry.clear();
+        templates.add(287, "\nDrawView\nDraw View");
+        InstallViewerStandin(*templates.byId(287));
+    }
+    void TearDown() override {
+        frame.reset();
+        delete ViewerView.data();
+        CloseCatalogue();
+        qunsetenv("PELMORA_PROFILE");
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    // The home window with its request server in the test's folder, after UM_STARTUP has run.
+    void Start(bool server = true) {
+        frame = std::make_unique<CMainFrame>(nullptr, false);
+        frame->SetDocTemplates(&templates);
+        if (server)
+            frame->DdeServer()->Start(tmp.path());
+        Pump();
+    }
+    TViewerStandin *Viewer() const { return qobject_cast<TViewerStandin *>(ViewerView.data()); }
+
+    QString catalogue;
+    QTemporaryDir tmp;
+    CDocTemplateList templates;
+    std::unique_ptr<CMainFrame> frame;
+    MessageBoxRecorder boxes;
+};
+
+TEST_F(HomeWindowTest, StartupOpensTheCatalogueAndEnablesTheButtons) {
+    Start();
+    ASSERT_TRUE(DatabaseOpen) << boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(frame->windowTitle(), "Pelmora Viewer (5.20.0044TS) : " + QDir(catalogue).absolutePath());
+    for (int id : {196, 197, 425, 426, 209, 427})
+        EXPECT_TRUE(frame->Button(id)->isEnabled()) << id;
+    EXPECT_EQ(CurrentUser, "VIEWER");
+    EXPECT_NE(TabPcs1, nullptr);
+    // The published user code, posted by the start-up, reaches the server's record.
+    EXPECT_EQ(frame->DdeServer()->Value(4, 11), "VIEWER");
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
+    const QStringList missing = MissingSharedTables();
+    std::cout << "shared tables without a class yet: " << missing.join(' ').toStdString() << "\n";
+}
+
+TEST_F(HomeWindowTest, DataLockAtStartRefusesAndLeavesButtonsDisabled) {
+    Touch(catalogue + "/DATALOCK.PEL");
+    Start();
+    QFile::remove(catalogue + "/DATALOCK.PEL");
+    EXPECT_FALSE(DatabaseOpen);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0], "This database is temporarily locked\n\nTry again later");
+    EXPECT_EQ(frame->windowTitle(), "Pelmora Viewer");
+    for (int id : {196, 197, 425, 426})
+        EXPECT_FALSE(frame->Button(id)->isEnabled()) << id;
+    EXPECT_TRUE(frame->Button(427)->isEnabled());
+}
+
+// Command-line requests are replayed after the catalogue opens, in order, as the viewer's requests.
+TEST_F(HomeWindowTest, StartRequestsAreReplayedToTheViewer) {
+    StartRequests = {"1TOP,F1,A100", "5a,b"};
+    Start();
+    ASSERT_TRUE(DatabaseOpen);
+    ASSERT_NE(Viewer(), nullptr);
+    EXPECT_TRUE(Viewer()->TopLevels());
+    EXPECT_TRUE(Viewer()->OpenedByRequest());
+    EXPECT_EQ(DrawingViewMode, 2);
+    const QList<TViewerStandin::Request> expected = {{UM_NAVIGATE, 100, "F1\tA100"}, {UM_DDEREQUEST, 2, "a,b"}};
+    EXPECT_EQ(Viewer()->Requests(), expected);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
+}
+
+TEST_F(HomeWindowTest, RequestsAreRefusedWhileTheServerIsDown) {
+    StartRequests = {"1A,B", ""};
+    Start(false);
+    EXPECT_TRUE(DatabaseOpen);
+    // The user-code announcement is not posted without a server; the replayed request is refused.
+    EXPECT_EQ(boxes.texts(), QStringList({"DDE Server is not opened"}));
+    EXPECT_EQ(ViewerView.data(), nullptr);
+}
+
+struct DispatchCase {
+    int code;
+    QString text;
+    bool viewerOpened;
+    QList<TViewerStandin::Request> expected;
+};
+
+class DispatchTest : public HomeWindowTest, public ::testing::WithParamInterface<DispatchCase> {};
+
+std::string CaseName(const ::testing::TestParamInfo<DispatchCase> &info) {
+    return "code" + std::to_string(info.param.code) + "_" + std::to_string(info.index);
+}
+
+TEST_P(DispatchTest, RequestReachesTheViewer) {
+    const DispatchCase &c = GetParam();
+    Start();
+    ASSERT_TRUE(DatabaseOpen);
+    frame->OnRequest(c.code, c.text);
+    Pump();
+    if (!c.viewerOpened) {
+        EXPECT_EQ(ViewerView.data(), nullptr);
+        return;
+    }
+    ASSERT_NE(Viewer(), nullptr);
+    EXPECT_EQ(Viewer()->Requests(), c.expected);
+    // A second request goes straight to the viewer a request opened.
+    frame->OnRequest(c.code, c.text);
+    Pump();
+    EXPECT_EQ(Viewer()->Requests().size(), 2 * c.expected.size());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, DispatchTest,
+    ::testing::Values(DispatchCase{10, "F1\tA100", true, {{UM_NAVIGATE, 100, "F1\tA100"}}},
+                      DispatchCase{10, "top\tF1\tA", true, {{UM_NAVIGATE, 100, "F1\tA"}}},
+                      DispatchCase{12, "C:/x.req", true, {{UM_DDEREQUEST, 2, "C:/x.req"}}},
+                      DispatchCase{14, "AL\tX", true, {{UM_NAVIGATE, 102, "AL\tX"}}},
+                      DispatchCase{15, "IN1", true, {{UM_NAVIGATE, 101, "IN1"}}},
+                      DispatchCase{20, "TOP\tJ", true, {{UM_NAVIGATE, 103, "TOP\tJ"}}},
+                      DispatchCase{16, "D", false, {}}, DispatchCase{17, "L", false, {}},
+                      DispatchCase{11, "ignored", false, {}}, DispatchCase{99, "x", false, {}}),
+    CaseName);
+
+TEST_F(HomeWindowTest, DisplayRequestsNeedAViewerAndGeometryIsPublished) {
+    Start();
+    ASSERT_TRUE(frame->OpenDrawingView(false, false));
+    frame->OnRequest(16, "D");
+    frame->OnRequest(17, "L");
+    frame->OnRequest(26, "5,6,300,200");
+    Pump();
+    ASSERT_NE(Viewer(), nullptr);
+    const QList<TViewerStandin::Request> expected = {{UM_DDEREQUEST, 0, "D"}, {UM_DDEREQUEST, 1, "L"}};
+    EXPECT_EQ(Viewer()->Requests(), expected);
+    EXPECT_EQ(Viewer()->geometry(), QRect(5, 6, 300, 200));
+    // A viewer opened by the user refuses a second one.
+    EXPECT_FALSE(frame->OpenDrawingView(true, false));
+    EXPECT_EQ(boxes.texts(), QStringList({"Viewer Window is already opened"}));
+    UpdateDialogOpen = true;
+    delete ViewerView.data();
+    EXPECT_EQ(DrawingViewMode, 0);
+    EXPECT_FALSE(frame->OpenDrawingView(false, false));
+    UpdateDialogOpen = false;
+    EXPECT_EQ(boxes.texts().last(), "First close all Update or File windows");
+}
+
+TEST(LockTimerStep, Table) {
+    struct Case {
+        quintptr timer;
+        bool data, program;
+        LockTimerActions expected;
+    };
+    const Case cases[] = {
+        {1, false, false, {}},
+        {1, true, false, {.warnDatabase = true}},
+        {1, false, true, {.warnProgram = true}},
+        {1, true, true, {.warnDatabase = true, .warnProgram = true}},
+        {2, false, false, {.restartPoll = true}},
+        {2, true, false, {.closeViewer = true, .closeProgram = true}},
+        {2, true, true, {.closeProgram = true}},
+        {2, false, true, {.closeProgram = true}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LockTimerStep(c.timer, c.data, c.program), c.expected) << c.timer << c.data << c.program;
+}
+
+// A lock file created while open warns at the next poll; gone in time, polling resumes; staying,
+// the viewer and then the program close.
+TEST_F(HomeWindowTest, DataLockWhileOpenWarnsThenEjects) {
+    Start();
+    ASSERT_TRUE(DatabaseOpen);
+    frame->show();
+    frame->LockTimerProc(LockPollTimer);
+    Pump();
+    EXPECT_TRUE(boxes.texts().isEmpty());
+
+    Touch(catalogue + "/DATALOCK.PEL");
+    frame->LockTimerProc(LockPollTimer);
+    Pump();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0],
+              "The database will be locked in 60 seconds.\nPlease close the database or you will be ejected.");
+    EXPECT_EQ(boxes.captions()[0], "Warning");
+
+    QFile::remove(catalogue + "/DATALOCK.PEL");
+    frame->LockTimerProc(LockGraceTimer);
+    Pump();
+    EXPECT_TRUE(frame->isVisible());
+
+    ASSERT_TRUE(frame->OpenDrawingView(false, false));
+    QPointer<QWidget> viewer = ViewerView.data();
+    Touch(catalogue + "/DATALOCK.PEL");
+    frame->LockTimerProc(LockPollTimer);
+    frame->LockTimerProc(LockGraceTimer);
+    Pump();
+    QFile::remove(catalogue + "/DATALOCK.PEL");
+    EXPECT_TRUE(viewer.isNull() || !viewer->isVisible());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(DatabaseOpen);
+}
+
+// An open modal dialog does not hold the ejection up: it is closed first.
+TEST_F(HomeWindowTest, EjectionClosesAnOpenModalDialogFirst) {
+    Start();
+    ASSERT_TRUE(DatabaseOpen);
+    frame->show();
+    Touch(tmp.filePath("PELBLOCK.PEL"));
+    QDialog dialog(frame.get());
+    int result = -1;
+    QTimer::singleShot(0, [&] {
+        frame->LockTimerProc(LockPollTimer);
+        frame->LockTimerProc(LockGraceTimer);
+    });
+    result = dialog.exec();
+    Pump();
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(DatabaseOpen);
+    ASSERT_GE(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains("***** Pelmora will be locked in 60 seconds *****"));
+}
+
+TEST_F(HomeWindowTest, ProgramLockAtCreationClosesTheWindow) {
+    Touch(tmp.filePath("PELBLOCK.PEL"));
+    Start();
+    frame->show();
+    Pump();
+    // The close ran before the start-up: the options were never loaded, nothing opened.
+    EXPECT_FALSE(frame->OptionsLoaded());
+    EXPECT_FALSE(DatabaseOpen);
+}
+
+TEST_F(HomeWindowTest, ShutdownWritesTheOptionsAndClosesEverything) {
+    Start();
+    ASSERT_TRUE(DatabaseOpen);
+    ASSERT_TRUE(frame->OpenDrawingView(false, false));
+    Options->FSCR = 137;
+    frame->close();
+    Pump();
+    EXPECT_EQ(ViewerView.data(), nullptr);
+    EXPECT_FALSE(DatabaseOpen);
+    EXPECT_EQ(TabPcs1, nullptr);
+    EXPECT_EQ(Options, nullptr);
+    EXPECT_FALSE(DdeServerRunning);
+    EXPECT_EQ(ProfileGetInt("UD", "FSCR", 0), 137);
+    EXPECT_GT(ProfileGetInt("LAY\\CMF", "WH", 0), 0);
+}
+
+// A reopen after the user last used the top-level viewer opens it again in that mode; the statistics
+// count the open tables.
+TEST_F(HomeWindowTest, ReopenRestoresTheLastViewerMode) {
+    Start();
+    ASSERT_TRUE(frame->OpenDrawingView(true, false));
+    delete ViewerView.data();
+    ASSERT_EQ(DrawingViewMode, 0);
+    frame->OnStartup(1);
+    EXPECT_TRUE(DatabaseOpen);
+    ASSERT_NE(Viewer(), nullptr);
+    EXPECT_TRUE(Viewer()->TopLevels());
+    EXPECT_FALSE(Viewer()->OpenedByRequest());
+    EXPECT_EQ(frame->windowTitle(), "Pelmora Viewer (5.20.0044TS) : " + QDir(catalogue).absolutePath());
+
+    frame->OnCommand(16205);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.captions()[0], "Statistics");
+    EXPECT_TRUE(boxes.texts()[0].contains(QRegularExpression("^ +[1-9][0-9]* Assemblies\n +[1-9][0-9]* Parts\n")))
+        << boxes.texts()[0].toStdString();
+}
+
+TEST_F(HomeWindowTest, MenuFollowsTheCatalogue) {
+    Start();
+    QMenuBar *bar = frame->menuBar();
+    for (int id : {16082, 16013, 32928, 16078, 16244, 16248, 16257, 16139, 16205, 16100, 33113, 57664})
+        EXPECT_NE(FindMenuCommand(bar, id), nullptr) << id;
+    // No dictionary in the generated catalogue: no Language item; no language folder: no UI language.
+    EXPECT_EQ(FindMenuCommand(bar, 16121) != nullptr, CatalogueTableFlags.Has(CatDict));
+    EXPECT_EQ(FindMenuCommand(bar, 33096), nullptr);
+}
+
+} // namespace

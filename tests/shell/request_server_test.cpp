@@ -1,0 +1,269 @@
+// The local request server and client: conversations, values in their widths, advise, execute
+// texts, refusal of busy topics and of other users, and the client's command from "PELMORA.INI".
+#include "platform/app_globals.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "shell/dde_client.h"
+#include "shell/dde_server.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace {
+
+void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "request_server_test";
+    static char *argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
+// Records what the server posts to the home window.
+class HomeRecorder : public QObject, public MessageTarget {
+public:
+    qintptr OnAppMessage(const AppMessageEvent &e) override {
+        received.append({e.wParam(), e.text()});
+        return 0;
+    }
+    QList<QPair<quintptr, QString>> received;
+};
+
+class Client {
+public:
+    explicit Client(const QString &path) {
+        socket.connectToServer(path);
+        Wait([&] { return socket.state() == QLocalSocket::ConnectedState; });
+    }
+    QString Ask(const QString &line) {
+        socket.write((line + "\n").toUtf8());
+        return Next();
+    }
+    QString Next() {
+        Wait([&] { return socket.canReadLine() || socket.state() != QLocalSocket::ConnectedState; });
+        return socket.canReadLine() ? QString::fromUtf8(socket.readLine()).chopped(1) : QStringLiteral("<closed>");
+    }
+    static void Wait(const std::function<bool()> &done) {
+        QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QLocalSocket socket;
+};
+
+class RequestServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApp();
+        ASSERT_TRUE(tmp.isValid());
+        server = std::make_unique<TDdeServerWnd>(&home);
+        ASSERT_TRUE(server->Start(tmp.path(), "PELMORA"));
+        ASSERT_TRUE(DdeServerRunning);
+        EXPECT_TRUE(boxes.texts().isEmpty());
+    }
+    void TearDown() override { server.reset(); }
+
+    QTemporaryDir tmp;
+    HomeRecorder home;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<TDdeServerWnd> server;
+};
+
+TEST_F(RequestServerTest, RoundTrip) {
+    Client a(server->SocketPath());
+    EXPECT_EQ(a.Ask("REQUEST FACTNO"), "ERR not connected");
+    EXPECT_EQ(a.Ask("connect pmr_assy"), "OK");
+    // One conversation per topic.
+    Client b(server->SocketPath());
+    EXPECT_EQ(b.Ask("CONNECT PMR_ASSY"), "ERR busy");
+    EXPECT_EQ(b.Ask("CONNECT PMR_NOPE"), "ERR unknown topic");
+
+    EXPECT_EQ(a.Ask("ADVISE FACTNO"), "OK");
+    EXPECT_EQ(a.Ask("ADVISE USERCODE"), "ERR not served");
+    server->OnPublish(0, "ABCDEFG\tAlias\tASSY-1\tIN9");
+    EXPECT_EQ(a.Next(), "ADVISE FACTNO ABCD"); // cut to its width of 5 with the terminator
+    EXPECT_EQ(a.Ask("REQUEST ALLDATA"), "DATA ABCD\\tAlias\\tASSY-1\\tIN9");
+    EXPECT_EQ(a.Ask("REQUEST REQFILE"), "NODATA");
+
+    EXPECT_EQ(a.Ask("EXECUTE  A, B, C, D, E,F  "), "ACK");
+    Client::Wait([&] { return !home.received.isEmpty(); });
+    ASSERT_EQ(home.received.size(), 1);
+    EXPECT_EQ(home.received[0].first, 10u);
+    EXPECT_EQ(home.received[0].second, "A\t B\t C\t D, E,F");
+
+    // After the first leaves, the topic is free again and its advise loops are gone.
+    EXPECT_EQ(a.Ask("DISCONNECT"), "OK");
+    Client::Wait([&] { return b.Ask("CONNECT PMR_ASSY") == "OK"; });
+    EXPECT_FALSE(server->AdviseFlag(1));
+    EXPECT_EQ(b.Ask("TOPICS"), "TOPICS PMR_ASSY PMR_PART PMR_REQ");
+}
+
+TEST_F(RequestServerTest, PartFieldsKeepTheirPlacesAndUserCodeAdvisesAfterStart) {
+    Client part(server->SocketPath());
+    ASSERT_EQ(part.Ask("CONNECT PMR_PART"), "OK");
+    // An empty alias keeps its place; an internal number "|" is empty.
+    server->OnPublish(1, "F1\t\tP-1\t|\tF2\tAL2\tA-1\t12\tB");
+    EXPECT_EQ(part.Ask("REQUEST FACTALIAS"), "DATA ");
+    EXPECT_EQ(part.Ask("REQUEST PARTNO"), "DATA P-1");
+    EXPECT_EQ(part.Ask("REQUEST INTERNO"), "DATA ");
+    EXPECT_EQ(part.Ask("REQUEST ALLDATA"), "DATA F1\\t\\tP-1\\t\\tF2\\tAL2\\tA-1\\t12\\tB");
+
+    Client logon(server->SocketPath());
+    ASSERT_EQ(logon.Ask("CONNECT PMR_LOGON"), "OK");
+    server->OnPublish(3, "SMITH");
+    EXPECT_EQ(logon.Ask("ADVISE USERCODE"), "OK");
+    EXPECT_EQ(logon.Ask("REQUEST USERCODE"), "DATA "); // emptied when the loop starts
+    server->OnPublish(3, "JONES");
+    EXPECT_EQ(logon.Next(), "ADVISE USERCODE JONES");
+
+    Client focus(server->SocketPath());
+    ASSERT_EQ(focus.Ask("CONNECT PMR_FOCUS"), "OK");
+    EXPECT_EQ(focus.Ask("EXECUTE whatever"), "ACK");
+    Client::Wait([&] { return !home.received.isEmpty(); });
+    ASSERT_EQ(home.received.size(), 1);
+    EXPECT_EQ(home.received[0], qMakePair(quintptr(18), QString()));
+}
+
+TEST_F(RequestServerTest, OtherUsersAndOverlongLinesAreRefused) {
+    server->peerUid = [](qintptr) -> std::optional<uid_t> { return ::getuid() + 1; };
+    Client stranger(server->SocketPath());
+    EXPECT_EQ(stranger.Next(), "ERR refused");
+    server->peerUid = [](qintptr) -> std::optional<uid_t> { return std::nullopt; };
+    Client unknown(server->SocketPath());
+    EXPECT_EQ(unknown.Next(), "ERR refused");
+
+    server->peerUid = [](qintptr) -> std::optional<uid_t> { return ::getuid(); };
+    Client flood(server->SocketPath());
+    flood.socket.write(QByteArray(DdeMaxLine + 10, 'x'));
+    EXPECT_EQ(flood.Next(), "ERR line too long");
+    EXPECT_EQ(flood.Next(), "<closed>");
+    EXPECT_TRUE(home.received.isEmpty());
+}
+
+TEST(RequestServer, ExecuteTexts) {
+    struct Case {
+        int topic;
+        QString data, expected;
+    } const cases[] = {
+        {1, "  a,b,c,d,e  ", "a\tb\tc\td,e"},
+        {6, "no commas", "no commas"},
+        {9, "ignored", ""},
+        {1, QString(200, 'z') + ",", QString(127, 'z')},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DdeExecuteText(c.topic, c.data), c.expected) << c.data.toStdString();
+    EXPECT_EQ(DdeTopicNumber("pmr_viewsize"), 17);
+    EXPECT_EQ(DdeTopicNumber("PMR"), 0);
+    EXPECT_FALSE(DdePeerAllowed(std::nullopt));
+    EXPECT_TRUE(DdePeerAllowed(::getuid()));
+    EXPECT_EQ(DdeUnescape(DdeEscape("a\\b\tc\nd")), "a\\b\tc\nd");
+}
+
+class ClientCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApp();
+        ASSERT_TRUE(tmp.isValid());
+        ProgramFolder = tmp.path();
+        IniFileName = "PELMORA.INI";
+    }
+    void WriteIni(const QByteArray &text) {
+        QFile f(tmp.filePath("PELMORA.INI"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QTemporaryDir tmp;
+};
+
+TEST_F(ClientCommandTest, CommandsFromTheSettings) {
+    WriteIni("[Part Server]\nServer=ERP\nTopic=PARTS\nCommand=[Add(%s) 100%% %d]\nAutoCommand=auto %s\n"
+             "Timeout=500\n[Requisition Server]\nServer=REQ\nTopic=LIST\nCommand=open %s\n");
+    struct Case {
+        int kind;
+        QString text;
+        QString server, topic, command;
+        int timeout;
+    } const cases[] = {
+        // The configured command is a template, not a format: only the first "%s" is replaced.
+        {1, "F1\tALIAS\tP-1\t|\tx", "ERP", "PARTS", "[Add(ALIAS,P-1,,) 100%% %d]", 500},
+        {1, "F1\tALIAS\tP-1\tIN-7", "ERP", "PARTS", "[Add(ALIAS,P-1,IN-7,) 100%% %d]", 500},
+        {4, "F1\tAL\tP\t|", "ERP", "PARTS", "auto AL,P,,", 500},
+        {2, "/home/u/list.req", "REQ", "LIST", "open /home/u/list.req", 2000},
+        {3, "SRV,TOP", "SRV", "TOP", "", 500},
+        {3, "SRV,TOP,cmd %s,extra", "SRV", "TOP", "cmd %s", 500},
+    };
+    for (const Case &c : cases) {
+        const DdeClientCommand cmd = ComposeDdeClientCommand(c.kind, c.text);
+        EXPECT_TRUE(cmd.send) << c.kind;
+        EXPECT_EQ(cmd.server, c.server) << c.kind;
+        EXPECT_EQ(cmd.topic, c.topic) << c.kind;
+        EXPECT_EQ(cmd.command, c.command) << c.kind;
+        EXPECT_EQ(cmd.timeout, c.timeout) << c.kind;
+    }
+}
+
+TEST_F(ClientCommandTest, NoServerConfiguredSendsNothing) {
+    WriteIni("[Part Server]\nTopic=PARTS\n");
+    MessageBoxRecorder boxes;
+    EXPECT_FALSE(ComposeDdeClientCommand(1, "a\tb\tc\td").send);
+    SendDdeClientCommand(1, "a\tb\tc\td");
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+// The client reaches a server by name in the socket folder; a name that is a path is refused.
+TEST_F(ClientCommandTest, ExecuteReachesAServer) {
+    HomeRecorder home;
+    TDdeServerWnd server(&home);
+    ASSERT_TRUE(server.Start(tmp.path(), "ERP"));
+    DdeClientCommand cmd{true, "ERP", "PMR_INTER", "IN-1,X", "", 2000};
+    std::atomic<int> result = -1;
+    // The client blocks, so it runs on its own thread while the server's loop turns.
+    std::thread peer([&] { result = SendDdeExecute(cmd, tmp.path()); });
+    Client::Wait([&] { return !home.received.isEmpty() && result >= 0; });
+    peer.join();
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(home.received.size(), 1);
+    EXPECT_EQ(home.received[0], qMakePair(quintptr(15), QString("IN-1\tX")));
+
+    cmd.server = "../ERP";
+    EXPECT_EQ(SendDdeExecute(cmd, tmp.path()), 49034);
+    cmd.server = "NOBODY";
+    EXPECT_EQ(SendDdeExecute(cmd, tmp.path()), 49036);
+}
+
+} // namespace
+
+namespace {
+
+// The command-line peer talks to the server like any outside program would.
+TEST_F(RequestServerTest, CommandLinePeer) {
+    QProcess peer;
+    peer.start(PELMORA_BINARY_DIR "/tests/shell/request_peer",
+               {server->SocketPath(), "CONNECT PMR_REQ", "ADVISE REQFILE", "WAIT", "EXECUTE /tmp/a.req"});
+    ASSERT_TRUE(peer.waitForStarted(5000));
+    Client::Wait([&] { return server->AdviseFlag(15); });
+    server->OnPublish(2, "/tmp/list.req");
+    Client::Wait([&] { return peer.state() == QProcess::NotRunning; });
+    EXPECT_EQ(peer.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(peer.readAllStandardOutput()), "OK\nOK\nADVISE REQFILE /tmp/list.req\nACK\n");
+    Client::Wait([&] { return !home.received.isEmpty(); });
+    ASSERT_EQ(home.received.size(), 1);
+    EXPECT_EQ(home.received[0], qMakePair(quintptr(12), QString("/tmp/a.req")));
+}
+
+} // namespace
