@@ -367,7 +367,8 @@ void CBSpline::Draw(CRecordWalker *, IGDevice *device)
     MakeNurb3();
   else if (!Is3D() && !m_nurb2)
     MakeNurb2();
-  const int segments = 16 * std::max(m_poleCount - 1, 0);
+  // The pole count is the component's once a curve is built; a header's own value may be anything.
+  const int segments = int(std::min<qint64>(16 * std::max<qint64>(qint64(m_poleCount) - 1, 0), 1 << 20));
   if (m_nurb2) {
     std::unique_ptr<INList2> points(m_nurb2->Stroke(0, 1, segments));
     if (points && points->GetCount())
