@@ -285,7 +285,10 @@ void CBSpline::GatherComponents()
       m_poleCount = qint32(p2->Count());
     } else if (auto *k = dynamic_cast<CBSplineKnots *>(r)) {
       m_knots = k;
-      m_knotCount = qint32(k->m_values->GetCount());
+      // The header counts interior knots; a complete stored vector holds the end knots too.
+      const qint64 values = k->m_values->GetCount();
+      const qint64 ends = 2 * (qint64(m_params & 0x1Fu) + 2);
+      m_knotCount = qint32((m_params & (1u << 27)) && values >= ends ? values - ends : values);
     } else if (auto *w = dynamic_cast<CBSplineWeights *>(r)) {
       m_weights = w;
       m_params |= 0x80u;

@@ -70,12 +70,7 @@ std::string Signature(CElement *e)
 std::vector<std::string> Signatures(IDgnFile *file)
 {
   std::vector<std::string> out;
-  ForEachOurs(file, [&out](CElement *e) {
-    // A curve header takes its pole and knot counts from its components, as writing does.
-    if (auto *curve = dynamic_cast<CBSpline *>(e))
-      curve->GatherComponents();
-    out.push_back(Signature(e));
-  });
+  ForEachOurs(file, [&out](CElement *e) { out.push_back(Signature(e)); });
   return out;
 }
 
