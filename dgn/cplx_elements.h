@@ -172,3 +172,52 @@ public:
 };
 
 } // namespace dgn
+
+namespace dgn {
+
+// Mesh geometry: 1-based vertex indices, faces ended by 0, a negative index hiding the edge
+// that leaves its vertex.
+class IGMesh {
+public:
+  static IGMesh *Make(int meshType, IArray *indices, IArray *points);
+  virtual ~IGMesh() = default;
+  virtual void Draw(IGDevice *device, bool outline) = 0;
+};
+
+struct MatrixParams {
+  quint16 words[36];
+};
+
+class IMatrixHeader : public IRecord {
+public:
+  using IRecord::IRecord;
+  static IMatrixHeader *Make(IDgnFile *file, unsigned list, unsigned model);
+  MatrixParams *GetMatrixParams();
+};
+
+class IMatrixInt : public IRecord {
+public:
+  using IRecord::IRecord;
+  static IMatrixInt *Make(IDgnFile *file, unsigned list, unsigned model);
+  MatrixParams *GetMatrixParams();
+  IArray *GetMatrixData();
+};
+
+class IMatrixDbl : public IRecord {
+public:
+  using IRecord::IRecord;
+  static IMatrixDbl *Make(IDgnFile *file, unsigned list, unsigned model);
+  MatrixParams *GetMatrixParams();
+  IArray *GetMatrixData();
+};
+
+class IMeshHeader : public IEntity {
+public:
+  using IEntity::IEntity;
+  static IMeshHeader *Make(IDgnFile *file, unsigned list, unsigned model);
+  IGMesh *GetMesh();
+  int GetMeshType();
+  void SetMeshType(int type);
+};
+
+} // namespace dgn

@@ -33,6 +33,11 @@ CElement *MakeComplexElementV8(int type, bool is3D)
   case 28: return new CBSplineWeights;
   case 33: return is3D ? static_cast<CElement *>(new CDim<3>) : new CDim<2>;
   case 36: return new CMLine;
+  // Matrix and mesh elements exist only as three-dimensional version 8 records.
+  case 101: return is3D ? new CMatrixHeader : nullptr;
+  case 102: return is3D ? new CMatrixInt : nullptr;
+  case 103: return is3D ? new CMatrixDbl : nullptr;
+  case 105: return is3D ? new CMeshHeader : nullptr;
   default: return nullptr;
   }
 }

@@ -232,4 +232,59 @@ public:
   IArray *m_breaks;
 };
 
+// ---- matrix and mesh elements
+
+class CMatrixHeader : public CElement {
+public:
+  CMatrixHeader();
+  bool ReadV8(RawCursor *cursor) override;
+  void Update() override;
+  bool WriteV8(RawWriter *cursor) override;
+  void Dump(const DumpCallback &callback) override;
+  CElement *Clone(bool markSource) override;
+
+  MatrixParams m_params{};
+  quint32 m_words[5] = {0, 0, 0, 0, 0}; // numPerStruct, numPerRow, tag, ixtype, ixby
+};
+
+// Integer (102, 4-byte items) and double (103, 24-byte points) matrix data.
+template <int Type> class CMatrixData : public CElement {
+public:
+  static constexpr unsigned kItem = Type == 102 ? 4 : 24;
+  CMatrixData();
+  ~CMatrixData() override;
+  bool ReadV8(RawCursor *cursor) override;
+  void Update() override;
+  bool WriteV8(RawWriter *cursor) override;
+  void Dump(const DumpCallback &callback) override;
+  CElement *Clone(bool markSource) override;
+
+  MatrixParams m_params{};
+  quint32 m_words[4] = {0, 0, 0, 0}; // alloc, used, packed, fourth
+  IArray *m_data;
+};
+using CMatrixInt = CMatrixData<102>;
+using CMatrixDbl = CMatrixData<103>;
+
+class CMeshHeader : public CGraphicElement {
+public:
+  CMeshHeader();
+  ~CMeshHeader() override;
+  bool ReadV8(RawCursor *cursor) override;
+  void Update() override;
+  bool WriteV8(RawWriter *cursor) override;
+  void Dump(const DumpCallback &callback) override;
+  CElement *Clone(bool markSource) override;
+  void Draw(CRecordWalker *walker, IGDevice *device) override;
+  bool Transform(TMAT *) override { return true; }
+  bool BuildMesh();
+
+  qint32 m_meshType = 1;
+  CMatrixHeader *m_tagged = nullptr;
+  CMatrixHeader *m_untagged = nullptr;
+  CMatrixInt *m_indices = nullptr;
+  CMatrixDbl *m_points = nullptr;
+  IGMesh *m_mesh = nullptr;
+};
+
 } // namespace dgn

@@ -1,12 +1,14 @@
 // B-spline geometry: generated knots, the closed wrap, evaluation at the ends, stroking, and
 // hostile degrees or parameters that must give no geometry or a finite answer, never a fault.
 #include "dgn/dgn.h"
+#include "elem_recording_device.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace dgn;
@@ -138,5 +140,50 @@ TEST(NurbSurface, BilinearPatchEvaluatesItsCornersAndRejectsWrongGrids)
   short_grid->Append(grid, 3);
   EXPECT_FALSE(IGNurbSurf::Make(1, false, 2, nullptr, 1, false, 2, nullptr, short_grid, false));
 }
+
+struct MeshCase {
+  const char *name;
+  std::vector<qint32> indices;
+  std::vector<std::string> edges;  // vertex i lies at x = 10 i; a line is named by its start
+  std::vector<std::string> faces;
+};
+
+class MeshDrawing : public ::testing::TestWithParam<MeshCase> {};
+
+TEST_P(MeshDrawing, IndicesGiveEdgesAndFaces)
+{
+  const MeshCase &c = GetParam();
+  std::unique_ptr<IArray> indices(IArray::Make(4, 16, 4)), points(IArray::Make(sizeof(GPOINT3), 16, 8));
+  indices->Append(c.indices.data(), unsigned(c.indices.size()));
+  for (int i = 1; i <= 6; ++i) {
+    const GPOINT3 p{10.0 * i, 0, 0};
+    points->Append(&p, 1);
+  }
+  std::unique_ptr<IGMesh> mesh(IGMesh::Make(1, indices.get(), points.get()));
+  ASSERT_TRUE(mesh);
+  ElemRecordingDevice outline, filled;
+  mesh->Draw(&outline, true);
+  mesh->Draw(&filled, false);
+  EXPECT_EQ(outline.calls, c.edges);
+  EXPECT_EQ(filled.calls, c.faces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Indices, MeshDrawing,
+    ::testing::Values(
+        MeshCase{"Triangle", {1, 2, 3, 0}, {"Line 2@10,0", "Line 2@20,0", "Line 2@10,0"}, {"Shape 3@10,0"}},
+        MeshCase{"HiddenMiddleEdge", {1, -2, 3, 0}, {"Line 2@10,0", "Line 2@10,0"}, {"Shape 3@10,0"}},
+        MeshCase{"HiddenClosingEdge", {1, 2, -3, 0}, {"Line 2@10,0", "Line 2@20,0"}, {"Shape 3@10,0"}},
+        MeshCase{"TwoFaces",
+                 {1, 2, 3, 0, 4, 5, 6, 0},
+                 {"Line 2@10,0", "Line 2@20,0", "Line 2@10,0", "Line 2@40,0", "Line 2@50,0", "Line 2@40,0"},
+                 {"Shape 3@10,0", "Shape 3@40,0"}},
+        MeshCase{"LastFaceUnended",
+                 {1, 2, 3, 0, 4, 5, 6},
+                 {"Line 2@10,0", "Line 2@20,0", "Line 2@10,0", "Line 2@40,0", "Line 2@50,0"},
+                 {"Shape 3@10,0"}},
+        // Indices naming no point are passed over.
+        MeshCase{"IndexPastThePoints", {1, 9, 2, 0}, {"Line 2@10,0"}, {"Shape 2@10,0"}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
