@@ -192,13 +192,15 @@ void CDaoTableDef::Open(const QString &tableName) {
 
     const QByteArray real = m_name.toUtf8();
     std::vector<std::pair<int, int>> pk; // (pk position, column)
-    sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid", -1, &s, nullptr);
+    sqlite3_prepare_v2(db, "SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?) ORDER BY cid", -1,
+                       &s, nullptr);
     sqlite3_bind_text(s, 1, real.constData(), int(real.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(s) == SQLITE_ROW) {
         DaoColumnInfo c;
         c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
         c.type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
         c.size = DeclaredSize(c.type);
+        c.notNull = sqlite3_column_int(s, 3) != 0;
         if (const int p = sqlite3_column_int(s, 2); p > 0)
             pk.emplace_back(p, int(m_columns.size()));
         m_columns.push_back(c);
@@ -365,6 +367,66 @@ sqlite3_stmt *CDaoRecordset::Statement(const QByteArray &sql) {
     return s;
 }
 
+// The rows after (or before) the current one in index order, its key bound. Row values compare
+// NULL as unknown, so a key holding NULL (which sorts first), or the rows before a key on an index
+// with nullable columns, are compared term by term instead.
+sqlite3_stmt *CDaoRecordset::KeysetStatement(bool after) {
+    // NULL sorts first: rows before a key may hold NULL in a nullable index column.
+    bool termwise = false;
+    for (int c : m_index)
+        termwise = termwise || sqlite3_value_type(CurrentValue(c + 1)) == SQLITE_NULL ||
+                   (!after && !m_def->Column(c).notNull);
+    if (!termwise) {
+        sqlite3_stmt *s = KindStatement(after ? 1 : 2, [this, after] {
+            QByteArray where = " WHERE (";
+            for (int c : m_index)
+                where += Quote(m_def->Column(c).name) + ',';
+            where += after ? "rowid) > (" : "rowid) < (";
+            where += QByteArray("?,").repeated(qsizetype(m_index.size())) + "?)";
+            return SelectHead() + where + (after ? m_orderAsc : m_orderDesc);
+        });
+        if (s == m_cur)
+            Detach();
+        BindCurrentKey(s);
+        return s;
+    }
+    std::vector<QByteArray> cols;
+    std::vector<int> at; // result column of each key part
+    for (int c : m_index) {
+        cols.push_back(Quote(m_def->Column(c).name));
+        at.push_back(c + 1);
+    }
+    cols.push_back("rowid");
+    at.push_back(0);
+    QByteArray where = " WHERE ";
+    std::vector<int> binds; // result columns bound, in placeholder order
+    for (size_t i = 0; i < cols.size(); ++i) {
+        where += i ? " OR (" : "(";
+        for (size_t j = 0; j < i; ++j) {
+            where += cols[j] + " IS ? AND ";
+            binds.push_back(at[j]);
+        }
+        const bool null = sqlite3_value_type(CurrentValue(at[i])) == SQLITE_NULL;
+        if (null) {
+            where += after ? cols[i] + " IS NOT NULL" : QByteArray("0");
+        } else if (after) {
+            where += cols[i] + " > ?";
+            binds.push_back(at[i]);
+        } else {
+            where += "(" + cols[i] + " < ? OR " + cols[i] + " IS NULL)";
+            binds.push_back(at[i]);
+        }
+        where += ")";
+    }
+    sqlite3_stmt *s = Statement(SelectHead() + where + (after ? m_orderAsc : m_orderDesc));
+    if (s == m_cur)
+        Detach();
+    int pos = 1;
+    for (int col : binds)
+        sqlite3_bind_value(s, pos++, CurrentValue(col));
+    return s;
+}
+
 // The statement of a kind of move on the current index, its text built only the first time.
 sqlite3_stmt *CDaoRecordset::KindStatement(int kind, const std::function<QByteArray()> &text) {
     const auto it = m_byKind.find(kind);
@@ -518,17 +580,7 @@ void CDaoRecordset::MoveNext() {
         }
         return;
     }
-    sqlite3_stmt *s = KindStatement(1, [this] {
-        QByteArray where = " WHERE (";
-        for (int c : m_index)
-            where += Quote(m_def->Column(c).name) + ',';
-        where += "rowid) > (";
-        where += QByteArray("?,").repeated(qsizetype(m_index.size())) + "?)";
-        return SelectHead() + where + m_orderAsc;
-    });
-    if (s == m_cur)
-        Detach();
-    BindCurrentKey(s);
+    sqlite3_stmt *s = KeysetStatement(true);
     if (!StepInto(s, Dir::Forward)) {
         if (m_cur)
             sqlite3_reset(m_cur);
@@ -558,17 +610,7 @@ void CDaoRecordset::MovePrev() {
         }
         return;
     }
-    sqlite3_stmt *s = KindStatement(2, [this] {
-        QByteArray where = " WHERE (";
-        for (int c : m_index)
-            where += Quote(m_def->Column(c).name) + ',';
-        where += "rowid) < (";
-        where += QByteArray("?,").repeated(qsizetype(m_index.size())) + "?)";
-        return SelectHead() + where + m_orderDesc;
-    });
-    if (s == m_cur)
-        Detach();
-    BindCurrentKey(s);
+    sqlite3_stmt *s = KeysetStatement(false);
     if (!StepInto(s, Dir::Backward)) {
         if (m_cur)
             sqlite3_reset(m_cur);

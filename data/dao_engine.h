@@ -75,6 +75,7 @@ struct DaoColumnInfo {
     QString name;
     QString type; // declared type
     int size = 0; // declared width; 0 for memo and long columns
+    bool notNull = false;
 };
 
 class CDaoTableDef {
@@ -191,6 +192,7 @@ private:
     QByteArray m_orderAsc, m_orderDesc;
     std::map<int, sqlite3_stmt *> m_byKind; // statements of the current index by kind of move
     sqlite3_stmt *KindStatement(int kind, const std::function<QByteArray()> &text);
+    sqlite3_stmt *KeysetStatement(bool after);
 
     std::map<QByteArray, sqlite3_stmt *> m_cache;
     sqlite3_stmt *m_cur = nullptr; // statement positioned on the current row

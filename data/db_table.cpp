@@ -169,7 +169,9 @@ int TDbTable::Open(int databaseNumber, int lockMode, int index) {
     recordset = std::make_unique<CDaoRecordset>(database);
     try {
         recordset->OpenTable(tableDef.get(), lockMode == 1);
-        recordset->SetCurrentIndex(indexName);
+        // A table made without an index (a free shopping list) is read in row order.
+        if (tableDef->IndexCount() > 0)
+            recordset->SetCurrentIndex(indexName);
         openFlag = 1;
         recordset->SetPessimistic(lockMode != 0);
         endFlag = 1;

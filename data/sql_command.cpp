@@ -18,42 +18,11 @@ QString SqlText::Literal() const {
 void BuildKeysetConditionP(SqlText &where, const QStringList &names, const QStringList &values, int n,
                            int direction) {
     n = std::min<int>(n, int(std::min(names.size(), values.size())));
-    auto value = [&](int i) { return values[i]; };
-    if (direction == 0) {
-        for (int i = 0; i < n; ++i) {
-            if (i)
-                where << " AND ";
-            if (!value(i).isEmpty()) {
-                where << names[i] << " = ";
-                where.bind(value(i));
-            } else {
-                where << "( " << names[i] << " IS NULL OR " << names[i] << " = ";
-                where.bind(QString(QLatin1String(""))) << " )";
-            }
-        }
-        return;
-    }
-    const bool forward = direction == 1;
-    if (n > 1)
-        where << "("; // keeps the OR chain whole when more conditions follow
-    for (int i = 0; i < n; ++i) {
-        if (i > 0) {
-            where << " OR (";
-            for (int j = 0; j < i; ++j) {
-                if (j)
-                    where << " AND ";
-                where << names[j] << " = ";
-                where.bind(value(j));
-            }
-            where << " AND ";
-        }
-        const bool last = i == n - 1;
-        where << names[i] << (forward ? (last ? " >= " : " > ") : (last ? " <= " : " < "));
-        where.bind(value(i));
-        if (i > 0)
-            where << ")";
-    }
-    if (n > 1)
+    const bool chain = direction != 0 && n > 1;
+    if (chain)
+        where << "(";
+    BuildKeysetCondition(where, names, values, n, direction, EmptyKeyForm::Empty);
+    if (chain)
         where << ")";
 }
 

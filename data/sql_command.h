@@ -34,8 +34,8 @@ struct SqlText : SqlWhere {
     QString Literal() const;
 };
 
-// The keyset condition over the first n key columns: direction 0 the row with these values,
-// 1 the rows from them on (the last key inclusive), any other the rows up to them. An empty value
+// util's keyset condition over the first n key columns with the given names and values, in
+// parentheses when it is an OR chain so that further conditions may follow with AND. An empty value
 // is compared as '' (PostgreSQL and SQLite hold '' in key columns and order it first), so that rows
 // with empty key parts are neither skipped nor repeated.
 void BuildKeysetConditionP(SqlText &where, const QStringList &names, const QStringList &values, int n,

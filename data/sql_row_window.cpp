@@ -49,6 +49,7 @@ QSqlError SqlRowWindow::Run(const QSqlDatabase &db, const SqlText &text, bool ba
     m_base = text;
     m_batched = batched && SplitOrder(text.text, m_head, m_order);
     m_batch = FirstBatch;
+    m_nullable = -1;
     QSqlError err = Load(m_batched ? (fromEnd ? Edge::Back : Edge::Front) : Edge::Whole);
     if (!err.isValid() && m_batched) {
         // Continuing needs every order column among the selected ones.
@@ -73,31 +74,39 @@ QSqlError SqlRowWindow::Run(const QSqlDatabase &db, const SqlText &text, bool ba
     return err;
 }
 
-bool SqlRowWindow::Query(const SqlText &sql, std::vector<QVariantList> &rows) {
+bool SqlRowWindow::Query(const SqlText &sql, std::vector<QVariantList> &rows, bool result) {
     auto it = m_cache.find(sql.text);
     if (it == m_cache.end()) {
         auto q = std::make_unique<QSqlQuery>(m_db);
         q->setForwardOnly(false); // one result per query: faster than row-by-row fetching
-        if (!q->prepare(sql.text))
+        if (!q->prepare(sql.text)) {
+            qCDebug(lcData).noquote() << "window prepare failed:" << q->lastError().text() << sql.text;
             return false;
-        it = m_cache.emplace(sql.text, std::move(q)).first;
+        }
+        it = m_cache.emplace(sql.text, Prepared{std::move(q), {}, {}, false}).first;
     }
-    QSqlQuery &q = *it->second;
+    Prepared &p = it->second;
+    QSqlQuery &q = *p.query;
     for (int i = 0; i < sql.values.size(); ++i)
         q.bindValue(i, sql.values[i]);
     ++m_queries;
-    if (!q.exec())
+    if (!q.exec()) {
+        qCDebug(lcData).noquote() << "window query failed:" << q.lastError().text() << sql.text;
         return false;
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
-    if (m_names.size() != n) {
-        m_names.clear();
-        m_sizes.clear();
-        for (int i = 0; i < n; ++i) {
-            m_names << rec.fieldName(i).toUpper();
-            m_sizes.push_back(std::max(0, int(rec.field(i).length())));
-        }
     }
+    if (!p.described) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            p.names << rec.fieldName(i).toUpper();
+            p.sizes.push_back(std::max(0, int(rec.field(i).length())));
+        }
+        p.described = true;
+    }
+    if (result) {
+        m_names = p.names;
+        m_sizes = p.sizes;
+    }
+    const int n = int(p.names.size());
     rows.clear();
     while (q.next()) {
         QVariantList r(n);
@@ -163,11 +172,55 @@ QSqlError SqlRowWindow::Load(Edge edge) {
         for (const QString &c : m_order)
             cols << QStringLiteral("q_.") + Unqualified(c);
         sql.values = m_base.values;
-        sql << "SELECT * FROM (" << m_head << ") q_ WHERE (" << cols.join(QLatin1Char(','))
-            << (down ? ") <= (" : ") >= (");
-        for (size_t i = 0; i < m_orderAt.size(); ++i) {
-            sql << (i ? "," : "");
-            sql.bind(from.value(m_orderAt[i]));
+        if (m_nullable < 0) {
+            // Row values skip rows holding NULL: find out once whether the result has any.
+            SqlText check;
+            check.values = m_base.values;
+            check << "SELECT 1 FROM (" << m_head << ") q_ WHERE " << cols.join(QStringLiteral(" IS NULL OR "))
+                  << " IS NULL LIMIT 1";
+            std::vector<QVariantList> found;
+            if (!Query(check, found, false))
+                return QSqlError(QString(), QStringLiteral("query failed"), QSqlError::StatementError);
+            m_nullable = found.empty() ? 0 : 1;
+        }
+        bool hasNull = m_nullable == 1;
+        for (int i : m_orderAt)
+            hasNull = hasNull || from.value(i).isNull();
+        sql << "SELECT * FROM (" << m_head << ") q_ WHERE ";
+        if (!hasNull) {
+            sql << "(" << cols.join(QLatin1Char(',')) << (down ? ") <= (" : ") >= (");
+            for (size_t i = 0; i < m_orderAt.size(); ++i) {
+                sql << (i ? "," : "");
+                sql.bind(from.value(m_orderAt[i]));
+            }
+        } else {
+            // Row values compare NULL as unknown: term by term, NULL sorting last.
+            sql << "((";
+            for (qsizetype i = 0; i < cols.size(); ++i) {
+                sql << (i ? " AND " : "") << cols[i] << " IS NOT DISTINCT FROM ";
+                sql.bind(from.value(m_orderAt[size_t(i)]));
+            }
+            sql << ")";
+            for (qsizetype i = 0; i < cols.size(); ++i) {
+                sql << " OR (";
+                for (qsizetype j = 0; j < i; ++j) {
+                    sql << cols[j] << " IS NOT DISTINCT FROM ";
+                    sql.bind(from.value(m_orderAt[size_t(j)]));
+                    sql << " AND ";
+                }
+                const QVariant v = from.value(m_orderAt[size_t(i)]);
+                if (v.isNull()) {
+                    sql << (down ? cols[i] + QStringLiteral(" IS NOT NULL") : QStringLiteral("FALSE"));
+                } else if (down) {
+                    sql << cols[i] << " < ";
+                    sql.bind(v);
+                } else {
+                    sql << "(" << cols[i] << " > ";
+                    sql.bind(v);
+                    sql << " OR " << cols[i] << " IS NULL)";
+                }
+                sql << ")";
+            }
         }
         sql << ") ORDER BY " << outer.join(QLatin1Char(',')) << " LIMIT ";
         sql.bind(m_batch + skip);

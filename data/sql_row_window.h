@@ -39,7 +39,8 @@ public:
 private:
     enum class Edge { Front, Back, After, Before, Whole };
     QSqlError Load(Edge edge);
-    bool Query(const SqlText &sql, std::vector<QVariantList> &rows);
+    // result: the rows are the window's (their column names are kept).
+    bool Query(const SqlText &sql, std::vector<QVariantList> &rows, bool result = true);
     bool SameOrder(const QVariantList &a, const QVariantList &b) const;
     int Ties(bool atBack) const;
 
@@ -50,6 +51,7 @@ private:
     std::vector<int> m_orderAt; // their positions in the result
     bool m_batched = false;
     bool m_active = false;
+    int m_nullable = -1; // whether an order column of the result holds NULL; -1 not yet known
 
     std::vector<QVariantList> m_rows; // ascending order
     bool m_moreBefore = false, m_moreAfter = false;
@@ -59,6 +61,12 @@ private:
 
     QStringList m_names;
     std::vector<int> m_sizes;
-    std::map<QString, std::unique_ptr<QSqlQuery>> m_cache;
+    struct Prepared {
+        std::unique_ptr<QSqlQuery> query;
+        QStringList names; // described once, at the first run
+        std::vector<int> sizes;
+        bool described = false;
+    };
+    std::map<QString, Prepared> m_cache;
     int m_queries = 0;
 };

@@ -1,6 +1,5 @@
 #include "dgn/internal/draw_display_impl.h"
 
-#include "dgn/design_file.h"
 #include "dgn/geom_functions.h"
 #include "dgn/geom_nlist.h"
 #include "dgn/linkage.h"
@@ -364,7 +363,8 @@ void CGDraw::DeviceToWorld(int x, int y, GPOINT3 *out) {
 
 void CGDraw::AttachFile(IDgnFile *file) {
     file_ = file;
-    BindPalette(file ? file->GetColorTable() : nullptr);
+    const DeviceFileAccess &access = GetDeviceFileAccess();
+    BindPalette(file && access.colorTable ? access.colorTable(file) : nullptr);
 }
 
 CDgnFont *CGDraw::Font(int number) {

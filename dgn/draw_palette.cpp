@@ -1,7 +1,6 @@
 #include "dgn/draw_palette.h"
 
 #include <array>
-#include <cstring>
 
 namespace dgn {
 
@@ -64,13 +63,8 @@ std::array<COLORREF, 256> &DefaultPalette() {
     return palette;
 }
 
-struct BoundTable {
-    bool bound = false;
-    unsigned char rgb[256][3];
-};
-
-BoundTable &Bound() {
-    static BoundTable table;
+std::weak_ptr<FileColorTable> &BoundTable() {
+    static std::weak_ptr<FileColorTable> table;
     return table;
 }
 
@@ -90,23 +84,23 @@ COLORREF FromTriple(const unsigned char *t) {
 
 COLORREF LookupRawColor(uint32_t index) {
     index = Resolve(index);
-    if (Bound().bound)
-        return FromTriple(Bound().rgb[(index + 1) % 256]);
+    if (auto table = BoundTable().lock())
+        return FromTriple(table->rgb[(index + 1) % 256]);
     return DefaultPalette()[index & 0xFF]; // a by-level value beyond the palette wraps
 }
 
 COLORREF LookupColor(uint32_t index) {
     index = Resolve(index);
-    if (Bound().bound) {
-        const COLORREF c = FromTriple(Bound().rgb[(index + 1) % 256]);
-        return c == FromTriple(Bound().rgb[0]) ? c ^ 0xFFFFFFu : c;
+    if (auto table = BoundTable().lock()) {
+        const COLORREF c = FromTriple(table->rgb[(index + 1) % 256]);
+        return c == FromTriple(table->rgb[0]) ? c ^ 0xFFFFFFu : c;
     }
     return DefaultPalette()[index & 0xFF];
 }
 
 void SetPalette(int index, COLORREF colour) {
-    if (Bound().bound) {
-        unsigned char *t = Bound().rgb[(unsigned(index) + 1u) % 256];
+    if (auto table = BoundTable().lock()) {
+        unsigned char *t = table->rgb[(unsigned(index) + 1u) % 256];
         t[0] = colour & 0xFF;
         t[1] = (colour >> 8) & 0xFF;
         t[2] = (colour >> 16) & 0xFF;
@@ -116,10 +110,8 @@ void SetPalette(int index, COLORREF colour) {
         DefaultPalette()[size_t(index)] = colour;
 }
 
-void BindPalette(const unsigned char *table) {
-    Bound().bound = table != nullptr;
-    if (table)
-        std::memcpy(Bound().rgb, table, sizeof Bound().rgb);
+void BindPalette(const std::shared_ptr<FileColorTable> &table) {
+    BoundTable() = table;
 }
 
 } // namespace dgn

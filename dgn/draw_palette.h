@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace dgn {
 
@@ -28,9 +29,14 @@ COLORREF LookupRawColor(uint32_t index);
 COLORREF LookupColor(uint32_t index); // never the background colour of a file table
 void SetPalette(int index, COLORREF colour);
 
-// Makes a colour table (256 red-green-blue triples, the first for colour 255, then 0 to 254) the
-// palette source; null makes it the default palette. The table is copied, so the palette never
-// points into a file that may be closed; SetPalette changes the copy.
-void BindPalette(const unsigned char *table);
+// A design file's colour table: 256 red-green-blue triples, the first for colour 255, then 0 to 254.
+struct FileColorTable {
+    unsigned char rgb[256][3];
+};
+
+// Makes a file's table the palette source (null: the default palette). Only a weak reference is
+// kept, so the palette never reads a table that its file has dropped: the default palette is used
+// again from then on. SetPalette writes into the bound table.
+void BindPalette(const std::shared_ptr<FileColorTable> &table);
 
 } // namespace dgn

@@ -1,5 +1,4 @@
-// Stand-ins for the parts of the text elements and design file that the drawing devices read,
-// until their own modules provide them. Only what the devices use.
+// What the drawing devices read of a design file, installed by the modules that own it.
 #pragma once
 
 #include "dgn/draw_palette.h"
@@ -8,14 +7,16 @@
 #include "dgn/geom_records.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace dgn {
 
 class IDgnFile;
 class IGDevice;
 
-// The fonts of a design file as the devices get them; the font registry installs it.
+// The design file installs the colour table access, the font registry the fonts.
 struct DeviceFileAccess {
+    std::shared_ptr<FileColorTable> (*colorTable)(IDgnFile *file) = nullptr;
     CDgnFont *(*font)(IDgnFile *file, int number) = nullptr;
 };
 

@@ -10,27 +10,27 @@ class IDgnFile;
 
 class IElip2 : public IEntity {
 public:
-  using IEntity::IEntity;
-  static IElip2 *Make(IDgnFile *file, unsigned list, unsigned model);
-  GELIP2 *GetGeometry();
+    using IEntity::IEntity;
+    static IElip2 *Make(IDgnFile *file, unsigned list, unsigned model);
+    GELIP2 *GetGeometry();
 };
 class IElip3 : public IEntity {
 public:
-  using IEntity::IEntity;
-  static IElip3 *Make(IDgnFile *file, unsigned list, unsigned model);
-  GELIP3 *GetGeometry();
+    using IEntity::IEntity;
+    static IElip3 *Make(IDgnFile *file, unsigned list, unsigned model);
+    GELIP3 *GetGeometry();
 };
 class IElA2 : public IEntity {
 public:
-  using IEntity::IEntity;
-  static IElA2 *Make(IDgnFile *file, unsigned list, unsigned model);
-  GELA2 *GetGeometry();
+    using IEntity::IEntity;
+    static IElA2 *Make(IDgnFile *file, unsigned list, unsigned model);
+    GELA2 *GetGeometry();
 };
 class IElA3 : public IEntity {
 public:
-  using IEntity::IEntity;
-  static IElA3 *Make(IDgnFile *file, unsigned list, unsigned model);
-  GELA3 *GetGeometry();
+    using IEntity::IEntity;
+    static IElA3 *Make(IDgnFile *file, unsigned list, unsigned model);
+    GELA3 *GetGeometry();
 };
 
 void TFormGElip2(const TMAT *matrix, GELIP2 *geometry);

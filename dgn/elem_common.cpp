@@ -4,235 +4,245 @@
 #include "dgn/internal/cplx_impl.h"
 
 #include "dgn/design_file.h"
-#include "dgn/draw_extents.h"
 #include "dgn/geom_matrix.h"
+#include "dgn/misc_stg.h"
 
-#include <cmath>
-#include <memory>
+#include <QtCore/QString>
 
 namespace dgn {
 namespace elem {
 
-void SetSizes(CElement *e, qint32 attributeWords)
-{
-  e->m_attrOffset = attributeWords;
-  e->m_words = attributeWords + (e->Linkages()->GetRawSize() + 1) / 2;
+void SetSizes(CElement *e, qint32 attributeWords) {
+    e->m_attrOffset = attributeWords;
+    e->m_words = attributeWords + (e->Linkages()->GetRawSize() + 1) / 2;
 }
 
-bool WriteTail(CElement *e, RawWriter *cursor, const quint8 *recordStart)
-{
-  const qint64 dataEnd = 4 + 2 * qint64(e->m_attrOffset);
-  const qint64 at = cursor->pos - recordStart;
-  if (at < dataEnd && !cursor->PutZeros(std::size_t(dataEnd - at)))
-    return false;
-  if (!e->Linkages()->WriteRaw(cursor, recordStart))
-    return false;
-  if ((cursor->pos - recordStart) & 1)
-    return cursor->PutZeros(1);
-  return true;
+bool WriteTail(CElement *e, RawWriter *cursor, const quint8 *recordStart) {
+    const qint64 dataEnd = 4 + 2 * qint64(e->m_attrOffset);
+    const qint64 at = cursor->pos - recordStart;
+    if (at < dataEnd && !cursor->PutZeros(std::size_t(dataEnd - at)))
+        return false;
+    if (!e->Linkages()->WriteRaw(cursor, recordStart))
+        return false;
+    if ((cursor->pos - recordStart) & 1)
+        return cursor->PutZeros(1);
+    return true;
 }
 
-GEXTENTS MeasureExtents(CGraphicElement *e)
-{
-  std::unique_ptr<IGExtents> device(IGExtents::Make());
-  GEXTENTS out{0, 0, 0, 0, 0, 0, false};
-  if (!device)
+GEXTENTS MeasureExtents(CGraphicElement *e) {
+    GEXTENTS out{0, 0, 0, 0, 0, 0, false};
+    e->GetExtents(&out);
     return out;
-  device->AttachFile(e->GetFileFace());
-  e->Draw(nullptr, device.get());
-  out = *device->GetExtents();
-  return out;
 }
 
-namespace {
-qint64 Trunc32(double v)
-{
-  if (!(v > -2147483648.0))
-    return qint64(-2147483647 - 1);
-  if (!(v < 2147483647.0))
-    return 2147483647;
-  return qint64(qint32(v));
-}
-} // namespace
-
-void ComputeRange(CGraphicElement *e)
-{
-  const GEXTENTS x = MeasureExtents(e);
-  if (!x.valid)
-    return;
-  e->m_range.sizeX = Trunc32(x.highX - x.lowX);
-  e->m_range.sizeY = Trunc32(x.highY - x.lowY);
-  e->m_range.lowX = Trunc32(x.lowX);
-  e->m_range.lowY = Trunc32(x.lowY);
-  if (e->Is3D()) {
-    e->m_range.sizeZ = Trunc32(x.highZ - x.lowZ);
-    e->m_range.lowZ = Trunc32(x.lowZ);
-  }
+void SetSymbology(CGraphicElement *e, IGDevice *device) {
+    device->SetColor(quint32(e->m_color));
+    device->SetWeight(quint32(e->m_weight));
+    device->SetStyle(quint32(e->m_style));
 }
 
-void GraphicUpdate(CGraphicElement *e)
-{
-  ComputeRange(e);
-  e->CountComponents();
+QByteArray LinkageText(const CElement *e, int key) {
+    QByteArray raw;
+    e->Linkages()->GetString(key, &raw);
+    const auto *b = reinterpret_cast<const quint8 *>(raw.constData());
+    QByteArray text;
+    if (raw.size() >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0x01 && b[3] == 0x00) {
+        text = raw.mid(4);
+    } else if (raw.size() >= 2 && b[0] == 0xFF && b[1] == 0xFD) {
+        QString wide;
+        for (qsizetype i = 2; i + 1 < raw.size(); i += 2)
+            wide += QChar(quint16(b[i] | (b[i + 1] << 8)));
+        text = wide.toLatin1();
+    } else {
+        text = raw;
+    }
+    const qsizetype zero = text.indexOf('\0');
+    return zero >= 0 ? text.left(zero) : text;
 }
 
-void SetSymbology(CGraphicElement *e, IGDevice *device)
-{
-  device->SetColor(quint32(e->m_color));
-  device->SetWeight(quint32(e->m_weight));
-  device->SetStyle(quint32(e->m_style));
+void AssignBytes(IStg *s, const quint8 *bytes, std::size_t n) {
+    s->Clear();
+    if (!bytes || !n)
+        return;
+    const QByteArray copy(reinterpret_cast<const char *>(bytes), qsizetype(n));
+    s->Append(copy.constData(), unsigned(n));
 }
 
-void AddToFile(CElement *e, IDgnFile *file, unsigned list, unsigned model)
-{
-  CDgnFileBase *f = CDgnFileBase::FromRecord(file);
-  e->m_list = qint32(list);
-  e->m_model = qint32(model);
-  e->SetFile(f);
-  if (!f)
-    return;
-  f->AddComponent(e);
-  e->m_id = f->NextElementId();
-  f->IndexElement(quint32(e->m_id), e);
+CElement *FindInFile(CElement *e, ElementId id) {
+    IDgnFile *file = e->GetFileFace();
+    IRecord *r = file ? file->FindElement(&id) : nullptr;
+    return r ? static_cast<CElement *>(r->GetImpl()) : nullptr;
 }
 
-CElement *FindInFile(CElement *e, ElementId id)
-{
-  IDgnFile *file = e->GetFileFace();
-  IRecord *r = file ? file->FindElement(&id) : nullptr;
-  return r ? static_cast<CElement *>(r->GetImpl()) : nullptr;
+void ReadV7Point(RawCursor *c, GPOINT2 *p) {
+    p->x = ReadDgnInt32(c);
+    p->y = ReadDgnInt32(c);
+}
+void ReadV7Point(RawCursor *c, GPOINT3 *p) {
+    p->x = ReadDgnInt32(c);
+    p->y = ReadDgnInt32(c);
+    p->z = ReadDgnInt32(c);
+}
+void ReadV8Point(RawCursor *c, GPOINT2 *p) {
+    p->x = ReadLEDouble(c);
+    p->y = ReadLEDouble(c);
+}
+void ReadV8Point(RawCursor *c, GPOINT3 *p) {
+    p->x = ReadLEDouble(c);
+    p->y = ReadLEDouble(c);
+    p->z = ReadLEDouble(c);
+}
+bool WritePoint(RawWriter *w, const GPOINT2 &p) {
+    return w->PutDouble(p.x) && w->PutDouble(p.y);
+}
+bool WritePoint(RawWriter *w, const GPOINT3 &p) {
+    return w->PutDouble(p.x) && w->PutDouble(p.y) && w->PutDouble(p.z);
+}
+bool WriteQuat(RawWriter *w, const QROT &q) {
+    return w->PutDouble(q.w) && w->PutDouble(q.x) && w->PutDouble(q.y) && w->PutDouble(q.z);
+}
+void ReadV8Quat(RawCursor *c, QROT *q) {
+    q->w = ReadLEDouble(c);
+    q->x = ReadLEDouble(c);
+    q->y = ReadLEDouble(c);
+    q->z = ReadLEDouble(c);
+}
+void ReadV7Quat(RawCursor *c, QROT *q) {
+    double v[4];
+    ReadDgnQuat(c, v);
+    *q = {v[0], v[1], v[2], v[3]};
 }
 
-void ReadV7Point(RawCursor *c, GPOINT2 *p)
-{
-  p->x = ReadDgnInt32(c);
-  p->y = ReadDgnInt32(c);
+std::string FormatP(const CElement *e, const GPOINT2 &p, const char *prefix) {
+    const double c[2] = {p.x, p.y};
+    return e->FormatPoint(c, 2, prefix);
 }
-void ReadV7Point(RawCursor *c, GPOINT3 *p)
-{
-  p->x = ReadDgnInt32(c);
-  p->y = ReadDgnInt32(c);
-  p->z = ReadDgnInt32(c);
-}
-void ReadV8Point(RawCursor *c, GPOINT2 *p)
-{
-  p->x = ReadLEDouble(c);
-  p->y = ReadLEDouble(c);
-}
-void ReadV8Point(RawCursor *c, GPOINT3 *p)
-{
-  p->x = ReadLEDouble(c);
-  p->y = ReadLEDouble(c);
-  p->z = ReadLEDouble(c);
-}
-bool WritePoint(RawWriter *w, const GPOINT2 &p) { return w->PutDouble(p.x) && w->PutDouble(p.y); }
-bool WritePoint(RawWriter *w, const GPOINT3 &p) { return w->PutDouble(p.x) && w->PutDouble(p.y) && w->PutDouble(p.z); }
-bool WriteQuat(RawWriter *w, const QROT &q)
-{
-  return w->PutDouble(q.w) && w->PutDouble(q.x) && w->PutDouble(q.y) && w->PutDouble(q.z);
-}
-void ReadV8Quat(RawCursor *c, QROT *q)
-{
-  q->w = ReadLEDouble(c);
-  q->x = ReadLEDouble(c);
-  q->y = ReadLEDouble(c);
-  q->z = ReadLEDouble(c);
-}
-void ReadV7Quat(RawCursor *c, QROT *q)
-{
-  double v[4];
-  ReadDgnQuat(c, v);
-  *q = {v[0], v[1], v[2], v[3]};
+std::string FormatP(const CElement *e, const GPOINT3 &p, const char *prefix) {
+    const double c[3] = {p.x, p.y, p.z};
+    return e->FormatPoint(c, 3, prefix);
 }
 
-std::string FormatP(const CElement *e, const GPOINT2 &p, const char *prefix)
-{
-  const double c[2] = {p.x, p.y};
-  return e->FormatPoint(c, 2, prefix);
+void TForm(const TMAT *m, GPOINT2 *p) {
+    TFormP2(m, p);
 }
-std::string FormatP(const CElement *e, const GPOINT3 &p, const char *prefix)
-{
-  const double c[3] = {p.x, p.y, p.z};
-  return e->FormatPoint(c, 3, prefix);
+void TForm(const TMAT *m, GPOINT3 *p) {
+    TFormP3(m, p);
 }
-
-void TForm(const TMAT *m, GPOINT2 *p) { TFormP2(m, p); }
-void TForm(const TMAT *m, GPOINT3 *p) { TFormP3(m, p); }
-void DrawLineString(IGDevice *d, unsigned n, GPOINT2 *p) { d->DrawLineString2D(n, p); }
-void DrawLineString(IGDevice *d, unsigned n, GPOINT3 *p) { d->DrawLineString3D(n, p); }
-INList2 *MakeList(unsigned n, GPOINT2 *) { return INList2::Make(n); }
-INList3 *MakeList(unsigned n, GPOINT3 *) { return INList3::Make(n); }
+void DrawLineString(IGDevice *d, unsigned n, GPOINT2 *p) {
+    d->DrawLineString2D(n, p);
+}
+void DrawLineString(IGDevice *d, unsigned n, GPOINT3 *p) {
+    d->DrawLineString3D(n, p);
+}
+INList2 *MakeList(unsigned n, GPOINT2 *) {
+    return INList2::Make(n);
+}
+INList3 *MakeList(unsigned n, GPOINT3 *) {
+    return INList3::Make(n);
+}
 
 } // namespace elem
 
 // The one place where a graphic record's class is chosen from its type.
-CElement *MakeGraphicElementV7(int type, int level, bool is3D)
-{
-  switch (type) {
-  case 2: return is3D ? static_cast<CElement *>(new CCellHdr<3>) : new CCellHdr<2>;
-  case 3: return is3D ? static_cast<CElement *>(new CLine<3>) : new CLine<2>;
-  case 4: return is3D ? static_cast<CElement *>(new CVertexElement<3, 4>) : new CVertexElement<2, 4>;
-  case 5:
-    if (level == 9)
-      return new CXRef;
-    break;
-  case 6: return is3D ? static_cast<CElement *>(new CVertexElement<3, 6>) : new CVertexElement<2, 6>;
-  case 11: return is3D ? static_cast<CElement *>(new CVertexElement<3, 11>) : new CVertexElement<2, 11>;
-  case 12: return new CComplex<12>;
-  case 14: return new CComplex<14>;
-  case 15: return is3D ? static_cast<CElement *>(new CConicArc<3, false>) : new CConicArc<2, false>;
-  case 16: return is3D ? static_cast<CElement *>(new CConicArc<3, true>) : new CConicArc<2, true>;
-  case 17: return is3D ? static_cast<CElement *>(new CText<3>) : new CText<2>;
-  case 22: return is3D ? static_cast<CElement *>(new CPointString<3>) : new CPointString<2>;
-  case 23: return new CCone3;
-  case 18: case 19: case 21: case 24: case 25: case 26: case 27: case 28: case 33: case 36:
-    if (CElement *e = MakeComplexElementV7(type, is3D))
-      return e;
-    break;
-  case 34: return new CSymDef;
-  case 35: return new CSymRef;
-  case 37: return is3D ? static_cast<CElement *>(new CTag<3>) : new CTag<2>;
-  case 66:
-    if (level == 5)
-      return new CXRef;
-    break;
-  default: break;
-  }
-  return new CUnknownElement;
+CElement *MakeGraphicElementV7(int type, int level, bool is3D) {
+    switch (type) {
+    case 2:
+        return is3D ? static_cast<CElement *>(new CCellHdr<3>) : new CCellHdr<2>;
+    case 3:
+        return is3D ? static_cast<CElement *>(new CLine<3>) : new CLine<2>;
+    case 4:
+        return is3D ? static_cast<CElement *>(new CVertexElement<3, 4>) : new CVertexElement<2, 4>;
+    case 5:
+        if (level == 9)
+            return new CXRef;
+        break;
+    case 6:
+        return is3D ? static_cast<CElement *>(new CVertexElement<3, 6>) : new CVertexElement<2, 6>;
+    case 11:
+        return is3D ? static_cast<CElement *>(new CVertexElement<3, 11>) : new CVertexElement<2, 11>;
+    case 12:
+        return new CComplex<12>;
+    case 14:
+        return new CComplex<14>;
+    case 15:
+        return is3D ? static_cast<CElement *>(new CConicArc<3, false>) : new CConicArc<2, false>;
+    case 16:
+        return is3D ? static_cast<CElement *>(new CConicArc<3, true>) : new CConicArc<2, true>;
+    case 17:
+        return is3D ? static_cast<CElement *>(new CText<3>) : new CText<2>;
+    case 22:
+        return is3D ? static_cast<CElement *>(new CPointString<3>) : new CPointString<2>;
+    case 23:
+        return new CCone3;
+    case 18: case 19: case 21: case 24: case 25: case 26: case 27: case 28: case 33: case 36:
+        if (CElement *e = MakeComplexElementV7(type, is3D))
+            return e;
+        break;
+    case 34:
+        return new CSymDef;
+    case 35:
+        return new CSymRef;
+    case 37:
+        return is3D ? static_cast<CElement *>(new CTag<3>) : new CTag<2>;
+    case 66:
+        if (level == 5)
+            return new CXRef;
+        break;
+    default:
+        break;
+    }
+    return new CUnknownElement;
 }
 
-CElement *MakeGraphicElementV8(int type, bool is3D)
-{
-  switch (type) {
-  case 2: return is3D ? static_cast<CElement *>(new CCellHdr<3>) : new CCellHdr<2>;
-  case 3: return is3D ? static_cast<CElement *>(new CLine<3>) : new CLine<2>;
-  case 4: return is3D ? static_cast<CElement *>(new CVertexElement<3, 4>) : new CVertexElement<2, 4>;
-  case 6: return is3D ? static_cast<CElement *>(new CVertexElement<3, 6>) : new CVertexElement<2, 6>;
-  case 7: return is3D ? static_cast<CElement *>(new CTextNode<3>) : new CTextNode<2>;
-  case 11: return is3D ? static_cast<CElement *>(new CVertexElement<3, 11>) : new CVertexElement<2, 11>;
-  case 12: return new CComplex<12>;
-  case 13: return new CConic;
-  case 14: return new CComplex<14>;
-  case 15: return is3D ? static_cast<CElement *>(new CConicArc<3, false>) : new CConicArc<2, false>;
-  case 16: return is3D ? static_cast<CElement *>(new CConicArc<3, true>) : new CConicArc<2, true>;
-  case 17: return is3D ? static_cast<CElement *>(new CText<3>) : new CText<2>;
-  case 22: return is3D ? static_cast<CElement *>(new CPointString<3>) : new CPointString<2>;
-  case 23:
-    if (is3D)
-      return new CCone3;
-    break;
-  case 18: case 19: case 21: case 24: case 25: case 26: case 27: case 28: case 33: case 36:
-  case 101: case 102: case 103: case 105:
-    if (CElement *e = MakeComplexElementV8(type, is3D))
-      return e;
-    break;
-  case 34: return new CSymDef;
-  case 35: return new CSymRef;
-  case 37: return is3D ? static_cast<CElement *>(new CTag<3>) : new CTag<2>;
-  case 100: return new CXRef;
-  default: break;
-  }
-  return new CUnknownElement;
+CElement *MakeGraphicElementV8(int type, bool is3D) {
+    switch (type) {
+    case 2:
+        return is3D ? static_cast<CElement *>(new CCellHdr<3>) : new CCellHdr<2>;
+    case 3:
+        return is3D ? static_cast<CElement *>(new CLine<3>) : new CLine<2>;
+    case 4:
+        return is3D ? static_cast<CElement *>(new CVertexElement<3, 4>) : new CVertexElement<2, 4>;
+    case 6:
+        return is3D ? static_cast<CElement *>(new CVertexElement<3, 6>) : new CVertexElement<2, 6>;
+    case 7:
+        return is3D ? static_cast<CElement *>(new CTextNode<3>) : new CTextNode<2>;
+    case 11:
+        return is3D ? static_cast<CElement *>(new CVertexElement<3, 11>) : new CVertexElement<2, 11>;
+    case 12:
+        return new CComplex<12>;
+    case 13:
+        return new CConic;
+    case 14:
+        return new CComplex<14>;
+    case 15:
+        return is3D ? static_cast<CElement *>(new CConicArc<3, false>) : new CConicArc<2, false>;
+    case 16:
+        return is3D ? static_cast<CElement *>(new CConicArc<3, true>) : new CConicArc<2, true>;
+    case 17:
+        return is3D ? static_cast<CElement *>(new CText<3>) : new CText<2>;
+    case 22:
+        return is3D ? static_cast<CElement *>(new CPointString<3>) : new CPointString<2>;
+    case 23:
+        if (is3D)
+            return new CCone3;
+        break;
+    case 18: case 19: case 21: case 24: case 25: case 26: case 27: case 28: case 33: case 36:
+    case 101: case 102: case 103: case 105:
+        if (CElement *e = MakeComplexElementV8(type, is3D))
+            return e;
+        break;
+    case 34:
+        return new CSymDef;
+    case 35:
+        return new CSymRef;
+    case 37:
+        return is3D ? static_cast<CElement *>(new CTag<3>) : new CTag<2>;
+    case 100:
+        return new CXRef;
+    default:
+        break;
+    }
+    return new CUnknownElement;
 }
 
 } // namespace dgn

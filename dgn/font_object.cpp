@@ -12,34 +12,35 @@ namespace dgn {
 namespace {
 
 const JustRow justTable[21] = {
-    {0.0, 1.0, 0.0, 0.0},    {-0.5, 1.0, 0.0, 0.0},  {-1.0, 1.0, 0.0, 0.0},   {0.0, 0.6, 0.0, 0.0},
-    {-0.5, 0.6, 0.0, 0.0},   {-1.0, 0.6, 0.0, 0.0},  {0.0, 0.0, 0.0, 0.0},    {-0.5, 0.0, 0.0, 0.0},
-    {-1.0, 0.0, 0.0, 0.0},   {0.0, 0.6, 0.2, 0.0},   {-1.0, 0.6, -0.2, 0.0},  {0.0, 1.0, 0.2, 0.25},
-    {0.0, 1.0, 0.0, 0.25},   {-0.5, 1.0, 0.0, 0.25}, {-1.0, 1.0, 0.0, 0.25},  {-1.0, 1.0, -0.2, 0.25},
-    {0.0, 0.0, 0.2, -0.2},   {0.0, 0.0, 0.0, -0.2},  {-0.5, 0.0, 0.0, -0.2},  {-1.0, 0.0, 0.0, -0.2},
+    {0.0, 1.0, 0.0, 0.0},    {-0.5, 1.0, 0.0, 0.0},  {-1.0, 1.0, 0.0, 0.0},  {0.0, 0.6, 0.0, 0.0},
+    {-0.5, 0.6, 0.0, 0.0},   {-1.0, 0.6, 0.0, 0.0},  {0.0, 0.0, 0.0, 0.0},   {-0.5, 0.0, 0.0, 0.0},
+    {-1.0, 0.0, 0.0, 0.0},   {0.0, 0.6, 0.2, 0.0},   {-1.0, 0.6, -0.2, 0.0}, {0.0, 1.0, 0.2, 0.25},
+    {0.0, 1.0, 0.0, 0.25},   {-0.5, 1.0, 0.0, 0.25}, {-1.0, 1.0, 0.0, 0.25}, {-1.0, 1.0, -0.2, 0.25},
+    {0.0, 0.0, 0.2, -0.2},   {0.0, 0.0, 0.0, -0.2},  {-0.5, 0.0, 0.0, -0.2}, {-1.0, 0.0, 0.0, -0.2},
     {-1.0, 0.0, -0.2, -0.2},
 };
 
-int ValidIndex(int index) { return index >= 0 && index < 21 ? index : 0; }
+int ValidIndex(int index) {
+    return index >= 0 && index < 21 ? index : 0;
+}
 
 // Bit 0x10 of byte 4 of the text's attribute linkage: vertical text.
-bool IsVertical(const void *attributes)
-{
+bool IsVertical(const void *attributes) {
     return attributes && (static_cast<const unsigned char *>(attributes)[4] & 0x10) != 0;
 }
 
-void Turn2(double angle, GPOINT2 *v) { Rotate2(angle, &v->x, &v->y); }
+void Turn2(double angle, GPOINT2 *v) {
+    Rotate2(angle, &v->x, &v->y);
+}
 
-void Turn3(const QROT &q, GPOINT3 *v)
-{
+void Turn3(const QROT &q, GPOINT3 *v) {
     TMAT m;
     QRot2TM(&q, &m);
     TFormDV3(&m, v);
 }
 
 // Box size of a text: vertical text stands as a column of characters.
-void BoxSize(const TextParams &t, const char *bytes, double width, double *w, double *h)
-{
+void BoxSize(const TextParams &t, const char *bytes, double width, double *w, double *h) {
     if (t.vertical) {
         *w = t.size;
         *h = CharCount(bytes) * t.size * 0.6;
@@ -51,29 +52,42 @@ void BoxSize(const TextParams &t, const char *bytes, double width, double *w, do
 
 } // namespace
 
-const JustRow &JustTableRow(int index) { return justTable[ValidIndex(index)]; }
+const JustRow &JustTableRow(int index) {
+    return justTable[ValidIndex(index)];
+}
 
-int CvtJust(int code)
-{
+int CvtJust(int code) {
     switch (code) {
-    case 0: return 6;
-    case 1: return 3;
-    case 2: return 0;
-    case 6: return 7;
-    case 7: return 4;
-    case 8: return 1;
-    case 12: return 8;
-    case 13: return 5;
-    case 14: return 2;
-    case 16: return 12;
-    case 20: return 13;
-    case 24: return 14;
-    default: return 0;
+    case 0:
+        return 6;
+    case 1:
+        return 3;
+    case 2:
+        return 0;
+    case 6:
+        return 7;
+    case 7:
+        return 4;
+    case 8:
+        return 1;
+    case 12:
+        return 8;
+    case 13:
+        return 5;
+    case 14:
+        return 2;
+    case 16:
+        return 12;
+    case 20:
+        return 13;
+    case 24:
+        return 14;
+    default:
+        return 0;
     }
 }
 
-TextParams ReadText(const GTEXT2 *text)
-{
+TextParams ReadText(const GTEXT2 *text) {
     TextParams t;
     t.lengthMult = text->lengthMultiplier;
     t.heightMult = text->heightMultiplier;
@@ -86,8 +100,7 @@ TextParams ReadText(const GTEXT2 *text)
     return t;
 }
 
-TextParams ReadText(const GTEXT3 *text)
-{
+TextParams ReadText(const GTEXT3 *text) {
     TextParams t;
     t.is3D = true;
     t.lengthMult = text->lengthMultiplier;
@@ -101,8 +114,7 @@ TextParams ReadText(const GTEXT3 *text)
     return t;
 }
 
-const unsigned char *TextChars(const char *bytes)
-{
+const unsigned char *TextChars(const char *bytes) {
     static const unsigned char empty[1] = {0};
     auto *p = reinterpret_cast<const unsigned char *>(bytes);
     if (!p)
@@ -122,16 +134,14 @@ const unsigned char *TextChars(const char *bytes)
     return p;
 }
 
-int CharCount(const char *bytes)
-{
+int CharCount(const char *bytes) {
     int n = 0;
     for (const unsigned char *p = TextChars(bytes); *p; ++p)
         ++n;
     return n;
 }
 
-int CDgnFont::Release()
-{
+int CDgnFont::Release() {
     if (m_refCount > 0)
         --m_refCount;
     if (m_refCount == 0) {
@@ -141,15 +151,13 @@ int CDgnFont::Release()
     return m_refCount;
 }
 
-void CDgnFont::GetJustOffset(double w, double h, int from, int to, GPOINT2 *out)
-{
+void CDgnFont::GetJustOffset(double w, double h, int from, int to, GPOINT2 *out) {
     const JustRow &f = JustTableRow(from), &t = JustTableRow(to);
     out->x = w * f.xw + h * f.xh - w * t.xw - h * t.xh;
     out->y = h * f.yh + h * f.ym - h * t.yh - h * t.ym;
 }
 
-void CDgnFont::GetJustPoint2D(GTEXT2 *text, double w, double h, int index, GPOINT2 *out)
-{
+void CDgnFont::GetJustPoint2D(GTEXT2 *text, double w, double h, int index, GPOINT2 *out) {
     const TextParams t = ReadText(text);
     GPOINT2 d;
     GetJustOffset(w, h, t.vertical ? 6 : t.layoutJust, index, &d);
@@ -157,8 +165,7 @@ void CDgnFont::GetJustPoint2D(GTEXT2 *text, double w, double h, int index, GPOIN
     *out = {t.origin.x + d.x, t.origin.y + d.y};
 }
 
-void CDgnFont::GetJustPoint3D(GTEXT3 *text, double w, double h, int index, GPOINT3 *out)
-{
+void CDgnFont::GetJustPoint3D(GTEXT3 *text, double w, double h, int index, GPOINT3 *out) {
     const TextParams t = ReadText(text);
     GPOINT2 d2;
     GetJustOffset(w, h, t.vertical ? 6 : t.layoutJust, index, &d2);
@@ -167,8 +174,7 @@ void CDgnFont::GetJustPoint3D(GTEXT3 *text, double w, double h, int index, GPOIN
     *out = {t.origin.x + d.x, t.origin.y + d.y, t.origin.z + d.z};
 }
 
-void CDgnFont::GetBaseline2D(IGDevice *device, GTEXT2 *text, const char *bytes, GLINE2 *out)
-{
+void CDgnFont::GetBaseline2D(IGDevice *device, GTEXT2 *text, const char *bytes, GLINE2 *out) {
     const TextParams t = ReadText(text);
     double w, h;
     BoxSize(t, bytes, t.vertical ? 0 : GetWidth2D(device, text, bytes), &w, &h);
@@ -176,8 +182,7 @@ void CDgnFont::GetBaseline2D(IGDevice *device, GTEXT2 *text, const char *bytes, 
     GetJustPoint2D(text, w, h, 2, &out->p2);
 }
 
-void CDgnFont::GetBox2D(IGDevice *device, GTEXT2 *text, const char *bytes, GPOINT2 corners[4])
-{
+void CDgnFont::GetBox2D(IGDevice *device, GTEXT2 *text, const char *bytes, GPOINT2 corners[4]) {
     const TextParams t = ReadText(text);
     double w, h;
     BoxSize(t, bytes, t.vertical ? 0 : GetWidth2D(device, text, bytes), &w, &h);
@@ -186,8 +191,7 @@ void CDgnFont::GetBox2D(IGDevice *device, GTEXT2 *text, const char *bytes, GPOIN
         GetJustPoint2D(text, w, h, order[i], &corners[i]);
 }
 
-void CDgnFont::GetMarginBox2D(IGDevice *device, GTEXT2 *text, const char *bytes, GPOINT2 corners[4])
-{
+void CDgnFont::GetMarginBox2D(IGDevice *device, GTEXT2 *text, const char *bytes, GPOINT2 corners[4]) {
     const TextParams t = ReadText(text);
     double w, h;
     BoxSize(t, bytes, t.vertical ? 0 : GetWidth2D(device, text, bytes), &w, &h);
@@ -196,8 +200,7 @@ void CDgnFont::GetMarginBox2D(IGDevice *device, GTEXT2 *text, const char *bytes,
         GetJustPoint2D(text, w, h, order[i], &corners[i]);
 }
 
-void CDgnFont::GetBaseline3D(IGDevice *device, GTEXT3 *text, const char *bytes, GLINE3 *out)
-{
+void CDgnFont::GetBaseline3D(IGDevice *device, GTEXT3 *text, const char *bytes, GLINE3 *out) {
     const TextParams t = ReadText(text);
     double w, h;
     BoxSize(t, bytes, t.vertical ? 0 : GetWidth3D(device, text, bytes), &w, &h);
@@ -205,8 +208,7 @@ void CDgnFont::GetBaseline3D(IGDevice *device, GTEXT3 *text, const char *bytes, 
     GetJustPoint3D(text, w, h, 2, &out->p2);
 }
 
-void CDgnFont::GetBox3D(IGDevice *device, GTEXT3 *text, const char *bytes, GPOINT3 corners[4])
-{
+void CDgnFont::GetBox3D(IGDevice *device, GTEXT3 *text, const char *bytes, GPOINT3 corners[4]) {
     const TextParams t = ReadText(text);
     double w, h;
     BoxSize(t, bytes, t.vertical ? 0 : GetWidth3D(device, text, bytes), &w, &h);
@@ -215,8 +217,7 @@ void CDgnFont::GetBox3D(IGDevice *device, GTEXT3 *text, const char *bytes, GPOIN
         GetJustPoint3D(text, w, h, order[i], &corners[i]);
 }
 
-void CDgnFont::GetMarginBox3D(IGDevice *device, GTEXT3 *text, const char *bytes, GPOINT3 corners[4])
-{
+void CDgnFont::GetMarginBox3D(IGDevice *device, GTEXT3 *text, const char *bytes, GPOINT3 corners[4]) {
     const TextParams t = ReadText(text);
     double w, h;
     BoxSize(t, bytes, t.vertical ? 0 : GetWidth3D(device, text, bytes), &w, &h);
@@ -225,24 +226,21 @@ void CDgnFont::GetMarginBox3D(IGDevice *device, GTEXT3 *text, const char *bytes,
         GetJustPoint3D(text, w, h, order[i], &corners[i]);
 }
 
-void CDgnFont::GetUserOrigin2D(IGDevice *device, GTEXT2 *text, const char *bytes, GPOINT2 *out)
-{
+void CDgnFont::GetUserOrigin2D(IGDevice *device, GTEXT2 *text, const char *bytes, GPOINT2 *out) {
     GPOINT2 d;
     GetJustOffset(GetWidth2D(device, text, bytes), text->height, 0, CvtJust(text->justification), &d);
     Turn2(text->rotation, &d);
     *out = {text->origin.x + d.x, text->origin.y + d.y};
 }
 
-void CDgnFont::SetUserOrigin2D(IGDevice *device, GTEXT2 *text, const char *bytes, const GPOINT2 *origin)
-{
+void CDgnFont::SetUserOrigin2D(IGDevice *device, GTEXT2 *text, const char *bytes, const GPOINT2 *origin) {
     GPOINT2 d;
     GetJustOffset(GetWidth2D(device, text, bytes), text->height, CvtJust(text->justification), 0, &d);
     Turn2(text->rotation, &d);
     text->origin = {origin->x + d.x, origin->y + d.y};
 }
 
-void CDgnFont::GetUserOrigin3D(IGDevice *device, GTEXT3 *text, const char *bytes, GPOINT3 *out)
-{
+void CDgnFont::GetUserOrigin3D(IGDevice *device, GTEXT3 *text, const char *bytes, GPOINT3 *out) {
     GPOINT2 d2;
     GetJustOffset(GetWidth3D(device, text, bytes), text->height, 0, CvtJust(text->justification), &d2);
     GPOINT3 d{d2.x, d2.y, 0};
@@ -250,8 +248,7 @@ void CDgnFont::GetUserOrigin3D(IGDevice *device, GTEXT3 *text, const char *bytes
     *out = {text->origin.x + d.x, text->origin.y + d.y, text->origin.z + d.z};
 }
 
-void CDgnFont::SetUserOrigin3D(IGDevice *device, GTEXT3 *text, const char *bytes, const GPOINT3 *origin)
-{
+void CDgnFont::SetUserOrigin3D(IGDevice *device, GTEXT3 *text, const char *bytes, const GPOINT3 *origin) {
     GPOINT2 d2;
     GetJustOffset(GetWidth3D(device, text, bytes), text->height, CvtJust(text->justification), 0, &d2);
     GPOINT3 d{d2.x, d2.y, 0};
@@ -261,8 +258,7 @@ void CDgnFont::SetUserOrigin3D(IGDevice *device, GTEXT3 *text, const char *bytes
 
 // ---- drawing runs
 
-void FontRun::Line(GPOINT2 a, GPOINT2 b)
-{
+void FontRun::Line(GPOINT2 a, GPOINT2 b) {
     GLINE2 l{a, b};
     if (!is3D) {
         device->DrawLine2D(&l);
@@ -274,8 +270,7 @@ void FontRun::Line(GPOINT2 a, GPOINT2 b)
     }
 }
 
-void FontRun::Polyline(unsigned count, GPOINT2 *points)
-{
+void FontRun::Polyline(unsigned count, GPOINT2 *points) {
     if (count < 2)
         return;
     if (!is3D) {
@@ -290,10 +285,11 @@ void FontRun::Polyline(unsigned count, GPOINT2 *points)
     }
 }
 
-void FontRun::Arc(GELA2 *arc) { device->DrawArc2D(arc); }
+void FontRun::Arc(GELA2 *arc) {
+    device->DrawArc2D(arc);
+}
 
-double CVectorFont::Width(const TextParams &t, const char *bytes)
-{
+double CVectorFont::Width(const TextParams &t, const char *bytes) {
     if (t.heightMult == 0 || HeightUnits() == 0)
         return 0;
     const double ys = t.size / HeightUnits();
@@ -304,16 +300,19 @@ double CVectorFont::Width(const TextParams &t, const char *bytes)
     return units * xs;
 }
 
-double CVectorFont::GetWidth2D(IGDevice *, GTEXT2 *text, const char *bytes) { return Width(ReadText(text), bytes); }
-double CVectorFont::GetWidth3D(IGDevice *, GTEXT3 *text, const char *bytes) { return Width(ReadText(text), bytes); }
+double CVectorFont::GetWidth2D(IGDevice *, GTEXT2 *text, const char *bytes) {
+    return Width(ReadText(text), bytes);
+}
+double CVectorFont::GetWidth3D(IGDevice *, GTEXT3 *text, const char *bytes) {
+    return Width(ReadText(text), bytes);
+}
 
-void CVectorFont::Draw(IGDevice *device, const TextParams &t, const char *bytes)
-{
+void CVectorFont::Draw(IGDevice *device, const TextParams &t, const char *bytes) {
     if (!device || t.heightMult == 0 || HeightUnits() == 0)
         return;
     FontRun run;
     run.device = device;
-    run.draw = device->GetDeviceType() == 1 ? static_cast<IGDraw *>(device) : nullptr;
+    run.draw = device->GetDeviceType() == 1 ? dynamic_cast<IGDraw *>(device) : nullptr;
     run.stack = device->GetTMStack();
     run.is3D = t.is3D;
     run.vertical = t.vertical;
@@ -352,7 +351,11 @@ void CVectorFont::Draw(IGDevice *device, const TextParams &t, const char *bytes)
     m_device = nullptr;
 }
 
-void CVectorFont::Draw2D(IGDevice *device, GTEXT2 *text, const char *bytes) { Draw(device, ReadText(text), bytes); }
-void CVectorFont::Draw3D(IGDevice *device, GTEXT3 *text, const char *bytes) { Draw(device, ReadText(text), bytes); }
+void CVectorFont::Draw2D(IGDevice *device, GTEXT2 *text, const char *bytes) {
+    Draw(device, ReadText(text), bytes);
+}
+void CVectorFont::Draw3D(IGDevice *device, GTEXT3 *text, const char *bytes) {
+    Draw(device, ReadText(text), bytes);
+}
 
 } // namespace dgn

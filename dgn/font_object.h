@@ -15,8 +15,7 @@ int CvtJust(int code);
 
 // A font shared by reference count: the design file's cache holds one reference, every caller of the
 // cache one more, given back with Release. Widths and points are in design units.
-class CDgnFont
-{
+class CDgnFont {
 public:
     CDgnFont() = default;
     CDgnFont(const CDgnFont &) = delete;
@@ -45,8 +44,12 @@ public:
     virtual void SetUserOrigin3D(IGDevice *device, GTEXT3 *text, const char *bytes, const GPOINT3 *origin);
 
     // Boxes measured without a device (the extents device passes none).
-    void GetBox2D(GTEXT2 *text, const char *bytes, GPOINT2 corners[4]) { GetBox2D(nullptr, text, bytes, corners); }
-    void GetBox3D(GTEXT3 *text, const char *bytes, GPOINT3 corners[4]) { GetBox3D(nullptr, text, bytes, corners); }
+    void GetBox2D(GTEXT2 *text, const char *bytes, GPOINT2 corners[4]) {
+        GetBox2D(nullptr, text, bytes, corners);
+    }
+    void GetBox3D(GTEXT3 *text, const char *bytes, GPOINT3 corners[4]) {
+        GetBox3D(nullptr, text, bytes, corners);
+    }
 
     int AddRef() { return ++m_refCount; }
     int RefCount() const { return m_refCount; }

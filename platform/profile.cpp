@@ -7,11 +7,32 @@
 
 namespace {
 
-std::unique_ptr<QSettings> OpenProfile() {
+// One settings object per process, written out by ProfileFlush and at exit; opening and
+// rewriting the file for every value made saving the options take seconds.
+struct ProfileStore {
+    QString file;
+    std::unique_ptr<QSettings> settings;
+};
+
+ProfileStore &Store() {
+    static ProfileStore store;
+    return store;
+}
+
+QSettings *OpenProfile() {
+    ProfileStore &store = Store();
     const QString file = qEnvironmentVariable("PELMORA_PROFILE");
-    if (!file.isEmpty())
-        return std::make_unique<QSettings>(file, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QStringLiteral("Pelmora-Quelmar Inc."), QStringLiteral("Mirelta"));
+    if (!store.settings || store.file != file) {
+        if (store.settings)
+            store.settings->sync();
+        store.file = file;
+        if (!file.isEmpty())
+            store.settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+        else
+            store.settings =
+                std::make_unique<QSettings>(QStringLiteral("Pelmora-Quelmar Inc."), QStringLiteral("Mirelta"));
+    }
+    return store.settings.get();
 }
 
 // Registry names ignore case and nest with backslashes; QSettings keys are case-sensitive
@@ -23,13 +44,17 @@ QString SettingsKey(const QString &section, const QString &key) {
 }
 
 QVariant Read(const QString &section, const QString &key) {
-    return OpenProfile()->value(SettingsKey(section, key));
+    // Picks up changes another process made to the file; cheap while nothing is pending.
+    QSettings *settings = OpenProfile();
+    settings->sync();
+    return settings->value(SettingsKey(section, key));
 }
 
 bool Write(const QString &section, const QString &key, const QVariant &value) {
-    auto settings = OpenProfile();
+    QSettings *settings = OpenProfile();
+    if (!settings->isWritable())
+        return false;
     settings->setValue(SettingsKey(section, key), value);
-    settings->sync();
     return settings->status() == QSettings::NoError;
 }
 
@@ -68,4 +93,10 @@ bool ProfileWriteString(const QString &section, const QString &key, const QStrin
 
 bool ProfileWriteBinary(const QString &section, const QString &key, const QByteArray &value) {
     return Write(section, key, value);
+}
+
+bool ProfileFlush() {
+    QSettings *settings = OpenProfile();
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }

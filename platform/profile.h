@@ -15,3 +15,5 @@ QByteArray ProfileGetBinary(const QString &section, const QString &key);
 bool ProfileWriteInt(const QString &section, const QString &key, int value);
 bool ProfileWriteString(const QString &section, const QString &key, const QString &value);
 bool ProfileWriteBinary(const QString &section, const QString &key, const QByteArray &value);
+// Writes the values set so far out to the profile; they are also written at exit.
+bool ProfileFlush();

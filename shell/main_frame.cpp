@@ -1,25 +1,604 @@
 #include "shell/main_frame.h"
 
+#include "data/catalogue.h"
+#include "data/db_table.h"
+#include "data/lookups.h"
+#include "data/tables/assy_table.h"
+#include "data/tables/part_table.h"
+#include "data/translation.h"
 #include "platform/app_globals.h"
+#include "platform/ini_file.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/timers.h"
+#include "shell/about_dlg.h"
+#include "shell/dde_server.h"
+#include "shell/lock_timer.h"
+#include "shell/menu_resource.h"
+#include "shell/open_database.h"
+#include "shell/options_record.h"
+#include "shell/view_customization.h"
+#include "shell/viewer_app.h"
+#include "shell/viewer_link.h"
+#include "shell/welcome_dlg.h"
+#include "shopping/header_fields.h"
+#include "util/files.h"
 #include "util/load_text.h"
+#include "util/screen_size.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/dialog_environment.h"
+#include "util/widgets/status_window.h"
+#include "util/window_layout.h"
 
-CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent) {
-    MainFrameWnd = this;
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+QString InternalAlias;
+QString InterfaceAlias;
+QString ShoppingListAlias;
+bool LargeFonts = false;
+
+namespace {
+
+QString FormatTitle() {
+    QString title = LoadText(45075);
+    const qsizetype at = title.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        title.replace(at, 2, AppTitle);
+    return title;
+}
+
+QString FormatCount(QString text, int value) {
+    const qsizetype at = text.indexOf(QLatin1String("%d"));
+    if (at >= 0)
+        text.replace(at, 2, QString::number(value));
+    return text;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Pelmora"));
+    // The primary screen, or the whole desktop when it spans exactly two such screens.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QSize size = screen->size();
+        if (screen->virtualSize().width() == 2 * size.width())
+            size = screen->virtualSize();
+        ScreenSize = size;
+    }
+    WindowLayout layout;
+    RestoreWindowLayout(layout, QString::fromLatin1(HomeLayoutCode));
+    if (layout.geometry.isValid())
+        setGeometry(layout.geometry);
+    if (layout.maximized)
+        setWindowState(Qt::WindowMaximized);
+
+    OpenLanguageDb();
+    if (ProgramLockExists())
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); // before the start-up
     SetHomeTitle();
+    BuildMenu(true);
+
+    const QString ini = ProgramFilePath(IniFileName);
+    InternalAlias = IniGetString(ini, QStringLiteral("Alias"), QStringLiteral("Internal"), LoadText(45056)).left(12);
+    InterfaceAlias = IniGetString(ini, QStringLiteral("Alias"), QStringLiteral("Interface"), LoadText(45055)).left(12);
+    ShoppingListAlias =
+        IniGetString(ini, QStringLiteral("Alias"), QStringLiteral("ShoppingList"), LoadText(45136)).left(48);
+
+    DatabaseOpen = false;
+    DrawingViewMode = 0;
+    ViewerTakesRequests = false;
+    UpdateDialogOpen = false;
+    DdeServerRunning = false;
+    LastViewerMode = 1;
+    MainFrameWnd = this;
+    PartNumberMask = QString(47, QLatin1Char('X'));
+
+    // The copy in the user's own configuration stands in for the one in the Windows folder.
+    IniWriteString(IniFileName, QStringLiteral("Location"), QStringLiteral("Startup"), ProgramFolder);
+    ProfileWriteString(QStringLiteral("Directories"), QStringLiteral("Pelmora Viewer"), ProgramFolder);
+
+    m_dde = new TDdeServerWnd(this, this);
+    m_dde->viewerFrame = []() -> QWidget * { return DrawingViewMode ? ViewerView.data() : nullptr; };
+    if (startServer)
+        m_dde->Start();
+
+    const QString logo = ProgramFilePath(QStringLiteral("LOGOFULL.BMP"));
+    if (QFileInfo::exists(logo)) {
+        m_logo = new QImage(logo);
+        if (m_logo->isNull()) {
+            delete m_logo;
+            m_logo = nullptr;
+        }
+    }
+    m_largeFonts = QFontMetrics(font()).height() > 18;
+    LargeFonts = m_largeFonts;
+
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+    const char *bases[4] = {"LOGOPAR", "LOGOTOP", "LOGOEXI", "LOGOTRE"};
+    const char *fallback[4] = {"A+P", "TOP", "EXIT", "DB"};
+    for (int i = 0; i < 4; ++i) {
+        auto *b = new QPushButton(central);
+        SetControlId(b, kPictureButtons[i]);
+        const QPixmap up(ProgramFilePath(QString::fromLatin1(bases[i]) + QStringLiteral("U.BMP")));
+        if (!up.isNull()) {
+            b->setIcon(up);
+            b->setIconSize(QSize(64, 64));
+        } else {
+            b->setText(QString::fromLatin1(fallback[i]));
+        }
+        b->setGeometry(10, 10 + 90 * i, 80, 80);
+        m_picture[i] = b;
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QPushButton(central);
+        SetControlId(b, kPushButtons[i]);
+        b->resize(m_largeFonts ? 210 : 170, 30);
+        m_push[i] = b;
+    }
+    SetButtonTexts();
+    for (QPushButton *b : m_picture)
+        connect(b, &QPushButton::clicked, this, [this, b] { OnCommand(ControlId(b)); });
+    for (QPushButton *b : m_push)
+        connect(b, &QPushButton::clicked, this, [this, b] { OnCommand(ControlId(b)); });
+    EnableMainControls(false);
+
+    DialogEnvironment env;
+    env.fontPercent = [] { return Options ? int(Options->FDIAL) : 100; };
+    env.viewerOpen = [] { return DrawingViewMode != 0; };
+    env.translateWindowTexts = [](QWidget *w) { TranslateWindowTexts(w); };
+    SetDialogEnvironment(std::move(env));
+
+    PostAppMessage(this, UM_STARTUP, 0);
 }
 
 CMainFrame::~CMainFrame() {
+    if (!m_closing) {
+        // Destroyed without a close (tests): release what is held, silently.
+        if (DatabaseOpen)
+            CloseDatabase(this);
+        DatabaseOpen = false;
+        if (Options == m_options.get())
+            Options = nullptr;
+    }
+    delete m_logo;
     if (MainFrameWnd == this)
         MainFrameWnd = nullptr;
 }
 
 void CMainFrame::SetHomeTitle(const QString &dataFolder) {
-    QString title = LoadText(45075); // "%s Viewer"
-    const qsizetype at = title.indexOf(QLatin1String("%s"));
-    if (at >= 0)
-        title.replace(at, 2, AppTitle);
+    QString title = FormatTitle();
     if (!dataFolder.isEmpty())
         title +=
             QStringLiteral(" (") + VersionText + QStringLiteral(")") + QStringLiteral(" : ") + dataFolder;
     setWindowTitle(title);
+}
+
+void CMainFrame::SetButtonTexts() {
+    const int texts[3] = {45003, 45185, 45042};
+    for (int i = 0; i < 3; ++i)
+        m_push[i]->setText(LoadText(texts[i]));
+}
+
+void CMainFrame::BuildMenu(bool afterCreate) {
+    QMenuBar *bar = menuBar();
+    LoadMenuResource(bar, 329);
+    if (afterCreate) {
+        if (ProfileGetInt(QStringLiteral("UD"), QStringLiteral("HDM"), 0) == 1)
+            DeleteMenuCommand(bar, 16082);
+        DeleteMenuCommand(bar, 33115);
+        if (!TranslationState.LanguageChoiceAvailable)
+            DeleteMenuCommand(bar, 33096);
+    }
+    if (TranslationState.TranslationActive)
+        TranslateMenu(bar);
+    for (QAction *top : bar->actions())
+        if (QMenu *menu = top->menu()) {
+            connect(menu, &QMenu::triggered, this, [this](QAction *a) { OnCommand(ActionCommand(a)); });
+            connect(menu, &QMenu::aboutToShow, this, [this, bar] {
+                // Update handlers.
+                for (int id : {16205, 16244, 16248, 32928})
+                    if (QAction *a = FindMenuCommand(bar, id))
+                        a->setEnabled(DatabaseOpen);
+                if (QAction *a = FindMenuCommand(bar, 33096))
+                    a->setEnabled(DrawingViewMode == 0);
+            });
+        }
+}
+
+QPushButton *CMainFrame::Button(int id) const {
+    for (QPushButton *b : m_picture)
+        if (ControlId(b) == id)
+            return b;
+    for (QPushButton *b : m_push)
+        if (ControlId(b) == id)
+            return b;
+    return nullptr;
+}
+
+void CMainFrame::EnableMainControls(bool enabled) {
+    for (int id : {196, 197, 425, 426})
+        Button(id)->setEnabled(enabled);
+    Button(374)->setEnabled(true);
+    Button(374)->show();
+    QMenuBar *bar = menuBar();
+    const bool dictionary = DatabaseOpen && CatalogueTableFlags.Has(CatDict);
+    QAction *language = FindMenuCommand(bar, 16121);
+    if (dictionary && !language) {
+        if (QAction *stats = FindMenuCommand(bar, 16205))
+            for (QAction *top : bar->actions())
+                if (QMenu *menu = top->menu(); menu && menu->actions().contains(stats)) {
+                    auto *a = new QAction(LoadText(45065), menu);
+                    a->setData(16121);
+                    menu->insertAction(stats, a);
+                }
+    } else if (!dictionary && language) {
+        DeleteMenuCommand(bar, 16121);
+    }
+    for (int id : {33117, 33116, 16129, 16184})
+        DeleteMenuCommand(bar, id);
+}
+
+void CMainFrame::PruneMainMenu() {
+    for (int id : {32945, 32968, 33115, 33114})
+        DeleteMenuCommand(menuBar(), id);
+    EnableMainControls(DatabaseOpen);
+}
+
+qintptr CMainFrame::OnAppMessage(const AppMessageEvent &event) {
+    switch (event.msg()) {
+    case UM_STARTUP: OnStartup(event.wParam()); return 0;
+    case UM_DDEPUBLISH:
+        OnRequest(event.wParam(), event.text());
+        return 0;
+    default: return MessageTarget::OnAppMessage(event);
+    }
+}
+
+void CMainFrame::OnStartup(quintptr wParam) {
+    if (wParam == 1) {
+        if (ReopenDatabase())
+            OpenDrawingView(LastViewerMode == 2, false);
+        return;
+    }
+    if (wParam == 2) {
+        ReopenDatabase();
+        return;
+    }
+    m_options = std::make_unique<OptionsRecord>();
+    Options = m_options.get();
+    if (!IsDaoEngineRegistered()) {
+        ShowMessageBox(LoadText(49053).replace(QLatin1String("%s"), AppTitle), MB_OK | MB_ICONSTOP, QStringLiteral(""));
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    m_optionsLoaded = true;
+    if (CurrentUser.isEmpty())
+        CurrentUser = QStringLiteral("VIEWER");
+    LoadOptions(*m_options);
+    PruneMainMenu();
+
+    if (!BypassWelcome && !m_options->Z11) {
+        TWelcomeDlg welcome;
+        welcome.exec();
+    }
+    if (!StartDataFolder.isEmpty()) {
+        QString folder = FromStoredPath(StartDataFolder);
+        MakeAbsolutePath(folder, ProgramFolder);
+        m_options->DD = folder;
+        if (!m_options->AF)
+            m_options->AD = folder;
+    }
+    if (QDir::isRelativePath(m_options->DD))
+        m_options->DD = ProgramFolder + QLatin1Char('/') + m_options->DD;
+
+    {
+        StatusWindow status(this, true);
+        status.Create();
+        status.setWindowTitle(AppTitle);
+        status.SetLine(0, LoadText(45106));
+        status.SetLine(1, m_options->DD);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        DatabaseOpen = OpenDatabase(this, &status);
+        if (DatabaseOpen)
+            SetHomeTitle(m_options->DD);
+    }
+    EnableMainControls(DatabaseOpen);
+
+    if (DdeServerRunning)
+        PostAppMessage(this, UM_DDEPUBLISH, 4);
+    for (QString &slot : StartRequests) {
+        if (slot.isEmpty())
+            continue;
+        const QChar code = slot[0];
+        slot = slot.mid(1);
+        if (code == QLatin1Char('1') || code == QLatin1Char('3')) {
+            slot.replace(QLatin1Char(','), QLatin1Char('\t'));
+            PostAppMessage(this, UM_DDEPUBLISH, code == QLatin1Char('1') ? 10 : 15, 0, slot);
+        } else if (code == QLatin1Char('5')) {
+            PostAppMessage(this, UM_DDEPUBLISH, 12, 0, slot);
+        }
+    }
+    if (!StartGeometry.isEmpty()) {
+        const QChar letter = StartGeometry[0];
+        const QString rest = StartGeometry.mid(1);
+        if (letter == QLatin1Char('M'))
+            PostAppMessage(this, UM_DDEPUBLISH, 25, 0, rest);
+        else if (letter == QLatin1Char('V'))
+            PostAppMessage(this, UM_DDEPUBLISH, 26, 0, rest);
+    }
+}
+
+void CMainFrame::OnRequest(quintptr code, const QString &text) {
+    if (!DdeServerRunning) {
+        ShowMessageBox(LoadText(49014), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (code >= 10 && isMinimized())
+        showNormal();
+    auto publish = [this](quintptr wParam, const QString &value) {
+        if (m_dde)
+            m_dde->OnPublish(unsigned(wParam), value);
+    };
+    auto viewerRequest = [&](unsigned msg, quintptr wParam, bool mayTop) {
+        if (!DatabaseOpen)
+            return;
+        const bool top = mayTop && text.size() >= 4 && text.left(3).compare(QLatin1String("TOP"), Qt::CaseInsensitive) == 0 &&
+                         text[3] == QLatin1Char('\t');
+        if (!ViewerTakesRequests && !OpenDrawingView(top, true))
+            return;
+        PostAppMessage(PrimaryDrawWindow, msg, wParam, 0, top ? text.mid(4) : text);
+    };
+    switch (code) {
+    case 1: publish(0, text); break;
+    case 2: publish(1, text); break;
+    case 3: publish(2, text); break;
+    case 4: publish(3, CurrentUser); break;
+    case 10: viewerRequest(UM_NAVIGATE, 100, true); break;
+    case 12: viewerRequest(UM_DDEREQUEST, 2, true); break;
+    case 14: viewerRequest(UM_NAVIGATE, 102, true); break;
+    case 15: viewerRequest(UM_NAVIGATE, 101, true); break;
+    case 16:
+    case 17:
+        if (DrawingViewMode != 0)
+            PostAppMessage(PrimaryDrawWindow, UM_DDEREQUEST, code == 16 ? 0 : 1, 0, text);
+        break;
+    case 18:
+        if (DrawingViewMode != 0 && PrimaryDrawWindow) {
+            if (auto *w = qobject_cast<QWidget *>(PrimaryDrawWindow.data())) {
+                w->activateWindow();
+                w->setFocus();
+            }
+        } else {
+            raise();
+            activateWindow();
+        }
+        break;
+    case 20: viewerRequest(UM_NAVIGATE, 103, false); break;
+    case 25: publish(15, text); break;
+    case 26: publish(16, text); break;
+    default: break;
+    }
+}
+
+bool CMainFrame::OpenDrawingView(bool topLevels, bool fromRequest) {
+    if (UpdateDialogOpen) {
+        ShowMessageBox(LoadText(41014), MB_OK | MB_ICONSTOP, QStringLiteral(""));
+        return false;
+    }
+    if (DrawingViewMode != 0) {
+        ShowMessageBox(LoadText(41015), MB_OK | MB_ICONSTOP, QStringLiteral(""));
+        return false;
+    }
+    if (DdeServerRunning)
+        ViewerTakesRequests = true;
+    DrawingViewMode = LastViewerMode = topLevels ? 2 : 1;
+    DrawViewOpenFlags = {topLevels ? 1 : 0, 1, fromRequest ? 1 : 0};
+    if (!theApp)
+        return true;
+    CDocTemplate *tpl = theApp->DocTemplates().byName(QStringLiteral("Draw View"));
+    if (!tpl)
+        return true;
+    QWidget *frame = tpl->createFrame();
+    if (!frame) {
+        ShowMessageBox(LoadText(45247), MB_OK | MB_ICONSTOP, QStringLiteral("Document View Window"));
+        return false;
+    }
+    ViewerView = frame;
+    frame->show();
+    return true;
+}
+
+bool CMainFrame::ReopenDatabase() {
+    {
+        StatusWindow status(this, true);
+        status.Create();
+        status.setWindowTitle(AppTitle);
+        status.SetLine(0, LoadText(45017));
+        if (DatabaseOpen)
+            CloseDatabase(this);
+        status.SetLine(0, LoadText(45131));
+        status.SetLine(1, Options ? Options->DD : QString());
+        DatabaseOpen = OpenDatabase(this, &status);
+    }
+    EnableMainControls(DatabaseOpen);
+    SetHomeTitle(DatabaseOpen && Options ? Options->DD : QString());
+    return DatabaseOpen;
+}
+
+void CMainFrame::OnCommand(int command) {
+    switch (command) {
+    case 16078: close(); break;
+    case 196:
+    case 425:
+    case 16244: OpenDrawingView(false, false); break;
+    case 197:
+    case 426:
+    case 16248: OpenDrawingView(true, false); break;
+    case 209:
+    case 427: QTimer::singleShot(0, this, [this] { OnCommand(16078); }); break;
+    case 374: QTimer::singleShot(0, this, [this] { OnCommand(16013); }); break;
+    case 16205: {
+        if (!DatabaseOpen)
+            break;
+        auto count = [](TDbTable *t) { return t ? t->GetRecordCount() : 0; };
+        QString text = LoadText(45070);
+        const qint64 values[4] = {count(TabSse1), count(TabPcs1), count(SharedTable("TabDrawing")),
+                                  count(SharedTable("TabPcsSse1"))};
+        for (qint64 v : values) {
+            const qsizetype at = text.indexOf(QLatin1String("%10lu"));
+            if (at >= 0)
+                text.replace(at, 5, QStringLiteral("%1").arg(v, 10));
+        }
+        ShowMessageBox(text, MB_OK | MB_ICONINFORMATION, LoadText(45168));
+        break;
+    }
+    case 33096: OnUiLanguage(); break;
+    case 33113: {
+        TSystemInfoDlg dlg;
+        dlg.exec();
+        break;
+    }
+    case 57664: {
+        TAboutDlg dlg;
+        dlg.exec();
+        break;
+    }
+    default: break;
+    }
+}
+
+void CMainFrame::OnUiLanguage() {
+    if (DrawingViewMode != 0) {
+        ShowMessageBox(LoadText(41012), MB_OK | MB_ICONSTOP);
+        return;
+    }
+    // The language dialog comes from the shell dialogs; nothing to choose without it.
+}
+
+void CMainFrame::ShowLockWarning(int textId) {
+    const QString text = FormatCount(LoadText(textId), LockTimerInterval / 1000);
+    // Shown after the timer handler returns, so the grace timer runs while the box is up.
+    QTimer::singleShot(0, this, [text] {
+        ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL, LoadText(45200));
+    });
+}
+
+void CMainFrame::Eject(bool viewerFirst) {
+    // Open modal dialogs go first, then the viewer, then the program.
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == this)
+            break;
+        modal->close();
+        if (auto *dlg = qobject_cast<QDialog *>(modal))
+            dlg->reject();
+        modal->hide();
+    }
+    if (viewerFirst && DrawingViewMode != 0 && ViewerView)
+        ViewerView->close();
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void CMainFrame::LockTimerProc(quintptr timerId) {
+    if (!DatabaseOpen)
+        return;
+    const LockTimerActions a =
+        LockTimerStep(timerId, DataLockExists(Options ? Options->DD : QString()), ProgramLockExists());
+    if (timerId == LockGraceTimer)
+        KillWindowTimer(this, LockGraceTimer);
+    if (a.warnDatabase || a.warnProgram) {
+        KillWindowTimer(this, LockPollTimer);
+        SetWindowTimer(this, LockGraceTimer, LockTimerInterval);
+        if (a.warnDatabase)
+            ShowLockWarning(41025);
+        if (a.warnProgram)
+            ShowLockWarning(41063);
+    }
+    if (a.closeProgram)
+        Eject(a.closeViewer);
+    if (a.restartPoll)
+        SetWindowTimer(this, LockPollTimer, LockTimerInterval);
+}
+
+void CMainFrame::OnWindowTimer(quintptr id) {
+    LockTimerProc(id);
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event) {
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    m_closing = true;
+    FreeHeaderFields();
+    if (DrawingViewMode != 0 && ViewerView)
+        delete ViewerView.data();
+    if (DatabaseOpen)
+        CloseDatabase(this);
+    DatabaseOpen = false;
+    if (m_optionsLoaded && m_options)
+        SaveOptions(*m_options);
+    CloseCatalogue();
+    WindowLayout layout;
+    layout.geometry = normalGeometry();
+    layout.maximized = isMaximized();
+    SaveWindowLayout(layout, QString::fromLatin1(HomeLayoutCode));
+    CloseLanguageDb();
+    if (Options == m_options.get())
+        Options = nullptr;
+    m_options.reset();
+    if (DdeServerRunning && m_dde)
+        m_dde->Shutdown();
+    delete m_dde;
+    m_dde = nullptr;
+    event->accept();
+}
+
+void CMainFrame::paintEvent(QPaintEvent *event) {
+    QMainWindow::paintEvent(event);
+    const QRect client = centralWidget() ? centralWidget()->geometry() : rect();
+    QPainter p(this);
+    if (m_logo) {
+        const int cw = client.width(), ch = client.height();
+        int w = m_logo->width(), h = m_logo->height();
+        if (w > cw || h > ch) {
+            const double s = qMin(double(cw) / w, double(ch) / h);
+            w = int(w * s);
+            h = int(h * s);
+        }
+        const QRect target(client.x() + (cw - w) / 2, client.y() + (ch - h) / 2, w, h);
+        p.fillRect(client, Qt::white);
+        p.drawImage(target, *m_logo);
+    } else {
+        p.setPen(palette().color(QPalette::WindowText));
+        QFont f = font();
+        f.setPointSize(f.pointSize() * 3);
+        p.setFont(f);
+        p.drawText(client, Qt::AlignCenter, AppTitle);
+    }
+    Button(374)->setVisible(Options && Options->Z12 == 1);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    const QWidget *c = centralWidget();
+    const int cx = c ? c->width() : width(), cy = c ? c->height() : height();
+    const int half = (cx - (m_largeFonts ? 670 : 490)) >> 1;
+    const int xs[3] = {half - 50, half + (m_largeFonts ? 225 : 165), half + (m_largeFonts ? 500 : 380)};
+    for (int i = 0; i < 3; ++i) {
+        m_push[i]->move(xs[i], cy - 50);
+        m_push[i]->show();
+    }
 }

@@ -473,4 +473,5 @@ void SaveOptions(const OptionsRecord &options) {
         SaveListColumns(options.ListColumns[SectionKinds[section - 1]], section);
     ProfileWriteInt(QStringLiteral("TCF1"), QStringLiteral("RESET"), 0);
     SaveLanguageFonts();
+    ProfileFlush();
 }

@@ -4,6 +4,7 @@
 #include "platform/print_setup.h"
 #include "shell/command_line.h"
 #include "shell/main_frame.h"
+#include "shell/viewer_standin.h"
 #include "util/load_text.h"
 
 #include <QSocketNotifier>
@@ -81,6 +82,7 @@ bool CViewerApp::InitInstance() {
     // factories.
     for (const int id : {IDR_DRAWVIEW, IDR_NOTESVIEW, IDR_TEXTWINDOW})
         m_templates.add(id, LoadText(id));
+    InstallViewerStandin(*m_templates.byId(IDR_DRAWVIEW));
 
     m_mainFrame = std::make_unique<CMainFrame>();
     m_mainFrame->show();

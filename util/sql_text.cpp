@@ -40,7 +40,8 @@ struct BoundSink {
     QVariantList &values;
     void value(const QString &v) {
         text += QLatin1Char('?');
-        values.append(v);
+        // Qt Sql binds a null QString as NULL, which equals nothing.
+        values.append(v.isNull() ? QString(QLatin1StringView("")) : v);
     }
 };
 
@@ -61,44 +62,50 @@ void Condition(QString &where, Sink sink, const QString &column, const QString &
     }
 }
 
-template <typename Sink> void Keyset(QString &where, Sink sink, int n, int direction) {
-    n = std::clamp(n, 0, KeySlotCount);
+template <typename Sink>
+void Keyset(QString &where, Sink sink, const QStringList &names, const QStringList &values, int n,
+            int direction, EmptyKeyForm empty) {
+    n = std::clamp<int>(n, 0, int(std::min(names.size(), values.size())));
     if (direction == 0) {
         for (int i = 0; i < n; ++i) {
-            const QString &name = KeyColumnNames[i];
+            const QString &name = names[i];
             if (i > 0)
                 where += QLatin1StringView(" AND ");
-            if (KeyColumnValues[i].isEmpty()) {
+            if (values[i].isEmpty()) {
                 where += QLatin1StringView("( ") + name + QLatin1StringView(" IS NULL  OR ") + name +
                          QLatin1StringView(" = '' )");
             } else {
                 where += name + QLatin1StringView(" = ");
-                sink.value(KeyColumnValues[i]);
+                sink.value(values[i]);
             }
         }
         return;
     }
     const bool forward = direction == 1;
-    const QString blank(QLatin1Char(' '));
+    const QString blank = empty == EmptyKeyForm::Blank ? QString(QLatin1Char(' ')) : QString();
     for (int i = 0; i < n; ++i) {
         if (i > 0) {
             where += QLatin1StringView(" OR (");
             for (int k = 0; k < i; ++k) {
                 if (k > 0)
                     where += QLatin1StringView(" AND ");
-                where += KeyColumnNames[k] + QLatin1StringView(" = ");
-                sink.value(KeyColumnValues[k]);
+                where += names[k] + QLatin1StringView(" = ");
+                sink.value(values[k]);
             }
             where += QLatin1StringView(" AND ");
         }
         const bool last = i == n - 1;
-        where += KeyColumnNames[i];
+        where += names[i];
         where += forward ? (last ? QLatin1StringView(" >= ") : QLatin1StringView(" > "))
                          : (last ? QLatin1StringView(" <= ") : QLatin1StringView(" < "));
-        sink.value(KeyColumnValues[i].isEmpty() ? blank : KeyColumnValues[i]);
+        sink.value(values[i].isEmpty() ? blank : values[i]);
         if (i > 0)
             where += QLatin1Char(')');
     }
+}
+
+QStringList Slots(const std::array<QString, KeySlotCount> &keySlots) {
+    return QStringList(keySlots.begin(), keySlots.end());
 }
 
 } // namespace
@@ -136,10 +143,20 @@ void AppendCondition(SqlWhere &where, const QString &column, const QString &valu
     Condition(where.text, BoundSink{where.text, where.values}, column, value, op, nullAware);
 }
 
-void BuildKeysetCondition(QString &where, int n, int direction) {
-    Keyset(where, LiteralSink{where}, n, direction);
+void BuildKeysetCondition(QString &where, const QStringList &names, const QStringList &values, int n,
+                          int direction, EmptyKeyForm empty) {
+    Keyset(where, LiteralSink{where}, names, values, n, direction, empty);
 }
 
-void BuildKeysetCondition(SqlWhere &where, int n, int direction) {
-    Keyset(where.text, BoundSink{where.text, where.values}, n, direction);
+void BuildKeysetCondition(SqlWhere &where, const QStringList &names, const QStringList &values, int n,
+                          int direction, EmptyKeyForm empty) {
+    Keyset(where.text, BoundSink{where.text, where.values}, names, values, n, direction, empty);
+}
+
+void BuildKeysetCondition(QString &where, int n, int direction, EmptyKeyForm empty) {
+    BuildKeysetCondition(where, Slots(KeyColumnNames), Slots(KeyColumnValues), n, direction, empty);
+}
+
+void BuildKeysetCondition(SqlWhere &where, int n, int direction, EmptyKeyForm empty) {
+    BuildKeysetCondition(where, Slots(KeyColumnNames), Slots(KeyColumnValues), n, direction, empty);
 }

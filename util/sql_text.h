@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <array>
 
@@ -54,11 +55,20 @@ void AppendCondition(QString &where, const QString &column, const QString &value
 void AppendCondition(SqlWhere &where, const QString &column, const QString &value, CompareOp op,
                      bool nullAware);
 
-// The condition over the first n key slots (n is clamped to 0..KeySlotCount):
+// How a ranged keyset condition compares an empty key value: PostgreSQL and SQLite hold '' in key
+// columns and need '' itself; SQL Server pads, so its texts compare a single blank.
+enum class EmptyKeyForm { Empty, Blank };
+
+// The condition over the first n key columns (n is clamped to the names and values given):
 //  - direction 0, the row of exactly these values: "N1 = 'V1' AND ..." with "( Ni IS NULL  OR Ni = '' )"
 //    for an empty value;
 //  - direction 1, the rows from these values on in key order; any other direction, the rows up to them:
 //    "N1 > 'V1' OR (N1 = 'V1' AND N2 >= 'V2')" (">"/"<" before the last key, ">="/"<=" on it), an empty
-//    value being compared as a single blank.
-void BuildKeysetCondition(QString &where, int n, int direction);
-void BuildKeysetCondition(SqlWhere &where, int n, int direction);
+//    value being compared as '' (EmptyKeyForm::Empty) or as a single blank (EmptyKeyForm::Blank).
+void BuildKeysetCondition(QString &where, const QStringList &names, const QStringList &values, int n,
+                          int direction, EmptyKeyForm empty = EmptyKeyForm::Empty);
+void BuildKeysetCondition(SqlWhere &where, const QStringList &names, const QStringList &values, int n,
+                          int direction, EmptyKeyForm empty = EmptyKeyForm::Empty);
+// The same over the first n key slots (n is clamped to 0..KeySlotCount).
+void BuildKeysetCondition(QString &where, int n, int direction, EmptyKeyForm empty = EmptyKeyForm::Empty);
+void BuildKeysetCondition(SqlWhere &where, int n, int direction, EmptyKeyForm empty = EmptyKeyForm::Empty);

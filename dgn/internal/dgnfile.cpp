@@ -17,10 +17,29 @@
 
 namespace dgn {
 
+namespace {
+
+std::shared_ptr<FileColorTable> ColorTableOf(IDgnFile *file)
+{
+    auto *f = file ? dynamic_cast<CDgnFile *>(file->GetImpl()) : nullptr;
+    return f ? f->m_colorShared : nullptr;
+}
+
+// The devices read a file's colour table through the access the design file installs.
+[[maybe_unused]] const bool deviceAccessInstalled = [] {
+    DeviceFileAccess access = GetDeviceFileAccess();
+    access.colorTable = ColorTableOf;
+    SetDeviceFileAccess(access);
+    return true;
+}();
+
+} // namespace
 
 void CDgnFile::SetColorTable(const quint8 *table)
 {
     m_colorTable = table;
+    m_colorShared = std::make_shared<FileColorTable>();
+    std::memcpy(m_colorShared->rgb, table, sizeof m_colorShared->rgb);
 }
 
 void CDgnFile::ClearColorTable(const quint8 *table)
@@ -28,6 +47,7 @@ void CDgnFile::ClearColorTable(const quint8 *table)
     if (m_colorTable != table)
         return;
     m_colorTable = nullptr;
+    m_colorShared.reset();
 }
 
 bool CDgnFile::GetExtents(int model, GEXTENTS *out)

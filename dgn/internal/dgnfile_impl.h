@@ -110,6 +110,7 @@ public:
     double m_globalOrigin[3] = {0, 0, 0};
     const quint8 *m_colorTable = nullptr;
     // The same table as the palette binds it; dropped with the table's element.
+    std::shared_ptr<FileColorTable> m_colorShared;
 };
 
 inline CDgnFile *AsDgnFile(CDgnFileBase *file) { return dynamic_cast<CDgnFile *>(file); }

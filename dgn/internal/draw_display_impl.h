@@ -167,7 +167,6 @@ private:
     template <typename P> bool StyledLine(const P &a, const P &b);
     template <typename P> bool StyledString(unsigned count, const P *points);
     template <typename P> void LineString(unsigned count, P *points);
-    bool Visible() const { return !empty_; }
     CDgnFont *Font(int number);
 
     QPainter *painter_;

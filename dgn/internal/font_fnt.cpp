@@ -12,23 +12,27 @@ namespace {
 constexpr double Turn = 6.283185307;
 
 // Characters drawn with another character's glyph.
-unsigned char GlyphOf(unsigned char c)
-{
+unsigned char GlyphOf(unsigned char c) {
     switch (c) {
-    case 176: return 248;
-    case 177: return 241;
-    case 178: return 253;
-    case 179: return 254;
+    case 176:
+        return 248;
+    case 177:
+        return 241;
+    case 178:
+        return 253;
+    case 179:
+        return 254;
     case 216:
-    case 248: return 237;
-    default: return c;
+    case 248:
+        return 237;
+    default:
+        return c;
     }
 }
 
 } // namespace
 
-CFntFont::CFntFont(QByteArray bytes) : m_bytes(std::move(bytes))
-{
+CFntFont::CFntFont(QByteArray bytes) : m_bytes(std::move(bytes)) {
     const auto *b = reinterpret_cast<const unsigned char *>(m_bytes.constData());
     const qint64 size = m_bytes.size();
     if (size < 768)
@@ -46,15 +50,13 @@ CFntFont::CFntFont(QByteArray bytes) : m_bytes(std::move(bytes))
     m_valid = true;
 }
 
-double CFntFont::Advance(unsigned char c) const
-{
+double CFntFont::Advance(unsigned char c) const {
     if (!m_valid)
         return 0;
     return static_cast<unsigned char>(m_bytes[GlyphOf(c)]) + m_spacing;
 }
 
-void CFntFont::Strokes(FontRun &run, unsigned char glyph) const
-{
+void CFntFont::Strokes(FontRun &run, unsigned char glyph) const {
     const auto *b = reinterpret_cast<const unsigned char *>(m_bytes.constData());
     const qint64 size = m_bytes.size();
     qint64 p = b[256 + 2 * glyph] | (b[257 + 2 * glyph] << 8);
@@ -85,8 +87,7 @@ void CFntFont::Strokes(FontRun &run, unsigned char glyph) const
     }
 }
 
-void CFntFont::DrawChar(FontRun &run, unsigned char c)
-{
+void CFntFont::DrawChar(FontRun &run, unsigned char c) {
     if (!m_valid)
         return;
     const unsigned char glyph = GlyphOf(c);
@@ -104,8 +105,7 @@ void CFntFont::DrawChar(FontRun &run, unsigned char c)
     run.pen.x += (width + m_spacing) * run.xs;
 }
 
-CDgnFont *MakeStrokeFont(const QString &name)
-{
+CDgnFont *MakeStrokeFont(const QString &name) {
     void *data = nullptr;
     int size = 0;
     QByteArray bytes;

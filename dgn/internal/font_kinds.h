@@ -15,8 +15,7 @@ class IGDraw;
 struct FontRscEntry;
 
 // What the fonts read of a 2D or 3D text record.
-struct TextParams
-{
+struct TextParams {
     bool is3D = false;
     double lengthMult = 0, heightMult = 0, size = 0;
     double angle = 0;
@@ -35,8 +34,7 @@ const unsigned char *TextChars(const char *bytes);
 int CharCount(const char *bytes);
 
 // One string being drawn: the device, its stack, the scales and the pen.
-struct FontRun
-{
+struct FontRun {
     IGDevice *device = nullptr;
     IGDraw *draw = nullptr; // the display device, or null
     ITMStack *stack = nullptr;
@@ -52,8 +50,7 @@ struct FontRun
 };
 
 // Stroke, resource and shape fonts: strings made of per-character vectors.
-class CVectorFont : public CDgnFont
-{
+class CVectorFont : public CDgnFont {
 public:
     void Draw3D(IGDevice *device, GTEXT3 *text, const char *bytes) override;
     void Draw2D(IGDevice *device, GTEXT2 *text, const char *bytes) override;
@@ -71,8 +68,7 @@ protected:
 };
 
 // ".FNT" stroke font: 256 advances, 256 stroke offsets, a 14-byte header at character 0's offset.
-class CFntFont final : public CVectorFont
-{
+class CFntFont final : public CVectorFont {
 public:
     explicit CFntFont(QByteArray bytes);
     double Advance(unsigned char c) const override;
@@ -94,8 +90,7 @@ private:
 };
 
 // A font of the loaded font resource file.
-class CRscFont final : public CVectorFont
-{
+class CRscFont final : public CVectorFont {
 public:
     CRscFont(QByteArray file, const FontRscEntry &entry);
     double Advance(unsigned char c) const override;
@@ -111,6 +106,7 @@ private:
     quint32 U32(qint64 at) const;
 
     QByteArray m_file; // the resource file's bytes, shared
+    int m_index[256];  // first character record of each code, or -1
     qint64 m_chars = 0, m_offsets = 0, m_vectors = 0;
     int m_count = 0;
     double m_height = 1;
@@ -120,8 +116,7 @@ private:
 };
 
 // A compiled shape font (".SHX", shape file or unifont).
-class CShxFont final : public CVectorFont
-{
+class CShxFont final : public CVectorFont {
 public:
     static CShxFont *Load(const QString &path);
     static CShxFont *FromBytes(QByteArray bytes);
@@ -139,8 +134,7 @@ protected:
 private:
     CShxFont() = default;
     bool Parse();
-    struct Shape
-    {
+    struct Shape {
         qint64 at = -1; // first code byte
         qint64 end = 0;
     };
@@ -152,8 +146,7 @@ private:
 };
 
 // A TrueType face drawn through the display device's painter.
-class CTrueTypeFont final : public CDgnFont
-{
+class CTrueTypeFont final : public CDgnFont {
 public:
     explicit CTrueTypeFont(const QByteArray &face);
     ~CTrueTypeFont() override;
@@ -182,8 +175,7 @@ CDgnFont *MakeShxFont(const QString &path);
 CDgnFont *MakeTrueTypeFont(const QByteArray &face);
 
 // The justification table row of an index (out-of-range indexes read row 0).
-struct JustRow
-{
+struct JustRow {
     double xw, yh, xh, ym;
 };
 const JustRow &JustTableRow(int index);

@@ -20,22 +20,20 @@ namespace dgn {
 
 namespace {
 
-constexpr quint32 Tag(const char (&s)[5])
-{
-    return quint32(quint8(s[0])) << 24 | quint32(quint8(s[1])) << 16 | quint32(quint8(s[2])) << 8 | quint8(s[3]);
+constexpr quint32 Tag(const char (&s)[5]) {
+    return quint32(quint8(s[0])) << 24 | quint32(quint8(s[1])) << 16 | quint32(quint8(s[2])) << 8 |
+           quint8(s[3]);
 }
 
 enum Chunk { HD, CH, VO, VC, BR, NM, LB, ChunkCount };
 constexpr quint32 chunkTags[ChunkCount] = {Tag("ftHD"), Tag("ftCH"), Tag("ftVO"), Tag("ftVC"),
-                                          Tag("ftBR"), Tag("ftNM"), Tag("ftLB")};
+                                           Tag("ftBR"), Tag("ftNM"), Tag("ftLB")};
 
 // Little-endian reads that fail instead of reading past the bytes.
-struct Reader
-{
+struct Reader {
     const QByteArray &bytes;
     bool Has(qint64 at, qint64 n) const { return at >= 0 && n >= 0 && at <= bytes.size() - n; }
-    bool U32(qint64 at, quint32 *out) const
-    {
+    bool U32(qint64 at, quint32 *out) const {
         if (!Has(at, 4))
             return false;
         const auto *b = reinterpret_cast<const quint8 *>(bytes.constData()) + at;
@@ -45,14 +43,12 @@ struct Reader
 };
 
 // One name record of "ftLB" or "ftNM": 8 bytes, a value, 4 bytes, the name's length and the name.
-struct NameRecord
-{
+struct NameRecord {
     quint32 value = 0;
     QByteArray name;
 };
 
-bool ReadNames(const Reader &r, quint32 chunk, bool padded, std::vector<NameRecord> *out)
-{
+bool ReadNames(const Reader &r, quint32 chunk, bool padded, std::vector<NameRecord> *out) {
     quint32 list = 0, count = 0;
     if (!r.U32(qint64(chunk) + 8, &list) || !r.U32(qint64(list) + 4, &count))
         return false;
@@ -78,22 +74,35 @@ bool ReadNames(const Reader &r, quint32 chunk, bool padded, std::vector<NameReco
     return true;
 }
 
-struct Registry
-{
+// What tells one design file from a later one made at the same address.
+struct Owner {
+    CRecord *impl = nullptr;
+    CRecord *end = nullptr;
+    QString name;
+    bool operator==(const Owner &o) const { return impl == o.impl && end == o.end && name == o.name; }
+};
+
+Owner OwnerOf(IDgnFile *file) {
+    CRecord *impl = file->GetImpl();
+    return {impl, impl ? impl->EndMarker() : nullptr, file->GetFileName()};
+}
+
+struct Registry {
     std::unique_ptr<CFontRscFile> rsc;
     QString shxFolder;
     // Caches of the design files that asked for fonts, until the design file owns its cache.
     QHash<IDgnFile *, CFontCache *> caches;
-    QHash<IDgnFile *, CRecord *> cacheOwners;
+    QHash<IDgnFile *, Owner> cacheOwners;
 };
 
-Registry &Reg()
-{
+Registry &Reg() {
     static Registry registry;
     return registry;
 }
 
-CDgnFont *DeviceFont(IDgnFile *file, int number) { return GetFileFont(file, number); }
+CDgnFont *DeviceFont(IDgnFile *file, int number) {
+    return GetFileFont(file, number);
+}
 
 // The devices find their fonts through the registry from the library's start.
 [[maybe_unused]] const bool deviceAccessInstalled = [] {
@@ -104,8 +113,7 @@ CDgnFont *DeviceFont(IDgnFile *file, int number) { return GetFileFont(file, numb
 }();
 
 // Drops the caches of design files no longer in the record list.
-void DropDeadCaches()
-{
+void DropDeadCaches() {
     Registry &reg = Reg();
     if (reg.caches.isEmpty())
         return;
@@ -115,7 +123,7 @@ void DropDeadCaches()
             if (r->GetType() == RecordType_DesignFile)
                 alive.insert(r);
     for (auto it = reg.cacheOwners.begin(); it != reg.cacheOwners.end();) {
-        if (alive.contains(it.value())) {
+        if (alive.contains(it.value().impl)) {
             ++it;
             continue;
         }
@@ -126,8 +134,7 @@ void DropDeadCaches()
 
 } // namespace
 
-std::unique_ptr<CFontRscFile> CFontRscFile::Parse(QByteArray bytes)
-{
+std::unique_ptr<CFontRscFile> CFontRscFile::Parse(QByteArray bytes) {
     std::unique_ptr<CFontRscFile> file(new CFontRscFile);
     file->m_bytes = std::move(bytes);
     const Reader r{file->m_bytes};
@@ -161,7 +168,8 @@ std::unique_ptr<CFontRscFile> CFontRscFile::Parse(QByteArray bytes)
 
     const bool padded = version == 10;
     std::vector<NameRecord> labels, names;
-    if (!ReadNames(r, quint32(offsets[LB]), padded, &labels) || !ReadNames(r, quint32(offsets[NM]), padded, &names))
+    if (!ReadNames(r, quint32(offsets[LB]), padded, &labels) ||
+        !ReadNames(r, quint32(offsets[NM]), padded, &names))
         return nullptr;
     for (const NameRecord &label : labels) {
         FontRscEntry e;
@@ -192,32 +200,30 @@ std::unique_ptr<CFontRscFile> CFontRscFile::Parse(QByteArray bytes)
     return file;
 }
 
-const FontRscEntry *CFontRscFile::Entry(int number) const
-{
+const FontRscEntry *CFontRscFile::Entry(int number) const {
     for (const FontRscEntry &e : m_entries)
         if (e.number == number)
             return &e;
     return nullptr;
 }
 
-QByteArray FontRscName(int number)
-{
+QByteArray FontRscName(int number) {
     const CFontRscFile *rsc = Reg().rsc.get();
     const FontRscEntry *e = rsc ? rsc->Entry(number) : nullptr;
     return e ? QByteArray(e->name) : QByteArray();
 }
 
-CDgnFont *MakeFontFromRsc(int number)
-{
+CDgnFont *MakeFontFromRsc(int number) {
     const CFontRscFile *rsc = Reg().rsc.get();
     const FontRscEntry *e = rsc ? rsc->Entry(number) : nullptr;
     return e ? MakeRscFont(rsc->Bytes(), *e) : nullptr;
 }
 
-QString ShxFontsPath() { return Reg().shxFolder; }
+QString ShxFontsPath() {
+    return Reg().shxFolder;
+}
 
-QString ShxFontFile(const QByteArray &name)
-{
+QString ShxFontFile(const QByteArray &name) {
     // A name from a design file is a plain file name, never a path.
     if (name.isEmpty() || name.contains('/') || name.contains('\\') || name.startsWith(".."))
         return {};
@@ -247,10 +253,11 @@ QString ShxFontFile(const QByteArray &name)
     return path;
 }
 
-bool InitFonts() { return true; }
+bool InitFonts() {
+    return true;
+}
 
-void EndFonts()
-{
+void EndFonts() {
     Registry &reg = Reg();
     reg.rsc.reset();
     qDeleteAll(reg.caches);
@@ -258,8 +265,7 @@ void EndFonts()
     reg.cacheOwners.clear();
 }
 
-bool SetDGNFontRscFile(const QString &path)
-{
+bool SetDGNFontRscFile(const QString &path) {
     Registry &reg = Reg();
     reg.rsc.reset();
     void *data = nullptr;
@@ -272,17 +278,18 @@ bool SetDGNFontRscFile(const QString &path)
     return reg.rsc != nullptr;
 }
 
-void SetSHXFontsPath(const QString &path) { Reg().shxFolder = path.left(260); }
+void SetSHXFontsPath(const QString &path) {
+    Reg().shxFolder = path.left(260);
+}
 
-CDgnFont *GetFileFont(IDgnFile *file, int number)
-{
+CDgnFont *GetFileFont(IDgnFile *file, int number) {
     if (!file)
         return nullptr;
     Registry &reg = Reg();
-    CRecord *owner = file->GetImpl();
+    const Owner owner = OwnerOf(file);
     auto it = reg.caches.find(file);
-    if (it != reg.caches.end() && reg.cacheOwners.value(file) != owner) {
-        // Another design file now lives at this address.
+    if (it != reg.caches.end() && !(reg.cacheOwners.value(file) == owner)) {
+        // Another design file (or another drawing loaded into it) now lives at this address.
         delete it.value();
         reg.caches.erase(it);
         reg.cacheOwners.remove(file);
@@ -298,16 +305,14 @@ CDgnFont *GetFileFont(IDgnFile *file, int number)
 
 // ---- the cache
 
-CFontCache::CFontCache(IDgnFile *file) : m_file(file)
-{
+CFontCache::CFontCache(IDgnFile *file) : m_file(file) {
     if (CDgnFont *font = MakeStrokeFont(QStringLiteral("smooth.fnt"))) {
         font->SetNumber(0);
         m_slots[0] = font;
     }
 }
 
-CFontCache::~CFontCache()
-{
+CFontCache::~CFontCache() {
     // The cache's fonts go with it, whatever references are still out.
     for (CDgnFont *&font : m_slots) {
         delete font;
@@ -315,22 +320,19 @@ CFontCache::~CFontCache()
     }
 }
 
-int CFontCache::Used() const
-{
+int CFontCache::Used() const {
     int n = 0;
     for (CDgnFont *font : m_slots)
         n += font != nullptr;
     return n;
 }
 
-QByteArray CFontCache::FontName(int number) const
-{
+QByteArray CFontCache::FontName(int number) const {
     QByteArray name = m_file ? m_file->GetFontName(number) : QByteArray();
     return name.isEmpty() ? FontRscName(number) : name;
 }
 
-CDgnFont *CFontCache::GetFont(int number)
-{
+CDgnFont *CFontCache::GetFont(int number) {
     for (CDgnFont *font : m_slots) {
         if (font && font->Number() == number) {
             font->AddRef();

@@ -12,8 +12,7 @@ namespace dgn {
 class CDgnFont;
 class IDgnFile;
 
-struct FontRscEntry
-{
+struct FontRscEntry {
     int number = 0;
     int index = -1;
     int nameLength = 0;
@@ -24,8 +23,7 @@ struct FontRscEntry
 };
 
 // A parsed font resource file. Every offset in it was checked against the file's size.
-class CFontRscFile
-{
+class CFontRscFile {
 public:
     // Null when the bytes are not a valid resource file.
     static std::unique_ptr<CFontRscFile> Parse(QByteArray bytes);
@@ -52,8 +50,7 @@ QString ShxFontsPath();
 QString ShxFontFile(const QByteArray &name);
 
 // Up to 20 fonts of one design file; slot 0 holds the default stroke font.
-class CFontCache
-{
+class CFontCache {
 public:
     static constexpr int Slots = 20;
     explicit CFontCache(IDgnFile *file);

@@ -3,16 +3,20 @@
 #include "dgn/internal/font_kinds.h"
 #include "dgn/internal/font_registry_impl.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace dgn {
 
 namespace {
 
-int HeaderU16(const FontRscEntry &e, int at) { return e.header[at] | (e.header[at + 1] << 8); }
+int HeaderU16(const FontRscEntry &e, int at) {
+    return e.header[at] | (e.header[at + 1] << 8);
+}
 
 } // namespace
 
-CRscFont::CRscFont(QByteArray file, const FontRscEntry &entry) : m_file(std::move(file))
-{
+CRscFont::CRscFont(QByteArray file, const FontRscEntry &entry) : m_file(std::move(file)) {
     m_chars = entry.chars;
     m_offsets = entry.offsets;
     m_vectors = entry.vectors;
@@ -23,36 +27,38 @@ CRscFont::CRscFont(QByteArray file, const FontRscEntry &entry) : m_file(std::mov
     // Character records that lie outside the file are not counted.
     const qint64 room = std::max<qint64>(0, (m_file.size() - m_chars) / 20);
     m_count = int(std::min<qint64>(HeaderU16(entry, 32), room));
+    std::fill(std::begin(m_index), std::end(m_index), -1);
+    for (int i = m_count - 1; i >= 0; --i)
+        if (const quint16 code = U16(m_chars + 20 * qint64(i)); code < 256)
+            m_index[code] = i;
     m_points.reserve(384);
     m_points3.reserve(256);
 }
 
-quint16 CRscFont::U16(qint64 at) const
-{
+quint16 CRscFont::U16(qint64 at) const {
     if (at < 0 || at > m_file.size() - 2)
         return 0;
     const auto *b = reinterpret_cast<const quint8 *>(m_file.constData()) + at;
     return quint16(b[0] | (b[1] << 8));
 }
 
-quint32 CRscFont::U32(qint64 at) const { return U16(at) | quint32(U16(at + 2)) << 16; }
+quint32 CRscFont::U32(qint64 at) const {
+    return U16(at) | quint32(U16(at + 2)) << 16;
+}
 
-int CRscFont::Find(unsigned char c) const
-{
+int CRscFont::Find(unsigned char c) const {
     for (int i = 0; i < m_count; ++i)
         if (U16(m_chars + 20 * qint64(i)) == c)
             return i;
     return -1;
 }
 
-double CRscFont::Advance(unsigned char c) const
-{
+double CRscFont::Advance(unsigned char c) const {
     const int i = Find(c);
     return i < 0 ? m_defaultAdvance : U16(m_chars + 20 * qint64(i) + 2);
 }
 
-void CRscFont::DrawChar(FontRun &run, unsigned char c)
-{
+void CRscFont::DrawChar(FontRun &run, unsigned char c) {
     const int i = Find(c);
     if (i < 0) {
         if (!run.vertical)
@@ -103,6 +109,8 @@ void CRscFont::DrawChar(FontRun &run, unsigned char c)
         run.pen.x += advance * run.xs;
 }
 
-CDgnFont *MakeRscFont(const QByteArray &file, const FontRscEntry &entry) { return new CRscFont(file, entry); }
+CDgnFont *MakeRscFont(const QByteArray &file, const FontRscEntry &entry) {
+    return new CRscFont(file, entry);
+}
 
 } // namespace dgn

@@ -14,19 +14,20 @@ namespace dgn {
 namespace {
 
 constexpr double Octant = 3.14159265358979323846 / 4;
-constexpr int MaxPositions = 16;  // position stack
-constexpr int MaxDepth = 8;       // nested sub-shapes
+constexpr int MaxPositions = 16;   // position stack
+constexpr int MaxDepth = 8;        // nested sub-shapes
 constexpr int MaxCommands = 65536; // per character, sub-shapes included
 
-const double directions[16][2] = {{1, 0},  {1, 0.5},   {1, 1},   {0.5, 1},  {0, 1},  {-0.5, 1},
-                                  {-1, 1}, {-1, 0.5},  {-1, 0},  {-1, -0.5}, {-1, -1}, {-0.5, -1},
-                                  {0, -1}, {0.5, -1},  {1, -1},  {1, -0.5}};
+const double directions[16][2] = {{1, 0},  {1, 0.5},  {1, 1},  {0.5, 1},   {0, 1},   {-0.5, 1},
+                                  {-1, 1}, {-1, 0.5}, {-1, 0}, {-1, -0.5}, {-1, -1}, {-0.5, -1},
+                                  {0, -1}, {0.5, -1}, {1, -1}, {1, -0.5}};
 
-int ShapeChar(unsigned number) { return number == 0x100 ? 176 : number == 0x101 ? 177 : number == 0x102 ? 248 : int(number); }
+int ShapeChar(unsigned number) {
+    return number == 0x100 ? 176 : number == 0x101 ? 177 : number == 0x102 ? 248 : int(number);
+}
 
 // The state of one character being run through the interpreter, in font units from its start.
-struct Machine
-{
+struct Machine {
     const unsigned char *b = nullptr;
     FontRun *run = nullptr;
     bool draw = false;
@@ -40,29 +41,29 @@ struct Machine
 
     GPOINT2 Out(GPOINT2 p) const { return {run->pen.x + p.x * run->xs, run->pen.y + p.y * run->ys}; }
 
-    void MoveTo(GPOINT2 to, bool execute)
-    {
+    void MoveTo(GPOINT2 to, bool execute) {
         if (!execute)
             return;
         if (draw && down)
             run->Line(Out(pos), Out(to));
         pos = to;
     }
-    void Move(double dx, double dy, bool execute) { MoveTo({pos.x + dx * factor, pos.y + dy * factor}, execute); }
+    void Move(double dx, double dy, bool execute) {
+        MoveTo({pos.x + dx * factor, pos.y + dy * factor}, execute);
+    }
 
     // Arc from the current position; its end becomes the position.
-    void Arc(GELA2 arc, bool execute)
-    {
+    void Arc(GELA2 arc, bool execute) {
         if (!execute)
             return;
         const double endAngle = arc.start + arc.sweep;
-        const GPOINT2 end{arc.center.x + arc.a * std::cos(endAngle), arc.center.y + arc.a * std::sin(endAngle)};
+        const GPOINT2 end{arc.center.x + arc.a * std::cos(endAngle),
+                          arc.center.y + arc.a * std::sin(endAngle)};
         if (draw && down)
             Stroke(&arc);
         pos = end;
     }
-    void Stroke(GELA2 *arc)
-    {
+    void Stroke(GELA2 *arc) {
         std::unique_ptr<INList2> list(INList2::Make(arc, 32));
         if (!list)
             return;
@@ -70,21 +71,22 @@ struct Machine
             *list->GetPoint(i) = Out(*list->GetPoint(i));
         run->Polyline(list->GetCount(), list->GetPoint(0));
     }
-    void OctantArc(double radius, double start, double sweep, bool execute)
-    {
+    void OctantArc(double radius, double start, double sweep, bool execute) {
         radius *= factor;
-        GELA2 arc{start, sweep, radius, radius, 0,
-                  {pos.x - radius * std::cos(start), pos.y - radius * std::sin(start)}};
+        GELA2 arc{start,  sweep, radius,
+                  radius, 0,     {pos.x - radius * std::cos(start), pos.y - radius * std::sin(start)}};
         Arc(arc, execute);
     }
-    void Bulge(double dx, double dy, int bulge, bool execute)
-    {
+    void Bulge(double dx, double dy, int bulge, bool execute) {
         if (!execute)
             return;
         const GPOINT2 to{pos.x + dx * factor, pos.y + dy * factor};
         GELA2 arc;
-        // A bulge of 0 is a straight segment; 127 a half circle.
-        if (bulge == 0 || !CalcBulgeArc2(&pos, &to, bulge / 127.0, &arc)) {
+        // A bulge of 0 is a straight segment; 127 a half circle. The arc geometry runs counter-clockwise
+        // from its first point, so a clockwise (negative) bulge is made from the other end.
+        const bool made = bulge > 0 ? CalcBulgeArc2(&pos, &to, bulge / 127.0, &arc)
+                                    : bulge < 0 && CalcBulgeArc2(&to, &pos, -bulge / 127.0, &arc);
+        if (!made) {
             MoveTo(to, true);
             return;
         }
@@ -96,8 +98,7 @@ struct Machine
 
 } // namespace
 
-CShxFont *CShxFont::Load(const QString &path)
-{
+CShxFont *CShxFont::Load(const QString &path) {
     void *data = nullptr;
     unsigned size = 0;
     if (path.isEmpty() || !LoadFile(path, &data, &size))
@@ -107,8 +108,7 @@ CShxFont *CShxFont::Load(const QString &path)
     return FromBytes(std::move(bytes));
 }
 
-CShxFont *CShxFont::FromBytes(QByteArray bytes)
-{
+CShxFont *CShxFont::FromBytes(QByteArray bytes) {
     auto *font = new CShxFont;
     font->m_bytes = std::move(bytes);
     if (!font->Parse()) {
@@ -118,8 +118,7 @@ CShxFont *CShxFont::FromBytes(QByteArray bytes)
     return font;
 }
 
-bool CShxFont::Parse()
-{
+bool CShxFont::Parse() {
     const auto *b = reinterpret_cast<const unsigned char *>(m_bytes.constData());
     const qint64 size = m_bytes.size();
     if (size < 12)
@@ -187,8 +186,7 @@ bool CShxFont::Parse()
     return true;
 }
 
-double CShxFont::Run(FontRun *run, unsigned char c, bool draw) const
-{
+double CShxFont::Run(FontRun *run, unsigned char c, bool draw) const {
     FontRun measure;
     Machine m;
     m.b = reinterpret_cast<const unsigned char *>(m_bytes.constData());
@@ -346,8 +344,7 @@ double CShxFont::Run(FontRun *run, unsigned char c, bool draw) const
     return m.pos.x;
 }
 
-void CShxFont::DrawChar(FontRun &run, unsigned char c)
-{
+void CShxFont::DrawChar(FontRun &run, unsigned char c) {
     const unsigned char shape = c == 216 ? 248 : c;
     if (run.vertical) {
         const double shift = (m_advance['X'] - m_advance[shape]) / 2 * run.xs;
@@ -360,6 +357,8 @@ void CShxFont::DrawChar(FontRun &run, unsigned char c)
     run.pen.x += m_advance[shape] * run.xs;
 }
 
-CDgnFont *MakeShxFont(const QString &path) { return CShxFont::Load(path); }
+CDgnFont *MakeShxFont(const QString &path) {
+    return CShxFont::Load(path);
+}
 
 } // namespace dgn

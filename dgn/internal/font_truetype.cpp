@@ -15,8 +15,7 @@ namespace dgn {
 namespace {
 
 // Text bytes are Windows-1252.
-QString Decode(const unsigned char *p)
-{
+QString Decode(const unsigned char *p) {
     static const char16_t high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
                                       0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -27,18 +26,28 @@ QString Decode(const unsigned char *p)
     return s;
 }
 
+// Cell height in pixels, kept within what a font can be made for.
+int CellHeight(double size, double pixel) {
+    const double h = size * 1.44 / pixel;
+    return h >= 2 ? (h < 16384 ? int(h) : 16384) : 2;
+}
+
+// Escapement in tenths of a degree; any angle outside one turn (or none) is 0.
+int Escapement(const TextParams &t) {
+    const double tenths = t.is3D ? 0 : DEG(t.angle) * 10;
+    return tenths >= 0 && tenths < 3600 ? int(tenths) : 0;
+}
+
 } // namespace
 
-struct CTrueTypeFont::Impl
-{
+struct CTrueTypeFont::Impl {
     QFont font;
     int height = -1;
     int escapement = -1;
     double cellPerEm = 0;
 
     // The font for a cell height in pixels and an escapement in tenths of a degree; remade on change.
-    void Select(const QString &face, int cellHeight, int tenths)
-    {
+    void Select(const QString &face, int cellHeight, int tenths) {
         cellHeight = std::max(cellHeight, 2);
         if (tenths < 0 || tenths > 3599)
             tenths = 0;
@@ -59,40 +68,36 @@ struct CTrueTypeFont::Impl
 };
 
 CTrueTypeFont::CTrueTypeFont(const QByteArray &face)
-    : m_face(QString::fromLatin1(face.left(128))), m_impl(new Impl)
-{
+    : m_face(QString::fromLatin1(face.left(128))), m_impl(new Impl) {}
+
+CTrueTypeFont::~CTrueTypeFont() {
+    delete m_impl;
 }
 
-CTrueTypeFont::~CTrueTypeFont() { delete m_impl; }
-
-double CTrueTypeFont::Width(IGDevice *device, const TextParams &t, const char *bytes)
-{
+double CTrueTypeFont::Width(IGDevice *device, const TextParams &t, const char *bytes) {
     const unsigned char *chars = TextChars(bytes);
-    if (!device || device->GetDeviceType() != 1)
+    auto *draw = device && device->GetDeviceType() == 1 ? dynamic_cast<IGDraw *>(device) : nullptr;
+    if (!draw)
         return CharCount(bytes) * t.size * 0.2;
-    auto *draw = static_cast<IGDraw *>(device);
     const double pixel = draw->GetPixelSize();
     if (pixel <= 0)
         return 0;
-    m_impl->Select(m_face, int(t.size * 1.44 / pixel), t.is3D ? 0 : int(DEG(t.angle) * 10));
+    m_impl->Select(m_face, CellHeight(t.size, pixel), Escapement(t));
     return QFontMetricsF(m_impl->font).horizontalAdvance(Decode(chars)) * pixel;
 }
 
-double CTrueTypeFont::GetWidth2D(IGDevice *device, GTEXT2 *text, const char *bytes)
-{
+double CTrueTypeFont::GetWidth2D(IGDevice *device, GTEXT2 *text, const char *bytes) {
     return Width(device, ReadText(text), bytes);
 }
 
-double CTrueTypeFont::GetWidth3D(IGDevice *device, GTEXT3 *text, const char *bytes)
-{
+double CTrueTypeFont::GetWidth3D(IGDevice *device, GTEXT3 *text, const char *bytes) {
     return Width(device, ReadText(text), bytes);
 }
 
-void CTrueTypeFont::Draw(IGDevice *device, const TextParams &t, const char *bytes)
-{
-    if (!device || device->GetDeviceType() != 1)
+void CTrueTypeFont::Draw(IGDevice *device, const TextParams &t, const char *bytes) {
+    auto *draw = device && device->GetDeviceType() == 1 ? dynamic_cast<IGDraw *>(device) : nullptr;
+    if (!draw)
         return;
-    auto *draw = static_cast<IGDraw *>(device);
     QPainter *painter = draw->GetDC();
     const double pixel = draw->GetPixelSize();
     if (!painter || pixel <= 0)
@@ -100,7 +105,7 @@ void CTrueTypeFont::Draw(IGDevice *device, const TextParams &t, const char *byte
     const QString text = Decode(TextChars(bytes));
     if (text.isEmpty())
         return;
-    m_impl->Select(m_face, int(t.size * 1.44 / pixel), t.is3D ? 0 : int(DEG(t.angle) * 10));
+    m_impl->Select(m_face, CellHeight(t.size, pixel), Escapement(t));
     const QFontMetricsF metrics(m_impl->font);
 
     GPOINT3 at = t.origin;
@@ -110,11 +115,17 @@ void CTrueTypeFont::Draw(IGDevice *device, const TextParams &t, const char *byte
         at.x += d.x;
         at.y += d.y;
     }
+    // The origin goes through the device's placement (a text inside a cell), as the stroke fonts' lines do.
     POINT p;
+    ITMStack *stack = draw->GetTMStack();
     if (t.is3D) {
+        if (stack)
+            stack->TransformPoint3(&at);
         draw->WorldToDevice(&at, &p);
     } else {
-        const GPOINT2 at2{at.x, at.y};
+        GPOINT2 at2{at.x, at.y};
+        if (stack)
+            stack->TransformPoint2(&at2);
         draw->WorldToDevice2D(&at2, &p);
     }
 
@@ -137,11 +148,17 @@ void CTrueTypeFont::Draw(IGDevice *device, const TextParams &t, const char *byte
     painter->restore();
 }
 
-void CTrueTypeFont::Draw2D(IGDevice *device, GTEXT2 *text, const char *bytes) { Draw(device, ReadText(text), bytes); }
-void CTrueTypeFont::Draw3D(IGDevice *device, GTEXT3 *text, const char *bytes) { Draw(device, ReadText(text), bytes); }
+void CTrueTypeFont::Draw2D(IGDevice *device, GTEXT2 *text, const char *bytes) {
+    Draw(device, ReadText(text), bytes);
+}
+void CTrueTypeFont::Draw3D(IGDevice *device, GTEXT3 *text, const char *bytes) {
+    Draw(device, ReadText(text), bytes);
+}
 
 void CTrueTypeFont::DrawChar(FontRun &, unsigned char) {}
 
-CDgnFont *MakeTrueTypeFont(const QByteArray &face) { return new CTrueTypeFont(face); }
+CDgnFont *MakeTrueTypeFont(const QByteArray &face) {
+    return new CTrueTypeFont(face);
+}
 
 } // namespace dgn

@@ -151,6 +151,24 @@ TEST(Catalogue, WriteProtectedFileIsRetriedReadOnly) {
     QFile::setPermissions(mdb, QFile::ReadOwner | QFile::WriteOwner);
 }
 
+TEST(Catalogue, LockedFileIsRetriedOnceThenReported) {
+    CatalogueFixture fx(Backend::Sqlite);
+    ASSERT_EQ(fx.Create(), "");
+    sqlite3 *other = nullptr;
+    sqlite3_open((fx.Folder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &other);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    MessageBoxRecorder boxes;
+    int mode = 0;
+    EXPECT_EQ(OpenCatalogue(fx.Folder(), mode), 0);
+    EXPECT_EQ(mode, 0);
+    ASSERT_EQ(boxes.captions().size(), 1);
+    EXPECT_EQ(boxes.captions()[0], QStringLiteral("Cannot initialize database driver"));
+    EXPECT_EQ(DbHandle(0), nullptr);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(fx.Open()); // free again
+}
+
 TEST(Catalogue, AuxiliaryCataloguesTakeTheirNumbers) {
     CatalogueFixture fx(Backend::Sqlite);
     ASSERT_EQ(fx.Create(), "");

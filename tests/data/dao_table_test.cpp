@@ -96,4 +96,35 @@ TEST_F(DaoTable, LockAndUnlockLeaveTheRowAsItWas) {
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
+// Rows whose index column is NULL sort first; moves that change direction on them continue from
+// the right row instead of stopping.
+TEST_F(DaoTable, NullIndexValuesAreNeitherSkippedNorRepeated) {
+    DbHandle(0)->Execute(QStringLiteral("INSERT INTO TPCS (FACTNO,PCS_NO,DESCR) VALUES "
+                                        "('N1','1',NULL),('N1','2',NULL),('N0','9',NULL)"));
+    TTestPartTable u;
+    ASSERT_EQ(u.Open(0, 0, 1), 1);
+    std::vector<std::string> order;
+    for (int ok = u.recfirst(); ok; ok = u.recnext())
+        order.push_back(u.Key());
+    ASSERT_EQ(order.size(), FixtureRows().size() + 3);
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 3),
+              (std::vector<std::string>{"N0|9", "N1|1", "N1|2"}));
+    // Zig-zag: two steps on, one back, over the whole order.
+    ASSERT_EQ(u.recfirst(), 1);
+    size_t at = 0;
+    while (at + 2 < order.size()) {
+        ASSERT_EQ(u.recnext(), 1);
+        ASSERT_EQ(u.recnext(), 1);
+        ASSERT_EQ(u.recprev(), 1);
+        ++at;
+        ASSERT_EQ(u.Key(), order[at]) << at;
+    }
+    // And back from the end to the first NULL row.
+    ASSERT_EQ(u.reclast(), 1);
+    size_t back = order.size() - 1;
+    while (u.recprev())
+        ASSERT_EQ(u.Key(), order[--back]);
+    EXPECT_EQ(back, 0u);
+}
+
 } // namespace

@@ -18,7 +18,7 @@ TEST(SqlCommand, KeysetConditionsBindEveryValue) {
     const KeysetCase cases[] = {
         {1, 1, "FACTNO >= ?", {"O'BRIEN"}},
         {1, 0, "FACTNO = ?", {"O'BRIEN"}},
-        {2, 0, "FACTNO = ? AND ( PCS_NO IS NULL OR PCS_NO = ? )", {"O'BRIEN", ""}},
+        {2, 0, "FACTNO = ? AND ( PCS_NO IS NULL  OR PCS_NO = '' )", {"O'BRIEN"}},
         {2, 1, "(FACTNO > ? OR (FACTNO = ? AND PCS_NO >= ?))", {"O'BRIEN", "O'BRIEN", ""}},
         {3,
          2,

@@ -54,7 +54,8 @@ protected:
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE SCHEMA ") + schema));
         ASSERT_TRUE(
             q.exec(QStringLiteral(
-                       "CREATE TABLE %1.N AS SELECT g AS K, 'row ' || g AS T FROM generate_series(0, %2) g")
+                       "CREATE TABLE %1.N AS SELECT g AS K, 'row ' || g AS T, CASE WHEN g % 10 < 3 THEN NULL "
+                       "ELSE g % 7 END AS G FROM generate_series(0, %2) g")
                        .arg(schema)
                        .arg(Rows - 1)));
     }
@@ -113,6 +114,29 @@ TEST_P(SqlRowWindowPg, AWalkTakesFewQueries) {
     }
     EXPECT_EQ(seen, Rows);
     EXPECT_LE(w.Queries(), c.batched ? 6 : 1);
+}
+
+// An order column holding NULL (sorted last by the server) is continued term by term.
+TEST_P(SqlRowWindowPg, NullOrderValuesContinue) {
+    const WindowCase c = GetParam();
+    std::vector<int> expected;
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT K FROM %1.N ORDER BY G, K").arg(schema)))
+            << q.lastError().text().toStdString();
+        while (q.next())
+            expected.push_back(q.value(0).toInt());
+    }
+    SqlRowWindow w;
+    SqlText sel;
+    sel << "SELECT K, G FROM " << schema << ".N ORDER BY G, K";
+    ASSERT_FALSE(w.Run(db, sel, c.batched, c.fromEnd).isValid());
+    std::vector<int> got;
+    for (bool ok = w.Fetch(c.fromEnd ? -1 : 0); ok; ok = w.Fetch(c.fromEnd ? -2 : 1))
+        got.push_back(w.Row()[0].toInt());
+    if (c.fromEnd)
+        std::reverse(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SqlRowWindowPg,

@@ -3,6 +3,7 @@
 #include "dgnfile_helpers.h"
 
 #include "dgn/geom_records.h"
+#include "dgn/internal/record_impl.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
@@ -233,28 +234,20 @@ class OutsideV7 : public Toolkit, public ::testing::WithParamInterface<const cha
 
 // GDAL leaves cells, shared cells, text nodes, tags and dimensions out as features and folds the
 // components of complex chains and shapes into them; every type it reports must agree.
-// (Complex chains and shapes are still kept as bytes here; their classes will count their components.)
 TEST_P(OutsideV7, CountsAgreeWithGdal)
 {
     const QString path = QString(PELMORA_OUTSIDE_DATA "/dgn7/") + GetParam();
     IDgnFile *f = IDgnFile::Make();
     ASSERT_TRUE(f->Open(path));
-    // A complex chain or shape counts its components in the word at record offset 38.
+    // The components of a complex chain or shape run up to the header's end marker.
     std::map<unsigned, long> ours;
-    int folding = 0;
-    for (IRecord *r : Records(f)) {
-        if (folding > 0 && (r->GetFlags() & ElementFlag_Complex)) {
-            --folding;
-            continue;
-        }
-        folding = 0;
-        if (r->GetList() != 1)
+    CRecord *head = f->GetImpl();
+    for (CRecord *r = head->NextRecord(); r && r != head->EndMarker(); r = r->NextRecord()) {
+        if (r->IsMarker() || !r->Face() || r->Face()->GetList() != 1)
             continue;
         ++ours[r->GetType()];
-        if (r->GetType() == 12 || r->GetType() == 14) {
-            const QByteArray &bytes = static_cast<IUnknownElement *>(r)->GetBytes();
-            folding = bytes.size() >= 40 ? Le16(bytes, 38) : 0;
-        }
+        if ((r->GetType() == 12 || r->GetType() == 14) && r->EndMarker())
+            r = r->EndMarker();
     }
     for (const auto &[type, n] : GdalTypeCounts(path + ".ogrinfo.txt"))
         EXPECT_EQ(ours[type], n) << GetParam() << " type " << type;

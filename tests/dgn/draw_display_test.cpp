@@ -635,8 +635,9 @@ TEST(DisplayText, SmallTextIsItsBaselineAndFontsAreReleased) {
     t.origin = {10, 50};
     c.device->DrawText2D(&t, "A", 0);
     EXPECT_EQ(font.drawn, 0); // no file attached yet
-    unsigned char grey[768];
-    std::fill(std::begin(grey), std::end(grey), 90);
+    auto grey = std::make_shared<FileColorTable>();
+    for (auto &t : grey->rgb)
+        t[0] = t[1] = t[2] = 90;
     BindPalette(grey);
     c.device->AttachFile(file); // a file without a colour table brings the default palette back
     EXPECT_EQ(LookupRawColor(3), 0x0000FFu);

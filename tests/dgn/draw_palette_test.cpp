@@ -60,32 +60,34 @@ TEST_F(Palette, ByCellAndByLevelValuesAreReplacedOnce) {
 }
 
 TEST_F(Palette, FileTableIsShiftedByOneAndHidesTheBackground) {
-    unsigned char table[256][3] = {};
-    table[0][0] = table[0][1] = table[0][2] = 255; // background (colour 255) white
-    table[1][0] = table[1][1] = table[1][2] = 255; // colour 0 white too
-    table[4][0] = 10;                              // colour 3
-    BindPalette(&table[0][0]);
+    auto table = std::make_shared<FileColorTable>();
+    for (auto &t : table->rgb)
+        t[0] = t[1] = t[2] = 0;
+    table->rgb[0][0] = table->rgb[0][1] = table->rgb[0][2] = 255; // background (colour 255) white
+    table->rgb[1][0] = table->rgb[1][1] = table->rgb[1][2] = 255; // colour 0 white too
+    table->rgb[4][0] = 10;                                        // colour 3
+    BindPalette(table);
     EXPECT_EQ(LookupRawColor(0), Rgb(255, 255, 255));
     EXPECT_EQ(LookupColor(0), Rgb(0, 0, 0));
     EXPECT_EQ(LookupColor(3), Rgb(10, 0, 0));
 
     SetPalette(255, Rgb(0, 0, 128));
     EXPECT_EQ(LookupRawColor(255), Rgb(0, 0, 128));
+    EXPECT_EQ(table->rgb[0][2], 128); // written into the file's own table
     EXPECT_EQ(LookupColor(0), Rgb(255, 255, 255));
     EXPECT_EQ(LookupColor(255), Rgb(255, 255, 127));
     SetPalette(3, Rgb(1, 2, 3));
     EXPECT_EQ(LookupRawColor(3), Rgb(1, 2, 3));
-    EXPECT_EQ(table[4][0], 10); // the file's own table is never written
 }
 
-// The palette must not read a file's table after the file is gone (ASan checks the read).
-TEST_F(Palette, TableOfAClosedFileIsNotReadAgain) {
-    auto *table = new unsigned char[768];
-    std::fill(table, table + 768, 7);
+// The palette must not read a table that its file has dropped (ASan checks the read).
+TEST_F(Palette, DroppedTableIsNotReadAgain) {
+    auto table = std::make_shared<FileColorTable>();
+    for (auto &t : table->rgb)
+        t[0] = t[1] = t[2] = 7;
     BindPalette(table);
-    delete[] table;
     EXPECT_EQ(LookupRawColor(3), Rgb(7, 7, 7));
-    BindPalette(nullptr);
+    table.reset(); // the file went away with its table
     EXPECT_EQ(LookupRawColor(3), Rgb(255, 0, 0));
     const COLORREF before = LookupRawColor(44);
     SetPalette(300, Rgb(1, 1, 1)); // beyond the default palette: ignored

@@ -1,10 +1,12 @@
 // The sample files draw through the display device into images that show their drawings: the
 // elements' extents frame what they draw. The images are kept under the build folder to look at.
 #include "dgn/dgn.h"
+#include "dgn/font_registry.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
@@ -17,131 +19,95 @@ namespace {
 
 const QString kOutside = QStringLiteral(PELMORA_OUTSIDE_DATA);
 
-// Until the fonts land: a text draws as the outline of its box.
-class BoxFont final : public CDgnFont {
+// TrueType fonts draw through Qt's font system, which needs the application object.
+class GuiEnvironment : public ::testing::Environment {
 public:
-  void Draw2D(IGDevice *device, GTEXT2 *text, const char *bytes) override
-  {
-    GPOINT2 c[5];
-    GetBox2D(nullptr, text, bytes, c);
-    c[4] = c[0];
-    device->DrawLineString2D(5, c);
-  }
-  void Draw3D(IGDevice *device, GTEXT3 *text, const char *bytes) override
-  {
-    GPOINT3 c[5];
-    GetBox3D(nullptr, text, bytes, c);
-    c[4] = c[0];
-    device->DrawLineString3D(5, c);
-  }
-  void GetBaseline2D(IGDevice *, GTEXT2 *text, const char *bytes, GLINE2 *out) override
-  {
-    GPOINT2 c[4];
-    GetBox2D(nullptr, text, bytes, c);
-    *out = {c[0], c[1]};
-  }
-  void GetBaseline3D(IGDevice *, GTEXT3 *text, const char *bytes, GLINE3 *out) override
-  {
-    GPOINT3 c[4];
-    GetBox3D(nullptr, text, bytes, c);
-    *out = {c[0], c[1]};
-  }
-  void GetBox2D(IGDevice *, GTEXT2 *t, const char *, GPOINT2 c[4]) override
-  {
-    const double cs = std::cos(t->rotation), sn = std::sin(t->rotation);
-    const double x[4] = {0, t->length, t->length, 0}, y[4] = {0, 0, t->height, t->height};
-    for (int i = 0; i < 4; ++i)
-      c[i] = {t->origin.x + x[i] * cs - y[i] * sn, t->origin.y + x[i] * sn + y[i] * cs};
-  }
-  void GetBox3D(IGDevice *, GTEXT3 *t, const char *, GPOINT3 c[4]) override
-  {
-    const double x[4] = {0, t->length, t->length, 0}, y[4] = {0, 0, t->height, t->height};
-    for (int i = 0; i < 4; ++i) {
-      GPOINT3 p{x[i], y[i], 0};
-      QRot(&t->rotation, &p);
-      c[i] = {t->origin.x + p.x, t->origin.y + p.y, t->origin.z + p.z};
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "dgn_elem_render_test";
+        static char *argv[] = {name, nullptr};
+        m_app = std::make_unique<QGuiApplication>(argc, argv);
     }
-  }
-  double GetWidth2D(IGDevice *, GTEXT2 *t, const char *) override { return t->length; }
-  double GetWidth3D(IGDevice *, GTEXT3 *t, const char *) override { return t->length; }
-  int Release() override { return 1; }
-  void DrawChar(FontRun &, unsigned char) override {}
-};
+    void TearDown() override { m_app.reset(); }
 
-BoxFont g_font;
+private:
+    std::unique_ptr<QGuiApplication> m_app;
+};
+const auto *const g_gui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 // Draws the graphic elements of the active model, headers drawing their components.
-void DrawModel(IDgnFile *file, IGDevice *device)
-{
-  device->AttachFile(file);
-  std::unique_ptr<IEnumRecords> records(file->MakeEnum(nullptr));
-  if (!records)
-    return;
-  records->DisplayedGraphicsOnly();
-  records->SkipNonModel();
-  records->SetModel(file->GetActiveModel());
-  while (IRecord *r = records->Next())
-    if (auto *e = dynamic_cast<IEntity *>(r))
-      e->Draw(records->GetWalker(), device);
+void DrawModel(IDgnFile *file, int model, IGDevice *device) {
+    device->AttachFile(file);
+    std::unique_ptr<IEnumRecords> records(file->MakeEnum(nullptr));
+    if (!records)
+        return;
+    records->DisplayedGraphicsOnly();
+    records->SkipNonModel();
+    records->SetModel(model < 0 ? file->GetActiveModel() : model);
+    while (IRecord *r = records->Next())
+        if (auto *e = dynamic_cast<IEntity *>(r))
+            e->Draw(records->GetWalker(), device);
 }
 
 struct RenderCase {
-  const char *file;
-  double minInk;  // share of the image's pixels drawn
+    const char *file;
+    double minInk;  // share of the image's pixels drawn
+    int model = -1; // the active model when negative
 };
 
 class Render : public ::testing::TestWithParam<RenderCase> {};
 
-TEST_P(Render, DrawingFillsTheFittedView)
-{
-  DgnTkInit(97, false);
-  SetDeviceFileAccess({[](IDgnFile *, int) -> CDgnFont * { return &g_font; }});
-  IDgnFile *file = IDgnFile::Make();
-  ASSERT_TRUE(file->Open(kOutside + "/" + GetParam().file));
+TEST_P(Render, DrawingFillsTheFittedView) {
+    DgnTkInit(97, false);
+    IDgnFile *file = IDgnFile::Make();
+    ASSERT_TRUE(file->Open(kOutside + "/" + GetParam().file));
 
-  std::unique_ptr<IGExtents> extents(IGExtents::Make());
-  DrawModel(file, extents.get());
-  const GEXTENTS box = *extents->GetExtents();
-  ASSERT_TRUE(box.valid);
+    std::unique_ptr<IGExtents> extents(IGExtents::Make());
+    DrawModel(file, GetParam().model, extents.get());
+    const GEXTENTS box = *extents->GetExtents();
+    ASSERT_TRUE(box.valid);
 
-  const int width = 1200, height = 900;
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::black);
-  {
-    QPainter painter(&image);
-    const RECT client{0, 0, width, height};
-    std::unique_ptr<IGDraw> device(IGDraw::Make(&painter, &client, false));
-    ASSERT_TRUE(device);
-    device->FitExtents(&box);
-    DrawModel(file, device.get());
-  }
-  file->Release();
-  SetDeviceFileAccess({});
-  DgnTkEnd();
+    const int width = 1200, height = 900;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        const RECT client{0, 0, width, height};
+        std::unique_ptr<IGDraw> device(IGDraw::Make(&painter, &client, false));
+        ASSERT_TRUE(device);
+        device->FitExtents(&box);
+        DrawModel(file, GetParam().model, device.get());
+    }
+    file->Release();
+    DgnTkEnd();
+    EndFonts(); // the font registry keeps the last file's font cache until told
 
-  const QString dir = QStringLiteral(PELMORA_BINARY_DIR) + "/dgn_render";
-  QDir().mkpath(dir);
-  image.save(dir + "/" + QString(GetParam().file).section('/', -1) + ".png");
+    const QString dir = QStringLiteral(PELMORA_BINARY_DIR) + "/dgn_render";
+    QDir().mkpath(dir);
+    const QString model = GetParam().model < 0 ? QString() : QString("_model%1").arg(GetParam().model);
+    image.save(dir + "/" + QString(GetParam().file).section('/', -1) + model + ".png");
 
-  // Ink, and ink reaching out to the fitted box on both axes.
-  long ink = 0;
-  int left = width, right = -1, top = height, bottom = -1;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      if (image.pixel(x, y) != qRgb(0, 0, 0)) {
-        ++ink;
-        left = qMin(left, x), right = qMax(right, x), top = qMin(top, y), bottom = qMax(bottom, y);
-      }
-  EXPECT_GE(double(ink) / (width * height), GetParam().minInk);
-  const bool fillsWidth = right - left > width * 0.85;
-  const bool fillsHeight = bottom - top > height * 0.85;
-  EXPECT_TRUE(fillsWidth || fillsHeight) << left << "," << top << " - " << right << "," << bottom;
+    // Ink, and ink reaching out to the fitted box on both axes.
+    long ink = 0;
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (image.pixel(x, y) != qRgb(0, 0, 0)) {
+                ++ink;
+                left = qMin(left, x), right = qMax(right, x), top = qMin(top, y), bottom = qMax(bottom, y);
+            }
+    EXPECT_GE(double(ink) / (width * height), GetParam().minInk);
+    const bool fillsWidth = right - left > width * 0.85;
+    const bool fillsHeight = bottom - top > height * 0.85;
+    EXPECT_TRUE(fillsWidth || fillsHeight) << left << "," << top << " - " << right << "," << bottom;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Render,
-                         ::testing::Values(RenderCase{"dgn7/smalltest.dgn", 0.002}, RenderCase{"dgn7/testDGN7.dgn", 0.002},
-                                           RenderCase{"dgn7/samp15.dgn", 0.02}, RenderCase{"dgn7/tag.dgn", 0.01},
-                                           RenderCase{"dgn8/test_dgnv8.dgn", 0.002}, RenderCase{"dgn8/Sample.dgn", 0.02},
-                                           RenderCase{"dgn8/PlaceCell.dgn", 0.0003}, RenderCase{"dgn8/leader.dgn", 0.002}));
+INSTANTIATE_TEST_SUITE_P(
+    Files, Render,
+    ::testing::Values(RenderCase{"dgn7/smalltest.dgn", 0.002}, RenderCase{"dgn7/testDGN7.dgn", 0.002},
+                      RenderCase{"dgn7/samp15.dgn", 0.02}, RenderCase{"dgn7/tag.dgn", 0.01},
+                      RenderCase{"dgn8/test_dgnv8.dgn", 0.002}, RenderCase{"dgn8/Sample.dgn", 0.02},
+                      RenderCase{"dgn8/PlaceCell.dgn", 0.0003}, RenderCase{"dgn8/leader.dgn", 0.002},
+                      RenderCase{"dgn8/leader.dgn", 0.002, 0}, RenderCase{"dgn8/Sample.dgn", 0.02, 0}));
 
 } // namespace

@@ -263,9 +263,13 @@ TEST_F(StructElements, GroupDataColourTable)
     ASSERT_NE(table, nullptr);
     ASSERT_NE(file->GetColorTable(), nullptr);
     EXPECT_EQ(file->GetColorTable()[2], 255);
+    const auto bound = GetDeviceFileAccess().colorTable(file);
+    ASSERT_NE(bound, nullptr) << "the devices find the table through the design file";
+    EXPECT_EQ(bound->rgb[0][2], 255);
     EXPECT_EQ(DumpLines(table).front(), "Group Data Block - level: 1");
     delete table;
     EXPECT_EQ(file->GetColorTable(), nullptr) << "the table goes with its element";
+    EXPECT_EQ(GetDeviceFileAccess().colorTable(file), nullptr);
     ReadElement(file, V8Element(5, 0x0480, 2, 4, data), 0, 0);
     EXPECT_EQ(file->GetColorTable(), nullptr) << "only level 1 is the colour table";
 }

@@ -117,6 +117,7 @@ struct KeysetCase {
     int n;
     int direction;
     const char *literal;
+    EmptyKeyForm form = EmptyKeyForm::Empty;
 };
 
 TEST(BuildKeysetCondition, Shapes) {
@@ -125,7 +126,9 @@ TEST(BuildKeysetCondition, Shapes) {
         {{"FACTNO"}, {"AB"}, 1, 1, "FACTNO >= 'AB'"},
         {{"FACTNO"}, {"AB"}, 1, 2, "FACTNO <= 'AB'"},
         {{"FACTNO"}, {""}, 1, 0, "( FACTNO IS NULL  OR FACTNO = '' )"},
-        {{"FACTNO"}, {""}, 1, 1, "FACTNO >= ' '"},
+        {{"FACTNO"}, {""}, 1, 1, "FACTNO >= ''"},
+        {{"FACTNO"}, {""}, 1, 1, "FACTNO >= ' '", EmptyKeyForm::Blank},
+        {{"FACTNO"}, {""}, 1, 2, "FACTNO <= ' '", EmptyKeyForm::Blank},
         {two, {"V1", "V2"}, 2, 1, "FACTNO > 'V1' OR (FACTNO = 'V1' AND PCS_NO >= 'V2')"},
         {two, {"V1", "V2"}, 2, -1, "FACTNO < 'V1' OR (FACTNO = 'V1' AND PCS_NO <= 'V2')"},
         {two, {"O'BRIEN", ""}, 2, 0, "FACTNO = 'O''BRIEN' AND ( PCS_NO IS NULL  OR PCS_NO = '' )"},
@@ -135,25 +138,40 @@ TEST(BuildKeysetCondition, Shapes) {
          {"1", "", "3"},
          3,
          1,
-         "A > '1' OR (A = '1' AND B > ' ') OR (A = '1' AND B = '' AND C >= '3')"},
+         "A > '1' OR (A = '1' AND B > '') OR (A = '1' AND B = '' AND C >= '3')"},
+        {{"A", "B", "C"},
+         {"1", "", "3"},
+         3,
+         1,
+         "A > '1' OR (A = '1' AND B > ' ') OR (A = '1' AND B = '' AND C >= '3')",
+         EmptyKeyForm::Blank},
+        {{"A", "B"}, {"1", QString()}, 2, 2, "A < '1' OR (A = '1' AND B <= '')"},
         {two, {"V1", "V2"}, 0, 1, ""},
     };
     for (const KeysetCase &c : cases) {
         SCOPED_TRACE(c.literal);
         SetKeys(c.names, c.values);
         QString literal;
-        BuildKeysetCondition(literal, c.n, c.direction);
+        BuildKeysetCondition(literal, c.n, c.direction, c.form);
         EXPECT_EQ(literal, QString::fromLatin1(c.literal));
 
         SqlWhere bound;
-        BuildKeysetCondition(bound, c.n, c.direction);
+        BuildKeysetCondition(bound, c.n, c.direction, c.form);
+        for (const QVariant &v : bound.values)
+            EXPECT_FALSE(v.toString().isNull()) << "a null text binds as NULL and matches no row";
         EXPECT_FALSE(bound.text.contains(QLatin1String("O'BRIEN"))) << "a value leaked into the SQL text";
         EXPECT_EQ(Inline(bound), literal);
         EXPECT_EQ(KeyColumnValues[0], c.values.value(0)) << "the key slots must stay raw";
+
+        SqlWhere explicitKeys;
+        BuildKeysetCondition(explicitKeys, c.names, c.values, c.n, c.direction, c.form);
+        EXPECT_EQ(explicitKeys.text, bound.text);
+        EXPECT_EQ(explicitKeys.values, bound.values);
     }
 }
 
-// The bound keyset condition run on a real database walks the rows in key order, quotes included.
+// The bound keyset condition run on a real database walks the rows in key order, quotes and empty
+// key parts (stored as '') included.
 TEST(BuildKeysetCondition, BoundFormNavigatesSqlite) {
     const QString connection = QUuid::createUuid().toString();
     {
@@ -168,6 +186,9 @@ TEST(BuildKeysetCondition, BoundFormNavigatesSqlite) {
                                                   {"O'BRIEN", "2'"},
                                                   {"O'BRIEN", "3"},
                                                   {"P", "0"},
+                                                  {"A", ""},
+                                                  {"", "1"},
+                                                  {"", ""},
                                                   {"O'BRIEN'; DROP TABLE T; --", "1"}};
         for (const auto &[f, p] : rows) {
             ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?)")));
@@ -177,7 +198,7 @@ TEST(BuildKeysetCondition, BoundFormNavigatesSqlite) {
         }
         for (const auto &[f, p] : rows) {
             for (const int direction : {0, 1, 2}) {
-                SetKeys({"FACTNO", "PCS_NO"}, {f, p});
+                SetKeys({"FACTNO", "PCS_NO"}, {f.isEmpty() ? QString() : f, p.isEmpty() ? QString() : p});
                 SqlWhere where;
                 BuildKeysetCondition(where, 2, direction);
                 ASSERT_TRUE(q.prepare("SELECT FACTNO, PCS_NO FROM T WHERE " + where.text));

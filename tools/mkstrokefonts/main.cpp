@@ -21,21 +21,18 @@
 
 namespace {
 
-struct Pt
-{
+struct Pt {
     int x, y;
 };
 
 // One glyph: its left and right bounds and its strokes, in Hershey units (y down).
-struct Glyph
-{
+struct Glyph {
     int left = 0, right = 0;
     std::vector<std::vector<Pt>> strokes;
 };
 
 // Glyphs of a ".jhf" file in file order (printable ASCII from the space on).
-bool ReadJhf(const QString &path, std::vector<Glyph> *out)
-{
+bool ReadJhf(const QString &path, std::vector<Glyph> *out) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
@@ -76,25 +73,21 @@ bool ReadJhf(const QString &path, std::vector<Glyph> *out)
 }
 
 // A stroke of the output font: points in font units (y up from the baseline), or an arc.
-struct Arc
-{
+struct Arc {
     int x, y, r, a0, a1;
 };
-struct OutGlyph
-{
+struct OutGlyph {
     int width = 0;
     std::vector<std::vector<Pt>> strokes;
     std::vector<Arc> arcs;
 };
 
-struct FontBuild
-{
+struct FontBuild {
     OutGlyph glyphs[256];
     int capHeight = 21;
 };
 
-FontBuild Convert(const std::vector<Glyph> &in)
-{
+FontBuild Convert(const std::vector<Glyph> &in) {
     FontBuild font;
     // The cap height and baseline come from the letter H.
     const Glyph &h = in['H' - 32];
@@ -129,13 +122,85 @@ FontBuild Convert(const std::vector<Glyph> &in)
         }
         return o;
     };
+    // Accented Latin letters: the base letter (an i without its dot) and an accent above or a cedilla
+    // below. The codes the format keeps for symbols (237, 241, 248, 253, 254) are left to them.
+    enum Accent { Grave, Acute, Circumflex, Tilde, Diaeresis, Ring, Cedilla };
+    const struct {
+        int code;
+        char base;
+        Accent accent;
+    } accented[] = {
+        {192, 'A', Grave},      {193, 'A', Acute},      {194, 'A', Circumflex}, {195, 'A', Tilde},
+        {196, 'A', Diaeresis},  {197, 'A', Ring},       {199, 'C', Cedilla},    {200, 'E', Grave},
+        {201, 'E', Acute},      {202, 'E', Circumflex}, {203, 'E', Diaeresis},  {204, 'I', Grave},
+        {205, 'I', Acute},      {206, 'I', Circumflex}, {207, 'I', Diaeresis},  {209, 'N', Tilde},
+        {210, 'O', Grave},      {211, 'O', Acute},      {212, 'O', Circumflex}, {213, 'O', Tilde},
+        {214, 'O', Diaeresis},  {217, 'U', Grave},      {218, 'U', Acute},      {219, 'U', Circumflex},
+        {220, 'U', Diaeresis},  {221, 'Y', Acute},      {224, 'a', Grave},      {225, 'a', Acute},
+        {226, 'a', Circumflex}, {227, 'a', Tilde},      {228, 'a', Diaeresis},  {229, 'a', Ring},
+        {231, 'c', Cedilla},    {232, 'e', Grave},      {233, 'e', Acute},      {234, 'e', Circumflex},
+        {235, 'e', Diaeresis},  {236, 'i', Grave},      {238, 'i', Circumflex}, {239, 'i', Diaeresis},
+        {242, 'o', Grave},      {243, 'o', Acute},      {244, 'o', Circumflex}, {245, 'o', Tilde},
+        {246, 'o', Diaeresis},  {249, 'u', Grave},      {250, 'u', Acute},      {251, 'u', Circumflex},
+        {252, 'u', Diaeresis},  {255, 'y', Diaeresis},
+    };
+    int xHeight = 0;
+    for (const auto &s : font.glyphs['x'].strokes)
+        for (const Pt &p : s)
+            xHeight = std::max(xHeight, p.y);
+    for (const auto &a : accented) {
+        OutGlyph g;
+        const OutGlyph &base = font.glyphs[int(a.base)];
+        g.width = base.width;
+        int left = 1000, right = -1000, top = 0;
+        for (const auto &s : base.strokes) {
+            int low = 1000;
+            for (const Pt &p : s)
+                low = std::min(low, p.y);
+            if (a.base == 'i' && low > xHeight)
+                continue; // the dot
+            g.strokes.push_back(s);
+            for (const Pt &p : s) {
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
+                top = std::max(top, p.y);
+            }
+        }
+        const int cx = (left + right) / 2, y = top + 2;
+        switch (a.accent) {
+        case Grave:
+            g.strokes.push_back({{cx - 2, y + 4}, {cx + 1, y}});
+            break;
+        case Acute:
+            g.strokes.push_back({{cx - 1, y}, {cx + 2, y + 4}});
+            break;
+        case Circumflex:
+            g.strokes.push_back({{cx - 3, y}, {cx, y + 3}, {cx + 3, y}});
+            break;
+        case Tilde:
+            g.strokes.push_back({{cx - 4, y}, {cx - 2, y + 2}, {cx + 2, y}, {cx + 4, y + 2}});
+            break;
+        case Diaeresis:
+            g.strokes.push_back({{cx - 3, y}, {cx - 3, y + 1}});
+            g.strokes.push_back({{cx + 3, y}, {cx + 3, y + 1}});
+            break;
+        case Ring:
+            g.arcs.push_back({cx, y + 2, 2, 0, 0});
+            break;
+        case Cedilla:
+            g.strokes.push_back({{cx, 0}, {cx + 2, -2}, {cx - 1, -4}});
+            break;
+        }
+        font.glyphs[a.code] = g;
+    }
     // Degree, plus-minus, superscript two and three, and the diameter sign.
     const int r = std::max(2, cap / 6);
     font.glyphs[248].width = 2 * r + 4;
     font.glyphs[248].arcs.push_back({r + 2, cap - r, r, 0, 0});
     const int w = font.glyphs['+'].width, m = w / 2;
     font.glyphs[241].width = w;
-    font.glyphs[241].strokes = {{{m, cap * 4 / 10}, {m, cap}}, {{3, cap * 7 / 10}, {w - 3, cap * 7 / 10}},
+    font.glyphs[241].strokes = {{{m, cap * 4 / 10}, {m, cap}},
+                                {{3, cap * 7 / 10}, {w - 3, cap * 7 / 10}},
                                 {{3, cap * 2 / 10}, {w - 3, cap * 2 / 10}}};
     font.glyphs[253] = scaled('2', 0.55, cap * 0.45);
     font.glyphs[254] = scaled('3', 0.55, cap * 0.45);
@@ -146,8 +211,7 @@ FontBuild Convert(const std::vector<Glyph> &in)
     return font;
 }
 
-QByteArray Encode(const FontBuild &font)
-{
+QByteArray Encode(const FontBuild &font) {
     // The lowest point sets the baseline offset that keeps every y in 0 to 127.
     int low = 0;
     for (const OutGlyph &g : font.glyphs) {
@@ -199,8 +263,7 @@ QByteArray Encode(const FontBuild &font)
     return out;
 }
 
-QByteArray Array(const char *name, const QByteArray &bytes)
-{
+QByteArray Array(const char *name, const QByteArray &bytes) {
     QByteArray s = "const unsigned char " + QByteArray(name) + "[] = {";
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (i % 16 == 0)
@@ -213,23 +276,24 @@ QByteArray Array(const char *name, const QByteArray &bytes)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: mkstrokefonts HERSHEY_DIR OUT.cpp\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
-    const struct
-    {
+    const struct {
         const char *name, *array, *source;
-    } fonts[] = {{"STDTEXT.FNT", "stdText", "rowmans"}, {"SMOOTH.FNT", "smooth", "futural"},
+    } fonts[] = {{"STDTEXT.FNT", "stdText", "rowmans"},
+                 {"SMOOTH.FNT", "smooth", "futural"},
                  {"FANCY.FNT", "fancy", "timesr"}};
-    QByteArray src = "// Generated by tools/mkstrokefonts from the Hershey fonts: the built-in stroke fonts. Do not edit.\n"
-                     "// The Hershey Fonts were originally created by Dr. A. V. Hershey while working at the U. S.\n"
-                     "// National Bureau of Standards. The format of the Font data in this distribution was originally\n"
-                     "// created by James Hurt, Cognition, Inc., 900 Technology Park Drive, Billerica, MA 01821.\n"
-                     "#include \"dgn/file_functions.h\"\n\nnamespace dgn {\n\nnamespace {\n\n";
+    QByteArray src =
+        "// Generated by tools/mkstrokefonts from the Hershey fonts: the built-in stroke fonts. Do not "
+        "edit.\n"
+        "// The Hershey Fonts were originally created by Dr. A. V. Hershey while working at the U. S.\n"
+        "// National Bureau of Standards. The format of the Font data in this distribution was originally\n"
+        "// created by James Hurt, Cognition, Inc., 900 Technology Park Drive, Billerica, MA 01821.\n"
+        "#include \"dgn/file_functions.h\"\n\nnamespace dgn {\n\nnamespace {\n\n";
     QByteArray install;
     for (const auto &f : fonts) {
         std::vector<Glyph> glyphs;
@@ -243,11 +307,13 @@ int main(int argc, char **argv)
             return 1;
         }
         src += Array(f.array, bytes);
-        install += "    SetBuiltinResource(QStringLiteral(\"" + QByteArray(f.name) + "\"), {reinterpret_cast<const char *>(" +
-                   f.array + "), qsizetype(sizeof " + f.array + ")});\n";
+        install += "    SetBuiltinResource(QStringLiteral(\"" + QByteArray(f.name) +
+                   "\"), {reinterpret_cast<const char *>(" + f.array + "), qsizetype(sizeof " + f.array +
+                   ")});\n";
     }
-    src += "// The built-in fonts are there from the library's start.\n[[maybe_unused]] const bool installed = [] {\n" + install +
-           "    return true;\n}();\n\n} // namespace\n\n} // namespace dgn\n";
+    src += "// The built-in fonts are there from the library's start.\n[[maybe_unused]] const bool installed "
+           "= [] {\n" +
+           install + "    return true;\n}();\n\n} // namespace\n\n} // namespace dgn\n";
     QFile out(QString::fromLocal8Bit(argv[2]));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(src) != src.size()) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);

@@ -1,0 +1,142 @@
+#include "data/lookups.h"
+
+#include "data/catalogue.h"
+#include "data/tables/dict_table.h"
+#include "data/tables/manuf_table.h"
+#include "data/tables/part_table.h"
+#include "data/tables/revisions_table.h"
+#include "platform/codepage.h"
+#include "util/tab_fields.h"
+
+TPartTable *TabPcs1 = nullptr;
+TAssyTable *TabSse1 = nullptr;
+TManufTable *TabFact = nullptr;
+TDictTable *TabDict1 = nullptr;
+TUserFieldTable *TabUserFields = nullptr;
+TInternoTable *TabInterno1 = nullptr;
+TRevisionsTable *TabRevisions = nullptr;
+TRemarksTable *TabGlobalRemarks = nullptr;
+TRemarksTable *TabLocalRemarks = nullptr;
+
+namespace {
+
+QList<int> &Languages() {
+    static QList<int> languages = {0};
+    return languages;
+}
+
+struct TemplateCache {
+    bool valid = false;
+    bool unformat = false; // the picture was found the way UnformatByTemplate finds it
+    QString code;
+    QString picture;
+};
+TemplateCache cache;
+
+bool IsInput(QChar c) {
+    return c == QLatin1Char('9') || c == QLatin1Char('A') || c == QLatin1Char('N') || c == QLatin1Char('X');
+}
+
+// The picture of a manufacturer, from the cache or TabFact; wildcard "????" gets all "X" when formatting.
+QString Picture(const QString &factNo, bool unformat) {
+    const QString code = factNo.left(4);
+    if (cache.valid && cache.code == code && cache.unformat == unformat)
+        return cache.picture;
+    cache = {true, unformat, code, QString()};
+    if (!unformat && code == QLatin1String("????")) {
+        const int width = (TabPcs1 ? TabPcs1->partNoSize : 16) - 1;
+        cache.picture = QString(std::max(width, 0), QLatin1Char('X'));
+        return cache.picture;
+    }
+    if (TabFact && TabFact->dbseek(code, 0, 99) && TabFact->ReadRecord())
+        cache.picture = TabFact->Template().left(47);
+    else if (!unformat)
+        cache.picture = QString((TabPcs1 ? TabPcs1->partNoSize : 16) - 1, QLatin1Char('X'));
+    return cache.picture;
+}
+
+} // namespace
+
+const QList<int> &DataLanguages() {
+    return Languages();
+}
+
+void SetDataLanguages(const QList<int> &languages) {
+    Languages() = languages.isEmpty() ? QList<int>{0} : languages.mid(0, 16);
+}
+
+void ClearCatalogueLookups() {
+    cache = {};
+}
+
+QString ApplyTemplate(const QString &number, const QString &picture) {
+    if (picture.isEmpty())
+        return number;
+    QString out;
+    int n = 0;
+    for (int p = 0; p < picture.size() && n < number.size(); ++p) {
+        const QChar c = picture[p];
+        if (c == QLatin1Char('/')) {
+            if (++p < picture.size())
+                out += picture[p];
+        } else if (IsInput(c)) {
+            out += number[n++];
+        } else {
+            out += c;
+        }
+    }
+    return out.left(95);
+}
+
+QString RemoveTemplate(const QString &text, const QString &picture) {
+    if (picture.isEmpty())
+        return text;
+    QString out;
+    int t = 0;
+    for (int p = 0; p < picture.size() && t < text.size(); ++p) {
+        const QChar c = picture[p];
+        if (c == QLatin1Char('/')) {
+            ++p; // the literal after it takes its text character
+            ++t;
+        } else if (IsInput(c)) {
+            out += text[t++];
+        } else {
+            ++t;
+        }
+    }
+    return out.left(95);
+}
+
+QString FormatByTemplate(const QString &number, const QString &factNo) {
+    return ApplyTemplate(number, Picture(factNo, false));
+}
+
+QString UnformatByTemplate(const QString &text, const QString &factNo) {
+    return RemoveTemplate(text, Picture(factNo, true));
+}
+
+QString GetDictDescription(const QString &code) {
+    if (!CatalogueTableFlags.Has(CatDict))
+        return code;
+    if (code.isEmpty() || !TabDict1 || !TabDict1->dbseek(code, 0, 99) || !TabDict1->ReadRecord())
+        return {};
+    return TabDict1->Description(0);
+}
+
+QString GetDictText(const QString &code, int language) {
+    if (code.isEmpty() || !TabDict1 || !TabDict1->dbseek(code, 0, 99) || !TabDict1->ReadRecord())
+        return {};
+    QString text =
+        language >= 0 && language < TabDict1->LanguageCount() ? TabDict1->Description(language) : QString();
+    return text.isEmpty() ? TabDict1->Description(0) : text;
+}
+
+QString GetRevisionText(const QString &factNo, const QString &assyNo, const QString &revisionKey) {
+    if (!TabRevisions)
+        return {};
+    const QString key = JoinFields2(factNo, assyNo);
+    TabRevisions->Load(&key);
+    if (!TabRevisions->dbseek(revisionKey, 0, 0) || !TabRevisions->ReadRecord())
+        return {};
+    return TabRevisions->Text();
+}

@@ -1,0 +1,43 @@
+// Shared table objects of the open catalogue and the small lookups made through them: numbers in
+// their manufacturer's picture, dictionary texts, revision texts.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class TPartTable;
+class TAssyTable;
+class TManufTable;
+class TDictTable;
+class TUserFieldTable;
+class TInternoTable;
+class TRevisionsTable;
+class TRemarksTable;
+
+// Set by whoever opens the catalogue's shared objects; null while absent.
+extern TPartTable *TabPcs1;
+extern TAssyTable *TabSse1;
+extern TManufTable *TabFact;
+extern TDictTable *TabDict1;
+extern TUserFieldTable *TabUserFields;
+extern TInternoTable *TabInterno1;
+extern TRevisionsTable *TabRevisions;
+extern TRemarksTable *TabGlobalRemarks;
+extern TRemarksTable *TabLocalRemarks;
+
+// The catalogue's data languages (numbers, in dictionary column order; at most 16); { 0 } until set.
+const QList<int> &DataLanguages();
+void SetDataLanguages(const QList<int> &languages);
+
+// Forgets what the lookups remember of a catalogue: call when a catalogue is opened or closed.
+void ClearCatalogueLookups();
+
+QString FormatByTemplate(const QString &number, const QString &factNo);
+QString UnformatByTemplate(const QString &text, const QString &factNo);
+// The pictures' walks on their own (no cache, no table).
+QString ApplyTemplate(const QString &number, const QString &picture);
+QString RemoveTemplate(const QString &text, const QString &picture);
+
+QString GetDictDescription(const QString &code);
+QString GetDictText(const QString &code, int language);
+QString GetRevisionText(const QString &factNo, const QString &assyNo, const QString &revisionKey);

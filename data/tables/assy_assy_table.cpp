@@ -1,0 +1,81 @@
+#include "data/tables/assy_assy_table.h"
+
+#include "data/catalogue.h"
+#include "data/tables/assy_part_table.h"
+#include "util/load_text.h"
+
+TAssyAssyTable *TabSseSse1 = nullptr;
+TAssyAssyTable *TabSseSse2 = nullptr;
+
+TAssyAssyTable::TAssyAssyTable() {
+    tableName = QStringLiteral("SSESSE");
+    tableTitle = LoadText(45006);
+    typeId = 4;
+    columnList = QStringLiteral(
+        "FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,SN_NO_CHIL,HIDEREF,NOTINTREE,HASOPT FROM ");
+}
+
+int TAssyAssyTable::BindColumns() {
+    if (const int r = BindLineColumns())
+        return r;
+    TTextBinder *rest[] = {&HIDEREF, &NOTINTREE, &HASOPT};
+    for (int i = 0; i < 3; ++i)
+        if (const int r = rest[i]->Bind(this, 11 + i))
+            return r;
+    return 0;
+}
+
+bool TAssyAssyTable::IsFilterActive() const {
+    return TabPcsSse1 && TabPcsSse1->IsFilterActive();
+}
+
+bool TAssyAssyTable::SeekAssyPart() {
+    if (!TabPcsSse1 || !TabPcsSse1->IsOpen())
+        return false;
+    ReadRecord();
+    const QStringList key = {FACTNO.Text(), ASSY_NO.Text(), DPAGE.Text(), ITEM_NO.Text(),
+                             POS_NO.Text(), POS2.Text(),    SN_NO.Text()};
+    if (!TabPcsSse1->IsSqlTable()) {
+        CDaoRecordset *rs = TabPcsSse1->Recordset();
+        try {
+            return rs && TabPcsSse1->IndexNumber() == 0 && rs->Seek(SeekOp::Equal, key) &&
+                   TabPcsSse1->ReadRecord();
+        } catch (const CDaoException &) {
+            return false;
+        }
+    }
+    // A keyed select of the twin; its next move selects again from there.
+    const QString keyText = key.join(QLatin1Char('\t'));
+    return TabPcsSse1->gotorec(&keyText, nullptr, nullptr) && TabPcsSse1->ReadRecord() &&
+           TabPcsSse1->FACTNO.Text() == key[0] && TabPcsSse1->ASSY_NO.Text() == key[1] &&
+           TabPcsSse1->ITEM_NO.Text() == key[3] && TabPcsSse1->SN_NO.Text() == key[6];
+}
+
+bool TAssyAssyTable::RowApplies() {
+    if (!HASOPT.Text().startsWith(QLatin1Char('T')) || !TabPcsSse1)
+        return true;
+    QString position;
+    QVariant bookmark;
+    TabPcsSse1->GetBookmark(&position, &bookmark, nullptr);
+    QString from, to, model;
+    if (SeekAssyPart())
+        TabPcsSse1->GetApplicability(from, to, model);
+    TabPcsSse1->gotorec(&position, &bookmark, nullptr);
+    ReadRecord();
+    return TabPcsSse1->TestApplicability(from, to, model) != 0;
+}
+
+void TAssyAssyTable::GetApplicabilityText(QString &out) {
+    ReadRecord();
+    if (!HASOPT.Text().startsWith(QLatin1Char('T')) || !TabPcsSse1)
+        return;
+    TabPcsSse1->SetStrictSerial(true);
+    TabPcsSse1->SetPos2InItemKey(true);
+    TabPcsSse1->SetSearchKey3(FACTNO.Text(), ASSY_NO.Text(), SN_NO.Text());
+    QString item;
+    GetItemKey(item, true);
+    if (TabPcsSse1->dbseek(item, 0, 99))
+        TabPcsSse1->GetApplicabilityText(out);
+    TabPcsSse1->SetStrictSerial(false);
+    TabPcsSse1->SetPos2InItemKey(false);
+}

@@ -1,0 +1,59 @@
+// PCSSSE: one row per line of an assembly's parts list. Index 0 walks an assembly's lines in page and
+// item order, index 1 (where-used) the lines that use a child.
+#pragma once
+
+#include "data/tables/lines_table.h"
+
+class TAssyPartTable : public TLinesTable {
+public:
+    TAssyPartTable();
+
+    int BindColumns() override;
+    void AfterRead() override;
+    void BuildLongSelect(SqlText &out, int ordinal) override;
+
+    bool RowApplies() override;
+    bool IsFilterActive() const override { return filter.IsActive(); }
+
+    // The line's applicability: from-serial, to-serial, model list (all empty first).
+    void GetApplicability(QString &from, QString &to, QString &model);
+    // " From SN x Up to SN y Model z" for a line with an applicability; out unchanged otherwise.
+    void GetApplicabilityText(QString &out);
+    int TestApplicability(const QString &from, const QString &to, const QString &model) const;
+    // Fills LinkDescription and LinkSpecification from DSPEC.
+    void GetLinkDescr();
+    // The member key FCHIL tab PCS_LINK of the set line's SETS row; 1 found. Needs the sets table.
+    int GetSetLink(QString &memberKey, QString *partNo);
+
+    ApplicabilityFilter filter;
+    int schemaLevel = 0;
+    bool wideLrem = false;
+    bool useAssyPartSn = false;
+    // Characters the link description keeps (the description width of the parts or the dictionary).
+    int linkDescrWidth = 45;
+    QString LinkDescription, LinkSpecification;
+
+    // After-read flags.
+    bool hasSetLink = false, hideReference = false, hasApplicability = false, assemblyLine = false;
+
+    TTextBinder LASSY, QTY, ITEM_SET, GREM, LREM, HIDEREF, NOTINTREE, NOTINASSY, LINDENT, ALTERN, HASOPT, DAMMY,
+        FACTREF, ASSYREF, RNOTE;
+};
+
+// Reads the ASSYPARTSN row of a line (FACTNO, ASSY_NO, SN_NO and the item key with POS2); true when
+// found. Installed by the owner of the ASSYPARTSN table object; while null, OPT is read.
+using AssyPartSnReader = bool (*)(const QString &factno, const QString &assy, const QString &serial,
+                                  const QString &itemKey, QString &from, QString &to, QString &model);
+extern AssyPartSnReader ReadAssyPartSn;
+
+// Decoders of the packed long columns; false when the value is Unicode (encoding word 1).
+struct PackedTexts {
+    bool unicode = false;
+    bool present = false;
+    QStringList texts;
+};
+PackedTexts DecodeCountedTexts(const QByteArray &value, int count);
+
+// The shared lines objects of the open catalogue.
+extern TAssyPartTable *TabPcsSse1;
+extern TAssyPartTable *TabPcsSse2;

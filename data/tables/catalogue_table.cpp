@@ -1,0 +1,152 @@
+#include "data/tables/catalogue_table.h"
+
+#include "data/catalogue.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+TCatalogueTable::TCatalogueTable() {
+    sqlFlag = CatalogueSession.IsSql ? 1 : 0;
+}
+
+TTextBinder *TCatalogueTable::Column(int ordinal) const {
+    if (ordinal < 1 || ordinal > int(columns.size()))
+        return nullptr;
+    return columns[size_t(ordinal - 1)].get();
+}
+
+QString TCatalogueTable::Text(int ordinal) const {
+    const TTextBinder *b = Column(ordinal);
+    return b ? b->Text() : QString();
+}
+
+QString TCatalogueTable::ColumnName(int ordinal) const {
+    if (const TTextBinder *b = Column(ordinal); b && !b->Name().isEmpty())
+        return b->Name();
+    return IsSqlTable() ? SqlColumnName(ordinal - 1) : QString();
+}
+
+void TCatalogueTable::SetSecondaryFilter(const QString &text) {
+    secondaryFilter = text;
+}
+
+int TCatalogueTable::BindOne(int ordinal, const char *name) {
+    if (int(columns.size()) < ordinal)
+        columns.resize(size_t(ordinal));
+    auto &slot = columns[size_t(ordinal - 1)];
+    slot = std::make_unique<TTextBinder>();
+    return slot->Bind(this, ordinal, name);
+}
+
+int TCatalogueTable::BindSlot(int slot, int ordinal) {
+    if (int(columns.size()) < slot)
+        columns.resize(size_t(slot));
+    auto &b = columns[size_t(slot - 1)];
+    b = std::make_unique<TTextBinder>();
+    return b->Bind(this, ordinal);
+}
+
+QStringList TCatalogueTable::ProbeColumnNames() const {
+    QStringList names;
+    if (!CatalogueSession.IsSql)
+        return names;
+    QSqlQuery q(CatalogueSession.Database());
+    if (!q.exec(QStringLiteral("SELECT * FROM ") + Table() + QStringLiteral(" WHERE 1 = 0")))
+        return names;
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i)
+        names << r.fieldName(i).toUpper();
+    return names;
+}
+
+QString TCatalogueTable::NameAt(int ordinal, const QString &fallback) const {
+    if (const TTextBinder *b = Column(ordinal); b && !b->Name().isEmpty())
+        return b->Name();
+    if (ordinal >= 1 && ordinal <= probedNames.size())
+        return probedNames[ordinal - 1];
+    return fallback;
+}
+
+int TCatalogueTable::BindRange(int first, int last) {
+    for (int i = first; i <= last; ++i)
+        if (const int r = BindOne(i))
+            return r;
+    return 0;
+}
+
+QString TCatalogueTable::Table() const {
+    return Table(tableName);
+}
+
+QString TCatalogueTable::Table(const QString &name) const {
+    return CatalogueSession.SchemaPrefix + name;
+}
+
+void TCatalogueTable::OpenText(SqlText &out, const QString &orderBy) const {
+    SqlText select;
+    select << "SELECT " << columnList << Table();
+    out = FirstRowSelect(select, orderBy, CatalogueSession.Syntax());
+}
+
+void TCatalogueTable::KeyedText(SqlText &out, const QString &key, const QString &orderBy) {
+    SqlText cond;
+    BuildKeyCondition(cond, key);
+    out.clear();
+    out << "SELECT " << columnList << Table() << " WHERE ";
+    AppendSql(out, cond);
+    out << orderBy;
+}
+
+QString TCatalogueTable::SearchField(int i) const {
+    const QStringList parts = searchKey.split(QLatin1Char('\t'));
+    return i < parts.size() ? parts[i] : QString();
+}
+
+void TCatalogueTable::AppendSearchRange(SqlText &where, const QStringList &cols, int n) const {
+    for (int i = 0; i < n && i < cols.size(); ++i) {
+        AppendAnd(where);
+        AppendCondition(where, cols[i], SearchField(i), CompareEqual, emptyKeyIsNull != 0);
+    }
+}
+
+void TCatalogueTable::AppendAnd(SqlText &where) {
+    if (!where.isEmpty())
+        where << " AND ";
+}
+
+void TCatalogueTable::AppendSql(SqlText &where, const SqlText &part) {
+    where.text += part.text;
+    where.values += part.values;
+}
+
+bool TCatalogueTable::FilterActive() const {
+    return !secondaryFilter.isEmpty();
+}
+
+bool TCatalogueTable::Passes() {
+    if (secondaryFilter.isEmpty())
+        return true;
+    if (!ReadRecord() || dictColumn < 1)
+        return false;
+    const QString f = secondaryFilter.toLower();
+    return Text(dictColumn).toLower().contains(f) || Text(dictColumn + 1).toLower().contains(f);
+}
+
+int TCatalogueTable::FilteredMove(int ok, bool forward) {
+    if (!ok) {
+        endFlag = 1;
+        return 0;
+    }
+    if (!FilterActive()) {
+        endFlag = 0;
+        return 1;
+    }
+    while (!Passes()) {
+        if (!(forward ? TDbTable::recnext() : TDbTable::recprev())) {
+            endFlag = 1;
+            return 0;
+        }
+    }
+    endFlag = 0;
+    return 1;
+}

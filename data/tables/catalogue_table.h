@@ -1,0 +1,61 @@
+// Common ground of the catalogue's table classes: text columns bound by ordinal, the SQL texts of the
+// family (open, keyed, navigation with keyset conditions), the search-key fields and the filtered moves.
+#pragma once
+
+#include "data/db_table.h"
+
+#include <memory>
+#include <vector>
+
+class TCatalogueTable : public TDbTable {
+public:
+    TCatalogueTable();
+
+    // Text of the bound column at ordinal (1-based) as last read; empty when not bound.
+    QString Text(int ordinal) const;
+    TTextBinder *Column(int ordinal) const;
+    // Name the column at ordinal carries (its binder's, else the result's); empty when unknown.
+    QString ColumnName(int ordinal) const;
+
+    // Secondary filter of the description moves: rows whose description or specification contains
+    // the text, compared in lower case. Empty: no filter.
+    void SetSecondaryFilter(const QString &text);
+    const QString &SecondaryFilter() const { return secondaryFilter; }
+    void SetWholeRangeKeyParts(int n) { wholeRangeKeyParts = n; }
+    int WholeRangeKeyParts() const { return wholeRangeKeyParts; }
+    const QString &LastKeyText() const { return lastKeyText; }
+    const QString &ClassKeyText() const { return classKeyText; }
+    int SchemaVariant() const { return schemaVariant; }
+
+protected:
+    // Binds text columns first..last by ordinal; the first failure's code is returned.
+    int BindRange(int first, int last);
+    int BindOne(int ordinal, const char *name = nullptr);
+    // Binds the column at ordinal into another slot (1-based) of the column list.
+    int BindSlot(int slot, int ordinal);
+    // Column names of the table as the SQL catalogue reports them (one row-less SELECT), before the
+    // columns are bound; empty on failure or on the Access role.
+    QStringList ProbeColumnNames() const;
+    // The bound column's name, else the probed one, else fallback.
+    QString NameAt(int ordinal, const QString &fallback) const;
+    QStringList probedNames;
+    QString Table() const;
+    QString Table(const QString &name) const;
+    // "SELECT <columns><table>" limited to the first row, ordered.
+    void OpenText(SqlText &out, const QString &orderBy) const;
+    // "SELECT <columns><table> WHERE <key condition><orderBy>".
+    void KeyedText(SqlText &out, const QString &key, const QString &orderBy);
+    // Appends "c = v" for each of the first n search-key fields on the given columns.
+    void AppendSearchRange(SqlText &where, const QStringList &columns, int n) const;
+    QString SearchField(int i) const;
+    static void AppendAnd(SqlText &where);
+    static void AppendSql(SqlText &where, const SqlText &part);
+    // n counted as 99 when 0.
+    static int Parts(int n) { return n == 0 ? 99 : n; }
+    // The filtered-move rule: after a successful base move, steps on while the row fails Passes().
+    int FilteredMove(int ok, bool forward);
+    virtual bool FilterActive() const;
+    virtual bool Passes();
+
+    std::vector<std::unique_ptr<TTextBinder>> columns; // index ordinal - 1
+};

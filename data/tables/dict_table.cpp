@@ -1,0 +1,75 @@
+#include "data/tables/dict_table.h"
+
+#include "data/catalogue.h"
+#include "util/load_text.h"
+
+namespace {
+const bool registered = (RegisterTableClass(17, []() -> TDbTable * { return new TDictTable; }), true);
+}
+
+TDictTable::TDictTable() {
+    (void)registered;
+    tableName = QStringLiteral("DICT");
+    tableTitle = LoadText(45029);
+    typeId = 17;
+    keyColumnCount = 1;
+    wholeRangeKeyParts = 1;
+    columnList = QStringLiteral("* FROM ");
+}
+
+int TDictTable::BindColumns() {
+    const int d = std::clamp(IsSqlTable() ? columnCount - 2 : columnCount - 3, 0, MaxLanguages);
+    columns.clear();
+    languages.clear();
+    if (const int r = BindOne(1))
+        return r;
+    for (int k = 0; k < d; ++k) {
+        if (const int r = BindOne(k + 2))
+            return r;
+        bool ok = false;
+        const int n = Column(k + 2)->Name().mid(4).toInt(&ok);
+        languages << (ok ? n : 0);
+    }
+    if (const int r = BindOne(d + 2))
+        return r;
+    hasLongRange = true;
+    longFirst = longLast = d + 3;
+    return 0;
+}
+
+void TDictTable::BuildOpenSelect(SqlText &out) {
+    // The SQL catalogue's DICT has no long column: its own column names make the list.
+    probedNames = ProbeColumnNames();
+    if (!probedNames.isEmpty())
+        columnList = QLatin1Char(' ') + probedNames.join(QLatin1Char(',')) + QStringLiteral(" FROM ");
+    out.clear();
+    out << "SELECT " << columnList << Table() << OrderBy();
+}
+
+QString TDictTable::DescriptionName(int slot) const {
+    return NameAt(slot + 2, QString());
+}
+
+QStringList TDictTable::OrderColumns() const {
+    if (indexNumber >= 1) {
+        const QString d = DescriptionName(indexNumber - 1);
+        if (!d.isEmpty())
+            return {d, QStringLiteral("CODE")};
+    }
+    return {QStringLiteral("CODE")};
+}
+
+QStringList TDictTable::RangeColumns() const {
+    // The search key is a description of the open order's language (the first on index 0).
+    const QString d = DescriptionName(std::max(indexNumber - 1, 0));
+    return d.isEmpty() ? QStringList() : QStringList{d};
+}
+
+QString TDictTable::Description(int slot) const {
+    return slot >= 0 && slot < languages.size() ? Text(slot + 2) : QString();
+}
+
+int TDictTable::DescriptionSize() const {
+    const TTextBinder *b = Column(2);
+    return b ? b->Size() : 0;
+}

@@ -1,0 +1,19 @@
+#include "data/tables/interno_table.h"
+
+#include "util/load_text.h"
+
+TInternoTable::TInternoTable() {
+    tableName = QStringLiteral("INTERNO");
+    tableTitle = LoadText(45083);
+    typeId = 26;
+    keyColumnCount = 4;
+    wholeRangeKeyParts = 2;
+    columnList = QStringLiteral("* FROM ");
+}
+
+QStringList TInternoTable::OrderColumns() const {
+    const QString code = NameAt(3, QStringLiteral("CODE"));
+    if (indexNumber == 1)
+        return {QStringLiteral("INTERBIS"), QStringLiteral("FACTNO"), QStringLiteral("PCS_NO"), code};
+    return {QStringLiteral("FACTNO"), QStringLiteral("PCS_NO"), code, QStringLiteral("INTERBIS")};
+}

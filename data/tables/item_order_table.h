@@ -1,0 +1,40 @@
+// Parts, assemblies and top levels share four orders: key, description, internal number, number.
+// Every navigation step re-selects from the whole current order tuple (the order's columns followed by
+// the key), so rows with equal descriptions or numbers are neither skipped nor repeated. On the SQL
+// catalogue index 2 also lists each further internal number of the INTERNO table.
+#pragma once
+
+#include "data/tables/catalogue_table.h"
+
+class TItemOrderTable : public TCatalogueTable {
+public:
+    int recfirst() override { return FilteredMove(TDbTable::recfirst(), true); }
+    int reclast() override { return FilteredMove(TDbTable::reclast(), false); }
+    int recnext() override { return FilteredMove(TDbTable::recnext(), true); }
+    int recprev() override { return FilteredMove(TDbTable::recprev(), false); }
+    int GetBookmark(QString *key, QVariant *bookmark, qint32 *row) override;
+
+    void BuildOpenSelect(SqlText &out) override;
+    void BuildKeyedSelect(SqlText &out, const QString &key) override;
+    void BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int direction) override;
+    void CopyCurrentKey() override;
+    void SetSeekValues(const QString &key, int keyParts) override;
+    int RecordFilter() override { return FilterActive() && !Passes() ? 1 : 0; }
+
+    // The columns of the open index, in sort order.
+    QStringList OrderColumns() const;
+
+protected:
+    // numberColumn: "PCS_NO" or "ASSY_NO"; fixedColumns: the column list without the language columns.
+    void SetShape(const QString &numberColumn, const QStringList &fixedColumns);
+    // Columns of the SELECT list (fixed and per-language).
+    QStringList selectColumns;
+
+private:
+    bool UsesUnion() const;
+    // The rows' source: the table, or for index 2 with INTERNO the table and the further numbers.
+    QString Source(SqlText *cond = nullptr) const;
+    QString ValueOf(const QString &column) const;
+
+    QString numberColumn;
+};

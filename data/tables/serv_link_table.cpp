@@ -1,0 +1,42 @@
+#include "data/tables/serv_link_table.h"
+
+#include "util/load_text.h"
+
+bool ServLinkHasApplicability = false;
+
+TServLinkTable::TServLinkTable() {
+    tableName = QStringLiteral("SERV_LINK");
+    tableTitle = LoadText(45272);
+    typeId = 33;
+    keyColumnCount = 2;
+    wholeRangeKeyParts = 2;
+    columnList = QStringLiteral("* FROM ");
+}
+
+int TServLinkTable::BindColumns() {
+    columns.clear();
+    ServLinkHasApplicability = columnCount > 7;
+    schemaVariant = ServLinkHasApplicability ? 1 : 0;
+    return BindRange(1, ServLinkHasApplicability ? 10 : 7);
+}
+
+QStringList TServLinkTable::OrderColumns() const {
+    // The whole row tells links apart: the item, the manual and the place in it.
+    const QStringList item = {NameAt(1, QStringLiteral("FACTNO")), NameAt(2, QStringLiteral("ASSYNO")),
+                              NameAt(3, QStringLiteral("ITEMNO")), NameAt(4, QStringLiteral("POSNO"))};
+    const QStringList manual = {NameAt(5, QStringLiteral("MASTERFACTNO")), NameAt(6, QStringLiteral("CODE"))};
+    const QString place = NameAt(7, QStringLiteral("TOPIC"));
+    return indexNumber == 1 ? manual + item + QStringList{place} : item + manual + QStringList{place};
+}
+
+void TServLinkTable::GetApplicability(QString &from, QString &to, QString &model) {
+    from.clear();
+    to.clear();
+    model.clear();
+    if (!ServLinkHasApplicability)
+        return;
+    ReadRecord();
+    from = Text(8);
+    to = Text(9);
+    model = Text(10);
+}

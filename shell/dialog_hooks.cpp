@@ -1,0 +1,6 @@
+#include "shell/dialog_hooks.h"
+
+ShellDialogHooks &DialogHooks() {
+    static ShellDialogHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,27 @@
+// What the home window and the viewer share: the viewer's state and the window requests go to.
+#pragma once
+
+#include <QPointer>
+
+class QObject;
+class QWidget;
+
+// 0 no viewer, 1 assemblies and parts, 2 top levels.
+extern int DrawingViewMode;
+extern bool UpdateDialogOpen;
+
+// Read by each new drawing window while it is created.
+struct DrawViewOpenFlagsRecord {
+    int TopLevelFlag = 0;
+    int FullViewFlag = 0;
+    int OpenedByRequest = 0;
+};
+extern DrawViewOpenFlagsRecord DrawViewOpenFlags;
+
+// The viewer's frame (its first view's window) and its drawing view, the target of every
+// forwarded request. The drawing view sets PrimaryDrawWindow itself when it is created.
+extern QPointer<QWidget> ViewerView;
+extern QPointer<QObject> PrimaryDrawWindow;
+
+// The viewer's drawing view calls this when it is destroyed.
+void ViewerDestroyed();

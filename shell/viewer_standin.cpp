@@ -1,0 +1,48 @@
+#include "shell/viewer_standin.h"
+
+#include "shell/dde_server.h"
+#include "shell/doc_template.h"
+#include "shell/viewer_link.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+int DrawingViewMode = 0;
+bool UpdateDialogOpen = false;
+DrawViewOpenFlagsRecord DrawViewOpenFlags;
+QPointer<QWidget> ViewerView;
+QPointer<QObject> PrimaryDrawWindow;
+
+void ViewerDestroyed() {
+    DrawingViewMode = 0;
+    ViewerTakesRequests = false;
+    PrimaryDrawWindow = nullptr;
+    ViewerView = nullptr;
+}
+
+TViewerStandin::TViewerStandin(QWidget *parent) : QWidget(parent, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_topLevels = DrawViewOpenFlags.TopLevelFlag != 0;
+    m_byRequest = DrawViewOpenFlags.OpenedByRequest != 0;
+    setWindowTitle(m_topLevels ? tr("Top Levels") : tr("Assemblies and Parts"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(windowTitle(), this));
+    resize(480, 320);
+    PrimaryDrawWindow = this;
+}
+
+TViewerStandin::~TViewerStandin() {
+    if (PrimaryDrawWindow == this)
+        ViewerDestroyed();
+}
+
+qintptr TViewerStandin::OnAppMessage(const AppMessageEvent &event) {
+    if (event.msg() == UM_NAVIGATE || event.msg() == UM_DDEREQUEST)
+        m_requests.append({event.msg(), event.wParam(), event.text()});
+    return 0;
+}
+
+void InstallViewerStandin(CDocTemplate &drawViewTemplate) {
+    if (!drawViewTemplate.hasFrameFactory())
+        drawViewTemplate.setFrameFactory([]() -> QWidget * { return new TViewerStandin(); });
+}

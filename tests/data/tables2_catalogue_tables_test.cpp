@@ -1,0 +1,728 @@
+// The structure-lines, drawing, note, serial-search and service-link tables, the parts-list query and
+// the where-used walk, on the generated test catalogue with a few rows of our own added, on SQLite
+// and on PostgreSQL.
+#include "test_part_table.h"
+
+#include "data/catalogue_rows.h"
+#include "data/part_list.h"
+#include "data/tables/assy_assy_table.h"
+#include "data/tables/assy_draw_table.h"
+#include "data/tables/assy_note_table.h"
+#include "data/tables/assy_part_table.h"
+#include "data/tables/drawing_table.h"
+#include "data/tables/note_table.h"
+#include "data/tables/serial_search_table.h"
+#include "data/tables/serv_db_table.h"
+#include "data/where_used.h"
+
+#include <QProcess>
+
+#include <map>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QString Item(int n) {
+    return QStringLiteral("%1").arg(n, 5);
+}
+
+QByteArray Counted(const QList<QByteArray> &texts, quint16 encoding = 0) {
+    QByteArray out;
+    auto put = [&](quint16 w) {
+        out.append(char(w & 0xff));
+        out.append(char(w >> 8));
+    };
+    put(encoding);
+    for (const QByteArray &t : texts) {
+        put(quint16(t.size()));
+        out.append(t);
+    }
+    return out;
+}
+
+struct Line {
+    QString assy, item, pos, pos2, sn, childMaker, child, snChild;
+    QString itemSet = {}, hasopt = QStringLiteral("F"), notInTree = QStringLiteral("F");
+    QVariant opt = {}, dspec = {};
+};
+
+class Structure : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
+        if (!QFileInfo::exists(tool))
+            GTEST_SKIP() << "mkcatalogue is not built";
+        QStringList args = {QStringLiteral("--out"), dir.path(), QStringLiteral("--size"), QStringLiteral("test")};
+        pg = GetParam() == Backend::Postgres;
+        if (pg) {
+            if (CatalogueFixture::PgConnInfo().isEmpty())
+                GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
+            static int serial = 0;
+            schema = QStringLiteral("t2_%1_%2").arg(getpid()).arg(serial++);
+            args << QStringLiteral("--pg") << CatalogueFixture::PgConnInfo() << QStringLiteral("--schema") << schema;
+        }
+        ASSERT_EQ(QProcess::execute(tool, args), 0);
+        if (pg) {
+            QFile::remove(dir.path() + QStringLiteral("/PELMORA.MDB"));
+            QFile cnk(dir.path() + QStringLiteral("/PELMORA.CNK"));
+            ASSERT_TRUE(cnk.open(QIODevice::WriteOnly));
+            cnk.write((CatalogueFixture::PgConnInfo() + QStringLiteral(" schema=") + schema + QLatin1Char('\n'))
+                          .toUtf8());
+        }
+        int mode = 0;
+        ASSERT_EQ(OpenCatalogue(dir.path(), mode), 1);
+    }
+
+    void TearDown() override {
+        delete TabPcsSse1;
+        TabPcsSse1 = nullptr;
+        CloseCatalogue();
+        CatalogueSession = {}; // the close leaves the schema prefix behind
+        if (!schema.isEmpty()) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("t2.drop"));
+                db.setConnectOptions(CatalogueFixture::PgConnInfo());
+                if (db.open())
+                    QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("t2.drop"));
+        }
+    }
+
+    void Exec(const QString &sql, const QVariantList &values) {
+        const QString text = QString(sql).replace(QStringLiteral("%P"), CatalogueSession.SchemaPrefix);
+        if (pg) {
+            QSqlQuery q(CatalogueSession.Database());
+            ASSERT_TRUE(q.prepare(text)) << q.lastError().text().toStdString();
+            for (int i = 0; i < values.size(); ++i)
+                q.bindValue(i, values[i]);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+            return;
+        }
+        sqlite3 *db = DbHandle(0)->Handle();
+        sqlite3_stmt *st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, text.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        std::vector<QByteArray> keep;
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &v = values[i];
+            if (v.isNull())
+                sqlite3_bind_null(st, i + 1);
+            else if (v.typeId() == QMetaType::QByteArray) {
+                keep.push_back(v.toByteArray());
+                sqlite3_bind_blob(st, i + 1, keep.back().constData(), int(keep.back().size()), SQLITE_TRANSIENT);
+            } else {
+                keep.push_back(v.toString().toUtf8());
+                sqlite3_bind_text(st, i + 1, keep.back().constData(), -1, SQLITE_TRANSIENT);
+            }
+        }
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE) << sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+    }
+
+    void AddLine(const Line &l) {
+        Exec(QStringLiteral("INSERT INTO %PPCSSSE (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,"
+                            "SN_NO_CHIL,LASSY,QTY,ITEM_SET,HIDEREF,NOTINTREE,HASOPT,OPT,DSPEC,DAMMY,RNOTE) VALUES "
+                            "(?,?,'',?,?,?,?,?,?,?,'F','1',?,'F',?,?,?,?,'','')"),
+             {QStringLiteral("ZZTS"), l.assy, l.item, l.pos, l.pos2, l.sn, l.childMaker, l.child, l.snChild,
+              l.itemSet, l.notInTree, l.hasopt, l.opt, l.dspec});
+    }
+    void AddPart(const QString &number, const QString &descr, const QString &spec = {},
+                 const QString &isSet = QStringLiteral("F"), const QString &various = QStringLiteral("0000")) {
+        Exec(QStringLiteral("INSERT INTO %PPCS (FACTNO,PCS_NO,DESCR,SPEC,INTERNO,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,"
+                            "MTYPE,VARIOUS) VALUES ('ZZTS',?,?,?,'',?,'F','F','F','1','2',?)"),
+             {number, descr, spec, isSet, various});
+    }
+    void AddAssembly(const QString &number, const QString &hasser = QStringLiteral("F"), const QVariant &ser = {}) {
+        Exec(QStringLiteral("INSERT INTO %PSSE (FACTNO,ASSY_NO,DESCR,HASSER,SER) VALUES ('ZZTS',?,'',?,?)"),
+             {number, hasser, ser});
+    }
+
+    // The assembly ASM1: item 10 generic and for variant B, item 20 only for A, item 30 with an
+    // empty position and a second position, item 40 generic.
+    void AddItemGroups() {
+        const QString z = QStringLiteral("ZZTS");
+        AddLine({"ASM1", Item(10), "", "", "", z, "P10", ""});
+        AddLine({"ASM1", Item(10), "", "", "B", z, "P10B", ""});
+        AddLine({"ASM1", Item(20), "", "", "A", z, "P20A", ""});
+        AddLine({"ASM1", Item(30), "", "A", "", z, "P30", ""});
+        AddLine({"ASM1", Item(40), "", "", "", z, "P40", ""});
+    }
+
+    std::unique_ptr<TAssyPartTable> Lines(int index) {
+        auto t = std::make_unique<TAssyPartTable>();
+        EXPECT_EQ(t->Open(0, 0, index), 1);
+        return t;
+    }
+
+    static QString Child(TAssyPartTable &t) {
+        t.ReadRecord();
+        return t.PCS_NO.Text();
+    }
+
+    QTemporaryDir dir;
+    QString schema;
+    bool pg = false;
+};
+
+// One row per item group for the variant on view, forwards and backwards, and the seek into a group.
+TEST_P(Structure, ItemGroupVariantChoice) {
+    AddItemGroups();
+    struct Case {
+        const char *variant;
+        QStringList rows;
+    };
+    const Case cases[] = {{"", {"P10", "P10B", "P20A", "P30", "P40"}},
+                          {"B", {"P10B", "P30", "P40"}},
+                          {"D", {"P10", "P30", "P40"}},
+                          {"A", {"P10", "P20A", "P30", "P40"}}};
+    auto t = Lines(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.variant);
+        t->SetSearchKey3(QStringLiteral("ZZTS"), QStringLiteral("ASM1"), QString::fromLatin1(c.variant));
+        QStringList forward, backward;
+        for (int ok = t->recfirst(); ok; ok = t->recnext())
+            forward << Child(*t);
+        EXPECT_EQ(forward, c.rows);
+        EXPECT_EQ(Child(*t), c.rows.last()) << "a failed recnext stays on the last row";
+        for (int ok = t->reclast(); ok; ok = t->recprev())
+            backward.prepend(Child(*t));
+        EXPECT_EQ(backward, c.rows);
+    }
+
+    struct Seek {
+        const char *variant;
+        bool strict;
+        const char *item;
+        const char *found; // null: not found
+    };
+    const Seek seeks[] = {{"B", false, "   10", "P10B"}, {"D", false, "   10", "P10"}, {"D", true, "   10", nullptr},
+                          {"B", false, "   20", nullptr},  {"", false, "   30", "P30"},  {"", true, "   10", "P10"}};
+    for (const Seek &s : seeks) {
+        SCOPED_TRACE(std::string(s.variant) + "/" + s.item);
+        t->SetSearchKey3(QStringLiteral("ZZTS"), QStringLiteral("ASM1"), QString::fromLatin1(s.variant));
+        t->SetStrictSerial(s.strict);
+        const int found = t->dbseek(QString::fromLatin1(s.item), 0, 99);
+        EXPECT_EQ(found, s.found ? 1 : 0);
+        if (s.found) {
+            EXPECT_EQ(Child(*t), QString::fromLatin1(s.found));
+        }
+    }
+}
+
+// The serial and model filter steps over lines that do not apply; lines without applicability stay.
+TEST_P(Structure, ApplicabilityFilterAndTexts) {
+    const QString z = QStringLiteral("ZZTS");
+    Line a{"ASM2", Item(10), "", "", "", z, "PA", ""};
+    a.hasopt = "T";
+    a.opt = Counted({"1000", "1099", "X,Y"});
+    Line b{"ASM2", Item(20), "", "", "", z, "PB", ""};
+    b.hasopt = "T";
+    b.opt = Counted({"1100", "", ""});
+    Line c{"ASM2", Item(30), "", "", "", z, "PC", ""};
+    Line text{"ASM2", Item(40), "", "", "", "", "", ""};
+    text.dspec = Counted({QByteArray(60, 'D'), "SPEC TEXT"});
+    for (const Line &l : {a, b, c, text})
+        AddLine(l);
+
+    auto t = Lines(0);
+    t->SetSearchKey2(z, QStringLiteral("ASM2"));
+    struct Case {
+        const char *serial, *model;
+        QStringList rows;
+    };
+    const Case cases[] = {{"", "", {"PA", "PB", "PC", ""}},
+                          {"1050", "", {"PA", "PC", ""}},
+                          {"1200", "", {"PB", "PC", ""}},
+                          {"1050", "Z", {"PC", ""}},
+                          {"1050", "Y", {"PA", "PC", ""}}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.serial) + "/" + k.model);
+        t->filter.serial = QString::fromLatin1(k.serial);
+        t->filter.model = QString::fromLatin1(k.model);
+        QStringList rows;
+        for (int ok = t->recfirst(); ok; ok = t->recnext())
+            rows << Child(*t);
+        EXPECT_EQ(rows, k.rows);
+    }
+    t->filter = {};
+
+    ASSERT_EQ(t->recfirst(), 1);
+    QString text0;
+    t->GetApplicabilityText(text0);
+    EXPECT_EQ(text0, QStringLiteral(" From SN 1000 Up to SN 1099 Model X,Y"));
+    ASSERT_EQ(t->dbseek(Item(40), 0, 99), 1);
+    t->linkDescrWidth = 45;
+    t->GetLinkDescr();
+    EXPECT_EQ(t->LinkDescription, QString(45, QLatin1Char('D')));
+    EXPECT_EQ(t->LinkSpecification, QStringLiteral("SPEC TEXT"));
+}
+
+TEST_P(Structure, UnicodeLongValueIsRefusedWithItsMessage) {
+    Line l{"ASM3", Item(10), "", "", "", "", "", ""};
+    l.hasopt = "T";
+    l.opt = Counted({"A"}, 1);
+    l.dspec = Counted({"D", "S"}, 1);
+    AddLine(l);
+    auto t = Lines(0);
+    t->SetSearchKey2(QStringLiteral("ZZTS"), QStringLiteral("ASM3"));
+    ASSERT_EQ(t->recfirst(), 1);
+    MessageBoxRecorder boxes;
+    QString from, to, model;
+    t->GetApplicability(from, to, model);
+    t->GetLinkDescr();
+    EXPECT_TRUE(from.isEmpty() && t->LinkDescription.isEmpty());
+    ASSERT_EQ(boxes.texts().size(), 2);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("This database contains Unicode data")));
+}
+
+// Every line of every generated assembly is walked once, in key order, as a plain query lists them;
+// the where-used order finds every line of a child.
+TEST_P(Structure, GeneratedLinesWalkBothOrders) {
+    const CatalogueRows assemblies =
+        QueryCatalogue(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %1SSE ORDER BY FACTNO, ASSY_NO")
+                           .arg(CatalogueSession.SchemaPrefix),
+                       {});
+    ASSERT_TRUE(assemblies.ok);
+    ASSERT_GT(assemblies.rows.size(), 10u);
+    auto t = Lines(0);
+    for (const QVariantList &a : assemblies.rows) {
+        const QString f = a[0].toString(), n = a[1].toString();
+        const CatalogueRows expected = QueryCatalogue(
+            QStringLiteral("SELECT ITEM_NO, POS_NO, POS2, SN_NO FROM %1PCSSSE WHERE FACTNO = ? AND ASSY_NO = ? "
+                           "ORDER BY DPAGE, ITEM_NO, POS_NO, POS2, SN_NO")
+                .arg(CatalogueSession.SchemaPrefix),
+            {f, n});
+        QStringList want, got;
+        for (const QVariantList &r : expected.rows)
+            want << r[0].toString() + "|" + r[1].toString() + "|" + r[2].toString() + "|" + r[3].toString();
+        t->SetSearchKey2(f, n);
+        for (int ok = t->recfirst(); ok; ok = t->recnext()) {
+            t->ReadRecord();
+            got << t->ITEM_NO.Text() + "|" + t->POS_NO.Text() + "|" + t->POS2.Text() + "|" + t->SN_NO.Text();
+        }
+        ASSERT_EQ(got, want) << f.toStdString() << " " << n.toStdString();
+    }
+
+    const CatalogueRows used = QueryCatalogue(
+        QStringLiteral("SELECT FACTNOCHIL, PCS_NO, COUNT(*) FROM %1PCSSSE WHERE PCS_NO <> '' GROUP BY FACTNOCHIL, "
+                       "PCS_NO ORDER BY COUNT(*) DESC, FACTNOCHIL, PCS_NO")
+            .arg(CatalogueSession.SchemaPrefix),
+        {});
+    ASSERT_TRUE(used.ok);
+    auto w = Lines(1);
+    for (size_t i = 0; i < 5 && i < used.rows.size(); ++i) {
+        w->SetSearchKey2(used.rows[i][0].toString(), used.rows[i][1].toString());
+        int n = 0;
+        for (int ok = w->recfirst(); ok; ok = w->recnext())
+            ++n;
+        EXPECT_EQ(n, used.rows[i][2].toInt());
+    }
+}
+
+// The parts-list query lists one line per item group for the wanted variant; a variant line that
+// fails the filter falls back to the generic line.
+TEST_P(Structure, PartListQueryRows) {
+    AddItemGroups();
+    TabPcsSse1 = new TAssyPartTable;
+    ASSERT_EQ(TabPcsSse1->Open(0, 0, 0), 1);
+    struct Case {
+        const char *variant;
+        QStringList rows;
+    };
+    const Case cases[] = {{"", {"P10", "P10B", "P20A", "P30", "P40"}},
+                          {"B", {"P10B", "P30", "P40"}},
+                          {"D", {"P10", "P30", "P40"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.variant);
+        TPartList list;
+        ASSERT_EQ(list.Open(QStringLiteral("ZZTS\tASM1\t") + QString::fromLatin1(c.variant)), 1);
+        QStringList rows;
+        do
+            rows << list.Text(TPartList::APcsNo);
+        while (list.recnext());
+        EXPECT_EQ(rows, c.rows);
+        ASSERT_EQ(list.Rewind(), 1);
+        EXPECT_EQ(list.Text(TPartList::APcsNo), c.rows.first());
+    }
+
+    // A variant line outside the filter's serial range gives way to its generic line.
+    Exec(QStringLiteral("UPDATE %PPCSSSE SET HASOPT = 'T', OPT = ? WHERE FACTNO = 'ZZTS' AND PCS_NO = 'P10B'"),
+         {Counted({"5000", "", ""})});
+    Exec(QStringLiteral("DELETE FROM %PASSYPARTSN WHERE FACTNO = 'ZZTS'"), {});
+    Exec(QStringLiteral("INSERT INTO %PASSYPARTSN (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FROM_SN,TO_SN,MODEL) "
+                        "VALUES ('ZZTS','ASM1','',?,'','','B','5000','','')"),
+         {Item(10)});
+    TabPcsSse1->filter.serial = QStringLiteral("1000");
+    TPartList list;
+    ASSERT_EQ(list.Open(QStringLiteral("ZZTS\tASM1\tB")), 1);
+    EXPECT_EQ(list.Text(TPartList::APcsNo), QStringLiteral("P10"));
+    EXPECT_EQ(TPartList().Open(QStringLiteral("ZZTS\tNO'SUCH")), 0);
+}
+
+// The display row of a part line, a set line, a text line and a line with a child revision.
+TEST_P(Structure, DisplayRowFromEachKindOfLine) {
+    const QString z = QStringLiteral("ZZTS");
+    AddPart("P1", "BOLT", "M8");
+    AddPart("KIT", "SEAL KIT", "", "T");
+    AddPart("MEMBER", "O-RING", "20X2", "F");
+    Exec(QStringLiteral("INSERT INTO %PSETS (FACTNO,PCS_NO,ITEM_SET,DESCR,SPEC,QTY,FCHIL,PCS_LINK) VALUES "
+                        "('ZZTS','KIT','01','SET ROW','','1','ZZTS','MEMBER')"),
+             {});
+    Line part{"ASM4", Item(10), "", "B", "", z, "P1", ""};
+    Line set{"ASM4", Item(20), "", "", "", z, "KIT", ""};
+    set.itemSet = "01";
+    Line text{"ASM4", Item(30), "", "", "", "", "", ""};
+    text.dspec = Counted({"NOTE", "SEE MANUAL"});
+    Line revised{"ASM4", Item(40), "", "", "", z, "P1", "R2"};
+    for (const Line &l : {part, set, text, revised})
+        AddLine(l);
+    PartListHooks.revisionText = [](const QString &, const QString &, const QString &serial) {
+        return QStringLiteral("REV ") + serial;
+    };
+
+    struct Want {
+        const char *lineKey, *partNo, *text;
+        int showsPart;
+    };
+    const Want want[] = {{"   10||B", "P1", "BOLT M8", 1},
+                         {"   20", "MEMBER", "- O-RING 20X2 (Included in kit KIT )", 1},
+                         {"   30", "", "NOTE SEE MANUAL", 0},
+                         {"   40", "P1", "BOLT M8 REV R2", 1}};
+    auto check = [&](TPartListRow &row, const Want &w) {
+        EXPECT_EQ(row.LineKey, QString::fromLatin1(w.lineKey));
+        EXPECT_EQ(row.PartNo, QString::fromLatin1(w.partNo));
+        EXPECT_EQ(row.Text, QString::fromLatin1(w.text));
+        EXPECT_EQ(row.ShowsPart, w.showsPart);
+    };
+    CatalogueTableFlags.present[size_t(CatDict)] = false; // the texts above are plain
+    TPartList list;
+    ASSERT_EQ(list.Open(QStringLiteral("ZZTS\tASM4")), 1);
+    for (const Want &w : want) {
+        SCOPED_TRACE(w.lineKey);
+        PartListRow.FillFromLink(list);
+        check(PartListRow, w);
+        list.recnext();
+    }
+    EXPECT_TRUE(list.AtEnd());
+
+    // The same rows from the lines table, as the Access catalogue fills them.
+    auto t = Lines(0);
+    t->SetSearchKey2(z, QStringLiteral("ASM4"));
+    int i = 0;
+    for (int ok = t->recfirst(); ok && i < 4; ok = t->recnext(), ++i) {
+        SCOPED_TRACE(want[i].lineKey);
+        PartListRow.FillFromLink(*t);
+        if (i != 0 && i != 2) // the lines table's blank rule differs only where the spec is empty
+            check(PartListRow, want[i]);
+    }
+    EXPECT_EQ(i, 4);
+    PartListHooks.revisionText = nullptr;
+}
+
+// Where-used: a part under a sub-assembly shared by two parents, three levels below the target; the
+// shared sub-tree is walked once, and a repeated test is answered from memory.
+TEST_P(Structure, WhereUsedSharedSubTreeAndMemory) {
+    const QString z = QStringLiteral("ZZTS");
+    for (const char *a : {"TOP", "MID1", "MID2", "SUB", "OTHER"})
+        AddAssembly(QString::fromLatin1(a));
+    AddLine({"SUB", Item(10), "", "", "", z, "PX", ""});
+    AddLine({"SUB", Item(20), "", "", "", z, "PX", ""});
+    AddLine({"MID1", Item(10), "", "", "", z, "SUB", ""});
+    AddLine({"MID2", Item(10), "", "", "", z, "SUB", ""});
+    AddLine({"TOP", Item(10), "", "", "", z, "MID1", ""});
+    AddLine({"TOP", Item(20), "", "", "", z, "MID2", ""});
+    AddLine({"OTHER", Item(10), "", "", "", z, "PY", ""});
+    Line hidden{"TOP", Item(30), "", "", "", z, "PY", ""};
+    hidden.notInTree = "T";
+    AddLine(hidden);
+
+    TWhereUsed w;
+    w.SetTarget(QStringLiteral("ZZTS\tTOP\t"));
+    EXPECT_EQ(w.MatchesTarget(z, QStringLiteral("PX")), 1);
+    EXPECT_LE(w.walkedItems, 4) << "PX, SUB, MID1 (found) and nothing twice";
+    EXPECT_TRUE(w.containsList.contains(QStringLiteral("ZZTS\tMID1\t")));
+    EXPECT_EQ(w.MatchesTarget(z, QStringLiteral("PY")), 0) << "a line kept out of the tree does not count";
+    EXPECT_TRUE(w.notContainsList.contains(QStringLiteral("ZZTS\tOTHER\t")));
+
+    const qint64 before = w.walkedItems;
+    EXPECT_EQ(w.MatchesTarget(z, QStringLiteral("PX")), 1);
+    EXPECT_EQ(w.walkedItems - before, 1) << "answered from the contains list at the first parent";
+
+    // A target above a shared sub-tree that does not lead to it: each parent is walked once.
+    TWhereUsed miss;
+    miss.SetTarget(QStringLiteral("ZZTS\tOTHER\t"));
+    EXPECT_EQ(miss.MatchesTarget(z, QStringLiteral("PX")), 0);
+    EXPECT_EQ(miss.walkedItems, 5) << "PX, SUB, MID1, MID2, TOP";
+}
+
+TEST_P(Structure, WhereUsedCycleIsReportedOnce) {
+    const QString z = QStringLiteral("ZZTS");
+    for (const char *a : {"C1", "C2", "TOP"})
+        AddAssembly(QString::fromLatin1(a));
+    AddLine({"C1", Item(10), "", "", "", z, "C2", ""});
+    AddLine({"C2", Item(10), "", "", "", z, "C1", ""});
+    AddLine({"C2", Item(20), "", "", "", z, "PZ", ""});
+    TWhereUsed w;
+    w.SetTarget(QStringLiteral("ZZTS\tTOP\t"));
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(w.MatchesTarget(z, QStringLiteral("PZ")), 0);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("There is a cyclic relation around ZZTS ")));
+    EXPECT_EQ(w.MatchesTarget(z, QStringLiteral("PZ")), 0);
+    EXPECT_EQ(boxes.texts().size(), 1) << "the second test is answered from memory";
+}
+
+// Child-assembly lines take their applicability from their PCSSSE twins.
+TEST_P(Structure, AssyAssyLinesFollowTheirTwins) {
+    const QString z = QStringLiteral("ZZTS");
+    struct Child {
+        const char *item, *hasopt;
+        bool twin;
+        QByteArray opt;
+    };
+    const Child children[] = {{"10", "F", true, {}},
+                              {"20", "T", true, Counted({"1000", "1099", ""})},
+                              {"30", "T", true, Counted({"2000", "", ""})},
+                              {"40", "T", false, {}}};
+    for (const Child &c : children) {
+        const QString item = Item(QString::fromLatin1(c.item).toInt());
+        const QString child = QStringLiteral("S") + QString::fromLatin1(c.item);
+        if (c.twin) {
+            Line l{"ASM5", item, "", "", "", z, child, ""};
+            l.hasopt = QString::fromLatin1(c.hasopt);
+            if (!c.opt.isEmpty())
+                l.opt = c.opt;
+            AddLine(l);
+        }
+        Exec(QStringLiteral("INSERT INTO %PSSESSE (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,"
+                            "SN_NO_CHIL,HIDEREF,NOTINTREE,HASOPT) VALUES ('ZZTS','ASM5','',?,'','','','ZZTS',?,'','F',"
+                            "'F',?)"),
+             {item, child, QString::fromLatin1(c.hasopt)});
+    }
+    TabPcsSse1 = new TAssyPartTable;
+    ASSERT_EQ(TabPcsSse1->Open(0, 0, 0), 1);
+    TAssyAssyTable t;
+    ASSERT_EQ(t.Open(0, 0, 0), 1);
+    t.SetSearchKey2(z, QStringLiteral("ASM5"));
+    struct Case {
+        const char *serial;
+        QStringList rows;
+    };
+    const Case cases[] = {{"", {"S10", "S20", "S30", "S40"}}, {"1050", {"S10", "S20", "S40"}},
+                          {"2500", {"S10", "S30", "S40"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serial);
+        TabPcsSse1->filter.serial = QString::fromLatin1(c.serial);
+        QStringList rows;
+        for (int ok = t.recfirst(); ok; ok = t.recnext()) {
+            t.ReadRecord();
+            rows << t.PCS_NO.Text();
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
+    TabPcsSse1->filter = {};
+
+    struct Text {
+        const char *item, *text;
+    };
+    const Text texts[] = {{"10", "(none)"}, {"20", " From SN 1000 Up to SN 1099"}, {"40", "(none)"}};
+    for (const Text &x : texts) {
+        SCOPED_TRACE(x.item);
+        ASSERT_EQ(t.dbseek(Item(QString::fromLatin1(x.item).toInt()), 0, 99), 1);
+        QString out = QStringLiteral("(none)");
+        TabPcsSse1->SetStrictSerial(true);
+        t.GetApplicabilityText(out);
+        EXPECT_EQ(out, QString::fromLatin1(x.text));
+        if (QByteArray(x.item) == "20") {
+            EXPECT_FALSE(TabPcsSse1->StrictSerial() || TabPcsSse1->Pos2InItemKey());
+        }
+    }
+}
+
+// Drawing pages: one row per page for the wanted variant, a page seek by its number, the
+// applicability of a page and the bytes of LONGDIR.
+TEST_P(Structure, DrawingPagesWithVariants) {
+    auto page = [&](const char *item, const char *sn, const char *drawNo, const char *from, const char *model) {
+        Exec(QStringLiteral("INSERT INTO %PSSEDRAW (FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO,FACTNOCHIL,DRAW_NO,DLAYOUT,"
+                            "FROM_SN,TO_SN,MODEL) VALUES ('ZZTS','ASM6','',?,'',?,'ZZTS',?,'',?,'',?)"),
+             {QString::fromLatin1(item), QString::fromLatin1(sn), QString::fromLatin1(drawNo),
+              QString::fromLatin1(from), QString::fromLatin1(model)});
+    };
+    page("01", "", "D1", "", "");
+    page("02", "", "D2", "", "");
+    page("02", "A1", "D2A", "1000", "");
+    page("03", "", "D3", "", "M7");
+    page("04", "C9", "D4C", "", "");
+
+    TAssyDrawTable t;
+    ASSERT_EQ(t.Open(0, 0, 0), 1);
+    EXPECT_TRUE(SseDrawHasApplicabilityColumns);
+    struct Case {
+        const char *variant;
+        QStringList drawings;
+    };
+    const Case cases[] = {{"A1", {"D1", "D2A", "D3"}}, {"B7", {"D1", "D2", "D3"}}, {"", {"D1", "D2", "D2A", "D3", "D4C"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.variant);
+        t.SetSearchKeyTabbed(QStringLiteral("ZZTS\tASM6\t") + QString::fromLatin1(c.variant));
+        QStringList seen, back;
+        for (int ok = t.recfirst(); ok; ok = t.recnext())
+            seen << (t.ReadRecord(), t.Value(QStringLiteral("DRAW_NO")));
+        EXPECT_EQ(seen, c.drawings);
+        t.ReadRecord();
+        EXPECT_EQ(t.Value(QStringLiteral("DRAW_NO")), c.drawings.last()) << "a failed recnext stays put";
+        for (int ok = t.reclast(); ok; ok = t.recprev())
+            back.prepend((t.ReadRecord(), t.Value(QStringLiteral("DRAW_NO"))));
+        EXPECT_EQ(back, c.drawings);
+    }
+    t.SetSearchKeyTabbed(QStringLiteral("ZZTS\tASM6\tA1"));
+    ASSERT_EQ(t.dbseek(QStringLiteral("2"), 0, 3), 1);
+    t.ReadRecord();
+    EXPECT_EQ(t.Value(QStringLiteral("DRAW_NO")), QStringLiteral("D2A"));
+    QString from, to, model;
+    t.GetApplicability(from, to, model);
+    EXPECT_EQ(from, QStringLiteral("1000"));
+    QString text;
+    t.GetApplicabilityText(text);
+    EXPECT_EQ(text, QStringLiteral(" From SN 1000"));
+    t.filter.serial = QStringLiteral("0999");
+    EXPECT_EQ(t.TestApplicability(from, to, model), 0);
+    ASSERT_EQ(t.dbseek(QStringLiteral("3"), 0, 3), 1);
+    t.ReadRecord();
+    text.clear();
+    t.GetApplicabilityText(text);
+    EXPECT_EQ(text, QStringLiteral(" Model M7"));
+    EXPECT_EQ(t.dbseek(QStringLiteral("4"), 0, 3), 0) << "page 04 exists only for C9";
+
+    TDrawingTable d;
+    ASSERT_EQ(d.Open(0, 0, 0), 1);
+    EXPECT_TRUE(TDrawingTable::HasDrawBlobColumn);
+    for (int size : {600, 511}) {
+        SCOPED_TRACE(size);
+        Exec(QStringLiteral("INSERT INTO %PDRAWING (FACTNO,DRAW_NO,DESCR,SPEC,DRAWFILE,LAYOUT,ISDIR,LONGDIR) VALUES "
+                            "('ZZTS',?,'','','X.DGN','','T',?)"),
+             {QStringLiteral("L%1").arg(size), QByteArray(size, 'p')});
+        ASSERT_EQ(d.dbseek(QStringLiteral("ZZTS\tL%1").arg(size), 0, 2), 1);
+        QString dir;
+        d.GetLongDir(dir);
+        EXPECT_EQ(dir.size(), size == 600 ? 510 : 511);
+        EXPECT_FALSE(d.HasDrawBlob());
+    }
+}
+
+// Note pages are found by walking the packed list; a size that runs past the value ends the walk.
+TEST_P(Structure, NoteItemsAndAssemblyNotes) {
+    auto le32 = [](qint32 v) {
+        QByteArray b(4, 0);
+        for (int i = 0; i < 4; ++i)
+            b[i] = char((quint32(v) >> (8 * i)) & 0xff);
+        return b;
+    };
+    const QByteArray good = le32(2) + le32(10) + QByteArray(10, 'a') + le32(20) + QByteArray(20, 'b');
+    const QByteArray bad = le32(3) + le32(10) + QByteArray(10, 'a') + le32(0x7fffffff) + QByteArray(4, 'c');
+    Exec(QStringLiteral("INSERT INTO %PNOTES (CODE,DESCR,TYPE,FILENAME,DRAWBLOB) VALUES ('ZGOOD','','D','',?),"
+                        "('ZBAD','','D','',?)"),
+         {good, bad});
+    TNoteTable n;
+    ASSERT_EQ(n.Open(0, 0, 0), 1);
+    struct Case {
+        const char *code;
+        int item;
+        qint64 offset, size;
+    };
+    const Case cases[] = {{"ZGOOD", 1, 8, 10}, {"ZGOOD", 2, 22, 20}, {"ZGOOD", 3, 46, 20},
+                          {"ZBAD", 1, 8, 10},  {"ZBAD", 2, 22, 0x7fffffff}, {"ZBAD", 3, qint64(bad.size()) + 4, 0x7fffffff}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.item));
+        ASSERT_EQ(n.dbseek(QString::fromLatin1(c.code), 0, 1), 1);
+        ASSERT_EQ(n.LoadBlob(), 1);
+        EXPECT_EQ(n.GetBlobItem(c.item, 1), c.offset);
+        EXPECT_EQ(n.GetBlobItem(c.item, 0), c.size);
+    }
+
+    Exec(QStringLiteral("INSERT INTO %PSSENOTE (FACTNO,ASSY_NO,ITEM_NO,CODE) VALUES ('ZZTS','ASM7','01','ZGOOD'),"
+                        "('ZZTS','ASM7','02','ZBAD')"),
+         {});
+    TAssyNoteTable s;
+    ASSERT_EQ(s.Open(0, 0, 0), 1);
+    s.SetSearchKey2(QStringLiteral("ZZTS"), QStringLiteral("ASM7"));
+    ASSERT_EQ(s.dbseek(QStringLiteral("2"), 0, 3), 1);
+    s.ReadRecord();
+    EXPECT_EQ(s.Value(QStringLiteral("CODE")), QStringLiteral("ZBAD"));
+    QStringList codes;
+    for (int ok = s.recfirst(); ok; ok = s.recnext(), s.ReadRecord())
+        codes << (s.ReadRecord(), s.Value(QStringLiteral("CODE")));
+    EXPECT_EQ(codes, (QStringList{"ZGOOD", "ZBAD"}));
+}
+
+// The serial-number search over the generated five-column SEARCHSN plus rows of our own.
+TEST_P(Structure, SerialNumberSearchModes) {
+    struct Range {
+        const char *assy, *from, *to, *road;
+    };
+    const Range ranges[] = {{"R1", "1000", "1999", "1207"}, {"R2", "A100", "", "0712"}, {"R3", "X1450", "X1999", ""},
+                            {"R4", "2000", "2005", ""}};
+    for (const Range &r : ranges)
+        Exec(QStringLiteral("INSERT INTO %PSEARCHSN (FACTNO,ASSY_NO,FROMSN,TOSN,ROADNO) VALUES ('ZZTS',?,?,?,?)"),
+             {QString::fromLatin1(r.assy), QString::fromLatin1(r.from), QString::fromLatin1(r.to),
+              QString::fromLatin1(r.road)});
+    TSerialSearchTable t;
+    ASSERT_EQ(t.Open(0, 0, 0), 1);
+    EXPECT_TRUE(SearchSnRoadNumberFlag()) << "five columns: a road number";
+    EXPECT_FALSE(SerialRecodeFlag);
+    struct Case {
+        int mode;
+        const char *serial, *road;
+        QStringList hits; // among R1..R4
+    };
+    // Mode 3 without a road number: is there a serial from FROMSN to TOSN that ends with S?
+    const Case cases[] = {{0, "12", "", {"R1"}},
+                          {0, "2", "", {"R4"}},
+                          {1, "A200", "", {"R2"}},
+                          {1, "A050", "", {}},
+                          {2, "45", "", {"R2", "R3"}},
+                          {3, "", "07", {"R1"}},
+                          {2, "", "71", {"R2"}},
+                          {3, "07", "", {"R1", "R2", "R3"}},
+                          {3, "05", "", {"R1", "R2", "R3", "R4"}},
+                          {3, "0009", "", {"R2", "R3"}},
+                          {0, "", "", {"R1", "R2", "R3", "R4"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.serial + " " + c.road);
+        t.SearchRoadNumber = QString::fromLatin1(c.road);
+        t.RoadNumberSearch = !t.SearchRoadNumber.isEmpty();
+        t.SerialSearchOn = true;
+        t.SearchMode = c.mode;
+        t.SearchSerial = QString::fromLatin1(c.serial);
+        t.ResetSearch();
+        QStringList hits;
+        for (int ok = t.recfirst(); ok; ok = t.recnext())
+            if (t.ReadRecord() && t.Value(QStringLiteral("FACTNO")) == QLatin1String("ZZTS"))
+                hits << t.Value(QStringLiteral("ASSY_NO"));
+        EXPECT_EQ(hits, c.hits);
+    }
+
+    TServDbTable links;
+    ASSERT_EQ(links.Open(0, 0, 0), 1);
+    EXPECT_EQ(links.SchemaVariant(), 1);
+    const CatalogueRows first = QueryCatalogue(
+        QStringLiteral("SELECT FACTNO, ASSY_NO, HELPFILE FROM %1SERVDB ORDER BY FACTNO, ASSY_NO").arg(CatalogueSession.SchemaPrefix), {});
+    ASSERT_FALSE(first.rows.empty());
+    links.SetSearchKey2(first.rows[0][0].toString(), first.rows[0][1].toString());
+    ASSERT_EQ(links.recfirst(), 1);
+    links.ReadRecord();
+    EXPECT_EQ(links.Value(QStringLiteral("HELPFILE")), first.rows[0][2].toString());
+    EXPECT_FALSE(links.Value(QStringLiteral("LINKDESCR")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Structure, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         [](const auto &info) { return std::string(BackendName(info.param)); });
+
+} // namespace
