@@ -221,3 +221,48 @@ public:
 };
 
 } // namespace dgn
+
+namespace dgn {
+
+class IBitmap;
+
+// Raster header fields from the raster flags on; format in flag bits 3 to 7 (2: a colour index a pixel).
+struct RasterHdrFields {
+    quint32 flags;
+    quint8 bytes[2];
+    quint16 width, height;
+    quint16 value1;
+    double value2;
+    double pixelSize;
+    GPOINT3 origin;
+    quint32 boundaryCount;
+    quint32 value3;
+};
+
+struct RasterDataFields {
+    quint32 value;
+    quint8 bytes[2];
+    quint16 x, y;
+    quint16 count;
+};
+
+class IRasterHdr : public IEntity {
+public:
+    using IEntity::IEntity;
+    static IRasterHdr *Make(IDgnFile *file, unsigned list, unsigned model);
+    RasterHdrFields *GetRasterFields();
+    // Built once; null when the format is not a colour index a pixel or building failed.
+    IBitmap *GetBitmap();
+    INList2 *GetBoundary2();
+    INList3 *GetBoundary3();
+};
+
+class IRasterData : public IEntity {
+public:
+    using IEntity::IEntity;
+    static IRasterData *Make(IDgnFile *file, unsigned list, unsigned model);
+    RasterDataFields *GetRasterFields();
+    IArray *GetPixels();
+};
+
+} // namespace dgn

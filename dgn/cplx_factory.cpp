@@ -1,4 +1,4 @@
-// Classes of the dimension, multiline, B-spline and surface record types.
+// Classes of the dimension, multiline, B-spline, surface, mesh and raster record types.
 #include "dgn/internal/cplx_impl.h"
 
 namespace dgn {
@@ -25,6 +25,10 @@ CElement *MakeComplexElementV7(int type, bool is3D) {
         return is3D ? static_cast<CElement *>(new CDim<3>) : new CDim<2>;
     case 36:
         return new CMLine;
+    case 87:
+        return new CRasterHdr;
+    case 88:
+        return new CRasterData;
     default:
         return nullptr;
     }
@@ -52,6 +56,10 @@ CElement *MakeComplexElementV8(int type, bool is3D) {
         return is3D ? static_cast<CElement *>(new CDim<3>) : new CDim<2>;
     case 36:
         return new CMLine;
+    case 87:
+        return new CRasterHdr;
+    case 88:
+        return new CRasterData;
     // Matrix and mesh elements exist only as three-dimensional version 8 records.
     case 101:
         return is3D ? new CMatrixHeader : nullptr;

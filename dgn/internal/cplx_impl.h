@@ -284,4 +284,42 @@ public:
     IGMesh *m_mesh = nullptr;
 };
 
+// ---- raster header (87) and raster data (88)
+
+class CRasterHdr : public CGraphicElement {
+public:
+    CRasterHdr();
+    ~CRasterHdr() override;
+    bool ReadV7(RawCursor *cursor) override;
+    bool ReadV8(RawCursor *cursor) override;
+    void Update() override;
+    bool WriteV8(RawWriter *cursor) override;
+    void Dump(const DumpCallback &callback) override;
+    CElement *Clone(bool markSource) override;
+    void Draw(CRecordWalker *walker, IGDevice *device) override;
+    IBitmap *GetBitmap();
+
+    RasterHdrFields m_raster{};
+    INList2 *m_boundary2 = nullptr;
+    INList3 *m_boundary3 = nullptr;
+    IBitmap *m_bitmap = nullptr;
+    bool m_bitmapFailed = false;
+};
+
+class CRasterData : public CGraphicElement {
+public:
+    CRasterData();
+    ~CRasterData() override;
+    bool ReadV7(RawCursor *cursor) override;
+    bool ReadV8(RawCursor *cursor) override;
+    void Update() override;
+    bool WriteV8(RawWriter *cursor) override;
+    void Dump(const DumpCallback &callback) override;
+    CElement *Clone(bool markSource) override;
+    void Draw(CRecordWalker *, IGDevice *) override {}
+
+    RasterDataFields m_raster{};
+    IArray *m_pixels;
+};
+
 } // namespace dgn

@@ -235,3 +235,49 @@ TEST_F(Toolkit, SampleDimensionsDrawLinesAndTexts) {
 }
 
 } // namespace
+
+namespace {
+
+// A run longer than a row wraps to the next; runs reaching outside the bitmap stop at its edge.
+TEST_F(Toolkit, RasterRunsFillTheirRowsAndStayInsideTheBitmap) {
+    IDgnFile *file = IDgnFile::Make();
+    ASSERT_TRUE(file->Open(kOutside + "/dgn7/tag.dgn"));
+    IRasterHdr *header = IRasterHdr::Make(file, 1, 0);
+    *header->GetRasterFields() = RasterHdrFields{2u << 3, {0, 0}, 400, 3, 0, 0, 1.0, {0, 0, 0}, 0, 0};
+    auto *impl = static_cast<CRasterHdr *>(header->GetImpl());
+    struct Run {
+        quint16 x, y;
+        unsigned count;
+    };
+    for (const Run &r : {Run{0, 0, 600}, Run{399, 2, 50}, Run{1000, 1, 10}, Run{0, 9, 10}}) {
+        auto *run = new CRasterData;
+        run->SetFile(impl->File());
+        run->m_raster.x = r.x;
+        run->m_raster.y = r.y;
+        std::vector<quint8> ones(r.count, 1);
+        run->m_pixels->Append(ones.data(), r.count);
+        impl->AddComponent(run);
+    }
+    IBitmap *bitmap = header->GetBitmap();
+    ASSERT_TRUE(bitmap);
+    std::unique_ptr<IBitmap> reference(IBitmap::Make(1, 1, BMTYPE_RGB24));
+    reference->SetPixel(0, 0, LookupColor(0)); // pixel byte 1 is colour index 0
+    const auto painted = [&](int x, int y) {
+        return std::memcmp(bitmap->PixelAddress(x, y), reference->PixelAddress(0, 0), 3) == 0;
+    };
+    EXPECT_TRUE(painted(399, 0));
+    EXPECT_TRUE(painted(199, 1));
+    EXPECT_FALSE(painted(200, 1));
+    EXPECT_TRUE(painted(399, 2));
+
+    header->GetRasterFields()->flags = 1u << 3;
+    impl->m_bitmapFailed = false;
+    delete impl->m_bitmap;
+    impl->m_bitmap = nullptr;
+    EXPECT_FALSE(header->GetBitmap()) << "only one colour index a pixel is drawn";
+    impl->Update();
+    EXPECT_EQ(impl->m_attrOffset, 84);
+    file->Release();
+}
+
+} // namespace
