@@ -133,7 +133,8 @@ bool ReadFile(const std::string &path, std::map<long, Entry> &entries) {
         }
         const long id = std::stol(number);
         const auto [it, inserted] = entries.emplace(id, Entry{text, where});
-        if (!inserted) {
+        // Areas may share a text; one number must never stand for two texts.
+        if (!inserted && it->second.text != text) {
             std::cerr << where << ": error: string number " << id << " already given at " << it->second.where
                       << "\n";
             ok = false;

@@ -11,7 +11,7 @@
 class QWidget;
 
 struct ShellDialogHooks {
-    std::function<bool()> viewerOpen;              // DrawingViewMode != 0; default false
+    std::function<bool()> viewerOpen;              // default: DrawingViewMode != 0
     std::function<QString()> internalAlias;        // default "Internal Part Number"
     std::function<QString()> shoppingListAlias;    // default "Shopping List"
     std::function<void()> databasesTreeButtonMoved; // option Z12 changed; default none

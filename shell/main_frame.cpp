@@ -1,4 +1,5 @@
 #include "shell/main_frame.h"
+#include "shell/list_fonts.h"
 
 #include "data/catalogue.h"
 #include "data/db_table.h"
@@ -46,7 +47,6 @@
 QString InternalAlias;
 QString InterfaceAlias;
 QString ShoppingListAlias;
-bool LargeFonts = false;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "shell/dialog_hooks.h"
 #include "shell/options_record.h"
 #include "shell/view_customization.h"
+#include "shell/viewer_link.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/page_tab_ctrl.h"
@@ -400,7 +401,7 @@ void TOptionsDlg::accept() {
 
 int RunOptionsCommand(QWidget *parent, OptionsRecord &options) {
     const auto &hooks = DialogHooks();
-    if (hooks.viewerOpen && hooks.viewerOpen()) {
+    if (hooks.viewerOpen ? hooks.viewerOpen() : DrawingViewMode != 0) {
         ShowMessageBox(LoadText(41012), MB_OK | MB_ICONSTOP);
         return IDCANCEL;
     }

@@ -15,6 +15,8 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
+#include "tests/shell/dialog_test_app.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,13 +52,6 @@ QIcon Swatch(const QColor &colour) {
 
 class Customize : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         qputenv("PELMORA_PROFILE", tmp.filePath("profile.ini").toLocal8Bit());

@@ -7,9 +7,11 @@
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "shell/dialog_hooks.h"
 #include "shell/options_record.h"
 #include "util/widgets/control_id.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,19 +23,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "tests/shell/dialog_test_app.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 class Folders : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         savedFolder = ProgramFolder;
@@ -173,6 +170,40 @@ TEST_F(Folders, DescriptiveNameIsWrittenAndEmptyingDeletesIt) {
         }
     }
     EXPECT_EQ(boxes.texts().size(), 1); // the offer to create the folder, once
+}
+
+TEST_F(Folders, BrowseReplacesTheTextAndPutsAWorkingChoiceFirst) {
+    ProfileWriteString("Dir Stack", "File #1", options.DD);
+    ProfileWriteString("Dir Stack", "File #2", Dir("older"));
+    QString offered;
+    QString answer;
+    DialogHooks().browseForFolder = [&](QWidget *, const QString &start) {
+        offered = start;
+        return answer;
+    };
+    auto dlg = Open(Dir("root"), Dir("annot"), "");
+    struct Case {
+        int button;
+        QString choice;
+        int control; // 0: the working combo
+    };
+    const QString older = tmp.filePath("older");
+    const QString lists = Dir("lists");
+    for (const Case &c : {Case{2110, older, 0}, Case{2113, lists, 2103}, Case{2111, QString(), 2101}}) {
+        answer = c.choice;
+        FindControl<QAbstractButton>(dlg.get(), c.button)->click();
+        if (c.control == 0) {
+            EXPECT_EQ(offered, options.DD);
+            EXPECT_EQ(Working(*dlg)->currentText(), older);
+            EXPECT_EQ(dlg->RecentList(), QStringList({older, options.DD}));
+        } else if (!c.choice.isEmpty()) {
+            EXPECT_EQ(FindControl<QLineEdit>(dlg.get(), c.control)->text(), c.choice);
+        } else {
+            EXPECT_EQ(FindControl<QLineEdit>(dlg.get(), c.control)->text(), tmp.filePath("root")); // no choice
+        }
+    }
+    EXPECT_EQ(Working(*dlg)->currentText(), older); // the other browses keep the working folder
+    DialogHooks() = {};
 }
 
 TEST(DirectoriesText, ShoppingListAliasIsShortened) {

@@ -22,19 +22,14 @@
 #include <QTemporaryDir>
 #include <QWidgetAction>
 
+#include "tests/shell/dialog_test_app.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 class LanguageDialogs : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         savedFolder = ProgramFolder;

@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "shell/dialog_hooks.h"
 #include "shell/options_record.h"
+#include "shell/viewer_link.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/page_tab_ctrl.h"
 
@@ -16,19 +17,14 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include "tests/shell/dialog_test_app.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 class OptionsDialog : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         savedFolder = ProgramFolder;
@@ -256,8 +252,9 @@ TEST_F(OptionsDialog, PagesAreInTheirOrderAndRefusedWhileAViewerIsOpen) {
         EXPECT_EQ(tabs->tabText(2), "Touchscreen");
         EXPECT_EQ(tabs->tabText(3), "Interface");
     }
-    DialogHooks().viewerOpen = [] { return true; };
+    DrawingViewMode = 1;
     EXPECT_EQ(RunOptionsCommand(nullptr, o), IDCANCEL);
+    DrawingViewMode = 0;
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_EQ(boxes.texts().first(), "Close the Viewing windows first");
 }

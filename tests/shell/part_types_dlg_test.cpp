@@ -3,6 +3,7 @@
 #include "shell/part_types_dlg.h"
 
 #include "tests/data/tables1_catalogue.h"
+#include "tests/shell/dialog_test_app.h"
 
 #include "data/tables/manuf_table.h"
 #include "platform/app_globals.h"
@@ -18,13 +19,6 @@ namespace {
 
 class PartTypes : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
     void SetUp() override {
         savedFolder = ProgramFolder;
         ASSERT_TRUE(tmp.isValid());
