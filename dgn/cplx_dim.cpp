@@ -308,7 +308,13 @@ template <int D> struct DimPainter {
             GPOINT3 E = toLocal(dim->EffectivePoint(e));
             E.y = y0 + h;
             GPOINT3 G{B.x, y0 + h, B.z};
-            const double length = std::fabs(B.x - E.x);
+            double length = std::fabs(B.x - E.x);
+            // A 2D dimension whose flags say so measures the true distance, not the one along its axis.
+            if (D == 2 && ((f.dimFlags >> 12) & 3) >= 2) {
+                const GPOINT3 from = dim->EffectivePoint(a), to = dim->EffectivePoint(i);
+                const GPOINT2 f2 = P2(from), t2 = P2(to);
+                length = Dist2Pts(&f2, &t2);
+            }
             GPOINT3 M{E.x + (B.x - E.x) / 2, y0 + h, E.z};
             const std::string text = Value(length);
             A = toDesign(A), Ae = toDesign(Ae), B = toDesign(B), Be = toDesign(Be);
@@ -349,8 +355,8 @@ template <int D> struct DimPainter {
             Text(M, rotation, justification, text);
             const double base = D == 2 ? std::atan2(uy, ux) : 0.0;
             if (kind != 3)
-                Terminator(E, D == 2 ? startAngle + base - (D == 2 ? 0 : 0) : startAngle);
-            Terminator(G, D == 2 ? endAngle + base : endAngle);
+                Terminator(E, startAngle + base);
+            Terminator(G, endAngle + base);
             h += S;
         }
     }
