@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dgn/byte_array.h"
+#include "dgn/cplx_elements.h"
 #include "dgn/draw_device.h"
 #include "dgn/draw_display.h"
 #include "dgn/draw_extents.h"

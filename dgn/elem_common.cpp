@@ -1,6 +1,8 @@
 // Helpers shared by the element classes, and the choice of class from a record's type.
 #include "dgn/internal/elem_impl.h"
 
+#include "dgn/internal/cplx_impl.h"
+
 #include "dgn/design_file.h"
 #include "dgn/geom_matrix.h"
 #include "dgn/misc_stg.h"
@@ -172,6 +174,10 @@ CElement *MakeGraphicElementV7(int type, int level, bool is3D) {
         return is3D ? static_cast<CElement *>(new CPointString<3>) : new CPointString<2>;
     case 23:
         return new CCone3;
+    case 18: case 19: case 21: case 24: case 25: case 26: case 27: case 28: case 33: case 36: case 87: case 88:
+        if (CElement *e = MakeComplexElementV7(type, is3D))
+            return e;
+        break;
     case 34:
         return new CSymDef;
     case 35:
@@ -219,6 +225,11 @@ CElement *MakeGraphicElementV8(int type, bool is3D) {
     case 23:
         if (is3D)
             return new CCone3;
+        break;
+    case 18: case 19: case 21: case 24: case 25: case 26: case 27: case 28: case 33: case 36:
+    case 87: case 88: case 101: case 102: case 103: case 105:
+        if (CElement *e = MakeComplexElementV8(type, is3D))
+            return e;
         break;
     case 34:
         return new CSymDef;
