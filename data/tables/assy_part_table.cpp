@@ -1,7 +1,10 @@
 #include "data/tables/assy_part_table.h"
 
 #include "data/catalogue.h"
+#include "data/lookups.h"
 #include "data/part_list.h"
+#include "data/tables/dict_table.h"
+#include "data/tables/part_table.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "util/load_text.h"
@@ -184,7 +187,11 @@ void TAssyPartTable::GetLinkDescr() {
     if (encoding > 1)
         return;
     const PackedTexts p = DecodeCountedTexts(v, 2);
-    LinkDescription = p.texts.value(0).left(std::max(0, linkDescrWidth));
+    int size = TabPcs1 ? TabPcs1->descrSize : 46;
+    if (CatalogueTableFlags.Has(CatDict) && TabDict1 && TabDict1->DescriptionSize() > 0)
+        size = TabDict1->DescriptionSize();
+    const int width = linkDescrWidth > 0 ? linkDescrWidth : size - 1;
+    LinkDescription = p.texts.value(0).left(std::max(0, width));
     LinkSpecification = p.texts.value(1).left(30);
 }
 

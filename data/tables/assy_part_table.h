@@ -29,8 +29,8 @@ public:
     int schemaLevel = 0;
     bool wideLrem = false;
     bool useAssyPartSn = false;
-    // Characters the link description keeps (the description width of the parts or the dictionary).
-    int linkDescrWidth = 45;
+    // Characters the link description keeps; 0 takes the description width of the parts table.
+    int linkDescrWidth = 0;
     QString LinkDescription, LinkSpecification;
 
     // After-read flags.

@@ -258,9 +258,8 @@ TEST_P(Structure, ApplicabilityFilterAndTexts) {
     t->GetApplicabilityText(text0);
     EXPECT_EQ(text0, QStringLiteral(" From SN 1000 Up to SN 1099 Model X,Y"));
     ASSERT_EQ(t->dbseek(Item(40), 0, 99), 1);
-    t->linkDescrWidth = 45;
     t->GetLinkDescr();
-    EXPECT_EQ(t->LinkDescription, QString(45, QLatin1Char('D')));
+    EXPECT_EQ(t->LinkDescription, QString(45, QLatin1Char('D'))) << "cut to the parts' description width";
     EXPECT_EQ(t->LinkSpecification, QStringLiteral("SPEC TEXT"));
 }
 
