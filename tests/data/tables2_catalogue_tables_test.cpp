@@ -132,6 +132,12 @@ protected:
                             "(?,?,'',?,?,?,?,?,?,?,'F','1',?,'F',?,?,?,?,'','')"),
              {QStringLiteral("ZZTS"), l.assy, l.item, l.pos, l.pos2, l.sn, l.childMaker, l.child, l.snChild,
               l.itemSet, l.notInTree, l.hasopt, l.opt, l.dspec});
+        // As in catalogues with ASSYPARTSN, the line's applicability is also kept there.
+        const PackedTexts sn = DecodeCountedTexts(l.opt.toByteArray(), 3);
+        if (l.hasopt == QLatin1String("T") && sn.present && !sn.unicode)
+            Exec(QStringLiteral("INSERT INTO %PASSYPARTSN (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FROM_SN,TO_SN,"
+                                "MODEL) VALUES ('ZZTS',?,'',?,?,?,?,?,?,?)"),
+                 {l.assy, l.item, l.pos, l.pos2, l.sn, sn.texts.value(0), sn.texts.value(1), sn.texts.value(2)});
     }
     void AddPart(const QString &number, const QString &descr, const QString &spec = {},
                  const QString &isSet = QStringLiteral("F"), const QString &various = QStringLiteral("0000")) {
@@ -270,6 +276,7 @@ TEST_P(Structure, UnicodeLongValueIsRefusedWithItsMessage) {
     l.dspec = Counted({"D", "S"}, 1);
     AddLine(l);
     auto t = Lines(0);
+    t->useAssyPartSn = false; // the line's own OPT
     t->SetSearchKey2(QStringLiteral("ZZTS"), QStringLiteral("ASM3"));
     ASSERT_EQ(t->recfirst(), 1);
     MessageBoxRecorder boxes;
