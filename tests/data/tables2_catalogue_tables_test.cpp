@@ -220,6 +220,16 @@ TEST_P(Structure, ItemGroupVariantChoice) {
             EXPECT_EQ(Child(*t), QString::fromLatin1(s.found));
         }
     }
+    // The item key of a line with an empty position and a second position.
+    t->SetSearchKey2(QStringLiteral("ZZTS"), QStringLiteral("ASM1"));
+    t->SetStrictSerial(false);
+    ASSERT_EQ(t->dbseek(Item(30), 0, 99), 1);
+    t->ReadRecord();
+    QString withPos2, without;
+    t->GetItemKey(withPos2, true);
+    t->GetItemKey(without, false);
+    EXPECT_EQ(withPos2, QStringLiteral("   30||A"));
+    EXPECT_EQ(without, QStringLiteral("   30"));
 }
 
 // The serial and model filter steps over lines that do not apply; lines without applicability stay.
