@@ -2,7 +2,6 @@
 
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
-#include "data/tables/assy_part_table.h"
 #include "platform/message_box.h"
 #include "util/load_text.h"
 
@@ -41,21 +40,6 @@ void TWhereUsed::SetTarget(const QString &itemKey) {
 void TWhereUsed::ClearMemory() {
     containsList.clear();
     notContainsList.clear();
-    lines.clear();
-}
-
-TAssyPartTable *TWhereUsed::LinesAt(int depth) {
-    while (int(lines.size()) <= depth)
-        lines.push_back(nullptr);
-    auto &slot = lines[size_t(depth)];
-    if (!slot) {
-        slot = std::make_unique<TAssyPartTable>();
-        if (!slot->Open(0, 0, 1)) {
-            slot.reset();
-            return nullptr;
-        }
-    }
-    return slot.get();
 }
 
 std::optional<QStringList> TWhereUsed::ParentSerials(const QString &factno, const QString &assy,
@@ -102,21 +86,29 @@ int TWhereUsed::WhereUsedWalk(const QString &itemKey, int depth) {
         ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION, QString());
         return 0;
     }
-    TAssyPartTable *t = LinesAt(depth);
-    if (!t)
-        return 1;
+    // The lines that use the item, in the where-used order (lines by child): one indexed query.
+    const QString childMaker = itemKey.section(QLatin1Char('\t'), 0, 0),
+                  child = itemKey.section(QLatin1Char('\t'), 1, 1),
+                  childSerial = itemKey.section(QLatin1Char('\t'), 2, 2).left(4);
+    const CatalogueRows lines = QueryCatalogue(
+        QStringLiteral("SELECT FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE FROM %1PCSSSE WHERE FACTNOCHIL = ? AND "
+                       "PCS_NO = ? ORDER BY FACTNOCHIL,PCS_NO,SN_NO_CHIL,FACTNO,ASSY_NO,SN_NO,DPAGE,ITEM_NO,POS_NO,POS2")
+            .arg(CatalogueSession.SchemaPrefix),
+        {childMaker, child});
     ++walkedItems;
-    t->SetSearchKey3(itemKey.section(QLatin1Char('\t'), 0, 0), itemKey.section(QLatin1Char('\t'), 1, 1),
-                   itemKey.section(QLatin1Char('\t'), 2, 2));
-    if (!t->recfirst())
+    if (!lines.ok)
         return 1;
+    auto text = [](const QVariantList &row, int i) { return row.value(i).isNull() ? QString() : row[i].toString(); };
     QString previous;
-    do {
-        t->ReadRecord();
-        if (t->NOTINTREE.Text().startsWith(QLatin1Char('T')))
+    for (const QVariantList &row : lines.rows) {
+        // A line for another variant of the child does not lead up from this one.
+        const QString lineChildSerial = text(row, 3);
+        if (!childSerial.isEmpty() && !lineChildSerial.isEmpty() && lineChildSerial != childSerial)
             continue;
-        const QString fact = t->FACTNO.Text(), assy = t->ASSY_NO.Text(), serial = t->SN_NO.Text();
-        if (t->FACTNOCHIL.Text() == fact && t->PCS_NO.Text() == assy)
+        if (text(row, 4).startsWith(QLatin1Char('T')))
+            continue;
+        const QString fact = text(row, 0), assy = text(row, 1), serial = text(row, 2);
+        if (childMaker == fact && child == assy)
             continue;
         const QString parent = fact + QLatin1Char('\t') + assy + QLatin1Char('\t') + serial;
         if (parent == previous)
@@ -144,6 +136,6 @@ int TWhereUsed::WhereUsedWalk(const QString &itemKey, int depth) {
             }
             pathList.removeLast();
         }
-    } while (t->recnext());
+    }
     return 1;
 }

@@ -1,5 +1,5 @@
 // The where-used test: is a part used in the target assembly, directly or through sub-assemblies?
-// The walk goes upwards through the lines by child (PCSSSE index 1). What it has answered is kept:
+// The walk goes upwards through the lines by child (the where-used order of PCSSSE). What it has answered is kept:
 // assemblies known to contain the target, and those known not to, so that a shared sub-tree is
 // walked once and later rows of a list are answered from memory.
 #pragma once
@@ -11,8 +11,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class TAssyPartTable;
 
 class TWhereUsed {
 public:
@@ -41,14 +39,12 @@ public:
     static constexpr int DepthLimit = 50;
 
 private:
-    TAssyPartTable *LinesAt(int depth);
     // The serial variants to walk for a parent line: the line's own, or every revision of an
     // assembly chosen by serial; nullopt when the assembly is not in the catalogue.
     std::optional<QStringList> ParentSerials(const QString &factno, const QString &assy, const QString &serial);
 
     QString target;
     QSet<QString> answeredThisWalk;
-    std::vector<std::unique_ptr<TAssyPartTable>> lines;
 };
 
 // The revision keys of a packed SER value (4-byte keys with counted texts); empty for bad data.

@@ -1,7 +1,11 @@
 #include "data/tables/assy_part_table.h"
 
 #include "data/catalogue.h"
+#include "data/catalogue_rows.h"
+#include "data/lookups.h"
 #include "data/part_list.h"
+#include "data/tables/dict_table.h"
+#include "data/tables/part_table.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "util/load_text.h"
@@ -130,12 +134,26 @@ void TAssyPartTable::GetApplicability(QString &from, QString &to, QString &model
     to.clear();
     model.clear();
     ReadRecord();
-    if (useAssyPartSn && ReadAssyPartSn) {
+    if (useAssyPartSn) {
         if (!HASOPT.Text().startsWith(QLatin1Char('T')))
             return;
         QString itemKey;
         GetItemKey(itemKey, true);
-        ReadAssyPartSn(FACTNO.Text(), ASSY_NO.Text(), SN_NO.Text(), itemKey, from, to, model);
+        if (ReadAssyPartSn) {
+            ReadAssyPartSn(FACTNO.Text(), ASSY_NO.Text(), SN_NO.Text(), itemKey, from, to, model);
+            return;
+        }
+        const CatalogueRows r = QueryCatalogue(
+            QStringLiteral("SELECT FROM_SN, TO_SN, MODEL FROM %1ASSYPARTSN WHERE FACTNO = ? AND ASSY_NO = ? AND "
+                           "ITEM_NO = ? AND POS_NO = ? AND POS2 = ? AND SN_NO = ?")
+                .arg(CatalogueSession.SchemaPrefix),
+            {FACTNO.Text(), ASSY_NO.Text(), ITEM_NO.Text(), POS_NO.Text(), POS2.Text(), SN_NO.Text()});
+        if (r.ok && !r.rows.empty()) {
+            auto cell = [&](int i) { return r.rows[0].value(i).isNull() ? QString() : r.rows[0][i].toString(); };
+            from = cell(0).left(35);
+            to = cell(1).left(35);
+            model = cell(2).left(63);
+        }
         return;
     }
     if (!ReadLongColumn(23, 1))
@@ -184,7 +202,11 @@ void TAssyPartTable::GetLinkDescr() {
     if (encoding > 1)
         return;
     const PackedTexts p = DecodeCountedTexts(v, 2);
-    LinkDescription = p.texts.value(0).left(std::max(0, linkDescrWidth));
+    int size = TabPcs1 ? TabPcs1->descrSize : 46;
+    if (CatalogueTableFlags.Has(CatDict) && TabDict1 && TabDict1->DescriptionSize() > 0)
+        size = TabDict1->DescriptionSize();
+    const int width = linkDescrWidth > 0 ? linkDescrWidth : size - 1;
+    LinkDescription = p.texts.value(0).left(std::max(0, width));
     LinkSpecification = p.texts.value(1).left(30);
 }
 

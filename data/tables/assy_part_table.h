@@ -29,8 +29,8 @@ public:
     int schemaLevel = 0;
     bool wideLrem = false;
     bool useAssyPartSn = false;
-    // Characters the link description keeps (the description width of the parts or the dictionary).
-    int linkDescrWidth = 45;
+    // Characters the link description keeps; 0 takes the description width of the parts table.
+    int linkDescrWidth = 0;
     QString LinkDescription, LinkSpecification;
 
     // After-read flags.
@@ -41,7 +41,8 @@ public:
 };
 
 // Reads the ASSYPARTSN row of a line (FACTNO, ASSY_NO, SN_NO and the item key with POS2); true when
-// found. Installed by the owner of the ASSYPARTSN table object; while null, OPT is read.
+// found. May be installed by the owner of the ASSYPARTSN table object; while null, the row is read
+// directly.
 using AssyPartSnReader = bool (*)(const QString &factno, const QString &assy, const QString &serial,
                                   const QString &itemKey, QString &from, QString &to, QString &model);
 extern AssyPartSnReader ReadAssyPartSn;

@@ -132,6 +132,12 @@ protected:
                             "(?,?,'',?,?,?,?,?,?,?,'F','1',?,'F',?,?,?,?,'','')"),
              {QStringLiteral("ZZTS"), l.assy, l.item, l.pos, l.pos2, l.sn, l.childMaker, l.child, l.snChild,
               l.itemSet, l.notInTree, l.hasopt, l.opt, l.dspec});
+        // As in catalogues with ASSYPARTSN, the line's applicability is also kept there.
+        const PackedTexts sn = DecodeCountedTexts(l.opt.toByteArray(), 3);
+        if (l.hasopt == QLatin1String("T") && sn.present && !sn.unicode)
+            Exec(QStringLiteral("INSERT INTO %PASSYPARTSN (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FROM_SN,TO_SN,"
+                                "MODEL) VALUES ('ZZTS',?,'',?,?,?,?,?,?,?)"),
+                 {l.assy, l.item, l.pos, l.pos2, l.sn, sn.texts.value(0), sn.texts.value(1), sn.texts.value(2)});
     }
     void AddPart(const QString &number, const QString &descr, const QString &spec = {},
                  const QString &isSet = QStringLiteral("F"), const QString &various = QStringLiteral("0000")) {
@@ -214,6 +220,16 @@ TEST_P(Structure, ItemGroupVariantChoice) {
             EXPECT_EQ(Child(*t), QString::fromLatin1(s.found));
         }
     }
+    // The item key of a line with an empty position and a second position.
+    t->SetSearchKey2(QStringLiteral("ZZTS"), QStringLiteral("ASM1"));
+    t->SetStrictSerial(false);
+    ASSERT_EQ(t->dbseek(Item(30), 0, 99), 1);
+    t->ReadRecord();
+    QString withPos2, without;
+    t->GetItemKey(withPos2, true);
+    t->GetItemKey(without, false);
+    EXPECT_EQ(withPos2, QStringLiteral("   30||A"));
+    EXPECT_EQ(without, QStringLiteral("   30"));
 }
 
 // The serial and model filter steps over lines that do not apply; lines without applicability stay.
@@ -258,9 +274,8 @@ TEST_P(Structure, ApplicabilityFilterAndTexts) {
     t->GetApplicabilityText(text0);
     EXPECT_EQ(text0, QStringLiteral(" From SN 1000 Up to SN 1099 Model X,Y"));
     ASSERT_EQ(t->dbseek(Item(40), 0, 99), 1);
-    t->linkDescrWidth = 45;
     t->GetLinkDescr();
-    EXPECT_EQ(t->LinkDescription, QString(45, QLatin1Char('D')));
+    EXPECT_EQ(t->LinkDescription, QString(45, QLatin1Char('D'))) << "cut to the parts' description width";
     EXPECT_EQ(t->LinkSpecification, QStringLiteral("SPEC TEXT"));
 }
 
@@ -271,6 +286,7 @@ TEST_P(Structure, UnicodeLongValueIsRefusedWithItsMessage) {
     l.dspec = Counted({"D", "S"}, 1);
     AddLine(l);
     auto t = Lines(0);
+    t->useAssyPartSn = false; // the line's own OPT
     t->SetSearchKey2(QStringLiteral("ZZTS"), QStringLiteral("ASM3"));
     ASSERT_EQ(t->recfirst(), 1);
     MessageBoxRecorder boxes;
