@@ -15,6 +15,7 @@
 namespace dgn {
 
 class CDgnStorage;
+class CFontCache;
 class CHeader;
 class CLevel;
 class CModelHdr;
@@ -105,6 +106,8 @@ public:
     std::array<CLevel *, MaxLevels> m_levels{};
     int m_refCount = 1;
     std::unique_ptr<IIndex> m_index;
+    // The fonts of this file; made with the file, deleted with it.
+    std::unique_ptr<CFontCache> m_fonts;
     qint32 m_units[3] = {10000, 10000, 1};
     char m_unitNames[2][3] = {{0, 0, 0}, {0, 0, 0}};
     double m_globalOrigin[3] = {0, 0, 0};
