@@ -37,8 +37,7 @@ public:
     bool Is3D() const override { return m_3d; }
     quint32 NextElementId() override { return m_nextId++; }
     void IndexElement(quint32 id, CElement *element) override;
-    // A record going away leaves the index; every element class should call it when destroyed.
-    void UnindexElement(quint32 id, CElement *element);
+    void UnindexElement(quint32 id, CElement *element) override;
     const DgnSymbology *LevelEntry(int level, quint16 *attributes) const override;
     const quint8 *ModelInfo(int model) const override;
     double UorPerStorage(int model) const override;
