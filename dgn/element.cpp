@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <unordered_set>
 
 namespace dgn {
 
@@ -16,6 +17,18 @@ std::string FormatLine(const char *format, ...) {
     return n < 0 ? std::string() : std::string(line);
 }
 
+namespace {
+
+// The design files alive now: an element may outlive the file it names (a loose record freed
+// with the list), and then has no index to leave. Never destroyed, so that records freed late
+// still find it.
+std::unordered_set<const CDgnFileBase *> &LiveFiles() {
+    static auto *files = new std::unordered_set<const CDgnFileBase *>;
+    return *files;
+}
+
+} // namespace
+
 // CElement
 
 CElement::CElement() : CElement(NoFaceTag{}) {
@@ -25,6 +38,9 @@ CElement::CElement() : CElement(NoFaceTag{}) {
 CElement::CElement(NoFaceTag) : m_linkages(new ILinkageList(this)) {}
 
 CElement::~CElement() {
+    // A freed element is never found by its id again.
+    if (m_file && m_file != this && LiveFiles().count(m_file))
+        m_file->UnindexElement(quint32(m_id), this);
     // While the element is still whole: a component may look at its owner as it goes.
     DeleteComponents();
     delete m_linkages;
@@ -273,6 +289,12 @@ CDgnFileBase::CDgnFileBase() : CElement(NoFaceTag{}) {
     end->SetFile(this);
     end->InsertAfter(this);
     m_end = end;
+    LiveFiles().insert(this);
+}
+
+CDgnFileBase::~CDgnFileBase() {
+    DeleteComponents();
+    LiveFiles().erase(this);
 }
 
 unsigned CDgnFileBase::AddComponent(CRecord *component) {

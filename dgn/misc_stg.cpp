@@ -148,9 +148,14 @@ public:
     void Insert(const char *text, int position, unsigned count) override {
         if (!text)
             return;
-        const size_t whole = std::strlen(text);
-        if (count == 0 || count > whole)
+        // Without a count the text runs to its terminator; with one, exactly that many bytes are
+        // taken, terminated or not.
+        if (count == 0) {
+            const size_t whole = std::strlen(text);
+            if (whole >= MaxLength)
+                return;
             count = static_cast<unsigned>(whole);
+        }
         if (count == 0)
             return;
         unsigned pos =
@@ -170,8 +175,13 @@ public:
         std::free(copy);
     }
     void InsertStg(IStg *other, int position, unsigned count) override {
-        if (other)
-            Insert(other->GetText(), position, count);
+        if (!other)
+            return;
+        // Never more than the other string holds.
+        const unsigned length = other->GetLength();
+        if (length == 0)
+            return;
+        Insert(other->GetText(), position, count == 0 || count > length ? length : count);
     }
     void Append(const char *text, unsigned count) override { Insert(text, -1, count); }
     void AppendStg(IStg *other) override {

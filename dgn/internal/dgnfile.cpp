@@ -5,6 +5,7 @@
 #include "dgn/font_registry.h"
 #include "dgn/geom_records.h"
 #include "dgn/internal/dgnfile_v8io.h"
+#include "dgn/internal/font_registry_impl.h"
 #include "dgn/internal/struct_impl.h"
 #include "dgn/storage.h"
 
@@ -73,6 +74,7 @@ bool CDgnFile::GetExtents(int model, GEXTENTS *out)
 CDgnFile::CDgnFile() : m_index(IIndex::Make(65536, 4096))
 {
     InstallFace(new IDgnFile(this));
+    m_fonts = std::make_unique<CFontCache>(FileFace());
 }
 
 CDgnFile::~CDgnFile()
@@ -556,8 +558,15 @@ IView *IDgnFile::GetView(int model, int viewNumber) const
     CElement *e = F(m_impl)->FindViewRecord(model, viewNumber);
     return e ? static_cast<IView *>(e->Face()) : nullptr;
 }
-QByteArray IDgnFile::GetFontName(int fontNumber) const { return F(m_impl)->FontName(fontNumber); }
-CDgnFont *IDgnFile::GetFont(int fontNumber) { return GetFileFont(this, fontNumber); }
+QByteArray IDgnFile::GetFontName(int fontNumber) const
+{
+    const QByteArray name = F(m_impl)->FontName(fontNumber);
+    return name.isEmpty() ? FontRscName(fontNumber) : name;
+}
+CDgnFont *IDgnFile::GetFont(int fontNumber)
+{
+    return F(m_impl)->m_fonts ? F(m_impl)->m_fonts->GetFont(fontNumber) : nullptr;
+}
 const QImage *IDgnFile::GetThumbnail() const
 {
     return F(m_impl)->m_thumbnail.isNull() ? nullptr : &F(m_impl)->m_thumbnail;

@@ -15,6 +15,7 @@
 namespace dgn {
 
 class CDgnStorage;
+class CFontCache;
 class CHeader;
 class CLevel;
 class CModelHdr;
@@ -36,8 +37,7 @@ public:
     bool Is3D() const override { return m_3d; }
     quint32 NextElementId() override { return m_nextId++; }
     void IndexElement(quint32 id, CElement *element) override;
-    // A record going away leaves the index; every element class should call it when destroyed.
-    void UnindexElement(quint32 id, CElement *element);
+    void UnindexElement(quint32 id, CElement *element) override;
     const DgnSymbology *LevelEntry(int level, quint16 *attributes) const override;
     const quint8 *ModelInfo(int model) const override;
     double UorPerStorage(int model) const override;
@@ -105,6 +105,8 @@ public:
     std::array<CLevel *, MaxLevels> m_levels{};
     int m_refCount = 1;
     std::unique_ptr<IIndex> m_index;
+    // The fonts of this file; made with the file, deleted with it.
+    std::unique_ptr<CFontCache> m_fonts;
     qint32 m_units[3] = {10000, 10000, 1};
     char m_unitNames[2][3] = {{0, 0, 0}, {0, 0, 0}};
     double m_globalOrigin[3] = {0, 0, 0};

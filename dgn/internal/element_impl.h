@@ -116,6 +116,8 @@ public:
 class CDgnFileBase : public CElement {
 public:
     CDgnFileBase();
+    // The records go while this is still a design file base, so that they can leave the index.
+    ~CDgnFileBase() override;
     unsigned GetType() const override { return RecordType_DesignFile; }
     // Appends a record as the file's last, before the end marker.
     unsigned AddComponent(CRecord *component) override;
@@ -126,6 +128,8 @@ public:
     virtual bool Is3D() const = 0;
     virtual quint32 NextElementId() = 0;
     virtual void IndexElement(quint32 id, CElement *element) = 0;
+    // An element going away leaves the index when it is the one indexed under its id.
+    virtual void UnindexElement(quint32 id, CElement *element) { Q_UNUSED(id) Q_UNUSED(element) }
     // The level's table entry: its attribute word and symbology; null without entry.
     virtual const DgnSymbology *LevelEntry(int level, quint16 *attributes) const = 0;
     virtual const quint8 *ModelInfo(int model) const = 0;

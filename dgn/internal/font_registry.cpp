@@ -1,4 +1,4 @@
-// The font registry, the font resource file and the per-file font caches.
+// The font registry, the font resource file and the per-file font cache.
 #include "dgn/font_registry.h"
 
 #include "dgn/design_file.h"
@@ -6,12 +6,9 @@
 #include "dgn/file_functions.h"
 #include "dgn/internal/font_kinds.h"
 #include "dgn/internal/font_registry_impl.h"
-#include "dgn/internal/record_impl.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QHash>
-#include <QtCore/QSet>
 
 #include <cstdlib>
 #include <cstring>
@@ -74,25 +71,9 @@ bool ReadNames(const Reader &r, quint32 chunk, bool padded, std::vector<NameReco
     return true;
 }
 
-// What tells one design file from a later one made at the same address.
-struct Owner {
-    CRecord *impl = nullptr;
-    CRecord *end = nullptr;
-    QString name;
-    bool operator==(const Owner &o) const { return impl == o.impl && end == o.end && name == o.name; }
-};
-
-Owner OwnerOf(IDgnFile *file) {
-    CRecord *impl = file->GetImpl();
-    return {impl, impl ? impl->EndMarker() : nullptr, file->GetFileName()};
-}
-
 struct Registry {
     std::unique_ptr<CFontRscFile> rsc;
     QString shxFolder;
-    // Caches of the design files that asked for fonts, until the design file owns its cache.
-    QHash<IDgnFile *, CFontCache *> caches;
-    QHash<IDgnFile *, Owner> cacheOwners;
 };
 
 Registry &Reg() {
@@ -111,26 +92,6 @@ CDgnFont *DeviceFont(IDgnFile *file, int number) {
     SetDeviceFileAccess(access);
     return true;
 }();
-
-// Drops the caches of design files no longer in the record list.
-void DropDeadCaches() {
-    Registry &reg = Reg();
-    if (reg.caches.isEmpty())
-        return;
-    QSet<CRecord *> alive;
-    if (CRecdList *list = RecordList())
-        for (CRecord *r = list->First(); r; r = r->NextRecord())
-            if (r->GetType() == RecordType_DesignFile)
-                alive.insert(r);
-    for (auto it = reg.cacheOwners.begin(); it != reg.cacheOwners.end();) {
-        if (alive.contains(it.value().impl)) {
-            ++it;
-            continue;
-        }
-        delete reg.caches.take(it.key());
-        it = reg.cacheOwners.erase(it);
-    }
-}
 
 } // namespace
 
@@ -258,11 +219,7 @@ bool InitFonts() {
 }
 
 void EndFonts() {
-    Registry &reg = Reg();
-    reg.rsc.reset();
-    qDeleteAll(reg.caches);
-    reg.caches.clear();
-    reg.cacheOwners.clear();
+    Reg().rsc.reset();
 }
 
 bool SetDGNFontRscFile(const QString &path) {
@@ -283,24 +240,7 @@ void SetSHXFontsPath(const QString &path) {
 }
 
 CDgnFont *GetFileFont(IDgnFile *file, int number) {
-    if (!file)
-        return nullptr;
-    Registry &reg = Reg();
-    const Owner owner = OwnerOf(file);
-    auto it = reg.caches.find(file);
-    if (it != reg.caches.end() && !(reg.cacheOwners.value(file) == owner)) {
-        // Another design file (or another drawing loaded into it) now lives at this address.
-        delete it.value();
-        reg.caches.erase(it);
-        reg.cacheOwners.remove(file);
-        it = reg.caches.end();
-    }
-    if (it == reg.caches.end()) {
-        DropDeadCaches();
-        it = reg.caches.insert(file, new CFontCache(file));
-        reg.cacheOwners.insert(file, owner);
-    }
-    return it.value()->GetFont(number);
+    return file ? file->GetFont(number) : nullptr;
 }
 
 // ---- the cache
@@ -327,11 +267,6 @@ int CFontCache::Used() const {
     return n;
 }
 
-QByteArray CFontCache::FontName(int number) const {
-    QByteArray name = m_file ? m_file->GetFontName(number) : QByteArray();
-    return name.isEmpty() ? FontRscName(number) : name;
-}
-
 CDgnFont *CFontCache::GetFont(int number) {
     for (CDgnFont *font : m_slots) {
         if (font && font->Number() == number) {
@@ -347,7 +282,7 @@ CDgnFont *CFontCache::GetFont(int number) {
     CDgnFont *made = nullptr;
     if (free >= 0) {
         if (number >= 512) {
-            const QByteArray name = FontName(number);
+            const QByteArray name = m_file ? m_file->GetFontName(number) : QByteArray();
             if (!name.isEmpty())
                 made = number < 1024 ? MakeShxFont(ShxFontFile(name)) : MakeTrueTypeFont(name);
         } else {

@@ -63,7 +63,6 @@ public:
     int Used() const;
 
 private:
-    QByteArray FontName(int number) const;
     IDgnFile *m_file;
     CDgnFont *m_slots[Slots] = {};
 };

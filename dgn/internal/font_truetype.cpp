@@ -2,6 +2,7 @@
 #include "dgn/draw_device.h"
 #include "dgn/draw_display.h"
 #include "dgn/geom_functions.h"
+#include "dgn/geom_matrix.h"
 #include "dgn/internal/font_kinds.h"
 
 #include <QtGui/QFont>
@@ -32,10 +33,46 @@ int CellHeight(double size, double pixel) {
     return h >= 2 ? (h < 16384 ? int(h) : 16384) : 2;
 }
 
-// Escapement in tenths of a degree; any angle outside one turn (or none) is 0.
+// Escapement in tenths of a degree within one turn; a negative angle turns the other way round.
+int Escapement(double degrees) {
+    if (!std::isfinite(degrees))
+        return 0;
+    double tenths = std::fmod(degrees * 10, 3600.0);
+    if (tenths < 0)
+        tenths += 3600;
+    return tenths < 3600 ? int(tenths) : 0;
+}
+
 int Escapement(const TextParams &t) {
-    const double tenths = t.is3D ? 0 : DEG(t.angle) * 10;
-    return tenths >= 0 && tenths < 3600 ? int(tenths) : 0;
+    return t.is3D ? 0 : Escapement(DEG(t.angle));
+}
+
+// A vector of the text's plane turned by the text's rotation.
+void Turn(const TextParams &t, GPOINT3 *v) {
+    if (t.is3D) {
+        TMAT m;
+        QRot2TM(&t.rot, &m);
+        TFormDV3(&m, v);
+    } else {
+        Rotate2(t.angle, &v->x, &v->y);
+    }
+}
+
+// A world point through the device's placement onto the device.
+POINT ToDevice(IGDraw *draw, const TextParams &t, GPOINT3 at) {
+    POINT p;
+    ITMStack *stack = draw->GetTMStack();
+    if (t.is3D) {
+        if (stack)
+            stack->TransformPoint3(&at);
+        draw->WorldToDevice(&at, &p);
+    } else {
+        GPOINT2 at2{at.x, at.y};
+        if (stack)
+            stack->TransformPoint2(&at2);
+        draw->WorldToDevice2D(&at2, &p);
+    }
+    return p;
 }
 
 } // namespace
@@ -94,7 +131,13 @@ double CTrueTypeFont::GetWidth3D(IGDevice *device, GTEXT3 *text, const char *byt
     return Width(device, ReadText(text), bytes);
 }
 
-void CTrueTypeFont::Draw(IGDevice *device, const TextParams &t, const char *bytes) {
+void CTrueTypeFont::Draw(IGDevice *device, const TextParams &given, const char *bytes) {
+    // A rotation that is not a number draws the text level.
+    TextParams t = given;
+    if (!std::isfinite(t.angle))
+        t.angle = 0;
+    if (!std::isfinite(t.rot.w) || !std::isfinite(t.rot.x) || !std::isfinite(t.rot.y) || !std::isfinite(t.rot.z))
+        t.rot = {1, 0, 0, 0};
     auto *draw = device && device->GetDeviceType() == 1 ? dynamic_cast<IGDraw *>(device) : nullptr;
     if (!draw)
         return;
@@ -105,29 +148,25 @@ void CTrueTypeFont::Draw(IGDevice *device, const TextParams &t, const char *byte
     const QString text = Decode(TextChars(bytes));
     if (text.isEmpty())
         return;
-    m_impl->Select(m_face, CellHeight(t.size, pixel), Escapement(t));
-    const QFontMetricsF metrics(m_impl->font);
-
     GPOINT3 at = t.origin;
     if (!t.vertical) {
-        GPOINT2 d;
-        GetJustOffset(Width(device, t, bytes), t.size * 1.165, t.layoutJust, 6, &d);
-        at.x += d.x;
-        at.y += d.y;
+        GPOINT2 d2;
+        GetJustOffset(Width(device, t, bytes), t.size * 1.165, t.layoutJust, 6, &d2);
+        GPOINT3 d{d2.x, d2.y, 0};
+        Turn(t, &d);
+        at = {at.x + d.x, at.y + d.y, at.z + d.z};
     }
-    // The origin goes through the device's placement (a text inside a cell), as the stroke fonts' lines do.
-    POINT p;
-    ITMStack *stack = draw->GetTMStack();
-    if (t.is3D) {
-        if (stack)
-            stack->TransformPoint3(&at);
-        draw->WorldToDevice(&at, &p);
-    } else {
-        GPOINT2 at2{at.x, at.y};
-        if (stack)
-            stack->TransformPoint2(&at2);
-        draw->WorldToDevice2D(&at2, &p);
-    }
+    // The origin and the baseline's direction go through the device's placement (a text inside a
+    // cell, a rotated view), as the stroke fonts' lines do; the direction is taken a thousand pixels
+    // long so that whole device units keep it exact.
+    GPOINT3 along{1000 * pixel, 0, 0};
+    Turn(t, &along);
+    const POINT p = ToDevice(draw, t, at);
+    const POINT q = ToDevice(draw, t, {at.x + along.x, at.y + along.y, at.z + along.z});
+    const double dx = double(q.x) - double(p.x), dy = double(p.y) - double(q.y);
+    const int tenths = dx == 0 && dy == 0 ? 0 : Escapement(DEG(std::atan2(dy, dx)));
+    m_impl->Select(m_face, CellHeight(t.size, pixel), tenths);
+    const QFontMetricsF metrics(m_impl->font);
 
     painter->save();
     painter->setFont(m_impl->font);

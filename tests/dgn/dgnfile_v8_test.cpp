@@ -233,6 +233,37 @@ TEST_F(V8File, HeaderStreamCarriesNextIdAndDimension)
     EXPECT_EQ(h->GetData()[2], 4);
 }
 
+// However an element is freed, its id no longer finds it; a later element of that id is found.
+TEST_F(V8File, FreedElementsLeaveTheElementIndex)
+{
+    struct Case {
+        const char *how;
+        void (*free)(IRecord *);
+    } cases[] = {
+        {"purged after a deleting step",
+         [](IRecord *r) {
+             GetRecdList()->BeginStep();
+             r->SetDeleted();
+             GetRecdList()->Purge();
+         }},
+        {"deleted through its facade", [](IRecord *r) { delete r; }},
+    };
+    IDgnFile *f = IDgnFile::Make();
+    ASSERT_TRUE(f->New(QString(), false));
+    quint32 next = 500;
+    for (const Case &c : cases) {
+        const ElementId id = next++;
+        IRecord *line = ReadElement(f, V8Element(3, 0x1080, 1, quint32(id), QByteArray(80, '\0')));
+        ASSERT_NE(line, nullptr) << c.how;
+        ASSERT_EQ(f->FindElement(&id), line) << c.how;
+        c.free(line);
+        EXPECT_EQ(f->FindElement(&id), nullptr) << c.how;
+        IRecord *again = ReadElement(f, V8Element(3, 0x1080, 1, quint32(id), QByteArray(80, '\0')));
+        EXPECT_EQ(f->FindElement(&id), again) << c.how;
+    }
+    f->Release();
+}
+
 // A deletion followed by its undo and a save must keep the element; a deletion alone drops it.
 TEST_F(V8File, UndoneDeletionIsSaved)
 {

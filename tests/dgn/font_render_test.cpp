@@ -3,6 +3,8 @@
 // (font_render.png in the build folder).
 #include "dgn/draw_device.h"
 #include "dgn/draw_display.h"
+#include "dgn/elem_text.h"
+#include "dgn/geom_matrix.h"
 #include "dgn/internal/font_kinds.h"
 
 #include <QtGui/QGuiApplication>
@@ -87,6 +89,74 @@ TEST(FontRender, TrueTypeTextFollowsTheDevicePlacementAndSurvivesWildSizes) {
     const QRect ink = InkBounds(img, 120, 200);
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_GE(ink.left(), 205);
+}
+
+// The ink of a TrueType text lies along its rotation: the principal axis of the inked pixels and the
+// direction from the origin to their centre both follow the stored angle, negative ones included.
+TEST(FontRender, TrueTypeTextIsDrawnAtItsRotation) {
+    EnsureApplication();
+    struct Case {
+        double degrees;
+        bool is3D;
+    } cases[] = {{0, false}, {30, false}, {-45, false}, {90, false}, {180, false}, {-45, true}, {120, true}};
+    CDgnFont *font = MakeTrueTypeFont("DejaVu Sans");
+    for (const Case &c : cases) {
+        QImage img(400, 400, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        std::unique_ptr<IGDraw> draw = UnitDevice(&painter, 400, 400);
+        const double a = c.degrees * M_PI / 180;
+        double expected = c.degrees;
+        if (c.is3D) {
+            GTEXT3 t{};
+            t.lengthMultiplier = t.heightMultiplier = 1;
+            t.height = 20;
+            t.origin = {200, 200, 0};
+            const GPOINT3 z{0, 0, 1};
+            QRotDV(a, &z, &t.rotation);
+            // The direction the library turns a text's x axis to, as its stroke fonts use it.
+            TMAT m;
+            QRot2TM(&t.rotation, &m);
+            GPOINT3 x{1, 0, 0};
+            TFormDV3(&m, &x);
+            expected = std::atan2(x.y, x.x) * 180 / M_PI;
+            font->Draw3D(draw.get(), &t, "HHHHHHHHHH");
+        } else {
+            GTEXT2 t{};
+            t.lengthMultiplier = t.heightMultiplier = 1;
+            t.height = 20;
+            t.origin = {200, 200};
+            t.rotation = a;
+            font->Draw2D(draw.get(), &t, "HHHHHHHHHH");
+        }
+        draw.reset();
+        painter.end();
+
+        // Moments of the ink in world orientation (y up).
+        double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != qRgb(255, 255, 255)) {
+                    const double wx = x - 200.0, wy = 200.0 - y;
+                    n += 1;
+                    sx += wx;
+                    sy += wy;
+                    sxx += wx * wx;
+                    syy += wy * wy;
+                    sxy += wx * wy;
+                }
+        ASSERT_GT(n, 100) << c.degrees;
+        const double mx = sx / n, my = sy / n;
+        const double cxx = sxx / n - mx * mx, cyy = syy / n - my * my, cxy = sxy / n - mx * my;
+        const double axis = 0.5 * std::atan2(2 * cxy, cxx - cyy) * 180 / M_PI;
+        // An axis has no direction: compared modulo half a turn.
+        const double axisOff = std::remainder(axis - expected, 180.0);
+        EXPECT_LT(std::fabs(axisOff), 5) << c.degrees << (c.is3D ? " 3D" : " 2D") << " axis " << axis;
+        const double toward = std::atan2(my, mx) * 180 / M_PI;
+        const double towardOff = std::remainder(toward - expected, 360.0);
+        EXPECT_LT(std::fabs(towardOff), 15) << c.degrees << (c.is3D ? " 3D" : " 2D") << " centre " << toward;
+    }
+    font->Release();
 }
 
 TEST(FontRender, BuiltinAndTrueTypeTextOnTheDisplay) {

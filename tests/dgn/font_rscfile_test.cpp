@@ -1,9 +1,12 @@
 // The font resource file: versions accepted and refused, chunk tags, names matched between "ftLB"
 // and "ftNM" (padded in version 10), offsets checked against the file, and its fonts' glyphs.
+#include "dgn/design_file.h"
 #include "dgn/draw_device.h"
 #include "dgn/font_registry.h"
 #include "dgn/internal/font_kinds.h"
 #include "dgn/internal/font_registry_impl.h"
+#include "dgn/struct_elements.h"
+#include "dgn/toolkit.h"
 #include "tests/dgn/font_recorder.h"
 
 #include <QtCore/QFile>
@@ -243,6 +246,47 @@ TEST(FontRscFile, LoadedForTheProcessAndReplaced) {
     EXPECT_FALSE(SetDGNFontRscFile(dir.filePath(QStringLiteral("missing.rsc"))));
     EXPECT_TRUE(FontRscName(3).isEmpty());
     EndFonts();
+}
+
+TEST(FontRscFile, DesignFileNamesFallBackToTheResourceFileAndOwnTheirFonts) {
+    ASSERT_TRUE(DgnTkInit(97, false));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fonts.rsc"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(BuildRsc(threeFonts));
+    }
+    ASSERT_TRUE(SetDGNFontRscFile(path));
+    IDgnFile *file = IDgnFile::Make();
+    ASSERT_NE(file, nullptr);
+    IFontTbl *entry = IFontTbl::Make(file, 0, 0);
+    entry->SetFontNumber(7);
+    entry->SetName(QByteArray("tabled"));
+    struct Case {
+        int number;
+        const char *name;
+    } cases[] = {{7, "tabled"}, {3, "ab"}, {40, "x"}, {8, ""}, {1024, ""}};
+    for (const Case &c : cases)
+        EXPECT_EQ(file->GetFontName(c.number), QByteArray(c.name)) << c.number;
+
+    // Each file has its own cache; a font lives as long as the file that made it.
+    IDgnFile *other = IDgnFile::Make();
+    CDgnFont *mine = file->GetFont(3);
+    CDgnFont *theirs = other->GetFont(3);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->Number(), 3);
+    EXPECT_NE(mine, theirs);
+    EXPECT_EQ(GetFileFont(file, 3), mine);
+    EXPECT_EQ(mine->Release(), 2);
+    EXPECT_EQ(mine->Release(), 1);
+    theirs->Release();
+    EXPECT_EQ(other->Release(), 0);
+    EXPECT_EQ(file->Release(), 0);
+    // The fonts went with their files: ending the registry leaves nothing behind for the leak checker.
+    EndFonts();
+    DgnTkEnd();
 }
 
 TEST(ResourceFont, GlyphsFillsAdvancesAndHeights) {

@@ -86,6 +86,31 @@ INSTANTIATE_TEST_SUITE_P(
                                  return Text(s);
                              },
                              "aabcbc"},
+                    // Counted bytes with no terminator after them: exactly the count is read.
+                    EditCase{"InsertCountedBytes", "abc",
+                             [](IStg *s) {
+                                 auto bytes = std::make_unique<char[]>(3);
+                                 std::memcpy(bytes.get(), "XYZ", 3);
+                                 s->Insert(bytes.get(), 1, 3);
+                                 return Text(s);
+                             },
+                             "aXYZbc"},
+                    EditCase{"AppendCountedBytes", "abc",
+                             [](IStg *s) {
+                                 auto bytes = std::make_unique<char[]>(4);
+                                 std::memcpy(bytes.get(), "XYZW", 4);
+                                 s->Append(bytes.get(), 2);
+                                 s->Append(bytes.get() + 2, 2);
+                                 return Text(s);
+                             },
+                             "abcXYZW"},
+                    EditCase{"InsertStgCountPastItsLength", "abc",
+                             [](IStg *s) {
+                                 Stg o(IStg::Make("XY"));
+                                 s->InsertStg(o.get(), 1, 50);
+                                 return Text(s);
+                             },
+                             "aXYbc"},
                     EditCase{"AssignOwnTail", "abcdef",
                              [](IStg *s) {
                                  s->Assign(s->PtrAt(2));

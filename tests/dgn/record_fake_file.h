@@ -30,6 +30,10 @@ public:
     bool Is3D() const override { return is3d; }
     quint32 NextElementId() override { return nextId++; }
     void IndexElement(quint32 id, dgn::CElement *element) override { index[id] = element; }
+    void UnindexElement(quint32 id, dgn::CElement *element) override {
+        if (auto it = index.find(id); it != index.end() && it->second == element)
+            index.erase(it);
+    }
     const dgn::DgnSymbology *LevelEntry(int level, quint16 *attributes) const override {
         auto it = levels.find(level);
         if (it == levels.end())
