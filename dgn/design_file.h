@@ -13,6 +13,7 @@ namespace dgn {
 
 class CDgnFont;
 class IHeader;
+class ISymDef;
 class IIndex;
 class ILevel;
 class IModelHdr;
@@ -70,6 +71,9 @@ public:
     ILevel *NextLevelEntry(int *position) const;
     IRecord *FindElement(const ElementId *id) const;
     ITableHeader *FindTableHeader(int level) const;
+    // The first shared cell definition of the file, components included, whose name matches
+    // ignoring case; null when there is none.
+    ISymDef *FindSharedCellDef(const char *name);
     IView *GetView(int model, int viewNumber) const;
     // The name of the file's font table entry of that number; empty when there is none.
     QByteArray GetFontName(int fontNumber) const;

@@ -1,3 +1,4 @@
+#include "dgn/elem_cells.h"
 #include "dgn/internal/dgnfile_impl.h"
 
 #include "dgn/draw_extents.h"
@@ -558,6 +559,8 @@ IView *IDgnFile::GetView(int model, int viewNumber) const
     CElement *e = F(m_impl)->FindViewRecord(model, viewNumber);
     return e ? static_cast<IView *>(e->Face()) : nullptr;
 }
+ISymDef *IDgnFile::FindSharedCellDef(const char *name) { return dgn::FindSharedCellDef(this, name); }
+
 QByteArray IDgnFile::GetFontName(int fontNumber) const
 {
     const QByteArray name = F(m_impl)->FontName(fontNumber);

@@ -3,6 +3,8 @@
 #include "dgnfile_helpers.h"
 
 #include "dgn/draw_device.h"
+#include "dgn/elem_cells.h"
+#include "dgn/misc_stg.h"
 #include "dgn/internal/dgnfile_v8io.h"
 
 #include <QtCore/QDir>
@@ -533,6 +535,32 @@ TEST_F(V8File, AddModelStopsAtTheLastModelNumber)
     EXPECT_EQ(f->GetModelCount(), 1024);
     EXPECT_TRUE(f->IsModel3D(1));
     EXPECT_FALSE(f->IsModel3D(2));
+    f->Release();
+}
+
+} // namespace
+
+namespace {
+
+// Shared cell definitions are found by name whatever its case; an unknown name finds nothing.
+TEST_F(V8File, FindsSharedCellDefinitionsByName)
+{
+    IDgnFile *f = IDgnFile::Make();
+    ASSERT_TRUE(f->Open(PELMORA_OUTSIDE_DATA "/dgn8/PlaceCell.dgn"));
+    int definitions = 0;
+    for (IRecord *r : Records(f)) {
+        if (r->GetType() != 34)
+            continue;
+        ++definitions;
+        auto *def = static_cast<ISymDef *>(r);
+        const QByteArray name = def->GetName()->GetText();
+        ASSERT_FALSE(name.isEmpty());
+        ISymDef *found = f->FindSharedCellDef(name.toLower().constData());
+        ASSERT_NE(found, nullptr) << name.constData();
+        EXPECT_EQ(QByteArray(found->GetName()->GetText()).toLower(), name.toLower());
+    }
+    EXPECT_GT(definitions, 0);
+    EXPECT_EQ(f->FindSharedCellDef("no such cell"), nullptr);
     f->Release();
 }
 
