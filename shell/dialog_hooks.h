@@ -26,3 +26,6 @@ struct ShellDialogHooks {
 };
 
 ShellDialogHooks &DialogHooks();
+
+// The browseManufacturer hook, or the table browse of the manufacturers when it is empty.
+QString BrowseManufacturer(QWidget *parent);

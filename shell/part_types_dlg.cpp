@@ -95,10 +95,7 @@ void TPartTypesDlg::ShowNames() {
 }
 
 void TPartTypesDlg::ChooseManufacturer() {
-    const auto &hooks = DialogHooks();
-    if (!hooks.browseManufacturer)
-        return;
-    ShowManufacturer(hooks.browseManufacturer(this));
+    ShowManufacturer(BrowseManufacturer(this));
 }
 
 void TPartTypesDlg::ShowManufacturer(const QString &code) {

@@ -1,0 +1,181 @@
+// The table browse on the manufacturers of a generated catalogue: every row in key order, a pick
+// returning the row's code, Quit and Cancel leaving the buffer empty, and the part-types dialog's
+// &Manufacturer reaching it as the default of its hook.
+#include "dialogs/table_browse_dlg.h"
+
+#include "tests/shell/dialog_test_app.h"
+
+#include "data/catalogue.h"
+#include "data/lookups.h"
+#include "data/tables/manuf_table.h"
+#include "platform/app_globals.h"
+#include "platform/message_box.h"
+#include "shell/dialog_hooks.h"
+#include "shell/part_types_dlg.h"
+#include "util/widgets/control_id.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+class TableBrowse : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new QTemporaryDir;
+        const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
+        made = QProcess::execute(tool, {"--out", dir->path(), "--size", "test"}) == 0 && AddManufacturers();
+    }
+    // More manufacturers than one read of the list, inserted out of key order.
+    static bool AddManufacturers() {
+        bool ok = true;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("browse.fill"));
+            db.setDatabaseName(dir->filePath(QStringLiteral("PELMORA.MDB")));
+            ok = db.open();
+            QSqlQuery q(db);
+            ok = ok && q.prepare(QStringLiteral("INSERT INTO FACT (FACTNO, NAME) VALUES (?, ?)"));
+            for (int i = 0; ok && i < 250; ++i) {
+                const int n = (i * 37) % 250;
+                q.addBindValue(QStringLiteral("M%1").arg(n, 3, 10, QLatin1Char('0')));
+                q.addBindValue(QStringLiteral("Maker %1").arg(n));
+                ok = q.exec();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("browse.fill"));
+        return ok;
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(made) << "mkcatalogue failed";
+        int mode = 0;
+        ASSERT_EQ(OpenCatalogue(dir->path(), mode), 1) << boxes.texts().join('\n').toStdString();
+        ASSERT_EQ(fact.Open(0, 1, 0), 1);
+        TabFact = &fact;
+        // The codes straight from the table, in its key order.
+        for (int ok = fact.recfirst(); ok; ok = fact.recnext())
+            if (fact.ReadRecord())
+                codes << fact.FactNo();
+        ASSERT_GT(codes.size(), 250);
+    }
+    void TearDown() override {
+        DialogHooks() = {};
+        TabFact = nullptr;
+        fact.Close();
+        CloseCatalogue();
+    }
+    // Runs `act` on the modal dialog once it is shown.
+    static void WhenShown(std::function<void(TTableBrowseDlg *)> act) {
+        QTimer::singleShot(0, [act] {
+            auto *dlg = qobject_cast<TTableBrowseDlg *>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            act(dlg);
+        });
+    }
+    static QTableWidget *Grid(TTableBrowseDlg *dlg) {
+        return FindControl<QTableWidget>(dlg, TTableBrowseDlg::kGridId);
+    }
+
+    static inline QTemporaryDir *dir = nullptr;
+    static inline bool made = false;
+    MessageBoxRecorder boxes;
+    TManufTable fact;
+    QStringList codes;
+};
+
+TEST_F(TableBrowse, ListsEveryManufacturerInKeyOrder) {
+    QString key;
+    TTableBrowseDlg dlg(nullptr, TTableBrowseDlg::kManufacturers, &key, 0);
+    QTableWidget *grid = Grid(&dlg);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_LT(grid->rowCount(), codes.size()); // not all at once
+    while (grid->rowCount() < codes.size() && grid->rowCount() > 0) { // read as the list scrolls
+        const int before = grid->rowCount();
+        grid->scrollToBottom();
+        if (grid->rowCount() == before)
+            break;
+    }
+    QStringList shown;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        shown << grid->item(r, 0)->text();
+        EXPECT_FALSE(grid->item(r, 1)->text().isEmpty()) << r;
+    }
+    EXPECT_EQ(shown, codes);
+    QStringList sorted = codes;
+    sorted.sort();
+    EXPECT_EQ(codes, sorted);
+}
+
+TEST_F(TableBrowse, PickReturnsTheCodeAndQuitOrCancelLeaveItEmpty) {
+    struct Case {
+        const char *name;
+        std::function<void(TTableBrowseDlg *)> act;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"double-click", [](TTableBrowseDlg *d) { emit Grid(d)->cellDoubleClicked(1, 1); }, codes[1]},
+        {"select",
+         [](TTableBrowseDlg *d) {
+             Grid(d)->setCurrentCell(0, 1);
+             FindControl<QAbstractButton>(d, TTableBrowseDlg::kSelectId)->click();
+         },
+         codes[0]},
+        {"quit", [](TTableBrowseDlg *d) { FindControl<QAbstractButton>(d, TTableBrowseDlg::kQuitId)->click(); }, ""},
+        {"cancel", [](TTableBrowseDlg *d) { d->reject(); }, ""},
+    };
+    for (const Case &c : cases) {
+        QString key = codes[0]; // a start key, emptied unless a row is picked
+        TTableBrowseDlg dlg(nullptr, TTableBrowseDlg::kManufacturers, &key, 0);
+        WhenShown(c.act);
+        dlg.DoModal();
+        EXPECT_EQ(key, c.expected) << c.name;
+    }
+}
+
+TEST_F(TableBrowse, StartKeyAndOtherKinds) {
+    QString key = codes[1];
+    TTableBrowseDlg from(nullptr, TTableBrowseDlg::kManufacturers, &key, 0);
+    EXPECT_TRUE(key.isEmpty());
+    ASSERT_GT(Grid(&from)->rowCount(), 0);
+    EXPECT_EQ(Grid(&from)->item(0, 0)->text(), codes[1]);
+
+    key = codes[0];
+    TTableBrowseDlg other(nullptr, 43, &key, 0);
+    EXPECT_EQ(Grid(&other)->rowCount(), 0);
+    EXPECT_TRUE(key.isEmpty());
+}
+
+TEST_F(TableBrowse, PartTypesManufacturerThroughTheDefaultHook) {
+    QTemporaryDir program;
+    const QString savedFolder = ProgramFolder;
+    ProgramFolder = program.path();
+    TPartTypesDlg dlg(nullptr);
+    dlg.Start();
+    auto *button = FindControl<QAbstractButton>(&dlg, 2110);
+    ASSERT_NE(button, nullptr);
+
+    WhenShown([](TTableBrowseDlg *d) { d->reject(); });
+    button->click();
+    EXPECT_EQ(dlg.Manufacturer(), "");
+
+    WhenShown([](TTableBrowseDlg *d) { emit Grid(d)->cellDoubleClicked(1, 0); });
+    button->click();
+    EXPECT_EQ(dlg.Manufacturer(), codes[1]);
+    ASSERT_TRUE(fact.dbseek(codes[1], 0, 99) && fact.ReadRecord());
+    EXPECT_EQ(FindControl<QLabel>(&dlg, TPartTypesDlg::kHeaderId)->text(), fact.Name());
+    ProgramFolder = savedFolder;
+}
+
+} // namespace
