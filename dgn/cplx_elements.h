@@ -265,4 +265,36 @@ public:
     IArray *GetPixels();
 };
 
+// Raster reference fields from record offset 40 on, in file order.
+struct RasterRefFields {
+    quint16 values16[2];
+    quint32 values32[6];
+    double values[5];
+    double scale[2];
+    quint32 value124;
+    quint32 value128;
+};
+
+// Names a raster file (string linkages 31 and 3); read, kept and written, never drawn.
+class IRasterRef : public IRecord {
+public:
+    using IRecord::IRecord;
+    static IRasterRef *Make(IDgnFile *file, unsigned list, unsigned model);
+    bool Draw(CRecordWalker *, IGDevice *) { return false; }
+    RasterRefFields *GetData();
+    // The data of the first component whose kind is 7, 8 or 10; null when there is none.
+    const QByteArray *GetKind7();
+    const QByteArray *GetKind8();
+    const QByteArray *GetKind10();
+};
+
+// A raster reference's component: its class data; the first 16-bit value is its kind.
+class IRasterRefData : public IRecord {
+public:
+    using IRecord::IRecord;
+    static IRasterRefData *Make(IDgnFile *file, unsigned list, unsigned model);
+    bool Draw(CRecordWalker *, IGDevice *) { return false; }
+    QByteArray *GetData();
+};
+
 } // namespace dgn

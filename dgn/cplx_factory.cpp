@@ -1,4 +1,4 @@
-// Classes of the dimension, multiline, B-spline, surface, mesh and raster record types.
+// Classes of the dimension, multiline, B-spline, surface, mesh, raster and raster reference record types.
 #include "dgn/internal/cplx_impl.h"
 
 namespace dgn {
@@ -29,6 +29,10 @@ CElement *MakeComplexElementV7(int type, bool is3D) {
         return new CRasterHdr;
     case 88:
         return new CRasterData;
+    case 90:
+        return new CRasterRef;
+    case 91:
+        return new CRasterRefData;
     default:
         return nullptr;
     }
@@ -60,6 +64,10 @@ CElement *MakeComplexElementV8(int type, bool is3D) {
         return new CRasterHdr;
     case 88:
         return new CRasterData;
+    case 90:
+        return new CRasterRef;
+    case 91:
+        return new CRasterRefData;
     // Matrix and mesh elements exist only as three-dimensional version 8 records.
     case 101:
         return is3D ? new CMatrixHeader : nullptr;

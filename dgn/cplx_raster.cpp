@@ -1,8 +1,10 @@
-// Raster headers and their runs of colour-index pixels, drawn as one bitmap.
+// Raster headers and their runs of colour-index pixels, drawn as one bitmap; raster references.
 #include "dgn/internal/cplx_impl.h"
 
 #include "dgn/draw_palette.h"
 #include "dgn/misc_bitmap.h"
+
+#include <QtCore/QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -278,6 +280,202 @@ CElement *CRasterData::Clone(bool markSource) {
     return copy;
 }
 
+// ---- raster reference
+
+CRasterRef::CRasterRef() : CElement(NoFaceTag{}) {
+    InstallFace(new IRasterRef(this));
+    m_type = 90;
+    m_fields.values32[0] = 1;
+    m_fields.scale[0] = m_fields.scale[1] = 1.0;
+    m_fields.value124 = 0xFFF00000u;
+}
+
+bool CRasterRef::ReadV7(RawCursor *cursor) {
+    const quint8 *r = cursor->pos;
+    const std::size_t size = cursor->Remaining();
+    if (!CElement::ReadV7(cursor))
+        return false;
+    m_componentCount = CountDgnComponents16(cursor, r);
+    if (cursor->overrun)
+        return false;
+    m_type = 90;
+    const auto have = [size](std::size_t offset, std::size_t n) { return offset + n <= size; };
+    RawCursor c(r, r + size);
+    const auto at = [&](std::size_t offset) {
+        c.pos = r + offset;
+        return &c;
+    };
+    RasterRefFields &f = m_fields;
+    if (size > 42) {
+        const auto *name = reinterpret_cast<const char *>(r + 42);
+        const std::size_t length = qstrnlen(name, uint(size - 42));
+        if (length) {
+            m_linkages->SetString(31, name, int(length));
+            m_linkages->SetString(3, name, int(length));
+        }
+    }
+    if (have(108, 2))
+        f.values32[0] = ReadDgnWord(at(108));
+    at(114);
+    for (int i = 0; i < 5 && have(114 + 8 * std::size_t(i), 8); ++i)
+        f.values[i] = ReadDgnDouble(&c);
+    if (have(220, 2)) {
+        const quint8 low = quint8((r[220] << 4) | (r[220] >> 4));
+        f.value124 = (quint32(r[221]) << 8 | low) << 16;
+    }
+    for (int i = 0; i < 2 && have(230 + 8 * std::size_t(i), 8); ++i)
+        std::memcpy(&f.scale[i], r + 230 + 8 * i, 8);
+    f.values32[4] = f.values32[5] = 300;
+
+    m_v7Own =
+        size > 30 ? QByteArray(reinterpret_cast<const char *>(r + 30), qsizetype(size - 30)) : QByteArray();
+    m_v7Next.clear();
+    // The element after this one, when the whole of this one is there and the next header is loaded.
+    const quint8 *loadEnd = GetV7LoadEnd();
+    const std::size_t whole = 4 + 2 * std::size_t(quint16(m_words));
+    if (loadEnd && size == whole && loadEnd - (r + size) >= 4) {
+        const quint8 *next = r + size;
+        const std::size_t nextSize = std::min<std::size_t>(
+            4 + 2 * std::size_t(qFromLittleEndian<quint16>(next + 2)), std::size_t(loadEnd - next));
+        if (nextSize > 28)
+            m_v7Next = QByteArray(reinterpret_cast<const char *>(next + 28), qsizetype(nextSize - 28));
+    }
+    Update();
+    return size >= 246;
+}
+
+bool CRasterRef::ReadV8(RawCursor *cursor) {
+    if (!CElement::ReadV8(cursor))
+        return false;
+    RasterRefFields f{};
+    const quint32 n = ReadLE32(cursor);
+    for (quint16 &v : f.values16)
+        v = ReadLE16(cursor);
+    for (quint32 &v : f.values32)
+        v = ReadLE32(cursor);
+    for (double &v : f.values)
+        v = ReadLEDouble(cursor);
+    for (double &v : f.scale)
+        v = ReadLEDouble(cursor);
+    f.value124 = ReadLE32(cursor);
+    f.value128 = ReadLE32(cursor);
+    if (cursor->overrun)
+        return false;
+    m_componentCount = n > 0x7FFFFFFFu ? 0 : qint32(n);
+    m_fields = f;
+    return true;
+}
+
+void CRasterRef::Update() {
+    SetSizes(this, 64);
+    CountComponents();
+}
+
+bool CRasterRef::WriteV8(RawWriter *cursor) {
+    Update();
+    const quint8 *start = cursor->pos;
+    const RasterRefFields &f = m_fields;
+    bool ok = WriteHeaderV8(cursor) && cursor->PutLE32(quint32(m_componentCount));
+    for (quint16 v : f.values16)
+        ok = ok && cursor->PutLE16(v);
+    for (quint32 v : f.values32)
+        ok = ok && cursor->PutLE32(v);
+    for (double v : f.values)
+        ok = ok && cursor->PutDouble(v);
+    for (double v : f.scale)
+        ok = ok && cursor->PutDouble(v);
+    ok = ok && cursor->PutLE32(f.value124) && cursor->PutLE32(f.value128);
+    return ok && WriteTail(this, cursor, start);
+}
+
+void CRasterRef::Dump(const DumpCallback &callback) {
+    callback("Raster Reference Header");
+    DumpElementLines(callback);
+    callback(nullptr);
+}
+
+CElement *CRasterRef::Clone(bool markSource) {
+    auto *copy = new CRasterRef;
+    CopyTo(copy, false);
+    copy->InsertAfter(this);
+    if (markSource)
+        SetModified();
+    copy->m_fields = m_fields;
+    copy->m_v7Own = m_v7Own;
+    copy->m_v7Next = m_v7Next;
+    return copy;
+}
+
+const QByteArray *CRasterRef::FindKind(int kind) {
+    const QByteArray *found = nullptr;
+    CRecordWalker *walker = MakeWalker(nullptr);
+    while (CRecord *r = walker && !found ? walker->Next() : nullptr) {
+        auto *component = dynamic_cast<CRasterRefData *>(r);
+        if (component && component->Kind() == kind)
+            found = &component->m_data;
+    }
+    delete walker;
+    return found;
+}
+
+// ---- raster reference component
+
+CRasterRefData::CRasterRefData() : CElement(NoFaceTag{}) {
+    InstallFace(new IRasterRefData(this));
+    m_type = 91;
+}
+
+int CRasterRefData::Kind() const {
+    return m_data.size() >= 2 ? qFromLittleEndian<quint16>(m_data.constData()) : 0;
+}
+
+bool CRasterRefData::ReadV7(RawCursor *cursor) {
+    if (!CElement::ReadV7(cursor))
+        return false;
+    m_data = QByteArray(reinterpret_cast<const char *>(cursor->pos), qsizetype(cursor->Remaining()));
+    Update();
+    return true;
+}
+
+bool CRasterRefData::ReadV8(RawCursor *cursor) {
+    const quint8 *start = cursor->pos;
+    if (!CElement::ReadV8(cursor))
+        return false;
+    const qint64 wanted = 4 + 2 * qint64(m_attrOffset) - 36;
+    const qint64 n = std::min<qint64>(std::max<qint64>(wanted, 0), qint64(cursor->end - start) - 36);
+    m_data = QByteArray(reinterpret_cast<const char *>(cursor->Take(std::size_t(n))), qsizetype(n));
+    return n == wanted;
+}
+
+void CRasterRefData::Update() {
+    SetSizes(this, qint32((qint64(m_data.size()) + 33) / 2));
+}
+
+bool CRasterRefData::WriteV8(RawWriter *cursor) {
+    Update();
+    const quint8 *start = cursor->pos;
+    bool ok = WriteHeaderV8(cursor);
+    if (ok && !m_data.isEmpty())
+        ok = cursor->Put(m_data.constData(), std::size_t(m_data.size()));
+    return ok && WriteTail(this, cursor, start);
+}
+
+void CRasterRefData::Dump(const DumpCallback &callback) {
+    callback(FormatLine("Raster Reference Component Data type %i", Kind()).c_str());
+    DumpElementLines(callback);
+    callback(nullptr);
+}
+
+CElement *CRasterRefData::Clone(bool markSource) {
+    auto *copy = new CRasterRefData;
+    CopyTo(copy, false);
+    copy->InsertAfter(this);
+    if (markSource)
+        SetModified();
+    copy->m_data = m_data;
+    return copy;
+}
+
 // ---- facades
 
 IRasterHdr *IRasterHdr::Make(IDgnFile *f, unsigned l, unsigned m) {
@@ -318,6 +516,29 @@ RasterDataFields *IRasterData::GetRasterFields() {
 }
 IArray *IRasterData::GetPixels() {
     return static_cast<CRasterData *>(m_impl)->m_pixels;
+}
+
+IRasterRef *IRasterRef::Make(IDgnFile *f, unsigned l, unsigned m) {
+    return MakeElement<IRasterRef, CRasterRef>(f, l, m);
+}
+RasterRefFields *IRasterRef::GetData() {
+    return &static_cast<CRasterRef *>(m_impl)->m_fields;
+}
+const QByteArray *IRasterRef::GetKind7() {
+    return static_cast<CRasterRef *>(m_impl)->FindKind(7);
+}
+const QByteArray *IRasterRef::GetKind8() {
+    return static_cast<CRasterRef *>(m_impl)->FindKind(8);
+}
+const QByteArray *IRasterRef::GetKind10() {
+    return static_cast<CRasterRef *>(m_impl)->FindKind(10);
+}
+
+IRasterRefData *IRasterRefData::Make(IDgnFile *f, unsigned l, unsigned m) {
+    return MakeElement<IRasterRefData, CRasterRefData>(f, l, m);
+}
+QByteArray *IRasterRefData::GetData() {
+    return &static_cast<CRasterRefData *>(m_impl)->m_data;
 }
 
 } // namespace dgn

@@ -322,4 +322,38 @@ public:
     IArray *m_pixels;
 };
 
+// ---- raster reference (90) and its components (91)
+
+class CRasterRef : public CElement {
+public:
+    CRasterRef();
+    bool ReadV7(RawCursor *cursor) override;
+    bool ReadV8(RawCursor *cursor) override;
+    void Update() override;
+    bool WriteV8(RawWriter *cursor) override;
+    void Dump(const DumpCallback &callback) override;
+    CElement *Clone(bool markSource) override;
+    const QByteArray *FindKind(int kind);
+
+    RasterRefFields m_fields{};
+    // Version 7 only, never written: own bytes from offset 30 on, and the following
+    // element's bytes from offset 28 on.
+    QByteArray m_v7Own;
+    QByteArray m_v7Next;
+};
+
+class CRasterRefData : public CElement {
+public:
+    CRasterRefData();
+    bool ReadV7(RawCursor *cursor) override;
+    bool ReadV8(RawCursor *cursor) override;
+    void Update() override;
+    bool WriteV8(RawWriter *cursor) override;
+    void Dump(const DumpCallback &callback) override;
+    CElement *Clone(bool markSource) override;
+    int Kind() const;
+
+    QByteArray m_data;
+};
+
 } // namespace dgn
