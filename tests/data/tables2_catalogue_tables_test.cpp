@@ -9,6 +9,8 @@
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_note_table.h"
 #include "data/tables/assy_part_table.h"
+#include "data/tables/assy_table.h"
+#include "data/tables/part_table.h"
 #include "data/tables/drawing_table.h"
 #include "data/tables/note_table.h"
 #include "data/tables/serial_search_table.h"
@@ -493,6 +495,50 @@ TEST_P(Structure, WhereUsedCycleIsReportedOnce) {
     EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("There is a cyclic relation around ZZTS ")));
     EXPECT_EQ(w.MatchesTarget(z, QStringLiteral("PZ")), 0);
     EXPECT_EQ(boxes.texts().size(), 1) << "the second test is answered from memory";
+}
+
+// With a where-used target set, the walks of the parts and assemblies tables meet exactly the rows
+// used under the target, forwards and backwards; the generated rows all fail.
+TEST_P(Structure, WhereUsedTargetFiltersTheWalks) {
+    const QString z = QStringLiteral("ZZTS");
+    for (const char *a : {"TOP", "MID1", "MID2", "SUB", "OTHER"})
+        AddAssembly(QString::fromLatin1(a));
+    for (const char *p : {"PX", "PY", "PZ"})
+        AddPart(QString::fromLatin1(p), QStringLiteral("D"));
+    AddLine({"SUB", Item(10), "", "", "", z, "PX", ""});
+    AddLine({"MID1", Item(10), "", "", "", z, "SUB", ""});
+    AddLine({"MID2", Item(10), "", "", "", z, "SUB", ""});
+    AddLine({"TOP", Item(10), "", "", "", z, "MID1", ""});
+    AddLine({"TOP", Item(20), "", "", "", z, "MID2", ""});
+    AddLine({"OTHER", Item(10), "", "", "", z, "PY", ""});
+    AddLine({"OTHER", Item(20), "", "", "", z, "MID2", ""});
+
+    struct Reset {
+        ~Reset() { WhereUsed.SetTarget({}); }
+    } reset;
+    WhereUsed.SetTarget(QStringLiteral("ZZTS\tTOP\t"));
+    auto walk = [](TItemOrderTable &t, bool forward) {
+        QStringList met;
+        for (int ok = forward ? t.recfirst() : t.reclast(); ok; ok = forward ? t.recnext() : t.recprev())
+            met << t.Text(1) + QLatin1Char('/') + t.Text(2);
+        met.sort();
+        return met;
+    };
+    TAssyTable assy;
+    ASSERT_EQ(assy.Open(0, 0, 1), 1);
+    const QStringList assemblies = {"ZZTS/MID1", "ZZTS/MID2", "ZZTS/SUB"};
+    EXPECT_EQ(walk(assy, true), assemblies);
+    EXPECT_EQ(walk(assy, false), assemblies);
+    TPartTable parts;
+    ASSERT_EQ(parts.Open(0, 0, 1), 1);
+    EXPECT_EQ(walk(parts, true), QStringList{"ZZTS/PX"});
+
+    // The secondary filter and the target together: both must pass.
+    assy.SetSecondaryFilter(QStringLiteral("no such text"));
+    EXPECT_EQ(assy.recfirst(), 0);
+    assy.SetSecondaryFilter({});
+    WhereUsed.SetTarget({});
+    EXPECT_GT(walk(assy, true).size(), assemblies.size() + 2) << "no target: every row";
 }
 
 // Child-assembly lines take their applicability from their PCSSSE twins.
