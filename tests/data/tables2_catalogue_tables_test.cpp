@@ -6,6 +6,7 @@
 #include "data/catalogue_rows.h"
 #include "data/part_list.h"
 #include "data/tables/assy_assy_table.h"
+#include "data/tables/annot_table.h"
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_note_table.h"
 #include "data/tables/assy_part_table.h"
@@ -539,6 +540,27 @@ TEST_P(Structure, WhereUsedTargetFiltersTheWalks) {
     assy.SetSecondaryFilter({});
     WhereUsed.SetTarget({});
     EXPECT_GT(walk(assy, true).size(), assemblies.size() + 2) << "no target: every row";
+}
+
+// Annotations of one item on two pages keep their own long values.
+TEST_P(Structure, AnnotationLongValuesPerPage) {
+    for (const char *page : {"01", "02"})
+        Exec(QStringLiteral("INSERT INTO %PANNOT (FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO,FANNOT,FDRAW) VALUES "
+                            "('ZZTS','ASM1',?,'03','','',?,?)"),
+             {QString::fromLatin1(page), QByteArray("note ") + page, QByteArray("draw ") + page});
+    TAnnotTable annot;
+    ASSERT_EQ(annot.TDbTable::Open(0, 0, 0), 1);
+    QStringList met;
+    for (int ok = annot.recfirst(); ok; ok = annot.recnext()) {
+        ASSERT_TRUE(annot.ReadRecord());
+        if (annot.FACTNO.Text() != QLatin1String("ZZTS"))
+            continue;
+        ASSERT_EQ(annot.ReadLongColumn(7, 1), 1);
+        QString seen = annot.PAGE.Text() + QLatin1Char(':') + QString::fromLatin1(annot.LongValue());
+        ASSERT_EQ(annot.ReadLongColumn(8, 1), 1);
+        met << seen + QLatin1Char('/') + QString::fromLatin1(annot.LongValue());
+    }
+    EXPECT_EQ(met, (QStringList{"01:note 01/draw 01", "02:note 02/draw 02"}));
 }
 
 // Child-assembly lines take their applicability from their PCSSSE twins.
