@@ -119,11 +119,11 @@ void TAnnotTable::BuildLongSelect(SqlText &out, int ordinal) {
     out.clear();
     out << (ordinal == 8 ? "SELECT FDRAW FROM " : "SELECT FANNOT FROM ") << CatalogueSession.SchemaPrefix
         << "ANNOT WHERE ";
-    // PAGE takes no part in the row's identity here.
-    const QStringList names = {QStringLiteral("FACTNO"), QStringLiteral("ASSY_NO"), QStringLiteral("ITEM_NO"),
-                               QStringLiteral("POS2"), QStringLiteral("SN_NO")};
-    const QStringList values = {FACTNO.Text(), ASSY_NO.Text(), ITEM_NO.Text(), POS2.Text(), SN_NO.Text()};
-    BuildKeysetConditionP(out, names, values, 5, 0);
+    // The whole key, PAGE included: two pages may hold the same item.
+    const QStringList names = {QStringLiteral("FACTNO"), QStringLiteral("ASSY_NO"), QStringLiteral("PAGE"),
+                               QStringLiteral("ITEM_NO"), QStringLiteral("POS2"), QStringLiteral("SN_NO")};
+    const QStringList values = {FACTNO.Text(), ASSY_NO.Text(), PAGE.Text(), ITEM_NO.Text(), POS2.Text(), SN_NO.Text()};
+    BuildKeysetConditionP(out, names, values, 6, 0);
 }
 
 void TAnnotTable::BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int mode) {

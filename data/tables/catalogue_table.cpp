@@ -1,6 +1,7 @@
 #include "data/tables/catalogue_table.h"
 
 #include "data/catalogue.h"
+#include "data/where_used.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -120,16 +121,28 @@ void TCatalogueTable::AppendSql(SqlText &where, const SqlText &part) {
 }
 
 bool TCatalogueTable::FilterActive() const {
-    return !secondaryFilter.isEmpty();
+    return !secondaryFilter.isEmpty() || !whereUsedTarget.isEmpty() || WhereUsed.HasTarget();
 }
 
 bool TCatalogueTable::Passes() {
-    if (secondaryFilter.isEmpty())
+    const bool whereUsed = !whereUsedTarget.isEmpty() || WhereUsed.HasTarget();
+    if (secondaryFilter.isEmpty() && !whereUsed)
         return true;
-    if (!ReadRecord() || dictColumn < 1)
+    if (!ReadRecord())
         return false;
-    const QString f = secondaryFilter.toLower();
-    return Text(dictColumn).toLower().contains(f) || Text(dictColumn + 1).toLower().contains(f);
+    if (!secondaryFilter.isEmpty()) {
+        if (dictColumn < 1)
+            return false;
+        const QString f = secondaryFilter.toLower();
+        if (!Text(dictColumn).toLower().contains(f) && !Text(dictColumn + 1).toLower().contains(f))
+            return false;
+    }
+    if (!whereUsed)
+        return true;
+    // The table's own target, when it has one, is the one tested (a new target empties the memory).
+    if (!whereUsedTarget.isEmpty())
+        WhereUsed.SetTarget(whereUsedTarget);
+    return WhereUsed.MatchesTarget(Text(1), Text(2)) == 1;
 }
 
 int TCatalogueTable::FilteredMove(int ok, bool forward) {

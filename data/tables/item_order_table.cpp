@@ -1,6 +1,9 @@
 #include "data/tables/item_order_table.h"
 
 #include "data/catalogue.h"
+#include "data/lookups.h"
+#include "data/tables/dict_table.h"
+#include "util/fold_accents.h"
 
 void TItemOrderTable::SetShape(const QString &number, const QStringList &fixed) {
     numberColumn = number;
@@ -115,4 +118,142 @@ int TItemOrderTable::GetBookmark(QString *key, QVariant *bookmark, qint32 *row) 
         *key += QLatin1Char('\t') + ValueOf(QStringLiteral("INTERNO"));
     }
     return ok;
+}
+
+QString TItemOrderTable::RowCode() {
+    return ReadRecord() && dictColumn >= 1 ? Text(dictColumn) : QString();
+}
+
+int TItemOrderTable::SeekCode(const QString &code) {
+    return dbseek(code, 1, 1) && RowCode() == code ? 1 : 0;
+}
+
+namespace {
+
+QString EntryCode(TDictTable *dict) {
+    return dict->ReadRecord() ? dict->Code() : QString();
+}
+
+} // namespace
+
+int TItemOrderTable::FirstInDictOrder(TDictTable *dict, int language) {
+    if (!dict || !dict->recfirst() || !dict->ReadRecord())
+        return 0;
+    if (dict->Description(language).isEmpty() && !dict->dbseek(QStringLiteral("!"), 1, 1))
+        return 0;
+    dict->endFlag = 0;
+    do {
+        const QString code = EntryCode(dict);
+        if (!code.isEmpty() && SeekCode(code)) {
+            endFlag = 0;
+            return 1;
+        }
+    } while (dict->recnext());
+    return 0;
+}
+
+int TItemOrderTable::LastInDictOrder(TDictTable *dict) {
+    if (!dict || !dict->reclast())
+        return 0;
+    for (;;) {
+        const QString code = EntryCode(dict);
+        if (!code.isEmpty() && SeekCode(code))
+            break;
+        if (!dict->recprev())
+            return 0;
+    }
+    ToLastOfCode(RowCode());
+    endFlag = 0;
+    return 1;
+}
+
+void TItemOrderTable::ToLastOfCode(const QString &code) {
+    // A failed move may leave no current row: the last row carrying the code is returned to by its
+    // position.
+    QString key;
+    QVariant bookmark;
+    GetBookmark(&key, &bookmark, nullptr);
+    while (recnext() && RowCode() == code)
+        GetBookmark(&key, &bookmark, nullptr);
+    gotorec(&key, &bookmark, nullptr);
+    ReadRecord();
+}
+
+int TItemOrderTable::NextInDictOrder(TDictTable *dict, int language) {
+    const QString code = RowCode();
+    if (!dict || code.isEmpty())
+        return 0;
+    GetBookmark(&savedPositionText, &savedBookmark, nullptr);
+    if (recnext() && RowCode() == code) {
+        endFlag = 0;
+        return 1;
+    }
+    if (dict->dbseek(GetDictText(code, language) + QLatin1Char('\t') + code, 1, 2)) {
+        while (dict->recnext()) {
+            const QString code2 = EntryCode(dict);
+            if (!code2.isEmpty() && SeekCode(code2)) {
+                endFlag = 0;
+                return 1;
+            }
+        }
+    }
+    gotorec(&savedPositionText, &savedBookmark, nullptr);
+    endFlag = 1;
+    return 0;
+}
+
+int TItemOrderTable::PrevInDictOrder(TDictTable *dict, int language) {
+    const QString code = RowCode();
+    if (!dict || code.isEmpty())
+        return 0;
+    GetBookmark(&savedPositionText, &savedBookmark, nullptr);
+    if (recprev() && RowCode() == code) {
+        endFlag = 0;
+        return 1;
+    }
+    if (dict->dbseek(GetDictText(code, language) + QLatin1Char('\t') + code, 1, 2)) {
+        while (dict->recprev()) {
+            if (!dict->ReadRecord() || dict->Description(language).isEmpty())
+                break;
+            const QString code2 = dict->Code();
+            if (code2.isEmpty() || !SeekCode(code2))
+                continue;
+            ToLastOfCode(code2);
+            endFlag = 0;
+            return 1;
+        }
+    }
+    gotorec(&savedPositionText, &savedBookmark, nullptr);
+    endFlag = 1;
+    return 0;
+}
+
+int TItemOrderTable::SeekDictPrefix(const QString &text, TDictTable *dict, int language) {
+    QString prefix = text;
+    FoldAccents(prefix);
+    if (prefix.isEmpty()) {
+        FirstInDictOrder(dict, language);
+        return 1;
+    }
+    if (!dict || !dict->dbseek(prefix, 1, 1))
+        return 0;
+    const QString filter = secondaryFilter.toLower();
+    for (;;) {
+        if (!dict->ReadRecord())
+            return 0;
+        QString descr = dict->Description(language);
+        FoldAccents(descr);
+        if (descr.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) != 0)
+            return 0;
+        if (!filter.isEmpty() && !descr.toLower().contains(filter)) {
+            if (!dict->recnext())
+                return 0;
+            continue;
+        }
+        if (SeekCode(dict->Code()))
+            return 1;
+        // No row carries this entry's code: on to the next entry.
+        if (!dict->recnext())
+            return 0;
+    }
 }

@@ -14,6 +14,15 @@ public:
     int recprev() override { return FilteredMove(TDbTable::recprev(), false); }
     int GetBookmark(QString *key, QVariant *bookmark, qint32 *row) override;
 
+    // Moves in the order of the rows' dictionary descriptions in a language slot: the dictionary
+    // (open in that description order) is walked and, per code, the rows carrying it (this table open
+    // in description order). The dictionary is left on the entry of the row reached.
+    int FirstInDictOrder(TDictTable *dict, int language) override;
+    int LastInDictOrder(TDictTable *dict) override;
+    int NextInDictOrder(TDictTable *dict, int language) override;
+    int PrevInDictOrder(TDictTable *dict, int language) override;
+    int SeekDictPrefix(const QString &prefix, TDictTable *dict, int language) override;
+
     void BuildOpenSelect(SqlText &out) override;
     void BuildKeyedSelect(SqlText &out, const QString &key) override;
     void BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int direction) override;
@@ -31,6 +40,13 @@ protected:
     QStringList selectColumns;
 
 private:
+    // Positions on the first row carrying the code; 1 when there is one.
+    int SeekCode(const QString &code);
+    QString RowCode();
+    // From a row carrying the code, on to the last row that carries it.
+    void ToLastOfCode(const QString &code);
+    QVariant savedBookmark;
+
     bool UsesUnion() const;
     // The rows' source: the table, or for index 2 with INTERNO the table and the further numbers.
     QString Source(SqlText *cond = nullptr) const;

@@ -255,6 +255,74 @@ TEST_P(Dictionary, TextsByLanguage) {
     EXPECT_EQ(codes, (QStringList{QStringLiteral("00001"), QStringLiteral("00002")}));
 }
 
+// Parts walked in the order of their dictionary descriptions: entries with an empty description or
+// without rows are passed over, rows of one code are met together, and prefixes are found whatever
+// their accents and case.
+TEST_P(Dictionary, PartsInDictionaryOrder) {
+    CatalogueShape shape;
+    shape.languages = {0, 3};
+    T1_PREPARE(shape);
+    struct Entry {
+        const char *code, *slot0, *slot1;
+    };
+    for (const Entry &e : {Entry{"00001", "", "ZED"}, Entry{"00002", "\u00c9crou", "ECROU"},
+                           Entry{"00003", "BOLT", "BOULON"}, Entry{"00004", "CLAMP", "COLLIER"},
+                           Entry{"00005", "WASHER", "RONDELLE"}, Entry{"00006", "\u00dd", "Y"}})
+        ASSERT_TRUE(cat->Insert(QStringLiteral("DICT"), {QString::fromUtf8(e.code), QString::fromUtf8(e.slot0),
+                                                         QString::fromUtf8(e.slot1)}));
+    struct Row {
+        const char *number, *code;
+    };
+    for (const Row &r : {Row{"1", "00003"}, Row{"2", "00003"}, Row{"3", "00005"}, Row{"4", "00002"},
+                         Row{"5", "00001"}})
+        ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QString::fromLatin1(r.number),
+                                                        QString::fromLatin1(r.code), QStringLiteral("")}));
+    ASSERT_TRUE(cat->Open());
+    Shared shared;
+    TDictTable lookup;
+    ASSERT_EQ(lookup.Open(0, 1, 0), 1);
+    TabDict1 = &lookup;
+    TDictTable dict;
+    ASSERT_EQ(dict.Open(0, 1, 1), 1);
+    TPartTable parts;
+    ASSERT_EQ(parts.Open(0, 1, 1), 1);
+
+    QStringList met;
+    for (int ok = parts.FirstInDictOrder(&dict, 0); ok; ok = parts.NextInDictOrder(&dict, 0))
+        met << parts.PartNo();
+    EXPECT_EQ(met, (QStringList{"1", "2", "3", "4"})) << "the empty description of 00001 is not walked";
+    EXPECT_TRUE(parts.AtEnd());
+    ASSERT_TRUE(parts.ReadRecord());
+    EXPECT_EQ(parts.PartNo(), "4") << "a failed move stays on the last row";
+
+    met.clear();
+    for (int ok = parts.LastInDictOrder(&dict); ok; ok = parts.PrevInDictOrder(&dict, 0))
+        met << parts.PartNo();
+    EXPECT_EQ(met, (QStringList{"4", "3", "2", "1"})) << "00006 has no rows; 00001 ends the walk";
+
+    // The other language orders the codes otherwise.
+    TDictTable dict1;
+    ASSERT_EQ(dict1.Open(0, 1, 2), 1);
+    met.clear();
+    for (int ok = parts.FirstInDictOrder(&dict1, 1); ok; ok = parts.NextInDictOrder(&dict1, 1))
+        met << parts.PartNo();
+    EXPECT_EQ(met, (QStringList{"1", "2", "4", "3", "5"}));
+
+    struct Seek {
+        const char *prefix;
+        int found;
+        const char *number;
+    };
+    for (const Seek &c : {Seek{"", 1, "1"}, Seek{"ecr", 1, "4"}, Seek{"W", 1, "3"}, Seek{"BO", 1, "1"},
+                          Seek{"C", 0, ""}, Seek{"Q", 0, ""}}) {
+        const int found = parts.SeekDictPrefix(QString::fromLatin1(c.prefix), &dict, 0);
+        EXPECT_EQ(found, c.found) << c.prefix;
+        if (found && parts.ReadRecord()) {
+            EXPECT_EQ(parts.PartNo(), QString::fromLatin1(c.number)) << c.prefix;
+        }
+    }
+}
+
 TEST_P(Dictionary, CodesAreTheirOwnDescriptionWithoutDictionary) {
     CatalogueShape shape;
     shape.dict = false;

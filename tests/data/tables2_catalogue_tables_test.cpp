@@ -6,9 +6,12 @@
 #include "data/catalogue_rows.h"
 #include "data/part_list.h"
 #include "data/tables/assy_assy_table.h"
+#include "data/tables/annot_table.h"
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_note_table.h"
 #include "data/tables/assy_part_table.h"
+#include "data/tables/assy_table.h"
+#include "data/tables/part_table.h"
 #include "data/tables/drawing_table.h"
 #include "data/tables/note_table.h"
 #include "data/tables/serial_search_table.h"
@@ -493,6 +496,71 @@ TEST_P(Structure, WhereUsedCycleIsReportedOnce) {
     EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("There is a cyclic relation around ZZTS ")));
     EXPECT_EQ(w.MatchesTarget(z, QStringLiteral("PZ")), 0);
     EXPECT_EQ(boxes.texts().size(), 1) << "the second test is answered from memory";
+}
+
+// With a where-used target set, the walks of the parts and assemblies tables meet exactly the rows
+// used under the target, forwards and backwards; the generated rows all fail.
+TEST_P(Structure, WhereUsedTargetFiltersTheWalks) {
+    const QString z = QStringLiteral("ZZTS");
+    for (const char *a : {"TOP", "MID1", "MID2", "SUB", "OTHER"})
+        AddAssembly(QString::fromLatin1(a));
+    for (const char *p : {"PX", "PY", "PZ"})
+        AddPart(QString::fromLatin1(p), QStringLiteral("D"));
+    AddLine({"SUB", Item(10), "", "", "", z, "PX", ""});
+    AddLine({"MID1", Item(10), "", "", "", z, "SUB", ""});
+    AddLine({"MID2", Item(10), "", "", "", z, "SUB", ""});
+    AddLine({"TOP", Item(10), "", "", "", z, "MID1", ""});
+    AddLine({"TOP", Item(20), "", "", "", z, "MID2", ""});
+    AddLine({"OTHER", Item(10), "", "", "", z, "PY", ""});
+    AddLine({"OTHER", Item(20), "", "", "", z, "MID2", ""});
+
+    struct Reset {
+        ~Reset() { WhereUsed.SetTarget({}); }
+    } reset;
+    WhereUsed.SetTarget(QStringLiteral("ZZTS\tTOP\t"));
+    auto walk = [](TItemOrderTable &t, bool forward) {
+        QStringList met;
+        for (int ok = forward ? t.recfirst() : t.reclast(); ok; ok = forward ? t.recnext() : t.recprev())
+            met << t.Text(1) + QLatin1Char('/') + t.Text(2);
+        met.sort();
+        return met;
+    };
+    TAssyTable assy;
+    ASSERT_EQ(assy.Open(0, 0, 1), 1);
+    const QStringList assemblies = {"ZZTS/MID1", "ZZTS/MID2", "ZZTS/SUB"};
+    EXPECT_EQ(walk(assy, true), assemblies);
+    EXPECT_EQ(walk(assy, false), assemblies);
+    TPartTable parts;
+    ASSERT_EQ(parts.Open(0, 0, 1), 1);
+    EXPECT_EQ(walk(parts, true), QStringList{"ZZTS/PX"});
+
+    // The secondary filter and the target together: both must pass.
+    assy.SetSecondaryFilter(QStringLiteral("no such text"));
+    EXPECT_EQ(assy.recfirst(), 0);
+    assy.SetSecondaryFilter({});
+    WhereUsed.SetTarget({});
+    EXPECT_GT(walk(assy, true).size(), assemblies.size() + 2) << "no target: every row";
+}
+
+// Annotations of one item on two pages keep their own long values.
+TEST_P(Structure, AnnotationLongValuesPerPage) {
+    for (const char *page : {"01", "02"})
+        Exec(QStringLiteral("INSERT INTO %PANNOT (FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO,FANNOT,FDRAW) VALUES "
+                            "('ZZTS','ASM1',?,'03','','',?,?)"),
+             {QString::fromLatin1(page), QByteArray("note ") + page, QByteArray("draw ") + page});
+    TAnnotTable annot;
+    ASSERT_EQ(annot.TDbTable::Open(0, 0, 0), 1);
+    QStringList met;
+    for (int ok = annot.recfirst(); ok; ok = annot.recnext()) {
+        ASSERT_TRUE(annot.ReadRecord());
+        if (annot.FACTNO.Text() != QLatin1String("ZZTS"))
+            continue;
+        ASSERT_EQ(annot.ReadLongColumn(7, 1), 1);
+        QString seen = annot.PAGE.Text() + QLatin1Char(':') + QString::fromLatin1(annot.LongValue());
+        ASSERT_EQ(annot.ReadLongColumn(8, 1), 1);
+        met << seen + QLatin1Char('/') + QString::fromLatin1(annot.LongValue());
+    }
+    EXPECT_EQ(met, (QStringList{"01:note 01/draw 01", "02:note 02/draw 02"}));
 }
 
 // Child-assembly lines take their applicability from their PCSSSE twins.
