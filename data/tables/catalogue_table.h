@@ -17,7 +17,7 @@ public:
     // Name the column at ordinal carries (its binder's, else the result's); empty when unknown.
     QString ColumnName(int ordinal) const;
 
-    // Secondary filter of the description moves: rows whose description or specification contains
+    // Secondary filter of the description moves: rows whose DESCR or SPEC column contains
     // the text, compared in lower case. Empty: no filter.
     void SetSecondaryFilter(const QString &text);
     const QString &SecondaryFilter() const { return secondaryFilter; }

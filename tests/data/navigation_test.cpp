@@ -262,7 +262,7 @@ TEST_P(Navigation, AppendUpdateAndDelete) {
     t->factno.SetText(QStringLiteral("F1"));
     t->pcsno.SetText(QStringLiteral("150"));
     t->descr.SetText(QStringLiteral("new"));
-    t->spec.SetText(QString());
+    t->specCol.SetText(QString());
     ASSERT_EQ(t->put_recappend(), 1);
     EXPECT_EQ(t->Key(), "F1|150");
     ASSERT_EQ(t->recnext(), 1);

@@ -142,11 +142,11 @@ protected:
                                 "MODEL) VALUES ('ZZTS',?,'',?,?,?,?,?,?,?)"),
                  {l.assy, l.item, l.pos, l.pos2, l.sn, sn.texts.value(0), sn.texts.value(1), sn.texts.value(2)});
     }
-    void AddPart(const QString &number, const QString &descr, const QString &spec = {},
+    void AddPart(const QString &number, const QString &descr, const QString &specText = {},
                  const QString &isSet = QStringLiteral("F"), const QString &various = QStringLiteral("0000")) {
         Exec(QStringLiteral("INSERT INTO %PPCS (FACTNO,PCS_NO,DESCR,SPEC,INTERNO,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,"
                             "MTYPE,VARIOUS) VALUES ('ZZTS',?,?,?,'',?,'F','F','F','1','2',?)"),
-             {number, descr, spec, isSet, various});
+             {number, descr, specText, isSet, various});
     }
     void AddAssembly(const QString &number, const QString &hasser = QStringLiteral("F"), const QVariant &ser = {}) {
         Exec(QStringLiteral("INSERT INTO %PSSE (FACTNO,ASSY_NO,DESCR,HASSER,SER) VALUES ('ZZTS',?,'',?,?)"),
@@ -438,7 +438,7 @@ TEST_P(Structure, DisplayRowFromEachKindOfLine) {
     for (int ok = t->recfirst(); ok && i < 4; ok = t->recnext(), ++i) {
         SCOPED_TRACE(want[i].lineKey);
         PartListRow.FillFromLink(*t);
-        if (i != 0 && i != 2) // the lines table's blank rule differs only where the spec is empty
+        if (i != 0 && i != 2) // the lines table's blank rule differs only where the SPEC column is empty
             check(PartListRow, want[i]);
     }
     EXPECT_EQ(i, 4);

@@ -33,10 +33,10 @@ public:
         sqlFlag = CatalogueSession.IsSql ? 1 : 0;
     }
 
-    TTextBinder factno, pcsno, descr, spec;
+    TTextBinder factno, pcsno, descr, specCol;
 
     int BindColumns() override {
-        for (auto [b, n] : {std::pair{&factno, 1}, {&pcsno, 2}, {&descr, 3}, {&spec, 4}})
+        for (auto [b, n] : {std::pair{&factno, 1}, {&pcsno, 2}, {&descr, 3}, {&specCol, 4}})
             if (const int r = b->Bind(this, n))
                 return r;
         return 0;
