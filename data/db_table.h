@@ -156,6 +156,8 @@ protected:
     int columnCount = 0;
 
 private:
+    // One step of the Access-role recordset in either direction.
+    int StepRecordset(bool forward);
     int OpenSqlResult(const SqlText &select, const char *label);
     bool SqlFetch(int how); // 0 first, 1 next, -1 last, -2 previous
     void ReleaseResult();

@@ -154,29 +154,7 @@ int TDbTable::recnext() {
         endFlag = 0;
         return 1;
     }
-    if (!recordset)
-        return endFlag = 1, 0;
-    try {
-        if (recordset->IsEOF()) {
-            endFlag = 1;
-            return 0;
-        }
-        recordset->MoveNext();
-        if (recordset->IsEOF()) {
-            recordset->MovePrev();
-            endFlag = 1;
-            return 0;
-        }
-        if (!searchKey.isEmpty() && !InSearchRange()) {
-            recordset->MovePrev();
-            endFlag = 1;
-            return 0;
-        }
-        endFlag = 0;
-        return 1;
-    } catch (const CDaoException &e) {
-        return MoveFailed(*this, e, tableName);
-    }
+    return StepRecordset(true);
 }
 
 int TDbTable::recprev() {
@@ -212,21 +190,23 @@ int TDbTable::recprev() {
         endFlag = 0;
         return 1;
     }
+    return StepRecordset(false);
+}
+
+int TDbTable::StepRecordset(bool forward) {
     if (!recordset)
         return endFlag = 1, 0;
+    const auto atEnd = [&] { return forward ? recordset->IsEOF() : recordset->IsBOF(); };
+    const auto step = [&](bool ahead) { ahead ? recordset->MoveNext() : recordset->MovePrev(); };
     try {
-        if (recordset->IsBOF()) {
+        if (atEnd()) {
             endFlag = 1;
             return 0;
         }
-        recordset->MovePrev();
-        if (recordset->IsBOF()) {
-            recordset->MoveNext();
-            endFlag = 1;
-            return 0;
-        }
-        if (!searchKey.isEmpty() && !InSearchRange()) {
-            recordset->MoveNext();
+        step(forward);
+        // Leaving the rows or the search key's range steps back and ends the run.
+        if (atEnd() || (!searchKey.isEmpty() && !InSearchRange())) {
+            step(!forward);
             endFlag = 1;
             return 0;
         }
