@@ -268,9 +268,9 @@ TEST_F(ElementRecords, ReferenceNamesGetAnExtension) {
         IXRef *x = IXRef::Make(file, 1, 0);
         x->SetFileName(c.stored);
         EXPECT_STREQ(x->GetFileName()->GetText(), c.expected);
-        QByteArray spec;
-        EXPECT_TRUE(x->GetLinkages()->GetString(31, &spec));
-        EXPECT_EQ(spec, QByteArray(c.expected));
+        QByteArray name;
+        EXPECT_TRUE(x->GetLinkages()->GetString(31, &name));
+        EXPECT_EQ(name, QByteArray(c.expected));
     }
 }
 

@@ -556,8 +556,8 @@ TEST_P(GeneratedCatalogueTest, PackedColumnsFollowTheirLayouts) {
             EXPECT_TRUE(r[9].toString().isEmpty()) << "only text lines carry their own description";
             Reader rd(r[8].toByteArray());
             int encoding = -1;
-            QByteArray descr, spec;
-            ASSERT_TRUE(rd.U16(encoding) && rd.Counted(descr) && rd.Counted(spec) && rd.AtEnd());
+            QByteArray descr, extra;
+            ASSERT_TRUE(rd.U16(encoding) && rd.Counted(descr) && rd.Counted(extra) && rd.AtEnd());
             EXPECT_TRUE(dictCodes.contains(QString::fromLatin1(descr)))
                 << "the description of a text line is a dictionary code";
         }

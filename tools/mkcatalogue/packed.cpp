@@ -33,11 +33,11 @@ QByteArray PackedAnsi(const QString &text) {
     return out;
 }
 
-QByteArray PackLinkDescription(const QString &description, const QString &specification) {
+QByteArray PackLinkDescription(const QString &description, const QString &extraText) {
     QByteArray out;
     PutU16(out, kAnsiEncoding);
     PutCounted(out, description);
-    PutCounted(out, specification);
+    PutCounted(out, extraText);
     return out;
 }
 

@@ -9,8 +9,8 @@
 // Texts of packed columns are ANSI (Windows-1252); the generator writes only characters that map directly.
 QByteArray PackedAnsi(const QString &text);
 
-// DSPEC of an assembly-part line: a line-specific description and specification.
-QByteArray PackLinkDescription(const QString &description, const QString &specification);
+// DSPEC of an assembly-part line: a line-specific description and its extra text.
+QByteArray PackLinkDescription(const QString &description, const QString &extraText);
 
 // OPT of an assembly-part line: from-serial, to-serial, model list.
 QByteArray PackApplicability(const QString &fromSerial, const QString &toSerial, const QString &models);
