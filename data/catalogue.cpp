@@ -219,7 +219,7 @@ static void CloseSqlSession() {
 
 void CloseCatalogue() {
     CloseDbHandle(0);
-    CloseSqlSession(); // also the connection of a server catalogue that failed to open
+    CloseSqlSession();                     // also the connection of a server catalogue that failed to open
     CatalogueSession.SchemaPrefix.clear(); // a file catalogue opened next has no schema
 }
 

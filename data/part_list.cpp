@@ -43,18 +43,33 @@ struct LineValues {
     QString factno, assy, item, pos, pos2, sn, factnochil, pcsno, snchil, lassy, qty, itemSet, grem, lrem,
         hideref, lindent, hasopt, dammy, assyref, rnote;
     bool partFound = false;
-    QStringList part; // PCS: FACTNO, PCS_NO, DESCR, SPEC, INTERNO, UNT_US, ISSET, ISASSY, HIDEPARTNO, SERIAL, TYPE, MTYPE, VARIOUS
+    QStringList part; // PCS: FACTNO, PCS_NO, DESCR, SPEC, INTERNO, UNT_US, ISSET, ISASSY, HIDEPARTNO, SERIAL,
+                      // TYPE, MTYPE, VARIOUS
     bool hasText = false;
     bool sql = false;
     bool rnoteColumn = true;
     bool refColumns = true;
 };
 
-enum PartCol { PFactNo, PPcsNo, PDescr, PSpec, PInterNo, PUntUs, PIsSet, PIsAssy, PHidePartNo, PSerial, PType,
-               PMType, PVarious };
+enum PartCol {
+    PFactNo,
+    PPcsNo,
+    PDescr,
+    PSpec,
+    PInterNo,
+    PUntUs,
+    PIsSet,
+    PIsAssy,
+    PHidePartNo,
+    PSerial,
+    PType,
+    PMType,
+    PVarious
+};
 
-const char *const PartColumns = "FACTNO,PCS_NO,DESCR,SPEC,INTERNO,UNT_US,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,MTYPE,"
-                                "VARIOUS";
+const char *const PartColumns =
+    "FACTNO,PCS_NO,DESCR,SPEC,INTERNO,UNT_US,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,MTYPE,"
+    "VARIOUS";
 
 // The part row and its has-text flag of the data language.
 bool LookupPart(const QString &factno, const QString &partNo, QStringList &part, bool &hasText) {
@@ -63,9 +78,9 @@ bool LookupPart(const QString &factno, const QString &partNo, QStringList &part,
     const int lang = std::clamp(PartListDataLanguage, 0, std::max(0, int(langs.size()) - 1));
     if (!langs.isEmpty())
         cols += QLatin1Char(',') + langs[lang];
-    const CatalogueRows r = QueryCatalogue(QStringLiteral("SELECT %1 FROM %2PCS WHERE FACTNO = ? AND PCS_NO = ?")
-                                               .arg(cols, Prefix()),
-                                           {factno, partNo});
+    const CatalogueRows r = QueryCatalogue(
+        QStringLiteral("SELECT %1 FROM %2PCS WHERE FACTNO = ? AND PCS_NO = ?").arg(cols, Prefix()),
+        {factno, partNo});
     part.clear();
     hasText = false;
     if (!r.ok || r.rows.empty())
@@ -79,8 +94,9 @@ bool LookupPart(const QString &factno, const QString &partNo, QStringList &part,
 // The SETS row of a set line: FACTNO, PCS_NO, ITEM_SET, DESCR, SPEC, QTY, FCHIL, PCS_LINK.
 QStringList SetsRow(const QString &factno, const QString &partNo, const QString &itemSet) {
     const CatalogueRows r = QueryCatalogue(
-        QStringLiteral("SELECT FACTNO,PCS_NO,ITEM_SET,DESCR,SPEC,QTY,FCHIL,PCS_LINK FROM %1SETS WHERE FACTNO = ? "
-                       "AND PCS_NO = ? AND ITEM_SET = ?")
+        QStringLiteral(
+            "SELECT FACTNO,PCS_NO,ITEM_SET,DESCR,SPEC,QTY,FCHIL,PCS_LINK FROM %1SETS WHERE FACTNO = ? "
+            "AND PCS_NO = ? AND ITEM_SET = ?")
             .arg(Prefix()),
         {factno, partNo, itemSet});
     QStringList out;
@@ -92,10 +108,11 @@ QStringList SetsRow(const QString &factno, const QString &partNo, const QString 
 
 // A long column of the line named by its item and variant (the query does not carry the page).
 QByteArray LineLong(const LineValues &l, const char *column) {
-    const CatalogueRows r = QueryCatalogue(QStringLiteral("SELECT %1 FROM %2PCSSSE WHERE FACTNO = ? AND ASSY_NO = ? "
-                                                          "AND ITEM_NO = ? AND POS_NO = ? AND POS2 = ? AND SN_NO = ?")
-                                               .arg(QString::fromLatin1(column), Prefix()),
-                                           {l.factno, l.assy, l.item, l.pos, l.pos2, l.sn});
+    const CatalogueRows r =
+        QueryCatalogue(QStringLiteral("SELECT %1 FROM %2PCSSSE WHERE FACTNO = ? AND ASSY_NO = ? "
+                                      "AND ITEM_NO = ? AND POS_NO = ? AND POS2 = ? AND SN_NO = ?")
+                           .arg(QString::fromLatin1(column), Prefix()),
+                       {l.factno, l.assy, l.item, l.pos, l.pos2, l.sn});
     if (!r.ok || r.rows.empty() || r.rows[0].value(0).isNull())
         return {};
     return r.rows[0].value(0).toByteArray();
@@ -109,8 +126,9 @@ void Applicability(const LineValues &l, QString &from, QString &to, QString &mod
         return;
     if (CatalogueTableFlags.Has(CatAssyPartSn)) {
         const CatalogueRows r = QueryCatalogue(
-            QStringLiteral("SELECT FROM_SN,TO_SN,MODEL FROM %1ASSYPARTSN WHERE FACTNO = ? AND ASSY_NO = ? AND "
-                           "ITEM_NO = ? AND POS_NO = ? AND POS2 = ? AND SN_NO = ?")
+            QStringLiteral(
+                "SELECT FROM_SN,TO_SN,MODEL FROM %1ASSYPARTSN WHERE FACTNO = ? AND ASSY_NO = ? AND "
+                "ITEM_NO = ? AND POS_NO = ? AND POS2 = ? AND SN_NO = ?")
                 .arg(Prefix()),
             {l.factno, l.assy, l.item, l.pos, l.pos2, l.sn});
         if (r.ok && !r.rows.empty()) {
@@ -209,7 +227,8 @@ void Fill(TPartListRow &row, const LineValues &l) {
     } else {
         const QByteArray dspec = LineLong(l, "DSPEC");
         const PackedTexts p = DecodeCountedTexts(dspec, 2);
-        const QString d = p.unicode ? QString() : p.texts.value(0), s = p.unicode ? QString() : p.texts.value(1);
+        const QString d = p.unicode ? QString() : p.texts.value(0),
+                      s = p.unicode ? QString() : p.texts.value(1);
         body = WithBlank(Dict(d), Dict(s), l.sql) + rnote;
         if (dict) {
             row.DescCode = d;
@@ -232,9 +251,9 @@ void Fill(TPartListRow &row, const LineValues &l) {
     if (!model.isEmpty())
         body += QLatin1Char(' ') + LoadText(45081) + QLatin1Char(' ') + model;
     if (!l.itemSet.isEmpty()) {
-        const QString number =
-            PartListHooks.formatByTemplate ? PartListHooks.formatByTemplate(l.pcsno, l.factnochil)
-                                           : FormatByTemplate(l.pcsno, l.factnochil);
+        const QString number = PartListHooks.formatByTemplate
+                                   ? PartListHooks.formatByTemplate(l.pcsno, l.factnochil)
+                                   : FormatByTemplate(l.pcsno, l.factnochil);
         body += QStringLiteral(" (") + LoadText(45053) + QLatin1Char(' ') + number + QStringLiteral(" )");
     }
     row.Text = body;
@@ -248,12 +267,14 @@ QStringList PartTextColumns() {
     // Asked once per open catalogue.
     static QStringList cached;
     static QString cachedFor;
-    const QString key = CatalogueSession.SchemaPrefix + QLatin1Char('|') + QString::number(CatalogueSession.IsSql) +
-                        QLatin1Char('|') + QString::number(quintptr(DbHandle(0))) + QLatin1Char('|') +
+    const QString key = CatalogueSession.SchemaPrefix + QLatin1Char('|') +
+                        QString::number(CatalogueSession.IsSql) + QLatin1Char('|') +
+                        QString::number(quintptr(DbHandle(0))) + QLatin1Char('|') +
                         QString::number(CatalogueSession.Connected);
     if (key == cachedFor && !cached.isEmpty())
         return cached;
-    const CatalogueRows r = QueryCatalogue(QStringLiteral("SELECT * FROM %1PCS WHERE 1 = 0").arg(Prefix()), {});
+    const CatalogueRows r =
+        QueryCatalogue(QStringLiteral("SELECT * FROM %1PCS WHERE 1 = 0").arg(Prefix()), {});
     QStringList out;
     static const QRegularExpression name(QStringLiteral("^ISTEXT(\\d*)$"));
     for (const QString &c : r.columns)
@@ -271,7 +292,8 @@ QList<int> PartTextLanguages() {
     return out;
 }
 
-bool ResolveSetMember(const QString &factno, const QString &partNo, const QString &itemSet, QString &memberKey) {
+bool ResolveSetMember(const QString &factno, const QString &partNo, const QString &itemSet,
+                      QString &memberKey) {
     memberKey.clear();
     const QStringList sets = SetsRow(factno, partNo, itemSet);
     if (sets.isEmpty() || sets.value(7).isEmpty())
@@ -297,12 +319,14 @@ int TPartList::Open(const QString &assemblyKey) {
     sql = QStringLiteral(
         "SELECT A.FACTNO , A.ASSY_NO , A.ITEM_NO , A.POS_NO , A.POS2 , A.SN_NO, A.FACTNOCHIL, A.PCS_NO , "
         "A.SN_NO_CHIL , A.LASSY , A.QTY , A.ITEM_SET, A.GREM,A.LREM,A.HIDEREF,A.LINDENT,A.ALTERN,A.HASOPT,"
-        "A.FACTREF,A.ASSYREF,A.RNOTE,A.DAMMY,B.FACTNO , B.PCS_NO, B.DESCR, B.SPEC, B.INTERNO, B.UNT_US ,B.ISSET, "
+        "A.FACTREF,A.ASSYREF,A.RNOTE,A.DAMMY,B.FACTNO , B.PCS_NO, B.DESCR, B.SPEC, B.INTERNO, B.UNT_US "
+        ",B.ISSET, "
         "B.ISASSY , B.HIDEPARTNO , B.SERIAL,B.TYPE,B.MTYPE,B.VARIOUS");
     for (const QString &c : textColumns)
         sql += QStringLiteral(",B.") + c;
-    sql += QStringLiteral(" FROM %1PCSSSE A LEFT JOIN %1PCS B ON A.FACTNOCHIL = B.FACTNO AND A.PCS_NO = B.PCS_NO "
-                          "WHERE A.FACTNO = ? AND A.ASSY_NO = ? ORDER BY A.ITEM_NO,A.POS_NO,A.POS2,A.SN_NO")
+    sql += QStringLiteral(
+               " FROM %1PCSSSE A LEFT JOIN %1PCS B ON A.FACTNOCHIL = B.FACTNO AND A.PCS_NO = B.PCS_NO "
+               "WHERE A.FACTNO = ? AND A.ASSY_NO = ? ORDER BY A.ITEM_NO,A.POS_NO,A.POS2,A.SN_NO")
                .arg(Prefix());
     CatalogueRows r = QueryCatalogue(sql, {key.value(0), key.value(1)});
     if (!r.ok) {
@@ -594,6 +618,7 @@ int TPartListRow::HasSpecialFields() const {
     if (!CatalogueTableFlags.Has(CatSpecial))
         return 0;
     const CatalogueRows r = QueryCatalogue(
-        QStringLiteral("SELECT FACTNO FROM %1SPECIAL WHERE FACTNO = ? AND PCS_NO = ?").arg(Prefix()), {FactNo, PartNo});
+        QStringLiteral("SELECT FACTNO FROM %1SPECIAL WHERE FACTNO = ? AND PCS_NO = ?").arg(Prefix()),
+        {FactNo, PartNo});
     return r.ok && !r.rows.empty() ? 1 : 0;
 }

@@ -26,16 +26,48 @@ extern int PartListDataLanguage;
 
 // Resolves the SETS row (factno, partNo, itemSet) to its member key FCHIL tab PCS_LINK; false when
 // the row is missing or names no member.
-bool ResolveSetMember(const QString &factno, const QString &partNo, const QString &itemSet, QString &memberKey);
+bool ResolveSetMember(const QString &factno, const QString &partNo, const QString &itemSet,
+                      QString &memberKey);
 
 class TPartList {
 public:
     // Result columns, in order of the SELECT.
     enum Column {
-        AFactNo, AAssyNo, AItemNo, APosNo, APos2, ASnNo, AFactNoChil, APcsNo, ASnNoChil, ALAssy, AQty, AItemSet,
-        AGrem, ALrem, AHideRef, ALIndent, AAltern, AHasOpt, AFactRef, AAssyRef, ARNote, ADammy,
-        BFactNo, BPcsNo, BDescr, BSpec, BInterNo, BUntUs, BIsSet, BIsAssy, BHidePartNo, BSerial,
-        BType, BMType, BVarious,
+        AFactNo,
+        AAssyNo,
+        AItemNo,
+        APosNo,
+        APos2,
+        ASnNo,
+        AFactNoChil,
+        APcsNo,
+        ASnNoChil,
+        ALAssy,
+        AQty,
+        AItemSet,
+        AGrem,
+        ALrem,
+        AHideRef,
+        ALIndent,
+        AAltern,
+        AHasOpt,
+        AFactRef,
+        AAssyRef,
+        ARNote,
+        ADammy,
+        BFactNo,
+        BPcsNo,
+        BDescr,
+        BSpec,
+        BInterNo,
+        BUntUs,
+        BIsSet,
+        BIsAssy,
+        BHidePartNo,
+        BSerial,
+        BType,
+        BMType,
+        BVarious,
         FixedColumnCount
     };
 

@@ -43,7 +43,7 @@ void TWhereUsed::ClearMemory() {
 }
 
 std::optional<QStringList> TWhereUsed::ParentSerials(const QString &factno, const QString &assy,
-                                                      const QString &serial) {
+                                                     const QString &serial) {
     const CatalogueRows r =
         QueryCatalogue(QStringLiteral("SELECT HASSER, SER FROM %1SSE WHERE FACTNO = ? AND ASSY_NO = ?")
                            .arg(CatalogueSession.SchemaPrefix),
@@ -91,14 +91,17 @@ int TWhereUsed::WhereUsedWalk(const QString &itemKey, int depth) {
                   child = itemKey.section(QLatin1Char('\t'), 1, 1),
                   childSerial = itemKey.section(QLatin1Char('\t'), 2, 2).left(4);
     const CatalogueRows lines = QueryCatalogue(
-        QStringLiteral("SELECT FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE FROM %1PCSSSE WHERE FACTNOCHIL = ? AND "
-                       "PCS_NO = ? ORDER BY FACTNOCHIL,PCS_NO,SN_NO_CHIL,FACTNO,ASSY_NO,SN_NO,DPAGE,ITEM_NO,POS_NO,POS2")
+        QStringLiteral(
+            "SELECT FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE FROM %1PCSSSE WHERE FACTNOCHIL = ? AND "
+            "PCS_NO = ? ORDER BY FACTNOCHIL,PCS_NO,SN_NO_CHIL,FACTNO,ASSY_NO,SN_NO,DPAGE,ITEM_NO,POS_NO,POS2")
             .arg(CatalogueSession.SchemaPrefix),
         {childMaker, child});
     ++walkedItems;
     if (!lines.ok)
         return 1;
-    auto text = [](const QVariantList &row, int i) { return row.value(i).isNull() ? QString() : row[i].toString(); };
+    auto text = [](const QVariantList &row, int i) {
+        return row.value(i).isNull() ? QString() : row[i].toString();
+    };
     QString previous;
     for (const QVariantList &row : lines.rows) {
         // A line for another variant of the child does not lead up from this one.

@@ -1,7 +1,7 @@
 // The where-used test: is a part used in the target assembly, directly or through sub-assemblies?
-// The walk goes upwards through the lines by child (the where-used order of PCSSSE). What it has answered is kept:
-// assemblies known to contain the target, and those known not to, so that a shared sub-tree is
-// walked once and later rows of a list are answered from memory.
+// The walk goes upwards through the lines by child (the where-used order of PCSSSE). What it has answered is
+// kept: assemblies known to contain the target, and those known not to, so that a shared sub-tree is walked
+// once and later rows of a list are answered from memory.
 #pragma once
 
 #include <QSet>
@@ -41,7 +41,8 @@ public:
 private:
     // The serial variants to walk for a parent line: the line's own, or every revision of an
     // assembly chosen by serial; nullopt when the assembly is not in the catalogue.
-    std::optional<QStringList> ParentSerials(const QString &factno, const QString &assy, const QString &serial);
+    std::optional<QStringList> ParentSerials(const QString &factno, const QString &assy,
+                                             const QString &serial);
 
     QString target;
     QSet<QString> answeredThisWalk;

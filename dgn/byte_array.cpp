@@ -7,14 +7,12 @@
 namespace dgn {
 namespace {
 
-class CByteArray final : public IByteArray
-{
+class CByteArray final : public IByteArray {
 public:
     explicit CByteArray(unsigned step) : m_step(step ? step : 1024) {}
     ~CByteArray() override { std::free(m_data); }
 
-    IByteArray *Clone() const override
-    {
+    IByteArray *Clone() const override {
         auto *copy = new CByteArray(m_step);
         if (!copy->Resize(m_capacity) || !copy->Append(m_data, m_size)) {
             delete copy;
@@ -25,8 +23,7 @@ public:
 
     quint8 At(unsigned index) const override { return m_data[index]; }
 
-    bool Reserve(unsigned n) override
-    {
+    bool Reserve(unsigned n) override {
         if (m_capacity >= n)
             return true;
         const quint64 wanted = quint64(m_step) * ((quint64(n) + m_step) / m_step);
@@ -35,8 +32,7 @@ public:
         return Resize(unsigned(wanted));
     }
 
-    bool ReserveMore(unsigned n) override
-    {
+    bool ReserveMore(unsigned n) override {
         if (quint64(m_size) + n > std::numeric_limits<unsigned>::max())
             return false;
         return Reserve(m_size + n);
@@ -50,16 +46,14 @@ public:
 
     void Compact() override { Resize(m_size ? m_size : 16); }
 
-    bool Extend(unsigned n) override
-    {
+    bool Extend(unsigned n) override {
         if (!ReserveMore(n))
             return false;
         m_size += n;
         return true;
     }
 
-    bool Append(const void *data, unsigned n) override
-    {
+    bool Append(const void *data, unsigned n) override {
         if (!ReserveMore(n))
             return false;
         if (n)
@@ -68,8 +62,7 @@ public:
         return true;
     }
 
-    bool Insert(const void *data, unsigned n, unsigned position) override
-    {
+    bool Insert(const void *data, unsigned n, unsigned position) override {
         if (position > m_size || !ReserveMore(n))
             return false;
         if (n) {
@@ -80,8 +73,7 @@ public:
         return true;
     }
 
-    bool Remove(unsigned n, unsigned position) override
-    {
+    bool Remove(unsigned n, unsigned position) override {
         const quint64 end = quint64(position) + n;
         if (end > m_size) {
             // The bytes from the position on are no longer wanted.
@@ -94,8 +86,7 @@ public:
         return true;
     }
 
-    bool AssignAndCopy(IByteArray *target, const IByteArray *source) override
-    {
+    bool AssignAndCopy(IByteArray *target, const IByteArray *source) override {
         if (source != this) {
             Clear();
             if (source && !Append(source->GetData(), source->GetSize()))
@@ -108,8 +99,7 @@ public:
         return true;
     }
 
-    bool Resize(unsigned capacity)
-    {
+    bool Resize(unsigned capacity) {
         void *p = std::realloc(m_data, capacity ? capacity : 1);
         if (!p)
             return false;
@@ -127,8 +117,7 @@ private:
 
 } // namespace
 
-IByteArray *IByteArray::Make(unsigned initialCapacity)
-{
+IByteArray *IByteArray::Make(unsigned initialCapacity) {
     auto *a = new CByteArray(initialCapacity);
     if (!a->Resize(initialCapacity ? initialCapacity : 1024)) {
         delete a;
@@ -137,8 +126,7 @@ IByteArray *IByteArray::Make(unsigned initialCapacity)
     return a;
 }
 
-IByteArray *IByteArray::Make(const IByteArray *other)
-{
+IByteArray *IByteArray::Make(const IByteArray *other) {
     return other ? other->Clone() : Make(0u);
 }
 

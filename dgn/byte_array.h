@@ -5,8 +5,7 @@
 
 namespace dgn {
 
-class IByteArray
-{
+class IByteArray {
 public:
     virtual ~IByteArray() = default;
 

@@ -24,8 +24,7 @@ struct GEXTENTS;
 struct GPOINT2;
 struct GPOINT3;
 
-class IDgnFile : public IRecord
-{
+class IDgnFile : public IRecord {
 public:
     using IRecord::IRecord;
 

@@ -3,12 +3,12 @@
 
 #include "dgn/byte_array.h"
 #include "dgn/cplx_elements.h"
+#include "dgn/design_file.h"
 #include "dgn/draw_device.h"
 #include "dgn/draw_display.h"
 #include "dgn/draw_extents.h"
 #include "dgn/draw_palette.h"
 #include "dgn/draw_standins.h"
-#include "dgn/design_file.h"
 #include "dgn/elem_arcs.h"
 #include "dgn/elem_cells.h"
 #include "dgn/elem_lines.h"

@@ -174,8 +174,20 @@ CElement *MakeGraphicElementV7(int type, int level, bool is3D) {
         return is3D ? static_cast<CElement *>(new CPointString<3>) : new CPointString<2>;
     case 23:
         return new CCone3;
-    case 18: case 19: case 21: case 24: case 25: case 26: case 27: case 28: case 33: case 36: case 87: case 88:
-    case 90: case 91:
+    case 18:
+    case 19:
+    case 21:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 33:
+    case 36:
+    case 87:
+    case 88:
+    case 90:
+    case 91:
         if (CElement *e = MakeComplexElementV7(type, is3D))
             return e;
         break;
@@ -227,8 +239,24 @@ CElement *MakeGraphicElementV8(int type, bool is3D) {
         if (is3D)
             return new CCone3;
         break;
-    case 18: case 19: case 21: case 24: case 25: case 26: case 27: case 28: case 33: case 36:
-    case 87: case 88: case 90: case 91: case 101: case 102: case 103: case 105:
+    case 18:
+    case 19:
+    case 21:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 33:
+    case 36:
+    case 87:
+    case 88:
+    case 90:
+    case 91:
+    case 101:
+    case 102:
+    case 103:
+    case 105:
         if (CElement *e = MakeComplexElementV8(type, is3D))
             return e;
         break;

@@ -11,10 +11,11 @@
 namespace dgn {
 namespace {
 
-QFile *Handle(FileHandle h) { return static_cast<QFile *>(h); }
+QFile *Handle(FileHandle h) {
+    return static_cast<QFile *>(h);
+}
 
-bool OpenWith(const QString &name, FileHandle *handle, QIODevice::OpenMode mode, bool mustExist)
-{
+bool OpenWith(const QString &name, FileHandle *handle, QIODevice::OpenMode mode, bool mustExist) {
     if (!handle)
         return false;
     *handle = nullptr;
@@ -29,8 +30,7 @@ bool OpenWith(const QString &name, FileHandle *handle, QIODevice::OpenMode mode,
     return true;
 }
 
-struct BuiltinResource
-{
+struct BuiltinResource {
     const char *name;
     QByteArrayView bytes;
 };
@@ -38,8 +38,7 @@ struct BuiltinResource
 QMutex resourceLock;
 BuiltinResource builtinResources[] = {{"STDTEXT.FNT", {}}, {"SMOOTH.FNT", {}}, {"FANCY.FNT", {}}};
 
-QString LastPart(const QString &name)
-{
+QString LastPart(const QString &name) {
     qsizetype cut = -1;
     for (QChar c : {QChar('/'), QChar(':'), QChar('\\')})
         cut = std::max(cut, name.lastIndexOf(c));
@@ -48,28 +47,23 @@ QString LastPart(const QString &name)
 
 } // namespace
 
-bool FOpen(const QString &name, FileHandle *handle)
-{
+bool FOpen(const QString &name, FileHandle *handle) {
     return OpenWith(name, handle, QIODevice::ReadWrite, true);
 }
 
-bool FOpenRO(const QString &name, FileHandle *handle)
-{
+bool FOpenRO(const QString &name, FileHandle *handle) {
     return OpenWith(name, handle, QIODevice::ReadOnly, true);
 }
 
-bool FCreate(const QString &name, FileHandle *handle)
-{
+bool FCreate(const QString &name, FileHandle *handle) {
     return OpenWith(name, handle, QIODevice::ReadWrite | QIODevice::Truncate, false);
 }
 
-bool FDelete(const QString &name)
-{
+bool FDelete(const QString &name) {
     return QFile::remove(name);
 }
 
-bool FClose(FileHandle *handle)
-{
+bool FClose(FileHandle *handle) {
     if (handle) {
         delete Handle(*handle);
         *handle = nullptr;
@@ -77,42 +71,36 @@ bool FClose(FileHandle *handle)
     return true;
 }
 
-unsigned FSize(FileHandle handle)
-{
+unsigned FSize(FileHandle handle) {
     if (!handle)
         return 0;
     const qint64 size = Handle(handle)->size();
     return size > 0 && size <= std::numeric_limits<unsigned>::max() ? unsigned(size) : 0;
 }
 
-bool FExist(const QString &name)
-{
+bool FExist(const QString &name) {
     QFile f(name);
     return QFileInfo(name).isFile() && f.open(QIODevice::ReadOnly);
 }
 
-unsigned FRead(FileHandle handle, unsigned count, void *buffer)
-{
+unsigned FRead(FileHandle handle, unsigned count, void *buffer) {
     if (!handle || !buffer)
         return 0;
     const qint64 n = Handle(handle)->read(static_cast<char *>(buffer), count);
     return n > 0 ? unsigned(n) : 0;
 }
 
-bool FWrite(FileHandle handle, unsigned count, const void *buffer)
-{
+bool FWrite(FileHandle handle, unsigned count, const void *buffer) {
     if (!handle || (!buffer && count))
         return false;
     return Handle(handle)->write(static_cast<const char *>(buffer), count) == qint64(count);
 }
 
-bool FSeek(FileHandle handle, unsigned position)
-{
+bool FSeek(FileHandle handle, unsigned position) {
     return handle && Handle(handle)->seek(position);
 }
 
-bool LoadFile(const QString &name, void **data, unsigned *size)
-{
+bool LoadFile(const QString &name, void **data, unsigned *size) {
     if (!data || !size)
         return false;
     *data = nullptr;
@@ -142,8 +130,7 @@ bool LoadFile(const QString &name, void **data, unsigned *size)
     return true;
 }
 
-bool SaveFile(const QString &name, const void *data, unsigned size)
-{
+bool SaveFile(const QString &name, const void *data, unsigned size) {
     FileHandle h = nullptr;
     if (!FCreate(name, &h))
         return false;
@@ -152,8 +139,7 @@ bool SaveFile(const QString &name, const void *data, unsigned size)
     return ok;
 }
 
-bool LoadRsc(const QString &name, void **data, int *size)
-{
+bool LoadRsc(const QString &name, void **data, int *size) {
     if (!data || !size)
         return false;
     const QString part = LastPart(name);
@@ -175,8 +161,7 @@ bool LoadRsc(const QString &name, void **data, int *size)
     return false;
 }
 
-void SetBuiltinResource(const QString &name, QByteArrayView bytes)
-{
+void SetBuiltinResource(const QString &name, QByteArrayView bytes) {
     QMutexLocker lock(&resourceLock);
     for (auto &r : builtinResources)
         if (name.compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0)

@@ -6,16 +6,13 @@
 namespace dgn {
 namespace {
 
-class CIndex final : public IIndex
-{
+class CIndex final : public IIndex {
 public:
-    CIndex(unsigned capacity, unsigned step) : m_step(step ? step : 1)
-    {
+    CIndex(unsigned capacity, unsigned step) : m_step(step ? step : 1) {
         m_data.resize(std::min(capacity, MaxCapacity), nullptr);
     }
 
-    IIndex *Clone() const override
-    {
+    IIndex *Clone() const override {
         auto *copy = new CIndex(0, m_step);
         copy->m_data = m_data;
         return copy;
@@ -23,16 +20,14 @@ public:
 
     void *Get(unsigned index) const override { return index < m_data.size() ? m_data[index] : nullptr; }
 
-    bool Set(unsigned index, void *value) override
-    {
+    bool Set(unsigned index, void *value) override {
         if (!Grow(index))
             return false;
         m_data[index] = value;
         return true;
     }
 
-    bool Grow(unsigned index) override
-    {
+    bool Grow(unsigned index) override {
         if (index < m_data.size())
             return true;
         const quint64 wanted = quint64(m_step) * ((quint64(m_step) + index + 1) / m_step);
@@ -52,8 +47,7 @@ private:
 
 } // namespace
 
-IIndex *IIndex::Make(unsigned capacity, unsigned growthStep)
-{
+IIndex *IIndex::Make(unsigned capacity, unsigned growthStep) {
     return new CIndex(capacity, growthStep);
 }
 

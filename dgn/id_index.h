@@ -3,8 +3,7 @@
 
 namespace dgn {
 
-class IIndex
-{
+class IIndex {
 public:
     virtual ~IIndex() = default;
 

@@ -5,8 +5,7 @@
 
 namespace dgn {
 
-class IStorage
-{
+class IStorage {
 public:
     virtual ~IStorage() = default;
 

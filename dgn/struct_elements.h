@@ -15,8 +15,7 @@ class IDgnFile;
 
 // The view parameters a display device takes from a view: centre, extent, two zeros, rotation rows.
 
-class IViewGroup : public IRecord
-{
+class IViewGroup : public IRecord {
 public:
     using IRecord::IRecord;
     static IViewGroup *Make(IDgnFile *file, unsigned list, unsigned model);
@@ -24,8 +23,7 @@ public:
     const quint8 *GetData() const;
 };
 
-class ILevelMask : public IRecord
-{
+class ILevelMask : public IRecord {
 public:
     using IRecord::IRecord;
     static ILevelMask *Make(IDgnFile *file, unsigned list, unsigned model);
@@ -38,8 +36,7 @@ public:
     void SetLevel(unsigned level, bool on);
 };
 
-class IView : public IRecord
-{
+class IView : public IRecord {
 public:
     using IRecord::IRecord;
     static IView *Make(IDgnFile *file, unsigned list, unsigned model);
@@ -51,24 +48,21 @@ public:
     quint32 GetViewExtra() const;
 };
 
-class IModelHdr : public IRecord
-{
+class IModelHdr : public IRecord {
 public:
     using IRecord::IRecord;
     static IModelHdr *Make(IDgnFile *file, unsigned list, unsigned model);
     const quint8 *GetData() const;
 };
 
-class IMSApp : public IRecord
-{
+class IMSApp : public IRecord {
 public:
     using IRecord::IRecord;
     static IMSApp *Make(IDgnFile *file, unsigned list, unsigned model);
     const QByteArray &GetData() const;
 };
 
-class IHeader : public IRecord
-{
+class IHeader : public IRecord {
 public:
     using IRecord::IRecord;
     static IHeader *Make(IDgnFile *file, unsigned list, unsigned model);
@@ -78,8 +72,7 @@ public:
     int GetActiveModel() const;
 };
 
-class ILevel : public IRecord
-{
+class ILevel : public IRecord {
 public:
     using IRecord::IRecord;
     static ILevel *Make(IDgnFile *file, unsigned list, unsigned model);
@@ -94,8 +87,7 @@ public:
     int GetStyle() const;
 };
 
-class IFontTbl : public IRecord
-{
+class IFontTbl : public IRecord {
 public:
     using IRecord::IRecord;
     static IFontTbl *Make(IDgnFile *file, unsigned list, unsigned model);
@@ -105,8 +97,7 @@ public:
     void SetName(const QByteArray &name);
 };
 
-class ILSName : public IRecord
-{
+class ILSName : public IRecord {
 public:
     using IRecord::IRecord;
     static ILSName *Make(IDgnFile *file, unsigned list, unsigned model);
@@ -116,8 +107,7 @@ public:
     int GetStyleNumber() const;
 };
 
-class ILSDef : public IRecord
-{
+class ILSDef : public IRecord {
 public:
     using IRecord::IRecord;
     static ILSDef *Make(IDgnFile *file, unsigned list, unsigned model);
@@ -127,32 +117,28 @@ public:
     const QByteArray &GetItems() const;
 };
 
-class ITableEntry : public IRecord
-{
+class ITableEntry : public IRecord {
 public:
     using IRecord::IRecord;
     static ITableEntry *Make(IDgnFile *file, unsigned list, unsigned model);
     const QByteArray &GetData() const;
 };
 
-class ITableHeader : public IRecord
-{
+class ITableHeader : public IRecord {
 public:
     using IRecord::IRecord;
     static ITableHeader *Make(IDgnFile *file, unsigned list, unsigned model);
     const QByteArray &GetData() const;
 };
 
-class IGroupData : public IRecord
-{
+class IGroupData : public IRecord {
 public:
     using IRecord::IRecord;
     static IGroupData *Make(IDgnFile *file, unsigned list, unsigned model);
     const QByteArray &GetData() const;
 };
 
-class IDgnStore : public IRecord
-{
+class IDgnStore : public IRecord {
 public:
     using IRecord::IRecord;
     static IDgnStore *Make(IDgnFile *file, unsigned list, unsigned model);
@@ -161,8 +147,7 @@ public:
     const quint32 *GetData() const;
 };
 
-class IDgnStoreHdr : public IRecord
-{
+class IDgnStoreHdr : public IRecord {
 public:
     using IRecord::IRecord;
     static IDgnStoreHdr *Make(IDgnFile *file, unsigned list, unsigned model);
@@ -170,8 +155,7 @@ public:
 };
 
 // One attribute definition of a tag set.
-struct TagDefinition
-{
+struct TagDefinition {
     QByteArray name;
     QByteArray prompt;
     QByteArray value; // text without its zero, or the 2, 4 or 8 value bytes
@@ -180,8 +164,7 @@ struct TagDefinition
     quint16 length = 0;
 };
 
-class ITagSet : public IRecord
-{
+class ITagSet : public IRecord {
 public:
     using IRecord::IRecord;
     enum ValueType { Text = 1, Short = 2, Long = 3, Double = 4, None = 5 };

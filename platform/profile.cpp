@@ -29,8 +29,8 @@ QSettings *OpenProfile() {
         if (!file.isEmpty())
             store.settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
         else
-            store.settings =
-                std::make_unique<QSettings>(QStringLiteral("Pelmora-Quelmar Inc."), QStringLiteral("Mirelta"));
+            store.settings = std::make_unique<QSettings>(QStringLiteral("Pelmora-Quelmar Inc."),
+                                                         QStringLiteral("Mirelta"));
     }
     return store.settings.get();
 }

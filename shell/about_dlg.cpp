@@ -66,6 +66,12 @@ TSystemInfoDlg::TSystemInfoDlg(QWidget *parent) : QDialog(parent) {
         TranslateWindowTexts(this);
 }
 
-QString TSystemInfoDlg::SystemLine() const { return m_values[0]->text(); }
-QString TSystemInfoDlg::RegistryLine() const { return m_values[1]->text(); }
-QString TSystemInfoDlg::TempLine() const { return m_values[2]->text(); }
+QString TSystemInfoDlg::SystemLine() const {
+    return m_values[0]->text();
+}
+QString TSystemInfoDlg::RegistryLine() const {
+    return m_values[1]->text();
+}
+QString TSystemInfoDlg::TempLine() const {
+    return m_values[2]->text();
+}

@@ -106,7 +106,8 @@ void MenuCustomizationPage::FillTree(int menuId) {
     bool isPopup = false;
     bool shown = false;
     QTreeWidgetItem *parent = nullptr;
-    while (m_items.size() < MaxMenuRecords && m_customizer->GetNextMenuItem(menuId, id, text, isPopup, shown)) {
+    while (m_items.size() < MaxMenuRecords &&
+           m_customizer->GetNextMenuItem(menuId, id, text, isPopup, shown)) {
         if (IsFixedCommand(id))
             continue;
         DropFirstAmpersand(text);
@@ -132,15 +133,16 @@ void MenuCustomizationPage::CheckToggled(QTreeWidgetItem *item) {
 // Toolbar page.
 
 ToolbarCustomizationPage::ToolbarCustomizationPage(QWidget *parent, OptionsRecord *options)
-    : QWidget(parent),
-      m_customizer(options ? std::make_unique<TToolbarCustomizer>(*options) : std::make_unique<TToolbarCustomizer>()) {
+    : QWidget(parent), m_customizer(options ? std::make_unique<TToolbarCustomizer>(*options)
+                                            : std::make_unique<TToolbarCustomizer>()) {
     auto *layout = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     auto *toolbarBox = new QGroupBox(this);
     auto *toolbarLayout = new QVBoxLayout(toolbarBox);
     auto *toolbars = new QButtonGroup(this);
     for (int i = 0; i < int(std::size(kToolbars)); ++i)
-        AddRadio(toolbarBox, toolbarLayout, toolbars, kToolbars[i].radioId, QString::fromUtf8(kToolbars[i].label), i);
+        AddRadio(toolbarBox, toolbarLayout, toolbars, kToolbars[i].radioId,
+                 QString::fromUtf8(kToolbars[i].label), i);
     toolbars->button(0)->setChecked(true);
     left->addWidget(toolbarBox);
     auto *modeBox = new QGroupBox(this);
@@ -201,7 +203,8 @@ void ToolbarCustomizationPage::FillTree(int rootTextId) {
     int id = 0;
     QString label;
     bool shown = false;
-    while (m_items.size() <= MaxToolbarButtons && m_customizer->GetNextButton(m_toolbarId, m_mode, id, label, shown)) {
+    while (m_items.size() <= MaxToolbarButtons &&
+           m_customizer->GetNextButton(m_toolbarId, m_mode, id, label, shown)) {
         if (TranslationState.TranslationActive)
             TranslateText(label);
         m_items.append({m_tree->InsertCheckBox(label, root, shown), id});

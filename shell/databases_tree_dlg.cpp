@@ -73,7 +73,8 @@ TDatabasesTreeDlg::TDatabasesTreeDlg(QWidget *parent) : TScaledFontDlg(kTemplate
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TDatabasesTreeDlg::DoubleClicked);
 }
 
-void TDatabasesTreeDlg::ReadFolderCaption(const QString &folder, QString &caption, bool &holdsCatalogue) const {
+void TDatabasesTreeDlg::ReadFolderCaption(const QString &folder, QString &caption,
+                                          bool &holdsCatalogue) const {
     bool exists = false;
     const QString name = ReadDescriptiveName(folder, &exists);
     if (exists)

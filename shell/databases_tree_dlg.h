@@ -47,7 +47,7 @@ private:
     QTreeWidget *m_tree = nullptr;
     QLabel *m_working = nullptr;
     StatusWindow *m_status = nullptr;
-    QStringList m_paths; // index 0 unused; the root is 1
+    QStringList m_paths;          // index 0 unused; the root is 1
     QHash<QString, bool> m_holds; // by canonical path
     int m_searched = 0;
     bool m_loopCut = false;

@@ -92,7 +92,7 @@ int SendDdeExecute(const DdeClientCommand &cmd, const QString &folder) {
     QLocalSocket socket;
     socket.connectToServer(dir + QLatin1Char('/') + cmd.server);
     QByteArray line;
-    if (!socket.waitForConnected(cmd.timeout)) 
+    if (!socket.waitForConnected(cmd.timeout))
         return 49036;
     socket.write(("CONNECT " + DdeEscape(cmd.topic) + QLatin1Char('\n')).toUtf8());
     if (!ReadReply(socket, cmd.timeout, line) || line != "OK")
@@ -121,14 +121,21 @@ void SendDdeClientCommand(int kind, const QString &text) {
                     break;
                 }
         break;
-    case 49033: ShowMessageBox(LoadText(49033).replace(QLatin1String("%5d"), QStringLiteral("%1").arg(0, 5)), style, ClientCaption); break;
-    case 49034: ShowMessageBox(LoadText(49034), style, ClientCaption); break;
+    case 49033:
+        ShowMessageBox(LoadText(49033).replace(QLatin1String("%5d"), QStringLiteral("%1").arg(0, 5)), style,
+                       ClientCaption);
+        break;
+    case 49034:
+        ShowMessageBox(LoadText(49034), style, ClientCaption);
+        break;
     case 49036: {
         QString t = LoadText(49036);
         t = FillCommand(FillCommand(t, cmd.server), cmd.topic);
         ShowMessageBox(t, style, ClientCaption);
         break;
     }
-    default: ShowMessageBox(FillCommand(LoadText(49037), cmd.command), style, ClientCaption); break;
+    default:
+        ShowMessageBox(FillCommand(LoadText(49037), cmd.command), style, ClientCaption);
+        break;
     }
 }

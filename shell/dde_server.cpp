@@ -24,12 +24,12 @@ bool ViewerTakesRequests = false;
 namespace {
 
 const char *const Topics[DdeTopicCount] = {
-    "PMR_ASSY",    "PMR_PART",   "PMR_REQ",     "PMR_LOGON",    "PMR_ASSYALIAS", "PMR_INTER",
-    "PMR_DISPLAY", "PMR_DISPLINE", "PMR_FOCUS", "PMR_SCREEN",   "PMR_JUMPTO",    "PMR_ADDLINK",
+    "PMR_ASSY",    "PMR_PART",     "PMR_REQ",      "PMR_LOGON",    "PMR_ASSYALIAS", "PMR_INTER",
+    "PMR_DISPLAY", "PMR_DISPLINE", "PMR_FOCUS",    "PMR_SCREEN",   "PMR_JUMPTO",    "PMR_ADDLINK",
     "PMR_CMMS",    "PMR_INFOPART", "PMR_INFOASSY", "PMR_MAINSIZE", "PMR_VIEWSIZE"};
-const char *const Items[DdeItemCount] = {"ALLDATA",      "FACTNO",          "FACTALIAS", "PARTNO", "INTERNO",
-                                         "FACTNOPARENT", "FACTALIASPARENT", "PARTNOPARENT", "ITEMNO", "POSNO",
-                                         "REQFILE",      "USERCODE",        "VIEWWINDOW"};
+const char *const Items[DdeItemCount] = {
+    "ALLDATA",      "FACTNO", "FACTALIAS", "PARTNO",  "INTERNO",  "FACTNOPARENT", "FACTALIASPARENT",
+    "PARTNOPARENT", "ITEMNO", "POSNO",     "REQFILE", "USERCODE", "VIEWWINDOW"};
 constexpr int AssyWidths[4] = {5, 16, 48, 48};
 constexpr int PartWidths[9] = {5, 16, 48, 48, 5, 16, 48, 6, 2};
 constexpr int ReqFileWidth = 120;
@@ -72,22 +72,33 @@ int DdeItemNumber(const QString &item) {
 
 bool DdeServedPair(int topic, int item) {
     switch (topic) {
-    case 1: return item >= 0 && item <= 4;
-    case 2: return item >= 0 && item <= 9;
-    case 3: return item == 10;
-    case 4: return item == 11;
-    case TopicScreen: return item == 12;
-    default: return false;
+    case 1:
+        return item >= 0 && item <= 4;
+    case 2:
+        return item >= 0 && item <= 9;
+    case 3:
+        return item == 10;
+    case 4:
+        return item == 11;
+    case TopicScreen:
+        return item == 12;
+    default:
+        return false;
     }
 }
 
 int TDdeServerWnd::AdviseFlagOf(int topic, int item) {
     switch (topic) {
-    case 1: return item;
-    case 2: return 5 + item;
-    case 3: return 15;
-    case 4: return 16;
-    default: return -1;
+    case 1:
+        return item;
+    case 2:
+        return 5 + item;
+    case 3:
+        return 15;
+    case 4:
+        return 16;
+    default:
+        return -1;
     }
 }
 
@@ -132,11 +143,20 @@ QString DdeEscape(const QString &text) {
     out.reserve(text.size());
     for (QChar c : text) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        default: out += c;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -151,10 +171,10 @@ QString DdeUnescape(const QString &text) {
             continue;
         }
         const QChar n = text[++i];
-        out += n == QLatin1Char('t') ? QLatin1Char('\t')
-             : n == QLatin1Char('n') ? QLatin1Char('\n')
-             : n == QLatin1Char('r') ? QLatin1Char('\r')
-                                     : n;
+        out += n == QLatin1Char('t')   ? QLatin1Char('\t')
+               : n == QLatin1Char('n') ? QLatin1Char('\n')
+               : n == QLatin1Char('r') ? QLatin1Char('\r')
+                                       : n;
     }
     return out;
 }
@@ -305,16 +325,16 @@ void TDdeServerWnd::HandleLine(QLocalSocket *socket, const QString &line) {
     }
     if (verb == QLatin1String("EXECUTE")) {
         if (m_home)
-            PostAppMessage(m_home, UM_DDEPUBLISH, quintptr(topic + 9), 0, DdeExecuteText(topic, DdeUnescape(arg)));
+            PostAppMessage(m_home, UM_DDEPUBLISH, quintptr(topic + 9), 0,
+                           DdeExecuteText(topic, DdeUnescape(arg)));
         reply(QStringLiteral("ACK"));
         return;
     }
     if (verb == QLatin1String("POKE")) {
         // Shown once the reply is out, so that the client is not kept waiting on the box.
         const QString text = DdeUnescape(arg.section(QLatin1Char(' '), 1)).left(127);
-        QTimer::singleShot(0, this, [text] {
-            ShowMessageBox(text, MB_OK | MB_ICONINFORMATION, ServerCaption);
-        });
+        QTimer::singleShot(0, this,
+                           [text] { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION, ServerCaption); });
         reply(QStringLiteral("ACK"));
         return;
     }
@@ -398,8 +418,12 @@ void TDdeServerWnd::OnPublish(unsigned wParam, const QString &text) {
         if (m_part[3].startsWith(QLatin1Char('|')))
             m_part[3].clear();
         break;
-    case 2: m_reqFile = Cut(text, ReqFileWidth); break;
-    case 3: m_userCode = Cut(text, UserCodeWidth); break;
+    case 2:
+        m_reqFile = Cut(text, ReqFileWidth);
+        break;
+    case 3:
+        m_userCode = Cut(text, UserCodeWidth);
+        break;
     case 15:
     case 16: {
         int x = 0, y = 0, w = 0, h = 0;
@@ -429,7 +453,8 @@ void TDdeServerWnd::OnPublish(unsigned wParam, const QString &text) {
         }
         return;
     }
-    default: return;
+    default:
+        return;
     }
     const int topic = wParam == 0 ? 1 : wParam == 1 ? 2 : wParam == 2 ? 3 : 4;
     for (int item = 0; item < DdeItemCount; ++item)

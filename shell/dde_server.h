@@ -18,8 +18,8 @@ class QLocalSocket;
 
 constexpr int DdeTopicCount = 17;
 constexpr int DdeItemCount = 13;
-constexpr int DdeMaxLine = 1024;         // longer lines end the conversation
-constexpr int DdeMaxRequests = 10000;    // per connection
+constexpr int DdeMaxLine = 1024;      // longer lines end the conversation
+constexpr int DdeMaxRequests = 10000; // per connection
 constexpr int DdeMaxConnections = 64;
 
 extern bool DdeServerRunning;

@@ -11,9 +11,9 @@
 class QWidget;
 
 struct ShellDialogHooks {
-    std::function<bool()> viewerOpen;              // default: DrawingViewMode != 0
-    std::function<QString()> internalAlias;        // default "Internal Part Number"
-    std::function<QString()> shoppingListAlias;    // default "Shopping List"
+    std::function<bool()> viewerOpen;               // default: DrawingViewMode != 0
+    std::function<QString()> internalAlias;         // default "Internal Part Number"
+    std::function<QString()> shoppingListAlias;     // default "Shopping List"
     std::function<void()> databasesTreeButtonMoved; // option Z12 changed; default none
     // Offers `start` and returns the chosen folder, empty when none was chosen; default: the folder dialog.
     std::function<QString(QWidget *parent, const QString &start)> browseForFolder;

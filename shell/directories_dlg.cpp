@@ -145,10 +145,10 @@ TDirectoriesDlg::TDirectoriesDlg(QWidget *parent) : QDialog(parent) {
     m_list = new QLineEdit(this);
     SetControlId(m_list, 2103);
     const auto &hooks = DialogHooks();
-    QLabel *listLabel = addRow(
-        AbbreviateAlias(hooks.shoppingListAlias ? hooks.shoppingListAlias() : QStringLiteral("Shopping List")) +
-            QLatin1Char(':'),
-        m_list, 2113);
+    QLabel *listLabel = addRow(AbbreviateAlias(hooks.shoppingListAlias ? hooks.shoppingListAlias()
+                                                                       : QStringLiteral("Shopping List")) +
+                                   QLatin1Char(':'),
+                               m_list, 2113);
     SetControlId(listLabel, 1288);
     layout->addLayout(grid);
 

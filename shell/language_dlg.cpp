@@ -148,7 +148,8 @@ void TLanguageDlg::accept() {
 
 // TLanguageFontDlg
 
-TLanguageFontDlg::TLanguageFontDlg(QWidget *parent, int *selection) : QDialog(parent), m_selection(selection) {
+TLanguageFontDlg::TLanguageFontDlg(QWidget *parent, int *selection)
+    : QDialog(parent), m_selection(selection) {
     setWindowTitle(QStringLiteral("Language and font selection"));
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
@@ -202,8 +203,8 @@ TUiLanguageDlg::TUiLanguageDlg(QWidget *parent) : QDialog(parent) {
     for (const QString &file : files)
         m_list->addItem(file.section(QLatin1Char('.'), 0, 0));
 
-    const QString stored =
-        ProfileGetString(QStringLiteral("Location"), QStringLiteral("UI_Lang"), {}).section(QLatin1Char('.'), 0, 0);
+    const QString stored = ProfileGetString(QStringLiteral("Location"), QStringLiteral("UI_Lang"), {})
+                               .section(QLatin1Char('.'), 0, 0);
     if (!stored.isEmpty()) {
         for (int i = 0; i < m_list->count(); ++i) {
             if (m_list->item(i)->text().startsWith(stored, Qt::CaseInsensitive)) {

@@ -4,9 +4,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMenu>
 #include <QPointer>
 #include <QString>
-#include <QMenu>
 
 #include <array>
 

@@ -16,15 +16,15 @@
 #include "shell/about_dlg.h"
 #include "shell/customize_dlg.h"
 #include "shell/databases_tree_dlg.h"
+#include "shell/dde_server.h"
 #include "shell/dialog_hooks.h"
 #include "shell/directories_dlg.h"
 #include "shell/language_dlg.h"
 #include "shell/list_fonts.h"
-#include "shell/options_dlg.h"
-#include "shell/dde_server.h"
 #include "shell/lock_timer.h"
 #include "shell/menu_resource.h"
 #include "shell/open_database.h"
+#include "shell/options_dlg.h"
 #include "shell/options_record.h"
 #include "shell/view_customization.h"
 #include "shell/viewer_app.h"
@@ -42,7 +42,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -52,6 +51,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
 QString InternalAlias;
 QString InterfaceAlias;
@@ -99,8 +99,10 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
     BuildMenu(true);
 
     const QString ini = ProgramFilePath(IniFileName);
-    InternalAlias = IniGetString(ini, QStringLiteral("Alias"), QStringLiteral("Internal"), LoadText(45056)).left(12);
-    InterfaceAlias = IniGetString(ini, QStringLiteral("Alias"), QStringLiteral("Interface"), LoadText(45055)).left(12);
+    InternalAlias =
+        IniGetString(ini, QStringLiteral("Alias"), QStringLiteral("Internal"), LoadText(45056)).left(12);
+    InterfaceAlias =
+        IniGetString(ini, QStringLiteral("Alias"), QStringLiteral("Interface"), LoadText(45055)).left(12);
     ShoppingListAlias =
         IniGetString(ini, QStringLiteral("Alias"), QStringLiteral("ShoppingList"), LoadText(45136)).left(48);
 
@@ -121,7 +123,8 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
     m_dde->viewerFrame = []() -> QWidget * { return DrawingViewMode ? ViewerView.data() : nullptr; };
     // Started from the loop, so that its messages are not shown before the program runs.
     if (startServer)
-        QMetaObject::invokeMethod(this, [this] { m_dde->Start(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_dde->Start(); }, Qt::QueuedConnection);
 
     const QString logo = ProgramFilePath(QStringLiteral("LOGOFULL.BMP"));
     if (QFileInfo::exists(logo)) {
@@ -275,11 +278,14 @@ qintptr CMainFrame::OnAppMessage(const AppMessageEvent &event) {
     if (m_closing) // a closed home window takes no more messages
         return 0;
     switch (event.msg()) {
-    case UM_STARTUP: OnStartup(event.wParam()); return 0;
+    case UM_STARTUP:
+        OnStartup(event.wParam());
+        return 0;
     case UM_DDEPUBLISH:
         OnRequest(event.wParam(), event.text());
         return 0;
-    default: return MessageTarget::OnAppMessage(event);
+    default:
+        return MessageTarget::OnAppMessage(event);
     }
 }
 
@@ -296,7 +302,8 @@ void CMainFrame::OnStartup(quintptr wParam) {
     m_options = std::make_unique<OptionsRecord>();
     Options = m_options.get();
     if (!IsDaoEngineRegistered()) {
-        ShowMessageBox(LoadText(49053).replace(QLatin1String("%s"), AppTitle), MB_OK | MB_ICONSTOP, QStringLiteral(""));
+        ShowMessageBox(LoadText(49053).replace(QLatin1String("%s"), AppTitle), MB_OK | MB_ICONSTOP,
+                       QStringLiteral(""));
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
@@ -371,21 +378,38 @@ void CMainFrame::OnRequest(quintptr code, const QString &text) {
     auto viewerRequest = [&](unsigned msg, quintptr wParam, bool mayTop) {
         if (!DatabaseOpen)
             return;
-        const bool top = mayTop && text.size() >= 4 && text.left(3).compare(QLatin1String("TOP"), Qt::CaseInsensitive) == 0 &&
+        const bool top = mayTop && text.size() >= 4 &&
+                         text.left(3).compare(QLatin1String("TOP"), Qt::CaseInsensitive) == 0 &&
                          text[3] == QLatin1Char('\t');
         if (!ViewerTakesRequests && !OpenDrawingView(top, true))
             return;
         PostAppMessage(PrimaryDrawWindow, msg, wParam, 0, top ? text.mid(4) : text);
     };
     switch (code) {
-    case 1: publish(0, text); break;
-    case 2: publish(1, text); break;
-    case 3: publish(2, text); break;
-    case 4: publish(3, CurrentUser); break;
-    case 10: viewerRequest(UM_NAVIGATE, 100, true); break;
-    case 12: viewerRequest(UM_DDEREQUEST, 2, true); break;
-    case 14: viewerRequest(UM_NAVIGATE, 102, true); break;
-    case 15: viewerRequest(UM_NAVIGATE, 101, true); break;
+    case 1:
+        publish(0, text);
+        break;
+    case 2:
+        publish(1, text);
+        break;
+    case 3:
+        publish(2, text);
+        break;
+    case 4:
+        publish(3, CurrentUser);
+        break;
+    case 10:
+        viewerRequest(UM_NAVIGATE, 100, true);
+        break;
+    case 12:
+        viewerRequest(UM_DDEREQUEST, 2, true);
+        break;
+    case 14:
+        viewerRequest(UM_NAVIGATE, 102, true);
+        break;
+    case 15:
+        viewerRequest(UM_NAVIGATE, 101, true);
+        break;
     case 16:
     case 17:
         if (DrawingViewMode != 0)
@@ -402,10 +426,17 @@ void CMainFrame::OnRequest(quintptr code, const QString &text) {
             activateWindow();
         }
         break;
-    case 20: viewerRequest(UM_NAVIGATE, 103, false); break;
-    case 25: publish(15, text); break;
-    case 26: publish(16, text); break;
-    default: break;
+    case 20:
+        viewerRequest(UM_NAVIGATE, 103, false);
+        break;
+    case 25:
+        publish(15, text);
+        break;
+    case 26:
+        publish(16, text);
+        break;
+    default:
+        break;
     }
 }
 
@@ -455,16 +486,26 @@ bool CMainFrame::ReopenDatabase() {
 
 void CMainFrame::OnCommand(int command) {
     switch (command) {
-    case 16078: close(); break;
+    case 16078:
+        close();
+        break;
     case 196:
     case 425:
-    case 16244: OpenDrawingView(false, false); break;
+    case 16244:
+        OpenDrawingView(false, false);
+        break;
     case 197:
     case 426:
-    case 16248: OpenDrawingView(true, false); break;
+    case 16248:
+        OpenDrawingView(true, false);
+        break;
     case 209:
-    case 427: QTimer::singleShot(0, this, [this] { OnCommand(16078); }); break;
-    case 374: QTimer::singleShot(0, this, [this] { OnCommand(16013); }); break;
+    case 427:
+        QTimer::singleShot(0, this, [this] { OnCommand(16078); });
+        break;
+    case 374:
+        QTimer::singleShot(0, this, [this] { OnCommand(16013); });
+        break;
     case 16205: {
         if (!DatabaseOpen)
             break;
@@ -480,7 +521,9 @@ void CMainFrame::OnCommand(int command) {
         ShowMessageBox(text, MB_OK | MB_ICONINFORMATION, LoadText(45168));
         break;
     }
-    case 33096: OnUiLanguage(); break;
+    case 33096:
+        OnUiLanguage();
+        break;
     case 16139:
         if (Options)
             RunOptionsCommand(this, *Options);
@@ -518,7 +561,9 @@ void CMainFrame::OnCommand(int command) {
             ReopenDatabase();
         break;
     }
-    case 16082: OnDirectories(); break;
+    case 16082:
+        OnDirectories();
+        break;
     case 16100: {
         const QString help = ProgramFilePath(QStringLiteral("MireltaWebHelp/Mirelta.htm"));
         if (QFileInfo::exists(help))
@@ -535,7 +580,8 @@ void CMainFrame::OnCommand(int command) {
         dlg.exec();
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -547,7 +593,8 @@ void CMainFrame::OnUiLanguage() {
     TUiLanguageDlg dlg(this);
     if (dlg.exec() != QDialog::Accepted || dlg.Chosen.isEmpty())
         return;
-    ProfileWriteString(QStringLiteral("Location"), QStringLiteral("UI_Lang"), dlg.Chosen + QStringLiteral(".MDB"));
+    ProfileWriteString(QStringLiteral("Location"), QStringLiteral("UI_Lang"),
+                       dlg.Chosen + QStringLiteral(".MDB"));
     CloseLanguageDb();
     OpenLanguageDb();
     BuildMenu(false);

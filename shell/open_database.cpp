@@ -7,8 +7,8 @@
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_modif_log_table.h"
 #include "data/tables/assy_note_table.h"
-#include "data/tables/assy_part_table.h"
 #include "data/tables/assy_part_sn_table.h"
+#include "data/tables/assy_part_table.h"
 #include "data/tables/assy_table.h"
 #include "data/tables/client_table.h"
 #include "data/tables/client_top_table.h"
@@ -116,12 +116,12 @@ std::vector<SharedTableEntry> BuildEntries() {
 
 // Closing order differs from opening order.
 const char *const CloseOrder[] = {
-    "TabClient",    "TabClientTop", "TabFact",      "TabPcs1",       "TabSse1",       "TabProduct1",
-    "TabPcs2",      "TabSse2",      "TabProduct2",  "TabXref",       "TabSets1",      "TabSets2",
-    "TabSets3",     "TabPcsSse2",   "TabPcsSse1",   "TabSseSse2",    "TabSseSse1",    "TabDrawing",
-    "TabSseDraw",   "TabNotes",     "TabSseNote",   "TabAnnot",      "TabUserFields", "TabDict1",
-    "TabDict2",     "TabServMaster", "TabServLink", "TabServDb2",    "TabServDb1",    "TabInterno1",
-    "TabInterno2",  "TabSearchSn1", "TabSearchSn2", "TabAssyModifLog", "TabAssyPartSn", "TabRecomParts",
+    "TabClient",   "TabClientTop",  "TabFact",      "TabPcs1",         "TabSse1",       "TabProduct1",
+    "TabPcs2",     "TabSse2",       "TabProduct2",  "TabXref",         "TabSets1",      "TabSets2",
+    "TabSets3",    "TabPcsSse2",    "TabPcsSse1",   "TabSseSse2",      "TabSseSse1",    "TabDrawing",
+    "TabSseDraw",  "TabNotes",      "TabSseNote",   "TabAnnot",        "TabUserFields", "TabDict1",
+    "TabDict2",    "TabServMaster", "TabServLink",  "TabServDb2",      "TabServDb1",    "TabInterno1",
+    "TabInterno2", "TabSearchSn1",  "TabSearchSn2", "TabAssyModifLog", "TabAssyPartSn", "TabRecomParts",
     "TabPelIni"};
 
 SharedTableEntry *Find(const char *name) {
@@ -241,10 +241,10 @@ bool OpenDatabase(QObject *home, StatusWindow *status) {
         if (e.optional != Core)
             continue;
         const bool annot = qstrcmp(e.name, "TabAnnot") == 0;
-        const bool ok = e.object ? (Status(status, e.statusText),
-                                    e.object->Open(0, annot ? (catalogueMode == 2 ? 1 : 0) : OpenMode,
-                                                   e.index) != 0)
-                                 : true;
+        const bool ok =
+            e.object ? (Status(status, e.statusText),
+                        e.object->Open(0, annot ? (catalogueMode == 2 ? 1 : 0) : OpenMode, e.index) != 0)
+                     : true;
         if (!ok) {
             CloseDatabase(home);
             return false;
@@ -307,9 +307,9 @@ bool OpenDatabase(QObject *home, StatusWindow *status) {
         openPair("TabSearchSn1", "TabSearchSn2", CatSearchSn, false);
     if (present.Has(CatClient))
         openPair("TabClient", "TabClientTop", CatClient, true);
-    for (auto [name, flag] : {std::pair{"TabAssyModifLog", CatAssyModifLog},
-                              std::pair{"TabAssyPartSn", CatAssyPartSn},
-                              std::pair{"TabRecomParts", CatRecomParts}, std::pair{"TabPelIni", CatPelIni}})
+    for (auto [name, flag] :
+         {std::pair{"TabAssyModifLog", CatAssyModifLog}, std::pair{"TabAssyPartSn", CatAssyPartSn},
+          std::pair{"TabRecomParts", CatRecomParts}, std::pair{"TabPelIni", CatPelIni}})
         if (present.Has(flag))
             openOne(name, flag);
 

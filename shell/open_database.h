@@ -19,9 +19,9 @@ extern QString PartNumberMask; // one "X" per character of a part number
 // is left out; adding it is a one-line change to the table.
 struct SharedTableEntry {
     const char *name;
-    int index;       // index number passed to Open
-    int statusText;  // 0: no status line
-    int optional;    // -1 core; else the CatalogueTable flag
+    int index;      // index number passed to Open
+    int statusText; // 0: no status line
+    int optional;   // -1 core; else the CatalogueTable flag
     std::function<TDbTable *()> make;
     std::function<void(TDbTable *)> store; // sets the process-wide pointer (null to clear)
     TDbTable *object = nullptr;

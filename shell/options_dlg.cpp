@@ -161,7 +161,8 @@ void TGeneralOptionsPage::SetupWindow() {
     }
     SetChecked(this, (o.SC & 1) ? 2100 : 2101, true);
     const auto &hooks = DialogHooks();
-    const QString alias = hooks.internalAlias ? hooks.internalAlias() : QStringLiteral("Internal Part Number");
+    const QString alias =
+        hooks.internalAlias ? hooks.internalAlias() : QStringLiteral("Internal Part Number");
     if (QAbstractButton *b = Button(this, 2102))
         b->setText(LoadText(45226) + QLatin1Char(' ') + alias);
     SetChecked(this, 2102, o.UIN != 0);

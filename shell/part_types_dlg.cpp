@@ -51,7 +51,8 @@ TPartTypesDlg::TPartTypesDlg(QWidget *parent) : TScaledFontDlg(kTemplateId, pare
     }
     layout->addLayout(grid);
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *manufacturer = buttons->addButton(QStringLiteral("&Manufacturer"), QDialogButtonBox::ActionRole);
+    QPushButton *manufacturer =
+        buttons->addButton(QStringLiteral("&Manufacturer"), QDialogButtonBox::ActionRole);
     SetControlId(manufacturer, 2110);
     manufacturer->setAutoDefault(false);
     connect(manufacturer, &QPushButton::clicked, this, &TPartTypesDlg::ChooseManufacturer);
@@ -65,7 +66,8 @@ TPartTypesDlg::TPartTypesDlg(QWidget *parent) : TScaledFontDlg(kTemplateId, pare
 }
 
 QColor TPartTypesDlg::TypeColour(int i) {
-    static const QColor colours[] = {QColor(0, 0, 128), QColor(255, 0, 0), QColor(255, 0, 255), QColor(128, 0, 0)};
+    static const QColor colours[] = {QColor(0, 0, 128), QColor(255, 0, 0), QColor(255, 0, 255),
+                                     QColor(128, 0, 0)};
     return i >= 0 && i < 4 ? colours[i] : QColor();
 }
 
@@ -74,7 +76,8 @@ std::array<QString, 4> TPartTypesDlg::ReadNames(const QString &factNo) {
     for (int i = 0; i < 4; ++i) {
         const QString key = factNo.isEmpty() ? QStringLiteral("PartType%1").arg(i + 1)
                                              : factNo + QStringLiteral("PartType") + QChar(u'A' + i);
-        names[size_t(i)] = IniGetString(ProgramFilePath(IniFileName), kSection, key, {}, kMaxName + 1).left(kMaxName);
+        names[size_t(i)] =
+            IniGetString(ProgramFilePath(IniFileName), kSection, key, {}, kMaxName + 1).left(kMaxName);
     }
     return names;
 }

@@ -15,10 +15,11 @@ CTreeOptionsCtrl::CTreeOptionsCtrl(QWidget *parent) : QTreeWidget(parent) {
         if (!m_filling && !IsGroup(item))
             emit CheckToggled(item);
     });
-    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current, QTreeWidgetItem *) {
-        if (current)
-            emit SelectionChanged(current);
-    });
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current, QTreeWidgetItem *) {
+                if (current)
+                    emit SelectionChanged(current);
+            });
 }
 
 QTreeWidgetItem *CTreeOptionsCtrl::InsertGroup(const QString &text, QTreeWidgetItem *parent) {
@@ -34,7 +35,8 @@ QTreeWidgetItem *CTreeOptionsCtrl::InsertGroup(const QString &text, QTreeWidgetI
     return item;
 }
 
-QTreeWidgetItem *CTreeOptionsCtrl::InsertCheckBox(const QString &text, QTreeWidgetItem *parent, bool checked) {
+QTreeWidgetItem *CTreeOptionsCtrl::InsertCheckBox(const QString &text, QTreeWidgetItem *parent,
+                                                  bool checked) {
     m_filling = true;
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
     item->setText(0, text);

@@ -26,17 +26,17 @@ const QString kDgn8 = PELMORA_OUTSIDE_DATA "/dgn8/";
 const QString kDgn7 = PELMORA_OUTSIDE_DATA "/dgn7/";
 
 // The toolkit started once for the whole run.
-struct Toolkit
-{
+struct Toolkit {
     Toolkit() { dgn::DgnTkInit(97, false); }
     ~Toolkit() { dgn::DgnTkEnd(); }
 };
 
-double FileBytes(const QString &path) { return double(QFileInfo(path).size()); }
+double FileBytes(const QString &path) {
+    return double(QFileInfo(path).size());
+}
 
 // Every stream of the storage tree below the top storage, read raw.
-void CollectStreams(CDgnStorage &s, std::vector<QByteArray> &out)
-{
+void CollectStreams(CDgnStorage &s, std::vector<QByteArray> &out) {
     int pos = 0;
     QString name;
     while (int type = s.Enumerate(&pos, &name)) {
@@ -56,8 +56,7 @@ void CollectStreams(CDgnStorage &s, std::vector<QByteArray> &out)
 }
 
 // The compressed part of every element stream, header and model stream of a version 8 file.
-std::vector<QByteArray> CompressedParts(const QString &path)
-{
+std::vector<QByteArray> CompressedParts(const QString &path) {
     std::unique_ptr<CDgnStorage> s(CDgnStorage::OpenDgnStorage(path, false));
     std::vector<QByteArray> streams, parts;
     if (s)
@@ -73,8 +72,7 @@ std::vector<QByteArray> CompressedParts(const QString &path)
     return parts;
 }
 
-void BM_ZlibInflateOnly(benchmark::State &state, const char *file)
-{
+void BM_ZlibInflateOnly(benchmark::State &state, const char *file) {
     const QString path = kDgn8 + file;
     const auto parts = CompressedParts(path);
     std::vector<quint8> out(v8limits::MaxInflated);
@@ -93,8 +91,7 @@ void BM_ZlibInflateOnly(benchmark::State &state, const char *file)
 }
 
 // The stream layer alone: every element stream read and inflated, its elements framed.
-void BM_V8StreamLayer(benchmark::State &state, const char *file)
-{
+void BM_V8StreamLayer(benchmark::State &state, const char *file) {
     const QString path = kDgn8 + file;
     size_t elements = 0;
     for (auto _ : state) {
@@ -129,8 +126,7 @@ void BM_V8StreamLayer(benchmark::State &state, const char *file)
 }
 
 // The library opening a whole file: every element made into its record.
-void BM_DesignFileOpen(benchmark::State &state, const QString &path)
-{
+void BM_DesignFileOpen(benchmark::State &state, const QString &path) {
     static Toolkit toolkit;
     size_t records = 0;
     for (auto _ : state) {
@@ -152,8 +148,7 @@ void BM_DesignFileOpen(benchmark::State &state, const QString &path)
 
 #ifdef PELMORA_BENCH_GDAL
 // GDAL's own DGN reader through its C API: every feature of the file read.
-void BM_GdalOpen(benchmark::State &state, const QString &path)
-{
+void BM_GdalOpen(benchmark::State &state, const QString &path) {
     static const bool registered = [] {
         GDALAllRegister();
         return true;
@@ -163,7 +158,8 @@ void BM_GdalOpen(benchmark::State &state, const QString &path)
     const char *drivers[] = {"DGN", nullptr};
     size_t features = 0;
     for (auto _ : state) {
-        GDALDatasetH ds = GDALOpenEx(local.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr);
+        GDALDatasetH ds =
+            GDALOpenEx(local.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr);
         if (!ds) {
             state.SkipWithError("GDAL cannot open");
             break;

@@ -67,9 +67,9 @@ bool PreparePg() {
         if (!present) {
             const QString folder = DataRoot() + QStringLiteral("/pg-") + Parts();
             QDir().mkpath(folder);
-            QProcess::execute(Mkcatalogue(), {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts(),
-                                              QStringLiteral("--pg"), PgConnInfo(), QStringLiteral("--schema"),
-                                              PgSchema()});
+            QProcess::execute(Mkcatalogue(),
+                              {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts(),
+                               QStringLiteral("--pg"), PgConnInfo(), QStringLiteral("--schema"), PgSchema()});
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench.setup"));
@@ -96,7 +96,8 @@ bool OpenBackend(bool pg) {
         folder = DataRoot() + QStringLiteral("/catalogue-") + Parts();
         if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
             QDir().mkpath(folder);
-            QProcess::execute(Mkcatalogue(), {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts()});
+            QProcess::execute(Mkcatalogue(),
+                              {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts()});
         }
     }
     int mode = 0;
@@ -118,27 +119,31 @@ struct Subjects {
 Subjects FindSubjects() {
     Subjects s;
     const QString p = CatalogueSession.SchemaPrefix;
-    CatalogueRows r = QueryCatalogue(QStringLiteral("SELECT FACTNO, ASSY_NO, COUNT(*) FROM %1PCSSSE GROUP BY FACTNO, "
-                                                    "ASSY_NO ORDER BY ABS(COUNT(*) - 200), FACTNO, ASSY_NO LIMIT 1")
-                                         .arg(p),
-                                     {});
+    CatalogueRows r =
+        QueryCatalogue(QStringLiteral("SELECT FACTNO, ASSY_NO, COUNT(*) FROM %1PCSSSE GROUP BY FACTNO, "
+                                      "ASSY_NO ORDER BY ABS(COUNT(*) - 200), FACTNO, ASSY_NO LIMIT 1")
+                           .arg(p),
+                       {});
     if (r.ok && !r.rows.empty()) {
         s.factno = r.rows[0][0].toString();
         s.assy = r.rows[0][1].toString();
         s.lines = r.rows[0][2].toInt();
     }
-    r = QueryCatalogue(QStringLiteral("SELECT FACTNOCHIL, PCS_NO, COUNT(*) FROM %1PCSSSE WHERE PCS_NO <> '' GROUP BY "
-                                      "FACTNOCHIL, PCS_NO ORDER BY COUNT(*) DESC, FACTNOCHIL, PCS_NO LIMIT 1")
-                           .arg(p),
-                       {});
+    r = QueryCatalogue(
+        QStringLiteral("SELECT FACTNOCHIL, PCS_NO, COUNT(*) FROM %1PCSSSE WHERE PCS_NO <> '' GROUP BY "
+                       "FACTNOCHIL, PCS_NO ORDER BY COUNT(*) DESC, FACTNOCHIL, PCS_NO LIMIT 1")
+            .arg(p),
+        {});
     if (r.ok && !r.rows.empty()) {
         s.partMaker = r.rows[0][0].toString();
         s.part = r.rows[0][1].toString();
         s.uses = r.rows[0][2].toInt();
     }
-    r = QueryCatalogue(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %1PRODUCT ORDER BY FACTNO, ASSY_NO").arg(p), {});
+    r = QueryCatalogue(
+        QStringLiteral("SELECT FACTNO, ASSY_NO FROM %1PRODUCT ORDER BY FACTNO, ASSY_NO").arg(p), {});
     if (r.ok && !r.rows.empty())
-        s.top = r.rows.back()[0].toString() + QLatin1Char('\t') + r.rows.back()[1].toString() + QLatin1Char('\t');
+        s.top =
+            r.rows.back()[0].toString() + QLatin1Char('\t') + r.rows.back()[1].toString() + QLatin1Char('\t');
     return s;
 }
 
@@ -214,11 +219,21 @@ void WhereUsedAnswer(benchmark::State &state, bool pg) {
     state.counters["found"] = found;
 }
 
-void BM_PartListRows_Sqlite(benchmark::State &s) { PartListRows(s, false); }
-void BM_LinesTableRows_Sqlite(benchmark::State &s) { LinesTableRows(s, false); }
-void BM_WhereUsed_Sqlite(benchmark::State &s) { WhereUsedAnswer(s, false); }
-void BM_PartListRows_Postgres(benchmark::State &s) { PartListRows(s, true); }
-void BM_WhereUsed_Postgres(benchmark::State &s) { WhereUsedAnswer(s, true); }
+void BM_PartListRows_Sqlite(benchmark::State &s) {
+    PartListRows(s, false);
+}
+void BM_LinesTableRows_Sqlite(benchmark::State &s) {
+    LinesTableRows(s, false);
+}
+void BM_WhereUsed_Sqlite(benchmark::State &s) {
+    WhereUsedAnswer(s, false);
+}
+void BM_PartListRows_Postgres(benchmark::State &s) {
+    PartListRows(s, true);
+}
+void BM_WhereUsed_Postgres(benchmark::State &s) {
+    WhereUsedAnswer(s, true);
+}
 
 BENCHMARK(BM_PartListRows_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesTableRows_Sqlite)->Unit(benchmark::kMillisecond);

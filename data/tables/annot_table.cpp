@@ -120,9 +120,10 @@ void TAnnotTable::BuildLongSelect(SqlText &out, int ordinal) {
     out << (ordinal == 8 ? "SELECT FDRAW FROM " : "SELECT FANNOT FROM ") << CatalogueSession.SchemaPrefix
         << "ANNOT WHERE ";
     // The whole key, PAGE included: two pages may hold the same item.
-    const QStringList names = {QStringLiteral("FACTNO"), QStringLiteral("ASSY_NO"), QStringLiteral("PAGE"),
-                               QStringLiteral("ITEM_NO"), QStringLiteral("POS2"), QStringLiteral("SN_NO")};
-    const QStringList values = {FACTNO.Text(), ASSY_NO.Text(), PAGE.Text(), ITEM_NO.Text(), POS2.Text(), SN_NO.Text()};
+    const QStringList names = {QStringLiteral("FACTNO"),  QStringLiteral("ASSY_NO"), QStringLiteral("PAGE"),
+                               QStringLiteral("ITEM_NO"), QStringLiteral("POS2"),    QStringLiteral("SN_NO")};
+    const QStringList values = {FACTNO.Text(),  ASSY_NO.Text(), PAGE.Text(),
+                                ITEM_NO.Text(), POS2.Text(),    SN_NO.Text()};
     BuildKeysetConditionP(out, names, values, 6, 0);
 }
 

@@ -11,8 +11,8 @@ TAssyAssyTable::TAssyAssyTable() {
     tableName = QStringLiteral("SSESSE");
     tableTitle = LoadText(45006);
     typeId = 4;
-    columnList = QStringLiteral(
-        "FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,SN_NO_CHIL,HIDEREF,NOTINTREE,HASOPT FROM ");
+    columnList = QStringLiteral("FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,SN_NO_CHIL,"
+                                "HIDEREF,NOTINTREE,HASOPT FROM ");
 }
 
 int TAssyAssyTable::BindColumns() {

@@ -29,8 +29,8 @@ std::vector<TKeyedTable::Column> TAssyDrawTable::ColumnsToBind() const {
 }
 
 QStringList TAssyDrawTable::OrderColumns() const {
-    return {QStringLiteral("FACTNO"), QStringLiteral("ASSY_NO"), QStringLiteral("PAGE"),
-            QStringLiteral("ITEM_NO"), QStringLiteral("POS2"),   QStringLiteral("SN_NO")};
+    return {QStringLiteral("FACTNO"),  QStringLiteral("ASSY_NO"), QStringLiteral("PAGE"),
+            QStringLiteral("ITEM_NO"), QStringLiteral("POS2"),    QStringLiteral("SN_NO")};
 }
 
 QString TAssyDrawTable::KeyPart(const QString &column, const QString &value) const {
@@ -70,7 +70,8 @@ void TAssyDrawTable::GetApplicability(QString &from, QString &to, QString &model
 }
 
 bool TAssyDrawTable::HasApplicability() const {
-    return SseDrawHasApplicabilityColumns && (!Value(13).isEmpty() || !Value(14).isEmpty() || !Value(15).isEmpty());
+    return SseDrawHasApplicabilityColumns &&
+           (!Value(13).isEmpty() || !Value(14).isEmpty() || !Value(15).isEmpty());
 }
 
 void TAssyDrawTable::GetApplicabilityText(QString &out) const {

@@ -54,9 +54,10 @@ TAssyPartTable::TAssyPartTable() {
     tableName = QStringLiteral("PCSSSE");
     tableTitle = LoadText(45008);
     typeId = 3;
-    columnList = QStringLiteral("FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,SN_NO_CHIL,LASSY,"
-                                "QTY,ITEM_SET,GREM,LREM,HIDEREF,NOTINTREE,NOTINASSY,LINDENT,ALTERN,HASOPT,DAMMY,"
-                                "FACTREF,ASSYREF,RNOTE FROM ");
+    columnList =
+        QStringLiteral("FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,SN_NO_CHIL,LASSY,"
+                       "QTY,ITEM_SET,GREM,LREM,HIDEREF,NOTINTREE,NOTINASSY,LINDENT,ALTERN,HASOPT,DAMMY,"
+                       "FACTREF,ASSYREF,RNOTE FROM ");
     hasLongRange = true;
     longFirst = 22;
     longLast = 23;
@@ -71,8 +72,8 @@ int TAssyPartTable::BindColumns() {
         schemaLevel = columnCount == 26 ? 1 : columnCount == 27 ? 2 : 0;
     if (const int r = BindLineColumns())
         return r;
-    TTextBinder *rest[] = {&LASSY, &QTY, &ITEM_SET, &GREM, &LREM, &HIDEREF, &NOTINTREE, &NOTINASSY, &LINDENT,
-                           &ALTERN, &HASOPT};
+    TTextBinder *rest[] = {&LASSY,     &QTY,       &ITEM_SET, &GREM,   &LREM,  &HIDEREF,
+                           &NOTINTREE, &NOTINASSY, &LINDENT,  &ALTERN, &HASOPT};
     for (int i = 0; i < 11; ++i)
         if (const int r = rest[i]->Bind(this, 11 + i))
             return r;
@@ -112,8 +113,8 @@ void TAssyPartTable::BuildLongSelect(SqlText &out, int ordinal) {
                           {QStringLiteral("FACTNO"), QStringLiteral("ASSY_NO"), QStringLiteral("DPAGE"),
                            QStringLiteral("ITEM_NO"), QStringLiteral("POS_NO"), QStringLiteral("POS2"),
                            QStringLiteral("SN_NO")},
-                          {FACTNO.Text(), ASSY_NO.Text(), DPAGE.Text(), ITEM_NO.Text(), POS_NO.Text(), POS2.Text(),
-                           SN_NO.Text()},
+                          {FACTNO.Text(), ASSY_NO.Text(), DPAGE.Text(), ITEM_NO.Text(), POS_NO.Text(),
+                           POS2.Text(), SN_NO.Text()},
                           7, 0);
 }
 
@@ -144,12 +145,15 @@ void TAssyPartTable::GetApplicability(QString &from, QString &to, QString &model
             return;
         }
         const CatalogueRows r = QueryCatalogue(
-            QStringLiteral("SELECT FROM_SN, TO_SN, MODEL FROM %1ASSYPARTSN WHERE FACTNO = ? AND ASSY_NO = ? AND "
-                           "ITEM_NO = ? AND POS_NO = ? AND POS2 = ? AND SN_NO = ?")
+            QStringLiteral(
+                "SELECT FROM_SN, TO_SN, MODEL FROM %1ASSYPARTSN WHERE FACTNO = ? AND ASSY_NO = ? AND "
+                "ITEM_NO = ? AND POS_NO = ? AND POS2 = ? AND SN_NO = ?")
                 .arg(CatalogueSession.SchemaPrefix),
             {FACTNO.Text(), ASSY_NO.Text(), ITEM_NO.Text(), POS_NO.Text(), POS2.Text(), SN_NO.Text()});
         if (r.ok && !r.rows.empty()) {
-            auto cell = [&](int i) { return r.rows[0].value(i).isNull() ? QString() : r.rows[0][i].toString(); };
+            auto cell = [&](int i) {
+                return r.rows[0].value(i).isNull() ? QString() : r.rows[0][i].toString();
+            };
             from = cell(0).left(35);
             to = cell(1).left(35);
             model = cell(2).left(63);

@@ -36,8 +36,8 @@ public:
     // After-read flags.
     bool hasSetLink = false, hideReference = false, hasApplicability = false, assemblyLine = false;
 
-    TTextBinder LASSY, QTY, ITEM_SET, GREM, LREM, HIDEREF, NOTINTREE, NOTINASSY, LINDENT, ALTERN, HASOPT, DAMMY,
-        FACTREF, ASSYREF, RNOTE;
+    TTextBinder LASSY, QTY, ITEM_SET, GREM, LREM, HIDEREF, NOTINTREE, NOTINASSY, LINDENT, ALTERN, HASOPT,
+        DAMMY, FACTREF, ASSYREF, RNOTE;
 };
 
 // Reads the ASSYPARTSN row of a line (FACTNO, ASSY_NO, SN_NO and the item key with POS2); true when

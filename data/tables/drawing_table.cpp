@@ -22,12 +22,14 @@ TDrawingTable::TDrawingTable() {
 }
 
 std::vector<TKeyedTable::Column> TDrawingTable::ColumnsToBind() const {
-    return {{"FACTNO", 1}, {"DRAW_NO", 2}, {"DESCR", 3}, {"SPEC", 4}, {"DRAWFILE", 5}, {"LAYOUT", 6}, {"ISDIR", 7}};
+    return {{"FACTNO", 1},   {"DRAW_NO", 2}, {"DESCR", 3}, {"SPEC", 4},
+            {"DRAWFILE", 5}, {"LAYOUT", 6},  {"ISDIR", 7}};
 }
 
 QStringList TDrawingTable::OrderColumns() const {
     if (indexNumber == 1)
-        return {QStringLiteral("DESCR"), QStringLiteral("SPEC"), QStringLiteral("FACTNO"), QStringLiteral("DRAW_NO")};
+        return {QStringLiteral("DESCR"), QStringLiteral("SPEC"), QStringLiteral("FACTNO"),
+                QStringLiteral("DRAW_NO")};
     return {QStringLiteral("FACTNO"), QStringLiteral("DRAW_NO")};
 }
 
@@ -40,8 +42,8 @@ int TDrawingTable::BindColumns() {
 
 void TDrawingTable::BuildOpenSelect(SqlText &out) {
     // The column count of the table tells whether it holds the drawings themselves.
-    const CatalogueRows probe =
-        QueryCatalogue(QStringLiteral("SELECT * FROM %1DRAWING WHERE 1 = 0").arg(CatalogueSession.SchemaPrefix), {});
+    const CatalogueRows probe = QueryCatalogue(
+        QStringLiteral("SELECT * FROM %1DRAWING WHERE 1 = 0").arg(CatalogueSession.SchemaPrefix), {});
     if (probe.ok)
         HasDrawBlobColumn = probe.columns.size() == 9;
     TKeyedTable::BuildOpenSelect(out);

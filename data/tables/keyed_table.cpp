@@ -112,8 +112,9 @@ void TKeyedTable::BuildNavSelect(const QString *orderText, SqlText &out, int key
     }
     if (orderText && (continuation || keyParts > fixed)) {
         QStringList parts = orderText->split(QLatin1Char('\t'));
-        const int n = continuation ? int(cols.size()) - fixed
-                                   : std::min<int>({keyParts - fixed, int(parts.size()), int(cols.size()) - fixed});
+        const int n = continuation
+                          ? int(cols.size()) - fixed
+                          : std::min<int>({keyParts - fixed, int(parts.size()), int(cols.size()) - fixed});
         if (n > 0) {
             for (int i = 0; i < n; ++i)
                 parts[i] = KeyPart(cols[fixed + i], parts.value(i));

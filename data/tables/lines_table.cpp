@@ -28,8 +28,8 @@ TLinesTable::TLinesTable() {
 }
 
 int TLinesTable::BindLineColumns() {
-    TTextBinder *columns[] = {&FACTNO, &ASSY_NO, &DPAGE, &ITEM_NO, &POS_NO, &POS2, &SN_NO, &FACTNOCHIL, &PCS_NO,
-                              &SN_NO_CHIL};
+    TTextBinder *columns[] = {&FACTNO, &ASSY_NO, &DPAGE,      &ITEM_NO, &POS_NO,
+                              &POS2,   &SN_NO,   &FACTNOCHIL, &PCS_NO,  &SN_NO_CHIL};
     for (int i = 0; i < 10; ++i)
         if (const int r = columns[i]->Bind(this, i + 1))
             return r;
@@ -40,7 +40,8 @@ QString TLinesTable::OrderBy() const {
     if (indexNumber == 0)
         return QStringLiteral(" ORDER BY FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO");
     if (indexNumber == 1)
-        return QStringLiteral(" ORDER BY FACTNOCHIL,PCS_NO,SN_NO_CHIL,FACTNO,ASSY_NO,SN_NO,DPAGE,ITEM_NO,POS_NO,POS2");
+        return QStringLiteral(
+            " ORDER BY FACTNOCHIL,PCS_NO,SN_NO_CHIL,FACTNO,ASSY_NO,SN_NO,DPAGE,ITEM_NO,POS_NO,POS2");
     return {};
 }
 
@@ -73,11 +74,12 @@ void TLinesTable::CopyCurrentKey() {
     ReadRecord();
     const QChar tab = QLatin1Char('\t');
     if (indexNumber == 1)
-        currentOrderText = SN_NO_CHIL.Text() + tab + FACTNO.Text() + tab + ASSY_NO.Text() + tab + SN_NO.Text() +
-                           tab + DPAGE.Text() + tab + ITEM_NO.Text() + tab + POS_NO.Text() + tab + POS2.Text();
+        currentOrderText = SN_NO_CHIL.Text() + tab + FACTNO.Text() + tab + ASSY_NO.Text() + tab +
+                           SN_NO.Text() + tab + DPAGE.Text() + tab + ITEM_NO.Text() + tab + POS_NO.Text() +
+                           tab + POS2.Text();
     else
-        currentOrderText = DPAGE.Text() + tab + ITEM_NO.Text() + tab + POS_NO.Text() + tab + POS2.Text() + tab +
-                           SN_NO.Text();
+        currentOrderText = DPAGE.Text() + tab + ITEM_NO.Text() + tab + POS_NO.Text() + tab + POS2.Text() +
+                           tab + SN_NO.Text();
     classKeyText = FACTNO.Text() + tab + ASSY_NO.Text();
 }
 
@@ -155,15 +157,14 @@ void TLinesTable::BuildNavSelect(const QString *orderText, SqlText &out, int key
             conj();
             out << " ( ";
             if (continuation) {
-                const QStringList cols =
-                    Names({"DPAGE", "ITEM_NO", "POS_NO", "POS2", "SN_NO"}, lineTail);
+                const QStringList cols = Names({"DPAGE", "ITEM_NO", "POS_NO", "POS2", "SN_NO"}, lineTail);
                 BuildKeysetConditionP(out, cols, orderText->split(tab), 5, mode);
             } else {
                 QString item, pos, pos2;
                 SplitItemText(*orderText, item, pos, pos2);
                 if (pos2InItemKey)
-                    BuildKeysetConditionP(out, Names({"ITEM_NO", "POS_NO", "POS2"}, itemCols2), {item, pos, pos2},
-                                          3, mode);
+                    BuildKeysetConditionP(out, Names({"ITEM_NO", "POS_NO", "POS2"}, itemCols2),
+                                          {item, pos, pos2}, 3, mode);
                 else
                     BuildKeysetConditionP(out, Names({"ITEM_NO", "POS_NO"}, itemCols), {item, pos}, 2, mode);
                 lastKeyText += tab + QString() + tab + item + tab + pos + tab + pos2 + tab + Wanted();
@@ -185,11 +186,11 @@ void TLinesTable::BuildNavSelect(const QString *orderText, SqlText &out, int key
             conj();
             out << " ( ";
             if (continuation)
-                BuildKeysetConditionP(out,
-                                      Names({"SN_NO_CHIL", "FACTNO", "ASSY_NO", "SN_NO", "DPAGE", "ITEM_NO",
-                                             "POS_NO", "POS2"},
-                                            usedTail),
-                                      orderText->split(tab), 8, mode);
+                BuildKeysetConditionP(
+                    out,
+                    Names({"SN_NO_CHIL", "FACTNO", "ASSY_NO", "SN_NO", "DPAGE", "ITEM_NO", "POS_NO", "POS2"},
+                          usedTail),
+                    orderText->split(tab), 8, mode);
             else
                 BuildKeysetConditionP(out, Names({"FACTNO", "ASSY_NO", "SN_NO"}, parentCols),
                                       orderText->split(tab), 3, mode);
@@ -290,7 +291,8 @@ int TLinesTable::reclast() {
         return 0;
     int ok = 1;
     if (VariantMoves())
-        ok = SkipOtherVariants(false, indexNumber == 1 ? QStringLiteral("SN_NO_CHIL") : QStringLiteral("SN_NO"));
+        ok = SkipOtherVariants(false,
+                               indexNumber == 1 ? QStringLiteral("SN_NO_CHIL") : QStringLiteral("SN_NO"));
     else if (IsFilterActive())
         ok = SkipInapplicable(2) == 0;
     endFlag = ok ? 0 : 1;

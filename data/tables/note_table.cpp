@@ -45,8 +45,8 @@ qint64 TNoteTable::GetBlobItem(int n, int offsetFlag) const {
     auto int32At = [&](qint64 at, qint32 &out) {
         if (at < 0 || at + 4 > v.size())
             return false;
-        out = qint32(quint32(quint8(v[at])) | quint32(quint8(v[at + 1])) << 8 | quint32(quint8(v[at + 2])) << 16 |
-                     quint32(quint8(v[at + 3])) << 24);
+        out = qint32(quint32(quint8(v[at])) | quint32(quint8(v[at + 1])) << 8 |
+                     quint32(quint8(v[at + 2])) << 16 | quint32(quint8(v[at + 3])) << 24);
         return true;
     };
     qint64 offset = 4;

@@ -13,7 +13,6 @@ bool SearchSnRoadNumberFlag() {
     return CatalogueTableFlags.searchSnFiveColumns;
 }
 
-
 namespace {
 
 // Byte comparison of at most n bytes of each text (a shorter text that is a prefix is smaller).
@@ -38,7 +37,8 @@ bool AllDigits(const QByteArray &s) {
 // -1 when the texts are not of that form.
 int NumericSuffixInRange(const QByteArray &s, QByteArray f, QByteArray t) {
     const qsizetype len = !f.isEmpty() ? f.size() : t.size();
-    if (s.isEmpty() || len == 0 || len > 18 || s.size() > len || !AllDigits(s) || !AllDigits(f) || !AllDigits(t))
+    if (s.isEmpty() || len == 0 || len > 18 || s.size() > len || !AllDigits(s) || !AllDigits(f) ||
+        !AllDigits(t))
         return -1;
     if ((!f.isEmpty() && f.size() != len) || (!t.isEmpty() && t.size() != len))
         return -1;
@@ -79,8 +79,10 @@ std::vector<TKeyedTable::Column> TSerialSearchTable::ColumnsToBind() const {
 
 QStringList TSerialSearchTable::OrderColumns() const {
     if (indexNumber == 1)
-        return {QStringLiteral("FROMSN"), QStringLiteral("TOSN"), QStringLiteral("FACTNO"), QStringLiteral("ASSY_NO")};
-    return {QStringLiteral("FACTNO"), QStringLiteral("ASSY_NO"), QStringLiteral("FROMSN"), QStringLiteral("TOSN")};
+        return {QStringLiteral("FROMSN"), QStringLiteral("TOSN"), QStringLiteral("FACTNO"),
+                QStringLiteral("ASSY_NO")};
+    return {QStringLiteral("FACTNO"), QStringLiteral("ASSY_NO"), QStringLiteral("FROMSN"),
+            QStringLiteral("TOSN")};
 }
 
 // The column count of the table sets the catalogue's road-number and serial-recoding flags.
@@ -120,7 +122,8 @@ int TSerialSearchTable::MatchesSerialSearch() const {
         return 1;
     case 1: {
         const qsizetype whole = std::max({s.size(), f.size(), t.size()});
-        return (f.isEmpty() || CompareN(s, f, whole) >= 0) && (t.isEmpty() || CompareN(s, t, whole) <= 0) ? 1 : 0;
+        return (f.isEmpty() || CompareN(s, f, whole) >= 0) && (t.isEmpty() || CompareN(s, t, whole) <= 0) ? 1
+                                                                                                          : 0;
     }
     case 2:
         return f.isEmpty() || f.contains(s) || t.isEmpty() || t.contains(s) ? 1 : 0;

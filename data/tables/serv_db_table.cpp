@@ -22,7 +22,7 @@ int TServDbTable::BindColumns() {
 }
 
 std::vector<TKeyedTable::Column> TServDbTable::ColumnsToBind() const {
-    std::vector<Column> c = {{"FACTNO", 1},   {"ASSY_NO", 2}, {"ITEM_NO", 3},  {"POS_NO", 4},
+    std::vector<Column> c = {{"FACTNO", 1},   {"ASSY_NO", 2}, {"ITEM_NO", 3}, {"POS_NO", 4},
                              {"HELPFILE", 5}, {"TOPIC", 6},   {"LINKTYPE", 7}};
     if (schemaVariant >= 1)
         c.push_back({"LINKDESCR", 8});
@@ -33,7 +33,8 @@ std::vector<TKeyedTable::Column> TServDbTable::ColumnsToBind() const {
 
 QStringList TServDbTable::OrderColumns() const {
     if (indexNumber == 1)
-        return {QStringLiteral("HELPFILE"), QStringLiteral("TOPIC"), QStringLiteral("FACTNO"),
+        return {QStringLiteral("HELPFILE"), QStringLiteral("TOPIC"),   QStringLiteral("FACTNO"),
                 QStringLiteral("ASSY_NO"),  QStringLiteral("ITEM_NO"), QStringLiteral("POS_NO")};
-    return {QStringLiteral("FACTNO"), QStringLiteral("ASSY_NO"), QStringLiteral("ITEM_NO"), QStringLiteral("POS_NO")};
+    return {QStringLiteral("FACTNO"), QStringLiteral("ASSY_NO"), QStringLiteral("ITEM_NO"),
+            QStringLiteral("POS_NO")};
 }

@@ -21,8 +21,7 @@ namespace dgn {
 
 namespace {
 
-std::shared_ptr<FileColorTable> ColorTableOf(IDgnFile *file)
-{
+std::shared_ptr<FileColorTable> ColorTableOf(IDgnFile *file) {
     auto *f = file ? dynamic_cast<CDgnFile *>(file->GetImpl()) : nullptr;
     return f ? f->m_colorShared : nullptr;
 }
@@ -37,23 +36,20 @@ std::shared_ptr<FileColorTable> ColorTableOf(IDgnFile *file)
 
 } // namespace
 
-void CDgnFile::SetColorTable(const quint8 *table)
-{
+void CDgnFile::SetColorTable(const quint8 *table) {
     m_colorTable = table;
     m_colorShared = std::make_shared<FileColorTable>();
     std::memcpy(m_colorShared->rgb, table, sizeof m_colorShared->rgb);
 }
 
-void CDgnFile::ClearColorTable(const quint8 *table)
-{
+void CDgnFile::ClearColorTable(const quint8 *table) {
     if (m_colorTable != table)
         return;
     m_colorTable = nullptr;
     m_colorShared.reset();
 }
 
-bool CDgnFile::GetExtents(int model, GEXTENTS *out)
-{
+bool CDgnFile::GetExtents(int model, GEXTENTS *out) {
     std::unique_ptr<IGExtents> device(IGExtents::Make());
     if (!device || !out)
         return false;
@@ -72,37 +68,31 @@ bool CDgnFile::GetExtents(int model, GEXTENTS *out)
     return true;
 }
 
-CDgnFile::CDgnFile() : m_index(IIndex::Make(65536, 4096))
-{
+CDgnFile::CDgnFile() : m_index(IIndex::Make(65536, 4096)) {
     InstallFace(new IDgnFile(this));
     m_fonts = std::make_unique<CFontCache>(FileFace());
 }
 
-CDgnFile::~CDgnFile()
-{
+CDgnFile::~CDgnFile() {
     // The records go while this is still a design file, so that they can unregister themselves.
     DeleteComponents();
     m_io.reset();
 }
 
-IDgnFile *CDgnFile::FileFace() const
-{
+IDgnFile *CDgnFile::FileFace() const {
     return static_cast<IDgnFile *>(m_face);
 }
 
-void CDgnFile::SetFileName(const QString &name)
-{
+void CDgnFile::SetFileName(const QString &name) {
     m_fileName = name.left(259);
     m_fileNameLocal = QFile::encodeName(m_fileName);
 }
 
-void CDgnFile::IndexElement(quint32 id, CElement *element)
-{
+void CDgnFile::IndexElement(quint32 id, CElement *element) {
     m_index->Set(id, element);
 }
 
-const quint8 *CDgnFile::FindModelIndexEntry(quint32 key) const
-{
+const quint8 *CDgnFile::FindModelIndexEntry(quint32 key) const {
     if (!m_modelIndex || m_modelIndex->GetSize() < 16)
         return nullptr;
     const quint8 *p = m_modelIndex->GetData();
@@ -120,14 +110,12 @@ const quint8 *CDgnFile::FindModelIndexEntry(quint32 key) const
     return nullptr;
 }
 
-void CDgnFile::UnindexElement(quint32 id, CElement *element)
-{
+void CDgnFile::UnindexElement(quint32 id, CElement *element) {
     if (m_index && m_index->Get(id) == element)
         m_index->Set(id, nullptr);
 }
 
-const DgnSymbology *CDgnFile::LevelEntry(int level, quint16 *attributes) const
-{
+const DgnSymbology *CDgnFile::LevelEntry(int level, quint16 *attributes) const {
     if (level < 0 || level >= MaxLevels || !m_levels[size_t(level)])
         return nullptr;
     const CLevel *entry = m_levels[size_t(level)];
@@ -136,85 +124,72 @@ const DgnSymbology *CDgnFile::LevelEntry(int level, quint16 *attributes) const
     return &entry->m_symbology;
 }
 
-CModelHdr *CDgnFile::ModelHeader(int model) const
-{
+CModelHdr *CDgnFile::ModelHeader(int model) const {
     return model >= 0 && model < MaxModels ? m_modelHeaders[size_t(model)] : nullptr;
 }
 
-const quint8 *CDgnFile::ModelInfo(int model) const
-{
+const quint8 *CDgnFile::ModelInfo(int model) const {
     const CModelHdr *h = ModelHeader(model);
     return h ? reinterpret_cast<const quint8 *>(h->m_data.constData()) : nullptr;
 }
 
-double CDgnFile::UorPerStorage(int model) const
-{
+double CDgnFile::UorPerStorage(int model) const {
     const CModelHdr *h = ModelHeader(model);
     const double v = h ? h->UorPerStorage() : 0.0;
     return v > 0.0 ? v : double(m_units[1]) * m_units[2];
 }
 
-double CDgnFile::UorPerMaster(int model) const
-{
+double CDgnFile::UorPerMaster(int model) const {
     const CModelHdr *h = ModelHeader(model);
     const double v = h ? h->UorPerMaster() : 0.0;
     return v > 0.0 ? v : double(m_units[1]) * m_units[2];
 }
 
-void CDgnFile::ModelOrigin(int model, double origin[3]) const
-{
+void CDgnFile::ModelOrigin(int model, double origin[3]) const {
     const CModelHdr *h = ModelHeader(model);
     for (int i = 0; i < 3; ++i)
         origin[i] = h ? h->Dbl(116 + 8 * i) : m_globalOrigin[i];
 }
 
-bool CDgnFile::IsModel3D(int model) const
-{
+bool CDgnFile::IsModel3D(int model) const {
     const CModelHdr *h = ModelHeader(model);
     return h ? h->Is3D() : m_3d;
 }
 
-void CDgnFile::Dump(const DumpCallback &callback)
-{
+void CDgnFile::Dump(const DumpCallback &callback) {
     callback(FormatLine("Design file: %s", m_fileNameLocal.constData()).c_str());
     callback(nullptr);
 }
 
-unsigned CDgnFile::SetLevelEntry(unsigned level, CLevel *entry)
-{
+unsigned CDgnFile::SetLevelEntry(unsigned level, CLevel *entry) {
     if (level < unsigned(MaxLevels))
         m_levels[level] = entry;
     return level;
 }
 
-void CDgnFile::ClearLevelEntry(CLevel *entry)
-{
+void CDgnFile::ClearLevelEntry(CLevel *entry) {
     for (auto &slot : m_levels)
         if (slot == entry)
             slot = nullptr;
 }
 
-void CDgnFile::SetHeaderRecord(CHeader *header)
-{
+void CDgnFile::SetHeaderRecord(CHeader *header) {
     if (!m_fileHeader)
         m_fileHeader = header;
 }
 
-void CDgnFile::ClearHeaderRecord(CHeader *header)
-{
+void CDgnFile::ClearHeaderRecord(CHeader *header) {
     if (m_fileHeader == header)
         m_fileHeader = nullptr;
 }
 
-void CDgnFile::ForgetModelHeader(CModelHdr *header)
-{
+void CDgnFile::ForgetModelHeader(CModelHdr *header) {
     for (auto &slot : m_modelHeaders)
         if (slot == header)
             slot = nullptr;
 }
 
-void CDgnFile::SetV7Header(const qint32 units[3], const char names[2][3], const double origin[3], bool is3D)
-{
+void CDgnFile::SetV7Header(const qint32 units[3], const char names[2][3], const double origin[3], bool is3D) {
     if (units)
         for (int i = 0; i < 3; ++i)
             m_units[i] = units[i];
@@ -229,8 +204,7 @@ void CDgnFile::SetV7Header(const qint32 units[3], const char names[2][3], const 
     m_3d = is3D;
 }
 
-CElement *CDgnFile::FindElementRecord(ElementId id) const
-{
+CElement *CDgnFile::FindElementRecord(ElementId id) const {
     if ((id >> 32) == 0)
         if (auto *hit = static_cast<CElement *>(m_index->Get(quint32(id))))
             return hit;
@@ -240,16 +214,14 @@ CElement *CDgnFile::FindElementRecord(ElementId id) const
     return nullptr;
 }
 
-CElement *CDgnFile::FindTableHeaderRecord(int level) const
-{
+CElement *CDgnFile::FindTableHeaderRecord(int level) const {
     for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord())
         if (r->GetType() == 96 && static_cast<CElement *>(r)->m_level == level)
             return static_cast<CElement *>(r);
     return nullptr;
 }
 
-CElement *CDgnFile::FindViewRecord(int model, int viewNumber) const
-{
+CElement *CDgnFile::FindViewRecord(int model, int viewNumber) const {
     for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord()) {
         if (r->GetType() != 98)
             continue;
@@ -260,8 +232,7 @@ CElement *CDgnFile::FindViewRecord(int model, int viewNumber) const
     return nullptr;
 }
 
-QByteArray CDgnFile::FontName(int number) const
-{
+QByteArray CDgnFile::FontName(int number) const {
     for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord()) {
         if (r->GetType() != 95)
             continue;
@@ -272,8 +243,7 @@ QByteArray CDgnFile::FontName(int number) const
     return {};
 }
 
-void CDgnFile::PrepareComplexFlags()
-{
+void CDgnFile::PrepareComplexFlags() {
     // One counter per open complex element; a header counts itself in its own counter.
     std::vector<int> counters(1, 0);
     for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord()) {
@@ -300,8 +270,7 @@ void CDgnFile::PrepareComplexFlags()
     }
 }
 
-void CDgnFile::PlaceTableEntries()
-{
+void CDgnFile::PlaceTableEntries() {
     std::vector<CTableElement *> entries;
     for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord())
         if (auto *entry = dynamic_cast<CTableElement *>(r); entry && !entry->m_placed)
@@ -310,15 +279,13 @@ void CDgnFile::PlaceTableEntries()
         entry->PlaceInTable();
 }
 
-void CDgnFile::EndStorageAccess()
-{
+void CDgnFile::EndStorageAccess() {
     m_io.reset();
 }
 
 // Open, save and new
 
-bool CDgnFile::Open(const QString &path)
-{
+bool CDgnFile::Open(const QString &path) {
     m_notLoaded = true;
     SetFileName(path);
     if (IStorage::IsStorageFile(path)) {
@@ -331,8 +298,7 @@ bool CDgnFile::Open(const QString &path)
     return ReadV7(path);
 }
 
-bool CDgnFile::OpenStorage(CDgnStorage *storage)
-{
+bool CDgnFile::OpenStorage(CDgnStorage *storage) {
     SetFileName(QString());
     if (!storage)
         return false;
@@ -341,8 +307,7 @@ bool CDgnFile::OpenStorage(CDgnStorage *storage)
     return ReadV8();
 }
 
-bool CDgnFile::Save(CDgnStorage *storage)
-{
+bool CDgnFile::Save(CDgnStorage *storage) {
     if (m_notLoaded || !storage) {
         delete storage;
         return false;
@@ -354,8 +319,7 @@ bool CDgnFile::Save(CDgnStorage *storage)
     return WriteV8();
 }
 
-bool CDgnFile::SaveAs(const QString &path)
-{
+bool CDgnFile::SaveAs(const QString &path) {
     if (m_notLoaded)
         return false;
     SetFileName(path);
@@ -370,8 +334,7 @@ bool CDgnFile::SaveAs(const QString &path)
 
 // Thumbnail from the summary information: property 17 holds a bitmap whose header starts 16 bytes into
 // the value, followed by its colour table and bits.
-void CDgnFile::BuildThumbnail()
-{
+void CDgnFile::BuildThumbnail() {
     m_thumbnail = QImage();
     if (!m_summary || m_summary->GetSize() < 48)
         return;
@@ -393,8 +356,8 @@ void CDgnFile::BuildThumbnail()
         const qint32 width = qint32(u32(quint32(dib) + 4));
         const qint32 height = qint32(u32(quint32(dib) + 8));
         const quint32 colours = u32(quint32(dib) + 32);
-        if (headerSize < 40 || headerSize > 124 || width <= 0 || width > 4096 || height == 0 || height > 4096
-            || height < -4096 || colours > 256)
+        if (headerSize < 40 || headerSize > 124 || width <= 0 || width > 4096 || height == 0 ||
+            height > 4096 || height < -4096 || colours > 256)
             return;
         // Wrapped as a bitmap file, the colour table counted by its colours-used field.
         const quint32 bitsOffset = 14 + headerSize + 4 * colours;
@@ -411,39 +374,50 @@ void CDgnFile::BuildThumbnail()
 
 // Facade
 
-IDgnFile *IDgnFile::Make()
-{
+IDgnFile *IDgnFile::Make() {
     return static_cast<IDgnFile *>((new CDgnFile)->Face());
 }
 
 namespace {
-CDgnFile *F(CRecord *r) { return static_cast<CDgnFile *>(r); }
+CDgnFile *F(CRecord *r) {
+    return static_cast<CDgnFile *>(r);
+}
 } // namespace
 
-bool IDgnFile::OpenStorage(IStorage *storage)
-{
+bool IDgnFile::OpenStorage(IStorage *storage) {
     return F(m_impl)->OpenStorage(CDgnStorage::WrapDgnStorage(storage, false));
 }
-bool IDgnFile::Open(const QString &path) { return F(m_impl)->Open(path); }
-bool IDgnFile::Save(IStorage *storage)
-{
+bool IDgnFile::Open(const QString &path) {
+    return F(m_impl)->Open(path);
+}
+bool IDgnFile::Save(IStorage *storage) {
     return F(m_impl)->Save(storage ? CDgnStorage::WrapDgnStorage(storage, true) : nullptr);
 }
-bool IDgnFile::SaveAs(const QString &path) { return F(m_impl)->SaveAs(path); }
-bool IDgnFile::New(const QString &name, bool is3D) { return F(m_impl)->New(name, is3D); }
-bool IDgnFile::IsLoaded() const { return !F(m_impl)->m_notLoaded; }
-bool IDgnFile::Is3D() const { return F(m_impl)->m_3d; }
-quint32 IDgnFile::NextElementId() { return F(m_impl)->NextElementId(); }
-bool IDgnFile::IsV8() const { return F(m_impl)->m_v8; }
-int IDgnFile::GetModelCount() const
-{
+bool IDgnFile::SaveAs(const QString &path) {
+    return F(m_impl)->SaveAs(path);
+}
+bool IDgnFile::New(const QString &name, bool is3D) {
+    return F(m_impl)->New(name, is3D);
+}
+bool IDgnFile::IsLoaded() const {
+    return !F(m_impl)->m_notLoaded;
+}
+bool IDgnFile::Is3D() const {
+    return F(m_impl)->m_3d;
+}
+quint32 IDgnFile::NextElementId() {
+    return F(m_impl)->NextElementId();
+}
+bool IDgnFile::IsV8() const {
+    return F(m_impl)->m_v8;
+}
+int IDgnFile::GetModelCount() const {
     int n = 0;
     for (CModelHdr *h : F(m_impl)->m_modelHeaders)
         n += h != nullptr;
     return n;
 }
-IModelHdr *IDgnFile::NextModel(int *position) const
-{
+IModelHdr *IDgnFile::NextModel(int *position) const {
     if (!position)
         return nullptr;
     for (int i = qMax(0, *position); i < CDgnFile::MaxModels; ++i) {
@@ -455,48 +429,51 @@ IModelHdr *IDgnFile::NextModel(int *position) const
     *position = CDgnFile::MaxModels;
     return nullptr;
 }
-int IDgnFile::GetHeaderValue312() const { return F(m_impl)->m_value312; }
-bool IDgnFile::IsModel3D(int model) const { return F(m_impl)->IsModel3D(model); }
-QByteArray IDgnFile::GetModelName(int model) const
-{
+int IDgnFile::GetHeaderValue312() const {
+    return F(m_impl)->m_value312;
+}
+bool IDgnFile::IsModel3D(int model) const {
+    return F(m_impl)->IsModel3D(model);
+}
+QByteArray IDgnFile::GetModelName(int model) const {
     const CModelHdr *h = F(m_impl)->ModelHeader(model);
     return h ? h->String(1, 256) : QByteArray();
 }
-QByteArray IDgnFile::GetModelDescription(int model) const
-{
+QByteArray IDgnFile::GetModelDescription(int model) const {
     const CModelHdr *h = F(m_impl)->ModelHeader(model);
     return h ? h->String(2, 256) : QByteArray();
 }
-QByteArray IDgnFile::GetMasterUnitName(int model) const
-{
+QByteArray IDgnFile::GetMasterUnitName(int model) const {
     const CDgnFile *f = F(m_impl);
     if (const CModelHdr *h = f->ModelHeader(model))
         return h->String(20, 3);
     return f->m_v8 ? QByteArray() : QByteArray(f->m_unitNames[0]);
 }
-int IDgnFile::GetCurrentModel() const { return F(m_impl)->m_currentModel; }
-void IDgnFile::SetCurrentModel(int model) { F(m_impl)->m_currentModel = model; }
-IModelHdr *IDgnFile::GetModelHeader(int model) const
-{
+int IDgnFile::GetCurrentModel() const {
+    return F(m_impl)->m_currentModel;
+}
+void IDgnFile::SetCurrentModel(int model) {
+    F(m_impl)->m_currentModel = model;
+}
+IModelHdr *IDgnFile::GetModelHeader(int model) const {
     CModelHdr *h = F(m_impl)->ModelHeader(model);
     return h ? static_cast<IModelHdr *>(h->Face()) : nullptr;
 }
-int IDgnFile::GetBkColor(int model) const
-{
+int IDgnFile::GetBkColor(int model) const {
     const CModelHdr *h = F(m_impl)->ModelHeader(model);
     return h ? int(h->U32(452)) : 0;
 }
-void IDgnFile::GetModelOrigin(int model, double origin[3]) const { F(m_impl)->ModelOrigin(model, origin); }
-void IDgnFile::UorToMaster(int model, double *coords, int n) const
-{
+void IDgnFile::GetModelOrigin(int model, double origin[3]) const {
+    F(m_impl)->ModelOrigin(model, origin);
+}
+void IDgnFile::UorToMaster(int model, double *coords, int n) const {
     double origin[3];
     F(m_impl)->ModelOrigin(model, origin);
     const double uor = F(m_impl)->UorPerMaster(model);
     for (int i = 0; i < qMin(n, 3); ++i)
         coords[i] = (coords[i] - origin[i]) / uor;
 }
-GPOINT2 *IDgnFile::UorToMaster2D(int model, GPOINT2 *point) const
-{
+GPOINT2 *IDgnFile::UorToMaster2D(int model, GPOINT2 *point) const {
     if (point) {
         double c[2] = {point->x, point->y};
         UorToMaster(model, c, 2);
@@ -505,8 +482,7 @@ GPOINT2 *IDgnFile::UorToMaster2D(int model, GPOINT2 *point) const
     }
     return point;
 }
-GPOINT3 *IDgnFile::UorToMaster3D(int model, GPOINT3 *point) const
-{
+GPOINT3 *IDgnFile::UorToMaster3D(int model, GPOINT3 *point) const {
     if (point) {
         double c[3] = {point->x, point->y, point->z};
         UorToMaster(model, c, 3);
@@ -514,25 +490,21 @@ GPOINT3 *IDgnFile::UorToMaster3D(int model, GPOINT3 *point) const
     }
     return point;
 }
-unsigned IDgnFile::SetLevelEntry(unsigned level, ILevel *entry)
-{
+unsigned IDgnFile::SetLevelEntry(unsigned level, ILevel *entry) {
     return F(m_impl)->SetLevelEntry(level, entry ? static_cast<CLevel *>(entry->GetImpl()) : nullptr);
 }
-int IDgnFile::FindFreeLevel() const
-{
+int IDgnFile::FindFreeLevel() const {
     for (int i = 1; i < CDgnFile::MaxLevels; ++i)
         if (!F(m_impl)->m_levels[size_t(i)])
             return i;
     return 0;
 }
-ILevel *IDgnFile::GetLevelEntry(unsigned level) const
-{
+ILevel *IDgnFile::GetLevelEntry(unsigned level) const {
     if (level >= unsigned(CDgnFile::MaxLevels) || !F(m_impl)->m_levels[level])
         return nullptr;
     return static_cast<ILevel *>(F(m_impl)->m_levels[level]->Face());
 }
-ILevel *IDgnFile::NextLevelEntry(int *position) const
-{
+ILevel *IDgnFile::NextLevelEntry(int *position) const {
     if (!position || *position < 0 || *position >= CDgnFile::MaxLevels)
         return nullptr;
     for (int i = *position; i < CDgnFile::MaxLevels; ++i) {
@@ -544,67 +516,75 @@ ILevel *IDgnFile::NextLevelEntry(int *position) const
     *position = CDgnFile::MaxLevels;
     return nullptr;
 }
-IRecord *IDgnFile::FindElement(const ElementId *id) const
-{
+IRecord *IDgnFile::FindElement(const ElementId *id) const {
     CElement *e = id ? F(m_impl)->FindElementRecord(*id) : nullptr;
     return e ? e->Face() : nullptr;
 }
-ITableHeader *IDgnFile::FindTableHeader(int level) const
-{
+ITableHeader *IDgnFile::FindTableHeader(int level) const {
     CElement *e = F(m_impl)->FindTableHeaderRecord(level);
     return e ? static_cast<ITableHeader *>(e->Face()) : nullptr;
 }
-IView *IDgnFile::GetView(int model, int viewNumber) const
-{
+IView *IDgnFile::GetView(int model, int viewNumber) const {
     CElement *e = F(m_impl)->FindViewRecord(model, viewNumber);
     return e ? static_cast<IView *>(e->Face()) : nullptr;
 }
-ISymDef *IDgnFile::FindSharedCellDef(const char *name) { return dgn::FindSharedCellDef(this, name); }
+ISymDef *IDgnFile::FindSharedCellDef(const char *name) {
+    return dgn::FindSharedCellDef(this, name);
+}
 
-QByteArray IDgnFile::GetFontName(int fontNumber) const
-{
+QByteArray IDgnFile::GetFontName(int fontNumber) const {
     const QByteArray name = F(m_impl)->FontName(fontNumber);
     return name.isEmpty() ? FontRscName(fontNumber) : name;
 }
-CDgnFont *IDgnFile::GetFont(int fontNumber)
-{
+CDgnFont *IDgnFile::GetFont(int fontNumber) {
     return F(m_impl)->m_fonts ? F(m_impl)->m_fonts->GetFont(fontNumber) : nullptr;
 }
-const QImage *IDgnFile::GetThumbnail() const
-{
+const QImage *IDgnFile::GetThumbnail() const {
     return F(m_impl)->m_thumbnail.isNull() ? nullptr : &F(m_impl)->m_thumbnail;
 }
-bool IDgnFile::DrawThumbnail(QPainter *painter, int x, int y) const
-{
+bool IDgnFile::DrawThumbnail(QPainter *painter, int x, int y) const {
     if (!painter || F(m_impl)->m_thumbnail.isNull())
         return false;
     painter->drawImage(x, y, F(m_impl)->m_thumbnail);
     return true;
 }
-QString IDgnFile::GetFileName() const { return F(m_impl)->m_fileName; }
-double IDgnFile::GetUorPerStorage(int model) const { return F(m_impl)->UorPerStorage(model); }
-double IDgnFile::GetUorPerMaster(int model) const { return F(m_impl)->UorPerMaster(model); }
-int IDgnFile::AddRef() { return ++F(m_impl)->m_refCount; }
-int IDgnFile::Release()
-{
+QString IDgnFile::GetFileName() const {
+    return F(m_impl)->m_fileName;
+}
+double IDgnFile::GetUorPerStorage(int model) const {
+    return F(m_impl)->UorPerStorage(model);
+}
+double IDgnFile::GetUorPerMaster(int model) const {
+    return F(m_impl)->UorPerMaster(model);
+}
+int IDgnFile::AddRef() {
+    return ++F(m_impl)->m_refCount;
+}
+int IDgnFile::Release() {
     const int count = --F(m_impl)->m_refCount;
     if (count == 0)
         delete this; // deletes the record, its records and this facade
     return count;
 }
-int IDgnFile::AddModel(bool is3D) { return F(m_impl)->AddModel(is3D); }
-int IDgnFile::GetActiveModel() const
-{
+int IDgnFile::AddModel(bool is3D) {
+    return F(m_impl)->AddModel(is3D);
+}
+int IDgnFile::GetActiveModel() const {
     const CHeader *h = F(m_impl)->m_fileHeader;
     return h ? h->ActiveModel() : 0;
 }
-IHeader *IDgnFile::GetHeader() const
-{
+IHeader *IDgnFile::GetHeader() const {
     CHeader *h = F(m_impl)->m_fileHeader;
     return h ? static_cast<IHeader *>(h->Face()) : nullptr;
 }
-void IDgnFile::GetExtents(int model, GEXTENTS *out) const { F(m_impl)->GetExtents(model, out); }
-IIndex *IDgnFile::GetElementIndex() const { return F(m_impl)->m_index.get(); }
-const quint8 *IDgnFile::GetColorTable() const { return F(m_impl)->m_colorTable; }
+void IDgnFile::GetExtents(int model, GEXTENTS *out) const {
+    F(m_impl)->GetExtents(model, out);
+}
+IIndex *IDgnFile::GetElementIndex() const {
+    return F(m_impl)->m_index.get();
+}
+const quint8 *IDgnFile::GetColorTable() const {
+    return F(m_impl)->m_colorTable;
+}
 
 } // namespace dgn

@@ -3,8 +3,8 @@
 
 #include "dgn/byte_array.h"
 #include "dgn/design_file.h"
-#include "dgn/id_index.h"
 #include "dgn/draw_palette.h"
+#include "dgn/id_index.h"
 #include "dgn/internal/element_impl.h"
 
 #include <QtGui/QImage>
@@ -21,8 +21,7 @@ class CLevel;
 class CModelHdr;
 class CV8Io;
 
-class CDgnFile final : public CDgnFileBase
-{
+class CDgnFile final : public CDgnFileBase {
 public:
     static constexpr int MaxModels = 1024;
     static constexpr int MaxLevels = 1024;
@@ -115,6 +114,8 @@ public:
     std::shared_ptr<FileColorTable> m_colorShared;
 };
 
-inline CDgnFile *AsDgnFile(CDgnFileBase *file) { return dynamic_cast<CDgnFile *>(file); }
+inline CDgnFile *AsDgnFile(CDgnFileBase *file) {
+    return dynamic_cast<CDgnFile *>(file);
+}
 
 } // namespace dgn

@@ -12,8 +12,7 @@
 namespace dgn {
 namespace {
 
-bool InflateSeed(const unsigned char *data, unsigned length, IByteArray *out, unsigned plain)
-{
+bool InflateSeed(const unsigned char *data, unsigned length, IByteArray *out, unsigned plain) {
     out->Clear();
     if (!out->Append(data, qMin(plain, length)))
         return false;
@@ -27,21 +26,19 @@ bool InflateSeed(const unsigned char *data, unsigned length, IByteArray *out, un
     return true;
 }
 
-IByteArray *SummaryFromTemplate()
-{
+IByteArray *SummaryFromTemplate() {
     IByteArray *b = IByteArray::Make(seeds::SummarySize);
     b->Extend(seeds::SummarySize);
     std::memset(b->GetData(), 0, seeds::SummarySize);
     std::memcpy(b->GetData(), seeds::SummaryInformation, seeds::SummaryHead);
-    std::memcpy(b->GetData() + seeds::SummarySize - seeds::SummaryTail, seeds::SummaryInformation + seeds::SummaryHead,
-                seeds::SummaryTail);
+    std::memcpy(b->GetData() + seeds::SummarySize - seeds::SummaryTail,
+                seeds::SummaryInformation + seeds::SummaryHead, seeds::SummaryTail);
     return b;
 }
 
 } // namespace
 
-void CDgnFile::SetUpV8Buffers(bool is3D)
-{
+void CDgnFile::SetUpV8Buffers(bool is3D) {
     m_header.reset(IByteArray::Make(0u));
     InflateSeed(is3D ? seeds::Header3D : seeds::Header2D, is3D ? seeds::Header3DSize : seeds::Header2DSize,
                 m_header.get(), seeds::HeaderPlain);
@@ -53,18 +50,17 @@ void CDgnFile::SetUpV8Buffers(bool is3D)
     m_summary.reset(SummaryFromTemplate());
 }
 
-bool CDgnFile::LoadSeedElements(const unsigned char *data, unsigned length, bool is3D)
-{
+bool CDgnFile::LoadSeedElements(const unsigned char *data, unsigned length, bool is3D) {
     std::unique_ptr<IByteArray> stream(IByteArray::Make(0u));
     if (!InflateSeed(data, length, stream.get(), seeds::ElementStreamPlain))
         return false;
-    return CV8Io::ParseElementStream(stream->GetData(), stream->GetSize(), [&](const quint8 *e, unsigned available) {
-               return ElementFactoryV8(e, available, is3D, nullptr);
-           }) != 0;
+    return CV8Io::ParseElementStream(stream->GetData(), stream->GetSize(),
+                                     [&](const quint8 *e, unsigned available) {
+                                         return ElementFactoryV8(e, available, is3D, nullptr);
+                                     }) != 0;
 }
 
-CModelHdr *CDgnFile::MakeModelHeader(int model, bool is3D)
-{
+CModelHdr *CDgnFile::MakeModelHeader(int model, bool is3D) {
     auto &buffer = m_modelBuffers[size_t(model)];
     buffer.reset(IByteArray::Make(0u));
     InflateSeed(is3D ? seeds::ModelHeader3D : seeds::ModelHeader2D,
@@ -79,8 +75,7 @@ CModelHdr *CDgnFile::MakeModelHeader(int model, bool is3D)
     return header;
 }
 
-int CDgnFile::AddModel(bool is3D)
-{
+int CDgnFile::AddModel(bool is3D) {
     for (int model = 0; model < MaxModels; ++model) {
         if (m_modelHeaders[size_t(model)])
             continue;
@@ -91,8 +86,7 @@ int CDgnFile::AddModel(bool is3D)
     return -1;
 }
 
-bool CDgnFile::New(const QString &name, bool is3D)
-{
+bool CDgnFile::New(const QString &name, bool is3D) {
     SetFileName(name.isEmpty() ? QStringLiteral("(work).dgn") : name);
     m_notLoaded = false;
     m_v8 = true;
@@ -106,11 +100,11 @@ bool CDgnFile::New(const QString &name, bool is3D)
     MakeModelHeader(0, is3D);
     m_currentList = 0;
     m_currentModel = 0;
-    LoadSeedElements(is3D ? seeds::NonModel3D : seeds::NonModel2D, is3D ? seeds::NonModel3DSize : seeds::NonModel2DSize,
-                     is3D);
+    LoadSeedElements(is3D ? seeds::NonModel3D : seeds::NonModel2D,
+                     is3D ? seeds::NonModel3DSize : seeds::NonModel2DSize, is3D);
     m_currentList = 2;
-    LoadSeedElements(is3D ? seeds::Control3D : seeds::Control2D, is3D ? seeds::Control3DSize : seeds::Control2DSize,
-                     is3D);
+    LoadSeedElements(is3D ? seeds::Control3D : seeds::Control2D,
+                     is3D ? seeds::Control3DSize : seeds::Control2DSize, is3D);
     m_currentList = 1;
     EndStorageAccess();
     // The seed's complex headers get their ranges, so that views have their level masks and tables

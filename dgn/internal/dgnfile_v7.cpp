@@ -13,11 +13,9 @@ namespace dgn {
 namespace {
 
 // Frees the loaded data and forgets the load end whatever way the read leaves.
-struct V7Load
-{
+struct V7Load {
     void *data = nullptr;
-    ~V7Load()
-    {
+    ~V7Load() {
         SetV7LoadEnd(nullptr);
         std::free(data);
     }
@@ -25,8 +23,7 @@ struct V7Load
 
 } // namespace
 
-bool CDgnFile::ReadV7(const QString &path)
-{
+bool CDgnFile::ReadV7(const QString &path) {
     m_v8 = false;
     V7Load load;
     unsigned size = 0;
@@ -58,17 +55,26 @@ bool CDgnFile::ReadV7(const QString &path)
 
         CElement *record = nullptr;
         switch (type) {
-        case 5: record = level == 9 ? MakeGraphicElementV7(type, level, is3D) : new CGroupData; break;
-        case 9: record = new CHeader; break;
+        case 5:
+            record = level == 9 ? MakeGraphicElementV7(type, level, is3D) : new CGroupData;
+            break;
+        case 9:
+            record = new CHeader;
+            break;
         case 10:
             record = new CUnknownElement;
             BuildV7LevelTable(this, e, available, m_end);
             break;
         case 66:
-            record = level == 24 ? static_cast<CElement *>(new CTagSet) : MakeGraphicElementV7(type, level, is3D);
+            record =
+                level == 24 ? static_cast<CElement *>(new CTagSet) : MakeGraphicElementV7(type, level, is3D);
             break;
-        case 99: record = new CLevelMask; break;
-        default: record = MakeGraphicElementV7(type, level, is3D); break;
+        case 99:
+            record = new CLevelMask;
+            break;
+        default:
+            record = MakeGraphicElementV7(type, level, is3D);
+            break;
         }
 
         record->SetFile(this);

@@ -18,21 +18,18 @@ const QString kMf = "Dgn~Mf";
 const QString kSummary = QString(QChar(5)) + "SummaryInformation";
 const QString kDocSummary = QString(QChar(5)) + "DocumentSummaryInformation";
 
-quint32 ReadU32(const IByteArray *b, unsigned offset)
-{
+quint32 ReadU32(const IByteArray *b, unsigned offset) {
     return b && offset + 4 <= b->GetSize() ? qFromLittleEndian<quint32>(b->GetData() + offset) : 0;
 }
 
-void WriteU32(IByteArray *b, unsigned offset, quint32 v)
-{
+void WriteU32(IByteArray *b, unsigned offset, quint32 v) {
     if (offset + 4 <= b->GetSize())
         qToLittleEndian(v, b->GetData() + offset);
 }
 
 // Model storage names: "#" and the number, in decimal until a name does not parse so; from then on in
 // hexadecimal.
-bool ParseModelNumber(const QString &name, bool *hex, int *model)
-{
+bool ParseModelNumber(const QString &name, bool *hex, int *model) {
     const QString digits = name.mid(1);
     bool ok = false;
     if (!*hex) {
@@ -47,8 +44,7 @@ bool ParseModelNumber(const QString &name, bool *hex, int *model)
 
 } // namespace
 
-unsigned CDgnFile::ElementFactoryV8(const quint8 *e, unsigned available, bool is3D, CElement **out)
-{
+unsigned CDgnFile::ElementFactoryV8(const quint8 *e, unsigned available, bool is3D, CElement **out) {
     if (out)
         *out = nullptr;
     const unsigned size = V8ElementSize(e, available);
@@ -64,9 +60,15 @@ unsigned CDgnFile::ElementFactoryV8(const quint8 *e, unsigned available, bool is
 
     CElement *record = nullptr;
     switch (type) {
-    case 5: record = new CGroupData; break;
-    case 9: record = new CHeader; break;
-    case 38: record = new CDgnStore; break;
+    case 5:
+        record = new CGroupData;
+        break;
+    case 9:
+        record = new CHeader;
+        break;
+    case 38:
+        record = new CDgnStore;
+        break;
     case 39:
         if (size >= 48 && std::memcmp(e + 44, "teSt", 4) == 0)
             record = new CTagSet;
@@ -81,18 +83,38 @@ unsigned CDgnFile::ElementFactoryV8(const quint8 *e, unsigned available, bool is
         break;
     case 95:
         switch (level) {
-        case 1: record = new CLevel; break;
-        case 2: record = new CFontTbl; break;
-        case 7: record = new CLSName; break;
-        case 8: record = new CLSDef; break;
-        default: record = new CTableEntry; break;
+        case 1:
+            record = new CLevel;
+            break;
+        case 2:
+            record = new CFontTbl;
+            break;
+        case 7:
+            record = new CLSName;
+            break;
+        case 8:
+            record = new CLSDef;
+            break;
+        default:
+            record = new CTableEntry;
+            break;
         }
         break;
-    case 96: record = new CTableHeader; break;
-    case 97: record = new CViewGroup; break;
-    case 98: record = new CView; break;
-    case 99: record = new CLevelMask; break;
-    default: record = MakeGraphicElementV8(type, is3D); break;
+    case 96:
+        record = new CTableHeader;
+        break;
+    case 97:
+        record = new CViewGroup;
+        break;
+    case 98:
+        record = new CView;
+        break;
+    case 99:
+        record = new CLevelMask;
+        break;
+    default:
+        record = MakeGraphicElementV8(type, is3D);
+        break;
     }
 
     record->SetFile(this);
@@ -101,22 +123,21 @@ unsigned CDgnFile::ElementFactoryV8(const quint8 *e, unsigned available, bool is
     AddComponent(record);
     RawCursor cursor(e, size);
     record->ReadV8(&cursor);
-    if (auto *header = dynamic_cast<CModelHdr *>(record); header && m_currentList == 3 && m_currentModel >= 0
-                                                             && m_currentModel < MaxModels)
+    if (auto *header = dynamic_cast<CModelHdr *>(record);
+        header && m_currentList == 3 && m_currentModel >= 0 && m_currentModel < MaxModels)
         m_modelHeaders[size_t(m_currentModel)] = header;
     if (out)
         *out = record;
     return size;
 }
 
-bool CDgnFile::ReadElementStreams(bool is3D)
-{
-    return m_io->ReadElementStreams(
-        [this, is3D](const quint8 *e, unsigned available) { return ElementFactoryV8(e, available, is3D, nullptr); });
+bool CDgnFile::ReadElementStreams(bool is3D) {
+    return m_io->ReadElementStreams([this, is3D](const quint8 *e, unsigned available) {
+        return ElementFactoryV8(e, available, is3D, nullptr);
+    });
 }
 
-bool CDgnFile::ReadV8()
-{
+bool CDgnFile::ReadV8() {
     m_v8 = true;
     if (!m_io || !m_io->AllocReadBuffers()) {
         EndStorageAccess();
@@ -204,8 +225,7 @@ bool CDgnFile::ReadV8()
     return true;
 }
 
-bool CDgnFile::WriteElementStreams(int list, int model)
-{
+bool CDgnFile::WriteElementStreams(int list, int model) {
     const CRecdList *records = RecordList();
     const quint32 generation = records ? records->GetGeneration() : 0;
     CRecord *next = NextRecord();
@@ -233,14 +253,14 @@ bool CDgnFile::WriteElementStreams(int list, int model)
     });
 }
 
-bool CDgnFile::WriteV8()
-{
+bool CDgnFile::WriteV8() {
     bool ok = m_io && m_io->AllocWriteBuffers() && m_header && m_header->GetSize() > v8limits::HeaderPlain;
     CDgnStorage *s = ok ? m_io->Storage() : nullptr;
     if (ok) {
         if (m_header->GetSize() < v8header::NextElementId + 4)
-            m_header->Append(QByteArray(int(v8header::NextElementId + 4 - m_header->GetSize()), '\0').constData(),
-                             v8header::NextElementId + 4 - m_header->GetSize());
+            m_header->Append(
+                QByteArray(int(v8header::NextElementId + 4 - m_header->GetSize()), '\0').constData(),
+                v8header::NextElementId + 4 - m_header->GetSize());
         int highest = 0;
         for (int i = 0; i < MaxModels; ++i)
             if (m_modelHeaders[size_t(i)])
@@ -267,9 +287,9 @@ bool CDgnFile::WriteV8()
         ok = m_io->WritePlain("DgnTk", tk, 64);
     }
     if (ok && m_modelIndex && m_modelIndex->GetSize()) {
-        ok = s->CreateSubStorage("Dgn^Ix")
-             && m_io->WriteCompressed("Dgn~Mix", m_modelIndex->GetData(), m_modelIndex->GetSize(), 0)
-             && s->CloseSubStorage();
+        ok = s->CreateSubStorage("Dgn^Ix") &&
+             m_io->WriteCompressed("Dgn~Mix", m_modelIndex->GetData(), m_modelIndex->GetSize(), 0) &&
+             s->CloseSubStorage();
     }
     if (ok)
         ok = s->CreateSubStorage("Dgn^Nm") && WriteElementStreams(0, 0) && s->CloseSubStorage();

@@ -9,12 +9,13 @@
 namespace dgn {
 namespace {
 
-quint32 Le32(const quint8 *p) { return qFromLittleEndian<quint32>(p); }
+quint32 Le32(const quint8 *p) {
+    return qFromLittleEndian<quint32>(p);
+}
 
 } // namespace
 
-unsigned V8ElementSize(const quint8 *e, unsigned available)
-{
+unsigned V8ElementSize(const quint8 *e, unsigned available) {
     if (!e || available < 12)
         return 0;
     const qint32 words = qint32(Le32(e + 8));
@@ -28,21 +29,18 @@ CV8Io::CV8Io(CDgnStorage *storage) : m_storage(storage) {}
 
 CV8Io::~CV8Io() = default;
 
-bool CV8Io::AllocReadBuffers()
-{
+bool CV8Io::AllocReadBuffers() {
     m_compressed.reset(IByteArray::Make(v8limits::MaxStreamRead));
     return m_compressed != nullptr;
 }
 
-bool CV8Io::AllocWriteBuffers()
-{
+bool CV8Io::AllocWriteBuffers() {
     m_compressed.reset(IByteArray::Make(v8limits::ElementBuffer));
     m_elements.reset(IByteArray::Make(v8limits::ElementBuffer));
     return m_compressed && m_elements;
 }
 
-bool CV8Io::ReadStream(const QString &name, unsigned *read)
-{
+bool CV8Io::ReadStream(const QString &name, unsigned *read) {
     *read = 0;
     if (!m_storage || !m_compressed)
         return false;
@@ -58,8 +56,7 @@ bool CV8Io::ReadStream(const QString &name, unsigned *read)
     return ok;
 }
 
-bool CV8Io::ReadPlain(const QString &name, IByteArray *out)
-{
+bool CV8Io::ReadPlain(const QString &name, IByteArray *out) {
     out->Clear();
     unsigned read = 0;
     if (!ReadStream(name, &read))
@@ -67,8 +64,7 @@ bool CV8Io::ReadPlain(const QString &name, IByteArray *out)
     return out->Append(m_compressed->GetData(), read);
 }
 
-bool CV8Io::ReadWithPrefix(const QString &name, IByteArray *out, unsigned plain)
-{
+bool CV8Io::ReadWithPrefix(const QString &name, IByteArray *out, unsigned plain) {
     out->Clear();
     unsigned read = 0;
     if (!ReadStream(name, &read) || read < plain)
@@ -84,8 +80,7 @@ bool CV8Io::ReadWithPrefix(const QString &name, IByteArray *out, unsigned plain)
     return true;
 }
 
-bool CV8Io::Inflate(const quint8 *data, unsigned size, IByteArray *out, unsigned limit)
-{
+bool CV8Io::Inflate(const quint8 *data, unsigned size, IByteArray *out, unsigned limit) {
     // Inflated in one call into room for the limit; pages never written are never touched.
     const unsigned start = out->GetSize();
     if (!out->ReserveMore(limit))
@@ -98,8 +93,7 @@ bool CV8Io::Inflate(const quint8 *data, unsigned size, IByteArray *out, unsigned
     return true;
 }
 
-bool CV8Io::Deflate(const quint8 *data, unsigned size, IByteArray *out)
-{
+bool CV8Io::Deflate(const quint8 *data, unsigned size, IByteArray *out) {
     out->Clear();
     uLongf length = compressBound(size);
     if (!out->Reserve(unsigned(length)))
@@ -109,8 +103,7 @@ bool CV8Io::Deflate(const quint8 *data, unsigned size, IByteArray *out)
     return out->Extend(unsigned(length));
 }
 
-unsigned CV8Io::ParseElementStream(const quint8 *data, unsigned size, const ElementSink &sink)
-{
+unsigned CV8Io::ParseElementStream(const quint8 *data, unsigned size, const ElementSink &sink) {
     if (!data || size <= v8limits::ElementStreamHead)
         return 0;
     const unsigned count = Le32(data);
@@ -126,8 +119,7 @@ unsigned CV8Io::ParseElementStream(const quint8 *data, unsigned size, const Elem
     return count;
 }
 
-bool CV8Io::ReadElementStreams(const ElementSink &sink)
-{
+bool CV8Io::ReadElementStreams(const ElementSink &sink) {
     std::unique_ptr<IByteArray> stream(IByteArray::Make(0u));
     bool any = false;
     for (int n = 1;; ++n) {
@@ -139,8 +131,7 @@ bool CV8Io::ReadElementStreams(const ElementSink &sink)
     return any;
 }
 
-bool CV8Io::WritePlain(const QString &name, const void *data, unsigned size)
-{
+bool CV8Io::WritePlain(const QString &name, const void *data, unsigned size) {
     if (!m_storage->CreateStream(name))
         return false;
     const bool ok = m_storage->Write(data, size);
@@ -148,8 +139,7 @@ bool CV8Io::WritePlain(const QString &name, const void *data, unsigned size)
     return ok;
 }
 
-bool CV8Io::WriteCompressed(const QString &name, const void *data, unsigned size, unsigned plain)
-{
+bool CV8Io::WriteCompressed(const QString &name, const void *data, unsigned size, unsigned plain) {
     if (plain > size || !m_compressed)
         return false;
     const auto *bytes = static_cast<const quint8 *>(data);
@@ -157,14 +147,13 @@ bool CV8Io::WriteCompressed(const QString &name, const void *data, unsigned size
         return false;
     if (!m_storage->CreateStream(name))
         return false;
-    const bool ok = m_storage->Write(bytes, plain)
-                    && m_storage->Write(m_compressed->GetData(), m_compressed->GetSize());
+    const bool ok =
+        m_storage->Write(bytes, plain) && m_storage->Write(m_compressed->GetData(), m_compressed->GetSize());
     m_storage->CloseStream();
     return ok;
 }
 
-bool CV8Io::WriteElementStreams(const ElementSource &next)
-{
+bool CV8Io::WriteElementStreams(const ElementSource &next) {
     if (!m_elements || !m_compressed)
         return false;
     for (int n = 1;; ++n) {

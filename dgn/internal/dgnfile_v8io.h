@@ -13,10 +13,10 @@
 namespace dgn {
 
 namespace v8limits {
-constexpr unsigned MaxStreamRead = 0x1000000;  // bytes of a stream that are read
-constexpr unsigned MaxInflated = 0x2000000;    // bytes a stream's compressed part inflates to
-constexpr unsigned ElementBuffer = 0x1000000;  // element bytes collected for one stream
-constexpr unsigned StreamClose = 0x200000;     // an element stream is closed once its content passes this
+constexpr unsigned MaxStreamRead = 0x1000000; // bytes of a stream that are read
+constexpr unsigned MaxInflated = 0x2000000;   // bytes a stream's compressed part inflates to
+constexpr unsigned ElementBuffer = 0x1000000; // element bytes collected for one stream
+constexpr unsigned StreamClose = 0x200000;    // an element stream is closed once its content passes this
 constexpr unsigned ElementStreamHead = 16;
 constexpr unsigned HeaderPlain = 20;
 constexpr int CompressionLevel = 4;
@@ -37,8 +37,7 @@ using ElementSink = std::function<unsigned(const quint8 *element, unsigned avail
 // when the records are exhausted, -2 on failure (the element does not fit, the record cannot write).
 using ElementSource = std::function<qint64(quint8 *dst, unsigned room)>;
 
-class CV8Io
-{
+class CV8Io {
 public:
     // Takes over the storage.
     explicit CV8Io(CDgnStorage *storage);

@@ -129,7 +129,10 @@ public:
     virtual quint32 NextElementId() = 0;
     virtual void IndexElement(quint32 id, CElement *element) = 0;
     // An element going away leaves the index when it is the one indexed under its id.
-    virtual void UnindexElement(quint32 id, CElement *element) { Q_UNUSED(id) Q_UNUSED(element) }
+    virtual void UnindexElement(quint32 id, CElement *element) {
+        Q_UNUSED(id)
+        Q_UNUSED(element)
+    }
     // The level's table entry: its attribute word and symbology; null without entry.
     virtual const DgnSymbology *LevelEntry(int level, quint16 *attributes) const = 0;
     virtual const quint8 *ModelInfo(int model) const = 0;

@@ -136,7 +136,8 @@ void CTrueTypeFont::Draw(IGDevice *device, const TextParams &given, const char *
     TextParams t = given;
     if (!std::isfinite(t.angle))
         t.angle = 0;
-    if (!std::isfinite(t.rot.w) || !std::isfinite(t.rot.x) || !std::isfinite(t.rot.y) || !std::isfinite(t.rot.z))
+    if (!std::isfinite(t.rot.w) || !std::isfinite(t.rot.x) || !std::isfinite(t.rot.y) ||
+        !std::isfinite(t.rot.z))
         t.rot = {1, 0, 0, 0};
     auto *draw = device && device->GetDeviceType() == 1 ? dynamic_cast<IGDraw *>(device) : nullptr;
     if (!draw)

@@ -18,15 +18,12 @@
 namespace dgn {
 namespace {
 
-void InitGsf()
-{
+void InitGsf() {
     static std::once_flag once;
     std::call_once(once, [] { gsf_init(); });
 }
 
-template <typename T>
-void Unref(T *&object)
-{
+template <typename T> void Unref(T *&object) {
     if (object) {
         g_object_unref(object);
         object = nullptr;
@@ -34,11 +31,9 @@ void Unref(T *&object)
 }
 
 // The root of one compound file, opened for reading or created for writing.
-class CGsfStorage final : public IStorage
-{
+class CGsfStorage final : public IStorage {
 public:
-    ~CGsfStorage() override
-    {
+    ~CGsfStorage() override {
         if (outRoot) {
             if (!gsf_output_is_closed(GSF_OUTPUT(outRoot)))
                 gsf_output_close(GSF_OUTPUT(outRoot));
@@ -59,8 +54,7 @@ public:
     GsfOutput *sink = nullptr;
 };
 
-GsfInfile *OpenInfile(const QString &path)
-{
+GsfInfile *OpenInfile(const QString &path) {
     InitGsf();
     GError *err = nullptr;
     const QByteArray local = QFile::encodeName(path);
@@ -77,25 +71,21 @@ GsfInfile *OpenInfile(const QString &path)
     return infile;
 }
 
-bool HasSignature(const QString &path)
-{
+bool HasSignature(const QString &path) {
     static const char signature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
     QFile f(path);
     return f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray(signature, 8);
 }
 
-struct Level
-{
+struct Level {
     GsfInfile *in = nullptr;
     GsfOutfile *out = nullptr;
     QSet<QString> names; // created entries, to refuse a second of the same name
 };
 
-class CDgnStorageImpl final : public CDgnStorage
-{
+class CDgnStorageImpl final : public CDgnStorage {
 public:
-    CDgnStorageImpl(CGsfStorage *root, bool writable) : m_root(root), m_writable(writable && root->outRoot)
-    {
+    CDgnStorageImpl(CGsfStorage *root, bool writable) : m_root(root), m_writable(writable && root->outRoot) {
         Level level;
         if (root->inRoot)
             level.in = GSF_INFILE(g_object_ref(root->inRoot));
@@ -105,8 +95,7 @@ public:
             m_stack.push_back(level);
     }
 
-    ~CDgnStorageImpl() override
-    {
+    ~CDgnStorageImpl() override {
         CloseStream();
         while (!m_stack.empty())
             Pop();
@@ -117,8 +106,7 @@ public:
     bool IsWritable() const override { return m_writable; }
     int Depth() const override { return int(m_stack.size()); }
 
-    bool CreateSubStorage(const QString &name) override
-    {
+    bool CreateSubStorage(const QString &name) override {
         if (!m_writable || m_stack.empty() || int(m_stack.size()) >= MaxDepth || !Claim(name))
             return false;
         CloseStream();
@@ -131,8 +119,7 @@ public:
         return true;
     }
 
-    bool OpenSubStorage(const QString &name) override
-    {
+    bool OpenSubStorage(const QString &name) override {
         if (m_stack.empty() || !Top().in || int(m_stack.size()) >= MaxDepth)
             return false;
         CloseStream();
@@ -149,8 +136,7 @@ public:
         return true;
     }
 
-    bool CloseSubStorage() override
-    {
+    bool CloseSubStorage() override {
         if (m_stack.size() <= 1)
             return false;
         CloseStream();
@@ -158,8 +144,7 @@ public:
         return true;
     }
 
-    int Enumerate(int *position, QString *name) override
-    {
+    int Enumerate(int *position, QString *name) override {
         if (!position || *position < 0 || m_stack.empty() || !Top().in)
             return EndOfEntries;
         GsfInfile *top = Top().in;
@@ -178,8 +163,7 @@ public:
         return isStorage ? StorageEntry : StreamEntry;
     }
 
-    bool CreateStream(const QString &name) override
-    {
+    bool CreateStream(const QString &name) override {
         if (!m_writable || m_stack.empty())
             return false;
         CloseStream();
@@ -189,8 +173,7 @@ public:
         return m_outStream != nullptr;
     }
 
-    bool OpenStream(const QString &name) override
-    {
+    bool OpenStream(const QString &name) override {
         CloseStream();
         if (m_stack.empty() || !Top().in)
             return false;
@@ -205,8 +188,7 @@ public:
         return true;
     }
 
-    void CloseStream() override
-    {
+    void CloseStream() override {
         if (m_outStream) {
             gsf_output_close(m_outStream);
             Unref(m_outStream);
@@ -214,8 +196,7 @@ public:
         Unref(m_inStream);
     }
 
-    unsigned StreamSize() override
-    {
+    unsigned StreamSize() override {
         gsf_off_t size = 0;
         if (m_inStream)
             size = gsf_input_size(m_inStream);
@@ -224,8 +205,7 @@ public:
         return size > 0 && size <= gsf_off_t(0xFFFFFFFFu) ? unsigned(size) : 0;
     }
 
-    bool Seek(unsigned position) override
-    {
+    bool Seek(unsigned position) override {
         if (m_inStream)
             return !gsf_input_seek(m_inStream, gsf_off_t(position), G_SEEK_SET);
         if (m_outStream)
@@ -233,8 +213,7 @@ public:
         return false;
     }
 
-    bool Read(void *buffer, unsigned length, unsigned *read) override
-    {
+    bool Read(void *buffer, unsigned length, unsigned *read) override {
         if (read)
             *read = 0;
         if (!m_inStream || (!buffer && length))
@@ -248,8 +227,7 @@ public:
         return true;
     }
 
-    bool Finish() override
-    {
+    bool Finish() override {
         CloseStream();
         bool ok = true;
         while (m_stack.size() > 1)
@@ -269,8 +247,7 @@ public:
         return ok;
     }
 
-    bool Write(const void *buffer, unsigned length) override
-    {
+    bool Write(const void *buffer, unsigned length) override {
         if (!m_writable || !m_outStream || (!buffer && length))
             return false;
         return length == 0 || gsf_output_write(m_outStream, length, static_cast<const guint8 *>(buffer));
@@ -281,8 +258,7 @@ private:
     Level &Top() { return m_stack.back(); }
 
     // Compound-file names are unique within a storage, whatever their case.
-    bool Claim(const QString &name)
-    {
+    bool Claim(const QString &name) {
         if (name.isEmpty() || name.size() > 31)
             return false;
         const QString key = name.toUpper();
@@ -292,8 +268,7 @@ private:
         return true;
     }
 
-    void Pop()
-    {
+    void Pop() {
         Level &level = Top();
         // The root is closed by its owner, which sees whether the file was completed.
         if (level.out && m_stack.size() > 1 && !gsf_output_is_closed(GSF_OUTPUT(level.out)))
@@ -312,8 +287,7 @@ private:
 
 } // namespace
 
-bool IStorage::IsStorageFile(const QString &path)
-{
+bool IStorage::IsStorageFile(const QString &path) {
     if (!HasSignature(path))
         return false;
     GsfInfile *infile = OpenInfile(path);
@@ -323,8 +297,7 @@ bool IStorage::IsStorageFile(const QString &path)
     return true;
 }
 
-IStorage *IStorage::Open(const QString &path)
-{
+IStorage *IStorage::Open(const QString &path) {
     if (!HasSignature(path))
         return nullptr;
     GsfInfile *infile = OpenInfile(path);
@@ -335,8 +308,7 @@ IStorage *IStorage::Open(const QString &path)
     return s;
 }
 
-IStorage *IStorage::Create(const QString &path)
-{
+IStorage *IStorage::Create(const QString &path) {
     InitGsf();
     GError *err = nullptr;
     const QByteArray local = QFile::encodeName(path);
@@ -357,21 +329,18 @@ IStorage *IStorage::Create(const QString &path)
     return s;
 }
 
-CDgnStorage *CDgnStorage::CreateDgnStorage(const QString &path)
-{
+CDgnStorage *CDgnStorage::CreateDgnStorage(const QString &path) {
     return WrapDgnStorage(IStorage::Create(path), true);
 }
 
-CDgnStorage *CDgnStorage::OpenDgnStorage(const QString &path, bool writable)
-{
+CDgnStorage *CDgnStorage::OpenDgnStorage(const QString &path, bool writable) {
     // Compound files are opened for reading only; writing always creates a new file.
     if (writable)
         return nullptr;
     return WrapDgnStorage(IStorage::Open(path), false);
 }
 
-CDgnStorage *CDgnStorage::WrapDgnStorage(IStorage *storage, bool writable)
-{
+CDgnStorage *CDgnStorage::WrapDgnStorage(IStorage *storage, bool writable) {
     auto *root = dynamic_cast<CGsfStorage *>(storage);
     if (!root) {
         delete storage;

@@ -7,8 +7,7 @@
 
 namespace dgn {
 
-class CDgnStorage
-{
+class CDgnStorage {
 public:
     enum EntryType { EndOfEntries = 0, StorageEntry = 1, StreamEntry = 2 };
     static constexpr int MaxDepth = 10;

@@ -9,8 +9,7 @@
 
 namespace dgn {
 
-const char *TableName(int level)
-{
+const char *TableName(int level) {
     static const char *const names[] = {"?",
                                         "Level",
                                         "Font",
@@ -27,27 +26,25 @@ const char *TableName(int level)
 
 // CStructElement
 
-CStructElement::CStructElement(quint16 type, int fixedSize) : CElement(NoFaceTag{}), m_fixedSize(fixedSize)
-{
+CStructElement::CStructElement(quint16 type, int fixedSize) : CElement(NoFaceTag{}), m_fixedSize(fixedSize) {
     m_type = type;
     if (fixedSize > 0)
         m_data = QByteArray(fixedSize, 0);
 }
 
-CStructElement::~CStructElement()
-{
+CStructElement::~CStructElement() {
     if (auto *file = AsDgnFile(m_file))
         file->UnindexElement(quint32(m_id), this);
 }
 
-bool CStructElement::ReadV8(RawCursor *cursor)
-{
+bool CStructElement::ReadV8(RawCursor *cursor) {
     const quint8 *start = cursor->pos;
     const qint64 available = cursor->end - start;
     if (!CElement::ReadV8(cursor))
         return false;
     const qint64 dataEnd = qMin<qint64>(4 + 2 * qint64(m_attrOffset), available);
-    m_data = dataEnd > 36 ? QByteArray(reinterpret_cast<const char *>(start + 36), int(dataEnd - 36)) : QByteArray();
+    m_data = dataEnd > 36 ? QByteArray(reinterpret_cast<const char *>(start + 36), int(dataEnd - 36))
+                          : QByteArray();
     if (m_data.size() < m_fixedSize)
         m_data.resize(m_fixedSize, '\0');
     cursor->pos = start + qMax<qint64>(36, dataEnd);
@@ -55,8 +52,7 @@ bool CStructElement::ReadV8(RawCursor *cursor)
     return true;
 }
 
-bool CStructElement::WriteV8(RawWriter *cursor)
-{
+bool CStructElement::WriteV8(RawWriter *cursor) {
     Update();
     Encode();
     m_attrOffset = AttributeWords();
@@ -74,21 +70,18 @@ bool CStructElement::WriteV8(RawWriter *cursor)
     return true;
 }
 
-void CStructElement::Dump(const DumpCallback &callback)
-{
+void CStructElement::Dump(const DumpCallback &callback) {
     if (const char *title = Title())
         callback(title);
     DumpElementLines(callback);
     callback(nullptr);
 }
 
-void CStructElement::Update()
-{
+void CStructElement::Update() {
     CElement::Update();
 }
 
-void CStructElement::MakeInFile(IDgnFile *file, unsigned list, unsigned model, bool nonModel)
-{
+void CStructElement::MakeInFile(IDgnFile *file, unsigned list, unsigned model, bool nonModel) {
     CDgnFileBase *f = CDgnFileBase::FromRecord(file);
     m_list = qint32(list);
     m_model = qint32(model);
@@ -102,20 +95,17 @@ void CStructElement::MakeInFile(IDgnFile *file, unsigned list, unsigned model, b
     }
 }
 
-quint16 CStructElement::U16(int offset) const
-{
+quint16 CStructElement::U16(int offset) const {
     const int i = offset - 36;
     return i >= 0 && i + 2 <= m_data.size() ? qFromLittleEndian<quint16>(m_data.constData() + i) : 0;
 }
 
-quint32 CStructElement::U32(int offset) const
-{
+quint32 CStructElement::U32(int offset) const {
     const int i = offset - 36;
     return i >= 0 && i + 4 <= m_data.size() ? qFromLittleEndian<quint32>(m_data.constData() + i) : 0;
 }
 
-double CStructElement::Dbl(int offset) const
-{
+double CStructElement::Dbl(int offset) const {
     const int i = offset - 36;
     if (i < 0 || i + 8 > m_data.size())
         return 0.0;
@@ -125,8 +115,7 @@ double CStructElement::Dbl(int offset) const
     return v;
 }
 
-void CStructElement::SetU16(int offset, quint16 v)
-{
+void CStructElement::SetU16(int offset, quint16 v) {
     const int i = offset - 36;
     if (i < 0)
         return;
@@ -135,8 +124,7 @@ void CStructElement::SetU16(int offset, quint16 v)
     qToLittleEndian(v, m_data.data() + i);
 }
 
-void CStructElement::SetU32(int offset, quint32 v)
-{
+void CStructElement::SetU32(int offset, quint32 v) {
     const int i = offset - 36;
     if (i < 0)
         return;
@@ -145,8 +133,7 @@ void CStructElement::SetU32(int offset, quint32 v)
     qToLittleEndian(v, m_data.data() + i);
 }
 
-void CStructElement::SetDbl(int offset, double v)
-{
+void CStructElement::SetDbl(int offset, double v) {
     const int i = offset - 36;
     if (i < 0)
         return;
@@ -159,22 +146,19 @@ void CStructElement::SetDbl(int offset, double v)
 
 // Views, view groups and level masks
 
-CViewGroup::CViewGroup() : CStructElement(97, 136)
-{
+CViewGroup::CViewGroup() : CStructElement(97, 136) {
     InstallFace(new IViewGroup(this));
     SetU32(40, 65536);
     SetU32(44, 64);
     SetU32(56, 2);
 }
 
-CLevelMask::CLevelMask() : CStructElement(99, 0)
-{
+CLevelMask::CLevelMask() : CStructElement(99, 0) {
     InstallFace(new ILevelMask(this));
     m_data = QByteArray(20, 0);
 }
 
-void CLevelMask::Decode()
-{
+void CLevelMask::Decode() {
     // The mask bytes that the level count needs, whatever the record held.
     const int bytes = (LevelCount() + 7) / 8;
     if (m_data.size() < 20 + bytes)
@@ -184,8 +168,7 @@ void CLevelMask::Decode()
         m_data.resize(20 + bytes);
 }
 
-void CLevelMask::SetMask(int view, int levels, const char *bytes)
-{
+void CLevelMask::SetMask(int view, int levels, const char *bytes) {
     levels = qMax(0, levels);
     const int n = (levels + 7) / 8;
     QByteArray mask(n, '\0');
@@ -197,8 +180,7 @@ void CLevelMask::SetMask(int view, int levels, const char *bytes)
     m_data += mask;
 }
 
-bool CLevelMask::ReadV7(RawCursor *cursor)
-{
+bool CLevelMask::ReadV7(RawCursor *cursor) {
     const quint8 *start = cursor->pos;
     if (!CElement::ReadV7(cursor))
         return false;
@@ -221,8 +203,7 @@ bool CLevelMask::ReadV7(RawCursor *cursor)
     return true;
 }
 
-bool CLevelMask::IsLevelOn(int level) const
-{
+bool CLevelMask::IsLevelOn(int level) const {
     const int n = LevelCount();
     if (level <= 0 || n == 0 || level > n)
         return true; // a level the mask holds no bit for is shown
@@ -230,8 +211,7 @@ bool CLevelMask::IsLevelOn(int level) const
     return (quint8(m_data.at(20 + bit / 8)) >> (bit % 8)) & 1;
 }
 
-void CLevelMask::SetLevel(unsigned level, bool on)
-{
+void CLevelMask::SetLevel(unsigned level, bool on) {
     const unsigned n = unsigned(LevelCount());
     if (level == 0 || n == 0 || level > n)
         return;
@@ -240,8 +220,7 @@ void CLevelMask::SetLevel(unsigned level, bool on)
     b = on ? char(b | (1 << (bit % 8))) : char(b & ~(1 << (bit % 8)));
 }
 
-void CLevelMask::Dump(const DumpCallback &callback)
-{
+void CLevelMask::Dump(const DumpCallback &callback) {
     callback(FormatLine("Level Mask Data for view %i", ViewNumber()).c_str());
     DumpElementLines(callback);
     std::string line;
@@ -258,8 +237,7 @@ void CLevelMask::Dump(const DumpCallback &callback)
     callback(nullptr);
 }
 
-CView::CView() : CStructElement(98, 272)
-{
+CView::CView() : CStructElement(98, 272) {
     InstallFace(new IView(this));
     SetDbl(132, 1.0);
     SetDbl(140, 1.0);
@@ -272,8 +250,7 @@ CView::CView() : CStructElement(98, 272)
     SetU16(266, 1);
 }
 
-void CView::GetViewParams(GVIEW *out) const
-{
+void CView::GetViewParams(GVIEW *out) const {
     if (!out)
         return;
     double r[9];
@@ -291,8 +268,7 @@ void CView::GetViewParams(GVIEW *out) const
     std::memcpy(out->rot, r, sizeof r);
 }
 
-CLevelMask *CView::LevelMask() const
-{
+CLevelMask *CView::LevelMask() const {
     if (!EndMarker())
         return nullptr;
     for (CRecord *r = NextRecord(); r && r != EndMarker(); r = r->NextRecord())
@@ -301,17 +277,17 @@ CLevelMask *CView::LevelMask() const
     return nullptr;
 }
 
-void CView::Dump(const DumpCallback &callback)
-{
+void CView::Dump(const DumpCallback &callback) {
     callback("View specification");
     DumpElementLines(callback);
     if (!IsValid()) {
         callback("View flaged as invalid.");
     } else {
         const quint32 flags = U32(252);
-        callback(FormatLine((flags & 0x80) ? "view %i, flags %hx - Visible" : "view %i, flags %hx - Not visible",
-                            ViewNumber(), (unsigned short)flags)
-                     .c_str());
+        callback(
+            FormatLine((flags & 0x80) ? "view %i, flags %hx - Visible" : "view %i, flags %hx - Not visible",
+                       ViewNumber(), (unsigned short)flags)
+                .c_str());
         callback(FormatLine("Screen org:%f,%f", Dbl(116), Dbl(124)).c_str());
         callback(FormatLine("width: %f,height: %f", Dbl(132), Dbl(140)).c_str());
         callback(FormatLine("View minimum x=%f, y=%f, z=%f", Dbl(148), Dbl(156), Dbl(164)).c_str());
@@ -325,80 +301,96 @@ void CView::Dump(const DumpCallback &callback)
 
 // Model header and application data
 
-CModelHdr::CModelHdr() : CStructElement(66, 464)
-{
+CModelHdr::CModelHdr() : CStructElement(66, 464) {
     InstallFace(new IModelHdr(this));
     m_level = 32;
 }
 
-CModelHdr::~CModelHdr()
-{
+CModelHdr::~CModelHdr() {
     if (auto *file = AsDgnFile(m_file))
         file->ForgetModelHeader(this);
 }
 
-double CModelHdr::UorPerStorage() const
-{
+double CModelHdr::UorPerStorage() const {
     const double s = Dbl(228), sn = Dbl(236), sd = Dbl(244);
     return sd != 0.0 ? s * sn / sd : 0.0;
 }
 
-double CModelHdr::UorPerMaster() const
-{
+double CModelHdr::UorPerMaster() const {
     const double s = Dbl(228), sn = Dbl(236), sd = Dbl(244), mn = Dbl(84), md = Dbl(92);
     return sd != 0.0 && mn != 0.0 ? s * sn * md / sd / mn : 0.0;
 }
 
-QByteArray CModelHdr::String(int key, int max) const
-{
+QByteArray CModelHdr::String(int key, int max) const {
     QByteArray text;
     m_linkages->GetString(key, &text);
     return text.left(max);
 }
 
-void CModelHdr::Dump(const DumpCallback &callback)
-{
-    auto unit = [this](int offset) { return std::make_pair(int(U32(offset) & 7), int((U32(offset) >> 3) & 7)); };
+void CModelHdr::Dump(const DumpCallback &callback) {
+    auto unit = [this](int offset) {
+        return std::make_pair(int(U32(offset) & 7), int((U32(offset) >> 3) & 7));
+    };
     callback(FormatLine("MicroStation Application Data - type %i Model %i Header", m_level, m_model).c_str());
     callback(FormatLine("  Name: %s", String(1, 256).constData()).c_str());
     callback(FormatLine("  Description: %s", String(2, 256).constData()).c_str());
     callback(FormatLine("  UOR Scale - %g", Dbl(228)).c_str());
     const auto s = unit(68), m = unit(76), u = unit(80);
-    callback(FormatLine("  Storage units - mbase: %i, msys:%i, num: %g, div: %g", s.first, s.second, Dbl(236), Dbl(244))
+    callback(FormatLine("  Storage units - mbase: %i, msys:%i, num: %g, div: %g", s.first, s.second, Dbl(236),
+                        Dbl(244))
                  .c_str());
-    callback(FormatLine("  Master units: %s - mbase: %i, msys:%i, num: %g, div: %g", String(20, 4).constData(), m.first,
-                        m.second, Dbl(84), Dbl(92))
+    callback(FormatLine("  Master units: %s - mbase: %i, msys:%i, num: %g, div: %g",
+                        String(20, 4).constData(), m.first, m.second, Dbl(84), Dbl(92))
                  .c_str());
-    callback(FormatLine("  Sub units: %s - mbase: %i, msys:%i, num: %g, div: %g", String(19, 4).constData(), u.first,
-                        u.second, Dbl(100), Dbl(108))
+    callback(FormatLine("  Sub units: %s - mbase: %i, msys:%i, num: %g, div: %g", String(19, 4).constData(),
+                        u.first, u.second, Dbl(100), Dbl(108))
                  .c_str());
-    callback(FormatLine("  mtype: %i, flags1: %08x, flags2: %08x, bkcolor: %i", int(U16(38)), U32(60), U32(72),
-                        int(U32(452)))
+    callback(FormatLine("  mtype: %i, flags1: %08x, flags2: %08x, bkcolor: %i", int(U16(38)), U32(60),
+                        U32(72), int(U32(452)))
                  .c_str());
     callback(FormatLine("  Model origin (unscaled): %g,%g,%g", Dbl(116), Dbl(124), Dbl(132)).c_str());
     callback(nullptr);
 }
 
-CMSApp::CMSApp() : CStructElement(66, 0)
-{
+CMSApp::CMSApp() : CStructElement(66, 0) {
     InstallFace(new IMSApp(this));
 }
 
-void CMSApp::Dump(const DumpCallback &callback)
-{
+void CMSApp::Dump(const DumpCallback &callback) {
     const char *name = "?";
     switch (m_level) {
-    case 10: name = "Start Application"; break;
-    case 20: name = "Application Information"; break;
-    case 21: name = "Start MDL"; break;
-    case 24: name = "Attribute Data"; break;
-    case 25: name = "Extended TCB"; break;
-    case 26: name = "Element Map"; break;
-    case 28: name = "BREP Data"; break;
-    case 29: name = "Project Bank"; break;
-    case 32: name = "Model Header"; break;
-    case 33: name = "Update Sequence"; break;
-    default: break;
+    case 10:
+        name = "Start Application";
+        break;
+    case 20:
+        name = "Application Information";
+        break;
+    case 21:
+        name = "Start MDL";
+        break;
+    case 24:
+        name = "Attribute Data";
+        break;
+    case 25:
+        name = "Extended TCB";
+        break;
+    case 26:
+        name = "Element Map";
+        break;
+    case 28:
+        name = "BREP Data";
+        break;
+    case 29:
+        name = "Project Bank";
+        break;
+    case 32:
+        name = "Model Header";
+        break;
+    case 33:
+        name = "Update Sequence";
+        break;
+    default:
+        break;
     }
     callback(FormatLine("MicroStation Application Data - level %i %s", m_level, name).c_str());
     DumpElementLines(callback);
@@ -407,38 +399,34 @@ void CMSApp::Dump(const DumpCallback &callback)
 
 // Design file header
 
-CHeader::CHeader() : CStructElement(9, DataSize)
-{
+CHeader::CHeader() : CStructElement(9, DataSize) {
     InstallFace(new IHeader(this));
     m_flags |= ElementFlag_NonModel;
 }
 
-CHeader::~CHeader()
-{
+CHeader::~CHeader() {
     if (auto *file = AsDgnFile(m_file))
         file->ClearHeaderRecord(this);
 }
 
-bool CHeader::ReadV8(RawCursor *cursor)
-{
+bool CHeader::ReadV8(RawCursor *cursor) {
     const quint8 *start = cursor->pos;
     const qint64 available = cursor->end - start;
     if (!CStructElement::ReadV8(cursor))
         return false;
-    m_v8Length = int(qBound<qint64>(0, qMin<qint64>(2 * qint64(m_attrOffset) - 32, available - 36), qint64(DataSize)));
+    m_v8Length =
+        int(qBound<qint64>(0, qMin<qint64>(2 * qint64(m_attrOffset) - 32, available - 36), qint64(DataSize)));
     if (auto *f = AsDgnFile(m_file))
         f->SetHeaderRecord(this);
     return true;
 }
 
-bool CHeader::WriteV8(RawWriter *cursor)
-{
+bool CHeader::WriteV8(RawWriter *cursor) {
     // Only a header read from a version 8 file is written.
     return m_v8Length > 0 ? CStructElement::WriteV8(cursor) : true;
 }
 
-bool CHeader::ReadV7(RawCursor *cursor)
-{
+bool CHeader::ReadV7(RawCursor *cursor) {
     const quint8 *start = cursor->pos;
     const quint8 *end = cursor->end;
     m_data.fill('\0');
@@ -509,19 +497,16 @@ bool CHeader::ReadV7(RawCursor *cursor)
 
 // Table entries and headers
 
-CTableElement::CTableElement(int level, int fixedSize) : CStructElement(95, fixedSize)
-{
+CTableElement::CTableElement(int level, int fixedSize) : CStructElement(95, fixedSize) {
     m_level = level;
 }
 
-bool CTableElement::ReadV8(RawCursor *cursor)
-{
+bool CTableElement::ReadV8(RawCursor *cursor) {
     m_placed = true;
     return CStructElement::ReadV8(cursor);
 }
 
-void CTableElement::PlaceInTable()
-{
+void CTableElement::PlaceInTable() {
     if (m_placed)
         return;
     auto *file = AsDgnFile(m_file);
@@ -532,8 +517,7 @@ void CTableElement::PlaceInTable()
     m_placed = true;
 }
 
-CLevel::CLevel() : CTableElement(1, 72)
-{
+CLevel::CLevel() : CTableElement(1, 72) {
     InstallFace(new ILevel(this));
     SetU32(40, 0xFFFFFFFFu);
     SetU16(44, 2);
@@ -543,14 +527,12 @@ CLevel::CLevel() : CTableElement(1, 72)
     m_symbology.color = 1;
 }
 
-CLevel::~CLevel()
-{
+CLevel::~CLevel() {
     if (auto *file = AsDgnFile(m_file))
         file->ClearLevelEntry(this);
 }
 
-void CLevel::Decode()
-{
+void CLevel::Decode() {
     m_placed = true;
     m_name.clear();
     m_name2.clear();
@@ -562,14 +544,12 @@ void CLevel::Decode()
     Register();
 }
 
-void CLevel::Register()
-{
+void CLevel::Register() {
     if (auto *file = AsDgnFile(m_file))
         file->SetLevelEntry(unsigned(Number()), this);
 }
 
-void CLevel::Update()
-{
+void CLevel::Update() {
     CElement::Update();
     Register();
     SetU32(96, Number() == 64 ? 0 : quint32(Number()));
@@ -584,8 +564,7 @@ void CLevel::Update()
     PlaceInTable();
 }
 
-void CLevel::Dump(const DumpCallback &callback)
-{
+void CLevel::Dump(const DumpCallback &callback) {
     callback(FormatLine("Level %i table entry", Number()).c_str());
     DumpElementLines(callback);
     if (m_name.size() < 256)
@@ -595,37 +574,32 @@ void CLevel::Dump(const DumpCallback &callback)
     callback(nullptr);
 }
 
-CFontTbl::CFontTbl() : CStructElement(95, 0)
-{
+CFontTbl::CFontTbl() : CStructElement(95, 0) {
     InstallFace(new IFontTbl(this));
     m_level = 2;
     m_data = QByteArray(14, 0);
     SetU32(44, 0xFFFFFFFFu);
 }
 
-void CFontTbl::Decode()
-{
+void CFontTbl::Decode() {
     const int chars = qMin(int(U16(48) / 2), int((m_data.size() - 14) / 2));
     m_name.clear();
     for (int i = 0; i < chars; ++i)
         m_name.append(char(U16(50 + 2 * i) & 0xFF));
 }
 
-void CFontTbl::Encode()
-{
+void CFontTbl::Encode() {
     m_data.resize(14 + 2 * m_name.size());
     SetU16(48, quint16(2 * m_name.size()));
     for (int i = 0; i < m_name.size(); ++i)
         SetU16(50 + 2 * i, quint8(m_name.at(i)));
 }
 
-CLSName::CLSName() : CTableElement(7, 192)
-{
+CLSName::CLSName() : CTableElement(7, 192) {
     InstallFace(new ILSName(this));
 }
 
-QByteArray CLSName::Name() const
-{
+QByteArray CLSName::Name() const {
     QByteArray name;
     for (int i = 0; i < 64; ++i) {
         const quint16 c = U16(100 + 2 * i);
@@ -636,40 +610,34 @@ QByteArray CLSName::Name() const
     return name;
 }
 
-void CLSName::SetName(const QByteArray &name)
-{
+void CLSName::SetName(const QByteArray &name) {
     for (int i = 0; i < 64; ++i)
         SetU16(100 + 2 * i, i < name.size() ? quint8(name.at(i)) : 0);
 }
 
-void CLSName::Update()
-{
+void CLSName::Update() {
     CElement::Update();
     PlaceInTable();
 }
 
-void CLSName::Dump(const DumpCallback &callback)
-{
+void CLSName::Dump(const DumpCallback &callback) {
     callback(FormatLine("LSName %i table entry", int(U32(96))).c_str());
     DumpElementLines(callback);
     callback(FormatLine("name: %s", Name().constData()).c_str());
     callback(nullptr);
 }
 
-CLSDef::CLSDef() : CTableElement(8, 110)
-{
+CLSDef::CLSDef() : CTableElement(8, 110) {
     InstallFace(new ILSDef(this));
 }
 
-QByteArray CLSDef::Name() const
-{
+QByteArray CLSDef::Name() const {
     const QByteArray field = m_data.mid(72 - 36, 64);
     const qsizetype zero = field.indexOf('\0');
     return zero < 0 ? field : field.left(zero);
 }
 
-void CLSDef::Decode()
-{
+void CLSDef::Decode() {
     const int n = U16(142);
     const int c = U16(136);
     const int from = 146 - 36;
@@ -679,15 +647,13 @@ void CLSDef::Decode()
     m_data.resize(110);
 }
 
-void CLSDef::Encode()
-{
+void CLSDef::Encode() {
     m_data.resize(110);
     m_data += m_first;
     m_data += m_items;
 }
 
-void CLSDef::Update()
-{
+void CLSDef::Update() {
     CElement::Update();
     SetU16(142, quint16(m_first.size()));
     SetU16(136, quint16(m_items.size() / 8));
@@ -695,45 +661,38 @@ void CLSDef::Update()
     PlaceInTable();
 }
 
-void CLSDef::Dump(const DumpCallback &callback)
-{
+void CLSDef::Dump(const DumpCallback &callback) {
     callback("Line Style Definition table entry");
     DumpElementLines(callback);
     callback(FormatLine("name: %s", Name().constData()).c_str());
     callback(nullptr);
 }
 
-CTableEntry::CTableEntry() : CStructElement(95, 0)
-{
+CTableEntry::CTableEntry() : CStructElement(95, 0) {
     InstallFace(new ITableEntry(this));
 }
 
-void CTableEntry::Dump(const DumpCallback &callback)
-{
+void CTableEntry::Dump(const DumpCallback &callback) {
     callback(FormatLine("Table Entry - level %i %s", m_level, TableName(m_level)).c_str());
     DumpElementLines(callback);
     callback(nullptr);
 }
 
-CTableHeader::CTableHeader() : CStructElement(96, 0)
-{
+CTableHeader::CTableHeader() : CStructElement(96, 0) {
     InstallFace(new ITableHeader(this));
 }
 
-void CTableHeader::Decode()
-{
+void CTableHeader::Decode() {
     m_componentCount = qint32(U32(36));
     m_body = m_data.mid(4);
 }
 
-void CTableHeader::Encode()
-{
+void CTableHeader::Encode() {
     m_data = QByteArray(4, '\0') + m_body;
     SetU32(36, quint32(m_componentCount));
 }
 
-void CTableHeader::Dump(const DumpCallback &callback)
-{
+void CTableHeader::Dump(const DumpCallback &callback) {
     callback(FormatLine("Table Header - level %i %s", m_level, TableName(m_level)).c_str());
     DumpElementLines(callback);
     callback(nullptr);
@@ -741,19 +700,16 @@ void CTableHeader::Dump(const DumpCallback &callback)
 
 // Group data and store elements
 
-CGroupData::CGroupData() : CStructElement(5, 0)
-{
+CGroupData::CGroupData() : CStructElement(5, 0) {
     InstallFace(new IGroupData(this));
 }
 
-CGroupData::~CGroupData()
-{
+CGroupData::~CGroupData() {
     if (auto *file = AsDgnFile(m_file))
         file->ClearColorTable(reinterpret_cast<const quint8 *>(m_data.constData()) + (m_fromV7 ? 10 : 2));
 }
 
-bool CGroupData::ReadV7(RawCursor *cursor)
-{
+bool CGroupData::ReadV7(RawCursor *cursor) {
     const quint8 *start = cursor->pos;
     const quint8 *end = cursor->end;
     if (!CElement::ReadV7(cursor))
@@ -765,8 +721,7 @@ bool CGroupData::ReadV7(RawCursor *cursor)
     return true;
 }
 
-void CGroupData::Update()
-{
+void CGroupData::Update() {
     CElement::Update();
     const int from = m_fromV7 ? 10 : 2;
     auto *file = AsDgnFile(m_file);
@@ -774,8 +729,7 @@ void CGroupData::Update()
         file->SetColorTable(reinterpret_cast<const quint8 *>(m_data.constData()) + from);
 }
 
-void CGroupData::Encode()
-{
+void CGroupData::Encode() {
     if (!m_fromV7)
         return;
     if (auto *file = AsDgnFile(m_file))
@@ -785,29 +739,25 @@ void CGroupData::Encode()
     Update();
 }
 
-void CGroupData::Dump(const DumpCallback &callback)
-{
+void CGroupData::Dump(const DumpCallback &callback) {
     callback(FormatLine("Group Data Block - level: %i", m_level).c_str());
     callback(nullptr);
 }
 
-CDgnStore::CDgnStore() : CStructElement(38, 0)
-{
+CDgnStore::CDgnStore() : CStructElement(38, 0) {
     InstallFace(new IDgnStore(this));
     m_data = QByteArray(8, 0);
     SetU32(40, 1);
 }
 
-void CDgnStore::Decode()
-{
+void CDgnStore::Decode() {
     const bool extended = U32(40) == 0;
     for (int i = 0; i < (extended ? 7 : 2); ++i)
         m_values[i] = U32(36 + 4 * i);
     m_bytes = m_data.mid(extended ? 28 : 8);
 }
 
-void CDgnStore::Encode()
-{
+void CDgnStore::Encode() {
     const bool extended = m_values[1] == 0;
     m_data.clear();
     for (int i = 0; i < (extended ? 7 : 2); ++i)
@@ -815,28 +765,24 @@ void CDgnStore::Encode()
     m_data += m_bytes;
 }
 
-CDgnStoreHdr::CDgnStoreHdr() : CStructElement(39, 0)
-{
+CDgnStoreHdr::CDgnStoreHdr() : CStructElement(39, 0) {
     InstallFace(new IDgnStoreHdr(this));
     m_data = QByteArray(28, 0);
 }
 
-void CDgnStoreHdr::Decode()
-{
+void CDgnStoreHdr::Decode() {
     m_componentCount = qint32(U32(36));
     m_bytes = m_data.mid(28);
     m_data.resize(28, '\0');
 }
 
-void CDgnStoreHdr::Encode()
-{
+void CDgnStoreHdr::Encode() {
     m_data.resize(28, '\0');
     SetU32(36, quint32(m_componentCount));
     m_data += m_bytes;
 }
 
-void CDgnStoreHdr::Dump(const DumpCallback &callback)
-{
+void CDgnStoreHdr::Dump(const DumpCallback &callback) {
     const QByteArray signature = m_data.mid(44 - 36, 4);
     callback(FormatLine("DgnStore Header - signature: %.4s", signature.constData()).c_str());
     DumpElementLines(callback);
@@ -845,21 +791,18 @@ void CDgnStoreHdr::Dump(const DumpCallback &callback)
 
 // Tag sets
 
-CTagSet::CTagSet() : CStructElement(39, 28)
-{
+CTagSet::CTagSet() : CStructElement(39, 28) {
     InstallFace(new ITagSet(this));
     std::memcpy(m_data.data() + 44 - 36, "teSt", 4);
     SetU32(48, 3969);
 }
 
-CTagSet::~CTagSet()
-{
+CTagSet::~CTagSet() {
     qDeleteAll(m_definitions);
 }
 
 const TagDefinition *CTagSet::Add(unsigned type, int id, const QByteArray &name, const QByteArray &prompt,
-                                  const void *value, int valueBytes)
-{
+                                  const void *value, int valueBytes) {
     auto *d = new TagDefinition;
     d->type = quint16(type);
     d->id = qint16(id) == -1 ? qint16(m_definitions.size() + 1) : qint16(id);
@@ -872,8 +815,7 @@ const TagDefinition *CTagSet::Add(unsigned type, int id, const QByteArray &name,
     return d;
 }
 
-void CTagSet::Decode()
-{
+void CTagSet::Decode() {
     m_componentCount = qint32(U32(36));
     qDeleteAll(m_definitions);
     m_definitions.clear();
@@ -899,8 +841,8 @@ void CTagSet::Decode()
     while (pos < b.size()) {
         QByteArray name, prompt, value;
         quint16 id = 0, type = 0, length = 0, carried = 0;
-        if (!text(&name) || !u16(&id) || !text(&prompt) || !u16(&type) || !u16(&length) || !u16(&carried)
-            || pos + 1 > b.size())
+        if (!text(&name) || !u16(&id) || !text(&prompt) || !u16(&type) || !u16(&length) || !u16(&carried) ||
+            pos + 1 > b.size())
             break;
         ++pos;
         int bytes = 0;
@@ -922,8 +864,7 @@ void CTagSet::Decode()
     m_linkages->GetString(1, &m_name);
 }
 
-bool CTagSet::ReadV7(RawCursor *cursor)
-{
+bool CTagSet::ReadV7(RawCursor *cursor) {
     const quint8 *start = cursor->pos;
     const quint8 *end = cursor->end;
     if (!CElement::ReadV7(cursor))
@@ -992,8 +933,7 @@ bool CTagSet::ReadV7(RawCursor *cursor)
     return true;
 }
 
-void CTagSet::Serialise()
-{
+void CTagSet::Serialise() {
     m_block.clear();
     auto put16 = [this](quint16 v) {
         char b[2];
@@ -1017,8 +957,7 @@ void CTagSet::Serialise()
     }
 }
 
-void CTagSet::Update()
-{
+void CTagSet::Update() {
     CElement::Update();
     m_linkages->SetString(1, m_name);
     Serialise();
@@ -1029,8 +968,7 @@ void CTagSet::Update()
     SetU32(52, check);
 }
 
-void CTagSet::Encode()
-{
+void CTagSet::Encode() {
     const quint32 length = quint32(m_block.size());
     SetU32(60, length);
     if (length > U32(56))
@@ -1040,8 +978,7 @@ void CTagSet::Encode()
     m_data += m_block;
 }
 
-void CTagSet::Dump(const DumpCallback &callback)
-{
+void CTagSet::Dump(const DumpCallback &callback) {
     callback("TagSet Definition");
     DumpElementLines(callback);
     for (int id = 1; id < m_definitions.size(); ++id) {
@@ -1059,8 +996,7 @@ void CTagSet::Dump(const DumpCallback &callback)
 
 // Version 7 level symbology
 
-void BuildV7LevelTable(CDgnFileBase *file, const quint8 *record, unsigned size, CRecord *before)
-{
+void BuildV7LevelTable(CDgnFileBase *file, const quint8 *record, unsigned size, CRecord *before) {
     for (int i = 0; i < 64; ++i) {
         const unsigned at = 28 + 2 * unsigned(i);
         const quint16 w = at + 2 <= size ? qFromLittleEndian<quint16>(record + at) : 0;

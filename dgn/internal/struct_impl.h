@@ -12,8 +12,7 @@ namespace dgn {
 // A non-graphic element whose class data (record offset 36 up to the attribute offset) is kept as bytes
 // in its file layout, padded to the class's fixed part; it writes as many bytes as its attribute offset
 // gives.
-class CStructElement : public CElement
-{
+class CStructElement : public CElement {
 public:
     CStructElement(quint16 type, int fixedSize);
     ~CStructElement() override;
@@ -46,8 +45,7 @@ public:
     int m_fixedSize;
 };
 
-class CViewGroup final : public CStructElement
-{
+class CViewGroup final : public CStructElement {
 public:
     CViewGroup();
     const char *Title() const override { return "View Group Header"; }
@@ -56,8 +54,7 @@ public:
     qint32 AttributeWords() const override { return 84; }
 };
 
-class CLevelMask final : public CStructElement, public CLevelTest
-{
+class CLevelMask final : public CStructElement, public CLevelTest {
 public:
     CLevelMask();
     void Dump(const DumpCallback &callback) override;
@@ -72,8 +69,7 @@ public:
     void SetMask(int view, int levels, const char *bytes);
 };
 
-class CView final : public CStructElement
-{
+class CView final : public CStructElement {
 public:
     CView();
     void Dump(const DumpCallback &callback) override;
@@ -86,8 +82,7 @@ public:
     CLevelMask *LevelMask() const;
 };
 
-class CModelHdr final : public CStructElement
-{
+class CModelHdr final : public CStructElement {
 public:
     CModelHdr();
     ~CModelHdr() override;
@@ -99,15 +94,13 @@ public:
     QByteArray String(int key, int max) const;
 };
 
-class CMSApp final : public CStructElement
-{
+class CMSApp final : public CStructElement {
 public:
     CMSApp();
     void Dump(const DumpCallback &callback) override;
 };
 
-class CHeader final : public CStructElement
-{
+class CHeader final : public CStructElement {
 public:
     static constexpr int DataSize = 10312;
     CHeader();
@@ -123,8 +116,7 @@ public:
     int m_v8Length = 0;
 };
 
-class CTableElement : public CStructElement
-{
+class CTableElement : public CStructElement {
 public:
     CTableElement(int level, int fixedSize);
     // An entry read from a file is already in its table.
@@ -134,8 +126,7 @@ public:
     bool m_placed = false;
 };
 
-class CLevel final : public CTableElement
-{
+class CLevel final : public CTableElement {
 public:
     CLevel();
     ~CLevel() override;
@@ -151,8 +142,7 @@ public:
     DgnSymbology m_symbology;
 };
 
-class CFontTbl final : public CStructElement
-{
+class CFontTbl final : public CStructElement {
 public:
     CFontTbl();
     void Decode() override;
@@ -162,8 +152,7 @@ public:
     QByteArray m_name;
 };
 
-class CLSName final : public CTableElement
-{
+class CLSName final : public CTableElement {
 public:
     CLSName();
     void Dump(const DumpCallback &callback) override;
@@ -173,8 +162,7 @@ public:
     void SetName(const QByteArray &name);
 };
 
-class CLSDef final : public CTableElement
-{
+class CLSDef final : public CTableElement {
 public:
     CLSDef();
     void Dump(const DumpCallback &callback) override;
@@ -186,15 +174,13 @@ public:
     QByteArray m_first, m_items;
 };
 
-class CTableEntry final : public CStructElement
-{
+class CTableEntry final : public CStructElement {
 public:
     CTableEntry();
     void Dump(const DumpCallback &callback) override;
 };
 
-class CTableHeader final : public CStructElement
-{
+class CTableHeader final : public CStructElement {
 public:
     CTableHeader();
     void Dump(const DumpCallback &callback) override;
@@ -204,8 +190,7 @@ public:
     QByteArray m_body; // the class data after the component count
 };
 
-class CGroupData final : public CStructElement
-{
+class CGroupData final : public CStructElement {
 public:
     CGroupData();
     bool ReadV7(RawCursor *cursor) override;
@@ -218,8 +203,7 @@ public:
     bool m_fromV7 = false;
 };
 
-class CDgnStore final : public CStructElement
-{
+class CDgnStore final : public CStructElement {
 public:
     CDgnStore();
     void Decode() override;
@@ -230,8 +214,7 @@ public:
     QByteArray m_bytes;
 };
 
-class CDgnStoreHdr final : public CStructElement
-{
+class CDgnStoreHdr final : public CStructElement {
 public:
     CDgnStoreHdr();
     void Dump(const DumpCallback &callback) override;
@@ -241,8 +224,7 @@ public:
     QByteArray m_bytes; // data from record offset 64
 };
 
-class CTagSet final : public CStructElement
-{
+class CTagSet final : public CStructElement {
 public:
     CTagSet();
     bool ReadV7(RawCursor *cursor) override;

@@ -268,13 +268,14 @@ TEST_P(Dictionary, PartsInDictionaryOrder) {
     for (const Entry &e : {Entry{"00001", "", "ZED"}, Entry{"00002", "\u00c9crou", "ECROU"},
                            Entry{"00003", "BOLT", "BOULON"}, Entry{"00004", "CLAMP", "COLLIER"},
                            Entry{"00005", "WASHER", "RONDELLE"}, Entry{"00006", "\u00dd", "Y"}})
-        ASSERT_TRUE(cat->Insert(QStringLiteral("DICT"), {QString::fromUtf8(e.code), QString::fromUtf8(e.slot0),
-                                                         QString::fromUtf8(e.slot1)}));
+        ASSERT_TRUE(
+            cat->Insert(QStringLiteral("DICT"),
+                        {QString::fromUtf8(e.code), QString::fromUtf8(e.slot0), QString::fromUtf8(e.slot1)}));
     struct Row {
         const char *number, *code;
     };
-    for (const Row &r : {Row{"1", "00003"}, Row{"2", "00003"}, Row{"3", "00005"}, Row{"4", "00002"},
-                         Row{"5", "00001"}})
+    for (const Row &r :
+         {Row{"1", "00003"}, Row{"2", "00003"}, Row{"3", "00005"}, Row{"4", "00002"}, Row{"5", "00001"}})
         ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QString::fromLatin1(r.number),
                                                         QString::fromLatin1(r.code), QStringLiteral("")}));
     ASSERT_TRUE(cat->Open());

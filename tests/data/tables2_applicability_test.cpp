@@ -52,16 +52,23 @@ TEST(Applicability, SerialRangesRecodingAndModels) {
         EXPECT_EQ(TestApplicability(f, QString::fromLatin1(c.from), QString::fromLatin1(c.to),
                                     QString::fromLatin1(c.models)),
                   c.applies)
-            << c.serial << "/" << c.fromFilter << "-" << c.toFilter << "/" << c.model << " vs " << c.from << "-"
-            << c.to << "/" << c.models << (c.recode ? " recoded" : "");
+            << c.serial << "/" << c.fromFilter << "-" << c.toFilter << "/" << c.model << " vs " << c.from
+            << "-" << c.to << "/" << c.models << (c.recode ? " recoded" : "");
     }
     SerialRecodeFlag = false;
 }
 
 TEST(Applicability, RecodeSerial) {
-    const std::pair<const char *, const char *> cases[] = {
-        {"1", "a"}, {"9ABC", "iABC"}, {"A-00001", "j-00001"}, {"S-12345", "|-12345"}, {"0-12345", "Y-12345"},
-        {"T-00001", "T-00001"}, {"A-001", "A-001"}, {"AB0001", "AB0001"}, {"", ""}, {"0123", "0123"}};
+    const std::pair<const char *, const char *> cases[] = {{"1", "a"},
+                                                           {"9ABC", "iABC"},
+                                                           {"A-00001", "j-00001"},
+                                                           {"S-12345", "|-12345"},
+                                                           {"0-12345", "Y-12345"},
+                                                           {"T-00001", "T-00001"},
+                                                           {"A-001", "A-001"},
+                                                           {"AB0001", "AB0001"},
+                                                           {"", ""},
+                                                           {"0123", "0123"}};
     for (const auto &[in, out] : cases)
         EXPECT_EQ(RecodeSerial(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
 }

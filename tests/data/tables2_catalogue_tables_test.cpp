@@ -5,15 +5,15 @@
 
 #include "data/catalogue_rows.h"
 #include "data/part_list.h"
-#include "data/tables/assy_assy_table.h"
 #include "data/tables/annot_table.h"
+#include "data/tables/assy_assy_table.h"
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_note_table.h"
 #include "data/tables/assy_part_table.h"
 #include "data/tables/assy_table.h"
-#include "data/tables/part_table.h"
 #include "data/tables/drawing_table.h"
 #include "data/tables/note_table.h"
+#include "data/tables/part_table.h"
 #include "data/tables/serial_search_table.h"
 #include "data/tables/serv_db_table.h"
 #include "data/where_used.h"
@@ -60,22 +60,25 @@ protected:
         const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
         if (!QFileInfo::exists(tool))
             GTEST_SKIP() << "mkcatalogue is not built";
-        QStringList args = {QStringLiteral("--out"), dir.path(), QStringLiteral("--size"), QStringLiteral("test")};
+        QStringList args = {QStringLiteral("--out"), dir.path(), QStringLiteral("--size"),
+                            QStringLiteral("test")};
         pg = GetParam() == Backend::Postgres;
         if (pg) {
             if (CatalogueFixture::PgConnInfo().isEmpty())
                 GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
             static int serial = 0;
             schema = QStringLiteral("t2_%1_%2").arg(getpid()).arg(serial++);
-            args << QStringLiteral("--pg") << CatalogueFixture::PgConnInfo() << QStringLiteral("--schema") << schema;
+            args << QStringLiteral("--pg") << CatalogueFixture::PgConnInfo() << QStringLiteral("--schema")
+                 << schema;
         }
         ASSERT_EQ(QProcess::execute(tool, args), 0);
         if (pg) {
             QFile::remove(dir.path() + QStringLiteral("/PELMORA.MDB"));
             QFile cnk(dir.path() + QStringLiteral("/PELMORA.CNK"));
             ASSERT_TRUE(cnk.open(QIODevice::WriteOnly));
-            cnk.write((CatalogueFixture::PgConnInfo() + QStringLiteral(" schema=") + schema + QLatin1Char('\n'))
-                          .toUtf8());
+            cnk.write(
+                (CatalogueFixture::PgConnInfo() + QStringLiteral(" schema=") + schema + QLatin1Char('\n'))
+                    .toUtf8());
         }
         int mode = 0;
         ASSERT_EQ(OpenCatalogue(dir.path(), mode), 1);
@@ -88,7 +91,8 @@ protected:
         CatalogueSession = {}; // the close leaves the schema prefix behind
         if (!schema.isEmpty()) {
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("t2.drop"));
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("t2.drop"));
                 db.setConnectOptions(CatalogueFixture::PgConnInfo());
                 if (db.open())
                     QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
@@ -119,7 +123,8 @@ protected:
                 sqlite3_bind_null(st, i + 1);
             else if (v.typeId() == QMetaType::QByteArray) {
                 keep.push_back(v.toByteArray());
-                sqlite3_bind_blob(st, i + 1, keep.back().constData(), int(keep.back().size()), SQLITE_TRANSIENT);
+                sqlite3_bind_blob(st, i + 1, keep.back().constData(), int(keep.back().size()),
+                                  SQLITE_TRANSIENT);
             } else {
                 keep.push_back(v.toString().toUtf8());
                 sqlite3_bind_text(st, i + 1, keep.back().constData(), -1, SQLITE_TRANSIENT);
@@ -130,25 +135,31 @@ protected:
     }
 
     void AddLine(const Line &l) {
-        Exec(QStringLiteral("INSERT INTO %PPCSSSE (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,"
-                            "SN_NO_CHIL,LASSY,QTY,ITEM_SET,HIDEREF,NOTINTREE,HASOPT,OPT,DSPEC,DAMMY,RNOTE) VALUES "
-                            "(?,?,'',?,?,?,?,?,?,?,'F','1',?,'F',?,?,?,?,'','')"),
+        Exec(QStringLiteral(
+                 "INSERT INTO %PPCSSSE (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,"
+                 "SN_NO_CHIL,LASSY,QTY,ITEM_SET,HIDEREF,NOTINTREE,HASOPT,OPT,DSPEC,DAMMY,RNOTE) VALUES "
+                 "(?,?,'',?,?,?,?,?,?,?,'F','1',?,'F',?,?,?,?,'','')"),
              {QStringLiteral("ZZTS"), l.assy, l.item, l.pos, l.pos2, l.sn, l.childMaker, l.child, l.snChild,
               l.itemSet, l.notInTree, l.hasopt, l.opt, l.dspec});
         // As in catalogues with ASSYPARTSN, the line's applicability is also kept there.
         const PackedTexts sn = DecodeCountedTexts(l.opt.toByteArray(), 3);
         if (l.hasopt == QLatin1String("T") && sn.present && !sn.unicode)
-            Exec(QStringLiteral("INSERT INTO %PASSYPARTSN (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FROM_SN,TO_SN,"
-                                "MODEL) VALUES ('ZZTS',?,'',?,?,?,?,?,?,?)"),
-                 {l.assy, l.item, l.pos, l.pos2, l.sn, sn.texts.value(0), sn.texts.value(1), sn.texts.value(2)});
+            Exec(QStringLiteral(
+                     "INSERT INTO %PASSYPARTSN (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FROM_SN,TO_SN,"
+                     "MODEL) VALUES ('ZZTS',?,'',?,?,?,?,?,?,?)"),
+                 {l.assy, l.item, l.pos, l.pos2, l.sn, sn.texts.value(0), sn.texts.value(1),
+                  sn.texts.value(2)});
     }
     void AddPart(const QString &number, const QString &descr, const QString &specText = {},
-                 const QString &isSet = QStringLiteral("F"), const QString &various = QStringLiteral("0000")) {
-        Exec(QStringLiteral("INSERT INTO %PPCS (FACTNO,PCS_NO,DESCR,SPEC,INTERNO,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,"
-                            "MTYPE,VARIOUS) VALUES ('ZZTS',?,?,?,'',?,'F','F','F','1','2',?)"),
+                 const QString &isSet = QStringLiteral("F"),
+                 const QString &various = QStringLiteral("0000")) {
+        Exec(QStringLiteral(
+                 "INSERT INTO %PPCS (FACTNO,PCS_NO,DESCR,SPEC,INTERNO,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,"
+                 "MTYPE,VARIOUS) VALUES ('ZZTS',?,?,?,'',?,'F','F','F','1','2',?)"),
              {number, descr, specText, isSet, various});
     }
-    void AddAssembly(const QString &number, const QString &hasser = QStringLiteral("F"), const QVariant &ser = {}) {
+    void AddAssembly(const QString &number, const QString &hasser = QStringLiteral("F"),
+                     const QVariant &ser = {}) {
         Exec(QStringLiteral("INSERT INTO %PSSE (FACTNO,ASSY_NO,DESCR,HASSER,SER) VALUES ('ZZTS',?,'',?,?)"),
              {number, hasser, ser});
     }
@@ -211,8 +222,9 @@ TEST_P(Structure, ItemGroupVariantChoice) {
         const char *item;
         const char *found; // null: not found
     };
-    const Seek seeks[] = {{"B", false, "   10", "P10B"}, {"D", false, "   10", "P10"}, {"D", true, "   10", nullptr},
-                          {"B", false, "   20", nullptr},  {"", false, "   30", "P30"},  {"", true, "   10", "P10"}};
+    const Seek seeks[] = {{"B", false, "   10", "P10B"}, {"D", false, "   10", "P10"},
+                          {"D", true, "   10", nullptr}, {"B", false, "   20", nullptr},
+                          {"", false, "   30", "P30"},   {"", true, "   10", "P10"}};
     for (const Seek &s : seeks) {
         SCOPED_TRACE(std::string(s.variant) + "/" + s.item);
         t->SetSearchKey3(QStringLiteral("ZZTS"), QStringLiteral("ASM1"), QString::fromLatin1(s.variant));
@@ -314,8 +326,9 @@ TEST_P(Structure, GeneratedLinesWalkBothOrders) {
     for (const QVariantList &a : assemblies.rows) {
         const QString f = a[0].toString(), n = a[1].toString();
         const CatalogueRows expected = QueryCatalogue(
-            QStringLiteral("SELECT ITEM_NO, POS_NO, POS2, SN_NO FROM %1PCSSSE WHERE FACTNO = ? AND ASSY_NO = ? "
-                           "ORDER BY DPAGE, ITEM_NO, POS_NO, POS2, SN_NO")
+            QStringLiteral(
+                "SELECT ITEM_NO, POS_NO, POS2, SN_NO FROM %1PCSSSE WHERE FACTNO = ? AND ASSY_NO = ? "
+                "ORDER BY DPAGE, ITEM_NO, POS_NO, POS2, SN_NO")
                 .arg(CatalogueSession.SchemaPrefix),
             {f, n});
         QStringList want, got;
@@ -330,8 +343,9 @@ TEST_P(Structure, GeneratedLinesWalkBothOrders) {
     }
 
     const CatalogueRows used = QueryCatalogue(
-        QStringLiteral("SELECT FACTNOCHIL, PCS_NO, COUNT(*) FROM %1PCSSSE WHERE PCS_NO <> '' GROUP BY FACTNOCHIL, "
-                       "PCS_NO ORDER BY COUNT(*) DESC, FACTNOCHIL, PCS_NO")
+        QStringLiteral(
+            "SELECT FACTNOCHIL, PCS_NO, COUNT(*) FROM %1PCSSSE WHERE PCS_NO <> '' GROUP BY FACTNOCHIL, "
+            "PCS_NO ORDER BY COUNT(*) DESC, FACTNOCHIL, PCS_NO")
             .arg(CatalogueSession.SchemaPrefix),
         {});
     ASSERT_TRUE(used.ok);
@@ -372,11 +386,13 @@ TEST_P(Structure, PartListQueryRows) {
     }
 
     // A variant line outside the filter's serial range gives way to its generic line.
-    Exec(QStringLiteral("UPDATE %PPCSSSE SET HASOPT = 'T', OPT = ? WHERE FACTNO = 'ZZTS' AND PCS_NO = 'P10B'"),
-         {Counted({"5000", "", ""})});
+    Exec(
+        QStringLiteral("UPDATE %PPCSSSE SET HASOPT = 'T', OPT = ? WHERE FACTNO = 'ZZTS' AND PCS_NO = 'P10B'"),
+        {Counted({"5000", "", ""})});
     Exec(QStringLiteral("DELETE FROM %PASSYPARTSN WHERE FACTNO = 'ZZTS'"), {});
-    Exec(QStringLiteral("INSERT INTO %PASSYPARTSN (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FROM_SN,TO_SN,MODEL) "
-                        "VALUES ('ZZTS','ASM1','',?,'','','B','5000','','')"),
+    Exec(QStringLiteral(
+             "INSERT INTO %PASSYPARTSN (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FROM_SN,TO_SN,MODEL) "
+             "VALUES ('ZZTS','ASM1','',?,'','','B','5000','','')"),
          {Item(10)});
     TabPcsSse1->filter.serial = QStringLiteral("1000");
     TPartList list;
@@ -393,7 +409,7 @@ TEST_P(Structure, DisplayRowFromEachKindOfLine) {
     AddPart("MEMBER", "O-RING", "20X2", "F");
     Exec(QStringLiteral("INSERT INTO %PSETS (FACTNO,PCS_NO,ITEM_SET,DESCR,SPEC,QTY,FCHIL,PCS_LINK) VALUES "
                         "('ZZTS','KIT','01','SET ROW','','1','ZZTS','MEMBER')"),
-             {});
+         {});
     Line part{"ASM4", Item(10), "", "B", "", z, "P1", ""};
     Line set{"ASM4", Item(20), "", "", "", z, "KIT", ""};
     set.itemSet = "01";
@@ -545,9 +561,10 @@ TEST_P(Structure, WhereUsedTargetFiltersTheWalks) {
 // Annotations of one item on two pages keep their own long values.
 TEST_P(Structure, AnnotationLongValuesPerPage) {
     for (const char *page : {"01", "02"})
-        Exec(QStringLiteral("INSERT INTO %PANNOT (FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO,FANNOT,FDRAW) VALUES "
-                            "('ZZTS','ASM1',?,'03','','',?,?)"),
-             {QString::fromLatin1(page), QByteArray("note ") + page, QByteArray("draw ") + page});
+        Exec(
+            QStringLiteral("INSERT INTO %PANNOT (FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO,FANNOT,FDRAW) VALUES "
+                           "('ZZTS','ASM1',?,'03','','',?,?)"),
+            {QString::fromLatin1(page), QByteArray("note ") + page, QByteArray("draw ") + page});
     TAnnotTable annot;
     ASSERT_EQ(annot.TDbTable::Open(0, 0, 0), 1);
     QStringList met;
@@ -585,9 +602,10 @@ TEST_P(Structure, AssyAssyLinesFollowTheirTwins) {
                 l.opt = c.opt;
             AddLine(l);
         }
-        Exec(QStringLiteral("INSERT INTO %PSSESSE (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,"
-                            "SN_NO_CHIL,HIDEREF,NOTINTREE,HASOPT) VALUES ('ZZTS','ASM5','',?,'','','','ZZTS',?,'','F',"
-                            "'F',?)"),
+        Exec(QStringLiteral(
+                 "INSERT INTO %PSSESSE (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,"
+                 "SN_NO_CHIL,HIDEREF,NOTINTREE,HASOPT) VALUES ('ZZTS','ASM5','',?,'','','','ZZTS',?,'','F',"
+                 "'F',?)"),
              {item, child, QString::fromLatin1(c.hasopt)});
     }
     TabPcsSse1 = new TAssyPartTable;
@@ -599,8 +617,8 @@ TEST_P(Structure, AssyAssyLinesFollowTheirTwins) {
         const char *serial;
         QStringList rows;
     };
-    const Case cases[] = {{"", {"S10", "S20", "S30", "S40"}}, {"1050", {"S10", "S20", "S40"}},
-                          {"2500", {"S10", "S30", "S40"}}};
+    const Case cases[] = {
+        {"", {"S10", "S20", "S30", "S40"}}, {"1050", {"S10", "S20", "S40"}}, {"2500", {"S10", "S30", "S40"}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.serial);
         TabPcsSse1->filter.serial = QString::fromLatin1(c.serial);
@@ -633,9 +651,11 @@ TEST_P(Structure, AssyAssyLinesFollowTheirTwins) {
 // Drawing pages: one row per page for the wanted variant, a page seek by its number, the
 // applicability of a page and the bytes of LONGDIR.
 TEST_P(Structure, DrawingPagesWithVariants) {
-    auto page = [&](const char *item, const char *sn, const char *drawNo, const char *from, const char *model) {
-        Exec(QStringLiteral("INSERT INTO %PSSEDRAW (FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO,FACTNOCHIL,DRAW_NO,DLAYOUT,"
-                            "FROM_SN,TO_SN,MODEL) VALUES ('ZZTS','ASM6','',?,'',?,'ZZTS',?,'',?,'',?)"),
+    auto page = [&](const char *item, const char *sn, const char *drawNo, const char *from,
+                    const char *model) {
+        Exec(QStringLiteral(
+                 "INSERT INTO %PSSEDRAW (FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO,FACTNOCHIL,DRAW_NO,DLAYOUT,"
+                 "FROM_SN,TO_SN,MODEL) VALUES ('ZZTS','ASM6','',?,'',?,'ZZTS',?,'',?,'',?)"),
              {QString::fromLatin1(item), QString::fromLatin1(sn), QString::fromLatin1(drawNo),
               QString::fromLatin1(from), QString::fromLatin1(model)});
     };
@@ -652,7 +672,8 @@ TEST_P(Structure, DrawingPagesWithVariants) {
         const char *variant;
         QStringList drawings;
     };
-    const Case cases[] = {{"A1", {"D1", "D2A", "D3"}}, {"B7", {"D1", "D2", "D3"}}, {"", {"D1", "D2", "D2A", "D3", "D4C"}}};
+    const Case cases[] = {
+        {"A1", {"D1", "D2A", "D3"}}, {"B7", {"D1", "D2", "D3"}}, {"", {"D1", "D2", "D2A", "D3", "D4C"}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.variant);
         t.SetSearchKeyTabbed(QStringLiteral("ZZTS\tASM6\t") + QString::fromLatin1(c.variant));
@@ -690,8 +711,9 @@ TEST_P(Structure, DrawingPagesWithVariants) {
     EXPECT_TRUE(TDrawingTable::HasDrawBlobColumn);
     for (int size : {600, 511}) {
         SCOPED_TRACE(size);
-        Exec(QStringLiteral("INSERT INTO %PDRAWING (FACTNO,DRAW_NO,DESCR,SPEC,DRAWFILE,LAYOUT,ISDIR,LONGDIR) VALUES "
-                            "('ZZTS',?,'','','X.DGN','','T',?)"),
+        Exec(QStringLiteral(
+                 "INSERT INTO %PDRAWING (FACTNO,DRAW_NO,DESCR,SPEC,DRAWFILE,LAYOUT,ISDIR,LONGDIR) VALUES "
+                 "('ZZTS',?,'','','X.DGN','','T',?)"),
              {QStringLiteral("L%1").arg(size), QByteArray(size, 'p')});
         ASSERT_EQ(d.dbseek(QStringLiteral("ZZTS\tL%1").arg(size), 0, 2), 1);
         QString dir;
@@ -711,9 +733,10 @@ TEST_P(Structure, NoteItemsAndAssemblyNotes) {
     };
     const QByteArray good = le32(2) + le32(10) + QByteArray(10, 'a') + le32(20) + QByteArray(20, 'b');
     const QByteArray bad = le32(3) + le32(10) + QByteArray(10, 'a') + le32(0x7fffffff) + QByteArray(4, 'c');
-    Exec(QStringLiteral("INSERT INTO %PNOTES (CODE,DESCR,TYPE,FILENAME,DRAWBLOB) VALUES ('ZGOOD','','D','',?),"
-                        "('ZBAD','','D','',?)"),
-         {good, bad});
+    Exec(
+        QStringLiteral("INSERT INTO %PNOTES (CODE,DESCR,TYPE,FILENAME,DRAWBLOB) VALUES ('ZGOOD','','D','',?),"
+                       "('ZBAD','','D','',?)"),
+        {good, bad});
     TNoteTable n;
     ASSERT_EQ(n.Open(0, 0, 0), 1);
     struct Case {
@@ -721,8 +744,9 @@ TEST_P(Structure, NoteItemsAndAssemblyNotes) {
         int item;
         qint64 offset, size;
     };
-    const Case cases[] = {{"ZGOOD", 1, 8, 10}, {"ZGOOD", 2, 22, 20}, {"ZGOOD", 3, 46, 20},
-                          {"ZBAD", 1, 8, 10},  {"ZBAD", 2, 22, 0x7fffffff}, {"ZBAD", 3, qint64(bad.size()) + 4, 0x7fffffff}};
+    const Case cases[] = {{"ZGOOD", 1, 8, 10},         {"ZGOOD", 2, 22, 20},
+                          {"ZGOOD", 3, 46, 20},        {"ZBAD", 1, 8, 10},
+                          {"ZBAD", 2, 22, 0x7fffffff}, {"ZBAD", 3, qint64(bad.size()) + 4, 0x7fffffff}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.item));
         ASSERT_EQ(n.dbseek(QString::fromLatin1(c.code), 0, 1), 1);
@@ -731,8 +755,9 @@ TEST_P(Structure, NoteItemsAndAssemblyNotes) {
         EXPECT_EQ(n.GetBlobItem(c.item, 0), c.size);
     }
 
-    Exec(QStringLiteral("INSERT INTO %PSSENOTE (FACTNO,ASSY_NO,ITEM_NO,CODE) VALUES ('ZZTS','ASM7','01','ZGOOD'),"
-                        "('ZZTS','ASM7','02','ZBAD')"),
+    Exec(QStringLiteral(
+             "INSERT INTO %PSSENOTE (FACTNO,ASSY_NO,ITEM_NO,CODE) VALUES ('ZZTS','ASM7','01','ZGOOD'),"
+             "('ZZTS','ASM7','02','ZBAD')"),
          {});
     TAssyNoteTable s;
     ASSERT_EQ(s.Open(0, 0, 0), 1);
@@ -751,10 +776,13 @@ TEST_P(Structure, SerialNumberSearchModes) {
     struct Range {
         const char *assy, *from, *to, *road;
     };
-    const Range ranges[] = {{"R1", "1000", "1999", "1207"}, {"R2", "A100", "", "0712"}, {"R3", "X1450", "X1999", ""},
+    const Range ranges[] = {{"R1", "1000", "1999", "1207"},
+                            {"R2", "A100", "", "0712"},
+                            {"R3", "X1450", "X1999", ""},
                             {"R4", "2000", "2005", ""}};
     for (const Range &r : ranges)
-        Exec(QStringLiteral("INSERT INTO %PSEARCHSN (FACTNO,ASSY_NO,FROMSN,TOSN,ROADNO) VALUES ('ZZTS',?,?,?,?)"),
+        Exec(QStringLiteral(
+                 "INSERT INTO %PSEARCHSN (FACTNO,ASSY_NO,FROMSN,TOSN,ROADNO) VALUES ('ZZTS',?,?,?,?)"),
              {QString::fromLatin1(r.assy), QString::fromLatin1(r.from), QString::fromLatin1(r.to),
               QString::fromLatin1(r.road)});
     TSerialSearchTable t;
@@ -797,7 +825,9 @@ TEST_P(Structure, SerialNumberSearchModes) {
     ASSERT_EQ(links.Open(0, 0, 0), 1);
     EXPECT_EQ(links.SchemaVariant(), 1);
     const CatalogueRows first = QueryCatalogue(
-        QStringLiteral("SELECT FACTNO, ASSY_NO, HELPFILE FROM %1SERVDB ORDER BY FACTNO, ASSY_NO").arg(CatalogueSession.SchemaPrefix), {});
+        QStringLiteral("SELECT FACTNO, ASSY_NO, HELPFILE FROM %1SERVDB ORDER BY FACTNO, ASSY_NO")
+            .arg(CatalogueSession.SchemaPrefix),
+        {});
     ASSERT_FALSE(first.rows.empty());
     links.SetSearchKey2(first.rows[0][0].toString(), first.rows[0][1].toString());
     ASSERT_EQ(links.recfirst(), 1);

@@ -14,14 +14,12 @@ using namespace dgntest;
 
 namespace {
 
-QByteArray ReadAll(const QString &path)
-{
+QByteArray ReadAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray Mutate(const QByteArray &in, std::mt19937 &rng)
-{
+QByteArray Mutate(const QByteArray &in, std::mt19937 &rng) {
     QByteArray b = in;
     if (b.isEmpty())
         return b;
@@ -50,8 +48,7 @@ QByteArray Mutate(const QByteArray &in, std::mt19937 &rng)
     return b;
 }
 
-void Exercise(IDgnFile *f, const QString &savePath)
-{
+void Exercise(IDgnFile *f, const QString &savePath) {
     for (IRecord *r : Records(f)) {
         DumpLines(r);
         WriteElement(r);
@@ -60,14 +57,12 @@ void Exercise(IDgnFile *f, const QString &savePath)
         f->SaveAs(savePath);
 }
 
-class Fuzz : public Toolkit
-{
+class Fuzz : public Toolkit {
 protected:
     QTemporaryDir dir;
 };
 
-TEST_F(Fuzz, MutatedVersion7Files)
-{
+TEST_F(Fuzz, MutatedVersion7Files) {
     std::mt19937 rng(7);
     const QDir d(PELMORA_OUTSIDE_DATA "/dgn7");
     for (const QString &name : d.entryList({"*.dgn"}, QDir::Files)) {
@@ -83,8 +78,7 @@ TEST_F(Fuzz, MutatedVersion7Files)
     }
 }
 
-TEST_F(Fuzz, MutatedVersion8ElementStreams)
-{
+TEST_F(Fuzz, MutatedVersion8ElementStreams) {
     // The inflated element streams of real files, mutated and read through the element factory.
     std::vector<QByteArray> streams;
     for (const char *name : {"Sample.dgn", "leader.dgn", "tags.dgn", "test_dgnv8.dgn", "PlaceCell.dgn"}) {
@@ -109,23 +103,24 @@ TEST_F(Fuzz, MutatedVersion8ElementStreams)
         f->New(QString(), i % 2);
         CDgnFile *impl = Impl(f);
         impl->m_currentList = 1;
-        CV8Io::ParseElementStream(reinterpret_cast<const quint8 *>(mutant.constData()), unsigned(mutant.size()),
-                                  [&](const quint8 *e, unsigned a) { return impl->ElementFactoryV8(e, a, i % 2, nullptr); });
+        CV8Io::ParseElementStream(
+            reinterpret_cast<const quint8 *>(mutant.constData()), unsigned(mutant.size()),
+            [&](const quint8 *e, unsigned a) { return impl->ElementFactoryV8(e, a, i % 2, nullptr); });
         CloseComplexRanges(impl);
         Exercise(f, dir.filePath("m8-out.dgn"));
         f->Release();
     }
 }
 
-TEST_F(Fuzz, MutatedCompoundFiles)
-{
+TEST_F(Fuzz, MutatedCompoundFiles) {
     std::mt19937 rng(9);
     for (const char *name : {"test_dgnv8.dgn", "tags.dgn"}) {
         const QByteArray original = ReadAll(QString(PELMORA_OUTSIDE_DATA "/dgn8/") + name);
         for (int i = 0; i < 25; ++i) {
             QByteArray mutant = Mutate(original, rng);
             // Keep the signature, so that the compound-file reader gets the mutant.
-            mutant.replace(0, qMin<qsizetype>(8, mutant.size()), original.left(qMin<qsizetype>(8, mutant.size())));
+            mutant.replace(0, qMin<qsizetype>(8, mutant.size()),
+                           original.left(qMin<qsizetype>(8, mutant.size())));
             const QString path = dir.filePath("m8.dgn");
             ASSERT_TRUE(WriteBytes(path, mutant));
             IDgnFile *f = IDgnFile::Make();

@@ -18,22 +18,24 @@
 #include <vector>
 
 // Readable QString values in test failures.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace dgntest {
 
-class Toolkit : public ::testing::Test
-{
+class Toolkit : public ::testing::Test {
 protected:
     void SetUp() override { dgn::DgnTkInit(97, false); }
     void TearDown() override { dgn::DgnTkEnd(); }
 };
 
-inline dgn::CDgnFile *Impl(dgn::IDgnFile *f) { return static_cast<dgn::CDgnFile *>(f->GetImpl()); }
+inline dgn::CDgnFile *Impl(dgn::IDgnFile *f) {
+    return static_cast<dgn::CDgnFile *>(f->GetImpl());
+}
 
 // Every record of the file in list order, components included.
-inline std::vector<dgn::IRecord *> Records(dgn::IRecord *file, bool components = true)
-{
+inline std::vector<dgn::IRecord *> Records(dgn::IRecord *file, bool components = true) {
     std::vector<dgn::IRecord *> out;
     dgn::IEnumRecords *e = file->MakeEnum(nullptr);
     if (!e)
@@ -48,31 +50,29 @@ inline std::vector<dgn::IRecord *> Records(dgn::IRecord *file, bool components =
 
 // (list, model, type, level, id) of each record, list by list, in list order within each.
 using Key = std::tuple<int, int, unsigned, int, unsigned long long>;
-inline std::vector<Key> Keys(dgn::IRecord *file)
-{
+inline std::vector<Key> Keys(dgn::IRecord *file) {
     std::vector<Key> keys;
     for (dgn::IRecord *r : Records(file))
         keys.emplace_back(r->GetList(), r->GetModel(), r->GetType(), r->GetLevel(), r->GetElementId());
     std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
-        return std::make_pair(std::get<0>(a), std::get<1>(a)) < std::make_pair(std::get<0>(b), std::get<1>(b));
+        return std::make_pair(std::get<0>(a), std::get<1>(a)) <
+               std::make_pair(std::get<0>(b), std::get<1>(b));
     });
     return keys;
 }
 
 // The first difference of two sequences, for readable failures; empty when they agree.
-template <typename T>
-std::string FirstDifference(const std::vector<T> &a, const std::vector<T> &b)
-{
+template <typename T> std::string FirstDifference(const std::vector<T> &a, const std::vector<T> &b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i)
         if (!(a[i] == b[i]))
-            return "at " + std::to_string(i) + ": " + ::testing::PrintToString(a[i]) + " vs "
-                   + ::testing::PrintToString(b[i]);
-    return a.size() == b.size() ? std::string() : "sizes " + std::to_string(a.size()) + " vs " + std::to_string(b.size());
+            return "at " + std::to_string(i) + ": " + ::testing::PrintToString(a[i]) + " vs " +
+                   ::testing::PrintToString(b[i]);
+    return a.size() == b.size() ? std::string()
+                                : "sizes " + std::to_string(a.size()) + " vs " + std::to_string(b.size());
 }
 
-inline std::vector<std::string> DumpLines(dgn::IRecord *r)
-{
+inline std::vector<std::string> DumpLines(dgn::IRecord *r) {
     std::vector<std::string> lines;
     r->Dump([&](const char *line) { lines.push_back(line ? line : "<end>"); });
     return lines;
@@ -80,8 +80,7 @@ inline std::vector<std::string> DumpLines(dgn::IRecord *r)
 
 // A version 8 element: header fields, class data from offset 36, linkages.
 inline QByteArray V8Element(quint16 type, quint16 flags, quint32 level, quint32 id, const QByteArray &data,
-                            const QByteArray &linkages = {})
-{
+                            const QByteArray &linkages = {}) {
     QByteArray d = data;
     if (d.size() % 2)
         d.append('\0');
@@ -96,8 +95,7 @@ inline QByteArray V8Element(quint16 type, quint16 flags, quint32 level, quint32 
 }
 
 // Reads one version 8 element into the file, as the reader would; null when none was made.
-inline dgn::IRecord *ReadElement(dgn::IDgnFile *file, const QByteArray &e, int list = 1, int model = 0)
-{
+inline dgn::IRecord *ReadElement(dgn::IDgnFile *file, const QByteArray &e, int list = 1, int model = 0) {
     dgn::CDgnFile *f = Impl(file);
     f->m_currentList = list;
     f->m_currentModel = model;
@@ -107,8 +105,7 @@ inline dgn::IRecord *ReadElement(dgn::IDgnFile *file, const QByteArray &e, int l
 }
 
 // The element's version 8 record as it writes itself.
-inline QByteArray WriteElement(dgn::IRecord *r)
-{
+inline QByteArray WriteElement(dgn::IRecord *r) {
     QByteArray buffer(1 << 16, '\0');
     dgn::RawWriter w(reinterpret_cast<quint8 *>(buffer.data()), size_t(buffer.size()));
     auto *e = static_cast<dgn::CElement *>(r->GetImpl());
@@ -117,12 +114,15 @@ inline QByteArray WriteElement(dgn::IRecord *r)
     return buffer.left(int(w.pos - reinterpret_cast<quint8 *>(buffer.data())));
 }
 
-inline quint32 Le32(const QByteArray &b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
-inline quint16 Le16(const QByteArray &b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+inline quint32 Le32(const QByteArray &b, int at) {
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+inline quint16 Le16(const QByteArray &b, int at) {
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
 
 // A string linkage of the given key and text.
-inline QByteArray StringLinkage(quint32 key, const QByteArray &text)
-{
+inline QByteArray StringLinkage(quint32 key, const QByteArray &text) {
     const int padded = (12 + int(text.size()) + 7) / 8 * 8;
     QByteArray l(padded, '\0');
     l[0] = char((padded - 2) / 2);
@@ -135,8 +135,7 @@ inline QByteArray StringLinkage(quint32 key, const QByteArray &text)
 }
 
 // Version 7 file pieces: element framing, 32-bit integers high word first.
-inline QByteArray V7Element(quint8 levelByte, quint8 typeByte, int totalBytes)
-{
+inline QByteArray V7Element(quint8 levelByte, quint8 typeByte, int totalBytes) {
     QByteArray e(totalBytes, '\0');
     e[0] = char(levelByte);
     e[1] = char(typeByte);
@@ -144,16 +143,14 @@ inline QByteArray V7Element(quint8 levelByte, quint8 typeByte, int totalBytes)
     return e;
 }
 
-inline void PutV7Int(QByteArray &b, int at, qint32 v)
-{
+inline void PutV7Int(QByteArray &b, int at, qint32 v) {
     const quint32 u = quint32(v);
     qToLittleEndian<quint16>(quint16(u >> 16), b.data() + at);
     qToLittleEndian<quint16>(quint16(u & 0xFFFF), b.data() + at + 2);
 }
 
 // A version 7 design file header of the given first byte, with units and unit names.
-inline QByteArray V7Header(quint8 firstByte)
-{
+inline QByteArray V7Header(quint8 firstByte) {
     QByteArray h = V7Element(firstByte, 9, 1264);
     PutV7Int(h, 1108, 1);
     PutV7Int(h, 1112, 1000);
@@ -164,10 +161,11 @@ inline QByteArray V7Header(quint8 firstByte)
     return h;
 }
 
-inline QByteArray EndOfDesign() { return QByteArray("\xFF\xFF", 2); }
+inline QByteArray EndOfDesign() {
+    return QByteArray("\xFF\xFF", 2);
+}
 
-inline bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
+inline bool WriteBytes(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }

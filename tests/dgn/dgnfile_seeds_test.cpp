@@ -15,26 +15,23 @@
 namespace {
 
 // The library's own compress2 level 4.
-QByteArray Compress(const QByteArray &bytes)
-{
+QByteArray Compress(const QByteArray &bytes) {
     std::unique_ptr<dgn::IByteArray> out(dgn::IByteArray::Make(0u));
-    if (!dgn::CV8Io::Deflate(reinterpret_cast<const quint8 *>(bytes.constData()), unsigned(bytes.size()), out.get()))
+    if (!dgn::CV8Io::Deflate(reinterpret_cast<const quint8 *>(bytes.constData()), unsigned(bytes.size()),
+                             out.get()))
         return {};
     return QByteArray(reinterpret_cast<const char *>(out->GetData()), int(out->GetSize()));
 }
 
-TEST(Seeds, CompiledSourceIsTheGeneratorsOutput)
-{
+TEST(Seeds, CompiledSourceIsTheGeneratorsOutput) {
     QFile f(PELMORA_TEST_DATA "/../../dgn/internal/seed_data.cpp");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll() == dgnseeds::GenerateSource(dgnseeds::BuildSeeds(), Compress))
         << "run tools/dgnseeds to regenerate dgn/internal/seed_data.cpp";
 }
 
-TEST(Seeds, HeaderAndElementStreamsHaveTheirStructure)
-{
-    struct Case
-    {
+TEST(Seeds, HeaderAndElementStreamsHaveTheirStructure) {
+    struct Case {
         const unsigned char *data;
         unsigned size;
         unsigned plain;

@@ -10,8 +10,7 @@ namespace {
 
 const QString kDump = PELMORA_BINARY_DIR "/tools/dgndump/dgndump";
 
-QByteArray RunDump(const QStringList &args, int *exitCode)
-{
+QByteArray RunDump(const QStringList &args, int *exitCode) {
     QProcess p;
     p.start(kDump, args);
     p.waitForFinished(120000);
@@ -19,18 +18,15 @@ QByteArray RunDump(const QStringList &args, int *exitCode)
     return p.readAllStandardOutput();
 }
 
-class DgnDump : public ::testing::Test
-{
+class DgnDump : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!QFileInfo(kDump).isExecutable())
             GTEST_SKIP() << "dgndump is not built";
     }
 };
 
-TEST_F(DgnDump, CountsByType)
-{
+TEST_F(DgnDump, CountsByType) {
     int rc = 0;
     const QByteArray out = RunDump({"--counts", PELMORA_OUTSIDE_DATA "/dgn7/testDGN7.dgn"}, &rc);
     EXPECT_EQ(rc, 0);
@@ -49,8 +45,7 @@ TEST_F(DgnDump, CountsByType)
     EXPECT_EQ(counts[56], 1);
 }
 
-TEST_F(DgnDump, DumpAndRefusal)
-{
+TEST_F(DgnDump, DumpAndRefusal) {
     int rc = 0;
     const QByteArray out = RunDump({PELMORA_OUTSIDE_DATA "/dgn8/test_dgnv8.dgn"}, &rc);
     EXPECT_EQ(rc, 0);

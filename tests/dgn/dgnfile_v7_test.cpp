@@ -17,11 +17,9 @@ using namespace dgntest;
 
 namespace {
 
-class V7Reader : public Toolkit
-{
+class V7Reader : public Toolkit {
 protected:
-    IDgnFile *OpenBytes(const QByteArray &bytes)
-    {
+    IDgnFile *OpenBytes(const QByteArray &bytes) {
         const QString path = dir.filePath("f.dgn");
         EXPECT_TRUE(WriteBytes(path, bytes));
         IDgnFile *f = IDgnFile::Make();
@@ -32,10 +30,8 @@ protected:
     bool opened = false;
 };
 
-TEST_F(V7Reader, RefusesWhatIsNoDesignFile)
-{
-    struct Case
-    {
+TEST_F(V7Reader, RefusesWhatIsNoDesignFile) {
+    struct Case {
         const char *what;
         QByteArray bytes;
     } cases[] = {
@@ -52,8 +48,7 @@ TEST_F(V7Reader, RefusesWhatIsNoDesignFile)
     }
 }
 
-TEST_F(V7Reader, HeaderGivesUnitsViewsModelAndDimension)
-{
+TEST_F(V7Reader, HeaderGivesUnitsViewsModelAndDimension) {
     for (quint8 first : {quint8(0x08), quint8(0xC8)}) {
         const bool is3D = first == 0xC8;
         QByteArray line = V7Element(0x01, 3, 48);
@@ -107,8 +102,7 @@ TEST_F(V7Reader, HeaderGivesUnitsViewsModelAndDimension)
     }
 }
 
-TEST_F(V7Reader, HeaderOnAnotherLevelLeavesTheFileUnset)
-{
+TEST_F(V7Reader, HeaderOnAnotherLevelLeavesTheFileUnset) {
     IDgnFile *f = OpenBytes(V7Header(0xC7) + EndOfDesign());
     ASSERT_TRUE(opened);
     EXPECT_FALSE(f->Is3D());
@@ -117,16 +111,15 @@ TEST_F(V7Reader, HeaderOnAnotherLevelLeavesTheFileUnset)
     f->Release();
 }
 
-TEST_F(V7Reader, SkipsDeletedElementsAndTheElementAfterARasterReference)
-{
+TEST_F(V7Reader, SkipsDeletedElementsAndTheElementAfterARasterReference) {
     QByteArray bytes = V7Header(0x08);
-    bytes += V7Element(0x01, 3, 48);         // kept
-    bytes += V7Element(0x01, 0x80 | 3, 48);  // deleted
-    bytes += V7Element(0x01, 90, 48);        // raster reference, kept
-    bytes += V7Element(0x01, 17, 60);        // skipped
-    bytes += V7Element(0x01, 4, 52);         // kept
+    bytes += V7Element(0x01, 3, 48);        // kept
+    bytes += V7Element(0x01, 0x80 | 3, 48); // deleted
+    bytes += V7Element(0x01, 90, 48);       // raster reference, kept
+    bytes += V7Element(0x01, 17, 60);       // skipped
+    bytes += V7Element(0x01, 4, 52);        // kept
     bytes += EndOfDesign();
-    bytes += V7Element(0x01, 6, 52);         // after the end of the design
+    bytes += V7Element(0x01, 6, 52); // after the end of the design
     IDgnFile *f = OpenBytes(bytes);
     ASSERT_TRUE(opened);
     std::multiset<unsigned> types;
@@ -137,8 +130,7 @@ TEST_F(V7Reader, SkipsDeletedElementsAndTheElementAfterARasterReference)
     f->Release();
 }
 
-TEST_F(V7Reader, LevelSymbologyBecomesSixtyFourLevelEntries)
-{
+TEST_F(V7Reader, LevelSymbologyBecomesSixtyFourLevelEntries) {
     QByteArray table = V7Element(0x00, 10, 156);
     for (int i = 0; i < 64; ++i)
         qToLittleEndian<quint16>(quint16((i % 8) << 8 | (i % 32) << 3 | (i % 8)), table.data() + 28 + 2 * i);
@@ -160,8 +152,7 @@ TEST_F(V7Reader, LevelSymbologyBecomesSixtyFourLevelEntries)
     f->Release();
 }
 
-TEST_F(V7Reader, TruncatedLastElementIsReadWithinTheFile)
-{
+TEST_F(V7Reader, TruncatedLastElementIsReadWithinTheFile) {
     QByteArray bytes = V7Header(0x08) + V7Element(0x01, 3, 48);
     QByteArray longOne = V7Element(0x01, 17, 400);
     bytes += longOne.left(50); // claims 400 bytes, 50 are there
@@ -170,8 +161,7 @@ TEST_F(V7Reader, TruncatedLastElementIsReadWithinTheFile)
     f->Release();
 }
 
-TEST_F(V7Reader, TagSetOnLevelTwentyFour)
-{
+TEST_F(V7Reader, TagSetOnLevelTwentyFour) {
     QByteArray tags = V7Element(24, 66, 120);
     qToLittleEndian<quint32>(7, tags.data() + 38);
     qToLittleEndian<quint32>(1, tags.data() + 44);
@@ -206,8 +196,7 @@ TEST_F(V7Reader, TagSetOnLevelTwentyFour)
 }
 
 // Type -> count from the tallies of a GDAL reading.
-std::map<unsigned, long> GdalTypeCounts(const QString &path)
-{
+std::map<unsigned, long> GdalTypeCounts(const QString &path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     std::map<unsigned, long> counts;
@@ -228,14 +217,11 @@ std::map<unsigned, long> GdalTypeCounts(const QString &path)
     return counts;
 }
 
-class OutsideV7 : public Toolkit, public ::testing::WithParamInterface<const char *>
-{
-};
+class OutsideV7 : public Toolkit, public ::testing::WithParamInterface<const char *> {};
 
 // GDAL leaves cells, shared cells, text nodes, tags and dimensions out as features and folds the
 // components of complex chains and shapes into them; every type it reports must agree.
-TEST_P(OutsideV7, CountsAgreeWithGdal)
-{
+TEST_P(OutsideV7, CountsAgreeWithGdal) {
     const QString path = QString(PELMORA_OUTSIDE_DATA "/dgn7/") + GetParam();
     IDgnFile *f = IDgnFile::Make();
     ASSERT_TRUE(f->Open(path));
@@ -255,11 +241,10 @@ TEST_P(OutsideV7, CountsAgreeWithGdal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OutsideV7,
-                         ::testing::Values("smalltest.dgn", "testDGN7.dgn", "samp15.dgn", "tag.dgn", "seed_2d.dgn",
-                                           "seed_3d.dgn"));
+                         ::testing::Values("smalltest.dgn", "testDGN7.dgn", "samp15.dgn", "tag.dgn",
+                                           "seed_2d.dgn", "seed_3d.dgn"));
 
-TEST_F(V7Reader, MalformedKnotFileIsReadWithoutAFault)
-{
+TEST_F(V7Reader, MalformedKnotFileIsReadWithoutAFault) {
     IDgnFile *f = IDgnFile::Make();
     f->Open(PELMORA_OUTSIDE_DATA "/dgn7/knot_oob.dgn");
     for (IRecord *r : Records(f))

@@ -4,13 +4,13 @@
 
 #include "dgn/draw_device.h"
 #include "dgn/elem_cells.h"
-#include "dgn/misc_stg.h"
 #include "dgn/internal/dgnfile_v8io.h"
+#include "dgn/misc_stg.h"
 
 #include <QtCore/QDir>
-#include <QtGui/QImage>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 
 #include <map>
 #include <memory>
@@ -24,8 +24,7 @@ namespace {
 const QString kPython = "/usr/bin/python3";
 
 // path -> "storage" or "stream\tSIZE\tSHA1", as olefile reads the file.
-std::map<QString, QString> OlefileTree(const QString &path)
-{
+std::map<QString, QString> OlefileTree(const QString &path) {
     QProcess p;
     p.start(kPython, {QStringLiteral(PELMORA_TEST_DATA "/../dgn/storage_olefile_tree.py"), path});
     std::map<QString, QString> tree;
@@ -43,24 +42,20 @@ std::map<QString, QString> OlefileTree(const QString &path)
     return tree;
 }
 
-std::vector<std::pair<QString, QString>> Entries(const std::map<QString, QString> &tree)
-{
+std::vector<std::pair<QString, QString>> Entries(const std::map<QString, QString> &tree) {
     return {tree.begin(), tree.end()};
 }
 
-std::set<QString> Paths(const std::map<QString, QString> &tree)
-{
+std::set<QString> Paths(const std::map<QString, QString> &tree) {
     std::set<QString> out;
     for (const auto &[path, what] : tree)
         out.insert(path + (what == "storage" ? "/" : ""));
     return out;
 }
 
-class V8File : public Toolkit
-{
+class V8File : public Toolkit {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Toolkit::SetUp();
         ASSERT_TRUE(dir.isValid());
     }
@@ -68,20 +63,16 @@ protected:
     QTemporaryDir dir;
 };
 
-struct SeedCase
-{
+struct SeedCase {
     bool is3D;
     int nonModel;
     int control;
     quint32 firstId;
 };
 
-class NewFile : public V8File, public ::testing::WithParamInterface<SeedCase>
-{
-};
+class NewFile : public V8File, public ::testing::WithParamInterface<SeedCase> {};
 
-TEST_P(NewFile, HoldsTheSeedsRecordsAndIds)
-{
+TEST_P(NewFile, HoldsTheSeedsRecordsAndIds) {
     const auto c = GetParam();
     IDgnFile *f = IDgnFile::Make();
     ASSERT_TRUE(f->New(QString(), c.is3D));
@@ -125,11 +116,11 @@ TEST_P(NewFile, HoldsTheSeedsRecordsAndIds)
     f->Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, NewFile, ::testing::Values(SeedCase{false, 29, 2, 95}, SeedCase{true, 50, 1, 152}),
+INSTANTIATE_TEST_SUITE_P(Seeds, NewFile,
+                         ::testing::Values(SeedCase{false, 29, 2, 95}, SeedCase{true, 50, 1, 152}),
                          [](const auto &info) { return info.param.is3D ? "ThreeD" : "TwoD"; });
 
-TEST_F(V8File, NewThenSaveAsThenOpenKeepsTypesLevelsAndIds)
-{
+TEST_F(V8File, NewThenSaveAsThenOpenKeepsTypesLevelsAndIds) {
     for (bool is3D : {false, true}) {
         IDgnFile *f = IDgnFile::Make();
         f->New(QString(), is3D);
@@ -151,8 +142,7 @@ TEST_F(V8File, NewThenSaveAsThenOpenKeepsTypesLevelsAndIds)
     }
 }
 
-TEST_F(V8File, WrittenTreeIsExactlyTheFormatsTree)
-{
+TEST_F(V8File, WrittenTreeIsExactlyTheFormatsTree) {
     IDgnFile *f = IDgnFile::Make();
     f->New(QString(), false);
     f->AddModel(false);
@@ -160,11 +150,23 @@ TEST_F(V8File, WrittenTreeIsExactlyTheFormatsTree)
     f->Release();
     const QString s5 = QString(QChar(5));
     const std::set<QString> expected = {
-        "Dgn~H", "Dgn~S", "Dgn~Mf", s5 + "SummaryInformation", "DgnTk",
-        "Dgn^Nm/", "Dgn^Nm/$1",
-        "Dgn-Md/", "Dgn-Md/#000000/", "Dgn-Md/#000000/Dgn^G/", "Dgn-Md/#000000/Dgn^C/", "Dgn-Md/#000000/Dgn^C/$1",
+        "Dgn~H",
+        "Dgn~S",
+        "Dgn~Mf",
+        s5 + "SummaryInformation",
+        "DgnTk",
+        "Dgn^Nm/",
+        "Dgn^Nm/$1",
+        "Dgn-Md/",
+        "Dgn-Md/#000000/",
+        "Dgn-Md/#000000/Dgn^G/",
+        "Dgn-Md/#000000/Dgn^C/",
+        "Dgn-Md/#000000/Dgn^C/$1",
         "Dgn-Md/#000000/Dgn~Mh",
-        "Dgn-Md/#000001/", "Dgn-Md/#000001/Dgn^G/", "Dgn-Md/#000001/Dgn^C/", "Dgn-Md/#000001/Dgn~Mh",
+        "Dgn-Md/#000001/",
+        "Dgn-Md/#000001/Dgn^G/",
+        "Dgn-Md/#000001/Dgn^C/",
+        "Dgn-Md/#000001/Dgn~Mh",
     };
     const auto tree = OlefileTree(Path("tree.dgn"));
     EXPECT_EQ(Paths(tree), expected);
@@ -174,8 +176,7 @@ TEST_F(V8File, WrittenTreeIsExactlyTheFormatsTree)
     EXPECT_EQ(tree.at(s5 + "SummaryInformation").section('\t', 1, 1), "22304");
 }
 
-TEST_F(V8File, WritingTwiceGivesTheSameStreams)
-{
+TEST_F(V8File, WritingTwiceGivesTheSameStreams) {
     for (const char *name : {"test_dgnv8.dgn", "Sample.dgn", "leader.dgn"}) {
         IDgnFile *f = IDgnFile::Make();
         ASSERT_TRUE(f->Open(QString(PELMORA_OUTSIDE_DATA "/dgn8/") + name)) << name;
@@ -183,7 +184,9 @@ TEST_F(V8File, WritingTwiceGivesTheSameStreams)
         ASSERT_TRUE(f->SaveAs(Path("b.dgn")));
         const auto keys = Keys(f);
         f->Release();
-        EXPECT_EQ(FirstDifference(Entries(OlefileTree(Path("a.dgn"))), Entries(OlefileTree(Path("b.dgn")))), "") << name;
+        EXPECT_EQ(FirstDifference(Entries(OlefileTree(Path("a.dgn"))), Entries(OlefileTree(Path("b.dgn")))),
+                  "")
+            << name;
 
         // Read back, the file holds what was written.
         IDgnFile *g = IDgnFile::Make();
@@ -193,13 +196,13 @@ TEST_F(V8File, WritingTwiceGivesTheSameStreams)
         EXPECT_EQ(FirstDifference(reread, original), "") << name;
         ASSERT_TRUE(g->SaveAs(Path("c.dgn")));
         g->Release();
-        EXPECT_EQ(FirstDifference(Entries(OlefileTree(Path("a.dgn"))), Entries(OlefileTree(Path("c.dgn")))), "")
+        EXPECT_EQ(FirstDifference(Entries(OlefileTree(Path("a.dgn"))), Entries(OlefileTree(Path("c.dgn")))),
+                  "")
             << name << ": read-write is stable";
     }
 }
 
-TEST_F(V8File, HeaderClassDataSurvivesReadAndWriteByteForByte)
-{
+TEST_F(V8File, HeaderClassDataSurvivesReadAndWriteByteForByte) {
     IDgnFile *f = IDgnFile::Make();
     ASSERT_TRUE(f->Open(PELMORA_OUTSIDE_DATA "/dgn8/Sample.dgn"));
     ASSERT_NE(f->GetHeader(), nullptr);
@@ -215,8 +218,7 @@ TEST_F(V8File, HeaderClassDataSurvivesReadAndWriteByteForByte)
     g->Release();
 }
 
-TEST_F(V8File, HeaderStreamCarriesNextIdAndDimension)
-{
+TEST_F(V8File, HeaderStreamCarriesNextIdAndDimension) {
     IDgnFile *f = IDgnFile::Make();
     f->New(QString(), true);
     for (int i = 0; i < 5; ++i)
@@ -236,8 +238,7 @@ TEST_F(V8File, HeaderStreamCarriesNextIdAndDimension)
 }
 
 // However an element is freed, its id no longer finds it; a later element of that id is found.
-TEST_F(V8File, FreedElementsLeaveTheElementIndex)
-{
+TEST_F(V8File, FreedElementsLeaveTheElementIndex) {
     struct Case {
         const char *how;
         void (*free)(IRecord *);
@@ -267,8 +268,7 @@ TEST_F(V8File, FreedElementsLeaveTheElementIndex)
 }
 
 // A deletion followed by its undo and a save must keep the element; a deletion alone drops it.
-TEST_F(V8File, UndoneDeletionIsSaved)
-{
+TEST_F(V8File, UndoneDeletionIsSaved) {
     IDgnFile *f = IDgnFile::Make();
     f->New(QString(), false);
     IRecdList *list = GetRecdList();
@@ -296,8 +296,7 @@ TEST_F(V8File, UndoneDeletionIsSaved)
     EXPECT_FALSE(hasId("redo.dgn"));
 }
 
-TEST_F(V8File, SaveRefusesAFileNotLoaded)
-{
+TEST_F(V8File, SaveRefusesAFileNotLoaded) {
     IDgnFile *f = IDgnFile::Make();
     EXPECT_FALSE(f->SaveAs(Path("x.dgn")));
     EXPECT_FALSE(QFile::exists(Path("x.dgn")));
@@ -315,8 +314,7 @@ TEST_F(V8File, SaveRefusesAFileNotLoaded)
     h->Release();
 }
 
-TEST_F(V8File, OutsideFilesOpen)
-{
+TEST_F(V8File, OutsideFilesOpen) {
     const QDir d(PELMORA_OUTSIDE_DATA "/dgn8");
     for (const QString &name : d.entryList({"*.dgn"}, QDir::Files)) {
         IDgnFile *f = IDgnFile::Make();
@@ -329,8 +327,7 @@ TEST_F(V8File, OutsideFilesOpen)
     }
 }
 
-TEST_F(V8File, ReferenceReadingOfTestFile)
-{
+TEST_F(V8File, ReferenceReadingOfTestFile) {
     // Type, level, colour, style and weight of each top-level graphic element, against the reference.
     QFile csv(PELMORA_OUTSIDE_DATA "/dgn8/test_dgnv8_ref.csv");
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
@@ -378,8 +375,7 @@ TEST_F(V8File, ReferenceReadingOfTestFile)
 namespace {
 
 // Model storages are named in decimal until a name does not parse so; from then on in hexadecimal.
-TEST_F(V8File, ModelNamesSwitchToHexadecimalForGood)
-{
+TEST_F(V8File, ModelNamesSwitchToHexadecimalForGood) {
     IDgnFile *seed = IDgnFile::Make();
     seed->New(QString(), false);
     const IByteArray *modelBuffer = Impl(seed)->m_modelBuffers[0].get();
@@ -410,8 +406,7 @@ TEST_F(V8File, ModelNamesSwitchToHexadecimalForGood)
     f->Release();
 }
 
-TEST_F(V8File, ExtentsOfAModelWithNothingDrawnAreEmpty)
-{
+TEST_F(V8File, ExtentsOfAModelWithNothingDrawnAreEmpty) {
     IDgnFile *f = IDgnFile::Make();
     f->New(QString(), false);
     GEXTENTS e{1, 2, 3, 4, 5, 6, true};
@@ -423,20 +418,19 @@ TEST_F(V8File, ExtentsOfAModelWithNothingDrawnAreEmpty)
 }
 
 // The thumbnail is the bitmap of summary property 17, whose header starts 16 bytes into the value.
-TEST_F(V8File, ThumbnailFromTheSummaryInformation)
-{
+TEST_F(V8File, ThumbnailFromTheSummaryInformation) {
     IDgnFile *f = IDgnFile::Make();
     f->New(QString(), false);
     QByteArray summary(400, '\0');
     auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, summary.data() + at); };
-    put32(44, 48);         // the section
-    put32(52, 1);          // one property
-    put32(56, 17);         // its id
-    put32(60, 16);         // its value, from the section
+    put32(44, 48); // the section
+    put32(52, 1);  // one property
+    put32(56, 17); // its id
+    put32(60, 16); // its value, from the section
     const int dib = 48 + 16 + 16;
-    put32(dib, 40);        // bitmap header size
-    put32(dib + 4, 2);     // width
-    put32(dib + 8, 3);     // height
+    put32(dib, 40);    // bitmap header size
+    put32(dib + 4, 2); // width
+    put32(dib + 8, 3); // height
     qToLittleEndian<quint16>(1, summary.data() + dib + 12);
     qToLittleEndian<quint16>(24, summary.data() + dib + 14);
     CDgnFile *impl = Impl(f);
@@ -461,8 +455,7 @@ TEST_F(V8File, ThumbnailFromTheSummaryInformation)
 
 // A version 7 file is written as version 8 with the structures its reader built; its elements of
 // unknown type are left out.
-TEST_F(V8File, Version7FileSavedAsVersion8)
-{
+TEST_F(V8File, Version7FileSavedAsVersion8) {
     IDgnFile *f = IDgnFile::Make();
     ASSERT_TRUE(f->Open(PELMORA_OUTSIDE_DATA "/dgn7/testDGN7.dgn"));
     ASSERT_NE(f->GetColorTable(), nullptr);
@@ -494,8 +487,7 @@ TEST_F(V8File, Version7FileSavedAsVersion8)
     g->Release();
 }
 
-TEST_F(V8File, ModelIndexEntriesByKey)
-{
+TEST_F(V8File, ModelIndexEntriesByKey) {
     IDgnFile *f = IDgnFile::Make();
     CDgnFile *impl = Impl(f);
     QByteArray index(16, '\0');
@@ -516,15 +508,15 @@ TEST_F(V8File, ModelIndexEntriesByKey)
     EXPECT_EQ(impl->FindModelIndexEntry(9)[20], 40);
     EXPECT_EQ(impl->FindModelIndexEntry(7), nullptr);
 
-    qToLittleEndian<qint16>(30000, impl->m_modelIndex->GetData() + 16 + 16); // the first entry's size too large
+    qToLittleEndian<qint16>(30000,
+                            impl->m_modelIndex->GetData() + 16 + 16); // the first entry's size too large
     EXPECT_EQ(impl->FindModelIndexEntry(9), nullptr) << "an entry passing the buffer ends the search";
     qToLittleEndian<quint32>(0xFFFFFFFFu, impl->m_modelIndex->GetData() + 8);
     EXPECT_NE(impl->FindModelIndexEntry(5), nullptr);
     f->Release();
 }
 
-TEST_F(V8File, AddModelStopsAtTheLastModelNumber)
-{
+TEST_F(V8File, AddModelStopsAtTheLastModelNumber) {
     IDgnFile *f = IDgnFile::Make();
     f->New(QString(), false);
     int last = 0;
@@ -543,8 +535,7 @@ TEST_F(V8File, AddModelStopsAtTheLastModelNumber)
 namespace {
 
 // Shared cell definitions are found by name whatever its case; an unknown name finds nothing.
-TEST_F(V8File, FindsSharedCellDefinitionsByName)
-{
+TEST_F(V8File, FindsSharedCellDefinitionsByName) {
     IDgnFile *f = IDgnFile::Make();
     ASSERT_TRUE(f->Open(PELMORA_OUTSIDE_DATA "/dgn8/PlaceCell.dgn"));
     int definitions = 0;

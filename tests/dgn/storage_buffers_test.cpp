@@ -12,13 +12,11 @@ using namespace dgn;
 
 namespace {
 
-std::vector<quint8> Bytes(const IByteArray &a)
-{
+std::vector<quint8> Bytes(const IByteArray &a) {
     return {a.GetData(), a.GetData() + a.GetSize()};
 }
 
-std::unique_ptr<IByteArray> Filled(unsigned n)
-{
+std::unique_ptr<IByteArray> Filled(unsigned n) {
     std::unique_ptr<IByteArray> a(IByteArray::Make(0u));
     for (unsigned i = 0; i < n; ++i) {
         const quint8 b = quint8(i);
@@ -27,24 +25,19 @@ std::unique_ptr<IByteArray> Filled(unsigned n)
     return a;
 }
 
-struct GrowthCase
-{
+struct GrowthCase {
     unsigned initial;
     unsigned appended;
     unsigned capacity;
 };
 
-std::ostream &operator<<(std::ostream &os, const GrowthCase &c)
-{
+std::ostream &operator<<(std::ostream &os, const GrowthCase &c) {
     return os << "make " << c.initial << " append " << c.appended;
 }
 
-class ByteArrayGrowth : public ::testing::TestWithParam<GrowthCase>
-{
-};
+class ByteArrayGrowth : public ::testing::TestWithParam<GrowthCase> {};
 
-TEST_P(ByteArrayGrowth, CapacityFollowsTheStep)
-{
+TEST_P(ByteArrayGrowth, CapacityFollowsTheStep) {
     const auto c = GetParam();
     std::unique_ptr<IByteArray> a(IByteArray::Make(c.initial));
     std::vector<quint8> data(c.appended, 0x5A);
@@ -58,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ByteArrayGrowth,
                                            GrowthCase{0, 1025, 2048}, GrowthCase{64, 65, 128},
                                            GrowthCase{64, 64, 64}, GrowthCase{100, 250, 300}));
 
-TEST(ByteArray, InsertRemoveAndCompact)
-{
+TEST(ByteArray, InsertRemoveAndCompact) {
     auto a = Filled(10);
     const quint8 ins[3] = {0xA0, 0xA1, 0xA2};
     ASSERT_TRUE(a->Insert(ins, 3, 2));
@@ -81,8 +73,7 @@ TEST(ByteArray, InsertRemoveAndCompact)
     EXPECT_EQ(a->GetCapacity(), 16u);
 }
 
-TEST(ByteArray, ExtendCloneAndAssign)
-{
+TEST(ByteArray, ExtendCloneAndAssign) {
     auto a = Filled(5);
     ASSERT_TRUE(a->Extend(3));
     EXPECT_EQ(a->GetSize(), 8u);
@@ -106,8 +97,7 @@ TEST(ByteArray, ExtendCloneAndAssign)
     EXPECT_EQ(Bytes(*a), Bytes(*source));
 }
 
-TEST(ElementIndex, GrowsByItsStep)
-{
+TEST(ElementIndex, GrowsByItsStep) {
     std::unique_ptr<IIndex> index(IIndex::Make(65536, 4096));
     int a = 0, b = 0;
     EXPECT_EQ(index->GetCapacity(), 65536u);
@@ -126,8 +116,7 @@ TEST(ElementIndex, GrowsByItsStep)
     EXPECT_EQ(clone->GetCapacity(), 69632u);
 }
 
-TEST(ElementIndex, RefusesIdsThatWouldAskForGigabytes)
-{
+TEST(ElementIndex, RefusesIdsThatWouldAskForGigabytes) {
     std::unique_ptr<IIndex> index(IIndex::Make(16, 4096));
     int a = 0;
     for (unsigned id : {0xFFFFFFF0u, 0x7FFFFFFFu, IIndex::MaxCapacity}) {

@@ -22,20 +22,19 @@ const QString kPython = "/usr/bin/python3";
 // path -> "stream\tSIZE\tSHA1" or "storage"
 using Tree = std::map<QString, QString>;
 
-QString StreamLine(const QByteArray &data)
-{
-    return QString("stream\t%1\t%2").arg(data.size()).arg(QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex()));
+QString StreamLine(const QByteArray &data) {
+    return QString("stream\t%1\t%2")
+        .arg(data.size())
+        .arg(QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex()));
 }
 
-bool OlefileAvailable()
-{
+bool OlefileAvailable() {
     QProcess p;
     p.start(kPython, {"-c", "import olefile"});
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-Tree OlefileTree(const QString &path)
-{
+Tree OlefileTree(const QString &path) {
     QProcess p;
     p.start(kPython, {QStringLiteral(PELMORA_TEST_DATA "/../dgn/storage_olefile_tree.py"), path});
     EXPECT_TRUE(p.waitForFinished(60000));
@@ -52,8 +51,7 @@ Tree OlefileTree(const QString &path)
 }
 
 // Everything below the top storage, read through the wrapper.
-void OwnTree(CDgnStorage &s, const QString &prefix, Tree &tree)
-{
+void OwnTree(CDgnStorage &s, const QString &prefix, Tree &tree) {
     int pos = 0;
     QString name;
     while (int type = s.Enumerate(&pos, &name)) {
@@ -75,23 +73,20 @@ void OwnTree(CDgnStorage &s, const QString &prefix, Tree &tree)
     }
 }
 
-QByteArray Pattern(int size, int seed)
-{
+QByteArray Pattern(int size, int seed) {
     QByteArray b(size, 0);
     for (int i = 0; i < size; ++i)
         b[i] = char((i * 31 + seed) & 0xFF);
     return b;
 }
 
-class CompoundFile : public ::testing::Test
-{
+class CompoundFile : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QTemporaryDir dir;
 };
 
-TEST_F(CompoundFile, WrittenTreeReadsBackTheSameInOlefileAndInTheWrapper)
-{
+TEST_F(CompoundFile, WrittenTreeReadsBackTheSameInOlefileAndInTheWrapper) {
     const QString path = dir.filePath("tree.dgn");
     // Small streams live in the mini stream, large ones in big sectors: both kinds are here.
     const std::map<QString, QByteArray> streams = {
@@ -133,7 +128,8 @@ TEST_F(CompoundFile, WrittenTreeReadsBackTheSameInOlefileAndInTheWrapper)
     Tree expected;
     for (const auto &[name, data] : streams)
         expected[name] = StreamLine(data);
-    for (const char *storage : {"Dgn^Nm", "Dgn-Md", "Dgn-Md/#000000", "Dgn-Md/#000000/Dgn^G", "Dgn-Md/#000000/Dgn^C"})
+    for (const char *storage :
+         {"Dgn^Nm", "Dgn-Md", "Dgn-Md/#000000", "Dgn-Md/#000000/Dgn^G", "Dgn-Md/#000000/Dgn^C"})
         expected[storage] = "storage";
 
     if (OlefileAvailable())
@@ -148,8 +144,7 @@ TEST_F(CompoundFile, WrittenTreeReadsBackTheSameInOlefileAndInTheWrapper)
     EXPECT_EQ(own, expected);
 }
 
-TEST_F(CompoundFile, OutsideFilesReadTheSameAsOlefileReadsThem)
-{
+TEST_F(CompoundFile, OutsideFilesReadTheSameAsOlefileReadsThem) {
     if (!OlefileAvailable())
         GTEST_FAIL() << "python3-olefile is missing: the independent check did not run";
     const QDir outside(PELMORA_OUTSIDE_DATA "/dgn8");
@@ -166,8 +161,7 @@ TEST_F(CompoundFile, OutsideFilesReadTheSameAsOlefileReadsThem)
     }
 }
 
-TEST_F(CompoundFile, ReadOnlyWrapperAndRefusals)
-{
+TEST_F(CompoundFile, ReadOnlyWrapperAndRefusals) {
     const QString path = dir.filePath("ro.dgn");
     {
         std::unique_ptr<CDgnStorage> s(CDgnStorage::CreateDgnStorage(path));
@@ -214,8 +208,7 @@ TEST_F(CompoundFile, ReadOnlyWrapperAndRefusals)
     EXPECT_EQ(CDgnStorage::OpenDgnStorage(g.fileName(), false), nullptr);
 }
 
-TEST_F(CompoundFile, StackHoldsTenStorages)
-{
+TEST_F(CompoundFile, StackHoldsTenStorages) {
     const QString path = dir.filePath("deep.dgn");
     {
         std::unique_ptr<CDgnStorage> s(CDgnStorage::CreateDgnStorage(path));

@@ -13,8 +13,7 @@ using namespace dgn;
 
 namespace {
 
-TEST(FileFunctions, SaveLoadAndHandles)
-{
+TEST(FileFunctions, SaveLoadAndHandles) {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.bin");
     const char data[] = "design\x01\x02";
@@ -54,8 +53,7 @@ TEST(FileFunctions, SaveLoadAndHandles)
     EXPECT_FALSE(FExist(path));
 }
 
-TEST(FileFunctions, FailuresAreFalse)
-{
+TEST(FileFunctions, FailuresAreFalse) {
     QTemporaryDir dir;
     const QString empty = dir.filePath("empty");
     ASSERT_TRUE(SaveFile(empty, "", 0));
@@ -76,18 +74,17 @@ TEST(FileFunctions, FailuresAreFalse)
     EXPECT_FALSE(SaveFile(dir.filePath("no/such/folder/x"), "a", 1));
 }
 
-TEST(FileFunctions, BuiltinResourcesByNameWhateverTheFolderAndCase)
-{
+TEST(FileFunctions, BuiltinResourcesByNameWhateverTheFolderAndCase) {
     static const char font[] = "stroke font bytes";
     SetBuiltinResource("SMOOTH.FNT", QByteArrayView(font, 17));
 
-    struct Case
-    {
+    struct Case {
         const char *name;
         bool found;
-    } cases[] = {{"SMOOTH.FNT", true},         {"/usr/share/fonts/smooth.fnt", true}, {"C:smooth.Fnt", true},
-                 {"dir\\SMOOTH.FNT", true},    {"SMOOTH", false},                    {"SMOOTH.FNT.bak", false},
-                 {"FANCYX.FNT", false},        {"", false}};
+    } cases[] = {{"SMOOTH.FNT", true},   {"/usr/share/fonts/smooth.fnt", true},
+                 {"C:smooth.Fnt", true}, {"dir\\SMOOTH.FNT", true},
+                 {"SMOOTH", false},      {"SMOOTH.FNT.bak", false},
+                 {"FANCYX.FNT", false},  {"", false}};
     for (const auto &c : cases) {
         void *data = nullptr;
         int size = 0;

@@ -15,8 +15,7 @@ using namespace dgn;
 namespace {
 
 // A version 8 element of the given total size (even, at least 36) whose id is its index.
-std::vector<quint8> MakeElement(unsigned size, quint32 id)
-{
+std::vector<quint8> MakeElement(unsigned size, quint32 id) {
     std::vector<quint8> e(size, quint8(id));
     qToLittleEndian<quint16>(3, e.data() + 4);
     qToLittleEndian<quint16>(0x1000, e.data() + 6);
@@ -26,22 +25,19 @@ std::vector<quint8> MakeElement(unsigned size, quint32 id)
     return e;
 }
 
-struct Written
-{
+struct Written {
     int count;
     quint32 flag;
     quint32 number;
 };
 
-class ElementStreams : public ::testing::Test
-{
+class ElementStreams : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     // Writes `elements` into storage "S" of a new file, then reads the heads and elements back.
     void RoundTrip(const std::vector<std::vector<quint8>> &elements, std::vector<Written> *heads,
-                   std::vector<quint32> *ids)
-    {
+                   std::vector<quint32> *ids) {
         const QString path = dir.filePath("s.dgn");
         {
             CV8Io io(CDgnStorage::CreateDgnStorage(path));
@@ -80,11 +76,10 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(ElementStreams, ThreeMegabytesSplitIntoTwoStreams)
-{
+TEST_F(ElementStreams, ThreeMegabytesSplitIntoTwoStreams) {
     std::vector<std::vector<quint8>> elements;
     for (quint32 i = 0; i < 48; ++i)
-        elements.push_back(MakeElement(65536, i)); // 3 MB
+        elements.push_back(MakeElement(65536, i));                // 3 MB
     elements.insert(elements.begin() + 5, std::vector<quint8>()); // not counted
     std::vector<Written> heads;
     std::vector<quint32> ids;
@@ -102,8 +97,7 @@ TEST_F(ElementStreams, ThreeMegabytesSplitIntoTwoStreams)
         EXPECT_EQ(ids[i], i);
 }
 
-TEST_F(ElementStreams, NothingWrittenWritesNoStream)
-{
+TEST_F(ElementStreams, NothingWrittenWritesNoStream) {
     std::vector<Written> heads;
     std::vector<quint32> ids;
     RoundTrip({{}, {}}, &heads, &ids);
@@ -111,10 +105,8 @@ TEST_F(ElementStreams, NothingWrittenWritesNoStream)
     EXPECT_TRUE(ids.empty());
 }
 
-TEST(ElementStreamParse, StopsAtTruncatedOrEmptyElements)
-{
-    struct Case
-    {
+TEST(ElementStreamParse, StopsAtTruncatedOrEmptyElements) {
+    struct Case {
         const char *what;
         unsigned headCount;
         std::vector<unsigned> sizes; // element sizes; 0 writes a words field of -1
@@ -139,11 +131,12 @@ TEST(ElementStreamParse, StopsAtTruncatedOrEmptyElements)
         }
         s.erase(s.end() - c.cut, s.end());
         size_t delivered = 0;
-        const unsigned count = CV8Io::ParseElementStream(s.data(), unsigned(s.size()), [&](const quint8 *e, unsigned a) {
-            ++delivered;
-            EXPECT_LE(V8ElementSize(e, a), a);
-            return V8ElementSize(e, a);
-        });
+        const unsigned count =
+            CV8Io::ParseElementStream(s.data(), unsigned(s.size()), [&](const quint8 *e, unsigned a) {
+                ++delivered;
+                EXPECT_LE(V8ElementSize(e, a), a);
+                return V8ElementSize(e, a);
+            });
         EXPECT_EQ(count, c.headCount) << c.what;
         EXPECT_EQ(delivered, c.delivered) << c.what;
     }
@@ -152,8 +145,7 @@ TEST(ElementStreamParse, StopsAtTruncatedOrEmptyElements)
     EXPECT_EQ(CV8Io::ParseElementStream(head.data(), 16, {}), 0u) << "a stream of only its head";
 }
 
-TEST_F(ElementStreams, MissingStreamEndsTheStorage)
-{
+TEST_F(ElementStreams, MissingStreamEndsTheStorage) {
     const QString path = dir.filePath("gap.dgn");
     {
         CV8Io io(CDgnStorage::CreateDgnStorage(path));
@@ -176,8 +168,7 @@ TEST_F(ElementStreams, MissingStreamEndsTheStorage)
     EXPECT_EQ(ids, std::vector<quint32>{1});
 }
 
-TEST_F(ElementStreams, CompressedStreamsAndTheirFailures)
-{
+TEST_F(ElementStreams, CompressedStreamsAndTheirFailures) {
     const QString path = dir.filePath("z.dgn");
     std::vector<quint8> data(5000);
     for (size_t i = 0; i < data.size(); ++i)
@@ -203,8 +194,7 @@ TEST_F(ElementStreams, CompressedStreamsAndTheirFailures)
     EXPECT_EQ(out->GetSize(), 4u);
 }
 
-TEST(Inflate, RefusesDataBeyondItsLimit)
-{
+TEST(Inflate, RefusesDataBeyondItsLimit) {
     std::vector<quint8> big(100000, 7);
     std::unique_ptr<IByteArray> z(IByteArray::Make(0u));
     ASSERT_TRUE(CV8Io::Deflate(big.data(), unsigned(big.size()), z.get()));

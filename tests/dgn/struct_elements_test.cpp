@@ -11,31 +11,27 @@ using namespace dgntest;
 
 namespace {
 
-class StructElements : public Toolkit
-{
+class StructElements : public Toolkit {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Toolkit::SetUp();
         file = IDgnFile::Make();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         file->Release();
         Toolkit::TearDown();
     }
     IDgnFile *file = nullptr;
 };
 
-TEST_F(StructElements, LevelMaskTestAndLayout)
-{
+TEST_F(StructElements, LevelMaskTestAndLayout) {
     const char bits[2] = {char(0x05), char(0x10)}; // levels 1, 3 and 13
     ILevelMask *mask = ILevelMask::Make(file, 0, 0, 4, 13, bits);
-    struct Case
-    {
+    struct Case {
         unsigned level;
         bool on;
-    } cases[] = {{0, true}, {1, true}, {2, false}, {3, true}, {12, false}, {13, true}, {14, true}, {99, true}};
+    } cases[] = {{0, true},   {1, true},  {2, false}, {3, true},
+                 {12, false}, {13, true}, {14, true}, {99, true}};
     for (const auto &c : cases)
         EXPECT_EQ(mask->IsLevelOn(c.level), c.on) << c.level;
     mask->SetLevel(2, true);
@@ -64,8 +60,7 @@ TEST_F(StructElements, LevelMaskTestAndLayout)
     EXPECT_EQ(lines.back(), "<end>");
 }
 
-TEST_F(StructElements, ViewMaskFiltersTheWalk)
-{
+TEST_F(StructElements, ViewMaskFiltersTheWalk) {
     ASSERT_TRUE(file->New(QString(), false));
     for (quint32 level : {1u, 2u, 3u})
         ReadElement(file, V8Element(3, 0x1080, level, 200 + level, QByteArray(80, '\0')), 1, 0);
@@ -84,10 +79,8 @@ TEST_F(StructElements, ViewMaskFiltersTheWalk)
     EXPECT_EQ(levels, (std::vector<int>{1, 3}));
 }
 
-TEST_F(StructElements, ViewParametersFollowTheRotation)
-{
-    struct Case
-    {
+TEST_F(StructElements, ViewParametersFollowTheRotation) {
+    struct Case {
         double rotation[9];
         double centre[3];
     } cases[] = {
@@ -119,8 +112,7 @@ TEST_F(StructElements, ViewParametersFollowTheRotation)
     }
 }
 
-TEST_F(StructElements, InvalidViewIsNeverFoundAndSaysSo)
-{
+TEST_F(StructElements, InvalidViewIsNeverFoundAndSaysSo) {
     IView *view = IView::Make(file, 0, 0);
     view->InsertAfter(nullptr); // stays in the list; the file finds views by walking its records
     IView *inFile = IView::Make(file, 0, 0);
@@ -132,14 +124,12 @@ TEST_F(StructElements, InvalidViewIsNeverFoundAndSaysSo)
     delete view;
 }
 
-TEST_F(StructElements, ElementFactoryChoosesByTypeLevelAndSignature)
-{
+TEST_F(StructElements, ElementFactoryChoosesByTypeLevelAndSignature) {
     QByteArray teSt(28, '\0');
     std::memcpy(teSt.data() + 8, "teSt", 4);
     QByteArray other(28, '\0');
     std::memcpy(other.data() + 8, "abcd", 4);
-    struct Case
-    {
+    struct Case {
         const char *what;
         QByteArray element;
         const char *className;
@@ -159,24 +149,23 @@ TEST_F(StructElements, ElementFactoryChoosesByTypeLevelAndSignature)
         IRecord *r = ReadElement(file, c.element);
         ASSERT_NE(r, nullptr) << c.what;
         const std::string name = c.className;
-        const bool matches = name == "ITagSet"            ? dynamic_cast<ITagSet *>(r) != nullptr
-                             : name == "IDgnStoreHdr"     ? dynamic_cast<IDgnStoreHdr *>(r) != nullptr
-                             : name == "IModelHdr"        ? dynamic_cast<IModelHdr *>(r) != nullptr
-                             : name == "IMSApp"           ? dynamic_cast<IMSApp *>(r) != nullptr
-                             : name == "ILevel"           ? dynamic_cast<ILevel *>(r) != nullptr
-                             : name == "IFontTbl"         ? dynamic_cast<IFontTbl *>(r) != nullptr
-                             : name == "ILSName"          ? dynamic_cast<ILSName *>(r) != nullptr
-                             : name == "ILSDef"           ? dynamic_cast<ILSDef *>(r) != nullptr
-                             : name == "ITableEntry"      ? dynamic_cast<ITableEntry *>(r) != nullptr
-                                                          : dynamic_cast<IUnknownElement *>(r) != nullptr;
+        const bool matches = name == "ITagSet"        ? dynamic_cast<ITagSet *>(r) != nullptr
+                             : name == "IDgnStoreHdr" ? dynamic_cast<IDgnStoreHdr *>(r) != nullptr
+                             : name == "IModelHdr"    ? dynamic_cast<IModelHdr *>(r) != nullptr
+                             : name == "IMSApp"       ? dynamic_cast<IMSApp *>(r) != nullptr
+                             : name == "ILevel"       ? dynamic_cast<ILevel *>(r) != nullptr
+                             : name == "IFontTbl"     ? dynamic_cast<IFontTbl *>(r) != nullptr
+                             : name == "ILSName"      ? dynamic_cast<ILSName *>(r) != nullptr
+                             : name == "ILSDef"       ? dynamic_cast<ILSDef *>(r) != nullptr
+                             : name == "ITableEntry"  ? dynamic_cast<ITableEntry *>(r) != nullptr
+                                                      : dynamic_cast<IUnknownElement *>(r) != nullptr;
         EXPECT_TRUE(matches) << c.what;
     }
     QByteArray deleted = V8Element(3, 0x8000 | 0x1080, 1, 11, QByteArray(80, '\0'));
     EXPECT_EQ(ReadElement(file, deleted), nullptr) << "a deleted element makes no record";
 }
 
-TEST_F(StructElements, ModelHeaderAndApplicationDataLayouts)
-{
+TEST_F(StructElements, ModelHeaderAndApplicationDataLayouts) {
     const QByteArray links = QByteArray(20, '\0');
     QByteArray data(464, '\0');
     IRecord *header = ReadElement(file, V8Element(66, 0x0080, 32, 3, data, StringLinkage(1, "Model")), 3, 0);
@@ -194,8 +183,7 @@ TEST_F(StructElements, ModelHeaderAndApplicationDataLayouts)
     EXPECT_EQ(appWritten.size(), 44);
 }
 
-TEST_F(StructElements, TableEntries)
-{
+TEST_F(StructElements, TableEntries) {
     IFontTbl *font = IFontTbl::Make(file, 0, 0);
     font->SetName("Arial");
     font->SetFontNumber(-3);
@@ -236,8 +224,7 @@ TEST_F(StructElements, TableEntries)
     EXPECT_EQ(Le32(WriteElement(name), 12), 112u);
 }
 
-TEST_F(StructElements, NewLevelJoinsItsTableOnce)
-{
+TEST_F(StructElements, NewLevelJoinsItsTableOnce) {
     ASSERT_TRUE(file->New(QString(), false));
     ITableHeader *table = file->FindTableHeader(1);
     ASSERT_NE(table, nullptr);
@@ -253,8 +240,7 @@ TEST_F(StructElements, NewLevelJoinsItsTableOnce)
     EXPECT_EQ(file->GetLevelEntry(5), level);
 }
 
-TEST_F(StructElements, GroupDataColourTable)
-{
+TEST_F(StructElements, GroupDataColourTable) {
     QByteArray data(2 + 768, '\0');
     data[2] = 0;
     data[3] = 0;
@@ -274,8 +260,7 @@ TEST_F(StructElements, GroupDataColourTable)
     EXPECT_EQ(file->GetColorTable(), nullptr) << "only level 1 is the colour table";
 }
 
-TEST_F(StructElements, StoreComponentBlockDependsOnItsSecondValue)
-{
+TEST_F(StructElements, StoreComponentBlockDependsOnItsSecondValue) {
     for (quint32 second : {5u, 0u}) {
         QByteArray data(second ? 48 : 88, '\0');
         qToLittleEndian<quint32>(second, data.data() + 4);
@@ -289,8 +274,7 @@ TEST_F(StructElements, StoreComponentBlockDependsOnItsSecondValue)
     }
 }
 
-TEST_F(StructElements, TagSetDefinitionsRoundTrip)
-{
+TEST_F(StructElements, TagSetDefinitionsRoundTrip) {
     ITagSet *set = ITagSet::Make(file, 0, 0);
     set->SetName("Parts");
     const qint16 s = 7;
@@ -320,8 +304,7 @@ TEST_F(StructElements, TagSetDefinitionsRoundTrip)
     EXPECT_EQ(set->GetDefinitionCount(), 2);
 }
 
-TEST_F(StructElements, TagSetCheckValueIsTheWordsExclusiveOr)
-{
+TEST_F(StructElements, TagSetCheckValueIsTheWordsExclusiveOr) {
     ITagSet *set = ITagSet::Make(file, 0, 0);
     auto *impl = static_cast<CTagSet *>(set->GetImpl());
     impl->Update();
@@ -338,8 +321,7 @@ TEST_F(StructElements, TagSetCheckValueIsTheWordsExclusiveOr)
     EXPECT_EQ(impl->U32(52), check);
 }
 
-TEST_F(StructElements, DestroyedElementLeavesTheIndex)
-{
+TEST_F(StructElements, DestroyedElementLeavesTheIndex) {
     IRecord *entry = ReadElement(file, V8Element(95, 0x0480, 5, 77, QByteArray(8, '\0')), 0, 0);
     const ElementId id = 77;
     EXPECT_EQ(file->FindElement(&id), entry);
@@ -351,8 +333,7 @@ TEST_F(StructElements, DestroyedElementLeavesTheIndex)
     EXPECT_EQ(file->FindElement(&high), other) << "an id with a high word is found by walking the records";
 }
 
-TEST_F(StructElements, VersionEightHeaderGivesTheActiveModel)
-{
+TEST_F(StructElements, VersionEightHeaderGivesTheActiveModel) {
     QByteArray data(10312, '\0');
     qToLittleEndian<quint32>(3, data.data() + 596 - 36);
     IRecord *h = ReadElement(file, V8Element(9, 0x0480, 8, 91, data), 0, 0);

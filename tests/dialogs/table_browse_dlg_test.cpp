@@ -38,7 +38,8 @@ protected:
     static bool AddManufacturers() {
         bool ok = true;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("browse.fill"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("browse.fill"));
             db.setDatabaseName(dir->filePath(QStringLiteral("PELMORA.MDB")));
             ok = db.open();
             QSqlQuery q(db);
@@ -100,7 +101,7 @@ TEST_F(TableBrowse, ListsEveryManufacturerInKeyOrder) {
     TTableBrowseDlg dlg(nullptr, TTableBrowseDlg::kManufacturers, &key, 0);
     QTableWidget *grid = Grid(&dlg);
     ASSERT_NE(grid, nullptr);
-    EXPECT_LT(grid->rowCount(), codes.size()); // not all at once
+    EXPECT_LT(grid->rowCount(), codes.size());                        // not all at once
     while (grid->rowCount() < codes.size() && grid->rowCount() > 0) { // read as the list scrolls
         const int before = grid->rowCount();
         grid->scrollToBottom();
@@ -132,7 +133,8 @@ TEST_F(TableBrowse, PickReturnsTheCodeAndQuitOrCancelLeaveItEmpty) {
              FindControl<QAbstractButton>(d, TTableBrowseDlg::kSelectId)->click();
          },
          codes[0]},
-        {"quit", [](TTableBrowseDlg *d) { FindControl<QAbstractButton>(d, TTableBrowseDlg::kQuitId)->click(); }, ""},
+        {"quit",
+         [](TTableBrowseDlg *d) { FindControl<QAbstractButton>(d, TTableBrowseDlg::kQuitId)->click(); }, ""},
         {"cancel", [](TTableBrowseDlg *d) { d->reject(); }, ""},
     };
     for (const Case &c : cases) {

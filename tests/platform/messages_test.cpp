@@ -88,8 +88,7 @@ TEST_F(Messages, PostedMessagesArriveLaterInOrderWithTheirOwnText) {
     EXPECT_EQ(r.messages[1].text, "ASSY\tP1");
 }
 
-TEST_F(Messages, MessagePostedFromAnotherThreadArrives)
-{
+TEST_F(Messages, MessagePostedFromAnotherThreadArrives) {
     Receiver r; // no message yet, so its hook does not exist when the other thread posts
     std::thread poster([&] { PostAppMessage(&r, UM_DDEPUBLISH, 10, 0, "ASSY"); });
     poster.join();

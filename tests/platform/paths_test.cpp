@@ -80,8 +80,7 @@ TEST_F(FindNoCase, WorksOnRelativePaths) {
     QDir::setCurrent(before);
 }
 
-TEST_F(FindNoCase, ProgramFilesAreFoundInTheProgramFolder)
-{
+TEST_F(FindNoCase, ProgramFilesAreFoundInTheProgramFolder) {
     const QString before = ProgramFolder;
     ProgramFolder = root + "/Cat/Data";
     EXPECT_EQ(ProgramFilePath("pelmora.MDB"), root + "/Cat/Data/PELMORA.MDB");

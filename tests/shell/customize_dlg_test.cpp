@@ -25,7 +25,8 @@ bool SameMenus(const MenuRecordList &a, const MenuRecordList &b) {
     if (a.Count != b.Count)
         return false;
     for (int i = 0; i < a.Count; ++i)
-        if (a.Records[size_t(i)].R_ID != b.Records[size_t(i)].R_ID || a.Records[size_t(i)].ACT != b.Records[size_t(i)].ACT)
+        if (a.Records[size_t(i)].R_ID != b.Records[size_t(i)].R_ID ||
+            a.Records[size_t(i)].ACT != b.Records[size_t(i)].ACT)
             return false;
     return true;
 }
@@ -38,7 +39,8 @@ bool SameToolbars(const ViewCustomization &a, const ViewCustomization &b) {
             if (x.Count != y.Count)
                 return false;
             for (int i = 0; i < x.Count; ++i)
-                if (x.Buttons[size_t(i)].Id != y.Buttons[size_t(i)].Id || x.Buttons[size_t(i)].Shown != y.Buttons[size_t(i)].Shown)
+                if (x.Buttons[size_t(i)].Id != y.Buttons[size_t(i)].Id ||
+                    x.Buttons[size_t(i)].Shown != y.Buttons[size_t(i)].Shown)
                     return false;
         }
     return true;
@@ -57,7 +59,8 @@ protected:
         qputenv("PELMORA_PROFILE", tmp.filePath("profile.ini").toLocal8Bit());
         SetMenuResourceLoader([](int id, MenuResource &m) {
             const int base = id == MenuClassic ? 16500 : 16600;
-            m.Popups = {{"&Drawing", {{base, "Tree &Down"}, {16260, "Get Full Drawing"}, {0, {}}, {base + 1, "A&b&c"}}},
+            m.Popups = {{"&Drawing",
+                         {{base, "Tree &Down"}, {16260, "Get Full Drawing"}, {0, {}}, {base + 1, "A&b&c"}}},
                         {"&Tools", {{16258, "Hidden one"}, {base + 2, "Plain"}, {16259, "x"}, {16261, "y"}}}};
             return true;
         });

@@ -74,7 +74,8 @@ protected:
 
 TEST_F(Folders, RecentListKeepsNineWithTheWorkingFolderFirst) {
     for (int n = 1; n <= 9; ++n)
-        ProfileWriteString("Dir Stack", QStringLiteral("File #%1").arg(n), Dir(QStringLiteral("old%1").arg(n)));
+        ProfileWriteString("Dir Stack", QStringLiteral("File #%1").arg(n),
+                           Dir(QStringLiteral("old%1").arg(n)));
     ProfileWriteString("Dir Stack", "File #4", options.DD.toUpper()); // the working folder in other case
     auto dlg = Open(Dir("root"), Dir("annot"), Dir("req"));
     QStringList list = dlg->RecentList();
@@ -199,7 +200,8 @@ TEST_F(Folders, BrowseReplacesTheTextAndPutsAWorkingChoiceFirst) {
         } else if (!c.choice.isEmpty()) {
             EXPECT_EQ(FindControl<QLineEdit>(dlg.get(), c.control)->text(), c.choice);
         } else {
-            EXPECT_EQ(FindControl<QLineEdit>(dlg.get(), c.control)->text(), tmp.filePath("root")); // no choice
+            EXPECT_EQ(FindControl<QLineEdit>(dlg.get(), c.control)->text(),
+                      tmp.filePath("root")); // no choice
         }
     }
     EXPECT_EQ(Working(*dlg)->currentText(), older); // the other browses keep the working folder
@@ -210,7 +212,8 @@ TEST(DirectoriesText, ShoppingListAliasIsShortened) {
     EXPECT_EQ(AbbreviateAlias("Shopping List"), "Shopping List");
     EXPECT_EQ(AbbreviateAlias(QString(30, 'a')), QString(30, 'a'));
     EXPECT_EQ(AbbreviateAlias("abcdefghijklmnopqrstuvwxyz0123456789"), "abcdefghijklmnopqrst...456789");
-    EXPECT_EQ(AbbreviateAlias(QString(20, 'x') + QString(20, 'y')), QString(20, 'x') + "..." + QString(7, 'y'));
+    EXPECT_EQ(AbbreviateAlias(QString(20, 'x') + QString(20, 'y')),
+              QString(20, 'x') + "..." + QString(7, 'y'));
 }
 
 // root/

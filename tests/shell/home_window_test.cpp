@@ -15,15 +15,15 @@
 #include "shell/viewer_standin.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QDialog>
 #include <QTimer>
 
 #include <iostream>
@@ -141,7 +141,8 @@ TEST_F(HomeWindowTest, StartRequestsAreReplayedToTheViewer) {
     EXPECT_TRUE(Viewer()->TopLevels());
     EXPECT_TRUE(Viewer()->OpenedByRequest());
     EXPECT_EQ(DrawingViewMode, 2);
-    const QList<TViewerStandin::Request> expected = {{UM_NAVIGATE, 100, "F1\tA100"}, {UM_DDEREQUEST, 2, "a,b"}};
+    const QList<TViewerStandin::Request> expected = {{UM_NAVIGATE, 100, "F1\tA100"},
+                                                     {UM_DDEREQUEST, 2, "a,b"}};
     EXPECT_EQ(Viewer()->Requests(), expected);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
 }
@@ -255,8 +256,9 @@ TEST_F(HomeWindowTest, DataLockWhileOpenWarnsThenEjects) {
     frame->LockTimerProc(LockPollTimer);
     Pump();
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_EQ(boxes.texts()[0],
-              "The database will be locked in 60 seconds.\nPlease close the database or you will be ejected.");
+    EXPECT_EQ(
+        boxes.texts()[0],
+        "The database will be locked in 60 seconds.\nPlease close the database or you will be ejected.");
     EXPECT_EQ(boxes.captions()[0], "Warning");
 
     QFile::remove(catalogue + "/DATALOCK.PEL");
@@ -340,7 +342,8 @@ TEST_F(HomeWindowTest, ReopenRestoresTheLastViewerMode) {
     frame->OnCommand(16205);
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_EQ(boxes.captions()[0], "Statistics");
-    EXPECT_TRUE(boxes.texts()[0].contains(QRegularExpression("^ +[1-9][0-9]* Assemblies\n +[1-9][0-9]* Parts\n")))
+    EXPECT_TRUE(
+        boxes.texts()[0].contains(QRegularExpression("^ +[1-9][0-9]* Assemblies\n +[1-9][0-9]* Parts\n")))
         << boxes.texts()[0].toStdString();
 }
 

@@ -136,7 +136,8 @@ TEST_F(LanguageDialogs, SelectLanguagesModes) {
         TSelectLanguagesDlg dlg(nullptr, flags, &count, 0);
         EXPECT_EQ(count, 0);
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(FindControl<QAbstractButton>(&dlg, TSelectLanguagesDlg::kFirstCheckId + k)->isChecked(), k == 1);
+            EXPECT_EQ(FindControl<QAbstractButton>(&dlg, TSelectLanguagesDlg::kFirstCheckId + k)->isChecked(),
+                      k == 1);
         dlg.reject();
         EXPECT_EQ(flags[0], 1);
         EXPECT_EQ(count, 0);
@@ -165,7 +166,8 @@ TEST_F(LanguageDialogs, InterfaceLanguagesComeFromTheLangFolder) {
         const char *stored;
         const char *selected; // nullptr: none
     };
-    for (const Case c : {Case{"de.Swiss.MDB", "de"}, Case{"FRENCH.MDB", "French"}, Case{"Klingon.MDB", nullptr}}) {
+    for (const Case c :
+         {Case{"de.Swiss.MDB", "de"}, Case{"FRENCH.MDB", "French"}, Case{"Klingon.MDB", nullptr}}) {
         ProfileWriteString("Location", "UI_Lang", c.stored);
         TUiLanguageDlg dlg(nullptr);
         auto *list = FindControl<QListWidget>(&dlg, TUiLanguageDlg::kListId);
@@ -211,7 +213,8 @@ TEST_F(LanguageDialogs, PopupEntriesShowInTheirLanguagesFontsAndCannotBeChosen) 
             const int k = order[i];
             EXPECT_EQ(label->text(), QStringLiteral("text %1").arg(k));
             EXPECT_EQ(label->font().family(), CreateFontIndirect(LanguageFonts[size_t(k)].Font).family());
-            EXPECT_EQ(label->palette().color(QPalette::WindowText), ColorFromColorRef(LanguageFonts[size_t(k)].Colour));
+            EXPECT_EQ(label->palette().color(QPalette::WindowText),
+                      ColorFromColorRef(LanguageFonts[size_t(k)].Colour));
         }
     }
     EXPECT_EQ(menu.actions().size(), 2); // the entries go with their owner

@@ -76,21 +76,35 @@ TEST_P(CheckBinding, ShowsAndTakesBackTheOption) {
 }
 
 const Binding kBindings[] = {
-    {0, 2102, &OptionsRecord::UIN, false},     {0, 2110, &OptionsRecord::Z11, false},
-    {0, 1093, &OptionsRecord::HCT, false},     {0, 1120, &OptionsRecord::UDFIM, false},
-    {0, 1121, &OptionsRecord::Z12, false},     {0, 1122, &OptionsRecord::Z13, false},
-    {0, 1124, &OptionsRecord::Z24, false},     {0, 1004, &OptionsRecord::Z29, false},
-    {1, 2103, &OptionsRecord::QR, false},      {1, 2106, &OptionsRecord::UR, false},
-    {1, 2107, &OptionsRecord::QYD, false},     {1, 1095, &OptionsRecord::NUIM, false},
-    {1, 1096, &OptionsRecord::RSP, false},     {1, 1101, &OptionsRecord::RTD, false},
-    {1, 1103, &OptionsRecord::IAIE, false},    {1, 1004, &OptionsRecord::RSH, false},
+    {0, 2102, &OptionsRecord::UIN, false},
+    {0, 2110, &OptionsRecord::Z11, false},
+    {0, 1093, &OptionsRecord::HCT, false},
+    {0, 1120, &OptionsRecord::UDFIM, false},
+    {0, 1121, &OptionsRecord::Z12, false},
+    {0, 1122, &OptionsRecord::Z13, false},
+    {0, 1124, &OptionsRecord::Z24, false},
+    {0, 1004, &OptionsRecord::Z29, false},
+    {1, 2103, &OptionsRecord::QR, false},
+    {1, 2106, &OptionsRecord::UR, false},
+    {1, 2107, &OptionsRecord::QYD, false},
+    {1, 1095, &OptionsRecord::NUIM, false},
+    {1, 1096, &OptionsRecord::RSP, false},
+    {1, 1101, &OptionsRecord::RTD, false},
+    {1, 1103, &OptionsRecord::IAIE, false},
+    {1, 1004, &OptionsRecord::RSH, false},
     {1, 1210, &OptionsRecord::UseNetscapeMail, false},
-    {1, 1098, &OptionsRecord::RN, true},       {1, 1099, &OptionsRecord::EWP, false},
-    {1, 1100, &OptionsRecord::EWM, false},     {1, 1102, &OptionsRecord::INOARM, true},
-    {2, 1123, &OptionsRecord::Z14, false},     {2, 1124, &OptionsRecord::USB, false},
-    {3, 2111, &OptionsRecord::Z16, false},     {3, 2112, &OptionsRecord::Z17, false},
-    {3, 2113, &OptionsRecord::Z18, false},     {3, 2114, &OptionsRecord::Z19, false},
-    {3, 2115, &OptionsRecord::Z20, false},     {3, 1218, &OptionsRecord::Z21, false},
+    {1, 1098, &OptionsRecord::RN, true},
+    {1, 1099, &OptionsRecord::EWP, false},
+    {1, 1100, &OptionsRecord::EWM, false},
+    {1, 1102, &OptionsRecord::INOARM, true},
+    {2, 1123, &OptionsRecord::Z14, false},
+    {2, 1124, &OptionsRecord::USB, false},
+    {3, 2111, &OptionsRecord::Z16, false},
+    {3, 2112, &OptionsRecord::Z17, false},
+    {3, 2113, &OptionsRecord::Z18, false},
+    {3, 2114, &OptionsRecord::Z19, false},
+    {3, 2115, &OptionsRecord::Z20, false},
+    {3, 1218, &OptionsRecord::Z21, false},
 };
 INSTANTIATE_TEST_SUITE_P(AllPages, CheckBinding, testing::ValuesIn(kBindings));
 
@@ -230,15 +244,14 @@ TEST_P(TouchscreenRange, RefusesValuesOutsideTheRange) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, TouchscreenRange,
-    testing::Values(RangeCase{1222, "0", &OptionsRecord::Z15, nullptr, -1},
-                    RangeCase{1222, "100", &OptionsRecord::Z15, nullptr, 100},
-                    RangeCase{1222, "", &OptionsRecord::Z15, nullptr, -1},
-                    RangeCase{1224, "700", nullptr, &OptionsRecord::FMENU, -1},
-                    RangeCase{1224, "50", nullptr, &OptionsRecord::FMENU, 50},
-                    RangeCase{1223, "49", nullptr, &OptionsRecord::FSCR, -1},
-                    RangeCase{1225, "600", nullptr, &OptionsRecord::FDIAL, 600}));
+INSTANTIATE_TEST_SUITE_P(Bounds, TouchscreenRange,
+                         testing::Values(RangeCase{1222, "0", &OptionsRecord::Z15, nullptr, -1},
+                                         RangeCase{1222, "100", &OptionsRecord::Z15, nullptr, 100},
+                                         RangeCase{1222, "", &OptionsRecord::Z15, nullptr, -1},
+                                         RangeCase{1224, "700", nullptr, &OptionsRecord::FMENU, -1},
+                                         RangeCase{1224, "50", nullptr, &OptionsRecord::FMENU, 50},
+                                         RangeCase{1223, "49", nullptr, &OptionsRecord::FSCR, -1},
+                                         RangeCase{1225, "600", nullptr, &OptionsRecord::FDIAL, 600}));
 
 TEST_F(OptionsDialog, PagesAreInTheirOrderAndRefusedWhileAViewerIsOpen) {
     OptionsRecord o;

@@ -73,7 +73,8 @@ TEST_F(PartTypes, ManufacturerNamesThroughTheBrowse) {
     ASSERT_EQ(cat.Connect(), "");
     ASSERT_TRUE(cat.CreateAll(CatalogueShape{}));
     for (const char *code : {"ACME", "ZED"})
-        ASSERT_TRUE(cat.Insert("FACT", {code, QStringLiteral("%1 Works").arg(code), QString(), QString(), "F", QVariant()}));
+        ASSERT_TRUE(cat.Insert(
+            "FACT", {code, QStringLiteral("%1 Works").arg(code), QString(), QString(), "F", QVariant()}));
     ASSERT_TRUE(cat.Open());
     TManufTable fact;
     ASSERT_EQ(fact.Open(0, 1, 0), 1);

@@ -56,7 +56,8 @@ public:
     }
     QString Next() {
         Wait([&] { return socket.canReadLine() || socket.state() != QLocalSocket::ConnectedState; });
-        return socket.canReadLine() ? QString::fromUtf8(socket.readLine()).chopped(1) : QStringLiteral("<closed>");
+        return socket.canReadLine() ? QString::fromUtf8(socket.readLine()).chopped(1)
+                                    : QStringLiteral("<closed>");
     }
     static void Wait(const std::function<bool()> &done) {
         QDeadlineTimer deadline(5000);

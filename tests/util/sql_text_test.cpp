@@ -180,16 +180,9 @@ TEST(BuildKeysetCondition, BoundFormNavigatesSqlite) {
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE T (FACTNO TEXT, PCS_NO TEXT)")));
-        const QList<QPair<QString, QString>> rows{{"A", "1"},
-                                                  {"A", "2"},
-                                                  {"O'BRIEN", "1"},
-                                                  {"O'BRIEN", "2'"},
-                                                  {"O'BRIEN", "3"},
-                                                  {"P", "0"},
-                                                  {"A", ""},
-                                                  {"", "1"},
-                                                  {"", ""},
-                                                  {"O'BRIEN'; DROP TABLE T; --", "1"}};
+        const QList<QPair<QString, QString>> rows{
+            {"A", "1"}, {"A", "2"}, {"O'BRIEN", "1"}, {"O'BRIEN", "2'"}, {"O'BRIEN", "3"},
+            {"P", "0"}, {"A", ""},  {"", "1"},        {"", ""},          {"O'BRIEN'; DROP TABLE T; --", "1"}};
         for (const auto &[f, p] : rows) {
             ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?)")));
             q.addBindValue(f);

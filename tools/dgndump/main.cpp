@@ -7,8 +7,7 @@
 #include <cstring>
 #include <map>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     bool counts = false;
     const char *path = nullptr;
     for (int i = 1; i < argc; ++i) {

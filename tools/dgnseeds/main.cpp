@@ -9,12 +9,11 @@
 
 namespace {
 
-QByteArray Compress(const QByteArray &bytes)
-{
+QByteArray Compress(const QByteArray &bytes) {
     uLongf size = compressBound(uLong(bytes.size()));
     QByteArray z(int(size), '\0');
-    if (compress2(reinterpret_cast<Bytef *>(z.data()), &size, reinterpret_cast<const Bytef *>(bytes.constData()),
-                  uLong(bytes.size()), 4) != Z_OK)
+    if (compress2(reinterpret_cast<Bytef *>(z.data()), &size,
+                  reinterpret_cast<const Bytef *>(bytes.constData()), uLong(bytes.size()), 4) != Z_OK)
         return {};
     z.truncate(int(size));
     return z;
@@ -22,8 +21,7 @@ QByteArray Compress(const QByteArray &bytes)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: dgnseeds OUT.cpp\n");
         return 2;

@@ -8,18 +8,20 @@
 namespace dgnseeds {
 namespace {
 
-void Put16(QByteArray &b, int offset, quint16 v) { qToLittleEndian(v, b.data() + offset); }
-void Put32(QByteArray &b, int offset, quint32 v) { qToLittleEndian(v, b.data() + offset); }
-void PutDouble(QByteArray &b, int offset, double v)
-{
+void Put16(QByteArray &b, int offset, quint16 v) {
+    qToLittleEndian(v, b.data() + offset);
+}
+void Put32(QByteArray &b, int offset, quint32 v) {
+    qToLittleEndian(v, b.data() + offset);
+}
+void PutDouble(QByteArray &b, int offset, double v) {
     quint64 bits;
     std::memcpy(&bits, &v, 8);
     qToLittleEndian(bits, b.data() + offset);
 }
 
 // A string linkage: key, byte length, the text, zero padding to a multiple of 8.
-QByteArray StringLinkage(quint32 key, const QByteArray &text)
-{
+QByteArray StringLinkage(quint32 key, const QByteArray &text) {
     const int padded = (12 + int(text.size()) + 7) / 8 * 8;
     QByteArray l(padded, 0);
     l[0] = char((padded - 2) / 2);
@@ -33,8 +35,7 @@ QByteArray StringLinkage(quint32 key, const QByteArray &text)
 
 // A version 8 element: the 36-byte header, the class data (from record offset 36) and the linkages.
 QByteArray Element(quint16 type, quint16 flags, quint32 level, quint32 id, QByteArray data,
-                   const QByteArray &linkages = {})
-{
+                   const QByteArray &linkages = {}) {
     if (data.size() % 2)
         data.append('\0');
     QByteArray e(36, 0);
@@ -48,10 +49,11 @@ QByteArray Element(quint16 type, quint16 flags, quint32 level, quint32 id, QByte
 }
 
 // Class data of the given length (counted from record offset 36), zero filled.
-QByteArray Data(int length) { return QByteArray(length, 0); }
+QByteArray Data(int length) {
+    return QByteArray(length, 0);
+}
 
-QByteArray ElementStream(const QList<QByteArray> &elements)
-{
+QByteArray ElementStream(const QList<QByteArray> &elements) {
     QByteArray s(16, 0);
     Put32(s, 0, quint32(elements.size()));
     Put32(s, 4, 3);
@@ -62,56 +64,49 @@ QByteArray ElementStream(const QList<QByteArray> &elements)
     return s;
 }
 
-QByteArray Utf16Name(const QString &name, int bytes)
-{
+QByteArray Utf16Name(const QString &name, int bytes) {
     QByteArray b(bytes, 0);
     for (int i = 0; i < name.size() && 2 * i + 1 < bytes - 2; ++i)
         Put16(b, 2 * i, name.at(i).unicode());
     return b;
 }
 
-QByteArray DesignFileHeader(quint32 id)
-{
+QByteArray DesignFileHeader(quint32 id) {
     QByteArray d = Data(10312);
     Put32(d, 596 - 36, 0); // active model
     return Element(9, 0x0480, 8, id, d);
 }
 
-QByteArray TableHeader(quint32 level, quint32 id, quint32 entries)
-{
+QByteArray TableHeader(quint32 level, quint32 id, quint32 entries) {
     QByteArray d = Data(8);
     Put32(d, 0, entries);
     return Element(96, 0x2480, level, id, d);
 }
 
-QByteArray OpaqueEntry(quint32 level, quint32 id, const QByteArray &name)
-{
+QByteArray OpaqueEntry(quint32 level, quint32 id, const QByteArray &name) {
     return Element(95, 0x4480, level, id, Data(8), StringLinkage(1, name));
 }
 
-QByteArray LineStyleName(quint32 id, quint32 number, const QString &name)
-{
+QByteArray LineStyleName(quint32 id, quint32 number, const QString &name) {
     QByteArray d = Data(192);
     Put32(d, 96 - 36, number);
     d.replace(100 - 36, 128, Utf16Name(name, 128));
     return Element(95, 0x4480, 7, id, d);
 }
 
-QByteArray DefaultLevel(quint32 id)
-{
+QByteArray DefaultLevel(quint32 id) {
     QByteArray d = Data(72);
-    Put32(d, 0, 64);        // level number
+    Put32(d, 0, 64); // level number
     Put32(d, 4, quint32(-1));
     Put16(d, 8, 2);
-    Put16(d, 10, 0x026F);   // displayed
+    Put16(d, 10, 0x026F); // displayed
     Put32(d, 12, quint32(-1));
-    Put32(d, 76 - 36, 0);   // colour
-    Put32(d, 96 - 36, 0);   // 0 for level 64
+    Put32(d, 76 - 36, 0); // colour
+    Put32(d, 96 - 36, 0); // 0 for level 64
     return Element(95, 0x4480, 1, id, d, StringLinkage(1, "Default"));
 }
 
-QList<QByteArray> Views(quint32 &id, bool is3D)
-{
+QList<QByteArray> Views(quint32 &id, bool is3D) {
     QList<QByteArray> out;
     QByteArray g = Data(136);
     Put32(g, 0, 8);
@@ -143,30 +138,28 @@ QList<QByteArray> Views(quint32 &id, bool is3D)
     return out;
 }
 
-QByteArray ModelHeaderBuffer(bool is3D)
-{
+QByteArray ModelHeaderBuffer(bool is3D) {
     QByteArray d = Data(464);
     auto at = [](int offset) { return offset - 36; };
     Put32(d, at(68), 1 | (1 << 3)); // storage units: metres, metric
     Put32(d, at(72), is3D ? 1 : 0); // flags2
     Put32(d, at(76), 1 | (1 << 3));
     Put32(d, at(80), 1 | (1 << 3));
-    PutDouble(d, at(84), 1.0);      // master units
+    PutDouble(d, at(84), 1.0); // master units
     PutDouble(d, at(92), 1.0);
-    PutDouble(d, at(100), 1000.0);  // sub-units: millimetres
+    PutDouble(d, at(100), 1000.0); // sub-units: millimetres
     PutDouble(d, at(108), 1.0);
     PutDouble(d, at(228), 10000.0); // UOR scale
     PutDouble(d, at(236), 1.0);
     PutDouble(d, at(244), 1.0);
-    const QByteArray links = StringLinkage(1, "Default") + StringLinkage(2, "Master Model")
-                             + StringLinkage(20, "m") + StringLinkage(19, "mm");
+    const QByteArray links = StringLinkage(1, "Default") + StringLinkage(2, "Master Model") +
+                             StringLinkage(20, "m") + StringLinkage(19, "mm");
     QByteArray buffer(4096, 0);
     buffer[0] = 1;
     return buffer + Element(66, 0x0080, 32, 0, d, links);
 }
 
-QByteArray HeaderBuffer(bool is3D)
-{
+QByteArray HeaderBuffer(bool is3D) {
     QByteArray h(1596, 0);
     h[0] = 0x01;
     h[2] = 0x04;
@@ -180,8 +173,7 @@ QByteArray HeaderBuffer(bool is3D)
     return h;
 }
 
-QByteArray NonModel2D()
-{
+QByteArray NonModel2D() {
     QList<QByteArray> e;
     quint32 id = 63;
     e << DesignFileHeader(91);
@@ -200,8 +192,7 @@ QByteArray NonModel2D()
     return ElementStream(e);
 }
 
-QByteArray NonModel3D()
-{
+QByteArray NonModel3D() {
     QList<QByteArray> e;
     quint32 id = 99;
     e << DesignFileHeader(91);
@@ -220,18 +211,20 @@ QByteArray NonModel3D()
     return ElementStream(e);
 }
 
-QByteArray AppData(quint32 level, quint32 id)
-{
+QByteArray AppData(quint32 level, quint32 id) {
     QByteArray d = Data(8);
     Put32(d, 0, level);
     return Element(66, 0x0480, level, id, d);
 }
 
-QByteArray Control2D() { return ElementStream({AppData(26, 92), AppData(20, 93)}); }
-QByteArray Control3D() { return ElementStream({AppData(20, 92)}); }
+QByteArray Control2D() {
+    return ElementStream({AppData(26, 92), AppData(20, 93)});
+}
+QByteArray Control3D() {
+    return ElementStream({AppData(20, 92)});
+}
 
-QByteArray MfBuffer()
-{
+QByteArray MfBuffer() {
     QByteArray b(276, 0);
     b[0] = 0x10;
     b[1] = 0x01;
@@ -240,8 +233,7 @@ QByteArray MfBuffer()
 
 // Summary information property set, code page 1200: the properties at the start, a reserved thumbnail,
 // and the revision and application name in the last 48 bytes.
-QByteArray SummaryInformation()
-{
+QByteArray SummaryInformation() {
     QByteArray s(TemplateSize, 0);
     Put16(s, 0, 0xFFFE);
     Put16(s, 4, 0x0005); // OS version
@@ -254,8 +246,7 @@ QByteArray SummaryInformation()
     const int section = 48;
     Put32(s, section, quint32(s.size() - section));
 
-    struct Prop
-    {
+    struct Prop {
         quint32 id;
         QByteArray value; // type word first
     };
@@ -328,8 +319,7 @@ QByteArray SummaryInformation()
 
 } // namespace
 
-QList<Seed> BuildSeeds()
-{
+QList<Seed> BuildSeeds() {
     return {
         {"Header2D", HeaderBuffer(false), 20},
         {"Header3D", HeaderBuffer(true), 20},
@@ -344,16 +334,14 @@ QList<Seed> BuildSeeds()
     };
 }
 
-QByteArray StoredForm(const Seed &seed, Compressor compress)
-{
+QByteArray StoredForm(const Seed &seed, Compressor compress) {
     if (seed.plain == Template)
         return seed.content.left(TemplateHead) + seed.content.right(TemplateTail);
     const QByteArray z = compress(seed.content.mid(seed.plain));
     return z.isEmpty() ? QByteArray() : seed.content.left(seed.plain) + z;
 }
 
-QByteArray GenerateSource(const QList<Seed> &seeds, Compressor compress)
-{
+QByteArray GenerateSource(const QList<Seed> &seeds, Compressor compress) {
     QByteArray src = "// Generated by tools/dgnseeds: the stored forms of the built-in seeds. Do not edit.\n"
                      "#include \"dgn/internal/seed_data.h\"\n\nnamespace dgn::seeds {\n";
     for (const Seed &seed : seeds) {
@@ -364,7 +352,8 @@ QByteArray GenerateSource(const QList<Seed> &seeds, Compressor compress)
                 src += "\n   ";
             src += " 0x" + QByteArray::number(quint8(stored[i]), 16).rightJustified(2, '0') + ",";
         }
-        src += "\n};\nconst unsigned " + QByteArray(seed.name) + "Size = " + QByteArray::number(stored.size()) + ";\n";
+        src += "\n};\nconst unsigned " + QByteArray(seed.name) +
+               "Size = " + QByteArray::number(stored.size()) + ";\n";
     }
     src += "\n} // namespace dgn::seeds\n";
     return src;

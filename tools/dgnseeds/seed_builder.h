@@ -7,11 +7,10 @@
 
 namespace dgnseeds {
 
-struct Seed
-{
-    const char *name;    // symbol name in the generated source
-    QByteArray content;  // inflated content
-    int plain;           // leading bytes stored as they are; Template stores only the template's ends
+struct Seed {
+    const char *name;   // symbol name in the generated source
+    QByteArray content; // inflated content
+    int plain;          // leading bytes stored as they are; Template stores only the template's ends
 };
 
 // The summary information is stored as a template: its first and last bytes, zero between.

@@ -5,8 +5,9 @@ pkgs=(cmake ninja-build g++ pkg-config git
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-pdf-dev qt6-image-formats-plugins
       zlib1g-dev libgsf-1-dev libdxflib-dev hershey-fonts-data libpq-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
-      postgresql fonts-dejavu-core
-      python3-olefile)
+      libtiff-dev libxlsxwriter-dev libgmime-3.0-dev libfreeimage-dev
+      postgresql fonts-dejavu-core fonts-liberation
+      python3-olefile python3-openpyxl poppler-utils clang-format)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
