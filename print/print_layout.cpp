@@ -51,10 +51,10 @@ std::array<PrintColumn *, 10> CaptionOrder(PrintLayoutData &l) {
 }
 
 std::array<LogFontRecord *, 11> FontOrder(PrintLayoutData &l) {
-    return {&l.Reference.Font,       &l.Quantity.Font,         &l.InternalNumber.Font,
-            &l.Specification.Font,   &l.Description.Font,      &l.ManufacturerType.Font,
-            &l.UserType.Font,        &l.RemarksCode.Font,      &l.RemarksDescription.Font,
-            &l.PartNumber.Font,      &l.ManufacturerCode.Font};
+    return {&l.Reference.Font,     &l.Quantity.Font,        &l.InternalNumber.Font,
+            &l.Specification.Font, &l.Description.Font,     &l.ManufacturerType.Font,
+            &l.UserType.Font,      &l.RemarksCode.Font,     &l.RemarksDescription.Font,
+            &l.PartNumber.Font,    &l.ManufacturerCode.Font};
 }
 
 // Items 2 to 16.
@@ -136,7 +136,8 @@ void SetDefaultPrintLayout() {
 
 void SetDefaultPrintLayout(PrintLayoutData &l, const PrintLayoutOptions &o, const CatalogueFields &cat) {
     const LogFontRecord font = DefaultLogFont();
-    const auto set = [&](PrintColumn &c, bool shown, float left, float width, const char *align, int caption) {
+    const auto set = [&](PrintColumn &c, bool shown, float left, float width, const char *align,
+                         int caption) {
         c.Shown = shown ? 1 : 0;
         c.Left = left;
         c.Width = width;
@@ -204,7 +205,8 @@ LayoutReadResult ReadLayoutBytes(QByteArrayView bytes, PrintLayoutData &l, const
 }
 
 QByteArray WriteLayoutBytes(PrintLayoutData &l, const CatalogueFields &cat) {
-    const int slotCount = cat.HasUserFields ? std::min<int>(int(cat.UserFieldNames.size()), UserColumnSlots) : 0;
+    const int slotCount =
+        cat.HasUserFields ? std::min<int>(int(cat.UserFieldNames.size()), UserColumnSlots) : 0;
     l.UserColumnCount = 0;
     for (int i = 0; i < slotCount; ++i)
         if (l.UserColumns[size_t(i)].Shown == 1)

@@ -80,7 +80,8 @@ struct LayoutReadResult {
     enum Status { Ok, Corrupted, ArchiveError } status = Ok;
     int error = 0; // the archive error number
 };
-LayoutReadResult ReadLayoutBytes(QByteArrayView bytes, PrintLayoutData &layout, const CatalogueFields &catalogue);
+LayoutReadResult ReadLayoutBytes(QByteArrayView bytes, PrintLayoutData &layout,
+                                 const CatalogueFields &catalogue);
 // Sets UserColumnCount to the shown slots of the catalogue's fields, then writes a "2.0" file.
 QByteArray WriteLayoutBytes(PrintLayoutData &layout, const CatalogueFields &catalogue);
 
