@@ -81,9 +81,9 @@ TEST(PrintLayout, DefaultLeftEdgesFollowTheOptions) {
                  {false, false, {150, 270, 300, 630, 785, 815, 995, 1725}}};
     for (const Case &c : cases) {
         const PrintLayoutData l = DefaultLayout({}, c.pfn, c.pi);
-        const std::array<float, 8> lefts = {l.Reference.Left,      l.ManufacturerCode.Left, l.PartNumber.Left,
-                                            l.RemarksCode.Left,    l.InternalNumber.Left,   l.Quantity.Left,
-                                            l.Description.Left,    l.Specification.Left};
+        const std::array<float, 8> lefts = {l.Reference.Left,   l.ManufacturerCode.Left, l.PartNumber.Left,
+                                            l.RemarksCode.Left, l.InternalNumber.Left,   l.Quantity.Left,
+                                            l.Description.Left, l.Specification.Left};
         EXPECT_EQ(lefts, c.lefts) << c.pfn;
         EXPECT_EQ(l.ManufacturerCode.Shown, c.pfn ? 1 : 0);
         EXPECT_EQ(l.InternalNumber.Width, c.pi ? 325.f : 0.f);
@@ -103,11 +103,12 @@ TEST(PrintLayout, CaptionsInFourLanguages) {
     struct Case {
         int base, language;
         const char *text;
-    } cases[] = {{2000, 1, "Réf."},         {2000, 3, "Bez."},          {2100, 2, "No de pieza"},
-                 {2150, 3, "Hausnummer"},   {2250, 2, "Designación"},   {2350, 3, "Rem."},
-                 {2400, 2, "Type"},         {2450, 1, "TypeM"},         {2300, 0, "Specification"}};
+    } cases[] = {{2000, 1, "Réf."},       {2000, 3, "Bez."},        {2100, 2, "No de pieza"},
+                 {2150, 3, "Hausnummer"}, {2250, 2, "Designación"}, {2350, 3, "Rem."},
+                 {2400, 2, "Type"},       {2450, 1, "TypeM"},       {2300, 0, "Specification"}};
     for (const Case &c : cases)
-        EXPECT_EQ(LayoutCaption(c.base, c.language), QString::fromUtf8(c.text)) << c.base << "+" << c.language;
+        EXPECT_EQ(LayoutCaption(c.base, c.language), QString::fromUtf8(c.text))
+            << c.base << "+" << c.language;
     PrintLayoutOptions o;
     o.LanguageNumber = 3;
     PrintLayoutData l;
@@ -167,10 +168,22 @@ TEST_F(PrintLayoutFile, ReadingAFileShowsItsMessages) {
         QString message;
     } cases[] = {
         {"empty", {}, "Error: 3\nError: Reached end of file while reading an object."},
-        {"version", QByteArray("\x03" "3.0", 4) + QByteArray(40, '\0'),
+        {"version",
+         QByteArray("\x03"
+                    "3.0",
+                    4) +
+             QByteArray(40, '\0'),
          "*** The file looks corrupted ***\nCreate a new one"},
-        {"long align", QByteArray("\x03" "2.0" "\x02\0\0\0" "\0\0\0\0" "\0\0\x18\x42" "\x01\0\0\0" "\x08" "LLLLLLLL",
-                                  29),
+        {"long align",
+         QByteArray("\x03"
+                    "2.0"
+                    "\x02\0\0\0"
+                    "\0\0\0\0"
+                    "\0\0\x18\x42"
+                    "\x01\0\0\0"
+                    "\x08"
+                    "LLLLLLLL",
+                    29),
          "Error: 5\nError: Invalid file format."},
     };
     for (const Case &c : cases) {
@@ -248,7 +261,8 @@ TEST(PrintLayout, UserColumnEntriesMatchTheCataloguesFieldsByName) {
 }
 
 TEST(PrintLayout, EntriesWithoutTheTableOrBeyondTen) {
-    const QByteArray bytes = FileWithEntries(2, [](LayoutArchiveWriter &out) { WriteEntry(out, "F0", 1, "x"); });
+    const QByteArray bytes =
+        FileWithEntries(2, [](LayoutArchiveWriter &out) { WriteEntry(out, "F0", 1, "x"); });
     PrintLayoutData l = DefaultLayout();
     ASSERT_EQ(ReadLayoutBytes(bytes, l, {}).status, LayoutReadResult::Ok);
     EXPECT_EQ(l.UserColumnCount, 2) << "no table: N as stored, nothing read";
@@ -262,7 +276,8 @@ TEST(PrintLayout, EntriesWithoutTheTableOrBeyondTen) {
     EXPECT_EQ(r.status, LayoutReadResult::ArchiveError);
     EXPECT_EQ(r.error, ArchiveBadFormat);
 
-    const QByteArray cut = FileWithEntries(2, [](LayoutArchiveWriter &out) { WriteEntry(out, "F0", 1, "x"); });
+    const QByteArray cut =
+        FileWithEntries(2, [](LayoutArchiveWriter &out) { WriteEntry(out, "F0", 1, "x"); });
     PrintLayoutData n = DefaultLayout();
     EXPECT_EQ(ReadLayoutBytes(cut, n, UserFieldCatalogue({"F0"})).error, ArchiveEndOfFile);
 }
@@ -319,10 +334,18 @@ TEST(PrintLayout, MutatedCorpus) {
         for (int e = 0; e < edits; ++e) {
             const int at = int(rng() % quint32(bytes.size()));
             switch (rng() % 4) {
-            case 0: bytes[at] = char(rng()); break;
-            case 1: bytes[at] = char(0xFF); break;
-            case 2: bytes.truncate(at); break;
-            default: bytes.insert(at, char(rng())); break;
+            case 0:
+                bytes[at] = char(rng());
+                break;
+            case 1:
+                bytes[at] = char(0xFF);
+                break;
+            case 2:
+                bytes.truncate(at);
+                break;
+            default:
+                bytes.insert(at, char(rng()));
+                break;
             }
             if (bytes.isEmpty())
                 break;
