@@ -135,11 +135,14 @@ void TColumnSettingsDlg::OnInitDialog() {
         m_align[r]->setText(Alignments[r]);
         m_left[r]->setText(LeftTexts[r]);
         m_width[r]->setText(WidthTexts[r]);
-        // The captions confirmed last win; a row with neither keeps what the caller gave it.
+        // The captions confirmed last win; a row with neither keeps what the caller gave it, else the
+        // field's name.
         if (!UserFieldCaptions[r].isEmpty())
             HeaderTexts[r] = UserFieldCaptions[r];
         else if (!UserFieldDefaultCaptions[r].isEmpty())
             HeaderTexts[r] = UserFieldDefaultCaptions[r];
+        else if (HeaderTexts[r].isEmpty())
+            HeaderTexts[r] = cat.UserFieldNames[i];
         m_header[r]->setText(HeaderTexts[r]);
     }
     TranslateDialogTexts(this);
@@ -147,7 +150,8 @@ void TColumnSettingsDlg::OnInitDialog() {
 
 void TColumnSettingsDlg::EnableRow(int row, bool enabled) {
     const size_t r = size_t(row);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_left[r], m_width[r], m_font[r], m_align[r], m_header[r]})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_left[r], m_width[r], m_font[r], m_align[r], m_header[r]})
         w->setEnabled(enabled);
 }
 

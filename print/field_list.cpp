@@ -63,11 +63,15 @@ QString FieldListEntry::GetHeading() const {
     }
     if (FieldCode == InternalNumberCode)
         return FieldListInternalAlias();
-    return LoadText(1, HeadingText);
+    const QString text = LoadText(1, HeadingText);
+    // A language whose name the string table lacks is still told apart from the others.
+    if (FieldCode == LanguageCode && text.isEmpty())
+        return QStringLiteral("Language %1").arg(HeadingText - LanguageNameBase);
+    return text;
 }
 
 QString FieldListEntry::GetDescription() const {
-    if (FieldCode == UserFieldCode || FieldCode == InternalNumberCode)
+    if (FieldCode == UserFieldCode || FieldCode == InternalNumberCode || FieldCode == LanguageCode)
         return GetHeading();
     return LoadText(1, DescText);
 }

@@ -130,8 +130,8 @@ void OnSelectLayoutFile(LayoutChoiceHost &host) {
 
     LayoutFileAnswer answer;
     for (int attempt = 0; attempt < LayoutDialogTries; ++attempt) {
-        answer = ShowLayoutFileDialog(
-            {host.Window(), LoadText(45071), LayoutFolder, ProposedName(), false, true});
+        answer =
+            ShowLayoutFileDialog({host.Window(), LoadText(45071), LayoutFolder, ProposedName(), false, true});
         if (answer.status != LayoutFileAnswer::Failed)
             break;
     }

@@ -25,9 +25,12 @@
 
 double LayoutUnitFactor(int units) {
     switch (units) {
-    case 0: return 300.0 / 25.4;
-    case 1: return 300.0;
-    default: return 1.0;
+    case 0:
+        return 300.0 / 25.4;
+    case 1:
+        return 300.0;
+    default:
+        return 1.0;
     }
 }
 
@@ -162,7 +165,8 @@ TPartsListColumnsDlg::TPartsListColumnsDlg(QWidget *parent) : TScaledFontDlg(kTe
             connect(m_append, &QCheckBox::clicked, this, &TPartsListColumnsDlg::UpdateSpecification);
         }
         if (ids.check == 277) {
-            m_remarks = Make(this, kRemarksDescriptionId, new QCheckBox(QStringLiteral("Remarks Description"), this));
+            m_remarks =
+                Make(this, kRemarksDescriptionId, new QCheckBox(QStringLiteral("Remarks Description"), this));
             m_remarksLeft = NumberEdit(this, 6428);
             m_remarksFont = SmallButton(this, 288, QStringLiteral("Font"), 50);
             grid->addWidget(m_remarks, line, 0);
@@ -195,7 +199,8 @@ TPartsListColumnsDlg::TPartsListColumnsDlg(QWidget *parent) : TScaledFontDlg(kTe
     m_lineHeight = NumberEdit(this, kLineHeightId);
     bottom->addWidget(m_lineHeight);
     bottom->addStretch();
-    m_userColumns = SmallButton(this, kUserColumnsId, QStringLiteral("Columns settings for user defined fields"), 280);
+    m_userColumns =
+        SmallButton(this, kUserColumnsId, QStringLiteral("Columns settings for user defined fields"), 280);
     bottom->addWidget(m_userColumns);
     connect(m_userColumns, &QPushButton::clicked, this, &TPartsListColumnsDlg::OnUserColumns);
 

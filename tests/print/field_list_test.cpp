@@ -70,6 +70,8 @@ TEST_F(FieldListTest, LoadDropsUnknownUserFieldsAndAddsTheCataloguesOwn) {
             EXPECT_EQ(e.HeadingText, languages == 0 ? 1603 : 1601);
             EXPECT_EQ(e.DescText, e.HeadingText);
             EXPECT_EQ(e.UserField, languages == 0 ? 1 : 2);
+            EXPECT_EQ(e.GetHeading(), languages == 0 ? "Language 3" : "Language 1")
+                << "names not in the table";
             ++languages;
         }
     }

@@ -61,8 +61,8 @@ TEST(LayoutUnits, ShownAndEnteredValues) {
     struct Parse {
         const char *text;
         double value;
-    } parses[] = {{"12abc", 12}, {"  -3.5", -3.5}, {"abc", 0}, {"", 0}, {"1234567890", 123456789}, {".5", 0.5},
-                  {"2e2", 200}, {"2e", 2}, {"1e999", 0}};
+    } parses[] = {{"12abc", 12}, {"  -3.5", -3.5}, {"abc", 0}, {"", 0},     {"1234567890", 123456789},
+                  {".5", 0.5},   {"2e2", 200},     {"2e", 2},  {"1e999", 0}};
     for (const Parse &p : parses)
         EXPECT_EQ(LeadingNumber(p.text), p.value) << p.text;
 }
@@ -236,7 +236,9 @@ TEST_F(LayoutDialogs, LayoutChoiceReadsRemembersOrFallsBack) {
     {
         QFile f(bad);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("\x03" "9.9", 4));
+        f.write(QByteArray("\x03"
+                           "9.9",
+                           4));
     }
     struct Case {
         const char *name;
@@ -247,8 +249,14 @@ TEST_F(LayoutDialogs, LayoutChoiceReadsRemembersOrFallsBack) {
         int boxes, dialogs;
     } cases[] = {
         {"good", {{LayoutFileAnswer::Chosen, good}}, false, good, "good.vly", 77, 0, 1},
-        {"corrupted", {{LayoutFileAnswer::Chosen, bad}}, false, "Layout File: [Default Values]",
-         "Layout File: [Default Values]", 38, 1, 1},
+        {"corrupted",
+         {{LayoutFileAnswer::Chosen, bad}},
+         false,
+         "Layout File: [Default Values]",
+         "Layout File: [Default Values]",
+         38,
+         1,
+         1},
         {"cancel", {{LayoutFileAnswer::Cancelled, {}}}, true, "Layout File: [Default Values]", "", 38, 0, 1},
         {"no dialog", QList<LayoutFileAnswer>(5, {LayoutFileAnswer::Failed, {}}), true,
          "Layout File: [Default Values]", "", 38, 1, LayoutDialogTries},

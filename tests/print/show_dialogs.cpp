@@ -1,0 +1,54 @@
+// Shows one of the printing dialogs on a stand-in catalogue, for looking at it under a real X server:
+// show_print_dialogs 323|925|930 [seconds]
+#include "print/catalogue_fields.h"
+#include "print/column_settings_dlg.h"
+#include "print/customize_parts_list_dlg.h"
+#include "print/field_list.h"
+#include "print/parts_list_columns_dlg.h"
+#include "print/print_layout.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    const int which = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 323;
+    const int seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
+    CatalogueFields cat;
+    cat.HasUserFields = true;
+    cat.UserFieldNames = {"Colour", "Size", "Finish", "Supplier"};
+    cat.HasDictionary = true;
+    cat.LanguageNumbers = {0, 1};
+    SetCatalogueFieldsOverride(cat);
+    SetDefaultPrintLayout();
+    PrintLayout.UserColumns[1].Shown = 1;
+
+    ListColumnSet set;
+    const int rows[][5] = {{1, 0, 16, 46100, 46120}, {2, 1, 18, 46101, 46121}, {3, 2, 37, 46102, 46122},
+                           {8, 3, 39, 46107, 46127}, {6, 4, 100, 46105, 46125}, {4, 5, 33, 46103, 46123},
+                           {5, 6, 26, 46104, 46124}, {7, 7, 218, 46106, 46126}, {9, -1, 18, 46108, 46128},
+                           {10, -1, 18, 46109, 46129}, {11, -1, 67, 46110, 46130}, {12, -1, 18, 46111, 46131},
+                           {23, -1, 18, 46112, 46148}, {29, -1, 18, 46159, 46160}};
+    for (const auto &r : rows)
+        set.Entries[size_t(set.Count++)] = FieldListEntry{r[0], r[1], r[2], r[3], r[4], 0};
+    TFieldList list(FieldListPartsList, &set, false);
+
+    QDialog *dlg = nullptr;
+    if (which == 925) {
+        dlg = new TPartsListColumnsDlg(nullptr);
+    } else if (which == 930) {
+        auto *settings = new TColumnSettingsDlg(nullptr);
+        settings->ShowFlags[1] = 1;
+        settings->HeaderTexts[1] = "Size";
+        settings->Alignments[1] = "C";
+        dlg = settings;
+    } else {
+        dlg = new TCustomizePartsListDlg(list, nullptr);
+    }
+    dlg->move(40, 40);
+    dlg->show();
+    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    const int rc = app.exec();
+    delete dlg;
+    return rc;
+}
