@@ -326,8 +326,7 @@ bool OpenDatabase(QObject *home, StatusWindow *status) {
     Options->AnnotEditRight =
         AnnotationsOpen && TabAnnot && !TabAnnot->IsReadOnly() ? qint16(HomeAnnotRight) : 0;
 
-    for (int kind = 0; kind < FieldListKindCount; ++kind)
-        FieldLists[size_t(kind)] = new TFieldList(kind, &Options->ListColumns[size_t(kind)], true);
+    OpenFieldLists(Options->ListColumns);
 
     if (home)
         SetWindowTimer(home, LockPollTimer, LockTimerInterval);
@@ -339,10 +338,7 @@ void CloseDatabase(QObject *home) {
         KillWindowTimer(home, LockPollTimer);
         KillWindowTimer(home, LockGraceTimer);
     }
-    for (auto &list : FieldLists) {
-        delete list;
-        list = nullptr;
-    }
+    CloseFieldLists();
     for (const char *name : CloseOrder)
         if (SharedTableEntry *e = Find(name))
             Destroy(*e);
