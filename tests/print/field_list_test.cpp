@@ -10,6 +10,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,60 @@ TEST_F(CustomizeDlgTest, CancelLeavesTheListAndEditNeedsOpenLists) {
     EXPECT_EQ(TFieldList::Edit(nullptr, FieldListPartsList), 0) << "no catalogue open";
     EXPECT_EQ(TFieldList::Edit(nullptr, FieldListShoppingList, &set), 0);
     EXPECT_EQ(TFieldList::Edit(nullptr, 99), 0);
+}
+
+TEST_F(CustomizeDlgTest, EditStoresTheGlobalListOrATemporaryOne) {
+    std::array<ListColumnSet, FieldListKindCount> sets;
+    sets[FieldListPartsList] = PartsListBlock();
+    sets[FieldListShoppingList] = PartsListBlock();
+    OpenFieldLists(sets);
+    ASSERT_NE(FieldLists[FieldListSixth], nullptr);
+    const auto moveQuantityUp = [this] {
+        QTimer::singleShot(0, [this] {
+            auto *dlg = qobject_cast<TCustomizePartsListDlg *>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            Shown(dlg)->setCurrentRow(4);
+            dlg->MoveUp();
+            dlg->accept();
+        });
+    };
+    moveQuantityUp();
+    EXPECT_EQ(TFieldList::Edit(nullptr, FieldListPartsList), 1);
+    EXPECT_EQ(sets[FieldListPartsList].Entries[5].FieldCode, 5) << "stored at once";
+    EXPECT_EQ(FieldLists[FieldListPartsList]->Entry(5).FieldCode, 5);
+
+    ListColumnSet other = PartsListBlock();
+    moveQuantityUp();
+    EXPECT_EQ(TFieldList::Edit(nullptr, FieldListShoppingList, &other), 1);
+    EXPECT_EQ(other.Entries[5].FieldCode, 5);
+    EXPECT_EQ(FieldLists[FieldListShoppingList]->Entry(5).FieldCode, 4) << "the global list is not touched";
+
+    FieldLists[FieldListHeaderFile]->Entry(0).Width = 99;
+    CloseFieldLists();
+    EXPECT_EQ(FieldLists[FieldListPartsList], nullptr);
+    EXPECT_EQ(sets[FieldListHeaderFile].Entries[0].Width, 0) << "an empty block stays empty";
+    EXPECT_EQ(sets[FieldListHeaderFile].Count, 0);
+}
+
+TEST_F(CustomizeDlgTest, TwoUserFieldsOfOneNameShareTheFirstEntry) {
+    SetCatalogueFieldsOverride(UserFieldCatalogue({"Code", "Code"}));
+    ListColumnSet set = PartsListBlock();
+    set.Entries[size_t(set.Count++)] = FieldListEntry{13, 8, 48, 0, 0, 2};
+    set.Entries[size_t(set.Count++)] = FieldListEntry{13, 20, 48, 1, 1, 3};
+    TFieldList list(FieldListPartsList, &set, false);
+    TCustomizePartsListDlg dlg(list, nullptr);
+    dlg.show();
+    ASSERT_EQ(Shown(&dlg)->findItems("Code", Qt::MatchExactly).size(), 2);
+    Shown(&dlg)->setCurrentRow(1);
+    dlg.MoveUp();
+    dlg.MoveDown();
+    dlg.accept();
+    int first = -2, second = -2;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Entry(i).FieldCode == 13)
+            (list.Entry(i).HeadingText == 0 ? first : second) = list.Entry(i).Position;
+    EXPECT_EQ(first, 9) << "both items found the first entry, which took the place of the later one";
+    EXPECT_EQ(second, 20) << "the second entry keeps its column";
 }
 
 } // namespace
