@@ -87,19 +87,19 @@ bool LayoutArchiveReader::ReadText(QString &value, qsizetype maxChars) {
     return true;
 }
 
-bool LayoutArchiveReader::ReadLogFont(LogFontRecord &font) {
-    ReadInt(font.lfHeight);
-    ReadInt(font.lfWidth);
-    ReadInt(font.lfEscapement);
-    ReadInt(font.lfOrientation);
-    ReadInt(font.lfWeight);
+bool SerializeLogFont(LayoutArchiveReader &in, LogFontRecord &font) {
+    in.ReadInt(font.lfHeight);
+    in.ReadInt(font.lfWidth);
+    in.ReadInt(font.lfEscapement);
+    in.ReadInt(font.lfOrientation);
+    in.ReadInt(font.lfWeight);
     for (quint8 *b : {&font.lfItalic, &font.lfUnderline, &font.lfStrikeOut, &font.lfCharSet,
                       &font.lfOutPrecision, &font.lfClipPrecision, &font.lfQuality, &font.lfPitchAndFamily})
-        ReadByte(*b);
+        in.ReadByte(*b);
     QString face;
-    if (ReadText(face, LogFontRecord::MaxFaceName))
+    if (in.ReadText(face, LogFontRecord::MaxFaceName))
         font.SetFaceName(face);
-    return Ok();
+    return in.Ok();
 }
 
 void LayoutArchiveWriter::WriteInt(qint32 value) {
@@ -140,11 +140,11 @@ void LayoutArchiveWriter::WriteText(const QString &value) {
     m_bytes.append(bytes);
 }
 
-void LayoutArchiveWriter::WriteLogFont(const LogFontRecord &font) {
+void SerializeLogFont(LayoutArchiveWriter &out, const LogFontRecord &font) {
     for (qint32 v : {font.lfHeight, font.lfWidth, font.lfEscapement, font.lfOrientation, font.lfWeight})
-        WriteInt(v);
+        out.WriteInt(v);
     for (quint8 b : {font.lfItalic, font.lfUnderline, font.lfStrikeOut, font.lfCharSet, font.lfOutPrecision,
                      font.lfClipPrecision, font.lfQuality, font.lfPitchAndFamily})
-        WriteByte(b);
-    WriteText(font.FaceName());
+        out.WriteByte(b);
+    out.WriteText(font.FaceName());
 }

@@ -34,8 +34,6 @@ public:
     bool ReadByte(quint8 &value);
     // A text of at most maxChars characters; a longer one is a bad format.
     bool ReadText(QString &value, qsizetype maxChars = MaxArchiveText);
-    // The record's members in stored order, the face name at most 31 characters.
-    bool ReadLogFont(LogFontRecord &font);
 
     int Error() const { return m_error; }
     bool Ok() const { return m_error == ArchiveNoError; }
@@ -54,10 +52,14 @@ public:
     void WriteReal(float value);
     void WriteByte(quint8 value);
     void WriteText(const QString &value);
-    void WriteLogFont(const LogFontRecord &font);
 
     const QByteArray &Bytes() const { return m_bytes; }
 
 private:
     QByteArray m_bytes;
 };
+
+// A font record in stored order: five integers, eight bytes, the face name as a text of at most 31
+// characters. The archive's direction decides: a reader fills `font`, a writer writes it.
+bool SerializeLogFont(LayoutArchiveReader &archive, LogFontRecord &font);
+void SerializeLogFont(LayoutArchiveWriter &archive, const LogFontRecord &font);

@@ -105,7 +105,7 @@ void ReadUserEntries(LayoutArchiveReader &in, PrintLayoutData &l, qint32 entries
         in.ReadText(target->Align, MaxAlign);
         if (withCaptions)
             in.ReadText(target->Caption);
-        in.ReadLogFont(target->Font);
+        SerializeLogFont(in, target->Font);
     }
     if (in.Ok())
         l.UserColumnCount = matched;
@@ -193,7 +193,7 @@ LayoutReadResult ReadLayoutBytes(QByteArrayView bytes, PrintLayoutData &l, const
         for (PrintColumn *c : CaptionOrder(l))
             in.ReadText(c->Caption);
     for (LogFontRecord *f : FontOrder(l))
-        in.ReadLogFont(*f);
+        SerializeLogFont(in, *f);
     if (in.Ok() && cat.HasUserFields) {
         if (entries < 0 || entries > UserColumnSlots)
             return {LayoutReadResult::ArchiveError, ArchiveBadFormat};
@@ -204,7 +204,7 @@ LayoutReadResult ReadLayoutBytes(QByteArrayView bytes, PrintLayoutData &l, const
     return {};
 }
 
-QByteArray WriteLayoutBytes(PrintLayoutData &l, const CatalogueFields &cat) {
+void WritePrintLayout(LayoutArchiveWriter &out, PrintLayoutData &l, const CatalogueFields &cat) {
     const int slotCount =
         cat.HasUserFields ? std::min<int>(int(cat.UserFieldNames.size()), UserColumnSlots) : 0;
     l.UserColumnCount = 0;
@@ -212,7 +212,6 @@ QByteArray WriteLayoutBytes(PrintLayoutData &l, const CatalogueFields &cat) {
         if (l.UserColumns[size_t(i)].Shown == 1)
             ++l.UserColumnCount;
 
-    LayoutArchiveWriter out;
     out.WriteText(kVersion2);
     out.WriteInt(l.Units);
     out.WriteInt(l.UserColumnCount);
@@ -233,7 +232,7 @@ QByteArray WriteLayoutBytes(PrintLayoutData &l, const CatalogueFields &cat) {
     for (PrintColumn *c : CaptionOrder(l))
         out.WriteText(c->Caption);
     for (LogFontRecord *f : FontOrder(l))
-        out.WriteLogFont(*f);
+        SerializeLogFont(out, *f);
     if (cat.HasUserFields) {
         for (int i = 0; i < slotCount; ++i) {
             const UserPrintColumn &c = l.UserColumns[size_t(i)];
@@ -245,10 +244,15 @@ QByteArray WriteLayoutBytes(PrintLayoutData &l, const CatalogueFields &cat) {
             out.WriteReal(c.Width);
             out.WriteText(c.Align);
             out.WriteText(c.Caption);
-            out.WriteLogFont(c.Font);
+            SerializeLogFont(out, c.Font);
         }
     }
     out.WriteText(QStringLiteral("\n\n\n"));
+}
+
+QByteArray WriteLayoutBytes(PrintLayoutData &l, const CatalogueFields &cat) {
+    LayoutArchiveWriter out;
+    WritePrintLayout(out, l, cat);
     return out.Bytes();
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 
 struct CatalogueFields;
+class LayoutArchiveWriter;
 
 // One of the ten standard columns.
 struct PrintColumn {
@@ -83,6 +84,8 @@ struct LayoutReadResult {
 LayoutReadResult ReadLayoutBytes(QByteArrayView bytes, PrintLayoutData &layout,
                                  const CatalogueFields &catalogue);
 // Sets UserColumnCount to the shown slots of the catalogue's fields, then writes a "2.0" file.
+void WritePrintLayout(LayoutArchiveWriter &archive, PrintLayoutData &layout,
+                      const CatalogueFields &catalogue);
 QByteArray WriteLayoutBytes(PrintLayoutData &layout, const CatalogueFields &catalogue);
 
 // Layout files are small: longer files are read no further than this.

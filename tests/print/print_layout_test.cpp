@@ -34,7 +34,7 @@ void WriteEntry(LayoutArchiveWriter &out, const QString &name, float left, const
     out.WriteText(QStringLiteral("C"));
     if (captions)
         out.WriteText(caption);
-    out.WriteLogFont(DefaultLogFont());
+    SerializeLogFont(out, DefaultLogFont());
 }
 
 // The default file's standard part (items 1 to 18) with N set to `entries`, then the entries.
@@ -300,7 +300,7 @@ TEST(LayoutArchive, TextLengthForms) {
     const QByteArray wide = QByteArray(28, '\0') + QByteArray(1, 32) + QByteArray(32, 'A');
     LayoutArchiveReader face(wide);
     LogFontRecord font;
-    EXPECT_FALSE(face.ReadLogFont(font));
+    EXPECT_FALSE(SerializeLogFont(face, font));
     EXPECT_EQ(face.Error(), ArchiveBadFormat) << "a face name wider than its field";
 }
 
