@@ -9,13 +9,13 @@
 #include <optional>
 
 struct TextUnit {
-    int twips;       // per unit
-    int smallTick;   // ruler steps, twips
+    int twips;     // per unit
+    int smallTick; // ruler steps, twips
     int mediumTick;
     int numberStep;
     int snapStep;
-    int abbrevText;  // string-table number of the abbreviation
-    bool blank;      // a blank before the abbreviation
+    int abbrevText; // string-table number of the abbreviation
+    bool blank;     // a blank before the abbreviation
 };
 
 // Rows 0-3 are the units a user chooses (inches, centimetres, points, picas); 4-6 only add words the

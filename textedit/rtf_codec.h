@@ -10,8 +10,8 @@
 class QTextDocument;
 
 struct RtfReadResult {
-    QStringList warnings;  // recoverable damage, once per kind
-    int placeholders = 0;  // pictures and objects shown as placeholders
+    QStringList warnings; // recoverable damage, once per kind
+    int placeholders = 0; // pictures and objects shown as placeholders
 };
 
 // Replaces the document's contents with the RTF. Runs without a font or size take `base`'s. Never fails:
@@ -20,15 +20,15 @@ RtfReadResult ReadRtf(QByteArrayView rtf, QTextDocument *document, const QTextCh
 
 struct RtfWriteResult {
     QByteArray bytes;
-    int unicodeChars = 0;       // characters outside Windows-1252, written as \uN with a "?" fallback
+    int unicodeChars = 0;        // characters outside Windows-1252, written as \uN with a "?" fallback
     int droppedPlaceholders = 0; // pictures and objects left out
 };
 
 RtfWriteResult WriteRtf(const QTextDocument &document);
 
 struct PlainWriteResult {
-    QByteArray bytes;       // Windows-1252, paragraphs ended by CR LF except the last
-    int replacedChars = 0;  // characters outside Windows-1252, written as "?"
+    QByteArray bytes;      // Windows-1252, paragraphs ended by CR LF except the last
+    int replacedChars = 0; // characters outside Windows-1252, written as "?"
     int droppedPlaceholders = 0;
 };
 

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int MaxDepth = 200;        // deeper groups are read as skipped
-constexpr int MaxWordLength = 32;    // longer control words are cut
+constexpr int MaxDepth = 200;     // deeper groups are read as skipped
+constexpr int MaxWordLength = 32; // longer control words are cut
 constexpr int MaxFontName = 64;
 constexpr qint64 MaxParameter = 1 << 30;
 
@@ -39,7 +39,7 @@ struct CharState {
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    int color = 0; // index into the colour table; 0 automatic
+    int color = 0;    // index into the colour table; 0 automatic
     int vertical = 0; // 1 superscript, -1 subscript
     bool operator==(const CharState &) const = default;
 };
@@ -191,8 +191,8 @@ void Reader::InsertPlaceholder(int kind) {
     QTextCharFormat f = CharFormat(Cur().chr);
     f.setProperty(textfmt::Placeholder, kind);
     f.setBackground(QColor(0xe0, 0xe0, 0xe0));
-    m_cursor.insertText(kind == textfmt::PictureHolder ? QStringLiteral("[Picture]") : QStringLiteral("[Object]"),
-                        f);
+    m_cursor.insertText(
+        kind == textfmt::PictureHolder ? QStringLiteral("[Picture]") : QStringLiteral("[Object]"), f);
     ++m_result.placeholders;
 }
 
@@ -275,11 +275,45 @@ void Reader::GroupClose() {
 // Destinations this reader knows; any other starred destination is skipped, an unstarred unknown one read.
 bool IsSkippedDestination(const QByteArray &w) {
     static const char *const names[] = {
-        "stylesheet", "info",       "header",  "footer",    "headerl", "headerr", "headerf", "footerl",
-        "footerr",    "footerf",    "footnote", "pntext",   "listtext", "fldinst", "xe",      "tc",
-        "author",     "operator",   "title",   "subject",   "comment", "doccomm", "keywords", "company",
-        "template",   "bkmkstart", "bkmkend", "themedata", "colorschememapping", "datastore", "latentstyles",
-        "listtable",  "listoverridetable", "rsidtbl", "generator", "filetbl", "revtbl", "pgdsctbl", "objdata",
+        "stylesheet",
+        "info",
+        "header",
+        "footer",
+        "headerl",
+        "headerr",
+        "headerf",
+        "footerl",
+        "footerr",
+        "footerf",
+        "footnote",
+        "pntext",
+        "listtext",
+        "fldinst",
+        "xe",
+        "tc",
+        "author",
+        "operator",
+        "title",
+        "subject",
+        "comment",
+        "doccomm",
+        "keywords",
+        "company",
+        "template",
+        "bkmkstart",
+        "bkmkend",
+        "themedata",
+        "colorschememapping",
+        "datastore",
+        "latentstyles",
+        "listtable",
+        "listoverridetable",
+        "rsidtbl",
+        "generator",
+        "filetbl",
+        "revtbl",
+        "pgdsctbl",
+        "objdata",
     };
     for (const char *n : names)
         if (w == n)
@@ -396,8 +430,8 @@ void Reader::ControlWord(const QByteArray &w, bool hasParam, int param) {
         const char *word;
         char16_t c;
     };
-    static const Named named[] = {{"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022},
-                                  {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C},
+    static const Named named[] = {{"emdash", 0x2014},    {"endash", 0x2013},  {"bullet", 0x2022},
+                                  {"lquote", 0x2018},    {"rquote", 0x2019},  {"ldblquote", 0x201C},
                                   {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002}};
     for (const Named &n : named)
         if (w == n.word) {

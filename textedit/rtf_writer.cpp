@@ -138,7 +138,8 @@ RtfWriteResult Writer::Run() {
                 bulletFont = int(m_fonts.size()) - 1;
             }
             const QByteArray f = QByteArray::number(bulletFont);
-            m_body += "{\\pntext\\f" + f + "\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + f + "\\pnindent0{\\pntxtb\\'b7}}";
+            m_body +=
+                "{\\pntext\\f" + f + "\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + f + "\\pnindent0{\\pntxtb\\'b7}}";
         }
         switch (p.align) {
         case textfmt::Align::Right:
@@ -184,7 +185,7 @@ RtfWriteResult Writer::Run() {
             s.color = ColorIndex(f);
             s.vertical = f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
                          : f.verticalAlignment() == QTextCharFormat::AlignSubScript ? -1
-                                                                                     : 0;
+                                                                                    : 0;
             WriteRunChanges(s);
             WriteText(frag.text());
         }
@@ -197,8 +198,8 @@ RtfWriteResult Writer::Run() {
     if (m_fonts.empty())
         m_fonts.emplace_back(QStringLiteral("Times New Roman"), 0);
     for (size_t i = 0; i < m_fonts.size(); ++i) {
-        out += "{\\f" + QByteArray::number(int(i)) + "\\fnil\\fcharset" + QByteArray::number(m_fonts[i].second) +
-               ' ';
+        out += "{\\f" + QByteArray::number(int(i)) + "\\fnil\\fcharset" +
+               QByteArray::number(m_fonts[i].second) + ' ';
         // Names are written as their code page allows; characters a name may not hold are left out.
         for (QChar c : m_fonts[i].first) {
             unsigned char byte = 0;
@@ -220,8 +221,8 @@ RtfWriteResult Writer::Run() {
     if (!m_colors.empty()) {
         out += "{\\colortbl ;";
         for (QRgb c : m_colors)
-            out += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) + "\\blue" +
-                   QByteArray::number(qBlue(c)) + ';';
+            out += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) +
+                   "\\blue" + QByteArray::number(qBlue(c)) + ';';
         out += "}\r\n";
     }
     out += "\\viewkind4\\uc1";

@@ -28,14 +28,15 @@ TEST_P(MeasurementParse, Twips) {
         EXPECT_EQ(v.value_or(Refused), c.twips);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MeasurementParse,
-                         ::testing::Values(ParseCase{"2.54", Centimetres, 1443}, ParseCase{"1 in", Centimetres, 1440},
-                                           ParseCase{" 1.5 INCHES ", Points, 2160}, ParseCase{"1\"", Points, 1440},
-                                           ParseCase{"4.5", Points, 90}, ParseCase{"4.5pt", Inches, 90},
-                                           ParseCase{"2 pi", Inches, 480}, ParseCase{"-0.5", Inches, -720},
-                                           ParseCase{"1.27 cm", Inches, 721}, ParseCase{"", Inches, Refused},
-                                           ParseCase{"abc", Inches, Refused}, ParseCase{"3 mm", Inches, Refused},
-                                           ParseCase{"1e9", Inches, Refused}, ParseCase{"99999999999", Inches, Refused}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MeasurementParse,
+    ::testing::Values(ParseCase{"2.54", Centimetres, 1443}, ParseCase{"1 in", Centimetres, 1440},
+                      ParseCase{" 1.5 INCHES ", Points, 2160}, ParseCase{"1\"", Points, 1440},
+                      ParseCase{"4.5", Points, 90}, ParseCase{"4.5pt", Inches, 90},
+                      ParseCase{"2 pi", Inches, 480}, ParseCase{"-0.5", Inches, -720},
+                      ParseCase{"1.27 cm", Inches, 721}, ParseCase{"", Inches, Refused},
+                      ParseCase{"abc", Inches, Refused}, ParseCase{"3 mm", Inches, Refused},
+                      ParseCase{"1e9", Inches, Refused}, ParseCase{"99999999999", Inches, Refused}));
 
 struct FormatCase {
     int twips;
@@ -49,11 +50,12 @@ TEST_P(MeasurementFormat, Text) {
     EXPECT_EQ(FormatMeasurement(GetParam().twips, GetParam().unit), QString::fromUtf8(GetParam().shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MeasurementFormat,
-                         ::testing::Values(FormatCase{1440, Inches, "1\""}, FormatCase{720, Centimetres, "1.27 cm"},
-                                           FormatCase{90, Points, "4.5 pt"}, FormatCase{682, Centimetres, "1.20 cm"},
-                                           FormatCase{1443, Centimetres, "2.54 cm"}, FormatCase{-720, Inches, "-0.5\""},
-                                           FormatCase{0, Picas, "0 pi"}, FormatCase{31680, Inches, "22\""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MeasurementFormat,
+    ::testing::Values(FormatCase{1440, Inches, "1\""}, FormatCase{720, Centimetres, "1.27 cm"},
+                      FormatCase{90, Points, "4.5 pt"}, FormatCase{682, Centimetres, "1.20 cm"},
+                      FormatCase{1443, Centimetres, "2.54 cm"}, FormatCase{-720, Inches, "-0.5\""},
+                      FormatCase{0, Picas, "0 pi"}, FormatCase{31680, Inches, "22\""}));
 
 // What a field shows reads back within a hundredth of the unit (the decimals rule may drop a last digit).
 TEST(Measurement, ShownValuesParseBack) {

@@ -26,7 +26,8 @@ QString Describe(const QTextDocument &doc) {
     QStringList lines;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const textfmt::ParaFormat p = textfmt::ReadParaFormat(b);
-        QString line = QStringLiteral("s%1 o%2 r%3 a%4 t(").arg(p.start).arg(p.offset).arg(p.right).arg(int(p.align));
+        QString line =
+            QStringLiteral("s%1 o%2 r%3 a%4 t(").arg(p.start).arg(p.offset).arg(p.right).arg(int(p.align));
         for (int t : p.tabs)
             line += QString::number(t) + QLatin1Char(' ');
         line += p.bullet ? QStringLiteral(") bullet:") : QStringLiteral("):");
@@ -43,7 +44,7 @@ QString Describe(const QTextDocument &doc) {
             if (c.fontStrikeOut())
                 flags += QLatin1Char('s');
             const QString color = c.hasProperty(QTextFormat::ForegroundBrush) ? c.foreground().color().name()
-                                                                               : QStringLiteral("auto");
+                                                                              : QStringLiteral("auto");
             line += QStringLiteral(" [%1|%2|%3|%4|%5]")
                         .arg(f.text(), textfmt::FormatFamily(c))
                         .arg(qRound(c.fontPointSize() * 2))
@@ -61,7 +62,8 @@ const char kRichEdit[] =
     "\\viewkind4\\uc1\\pard\\f0\\fs20 Plain \\b bold\\b0  \\i italic\\i0  \\ul under\\ulnone\\par\r\n"
     "\\pard\\li720\\ri360\\fi-360\\tx1440\\tx2880\\cf1\\f1\\fs28 Indented red\\tab tabbed\\cf0\\par\r\n"
     "\\pard\\qc\\cf2 Centred navy caf\\'e9 \\'80 na\\'efve\\par\r\n"
-    "\\pard{\\pntext\\f2\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'B7}}\\fi-360\\li360\\cf0 first "
+    "\\pard{\\pntext\\f2\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'B7}}\\fi-360\\li360\\cf0 "
+    "first "
     "bullet\\par\r\n"
     "{\\pntext\\f2\\'B7\\tab}second bullet\\par\r\n"
     "\\pard\\qr\\f0\\fs20 right\\par\r\n"
@@ -77,12 +79,15 @@ TEST_F(RtfCodec, ReadsWhatRichEditControlsWrite) {
     EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join(QLatin1Char(';')).toStdString();
     const QStringList lines = Describe(doc).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 6) << Describe(doc).toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("s0 o0 r0 a1 t(): [Plain |Arial|20||auto] [bold|Arial|20|b|auto] [ |Arial|20||auto]"
-                                       " [italic|Arial|20|i|auto] [ |Arial|20||auto] [under|Arial|20|u|auto]"));
+    EXPECT_EQ(
+        lines[0],
+        QStringLiteral("s0 o0 r0 a1 t(): [Plain |Arial|20||auto] [bold|Arial|20|b|auto] [ |Arial|20||auto]"
+                       " [italic|Arial|20|i|auto] [ |Arial|20||auto] [under|Arial|20|u|auto]"));
     EXPECT_EQ(lines[1], QStringLiteral("s360 o360 r360 a1 t(1440 2880 ): [Indented red\ttabbed|Times New "
                                        "Roman|28||#ff0000]"));
     EXPECT_EQ(lines[2],
-              QStringLiteral("s0 o0 r0 a3 t(): [Centred navy caf\u00e9 \u20ac na\u00efve|Times New Roman|28||#000080]"));
+              QStringLiteral(
+                  "s0 o0 r0 a3 t(): [Centred navy caf\u00e9 \u20ac na\u00efve|Times New Roman|28||#000080]"));
     EXPECT_EQ(lines[3], QStringLiteral("s0 o360 r0 a1 t() bullet: [first bullet|Times New Roman|28||auto]"));
     EXPECT_EQ(lines[4], QStringLiteral("s0 o360 r0 a1 t() bullet: [second bullet|Times New Roman|28||auto]"));
     EXPECT_EQ(lines[5], QStringLiteral("s0 o0 r0 a2 t(): [right|Arial|20||auto]"));
@@ -106,12 +111,13 @@ TEST_P(RtfRoundTrip, KeepsTextAndFormats) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, RtfRoundTrip,
-    ::testing::Values(kRichEdit, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Courier New;}}\\pard\\f0\\fs24 one\\par}",
-                      "{\\rtf1\\ansi{\\fonttbl\\f0\\fnil Arial;\\f1\\fnil Wingdings;}\\f1\\fs16 x\\f0 y\\line z}",
-                      "{\\rtf1 \\b\\i\\ul\\strike all\\plain  none\\par\\par\\par last}",
-                      "{\\rtf1\\ansi\\uc1 Greek \\u945?\\u946? and \\u-3913?, braces \\{ \\} \\\\ back}",
-                      "{\\rtf1\\pard\\li-200\\fi400\\ri-100\\tx720\\tx720\\tx360 tabs\\par\\pard second}",
-                      "{\\rtf1\\ansi \\super up\\nosupersub  mid\\sub  down\\par}", "{\\rtf1}"));
+    ::testing::Values(
+        kRichEdit, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Courier New;}}\\pard\\f0\\fs24 one\\par}",
+        "{\\rtf1\\ansi{\\fonttbl\\f0\\fnil Arial;\\f1\\fnil Wingdings;}\\f1\\fs16 x\\f0 y\\line z}",
+        "{\\rtf1 \\b\\i\\ul\\strike all\\plain  none\\par\\par\\par last}",
+        "{\\rtf1\\ansi\\uc1 Greek \\u945?\\u946? and \\u-3913?, braces \\{ \\} \\\\ back}",
+        "{\\rtf1\\pard\\li-200\\fi400\\ri-100\\tx720\\tx720\\tx360 tabs\\par\\pard second}",
+        "{\\rtf1\\ansi \\super up\\nosupersub  mid\\sub  down\\par}", "{\\rtf1}"));
 
 TEST_F(RtfCodec, WritesCharactersOutsideTheCodePageAsUnicodeWithFallback) {
     QTextCursor c(&doc);
@@ -171,9 +177,27 @@ TEST(RtfCorpus, MutatedInputNeverFaults) {
         state = state * 1103515245u + 12345u;
         return state >> 8;
     };
-    static const char *const tokens[] = {"{", "}", "\\", "\\'", "\\u", "\\par", "\\pard", "\\*", "\\fonttbl",
-                                         "\\colortbl", "\\pict", "\\f99999", "\\fs-5", "\\cf7", "\\tx",
-                                         "\\uc9", "\\-", ";", "\\li2147483647", "\\pn", "\\pntext"};
+    static const char *const tokens[] = {"{",
+                                         "}",
+                                         "\\",
+                                         "\\'",
+                                         "\\u",
+                                         "\\par",
+                                         "\\pard",
+                                         "\\*",
+                                         "\\fonttbl",
+                                         "\\colortbl",
+                                         "\\pict",
+                                         "\\f99999",
+                                         "\\fs-5",
+                                         "\\cf7",
+                                         "\\tx",
+                                         "\\uc9",
+                                         "\\-",
+                                         ";",
+                                         "\\li2147483647",
+                                         "\\pn",
+                                         "\\pntext"};
     int cases = 0;
     for (const QByteArray &seed : seeds) {
         for (int round = 0; round < 400; ++round) {
@@ -204,7 +228,9 @@ TEST(RtfCorpus, MutatedInputNeverFaults) {
             const RtfWriteResult w = WriteRtf(doc);
             QTextDocument back;
             ReadRtf(w.bytes, &back, Base());
-            ASSERT_EQ(back.toPlainText(), doc.toPlainText().remove(QStringLiteral("[Picture]")).remove(QStringLiteral("[Object]")))
+            ASSERT_EQ(
+                back.toPlainText(),
+                doc.toPlainText().remove(QStringLiteral("[Picture]")).remove(QStringLiteral("[Object]")))
                 << m.toStdString();
             ++cases;
         }
@@ -213,4 +239,3 @@ TEST(RtfCorpus, MutatedInputNeverFaults) {
 }
 
 } // namespace
-

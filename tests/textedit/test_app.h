@@ -1,4 +1,5 @@
-// PrintTo for Qt texts and main() of the editor's tests: a widget application on the offscreen platform unless one is chosen.
+// PrintTo for Qt texts and main() of the editor's tests: a widget application on the offscreen platform
+// unless one is chosen.
 #pragma once
 
 #include <QApplication>
@@ -11,9 +12,12 @@
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
+#ifndef PELMORA_QSTRING_PRINTTO
+#define PELMORA_QSTRING_PRINTTO
 inline void PrintTo(const QString &s, std::ostream *os) {
     *os << '"' << s.toStdString() << '"';
 }
+#endif
 inline void PrintTo(const QByteArray &b, std::ostream *os) {
     *os << '"' << b.toStdString() << '"';
 }
