@@ -92,6 +92,65 @@ void SetBlockParaFormat(QTextCursor &cursor, const ParaFormat &p) {
     }
 }
 
+namespace {
+template <class T> void Merge(std::optional<T> &into, const T &value, bool first) {
+    if (first)
+        into = value;
+    else if (into && *into != value)
+        into.reset();
+}
+
+// The blocks of the selection, or the cursor's block.
+template <class F> void ForEachSelectedBlock(const QTextCursor &cursor, F f) {
+    const QTextDocument *doc = cursor.document();
+    QTextBlock block = doc->findBlock(cursor.selectionStart());
+    const QTextBlock last = doc->findBlock(cursor.selectionEnd());
+    for (; block.isValid(); block = block.next()) {
+        f(block);
+        if (block == last)
+            break;
+    }
+}
+} // namespace
+
+ParaSelection ReadSelectionPara(const QTextCursor &cursor) {
+    ParaSelection s;
+    bool first = true;
+    ForEachSelectedBlock(cursor, [&](const QTextBlock &b) {
+        const ParaFormat p = ReadParaFormat(b);
+        Merge(s.start, p.start, first);
+        Merge(s.offset, p.offset, first);
+        Merge(s.right, p.right, first);
+        Merge(s.align, p.align, first);
+        Merge(s.tabs, p.tabs, first);
+        first = false;
+    });
+    return s;
+}
+
+void ApplySelectionPara(QTextCursor &cursor, const ParaSelection &change) {
+    QTextCursor c(cursor.document());
+    c.beginEditBlock();
+    ForEachSelectedBlock(cursor, [&](const QTextBlock &b) {
+        ParaFormat p = ReadParaFormat(b);
+        if (change.start)
+            p.start = *change.start;
+        if (change.offset)
+            p.offset = *change.offset;
+        if (change.right)
+            p.right = *change.right;
+        if (change.align)
+            p.align = *change.align;
+        if (change.tabs)
+            p.tabs = NormaliseTabs(*change.tabs);
+        QTextBlockFormat f = b.blockFormat();
+        ApplyParaFormat(f, p);
+        c.setPosition(b.position());
+        c.setBlockFormat(f);
+    });
+    c.endEditBlock();
+}
+
 QList<int> NormaliseTabs(QList<int> tabs) {
     std::sort(tabs.begin(), tabs.end());
     tabs.erase(std::unique(tabs.begin(), tabs.end()), tabs.end());

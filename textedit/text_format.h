@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTextFormat>
 
+#include <optional>
+
 class QTextBlock;
 class QTextCursor;
 class QTextDocument;
@@ -50,6 +52,17 @@ ParaFormat ReadParaFormat(const QTextBlock &block);
 void ApplyParaFormat(QTextBlockFormat &format, const ParaFormat &para);
 // Applies the paragraph to the cursor's block, joining or leaving a bullet list.
 void SetBlockParaFormat(QTextCursor &cursor, const ParaFormat &para);
+
+// The paragraph format of a selection: a member is present when every selected paragraph has the same value
+// (the mask of a rich-edit paragraph format).
+struct ParaSelection {
+    std::optional<int> start, offset, right;
+    std::optional<Align> align;
+    std::optional<QList<int>> tabs;
+};
+ParaSelection ReadSelectionPara(const QTextCursor &cursor);
+// Applies the present members to every paragraph of the selection.
+void ApplySelectionPara(QTextCursor &cursor, const ParaSelection &change);
 
 // Tab stops cut to MaxTabStops, sorted, without repeats or non-positive positions.
 QList<int> NormaliseTabs(QList<int> tabs);

@@ -101,7 +101,8 @@ TEST_P(MemoDocument, LoadFormatRule) {
 }
 
 TEST_P(MemoDocument, SaveWritesTheExactBytesAndTheFlag) {
-    MakeParts({{QStringLiteral("A"), QStringLiteral("F"), QVariant()}, {QStringLiteral("B"), QStringLiteral("F"), QVariant()}});
+    MakeParts({{QStringLiteral("A"), QStringLiteral("F"), QVariant()},
+               {QStringLiteral("B"), QStringLiteral("F"), QVariant()}});
     if (HasFatalFailure() || IsSkipped())
         return;
     Seek(QStringLiteral("A"));
@@ -139,7 +140,8 @@ TEST_P(MemoDocument, SaveWritesTheExactBytesAndTheFlag) {
 }
 
 TEST_P(MemoDocument, SaveStopsWhenTheRowIsGone) {
-    MakeParts({{QStringLiteral("A"), QStringLiteral("T"), QByteArray("old")}, {QStringLiteral("B"), QStringLiteral("T"), QByteArray("keep")}});
+    MakeParts({{QStringLiteral("A"), QStringLiteral("T"), QByteArray("old")},
+               {QStringLiteral("B"), QStringLiteral("T"), QByteArray("keep")}});
     if (HasFatalFailure() || IsSkipped())
         return;
     Seek(QStringLiteral("A"));
@@ -169,6 +171,7 @@ TEST_P(MemoDocument, WithoutTheEditRightNothingIsWritten) {
     EXPECT_EQ(Stored(QStringLiteral("A")).second, QByteArray("old"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, MemoDocument, ::testing::Values(T1Backend::Sqlite, T1Backend::Postgres), T1Name);
+INSTANTIATE_TEST_SUITE_P(Backends, MemoDocument, ::testing::Values(T1Backend::Sqlite, T1Backend::Postgres),
+                         T1Name);
 
 } // namespace
