@@ -119,11 +119,10 @@ void CPelTextFrame::BuildToolBar() {
         int id;
         const char *text;
     };
-    const Button buttons[] = {{textcmd::Save, "textcmd::Save"},   {textcmd::PrintDirect, "textcmd::Print"},
-                              {textcmd::PrintPreview, "Preview"}, {textcmd::Find, "textcmd::Find"},
-                              {textcmd::Cut, "textcmd::Cut"},     {textcmd::Copy, "textcmd::Copy"},
-                              {textcmd::Paste, "textcmd::Paste"}, {textcmd::Undo, "textcmd::Undo"},
-                              {textcmd::DateTime, "Date/Time"}};
+    const Button buttons[] = {
+        {textcmd::Save, "Save"},   {textcmd::PrintDirect, "Print"}, {textcmd::PrintPreview, "Preview"},
+        {textcmd::Find, "Find"},   {textcmd::Cut, "Cut"},           {textcmd::Copy, "Copy"},
+        {textcmd::Paste, "Paste"}, {textcmd::Undo, "Undo"},         {textcmd::DateTime, "Date/Time"}};
     for (const Button &b : buttons) {
         QAction *a = m_toolbar->addAction(QString::fromLatin1(b.text));
         a->setData(b.id);
@@ -139,19 +138,32 @@ void CPelTextFrame::BuildShortcuts() {
         int id;
     };
     const Accel accels[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_A), textcmd::SelectAll},     {QKeySequence(Qt::CTRL | Qt::Key_B), textcmd::Bold},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), textcmd::Bold}, {QKeySequence(Qt::CTRL | Qt::Key_C), textcmd::Copy},
-        {QKeySequence(Qt::CTRL | Qt::Key_E), textcmd::AlignCenter},   {QKeySequence(Qt::CTRL | Qt::Key_F), textcmd::Find},
-        {QKeySequence(Qt::CTRL | Qt::Key_H), textcmd::Replace},       {QKeySequence(Qt::CTRL | Qt::Key_I), textcmd::Italic},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), textcmd::Italic}, {QKeySequence(Qt::CTRL | Qt::Key_L), textcmd::AlignLeft},
-        {QKeySequence(Qt::CTRL | Qt::Key_N), textcmd::New},           {QKeySequence(Qt::CTRL | Qt::Key_O), textcmd::Open},
-        {QKeySequence(Qt::CTRL | Qt::Key_P), textcmd::Print},         {QKeySequence(Qt::CTRL | Qt::Key_R), textcmd::AlignRight},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), textcmd::Save},          {QKeySequence(Qt::CTRL | Qt::Key_U), textcmd::Underline},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), textcmd::Underline}, {QKeySequence(Qt::CTRL | Qt::Key_V), textcmd::Paste},
-        {QKeySequence(Qt::ALT | Qt::Key_Backspace), textcmd::Undo},   {QKeySequence(Qt::SHIFT | Qt::Key_Delete), textcmd::Cut},
-        {QKeySequence(Qt::Key_F1), textcmd::Help},                    {QKeySequence(Qt::Key_F3), textcmd::FindNext},
-        {QKeySequence(Qt::CTRL | Qt::Key_Insert), textcmd::Copy},     {QKeySequence(Qt::SHIFT | Qt::Key_Insert), textcmd::Paste},
-        {QKeySequence(Qt::CTRL | Qt::Key_X), textcmd::Cut},           {QKeySequence(Qt::CTRL | Qt::Key_Z), textcmd::Undo},
+        {QKeySequence(Qt::CTRL | Qt::Key_A), textcmd::SelectAll},
+        {QKeySequence(Qt::CTRL | Qt::Key_B), textcmd::Bold},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), textcmd::Bold},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), textcmd::Copy},
+        {QKeySequence(Qt::CTRL | Qt::Key_E), textcmd::AlignCenter},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), textcmd::Find},
+        {QKeySequence(Qt::CTRL | Qt::Key_H), textcmd::Replace},
+        {QKeySequence(Qt::CTRL | Qt::Key_I), textcmd::Italic},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), textcmd::Italic},
+        {QKeySequence(Qt::CTRL | Qt::Key_L), textcmd::AlignLeft},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), textcmd::New},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), textcmd::Open},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), textcmd::Print},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), textcmd::AlignRight},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), textcmd::Save},
+        {QKeySequence(Qt::CTRL | Qt::Key_U), textcmd::Underline},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), textcmd::Underline},
+        {QKeySequence(Qt::CTRL | Qt::Key_V), textcmd::Paste},
+        {QKeySequence(Qt::ALT | Qt::Key_Backspace), textcmd::Undo},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Delete), textcmd::Cut},
+        {QKeySequence(Qt::Key_F1), textcmd::Help},
+        {QKeySequence(Qt::Key_F3), textcmd::FindNext},
+        {QKeySequence(Qt::CTRL | Qt::Key_Insert), textcmd::Copy},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Insert), textcmd::Paste},
+        {QKeySequence(Qt::CTRL | Qt::Key_X), textcmd::Cut},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), textcmd::Undo},
     };
     for (const Accel &a : accels) {
         auto *s = new QShortcut(a.keys, this);
@@ -279,12 +291,13 @@ void CPelTextFrame::UpdateActions() {
                     continue;
                 const int id = a->data().toInt();
                 a->setEnabled(IsCommandEnabled(id));
-                if (id == textcmd::ToolBar || id == textcmd::StatusBar || id == textcmd::FormatBar || id == textcmd::Ruler) {
+                if (id == textcmd::ToolBar || id == textcmd::StatusBar || id == textcmd::FormatBar ||
+                    id == textcmd::Ruler) {
                     a->setCheckable(true);
                     a->setChecked(BarVisible(id == textcmd::ToolBar     ? BarToolbar
                                              : id == textcmd::StatusBar ? BarStatus
                                              : id == textcmd::FormatBar ? BarFormat
-                                                               : BarRuler));
+                                                                        : BarRuler));
                 }
             }
     if (m_toolbar)

@@ -237,7 +237,7 @@ bool CPelTextView::OnCommand(int command) {
         textfmt::ParaSelection change;
         change.align = command == textcmd::AlignLeft     ? textfmt::Align::Left
                        : command == textcmd::AlignCenter ? textfmt::Align::Center
-                                                : textfmt::Align::Right;
+                                                         : textfmt::Align::Right;
         ApplyParaChange(change);
         return true;
     }
@@ -409,7 +409,7 @@ void CPelTextView::TabsDlg() {
 
 void CPelTextView::Find(bool replace) {
     QDialog dlg(this);
-    dlg.setWindowTitle(replace ? QStringLiteral("textcmd::Replace") : QStringLiteral("textcmd::Find"));
+    dlg.setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
     auto *form = new QFormLayout(&dlg);
     auto *what = new QLineEdit(m_findText, &dlg);
     auto *with = new QLineEdit(&dlg);
@@ -420,7 +420,7 @@ void CPelTextView::Find(bool replace) {
         form->addRow(QStringLiteral("Re&place with:"), with);
     form->addRow(matchCase);
     auto *box = new QDialogButtonBox(QDialogButtonBox::Cancel, &dlg);
-    QPushButton *go = box->addButton(replace ? QStringLiteral("textcmd::Replace &All") : QStringLiteral("&textcmd::Find Next"),
+    QPushButton *go = box->addButton(replace ? QStringLiteral("Replace &All") : QStringLiteral("&Find Next"),
                                      QDialogButtonBox::AcceptRole);
     go->setDefault(true);
     form->addRow(box);
@@ -436,7 +436,8 @@ void CPelTextView::Find(bool replace) {
     }
     QTextCursor c(document());
     c.beginEditBlock();
-    const QTextDocument::FindFlags flags = m_findCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
+    const QTextDocument::FindFlags flags =
+        m_findCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
     int count = 0;
     for (QTextCursor hit = document()->find(m_findText, 0, flags); !hit.isNull();
          hit = document()->find(m_findText, hit, flags)) {
@@ -453,7 +454,8 @@ void CPelTextView::Find(bool replace) {
 bool CPelTextView::FindNext() {
     if (m_findText.isEmpty())
         return false;
-    const QTextDocument::FindFlags flags = m_findCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
+    const QTextDocument::FindFlags flags =
+        m_findCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
     const QTextCursor hit = document()->find(m_findText, textCursor(), flags);
     if (hit.isNull()) {
         QApplication::beep();
@@ -476,11 +478,11 @@ void CPelTextView::contextMenuEvent(QContextMenuEvent *event) {
         a->setEnabled(IsCommandEnabled(id));
     };
     add(textcmd::Cut, QStringLiteral("Cu&t"));
-    add(textcmd::Copy, QStringLiteral("&textcmd::Copy"));
-    add(textcmd::Paste, QStringLiteral("&textcmd::Paste"));
+    add(textcmd::Copy, QStringLiteral("&Copy"));
+    add(textcmd::Paste, QStringLiteral("&Paste"));
     menu.addSeparator();
-    add(textcmd::Font, QStringLiteral("&textcmd::Font"));
-    add(textcmd::Bullet, QStringLiteral("&textcmd::Bullet Style"));
+    add(textcmd::Font, QStringLiteral("&Font"));
+    add(textcmd::Bullet, QStringLiteral("&Bullet Style"));
     add(textcmd::Paragraph, QStringLiteral("P&aragraph"));
     if (QAction *chosen = menu.exec(event->globalPos()))
         OnCommand(chosen->data().toInt());
@@ -489,7 +491,8 @@ void CPelTextView::contextMenuEvent(QContextMenuEvent *event) {
 void CPelTextView::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier && EditRight()) {
         const QRect r = cursorRect();
-        QContextMenuEvent ce(QContextMenuEvent::Keyboard, r.bottomLeft(), viewport()->mapToGlobal(r.bottomLeft()));
+        QContextMenuEvent ce(QContextMenuEvent::Keyboard, r.bottomLeft(),
+                             viewport()->mapToGlobal(r.bottomLeft()));
         contextMenuEvent(&ce);
         return;
     }

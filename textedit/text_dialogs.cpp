@@ -90,9 +90,10 @@ CTextDateDlg::CTextDateDlg(QWidget *parent) : TScaledFontDlg(151, parent) {
     layout->addWidget(OkCancel(this));
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();
-    const QStringList formats = {locale.dateFormat(QLocale::ShortFormat), locale.dateFormat(QLocale::LongFormat),
-                                 locale.timeFormat(QLocale::ShortFormat), locale.timeFormat(QLocale::LongFormat),
-                                 QStringLiteral("yyyy-MM-dd")};
+    const QStringList formats = {locale.dateFormat(QLocale::ShortFormat),
+                                 locale.dateFormat(QLocale::LongFormat),
+                                 locale.timeFormat(QLocale::ShortFormat),
+                                 locale.timeFormat(QLocale::LongFormat), QStringLiteral("yyyy-MM-dd")};
     QStringList added;
     for (const QString &f : formats) {
         const QString text = locale.toString(now, f);
@@ -112,7 +113,8 @@ void CTextDateDlg::accept() {
 
 // Paragraph
 
-CTextParagraphDlg::CTextParagraphDlg(const textfmt::ParaSelection &cur, int unit, int wordWrap, QWidget *parent)
+CTextParagraphDlg::CTextParagraphDlg(const textfmt::ParaSelection &cur, int unit, int wordWrap,
+                                     QWidget *parent)
     : TScaledFontDlg(143, parent), m_unit(unit) {
     setWindowTitle(QStringLiteral("Paragraph"));
     auto *form = new QFormLayout;
@@ -154,13 +156,16 @@ CTextParagraphDlg::CTextParagraphDlg(const textfmt::ParaSelection &cur, int unit
 void CTextParagraphDlg::accept() {
     constexpr int R = textfmt::MaxIndentTwips;
     int left = 0, right = 0, first = 0;
-    if (!GetMeasurementField(m_left, m_unit, -R, R, left) || !GetMeasurementField(m_right, m_unit, -R, R, right) ||
+    if (!GetMeasurementField(m_left, m_unit, -R, R, left) ||
+        !GetMeasurementField(m_right, m_unit, -R, R, right) ||
         !GetMeasurementField(m_first, m_unit, -R, R, first))
         return;
     m_change = {};
     if (m_align->isEnabled() && m_align->currentIndex() >= 0) {
         const int i = m_align->currentIndex();
-        m_change.align = i == 1 ? textfmt::Align::Right : i == 2 ? textfmt::Align::Center : textfmt::Align::Left;
+        m_change.align = i == 1   ? textfmt::Align::Right
+                         : i == 2 ? textfmt::Align::Center
+                                  : textfmt::Align::Left;
     }
     if (right != EmptyMeasurement)
         m_change.right = right;
@@ -245,7 +250,8 @@ bool CTextTabsDlg::OnSet() {
     if (twips == EmptyMeasurement)
         return true;
     if (m_stops.size() >= textfmt::MaxTabStops) {
-        ShowMessageBox(Text(48019, "There are too many tab stops set in this paragraph."), MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(Text(48019, "There are too many tab stops set in this paragraph."),
+                       MB_OK | MB_ICONEXCLAMATION);
         m_combo->lineEdit()->del();
         return false;
     }
@@ -311,9 +317,9 @@ void CTextPageSetupDlg::accept() {
         !GetMeasurementField(m_left, m_unit, -R, R, l) || !GetMeasurementField(m_right, m_unit, -R, R, r))
         return;
     // An empty field keeps its margin.
-    m_margins = QMargins(l == EmptyMeasurement ? m_margins.left() : l, t == EmptyMeasurement ? m_margins.top() : t,
-                         r == EmptyMeasurement ? m_margins.right() : r,
-                         b == EmptyMeasurement ? m_margins.bottom() : b);
+    m_margins = QMargins(
+        l == EmptyMeasurement ? m_margins.left() : l, t == EmptyMeasurement ? m_margins.top() : t,
+        r == EmptyMeasurement ? m_margins.right() : r, b == EmptyMeasurement ? m_margins.bottom() : b);
     TScaledFontDlg::accept();
 }
 
@@ -356,8 +362,11 @@ TextOptionSheet::TextOptionSheet(const TextEditorSettings &settings, int current
         int caption;
         const char *fallback;
     };
-    const PageDef defs[] = {{0, 48022, "Text"}, {1, 48029, "Rich Text"}, {2, 48030, "Word 6"},
-                            {3, 48023, "Write"}, {4, 48024, "Embedded"}};
+    const PageDef defs[] = {{0, 48022, "Text"},
+                            {1, 48029, "Rich Text"},
+                            {2, 48030, "Word 6"},
+                            {3, 48023, "Write"},
+                            {4, 48024, "Embedded"}};
     for (const PageDef &d : defs) {
         auto *page = new QWidget;
         auto *pl = new QHBoxLayout(page);

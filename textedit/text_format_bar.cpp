@@ -74,9 +74,9 @@ QIcon SwatchIcon(const QColor &c) {
 
 QMenu *CreateTextColorMenu(QWidget *parent) {
     auto *menu = new QMenu(parent);
-    static const char *const names[] = {"Black", "Maroon", "Green",  "Olive",   "Navy", "Purple",
-                                        "Teal",  "Gray",   "Silver", "Red",     "Lime", "Yellow",
-                                        "Blue",  "Fuchsia", "Aqua",  "White",   "Automatic"};
+    static const char *const names[] = {"Black", "Maroon",  "Green",  "Olive", "Navy",     "Purple",
+                                        "Teal",  "Gray",    "Silver", "Red",   "Lime",     "Yellow",
+                                        "Blue",  "Fuchsia", "Aqua",   "White", "Automatic"};
     for (int id = textcmd::ColorFirst; id <= textcmd::ColorAuto; ++id) {
         QString name = LoadText(id);
         if (name.isEmpty())
@@ -116,8 +116,10 @@ TextFormatBar::TextFormatBar(CPelTextView *view, QWidget *parent)
         connect(a, &QAction::triggered, this, [this, id] { emit command(id); });
     };
     button(textcmd::Bold, GlyphIcon(QStringLiteral("B"), true, false, false), QStringLiteral("Bold"), true);
-    button(textcmd::Italic, GlyphIcon(QStringLiteral("I"), false, true, false), QStringLiteral("Italic"), true);
-    button(textcmd::Underline, GlyphIcon(QStringLiteral("U"), false, false, true), QStringLiteral("Underline"), true);
+    button(textcmd::Italic, GlyphIcon(QStringLiteral("I"), false, true, false), QStringLiteral("Italic"),
+           true);
+    button(textcmd::Underline, GlyphIcon(QStringLiteral("U"), false, false, true),
+           QStringLiteral("Underline"), true);
     button(textcmd::ColorButton, SwatchIcon(Qt::red), QStringLiteral("Color"), false);
     addSeparator();
     button(textcmd::AlignLeft, LinesIcon(0), QStringLiteral("Align Left"), true);
@@ -225,7 +227,8 @@ void TextFormatBar::ApplyFontName() {
 }
 
 void TextFormatBar::SyncWithView() {
-    if (m_font->hasFocus() || m_font->lineEdit()->hasFocus() || m_size->hasFocus() || m_size->lineEdit()->hasFocus())
+    if (m_font->hasFocus() || m_font->lineEdit()->hasFocus() || m_size->hasFocus() ||
+        m_size->lineEdit()->hasFocus())
         return;
     // A selection mixing faces or sizes shows an empty box.
     const QTextCursor c = m_view->textCursor();

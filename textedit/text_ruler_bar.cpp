@@ -163,7 +163,8 @@ protected:
         f.setPixelSize(8);
         p.setFont(f);
         p.setPen(pal.text().color());
-        for (int t = qMin(u.smallTick, u.mediumTick); t < model.Limit(); t += qMin(u.smallTick, u.mediumTick)) {
+        for (int t = qMin(u.smallTick, u.mediumTick); t < model.Limit();
+             t += qMin(u.smallTick, u.mediumTick)) {
             if (t == model.TextWidth())
                 continue;
             const int x = ToPixel(t);
@@ -217,8 +218,8 @@ protected:
     void mousePressEvent(QMouseEvent *e) override {
         if (!m_bar->m_view->Document()->EditRight() || e->button() != Qt::LeftButton)
             return;
-        if (m_bar->m_model.Press(ToTwips(int(e->position().x())), int(e->position().y()) - 4, TwipsPerPixel()) !=
-            RulerModel::NoItem)
+        if (m_bar->m_model.Press(ToTwips(int(e->position().x())), int(e->position().y()) - 4,
+                                 TwipsPerPixel()) != RulerModel::NoItem)
             update();
     }
     void mouseMoveEvent(QMouseEvent *e) override {

@@ -146,9 +146,11 @@ void TextEditorSettings::Save() const {
     ProfileWriteInt(kGeneral, QStringLiteral("MX"), maximized);
     const QRect r = frameRect;
     ProfileWriteBinary(kGeneral, QStringLiteral("FrameRect"),
-                       r.isValid() ? FourInts(r.left(), r.top(), r.right() + 1, r.bottom() + 1) : FourInts(0, 0, 0, 0));
-    ProfileWriteBinary(kGeneral, QStringLiteral("PageMargin"),
-                       FourInts(pageMargins.left(), pageMargins.top(), pageMargins.right(), pageMargins.bottom()));
+                       r.isValid() ? FourInts(r.left(), r.top(), r.right() + 1, r.bottom() + 1)
+                                   : FourInts(0, 0, 0, 0));
+    ProfileWriteBinary(
+        kGeneral, QStringLiteral("PageMargin"),
+        FourInts(pageMargins.left(), pageMargins.top(), pageMargins.right(), pageMargins.bottom()));
     for (int i = 0; i < 5; ++i) {
         const TextDocOptions &o = sets[size_t(i)];
         const QString section = SetSection(i);

@@ -52,10 +52,10 @@ public:
     void Load(const QRect &screen);
     void Save() const;
 
-    int wordSelection = 1; // "WS"
-    int units = 0;         // "UT": 0 inches, 1 centimetres, 2 points, 3 picas
-    int maximized = 0;     // "MX"
-    QRect frameRect;       // "FrameRect", screen coordinates; empty when unknown
+    int wordSelection = 1;                        // "WS"
+    int units = 0;                                // "UT": 0 inches, 1 centimetres, 2 points, 3 picas
+    int maximized = 0;                            // "MX"
+    QRect frameRect;                              // "FrameRect", screen coordinates; empty when unknown
     QMargins pageMargins{1800, 1440, 1800, 1440}; // "PageMargin", twips
     std::array<TextDocOptions, SetCount> sets;
 };

@@ -49,9 +49,8 @@ bool TTextWindow::OnInitialUpdate() {
 
 void TTextWindow::Find() {
     bool ok = false;
-    const QString what =
-        QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Fi&nd what:"), QLineEdit::Normal,
-                              m_findText, &ok);
+    const QString what = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Fi&nd what:"),
+                                               QLineEdit::Normal, m_findText, &ok);
     if (!ok || what.isEmpty())
         return;
     m_findText = what;
