@@ -1,6 +1,7 @@
 #include "tools/mkcatalogue/generator.h"
 
 #include "tools/mkcatalogue/catalogue_writer.h"
+#include "tools/mkcatalogue/memo_text.h"
 #include "tools/mkcatalogue/packed.h"
 #include "tools/mkcatalogue/vocabulary.h"
 
@@ -362,7 +363,8 @@ struct CatalogueGenerator::Impl {
         const auto texts = PartTexts();
         for (int l = 0; l < kLanguages; ++l) {
             if (l < textLanguages)
-                row.append(PackedAnsi(TermText(texts[std::size_t(textIndex % qint64(texts.size()))], l)));
+                row.append(
+                    PartMemo(TermText(texts[std::size_t(textIndex % qint64(texts.size()))], l), textIndex));
             else
                 row.append(kNull);
         }

@@ -1,0 +1,71 @@
+// The editor's frame: the open editor, its menus, bars and settings, the close question and the caller's
+// disabling.
+#pragma once
+
+#include "platform/messages.h"
+#include "textedit/text_settings.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class CPelTextDoc;
+class CPelTextView;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class TextFormatBar;
+class TextRulerBar;
+
+// Fills the bar (cleared first) with menu resource `id` (":/menus/<id>.txt"); each action carries its command
+// in data(). False when the resource is missing.
+bool LoadTextMenu(QMenuBar *bar, int id);
+
+class CPelTextFrame : public QMainWindow, public MessageTarget {
+    Q_OBJECT
+public:
+    // Creates the document from TextEditRequest and the view; the frame registers as the open editor.
+    CPelTextFrame();
+    ~CPelTextFrame() override;
+
+    CPelTextDoc *Doc() const { return m_doc; }
+    CPelTextView *View() const { return m_view; }
+    TextFormatBar *FormatBar() const { return m_formatBar; }
+    TextRulerBar *RulerBar() const { return m_ruler; }
+    QToolBar *ToolBar() const { return m_toolbar; }
+    TextEditorSettings &Settings() { return m_settings; }
+
+    // Routes a command to the document, the view or the frame; false when nobody took it.
+    bool OnCommand(int command);
+    bool IsCommandEnabled(int command) const;
+    // The action of a command in the frame's menus; null when absent.
+    QAction *MenuCommand(int command) const;
+
+    qintptr OnAppMessage(const AppMessageEvent &event) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void BuildToolBar();
+    void BuildShortcuts();
+    void UpdateActions();
+    void StoreBarLayout(int type);
+    void ApplyBarLayout(int type);
+    void ShowColorMenu();
+    void OnOptions();
+    void SetBarVisible(int bar, bool visible);
+    bool BarVisible(int bar) const;
+
+    TextEditorSettings m_settings;
+    CPelTextDoc *m_doc;
+    CPelTextView *m_view;
+    QToolBar *m_toolbar = nullptr;
+    TextFormatBar *m_formatBar = nullptr;
+    TextRulerBar *m_ruler = nullptr;
+    QPointer<QWidget> m_caller;
+    bool m_callerDisabled = false;
+    bool m_closing = false;
+};

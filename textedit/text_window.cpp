@@ -1,0 +1,143 @@
+#include "textedit/text_window.h"
+
+#include "platform/codepage.h"
+#include "platform/message_box.h"
+#include "platform/print_setup.h"
+#include "textedit/pel_text_frame.h"
+#include "textedit/text_messages.h"
+#include "util/load_text.h"
+#include "util/window_layout.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+TextWindowRequestRecord TextWindowRequest;
+
+namespace {
+const QString kWindowCode = QStringLiteral("TTWF");
+constexpr qint64 MaxFileBytes = 64 << 20; // a larger file is shown up to here
+} // namespace
+
+TTextWindow::TTextWindow(QWidget *parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::Monospace);
+    f.setPointSize(10);
+    setFont(f);
+}
+
+bool TTextWindow::OnInitialUpdate() {
+    QFile file(TextWindowRequest.FileName);
+    bool ok = file.open(QIODevice::ReadOnly);
+    QByteArray bytes;
+    if (ok)
+        bytes = file.read(MaxFileBytes);
+    ok = ok && file.error() == QFileDevice::NoError;
+    QString text = FromAnsi(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    setPlainText(text);
+    setReadOnly(true);
+    return ok;
+}
+
+void TTextWindow::Find() {
+    bool ok = false;
+    const QString what = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Fi&nd what:"),
+                                               QLineEdit::Normal, m_findText, &ok);
+    if (!ok || what.isEmpty())
+        return;
+    m_findText = what;
+    FindNext();
+}
+
+bool TTextWindow::FindNext() {
+    if (m_findText.isEmpty())
+        return false;
+    if (find(m_findText))
+        return true;
+    QApplication::beep();
+    return false;
+}
+
+TTextWindowFrame::TTextWindowFrame() {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlag(Qt::Window);
+    WindowLayout layout;
+    if (RestoreWindowLayout(layout, kWindowCode))
+        setGeometry(layout.geometry);
+    else
+        setGeometry(0, 0, 100, 100);
+    m_view = new TTextWindow(this);
+    setCentralWidget(m_view);
+    LoadTextMenu(menuBar(), 291);
+    for (QAction *top : menuBar()->actions())
+        if (QMenu *menu = top->menu())
+            connect(menu, &QMenu::triggered, this, [this](QAction *a) { OnCommand(a->data().toInt()); });
+    m_owner = TextWindowRequest.Owner;
+    if (m_owner)
+        m_owner->setEnabled(false);
+}
+
+TTextWindowFrame::~TTextWindowFrame() {
+    if (m_owner)
+        m_owner->setEnabled(true);
+}
+
+bool TTextWindowFrame::OnCommand(int command) {
+    switch (command) {
+    case textcmd::Print:
+    case textcmd::PrintDirect: {
+        QPrinter &printer = AppPrinter();
+        QPrintDialog dlg(&printer, this);
+        if (dlg.exec() == QDialog::Accepted)
+            m_view->document()->print(&printer);
+        return true;
+    }
+    case textcmd::PrintPreview: {
+        QPrintPreviewDialog dlg(&AppPrinter(), this);
+        connect(&dlg, &QPrintPreviewDialog::paintRequested, this,
+                [this](QPrinter *p) { m_view->document()->print(p); });
+        dlg.exec();
+        return true;
+    }
+    case textcmd::PrintSetup:
+        ShowPrintSetup(this);
+        return true;
+    case textcmd::Exit:
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return true;
+    case textcmd::Find:
+        m_view->Find();
+        return true;
+    case textcmd::FindNext:
+        m_view->FindNext();
+        return true;
+    case textcmd::SelectAll:
+        m_view->selectAll();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TTextWindowFrame::closeEvent(QCloseEvent *event) {
+    SaveWindowLayout(WindowLayout{normalGeometry(), isMaximized()}, kWindowCode);
+    PostAppMessage(m_owner, UM_DDEREQUEST, 0, 0);
+    event->accept();
+}
+
+TTextWindowFrame *CreateTextWindowFrame() {
+    auto *frame = new TTextWindowFrame;
+    if (!frame->View()->OnInitialUpdate())
+        ShowMessageBox(LoadText(48064), MB_OK | MB_ICONEXCLAMATION);
+    frame->setWindowTitle(TextWindowRequest.Title);
+    frame->show();
+    return frame;
+}

@@ -1,0 +1,47 @@
+// The text window: a text file shown read-only for the viewer, which stays disabled while it is open.
+#pragma once
+
+#include "platform/messages.h"
+
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+struct TextWindowRequestRecord {
+    QPointer<QWidget> Owner; // disabled while the window exists; told UM_DDEREQUEST (0, 0) when it closes
+    QString FileName;
+    QString Title;
+};
+extern TextWindowRequestRecord TextWindowRequest;
+
+class TTextWindow : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TTextWindow(QWidget *parent);
+    // Reads the request's file (Windows-1252) into the view; false when it cannot be read.
+    bool OnInitialUpdate();
+    bool FindNext();
+    void Find();
+
+private:
+    QString m_findText;
+};
+
+class TTextWindowFrame : public QMainWindow, public MessageTarget {
+    Q_OBJECT
+public:
+    TTextWindowFrame();
+    ~TTextWindowFrame() override;
+    TTextWindow *View() const { return m_view; }
+    bool OnCommand(int command);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    TTextWindow *m_view;
+    QPointer<QWidget> m_owner;
+};
+
+// A new text window on TextWindowRequest (the frame factory of the template "Text Window"), shown.
+TTextWindowFrame *CreateTextWindowFrame();
