@@ -1,6 +1,7 @@
 #include "dgn/elem_cells.h"
 #include "dgn/internal/dgnfile_impl.h"
 
+#include "dgn/dgn_log.h"
 #include "dgn/draw_extents.h"
 #include "dgn/draw_standins.h"
 #include "dgn/font_registry.h"
@@ -11,6 +12,7 @@
 #include "dgn/storage.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QtEndian>
 #include <QtGui/QPainter>
 
@@ -285,23 +287,47 @@ void CDgnFile::EndStorageAccess() {
 
 // Open, save and new
 
+bool CDgnFile::OpenFailed(DgnOpenStatus status) {
+    m_openStatus = status;
+    static const char *const reasons[] = {
+        "loaded",    "not tried",   "not found", "not a design file", "storage unreadable",
+        "truncated", "over a limit"};
+    qCInfo(lcDgn) << "cannot open" << m_fileName << "-" << reasons[int(status)];
+    return false;
+}
+
 bool CDgnFile::Open(const QString &path) {
     m_notLoaded = true;
+    m_openStatus = DgnOpenStatus::NotTried;
     SetFileName(path);
-    if (IStorage::IsStorageFile(path)) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return OpenFailed(DgnOpenStatus::NotFound);
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return OpenFailed(DgnOpenStatus::StorageUnreadable);
+    static const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    const bool compound = file.read(8) == QByteArray(signature, 8);
+    file.close();
+    bool ok;
+    if (compound) {
         CDgnStorage *storage = CDgnStorage::OpenDgnStorage(path, false);
         if (!storage)
-            return false;
+            return OpenFailed(DgnOpenStatus::StorageUnreadable);
         m_io = std::make_unique<CV8Io>(storage);
-        return ReadV8();
+        ok = ReadV8();
+    } else {
+        ok = ReadV7(path);
     }
-    return ReadV7(path);
+    if (ok)
+        qCDebug(lcDgn) << "opened" << path << (m_v8 ? "version 8" : "version 7");
+    return ok;
 }
 
 bool CDgnFile::OpenStorage(CDgnStorage *storage) {
     SetFileName(QString());
     if (!storage)
-        return false;
+        return OpenFailed(DgnOpenStatus::StorageUnreadable);
     m_notLoaded = true;
     m_io = std::make_unique<CV8Io>(storage);
     return ReadV8();
@@ -398,6 +424,9 @@ bool IDgnFile::SaveAs(const QString &path) {
 }
 bool IDgnFile::New(const QString &name, bool is3D) {
     return F(m_impl)->New(name, is3D);
+}
+DgnOpenStatus IDgnFile::GetOpenStatus() const {
+    return F(m_impl)->m_openStatus;
 }
 bool IDgnFile::IsLoaded() const {
     return !F(m_impl)->m_notLoaded;
