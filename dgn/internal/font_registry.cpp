@@ -227,8 +227,11 @@ bool SetDGNFontRscFile(const QString &path) {
     Registry &reg = Reg();
     reg.rsc.reset();
     const QString found = FindPathNoCase(path, reg.base);
+    // A path left relative (no base set) is never taken from the current folder.
+    if (QFileInfo(found).isRelative())
+        return false;
     if (!QFileInfo(found).isDir()) {
-        reg.rsc = QFileInfo(found).isAbsolute() ? LoadRscFile(found) : nullptr;
+        reg.rsc = LoadRscFile(found);
         return reg.rsc != nullptr;
     }
     QStringList candidates =
