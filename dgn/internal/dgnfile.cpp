@@ -16,6 +16,8 @@
 #include <QtCore/QtEndian>
 #include <QtGui/QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -51,22 +53,82 @@ void CDgnFile::ClearColorTable(const quint8 *table) {
     m_colorShared.reset();
 }
 
+namespace {
+
+// Coordinates beyond this are no drawing's: damaged or absurd geometry (arcs with axes of 1e63).
+constexpr double kAbsurdCoordinate = 1e13;
+// An element whose box is this many times larger than all the others together is left out of a fit,
+// when at least kFewestOthers elements make up the rest.
+constexpr double kGiantFactor = 50;
+constexpr std::size_t kFewestOthers = 10;
+
+double Diagonal(const GEXTENTS &b) {
+    return std::hypot(b.highX - b.lowX, b.highY - b.lowY, b.highZ - b.lowZ);
+}
+
+void Join(GEXTENTS *into, const GEXTENTS &b) {
+    if (!into->valid) {
+        *into = b;
+        return;
+    }
+    into->lowX = std::min(into->lowX, b.lowX), into->lowY = std::min(into->lowY, b.lowY);
+    into->lowZ = std::min(into->lowZ, b.lowZ), into->highX = std::max(into->highX, b.highX);
+    into->highY = std::max(into->highY, b.highY), into->highZ = std::max(into->highZ, b.highZ);
+}
+
+bool Sane(const GEXTENTS &b) {
+    for (double v : {b.lowX, b.lowY, b.lowZ, b.highX, b.highY, b.highZ})
+        if (!std::isfinite(v) || std::fabs(v) > kAbsurdCoordinate)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Each element is measured alone, so that the fit can leave out what no drawing holds: boxes with
+// absurd coordinates, and a few giants each many times larger than everything else together.
 bool CDgnFile::GetExtents(int model, GEXTENTS *out) {
     std::unique_ptr<IGExtents> device(IGExtents::Make());
     if (!device || !out)
         return false;
     device->AttachFile(FileFace());
+    std::vector<GEXTENTS> boxes;
     CRecordWalker walker(nullptr, NextRecord(), m_end);
     while (CRecord *r = walker.Next()) {
         auto *graphic = dynamic_cast<CGraphicElement *>(r);
         if (!graphic)
             continue;
+        device->Reset();
         if (r->GetType() == 100)
             graphic->Draw(nullptr, device.get());
         else if (!graphic->IsHidden() && graphic->m_list != 0 && graphic->m_model == model)
             graphic->Draw(&walker, device.get());
+        else
+            continue;
+        const GEXTENTS &box = *device->GetExtents();
+        if (!box.valid)
+            continue;
+        if (Sane(box))
+            boxes.push_back(box);
+        else
+            qCDebug(lcDgn) << "extents: element of type" << r->GetType() << "left out, absurd coordinates";
     }
-    *out = *device->GetExtents();
+    std::sort(boxes.begin(), boxes.end(),
+              [](const GEXTENTS &a, const GEXTENTS &b) { return Diagonal(a) > Diagonal(b); });
+    // Suffix unions: rest[i] joins boxes i to the end.
+    std::vector<GEXTENTS> rest(boxes.size() + 1);
+    rest.back().valid = false;
+    for (std::size_t i = boxes.size(); i-- > 0;) {
+        rest[i] = rest[i + 1];
+        Join(&rest[i], boxes[i]);
+    }
+    std::size_t first = 0;
+    while (first + 1 + kFewestOthers <= boxes.size() &&
+           Diagonal(boxes[first]) > kGiantFactor * Diagonal(rest[first + 1])) {
+        qCDebug(lcDgn) << "extents: a box" << Diagonal(boxes[first]) << "across left out of the fit";
+        ++first;
+    }
+    *out = rest[first];
     return true;
 }
 
