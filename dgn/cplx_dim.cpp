@@ -269,75 +269,32 @@ template <int D> struct DimPainter {
             if (h < 0)
                 S = -S;
         }
-        // IDim2 measures in the frame of its direction matrix, IDim3 in its local plane.
-        double ux = 1, uy = 0;
-        if constexpr (D == 2) {
-            ux = f.rotation[0];
-            uy = f.rotation[2];
-            const double len = std::hypot(ux, uy);
-            if (len > 0) {
-                ux /= len;
-                uy /= len;
-            } else {
-                ux = 1;
-                uy = 0;
-            }
-        }
-        auto toLocal = [&](GPOINT3 p) {
-            if constexpr (D == 2)
-                return GPOINT3{p.x * ux + p.y * uy, -p.x * uy + p.y * ux, p.z};
-            else
-                return Local(p);
-        };
-        auto toDesign = [&](GPOINT3 p) {
-            if constexpr (D == 2)
-                return GPOINT3{p.x * ux - p.y * uy, p.x * uy + p.y * ux, p.z};
-            else
-                return Back(p);
-        };
-        const double y0 = toLocal(dim->EffectivePoint(0)).y;
+        const double y0 = Local(dim->EffectivePoint(0)).y;
         for (unsigned i = 1; i < n; ++i) {
             const unsigned a = (kind == 3 || kind == 4) ? 0 : i - 1;
-            GPOINT3 A = toLocal(dim->EffectivePoint(a));
-            GPOINT3 B = toLocal(dim->EffectivePoint(i));
+            GPOINT3 A = Local(dim->EffectivePoint(a));
+            GPOINT3 B = Local(dim->EffectivePoint(i));
             A.y += EOv;
             B.y += EOv;
             const double y1 = y0 + h + EXv - EOv;
             GPOINT3 Ae{A.x, y1, A.z}, Be{B.x, y1, B.z};
             const unsigned e = kind == 4 ? a : i - 1;
-            GPOINT3 E = toLocal(dim->EffectivePoint(e));
+            GPOINT3 E = Local(dim->EffectivePoint(e));
             E.y = y0 + h;
             GPOINT3 G{B.x, y0 + h, B.z};
-            double length = std::fabs(B.x - E.x);
-            // A 2D dimension whose flags say so measures the true distance, not the one along its axis.
-            if (D == 2 && ((f.dimFlags >> 12) & 3) >= 2) {
-                const GPOINT3 from = dim->EffectivePoint(a), to = dim->EffectivePoint(i);
-                const GPOINT2 f2 = P2(from), t2 = P2(to);
-                length = Dist2Pts(&f2, &t2);
-            }
+            const double length = std::fabs(B.x - E.x);
             GPOINT3 M{E.x + (B.x - E.x) / 2, y0 + h, E.z};
             const std::string text = Value(length);
-            A = toDesign(A), Ae = toDesign(Ae), B = toDesign(B), Be = toDesign(Be);
-            E = toDesign(E), G = toDesign(G), M = toDesign(M);
-            Rotation rotation;
-            if constexpr (D == 2) {
-                const double m00 = f.rotation[0], m10 = f.rotation[2];
-                rotation = (m00 < 0 || (m00 == 0 && m10 < 0)) ? std::atan2(-m10, -m00) : std::atan2(m10, m00);
-            } else {
-                rotation = q;
-                Upright(&rotation);
-            }
+            double startAngle = kPi, endAngle = 0;
+            if (G.x < E.x)
+                std::swap(startAngle, endAngle);
+            A = Back(A), Ae = Back(Ae), B = Back(B), Be = Back(Be);
+            E = Back(E), G = Back(G), M = Back(M);
+            Rotation rotation = q;
+            Upright(&rotation);
             int justification = 13;
             const double TW = Measure(text);
-            const double span = Dist2Pts3(&E, &G);
-            const double along = ((G.x - E.x) * ux + (G.y - E.y) * uy);
-            double startAngle = kPi, endAngle = 0;
-            if (D == 3 || along < 0) {
-                const GPOINT3 lE = toLocal(E), lG = toLocal(G);
-                if (lG.x < lE.x)
-                    std::swap(startAngle, endAngle);
-            }
-            if (span - 4 * TH >= TW) {
+            if (Dist2Pts3(&E, &G) - 4 * TH >= TW) {
                 Line(E, G);
             } else {
                 const GPOINT3 v = Unit(Sub(G, E));
@@ -353,12 +310,241 @@ template <int D> struct DimPainter {
             Line(A, Ae);
             Line(B, Be);
             Text(M, rotation, justification, text);
-            const double base = D == 2 ? std::atan2(uy, ux) : 0.0;
             if (kind != 3)
-                Terminator(E, startAngle + base);
-            Terminator(G, endAngle + base);
+                Terminator(E, startAngle);
+            Terminator(G, endAngle);
             h += S;
         }
+    }
+
+    // ---- IDim2: design coordinates, u = (m00, m10) the dimension direction, p = (m01, m11) across it.
+
+    GPOINT3 U() const { return {f.rotation[0], f.rotation[2], 0}; }
+    GPOINT3 Across() const { return {f.rotation[1], f.rotation[3], 0}; }
+
+    // Terminator at P; (c, s) points from the tip toward the tail.
+    void Terminator2(const GPOINT3 &P, double c, double s) const {
+        const double TL = f.params[Param::TL], TH = f.params[Param::TH];
+        const GPOINT3 d{c, s, 0}, n{-s, c, 0};
+        if (f.kind == 2) {
+            Line(Add(Add(P, Mul(d, TH)), Mul(n, TH)), Sub(Sub(P, Mul(d, TH)), Mul(n, TH)));
+        } else {
+            Line(P, Sub(Add(P, Mul(d, TL)), Mul(n, TH / 2)));
+            Line(P, Add(Add(P, Mul(d, TL)), Mul(n, TH / 2)));
+        }
+    }
+    void Terminator2(const GPOINT3 &P, const GPOINT3 &d) const { Terminator2(P, d.x, d.y); }
+
+    void Linear2() {
+        const unsigned n = dim->PointCount();
+        if (n < 2)
+            return;
+        const int kind = f.kind;
+        const double EOv = f.params[Param::EO], EXv = f.params[Param::EX], TH = f.params[Param::TH];
+        const double m00 = f.rotation[0], m10 = f.rotation[2];
+        const GPOINT3 u = U(), p = Across();
+        const bool squared = ((f.dimFlags >> 12) & 3) < 2;
+        const bool alongX = std::fabs(m00) > 0.5;
+        double h = dim->Point(0)->offset;
+        double S = 0;
+        if (kind == 4) {
+            S = DNZero(f.params[Param::STACK]) ? 2.5 * f.textHeight : f.params[Param::STACK];
+            if (h < 0)
+                S = -S;
+        }
+        const double angle =
+            (m00 < 0 || (m00 == 0 && m10 < 0)) ? std::atan2(-m10, -m00) : std::atan2(m10, m00);
+        const GPOINT3 P0 = dim->EffectivePoint(0);
+        for (unsigned i = 1; i < n; ++i) {
+            const bool fromFirst = kind == 3 || kind == 4;
+            const GPOINT3 base = dim->EffectivePoint(fromFirst ? 0 : i - 1);
+            const GPOINT3 Pi = dim->EffectivePoint(i);
+            double length;
+            if (!squared) {
+                const GPOINT2 a = P2(base), b = P2(Pi);
+                length = Dist2Pts(&a, &b);
+            } else {
+                length = alongX ? std::fabs(Pi.x - base.x) : std::fabs(Pi.y - base.y);
+            }
+            const GPOINT3 L0 = Add(P0, Mul(p, h));
+            GPOINT3 L1 = Add(dim->EffectivePoint(i - 1), Mul(p, h));
+            GPOINT3 K = fromFirst ? L0 : L1;
+            GPOINT3 end = Add(K, Mul(u, length));
+            if (squared) {
+                for (GPOINT3 *q : {&K, &end, &L1}) {
+                    if (alongX)
+                        q->y = L0.y;
+                    else
+                        q->x = L0.x;
+                }
+            }
+            const GPOINT3 E = kind == 4 ? K : L1, G = end;
+            const GPOINT3 A = Add(base, Mul(p, EOv)), B = Add(Pi, Mul(p, EOv));
+            GPOINT3 Ae = Add(K, Mul(p, EXv)), Be = Add(end, Mul(p, EXv));
+            GPOINT3 M = Mul(Add(E, G), 0.5);
+            const std::string text = Value(length);
+            const double TW = Measure(text);
+            int justification = 13;
+            bool inside = true;
+            if (Dist2Pts3(&E, &G) - 4 * TH >= TW) {
+                Line(E, G);
+            } else {
+                inside = false;
+                const GPOINT3 v = Unit(Sub(G, E));
+                const GPOINT3 far = Sub(E, Mul(v, 2 * TH + TW));
+                Line(E, far);
+                M = far;
+                justification = 12;
+                Line(G, Add(G, Mul(v, 4 * TH)));
+                const GPOINT3 out = Mul(Unit(Sub(Be, B)), EXv);
+                Ae = Add(Ae, out);
+                Be = Add(Be, out);
+            }
+            Line(A, Ae);
+            Line(B, Be);
+            Text(M, angle, justification, text);
+            const GPOINT3 minusU = Mul(u, -1);
+            if (kind != 3)
+                Terminator2(E, inside ? u : minusU);
+            Terminator2(G, inside ? minusU : u);
+            h += S;
+        }
+    }
+
+    void Radius2() {
+        if (dim->PointCount() < 3)
+            return;
+        const GPOINT3 A = Stored(0), B = dim->EffectivePoint(1), T = dim->EffectivePoint(2);
+        const double r = Dist2Pts3(&A, &B);
+        const bool outside = Dist2Pts3(&A, &T) > r;
+        const GPOINT2 a2 = P2(A), t2 = P2(T);
+        double c = 1, s = 0;
+        AngCS2Pts(&a2, &t2, &c, &s);
+        const GPOINT3 Bp{A.x + r * c, A.y + r * s, A.z};
+        if (f.kind == 17)
+            Line(A, outside ? T : Bp);
+        else
+            Line(Bp, T);
+        // The arrow at the circle points at it from the side the text is on.
+        if (outside)
+            Terminator2(Bp, c, s);
+        else
+            Terminator2(Bp, -c, -s);
+        double angle = std::atan2(s, c);
+        int justification = outside ? 15 : 11;
+        if (Upright(&angle))
+            justification = outside ? 11 : 15;
+        Text(T, angle, justification, FormatLine("R %g", r / unit));
+    }
+
+    void Diameter2() {
+        if (dim->PointCount() < 3)
+            return;
+        const GPOINT3 A = Stored(0), B = dim->EffectivePoint(1), T = dim->EffectivePoint(2);
+        const double r = Dist2Pts3(&A, &B);
+        const bool inside = Dist2Pts3(&A, &T) <= r;
+        const GPOINT2 a2 = P2(A), t2 = P2(T);
+        double c = 1, s = 0;
+        AngCS2Pts(&a2, &t2, &c, &s);
+        const GPOINT3 Bp{A.x + r * c, A.y + r * s, A.z};
+        const GPOINT3 opposite = Sub(Mul(A, 2), Bp);
+        GPOINT3 P1 = Bp, P2p = T;
+        if (inside)
+            P2p = opposite;
+        else if (f.kind == 18)
+            P1 = opposite;
+        Line(P1, P2p);
+        if (inside || f.kind == 18) {
+            Terminator2(Bp, -c, -s);
+            Terminator2(opposite, c, s);
+        } else {
+            Terminator2(Bp, c, s);
+        }
+        const std::string text = FormatLine("\xD8 %g", 2 * r / unit);
+        const double angle = std::atan2(s, c);
+        if (inside)
+            Text(A, c <= 0 ? angle + kPi : angle, 13, text);
+        else if (c > 0)
+            Text(T, angle, 15, text);
+        else
+            Text(T, angle + kPi, 11, text);
+    }
+
+    // Kind 13 across a diameter lying along x or y.
+    void DiameterAcross2() {
+        if (dim->PointCount() < 3)
+            return;
+        const double EXv = f.params[Param::EX];
+        const GPOINT3 A = dim->EffectivePoint(0), T = dim->EffectivePoint(2);
+        GPOINT3 B = dim->EffectivePoint(1);
+        GPOINT3 Bp = Sub(Mul(A, 2), B);
+        const double Dm = 2 * Dist2Pts3(&A, &B);
+        const bool horizontal = DNSame(B.y, A.y);
+        GPOINT3 Q1, Q2, over;
+        double angle;
+        if (horizontal) {
+            if (Bp.x < B.x)
+                std::swap(B, Bp);
+            Q1 = {B.x, T.y, A.z};
+            Q2 = {Bp.x, T.y, A.z};
+            over = {0, B.y > T.y ? -EXv : EXv, 0};
+            angle = 0;
+        } else {
+            if (Bp.y < B.y)
+                std::swap(B, Bp);
+            Q1 = {T.x, B.y, A.z};
+            Q2 = {T.x, Bp.y, A.z};
+            over = {B.x > T.x ? -EXv : EXv, 0, 0};
+            angle = kHalfPi;
+        }
+        Line(B, Add(Q1, over));
+        Line(Bp, Add(Q2, over));
+        Terminator2(Q1, horizontal ? 1 : 0, horizontal ? 0 : 1);
+        Terminator2(Q2, horizontal ? -1 : 0, horizontal ? 0 : -1);
+        Line(Q1, Q2);
+        Text(Mul(Add(Q1, Q2), 0.5), angle, 13, FormatLine("\xD8 %g", Dm / unit));
+    }
+
+    void Ordinate2() {
+        const unsigned n = dim->PointCount();
+        const GPOINT3 u = U();
+        const bool vertical = f.rotation[0] == 0;
+        GPOINT3 datum{0, 0, 0};
+        for (unsigned i = 0; i < n; ++i) {
+            const GPOINT3 P = Stored(i);
+            const GPOINT3 end = Add(P, Mul(u, dim->Point(i)->offset));
+            Line(P, end);
+            if (i == 0)
+                datum = end;
+            const GPOINT2 d2 = P2(datum), e2 = P2(end);
+            Text(end, vertical ? kHalfPi : 0.0, vertical ? 10 : 0, Value(Dist2Pts(&d2, &e2)));
+        }
+    }
+
+    // Kind 50's line along x through the ray point that shares the vertex's y: the current ray's
+    // (IDim3) or the stored point 1 or 2 (IDim2).
+    void XAxisLine(const GPOINT3 &A, const GPOINT3 &F, const GPOINT3 &Pi, double R) const {
+        const double EOv = f.params[Param::EO], EXv = f.params[Param::EX];
+        GPOINT3 ray = Pi;
+        if constexpr (D == 2)
+            ray = dim->PointCount() > 2 && !DNSame(Stored(0).y, Stored(1).y) ? Stored(2) : Stored(1);
+        else
+            ray = DNSame(A.y, F.y) ? F : Pi;
+        const double m = ray.x, y = ray.y;
+        const double o = A.x > m ? A.x - R : A.x + R;
+        const double t = m < o ? 1 : -1;
+        Line(Back({m + t * EOv, y, D == 2 ? A.z : 0}), Back({o + t * EXv, y, D == 2 ? A.z : 0}));
+    }
+
+    // IDim2 kind 51: the mirror line along y through the stored point that shares the vertex's x.
+    void MirrorLine(double R) const {
+        const double EOv = f.params[Param::EO], EXv = f.params[Param::EX];
+        const GPOINT3 A = Stored(0);
+        const GPOINT3 ray = DNSame(A.x, Stored(1).x) ? Stored(1) : Stored(2);
+        const double m = ray.y, v = ray.x;
+        const double o = A.y > m ? A.y - R : A.y + R;
+        const double t = m < o ? 1 : -1;
+        Line({v, m + t * EOv, A.z}, {v, o + t * EXv, A.z});
     }
 
     void Angular() {
@@ -392,11 +578,21 @@ template <int D> struct DimPainter {
                 GELA3 arc{start, sweep, R, R, q, Back(A)};
                 device->DrawArc3D(&arc);
             }
-            Terminator(along(start, R), start - kHalfPi);
-            if (kind != 9 && kind != 51 && kind != 50)
-                Line(along(start, R + EXv), along(start, Dist2Pts(&a2, &prev2) + EOv));
             const double end = start + sweep;
-            Terminator(along(end, R), end + kHalfPi);
+            if constexpr (D == 2)
+                Terminator2(along(start, R), std::cos(start + kHalfPi), std::sin(start + kHalfPi));
+            else
+                Terminator(along(start, R), start - kHalfPi);
+            if (kind == 50)
+                XAxisLine(A, F, Pi, R);
+            else if (kind == 51 && D == 2)
+                MirrorLine(R);
+            else if (kind != 9 && kind != 51)
+                Line(along(start, R + EXv), along(start, Dist2Pts(&a2, &prev2) + EOv));
+            if constexpr (D == 2)
+                Terminator2(along(end, R), std::cos(end - kHalfPi), std::sin(end - kHalfPi));
+            else
+                Terminator(along(end, R), end + kHalfPi);
             if (kind != 9 && kind != 50 && kind != 51)
                 Line(along(end, R + EXv), along(end, Dist2Pts(&a2, &pi2) + EOv));
             const double mid = start + sweep / 2;
@@ -411,13 +607,6 @@ template <int D> struct DimPainter {
             const std::string text = D == 2 ? FormatLine("%g\xB0", DEG(sweep)) : FormatLine("%g", DEG(sweep));
             GPOINT3 origin = along(mid, R);
             Text(origin, rotation, 13, text);
-            if (kind == 50) {
-                const bool first = DNSame(A.y, F.y);
-                const double m = first ? F.x : Pi.x, y = first ? F.y : Pi.y;
-                const double o = A.x > m ? A.x - R : A.x + R;
-                const double t = m < o ? 1 : -1;
-                Line(Back({m + t * EOv, y, 0}), Back({o + t * EXv, y, 0}));
-            }
             if (kind == 7 || kind == 8)
                 R += S;
             else
@@ -546,8 +735,9 @@ template <int D> struct DimPainter {
             vx = Local(vx);
             vy = Local(vy);
         } else {
-            vx = {f.rotation[0], f.rotation[2], 0};
-            vy = {f.rotation[1], f.rotation[3], 0};
+            // Across the dimension first, then along it.
+            vx = Across();
+            vy = U();
         }
         Line(Back(Sub(K, Mul(vx, size))), Back(Add(K, Mul(vx, size))));
         Line(Back(Sub(K, Mul(vy, size))), Back(Add(K, Mul(vy, size))));
@@ -576,8 +766,12 @@ template <int D> struct DimPainter {
             Line(p, c);
             const GPOINT2 p2 = P2(p), c2 = P2(c);
             a = D == 3 ? ANorm(Ang2Pts(&p2, &c2) + kPi) : ANorm(Ang2Pts(&p2, &c2));
-            if (i == 1)
-                Terminator(Stored(0), D == 3 ? a : a + kPi);
+            if (i == 1) {
+                if constexpr (D == 2)
+                    Terminator2(Stored(0), std::cos(a), std::sin(a));
+                else
+                    Terminator(Stored(0), a);
+            }
         }
         if (n == 0)
             return;
@@ -891,7 +1085,10 @@ template <int D> void CDim<D>::Draw(CRecordWalker *, IGDevice *device) {
     case 3:
     case 4:
     case 15:
-        painter.Linear();
+        if constexpr (D == 2)
+            painter.Linear2();
+        else
+            painter.Linear();
         break;
     case 5:
     case 6:
@@ -904,23 +1101,35 @@ template <int D> void CDim<D>::Draw(CRecordWalker *, IGDevice *device) {
         break;
     case 11:
     case 17:
-        painter.Radius();
+        if constexpr (D == 2)
+            painter.Radius2();
+        else
+            painter.Radius();
         break;
     case 12:
     case 18:
-        painter.Diameter();
-        break;
-    case 13:
-        painter.DiameterAcross();
-        break;
-    case 14:
-        if constexpr (D == 3)
-            painter.DiameterAcross();
+        if constexpr (D == 2)
+            painter.Diameter2();
         else
             painter.Diameter();
         break;
+    case 13:
+        if constexpr (D == 2)
+            painter.DiameterAcross2();
+        else
+            painter.DiameterAcross();
+        break;
+    case 14:
+        if constexpr (D == 2)
+            painter.Diameter2();
+        else
+            painter.DiameterAcross();
+        break;
     case 16:
-        painter.Ordinate();
+        if constexpr (D == 2)
+            painter.Ordinate2();
+        else
+            painter.Ordinate();
         break;
     case 19:
         painter.CenterMark();

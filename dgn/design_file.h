@@ -24,6 +24,17 @@ struct GEXTENTS;
 struct GPOINT2;
 struct GPOINT3;
 
+// Why the last open of a file failed (Loaded when it did not).
+enum class DgnOpenStatus {
+    Loaded,
+    NotTried,          // never opened, or created empty
+    NotFound,          // no file at the path
+    NotDesignFile,     // neither a version 7 element file nor a compound file with a design header
+    StorageUnreadable, // the file or its compound storage cannot be read, or a stream is damaged
+    Truncated,         // the data ends inside the design header
+    OverLimit,         // a stream or the file is larger than the reader takes
+};
+
 class IDgnFile : public IRecord {
 public:
     using IRecord::IRecord;
@@ -42,6 +53,8 @@ public:
     bool New(const QString &name, bool is3D);
 
     bool IsLoaded() const;
+    // Why the last Open or OpenStorage failed; Loaded after a successful one.
+    DgnOpenStatus GetOpenStatus() const;
     bool Is3D() const;
     quint32 NextElementId();
     bool IsV8() const;

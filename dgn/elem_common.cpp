@@ -42,22 +42,7 @@ void SetSymbology(CGraphicElement *e, IGDevice *device) {
 }
 
 QByteArray LinkageText(const CElement *e, int key) {
-    QByteArray raw;
-    e->Linkages()->GetString(key, &raw);
-    const auto *b = reinterpret_cast<const quint8 *>(raw.constData());
-    QByteArray text;
-    if (raw.size() >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0x01 && b[3] == 0x00) {
-        text = raw.mid(4);
-    } else if (raw.size() >= 2 && b[0] == 0xFF && b[1] == 0xFD) {
-        QString wide;
-        for (qsizetype i = 2; i + 1 < raw.size(); i += 2)
-            wide += QChar(quint16(b[i] | (b[i + 1] << 8)));
-        text = wide.toLatin1();
-    } else {
-        text = raw;
-    }
-    const qsizetype zero = text.indexOf('\0');
-    return zero >= 0 ? text.left(zero) : text;
+    return e->Linkages()->GetText(key);
 }
 
 void AssignBytes(IStg *s, const quint8 *bytes, std::size_t n) {

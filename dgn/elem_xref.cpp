@@ -2,6 +2,7 @@
 #include "dgn/internal/elem_impl.h"
 
 #include "dgn/design_file.h"
+#include "dgn/file_functions.h"
 #include "dgn/geom_matrix.h"
 #include "dgn/misc_paths.h"
 #include "dgn/misc_stg.h"
@@ -25,26 +26,12 @@ int g_xrefNesting = 0;
 constexpr int DataStart = 36;
 constexpr int DataSize = 336; // record bytes 36 to 372
 
-bool FileExists(const char *path) {
-    return path && *path && QFileInfo::exists(QString::fromLocal8Bit(path));
-}
-
 // Stored paths may use backslashes.
 void CopyPath(char *out, const char *text) {
     std::size_t i = 0;
     for (; text && text[i] && i + 1 < std::size_t(MaxPathLength); ++i)
         out[i] = text[i] == '\\' ? '/' : text[i];
     out[i] = 0;
-}
-
-// Replaces the last component of `path` (a buffer of MaxPathLength) with `name`, within the buffer.
-void ReplaceName(char *path, const char *name) {
-    char *at = FindNameInPath(path);
-    const std::size_t room = std::size_t(MaxPathLength) - std::size_t(at - path) - 1;
-    std::size_t i = 0;
-    for (; name[i] && i < room; ++i)
-        at[i] = name[i] == '\\' ? '/' : name[i];
-    at[i] = 0;
 }
 
 } // namespace
@@ -241,21 +228,28 @@ CElement *CXRef::Clone(bool markSource) {
 void CXRef::Resolve() {
     if (m_state != NotTried || !m_fileName)
         return;
-    const char *stored = m_fileName->GetText();
-    CopyPath(m_resolved, stored);
-    char storedName[MaxPathLength];
-    CopyPath(storedName, stored);
-    const char *name = FindNameInPath(storedName);
-    if (!FileExists(m_resolved) && m_file) {
-        CopyPath(m_resolved, m_file->FileName());
-        if (*name)
-            ReplaceName(m_resolved, name);
+    // Each place is looked up whatever the letter case of the stored name, which Windows writers do
+    // not keep; a relative stored path is taken from the parent file's folder.
+    const QString stored =
+        QString::fromLocal8Bit(m_fileName->GetText()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString parent = m_file ? QString::fromLocal8Bit(m_file->FileName()) : QString();
+    const QString parentFolder = parent.isEmpty() ? QString() : QFileInfo(parent).path();
+    const QString name = stored.mid(stored.lastIndexOf(QLatin1Char('/')) + 1);
+    QString candidate = FindPathNoCase(stored, parentFolder);
+    if (!QFileInfo::exists(candidate) && !parent.isEmpty())
+        candidate = FindPathNoCase(name.isEmpty() ? parent : parentFolder + QLatin1Char('/') + name);
+    if (!QFileInfo::exists(candidate) && *g_altXRefPath) {
+        QString alt = QString::fromLocal8Bit(g_altXRefPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString altName = alt.mid(alt.lastIndexOf(QLatin1Char('/')) + 1);
+        alt.chop(altName.size());
+        candidate = FindPathNoCase(alt + (name.isEmpty() ? altName : name));
     }
-    if (!FileExists(m_resolved) && *g_altXRefPath) {
-        CopyPath(m_resolved, g_altXRefPath);
-        ReplaceName(m_resolved, *name ? name : FindNameInPath(m_resolved));
-    }
-    if (IDgnFile *loaded = DgnFind(m_resolved)) {
+    const QByteArray local = candidate.toLocal8Bit();
+    CopyPath(m_resolved, local.constData());
+    IDgnFile *loaded = DgnFind(local.constData());
+    if (!loaded && !parent.isEmpty() && QFileInfo(candidate) == QFileInfo(parent))
+        loaded = GetFileFace();
+    if (loaded) {
         m_ownFile = loaded == GetFileFace();
         if (!m_ownFile)
             loaded->AddRef();
@@ -263,9 +257,9 @@ void CXRef::Resolve() {
         m_state = Attached;
         return;
     }
-    if (FileExists(m_resolved)) {
+    if (QFileInfo(candidate).isFile()) {
         IDgnFile *file = IDgnFile::Make();
-        if (file && file->Open(QString::fromLocal8Bit(m_resolved)) && file->IsLoaded()) {
+        if (file && file->Open(candidate) && file->IsLoaded()) {
             m_attached = file;
             m_state = Attached;
             return;

@@ -1,5 +1,6 @@
 #include "dgn/file_functions.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
@@ -46,6 +47,37 @@ QString LastPart(const QString &name) {
 }
 
 } // namespace
+
+QString FindPathNoCase(const QString &path, const QString &base) {
+    QString wanted = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (wanted.isEmpty())
+        return wanted;
+    if (!wanted.startsWith(QLatin1Char('/'))) {
+        if (base.isEmpty())
+            return wanted;
+        wanted = QString(base).replace(QLatin1Char('\\'), QLatin1Char('/')) + QLatin1Char('/') + wanted;
+    }
+    if (QFileInfo::exists(wanted))
+        return QDir::cleanPath(wanted);
+    QString found = QStringLiteral("/");
+    for (const QString &part : wanted.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QString exact = QDir(found).filePath(part);
+        if (part == QLatin1String(".") || part == QLatin1String("..") || QFileInfo::exists(exact)) {
+            found = QDir::cleanPath(exact);
+            continue;
+        }
+        QString match;
+        const QStringList entries = QDir(found).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        for (const QString &entry : entries)
+            if (entry.compare(part, Qt::CaseInsensitive) == 0 && (match.isEmpty() || entry < match))
+                match = entry;
+        if (match.isEmpty())
+            return wanted;
+        found = QDir(found).filePath(match);
+    }
+    return found;
+}
 
 bool FOpen(const QString &name, FileHandle *handle) {
     return OpenWith(name, handle, QIODevice::ReadWrite, true);

@@ -19,6 +19,12 @@ unsigned FRead(FileHandle handle, unsigned count, void *buffer);
 bool FWrite(FileHandle handle, unsigned count, const void *buffer);
 bool FSeek(FileHandle handle, unsigned position);
 
+// The existing file or folder whose path components match those of `path` whatever their case, found
+// component by component (an exact match wins, then the least name by code point); `path` with its
+// backslashes turned to "/" when none exists. A relative path is taken from `base`, never from the
+// process's current folder; without a base it is returned unresolved.
+QString FindPathNoCase(const QString &path, const QString &base = QString());
+
 // Reads a whole file into a new buffer (released with free) one byte longer than the file, with a zero
 // byte after the data; false when nothing can be read.
 bool LoadFile(const QString &name, void **data, unsigned *size);

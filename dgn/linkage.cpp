@@ -5,6 +5,8 @@
 #include "dgn/misc_stg.h"
 #include "dgn/raw_fields.h"
 
+#include <QtCore/QString>
+
 #include <cstring>
 
 namespace dgn {
@@ -133,6 +135,25 @@ bool ILinkageList::GetString(int key, QByteArray *out) const {
     if (out)
         out->append(reinterpret_cast<const char *>(l + 12), qsizetype(n));
     return true;
+}
+
+QByteArray ILinkageList::GetText(int key) const {
+    QByteArray raw;
+    GetString(key, &raw);
+    const auto *b = reinterpret_cast<const quint8 *>(raw.constData());
+    QByteArray text;
+    if (raw.size() >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0x01 && b[3] == 0x00) {
+        text = raw.mid(4);
+    } else if (raw.size() >= 2 && b[0] == 0xFF && b[1] == 0xFD) {
+        QString wide;
+        for (qsizetype i = 2; i + 1 < raw.size(); i += 2)
+            wide += QChar(quint16(b[i] | (b[i + 1] << 8)));
+        text = wide.toLatin1();
+    } else {
+        text = raw;
+    }
+    const qsizetype zero = text.indexOf('\0');
+    return zero >= 0 ? text.left(zero) : text;
 }
 
 bool ILinkageList::GetString(int key, int size, char *buffer) const {

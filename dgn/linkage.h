@@ -38,6 +38,8 @@ public:
     bool Add(const quint8 *linkage);
     bool Remove(const quint8 *linkage);
     bool GetString(int key, QByteArray *out) const;
+    // The text of a string linkage with its Unicode marker decoded and cut at its first zero byte.
+    QByteArray GetText(int key) const;
     bool GetString(int key, int size, char *buffer) const;
     bool GetString(int key, IStg *out) const;
     bool SetString(int key, IStg *text);

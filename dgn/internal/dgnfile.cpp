@@ -1,6 +1,7 @@
 #include "dgn/elem_cells.h"
 #include "dgn/internal/dgnfile_impl.h"
 
+#include "dgn/dgn_log.h"
 #include "dgn/draw_extents.h"
 #include "dgn/draw_standins.h"
 #include "dgn/font_registry.h"
@@ -11,9 +12,12 @@
 #include "dgn/storage.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QtEndian>
 #include <QtGui/QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -49,22 +53,82 @@ void CDgnFile::ClearColorTable(const quint8 *table) {
     m_colorShared.reset();
 }
 
+namespace {
+
+// Coordinates beyond this are no drawing's: damaged or absurd geometry (arcs with axes of 1e63).
+constexpr double kAbsurdCoordinate = 1e13;
+// An element whose box is this many times larger than all the others together is left out of a fit,
+// when at least kFewestOthers elements make up the rest.
+constexpr double kGiantFactor = 50;
+constexpr std::size_t kFewestOthers = 10;
+
+double Diagonal(const GEXTENTS &b) {
+    return std::hypot(b.highX - b.lowX, b.highY - b.lowY, b.highZ - b.lowZ);
+}
+
+void Join(GEXTENTS *into, const GEXTENTS &b) {
+    if (!into->valid) {
+        *into = b;
+        return;
+    }
+    into->lowX = std::min(into->lowX, b.lowX), into->lowY = std::min(into->lowY, b.lowY);
+    into->lowZ = std::min(into->lowZ, b.lowZ), into->highX = std::max(into->highX, b.highX);
+    into->highY = std::max(into->highY, b.highY), into->highZ = std::max(into->highZ, b.highZ);
+}
+
+bool Sane(const GEXTENTS &b) {
+    for (double v : {b.lowX, b.lowY, b.lowZ, b.highX, b.highY, b.highZ})
+        if (!std::isfinite(v) || std::fabs(v) > kAbsurdCoordinate)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Each element is measured alone, so that the fit can leave out what no drawing holds: boxes with
+// absurd coordinates, and a few giants each many times larger than everything else together.
 bool CDgnFile::GetExtents(int model, GEXTENTS *out) {
     std::unique_ptr<IGExtents> device(IGExtents::Make());
     if (!device || !out)
         return false;
     device->AttachFile(FileFace());
+    std::vector<GEXTENTS> boxes;
     CRecordWalker walker(nullptr, NextRecord(), m_end);
     while (CRecord *r = walker.Next()) {
         auto *graphic = dynamic_cast<CGraphicElement *>(r);
         if (!graphic)
             continue;
+        device->Reset();
         if (r->GetType() == 100)
             graphic->Draw(nullptr, device.get());
         else if (!graphic->IsHidden() && graphic->m_list != 0 && graphic->m_model == model)
             graphic->Draw(&walker, device.get());
+        else
+            continue;
+        const GEXTENTS &box = *device->GetExtents();
+        if (!box.valid)
+            continue;
+        if (Sane(box))
+            boxes.push_back(box);
+        else
+            qCDebug(lcDgn) << "extents: element of type" << r->GetType() << "left out, absurd coordinates";
     }
-    *out = *device->GetExtents();
+    std::sort(boxes.begin(), boxes.end(),
+              [](const GEXTENTS &a, const GEXTENTS &b) { return Diagonal(a) > Diagonal(b); });
+    // Suffix unions: rest[i] joins boxes i to the end.
+    std::vector<GEXTENTS> rest(boxes.size() + 1);
+    rest.back().valid = false;
+    for (std::size_t i = boxes.size(); i-- > 0;) {
+        rest[i] = rest[i + 1];
+        Join(&rest[i], boxes[i]);
+    }
+    std::size_t first = 0;
+    while (first + 1 + kFewestOthers <= boxes.size() &&
+           Diagonal(boxes[first]) > kGiantFactor * Diagonal(rest[first + 1])) {
+        qCDebug(lcDgn) << "extents: a box" << Diagonal(boxes[first]) << "across left out of the fit";
+        ++first;
+    }
+    *out = rest[first];
     return true;
 }
 
@@ -285,23 +349,47 @@ void CDgnFile::EndStorageAccess() {
 
 // Open, save and new
 
+bool CDgnFile::OpenFailed(DgnOpenStatus status) {
+    m_openStatus = status;
+    static const char *const reasons[] = {
+        "loaded",    "not tried",   "not found", "not a design file", "storage unreadable",
+        "truncated", "over a limit"};
+    qCInfo(lcDgn) << "cannot open" << m_fileName << "-" << reasons[int(status)];
+    return false;
+}
+
 bool CDgnFile::Open(const QString &path) {
     m_notLoaded = true;
+    m_openStatus = DgnOpenStatus::NotTried;
     SetFileName(path);
-    if (IStorage::IsStorageFile(path)) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return OpenFailed(DgnOpenStatus::NotFound);
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return OpenFailed(DgnOpenStatus::StorageUnreadable);
+    static const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    const bool compound = file.read(8) == QByteArray(signature, 8);
+    file.close();
+    bool ok;
+    if (compound) {
         CDgnStorage *storage = CDgnStorage::OpenDgnStorage(path, false);
         if (!storage)
-            return false;
+            return OpenFailed(DgnOpenStatus::StorageUnreadable);
         m_io = std::make_unique<CV8Io>(storage);
-        return ReadV8();
+        ok = ReadV8();
+    } else {
+        ok = ReadV7(path);
     }
-    return ReadV7(path);
+    if (ok)
+        qCDebug(lcDgn) << "opened" << path << (m_v8 ? "version 8" : "version 7");
+    return ok;
 }
 
 bool CDgnFile::OpenStorage(CDgnStorage *storage) {
     SetFileName(QString());
     if (!storage)
-        return false;
+        return OpenFailed(DgnOpenStatus::StorageUnreadable);
     m_notLoaded = true;
     m_io = std::make_unique<CV8Io>(storage);
     return ReadV8();
@@ -398,6 +486,9 @@ bool IDgnFile::SaveAs(const QString &path) {
 }
 bool IDgnFile::New(const QString &name, bool is3D) {
     return F(m_impl)->New(name, is3D);
+}
+DgnOpenStatus IDgnFile::GetOpenStatus() const {
+    return F(m_impl)->m_openStatus;
 }
 bool IDgnFile::IsLoaded() const {
     return !F(m_impl)->m_notLoaded;

@@ -76,6 +76,8 @@ public:
     // Readers and writer.
     bool ReadV7(const QString &path);
     bool ReadV8();
+    // Records why the open failed and returns false.
+    bool OpenFailed(DgnOpenStatus status);
     bool WriteV8();
     unsigned ElementFactoryV8(const quint8 *e, unsigned available, bool is3D, CElement **out);
     bool ReadElementStreams(bool is3D);
@@ -89,6 +91,7 @@ public:
     QString m_fileName;
     QByteArray m_fileNameLocal;
     bool m_notLoaded = true;
+    DgnOpenStatus m_openStatus = DgnOpenStatus::NotTried;
     std::unique_ptr<IByteArray> m_header, m_settings, m_mf, m_summary, m_docSummary, m_modelIndex;
     std::array<std::unique_ptr<IByteArray>, MaxModels> m_modelBuffers;
     std::array<CModelHdr *, MaxModels> m_modelHeaders{};

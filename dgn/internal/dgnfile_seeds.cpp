@@ -89,6 +89,7 @@ int CDgnFile::AddModel(bool is3D) {
 bool CDgnFile::New(const QString &name, bool is3D) {
     SetFileName(name.isEmpty() ? QStringLiteral("(work).dgn") : name);
     m_notLoaded = false;
+    m_openStatus = DgnOpenStatus::Loaded;
     m_v8 = true;
     m_3d = is3D;
     m_currentList = 0;

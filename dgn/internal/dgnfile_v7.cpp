@@ -5,6 +5,7 @@
 #include "dgn/internal/elem_impl.h"
 #include "dgn/internal/struct_impl.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QtEndian>
 
 #include <cstdlib>
@@ -27,11 +28,16 @@ bool CDgnFile::ReadV7(const QString &path) {
     m_v8 = false;
     V7Load load;
     unsigned size = 0;
+    if (QFileInfo(path).size() == 0)
+        return OpenFailed(DgnOpenStatus::NotDesignFile);
     if (!LoadFile(path, &load.data, &size))
-        return false;
+        return OpenFailed(DgnOpenStatus::StorageUnreadable);
     const auto *data = static_cast<const quint8 *>(load.data);
+    // The first record must be the design file header.
     if (size < 2 || data[1] != 9)
-        return false;
+        return OpenFailed(DgnOpenStatus::NotDesignFile);
+    if (size < 4 || 4 + 2 * unsigned(qFromLittleEndian<quint16>(data + 2)) > size)
+        return OpenFailed(DgnOpenStatus::Truncated);
     SetV7LoadEnd(data + size);
 
     bool firstHeader = true;
@@ -120,6 +126,7 @@ bool CDgnFile::ReadV7(const QString &path) {
     }
 
     m_notLoaded = false;
+    m_openStatus = DgnOpenStatus::Loaded;
     CloseComplexRanges(this);
     return true;
 }

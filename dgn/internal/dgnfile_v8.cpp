@@ -5,7 +5,11 @@
 #include "dgn/internal/elem_impl.h"
 #include "dgn/internal/struct_impl.h"
 
+#include <QtCore/QStringList>
 #include <QtCore/QtEndian>
+
+#include <algorithm>
+#include <vector>
 
 #include <cstring>
 
@@ -27,19 +31,42 @@ void WriteU32(IByteArray *b, unsigned offset, quint32 v) {
         qToLittleEndian(v, b->GetData() + offset);
 }
 
-// Model storage names: "#" and the number, in decimal until a name does not parse so; from then on in
-// hexadecimal.
-bool ParseModelNumber(const QString &name, bool *hex, int *model) {
-    const QString digits = name.mid(1);
-    bool ok = false;
-    if (!*hex) {
-        *model = digits.toInt(&ok, 10);
-        if (ok)
-            return true;
-        *hex = true;
+// Model storage names: "#" and the number. Read one after another in decimal until a name does not
+// parse so, then in hexadecimal for good; -1 for a name that is no number.
+std::vector<int> ModelNumbersDecimalFirst(const QStringList &names) {
+    std::vector<int> out;
+    bool hex = false;
+    for (const QString &name : names) {
+        const QString digits = name.mid(1);
+        bool ok = false;
+        int model = hex ? 0 : digits.toInt(&ok, 10);
+        if (!ok) {
+            hex = true;
+            model = digits.toInt(&ok, 16);
+        }
+        out.push_back(ok && name.startsWith(QLatin1Char('#')) ? model : -1);
     }
-    *model = digits.toInt(&ok, 16);
-    return ok;
+    return out;
+}
+
+std::vector<int> ModelNumbersHex(const QStringList &names) {
+    std::vector<int> out;
+    for (const QString &name : names) {
+        bool ok = false;
+        const int model = name.mid(1).toInt(&ok, 16);
+        out.push_back(ok && name.startsWith(QLatin1Char('#')) ? model : -1);
+    }
+    return out;
+}
+
+// Writers name model storages in hexadecimal ("#000012" is model 18). The decimal-first reading is kept
+// only where it alone gives the header's active model a storage.
+std::vector<int> ModelNumbers(const QStringList &names, int activeModel) {
+    std::vector<int> hex = ModelNumbersHex(names), decimalFirst = ModelNumbersDecimalFirst(names);
+    auto has = [activeModel](const std::vector<int> &v) {
+        return std::find(v.begin(), v.end(), activeModel) != v.end();
+    };
+    return has(decimalFirst) && !has(hex) ? decimalFirst : hex;
 }
 
 } // namespace
@@ -141,14 +168,15 @@ bool CDgnFile::ReadV8() {
     m_v8 = true;
     if (!m_io || !m_io->AllocReadBuffers()) {
         EndStorageAccess();
-        return false;
+        return OpenFailed(DgnOpenStatus::StorageUnreadable);
     }
     CDgnStorage *s = m_io->Storage();
     m_header.reset(IByteArray::Make(0u));
-    if (!m_io->ReadWithPrefix(kHeader, m_header.get(), v8limits::HeaderPlain)) {
+    DgnOpenStatus why = DgnOpenStatus::StorageUnreadable;
+    if (!m_io->ReadWithPrefix(kHeader, m_header.get(), v8limits::HeaderPlain, &why)) {
         m_header.reset();
         EndStorageAccess();
-        return false;
+        return OpenFailed(why);
     }
     m_nextId = ReadU32(m_header.get(), v8header::NextElementId);
     m_value312 = qint32(ReadU32(m_header.get(), v8header::Value312));
@@ -180,15 +208,18 @@ bool CDgnFile::ReadV8() {
     m_modelIndex->Compact();
 
     if (s->OpenSubStorage("Dgn-Md")) {
-        bool hex = false;
+        QStringList names;
         int position = 0;
         QString name;
-        while (int kind = s->Enumerate(&position, &name)) {
-            int model = 0;
-            if (kind != CDgnStorage::StorageEntry || !ParseModelNumber(name, &hex, &model))
-                continue;
+        while (int kind = s->Enumerate(&position, &name))
+            if (kind == CDgnStorage::StorageEntry)
+                names << name;
+        const int active = m_fileHeader ? m_fileHeader->ActiveModel() : 0;
+        const std::vector<int> numbers = ModelNumbers(names, active);
+        for (qsizetype n = 0; n < names.size(); ++n) {
+            const int model = numbers[size_t(n)];
             // Model numbers beyond the per-model tables are left out.
-            if (model < 0 || model >= MaxModels || !s->OpenSubStorage(name))
+            if (model < 0 || model >= MaxModels || !s->OpenSubStorage(names[n]))
                 continue;
             m_currentModel = model;
             auto &buffer = m_modelBuffers[size_t(model)];
@@ -221,6 +252,7 @@ bool CDgnFile::ReadV8() {
     BuildThumbnail();
     EndStorageAccess();
     m_notLoaded = false;
+    m_openStatus = DgnOpenStatus::Loaded;
     CloseComplexRanges(this);
     return true;
 }
@@ -299,7 +331,7 @@ bool CDgnFile::WriteV8() {
         CModelHdr *header = m_modelHeaders[size_t(model)];
         if (!header)
             continue;
-        ok = s->CreateSubStorage(QString("#%1").arg(model, 6, 10, QChar('0')));
+        ok = s->CreateSubStorage(QStringLiteral("#%1").arg(model, 6, 16, QChar(u'0')).toUpper());
         ok = ok && s->CreateSubStorage("Dgn^G") && WriteElementStreams(1, model) && s->CloseSubStorage();
         ok = ok && s->CreateSubStorage("Dgn^C") && WriteElementStreams(2, model) && s->CloseSubStorage();
         auto &buffer = m_modelBuffers[size_t(model)];

@@ -40,12 +40,21 @@ bool CV8Io::AllocWriteBuffers() {
     return m_compressed && m_elements;
 }
 
-bool CV8Io::ReadStream(const QString &name, unsigned *read) {
+bool CV8Io::ReadStream(const QString &name, unsigned *read, DgnOpenStatus *why) {
     *read = 0;
+    auto fail = [why](DgnOpenStatus status) {
+        if (why)
+            *why = status;
+        return false;
+    };
     if (!m_storage || !m_compressed)
-        return false;
+        return fail(DgnOpenStatus::StorageUnreadable);
     if (!m_storage->OpenStream(name))
-        return false;
+        return fail(DgnOpenStatus::NotDesignFile);
+    if (why && m_storage->StreamSize() > v8limits::MaxStreamRead) {
+        m_storage->CloseStream();
+        return fail(DgnOpenStatus::OverLimit);
+    }
     const unsigned want = std::min(m_storage->StreamSize(), v8limits::MaxStreamRead);
     m_compressed->Clear();
     bool ok = m_compressed->Extend(want) && m_storage->Read(m_compressed->GetData(), want, read);
@@ -53,7 +62,7 @@ bool CV8Io::ReadStream(const QString &name, unsigned *read) {
     m_compressed->Clear();
     if (ok)
         ok = m_compressed->Extend(*read);
-    return ok;
+    return ok || fail(DgnOpenStatus::StorageUnreadable);
 }
 
 bool CV8Io::ReadPlain(const QString &name, IByteArray *out) {
@@ -64,31 +73,46 @@ bool CV8Io::ReadPlain(const QString &name, IByteArray *out) {
     return out->Append(m_compressed->GetData(), read);
 }
 
-bool CV8Io::ReadWithPrefix(const QString &name, IByteArray *out, unsigned plain) {
+bool CV8Io::ReadWithPrefix(const QString &name, IByteArray *out, unsigned plain, DgnOpenStatus *why) {
     out->Clear();
     unsigned read = 0;
-    if (!ReadStream(name, &read) || read < plain)
+    if (!ReadStream(name, &read, why))
         return false;
+    if (read < plain) {
+        if (why)
+            *why = DgnOpenStatus::Truncated;
+        return false;
+    }
     if (!out->Append(m_compressed->GetData(), plain))
         return false;
     if (read == plain)
         return true;
-    if (!Inflate(m_compressed->GetData() + plain, read - plain, out, v8limits::MaxInflated)) {
+    if (!Inflate(m_compressed->GetData() + plain, read - plain, out, v8limits::MaxInflated, why)) {
         out->Compact();
         return false;
     }
     return true;
 }
 
-bool CV8Io::Inflate(const quint8 *data, unsigned size, IByteArray *out, unsigned limit) {
+bool CV8Io::Inflate(const quint8 *data, unsigned size, IByteArray *out, unsigned limit, DgnOpenStatus *why) {
     // Inflated in one call into room for the limit; pages never written are never touched.
     const unsigned start = out->GetSize();
-    if (!out->ReserveMore(limit))
+    if (!out->ReserveMore(limit)) {
+        if (why)
+            *why = DgnOpenStatus::OverLimit;
         return false;
+    }
     uLongf length = limit;
-    const int rc = uncompress(out->GetData() + start, &length, data, size);
-    if (rc != Z_OK)
+    uLong consumed = size;
+    const int rc = uncompress2(out->GetData() + start, &length, data, &consumed);
+    if (rc != Z_OK) {
+        // All the input taken without reaching the stream's end: it was cut short.
+        if (why)
+            *why = rc == Z_BUF_ERROR  ? DgnOpenStatus::OverLimit
+                   : consumed == size ? DgnOpenStatus::Truncated
+                                      : DgnOpenStatus::StorageUnreadable;
         return false;
+    }
     out->Extend(unsigned(length));
     return true;
 }

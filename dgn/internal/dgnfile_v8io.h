@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dgn/byte_array.h"
+#include "dgn/design_file.h"
 #include "dgn/internal/storage_wrapper.h"
 
 #include <QtCore/QString>
@@ -51,7 +52,7 @@ public:
     // Empties the array, then appends up to MaxStreamRead bytes of the stream.
     bool ReadPlain(const QString &name, IByteArray *out);
     // The first `plain` bytes as they are, the rest inflated; a stream shorter than `plain` is unreadable.
-    bool ReadWithPrefix(const QString &name, IByteArray *out, unsigned plain);
+    bool ReadWithPrefix(const QString &name, IByteArray *out, unsigned plain, DgnOpenStatus *why = nullptr);
     // Element streams "$1", "$2", ... of the top storage until one is missing; true when any stream
     // counted elements.
     bool ReadElementStreams(const ElementSink &sink);
@@ -63,11 +64,12 @@ public:
     bool WriteCompressed(const QString &name, const void *data, unsigned size, unsigned plain);
     bool WriteElementStreams(const ElementSource &next);
 
-    static bool Inflate(const quint8 *data, unsigned size, IByteArray *out, unsigned limit);
+    static bool Inflate(const quint8 *data, unsigned size, IByteArray *out, unsigned limit,
+                        DgnOpenStatus *why = nullptr);
     static bool Deflate(const quint8 *data, unsigned size, IByteArray *out);
 
 private:
-    bool ReadStream(const QString &name, unsigned *read);
+    bool ReadStream(const QString &name, unsigned *read, DgnOpenStatus *why = nullptr);
 
     std::unique_ptr<CDgnStorage> m_storage;
     std::unique_ptr<IByteArray> m_compressed;

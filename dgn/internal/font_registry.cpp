@@ -10,6 +10,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,6 +75,7 @@ bool ReadNames(const Reader &r, quint32 chunk, bool padded, std::vector<NameReco
 struct Registry {
     std::unique_ptr<CFontRscFile> rsc;
     QString shxFolder;
+    QString base;
 };
 
 Registry &Reg() {
@@ -188,30 +190,11 @@ QString ShxFontFile(const QByteArray &name) {
     // A name from a design file is a plain file name, never a path.
     if (name.isEmpty() || name.contains('/') || name.contains('\\') || name.startsWith(".."))
         return {};
-    const QString folder = QString(Reg().shxFolder).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString wanted = QString::fromLatin1(name) + QStringLiteral(".SHX");
-    // Each part of the folder, then the file, matched whatever its case.
-    QString path = folder.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
-    QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    parts << wanted;
-    for (const QString &part : parts) {
-        const QString exact = path.isEmpty() ? part : QDir(path).filePath(part);
-        if (part == QLatin1String(".") || part == QLatin1String("..") || QFileInfo::exists(exact)) {
-            path = exact;
-            continue;
-        }
-        const QDir dir(path.isEmpty() ? QStringLiteral(".") : path);
-        QString found;
-        for (const QString &entry : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
-            if (entry.compare(part, Qt::CaseInsensitive) == 0) {
-                found = entry;
-                break;
-            }
-        if (found.isEmpty())
-            return exact;
-        path = path.isEmpty() ? found : QDir(path).filePath(found);
-    }
-    return path;
+    const Registry &reg = Reg();
+    const QString file = QString::fromLatin1(name) + QStringLiteral(".SHX");
+    const QString path =
+        FindPathNoCase(reg.shxFolder.isEmpty() ? file : reg.shxFolder + QLatin1Char('/') + file, reg.base);
+    return QFileInfo(path).isAbsolute() ? path : QString();
 }
 
 bool InitFonts() {
@@ -222,17 +205,44 @@ void EndFonts() {
     Reg().rsc.reset();
 }
 
-bool SetDGNFontRscFile(const QString &path) {
-    Registry &reg = Reg();
-    reg.rsc.reset();
+void SetDgnFontsBase(const QString &folder) {
+    Reg().base = folder;
+}
+
+namespace {
+
+std::unique_ptr<CFontRscFile> LoadRscFile(const QString &path) {
     void *data = nullptr;
     unsigned size = 0;
     if (!LoadFile(path, &data, &size))
-        return false;
+        return nullptr;
     QByteArray bytes(static_cast<const char *>(data), qsizetype(size));
     std::free(data);
-    reg.rsc = CFontRscFile::Parse(std::move(bytes));
-    return reg.rsc != nullptr;
+    return CFontRscFile::Parse(std::move(bytes));
+}
+
+} // namespace
+
+bool SetDGNFontRscFile(const QString &path) {
+    Registry &reg = Reg();
+    reg.rsc.reset();
+    const QString found = FindPathNoCase(path, reg.base);
+    // A path left relative (no base set) is never taken from the current folder.
+    if (QFileInfo(found).isRelative())
+        return false;
+    if (!QFileInfo(found).isDir()) {
+        reg.rsc = LoadRscFile(found);
+        return reg.rsc != nullptr;
+    }
+    QStringList candidates =
+        QDir(found).entryList({QStringLiteral("*.rsc")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    std::stable_partition(candidates.begin(), candidates.end(), [](const QString &n) {
+        return n.compare(QLatin1String("font.rsc"), Qt::CaseInsensitive) == 0;
+    });
+    for (const QString &name : candidates)
+        if ((reg.rsc = LoadRscFile(QDir(found).filePath(name))))
+            return true;
+    return false;
 }
 
 void SetSHXFontsPath(const QString &path) {

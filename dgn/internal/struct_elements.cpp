@@ -322,9 +322,7 @@ double CModelHdr::UorPerMaster() const {
 }
 
 QByteArray CModelHdr::String(int key, int max) const {
-    QByteArray text;
-    m_linkages->GetString(key, &text);
-    return text.left(max);
+    return m_linkages->GetText(key).left(max);
 }
 
 void CModelHdr::Dump(const DumpCallback &callback) {

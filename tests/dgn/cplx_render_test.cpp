@@ -90,6 +90,7 @@ TEST_P(CplxRender, DimensionsAndCurvesFillTheirView) {
 
 INSTANTIATE_TEST_SUITE_P(Files, CplxRender,
                          ::testing::Values("dgn7/tag.dgn", "dgn8/Sample.dgn", "dgn8/dim_center.dgn",
-                                           "dgn8/leader.dgn", "dgn8/test_dgnv8.dgn"));
+                                           "dgn8/leader.dgn", "dgn8/test_dgnv8.dgn",
+                                           "dgn8/2dMetricGeneral.dgn"));
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "dgn/draw_device.h"
 #include "dgn/elem_cells.h"
 #include "dgn/internal/dgnfile_v8io.h"
+#include "dgn/internal/struct_impl.h"
 #include "dgn/misc_stg.h"
 
 #include <QtCore/QDir>
@@ -405,6 +406,99 @@ TEST_F(V8File, ModelNamesSwitchToHexadecimalForGood) {
     EXPECT_EQ(f->GetModelCount(), 3) << "model 0x4000 lies beyond the model tables and is left out";
     f->Release();
 }
+
+// Writers name model storages in hexadecimal: a lone "#000012" is model 18 when the header's active
+// model says so; the decimal reading stays where it alone fits the active model.
+struct LoneModelCase {
+    int written; // the model written, so its storage is "#" and six hexadecimal digits
+    int active;  // the header's active model
+    int readAs;  // the model it is read as
+};
+
+class LoneModelStorage : public V8File, public ::testing::WithParamInterface<LoneModelCase> {};
+
+TEST_P(LoneModelStorage, IsReadAsTheActiveModelSays) {
+    const LoneModelCase &c = GetParam();
+    IDgnFile *f = IDgnFile::Make();
+    ASSERT_TRUE(f->New(QString(), false));
+    CDgnFile *impl = Impl(f);
+    impl->MakeModelHeader(c.written, false);
+    delete impl->m_modelHeaders[0];
+    ASSERT_EQ(f->GetModelCount(), 1);
+    ILine2 *line = ILine2::Make(f, 1, unsigned(c.written));
+    *line->GetGeometry() = {{1, 2}, {3, 4}};
+    line->Update();
+    ASSERT_NE(impl->m_fileHeader, nullptr);
+    impl->m_fileHeader->SetU32(596, quint32(c.active));
+    ASSERT_TRUE(f->SaveAs(Path("lone.dgn")));
+    f->Release();
+
+    IDgnFile *g = IDgnFile::Make();
+    ASSERT_TRUE(g->Open(Path("lone.dgn")));
+    EXPECT_EQ(g->GetActiveModel(), c.active);
+    EXPECT_NE(g->GetModelHeader(c.readAs), nullptr);
+    EXPECT_EQ(g->GetModelCount(), 1);
+    int lines = 0;
+    for (IRecord *r : Records(g))
+        lines += r->GetType() == 3 && r->GetModel() == c.readAs;
+    EXPECT_EQ(lines, 1);
+    g->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LoneModelStorage,
+                         ::testing::Values(LoneModelCase{18, 18, 18}, // "#000012", active 0x12
+                                           LoneModelCase{18, 12,
+                                                         12}, // "#000012", active 12: decimal fits alone
+                                           LoneModelCase{18, 0, 18}, // neither fits: as writers name them
+                                           LoneModelCase{5, 5, 5}));
+
+// The extents a view is fitted to leave out what no drawing holds: an arc with axes of 1e63, and an
+// element many times larger than all the others together (a sheet's wrongly scaled attachment);
+// a border ten times larger than what it frames stays, and so does a giant among too few others.
+struct FitCase {
+    const char *name;
+    int smallLines; // lines inside (0, 0) to (1000, 500)
+    double extra;   // the side of one more square element; 0: none
+    bool absurdArc; // an arc with axes of 1e63
+    double highX;   // the extents' right edge
+};
+
+class FitExtents : public V8File, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(FitExtents, LeaveOutAbsurdBoxes) {
+    const FitCase &c = GetParam();
+    IDgnFile *f = IDgnFile::Make();
+    ASSERT_TRUE(f->New(QString(), false));
+    for (int i = 0; i < c.smallLines; ++i) {
+        ILine2 *line = ILine2::Make(f, 1, 0);
+        *line->GetGeometry() = {{0, 50.0 * i}, {1000, 50.0 * i + 1}};
+        line->Update();
+    }
+    if (c.extra > 0) {
+        ILine2 *line = ILine2::Make(f, 1, 0);
+        *line->GetGeometry() = {{-c.extra / 2, -c.extra / 2}, {c.extra / 2, c.extra / 2}};
+        line->Update();
+    }
+    if (c.absurdArc) {
+        IElA2 *arc = IElA2::Make(f, 1, 0);
+        *arc->GetGeometry() = {0, 1, 1e63, 1e63, 0, {0, 0}};
+        arc->Update();
+    }
+    GEXTENTS box{};
+    f->GetExtents(0, &box);
+    ASSERT_TRUE(box.valid);
+    EXPECT_NEAR(box.highX, c.highX, 1e-6);
+    f->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, FitExtents,
+                         ::testing::Values(FitCase{"Plain", 10, 0, false, 1000},
+                                           FitCase{"AbsurdArc", 10, 0, true, 1000},
+                                           FitCase{"AbsurdArcAlone", 0, 10, true, 5},
+                                           FitCase{"GiantLeftOut", 10, 100000, false, 1000},
+                                           FitCase{"BorderKept", 10, 10000, false, 5000},
+                                           FitCase{"GiantAmongFew", 3, 100000, false, 50000}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(V8File, ExtentsOfAModelWithNothingDrawnAreEmpty) {
     IDgnFile *f = IDgnFile::Make();

@@ -33,7 +33,9 @@ public:
     }
     void EndFill(IFillInfo *) override { calls.push_back("EndFill"); }
     void ResetPolygons() override { calls.push_back("ResetPolygons"); }
-    void AddPolygonPoint(GPOINT3 *) override {}
+    void AddPolygonPoint(GPOINT3 *p) override {
+        vertices.push_back(p ? std::to_string(int(p->x)) + "," + std::to_string(int(p->y)) : "ring");
+    }
     void FillPolygons(uint32_t, int) override {}
     void ClipToPolygons() override { calls.push_back("Clip"); }
     void ClearClip() override { calls.push_back("ClearClip"); }
@@ -58,6 +60,8 @@ public:
     // "Kind count@x,y" with the first point as the transform stack places it.
     std::vector<std::string> calls;
     std::vector<uint32_t> colors;
+    // The polygon vertices given for a clip or a fill, "ring" where one starts.
+    std::vector<std::string> vertices;
 
 private:
     template <typename P> void Add(const char *kind, unsigned n, P *first) {

@@ -9,7 +9,9 @@
 #include "dgn/toolkit.h"
 #include "tests/dgn/font_recorder.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -285,6 +287,49 @@ TEST(FontRscFile, DesignFileNamesFallBackToTheResourceFileAndOwnTheirFonts) {
     EXPECT_EQ(other->Release(), 0);
     EXPECT_EQ(file->Release(), 0);
     // The fonts went with their files: ending the registry leaves nothing behind for the leak checker.
+    EndFonts();
+    DgnTkEnd();
+}
+
+// The window hands the font calls the text ".\DGNFONTS": a relative folder, taken from the base the
+// caller set (never the process's current folder), whose resource file is found whatever its case.
+TEST(FontRscFile, RelativeFolderResolvesAgainstTheBase) {
+    ASSERT_TRUE(DgnTkInit(97, false));
+    QTemporaryDir program, elsewhere;
+    ASSERT_TRUE(program.isValid() && elsewhere.isValid());
+    ASSERT_TRUE(QDir(program.path()).mkdir(QStringLiteral("DgnFonts")));
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(program.filePath(QStringLiteral("DgnFonts/aaa.rsc")), QByteArray("not a resource file"));
+    write(program.filePath(QStringLiteral("DgnFonts/FONT.RSC")), BuildRsc(threeFonts));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    QDir(elsewhere.path()).mkdir(QStringLiteral("DGNFONTS"));
+    write(elsewhere.filePath(QStringLiteral("DGNFONTS/font.rsc")), BuildRsc(threeFonts));
+
+    SetDgnFontsBase(QString());
+    EXPECT_FALSE(SetDGNFontRscFile(QStringLiteral(".\\DGNFONTS"))) << "not from the current folder";
+    SetDgnFontsBase(program.path());
+    EXPECT_TRUE(SetDGNFontRscFile(QStringLiteral(".\\DGNFONTS")));
+    EXPECT_EQ(FontRscName(7), QByteArray("abcde"));
+    EXPECT_TRUE(SetDGNFontRscFile(QStringLiteral(".\\DGNFONTS\\font.rsc")));
+    EXPECT_FALSE(SetDGNFontRscFile(QStringLiteral(".\\DGNFONTS\\aaa.rsc")));
+    EXPECT_FALSE(SetDGNFontRscFile(QStringLiteral(".\\NOFONTS")));
+
+    // SHX fonts: a relative folder from the base too.
+    QFile::copy(QStringLiteral(PELMORA_TEST_DATA "/dgn/fonts/shapes.shx"),
+                program.filePath(QStringLiteral("DgnFonts/Romans.shx")));
+    SetSHXFontsPath(QStringLiteral(".\\DGNFONTS"));
+    EXPECT_EQ(QFileInfo(ShxFontFile("ROMANS")),
+              QFileInfo(program.filePath(QStringLiteral("DgnFonts/Romans.shx"))));
+    SetDgnFontsBase(QString());
+    EXPECT_TRUE(ShxFontFile("ROMANS").isEmpty());
+    SetSHXFontsPath(QString());
+
+    QDir::setCurrent(previous);
     EndFonts();
     DgnTkEnd();
 }
