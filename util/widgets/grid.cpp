@@ -498,7 +498,8 @@ QWidget *TGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
     return editor;
 }
 
-void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const {
     const int col = index.column() + 1, row = index.row() + 1;
     if (m_grid->GetCellType(col, row) == GridCellType::OwnerDraw) {
         painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QColor>());
@@ -526,9 +527,8 @@ TSpread::TSpread(QWidget *parent) : QTableView(parent), m_model(new TGridModel(t
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
     connect(m_model, &TGridModel::CellEdited, this, &TSpread::DataChange);
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int) {
-        emit ColWidthChange(logical + 1, logical + 1);
-    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int) { emit ColWidthChange(logical + 1, logical + 1); });
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &i) { emit DblClick(i.column() + 1, i.row() + 1); });
 }
@@ -689,8 +689,9 @@ void TSpread::mousePressEvent(QMouseEvent *event) {
 
 void TSpread::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
     QTableView::currentChanged(current, previous);
-    emit LeaveCell(previous.isValid() ? previous.column() + 1 : 0, previous.isValid() ? previous.row() + 1 : 0,
-                   current.isValid() ? current.column() + 1 : -1, current.isValid() ? current.row() + 1 : -1);
+    emit LeaveCell(previous.isValid() ? previous.column() + 1 : 0,
+                   previous.isValid() ? previous.row() + 1 : 0, current.isValid() ? current.column() + 1 : -1,
+                   current.isValid() ? current.row() + 1 : -1);
 }
 
 bool TSpread::Print(QPagedPaintDevice *device, const QString &title, const QMarginsF &marginsInches) const {

@@ -5,9 +5,9 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QMarginsF>
 #include <QStyledItemDelegate>
-#include <QHash>
 #include <QTableView>
 
 #include <functional>
@@ -57,7 +57,8 @@ public:
     void SetLock(int col, int row, bool locked);
     bool Locked(int col, int row) const;
     void SetColor(int col, int row, const QColor &back, const QColor &fore);
-    void SetOddEven(const QColor &oddBack, const QColor &oddFore, const QColor &evenBack, const QColor &evenFore);
+    void SetOddEven(const QColor &oddBack, const QColor &oddFore, const QColor &evenBack,
+                    const QColor &evenFore);
     // Flipped by a caller that shifts rows by one, so that every row keeps its shade.
     void SetStripePhase(bool phase);
     bool StripePhase() const { return m_phase; }
@@ -99,8 +100,10 @@ class TSpread;
 class TGridDelegate : public QStyledItemDelegate {
 public:
     explicit TGridDelegate(TSpread *grid);
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
 
 private:
     TSpread *m_grid;
@@ -160,7 +163,9 @@ public:
     int GetRowHeightInPixels(int row) const;
     void SetGridFont(const QFont &font);
     // An invalid colour gives the cell back its stripe (background) or black (text).
-    void SetColor(int col, int row, const QColor &back, const QColor &fore) { m_model->SetColor(col, row, back, fore); }
+    void SetColor(int col, int row, const QColor &back, const QColor &fore) {
+        m_model->SetColor(col, row, back, fore);
+    }
     void SetColorRange(int col1, int row1, int col2, int row2, const QColor &back, const QColor &fore);
     void SetOddEvenRowColor(const QColor &oddBack, const QColor &oddFore, const QColor &evenBack,
                             const QColor &evenFore) {

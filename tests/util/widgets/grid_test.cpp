@@ -74,12 +74,14 @@ TEST_P(GridEdit, KindAndLockDecideEditing) {
     const bool flagged = g.model()->flags(i) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
     EXPECT_EQ(flagged, c.editable);
     QSignalSpy changed(&g, &TSpread::DataChange);
-    const bool set = c.type == GridCellType::CheckBox ? g.model()->setData(i, Qt::Checked, Qt::CheckStateRole)
-                                                      : g.model()->setData(i, QStringLiteral("8"), Qt::EditRole);
+    const bool set = c.type == GridCellType::CheckBox
+                         ? g.model()->setData(i, Qt::Checked, Qt::CheckStateRole)
+                         : g.model()->setData(i, QStringLiteral("8"), Qt::EditRole);
     EXPECT_EQ(set, c.editable);
     EXPECT_EQ(changed.size(), c.editable ? 1 : 0);
     if (c.editable) {
-        const QString expect = c.type == GridCellType::CheckBox ? "1" : (c.type == GridCellType::Float ? "8.00" : "8");
+        const QString expect =
+            c.type == GridCellType::CheckBox ? "1" : (c.type == GridCellType::Float ? "8.00" : "8");
         EXPECT_EQ(g.GetData(1, 1), expect);
     }
     // A neighbour keeps the grid's default kind (edit) and is not touched.
@@ -222,7 +224,9 @@ TEST(Grid, RowHeightsStripesAndColours) {
 
     const QColor grey(225, 225, 225);
     g.SetOddEvenRowColor(Qt::white, Qt::black, grey, Qt::black);
-    auto back = [&g](int row) { return g.model()->index(row - 1, 0).data(Qt::BackgroundRole).value<QColor>(); };
+    auto back = [&g](int row) {
+        return g.model()->index(row - 1, 0).data(Qt::BackgroundRole).value<QColor>();
+    };
     EXPECT_EQ(back(1), QColor(Qt::white));
     EXPECT_EQ(back(2), grey);
     g.SetStripePhase(true);
