@@ -1,105 +1,183 @@
 #include "dialogs/table_browse_dlg.h"
 
+#include "data/applicability.h"
+#include "data/catalogue.h"
 #include "data/lookups.h"
+#include "data/tables/assy_draw_table.h"
+#include "data/tables/assy_part_table.h"
 #include "data/tables/manuf_table.h"
+#include "data/tables/part_table.h"
+#include "data/tables/serial_search_table.h"
+#include "data/tables/serv_link_table.h"
+#include "data/tables/user_field_table.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/find_part_dlg.h"
+#include "platform/message_box.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
+#include "util/widgets/grid.h"
+#include "util/widgets/input_box_dlg.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace {
-constexpr int kRowsPerRead = 100;
+// The part's description as the lists show it: its dictionary text in the language, a blank, SPEC.
+QString PartDescription(TPartTable *pcs, int language) {
+    const QString descr =
+        CatalogueTableFlags.Has(CatDict) ? GetDictText(pcs->Descr(), language) : pcs->Descr();
+    return descr + QLatin1Char(' ') + pcs->Spec();
 }
+} // namespace
 
 TTableBrowseDlg::TTableBrowseDlg(QWidget *parent, int kind, QString *keyBuffer, int)
-    : QDialog(parent), m_kind(kind), m_keyBuffer(keyBuffer) {
-    setModal(true);
-    SetControlId(this, 1361);
-    m_grid = new QTableWidget(0, 2, this);
-    SetControlId(m_grid, kGridId);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setColumnWidth(0, 80);
-
-    auto *select = new QPushButton(QStringLiteral("&Select"), this);
-    SetControlId(select, kSelectId);
-    select->setDefault(true);
-    auto *quit = new QPushButton(QStringLiteral("&Quit"), this);
-    SetControlId(quit, kQuitId);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(select);
-    buttons->addWidget(quit);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid);
-    layout->addLayout(buttons);
-    resize(420, 360);
-
-    connect(select, &QPushButton::clicked, this, [this] { SelectRow(m_grid->currentRow()); });
-    connect(quit, &QPushButton::clicked, this, &TTableBrowseDlg::Quit);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { SelectRow(row); });
-    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value == m_grid->verticalScrollBar()->maximum())
-            LoadMore();
-    });
-
-    const QString start = m_keyBuffer ? m_keyBuffer->left(kKeyMax) : QString();
-    if (m_keyBuffer)
+    : TBrowseDlgBase(kTemplateId, parent, 2), m_kind(kind) {
+    m_keyBuffer = keyBuffer;
+    SetControlId(this, kTemplateId);
+    if (m_keyBuffer) {
+        m_startKey = m_keyBuffer->left(kKeyMax);
         m_keyBuffer->clear();
-    if (m_kind != kManufacturers || !TabFact)
-        return;
-    setWindowTitle(LoadText(45077));
-    m_grid->setHorizontalHeaderLabels({LoadText(45018), LoadText(45086)});
-    m_table = TabFact;
-    // A start key not found starts at the first row.
-    const bool found = !start.isEmpty() && m_table->dbseek(start, 1, 99);
-    m_atEnd = !found && !m_table->recfirst();
-    LoadMore();
-    if (m_grid->rowCount() > 0)
-        m_grid->setCurrentCell(0, 0);
-}
-
-int TTableBrowseDlg::RowCount() const {
-    return m_grid->rowCount();
-}
-
-// Appends rows from the table's position on; the table is left on the row after the last one read.
-void TTableBrowseDlg::LoadMore() {
-    if (!m_table)
-        return;
-    for (int n = 0; n < kRowsPerRead && !m_atEnd; ++n) {
-        if (m_table->ReadRecord()) {
-            const int row = m_grid->rowCount();
-            m_grid->insertRow(row);
-            m_grid->setItem(row, 0, new QTableWidgetItem(m_table->FactNo()));
-            m_grid->setItem(row, 1, new QTableWidgetItem(m_table->Name()));
-        }
-        m_atEnd = !m_table->recnext();
     }
+    AddAnchor(kGridId, 12);
+    AddAnchor(1205, 12);
+    AddAnchor(kStaticId, 6);
+    for (int id : {kFindId, kSelectId, kPgUpId, kPgDnId, kTopId, kBottomId, kQuitId, kPrintId, 192})
+        AddAnchor(id, 2);
+    AddAnchor(193, 1);
+    AddAnchor(194, 3);
 }
 
-void TTableBrowseDlg::SelectRow(int row) {
-    if (row < 0 || row >= m_grid->rowCount() || !m_keyBuffer)
-        return;
-    const QTableWidgetItem *item = m_grid->item(row, 0);
-    const QString key = item ? item->text().left(kKeyMax) : QString();
-    if (key.isEmpty())
-        return;
-    *m_keyBuffer = key;
-    accept();
+TTableBrowseDlg::~TTableBrowseDlg() = default;
+
+QStringList TTableBrowseDlg::ReadRow() {
+    m_table->ReadRecord();
+    QStringList row;
+    if (m_kind == kManufacturers) {
+        auto *f = static_cast<TManufTable *>(m_table);
+        row << f->FactNo() << f->FactNo() << f->Name();
+    } else if (m_kind == kUserFields) {
+        auto *u = static_cast<TUserFieldTable *>(m_table);
+        const QString factNo = u->Text(1), partNo = u->Text(2);
+        const bool viewer = ViewMode() != 0;
+        QString shownNumber = partNo, description;
+        if (auto *pcs = DialogTable<TPartTable>("TabPcs2");
+            pcs && pcs->dbseek(factNo + QLatin1Char('\t') + partNo, 0, 0) && pcs->ReadRecord()) {
+            if (viewer && pcs->hiddenNumber)
+                shownNumber.clear();
+            description = PartDescription(pcs, viewer ? TextLanguage() : 0);
+        }
+        row << factNo + QLatin1Char('\t') + partNo << factNo << shownNumber << description;
+        for (int i = 0; i < u->FieldCount(); ++i)
+            row << u->Field(i);
+    } else {
+        auto *s = static_cast<TSerialSearchTable *>(m_table);
+        row << s->Value(1) + QLatin1Char('\t') + s->Value(2) << s->Value(1) << s->Value(2) << s->Value(3)
+            << s->Value(4);
+        if (CatalogueTableFlags.searchSnFiveColumns)
+            row << s->Value(5);
+        else if (CatalogueTableFlags.searchSnSixColumns)
+            row << s->Value(5) << s->Value(6);
+    }
+    return row;
 }
 
-void TTableBrowseDlg::Quit() {
-    if (m_keyBuffer)
-        m_keyBuffer->clear();
-    accept();
+void TTableBrowseDlg::Open() {
+    QStringList headings;
+    QList<int> widths;
+    if (m_kind == kManufacturers) {
+        setWindowTitle(LoadText(45077));
+        m_table = DialogTable("TabFact");
+        headings = {LoadText(45018), LoadText(45086)};
+        widths = {40, 200};
+    } else if (m_kind == kUserFields) {
+        setWindowTitle(LoadText(45196));
+        auto *u = DialogTable<TUserFieldTable>("TabUserFields");
+        m_table = u;
+        headings = {LoadText(45076), LoadText(45117), LoadText(45023)};
+        widths = {40, 100, 200};
+        for (int i = 0; u && i < u->FieldCount(); ++i) {
+            headings << u->FieldName(i);
+            widths << 100;
+        }
+    } else if (m_kind == kSerialNumbers) {
+        const bool five = CatalogueTableFlags.searchSnFiveColumns;
+        const bool six = CatalogueTableFlags.searchSnSixColumns;
+        setWindowTitle(LoadText(five ? 45260 : 45227));
+        m_table = DialogTable("TabSearchSn1");
+        headings = {LoadText(45076), LoadText(45117), LoadText(45048), LoadText(45190)};
+        widths = {60, 150, 150, 150};
+        if (five)
+            headings << LoadText(45261);
+        if (six)
+            headings << LoadText(46255) << LoadText(46249);
+        while (widths.size() < headings.size())
+            widths << 150;
+    }
+    m_grid->SetMaxCols(int(headings.size()) + 1);
+    m_grid->SetCellTypeRange(1, -1, m_grid->GetMaxCols(), -1, GridCellType::StaticText);
+    m_pager.SetColumns(m_grid->GetMaxCols());
+    SetupColumns(headings, widths, QStringLiteral("B%1").arg(m_kind));
+    ComputeRowsPerPage();
+    if (!m_table) {
+        m_pager.LoadPage(false);
+        return;
+    }
+    m_source = std::make_unique<TableSource>(m_table, [this] { return ReadRow(); });
+    m_pager.SetSource(m_source.get());
+    // A start key not found starts at the first row.
+    bool onRow = !m_startKey.isEmpty() && m_table->dbseek(m_startKey, 1, 0);
+    if (!onRow)
+        onRow = m_table->recfirst() != 0;
+    m_pager.LoadPage(onRow);
+}
+
+void TTableBrowseDlg::OnFind() {
+    if (!m_table || m_kind == kSerialNumbers)
+        return;
+    QString key;
+    if (m_kind == kManufacturers) {
+        QString value;
+        TInputBoxDlg box(this, LoadText(45038), &value, 50);
+        if (box.DoModal() != IDOK)
+            return;
+        key = value.trimmed().toUpper();
+    } else {
+        TFindPartDlg find(this);
+        find.manufacturer = CurrentManufacturer();
+        if (find.DoModal() != IDOK)
+            return;
+        const QString number = find.number.trimmed();
+        key = number.isEmpty() ? find.manufacturer : find.manufacturer + QLatin1Char('\t') + number;
+    }
+    if (!key.isEmpty() && m_table->dbseek(key, 1, 0)) {
+        m_pager.LoadPage(true);
+    } else {
+        ShowMessageBox(LoadText(45152), MB_OK | MB_ICONEXCLAMATION);
+        m_pager.BackToPageTop();
+    }
+    if (auto *select = FindControl<QPushButton>(this, kSelectId))
+        select->setFocus();
+    m_grid->setFocus();
+}
+
+// The serial-number browse sets the viewer's filter from the highlighted row's range.
+void TTableBrowseDlg::OnClosing() {
+    // Quit leaves the filters as they were: its callers do nothing further with an empty key.
+    if (m_kind != kSerialNumbers || !m_keyBuffer || m_keyBuffer->isEmpty())
+        return;
+    const int row = m_pager.CurrentRow();
+    if (row < 1)
+        return;
+    const QString from = m_grid->GetData(4, row), to = m_grid->GetData(5, row);
+    auto apply = [&](ApplicabilityFilter &f) {
+        f.serial.clear();
+        f.fromSerial = from;
+        f.toSerial = to;
+        f.rangeSwitch = 1;
+    };
+    if (auto *lines = DialogTable<TAssyPartTable>("TabPcsSse1"))
+        apply(lines->filter);
+    if (auto *draw = DialogTable<TAssyDrawTable>("TabSseDraw"); draw && SseDrawHasApplicabilityColumns)
+        apply(draw->filter);
+    if (auto *links = DialogTable<TServLinkTable>("TabServLink"); links && ServLinkHasApplicability)
+        apply(links->filter);
 }

@@ -1,37 +1,43 @@
-// The table browse dialog: the user picks one row of a catalogue table; the row's key goes into the
-// caller's buffer, which stays empty when nothing was picked.
+// The table browse (1361): the user picks one row of a catalogue table, seen a page at a time; the
+// row's key goes into the caller's buffer, which stays empty when nothing was picked. Kinds: 40 the
+// manufacturers, 43 the parts with user-defined fields, 47 the serial-number ranges.
 #pragma once
 
-#include <QDialog>
+#include "dialogs/browse_dlg_base.h"
+
 #include <QString>
 
-class QTableWidget;
-class TManufTable;
+#include <memory>
 
-class TTableBrowseDlg : public QDialog {
+class TDbTable;
+
+class TTableBrowseDlg : public TBrowseDlgBase {
     Q_OBJECT
 public:
     static constexpr int kManufacturers = 40;
-    static constexpr int kGridId = 2024;
-    static constexpr int kSelectId = 2006;
-    static constexpr int kQuitId = 2000;
+    static constexpr int kUserFields = 43;
+    static constexpr int kSerialNumbers = 47;
+    static constexpr int kTemplateId = 1361;
     static constexpr int kKeyMax = 127;
 
-    // keyBuffer: the start key on entry (rows from it on are shown), the chosen key on exit.
+    // keyBuffer: the start key on entry (the page starts at the first row from it on), the chosen
+    // key on exit. `flag` has no effect for these kinds.
     TTableBrowseDlg(QWidget *parent, int kind, QString *keyBuffer, int flag);
+    ~TTableBrowseDlg() override;
 
-    int DoModal() { return exec(); }
-    // Rows read so far; more are read as the list is scrolled to its end.
-    int RowCount() const;
+    int Kind() const { return m_kind; }
+    TDbTable *Table() const { return m_table; }
+
+protected:
+    void Open() override;
+    void OnFind() override;
+    void OnClosing() override;
 
 private:
-    void LoadMore();
-    void SelectRow(int row);
-    void Quit();
+    QStringList ReadRow();
 
     int m_kind;
-    QString *m_keyBuffer;
-    QTableWidget *m_grid = nullptr;
-    TManufTable *m_table = nullptr;
-    bool m_atEnd = true;
+    QString m_startKey;
+    TDbTable *m_table = nullptr;
+    std::unique_ptr<BrowseSource> m_source;
 };

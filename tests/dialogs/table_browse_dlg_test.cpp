@@ -13,13 +13,13 @@
 #include "shell/dialog_hooks.h"
 #include "shell/part_types_dlg.h"
 #include "util/widgets/control_id.h"
+#include "util/widgets/grid.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -85,9 +85,7 @@ protected:
             act(dlg);
         });
     }
-    static QTableWidget *Grid(TTableBrowseDlg *dlg) {
-        return FindControl<QTableWidget>(dlg, TTableBrowseDlg::kGridId);
-    }
+    static TSpread *Grid(TTableBrowseDlg *dlg) { return FindControl<TSpread>(dlg, TTableBrowseDlg::kGridId); }
 
     static inline QTemporaryDir *dir = nullptr;
     static inline bool made = false;
@@ -96,22 +94,23 @@ protected:
     QStringList codes;
 };
 
-TEST_F(TableBrowse, ListsEveryManufacturerInKeyOrder) {
+TEST_F(TableBrowse, PagesThroughEveryManufacturerInKeyOrder) {
     QString key;
     TTableBrowseDlg dlg(nullptr, TTableBrowseDlg::kManufacturers, &key, 0);
-    QTableWidget *grid = Grid(&dlg);
+    dlg.SetRowsPerPage(20);
+    dlg.Start();
+    TSpread *grid = Grid(&dlg);
     ASSERT_NE(grid, nullptr);
-    EXPECT_LT(grid->rowCount(), codes.size());                        // not all at once
-    while (grid->rowCount() < codes.size() && grid->rowCount() > 0) { // read as the list scrolls
-        const int before = grid->rowCount();
-        grid->scrollToBottom();
-        if (grid->rowCount() == before)
-            break;
-    }
+    EXPECT_EQ(grid->GetMaxRows(), 20); // one page, not the table
     QStringList shown;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        shown << grid->item(r, 0)->text();
-        EXPECT_FALSE(grid->item(r, 1)->text().isEmpty()) << r;
+    for (int pages = 0; pages < 100; ++pages) {
+        for (int r = 1; r <= grid->GetMaxRows(); ++r) {
+            shown << grid->GetData(1, r);
+            EXPECT_FALSE(grid->GetData(3, r).isEmpty()) << r;
+        }
+        if (!dlg.Pager().DownShown())
+            break;
+        ASSERT_TRUE(dlg.Pager().Key(Qt::Key_PageDown));
     }
     EXPECT_EQ(shown, codes);
     QStringList sorted = codes;
@@ -126,10 +125,10 @@ TEST_F(TableBrowse, PickReturnsTheCodeAndQuitOrCancelLeaveItEmpty) {
         QString expected;
     };
     const Case cases[] = {
-        {"double-click", [](TTableBrowseDlg *d) { emit Grid(d)->cellDoubleClicked(1, 1); }, codes[1]},
+        {"click", [](TTableBrowseDlg *d) { emit Grid(d)->Click(2, 2); }, codes[1]},
         {"select",
          [](TTableBrowseDlg *d) {
-             Grid(d)->setCurrentCell(0, 1);
+             Grid(d)->SetActiveCell(2, 1);
              FindControl<QAbstractButton>(d, TTableBrowseDlg::kSelectId)->click();
          },
          codes[0]},
@@ -150,12 +149,14 @@ TEST_F(TableBrowse, StartKeyAndOtherKinds) {
     QString key = codes[1];
     TTableBrowseDlg from(nullptr, TTableBrowseDlg::kManufacturers, &key, 0);
     EXPECT_TRUE(key.isEmpty());
-    ASSERT_GT(Grid(&from)->rowCount(), 0);
-    EXPECT_EQ(Grid(&from)->item(0, 0)->text(), codes[1]);
+    from.Start();
+    ASSERT_GT(Grid(&from)->GetMaxRows(), 0);
+    EXPECT_EQ(Grid(&from)->GetData(1, 1), codes[1]);
 
     key = codes[0];
     TTableBrowseDlg other(nullptr, 43, &key, 0);
-    EXPECT_EQ(Grid(&other)->rowCount(), 0);
+    other.Start();
+    EXPECT_EQ(Grid(&other)->GetMaxRows(), 0);
     EXPECT_TRUE(key.isEmpty());
 }
 
@@ -172,7 +173,7 @@ TEST_F(TableBrowse, PartTypesManufacturerThroughTheDefaultHook) {
     button->click();
     EXPECT_EQ(dlg.Manufacturer(), "");
 
-    WhenShown([](TTableBrowseDlg *d) { emit Grid(d)->cellDoubleClicked(1, 0); });
+    WhenShown([](TTableBrowseDlg *d) { emit Grid(d)->Click(2, 2); });
     button->click();
     EXPECT_EQ(dlg.Manufacturer(), codes[1]);
     ASSERT_TRUE(fact.dbseek(codes[1], 0, 99) && fact.ReadRecord());

@@ -1,0 +1,262 @@
+// The grid layer as its callers use it: cell texts and headings, row insertion and deletion, cell
+// kinds and locks deciding what the user may edit, hidden columns, the three-key sort, formulas, key
+// interception and the notifications, row heights, stripes and printing.
+#include "util/widgets/grid.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QPdfWriter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Fill(TSpread &g, const QList<QStringList> &rows) {
+    g.SetMaxRows(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            g.SetData(c + 1, r + 1, rows[r][c]);
+}
+
+QStringList Column(const TSpread &g, int col) {
+    QStringList out;
+    for (int r = 1; r <= g.GetMaxRows(); ++r)
+        out << g.GetData(col, r);
+    return out;
+}
+
+TEST(Grid, TextsHeadingsAndRowShape) {
+    TSpread g;
+    g.SetMaxCols(3);
+    Fill(g, {{"a1", "b1", "c1"}, {"a2", "b2", "c2"}, {"a3", "b3", "c3"}});
+    g.SetData(2, 0, QStringLiteral("Heading"));
+    EXPECT_EQ(g.GetData(2, 0), "Heading");
+    EXPECT_EQ(g.model()->headerData(1, Qt::Horizontal).toString(), "Heading");
+    // A text is kept as given, blanks and tabs included.
+    EXPECT_TRUE(g.SetData(1, 2, QStringLiteral(" M01\t123 ")));
+    EXPECT_EQ(g.GetData(1, 2), " M01\t123 ");
+    EXPECT_FALSE(g.SetData(4, 1, QStringLiteral("x"))) << "no column 4";
+    EXPECT_FALSE(g.SetData(1, 4, QStringLiteral("x"))) << "no row 4";
+
+    g.InsRow(2);
+    EXPECT_EQ(g.GetMaxRows(), 4);
+    EXPECT_EQ(Column(g, 2), QStringList({"b1", "", "b2", "b3"}));
+    g.InsRow(5); // appending after the last row
+    EXPECT_EQ(g.GetMaxRows(), 5);
+    g.DelRow(1);
+    EXPECT_EQ(Column(g, 2), QStringList({"", "b2", "b3", ""}));
+    g.DelRowRange(2, 3);
+    EXPECT_EQ(Column(g, 2), QStringList({"", ""}));
+    g.SetMaxRows(0);
+    EXPECT_EQ(g.model()->rowCount(), 0);
+}
+
+struct EditCase {
+    GridCellType type;
+    bool locked;
+    bool editable;
+};
+
+class GridEdit : public testing::TestWithParam<EditCase> {};
+
+TEST_P(GridEdit, KindAndLockDecideEditing) {
+    const EditCase c = GetParam();
+    TSpread g;
+    g.SetMaxCols(2);
+    g.SetMaxRows(2);
+    g.SetCellType(1, 1, c.type);
+    g.SetLock(1, 1, c.locked);
+    g.SetData(1, 1, c.type == GridCellType::CheckBox ? QStringLiteral("0") : QStringLiteral("7"));
+    const QModelIndex i = g.model()->index(0, 0);
+    const bool flagged = g.model()->flags(i) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+    EXPECT_EQ(flagged, c.editable);
+    QSignalSpy changed(&g, &TSpread::DataChange);
+    const bool set = c.type == GridCellType::CheckBox
+                         ? g.model()->setData(i, Qt::Checked, Qt::CheckStateRole)
+                         : g.model()->setData(i, QStringLiteral("8"), Qt::EditRole);
+    EXPECT_EQ(set, c.editable);
+    EXPECT_EQ(changed.size(), c.editable ? 1 : 0);
+    if (c.editable) {
+        const QString expect =
+            c.type == GridCellType::CheckBox ? "1" : (c.type == GridCellType::Float ? "8.00" : "8");
+        EXPECT_EQ(g.GetData(1, 1), expect);
+    }
+    // A neighbour keeps the grid's default kind (edit) and is not touched.
+    EXPECT_EQ(g.GetCellType(2, 1), GridCellType::Edit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GridEdit,
+                         testing::Values(EditCase{GridCellType::StaticText, false, false},
+                                         EditCase{GridCellType::Edit, false, true},
+                                         EditCase{GridCellType::Edit, true, false},
+                                         EditCase{GridCellType::Float, false, true},
+                                         EditCase{GridCellType::Float, true, false},
+                                         EditCase{GridCellType::CheckBox, false, true},
+                                         EditCase{GridCellType::CheckBox, true, false},
+                                         EditCase{GridCellType::OwnerDraw, false, false}));
+
+TEST(Grid, ColumnKindsAndLocksReachEveryRow) {
+    TSpread g;
+    g.SetMaxCols(3);
+    g.SetMaxRows(3);
+    g.SetCellType(1, 2, GridCellType::Edit);
+    g.SetCellTypeRange(1, -1, 2, -1, GridCellType::StaticText);
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(g.GetCellType(1, r), GridCellType::StaticText) << r;
+        EXPECT_EQ(g.GetCellType(2, r), GridCellType::StaticText) << r;
+    }
+    g.SetLockRange(3, -1, 3, -1, true);
+    g.InsRow(1); // new rows follow their column
+    EXPECT_TRUE(g.GetLock(3, 1));
+    EXPECT_EQ(g.GetCellType(1, 1), GridCellType::StaticText);
+    // A float cell refuses a text that is no number.
+    g.SetCellType(3, 2, GridCellType::Float);
+    g.SetLock(3, 2, false);
+    EXPECT_FALSE(g.model()->setData(g.model()->index(1, 2), QStringLiteral("abc"), Qt::EditRole));
+    EXPECT_TRUE(g.model()->setData(g.model()->index(1, 2), QStringLiteral("2.5"), Qt::EditRole));
+    EXPECT_EQ(g.GetData(3, 2), "2.50");
+}
+
+TEST(Grid, HiddenColumnKeepsItsTextAndWidth) {
+    TSpread g;
+    g.SetMaxCols(3);
+    g.SetMaxRows(1);
+    g.SetColWidthInPixels(1, 77);
+    g.SetData(1, 1, QStringLiteral("M01\tP1"));
+    g.ShowCol(1, false);
+    EXPECT_TRUE(g.IsColHidden(1));
+    EXPECT_FALSE(g.IsColHidden(2));
+    EXPECT_EQ(g.GetData(1, 1), "M01\tP1");
+    EXPECT_EQ(g.GetColWidthInPixels(1), 77);
+    g.ShowCol(1, true);
+    EXPECT_EQ(g.GetColWidthInPixels(1), 77);
+}
+
+TEST(Grid, SortsByThreeKeysKeepingRowsWhole) {
+    TSpread g;
+    g.SetMaxCols(4);
+    // Column 1 ties twice; column 2 breaks one tie, column 3 (numbers, descending) the other.
+    Fill(g, {{"B", "x", "10", "r1"},
+             {"A", "y", "2", "r2"},
+             {"B", "x", "9", "r3"},
+             {"A", "x", "5", "r4"},
+             {"B", "w", "1", "r5"}});
+    const GridSortKey keys[3] = {{1, 1}, {2, 1}, {3, 2}};
+    g.Sort(1, 5, keys, 3);
+    EXPECT_EQ(Column(g, 4), QStringList({"r4", "r2", "r5", "r1", "r3"}));
+    // Numbers compare as numbers: 10 after 9 ascending.
+    const GridSortKey byNumber[1] = {{3, 1}};
+    g.Sort(-1, -1, byNumber, 1);
+    EXPECT_EQ(Column(g, 3), QStringList({"1", "2", "5", "9", "10"}));
+    // A range leaves the rows outside it.
+    const GridSortKey desc[1] = {{4, 2}};
+    g.Sort(2, 3, desc, 1);
+    EXPECT_EQ(Column(g, 3), QStringList({"1", "5", "2", "9", "10"}));
+}
+
+TEST(Grid, FormulasRecomputeOnReCalc) {
+    TSpread g;
+    g.SetMaxCols(6);
+    Fill(g, {{"", "", "", "2", "1.5"}, {"", "", "", "4", "0.25"}, {"", "", "", "", ""}});
+    g.SetFormulaRange(6, 1, 6, 2, QStringLiteral("D# * E#"));
+    g.SetFormula(6, 3, QStringLiteral("SUM(F1:F2)"));
+    g.SetFormula(5, 3, QStringLiteral("(D1 + D2) / 0"));
+    g.ReCalc();
+    EXPECT_EQ(Column(g, 6), QStringList({"3.00", "1.00", "4.00"}));
+    EXPECT_EQ(g.GetData(5, 3), "#ERR") << "division by zero is shown, not computed";
+    g.SetData(4, 2, QStringLiteral("8"));
+    g.ReCalc();
+    EXPECT_EQ(g.GetData(6, 3), "5.00");
+}
+
+TEST(Grid, KeyHandlerInterceptsAndActiveCellNotifies) {
+    TSpread g;
+    g.SetMaxCols(2);
+    g.SetMaxRows(5);
+    g.resize(300, 200);
+    g.show();
+    g.SetActiveCell(1, 2);
+    QList<int> keys;
+    g.keyHandler = [&keys](int key) {
+        keys << key;
+        return key == Qt::Key_PageDown;
+    };
+    QSignalSpy leave(&g, &TSpread::LeaveCell);
+    QTest::keyClick(&g, Qt::Key_PageDown);
+    int col = 0, row = 0;
+    g.GetActiveCell(&col, &row);
+    EXPECT_EQ(row, 2) << "a handled key is not left to the grid";
+    EXPECT_EQ(leave.size(), 0);
+    QTest::keyClick(&g, Qt::Key_Down);
+    g.GetActiveCell(&col, &row);
+    EXPECT_EQ(row, 3);
+    ASSERT_EQ(leave.size(), 1);
+    EXPECT_EQ(leave[0][1].toInt(), 2);
+    EXPECT_EQ(leave[0][3].toInt(), 3);
+    EXPECT_EQ(keys, QList<int>({Qt::Key_PageDown, Qt::Key_Down}));
+
+    QSignalSpy clicks(&g, &TSpread::Click);
+    const QRect cell = g.visualRect(g.model()->index(3, 1));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks[0][0].toInt(), 2);
+    EXPECT_EQ(clicks[0][1].toInt(), 4);
+    QSignalSpy widths(&g, &TSpread::ColWidthChange);
+    g.SetColWidthInPixels(2, 123);
+    ASSERT_EQ(widths.size(), 1);
+    EXPECT_EQ(widths[0][0].toInt(), 2);
+    EXPECT_EQ(g.GetColWidthInPixels(2), 123);
+}
+
+TEST(Grid, RowHeightsStripesAndColours) {
+    TSpread g;
+    g.SetMaxCols(1);
+    g.SetMaxRows(4);
+    g.SetRowHeightInPixels(-1, 23);
+    g.SetMaxRows(6);
+    EXPECT_EQ(g.GetRowHeightInPixels(1), 23);
+    EXPECT_EQ(g.GetRowHeightInPixels(6), 23) << "later rows take the grid's height";
+    g.resize(200, 23 * 5 + g.horizontalHeader()->sizeHint().height() + 2 * g.frameWidth());
+    EXPECT_EQ(g.VisibleRows(), 5);
+
+    const QColor grey(225, 225, 225);
+    g.SetOddEvenRowColor(Qt::white, Qt::black, grey, Qt::black);
+    auto back = [&g](int row) {
+        return g.model()->index(row - 1, 0).data(Qt::BackgroundRole).value<QColor>();
+    };
+    EXPECT_EQ(back(1), QColor(Qt::white));
+    EXPECT_EQ(back(2), grey);
+    g.SetStripePhase(true);
+    EXPECT_EQ(back(1), grey);
+    EXPECT_EQ(back(2), QColor(Qt::white));
+    g.SetColor(-1, 2, QColor(0, 0, 127), Qt::white);
+    EXPECT_EQ(back(2), QColor(0, 0, 127));
+    g.SetColor(-1, 2, QColor(), QColor());
+    EXPECT_EQ(back(2), QColor(Qt::white)) << "a cleared colour gives the stripe back";
+}
+
+TEST(Grid, PrintsEveryRowOnAsManyPagesAsNeeded) {
+    QTemporaryDir dir;
+    TSpread g;
+    g.SetMaxCols(3);
+    g.SetMaxRows(200);
+    g.ShowCol(1, false);
+    for (int r = 1; r <= 200; ++r)
+        g.SetData(2, r, QString::number(r));
+    const QString path = dir.filePath(QStringLiteral("grid.pdf"));
+    {
+        QPdfWriter pdf(path);
+        pdf.setResolution(300);
+        ASSERT_TRUE(g.Print(&pdf, QStringLiteral("Title"), QMarginsF(0.25, 0.25, 0.25, 0.25)));
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_GE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), 2);
+    EXPECT_FALSE(g.Print(nullptr, {}, {}));
+}
+
+} // namespace

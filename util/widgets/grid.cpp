@@ -1,0 +1,750 @@
+#include "util/widgets/grid.h"
+
+#include "util/widgets/control_id.h"
+
+#include <QDoubleValidator>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// Column letters: A..Z, AA..
+int ColumnOfLetters(const QString &letters) {
+    int col = 0;
+    for (QChar c : letters)
+        col = col * 26 + (c.toUpper().unicode() - 'A' + 1);
+    return col;
+}
+
+QString FormatNumber(double v, int decimals) {
+    return QString::number(v, 'f', std::clamp(decimals, 0, 15));
+}
+
+// A small recursive-descent reader of the formulas the lists use.
+class FormulaReader {
+public:
+    FormulaReader(const QString &text, int row, std::function<double(int, int)> cell)
+        : m_text(text.simplified().remove(QLatin1Char(' '))), m_row(row), m_cell(std::move(cell)) {}
+
+    double Read(bool *ok) {
+        const double v = Sum();
+        *ok = m_ok && m_pos == m_text.size();
+        return *ok ? v : 0.0;
+    }
+
+private:
+    QChar Peek() const { return m_pos < m_text.size() ? m_text[m_pos] : QChar(); }
+    double Sum() {
+        double v = Product();
+        while (Peek() == QLatin1Char('+') || Peek() == QLatin1Char('-')) {
+            const bool plus = m_text[m_pos++] == QLatin1Char('+');
+            const double r = Product();
+            v = plus ? v + r : v - r;
+        }
+        return v;
+    }
+    double Product() {
+        double v = Unary();
+        while (Peek() == QLatin1Char('*') || Peek() == QLatin1Char('/')) {
+            const bool times = m_text[m_pos++] == QLatin1Char('*');
+            const double r = Unary();
+            if (!times && r == 0.0) {
+                m_ok = false;
+                return 0.0;
+            }
+            v = times ? v * r : v / r;
+        }
+        return v;
+    }
+    double Unary() {
+        if (Peek() == QLatin1Char('-')) {
+            ++m_pos;
+            return -Unary();
+        }
+        return Atom();
+    }
+    // A cell name at the position: letters then digits or "#"; false when there is none.
+    bool CellName(int *col, int *row) {
+        int p = m_pos;
+        while (p < m_text.size() && m_text[p].isLetter())
+            ++p;
+        if (p == m_pos)
+            return false;
+        const QString letters = m_text.mid(m_pos, p - m_pos);
+        int q = p;
+        if (q < m_text.size() && m_text[q] == QLatin1Char('#')) {
+            *row = m_row;
+            ++q;
+        } else {
+            while (q < m_text.size() && m_text[q].isDigit())
+                ++q;
+            if (q == p)
+                return false;
+            *row = m_text.mid(p, q - p).toInt();
+        }
+        *col = ColumnOfLetters(letters);
+        m_pos = q;
+        return true;
+    }
+    double Atom() {
+        if (Peek() == QLatin1Char('(')) {
+            ++m_pos;
+            const double v = Sum();
+            if (Peek() != QLatin1Char(')'))
+                m_ok = false;
+            ++m_pos;
+            return v;
+        }
+        if (m_text.mid(m_pos, 4).compare(QLatin1String("SUM("), Qt::CaseInsensitive) == 0) {
+            m_pos += 4;
+            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+            if (!CellName(&c1, &r1) || Peek() != QLatin1Char(':')) {
+                m_ok = false;
+                return 0.0;
+            }
+            ++m_pos;
+            if (!CellName(&c2, &r2) || Peek() != QLatin1Char(')')) {
+                m_ok = false;
+                return 0.0;
+            }
+            ++m_pos;
+            double total = 0.0;
+            for (int r = std::min(r1, r2); r <= std::max(r1, r2); ++r)
+                for (int c = std::min(c1, c2); c <= std::max(c1, c2); ++c)
+                    total += m_cell(c, r);
+            return total;
+        }
+        int col = 0, row = 0;
+        if (Peek().isLetter()) {
+            if (CellName(&col, &row))
+                return m_cell(col, row);
+            m_ok = false;
+            return 0.0;
+        }
+        int p = m_pos;
+        while (p < m_text.size() && (m_text[p].isDigit() || m_text[p] == QLatin1Char('.')))
+            ++p;
+        bool ok = false;
+        const double v = m_text.mid(m_pos, p - m_pos).toDouble(&ok);
+        if (!ok)
+            m_ok = false;
+        m_pos = p;
+        return v;
+    }
+
+    QString m_text;
+    int m_row;
+    std::function<double(int, int)> m_cell;
+    int m_pos = 0;
+    bool m_ok = true;
+};
+
+} // namespace
+
+TGridModel::TGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int TGridModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TGridModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : m_cols;
+}
+
+const GridCell *TGridModel::Cell(int col, int row) const {
+    if (row < 1 || row > int(m_rows.size()) || col < 1 || col > m_cols)
+        return nullptr;
+    return &m_rows[size_t(row - 1)][size_t(col - 1)];
+}
+
+GridCell *TGridModel::MutableCell(int col, int row) {
+    return const_cast<GridCell *>(Cell(col, row));
+}
+
+QColor TGridModel::StripeColor(int row) const {
+    return ((row % 2 == 1) != m_phase) ? m_oddBack : m_evenBack;
+}
+
+QVariant TGridModel::data(const QModelIndex &index, int role) const {
+    const int col = index.column() + 1, row = index.row() + 1;
+    const GridCell *cell = Cell(col, row);
+    if (!cell)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        if (Type(col, row) == GridCellType::CheckBox || Type(col, row) == GridCellType::OwnerDraw)
+            return {};
+        return cell->text;
+    case Qt::EditRole:
+        return cell->text;
+    case Qt::ToolTipRole:
+        return m_tips ? QVariant(cell->text) : QVariant();
+    case Qt::CheckStateRole:
+        if (Type(col, row) != GridCellType::CheckBox)
+            return {};
+        return cell->text == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+    case Qt::BackgroundRole:
+        return cell->back.isValid() ? cell->back : StripeColor(row);
+    case Qt::ForegroundRole: {
+        if (cell->fore.isValid())
+            return cell->fore;
+        return ((row % 2 == 1) != m_phase) ? m_oddFore : m_evenFore;
+    }
+    case Qt::TextAlignmentRole:
+        if (Type(col, row) == GridCellType::Float)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool TGridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    const int col = index.column() + 1, row = index.row() + 1;
+    GridCell *cell = MutableCell(col, row);
+    if (!cell || !Editable(col, row))
+        return false;
+    QString text;
+    if (role == Qt::CheckStateRole) {
+        text = value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
+    } else if (role == Qt::EditRole) {
+        text = value.toString();
+        if (Type(col, row) == GridCellType::Float && !text.isEmpty()) {
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            if (!ok)
+                return false;
+            text = FormatNumber(v, m_colDecimals[size_t(col - 1)]);
+        }
+    } else {
+        return false;
+    }
+    if (text == cell->text)
+        return true;
+    cell->text = text;
+    ChangedRange(col, row, col, row);
+    emit CellEdited(col, row);
+    return true;
+}
+
+QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && size_t(section) < m_colHeads.size() ? m_colHeads[size_t(section)] : QString();
+    return section + 1;
+}
+
+Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const {
+    const int col = index.column() + 1, row = index.row() + 1;
+    if (!Cell(col, row))
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (Editable(col, row))
+        f |= Type(col, row) == GridCellType::CheckBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    return f;
+}
+
+bool TGridModel::Editable(int col, int row) const {
+    const GridCellType t = Type(col, row);
+    if (t == GridCellType::StaticText || t == GridCellType::OwnerDraw)
+        return false;
+    return !Locked(col, row);
+}
+
+void TGridModel::SetMaxCols(int cols) {
+    cols = std::max(0, cols);
+    if (cols == m_cols)
+        return;
+    beginResetModel();
+    m_cols = cols;
+    for (auto &r : m_rows)
+        r.resize(size_t(cols));
+    m_colHeads.resize(size_t(cols));
+    m_colTypes.resize(size_t(cols), GridCellType::Edit);
+    m_colLocks.resize(size_t(cols), false);
+    m_colDecimals.resize(size_t(cols), 2);
+    endResetModel();
+}
+
+void TGridModel::SetMaxRows(int rows) {
+    rows = std::max(0, rows);
+    const int have = int(m_rows.size());
+    if (rows > have) {
+        beginInsertRows({}, have, rows - 1);
+        m_rows.resize(size_t(rows), std::vector<GridCell>(size_t(m_cols)));
+        endInsertRows();
+    } else if (rows < have) {
+        beginRemoveRows({}, rows, have - 1);
+        m_rows.resize(size_t(rows));
+        endRemoveRows();
+    }
+}
+
+void TGridModel::InsRow(int row) {
+    const int have = int(m_rows.size());
+    if (row < 1 || row > have + 1)
+        return;
+    beginInsertRows({}, row - 1, row - 1);
+    m_rows.insert(m_rows.begin() + (row - 1), std::vector<GridCell>(size_t(m_cols)));
+    endInsertRows();
+}
+
+void TGridModel::DelRowRange(int row1, int row2) {
+    row1 = std::max(row1, 1);
+    row2 = std::min(row2, int(m_rows.size()));
+    if (row1 > row2)
+        return;
+    beginRemoveRows({}, row1 - 1, row2 - 1);
+    m_rows.erase(m_rows.begin() + (row1 - 1), m_rows.begin() + row2);
+    endRemoveRows();
+}
+
+bool TGridModel::SetText(int col, int row, const QString &text) {
+    if (row == 0) {
+        if (col < 1 || col > m_cols)
+            return false;
+        m_colHeads[size_t(col - 1)] = text;
+        emit headerDataChanged(Qt::Horizontal, col - 1, col - 1);
+        return true;
+    }
+    GridCell *cell = MutableCell(col, row);
+    if (!cell)
+        return false;
+    cell->text = text;
+    ChangedRange(col, row, col, row);
+    return true;
+}
+
+QString TGridModel::Text(int col, int row) const {
+    if (row == 0)
+        return col >= 1 && col <= m_cols ? m_colHeads[size_t(col - 1)] : QString();
+    const GridCell *cell = Cell(col, row);
+    return cell ? cell->text : QString();
+}
+
+void TGridModel::SetType(int col, int row, GridCellType type, int decimals) {
+    if (row == -1) {
+        // A whole column: its default, and every cell follows it.
+        for (int c = col == -1 ? 1 : col; c <= (col == -1 ? m_cols : std::min(col, m_cols)); ++c) {
+            m_colTypes[size_t(c - 1)] = type;
+            m_colDecimals[size_t(c - 1)] = decimals;
+            for (auto &r : m_rows)
+                r[size_t(c - 1)].type = GridCellType::Inherit;
+        }
+        ChangedRange(1, 1, m_cols, int(m_rows.size()));
+        return;
+    }
+    for (int c = col == -1 ? 1 : col; c <= (col == -1 ? m_cols : std::min(col, m_cols)); ++c)
+        if (GridCell *cell = MutableCell(c, row))
+            cell->type = type;
+    if (col > 0 && col <= m_cols)
+        m_colDecimals[size_t(col - 1)] = decimals;
+    ChangedRange(1, row, m_cols, row);
+}
+
+GridCellType TGridModel::Type(int col, int row) const {
+    const GridCell *cell = Cell(col, row);
+    if (cell && cell->type != GridCellType::Inherit)
+        return cell->type;
+    return col >= 1 && col <= m_cols ? m_colTypes[size_t(col - 1)] : GridCellType::StaticText;
+}
+
+void TGridModel::SetLock(int col, int row, bool locked) {
+    for (int c = col == -1 ? 1 : col; c <= (col == -1 ? m_cols : std::min(col, m_cols)); ++c) {
+        if (c < 1)
+            continue;
+        if (row == -1) {
+            m_colLocks[size_t(c - 1)] = locked;
+            for (auto &r : m_rows)
+                r[size_t(c - 1)].locked = -1;
+        } else if (GridCell *cell = MutableCell(c, row)) {
+            cell->locked = locked ? 1 : 0;
+        }
+    }
+}
+
+bool TGridModel::Locked(int col, int row) const {
+    const GridCell *cell = Cell(col, row);
+    if (cell && cell->locked >= 0)
+        return cell->locked == 1;
+    return col >= 1 && col <= m_cols && m_colLocks[size_t(col - 1)];
+}
+
+void TGridModel::SetColor(int col, int row, const QColor &back, const QColor &fore) {
+    const int r1 = row == -1 ? 1 : row, r2 = row == -1 ? int(m_rows.size()) : row;
+    const int c1 = col == -1 ? 1 : col, c2 = col == -1 ? m_cols : col;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c)
+            if (GridCell *cell = MutableCell(c, r)) {
+                cell->back = back;
+                cell->fore = fore;
+            }
+    ChangedRange(c1, r1, c2, r2);
+}
+
+void TGridModel::SetOddEven(const QColor &oddBack, const QColor &oddFore, const QColor &evenBack,
+                            const QColor &evenFore) {
+    m_oddBack = oddBack;
+    m_oddFore = oddFore;
+    m_evenBack = evenBack;
+    m_evenFore = evenFore;
+    ChangedRange(1, 1, m_cols, int(m_rows.size()));
+}
+
+void TGridModel::SetStripePhase(bool phase) {
+    if (phase == m_phase)
+        return;
+    m_phase = phase;
+    ChangedRange(1, 1, m_cols, int(m_rows.size()));
+}
+
+void TGridModel::SetDecimals(int col, int decimals) {
+    if (col >= 1 && col <= m_cols)
+        m_colDecimals[size_t(col - 1)] = decimals;
+}
+
+void TGridModel::SetFormula(int col, int row, const QString &formula) {
+    if (GridCell *cell = MutableCell(col, row))
+        cell->formula = formula;
+}
+
+QString TGridModel::Formula(int col, int row) const {
+    const GridCell *cell = Cell(col, row);
+    return cell ? cell->formula : QString();
+}
+
+double TGridModel::CellNumber(int col, int row) const {
+    const GridCell *cell = Cell(col, row);
+    return cell ? cell->text.trimmed().toDouble() : 0.0;
+}
+
+double TGridModel::Evaluate(const QString &formula, int row, bool *ok) const {
+    FormulaReader reader(formula, row, [this](int c, int r) { return CellNumber(c, r); });
+    return reader.Read(ok);
+}
+
+// Rows top to bottom, columns left to right: a total below its lines sees them computed.
+void TGridModel::ReCalc() {
+    for (int r = 1; r <= int(m_rows.size()); ++r)
+        for (int c = 1; c <= m_cols; ++c) {
+            GridCell &cell = m_rows[size_t(r - 1)][size_t(c - 1)];
+            if (cell.formula.isEmpty())
+                continue;
+            bool ok = false;
+            const double v = Evaluate(cell.formula, r, &ok);
+            cell.text = ok ? FormatNumber(v, m_colDecimals[size_t(c - 1)]) : QStringLiteral("#ERR");
+        }
+    ChangedRange(1, 1, m_cols, int(m_rows.size()));
+}
+
+void TGridModel::Sort(int row1, int row2, const GridSortKey *keys, int keyCount) {
+    row1 = std::max(row1 == -1 ? 1 : row1, 1);
+    row2 = std::min(row2 == -1 ? int(m_rows.size()) : row2, int(m_rows.size()));
+    if (row1 >= row2 || keyCount <= 0)
+        return;
+    keyCount = std::min(keyCount, 3);
+    auto less = [&](const std::vector<GridCell> &a, const std::vector<GridCell> &b) {
+        for (int k = 0; k < keyCount; ++k) {
+            const int col = keys[k].col;
+            if (keys[k].order == 0 || col < 1 || col > m_cols)
+                continue;
+            const QString &x = a[size_t(col - 1)].text;
+            const QString &y = b[size_t(col - 1)].text;
+            int cmp = 0;
+            bool okX = false, okY = false;
+            const double nx = x.trimmed().toDouble(&okX), ny = y.trimmed().toDouble(&okY);
+            if (okX && okY)
+                cmp = nx < ny ? -1 : (nx > ny ? 1 : 0);
+            else
+                cmp = x.compare(y);
+            if (cmp != 0)
+                return keys[k].order == 2 ? cmp > 0 : cmp < 0;
+        }
+        return false;
+    };
+    emit layoutAboutToBeChanged();
+    std::stable_sort(m_rows.begin() + (row1 - 1), m_rows.begin() + row2, less);
+    emit layoutChanged();
+}
+
+void TGridModel::ChangedRange(int col1, int row1, int col2, int row2) {
+    if (m_cols == 0 || m_rows.empty())
+        return;
+    col1 = std::clamp(col1, 1, m_cols);
+    col2 = std::clamp(col2, 1, m_cols);
+    row1 = std::clamp(row1, 1, int(m_rows.size()));
+    row2 = std::clamp(row2, 1, int(m_rows.size()));
+    emit dataChanged(index(row1 - 1, col1 - 1), index(row2 - 1, col2 - 1));
+}
+
+TGridDelegate::TGridDelegate(TSpread *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+QWidget *TGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index) const {
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (m_grid->GetCellType(index.column() + 1, index.row() + 1) == GridCellType::Float)
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            auto *validator = new QDoubleValidator(line);
+            validator->setNotation(QDoubleValidator::StandardNotation);
+            validator->setLocale(QLocale::c());
+            line->setValidator(validator);
+        }
+    return editor;
+}
+
+void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const {
+    const int col = index.column() + 1, row = index.row() + 1;
+    if (m_grid->GetCellType(col, row) == GridCellType::OwnerDraw) {
+        painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QColor>());
+        if (m_grid->ownerDraw)
+            m_grid->ownerDraw(painter, option.rect, col, row, m_grid->GetData(col, row));
+        return;
+    }
+    // The model's colours win over the style's selection look: the lists draw their own highlight.
+    QStyleOptionViewItem opt = option;
+    opt.state &= ~QStyle::State_Selected;
+    opt.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, opt, index);
+}
+
+TSpread::TSpread(QWidget *parent) : QTableView(parent), m_model(new TGridModel(this)) {
+    setModel(m_model);
+    setItemDelegate(new TGridDelegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(17);
+    horizontalHeader()->setHighlightSections(false);
+    setWordWrap(false);
+    connect(m_model, &TGridModel::CellEdited, this, &TSpread::DataChange);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int) { emit ColWidthChange(logical + 1, logical + 1); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &i) { emit DblClick(i.column() + 1, i.row() + 1); });
+}
+
+TSpread *TSpread::Create(const QRect &rect, QWidget *parent, int id) {
+    auto *grid = new TSpread(parent);
+    grid->setGeometry(rect);
+    SetControlId(grid, id);
+    return grid;
+}
+
+void TSpread::SetMaxCols(int cols) {
+    m_model->SetMaxCols(cols);
+}
+
+void TSpread::SetCellTypeRange(int col1, int row1, int col2, int row2, GridCellType type, int decimals) {
+    if (row1 == -1) {
+        for (int c = col1; c <= col2; ++c)
+            m_model->SetType(c, -1, type, decimals);
+        return;
+    }
+    for (int r = row1; r <= row2; ++r)
+        for (int c = col1; c <= col2; ++c)
+            m_model->SetType(c, r, type, decimals);
+}
+
+void TSpread::SetLockRange(int col1, int row1, int col2, int row2, bool locked) {
+    if (row1 == -1) {
+        for (int c = col1; c <= col2; ++c)
+            m_model->SetLock(c, -1, locked);
+        return;
+    }
+    for (int r = row1; r <= row2; ++r)
+        for (int c = col1; c <= col2; ++c)
+            m_model->SetLock(c, r, locked);
+}
+
+void TSpread::SetFormulaRange(int col1, int row1, int col2, int row2, const QString &formula) {
+    for (int r = row1; r <= row2; ++r)
+        for (int c = col1; c <= col2; ++c)
+            m_model->SetFormula(c, r, formula);
+}
+
+void TSpread::SetColWidthInPixels(int col, int pixels) {
+    if (col == -1) {
+        for (int c = 1; c <= GetMaxCols(); ++c)
+            setColumnWidth(c - 1, pixels);
+        return;
+    }
+    if (col < 1)
+        return;
+    if (IsColHidden(col))
+        m_hiddenWidths[col] = std::max(0, pixels);
+    else
+        setColumnWidth(col - 1, std::max(0, pixels));
+}
+
+int TSpread::GetColWidthInPixels(int col) const {
+    if (col < 1 || col > GetMaxCols())
+        return 0;
+    // A hidden column keeps the width it had.
+    if (IsColHidden(col))
+        return m_hiddenWidths.value(col);
+    return columnWidth(col - 1);
+}
+
+void TSpread::SetColWidth(int col, double characters) {
+    SetColWidthInPixels(col, int(characters * fontMetrics().averageCharWidth() + 0.5) + 6);
+}
+
+void TSpread::ShowCol(int col, bool show) {
+    if (col < 1 || col > GetMaxCols() || show == !isColumnHidden(col - 1))
+        return;
+    if (!show)
+        m_hiddenWidths[col] = columnWidth(col - 1);
+    setColumnHidden(col - 1, !show);
+    if (show && m_hiddenWidths.contains(col))
+        setColumnWidth(col - 1, m_hiddenWidths.take(col));
+}
+
+bool TSpread::IsColHidden(int col) const {
+    return col >= 1 && col <= GetMaxCols() && isColumnHidden(col - 1);
+}
+
+void TSpread::SetRowHeightInPixels(int row, int pixels) {
+    pixels = std::max(1, pixels);
+    if (row == -1)
+        verticalHeader()->setDefaultSectionSize(pixels);
+    else if (row >= 1 && row <= GetMaxRows())
+        setRowHeight(row - 1, pixels);
+}
+
+int TSpread::GetRowHeightInPixels(int row) const {
+    if (row == -1)
+        return verticalHeader()->defaultSectionSize();
+    return row >= 1 && row <= GetMaxRows() ? rowHeight(row - 1) : 0;
+}
+
+void TSpread::SetGridFont(const QFont &font) {
+    setFont(font);
+    horizontalHeader()->setFont(font);
+}
+
+void TSpread::SetColorRange(int col1, int row1, int col2, int row2, const QColor &back, const QColor &fore) {
+    for (int r = row1; r <= row2; ++r)
+        for (int c = col1; c <= col2; ++c)
+            m_model->SetColor(c, r, back, fore);
+}
+
+void TSpread::SetTextTip(bool on, int delayMs) {
+    m_model->SetTextTips(on);
+    m_tipDelay = delayMs;
+}
+
+void TSpread::ShowRowHeaders(bool show) {
+    verticalHeader()->setVisible(show);
+}
+
+void TSpread::SetActiveCell(int col, int row) {
+    if (row < 1 || row > GetMaxRows() || col < 1 || col > GetMaxCols())
+        return;
+    setCurrentIndex(m_model->index(row - 1, col - 1));
+}
+
+void TSpread::GetActiveCell(int *col, int *row) const {
+    const QModelIndex i = currentIndex();
+    if (col)
+        *col = i.isValid() ? i.column() + 1 : 0;
+    if (row)
+        *row = i.isValid() ? i.row() + 1 : 0;
+}
+
+int TSpread::VisibleRows() const {
+    // From the widget's own height, so that a grid not yet shown answers too.
+    const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
+    const int h = height() - 2 * frameWidth() - header;
+    const int rh = std::max(1, verticalHeader()->defaultSectionSize());
+    return std::max(1, h / rh);
+}
+
+void TSpread::keyPressEvent(QKeyEvent *event) {
+    if (keyHandler && keyHandler(event->key())) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TSpread::mousePressEvent(QMouseEvent *event) {
+    const QModelIndex i = indexAt(event->position().toPoint());
+    QTableView::mousePressEvent(event);
+    const int col = i.isValid() ? i.column() + 1 : 0, row = i.isValid() ? i.row() + 1 : 0;
+    if (event->button() == Qt::RightButton)
+        emit RightClick(col, row);
+    else if (event->button() == Qt::LeftButton)
+        emit Click(col, row);
+}
+
+void TSpread::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    QTableView::currentChanged(current, previous);
+    emit LeaveCell(previous.isValid() ? previous.column() + 1 : 0,
+                   previous.isValid() ? previous.row() + 1 : 0, current.isValid() ? current.column() + 1 : -1,
+                   current.isValid() ? current.row() + 1 : -1);
+}
+
+bool TSpread::Print(QPagedPaintDevice *device, const QString &title, const QMarginsF &marginsInches) const {
+    if (!device)
+        return false;
+    QPainter p;
+    if (!p.begin(device))
+        return false;
+    const double dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
+    const QRect page(int(marginsInches.left() * dpiX), int(marginsInches.top() * dpiY),
+                     device->width() - int((marginsInches.left() + marginsInches.right()) * dpiX),
+                     device->height() - int((marginsInches.top() + marginsInches.bottom()) * dpiY));
+    QFont font = this->font();
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() > 0 ? font.pointSizeF() : 9.0));
+    p.setFont(font);
+    const int lineH = p.fontMetrics().height() + 4;
+    // Shown columns, widths scaled from the screen to the page's resolution.
+    std::vector<int> cols, widths;
+    const double scale = dpiX / std::max(1, logicalDpiX());
+    for (int c = 1; c <= GetMaxCols(); ++c)
+        if (!IsColHidden(c)) {
+            cols.push_back(c);
+            widths.push_back(std::max(8, int(GetColWidthInPixels(c) * scale)));
+        }
+    auto drawRow = [&](int y, int row, bool bold) {
+        QFont f = font;
+        f.setBold(bold);
+        p.setFont(f);
+        int x = page.left();
+        for (size_t k = 0; k < cols.size(); ++k) {
+            const QRect cell(x, y, widths[k], lineH);
+            p.drawRect(cell);
+            p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, GetData(cols[k], row));
+            x += widths[k];
+            if (x > page.right())
+                break;
+        }
+    };
+    int row = 1;
+    bool first = true;
+    do {
+        if (!first)
+            static_cast<QPagedPaintDevice *>(device)->newPage();
+        first = false;
+        int y = page.top();
+        p.setFont(font);
+        p.drawText(QRect(page.left(), y, page.width(), lineH), Qt::AlignCenter, title);
+        y += lineH * 3 / 2;
+        drawRow(y, 0, true);
+        y += lineH;
+        for (; row <= GetMaxRows() && y + lineH <= page.bottom(); ++row, y += lineH)
+            drawRow(y, row, false);
+    } while (row <= GetMaxRows());
+    p.end();
+    return true;
+}

@@ -1,0 +1,215 @@
+// The list and report grid: a table view over a model of ours, driven by cell operations on rows and
+// columns numbered from 1 (row 0 holds the column headings, column 0 the row headings). -1 for a row
+// or a column means all of them. Every grid of the program is one of these.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QMarginsF>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <functional>
+#include <vector>
+
+class QPagedPaintDevice;
+
+enum class GridCellType : signed char { Inherit = -1, StaticText, Edit, Float, CheckBox, OwnerDraw };
+
+struct GridCell {
+    QString text;
+    QString formula;
+    QColor back, fore; // invalid: the row's stripe colour, black text
+    GridCellType type = GridCellType::Inherit;
+    signed char locked = -1; // -1 the column's lock
+};
+
+// One sort key: column and 1 ascending, 2 descending (0 unused).
+struct GridSortKey {
+    int col = 0;
+    int order = 0;
+};
+
+class TGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TGridModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Grid numbering (1-based; 0 the headings).
+    void SetMaxRows(int rows);
+    void SetMaxCols(int cols);
+    int MaxRows() const { return int(m_rows.size()); }
+    int MaxCols() const { return m_cols; }
+    void InsRow(int row);
+    void DelRowRange(int row1, int row2);
+    bool SetText(int col, int row, const QString &text);
+    QString Text(int col, int row) const;
+    void SetType(int col, int row, GridCellType type, int decimals);
+    GridCellType Type(int col, int row) const;
+    void SetLock(int col, int row, bool locked);
+    bool Locked(int col, int row) const;
+    void SetColor(int col, int row, const QColor &back, const QColor &fore);
+    void SetOddEven(const QColor &oddBack, const QColor &oddFore, const QColor &evenBack,
+                    const QColor &evenFore);
+    // Flipped by a caller that shifts rows by one, so that every row keeps its shade.
+    void SetStripePhase(bool phase);
+    bool StripePhase() const { return m_phase; }
+    QColor StripeColor(int row) const;
+    void SetFormula(int col, int row, const QString &formula);
+    QString Formula(int col, int row) const;
+    void ReCalc();
+    void Sort(int row1, int row2, const GridSortKey *keys, int keyCount);
+    void SetDecimals(int col, int decimals);
+    void SetTextTips(bool on) { m_tips = on; }
+    bool Editable(int col, int row) const;
+
+signals:
+    // A cell's text changed through the editor (not through SetText).
+    void CellEdited(int col, int row);
+
+private:
+    const GridCell *Cell(int col, int row) const;
+    GridCell *MutableCell(int col, int row);
+    void ChangedRange(int col1, int row1, int col2, int row2);
+    double CellNumber(int col, int row) const;
+    double Evaluate(const QString &formula, int row, bool *ok) const;
+
+    int m_cols = 0;
+    std::vector<std::vector<GridCell>> m_rows; // rows 1..n
+    std::vector<QString> m_colHeads;           // columns 1..n
+    std::vector<GridCellType> m_colTypes;      // columns 1..n
+    std::vector<bool> m_colLocks;
+    std::vector<int> m_colDecimals;
+    QColor m_oddBack = Qt::white, m_oddFore = Qt::black, m_evenBack = Qt::white, m_evenFore = Qt::black;
+    bool m_phase = false;
+    bool m_tips = false;
+
+    friend class TSpread;
+};
+
+class TSpread;
+
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TGridDelegate(TSpread *grid);
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+private:
+    TSpread *m_grid;
+};
+
+// Notifications (the platform's numbers in brackets): click (0x501), data change (0x502), the
+// current cell about to move (0x509), right click (0x50A), key down (0x50B, through the key
+// handler), double click (0x50D), column widths changed (0x50F), owner-drawn cell (0x511, through
+// the paint handler).
+class TSpread : public QTableView {
+    Q_OBJECT
+public:
+    explicit TSpread(QWidget *parent = nullptr);
+
+    // A grid in code: placed at `rect` in `parent`, carrying the control number `id`.
+    static TSpread *Create(const QRect &rect, QWidget *parent, int id);
+
+    TGridModel *Model() const { return m_model; }
+
+    // Shape.
+    void SetMaxRows(int rows) { m_model->SetMaxRows(rows); }
+    void SetMaxCols(int cols);
+    int GetMaxRows() const { return m_model->MaxRows(); }
+    int GetMaxCols() const { return m_model->MaxCols(); }
+    void InsRow(int row) { m_model->InsRow(row); }
+    void DelRow(int row) { m_model->DelRowRange(row, row); }
+    void DelRowRange(int row1, int row2) { m_model->DelRowRange(row1, row2); }
+
+    // Cell texts; row 0 holds the headings.
+    bool SetData(int col, int row, const QString &text) { return m_model->SetText(col, row, text); }
+    QString GetData(int col, int row) const { return m_model->Text(col, row); }
+
+    // Cell kinds and locks.
+    void SetCellType(int col, int row, GridCellType type, int decimals = 2) {
+        m_model->SetType(col, row, type, decimals);
+    }
+    void SetCellTypeRange(int col1, int row1, int col2, int row2, GridCellType type, int decimals = 2);
+    GridCellType GetCellType(int col, int row) const { return m_model->Type(col, row); }
+    void SetLock(int col, int row, bool locked) { m_model->SetLock(col, row, locked); }
+    void SetLockRange(int col1, int row1, int col2, int row2, bool locked);
+    bool GetLock(int col, int row) const { return m_model->Locked(col, row); }
+
+    // Formulas: cell names as "D4", "#" for the formula's own row, + - * / ( ), SUM(F1:F12).
+    void SetFormula(int col, int row, const QString &formula) { m_model->SetFormula(col, row, formula); }
+    void SetFormulaRange(int col1, int row1, int col2, int row2, const QString &formula);
+    void ReCalc() { m_model->ReCalc(); }
+
+    // Look.
+    void SetColWidthInPixels(int col, int pixels);
+    int GetColWidthInPixels(int col) const;
+    // Width in characters of the grid's font.
+    void SetColWidth(int col, double characters);
+    void ShowCol(int col, bool show);
+    bool IsColHidden(int col) const;
+    // row -1: every row.
+    void SetRowHeightInPixels(int row, int pixels);
+    int GetRowHeightInPixels(int row) const;
+    void SetGridFont(const QFont &font);
+    // An invalid colour gives the cell back its stripe (background) or black (text).
+    void SetColor(int col, int row, const QColor &back, const QColor &fore) {
+        m_model->SetColor(col, row, back, fore);
+    }
+    void SetColorRange(int col1, int row1, int col2, int row2, const QColor &back, const QColor &fore);
+    void SetOddEvenRowColor(const QColor &oddBack, const QColor &oddFore, const QColor &evenBack,
+                            const QColor &evenFore) {
+        m_model->SetOddEven(oddBack, oddFore, evenBack, evenFore);
+    }
+    void SetStripePhase(bool phase) { m_model->SetStripePhase(phase); }
+    bool StripePhase() const { return m_model->StripePhase(); }
+    void SetTextTip(bool on, int delayMs);
+    void SetRedraw(bool on) { setUpdatesEnabled(on); }
+    void ShowRowHeaders(bool show);
+
+    // Position.
+    void SetActiveCell(int col, int row);
+    void GetActiveCell(int *col, int *row) const;
+    // Rows that fit in the visible area (at least 1).
+    int VisibleRows() const;
+
+    // Output. Sort keeps rows whole; print pages the rows with the title above them (margins in
+    // inches from the paper's edge); false when the device cannot be painted on.
+    void Sort(int row1, int row2, const GridSortKey *keys, int keyCount) {
+        m_model->Sort(row1, row2, keys, keyCount);
+    }
+    bool Print(QPagedPaintDevice *device, const QString &title, const QMarginsF &marginsInches) const;
+
+    // 0x50B: the handler answers true when it handled the key itself (Qt key code).
+    std::function<bool(int key)> keyHandler;
+    // 0x511: paints an owner-drawn cell.
+    std::function<void(QPainter *, const QRect &, int col, int row, const QString &value)> ownerDraw;
+
+signals:
+    void Click(int col, int row);
+    void DataChange(int col, int row);
+    void LeaveCell(int oldCol, int oldRow, int newCol, int newRow);
+    void RightClick(int col, int row);
+    void DblClick(int col, int row);
+    void ColWidthChange(int col1, int col2);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    TGridModel *m_model;
+    int m_tipDelay = -1;
+    QHash<int, int> m_hiddenWidths;
+};
