@@ -228,8 +228,8 @@ const std::unordered_map<int, Glyph> &Glyphs() {
         const auto lensArrow = [](bool forward) {
             return [forward](Pen &p) {
                 p.Lens(9, 9, 6, Navigation);
-                p.Arrow(forward ? QPointF(12, 20) : QPointF(22, 20), forward ? QPointF(22, 20) : QPointF(12, 20),
-                        Navigation, 2);
+                p.Arrow(forward ? QPointF(12, 20) : QPointF(22, 20),
+                        forward ? QPointF(22, 20) : QPointF(12, 20), Navigation, 2);
             };
         };
         // Navigation

@@ -62,15 +62,16 @@ const QList<BarButton> NavigationClassic = {{16191, 0},  {16160, 1},  {16132, 2}
 const QList<BarButton> NavigationTopLevels = {{16191, 0},  {16225, 1},  {16224, 2},  {16016, 4},
                                               {16227, 6},  {16150, 16}, {16226, 17}, {16058, 11},
                                               {16055, 12}, {16201, 13}, {16031, 14}, {16013, 15}};
-const QList<BarButton> GeneralButtons = {{16253, 0}, {16255, 1},  {16056, 2},  {16075, 3},  {16203, 4},
-                                         {16151, 5}, {16012, 6},  {16126, 7},  {16196, 8},  {16048, 9},
+const QList<BarButton> GeneralButtons = {{16253, 0},  {16255, 1},  {16056, 2},  {16075, 3},  {16203, 4},
+                                         {16151, 5},  {16012, 6},  {16126, 7},  {16196, 8},  {16048, 9},
                                          {16076, 10}, {16123, 11}, {16111, 12}, {16059, 13}, {16078, 14}};
 const QList<BarButton> ShopButtons = {{16180, 0}, {16177, 1}, {16179, 4}, {16021, 2},
                                       {16003, 5}, {16006, 6}, {16004, 7}, {16005, 8}};
-const QList<BarButton> HtmlButtons = {{16137, 0}, {16091, 1}, {16093, 2}, {16095, 3}, {16206, 4},  {16174, 5},
+const QList<BarButton> HtmlButtons = {{16137, 0}, {16091, 1}, {16093, 2}, {16095, 3}, {16206, 4}, {16174, 5},
                                       {16192, 6}, {16163, 7}, {16019, 8}, {16242, 9}, {16207, 10}};
-const QList<BarButton> PdfButtons = {{16138, 0}, {16094, 1}, {16099, 2}, {16098, 3},  {16096, 4},  {16164, 5},
-                                     {16149, 6}, {16035, 7}, {16037, 8}, {16020, 9}, {16246, 10}, {16207, 11}};
+const QList<BarButton> PdfButtons = {{16138, 0}, {16094, 1}, {16099, 2},  {16098, 3},
+                                     {16096, 4}, {16164, 5}, {16149, 6},  {16035, 7},
+                                     {16037, 8}, {16020, 9}, {16246, 10}, {16207, 11}};
 
 // The pictures of a folder by picture index.
 QList<QIcon> FolderImages(const QList<BarButton> &buttons) {
@@ -89,7 +90,8 @@ QString WrapButtonText(const QString &text) {
         return text;
     int best = -1;
     for (int i = 0; i < text.size(); ++i)
-        if (text[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2)))
+        if (text[i] == QLatin1Char(' ') &&
+            (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2)))
             best = i;
     if (best < 0)
         return text;
@@ -291,10 +293,12 @@ int TDrawViewFrame::AddBarFolder(int textId) {
     BarCommands[folder].fill(0);
     int position = 0;
     for (const BarButton &b : *buttons) {
-        const bool shown = !ViewerHooks().isButtonShown || ViewerHooks().isButtonShown(mode, toolbar, b.Command);
+        const bool shown =
+            !ViewerHooks().isButtonShown || ViewerHooks().isButtonShown(mode, toolbar, b.Command);
         if (!shown || position >= int(BarCommands[folder].size()))
             continue;
-        commandBar_->InsertItem(folder, position, WrapButtonText(CommandButtonText(b.Command)), b.Image, b.Command);
+        commandBar_->InsertItem(folder, position, WrapButtonText(CommandButtonText(b.Command)), b.Image,
+                                b.Command);
         BarCommands[folder][position++] = b.Command;
     }
     if (textId == 45180 || textId == 45182)
@@ -303,7 +307,8 @@ int TDrawViewFrame::AddBarFolder(int textId) {
 }
 
 int TDrawViewFrame::BarCommand(int folder, int position) const {
-    if (folder < 0 || folder >= int(BarCommands.size()) || position < 0 || position >= int(BarCommands[0].size()))
+    if (folder < 0 || folder >= int(BarCommands.size()) || position < 0 ||
+        position >= int(BarCommands[0].size()))
         return 0;
     return BarCommands[folder][position];
 }
@@ -313,7 +318,8 @@ qintptr TDrawViewFrame::OnBarNotify(quintptr wParam, qintptr lParam) {
     case 1: {
         const int command = BarCommand(CurrentBarFolder, int(lParam));
         if (command)
-            QMetaObject::invokeMethod(this, [this, command] { OnCommand(command); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, command] { OnCommand(command); }, Qt::QueuedConnection);
         return 1;
     }
     case 5:
@@ -423,7 +429,8 @@ bool TDrawViewFrame::OnCreate() {
     LanguageBar = new TLanguageBar(this);
     FillToolbar(LanguageBar, 383);
     LanguageBar->setWindowTitle(LoadText(16120));
-    connect(LanguageBar, &QToolBar::actionTriggered, this, [this](QAction *a) { OnCommand(a->data().toInt()); });
+    connect(LanguageBar, &QToolBar::actionTriggered, this,
+            [this](QAction *a) { OnCommand(a->data().toInt()); });
     LanguageBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
 
     const bool saved = ProfileGetInt(QStringLiteral("T"), BarStateName(), 0) == 1;
@@ -467,7 +474,8 @@ bool TDrawViewFrame::OnCreate() {
     updateTimer_ = new QTimer(this);
     updateTimer_->setInterval(250);
     connect(updateTimer_, &QTimer::timeout, this, [this] {
-        for (QToolBar *bar : {NavigationBar, GeneralBar, ShopAnnotBar, ServiceBar, static_cast<QToolBar *>(LanguageBar)})
+        for (QToolBar *bar :
+             {NavigationBar, GeneralBar, ShopAnnotBar, ServiceBar, static_cast<QToolBar *>(LanguageBar)})
             if (bar && bar->isVisible())
                 UpdateActions(bar->actions());
     });
@@ -570,7 +578,8 @@ void TDrawViewFrame::SetupLanguageGrid(int reason) {
         grid->setColumnCount(column + 1);
         // With a single language there is nothing to divide: the column takes the grid's width.
         const int def = languages.size() > 1 ? screenWidth / int(languages.size() - 1) : screenWidth - 45;
-        grid->setColumnWidth(column, ProfileGetInt(QStringLiteral("CWLT"), QStringLiteral("CW%1").arg(i), def));
+        grid->setColumnWidth(column,
+                             ProfileGetInt(QStringLiteral("CWLT"), QStringLiteral("CW%1").arg(i), def));
         grid->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::number(languages[i])));
         ++column;
     }
@@ -673,9 +682,11 @@ void TDrawViewFrame::OnViewDrawingOnly() {
     SetCell(MainSplitter, stacked_, 0, std::max(full, 1));
     SetCell(MainSplitter, stacked_, 1, 0);
     if (scrollPanes_) {
-        ScrollOuterSplitter->SetColumnInfo(0, std::max(1, MainSplitter->contentsRect().width() - ScrollBarWidth - 16), 0);
+        ScrollOuterSplitter->SetColumnInfo(
+            0, std::max(1, MainSplitter->contentsRect().width() - ScrollBarWidth - 16), 0);
         ScrollOuterSplitter->SetColumnInfo(1, 0, 0);
-        ScrollInnerSplitter->SetRowInfo(0, std::max(1, MainSplitter->contentsRect().height() - ScrollBarWidth - 10), 0);
+        ScrollInnerSplitter->SetRowInfo(
+            0, std::max(1, MainSplitter->contentsRect().height() - ScrollBarWidth - 10), 0);
         ScrollInnerSplitter->SetRowInfo(1, 0, 0);
         ScrollOuterSplitter->RecalcLayout();
         ScrollInnerSplitter->RecalcLayout();
@@ -956,7 +967,8 @@ void TDrawViewFrame::OnToggleSync() {
 void TDrawViewFrame::OnToggleTreePane() {
     if (!TreeSplitter)
         return;
-    const int across = stacked_ ? TreeSplitter->contentsRect().width() : TreeSplitter->contentsRect().height();
+    const int across =
+        stacked_ ? TreeSplitter->contentsRect().width() : TreeSplitter->contentsRect().height();
     const int n = std::max(TreeSplitter->Rows(), TreeSplitter->Columns());
     if (ViewerOption("HP") == 0) {
         SavePaneSizes();
@@ -1003,7 +1015,8 @@ QWidget *TDrawViewFrame::GetPdfPane() const {
     if (!PdfPaneChosen)
         return nullptr;
     if (!HasTreeSplitter)
-        return ServiceSplitter ? (stacked_ ? ServiceSplitter->GetPane(0, 1) : ServiceSplitter->GetPane(1, 0)) : nullptr;
+        return ServiceSplitter ? (stacked_ ? ServiceSplitter->GetPane(0, 1) : ServiceSplitter->GetPane(1, 0))
+                               : nullptr;
     return TreeSplitter ? (stacked_ ? TreeSplitter->GetPane(0, 2) : TreeSplitter->GetPane(2, 0)) : nullptr;
 }
 
@@ -1011,7 +1024,8 @@ QWidget *TDrawViewFrame::GetHtmlPane() const {
     if (!HtmlPaneChosen)
         return nullptr;
     if (!HasTreeSplitter)
-        return ServiceSplitter ? (stacked_ ? ServiceSplitter->GetPane(0, 1) : ServiceSplitter->GetPane(1, 0)) : nullptr;
+        return ServiceSplitter ? (stacked_ ? ServiceSplitter->GetPane(0, 1) : ServiceSplitter->GetPane(1, 0))
+                               : nullptr;
     return TreeSplitter ? (stacked_ ? TreeSplitter->GetPane(0, 2) : TreeSplitter->GetPane(2, 0)) : nullptr;
 }
 
@@ -1068,7 +1082,8 @@ void TDrawViewFrame::OnClose() {
         for (int i = 0; i < DataLanguages().size() && column < grid->columnCount(); ++i) {
             if (ProfileGetInt(QStringLiteral("LFM"), QStringLiteral("LG%1").arg(i), 1) == 0)
                 continue;
-            ProfileWriteInt(QStringLiteral("CWLT"), QStringLiteral("CW%1").arg(i), grid->columnWidth(column++));
+            ProfileWriteInt(QStringLiteral("CWLT"), QStringLiteral("CW%1").arg(i),
+                            grid->columnWidth(column++));
         }
     }
     SavePaneSizes();

@@ -153,4 +153,3 @@ private:
 extern TDrawViewFrame *ViewerFrame;
 extern QMainWindow *ViewerActiveFrame;
 extern int CurrentBarFolder;
-

@@ -14,8 +14,9 @@ constexpr unsigned WM_NCRBUTTONUP = 0xa5;
 constexpr unsigned WM_NCRBUTTONDBLCLK = 0xa6;
 
 // The drawing document's commands that the viewer document leaves to it.
-const QSet<int> DrawingCommands = {16056, 16253, 16255, 16111, 16007, 33070, 33056, 16003, 16005, 16006, 16004, 16008,
-                                   16124, 16125, 16034, 16002, 16238, 16118, 16048, 16123, 16241, 16170, 16173};
+const QSet<int> DrawingCommands = {16056, 16253, 16255, 16111, 16007, 33070, 33056, 16003,
+                                   16005, 16006, 16004, 16008, 16124, 16125, 16034, 16002,
+                                   16238, 16118, 16048, 16123, 16241, 16170, 16173};
 
 } // namespace
 
