@@ -375,6 +375,7 @@ void TDrawViewFrame::BuildMenuBar() {
     for (QAction *top : bar->actions())
         if (QMenu *menu = top->menu())
             connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateActions(menu->actions()); });
+    connect(bar, &QMenuBar::triggered, this, [this](QAction *a) { OnCommand(a->data().toInt()); });
 }
 
 void TDrawViewFrame::FillToolbar(QToolBar *bar, int resource) {

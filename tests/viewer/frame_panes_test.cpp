@@ -83,7 +83,7 @@ TEST(PaneGetters, BothServiceChoicesOffFallsBackToHtml) {
 TEST(FrameMessages, PrivateMessagesArePostedToTheDrawingPane) {
     ViewerFixture f;
     TDrawViewFrame *frame = f.Open(false);
-    const unsigned messages[] = {UM_NAVIGATE,  UM_SHOWPART,   UM_GOTOPART, UM_ADDTOLIST, UM_ADDSELECTED,
+    const unsigned messages[] = {UM_NAVIGATE,   UM_SHOWPART, UM_GOTOPART,   UM_ADDTOLIST, UM_ADDSELECTED,
                                  UM_RESETSTATE, UM_SYNCITEM, UM_DDEREQUEST, UM_WRITELIST};
     for (unsigned msg : messages)
         EXPECT_EQ(SendAppMessage(frame, msg, 100 + msg, 7, QStringLiteral("key\t1")), 0);
@@ -92,7 +92,8 @@ TEST(FrameMessages, PrivateMessagesArePostedToTheDrawingPane) {
     const auto &got = frame->GetDrawingPane()->Messages;
     ASSERT_EQ(got.size(), int(std::size(messages)));
     for (int i = 0; i < got.size(); ++i)
-        EXPECT_EQ(got[i], (TDrawViewWnd::Message{messages[i], 100 + messages[i], 7, QStringLiteral("key\t1")}));
+        EXPECT_EQ(got[i],
+                  (TDrawViewWnd::Message{messages[i], 100 + messages[i], 7, QStringLiteral("key\t1")}));
 }
 
 } // namespace

@@ -35,7 +35,8 @@ TEST_P(StaticSplitter, IdealSizesWithTheLastTakingTheRest) {
 INSTANTIATE_TEST_SUITE_P(Cases, StaticSplitter,
                          testing::Values(SplitCase{{100}, {100, 200}}, SplitCase{{0}, {0, 300}},
                                          SplitCase{{500}, {300, 0}}, SplitCase{{100, 0}, {100, 0, 200}},
-                                         SplitCase{{0, 0}, {0, 0, 300}}, SplitCase{{200, 200}, {200, 100, 0}}));
+                                         SplitCase{{0, 0}, {0, 0, 300}},
+                                         SplitCase{{200, 200}, {200, 100, 0}}));
 
 TEST(StaticSplitter, OnlyOneRowOrOneColumnAndCellsInRange) {
     TStaticSplitter s;

@@ -107,7 +107,8 @@ TEST_P(PaneSizeKeys, CloseWritesAndOpenReadsTheOrientationsKeys) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, PaneSizeKeys,
                          testing::Values(KeyCase{false, false, "VM", "VPP"}, KeyCase{false, true, "HM", "HP"},
-                                         KeyCase{true, false, "VMNTL", "VPP"}, KeyCase{true, true, "HMNTL", "HP"}));
+                                         KeyCase{true, false, "VMNTL", "VPP"},
+                                         KeyCase{true, true, "HMNTL", "HP"}));
 
 TEST(PaneSizeKeys, SavedListOnlyOrFullScreenReopensSplit) {
     ViewerFixture f;
@@ -153,7 +154,8 @@ TEST(SyncToggle, InvertsTheOptionAndDropsTheMarksWhenOff) {
     EXPECT_EQ(f.options.value("SY"), 0);
     f.Settle();
     ASSERT_FALSE(frame->GetDrawingPane()->Messages.isEmpty());
-    EXPECT_EQ(frame->GetDrawingPane()->Messages.last(), (TDrawViewWnd::Message{UM_SYNCITEM, 1, 0, QString()}));
+    EXPECT_EQ(frame->GetDrawingPane()->Messages.last(),
+              (TDrawViewWnd::Message{UM_SYNCITEM, 1, 0, QString()}));
     ASSERT_TRUE(frame->OnCommand(16210));
     EXPECT_EQ(f.options.value("SY"), 1);
 }

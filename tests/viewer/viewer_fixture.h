@@ -1,8 +1,8 @@
 // A viewer frame in a private profile with options chosen by the test, shown offscreen at a fixed size.
 #pragma once
 
-#include "tests/shell/dialog_test_app.h"
 #include "platform/profile.h"
+#include "tests/shell/dialog_test_app.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/viewer_host.h"
 
