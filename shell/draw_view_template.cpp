@@ -4,6 +4,8 @@
 #include "platform/app_globals.h"
 #include "shell/dialog_hooks.h"
 #include "shell/doc_template.h"
+#include "shell/language_dlg.h"
+#include "shell/list_fonts.h"
 #include "shell/options_record.h"
 #include "shell/view_customization.h"
 #include "shell/viewer_link.h"
@@ -94,6 +96,15 @@ void InstallViewerHooks() {
             if (list.Buttons[size_t(i)].Id == command)
                 return list.Buttons[size_t(i)].Shown != 0;
         return true;
+    };
+    host.languageFont = [](int slot) {
+        return slot >= 0 && slot < LanguageSlotCount ? CreateFontIndirect(LanguageFonts[size_t(slot)].Font)
+                                                     : QFont();
+    };
+    host.languageName = [](int slot) { return CatalogueLanguageName(slot); };
+    host.languageColour = [](int slot) {
+        const int c = slot >= 0 && slot < LanguageSlotCount ? LanguageFonts[size_t(slot)].Colour : 0;
+        return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
     };
     host.translateMenu = [](QWidget *menu) { TranslateMenu(menu); };
 

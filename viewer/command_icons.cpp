@@ -580,6 +580,11 @@ const std::unordered_map<int, Glyph> &Glyphs() {
             for (int i = 0; i < 3; ++i)
                 p.Box(2, 2 + i * 7, 6, 5.5, QColor(225, 190, 231));
         };
+        g[16175] = [](Pen &p) {
+            p.Box(5, 7, 14, 10, p.Paper());
+            p.Arrow(QPointF(8, 12), QPointF(1.5, 12), Service, 1.8);
+            p.Arrow(QPointF(16, 12), QPointF(22.5, 12), Service, 1.8);
+        };
         g[ToolbarRootIcon] = [](Pen &p) {
             p.Box(1, 7, 22, 10, QColor(207, 216, 220));
             for (int i = 0; i < 3; ++i)

@@ -170,7 +170,6 @@ bool TDrawViewFrame::OnCreateClient() {
         HtmlPaneChosen = 0;
     }
 
-    QWidget *mainHost = this;
     if (bigButtons_) {
         OuterSplitter = new TThinSplitterWnd(this);
         OuterSplitter->setObjectName(QStringLiteral("OuterSplitter"));
@@ -178,9 +177,9 @@ bool TDrawViewFrame::OnCreateClient() {
             return false;
         setCentralWidget(OuterSplitter);
         CreateCommandBar();
-        mainHost = OuterSplitter;
     }
-    MainSplitter = new TMainSplitterWnd(mainHost);
+    // Made without a parent: a splitter adopts a child widget as its next pane.
+    MainSplitter = new TMainSplitterWnd;
     MainSplitter->setObjectName(QStringLiteral("MainSplitter"));
     MainSplitter->OwnerFrame = this;
     if (!MainSplitter->CreateStatic(stacked_ ? 2 : 1, stacked_ ? 1 : 2))
@@ -581,7 +580,14 @@ void TDrawViewFrame::SetupLanguageGrid(int reason) {
         const int def = languages.size() > 1 ? screenWidth / int(languages.size() - 1) : screenWidth - 45;
         grid->setColumnWidth(column,
                              ProfileGetInt(QStringLiteral("CWLT"), QStringLiteral("CW%1").arg(i), def));
-        grid->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::number(languages[i])));
+        // The language's name until the drawing view puts the current assembly's description there.
+        auto *header = new QTableWidgetItem(ViewerHooks().languageName ? ViewerHooks().languageName(i)
+                                                                       : LoadText(1600 + languages[i]));
+        if (ViewerHooks().languageColour)
+            header->setForeground(ViewerHooks().languageColour(i));
+        if (ViewerHooks().languageFont)
+            header->setFont(ViewerHooks().languageFont(i));
+        grid->setHorizontalHeaderItem(column, header);
         ++column;
     }
     if (columns == 0)
@@ -594,7 +600,9 @@ void TDrawViewFrame::ReadPaneSizes() {
     const QSize client = ClientSize();
     const int W = client.width(), H = client.height();
     if (bigButtons_) {
-        OuterSplitter->SetColumnInfo(0, TD_Get("SFPL", ScreenSize.width() - 130), 0);
+        // The command bar keeps its room also when the frame is narrower than the screen.
+        const int width = TD_Get("SFPL", ScreenSize.width() - 130);
+        OuterSplitter->SetColumnInfo(0, std::min(width, W - 130), 0);
         OuterSplitter->RecalcLayout();
     }
     if (!stacked_) {

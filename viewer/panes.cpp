@@ -36,8 +36,10 @@ bool TLanguageBar::CreateGrid(int width) {
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setFrameShape(QFrame::NoFrame);
-    grid_->setFixedHeight(grid_->horizontalHeader()->sizeHint().height() + 2);
-    grid_->setMinimumWidth(std::max(0, width));
+    grid_->setFixedHeight(grid_->fontMetrics().height() + 10);
+    // As wide as the bar allows, up to the width asked for.
+    grid_->setMinimumWidth(std::min(std::max(0, width), 200));
+    grid_->setMaximumWidth(std::max(200, width));
     grid_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The grid takes the place of the bar's first button.
     if (!actions().isEmpty())

@@ -3,6 +3,8 @@
 // left empty takes the default named beside it.
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 
 #include <functional>
@@ -27,6 +29,10 @@ struct ViewerHost {
     std::function<void(int group, QMenuBar *bar)> removePaneItems;
     // Whether the customisation shows a toolbar button; default true.
     std::function<bool(int mode, int toolbarId, int command)> isButtonShown;
+    // The font and text colour of catalogue-language slot `slot`; default: the bar's own.
+    std::function<QFont(int slot)> languageFont;
+    std::function<QString(int slot)> languageName; // default: the string-table name of the language
+    std::function<QColor(int slot)> languageColour;
     // Translates a menu bar while an interface language is active; default none.
     std::function<void(QWidget *menu)> translateMenu;
 };

@@ -189,7 +189,7 @@ TEST_F(Customised, CommandBarPositionsFollowTheShownButtons) {
     // Another folder: the click is read in the folder the bar reported.
     bar->SetSelFolder(1);
     EXPECT_EQ(CurrentBarFolder, 1);
-    EXPECT_TRUE(bar->IsItemEnabled(1, 4) == false); // Split View while split
+    EXPECT_TRUE(bar->IsItemEnabled(1, 4) == false);          // Split View while split
     EXPECT_EQ(SendAppMessage(frame, UM_BARNOTIFY, 1, 3), 1); // View Drawing Only
     fixture.Settle();
     EXPECT_EQ(frame->ViewMode, 1);
