@@ -120,6 +120,8 @@ void MenuCustomizationPage::FillTree(int menuId) {
             item = parent = m_tree->InsertGroup(text);
         else
             item = m_tree->InsertCheckBox(text, parent, shown);
+        if (!isPopup && DialogHooks().commandIcon)
+            item->setIcon(0, DialogHooks().commandIcon(id));
         m_items.append({item, id});
     }
 }
@@ -207,7 +209,10 @@ void ToolbarCustomizationPage::FillTree(int rootTextId) {
            m_customizer->GetNextButton(m_toolbarId, m_mode, id, label, shown)) {
         if (TranslationState.TranslationActive)
             TranslateText(label);
-        m_items.append({m_tree->InsertCheckBox(label, root, shown), id});
+        QTreeWidgetItem *item = m_tree->InsertCheckBox(label, root, shown);
+        if (DialogHooks().commandIcon)
+            item->setIcon(0, DialogHooks().commandIcon(id));
+        m_items.append({item, id});
     }
     root->setExpanded(true);
 }

@@ -22,7 +22,8 @@ struct ShellDialogHooks {
     // The buttons of a toolbar resource (commands and their pictures, in toolbar order); false when the
     // toolbar cannot be made. Default: none can.
     std::function<bool(int toolbarId, QList<int> &commands, QList<QIcon> &icons)> loadToolbarImages;
-    std::function<QIcon(int iconId)> loadIcon; // default: an empty icon
+    std::function<QIcon(int iconId)> loadIcon;     // default: an empty icon
+    std::function<QIcon(int command)> commandIcon; // a command's picture; default: an empty icon
 };
 
 ShellDialogHooks &DialogHooks();

@@ -3,6 +3,7 @@
 #include "platform/app_globals.h"
 #include "platform/print_setup.h"
 #include "shell/command_line.h"
+#include "shell/draw_view_template.h"
 #include "shell/main_frame.h"
 #include "shell/viewer_standin.h"
 #include "util/load_text.h"
@@ -82,6 +83,7 @@ bool CViewerApp::InitInstance() {
     // factories.
     for (const int id : {IDR_DRAWVIEW, IDR_NOTESVIEW, IDR_TEXTWINDOW})
         m_templates.add(id, LoadText(id));
+    InstallDrawViewFrame(*m_templates.byId(IDR_DRAWVIEW));
     InstallViewerStandin(*m_templates.byId(IDR_DRAWVIEW));
 
     m_mainFrame = std::make_unique<CMainFrame>();

@@ -1,0 +1,140 @@
+#include "shell/draw_view_template.h"
+
+#include "data/catalogue.h"
+#include "platform/app_globals.h"
+#include "shell/dialog_hooks.h"
+#include "shell/doc_template.h"
+#include "shell/language_dlg.h"
+#include "shell/list_fonts.h"
+#include "shell/options_record.h"
+#include "shell/view_customization.h"
+#include "shell/viewer_link.h"
+#include "viewer/command_icons.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
+#include "viewer/viewer_host.h"
+#include "viewer/viewer_resources.h"
+
+#include <QMenuBar>
+
+namespace {
+
+qint16 *OptionField(OptionsRecord &o, const char *name) {
+    const QByteArray n(name);
+    if (n == "SC")
+        return &o.SC;
+    if (n == "USB")
+        return &o.USB;
+    if (n == "Z14")
+        return &o.Z14;
+    if (n == "HP")
+        return &o.HP;
+    if (n == "EWM")
+        return &o.EWM;
+    if (n == "SY")
+        return &o.SY;
+    if (n == "FMENU")
+        return &o.FMENU;
+    if (n == "FSCR")
+        return &o.FSCR;
+    return nullptr;
+}
+
+bool ReadMenu(int menuId, MenuResource &menu) {
+    QList<ViewerMenuPopup> popups;
+    if (!ReadViewerMenu(menuId, popups))
+        return false;
+    for (const ViewerMenuPopup &p : popups) {
+        MenuResourcePopup popup{p.Text, {}};
+        for (const ViewerMenuItem &item : p.Items)
+            popup.Items.push_back({item.Id, item.Text});
+        menu.Popups.push_back(std::move(popup));
+    }
+    return true;
+}
+
+} // namespace
+
+void InstallViewerHooks() {
+    SetMenuResourceLoader(ReadMenu);
+
+    ViewerHost &host = ViewerHooks();
+    static OptionsRecord defaults;
+    const auto options = []() -> OptionsRecord & { return Options ? *Options : defaults; };
+    host.option = [options](const char *name) {
+        qint16 *field = OptionField(options(), name);
+        return field ? int(*field) : 0;
+    };
+    host.setOption = [options](const char *name, int value) {
+        if (qint16 *field = OptionField(options(), name))
+            *field = qint16(value);
+    };
+    host.shoppingListAlias = [] {
+        const auto &hooks = DialogHooks();
+        return hooks.shoppingListAlias ? hooks.shoppingListAlias() : QStringLiteral("Shopping List");
+    };
+    host.serviceManualsEnabled = [] { return BrowserEnabled && CatalogueTableFlags.Has(CatServDb); };
+    host.pdfViewerAvailable = [] { return (AcrobatFound && UseFullAcrobat) || ReaderFound; };
+    host.buildMenu = [options](int menuId, QMenuBar *bar) {
+        OptionsRecord &o = options();
+        // A list captured while the menus could not be read holds no popup: capture it again.
+        if (o.View.Menus[menuId == MenuTree ? 1 : 0].PopupCount == 0)
+            TMenuCustomizer::CaptureMenu(menuId, o);
+        TMenuCustomizer customizer(&o);
+        customizer.BuildMenu(menuId, bar, o);
+    };
+    host.appendExtraItems = [options](int group, QMenuBar *bar, int menuId) {
+        TMenuCustomizer customizer(&options());
+        customizer.AppendExtraItems(group, bar, options(), menuId);
+    };
+    host.removePaneItems = [](int group, QMenuBar *bar) { TMenuCustomizer::RemovePaneItems(group, bar); };
+    host.isButtonShown = [options](int mode, int toolbarId, int command) {
+        const TToolbarCustomizer customizer(options());
+        // Buttons beyond a toolbar's customisable list are always shown.
+        const ToolbarList &list = customizer.List(toolbarId, mode);
+        for (int i = 0; i < std::clamp(list.Count, 0, MaxToolbarButtons); ++i)
+            if (list.Buttons[size_t(i)].Id == command)
+                return list.Buttons[size_t(i)].Shown != 0;
+        return true;
+    };
+    host.languageFont = [](int slot) {
+        return slot >= 0 && slot < LanguageSlotCount ? CreateFontIndirect(LanguageFonts[size_t(slot)].Font)
+                                                     : QFont();
+    };
+    host.languageName = [](int slot) { return CatalogueLanguageName(slot); };
+    host.languageColour = [](int slot) {
+        const int c = slot >= 0 && slot < LanguageSlotCount ? LanguageFonts[size_t(slot)].Colour : 0;
+        return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+    };
+    host.translateMenu = [](QWidget *menu) { TranslateMenu(menu); };
+
+    ShellDialogHooks &dialogs = DialogHooks();
+    dialogs.loadToolbarImages = [](int toolbarId, QList<int> &commands, QList<QIcon> &icons) {
+        QList<int> buttons;
+        if (!ReadViewerToolbar(toolbarId, buttons))
+            return false;
+        for (int id : buttons) {
+            if (id == 0)
+                continue;
+            commands.append(id);
+            icons.append(CommandIcon(id));
+        }
+        return true;
+    };
+    dialogs.commandIcon = [](int command) { return CommandIcon(command); };
+    dialogs.loadIcon = [](int iconId) { return iconId == ToolbarRootIcon ? CommandIcon(iconId) : QIcon(); };
+}
+
+void InstallDrawViewFrame(CDocTemplate &drawViewTemplate) {
+    InstallViewerHooks();
+    drawViewTemplate.setFrameFactory([]() -> QWidget * {
+        auto *frame = new TDrawViewFrame(DrawViewOpenFlags.TopLevelFlag != 0);
+        if (!frame->Created()) {
+            delete frame;
+            return nullptr;
+        }
+        PrimaryDrawWindow = frame->GetDrawingPane();
+        QObject::connect(frame, &QObject::destroyed, [] { ViewerDestroyed(); });
+        return frame;
+    });
+}

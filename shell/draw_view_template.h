@@ -1,0 +1,10 @@
+// Registers the catalogue viewer with the shell: the frame factory of the "Draw View" template, the
+// viewer's options and customisation hooks, its menu resources for the customiser and its toolbar
+// pictures for the Customize dialog.
+#pragma once
+
+class CDocTemplate;
+
+void InstallDrawViewFrame(CDocTemplate &drawViewTemplate);
+// The hooks alone (menus, options, pictures), without a template; InstallDrawViewFrame calls it.
+void InstallViewerHooks();

@@ -1,0 +1,119 @@
+// The viewer document's command table: every entry must reach the handler it names, and a command
+// whose update rule disables it must never run, whichever road (menu, toolbar, command bar) it takes.
+#include "tests/viewer/viewer_fixture.h"
+#include "viewer/draw_view_doc.h"
+#include "viewer/draw_view_wnd.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include <set>
+
+using viewer_test::ViewerFixture;
+
+namespace {
+
+TEST(CommandTable, HasEveryEntry) {
+    const auto &entries = TDrawViewDoc::Entries();
+    ASSERT_EQ(entries.size(), 127u);
+    int commands = 0, rules = 0;
+    std::set<std::pair<int, bool>> seen;
+    for (const auto &e : entries) {
+        (e.Update ? rules : commands) += 1;
+        EXPECT_TRUE(seen.insert({e.First, e.Update}).second) << e.First; // no entry twice
+        EXPECT_EQ(e.Update, e.Command == nullptr && e.Range == nullptr) << e.First;
+    }
+    EXPECT_EQ(commands, 84);
+    EXPECT_EQ(rules, 43);
+}
+
+class CommandRoutes : public testing::Test {
+protected:
+    void SetUp() override {
+        frame = fixture.Open(false);
+        pane = frame->GetDrawingPane();
+        pane->DrawingType = 2; // a vector drawing: every drawing rule enables
+    }
+    ViewerFixture fixture;
+    TDrawViewFrame *frame = nullptr;
+    TDrawViewWnd *pane = nullptr;
+};
+
+TEST_F(CommandRoutes, EveryCommandReachesItsHandler) {
+    for (const auto &e : TDrawViewDoc::Entries()) {
+        if (e.Update || e.Range || e.First == 16078)
+            continue;
+        pane->Calls.clear();
+        ASSERT_TRUE(frame->OnCommand(e.First)) << e.First;
+        ASSERT_EQ(pane->Calls.size(), 1) << e.First;
+        EXPECT_EQ(pane->Calls[0].Handler, QLatin1String(e.Handler)) << e.First;
+    }
+}
+
+TEST_F(CommandRoutes, DisabledCommandsAreNeverDispatched) {
+    for (const auto &e : TDrawViewDoc::Entries()) {
+        if (!e.Update || e.First == 16076)
+            continue;
+        pane->DisabledCommands = {e.First};
+        pane->Calls.clear();
+        EXPECT_FALSE(frame->UpdateCommand(e.First).Enabled) << e.First;
+        EXPECT_FALSE(frame->OnCommand(e.First)) << e.First;
+        EXPECT_TRUE(pane->Calls.isEmpty()) << e.First;
+    }
+    // Zoom Window follows the drawing document's rule of Drawing Extents: raster drawings refuse it.
+    pane->DisabledCommands.clear();
+    pane->DrawingType = 0;
+    EXPECT_FALSE(frame->OnCommand(16076));
+    pane->DrawingType = 4;
+    EXPECT_TRUE(frame->OnCommand(16076));
+    EXPECT_EQ(pane->Calls.last().Handler, "OnZoomWindow");
+}
+
+TEST_F(CommandRoutes, InternalNumberRangeRecordsTheChoiceAndAddsTheLine) {
+    for (int id : {20000, 20013, 20026}) {
+        pane->Messages.clear();
+        ASSERT_TRUE(frame->OnCommand(id));
+        EXPECT_EQ(pane->ChosenInternalNo, id - 19999);
+        ASSERT_EQ(pane->Messages.size(), 1);
+        EXPECT_EQ(pane->Messages[0].Msg, UM_ADDTOLIST);
+    }
+    EXPECT_FALSE(frame->OnCommand(20027)); // beyond the table: nothing handles it
+}
+
+TEST_F(CommandRoutes, DrawingCommandsFallToTheDrawingDocument) {
+    pane->Calls.clear();
+    ASSERT_TRUE(frame->OnCommand(16253));
+    ASSERT_TRUE(frame->OnCommand(16059)); // Print: the viewer's own entry wins
+    ASSERT_EQ(pane->Calls.size(), 2);
+    EXPECT_EQ(pane->Calls[0], (TDrawViewWnd::Call{QStringLiteral("OnDrawingCommand"), 16253}));
+    EXPECT_EQ(pane->Calls[1].Handler, "OnPrint");
+    pane->DrawingType = 0;
+    EXPECT_FALSE(frame->OnCommand(16123)); // Layers need a vector drawing
+}
+
+TEST_F(CommandRoutes, ExitClosesTheFrame) {
+    ASSERT_TRUE(frame->isVisible());
+    ASSERT_TRUE(frame->OnCommand(16078));
+    fixture.Settle();
+    EXPECT_FALSE(frame->isVisible());
+}
+
+TEST_F(CommandRoutes, MenuItemsTakeTheirRulesWhenOpened) {
+    pane->DisabledCommands = {16058};
+    QAction *previous = nullptr;
+    for (QAction *top : frame->menuBar()->actions())
+        for (QAction *a : top->menu()->actions())
+            if (a->data().toInt() == 16058)
+                previous = a;
+    ASSERT_NE(previous, nullptr);
+    frame->UpdateActions({previous});
+    EXPECT_FALSE(previous->isEnabled());
+    pane->DisabledCommands.clear();
+    frame->UpdateActions({previous});
+    ASSERT_TRUE(previous->isEnabled());
+    previous->trigger(); // a menu item runs its command through the frame
+    ASSERT_EQ(pane->Calls.size(), 1);
+    EXPECT_EQ(pane->Calls[0].Handler, "OnPreviousDrawing");
+}
+
+} // namespace

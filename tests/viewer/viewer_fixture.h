@@ -1,0 +1,66 @@
+// A viewer frame in a private profile with options chosen by the test, shown offscreen at a fixed size.
+#pragma once
+
+#include "platform/profile.h"
+#include "tests/shell/dialog_test_app.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/viewer_host.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace viewer_test {
+
+class ViewerFixture {
+public:
+    ViewerFixture() {
+        qputenv("PELMORA_PROFILE", dir.filePath("profile.ini").toLocal8Bit());
+        ViewerHost &host = ViewerHooks();
+        host = {};
+        host.option = [this](const char *name) { return options.value(QByteArray(name), Default(name)); };
+        host.setOption = [this](const char *name, int value) { options[QByteArray(name)] = value; };
+        host.serviceManualsEnabled = [this] { return serviceManuals; };
+        host.pdfViewerAvailable = [this] { return pdfViewer; };
+    }
+    ~ViewerFixture() {
+        frame.reset();
+        ViewerHooks() = {};
+        qunsetenv("PELMORA_PROFILE");
+    }
+
+    static int Default(const char *name) {
+        const QByteArray n(name);
+        return n == "SY" ? 1 : n == "FMENU" || n == "FSCR" ? 100 : 0;
+    }
+
+    TDrawViewFrame *Open(bool topLevels, QSize size = QSize(1000, 700)) {
+        frame.reset(new TDrawViewFrame(topLevels));
+        frame->setAttribute(Qt::WA_DeleteOnClose, false);
+        frame->resize(size);
+        frame->show();
+        Settle();
+        return frame.get();
+    }
+    // Closes the frame as the user does, which writes its profile entries.
+    void Close() {
+        frame->close();
+        frame.reset();
+    }
+    static void Settle() {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    QHash<QByteArray, int> options;
+    bool serviceManuals = false;
+    bool pdfViewer = false;
+    std::unique_ptr<TDrawViewFrame> frame;
+};
+
+} // namespace viewer_test

@@ -1,0 +1,581 @@
+#include "viewer/draw_view_wnd.h"
+
+#include "viewer/command_bar.h"
+#include "viewer/draw_view_frame.h"
+
+#include <QLoggingCategory>
+#include <QPainter>
+
+Q_LOGGING_CATEGORY(viewerLog, "pelmora.viewer", QtWarningMsg)
+
+namespace {
+
+constexpr unsigned WM_NCRBUTTONUP = 0xa5;
+constexpr unsigned WM_NCRBUTTONDBLCLK = 0xa6;
+
+// The drawing document's commands that the viewer document leaves to it.
+const QSet<int> DrawingCommands = {16056, 16253, 16255, 16111, 16007, 33070, 33056, 16003,
+                                   16005, 16006, 16004, 16008, 16124, 16125, 16034, 16002,
+                                   16238, 16118, 16048, 16123, 16241, 16170, 16173};
+
+} // namespace
+
+TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent)
+    : QWidget(parent), TreeMode(treeMode), TreePaneVisible(treeMode), frame_(frame) {
+    setObjectName(QStringLiteral("DrawingPane"));
+    setMinimumSize(0, 0);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+}
+
+qintptr TDrawViewWnd::OnAppMessage(const AppMessageEvent &event) {
+    switch (event.msg()) {
+    case WM_NCRBUTTONUP:
+        return OnUpdateCommandBarItems();
+    case WM_NCRBUTTONDBLCLK:
+        return OnUpdateCommandBarAll();
+    default:
+        Messages.append({event.msg(), event.wParam(), event.lParam(), event.text()});
+        qCDebug(viewerLog) << "drawing pane message" << Qt::hex << event.msg() << Qt::dec << event.wParam();
+        return 0;
+    }
+}
+
+void TDrawViewWnd::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.setPen(QColor(176, 190, 197));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TDrawViewWnd::RecordStandin(const char *handler, int command) {
+    Calls.append({QString::fromLatin1(handler), command});
+    qCDebug(viewerLog) << "command handler to come:" << handler << command;
+}
+
+void TDrawViewWnd::UpdateStandin(const char *, TCmdUI &ui) {
+    ui.Enable(!DisabledCommands.contains(ui.Id));
+}
+
+void TDrawViewWnd::CloseParentFrame() {
+    if (QWidget *top = window())
+        QMetaObject::invokeMethod(top, "close", Qt::QueuedConnection);
+}
+
+void TDrawViewWnd::OnAddWithInternalNumber(int id) {
+    ChosenInternalNo = id - 19999;
+    SendAppMessage(this, UM_ADDTOLIST, 0, 0);
+}
+
+bool TDrawViewWnd::IsDrawingCommand(int id) {
+    return DrawingCommands.contains(id);
+}
+
+void TDrawViewWnd::OnDrawingCommand(int id) {
+    RecordStandin("OnDrawingCommand", id);
+}
+
+bool TDrawViewWnd::OnUpdateDrawingCommand(TCmdUI &ui) {
+    switch (ui.Id) {
+    case 16048:
+        ui.Enable(DrawingType >= 2 && DrawingType <= 4);
+        return true;
+    case 16123:
+        ui.Enable(DrawingType == 2);
+        return true;
+    default:
+        if (!IsDrawingCommand(ui.Id))
+            return false;
+        UpdateStandin("OnUpdateDrawingCommand", ui);
+        return true;
+    }
+}
+
+qintptr TDrawViewWnd::OnUpdateCommandBarItems() {
+    if (!frame_ || !frame_->BigButtons())
+        return 0;
+    CGfxOutBarCtrl *bar = frame_->CommandBar();
+    const bool classic = !TreeMode;
+    const auto set = [&](int folder, int id, bool on) { bar->SetItemEnabled(folder, id, on); };
+    set(1, 16075, frame_->ViewMode != 1);
+    set(1, 16203, frame_->ViewMode != 2);
+    set(1, 16151, frame_->ViewMode != 3);
+    set(0, 16227, true);
+    if (classic)
+        set(0, 16228, true);
+    for (int id : {16058, 16055, 16252, 16251, 16201, 16012, 16126, 16196, 16021}) {
+        TCmdUI ui(id);
+        UpdateStandin("", ui);
+        set(id == 16012 || id == 16126 || id == 16196 ? 1 : id == 16021 ? 2 : 0, id, ui.Enabled);
+    }
+    set(1, 16059, true);
+    for (int id : {16253, 16255, 16048, 16076, 16123}) {
+        TCmdUI ui(id == 16076 ? 16048 : id);
+        OnUpdateDrawingCommand(ui);
+        set(1, id, id == 16048 || id == 16076 ? DrawingType == 2 || DrawingType == 3 : ui.Enabled);
+    }
+    bar->update();
+    return 0;
+}
+
+qintptr TDrawViewWnd::OnUpdateCommandBarAll() {
+    if (!frame_ || !frame_->BigButtons())
+        return 0;
+    OnUpdateCommandBarItems();
+    CGfxOutBarCtrl *bar = frame_->CommandBar();
+    const bool tree = TreeMode;
+    if (frame_->HtmlItemsPresent && frame_->HtmlPaneChosen) {
+        for (int id : {16093, 16095, 16206, 16174, 16192, 16163})
+            bar->SetItemEnabled(3, id, true);
+        bar->SetItemEnabled(3, 16207, tree);
+    }
+    if (frame_->PdfItemsPresent && frame_->PdfPaneChosen) {
+        for (int id : {16094, 16099, 16098, 16096, 16164, 16149, 16035, 16037, 16020})
+            bar->SetItemEnabled(3, id, true);
+        bar->SetItemEnabled(3, 16207, tree);
+    }
+    bar->update();
+    return 0;
+}
+
+void TDrawViewWnd::OnDataScreen() {
+    RecordStandin("OnDataScreen");
+}
+
+void TDrawViewWnd::OnDatabasesTree() {
+    RecordStandin("OnDatabasesTree");
+}
+
+void TDrawViewWnd::OnHistory() {
+    RecordStandin("OnHistory");
+}
+
+void TDrawViewWnd::OnSearchServiceManuals() {
+    RecordStandin("OnSearchServiceManuals");
+}
+
+void TDrawViewWnd::OnDrawingText() {
+    RecordStandin("OnDrawingText");
+}
+
+void TDrawViewWnd::OnPrint() {
+    RecordStandin("OnPrint");
+}
+
+void TDrawViewWnd::OnPrintScreen() {
+    RecordStandin("OnPrintScreen");
+}
+
+void TDrawViewWnd::OnMultipleDrawings() {
+    RecordStandin("OnMultipleDrawings");
+}
+
+void TDrawViewWnd::OnPreviousDrawing() {
+    RecordStandin("OnPreviousDrawing");
+}
+
+void TDrawViewWnd::OnNextDrawing() {
+    RecordStandin("OnNextDrawing");
+}
+
+void TDrawViewWnd::OnSelectRegion() {
+    RecordStandin("OnSelectRegion");
+}
+
+void TDrawViewWnd::OnNotes() {
+    RecordStandin("OnNotes");
+}
+
+void TDrawViewWnd::OnZoomWindow() {
+    RecordStandin("OnZoomWindow");
+}
+
+void TDrawViewWnd::OnSearch() {
+    RecordStandin("OnSearch");
+}
+
+void TDrawViewWnd::OnSetStartupDefault() {
+    RecordStandin("OnSetStartupDefault");
+}
+
+void TDrawViewWnd::OnResetDefault() {
+    RecordStandin("OnResetDefault");
+}
+
+void TDrawViewWnd::OnSearchBackward() {
+    RecordStandin("OnSearchBackward");
+}
+
+void TDrawViewWnd::OnPrecedingAssembly() {
+    RecordStandin("OnPrecedingAssembly");
+}
+
+void TDrawViewWnd::OnSearchForward() {
+    RecordStandin("OnSearchForward");
+}
+
+void TDrawViewWnd::OnNextAssembly() {
+    RecordStandin("OnNextAssembly");
+}
+
+void TDrawViewWnd::OnChildren() {
+    RecordStandin("OnChildren");
+}
+
+void TDrawViewWnd::OnParents() {
+    RecordStandin("OnParents");
+}
+
+void TDrawViewWnd::OnTopLevels() {
+    RecordStandin("OnTopLevels");
+}
+
+void TDrawViewWnd::OnTreeDown() {
+    RecordStandin("OnTreeDown");
+}
+
+void TDrawViewWnd::OnTreeUp() {
+    RecordStandin("OnTreeUp");
+}
+
+void TDrawViewWnd::OnBackToTopLevel() {
+    RecordStandin("OnBackToTopLevel");
+}
+
+void TDrawViewWnd::OnWhere() {
+    RecordStandin("OnWhere");
+}
+
+void TDrawViewWnd::OnWhereNext() {
+    RecordStandin("OnWhereNext");
+}
+
+void TDrawViewWnd::OnWherePrior() {
+    RecordStandin("OnWherePrior");
+}
+
+void TDrawViewWnd::OnStack() {
+    RecordStandin("OnStack");
+}
+
+void TDrawViewWnd::OnListRevisions() {
+    RecordStandin("OnListRevisions");
+}
+
+void TDrawViewWnd::OnViewPartsInList() {
+    RecordStandin("OnViewPartsInList");
+}
+
+void TDrawViewWnd::OnViewPartsType() {
+    RecordStandin("OnViewPartsType");
+}
+
+void TDrawViewWnd::OnViewManufacturerPartsType() {
+    RecordStandin("OnViewManufacturerPartsType");
+}
+
+void TDrawViewWnd::OnPartsTypes() {
+    RecordStandin("OnPartsTypes");
+}
+
+void TDrawViewWnd::OnListLoad() {
+    RecordStandin("OnListLoad");
+}
+
+void TDrawViewWnd::OnListEdit() {
+    RecordStandin("OnListEdit");
+}
+
+void TDrawViewWnd::OnListPrice() {
+    RecordStandin("OnListPrice");
+}
+
+void TDrawViewWnd::OnOpenPdfFile() {
+    RecordStandin("OnOpenPdfFile");
+}
+
+void TDrawViewWnd::OnSetPdfZoom() {
+    RecordStandin("OnSetPdfZoom");
+}
+
+void TDrawViewWnd::OnServiceOption() {
+    RecordStandin("OnServiceOption");
+}
+
+void TDrawViewWnd::OnPdfFirstPage() {
+    RecordStandin("OnPdfFirstPage");
+}
+
+void TDrawViewWnd::OnPdfLastPage() {
+    RecordStandin("OnPdfLastPage");
+}
+
+void TDrawViewWnd::OnPdfPreviousPage() {
+    RecordStandin("OnPdfPreviousPage");
+}
+
+void TDrawViewWnd::OnPdfNextPage() {
+    RecordStandin("OnPdfNextPage");
+}
+
+void TDrawViewWnd::OnPdfPrint() {
+    RecordStandin("OnPdfPrint");
+}
+
+void TDrawViewWnd::OnPdfPageOnly() {
+    RecordStandin("OnPdfPageOnly");
+}
+
+void TDrawViewWnd::OnPdfBookmarksAndPage() {
+    RecordStandin("OnPdfBookmarksAndPage");
+}
+
+void TDrawViewWnd::OnPdfThumbnailsAndPage() {
+    RecordStandin("OnPdfThumbnailsAndPage");
+}
+
+void TDrawViewWnd::OnClosePdfPane() {
+    RecordStandin("OnClosePdfPane");
+}
+
+void TDrawViewWnd::OnSwitchPane() {
+    RecordStandin("OnSwitchPane");
+}
+
+void TDrawViewWnd::OnCloseHtmlPane() {
+    RecordStandin("OnCloseHtmlPane");
+}
+
+void TDrawViewWnd::OnHtmlBack() {
+    RecordStandin("OnHtmlBack");
+}
+
+void TDrawViewWnd::OnHtmlNext() {
+    RecordStandin("OnHtmlNext");
+}
+
+void TDrawViewWnd::OnHtmlStop() {
+    RecordStandin("OnHtmlStop");
+}
+
+void TDrawViewWnd::OnHtmlRefresh() {
+    RecordStandin("OnHtmlRefresh");
+}
+
+void TDrawViewWnd::OnHtmlSearch() {
+    RecordStandin("OnHtmlSearch");
+}
+
+void TDrawViewWnd::OnHtmlPrint() {
+    RecordStandin("OnHtmlPrint");
+}
+
+void TDrawViewWnd::OnGoAtAddress() {
+    RecordStandin("OnGoAtAddress");
+}
+
+void TDrawViewWnd::OnAddLanguages() {
+    RecordStandin("OnAddLanguages");
+}
+
+void TDrawViewWnd::OnOpenHtmlFile() {
+    RecordStandin("OnOpenHtmlFile");
+}
+
+void TDrawViewWnd::OnRefreshSize() {
+    RecordStandin("OnRefreshSize");
+}
+
+void TDrawViewWnd::OnListNew() {
+    RecordStandin("OnListNew");
+}
+
+void TDrawViewWnd::OnListEmail() {
+    RecordStandin("OnListEmail");
+}
+
+void TDrawViewWnd::OnListRepair() {
+    RecordStandin("OnListRepair");
+}
+
+void TDrawViewWnd::OnListReplace() {
+    RecordStandin("OnListReplace");
+}
+
+void TDrawViewWnd::OnHotspotReplace() {
+    RecordStandin("OnHotspotReplace");
+}
+
+void TDrawViewWnd::OnBatchPrint() {
+    RecordStandin("OnBatchPrint");
+}
+
+void TDrawViewWnd::OnEamInterface() {
+    RecordStandin("OnEamInterface");
+}
+
+void TDrawViewWnd::OnGoToTopic() {
+    RecordStandin("OnGoToTopic");
+}
+
+void TDrawViewWnd::OnHelpContents() {
+    RecordStandin("OnHelpContents");
+}
+
+void TDrawViewWnd::OnAttachedText() {
+    RecordStandin("OnAttachedText");
+}
+
+void TDrawViewWnd::OnSetSnModel() {
+    RecordStandin("OnSetSnModel");
+}
+
+void TDrawViewWnd::OnListImport() {
+    RecordStandin("OnListImport");
+}
+
+void TDrawViewWnd::OnCustomizePartsList() {
+    RecordStandin("OnCustomizePartsList");
+}
+
+void TDrawViewWnd::OnCustomizeTitleBar() {
+    RecordStandin("OnCustomizeTitleBar");
+}
+
+void TDrawViewWnd::OnCustomizePrintLayout() {
+    RecordStandin("OnCustomizePrintLayout");
+}
+
+void TDrawViewWnd::OnPartsFilter() {
+    RecordStandin("OnPartsFilter");
+}
+
+void TDrawViewWnd::OnGoToDetailPart() {
+    RecordStandin("OnGoToDetailPart");
+}
+
+void TDrawViewWnd::OnDetailRecommended() {
+    RecordStandin("OnDetailRecommended");
+}
+
+void TDrawViewWnd::OnSaveFileAs() {
+    RecordStandin("OnSaveFileAs");
+}
+
+void TDrawViewWnd::OnViewThumbnail() {
+    RecordStandin("OnViewThumbnail");
+}
+
+void TDrawViewWnd::OnUpdateDatabasesTree(TCmdUI &ui) {
+    UpdateStandin("OnUpdateDatabasesTree", ui);
+}
+
+void TDrawViewWnd::OnUpdateHistory(TCmdUI &ui) {
+    UpdateStandin("OnUpdateHistory", ui);
+}
+
+void TDrawViewWnd::OnUpdateSearchServiceManuals(TCmdUI &ui) {
+    UpdateStandin("OnUpdateSearchServiceManuals", ui);
+}
+
+void TDrawViewWnd::OnUpdateDrawingText(TCmdUI &ui) {
+    UpdateStandin("OnUpdateDrawingText", ui);
+}
+
+void TDrawViewWnd::OnUpdatePrint(TCmdUI &ui) {
+    UpdateStandin("OnUpdatePrint", ui);
+}
+
+void TDrawViewWnd::OnUpdateMultipleDrawings(TCmdUI &ui) {
+    UpdateStandin("OnUpdateMultipleDrawings", ui);
+}
+
+void TDrawViewWnd::OnUpdatePreviousDrawing(TCmdUI &ui) {
+    UpdateStandin("OnUpdatePreviousDrawing", ui);
+}
+
+void TDrawViewWnd::OnUpdateNextDrawing(TCmdUI &ui) {
+    UpdateStandin("OnUpdateNextDrawing", ui);
+}
+
+void TDrawViewWnd::OnUpdateNotes(TCmdUI &ui) {
+    UpdateStandin("OnUpdateNotes", ui);
+}
+
+void TDrawViewWnd::OnUpdateTreeDown(TCmdUI &ui) {
+    UpdateStandin("OnUpdateTreeDown", ui);
+}
+
+void TDrawViewWnd::OnUpdateTreeUp(TCmdUI &ui) {
+    UpdateStandin("OnUpdateTreeUp", ui);
+}
+
+void TDrawViewWnd::OnUpdateWhereNext(TCmdUI &ui) {
+    UpdateStandin("OnUpdateWhereNext", ui);
+}
+
+void TDrawViewWnd::OnUpdateWherePrior(TCmdUI &ui) {
+    UpdateStandin("OnUpdateWherePrior", ui);
+}
+
+void TDrawViewWnd::OnUpdateListRevisions(TCmdUI &ui) {
+    UpdateStandin("OnUpdateListRevisions", ui);
+}
+
+void TDrawViewWnd::OnUpdateViewPartsInList(TCmdUI &ui) {
+    UpdateStandin("OnUpdateViewPartsInList", ui);
+}
+
+void TDrawViewWnd::OnUpdateViewPartsType(TCmdUI &ui) {
+    UpdateStandin("OnUpdateViewPartsType", ui);
+}
+
+void TDrawViewWnd::OnUpdateViewManufacturerPartsType(TCmdUI &ui) {
+    UpdateStandin("OnUpdateViewManufacturerPartsType", ui);
+}
+
+void TDrawViewWnd::OnUpdatePdfCommand(TCmdUI &ui) {
+    UpdateStandin("OnUpdatePdfCommand", ui);
+}
+
+void TDrawViewWnd::OnUpdateSwitchPane(TCmdUI &ui) {
+    UpdateStandin("OnUpdateSwitchPane", ui);
+}
+
+void TDrawViewWnd::OnUpdateHtmlCommand(TCmdUI &ui) {
+    UpdateStandin("OnUpdateHtmlCommand", ui);
+}
+
+void TDrawViewWnd::OnUpdateListEmail(TCmdUI &ui) {
+    UpdateStandin("OnUpdateListEmail", ui);
+}
+
+void TDrawViewWnd::OnUpdateRepairReplace(TCmdUI &ui) {
+    UpdateStandin("OnUpdateRepairReplace", ui);
+}
+
+void TDrawViewWnd::OnUpdateEamInterface(TCmdUI &ui) {
+    UpdateStandin("OnUpdateEamInterface", ui);
+}
+
+void TDrawViewWnd::OnUpdateGoToTopic(TCmdUI &ui) {
+    UpdateStandin("OnUpdateGoToTopic", ui);
+}
+
+void TDrawViewWnd::OnUpdateAttachedText(TCmdUI &ui) {
+    UpdateStandin("OnUpdateAttachedText", ui);
+}
+
+void TDrawViewWnd::OnUpdateSetSnModel(TCmdUI &ui) {
+    UpdateStandin("OnUpdateSetSnModel", ui);
+}
+
+void TDrawViewWnd::OnUpdateSaveFileAs(TCmdUI &ui) {
+    UpdateStandin("OnUpdateSaveFileAs", ui);
+}
+
+void TDrawViewWnd::OnUpdateViewThumbnail(TCmdUI &ui) {
+    UpdateStandin("OnUpdateViewThumbnail", ui);
+}

@@ -1,0 +1,46 @@
+// What the viewer needs of the home window's side: the user options it reads and writes, and the
+// menu and toolbar customisation. The shell fills these hooks when it registers the viewer; a hook
+// left empty takes the default named beside it.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <functional>
+
+class QMenuBar;
+class QToolBar;
+class QWidget;
+
+struct ViewerHost {
+    // A user option of section "UD" by its value name ("SC", "USB", "Z14", "HP", "EWM", "SY",
+    // "FMENU", "FSCR"); default: the option's standard value.
+    std::function<int(const char *name)> option;
+    std::function<void(const char *name, int value)> setOption; // default: kept by the viewer
+    std::function<QString()> shoppingListAlias;                 // default "Shopping List"
+    std::function<bool()> serviceManualsEnabled;                // default false
+    std::function<bool()> pdfViewerAvailable;                   // default false
+
+    // Builds menu `menuId` (287 or 295) with the hidden items left out; default: the whole resource.
+    std::function<void(int menuId, QMenuBar *bar)> buildMenu;
+    // Appends or removes an item group (146 languages, 147 service, 155 PDF pane, 209 HTML pane).
+    std::function<void(int group, QMenuBar *bar, int menuId)> appendExtraItems;
+    std::function<void(int group, QMenuBar *bar)> removePaneItems;
+    // Whether the customisation shows a toolbar button; default true.
+    std::function<bool(int mode, int toolbarId, int command)> isButtonShown;
+    // The font and text colour of catalogue-language slot `slot`; default: the bar's own.
+    std::function<QFont(int slot)> languageFont;
+    std::function<QString(int slot)> languageName; // default: the string-table name of the language
+    std::function<QColor(int slot)> languageColour;
+    // Translates a menu bar while an interface language is active; default none.
+    std::function<void(QWidget *menu)> translateMenu;
+};
+
+ViewerHost &ViewerHooks();
+
+// The hooks with their defaults applied.
+int ViewerOption(const char *name);
+void SetViewerOption(const char *name, int value);
+QString ViewerShoppingListAlias();
+bool ViewerServiceManualsEnabled();
