@@ -1,5 +1,6 @@
 // The layout dialogs: units of dialog 925, the rows of dialog 930, the layout editor and the layout choice.
 #include "print/column_settings_dlg.h"
+#include "print/field_list.h"
 #include "print/layout_choice.h"
 #include "print/parts_list_columns_dlg.h"
 #include "print/print_layout.h"
@@ -100,8 +101,11 @@ TEST_F(LayoutDialogs, ColumnsDialogEnablesRowsBySpecificationAndAppend) {
     PrintLayout.Specification.Shown = 1;
     PrintLayout.AppendSpecification = 1;
     PrintLayout.ManufacturerCode.Shown = 0;
+    SetFieldListInternalAlias("Hausnr");
     TPartsListColumnsDlg dlg(nullptr);
     dlg.show();
+    SetFieldListInternalAlias("Internal No");
+    EXPECT_EQ(Control<QCheckBox>(&dlg, 237)->text(), "Hausnr");
     auto *spec = Control<QCheckBox>(&dlg, 239);
     auto *append = Control<QCheckBox>(&dlg, 240);
     EXPECT_TRUE(append->isChecked());

@@ -1,18 +1,24 @@
 // Shows one of the printing dialogs on a stand-in catalogue, for looking at it under a real X server:
-// show_print_dialogs 323|925|930 [seconds]
+// show_print_dialogs 323|925|930|editor [seconds]
 #include "print/catalogue_fields.h"
 #include "print/column_settings_dlg.h"
 #include "print/customize_parts_list_dlg.h"
 #include "print/field_list.h"
+#include "print/layout_choice.h"
 #include "print/parts_list_columns_dlg.h"
 #include "print/print_layout.h"
 
 #include <QApplication>
+#include <QDir>
+
 #include <QTimer>
+#include <cstdlib>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    const int which = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 323;
+    const int which = argc > 1 && QString::fromLocal8Bit(argv[1]) != QLatin1String("editor")
+                          ? QString::fromLocal8Bit(argv[1]).toInt()
+                          : 323;
     const int seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
     CatalogueFields cat;
     cat.HasUserFields = true;
@@ -33,6 +39,16 @@ int main(int argc, char **argv) {
         set.Entries[size_t(set.Count++)] = FieldListEntry{r[0], r[1], r[2], r[3], r[4], 0};
     TFieldList list(FieldListPartsList, &set, false);
 
+    QTimer::singleShot(seconds * 1000, &app, [] { std::exit(0); });
+    if (QString::fromLocal8Bit(argv[1]) == QLatin1String("editor")) {
+        SetPrintLayoutOptionsSource([] {
+            PrintLayoutOptions o;
+            o.DataFolder = QDir::tempPath();
+            return o;
+        });
+        CustomizePrintLayout(nullptr);
+        return 0;
+    }
     QDialog *dlg = nullptr;
     if (which == 925) {
         dlg = new TPartsListColumnsDlg(nullptr);
@@ -47,7 +63,6 @@ int main(int argc, char **argv) {
     }
     dlg->move(40, 40);
     dlg->show();
-    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     const int rc = app.exec();
     delete dlg;
     return rc;
