@@ -52,6 +52,8 @@ void TDrawViewWnd::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), Qt::white);
     p.setPen(QColor(176, 190, 197));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    p.drawText(rect(), Qt::AlignCenter, tr("Drawing"));
 }
 
 void TDrawViewWnd::RecordStandin(const char *handler, int command) {
