@@ -5,7 +5,6 @@
 #include "shell/command_line.h"
 #include "shell/draw_view_template.h"
 #include "shell/main_frame.h"
-#include "shell/viewer_standin.h"
 #include "util/load_text.h"
 
 #include <QSocketNotifier>
@@ -84,7 +83,6 @@ bool CViewerApp::InitInstance() {
     for (const int id : {IDR_DRAWVIEW, IDR_NOTESVIEW, IDR_TEXTWINDOW})
         m_templates.add(id, LoadText(id));
     InstallDrawViewFrame(*m_templates.byId(IDR_DRAWVIEW));
-    InstallViewerStandin(*m_templates.byId(IDR_DRAWVIEW));
 
     m_mainFrame = std::make_unique<CMainFrame>();
     m_mainFrame->show();

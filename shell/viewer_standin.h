@@ -1,5 +1,5 @@
-// A stand-in for the viewer window until the viewer subsystem registers its own frame: it takes
-// the navigation and display requests and keeps them.
+// A recording stand-in for the viewer window, for the home window's tests: it takes the navigation
+// and display requests and keeps them. The program opens the real viewer (draw_view_template.h).
 #pragma once
 
 #include "platform/messages.h"

@@ -524,6 +524,10 @@ const std::unordered_map<int, Glyph> &Glyphs() {
             p.Lens(15, 15, 4, Navigation);
         };
         g[16163] = g[16164] = [](Pen &p) { p.Printer(Service); };
+        g[16181] = [](Pen &p) {
+            p.Printer(Shop);
+            p.Badge(18, 5.5, Shop, [&] { p.Plus(18, 5.5); });
+        };
         const auto closePane = [](Pen &p) {
             p.Frame(Service);
             p.Badge(16, 15, Warn, [&] { p.Cross(16, 15); });
@@ -584,6 +588,258 @@ const std::unordered_map<int, Glyph> &Glyphs() {
             p.Box(5, 7, 14, 10, p.Paper());
             p.Arrow(QPointF(8, 12), QPointF(1.5, 12), Service, 1.8);
             p.Arrow(QPointF(16, 12), QPointF(22.5, 12), Service, 1.8);
+        };
+        // Menu commands.
+        g[16053] = [](Pen &p) {
+            p.Page(8, 1, 13, 16, false);
+            p.Page(5, 4, 13, 16, false);
+            p.Page(2, 7, 13, 16);
+        };
+        g[16241] = [](Pen &p) {
+            p.Stroke(p.Ink(), 1.6);
+            for (int i = 0; i < 3; ++i)
+                p.Painter().drawLine(QPointF(3, 6 + i * 6), QPointF(21, 6 + i * 6));
+            p.Box(5, 4, 4, 4, General);
+            p.Box(14, 10, 4, 4, General);
+            p.Box(8, 16, 4, 4, General);
+        };
+        const auto disk = [](Pen &p, const QColor &c) {
+            QPainterPath path;
+            path.moveTo(3, 3);
+            path.lineTo(18, 3);
+            path.lineTo(21, 6);
+            path.lineTo(21, 21);
+            path.lineTo(3, 21);
+            path.closeSubpath();
+            p.Outline(p.C(c));
+            p.Painter().drawPath(path);
+            p.Box(7, 3, 9, 6, p.Paper());
+            p.Box(6, 13, 12, 8, p.Paper());
+        };
+        g[16062] = [disk](Pen &p) {
+            disk(p, General);
+            p.Pencil(18, 15, QColor(255, 213, 79));
+        };
+        g[16162] = [](Pen &p) {
+            p.Box(2, 2, 20, 13, QColor(187, 222, 251));
+            p.Stroke(p.Ink(), 1.6);
+            p.Painter().drawLine(QPointF(12, 15), QPointF(12, 18));
+            p.Painter().drawLine(QPointF(7, 19), QPointF(17, 19));
+            p.Stroke(General, 2);
+            p.Painter().drawPoint(QPointF(18, 12));
+        };
+        g[16260] = [](Pen &p) {
+            p.Page(4, 2, 15, 20, false);
+            p.Arrow(QPointF(11.5, 5), QPointF(11.5, 18), Navigation);
+        };
+        g[16258] = [](Pen &p) {
+            p.Page(2, 2, 13, 18);
+            p.Arrow(QPointF(12, 16), QPointF(22.5, 16), Navigation, 2);
+        };
+        g[16259] = [](Pen &p) {
+            p.Page(9, 2, 13, 18);
+            p.Arrow(QPointF(1.5, 16), QPointF(12, 16), Navigation, 2);
+        };
+        g[16261] = [](Pen &p) {
+            p.Page(2, 2, 13, 18);
+            p.Arrow(QPointF(8, 21), QPointF(20, 21), Navigation, 1.6);
+            p.Arrow(QPointF(20, 15), QPointF(8, 15), Navigation, 1.6);
+        };
+        g[16194] = [](Pen &p) {
+            p.Page(2, 2, 14, 19);
+            p.Outline(p.Paper());
+            p.Painter().drawEllipse(QPointF(16.5, 16.5), 5.5, 5.5);
+            p.Stroke(Navigation, 1.6);
+            p.Painter().drawLine(QPointF(16.5, 16.5), QPointF(16.5, 13));
+            p.Painter().drawLine(QPointF(16.5, 16.5), QPointF(19, 17.5));
+        };
+        const auto star = [](Pen &p, const QColor &c) {
+            QPolygonF poly;
+            for (int i = 0; i < 10; ++i) {
+                const double r = i % 2 ? 4.2 : 10;
+                const double a = (-90 + 36 * i) * M_PI / 180;
+                poly << QPointF(12 + r * std::cos(a), 12.5 + r * std::sin(a));
+            }
+            p.Outline(p.C(c));
+            p.Painter().drawPolygon(poly);
+        };
+        g[16198] = [star](Pen &p) { star(p, Note); };
+        g[16186] = [star](Pen &p) {
+            star(p, QColor(207, 216, 220));
+            p.Badge(18, 18, Warn, [&] { p.Cross(18, 18); });
+        };
+        const auto tag = [](Pen &p, const QColor &c) {
+            QPainterPath path;
+            path.moveTo(3, 3);
+            path.lineTo(12, 3);
+            path.lineTo(21, 12);
+            path.lineTo(12, 21);
+            path.lineTo(3, 12);
+            path.closeSubpath();
+            p.Outline(p.C(c));
+            p.Painter().drawPath(path);
+            p.Outline(p.Paper());
+            p.Painter().drawEllipse(QPointF(7.5, 7.5), 1.8, 1.8);
+        };
+        g[16249] = [tag](Pen &p) { tag(p, General); };
+        g[16243] = [tag](Pen &p) {
+            tag(p, Navigation);
+            p.Stroke(Qt::white, 1.6);
+            p.Painter().drawPolyline(QPolygonF(
+                {QPointF(9, 16), QPointF(10, 10), QPointF(12.5, 14), QPointF(15, 10), QPointF(16, 16)}));
+        };
+        g[16032] = [tag](Pen &p) {
+            p.Painter().save();
+            p.Painter().translate(3, -2);
+            tag(p, QColor(200, 230, 201));
+            p.Painter().restore();
+            tag(p, General);
+        };
+        g[16247] = [](Pen &p) {
+            p.Cart(Shop);
+            p.Badge(18, 5.5, General, [&] {
+                p.Painter().drawPolyline(
+                    QPolygonF({QPointF(15.5, 5.5), QPointF(17.5, 7.5), QPointF(20.5, 3.5)}));
+            });
+        };
+        g[16007] = [](Pen &p) {
+            p.Bubble(Shop);
+            p.Stroke(p.Ink(), 1.8);
+            p.Painter().drawLine(QPointF(7, 6), QPointF(14, 6));
+            p.Painter().drawLine(QPointF(10.5, 6), QPointF(10.5, 12.5));
+        };
+        g[33070] = [](Pen &p) {
+            p.Stroke(p.Ink(), 1.8);
+            p.Painter().drawLine(QPointF(5, 2), QPointF(5, 22));
+            QPainterPath flag;
+            flag.moveTo(5, 3);
+            flag.lineTo(20, 7);
+            flag.lineTo(5, 12);
+            flag.closeSubpath();
+            p.Outline(p.C(Shop));
+            p.Painter().drawPath(flag);
+        };
+        g[16008] = [disk](Pen &p) { disk(p, Shop); };
+        g[16170] = [](Pen &p) {
+            p.Page(3, 2, 15, 20, false);
+            p.Stroke(Warn, 2);
+            p.Painter().drawEllipse(QRectF(6, 8, 9, 7));
+            p.Pencil(18, 17, Warn);
+        };
+        g[16173] = [](Pen &p) {
+            QPainterPath eye;
+            eye.moveTo(2, 12);
+            eye.quadTo(12, 2, 22, 12);
+            eye.quadTo(12, 22, 2, 12);
+            p.Outline(p.Paper());
+            p.Painter().drawPath(eye);
+            p.Outline(p.C(Warn));
+            p.Painter().drawEllipse(QPointF(12, 12), 4, 4);
+        };
+        g[16193] = [](Pen &p) {
+            QPen dash(p.C(Shop), 1.6, Qt::DashLine);
+            p.Painter().setPen(dash);
+            p.Painter().setBrush(Qt::NoBrush);
+            p.Painter().drawRect(QRectF(2, 2, 20, 20));
+            p.Box(7, 7, 10, 10, QColor(255, 204, 128));
+        };
+        g[33091] = [](Pen &p) {
+            p.Cart(Shop);
+            p.Badge(18, 5.5, Navigation, [&] { p.Plus(18, 5.5); });
+        };
+        g[33094] = [](Pen &p) {
+            p.Outline(p.C(Note));
+            p.Painter().drawEllipse(QPointF(12, 12), 9.5, 9.5);
+            p.Stroke(p.Ink(), 1.8);
+            QPainterPath s;
+            s.moveTo(15, 8);
+            s.cubicTo(13, 6, 8.5, 7, 9.5, 10);
+            s.cubicTo(10.5, 13, 15, 11.5, 14.5, 14.5);
+            s.cubicTo(14, 17, 10, 17, 8.5, 15.5);
+            p.Painter().drawPath(s);
+            p.Painter().drawLine(QPointF(12, 5), QPointF(12, 19));
+        };
+        g[16178] = [](Pen &p) {
+            p.Page(7, 2, 15, 20);
+            p.Arrow(QPointF(1.5, 12), QPointF(13, 12), Shop, 2.2);
+        };
+        g[16182] = [](Pen &p) {
+            p.Stroke(p.Ink(), 3.2);
+            p.Painter().drawLine(QPointF(5, 19), QPointF(14, 10));
+            p.Stroke(Shop, 2.6);
+            p.Painter().drawArc(QRectF(12, 3, 9, 9), 200 * 16, 270 * 16);
+        };
+        g[16183] = g[16157] = [](Pen &p) {
+            p.Arrow(QPointF(3, 8), QPointF(21, 8), Shop, 2.2);
+            p.Arrow(QPointF(21, 16), QPointF(3, 16), Navigation, 2.2);
+        };
+        g[16210] = [](Pen &p) {
+            p.Box(2, 5, 8, 14, p.Paper());
+            p.Box(14, 5, 8, 14, QColor(187, 222, 251));
+            p.Arrow(QPointF(9, 9), QPointF(15, 9), General, 1.6);
+            p.Arrow(QPointF(15, 15), QPointF(9, 15), General, 1.6);
+        };
+        g[16200] = [](Pen &p) {
+            p.Box(2, 3, 20, 18, p.Paper());
+            p.Painter().save();
+            p.Painter().translate(5, 5.5);
+            p.Painter().scale(0.6, 0.6);
+            p.Tree(Navigation, false);
+            p.Painter().restore();
+        };
+        const auto customise = [](const QColor &c) {
+            return [c](Pen &p) {
+                p.Box(2, 3, 16, 18, p.Paper());
+                p.Stroke(c, 1.6);
+                for (double y = 7; y < 19; y += 3.5)
+                    p.Painter().drawLine(QPointF(5, y), QPointF(15, y));
+                p.Pencil(19, 15, QColor(255, 213, 79));
+            };
+        };
+        g[16143] = customise(Navigation);
+        g[16144] = [](Pen &p) {
+            p.Frame(Navigation);
+            p.Pencil(18, 15, QColor(255, 213, 79));
+        };
+        g[16145] = [](Pen &p) {
+            p.Printer(Navigation);
+            p.Pencil(19, 8, QColor(255, 213, 79));
+        };
+        const auto barToggle = [](const QColor &c) {
+            return [c](Pen &p) {
+                p.Box(1, 7, 22, 10, QColor(207, 216, 220));
+                for (int i = 0; i < 3; ++i)
+                    p.Box(3 + i * 6.5, 9, 5, 6, c);
+            };
+        };
+        g[16216] = barToggle(Navigation);
+        g[16214] = barToggle(General);
+        g[16219] = barToggle(Shop);
+        g[16221] = g[16220] = barToggle(Service);
+        g[16120] = [](Pen &p) {
+            p.Box(1, 7, 22, 10, p.Paper());
+            p.Stroke(Navigation, 1.6);
+            p.Painter().drawLine(QPointF(8, 7), QPointF(8, 17));
+            p.Painter().drawLine(QPointF(15, 7), QPointF(15, 17));
+        };
+        g[16122] = [](Pen &p) {
+            p.Globe(Navigation);
+            p.Badge(18, 18, General, [&] { p.Plus(18, 18); });
+        };
+        g[16197] = [](Pen &p) {
+            p.Book(Service);
+            p.Badge(17, 17, General, [&] { p.Painter().drawPoint(QPointF(17, 17)); });
+        };
+        g[16100] = [](Pen &p) {
+            p.Outline(p.C(Navigation));
+            p.Painter().drawEllipse(QPointF(12, 12), 10, 10);
+            p.Stroke(Qt::white, 2.4);
+            QPainterPath q;
+            q.moveTo(8.5, 9);
+            q.cubicTo(8.5, 4.5, 15.5, 4.5, 15.5, 9);
+            q.cubicTo(15.5, 12, 12, 11.5, 12, 14.5);
+            p.Painter().drawPath(q);
+            p.Painter().drawPoint(QPointF(12, 18));
         };
         g[ToolbarRootIcon] = [](Pen &p) {
             p.Box(1, 7, 22, 10, QColor(207, 216, 220));

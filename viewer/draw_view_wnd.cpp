@@ -1,5 +1,6 @@
 #include "viewer/draw_view_wnd.h"
 
+#include "util/load_text.h"
 #include "viewer/command_bar.h"
 #include "viewer/draw_view_frame.h"
 
@@ -28,6 +29,9 @@ TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
+    // The caption names the mode until the first item shown names itself there.
+    if (frame_)
+        frame_->setWindowTitle(LoadText(treeMode ? 45185 : 45003));
 }
 
 qintptr TDrawViewWnd::OnAppMessage(const AppMessageEvent &event) {
@@ -48,6 +52,8 @@ void TDrawViewWnd::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), Qt::white);
     p.setPen(QColor(176, 190, 197));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    p.drawText(rect(), Qt::AlignCenter, tr("Drawing"));
 }
 
 void TDrawViewWnd::RecordStandin(const char *handler, int command) {

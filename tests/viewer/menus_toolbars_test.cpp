@@ -249,3 +249,29 @@ TEST_F(Customised, CustomizeDialogShowsTextsAndIcons) {
 }
 
 } // namespace
+
+namespace {
+
+// The full refresh enables the service folder's buttons of the pane in use; switching the pane view
+// exists only beside the tree, so classic mode leaves it disabled.
+TEST_F(Customised, FullRefreshOfTheServiceFolder) {
+    record.Z14 = 1;
+    fixture.serviceManuals = true;
+    BrowserEnabled = true;
+    CatalogueTableFlags.present[size_t(CatServDb)] = true;
+    for (bool topLevels : {false, true}) {
+        TDrawViewFrame *frame = fixture.Open(topLevels);
+        CGfxOutBarCtrl *bar = frame->CommandBar();
+        frame->UpdateServiceBars(2);
+        ASSERT_EQ(bar->GetFolderText(3), "Html");
+        bar->SetItemEnabled(3, 16207, !topLevels); // the opposite of what the refresh must give
+        bar->SetItemEnabled(3, 16093, false);
+        EXPECT_EQ(SendAppMessage(frame->GetDrawingPane(), 0xa6, 0, 0), 0);
+        const int at = bar->GetItemCount(3) - 1;
+        ASSERT_EQ(bar->GetItemData(3, at), 16207);
+        EXPECT_EQ(bar->IsItemEnabled(3, at), topLevels);
+        EXPECT_TRUE(bar->IsItemEnabled(3, 2)); // back
+    }
+}
+
+} // namespace

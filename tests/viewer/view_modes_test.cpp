@@ -5,6 +5,8 @@
 #include "viewer/draw_view_wnd.h"
 #include "viewer/splitters.h"
 
+#include <QToolBar>
+
 using viewer_test::ViewerFixture;
 
 namespace {
@@ -158,6 +160,32 @@ TEST(SyncToggle, InvertsTheOptionAndDropsTheMarksWhenOff) {
               (TDrawViewWnd::Message{UM_SYNCITEM, 1, 0, QString()}));
     ASSERT_TRUE(frame->OnCommand(16210));
     EXPECT_EQ(f.options.value("SY"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The bars come back where the user left them; before any save they take their first places.
+TEST(BarLayout, FirstPlacesThenTheSavedLayout) {
+    ViewerFixture f;
+    TDrawViewFrame *frame = f.Open(false);
+    EXPECT_EQ(frame->toolBarArea(frame->GeneralBar), Qt::LeftToolBarArea);
+    EXPECT_EQ(frame->toolBarArea(frame->NavigationBar), Qt::TopToolBarArea);
+    EXPECT_EQ(frame->toolBarArea(frame->ShopAnnotBar), Qt::RightToolBarArea);
+    EXPECT_FALSE(frame->ServiceBar->isVisible());
+    frame->addToolBar(Qt::BottomToolBarArea, frame->GeneralBar);
+    frame->ShopAnnotBar->hide();
+    f.Close();
+    frame = f.Open(false);
+    EXPECT_EQ(frame->toolBarArea(frame->GeneralBar), Qt::BottomToolBarArea);
+    EXPECT_FALSE(frame->ShopAnnotBar->isVisible());
+    EXPECT_EQ(frame->UpdateCommand(16219).Check, 0);
+    ASSERT_TRUE(frame->OnCommand(16219));
+    EXPECT_TRUE(frame->ShopAnnotBar->isVisible());
+    // The other mode keeps its own layout.
+    frame = f.Open(true);
+    EXPECT_EQ(frame->toolBarArea(frame->GeneralBar), Qt::LeftToolBarArea);
 }
 
 } // namespace
