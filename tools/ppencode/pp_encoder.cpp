@@ -7,6 +7,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -14,32 +18,38 @@ class BitWriter {
 public:
     explicit BitWriter(QByteArray &out) : m_out(out) {}
     void Put(mh::Code c) {
-        for (int i = c.length - 1; i >= 0; --i) {
-            m_acc = quint8((m_acc << 1) | ((c.value >> i) & 1));
-            if (++m_n == 8)
-                Flush();
+        m_acc = (m_acc << c.length) | c.value;
+        m_n += c.length;
+        while (m_n >= 8) {
+            m_n -= 8;
+            m_out.append(char(m_acc >> m_n));
         }
     }
     void Align() {
         if (m_n) {
-            m_acc = quint8(m_acc << (8 - m_n));
-            Flush();
+            m_out.append(char(m_acc << (8 - m_n)));
+            m_n = 0;
         }
     }
 
 private:
-    void Flush() {
-        m_out.append(char(m_acc));
-        m_acc = 0;
-        m_n = 0;
-    }
     QByteArray &m_out;
-    quint8 m_acc = 0;
+    std::uint64_t m_acc = 0;
     int m_n = 0;
 };
 
-bool Pixel(const uchar *bits, int x) {
-    return (bits[x >> 3] >> (7 - (x & 7))) & 1;
+// The first pixel from x on that is not of the run's colour (width when none is).
+int RunEnd(const uchar *bits, int x, int width, bool black) {
+    const int bytes = (width + 7) / 8;
+    int b = x >> 3;
+    // Bits of the other colour become 1.
+    unsigned v = unsigned(uchar(black ? bits[b] : ~bits[b])) & (0xFFu >> (x & 7));
+    while (!v) {
+        if (++b >= bytes)
+            return width;
+        v = unsigned(uchar(black ? bits[b] : ~bits[b]));
+    }
+    return std::min(width, b * 8 + std::countl_zero(uchar(v)));
 }
 
 void Put16(QByteArray &b, int at, quint16 v) {
@@ -49,9 +59,23 @@ void Put32(QByteArray &b, int at, quint32 v) {
     qToLittleEndian<quint32>(v, b.data() + at);
 }
 
+// Rows are coded independently: bands of a large page on several threads, joined in order.
 void EncodeLevel(const QImage &mono, QByteArray &out) {
-    for (int y = 0; y < mono.height(); ++y)
-        EncodeMhRow(mono.constScanLine(y), mono.width(), out);
+    const int h = mono.height();
+    const int bands = std::clamp(int(qint64(mono.width()) * h / 4000000), 1, 4);
+    std::vector<QByteArray> parts(static_cast<std::size_t>(bands));
+    const auto band = [&](int i) {
+        for (int y = h * i / bands; y < h * (i + 1) / bands; ++y)
+            EncodeMhRow(mono.constScanLine(y), mono.width(), parts[std::size_t(i)]);
+    };
+    std::vector<std::thread> threads;
+    for (int i = 1; i < bands; ++i)
+        threads.emplace_back(band, i);
+    band(0);
+    for (std::thread &t : threads)
+        t.join();
+    for (const QByteArray &p : parts)
+        out += p;
 }
 
 } // namespace
@@ -62,18 +86,7 @@ void EncodeMhRow(const uchar *bits, int width, QByteArray &out) {
     bool black = false;
     bool endsInMakeup = false;
     while (x < width) {
-        int run = 0;
-        while (x + run < width) {
-            const int at = x + run;
-            // Whole bytes of one colour at a time.
-            if ((at & 7) == 0 && at + 8 <= width && bits[at >> 3] == (black ? 0x00 : 0xFF)) {
-                run += 8;
-                continue;
-            }
-            if (Pixel(bits, at) == black)
-                break;
-            ++run;
-        }
+        const int run = RunEnd(bits, x, width, black) - x;
         int rest = run;
         while (rest >= 64) {
             const int m = std::min(rest / 64 * 64, mh::MaxMakeupRun);
