@@ -5,6 +5,7 @@
 #include "drawing/draw_options.h"
 #include "drawing/pel_draw_doc.h"
 #include "drawing/pel_draw_window.h"
+#include "drawing/vector_library.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -356,6 +359,53 @@ TEST_F(Window, CommandBarRefreshFollowsZ14) {
     doc.OnCommand(DrawCmd::DrawingExtents);
     EXPECT_EQ(w.refreshes, 1);
     doc.SetWindow(nullptr);
+}
+
+TEST_F(Window, VectorDrawingsWaitForTheirLibrary) {
+    // No vector library is built yet: every choice refuses to start, the load gives 5 and its text.
+    for (int choice : {0, 1, 2, 7})
+        EXPECT_EQ(StartVectorLibrary(choice, false), nullptr);
+    const QString path = dir.filePath(QStringLiteral("plan.dxf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("  0\nSECTION\n");
+    f.close();
+    store.Stores = false;
+    store.Row.drawFile = QStringLiteral("plan.dxf");
+    options.Folder = dir.path();
+    auto w = Make(QSize(400, 300));
+    w->BuildDrawingPath();
+    EXPECT_TRUE(w->PathIsVector);
+    EXPECT_EQ(w->LoadDrawing(), 0);
+    EXPECT_EQ(w->LoadResult, LoadNoLibrary);
+    EXPECT_GT(DarkPixels(Paint(*w), QRect(0, 28, 400, 30)), 20); // "AutoCAD library not opened"
+}
+
+TEST_F(Window, DamagedPagesNeverFaultThroughLoadZoomAndPaint) {
+    MessageBoxRecorder boxes; // a level that fails late reports it in a box
+    const QByteArray good = drawtest::TestPagePp(900, 640);
+    std::mt19937 rng(99);
+    auto w = Make(QSize(320, 240));
+    for (int i = 0; i < 60; ++i) {
+        QByteArray bad = good;
+        if (i % 3 == 0)
+            bad.truncate(int(rng() % std::uint32_t(good.size())));
+        for (int f = 0; f < 1 + i % 5 && !bad.isEmpty(); ++f)
+            bad[int(rng() % std::uint32_t(bad.size()))] ^= char(1 << (rng() % 8));
+        store.Blob = bad;
+        w->LoadDrawing();
+        if (w->DrawingLoaded) {
+            Paint(*w);
+            if (w->FullLevelPending)
+                w->ReadFullLevelLate();
+            w->ZoomIn(QPoint(160, 120), false);
+            w->ZoomIn(QPoint(10, 10), false);
+            Paint(*w);
+            w->ZoomOut(QPoint(160, 120), false);
+        } else {
+            EXPECT_NE(LoadResultText(w->LoadResult), QString());
+        }
+    }
 }
 
 } // namespace
