@@ -1,6 +1,9 @@
 // The boundary every drawing kind stands behind: a reader recognises its data by the first bytes,
 // opens it with a load result, tells its extents and paints any part of it into a painter. What
 // only some kinds can do is an ability, named by a flag and reached through As<>().
+// Readers live and run on the UI thread. A reader over an outside toolkit (the DGN library, a
+// vector library) owns what it opens for its own lifetime and takes the toolkit's start and end
+// from an object its window holds, so nothing of the toolkit outlives or escapes the reader.
 #pragma once
 
 #include <QByteArray>

@@ -7,7 +7,10 @@
 #include "drawing/pp/pp_reader.h"
 #include "drawing/raster_scale.h"
 #include "drawing/vector_library.h"
+#include "platform/app_globals.h"
+#include "platform/ini_file.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 
 #include <QFile>
@@ -19,6 +22,7 @@
 bool CursorHidden = false;
 int CursorHold = 0;
 TPelDrawWindow *DrawWindowHandle = nullptr;
+TPelDrawWindow *FullDrawView = nullptr;
 
 namespace {
 
@@ -61,7 +65,18 @@ TPelDrawWindow::TPelDrawWindow(const Role &role, QWidget *parent)
         RedlineViewAll = ProfileGetInt(QStringLiteral("RD"), QStringLiteral("VA"), 0) != 0;
         m_ownLibrary = StartVectorLibrary(DrawOptions().Get(DrawOption::AV), BlackBackground);
         m_library = m_ownLibrary.get();
+        FullDrawView = this;
+    } else if (FullDrawView) {
+        m_library = FullDrawView->m_library;
     }
+    // The part types of the INI file, which a [Location] Startup folder may move.
+    QString ini = ProgramFilePath(IniFileName);
+    const QString startup = IniGetString(ini, QStringLiteral("Location"), QStringLiteral("Startup"), {}, 127);
+    if (!startup.isEmpty())
+        ini = FindFileNoCase(FromStoredPath(startup) + QLatin1Char('/') + IniFileName);
+    for (int i = 0; i < 4; ++i)
+        PartTypes[i] =
+            IniGetString(ini, QStringLiteral("UserOptions"), QStringLiteral("PartType%1").arg(i + 1), {}, 80);
     DrawWindowHandle = this;
     ClientRect = rect();
     ScrollRect = rect();
@@ -75,6 +90,8 @@ TPelDrawWindow::~TPelDrawWindow() {
         m_doc->SetWindow(nullptr);
     if (DrawWindowHandle == this)
         DrawWindowHandle = nullptr;
+    if (FullDrawView == this)
+        FullDrawView = nullptr;
 }
 
 void TPelDrawWindow::SetOverlays(std::unique_ptr<DrawOverlays> overlays) {

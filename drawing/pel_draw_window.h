@@ -28,6 +28,8 @@ extern bool CursorHidden;
 extern int CursorHold;
 // The drawing window created last.
 extern TPelDrawWindow *DrawWindowHandle;
+// The full view while it exists: it owns the vector library context the other windows borrow.
+extern TPelDrawWindow *FullDrawView;
 
 class TPelDrawWindow : public QWidget, public MessageTarget {
     Q_OBJECT
@@ -146,6 +148,7 @@ public:
     bool AnnotationsLoaded = false;
     bool ShowPositionMarks = false;
     QString HighlightKey;
+    QString PartTypes[4]; // "PELMORA.INI" [UserOptions] PartType1 to PartType4, for the hotspot colours
     QString PartServerText;
     QString AnnotationKey[2];
     bool BlackBackground = false;

@@ -6,6 +6,7 @@
 #include "drawing/pel_draw_doc.h"
 #include "drawing/pel_draw_window.h"
 #include "drawing/vector_library.h"
+#include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 
@@ -406,6 +407,62 @@ TEST_F(Window, DamagedPagesNeverFaultThroughLoadZoomAndPaint) {
             EXPECT_NE(LoadResultText(w->LoadResult), QString());
         }
     }
+}
+
+TEST_F(Window, PartTypesComeFromTheIniFileOrItsStartupFolder) {
+    const QString saved = ProgramFolder;
+    ProgramFolder = dir.path();
+    QDir().mkpath(dir.filePath(QStringLiteral("start")));
+    const auto write = [](const QString &path, const QByteArray &text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(dir.filePath(QStringLiteral("PELMORA.INI")),
+          "[UserOptions]\r\nPartType1=KIT\r\nPartType3=SEAL\r\n");
+    {
+        auto w = Make(QSize(50, 50));
+        EXPECT_EQ(w->PartTypes[0], QStringLiteral("KIT"));
+        EXPECT_EQ(w->PartTypes[1], QString());
+        EXPECT_EQ(w->PartTypes[2], QStringLiteral("SEAL"));
+    }
+    write(dir.filePath(QStringLiteral("PELMORA.INI")),
+          "[Location]\r\nStartup=" + dir.filePath(QStringLiteral("start")).toLocal8Bit() + "\r\n");
+    write(dir.filePath(QStringLiteral("start/pelmora.ini")), "[UserOptions]\r\nPartType4=OIL\r\n");
+    {
+        auto w = Make(QSize(50, 50));
+        EXPECT_EQ(w->PartTypes[3], QStringLiteral("OIL"));
+    }
+    ProgramFolder = saved;
+}
+
+class CountingLibrary : public VectorLibrary {
+public:
+    static inline int Live = 0;
+    CountingLibrary() { ++Live; }
+    ~CountingLibrary() override { --Live; }
+    int DwgOpen(const QString &, QWidget *, float *) override { return 0; }
+    void DwgClose() override {}
+    void Draw(QPainter &, QRect *, bool) override {}
+    void DwgPrint(QPainter &, const QRect &) override {}
+    int Action(int, QRect *, QPoint *, double) override { return 0; }
+    int Layer(int, int, QString *, int *, int *) override { return 0; }
+};
+
+TEST_F(Window, TheFullViewStartsTheLibraryAndOtherWindowsBorrowIt) {
+    RegisterVectorLibrary(2, [](bool) { return std::unique_ptr<VectorLibrary>(new CountingLibrary); });
+    {
+        auto pane = Make(QSize(50, 50));
+        ASSERT_NE(pane->LibraryContext(), nullptr);
+        EXPECT_EQ(CountingLibrary::Live, 1);
+        auto note = Make(QSize(50, 50), {false, true, false, true});
+        EXPECT_EQ(note->LibraryContext(), pane->LibraryContext());
+        EXPECT_EQ(CountingLibrary::Live, 1);
+        note.reset();
+        EXPECT_EQ(CountingLibrary::Live, 1); // the note window never closes it
+    }
+    EXPECT_EQ(CountingLibrary::Live, 0);
+    RegisterVectorLibrary(2, nullptr);
 }
 
 } // namespace

@@ -269,12 +269,13 @@ QImage DemoPageImage(int width, int height, int sequence, const QList<int> &item
         const int reach = s + U(380);
         const int bx = cx + int(side * nx * reach), by = cy + int(side * ny * reach);
         const int r = U(72);
-        const int ex = cx + int(side * nx * s * 0.9), ey = cy + int(side * ny * s * 0.9);
+        const double edge = shape == 5 ? 0.3 : 0.9; // the leader ends on the part's outline
+        const int ex = cx + int(side * nx * s * edge), ey = cy + int(side * ny * s * edge);
         c.Line(ex, ey, bx - int(side * nx * r), by - int(side * ny * r), U(4));
         c.Disc(ex, ey, U(12));
         c.Ring(bx, by, r, U(6));
         const QString label = QString::number(items[i]);
-        const int th = U(66);
+        const int th = label.size() == 1 ? U(66) : label.size() == 2 ? U(54) : U(40);
         c.Text(bx - c.TextWidth(th, label) / 2, by - th / 2, th, label, U(6));
     }
     return c.image;
