@@ -465,4 +465,33 @@ TEST_F(Window, TheFullViewStartsTheLibraryAndOtherWindowsBorrowIt) {
     RegisterVectorLibrary(2, nullptr);
 }
 
+TEST_F(Window, NotePagesFitTheWidthAndStartAtTheTop) {
+    store.NoteItems = {drawtest::TestPagePp(1240, 1754)};
+    store.Code = QStringLiteral("N0001");
+    auto w = Make(QSize(500, 400), {false, true, false, true});
+    w->FitWidthOption = 1;
+    ASSERT_EQ(w->LoadDrawing(), 1);
+    const RasterLevel &l3 = w->Zoom.Levels[3];
+    EXPECT_EQ(w->Zoom.CurrentLevel, 3);
+    EXPECT_EQ(l3.width % 16, 0);
+    EXPECT_LE(l3.width, 500);
+    EXPECT_EQ(l3.cy, 200); // the page's top at the window's top
+    EXPECT_EQ(w->Zoom.LevelOrigin().y(), 0);
+    EXPECT_EQ(w->StatusText, QStringLiteral("N0001"));
+    EXPECT_FALSE(w->LevelImage(3).isNull());
+    // Zoom in from the width: the half level at 300 dpi when the width is below half the page.
+    w->ZoomIn(QPoint(250, 200), false);
+    EXPECT_EQ(w->Zoom.CurrentLevel, l3.width * 256 / 1240 >= 128 ? 2 : 1);
+}
+
+TEST_F(Window, PrintingLoadsTheFullLevelAtOnce) {
+    store.Blob = drawtest::TestPagePp(800, 600);
+    auto w = Make(QSize(200, 150));
+    w->LoadDrawingImage();
+    EXPECT_TRUE(w->DrawingLoaded);
+    EXPECT_EQ(w->LoadResult, LoadOk);
+    EXPECT_FALSE(w->FullLevelPending);
+    EXPECT_EQ(w->LevelImage(2).size(), QSize(800, 600));
+}
+
 } // namespace
