@@ -475,8 +475,10 @@ TEST_P(GeneratedCatalogueTest, StructureHoldsTogether) {
     const QRegularExpression page(QStringLiteral("^[0-9]{2}$"));
     for (const QVariantList &r : Rows(QStringLiteral("SELECT DISTINCT ITEM_NO FROM %1").arg(T("SSEDRAW")), 1))
         EXPECT_TRUE(page.match(r[0].toString()).hasMatch()) << r[0].toString().toStdString();
+    // Drawings are own rasters, stored in the row or named by the "}" form of the path rule.
     for (const QVariantList &r : Rows(QStringLiteral("SELECT DRAWFILE FROM %1").arg(T("DRAWING")), 1))
-        EXPECT_TRUE(r[0].toString().endsWith(QStringLiteral(".DGN"))) << r[0].toString().toStdString();
+        EXPECT_TRUE(r[0].toString().endsWith(QStringLiteral(".PP")) || r[0].toString() == QStringLiteral("}"))
+            << r[0].toString().toStdString();
     // Three languages, with texts that differ between them.
     EXPECT_GT(
         Count(

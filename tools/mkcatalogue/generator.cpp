@@ -1,6 +1,7 @@
 #include "tools/mkcatalogue/generator.h"
 
 #include "tools/mkcatalogue/catalogue_writer.h"
+#include "tools/mkcatalogue/demo_drawings.h"
 #include "tools/mkcatalogue/memo_text.h"
 #include "tools/mkcatalogue/packed.h"
 #include "tools/mkcatalogue/vocabulary.h"
@@ -760,8 +761,12 @@ struct CatalogueGenerator::Impl {
         const int pages = qBound(1, (item + 11) / 12, 99); // page numbers have two digits
         auto drawing = [&](int page, const QString &variant) {
             const QString drawNo = QStringLiteral("D%1").arg(++drawingSeq, 7, 10, QLatin1Char('0'));
-            Add(tDrawing, {maker, drawNo, Code5(a.descCode), kEmpty, drawNo + QStringLiteral(".DGN"),
-                           QStringLiteral("A3"), Flag(false), kNull, kNull});
+            QList<int> pageItems; // the items of this page have balloons on its drawing
+            for (int k = 12 * (page - 1) + 1; k <= qMin(item, 12 * page); ++k)
+                pageItems.append(k);
+            const DemoDrawingColumns pic = DemoDrawing(drawNo, drawingSeq, pageItems, parts);
+            Add(tDrawing, {maker, drawNo, Code5(a.descCode), kEmpty, pic.drawFile, QStringLiteral("A3"),
+                           pic.isDir, pic.longDir, pic.drawBlob});
             QString from, to, models;
             if (!variant.isEmpty() || rng.Percent(4)) {
                 from = variant.isEmpty() ? Serial(serialBase + 5000) : Serial(serialBase + 2500);
@@ -864,7 +869,7 @@ struct CatalogueGenerator::Impl {
         for (int n = 1; n <= noteCount; ++n)
             Add(tNotes, {QStringLiteral("N%1").arg(n, 4, 10, QLatin1Char('0')),
                          QString::fromLatin1(notes[(n - 1) % 5]), QStringLiteral("D"),
-                         QStringLiteral("N%1.DGN").arg(n, 4, 10, QLatin1Char('0')), kNull});
+                         QStringLiteral("N%1.DGN").arg(n, 4, 10, QLatin1Char('0')), DemoNotePages(n, parts)});
         static const char *const manuals[] = {"WORKSHOP MANUAL", "OPERATOR'S MANUAL", "SERVICE BULLETINS"};
         for (int m = 0; m < kMakers; ++m)
             for (int k = 1; k <= 3; ++k)

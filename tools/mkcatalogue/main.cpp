@@ -3,6 +3,7 @@
 // DIR/manifest.json.
 #include "tools/mkcatalogue/catalogue_writer.h"
 #include "tools/mkcatalogue/conninfo.h"
+#include "tools/mkcatalogue/demo_drawings.h"
 #include "tools/mkcatalogue/generator.h"
 
 #include <QCommandLineParser>
@@ -117,6 +118,7 @@ int Run(const QCommandLineParser &args) {
     timer.start();
     const SqlDialect dialect = pg ? SqlDialect::Postgres : SqlDialect::Sqlite;
     CatalogueGenerator generator(parts, dialect);
+    SetDemoDrawingFolder(out); // drawing files go beside the catalogue
     QJsonObject counts;
     qint64 total = 0;
     QString failure;

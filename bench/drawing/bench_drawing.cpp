@@ -1,0 +1,160 @@
+// An A3 page at 300 dpi (4960 x 3508): our Modified Huffman decoder against libtiff decoding the
+// same page stored as a CCITT RLE TIFF, the zoom levels made from the full page, and the window's
+// repaint at fit and at the full level.
+#include "drawing/draw_options.h"
+#include "drawing/pel_draw_window.h"
+#include "drawing/pp/pp_reader.h"
+#include "drawing/raster_scale.h"
+#include "drawing/raster_zoom.h"
+#include "tools/mkcatalogue/demo_drawings.h"
+#include "tools/ppencode/pp_encoder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+#include <tiffio.h>
+
+#include <vector>
+
+namespace {
+
+struct Page {
+    QImage mono;
+    QByteArray pp;
+    QString tiff;
+    RasterHeader header;
+};
+
+const Page &ThePage() {
+    static const Page page = [] {
+        Page p;
+        QList<int> items;
+        for (int i = 1; i <= 12; ++i)
+            items.append(i);
+        p.mono = DemoPageImage(4960, 3508, 1, items);
+        p.pp = EncodePp(p.mono);
+        ParseRasterHeader(p.pp, p.header);
+        const QString dir =
+            qEnvironmentVariable("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
+        QDir().mkpath(dir);
+        p.tiff = dir + QStringLiteral("/a3-300dpi-rle.tif");
+        TIFF *t = TIFFOpen(p.tiff.toLocal8Bit().constData(), "w");
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 4960);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 3508);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTRLE);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 3508);
+        std::vector<quint8> row(620);
+        for (int y = 0; y < 3508; ++y) {
+            const uchar *s = p.mono.constScanLine(y);
+            for (int i = 0; i < 620; ++i)
+                row[std::size_t(i)] = quint8(~s[i]);
+            TIFFWriteScanline(t, row.data(), std::uint32_t(y), 0);
+        }
+        TIFFClose(t);
+        return p;
+    }();
+    return page;
+}
+
+void BM_DecodeOurs(benchmark::State &state) {
+    const Page &p = ThePage();
+    for (auto _ : state) {
+        QImage image;
+        if (DecodeRasterLevel(p.pp, p.header.full, image) != LoadOk)
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["coded_bytes"] = double(p.pp.size());
+}
+BENCHMARK(BM_DecodeOurs)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeLibtiff(benchmark::State &state) {
+    const Page &p = ThePage();
+    TIFF *t = TIFFOpen(p.tiff.toLocal8Bit().constData(), "r");
+    std::vector<quint8> buffer(std::size_t(TIFFStripSize(t)));
+    for (auto _ : state) {
+        if (TIFFReadEncodedStrip(t, 0, buffer.data(), tmsize_t(buffer.size())) < 0)
+            state.SkipWithError("libtiff failed");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["coded_bytes"] = double(TIFFRawStripSize(t, 0));
+    TIFFClose(t);
+}
+BENCHMARK(BM_DecodeLibtiff)->Unit(benchmark::kMillisecond);
+
+// Levels 1 (half), 5 (between fit and full) and the fit picture of a 1600 x 1000 window.
+void BM_BuildZoomLevels(benchmark::State &state) {
+    const Page &p = ThePage();
+    QImage full;
+    DecodeRasterLevel(p.pp, p.header.full, full);
+    RasterZoom z;
+    z.W = 1600;
+    z.H = 1000;
+    z.Resolution = 300;
+    z.Levels[2] = {4960, 3508, 2480, 1754, true};
+    z.Levels[0] = {p.header.overview.width, p.header.overview.height, 0, 0, true};
+    z.Levels[1] = z.BuiltLevelSize(1);
+    z.FitRasterToWindow();
+    z.ComputeFullFit();
+    const RasterLevel l1 = z.Levels[1], l5 = z.BuiltLevelSize(5), l4 = z.Levels[4];
+    for (auto _ : state) {
+        QImage a = ScaleLevel(full, QSize(l1.width, l1.height));
+        QImage b = ScaleLevel(full, QSize(l5.width, l5.height));
+        QImage c = ScaleLevel(full, QSize(l4.width, l4.height));
+        benchmark::DoNotOptimize(a.constBits());
+        benchmark::DoNotOptimize(b.constBits());
+        benchmark::DoNotOptimize(c.constBits());
+    }
+}
+BENCHMARK(BM_BuildZoomLevels)->Unit(benchmark::kMillisecond);
+
+class StoredPage : public DrawingStore {
+public:
+    bool StoresDrawings() const override { return true; }
+    DrawingRow CurrentDrawingRow() override { return {}; }
+    QByteArray DrawingBlob() override { return ThePage().pp; }
+    QByteArray NoteItem(int) override { return {}; }
+    QString NoteCode() override { return {}; }
+};
+
+// One repaint of a 1600 x 1000 window; zoomIns 0 shows the fit, 2 the full level.
+void BM_Repaint(benchmark::State &state) {
+    StoredPage store;
+    TPelDrawWindow w(TPelDrawWindow::Role{true, true, true, false});
+    w.resize(1600, 1000);
+    w.SetDrawingStore(&store);
+    w.LoadDrawing();
+    w.ReadFullLevelLate();
+    for (int i = 0; i < state.range(0); ++i)
+        w.ZoomIn(QPoint(800, 500), false);
+    QImage target(1600, 1000, QImage::Format_RGB32);
+    {
+        QPainter first(&target);
+        w.render(first, w.rect()); // the fit picture is made once, at the first paint
+    }
+    for (auto _ : state) {
+        QPainter p(&target);
+        p.fillRect(target.rect(), Qt::white);
+        w.render(p, w.rect());
+        p.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["level"] = w.Zoom.CurrentLevel;
+}
+BENCHMARK(BM_Repaint)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

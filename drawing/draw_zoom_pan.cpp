@@ -1,0 +1,253 @@
+// Zoom, pan and the coordinate maps of the drawing window.
+#include "drawing/draw_options.h"
+#include "drawing/pel_draw_window.h"
+#include "drawing/vector_library.h"
+
+#include <QCursor>
+
+#include <algorithm>
+
+namespace {
+
+bool IsRaster(int type) {
+    return type == DrawingOwnRaster || type == DrawingImageRaster;
+}
+
+} // namespace
+
+void TPelDrawWindow::RefreshCommandBar() {
+    if (DrawOptions().Get(DrawOption::Z14))
+        SendAppMessage(this, WM_NCRBUTTONDBLCLK, 0, 0);
+}
+
+void TPelDrawWindow::ZoomIn(QPoint point, bool moveCursor) {
+    if (!DrawingLoaded)
+        return;
+    HighlightKey.clear();
+    Zoom.W = width();
+    Zoom.H = height();
+    if (DrawingType == DrawingVector) {
+        if (!CadDrawing || !m_library || !DrawingExtentRect.contains(point))
+            return;
+        QPoint p = point;
+        m_library->Action(2, nullptr, &p, 2.0);
+        QCursor::setPos(mapToGlobal(p));
+        update();
+    } else if (IsRaster(DrawingType)) {
+        const int target = Zoom.ZoomInTarget();
+        if (target < 0)
+            return;
+        if (target == 5 && !Zoom.Levels[5].present)
+            BuildZoomLevel(5);
+        ApplyZoomTarget(target, point, moveCursor, true);
+    } else {
+        return;
+    }
+    emit viewChanged();
+    RefreshCommandBar();
+}
+
+void TPelDrawWindow::ZoomOut(QPoint point, bool moveCursor) {
+    if (!DrawingLoaded)
+        return;
+    HighlightKey.clear();
+    Zoom.W = width();
+    Zoom.H = height();
+    if (DrawingType == DrawingVector) {
+        if (!CadDrawing || !m_library)
+            return;
+        QPoint p = point;
+        m_library->Action(2, nullptr, &p, 0.5);
+        QCursor::setPos(mapToGlobal(p));
+        update();
+    } else if (IsRaster(DrawingType)) {
+        const int target = Zoom.ZoomOutTarget();
+        if (target < 0)
+            return;
+        if (target == 5 && !Zoom.Levels[5].present)
+            BuildZoomLevel(5);
+        ApplyZoomTarget(target, point, moveCursor, false);
+    } else {
+        return;
+    }
+    emit viewChanged();
+    RefreshCommandBar();
+}
+
+void TPelDrawWindow::ApplyZoomTarget(int target, QPoint point, bool moveCursor, bool zoomIn) {
+    const int from = Zoom.CurrentLevel;
+    const int W = Zoom.W, H = Zoom.H;
+    if (PanActive) {
+        Zoom.RecentreLevel(from, target, W / 2, H / 2);
+    } else if (DrawingExtentRect.contains(point)) {
+        Zoom.RecentreLevel(from, target, point.x(), point.y());
+        if (moveCursor)
+            QCursor::setPos(mapToGlobal(Zoom.CursorToLevelPoint(from, target, point.x(), point.y())));
+    } else {
+        Zoom.RecentreLevel(from, target, W / 2, H / 2);
+    }
+    if (zoomIn) {
+        Zoom.CurrentLevel = target;
+        if (PanActive) {
+            EndPan();
+            BeginPan();
+        }
+    } else if (PanActive) {
+        const RasterLevel &t = Zoom.Levels[std::size_t(target)];
+        if (t.width > W || t.height > H) {
+            Zoom.CurrentLevel = target;
+            EndPan();
+            BeginPan();
+        } else {
+            if (moveCursor)
+                QCursor::setPos(mapToGlobal(Zoom.CursorToLevelPoint(from, target, W / 2, H / 2)));
+            Zoom.CurrentLevel = target;
+            EndPan();
+        }
+    } else {
+        Zoom.CurrentLevel = target;
+    }
+    update();
+}
+
+void TPelDrawWindow::BeginPan() {
+    if (!DrawingLoaded || PanActive)
+        return;
+    Zoom.W = width();
+    Zoom.H = height();
+    const int W = Zoom.W, H = Zoom.H;
+    if (DrawingType == DrawingVector) {
+        if (!CadDrawing || !m_library || !m_library->Action(4, nullptr, nullptr, 0))
+            return;
+        ShowMouseCursor(true);
+        setCursor(Qt::SizeHorCursor);
+        grabMouse();
+        QCursor::setPos(mapToGlobal(QPoint(W / 2, H / 2)));
+        PanActive = true;
+    } else if (IsRaster(DrawingType)) {
+        const RasterLevel &l = Zoom.Current();
+        if (W >= l.width && H >= l.height)
+            return;
+        PanActive = true;
+        grabMouse();
+        PanAnchor = QPoint(l.cx, l.cy);
+        ShowMouseCursor(false);
+        // The cursor is kept in a box whose every pixel moves the view by eight level pixels.
+        const QPoint r = mapToGlobal(QPoint(0, 0));
+        const auto span = [](int origin, int client, int size, int c, int *lo, int *hi) {
+            if (client < size) {
+                *lo = origin + 248 - (c - client / 2) / 8;
+                *hi = origin + 252 + (size - c - client / 2) / 8;
+            } else {
+                *lo = *hi = origin + 250;
+            }
+        };
+        int x0, x1, y0, y1;
+        span(r.x(), W, l.width, l.cx, &x0, &x1);
+        span(r.y(), H, l.height, l.cy, &y0, &y1);
+        PanClip = QRect(QPoint(x0, y0), QPoint(x1, y1));
+        QCursor::setPos(r + QPoint(250, 250));
+    } else {
+        return;
+    }
+    PanStart = QPoint(9999, 9999);
+}
+
+void TPelDrawWindow::PanMouseMove(QPoint point) {
+    if (!PanActive)
+        return;
+    if (IsRaster(DrawingType)) {
+        // Where the platform cannot confine the cursor, the window holds it in the box itself.
+        const QRect box = PanClip.translated(-mapToGlobal(QPoint(0, 0)));
+        const QPoint held(std::clamp(point.x(), box.left(), box.right()),
+                          std::clamp(point.y(), box.top(), box.bottom()));
+        if (held != point)
+            QCursor::setPos(mapToGlobal(held));
+        point = held;
+    }
+    if (PanStart == QPoint(9999, 9999))
+        PanStart = point;
+    if (ScrollPending)
+        return;
+    if (IsRaster(DrawingType)) {
+        RasterLevel &l = Zoom.Levels[std::size_t(Zoom.CurrentLevel)];
+        const QPoint before = Zoom.LevelOrigin();
+        int cx = PanAnchor.x() + 8 * (point.x() - PanStart.x());
+        int cy = PanAnchor.y() + 8 * (point.y() - PanStart.y());
+        if (Zoom.W < l.width)
+            l.cx = std::clamp(cx, Zoom.W / 2, l.width - Zoom.W / 2);
+        if (Zoom.H < l.height)
+            l.cy = std::clamp(cy, Zoom.H / 2, l.height - Zoom.H / 2);
+        const QPoint after = Zoom.LevelOrigin();
+        const QPoint d = after - before;
+        ScrollPending = !d.isNull();
+        if (ScrollPending) {
+            HighlightKey.clear();
+            if (FullFeatures)
+                scroll(d.x(), d.y(), ScrollRect);
+            else
+                scroll(d.x(), d.y());
+        }
+    }
+    emit viewChanged();
+}
+
+void TPelDrawWindow::EndPan() {
+    if (!PanActive)
+        return;
+    if (DrawingType == DrawingVector) {
+        releaseMouse();
+        setCursor(Qt::ArrowCursor);
+    } else {
+        PanClip = QRect();
+        ShowMouseCursor(true);
+        releaseMouse();
+    }
+    PanActive = false;
+}
+
+void TPelDrawWindow::CenterCursorAndEndPan() {
+    if (DrawingType != DrawingVector)
+        QCursor::setPos(mapToGlobal(QPoint(width() / 2, height() / 2)));
+    EndPan();
+}
+
+void TPelDrawWindow::ScrollLevelTo(int x, int y) {
+    if (!IsRaster(DrawingType))
+        return;
+    const QPoint before = Zoom.LevelOrigin();
+    if (Zoom.ScrollLevelTo(x, y)) {
+        const QPoint d = Zoom.LevelOrigin() - before;
+        scroll(d.x(), d.y(), ScrollRect);
+        ScrollPending = true;
+        emit viewChanged();
+    }
+}
+
+QPoint TPelDrawWindow::ClientToLevel(int x, int y) const {
+    return Zoom.ClientToLevel(x, y);
+}
+
+QPoint TPelDrawWindow::ClientToDrawing(int x, int y) const {
+    if (DrawingType == DrawingVector && CadDrawing && m_library) {
+        QPoint p(x, y);
+        m_library->Action(6, nullptr, &p, 0);
+        return {std::clamp(p.x(), 0, 1024), std::clamp(p.y(), 0, 1024)};
+    }
+    return Zoom.ClientToDrawing(x, y);
+}
+
+QPoint TPelDrawWindow::DrawingToClient(int fx, int fy) const {
+    if (DrawingType == DrawingVector && CadDrawing && m_library) {
+        QPoint p(fx, fy);
+        m_library->Action(5, nullptr, &p, 0);
+        return p;
+    }
+    return Zoom.DrawingToClient(fx, fy);
+}
+
+QPoint TPelDrawWindow::DrawingToClientPrecise(int fx, int fy) const {
+    if (DrawingType == DrawingVector)
+        return DrawingToClient(fx, fy);
+    return Zoom.DrawingToClientPrecise(fx, fy);
+}

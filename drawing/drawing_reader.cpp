@@ -1,0 +1,51 @@
+#include "drawing/drawing_reader.h"
+
+#include "drawing/pp/pp_reader.h"
+
+QString LoadResultText(int code) {
+    switch (code) {
+    case LoadOk:
+    case LoadNothing:
+        return {};
+    case LoadNoLibrary:
+        return QStringLiteral("AutoCAD library not opened");
+    case LoadCannotOpen:
+        return QStringLiteral("Error opening drawing file");
+    default:
+        return QStringLiteral("No drawing");
+    }
+}
+
+namespace {
+
+const DrawingKind kKinds[] = {
+    {"PP", DrawingOwnRaster, &PpReader::Recognise,
+     [] { return std::unique_ptr<DrawingReader>(new PpReader); }},
+};
+
+} // namespace
+
+std::span<const DrawingKind> DrawingKinds() {
+    return kKinds;
+}
+
+const DrawingKind *RecogniseDrawing(QByteArrayView head, Recognition *how) {
+    for (const DrawingKind &k : kKinds) {
+        const Recognition r = k.recognise(head);
+        if (r != Recognition::NotOurs) {
+            if (how)
+                *how = r;
+            return &k;
+        }
+    }
+    if (how)
+        *how = Recognition::NotOurs;
+    return nullptr;
+}
+
+const DrawingKind *DrawingKindOfType(int drawingType) {
+    for (const DrawingKind &k : kKinds)
+        if (k.drawingType == drawingType)
+            return &k;
+    return nullptr;
+}

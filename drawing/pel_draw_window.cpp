@@ -1,0 +1,531 @@
+#include "drawing/pel_draw_window.h"
+
+#include "drawing/draw_options.h"
+#include "drawing/draw_overlays.h"
+#include "drawing/pel_draw_doc.h"
+#include "drawing/pp/mh_codes.h"
+#include "drawing/pp/pp_reader.h"
+#include "drawing/raster_scale.h"
+#include "drawing/vector_library.h"
+#include "platform/app_globals.h"
+#include "platform/ini_file.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+bool CursorHidden = false;
+int CursorHold = 0;
+TPelDrawWindow *DrawWindowHandle = nullptr;
+TPelDrawWindow *FullDrawView = nullptr;
+
+namespace {
+
+const char kNoMemory[] = "Not enough memory to complete operation\n\nTry to close some applications";
+
+// The wait cursor for the length of a load or a level build.
+class WaitCursor {
+public:
+    WaitCursor() : m_on(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr) {
+        if (m_on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor() {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    bool m_on;
+};
+
+} // namespace
+
+TPelDrawWindow::TPelDrawWindow(const Role &role, QWidget *parent)
+    : QWidget(parent), FullView(role.fullView), FullFeatures(role.fullFeatures),
+      CatalogueDrawing(role.catalogueDrawing), NoteSource(role.noteSource) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(false);
+    Zoom.NotePageWindow = NoteSource && FullFeatures;
+    AnnotationFlagMode = DrawOptions().Get(DrawOption::Z27);
+    BlackBackground = DrawOptions().Get(DrawOption::VB) != 0;
+    if (FullView) {
+        (void)mh::MhCodeTable(); // built once, before the first decode
+        RedlineViewAll = ProfileGetInt(QStringLiteral("RD"), QStringLiteral("VA"), 0) != 0;
+        m_ownLibrary = StartVectorLibrary(DrawOptions().Get(DrawOption::AV), BlackBackground);
+        m_library = m_ownLibrary.get();
+        FullDrawView = this;
+    } else if (FullDrawView) {
+        m_library = FullDrawView->m_library;
+    }
+    // The part types of the INI file, which a [Location] Startup folder may move.
+    QString ini = ProgramFilePath(IniFileName);
+    const QString startup = IniGetString(ini, QStringLiteral("Location"), QStringLiteral("Startup"), {}, 127);
+    if (!startup.isEmpty())
+        ini = FindFileNoCase(FromStoredPath(startup) + QLatin1Char('/') + IniFileName);
+    for (int i = 0; i < 4; ++i)
+        PartTypes[i] =
+            IniGetString(ini, QStringLiteral("UserOptions"), QStringLiteral("PartType%1").arg(i + 1), {}, 80);
+    DrawWindowHandle = this;
+    ClientRect = rect();
+    ScrollRect = rect();
+}
+
+TPelDrawWindow::~TPelDrawWindow() {
+    if (PanActive)
+        EndPan();
+    CloseDrawing();
+    if (m_doc && m_doc->Window() == this)
+        m_doc->SetWindow(nullptr);
+    if (DrawWindowHandle == this)
+        DrawWindowHandle = nullptr;
+    if (FullDrawView == this)
+        FullDrawView = nullptr;
+}
+
+void TPelDrawWindow::SetOverlays(std::unique_ptr<DrawOverlays> overlays) {
+    m_overlays = std::move(overlays);
+}
+
+qintptr TPelDrawWindow::OnAppMessage(const AppMessageEvent &) {
+    return 0;
+}
+
+// ---- loading ----
+
+void TPelDrawWindow::BuildDrawingPath() {
+    DrawingStore &store = m_store ? *m_store : CatalogueDrawingStore();
+    const ::DrawingPath p =
+        ::BuildDrawingPath(store.CurrentDrawingRow(), store.StoresDrawings(), DrawOptions().DrawingFolder());
+    DrawingPath = p.path;
+    PathIsVector = p.isVector;
+    PathIsDgn = p.isDgn;
+}
+
+void TPelDrawWindow::SetDrawingPath(const QString &path, bool isVector, bool isDgn) {
+    DrawingPath = path.left(DrawingPathMax);
+    PathIsVector = isVector;
+    PathIsDgn = isDgn;
+}
+
+int TPelDrawWindow::DetectDrawingType() {
+    DrawingStore &store = m_store ? *m_store : CatalogueDrawingStore();
+    ::DrawingPath p{DrawingPath, PathIsVector, PathIsDgn};
+    Detection d = DetectDrawing(store, p, NoteSource ? NoteItemIndex : 0);
+    PcxMarked = d.pcx;
+    if (d.clearPathFlags)
+        PathIsVector = PathIsDgn = false;
+    m_storedData = std::move(d.data);
+    return d.code;
+}
+
+int TPelDrawWindow::ReadRasterHeader() {
+    DrawingData data;
+    if (!m_storedData.isEmpty()) {
+        data.bytes = m_storedData;
+    } else {
+        const QString file = DrawingFileOnDisk(DrawingPath);
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QFileInfo::exists(file) ? LoadCannotOpen : LoadMissing;
+        data.bytes = f.readAll();
+        data.path = file;
+    }
+    auto reader = std::make_unique<PpReader>();
+    const int rc = reader->Open(data);
+    if (rc != LoadOk)
+        return rc;
+    const RasterHeader &h = reader->Header();
+    Zoom.Levels[1] = RasterLevel{1, 1, 0, 0, false};
+    Zoom.Levels[2] = RasterLevel{h.full.width, h.full.height, h.full.width / 2, h.full.height / 2, false};
+    Zoom.Levels[0] =
+        RasterLevel{h.overview.width, h.overview.height, h.overview.width / 2, h.overview.height / 2, false};
+    // Only 300 builds the half level; any other value zooms like 150.
+    Zoom.Resolution = h.resolution == 300 ? 300 : 150;
+    m_reader = std::move(reader);
+    return LoadOk;
+}
+
+int TPelDrawWindow::LoadRasterLevel(int level) {
+    auto *source = m_reader ? m_reader->As<RasterLevelSource>() : nullptr;
+    if (!source)
+        return LoadDamaged;
+    int rc;
+    {
+        WaitCursor wait;
+        QImage image;
+        rc = source->LoadLevel(level, image);
+        if (rc == LoadNoMemory)
+            ShowMessageBox(QString::fromLatin1(kNoMemory), MB_OK | MB_ICONERROR, QStringLiteral(" "));
+        if (rc == LoadOk) {
+            m_levels[std::size_t(level)] = std::move(image);
+            RasterLevel &l = Zoom.Levels[std::size_t(level)];
+            l.present = true;
+            l.cx = l.width / 2;
+            l.cy = l.height / 2;
+            if (level == 2 && Zoom.Resolution == 300 && !BuildZoomLevel(1))
+                rc = LoadNoMemory;
+        }
+    }
+    if (rc == LoadOk && level == 2 && FullFeatures)
+        AfterFullLevel();
+    return rc;
+}
+
+void TPelDrawWindow::AfterFullLevel() {
+    if (Zoom.ComputeFullFit())
+        BuildZoomLevel(5);
+}
+
+bool TPelDrawWindow::BuildZoomLevel(int level) {
+    const QImage &full = m_levels[2];
+    if (full.isNull())
+        return false;
+    RasterLevel size = Zoom.BuiltLevelSize(level);
+    QImage image = ScaleLevel(full, QSize(size.width, size.height));
+    if (image.isNull()) {
+        ShowMessageBox(level == 0 ? QString::fromLatin1(kNoMemory)
+                                  : QStringLiteral("Problem unlocking memory"),
+                       MB_OK | MB_ICONERROR, QStringLiteral(" "));
+        return false;
+    }
+    size.present = true;
+    Zoom.Levels[std::size_t(level)] = size;
+    m_levels[std::size_t(level)] = std::move(image);
+    return true;
+}
+
+void TPelDrawWindow::ReadFullLevelLate() {
+    FullLevelPending = false;
+    const int rc = LoadRasterLevel(2);
+    if (rc != LoadOk)
+        ShowMessageBox(QStringLiteral("Error loading full image : No %1 ").arg(rc, 4), MB_OK | MB_ICONERROR,
+                       QStringLiteral(" "));
+}
+
+void TPelDrawWindow::FitWidthLevel() {
+    if (!Zoom.PlanFitWidth())
+        return;
+    RasterLevel &l3 = Zoom.Levels[3];
+    if (!l3.present && !m_levels[2].isNull()) {
+        m_levels[3] = ScaleLevel(m_levels[2], QSize(l3.width, l3.height));
+        l3.present = !m_levels[3].isNull();
+    }
+    update();
+}
+
+int TPelDrawWindow::LoadDrawing(int unloadOnly) {
+    Zoom.W = width();
+    Zoom.H = height();
+    int result;
+    if (unloadOnly) {
+        CloseDrawing();
+        result = unloadOnly;
+    } else {
+        Zoom.SmallFit = false;
+        CloseDrawing();
+        DrawingType = 0;
+        DrawingType = DetectDrawingType();
+        result = DrawingType > 10   ? DetectionToResult(DrawingType)
+                 : DrawingType == 0 ? ReadRasterHeader()
+                                    : 0;
+        if (result == LoadOk) {
+            Zoom.StartAtOverview();
+            switch (DrawingType) {
+            case DrawingOwnRaster:
+                result = LoadRasterLevel(0);
+                FullLevelPending = true;
+                if (result == LoadOk && FullFeatures) {
+                    if (Zoom.NotePageWindow && FitWidthOption) {
+                        result = LoadRasterLevel(2);
+                        FitWidthLevel();
+                        FullLevelPending = false;
+                    } else if (Zoom.FitRasterToWindow()) {
+                        result = LoadRasterLevel(2);
+                        FullLevelPending = false;
+                    }
+                }
+                break;
+            case DrawingVector:
+                result = m_library ? LoadDamaged : LoadNoLibrary;
+                break;
+            default:
+                // Kinds whose readers come later are refused for now.
+                result = LoadDamaged;
+                break;
+            }
+        }
+    }
+    DrawingLoaded = result == LoadOk;
+    ShowLoadError = result != LoadNothing;
+    LoadResult = result;
+    if (result != LoadNothing) {
+        if (CatalogueDrawing && result == LoadOk && m_overlays) {
+            DrawOptionStore &o = DrawOptions();
+            m_overlays->LoadHotspots(*this);
+            if (o.Get(DrawOption::AO))
+                m_overlays->LoadAnnotations(*this);
+            if (FullFeatures && HotspotCount > 0 &&
+                (o.Get(DrawOption::VR) || o.Get(DrawOption::VPT) || o.Get(DrawOption::VF)))
+                m_overlays->ComputeLinkStates(*this, o.Get(DrawOption::VR), o.Get(DrawOption::VC));
+            if (o.Get(DrawOption::RO))
+                m_overlays->LoadRedline(*this);
+        }
+        if (!unloadOnly) {
+            DrawingStore &store = m_store ? *m_store : CatalogueDrawingStore();
+            if (NoteSource) {
+                StatusText = store.NoteCode();
+            } else if (m_store || CatalogueDrawing) {
+                const DrawingRow row = store.CurrentDrawingRow();
+                StatusText = row.factNo + QLatin1Char('\t') + row.drawNo;
+            }
+            StatusText.truncate(64);
+        }
+    }
+    if (result != LoadOk) {
+        AnnotationCount = 0;
+        HotspotCount = 0;
+        DropRaster();
+    }
+    update();
+    emit viewChanged();
+    return result == LoadOk ? 1 : 0;
+}
+
+void TPelDrawWindow::LoadDrawingImage() {
+    Zoom.W = width();
+    Zoom.H = height();
+    Zoom.SmallFit = false;
+    CloseDrawing();
+    DrawingType = 0;
+    DrawingType = DetectDrawingType();
+    int result = DrawingType > 10   ? DetectionToResult(DrawingType)
+                 : DrawingType == 0 ? ReadRasterHeader()
+                                    : 0;
+    if (result == LoadOk) {
+        Zoom.StartAtOverview();
+        if (DrawingType == DrawingOwnRaster) {
+            result = LoadRasterLevel(2);
+            FullLevelPending = false;
+        } else {
+            result = DrawingType == DrawingVector && !m_library ? LoadNoLibrary : LoadDamaged;
+        }
+    }
+    LoadResult = result;
+    DrawingLoaded = result == LoadOk;
+}
+
+void TPelDrawWindow::DropRaster() {
+    for (QImage &i : m_levels)
+        i = QImage();
+    m_fitPictureFor = QSize();
+}
+
+void TPelDrawWindow::CloseDrawing() {
+    if (DrawingLoaded) {
+        DropRaster();
+        if (CadDrawing && m_library)
+            m_library->DwgClose();
+        CadDrawing = false;
+        DrawingLoaded = false;
+        RedlineListExists = false;
+    }
+    if (m_overlays)
+        m_overlays->Clear(*this);
+    HotspotCount = 0;
+    AnnotationCount = 0;
+    AnnotationsLoaded = false;
+    m_reader.reset();
+    m_storedData.clear();
+    FullLevelPending = false;
+    Zoom.Reset();
+    DropRaster();
+}
+
+// ---- painting ----
+
+void TPelDrawWindow::paintEvent(QPaintEvent *event) {
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(),
+                         BlackBackground && DrawingType == DrawingVector ? Qt::black : Qt::white);
+        render(painter, event->rect());
+    }
+    // The overview is on the screen; the full level follows.
+    if (DrawingLoaded && DrawingType == DrawingOwnRaster && FullLevelPending) {
+        ReadFullLevelLate();
+        if (Zoom.CurrentLevel == 4)
+            update();
+    }
+}
+
+void TPelDrawWindow::render(QPainter &painter, const QRect &update) {
+    if (PaintSuppressed)
+        return;
+    Zoom.W = width();
+    Zoom.H = height();
+    const bool raster = DrawingType == DrawingOwnRaster || DrawingType == DrawingImageRaster;
+    if (DrawingLoaded) {
+        if (raster) {
+            PaintRaster(painter, update);
+            // The frame one pixel outside the drawing.
+            const QRect r = DrawingExtentRect.adjusted(-1, -1, 1, 1);
+            painter.setPen(QPen(Qt::black, 0));
+            painter.drawLine(r.left(), r.top(), r.right(), r.top());
+            painter.drawLine(r.right(), r.top(), r.right(), r.bottom());
+            painter.drawLine(r.right(), r.bottom(), r.left(), r.bottom());
+            painter.drawLine(r.left(), r.bottom(), r.left(), r.top());
+        } else if (DrawingType == DrawingVector && CadDrawing && m_library) {
+            painter.save();
+            m_library->Draw(painter, &DrawingExtentRect, BlackBackground);
+            painter.restore();
+        }
+    } else if (ShowLoadError) {
+        PaintLoadError(painter);
+    }
+
+    DrawOptionStore &o = DrawOptions();
+    if (DrawingLoaded && m_overlays) {
+        painter.save();
+        if (FullFeatures)
+            painter.setClipRect(rect());
+        if (o.Get(DrawOption::HO) && HotspotCount > 0)
+            m_overlays->PaintHotspots(painter, *this);
+        if (!HotspotsExtended && HotspotCount > 0 && FullFeatures &&
+            (o.Get(DrawOption::VR) || o.Get(DrawOption::VPT) || o.Get(DrawOption::VF)))
+            m_overlays->PaintLinkStates(painter, *this);
+        if (o.Get(DrawOption::AO) && AnnotationCount > 0)
+            m_overlays->PaintAnnotations(painter, *this);
+        if (ShowPositionMarks)
+            m_overlays->PaintPositionMarks(painter, *this);
+        painter.restore();
+    }
+    // Redline objects are painted even when the drawing itself failed to load.
+    if (RedlineListExists && m_overlays) {
+        painter.save();
+        m_overlays->PaintRedline(painter, *this);
+        painter.restore();
+    }
+    ScrollPending = false;
+    OnAfterDraw();
+}
+
+void TPelDrawWindow::PaintLoadError(QPainter &painter) {
+    const QString text = LoadResultText(LoadResult);
+    if (text.isEmpty())
+        return;
+    painter.setPen(Qt::black);
+    const QFontMetrics fm(painter.font());
+    painter.drawText((width() - fm.horizontalAdvance(text)) / 2, 30 + fm.ascent(), text);
+}
+
+void TPelDrawWindow::MakeFitPicture() {
+    // The picture comes from the full page once it is read, whichever level the fit is measured
+    // on: a smooth reduction of the full page reads better than an enlarged one-bit overview.
+    const RasterLevel &fit = Zoom.Levels[4];
+    const QSize size(fit.width, fit.height);
+    const int from = m_levels[2].isNull() ? Zoom.FitSource : 2;
+    const QSize key(size.width() * 8 + from, size.height());
+    if (m_fitPictureFor == key && !m_levels[4].isNull())
+        return;
+    const QImage &source = m_levels[std::size_t(from)];
+    if (source.isNull())
+        return;
+    m_levels[4] = ScaleLevel(source, size);
+    m_fitPictureFor = key;
+}
+
+void TPelDrawWindow::PaintRaster(QPainter &painter, const QRect &update) {
+    const int level = Zoom.CurrentLevel;
+    if (level == 4) {
+        if (Zoom.FitSource == 2 && FullLevelPending)
+            ReadFullLevelLate();
+        MakeFitPicture();
+    }
+    const RasterLevel &l = Zoom.Current();
+    const QPoint origin = Zoom.LevelOrigin();
+    const QRect levelRect(origin, QSize(l.width, l.height));
+    DrawingExtentRect = levelRect.intersected(rect()).adjusted(-1, 0, 1, 0);
+    const QImage &picture = m_levels[std::size_t(level)];
+    if (picture.isNull())
+        return;
+    const QRect target = levelRect.intersected(update).intersected(picture.rect().translated(origin));
+    if (target.isEmpty())
+        return;
+    painter.drawImage(target.topLeft(), picture, target.translated(-origin));
+}
+
+void TPelDrawWindow::Repaint() {
+    if (DrawingLoaded)
+        update();
+}
+
+// ---- size, move, mouse ----
+
+void TPelDrawWindow::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    ClientRect = rect();
+    ScrollRect = rect();
+    Zoom.W = width();
+    Zoom.H = height();
+    if (width() != 0)
+        ProfileWriteInt(QStringLiteral("TDW"), QStringLiteral("RR"), width());
+    if (height() != 0)
+        ProfileWriteInt(QStringLiteral("TDW"), QStringLiteral("RB"), height());
+    if (DrawingLoaded && (DrawingType == DrawingOwnRaster || DrawingType == DrawingImageRaster)) {
+        if (DrawingType == DrawingOwnRaster && FullFeatures) {
+            const int level = Zoom.CurrentLevel;
+            const bool in = Zoom.CanZoomIn, out = Zoom.CanZoomOut;
+            Zoom.FitRasterToWindow();
+            Zoom.CurrentLevel = level;
+            Zoom.CanZoomIn = in;
+            Zoom.CanZoomOut = out;
+        }
+        Zoom.RecentreLevel(Zoom.CurrentLevel, Zoom.CurrentLevel, Zoom.W / 2, Zoom.H / 2);
+    }
+    emit viewChanged();
+    update();
+}
+
+void TPelDrawWindow::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    ClientRect = rect();
+}
+
+void TPelDrawWindow::mouseMoveEvent(QMouseEvent *event) {
+    if (PanActive)
+        PanMouseMove(event->position().toPoint());
+    QWidget::mouseMoveEvent(event);
+}
+
+void TPelDrawWindow::mousePressEvent(QMouseEvent *event) {
+    if (PanActive) {
+        EndPan();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TPelDrawWindow::ShowMouseCursor(bool show) {
+    const bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (show && CursorHidden) {
+        if (gui)
+            QGuiApplication::restoreOverrideCursor();
+        CursorHidden = false;
+    } else if (!show && !CursorHidden) {
+        if (gui)
+            QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+        CursorHidden = true;
+    }
+}

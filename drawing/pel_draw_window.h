@@ -1,0 +1,200 @@
+// The drawing window: shows one drawing of any kind at a zoom level or view, with its overlays
+// painted over it. Screen, printing and offscreen tests all paint through render().
+#pragma once
+
+#include "drawing/drawing_reader.h"
+#include "drawing/drawing_source.h"
+#include "drawing/raster_zoom.h"
+#include "platform/messages.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class DrawOverlays;
+class TPelDrawDoc;
+class TPelDrawWindow;
+class VectorLibrary;
+
+// Messages the window sends to itself for the drawing view.
+constexpr unsigned WM_NCRBUTTONUP = 0xa5;     // refresh the command-bar states of the current item
+constexpr unsigned WM_NCRBUTTONDBLCLK = 0xa6; // refresh every command-bar state
+
+// Process-wide cursor state shared by every drawing window.
+extern bool CursorHidden;
+extern int CursorHold;
+// The drawing window created last.
+extern TPelDrawWindow *DrawWindowHandle;
+// The full view while it exists: it owns the vector library context the other windows borrow.
+extern TPelDrawWindow *FullDrawView;
+
+class TPelDrawWindow : public QWidget, public MessageTarget {
+    Q_OBJECT
+public:
+    // What a window is, fixed at construction: the viewer's drawing pane is a full view with full
+    // features showing catalogue drawings; the note-page window has full features and a note source.
+    struct Role {
+        bool fullView = false;
+        bool fullFeatures = true;
+        bool catalogueDrawing = false;
+        bool noteSource = false;
+    };
+
+    explicit TPelDrawWindow(const Role &role, QWidget *parent = nullptr);
+    ~TPelDrawWindow() override;
+
+    // The one paint path: paints the part `update` of the client area.
+    void render(QPainter &painter, const QRect &update);
+
+    void SetDocument(TPelDrawDoc *doc) { m_doc = doc; }
+    TPelDrawDoc *Document() const { return m_doc; }
+    void SetOverlays(std::unique_ptr<DrawOverlays> overlays);
+    DrawOverlays *Overlays() const { return m_overlays.get(); }
+    // The catalogue rows the window reads (the shared tables unless a test puts its own).
+    void SetDrawingStore(DrawingStore *store) { m_store = store; }
+    // The vector library context: started by the full view, borrowed by the others.
+    VectorLibrary *LibraryContext() const { return m_library; }
+    void SetLibraryContext(VectorLibrary *library) { m_library = library; }
+
+    // Loading.
+    void BuildDrawingPath();
+    int DetectDrawingType();
+    int LoadDrawing(int unloadOnly = 0);
+    void LoadDrawingImage();
+    void CloseDrawing();
+    // Loads the drawing of a file directly (tools and the note-page window set the path themselves).
+    void SetDrawingPath(const QString &path, bool isVector = false, bool isDgn = false);
+
+    // Zoom, pan and the coordinate maps (1/1024 of the drawing's width and height).
+    void ZoomIn(QPoint point, bool moveCursor);
+    void ZoomOut(QPoint point, bool moveCursor);
+    void BeginPan();
+    void PanMouseMove(QPoint point);
+    void EndPan();
+    void CenterCursorAndEndPan();
+    void ScrollLevelTo(int x, int y);
+    QPoint ClientToLevel(int x, int y) const;
+    QPoint ClientToDrawing(int x, int y) const;
+    QPoint DrawingToClient(int fx, int fy) const;
+    QPoint DrawingToClientPrecise(int fx, int fy) const;
+    void FitWidthLevel();
+    // Reads the full level of an own raster that was left for after the first paint.
+    void ReadFullLevelLate();
+
+    void ShowMouseCursor(bool show);
+
+    // Command operations (through TPelDrawDoc).
+    void OnDrawingPrint();
+    void OnPan();
+    void OnToggleHotspots();
+    void OnAnnotationsText();
+    void OnAnnotationsFlag();
+    void OnAnnotationTool(int tool);
+    void OnAnnotationsSave();
+    void OnDrawingExtents();
+    void OnDrawingLayers();
+    void OnRedlineToggle();
+    void OnRedlineViewAll();
+    void SendPartToServers();
+    // Hooks of later layers (detail screen, dialogs); the viewer's drawing view overrides them.
+    virtual void ShowDetailScreen(int /*mode*/) {}
+    virtual void OnListAnnotations() {}
+    virtual void OnUserFields() {}
+    virtual void OnVectorOptions() {}
+    virtual void SaveAnnotations() {}
+    // Refresh of the command bar after view changes (option Z14).
+    void RefreshCommandBar();
+
+    // Repaint after a change: only when a drawing is loaded.
+    void Repaint();
+
+    // State read by the document, overlays and derived views.
+    int DrawingType = 0;
+    bool PcxMarked = false;
+    const bool FullView;
+    const bool FullFeatures;
+    const bool CatalogueDrawing;
+    const bool NoteSource;
+    RasterZoom Zoom;
+    QString DrawingPath;
+    bool PathIsVector = false;
+    bool PathIsDgn = false;
+    QString StatusText;
+    int NoteItemIndex = 1;
+    int FitWidthOption = 0; // the note-page window's copy of the option FW
+    int LoadResult = LoadNothing;
+    bool ShowLoadError = false;
+    bool DrawingLoaded = false;
+    bool PaintSuppressed = false;
+    bool FullLevelPending = false;
+    bool ScrollPending = false;
+    bool PanActive = false;
+    QPoint PanAnchor;
+    QPoint PanStart{9999, 9999};
+    QRect PanClip; // screen coordinates
+    QRect DrawingExtentRect;
+    QRect ClientRect;
+    QRect ScrollRect;
+    int ToolState = 0;
+    int AnnotationFlagMode = 0;
+    bool RedlineViewAll = false;
+    bool RedlineListExists = false;
+    int HotspotCount = 0;
+    bool HotspotsExtended = false;
+    int AnnotationCount = 0;
+    bool AnnotationsLoaded = false;
+    bool ShowPositionMarks = false;
+    QString HighlightKey;
+    QString PartTypes[4]; // "PELMORA.INI" [UserOptions] PartType1 to PartType4, for the hotspot colours
+    QString PartServerText;
+    QString AnnotationKey[2];
+    bool BlackBackground = false;
+    bool CadDrawing = false;
+
+    // The picture of a raster level (null when it has none) and the reader behind the drawing.
+    const QImage &LevelImage(int level) const { return m_levels[std::size_t(level)]; }
+    DrawingReader *Reader() const { return m_reader.get(); }
+
+signals:
+    // A view change the thumbnail and side panes follow.
+    void viewChanged();
+
+protected:
+    virtual void OnAfterDraw() {}
+    qintptr OnAppMessage(const AppMessageEvent &event) override;
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    int ReadRasterHeader();
+    int LoadRasterLevel(int level);
+    bool BuildZoomLevel(int level);
+    void AfterFullLevel();
+    void MakeFitPicture();
+    void PaintRaster(QPainter &painter, const QRect &update);
+    void PaintLoadError(QPainter &painter);
+    void ApplyZoomTarget(int target, QPoint point, bool moveCursor, bool zoomIn);
+    void ScrollBy(QPoint oldCentre);
+    void DropRaster();
+
+    TPelDrawDoc *m_doc = nullptr;
+    DrawingStore *m_store = nullptr;
+    std::unique_ptr<DrawOverlays> m_overlays;
+    std::unique_ptr<VectorLibrary> m_ownLibrary; // the full view's
+    VectorLibrary *m_library = nullptr;
+    std::unique_ptr<DrawingReader> m_reader;
+    QByteArray m_storedData; // the drawing's bytes when they came from the catalogue
+    std::array<QImage, 6> m_levels;
+    QSize m_fitPictureFor; // the level-4 picture is for this size and source
+};
+
+// The shell's DDE side as the drawing window uses it (set by the shell; unset in tools and tests).
+extern std::function<bool()> DdeServerRunningHook;
+extern std::function<void(int kind, const QString &text)> DdeClientHook;

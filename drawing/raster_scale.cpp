@@ -1,0 +1,100 @@
+#include "drawing/raster_scale.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <bit>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Whole-factor box reduction of a one-bit image to grey: each output pixel counts the black
+// pixels of a k x k block (the last blocks may be partial).
+QImage BoxReduce(const QImage &mono, int k) {
+    const int w = mono.width(), h = mono.height();
+    const int ow = (w + k - 1) / k, oh = (h + k - 1) / k;
+    QImage out(ow, oh, QImage::Format_Grayscale8);
+    if (out.isNull())
+        return out;
+    std::vector<int> column(std::size_t(w) + 8);
+    for (int x = 0; x < w + 8; ++x)
+        column[std::size_t(x)] = x < w ? x / k : ow; // bits past the width go to a spare bucket
+    const int bytes = (w + 7) / 8;
+    const auto rowsOf = [&](int from, int to) {
+        std::vector<int> sums(std::size_t(ow) + 1);
+        for (int oy = from; oy < to; ++oy) {
+            std::fill(sums.begin(), sums.end(), 0);
+            const int y0 = oy * k, y1 = std::min(h, y0 + k);
+            for (int y = y0; y < y1; ++y) {
+                const uchar *row = mono.constScanLine(y);
+                for (int b = 0; b < bytes; ++b) {
+                    // Black pixels are counted: most bytes of a drawing are all white.
+                    const unsigned v = unsigned(uchar(~row[b]));
+                    if (!v)
+                        continue;
+                    const int x = b * 8;
+                    const int c0 = column[std::size_t(x)];
+                    if (c0 == column[std::size_t(x + 7)]) {
+                        sums[std::size_t(c0)] += std::popcount(v);
+                    } else {
+                        for (int i = 0; i < 8; ++i)
+                            if (v & (0x80u >> i))
+                                ++sums[std::size_t(column[std::size_t(x + i)])];
+                    }
+                }
+            }
+            uchar *o = out.scanLine(oy);
+            const int rows = y1 - y0;
+            for (int ox = 0; ox < ow; ++ox) {
+                const int cols = std::min(w, (ox + 1) * k) - ox * k;
+                const int black = sums[std::size_t(ox)];
+                o[ox] = uchar(255 - std::min(255, black * 255 / std::max(1, cols * rows)));
+            }
+        }
+    };
+    // Bands of output rows on several threads for large pages.
+    const int bands = std::clamp(int(qint64(w) * h / 4000000), 1, 4);
+    std::vector<std::thread> threads;
+    for (int i = 1; i < bands; ++i)
+        threads.emplace_back(rowsOf, oh * i / bands, oh * (i + 1) / bands);
+    rowsOf(0, oh / bands);
+    for (std::thread &t : threads)
+        t.join();
+    return out;
+}
+
+} // namespace
+
+QImage ReduceMono(const QImage &mono, QSize size) {
+    if (mono.isNull() || size.isEmpty())
+        return {};
+    if (size.width() >= mono.width() && size.height() >= mono.height())
+        return mono.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // A whole-factor box first (fast on one-bit rows), then a smooth scale of the remainder.
+    const int k = std::max(1, std::min(mono.width() / size.width(), mono.height() / size.height()));
+    QImage grey = k > 1 ? BoxReduce(mono, k) : mono.convertToFormat(QImage::Format_Grayscale8);
+    if (grey.size() == size)
+        return grey;
+    return grey.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage ScaleLevel(const QImage &image, QSize size) {
+    if (image.format() == QImage::Format_Mono)
+        return ReduceMono(image, size);
+    const bool reduce = size.width() < image.width() || size.height() < image.height();
+    return image.scaled(size, Qt::IgnoreAspectRatio,
+                        reduce ? Qt::SmoothTransformation : Qt::FastTransformation);
+}
+
+void DrawMonoScaled(QPainter &painter, const QImage &image, const QRectF &source, const QRectF &target) {
+    const QRect src = source.toAlignedRect().intersected(image.rect());
+    if (src.isEmpty() || target.isEmpty())
+        return;
+    if (target.width() < src.width() || target.height() < src.height()) {
+        const QSize size = target.toAlignedRect().size();
+        painter.drawImage(target.topLeft(), ScaleLevel(image.copy(src), size));
+    } else {
+        painter.drawImage(target, image, src);
+    }
+}

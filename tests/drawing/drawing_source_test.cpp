@@ -1,0 +1,161 @@
+// Where a drawing comes from: the path rule of the DRAWING row and the kind found in its first bytes.
+#include "drawing_test_support.h"
+
+#include "drawing/drawing_reader.h"
+#include "drawing/drawing_source.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+struct PathCase {
+    const char *name;
+    const char *drawFile, *isDir, *longDir;
+    bool stores;
+    const char *path;
+    bool isVector, isDgn;
+};
+
+class PathRule : public testing::TestWithParam<PathCase> {};
+
+TEST_P(PathRule, BuildsThePath) {
+    const PathCase &c = GetParam();
+    DrawingRow row;
+    row.drawFile = QString::fromLatin1(c.drawFile);
+    row.isDir = QString::fromLatin1(c.isDir);
+    row.longDir = QString::fromLatin1(c.longDir);
+    const DrawingPath p = BuildDrawingPath(row, c.stores, QStringLiteral("C:\\DATA"));
+    EXPECT_EQ(p.path, QString::fromLatin1(c.path));
+    EXPECT_EQ(p.isVector, c.isVector);
+    EXPECT_EQ(p.isDgn, c.isDgn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PathRule,
+    testing::Values(
+        PathCase{"barWholeDgnPath", "|", "T", "D:\\PLANS\\a.dgn", true, "D:\\PLANS\\a.dgn", false, true},
+        PathCase{"folderAndName", "plan.dxf", "T", "D:\\PLANS", true, "D:\\PLANS\\plan.dxf", true, false},
+        PathCase{"braceUnderDrawingFolder", "}", "t", "SUB\\x.pp", true, "C:\\DATA\\SUB\\x.pp", true, false},
+        PathCase{"questionUnderDrawingFolder", "?", "T", "y.DGN", false, "C:\\DATA\\y.DGN", false, true},
+        PathCase{"storedRasterHasNoPath", "D1.TIF", "F", "", true, "", false, false},
+        PathCase{"vectorIsAlwaysAFile", "D1.Dwg", "F", "", true, "C:\\DATA\\D1.Dwg", true, false},
+        PathCase{"dgnIsAlwaysAFile", "D1.dgn", "", "", true, "C:\\DATA\\D1.dgn", false, true},
+        PathCase{"filesWhenNotStored", "D1.PP", "F", "", false, "C:\\DATA\\D1.PP", false, false},
+        PathCase{"shortNameIsNoExtension", "DWG", "F", "", false, "C:\\DATA\\DWG", false, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PathRule, LongPathsAreCut) {
+    DrawingRow row;
+    row.isDir = QStringLiteral("T");
+    row.drawFile = QStringLiteral("|");
+    row.longDir = QString(500, QLatin1Char('a'));
+    EXPECT_EQ(BuildDrawingPath(row, true, {}).path.size(), DrawingPathMax);
+}
+
+struct HeadCase {
+    const char *name;
+    QByteArray head;
+    bool isVector, isDgn;
+    int type;
+    bool pcx;
+};
+
+class MagicFirst : public testing::TestWithParam<HeadCase> {};
+
+TEST_P(MagicFirst, DetectsTheKind) {
+    const HeadCase &c = GetParam();
+    bool pcx = true;
+    EXPECT_EQ(DrawingTypeFromHead(c.head, c.isVector, c.isDgn, &pcx), c.type);
+    EXPECT_EQ(pcx, c.pcx);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, MagicFirst,
+                         testing::Values(HeadCase{"ppNamedDwg", "PP\x03\x00", true, false, 0, false},
+                                         HeadCase{"qqNamedDgn", "QQ\x01\x00", false, true, 3, false},
+                                         HeadCase{"vectorByName", "AC10", true, false, 2, false},
+                                         HeadCase{"dgnByName", "\x08\x09\xfe\x02", false, true, 4, false},
+                                         HeadCase{"pcx", "\x0a\x05\x01\x08", false, false, 1, true},
+                                         HeadCase{"otherImage", "\x89PNG", false, false, 1, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class Detect : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    drawtest::FakeStore store;
+
+    QString Write(const QString &relative, const QByteArray &bytes) {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+};
+
+TEST_F(Detect, StoredDataByItsMagic) {
+    struct Case {
+        QByteArray blob;
+        int code, result;
+    } cases[] = {{{}, 11, LoadMissing},
+                 {"PP", 13, LoadDamaged},
+                 {QByteArray("PP") + QByteArray(48, '\0'), 12, LoadIncomplete}, // a 50-byte header
+                 {drawtest::TestPagePp(40, 30), 0, LoadOk},
+                 {QByteArray("QQ") + QByteArray(100, '\0'), 3, LoadOk},
+                 {QByteArray("\x0a\x05\x01\x08", 4), 1, LoadOk}};
+    for (const Case &c : cases) {
+        store.Blob = c.blob;
+        const Detection d = DetectDrawing(store, DrawingPath{}, 0);
+        EXPECT_EQ(d.code, c.code);
+        EXPECT_EQ(d.code > 10 ? DetectionToResult(d.code) : 0, c.result);
+    }
+}
+
+TEST_F(Detect, NotePagesReadTheirItem) {
+    store.NoteItems = {QByteArray("QQ") + QByteArray(80, '\0'), drawtest::TestPagePp(40, 30)};
+    EXPECT_EQ(DetectDrawing(store, DrawingPath{}, 2).code, 0);
+    EXPECT_EQ(DetectDrawing(store, DrawingPath{}, 1).code, 3);
+    EXPECT_EQ(DetectDrawing(store, DrawingPath{}, 3).code, 11);
+}
+
+TEST_F(Detect, FilesFoundWhateverTheirCaseAndMagicBeforeName) {
+    Write(QStringLiteral("Drawings/d0000001.dwg"), drawtest::TestPagePp(40, 30));
+    DrawingPath p{dir.path() + QStringLiteral("\\DRAWINGS\\D0000001.DWG"), true, false};
+    const Detection d = DetectDrawing(store, p, 0);
+    EXPECT_EQ(d.code, 0);
+    EXPECT_TRUE(d.clearPathFlags);
+
+    p.path = dir.path() + QStringLiteral("\\DRAWINGS\\MISSING.PP");
+    EXPECT_EQ(DetectDrawing(store, p, 0).code, 11);
+
+    Write(QStringLiteral("tiny.pp"), "PP");
+    p.path = dir.path() + QStringLiteral("\\tiny.pp");
+    EXPECT_EQ(DetectDrawing(store, p, 0).code, 13);
+}
+
+TEST_F(Detect, AFileThatCannotBeOpenedIsCode20) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root opens every file";
+    const QString path = Write(QStringLiteral("locked.pp"), drawtest::TestPagePp(40, 30));
+    QFile::setPermissions(path, QFileDevice::Permissions());
+    const Detection d = DetectDrawing(store, DrawingPath{path, false, false}, 0);
+    EXPECT_EQ(d.code, 20);
+    EXPECT_EQ(DetectionToResult(d.code), LoadCannotOpen);
+    EXPECT_EQ(LoadResultText(LoadCannotOpen), QStringLiteral("Error opening drawing file"));
+}
+
+TEST(LoadResultText, PaintedTexts) {
+    EXPECT_EQ(LoadResultText(LoadNothing), QString());
+    EXPECT_EQ(LoadResultText(LoadOk), QString());
+    EXPECT_EQ(LoadResultText(LoadNoLibrary), QStringLiteral("AutoCAD library not opened"));
+    for (int code : {1, 2, 3, 4})
+        EXPECT_EQ(LoadResultText(code), QStringLiteral("No drawing"));
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// The suite every drawing reader passes: it recognises its own data and no other, opens it, has
+// extents, renders like its reference, and survives damaged data (flipped bytes, truncations and
+// the reader's own hostile cases) without a fault. A reader's test file fills ReaderSample and
+// instantiates the suite.
+#pragma once
+
+#include "drawing/drawing_reader.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace conformance {
+
+struct ReaderSample {
+    std::string name;
+    int drawingType = 0;
+    QByteArray data;
+    QSizeF extents;
+    // What the whole drawing should look like at this size (another road to the same picture).
+    QImage reference;
+    double tolerance = 12;           // mean grey difference allowed
+    std::vector<QByteArray> hostile; // the reader's own damaged cases
+};
+
+inline QImage RenderWhole(DrawingReader &reader, QSize size) {
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    reader.Render(p, QRectF(QPointF(0, 0), reader.Extents()), QRectF(QPointF(0, 0), QSizeF(size)));
+    return out;
+}
+
+inline double Mean(const QImage &a, const QImage &b) {
+    const QImage x = a.convertToFormat(QImage::Format_Grayscale8),
+                 y = b.convertToFormat(QImage::Format_Grayscale8);
+    if (x.size() != y.size())
+        return 255;
+    double sum = 0;
+    for (int r = 0; r < x.height(); ++r)
+        for (int c = 0; c < x.width(); ++c)
+            sum += std::abs(int(x.constScanLine(r)[c]) - int(y.constScanLine(r)[c]));
+    return sum / (double(x.width()) * x.height());
+}
+
+// Every load result a reader may give.
+inline bool KnownResult(int rc) {
+    return rc == LoadOk || rc == LoadMissing || rc == LoadIncomplete || rc == LoadDamaged ||
+           rc == LoadNoMemory || rc == LoadNoLibrary || rc == LoadCannotOpen;
+}
+
+class ReaderConformance : public testing::TestWithParam<ReaderSample> {
+protected:
+    std::unique_ptr<DrawingReader> Make() {
+        const DrawingKind *kind = DrawingKindOfType(GetParam().drawingType);
+        return kind ? kind->make() : nullptr;
+    }
+};
+
+TEST_P(ReaderConformance, RecognisesItsOwnDataOnly) {
+    Recognition how;
+    const DrawingKind *kind = RecogniseDrawing(GetParam().data.left(16), &how);
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->drawingType, GetParam().drawingType);
+    EXPECT_EQ(how, Recognition::Ours);
+    for (const char *other : {"\x00\x00\x00\x00", "%PDF", "\x0a\x05\x01\x08", "QQ\x01\x00"}) {
+        const DrawingKind *k = RecogniseDrawing(QByteArrayView(other, 4));
+        EXPECT_TRUE(k == nullptr || k->drawingType != GetParam().drawingType) << "claims " << other;
+    }
+}
+
+TEST_P(ReaderConformance, OpensWithItsExtents) {
+    auto reader = Make();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->Open({GetParam().data, {}}), LoadOk);
+    EXPECT_EQ(reader->DrawingType(), GetParam().drawingType);
+    EXPECT_EQ(reader->Extents(), GetParam().extents);
+}
+
+TEST_P(ReaderConformance, RendersLikeItsReference) {
+    auto reader = Make();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->Open({GetParam().data, {}}), LoadOk);
+    const QImage actual = RenderWhole(*reader, GetParam().reference.size());
+    const double mean = Mean(actual, GetParam().reference);
+    if (mean > GetParam().tolerance)
+        actual.save(QString::fromStdString("/tmp/" + GetParam().name + ".conformance.png"));
+    EXPECT_LE(mean, GetParam().tolerance);
+    // A blank picture would pass a loose tolerance on a sparse drawing: some ink must be there.
+    QImage white(actual.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_GT(Mean(actual, white), 0.5);
+}
+
+TEST_P(ReaderConformance, SurvivesDamagedData) {
+    const QByteArray &good = GetParam().data;
+    std::vector<QByteArray> cases = GetParam().hostile;
+    std::mt19937 rng(1234);
+    for (int i = 0; i < 200; ++i) {
+        QByteArray bad = good;
+        const int flips = 1 + int(rng() % 8);
+        for (int f = 0; f < flips; ++f)
+            bad[int(rng() % std::uint32_t(bad.size()))] ^= char(1 << (rng() % 8));
+        cases.push_back(bad);
+    }
+    for (int cut : {0, 1, 2, 3, 10, 81, 82, 83, 100})
+        cases.push_back(good.left(cut));
+    for (int i = 1; i <= 40; ++i)
+        cases.push_back(good.left(good.size() * i / 41));
+    for (const QByteArray &bad : cases) {
+        auto reader = Make();
+        ASSERT_NE(reader, nullptr);
+        const int rc = reader->Open({bad, {}});
+        EXPECT_TRUE(KnownResult(rc)) << rc;
+        if (rc == LoadOk)
+            RenderWhole(*reader, QSize(64, 48)); // must not read outside the data
+    }
+}
+
+} // namespace conformance

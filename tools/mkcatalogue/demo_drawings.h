@@ -1,0 +1,29 @@
+// Drawings of the sample catalogue: an exploded view for each assembly page, numbered balloons for
+// the page's items, written as one-bit "PP" rasters at 300 dpi; some as files in the data folder,
+// the others stored in DRAWBLOB. Note pages are packed into NOTES.DRAWBLOB.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// Where drawing files go (the catalogue's data folder); empty: every drawing is stored in the row.
+void SetDemoDrawingFolder(const QString &folder);
+
+// The DRAWING columns DRAWFILE, ISDIR, LONGDIR and DRAWBLOB of one page. `sequence` numbers the
+// drawing (it decides the shapes and whether it is a file); `items` are the item numbers on the page.
+struct DemoDrawingColumns {
+    QString drawFile;
+    QString isDir;
+    QVariant longDir;
+    QVariant drawBlob;
+};
+DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<int> &items, qint64 parts);
+
+// NOTES.DRAWBLOB of a note: one or two pages, packed as a count and then each page's size and bytes.
+QByteArray DemoNotePages(int note, qint64 parts);
+
+// A page of the sample kind as a one-bit image (white 1), for tools and benchmarks.
+class QImage;
+QImage DemoPageImage(int width, int height, int sequence, const QList<int> &items);

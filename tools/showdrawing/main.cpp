@@ -1,0 +1,199 @@
+// showdrawing FILE | showdrawing --catalogue DIR [--row N]
+// Opens a drawing window on a drawing file or on the DRAWING rows of a generated catalogue
+// (PELMORA.MDB), with Zoom In (+), Zoom Out (-), Pan (P, a click ends it), Drawing Extents (E) and,
+// for a catalogue, the previous and next row (Page Up, Page Down).
+#include "drawing/draw_options.h"
+#include "drawing/pel_draw_doc.h"
+#include "drawing/pel_draw_window.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QToolBar>
+#include <cstdio>
+
+namespace {
+
+// The DRAWING rows of an SQLite catalogue, read without the table layer.
+class SqliteRows : public DrawingStore {
+public:
+    explicit SqliteRows(const QString &folder) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("showdrawing"));
+        db.setDatabaseName(QDir(folder).filePath(QStringLiteral("PELMORA.MDB")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT count(*) FROM DRAWING"));
+            count = q.next() ? q.value(0).toInt() : 0;
+        }
+    }
+    bool StoresDrawings() const override { return true; }
+    DrawingRow CurrentDrawingRow() override {
+        Fetch();
+        return row;
+    }
+    QByteArray DrawingBlob() override {
+        Fetch();
+        return blob;
+    }
+    QByteArray NoteItem(int) override { return {}; }
+    QString NoteCode() override { return {}; }
+
+    int index = 0;
+    int count = 0;
+
+private:
+    void Fetch() {
+        if (fetched == index)
+            return;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT FACTNO, DRAW_NO, DRAWFILE, ISDIR, LONGDIR, DRAWBLOB FROM DRAWING "
+                                 "ORDER BY FACTNO, DRAW_NO LIMIT 1 OFFSET ?"));
+        q.addBindValue(index);
+        row = DrawingRow{};
+        blob.clear();
+        if (q.exec() && q.next()) {
+            row.factNo = q.value(0).toString();
+            row.drawNo = q.value(1).toString();
+            row.drawFile = q.value(2).toString();
+            row.isDir = q.value(3).toString();
+            row.longDir = QString::fromLatin1(q.value(4).toByteArray());
+            blob = q.value(5).toByteArray();
+        }
+        fetched = index;
+    }
+    QSqlDatabase db;
+    DrawingRow row;
+    QByteArray blob;
+    int fetched = -1;
+};
+
+class Viewer : public QMainWindow {
+public:
+    Viewer(const QString &file, SqliteRows *rows, const QString &folder) : m_rows(rows) {
+        m_window = new TPelDrawWindow(TPelDrawWindow::Role{true, true, true, false}, this);
+        m_window->SetDocument(&m_doc);
+        m_doc.SetWindow(m_window);
+        setCentralWidget(m_window);
+        m_options.Folder = folder;
+        InstallDrawOptions(&m_options);
+        auto *bar = addToolBar(QStringLiteral("Drawing"));
+        bar->addAction(QStringLiteral("Zoom In"), this, [this] { Command(DrawCmd::ZoomIn); });
+        bar->addAction(QStringLiteral("Zoom Out"), this, [this] { Command(DrawCmd::ZoomOut); });
+        bar->addAction(QStringLiteral("Pan"), this, [this] { Command(DrawCmd::Pan); });
+        if (rows) {
+            m_window->SetDrawingStore(rows);
+            bar->addAction(QStringLiteral("Previous"), this, [this] { Step(-1); });
+            bar->addAction(QStringLiteral("Next"), this, [this] { Step(1); });
+        } else {
+            m_window->SetDrawingPath(file);
+        }
+        m_status = new QLabel(this);
+        statusBar()->addWidget(m_status);
+        resize(1280, 900);
+    }
+    ~Viewer() override { InstallDrawOptions(nullptr); }
+
+    void Load() {
+        if (m_rows)
+            m_window->BuildDrawingPath();
+        m_window->LoadDrawing();
+        Show();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override {
+        switch (e->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            Command(DrawCmd::ZoomIn);
+            break;
+        case Qt::Key_Minus:
+            Command(DrawCmd::ZoomOut);
+            break;
+        case Qt::Key_P:
+            Command(DrawCmd::Pan);
+            break;
+        case Qt::Key_E:
+            Command(DrawCmd::DrawingExtents);
+            break;
+        case Qt::Key_PageUp:
+            Step(-1);
+            break;
+        case Qt::Key_PageDown:
+            Step(1);
+            break;
+        default:
+            QMainWindow::keyPressEvent(e);
+        }
+    }
+
+private:
+    void Command(int id) {
+        m_doc.OnCommand(id);
+        Show();
+    }
+    void Step(int d) {
+        if (!m_rows || m_rows->count == 0)
+            return;
+        m_rows->index = (m_rows->index + d + m_rows->count) % m_rows->count;
+        Load();
+    }
+    void Show() {
+        const RasterZoom &z = m_window->Zoom;
+        QString where =
+            m_rows ? QStringLiteral("row %1 of %2  ").arg(m_rows->index + 1).arg(m_rows->count) : QString();
+        m_status->setText(where + QStringLiteral("%1  result %2  level %3 (%4 x %5)  resolution %6")
+                                      .arg(m_window->StatusText.replace(QLatin1Char('\t'), QLatin1Char(' ')))
+                                      .arg(m_window->LoadResult)
+                                      .arg(z.CurrentLevel)
+                                      .arg(z.Current().width)
+                                      .arg(z.Current().height)
+                                      .arg(z.Resolution));
+        setWindowTitle(QStringLiteral("showdrawing - ") + (m_window->DrawingPath.isEmpty()
+                                                               ? QStringLiteral("stored drawing")
+                                                               : m_window->DrawingPath));
+    }
+
+    TPelDrawDoc m_doc;
+    TPelDrawWindow *m_window;
+    DrawOptionValues m_options;
+    SqliteRows *m_rows;
+    QLabel *m_status;
+};
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    QCommandLineParser args;
+    args.addHelpOption();
+    args.addOption({QStringLiteral("catalogue"), QStringLiteral("Folder of a generated catalogue."),
+                    QStringLiteral("DIR")});
+    args.addOption(
+        {QStringLiteral("row"), QStringLiteral("DRAWING row to show first (from 1)."), QStringLiteral("N")});
+    args.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A drawing file."));
+    args.process(app);
+    std::unique_ptr<SqliteRows> rows;
+    QString folder, file;
+    if (args.isSet(QStringLiteral("catalogue"))) {
+        folder = args.value(QStringLiteral("catalogue"));
+        rows = std::make_unique<SqliteRows>(folder);
+        rows->index = qMax(0, args.value(QStringLiteral("row")).toInt() - 1);
+    } else if (args.positionalArguments().size() == 1) {
+        file = args.positionalArguments().first();
+    } else {
+        std::fprintf(stderr, "usage: showdrawing FILE | showdrawing --catalogue DIR [--row N]\n");
+        return 2;
+    }
+    Viewer viewer(file, rows.get(), folder);
+    viewer.show();
+    viewer.Load();
+    return app.exec();
+}
