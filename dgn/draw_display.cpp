@@ -426,13 +426,10 @@ void CGDraw::MakePen() {
     if (width > unsigned(MaxPenWidth))
         width = MaxPenWidth; // damaged weights must not flood the page
     penWidth_ = int(width);
-    // Thin pens end flat (the last pixel left out) and take the fast cosmetic path; round ends
-    // and joins are kept for wide pens, where they show.
-    const bool round = penWidth_ > 4;
-    pen_ = QPen(ToQColor(penColor_), penWidth_, Qt::SolidLine,
-                penWidth_ <= 1 ? Qt::FlatCap
-                : round        ? Qt::RoundCap
-                               : Qt::SquareCap,
+    // One-pixel pens end flat (the last pixel left out) and take the fast cosmetic path; every wider
+    // pen ends and joins round, as a round pen tip draws.
+    const bool round = penWidth_ > 1;
+    pen_ = QPen(ToQColor(penColor_), penWidth_, Qt::SolidLine, round ? Qt::RoundCap : Qt::FlatCap,
                 round ? Qt::RoundJoin : Qt::MiterJoin);
     painter_->setPen(pen_);
     ++pensMade_;

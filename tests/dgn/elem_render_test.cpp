@@ -2,6 +2,7 @@
 // elements' extents frame what they draw. The images are kept under the build folder to look at.
 #include "dgn/dgn.h"
 #include "dgn/font_registry.h"
+#include "dgn/internal/font_kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -109,5 +110,43 @@ INSTANTIATE_TEST_SUITE_P(
                       RenderCase{"dgn8/test_dgnv8.dgn", 0.002}, RenderCase{"dgn8/Sample.dgn", 0.02},
                       RenderCase{"dgn8/PlaceCell.dgn", 0.0003}, RenderCase{"dgn8/leader.dgn", 0.002},
                       RenderCase{"dgn8/leader.dgn", 0.002, 0}, RenderCase{"dgn8/Sample.dgn", 0.02, 0}));
+
+// TrueType glyphs take the text colour the element sets, not the colour of the line pen.
+TEST(TrueTypeText, DrawsInTheTextColour) {
+    DgnTkInit(97, false);
+    QImage image(300, 100, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QRgb text = 0, pen = 0;
+    {
+        QPainter painter(&image);
+        const RECT client{0, 0, 300, 100};
+        std::unique_ptr<IGDraw> device(IGDraw::Make(&painter, &client, false));
+        ASSERT_TRUE(device);
+        const GEXTENTS box{0, 0, 0, 300, 100, 0, true};
+        device->FitExtents(&box);
+        CDgnFont *font = MakeTrueTypeFont("DejaVu Sans");
+        device->SetColor(3);
+        device->SetTextColor(2);
+        text = device->LookupColor(2) | 0xFF000000u;
+        pen = device->LookupColor(3) | 0xFF000000u;
+        GTEXT2 t{};
+        t.lengthMultiplier = t.heightMultiplier = 1;
+        t.length = t.height = 40;
+        t.origin = {20, 20};
+        t.byteCount = 4;
+        font->Draw2D(device.get(), &t, "Wide");
+        font->Release();
+    }
+    DgnTkEnd();
+    auto bgr = [](QRgb c) { return qRgb(qBlue(c), qGreen(c), qRed(c)); }; // colour values are 0x00BBGGRR
+    int inText = 0, inPen = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            inText += image.pixel(x, y) == bgr(text);
+            inPen += image.pixel(x, y) == bgr(pen);
+        }
+    EXPECT_GT(inText, 50);
+    EXPECT_EQ(inPen, 0);
+}
 
 } // namespace
