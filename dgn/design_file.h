@@ -38,6 +38,12 @@ enum class DgnOpenStatus {
 class IDgnFile : public IRecord {
 public:
     using IRecord::IRecord;
+    // The record's unit operations stay callable beside the per-model ones below; on the file they
+    // give the units of model 0.
+    using IRecord::GetUorPerMaster;
+    using IRecord::GetUorPerStorage;
+    using IRecord::UorToMaster2D;
+    using IRecord::UorToMaster3D;
 
     // A new, empty design file linked at the end of the record list.
     static IDgnFile *Make();

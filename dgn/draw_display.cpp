@@ -5,6 +5,7 @@
 #include "dgn/linkage.h"
 #include "dgn/misc_bitmap.h"
 
+#include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -243,6 +244,8 @@ CGDraw::CGDraw(QPainter *painter, const RECT *client, bool flag, ITMStack *stack
 }
 
 CGDraw::~CGDraw() {
+    if (batchDepth_ > 0)
+        FlushBatch();
     fill_.reset();
     ClearClip();
     painter_->restore();
@@ -422,17 +425,16 @@ COLORREF CGDraw::Resolve(uint32_t index) {
 }
 
 void CGDraw::MakePen() {
+    if (batchDepth_ > 0)
+        FlushBatch(); // what was collected keeps the pen it was drawn with
     unsigned width = uint32_t(weight_ * uint32_t(dpi_)) / 96u;
     if (width > unsigned(MaxPenWidth))
         width = MaxPenWidth; // damaged weights must not flood the page
     penWidth_ = int(width);
-    // Thin pens end flat (the last pixel left out) and take the fast cosmetic path; round ends
-    // and joins are kept for wide pens, where they show.
-    const bool round = penWidth_ > 4;
-    pen_ = QPen(ToQColor(penColor_), penWidth_, Qt::SolidLine,
-                penWidth_ <= 1 ? Qt::FlatCap
-                : round        ? Qt::RoundCap
-                               : Qt::SquareCap,
+    // One-pixel pens end flat (the last pixel left out) and take the fast cosmetic path; every wider
+    // pen ends and joins round, as a round pen tip draws.
+    const bool round = penWidth_ > 1;
+    pen_ = QPen(ToQColor(penColor_), penWidth_, Qt::SolidLine, round ? Qt::RoundCap : Qt::FlatCap,
                 round ? Qt::RoundJoin : Qt::MiterJoin);
     painter_->setPen(pen_);
     ++pensMade_;
@@ -491,7 +493,67 @@ void CGDraw::SetPixelAt(const QPointF &p) {
     if (empty_)
         return;
     const QPoint q = TruncPoint(p);
-    painter_->fillRect(QRect(q.x(), q.y(), 1, 1), ToQColor(penColor_));
+    if (batchDepth_ > 0 && batchingAllowed_)
+        batchPixels_.push_back(QRect(q.x(), q.y(), 1, 1));
+    else
+        painter_->fillRect(QRect(q.x(), q.y(), 1, 1), ToQColor(penColor_));
+}
+
+void CGDraw::Segment(const QPoint &p, const QPoint &q) {
+    if (batchDepth_ > 0 && batchingAllowed_)
+        batchLines_.push_back(QLine(p, q));
+    else
+        painter_->drawLine(p, q);
+}
+
+void CGDraw::BeginBatch() {
+    ++batchDepth_;
+}
+
+void CGDraw::EndBatch() {
+    if (batchDepth_ > 0 && --batchDepth_ == 0)
+        FlushBatch();
+}
+
+// The batch's single pixels written straight into an image the painter draws on unclipped and
+// untransformed, each once; false when the painter's target is any other.
+bool CGDraw::PutPixels() {
+    QPaintDevice *device = painter_->device();
+    if (!device || device->devType() != QInternal::Image || painter_->hasClipping() ||
+        !painter_->deviceTransform().isIdentity() ||
+        painter_->compositionMode() != QPainter::CompositionMode_SourceOver || painter_->opacity() != 1.0)
+        return false;
+    auto *image = static_cast<QImage *>(device);
+    const QImage::Format format = image->format();
+    if (!image->isDetached() || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+                                 format != QImage::Format_ARGB32_Premultiplied))
+        return false;
+    const QRgb rgb = ToQColor(penColor_).rgb();
+    const int width = image->width(), height = image->height();
+    uchar *bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    for (const QRect &r : batchPixels_) {
+        const int x = r.x(), y = r.y();
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            reinterpret_cast<QRgb *>(bits + y * stride)[x] = rgb;
+    }
+    return true;
+}
+
+void CGDraw::FlushBatch() {
+    if (!batchLines_.isEmpty())
+        painter_->drawLines(batchLines_.constData(), int(batchLines_.size()));
+    batchLines_.clear();
+    if (!batchPixels_.isEmpty() && !PutPixels()) {
+        // One-pixel squares filled without a pen, whatever its width: the pixels single fills set.
+        const QBrush brush = painter_->brush();
+        painter_->setPen(Qt::NoPen);
+        painter_->setBrush(ToQColor(penColor_));
+        painter_->drawRects(batchPixels_.constData(), int(batchPixels_.size()));
+        painter_->setBrush(brush);
+        painter_->setPen(pen_);
+    }
+    batchPixels_.clear();
 }
 
 void CGDraw::ClippedSegment(const QPointF &a, const QPointF &b) {
@@ -503,7 +565,7 @@ void CGDraw::ClippedSegment(const QPointF &a, const QPointF &b) {
     const QPointF d = b - a;
     const QPoint p = TruncPoint(a + d * t0), q = TruncPoint(a + d * t1);
     if (p != q)
-        painter_->drawLine(p, q);
+        Segment(p, q);
 }
 
 void CGDraw::SolidLine(const QPointF &a, const QPointF &b) {
@@ -514,7 +576,7 @@ void CGDraw::SolidLine(const QPointF &a, const QPointF &b) {
         return; // a zero-length stroke puts down nothing
     const double lim = CoordLimit / 2;
     if (std::fabs(a.x()) < lim && std::fabs(a.y()) < lim && std::fabs(b.x()) < lim && std::fabs(b.y()) < lim)
-        painter_->drawLine(p, q);
+        Segment(p, q);
     else
         ClippedSegment(a, b);
 }
@@ -531,7 +593,13 @@ void CGDraw::SolidPolyline(const QPointF *points, int n) {
         scratchInt_[i] = TruncPoint(points[i]);
     }
     if (inRange) {
-        painter_->drawPolyline(scratchInt_.constData(), n);
+        if (batchDepth_ > 0 && batchingAllowed_) {
+            for (int i = 0; i + 1 < n; ++i)
+                if (scratchInt_[i] != scratchInt_[i + 1])
+                    batchLines_.push_back(QLine(scratchInt_[i], scratchInt_[i + 1]));
+        } else {
+            painter_->drawPolyline(scratchInt_.constData(), n);
+        }
         return;
     }
     // Far-off points: each segment is cut to the visible area in floating point first.

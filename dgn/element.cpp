@@ -232,24 +232,34 @@ void CElement::Dump(const DumpCallback &callback) {
     callback(nullptr);
 }
 
+// The file whose units apply: the element's, or the design file itself for the file's own record.
+const CDgnFileBase *CElement::UnitFile() const {
+    if (m_file)
+        return m_file;
+    return GetType() == RecordType_DesignFile ? static_cast<const CDgnFileBase *>(this) : nullptr;
+}
+
 const quint8 *CElement::GetModelInfo() const {
-    return m_file ? m_file->ModelInfo(m_model) : nullptr;
+    const CDgnFileBase *file = UnitFile();
+    return file ? file->ModelInfo(m_model) : nullptr;
 }
 
 double CElement::GetUorPerStorage() const {
-    const double v = m_file ? m_file->UorPerStorage(m_model) : 1.0;
+    const CDgnFileBase *file = UnitFile();
+    const double v = file ? file->UorPerStorage(m_model) : 1.0;
     return v != 0.0 ? v : 1.0;
 }
 
 double CElement::GetUorPerMaster() const {
-    const double v = m_file ? m_file->UorPerMaster(m_model) : 1.0;
+    const CDgnFileBase *file = UnitFile();
+    const double v = file ? file->UorPerMaster(m_model) : 1.0;
     return v != 0.0 ? v : 1.0;
 }
 
 void CElement::UorToMaster(double *coords, int n) const {
     double origin[3] = {0, 0, 0};
-    if (m_file)
-        m_file->ModelOrigin(m_model, origin);
+    if (const CDgnFileBase *file = UnitFile())
+        file->ModelOrigin(m_model, origin);
     const double uor = GetUorPerMaster();
     for (int i = 0; i < n && i < 3; ++i)
         coords[i] = (coords[i] - origin[i]) / uor;

@@ -3,6 +3,7 @@
 #include "dgn/draw_device.h"
 #include "dgn/draw_display.h"
 #include "dgn/geom_functions.h"
+#include "dgn/internal/draw_display_impl.h"
 #include "dgn/internal/font_kinds.h"
 
 #include <cmath>
@@ -341,12 +342,18 @@ void CVectorFont::Draw(IGDevice *device, const TextParams &t, const char *bytes)
         GetJustOffset(Width(t, bytes), t.size, t.layoutJust, 0, &d);
         run.stack->PreTranslate(d.x, d.y, 0);
     }
+    // The display device paints the whole text's strokes in one call.
+    auto *display = dynamic_cast<CGDraw *>(run.draw);
+    if (display)
+        display->BeginBatch();
     for (const unsigned char *p = TextChars(bytes); *p; ++p) {
         DrawChar(run, *p);
         // Vertical text moves down along its own frame, whatever the rotation.
         if (t.vertical)
             run.pen.y -= t.size;
     }
+    if (display)
+        display->EndBatch();
     run.stack->Pop();
     m_device = nullptr;
 }

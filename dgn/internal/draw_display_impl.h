@@ -152,6 +152,13 @@ public:
     bool HasClip() const { return clip_; }
     CFillLoops *FillCollector() const { return fill_.get(); }
 
+    // Solid strokes and single pixels between the two are collected and painted in one call each,
+    // as a text's glyph strokes are; the pixels come out as stroke by stroke.
+    void BeginBatch();
+    void EndBatch();
+    // Off: every stroke is painted at once even inside a batch (to compare the two).
+    void SetBatching(bool on) { batchingAllowed_ = on; }
+
     // Device coordinates as doubles, before truncation.
     QPointF DeviceF(const GPOINT3 &p) const;
     QPointF DeviceF2(const GPOINT2 &p) const;
@@ -164,6 +171,9 @@ private:
     void SolidLine(const QPointF &a, const QPointF &b);
     void SolidPolyline(const QPointF *points, int n);
     void ClippedSegment(const QPointF &a, const QPointF &b);
+    void Segment(const QPoint &p, const QPoint &q);
+    void FlushBatch();
+    bool PutPixels();
     template <typename P> bool StyledLine(const P &a, const P &b);
     template <typename P> bool StyledString(unsigned count, const P *points);
     template <typename P> void LineString(unsigned count, P *points);
@@ -209,6 +219,11 @@ private:
 
     QVector<QPointF> scratch_;
     QVector<QPoint> scratchInt_;
+
+    int batchDepth_ = 0;
+    bool batchingAllowed_ = true;
+    QVector<QLine> batchLines_;
+    QVector<QRect> batchPixels_;
 };
 
 } // namespace dgn

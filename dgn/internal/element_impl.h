@@ -60,6 +60,7 @@ public:
     const quint8 *GetModelInfo() const;
     double GetUorPerStorage() const;
     double GetUorPerMaster() const;
+    const CDgnFileBase *UnitFile() const;
     void UorToMaster(double *coords, int n) const;
     std::string FormatDistance(double distance, const char *prefix) const;
     std::string FormatPoint(const double *coords, int n, const char *prefix) const;

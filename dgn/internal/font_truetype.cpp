@@ -3,6 +3,7 @@
 #include "dgn/draw_display.h"
 #include "dgn/geom_functions.h"
 #include "dgn/geom_matrix.h"
+#include "dgn/internal/draw_display_impl.h"
 #include "dgn/internal/font_kinds.h"
 
 #include <QtGui/QFont>
@@ -172,6 +173,11 @@ void CTrueTypeFont::Draw(IGDevice *device, const TextParams &given, const char *
     painter->save();
     painter->setFont(m_impl->font);
     painter->setBrush(Qt::NoBrush);
+    // The glyphs take the text colour, not the line pen's.
+    if (const auto *cg = dynamic_cast<const CGDraw *>(draw)) {
+        const COLORREF c = cg->TextColor();
+        painter->setPen(QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    }
     painter->translate(p.x, p.y);
     painter->rotate(-m_impl->escapement / 10.0);
     // The point is the cell's top left corner.

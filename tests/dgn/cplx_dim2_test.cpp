@@ -168,6 +168,10 @@ struct CircleCase {
     const char *text;
 };
 
+void PrintTo(const CircleCase &c, std::ostream *os) {
+    *os << "kind " << c.kind << " text at " << c.tx << "," << c.ty;
+}
+
 class CircleTexts : public Dim2, public ::testing::WithParamInterface<CircleCase> {};
 
 TEST_P(CircleTexts, ReadUprightOnEverySide) {

@@ -46,6 +46,10 @@ struct StatusCase {
     DgnOpenStatus expected;
 };
 
+void PrintTo(const StatusCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class OpenStatus : public Toolkit, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(OpenStatus, TellsWhyAnOpenFailed) {

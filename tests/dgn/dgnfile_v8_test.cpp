@@ -415,6 +415,10 @@ struct LoneModelCase {
     int readAs;  // the model it is read as
 };
 
+void PrintTo(const LoneModelCase &c, std::ostream *os) {
+    *os << "model " << c.written << ", active " << c.active;
+}
+
 class LoneModelStorage : public V8File, public ::testing::WithParamInterface<LoneModelCase> {};
 
 TEST_P(LoneModelStorage, IsReadAsTheActiveModelSays) {
@@ -452,6 +456,29 @@ INSTANTIATE_TEST_SUITE_P(Names, LoneModelStorage,
                                            LoneModelCase{18, 0, 18}, // neither fits: as writers name them
                                            LoneModelCase{5, 5, 5}));
 
+// The file is a record too: its record unit operations are not hidden by the per-model ones and
+// give model 0's units, not a unit scale of 1.
+TEST_F(V8File, FileKeepsTheRecordUnitOperations) {
+    IDgnFile *f = IDgnFile::Make();
+    ASSERT_TRUE(f->Open(QStringLiteral(PELMORA_OUTSIDE_DATA "/dgn8/2dMetricGeneral.dgn")));
+    const double master = f->GetUorPerMaster(0);
+    ASSERT_NE(master, 1.0);
+    EXPECT_EQ(f->GetUorPerMaster(), master);
+    EXPECT_EQ(f->GetUnitScale(), master);
+    EXPECT_EQ(f->GetUorPerStorage(), f->GetUorPerStorage(0));
+    GPOINT2 a{master * 3, master * 4}, b = a;
+    f->UorToMaster2D(&a);
+    f->UorToMaster2D(0, &b);
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    GPOINT3 c{master, 0, 0}, d = c;
+    f->UorToMaster3D(&c);
+    f->UorToMaster3D(0, &d);
+    EXPECT_EQ(c.x, d.x);
+    EXPECT_EQ(f->FormatDistance(master * 2, "d="), "d=2");
+    f->Release();
+}
+
 // The extents a view is fitted to leave out what no drawing holds: an arc with axes of 1e63, and an
 // element many times larger than all the others together (a sheet's wrongly scaled attachment);
 // a border ten times larger than what it frames stays, and so does a giant among too few others.
@@ -462,6 +489,10 @@ struct FitCase {
     bool absurdArc; // an arc with axes of 1e63
     double highX;   // the extents' right edge
 };
+
+void PrintTo(const FitCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class FitExtents : public V8File, public ::testing::WithParamInterface<FitCase> {};
 

@@ -277,6 +277,31 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, PenWidth,
                          testing::Values(PenCase{96, 3, 3}, PenCase{600, 3, 18}, PenCase{96, 0, 0},
                                          PenCase{600, 1, 6}, PenCase{300, 5, 15}));
 
+// Lines wider than a pixel end round: from four pixels on, where the grid shows it, nothing is inked
+// at the corners past a line's end.
+TEST(DisplaySymbology, WidePensEndRound) {
+    for (uint32_t weight : {4u, 6u, 9u}) {
+        Canvas c(400, 100);
+        c.PixelView();
+        c.device->SetColor(3);
+        c.device->SetWeight(weight);
+        GLINE2 level{{100, 50}, {300, 50}};
+        c.device->DrawLine2D(&level);
+        const QImage &img = c.Done();
+        int endX = 0, top = img.height(), bottom = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != qRgb(255, 255, 255)) {
+                    endX = std::max(endX, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GT(endX, 299) << weight;
+        EXPECT_EQ(img.pixel(endX, top), qRgb(255, 255, 255)) << "weight " << weight << ": a square corner";
+        EXPECT_EQ(img.pixel(endX, bottom), qRgb(255, 255, 255)) << "weight " << weight << ": a square corner";
+    }
+}
+
 TEST(DisplaySymbology, PensAreMadeOnlyForChanges) {
     BindPalette(nullptr);
     Canvas c(50, 50);

@@ -3,6 +3,7 @@
 #include "dgn/dgn.h"
 #include "dgn/font_registry.h"
 #include "dgn/internal/elem_impl.h"
+#include "tests/dgn/mesh_records.h"
 
 #include <gtest/gtest.h>
 
@@ -97,9 +98,10 @@ Reading ReadOgrInfo(const QString &path) {
     return r;
 }
 
-// Types the GDAL reader reports as features; components of complex chains and shapes are folded
-// into their header.
-const std::set<int> kReportedTypes = {3, 4, 6, 11, 12, 14, 15, 16, 17};
+// Types the GDAL reader reports as features; components of complex chains, shapes, surfaces and
+// solids are folded into their header (a surface header itself is not reported).
+const std::set<int> kReportedTypes = {3, 4, 6, 11, 12, 14, 15, 16, 17, 19, 21};
+const std::set<int> kFoldedTypes = {12, 14, 18, 19};
 
 struct OpenFile {
     explicit OpenFile(const QString &path) {
@@ -155,10 +157,11 @@ std::vector<CElement *> ReportedElements(IDgnFile *file) {
     std::vector<CElement *> out;
     CRecord *f = file->GetImpl();
     for (CRecord *r = f->NextRecord(); r && r != f->EndMarker(); r = r->NextRecord()) {
-        if (r->IsMarker() || !kReportedTypes.count(int(r->GetType())))
+        if (r->IsMarker())
             continue;
-        out.push_back(static_cast<CElement *>(r));
-        if ((r->GetType() == 12 || r->GetType() == 14) && r->EndMarker())
+        if (kReportedTypes.count(int(r->GetType())))
+            out.push_back(static_cast<CElement *>(r));
+        if (kFoldedTypes.count(int(r->GetType())) && r->EndMarker())
             r = r->EndMarker();
     }
     return out;
@@ -214,6 +217,23 @@ TEST_P(Dgn7Readings, AgreeWithGdal) {
         }
     }
     EXPECT_GT(compared, 0);
+}
+
+// The shared files hold no surfaces, solids or B-spline poles: hand-made ones show how they are
+// reported. A solid and loose poles are features, a surface is not, and the components of both are
+// folded into their header.
+TEST(ReportedElements, SurfacesAndSolidsFoldTheirComponents) {
+    OpenFile open{QString()};
+    ASSERT_TRUE(open.file->New(QString(), true));
+    dgntest::AddSurfaceSolidAndMesh(open.file);
+    IBSplinePoles3 *poles = IBSplinePoles3::Make(open.file, 1, 0);
+    static_cast<CElement *>(poles->GetImpl())->Update();
+    ILine3 *line = ILine3::Make(open.file, 1, 0);
+    *line->GetGeometry() = {{0, 0, 0}, {1, 1, 1}};
+    std::vector<int> types;
+    for (CElement *e : ReportedElements(open.file))
+        types.push_back(int(e->GetType()));
+    EXPECT_EQ(types, std::vector<int>({19, 21, 3}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Dgn7Readings,

@@ -2,6 +2,7 @@
 #include "dgn/dgn.h"
 #include "dgn/font_registry.h"
 #include "dgn/internal/elem_impl.h"
+#include "tests/dgn/mesh_records.h"
 
 #include <gtest/gtest.h>
 
@@ -87,5 +88,47 @@ INSTANTIATE_TEST_SUITE_P(Files, RoundTrip,
                          ::testing::Values("dgn7/smalltest.dgn", "dgn7/testDGN7.dgn", "dgn7/samp15.dgn",
                                            "dgn7/tag.dgn", "dgn8/test_dgnv8.dgn", "dgn8/Sample.dgn",
                                            "dgn8/PlaceCell.dgn", "dgn8/leader.dgn", "dgn8/tags.dgn"));
+
+// The same for surface, solid, mesh and matrix records made by hand (the samples hold none): each
+// record's dump, components included, reads back the same.
+TEST(RoundTripByHand, SurfaceSolidMeshAndMatrixRecords) {
+    DgnTkInit(97, false);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mesh.dgn");
+    auto dumps = [](IDgnFile *file) {
+        std::vector<std::string> out;
+        CRecord *f = file->GetImpl();
+        for (CRecord *r = f->NextRecord(); r && r != f->EndMarker(); r = r->NextRecord()) {
+            const unsigned type = r->GetType();
+            if (type != 18 && type != 19 && (type < 101 || type > 105) &&
+                !(type == 3 && static_cast<CElement *>(r)->m_flags & 0x4000))
+                continue;
+            std::string text = std::to_string(type) + "\n";
+            static_cast<CElement *>(r)->Dump([&text](const char *line) {
+                if (line && std::string(line).rfind("Element id", 0) != 0)
+                    text += std::string(line) + "\n";
+            });
+            out.push_back(text);
+        }
+        return out;
+    };
+    std::vector<std::string> before;
+    {
+        IDgnFile *file = IDgnFile::Make();
+        ASSERT_TRUE(file->New(QString(), true));
+        dgntest::AddSurfaceSolidAndMesh(file);
+        ASSERT_TRUE(file->SaveAs(path));
+        before = dumps(file);
+        file->Release();
+    }
+    IDgnFile *file = IDgnFile::Make();
+    ASSERT_TRUE(file->Open(path));
+    const std::vector<std::string> after = dumps(file);
+    file->Release();
+    DgnTkEnd();
+    EndFonts();
+    EXPECT_EQ(before.size(), 8u) << "surface, solid, their lines, mesh header and three matrix records";
+    EXPECT_EQ(after, before);
+}
 
 } // namespace

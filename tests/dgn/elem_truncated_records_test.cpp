@@ -4,6 +4,7 @@
 #include "dgn/file_functions.h"
 #include "dgn/font_registry.h"
 #include "dgn/internal/elem_impl.h"
+#include "tests/dgn/mesh_records.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,28 @@ TEST_F(TruncatedRecords, Version7RecordsOfEveryClass) {
     }
     std::free(data);
     EXPECT_GE(seen.size(), 10u);
+}
+
+// Surface, solid, mesh and matrix records, which the samples lack, made by hand and cut short.
+TEST_F(TruncatedRecords, SurfaceSolidMeshAndMatrixRecords) {
+    IDgnFile *file = IDgnFile::Make();
+    ASSERT_TRUE(file->New(QString(), true));
+    std::map<int, int> seen;
+    for (CElement *e : dgntest::AddSurfaceSolidAndMesh(file)) {
+        const int type = int(e->GetType());
+        if (seen[type]++)
+            continue;
+        std::vector<quint8> record(65536);
+        RawWriter writer(record.data(), record.size());
+        ASSERT_TRUE(e->WriteV8(&writer));
+        record.resize(std::size_t(writer.pos - record.data()));
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        EXPECT_EQ(ReadEveryPrefix(
+                      record, [&] { return MakeGraphicElementV8(type, true); }, false),
+                  1);
+    }
+    EXPECT_EQ(seen.size(), 6u);
+    file->Release();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <cstring>
+#include <ostream>
 
 using namespace dgn;
 
@@ -81,6 +82,10 @@ struct WhereCase {
     const char *onDisk;  // where the attached file lies, from the temporary folder; null: nowhere
     const char *altPath; // the alternate folder, from the temporary folder
 };
+
+void PrintTo(const WhereCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class AttachedFileLookup : public Attachments, public ::testing::WithParamInterface<WhereCase> {};
 
