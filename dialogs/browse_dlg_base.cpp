@@ -152,7 +152,8 @@ void TBrowseDlgBase::ComputeRowsPerPage() {
     m_pager.SetRowsPerPage(m_grid->height() / ListRowHeight() - 2);
 }
 
-void TBrowseDlgBase::SetupColumns(const QStringList &headings, const QList<int> &widths, const QString &section) {
+void TBrowseDlgBase::SetupColumns(const QStringList &headings, const QList<int> &widths,
+                                  const QString &section) {
     m_widthSection = section;
     m_grid->SetMaxRows(0);
     for (int i = 0; i < headings.size(); ++i) {

@@ -16,23 +16,23 @@ struct SearchServices {
     // layer's own pointers (TabPcs1, TabSse1, TabFact, TabDict1, TabUserFields, TabSearchSn1,
     // TabPcsSse2, TabRevisions), null for other names.
     std::function<TDbTable *(const char *name)> table;
-    std::function<QString()> currentManufacturer;                   // option DN
-    std::function<void(const QString &)> setCurrentManufacturer;    // option DN
-    std::function<bool()> showInternal;                             // option UIN; default true
-    std::function<int()> textLanguage;                              // option UL; default 0
-    std::function<int()> rowHeight;                                 // option Z15; default 17
-    std::function<bool()> largeFonts;                               // default false
-    std::function<QString()> internalAlias;                         // default string 45056
-    std::function<int()> drawingViewMode;                           // default 0
-    std::function<QString()> databasesRoot;                         // option BD
-    std::function<QString()> dataFolder;                            // option DD
+    std::function<QString()> currentManufacturer;                // option DN
+    std::function<void(const QString &)> setCurrentManufacturer; // option DN
+    std::function<bool()> showInternal;                          // option UIN; default true
+    std::function<int()> textLanguage;                           // option UL; default 0
+    std::function<int()> rowHeight;                              // option Z15; default 17
+    std::function<bool()> largeFonts;                            // default false
+    std::function<QString()> internalAlias;                      // default string 45056
+    std::function<int()> drawingViewMode;                        // default 0
+    std::function<QString()> databasesRoot;                      // option BD
+    std::function<QString()> dataFolder;                         // option DD
     // Makes the folder the data folder (and the annotations folder unless kept apart) and has the
     // home window reopen the catalogue before it returns. Default: the data folder is recorded only.
     std::function<void(const QString &folder)> reopenCatalogue;
-    std::function<QString()> viewerItemKey;                         // the viewer's current item key
-    std::function<void(const QString &key)> setViewerItemKey;       // current and top-level key
+    std::function<QString()> viewerItemKey;                   // the viewer's current item key
+    std::function<void(const QString &key)> setViewerItemKey; // current and top-level key
     std::function<QString()> viewerTopLevelKey;
-    std::function<void()> endWhereUsedBrowsing;                     // default none
+    std::function<void()> endWhereUsedBrowsing; // default none
 };
 
 SearchServices &DialogServices();

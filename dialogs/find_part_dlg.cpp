@@ -1,9 +1,9 @@
 #include "dialogs/find_part_dlg.h"
 
-#include "dialogs/dialog_services.h"
-#include "dialogs/table_browse_dlg.h"
 #include "data/tables/manuf_table.h"
 #include "data/tables/part_table.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/table_browse_dlg.h"
 #include "platform/message_box.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"

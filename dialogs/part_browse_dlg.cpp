@@ -40,8 +40,8 @@ void ClearNavigationFilters() {
 } // namespace
 
 TPartBrowseDlg::TPartBrowseDlg(QWidget *parent, int kind, QString *keyBuffer, int order)
-    : TBrowseDlgBase(kTemplateId, parent, 5), m_kind(kind >= 180 ? kind - 100 : kind), m_fromSearch(kind >= 180),
-      m_order(std::clamp(order, 0, 3)) {
+    : TBrowseDlgBase(kTemplateId, parent, 5), m_kind(kind >= 180 ? kind - 100 : kind),
+      m_fromSearch(kind >= 180), m_order(std::clamp(order, 0, 3)) {
     m_keyBuffer = keyBuffer;
     SetControlId(this, kTemplateId);
     if (m_keyBuffer)
@@ -54,8 +54,8 @@ TPartBrowseDlg::TPartBrowseDlg(QWidget *parent, int kind, QString *keyBuffer, in
     SetControlId(group, kOrderGroupId);
     auto *row = new QHBoxLayout(group);
     auto *buttons = new QButtonGroup(this);
-    const QString texts[4] = {QStringLiteral("Manuf. + Numeric"), QStringLiteral("Alphabetic"), InternalAliasText(),
-                              QStringLiteral("Numeric")};
+    const QString texts[4] = {QStringLiteral("Manuf. + Numeric"), QStringLiteral("Alphabetic"),
+                              InternalAliasText(), QStringLiteral("Numeric")};
     for (int i = 0; i < 4; ++i) {
         m_orderButtons[i] = new QRadioButton(texts[i], group);
         SetControlId(m_orderButtons[i], kOrderIds[i]);
@@ -147,8 +147,9 @@ QStringList TPartBrowseDlg::ReadRow() {
     }
     const int language = ViewMode() != 0 ? TextLanguage() : 0;
     const QString descr = CatalogueTableFlags.Has(CatDict) ? GetDictText(t->Text(3), language) : t->Text(3);
-    return {factNo + QLatin1Char('\t') + number, factNo, hidden ? QString() : FormatByTemplate(number, factNo),
-            t->Text(5).trimmed(), descr + QLatin1Char(' ') + t->Text(4)};
+    return {factNo + QLatin1Char('\t') + number, factNo,
+            hidden ? QString() : FormatByTemplate(number, factNo), t->Text(5).trimmed(),
+            descr + QLatin1Char(' ') + t->Text(4)};
 }
 
 void TPartBrowseDlg::Open() {
@@ -164,8 +165,9 @@ void TPartBrowseDlg::Open() {
         m_orderButtons[2]->setEnabled(false);
         m_orderButtons[2]->hide();
     }
-    SetupColumns({LoadText(45076), LoadText(m_kind == 80 ? 45117 : 45010), InternalAliasText(), LoadText(45023)},
-                 {40, 100, 100, 300}, QStringLiteral("B%1").arg(m_kind));
+    SetupColumns(
+        {LoadText(45076), LoadText(m_kind == 80 ? 45117 : 45010), InternalAliasText(), LoadText(45023)},
+        {40, 100, 100, 300}, QStringLiteral("B%1").arg(m_kind));
     ComputeRowsPerPage();
     m_descContains->setEnabled(m_order == 0 && !m_fromSearch);
     m_descContains->setVisible(m_order == 0 && !m_fromSearch);

@@ -22,7 +22,8 @@ protected:
         dir = new QTemporaryDir;
         QStringList sql = {QStringLiteral("DELETE FROM FACT")};
         for (int i = 25; i >= 1; --i) // inserted out of key order
-            sql << QStringLiteral("INSERT INTO FACT (FACTNO, NAME) VALUES ('M%1', 'Maker %1')").arg(i, 2, 10, QLatin1Char('0'));
+            sql << QStringLiteral("INSERT INTO FACT (FACTNO, NAME) VALUES ('M%1', 'Maker %1')")
+                       .arg(i, 2, 10, QLatin1Char('0'));
         error = test_catalogue::Make(dir->path(), sql);
     }
     static void TearDownTestSuite() {
@@ -84,7 +85,8 @@ TEST_F(BrowsePaging, PagesAndArrowsOnTwentyFiveRows) {
     EXPECT_TRUE(shown(191) && shown(193));
     EXPECT_FALSE(pager.Key(Qt::Key_PageDown)) << "no page after the last: the key is left to the grid";
     EXPECT_EQ(Page(grid), Codes(21, 25));
-    EXPECT_EQ(tables.Get<TManufTable>("TabFact")->FactNo(), "M21") << "the table stays on the page's first row";
+    EXPECT_EQ(tables.Get<TManufTable>("TabFact")->FactNo(), "M21")
+        << "the table stays on the page's first row";
 
     EXPECT_TRUE(pager.Key(Qt::Key_PageUp));
     EXPECT_EQ(Page(grid), Codes(1, 20));
@@ -152,7 +154,9 @@ TEST_F(BrowsePaging, StartKeyFindSelectAndQuit) {
         EXPECT_TRUE(key.isEmpty());
         EXPECT_EQ(Page(dlg.Grid()).first(), "M11");
         EXPECT_EQ(Page(dlg.Grid()).size(), 15);
-        QTimer::singleShot(0, [] { FindControl<QAbstractButton>(QApplication::activeModalWidget(), TBrowseDlgBase::kQuitId)->click(); });
+        QTimer::singleShot(0, [] {
+            FindControl<QAbstractButton>(QApplication::activeModalWidget(), TBrowseDlgBase::kQuitId)->click();
+        });
         EXPECT_EQ(dlg.DoModal(), 1) << "Quit ends with OK";
         EXPECT_TRUE(key.isEmpty());
     }
@@ -193,7 +197,9 @@ TEST_F(BrowsePaging, PartBrowseKeepsThePartAcrossOrdersAndQuitRestoresTheTable) 
         }
         EXPECT_EQ(dlg.Pager().CurrentRow(), 7) << "back in key order the part is on its grid row";
         ASSERT_TRUE(dlg.Pager().Key(Qt::Key_End));
-        QTimer::singleShot(0, [] { FindControl<QAbstractButton>(QApplication::activeModalWidget(), TBrowseDlgBase::kQuitId)->click(); });
+        QTimer::singleShot(0, [] {
+            FindControl<QAbstractButton>(QApplication::activeModalWidget(), TBrowseDlgBase::kQuitId)->click();
+        });
         dlg.DoModal();
         EXPECT_TRUE(key.isEmpty());
     }

@@ -35,7 +35,8 @@ inline QString Make(const QString &folder, const QStringList &statements) {
         return QStringLiteral("mkcatalogue failed");
     QString error;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture.fill"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture.fill"));
         db.setDatabaseName(folder + QStringLiteral("/PELMORA.MDB"));
         if (!db.open())
             error = db.lastError().text();
