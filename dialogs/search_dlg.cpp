@@ -96,15 +96,16 @@ bool UserFieldSearchState::Matches(TDbTable *table) const {
             continue;
         QString field;
         table->GetColumnText(i + 3, field);
-        const bool match = mode == 0 ? (!field.isEmpty() && field.startsWith(v)) : (mode == 1 ? field == v : field.contains(v));
+        const bool match = mode == 0 ? (!field.isEmpty() && field.startsWith(v))
+                                     : (mode == 1 ? field == v : field.contains(v));
         if (match)
             return true;
     }
     return false;
 }
 
-int TRunSearchDlg(QWidget *parent, QString *key, QString *revision, SearchRequest *request, SearchPosition *position,
-                  const QString *restriction) {
+int TRunSearchDlg(QWidget *parent, QString *key, QString *revision, SearchRequest *request,
+                  SearchPosition *position, const QString *restriction) {
     if (key)
         key->clear();
     if (revision)
@@ -135,8 +136,8 @@ int TRunSearchDlg(QWidget *parent, QString *key, QString *revision, SearchReques
 }
 
 TSearchDlg::TSearchDlg(QWidget *parent, SearchPosition *position, const QString *restriction)
-    : TScaledFontDlg(kTemplateId, parent), m_position(position), m_restriction(restriction ? *restriction : QString()),
-      m_hasRestriction(restriction != nullptr) {
+    : TScaledFontDlg(kTemplateId, parent), m_position(position),
+      m_restriction(restriction ? *restriction : QString()), m_hasRestriction(restriction != nullptr) {
     SetControlId(this, kTemplateId);
     setWindowTitle(QStringLiteral("Search"));
 
@@ -178,7 +179,8 @@ TSearchDlg::TSearchDlg(QWidget *parent, SearchPosition *position, const QString 
     m_desc->setMaxLength(90);
     m_currentAssembly = new QCheckBox(QStringLiteral("Search from Current Assembly"), this);
     SetControlId(m_currentAssembly, kCurrentAssemblyId);
-    m_allCatalogues = new QCheckBox(QStringLiteral("Search in all databases under the \"Databases Root\" directory"), this);
+    m_allCatalogues =
+        new QCheckBox(QStringLiteral("Search in all databases under the \"Databases Root\" directory"), this);
     SetControlId(m_allCatalogues, kAllCataloguesId);
     auto *list = Button(this, QStringLiteral("&List"), kListId);
     m_userFields = Button(this, QStringLiteral("&User Defined Fields"), kUserFieldsId);
@@ -376,7 +378,8 @@ void TSearchDlg::OrderChanged() {
         m_manuf->setVisible(false);
         m_manufList->setVisible(false);
         m_manufLabel->setVisible(false);
-        m_numberLabel->setText(order == 1 ? LoadText(45023) : (order == 2 ? InternalAliasText() : LoadText(45117)));
+        m_numberLabel->setText(order == 1 ? LoadText(45023)
+                                          : (order == 2 ? InternalAliasText() : LoadText(45117)));
     }
     m_number->setFocus();
 }
@@ -603,7 +606,8 @@ int TSearchDlg::Seek(int listFlag) {
             const QString f = table->Text(1), n = table->Text(2);
             const int col = ComparedColumn(order);
             const QString compared = table->Text(col);
-            int ok = dict ? c->SeekDictPrefix(GetDictText(compared, language), dict, language) : c->dbseek(compared, 0, 1);
+            int ok = dict ? c->SeekDictPrefix(GetDictText(compared, language), dict, language)
+                          : c->dbseek(compared, 0, 1);
             for (; ok; ok = dict ? c->NextInDictOrder(dict, language) : c->recnext()) {
                 c->ReadRecord();
                 if (c->Text(1) == f && c->Text(2) == n && c->Text(col) == compared)

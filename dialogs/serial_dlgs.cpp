@@ -58,7 +58,8 @@ TSerialSearchDlg::TSerialSearchDlg(QWidget *parent) : TScaledFontDlg(kTemplateId
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(modes);
-    layout->addWidget(new QLabel(QStringLiteral("To get a list of available serial numbers, Click OK with edit field EMPTY"), this));
+    layout->addWidget(new QLabel(
+        QStringLiteral("To get a list of available serial numbers, Click OK with edit field EMPTY"), this));
     layout->addWidget(OkCancel(this));
 }
 

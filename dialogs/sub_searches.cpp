@@ -54,7 +54,8 @@ void TSearchDlg::SerialSearch() {
     // The viewer takes the item: its top level with the revision chosen for it.
     auto viewerTakes = [this](const QString &key) {
         if (ViewMode() != 0) {
-            const QString top = FirstField(ViewerTopLevelKey()) + QLatin1Char('\t') + SecondField(ViewerTopLevelKey());
+            const QString top =
+                FirstField(ViewerTopLevelKey()) + QLatin1Char('\t') + SecondField(ViewerTopLevelKey());
             QString revision;
             ChooseRevision(this, top, &revision);
             SetViewerItemKey(top + QLatin1Char('\t') + revision);
@@ -206,7 +207,9 @@ void TSearchDlg::UserFieldSearch() {
     auto *pcs = DialogTable<TPartTable>("TabPcs1");
     if (pcs) {
         pcs->SetSecondaryFilter({});
-        RestrictionAccess::Key(*pcs) = m_hasRestriction ? (m_currentAssembly && currentAssemblyChecked ? ViewerItemKey() : m_restriction) : QString();
+        RestrictionAccess::Key(*pcs) =
+            m_hasRestriction ? (m_currentAssembly && currentAssemblyChecked ? ViewerItemKey() : m_restriction)
+                             : QString();
     }
     const QString whereUsedBefore = WhereUsed.Target();
     auto passes = [&]() {

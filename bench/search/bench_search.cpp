@@ -72,7 +72,8 @@ struct Backend {
             QFile f(folder + QStringLiteral("/PELMORA.CNK"));
             if (!f.open(QIODevice::WriteOnly))
                 return false;
-            f.write((PgConnInfo() + QStringLiteral(" schema=bench_parts_") + Parts() + QLatin1Char('\n')).toUtf8());
+            f.write((PgConnInfo() + QStringLiteral(" schema=bench_parts_") + Parts() + QLatin1Char('\n'))
+                        .toUtf8());
         } else {
             folder = SqliteFolder();
         }
@@ -240,8 +241,9 @@ void RawPageDown(benchmark::State &state) {
 
 void RawDescContains(benchmark::State &state) {
     Raw raw;
-    sqlite3_stmt *s = raw.Prepare("SELECT FACTNO,PCS_NO,DESCR,SPEC,INTERNO FROM PCS WHERE instr(lower(DESCR), ?1) > 0 "
-                                  "OR instr(lower(SPEC), ?1) > 0 ORDER BY FACTNO,PCS_NO LIMIT 21");
+    sqlite3_stmt *s =
+        raw.Prepare("SELECT FACTNO,PCS_NO,DESCR,SPEC,INTERNO FROM PCS WHERE instr(lower(DESCR), ?1) > 0 "
+                    "OR instr(lower(SPEC), ?1) > 0 ORDER BY FACTNO,PCS_NO LIMIT 21");
     const QByteArray f = Filter().toLower().toUtf8();
     int rows = 0;
     for (auto _ : state) {

@@ -65,39 +65,54 @@ QStringList FixtureRows() {
     QStringList sql = {
         "INSERT INTO FACT (FACTNO, NAME, TEMPLATE) VALUES ('ZZ', 'Test maker', '')",
         "INSERT INTO FACT (FACTNO, NAME, TEMPLATE) VALUES ('ZY', 'Other maker', '')",
-        "INSERT INTO DICT (CODE, DESC0, DESC1, DESC2) VALUES ('Z0001', 'Widget bolt', 'Widget bolt', 'Widget bolt')",
-        "INSERT INTO DICT (CODE, DESC0, DESC1, DESC2) VALUES ('Z0003', 'Twin plate', 'Twin plate', 'Twin plate')",
-        "INSERT INTO DICT (CODE, DESC0, DESC1, DESC2) VALUES ('Z0004', 'Twin plate', 'Twin plate', 'Twin plate')",
-        "INSERT INTO DICT (CODE, DESC0, DESC1, DESC2) VALUES ('Z0005', 'Single gearwheel', 'Single gearwheel', "
+        "INSERT INTO DICT (CODE, DESC0, DESC1, DESC2) VALUES ('Z0001', 'Widget bolt', 'Widget bolt', 'Widget "
+        "bolt')",
+        "INSERT INTO DICT (CODE, DESC0, DESC1, DESC2) VALUES ('Z0003', 'Twin plate', 'Twin plate', 'Twin "
+        "plate')",
+        "INSERT INTO DICT (CODE, DESC0, DESC1, DESC2) VALUES ('Z0004', 'Twin plate', 'Twin plate', 'Twin "
+        "plate')",
+        "INSERT INTO DICT (CODE, DESC0, DESC1, DESC2) VALUES ('Z0005', 'Single gearwheel', 'Single "
+        "gearwheel', "
         "'Single gearwheel')",
-        "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO, SERIAL) VALUES ('ZZ', '123', 'Z0001', 'M8 zinc', 'INT555', 'F')",
-        "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO, SERIAL) VALUES ('ZZ', '1234', 'Z0001', '', '', 'F')",
+        "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO, SERIAL) VALUES ('ZZ', '123', 'Z0001', 'M8 "
+        "zinc', 'INT555', 'F')",
+        "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO, SERIAL) VALUES ('ZZ', '1234', 'Z0001', '', "
+        "'', 'F')",
         "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO) VALUES ('ZY', '123', 'Z0001', '', '')",
         "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO) VALUES ('ZZ', 'UNIQ77', 'Z0001', '', '')",
         "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO) VALUES ('ZZ', 'TW1', 'Z0003', '', '')",
         "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO) VALUES ('ZZ', 'TW2', 'Z0004', '', '')",
         "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO) VALUES ('ZZ', 'SG1', 'Z0005', '', '')",
         // Sets: MEMBER1 in SETA, SETA in SETB, SETB used by a line; SETC and SETD contain each other.
-        "INSERT INTO SETS (FACTNO, PCS_NO, ITEM_SET, FCHIL, PCS_LINK) VALUES ('ZZ', 'SETA', '1', 'ZZ', 'MEMBER1')",
-        "INSERT INTO SETS (FACTNO, PCS_NO, ITEM_SET, FCHIL, PCS_LINK) VALUES ('ZZ', 'SETB', '1', 'ZZ', 'SETA')",
-        "INSERT INTO SETS (FACTNO, PCS_NO, ITEM_SET, FCHIL, PCS_LINK) VALUES ('ZZ', 'SETC', '1', 'ZZ', 'LOOPM')",
-        "INSERT INTO SETS (FACTNO, PCS_NO, ITEM_SET, FCHIL, PCS_LINK) VALUES ('ZZ', 'SETD', '1', 'ZZ', 'SETC')",
-        "INSERT INTO SETS (FACTNO, PCS_NO, ITEM_SET, FCHIL, PCS_LINK) VALUES ('ZZ', 'SETC', '2', 'ZZ', 'SETD')",
-        "INSERT INTO PCSSSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, FACTNOCHIL, PCS_NO) VALUES "
+        "INSERT INTO SETS (FACTNO, PCS_NO, ITEM_SET, FCHIL, PCS_LINK) VALUES ('ZZ', 'SETA', '1', 'ZZ', "
+        "'MEMBER1')",
+        "INSERT INTO SETS (FACTNO, PCS_NO, ITEM_SET, FCHIL, PCS_LINK) VALUES ('ZZ', 'SETB', '1', 'ZZ', "
+        "'SETA')",
+        "INSERT INTO SETS (FACTNO, PCS_NO, ITEM_SET, FCHIL, PCS_LINK) VALUES ('ZZ', 'SETC', '1', 'ZZ', "
+        "'LOOPM')",
+        "INSERT INTO SETS (FACTNO, PCS_NO, ITEM_SET, FCHIL, PCS_LINK) VALUES ('ZZ', 'SETD', '1', 'ZZ', "
+        "'SETC')",
+        "INSERT INTO SETS (FACTNO, PCS_NO, ITEM_SET, FCHIL, PCS_LINK) VALUES ('ZZ', 'SETC', '2', 'ZZ', "
+        "'SETD')",
+        "INSERT INTO PCSSSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, FACTNOCHIL, PCS_NO) "
+        "VALUES "
         "('ZZ', 'ASSY9', '01', '01', '', '', '', 'ZZ', 'SETB')",
         "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, ISPROD, HASSER) VALUES ('ZZ', 'TOPX', 'Z0001', 'T', 'F')",
         // Revisions: none, one, three (the last with a text of 31 characters).
         "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SERIAL) VALUES ('ZZ', 'REV0', 'Z0001', 'F')",
         "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SERIAL) VALUES ('ZZ', 'REV1', 'Z0001', 'T')",
         "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SERIAL) VALUES ('ZZ', 'REV3', 'Z0001', 'T')",
-        QStringLiteral("INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, HASSER, SER) VALUES ('ZZ', 'REV0', 'Z0001', 'T', "
-                       "X'%1')")
+        QStringLiteral(
+            "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, HASSER, SER) VALUES ('ZZ', 'REV0', 'Z0001', 'T', "
+            "X'%1')")
             .arg(Blob({{"R001", "First"}, {"R002", "Second"}})),
-        QStringLiteral("INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, HASSER, SER) VALUES ('ZZ', 'REV1', 'Z0001', 'T', "
-                       "X'%1')")
+        QStringLiteral(
+            "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, HASSER, SER) VALUES ('ZZ', 'REV1', 'Z0001', 'T', "
+            "X'%1')")
             .arg(Blob({{"R001", "Only one"}})),
-        QStringLiteral("INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, HASSER, SER) VALUES ('ZZ', 'REV3', 'Z0001', 'T', "
-                       "X'%1')")
+        QStringLiteral(
+            "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, HASSER, SER) VALUES ('ZZ', 'REV3', 'Z0001', 'T', "
+            "X'%1')")
             .arg(Blob({{"R001", "Early"}, {"R002", "Middle"}, {"R003", thirtyOne}})),
         // Serial numbers.
         "DELETE FROM SEARCHSN",
@@ -190,19 +205,20 @@ TEST_P(SearchSeek, OneSeveralOrNone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchSeek,
-    testing::Values(SeekCase{"exact row wins over a longer one", 0, 0, "ZZ", "123", false, 1, "ZZ", "123"},
-                    SeekCase{"a prefix of one row is several", 0, 0, "ZY", "12", false, 2, "", ""},
-                    SeekCase{"nothing", 0, 0, "ZZ", "NOPE", false, 0, "", ""},
-                    SeekCase{"number alone shows its manufacturer", 0, 3, "", "UNIQ77", false, 1, "ZZ", "UNIQ77"},
-                    SeekCase{"number alone, two manufacturers", 0, 3, "", "123", false, 2, "", ""},
-                    SeekCase{"internal code", 0, 2, "", "INT555", false, 1, "ZZ", "123"},
-                    SeekCase{"dictionary text on two rows", 0, 1, "", "Twin plate", false, 2, "", ""},
-                    SeekCase{"dictionary prefix of one text", 0, 1, "", "Single gear", false, 2, "", ""},
-                    SeekCase{"dictionary text of one row", 0, 1, "", "Single gearwheel", false, 1, "ZZ", "SG1"},
-                    SeekCase{"set climb to the used set", 0, 0, "ZZ", "MEMBER1", true, 1, "ZZ", "SETB"},
-                    SeekCase{"no climb without a restriction", 0, 0, "ZZ", "MEMBER1", false, 0, "", ""},
-                    SeekCase{"sets containing each other end the climb", 0, 0, "ZZ", "LOOPM", true, 0, "", ""},
-                    SeekCase{"top level found by the fallback", 1, 0, "ZZ", "TOPX", true, 1, "ZZ", "TOPX"}),
+    testing::Values(
+        SeekCase{"exact row wins over a longer one", 0, 0, "ZZ", "123", false, 1, "ZZ", "123"},
+        SeekCase{"a prefix of one row is several", 0, 0, "ZY", "12", false, 2, "", ""},
+        SeekCase{"nothing", 0, 0, "ZZ", "NOPE", false, 0, "", ""},
+        SeekCase{"number alone shows its manufacturer", 0, 3, "", "UNIQ77", false, 1, "ZZ", "UNIQ77"},
+        SeekCase{"number alone, two manufacturers", 0, 3, "", "123", false, 2, "", ""},
+        SeekCase{"internal code", 0, 2, "", "INT555", false, 1, "ZZ", "123"},
+        SeekCase{"dictionary text on two rows", 0, 1, "", "Twin plate", false, 2, "", ""},
+        SeekCase{"dictionary prefix of one text", 0, 1, "", "Single gear", false, 2, "", ""},
+        SeekCase{"dictionary text of one row", 0, 1, "", "Single gearwheel", false, 1, "ZZ", "SG1"},
+        SeekCase{"set climb to the used set", 0, 0, "ZZ", "MEMBER1", true, 1, "ZZ", "SETB"},
+        SeekCase{"no climb without a restriction", 0, 0, "ZZ", "MEMBER1", false, 0, "", ""},
+        SeekCase{"sets containing each other end the climb", 0, 0, "ZZ", "LOOPM", true, 0, "", ""},
+        SeekCase{"top level found by the fallback", 1, 0, "ZZ", "TOPX", true, 1, "ZZ", "TOPX"}),
     [](const testing::TestParamInfo<SeekCase> &i) { return "case" + std::to_string(i.index); });
 
 TEST_F(Search, DescriptionFilterNarrowsTheSeek) {
@@ -243,13 +259,7 @@ TEST_F(Search, RunFunctionHandsBackKeyAndRequest) {
         int order;
     };
     const Case cases[] = {
-        {"found by number",
-         {"", "123", 0, 0, 0},
-         "ZZ",
-         [](TSearchDlg *d) { Click(d, 1); },
-         1,
-         "ZZ\t123",
-         0},
+        {"found by number", {"", "123", 0, 0, 0}, "ZZ", [](TSearchDlg *d) { Click(d, 1); }, 1, "ZZ\t123", 0},
         {"order 1 comes back with the found manufacturer",
          {"ZY", "Single gearwheel", 0, 1, 0},
          "ZZ",
@@ -257,7 +267,13 @@ TEST_F(Search, RunFunctionHandsBackKeyAndRequest) {
          1,
          "ZZ\tSG1",
          1},
-        {"no current manufacturer: OK is a cancel", {"", "", 0, 0, 0}, "", [](TSearchDlg *d) { Click(d, 1); }, 0, "", 0},
+        {"no current manufacturer: OK is a cancel",
+         {"", "", 0, 0, 0},
+         "",
+         [](TSearchDlg *d) { Click(d, 1); },
+         0,
+         "",
+         0},
         {"cancel", {"", "123", 0, 0, 0}, "ZZ", [](TSearchDlg *d) { Click(d, 2); }, 0, "", 0},
         {"a key sent to the dialog",
          {"", "", 0, 2, 0},
@@ -343,11 +359,12 @@ TEST_F(Search, CatalogueFoldersBelowTheRootWithLinkLoops) {
     const QString r = root.path();
     for (const char *f : {"a", "b/c", "cur", "cur/sub", "empty/deeper"})
         ASSERT_TRUE(QDir(r).mkpath(QString::fromLatin1(f)));
-    for (const char *f : {"a/PELMORA.MDB", "b/c/pelmora.mdb", "cur/PELMORA.MDB", "cur/sub/PELMORA.MDB", "PELMORA.MDB"}) {
+    for (const char *f :
+         {"a/PELMORA.MDB", "b/c/pelmora.mdb", "cur/PELMORA.MDB", "cur/sub/PELMORA.MDB", "PELMORA.MDB"}) {
         QFile file(r + QLatin1Char('/') + QString::fromLatin1(f));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    ASSERT_TRUE(QFile::link(r, r + QStringLiteral("/b/c/loop")));    // back to the root
+    ASSERT_TRUE(QFile::link(r, r + QStringLiteral("/b/c/loop")));                         // back to the root
     ASSERT_TRUE(QFile::link(r + QStringLiteral("/b"), r + QStringLiteral("/empty/toB"))); // to a sibling
     QStringList found;
     FindCatalogueFolders(r, r + QStringLiteral("/cur"), found);
@@ -388,7 +405,8 @@ TEST_F(Search, AllCataloguesChoosesAFolderAndReopens) {
         s->reject();
     });
     dlg->accept();
-    EXPECT_EQ(offered, QStringList({r + "/one"})) << "the current folder and the one without the part are left out";
+    EXPECT_EQ(offered, QStringList({r + "/one"}))
+        << "the current folder and the one without the part are left out";
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->AllCatalogues());
     EXPECT_TRUE(reopened.isEmpty());
@@ -438,7 +456,8 @@ TEST_P(SerialSearch, SelectsTheOnlyOrFirstWholeMatchWithoutGrid) {
 INSTANTIATE_TEST_SUITE_P(Modes, SerialSearch,
                          testing::Values(SerialCase{"M5", "", 0, "ASY3"}, SerialCase{"K150", "", 1, "ASY1"},
                                          SerialCase{"29", "", 2, "ASY2"}, SerialCase{"599", "", 3, "ASY3"},
-                                         SerialCase{"", "RD-2", 0, "ASY2"}, SerialCase{"", "RD-11", 1, "ASY1"}));
+                                         SerialCase{"", "RD-2", 0, "ASY2"},
+                                         SerialCase{"", "RD-11", 1, "ASY1"}));
 
 TEST_F(Search, SerialSearchGridSetsTheRangeAndNoMatchAsksAgain) {
     auto dlg = Dialog(0, 0, "ZZ", "");
@@ -485,7 +504,14 @@ TEST_F(Search, UserFieldSearchOverSixteenFields) {
     };
     const Case cases[] = {
         {"the sixteenth field", {{15, "BLUE-1"}}, false, "", 0, {}, "", false},
-        {"either of two fields", {{15, "BLUE-16"}, {11, "GREEN-12"}}, false, "", 1, {"123", "1234", "TW1"}, "1234", false},
+        {"either of two fields",
+         {{15, "BLUE-16"}, {11, "GREEN-12"}},
+         false,
+         "",
+         1,
+         {"123", "1234", "TW1"},
+         "1234",
+         false},
         {"all fields, any part", {}, true, "EEN-1", 2, {"1234", "TW1"}, "TW1", false},
         {"all fields with an empty text", {}, true, "", 0, {}, "", true},
         {"no value anywhere", {{0, "NO SUCH"}}, false, "", 1, {}, "", true},
@@ -515,7 +541,8 @@ TEST_F(Search, UserFieldSearchOverSixteenFields) {
         dlg->UserFieldSearch();
         EXPECT_EQ(rows, c.gridRows) << c.name;
         EXPECT_EQ(boxes.texts().contains("No record found"), c.noRecord) << c.name;
-        const QString expect = c.noRecord ? QString() : (c.chosen.isEmpty() ? QStringLiteral("123") : c.chosen);
+        const QString expect =
+            c.noRecord ? QString() : (c.chosen.isEmpty() ? QStringLiteral("123") : c.chosen);
         EXPECT_EQ(dlg->NumberText(), expect) << c.name;
         EXPECT_EQ(dlg->ChosenFromList(), !c.noRecord) << c.name;
         dlg->reject();
