@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TRecTable;
@@ -67,6 +68,30 @@ public:
 private:
     TDictTable *m_dict;
     int m_language;
+};
+
+// Another source with the rows that fail a test left out, in both directions alike.
+class FilteredSource : public BrowseSource {
+public:
+    FilteredSource(std::unique_ptr<BrowseSource> inner, std::function<bool()> passes)
+        : m_inner(std::move(inner)), m_passes(std::move(passes)) {}
+    int First() override { return m_inner->First() && Skip(true); }
+    int Last() override { return m_inner->Last() && Skip(false); }
+    int Next() override { return m_inner->Next() && Skip(true); }
+    int Prev() override { return m_inner->Prev() && Skip(false); }
+    Pos Save() override { return m_inner->Save(); }
+    void Restore(const Pos &pos) override { m_inner->Restore(pos); }
+    QStringList Row() override { return m_inner->Row(); }
+
+private:
+    bool Skip(bool forward) {
+        while (!m_passes())
+            if (!(forward ? m_inner->Next() : m_inner->Prev()))
+                return false;
+        return true;
+    }
+    std::unique_ptr<BrowseSource> m_inner;
+    std::function<bool()> m_passes;
 };
 
 class TBrowsePager {

@@ -12,6 +12,7 @@
 #include "data/tables/user_field_table.h"
 #include "dialogs/dialog_services.h"
 #include "dialogs/find_part_dlg.h"
+#include "dialogs/search_dlg.h"
 #include "platform/message_box.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
@@ -122,11 +123,19 @@ void TTableBrowseDlg::Open() {
         return;
     }
     m_source = std::make_unique<TableSource>(m_table, [this] { return ReadRow(); });
+    // The user-field browse shows the parts the user-field search found.
+    const bool filtered = m_kind == kUserFields && UserFieldSearchValues().Active();
+    if (filtered)
+        m_source = std::make_unique<FilteredSource>(std::move(m_source), [this] {
+            return m_table->ReadRecord() && UserFieldSearchValues().Matches(m_table);
+        });
     m_pager.SetSource(m_source.get());
     // A start key not found starts at the first row.
     bool onRow = !m_startKey.isEmpty() && m_table->dbseek(m_startKey, 1, 0);
+    if (onRow && filtered)
+        onRow = m_table->ReadRecord() && (UserFieldSearchValues().Matches(m_table) || m_source->Next());
     if (!onRow)
-        onRow = m_table->recfirst() != 0;
+        onRow = m_source->First() != 0;
     m_pager.LoadPage(onRow);
 }
 

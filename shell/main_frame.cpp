@@ -1,5 +1,6 @@
 #include "shell/main_frame.h"
 #include "shell/list_fonts.h"
+#include "shell/search_services.h"
 
 #include "data/catalogue.h"
 #include "data/db_table.h"
@@ -177,6 +178,7 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
     hooks.internalAlias = [] { return InternalAlias; };
     hooks.shoppingListAlias = [] { return ShoppingListAlias; };
     hooks.databasesTreeButtonMoved = [this] { update(); };
+    InstallSearchServices(this);
 
     PostAppMessage(this, UM_STARTUP, 0);
 }

@@ -1,0 +1,279 @@
+// The Search dialog's part-number seek, a page down in the part browse and a "Desc. Contains" page
+// on a generated million-part catalogue, through the dialogs and the table layer; beside them the
+// same reads straight on SQLite's own API.
+//
+// PELMORA_BENCH_DATA: cache folder (default <build>/bench-data); PELMORA_BENCH_PARTS: catalogue size
+// (default 1000000); PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the PostgreSQL runs
+// (skipped without one); PELMORA_BENCH_FILTER: the "Desc. Contains" text (default "00623", a code
+// one row carries, so that the page is found only after the whole table).
+#include "dialogs/part_browse_dlg.h"
+#include "dialogs/search_dlg.h"
+#include "platform/message_box.h"
+#include "tests/dialogs/catalogue_fixture.h"
+#include "util/widgets/grid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+QString Env(const char *name, const QString &def = {}) {
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? def : v;
+}
+
+QString Parts() {
+    return Env("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
+}
+
+QString Filter() {
+    return Env("PELMORA_BENCH_FILTER", QStringLiteral("00623"));
+}
+
+QString SqliteFolder() {
+    const QString root = Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
+    const QString folder = root + QStringLiteral("/catalogue-") + Parts();
+    if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
+        QDir().mkpath(folder);
+        QProcess::execute(QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue"),
+                          {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts()});
+    }
+    return folder;
+}
+
+QString PgConnInfo() {
+    return Env("PELMORA_BENCH_PG", Env("PELMORA_TEST_PG"));
+}
+
+// The catalogue of a back end with the dialogs' shared tables; the PostgreSQL one must have been
+// generated into the schema "bench_parts_<size>".
+struct Backend {
+    std::unique_ptr<test_catalogue::Tables> tables;
+    QTemporaryDir cnk;
+    bool Open(bool pg) {
+        tables.reset();
+        CloseCatalogue();
+        QString folder;
+        if (pg) {
+            if (PgConnInfo().isEmpty())
+                return false;
+            folder = cnk.path();
+            QFile f(folder + QStringLiteral("/PELMORA.CNK"));
+            if (!f.open(QIODevice::WriteOnly))
+                return false;
+            f.write((PgConnInfo() + QStringLiteral(" schema=bench_parts_") + Parts() + QLatin1Char('\n'))
+                        .toUtf8());
+        } else {
+            folder = SqliteFolder();
+        }
+        int mode = 0;
+        if (OpenCatalogue(folder, mode) != 1)
+            return false;
+        tables = std::make_unique<test_catalogue::Tables>();
+        return tables->Open();
+    }
+};
+
+Backend &Current(bool pg) {
+    static Backend backends[2];
+    static int open = -1;
+    if (open != int(pg)) {
+        backends[1 - int(pg)].tables.reset();
+        open = backends[int(pg)].Open(pg) ? int(pg) : -1;
+    }
+    return backends[int(pg)];
+}
+
+// Part keys spread over the table, read through the layer once.
+const std::vector<std::pair<QString, QString>> &SampleKeys(bool pg) {
+    static std::vector<std::pair<QString, QString>> keys[2];
+    auto &k = keys[int(pg)];
+    if (!k.empty())
+        return k;
+    auto *pcs = DialogTable<TPartTable>("TabPcs1");
+    std::mt19937 rng(5);
+    for (int i = 0; pcs && i < 200; ++i) {
+        const QString probe = QStringLiteral("%1").arg(rng() % 10000000, 7, 10, QLatin1Char('0'));
+        auto *fact = DialogTable<TManufTable>("TabFact");
+        if (!fact || !fact->recfirst())
+            break;
+        for (int n = int(rng() % 4); n > 0 && fact->recnext(); --n) {
+        }
+        fact->ReadRecord();
+        if (pcs->dbseek(fact->FactNo() + QLatin1Char('\t') + probe, 1, 0) && pcs->ReadRecord())
+            k.emplace_back(pcs->FactNo(), pcs->PartNo());
+    }
+    return k;
+}
+
+void PartNumberSearch(benchmark::State &state, bool pg) {
+    MessageBoxRecorder boxes;
+    if (!Current(pg).tables) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    const auto &keys = SampleKeys(pg);
+    if (keys.empty()) {
+        state.SkipWithError("no parts");
+        return;
+    }
+    TSearchDlg dlg(nullptr, nullptr, nullptr);
+    dlg.show();
+    size_t i = 0;
+    int found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto &[f, n] = keys[i++ % keys.size()];
+        dlg.ShowItem(f, n);
+        state.ResumeTiming();
+        found += dlg.Seek(0) == 1;
+    }
+    dlg.hide();
+    if (found != int(state.iterations()))
+        state.SkipWithError("a part was not found");
+}
+
+void BrowsePageDown(benchmark::State &state, bool pg) {
+    if (!Current(pg).tables) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    QString key;
+    TPartBrowseDlg dlg(nullptr, 80, &key, 0);
+    dlg.SetRowsPerPage(20);
+    dlg.Start();
+    for (auto _ : state)
+        if (!dlg.Pager().Key(Qt::Key_PageDown))
+            dlg.Pager().Key(Qt::Key_Home);
+}
+
+void DescContains(benchmark::State &state) {
+    if (!Current(false).tables) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    QString key;
+    TPartBrowseDlg dlg(nullptr, 80, &key, 0);
+    dlg.SetRowsPerPage(20);
+    dlg.Start();
+    TCatalogueTable *base = dlg.BaseTable();
+    int rows = 0;
+    for (auto _ : state) {
+        base->SetSecondaryFilter(Filter().toLower());
+        const int ok = base->recfirst();
+        dlg.Pager().LoadPage(ok != 0);
+        rows = dlg.Grid()->GetMaxRows();
+    }
+    base->SetSecondaryFilter({});
+    state.counters["rows"] = rows;
+}
+
+// The same reads on SQLite's own API.
+struct Raw {
+    sqlite3 *db = nullptr;
+    Raw() {
+        sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db,
+                        SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    }
+    ~Raw() { sqlite3_close(db); }
+    sqlite3_stmt *Prepare(const char *sql) {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        return s;
+    }
+};
+
+void RawPartNumberSearch(benchmark::State &state) {
+    if (!Current(false).tables) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    const auto &keys = SampleKeys(false);
+    Raw raw;
+    sqlite3_stmt *s = raw.Prepare("SELECT FACTNO,PCS_NO,DESCR,SPEC,INTERNO FROM PCS WHERE FACTNO = ?1 AND "
+                                  "PCS_NO >= ?2 ORDER BY FACTNO,PCS_NO LIMIT 2");
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto &[f, n] = keys[i++ % keys.size()];
+        const QByteArray fb = f.toUtf8(), nb = n.toUtf8();
+        sqlite3_bind_text(s, 1, fb.constData(), int(fb.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, nb.constData(), int(nb.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_text(s, 1));
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+}
+
+void RawPageDown(benchmark::State &state) {
+    Raw raw;
+    sqlite3_stmt *s = raw.Prepare("SELECT FACTNO,PCS_NO,DESCR,SPEC,INTERNO FROM PCS WHERE (FACTNO, PCS_NO) > "
+                                  "(?1, ?2) ORDER BY FACTNO,PCS_NO LIMIT 21");
+    QByteArray f, n;
+    for (auto _ : state) {
+        sqlite3_bind_text(s, 1, f.constData(), int(f.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        int rows = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            if (++rows == 20) {
+                f = reinterpret_cast<const char *>(sqlite3_column_text(s, 0));
+                n = reinterpret_cast<const char *>(sqlite3_column_text(s, 1));
+            }
+        }
+        if (rows < 21)
+            f.clear(), n.clear();
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+}
+
+void RawDescContains(benchmark::State &state) {
+    Raw raw;
+    sqlite3_stmt *s =
+        raw.Prepare("SELECT FACTNO,PCS_NO,DESCR,SPEC,INTERNO FROM PCS WHERE instr(lower(DESCR), ?1) > 0 "
+                    "OR instr(lower(SPEC), ?1) > 0 ORDER BY FACTNO,PCS_NO LIMIT 21");
+    const QByteArray f = Filter().toLower().toUtf8();
+    int rows = 0;
+    for (auto _ : state) {
+        sqlite3_bind_text(s, 1, f.constData(), int(f.size()), SQLITE_TRANSIENT);
+        rows = 0;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            ++rows;
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    state.counters["rows"] = std::min(rows, 20);
+}
+
+BENCHMARK_CAPTURE(PartNumberSearch, sqlite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawPartNumberSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BrowsePageDown, sqlite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawPageDown)->Unit(benchmark::kMillisecond);
+BENCHMARK(DescContains)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawDescContains)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PartNumberSearch, postgresql, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BrowsePageDown, postgresql, true)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,88 @@
+#include "dialogs/revisions_dlg.h"
+
+#include "data/catalogue.h"
+#include "data/lookups.h"
+#include "data/tables/part_table.h"
+#include "data/tables/revisions_table.h"
+#include "dialogs/dialog_services.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/dialog_environment.h"
+
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString CurrentRevision(TRevisionsTable *rev) {
+    return QString::fromLatin1(rev->Key()) + rev->Text();
+}
+} // namespace
+
+void ChooseRevision(QWidget *parent, const QString &key, QString *revision) {
+    if (!revision)
+        return;
+    revision->clear();
+    auto *pcs = DialogTable<TPartTable>("TabPcs1");
+    TRevisionsTable *rev = TabRevisions;
+    if (!pcs || !rev || !pcs->dbseek(key, 0, 0) || !pcs->ReadRecord() || !pcs->serial)
+        return;
+    rev->Load(&key);
+    if (!rev->recfirst() || !rev->ReadRecord())
+        return;
+    *revision = CurrentRevision(rev);
+    if (!rev->recnext())
+        return;
+    rev->recfirst();
+    QString title = pcs->FactNo() + QStringLiteral("  ");
+    if (!pcs->hiddenNumber)
+        title += FormatByTemplate(pcs->PartNo(), pcs->FactNo());
+    const QString descr =
+        CatalogueTableFlags.Has(CatDict) ? GetDictText(pcs->Descr(), TextLanguage()) : pcs->Descr();
+    title += QStringLiteral("  ") + descr + QLatin1Char(' ') + pcs->Spec();
+    // The dialog keeps 127 characters of its title.
+    int selection = -1;
+    TRevisionsDlg dlg(parent, &selection, title.left(127));
+    if (dlg.DoModal() != 1)
+        return;
+    rev->recfirst();
+    for (int i = 0; i < selection; ++i)
+        if (!rev->recnext())
+            break;
+    if (rev->ReadRecord())
+        *revision = CurrentRevision(rev);
+}
+
+TRevisionsDlg::TRevisionsDlg(QWidget *parent, int *selection, const QString &title)
+    : TScaledFontDlg(kTemplateId, parent), m_selection(selection), m_title(title.left(127)) {
+    SetControlId(this, kTemplateId);
+    m_list = new QListWidget(this);
+    SetControlId(m_list, kListId);
+    auto *box = new QDialogButtonBox(this);
+    auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    SetControlId(ok, 1);
+    connect(box, &QDialogButtonBox::accepted, this, &TRevisionsDlg::accept);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &TRevisionsDlg::accept);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    layout->addWidget(box);
+    resize(420, 260);
+}
+
+void TRevisionsDlg::OnInitDialog() {
+    setWindowTitle(m_title);
+    m_list->clear();
+    if (TRevisionsTable *rev = TabRevisions) {
+        for (int ok = rev->ReadRecord(); ok; ok = rev->recnext() && rev->ReadRecord())
+            m_list->addItem(rev->Text());
+    }
+    if (m_list->count() > 0)
+        m_list->setCurrentRow(0);
+    TranslateDialogTexts(this);
+}
+
+void TRevisionsDlg::accept() {
+    if (m_selection)
+        *m_selection = m_list->currentRow() >= 0 ? m_list->currentRow() : 0;
+    TScaledFontDlg::accept();
+}
