@@ -60,7 +60,8 @@ TEST(TabsDialog, SetClearAndClearAll) {
         EXPECT_TRUE(set->isEnabled());
         EXPECT_TRUE(dlg.OnSet());
     }
-    // 1 in holds what the field shows in centimetres (2.54 cm), so it equals the first stop and is not added twice.
+    // 1 in holds what the field shows in centimetres (2.54 cm), so it equals the first stop and is not added
+    // twice.
     EXPECT_EQ(dlg.Stops(), (QList<int>{1443, 2840}));
     EXPECT_TRUE(clearAll->isEnabled());
     Edit(&dlg, 1019)->setText(QStringLiteral("2.54 cm"));
