@@ -1,5 +1,6 @@
 #include "textedit/pel_text_frame.h"
 
+#include "data/tables/assy_modif_log_table.h"
 #include "data/tables/part_table.h"
 #include "platform/message_box.h"
 #include "textedit/pel_text_doc.h"
@@ -464,4 +465,24 @@ CPelTextFrame *OpenPartText(TPartTable *parts, int languageIndex, bool editRight
     TextEditRequest.CallerWindow = caller;
     TextEditRequest.PartTable = parts;
     return OpenTextEditor(title);
+}
+
+CPelTextFrame *OpenLogText(TAssyModifLogTable *log, QWidget *caller) {
+    if (!log)
+        return nullptr;
+    if (TextEditorOpen && TextEditorFrame) {
+        OpenTextEditor(QString());
+        return nullptr;
+    }
+    if (!log->ReadLongColumn(TAssyModifLogTable::SubjectColumn, 0) || log->GetLongSize() == 0)
+        return nullptr;
+    TextEditRequest = {};
+    TextEditRequest.SourceKind = 1;
+    TextEditRequest.LanguageIndex = 0;
+    TextEditRequest.EditRight = 0;
+    TextEditRequest.DisableCaller = 0;
+    TextEditRequest.KeepCallerEnabled = 0;
+    TextEditRequest.CallerWindow = caller;
+    TextEditRequest.LogTable = log;
+    return OpenTextEditor(log->ModifText().left(64));
 }

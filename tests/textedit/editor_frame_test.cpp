@@ -9,6 +9,7 @@
 #include "textedit/text_ruler_bar.h"
 #include "textedit/text_window.h"
 
+#include "data/tables/assy_modif_log_table.h"
 #include "data/tables/part_table.h"
 #include "platform/message_box.h"
 #include "tests/data/tables1_catalogue.h"
@@ -35,15 +36,23 @@ protected:
         shape.dict = false;
         ASSERT_TRUE(cat->CreateAll(shape));
         auto row = [](const QString &number, const char *flag, const QVariant &memo) {
-            QVariantList r = {QStringLiteral("BRVK"), number, QStringLiteral("00001"), QStringLiteral("SPEC")};
+            QVariantList r = {QStringLiteral("BRVK"), number, QStringLiteral("00001"),
+                              QStringLiteral("SPEC")};
             while (r.size() < 13)
                 r << QString();
             r << QString::fromLatin1(flag) << memo;
             return r;
         };
-        ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), row(QStringLiteral("RTF"), "T", QByteArray("{\\rtf1 \\b old\\par}"))));
-        ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), row(QStringLiteral("PLAIN"), "T", QByteArray("plain text"))));
+        ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"),
+                                row(QStringLiteral("RTF"), "T", QByteArray("{\\rtf1 \\b old\\par}"))));
+        ASSERT_TRUE(
+            cat->Insert(QStringLiteral("PCS"), row(QStringLiteral("PLAIN"), "T", QByteArray("plain text"))));
         ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), row(QStringLiteral("NONE"), "F", QVariant())));
+        ASSERT_TRUE(
+            cat->Insert(QStringLiteral("ASSYMODIFLOG"),
+                        {QStringLiteral("BRVK"), QStringLiteral("A1"), QStringLiteral("00001"),
+                         QStringLiteral("2024-01-02"), QStringLiteral("New seal kit"), QStringLiteral("QA"),
+                         QByteArray("{\\rtf1 Seal \\b kit\\par}"), QStringLiteral("A")}));
         ASSERT_TRUE(cat->Open());
         SetDataLanguages({});
         pcs = std::make_unique<TPartTable>();
@@ -83,8 +92,9 @@ TEST_F(EditorFrame, ReadOnlyTextRefusesEveryCommand) {
     EXPECT_TRUE(frame->View()->isReadOnly());
     EXPECT_FALSE(frame->MenuCommand(textcmd::Save)); // menu 328
     EXPECT_TRUE(frame->MenuCommand(textcmd::Copy));
-    for (int command : {textcmd::Save, textcmd::PlainText, textcmd::Options, textcmd::DateTime, textcmd::Paragraph,
-                        textcmd::Tabs, textcmd::Bold, textcmd::ColorFirst, textcmd::Paste, textcmd::Cut})
+    for (int command :
+         {textcmd::Save, textcmd::PlainText, textcmd::Options, textcmd::DateTime, textcmd::Paragraph,
+          textcmd::Tabs, textcmd::Bold, textcmd::ColorFirst, textcmd::Paste, textcmd::Cut})
         EXPECT_FALSE(frame->OnCommand(command)) << command;
     EXPECT_TRUE(frame->FormatBar()->isHidden());
     EXPECT_TRUE(frame->RulerBar()->isHidden());
@@ -177,6 +187,23 @@ TEST_F(EditorFrame, NoTextAndNoRightIsTold) {
     EXPECT_TRUE(frame->Doc()->Document()->isEmpty());
     frame->close();
     EXPECT_EQ(boxes.texts().size(), 1);
+}
+
+TEST_F(EditorFrame, LogTextsOpenReadOnlyAndDisableTheirCaller) {
+    TAssyModifLogTable log;
+    ASSERT_EQ(log.Open(0, 1, 0), 1);
+    ASSERT_EQ(log.dbseek(QStringLiteral("BRVK\tA1\t00001"), 0, 0), 1);
+    ASSERT_TRUE(log.ReadRecord());
+    QPointer<CPelTextFrame> frame = OpenLogText(&log, &caller);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("New seal kit"));
+    EXPECT_EQ(frame->Doc()->Document()->toPlainText(), QStringLiteral("Seal kit"));
+    EXPECT_FALSE(frame->Doc()->EditRight());
+    EXPECT_FALSE(caller.isEnabled());
+    EXPECT_FALSE(frame->OnCommand(textcmd::Save));
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(caller.isEnabled());
 }
 
 TEST(TextWindow, ShowsTheFileReadOnlyAndFreesItsOwner) {
