@@ -74,6 +74,7 @@ private:
     void Flush();
     void Paragraph();
     void ApplyPara();
+    void InsertBlock();
     void Finish();
     void Warn(const QString &text);
     QTextCharFormat CharFormat(const CharState &s);
@@ -152,7 +153,7 @@ void Reader::Flush() {
     if (m_pending.isEmpty())
         return;
     if (m_pendingBreak) {
-        m_cursor.insertBlock();
+        InsertBlock();
         m_pendingBreak = false;
     }
     m_cursor.insertText(m_pending, CharFormat(m_pendingState));
@@ -190,7 +191,7 @@ void Reader::Character(char16_t c) {
 void Reader::InsertPlaceholder(int kind) {
     Flush();
     if (m_pendingBreak) {
-        m_cursor.insertBlock();
+        InsertBlock();
         m_pendingBreak = false;
     }
     QTextCharFormat f = CharFormat(Cur().chr);
@@ -220,6 +221,20 @@ void Reader::EndColorEntry() {
     m_formatCache.clear();
 }
 
+void Reader::InsertBlock() {
+    // Paragraph properties usually come before the text: the new block takes them at once.
+    const textfmt::ParaFormat &p = Cur().para;
+    if (p.bullet) {
+        m_cursor.insertBlock(); // joins the list of the block before, or leaves it in ApplyPara
+        return;
+    }
+    QTextBlockFormat f;
+    textfmt::ApplyParaFormat(f, p);
+    m_cursor.insertBlock(f);
+    m_applied = p;
+    m_haveApplied = true;
+}
+
 void Reader::ApplyPara() {
     // A new block inherits the format of the one before it: set it only when it differs.
     if (m_haveApplied && Cur().para == m_applied)
@@ -232,7 +247,7 @@ void Reader::ApplyPara() {
 void Reader::Paragraph() {
     Flush();
     if (m_pendingBreak)
-        m_cursor.insertBlock();
+        InsertBlock();
     ApplyPara();
     m_pendingBreak = true;
     m_anyParagraph = true;
