@@ -377,6 +377,10 @@ qintptr CPelTextFrame::OnAppMessage(const AppMessageEvent &event) {
     return MessageTarget::OnAppMessage(event);
 }
 
+bool CPelTextFrame::ShowsDocument(const QString &name) const {
+    return !name.isEmpty() && name.compare(m_doc->Title(), Qt::CaseInsensitive) == 0;
+}
+
 void CPelTextFrame::closeEvent(QCloseEvent *event) {
     if (m_doc->EditRight() && m_doc->IsModified()) {
         const int answer = ShowMessageBox(LoadText(49088), MB_YESNOCANCEL | MB_ICONQUESTION);

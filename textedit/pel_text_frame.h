@@ -41,6 +41,8 @@ public:
     QAction *MenuCommand(int command) const;
 
     qintptr OnAppMessage(const AppMessageEvent &event) override;
+    // The answer to another program asking whether this editor shows `name` (its title, case ignored).
+    bool ShowsDocument(const QString &name) const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -75,6 +75,9 @@ void CPelTextView::OnInitialUpdate() {
     m_wordSelection = !m_settings || m_settings->wordSelection != 0;
     SetWordWrap(m_wordWrap);
     moveCursor(QTextCursor::Start);
+    if (document()->isEmpty())
+        setCurrentCharFormat(
+            CPelTextDoc::DefaultCharFormat(m_doc->LoadedType() == 5 || m_doc->LoadedType() == 6));
 }
 
 QSize CPelTextView::PaperSize() const {

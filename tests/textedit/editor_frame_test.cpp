@@ -185,6 +185,9 @@ TEST_F(EditorFrame, NoTextAndNoRightIsTold) {
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->Doc()->CurrentType(), TextDocFormatted);
     EXPECT_TRUE(frame->Doc()->Document()->isEmpty());
+    EXPECT_EQ(frame->View()->currentCharFormat().fontPointSize(), 10);
+    EXPECT_EQ(frame->View()->currentCharFormat().fontFamilies().toStringList(), QStringList{LoadText(48035)});
+    EXPECT_TRUE(frame->ShowsDocument(frame->windowTitle().toUpper()));
     frame->close();
     EXPECT_EQ(boxes.texts().size(), 1);
 }
