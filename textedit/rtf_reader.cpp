@@ -327,6 +327,8 @@ enum class Kw : unsigned char {
     K_sect,
     K_page,
     K_line,
+    K_row,
+    K_cell,
     K_tab,
     K_u,
     K_uc,
@@ -392,6 +394,8 @@ Kw Keyword(std::string_view w) {
         t.emplace("sect", Kw::K_sect);
         t.emplace("page", Kw::K_page);
         t.emplace("line", Kw::K_line);
+        t.emplace("row", Kw::K_row);
+        t.emplace("cell", Kw::K_cell);
         t.emplace("tab", Kw::K_tab);
         t.emplace("u", Kw::K_u);
         t.emplace("uc", Kw::K_uc);
@@ -563,6 +567,14 @@ void Reader::ControlWord(std::string_view w, bool hasParam, int param) {
     // Paragraphs and special characters.
     if (k == Kw::K_par || k == Kw::K_sect || k == Kw::K_page) {
         Paragraph();
+        return;
+    }
+    if (k == Kw::K_row) {
+        Paragraph();
+        return;
+    }
+    if (k == Kw::K_cell) {
+        Character(u'\t');
         return;
     }
     if (k == Kw::K_line) {
@@ -823,6 +835,12 @@ RtfReadResult Reader::Run() {
             if (i < n && b[i] == ' ')
                 ++i;
             value = qMin(value, MaxParameter);
+            if (word == "bin") {
+                // Raw bytes follow; they are never read as RTF (a brace among them must not end a group).
+                if (hasParam && !neg)
+                    i += qMin<qsizetype>(value, n - i);
+                continue;
+            }
             ControlWord(word, hasParam, int(neg ? -value : value));
             continue;
         }
