@@ -11,24 +11,28 @@ namespace {
 
 // A memo in the form rich-edit controls write: paragraphs of mixed runs, accents, tabs, bullets, colours.
 QByteArray MakeMemo(qsizetype size) {
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
-                     "{\\f1\\froman\\fcharset0 Times New Roman;}{\\f2\\fnil\\fcharset2 Symbol;}}\r\n"
-                     "{\\colortbl ;\\red192\\green0\\blue0;\\red0\\green0\\blue128;}\r\n\\viewkind4\\uc1";
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
+        "{\\f1\\froman\\fcharset0 Times New Roman;}{\\f2\\fnil\\fcharset2 Symbol;}}\r\n"
+        "{\\colortbl ;\\red192\\green0\\blue0;\\red0\\green0\\blue128;}\r\n\\viewkind4\\uc1";
     int n = 0;
     while (rtf.size() < size) {
         switch (n++ % 4) {
         case 0:
-            rtf += "\\pard\\qc\\cf2\\b\\f0\\fs28 Section " + QByteArray::number(n) + "\\cf0\\b0\\fs20\\par\r\n";
+            rtf +=
+                "\\pard\\qc\\cf2\\b\\f0\\fs28 Section " + QByteArray::number(n) + "\\cf0\\b0\\fs20\\par\r\n";
             break;
         case 1:
-            rtf += "\\pard\\f1\\fs20 Remplir de 2,5 l d'huile de bo\\'eete apr\\'e8s le montage; \\b serrer\\b0  "
+            rtf += "\\pard\\f1\\fs20 Remplir de 2,5 l d'huile de bo\\'eete apr\\'e8s le montage; \\b "
+                   "serrer\\b0  "
                    "les vis en croix, \\i contr\\'f4ler\\i0  le jeu avant le montage d\\'e9finitif.\\par\r\n";
             break;
         case 2:
             rtf += "\\pard\\li360\\tx2160\\tx4320 \\i Torque:\\i0\\tab 25 Nm\\tab \\ul M10\\ulnone\\par\r\n";
             break;
         default:
-            rtf += "\\pard{\\pntext\\f2\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'B7}}\\fi-360\\li720 "
+            rtf += "\\pard{\\pntext\\f2\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'B7}}\\fi-"
+                   "360\\li720 "
                    "\\cf1 Use genuine parts only\\cf0\\par\r\n";
         }
     }

@@ -62,7 +62,8 @@ int main(int argc, char **argv) {
             db.open();
         }
         QSqlQuery q(db);
-        q.exec(QStringLiteral("SELECT FACTNO, PCS_NO, %1 FROM %2PCS WHERE %1 IS NOT NULL ORDER BY FACTNO, PCS_NO")
+        q.exec(QStringLiteral(
+                   "SELECT FACTNO, PCS_NO, %1 FROM %2PCS WHERE %1 IS NOT NULL ORDER BY FACTNO, PCS_NO")
                    .arg(column, CatalogueSession.SchemaPrefix));
         const bool rtf = args.isSet("first-rtf");
         while (q.next())
