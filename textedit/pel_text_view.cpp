@@ -253,10 +253,8 @@ bool CPelTextView::OnCommand(int command) {
         for (; block.isValid(); block = block.next()) {
             textfmt::ParaFormat p = textfmt::ReadParaFormat(block);
             p.bullet = on;
-            if (on && p.offset == 0) { // a bullet needs room for its mark
+            if (on && p.offset == 0) // a bullet needs room for its mark
                 p.offset = 360;
-                p.start = qMax(0, p.start - 0);
-            }
             edit.setPosition(block.position());
             textfmt::SetBlockParaFormat(edit, p);
             if (block == last)

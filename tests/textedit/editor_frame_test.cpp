@@ -17,6 +17,7 @@
 #include "tests/textedit/test_app.h"
 #include "util/load_text.h"
 
+#include <QComboBox>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSqlQuery>
@@ -172,6 +173,31 @@ TEST_F(EditorFrame, OneEditorAtATimeAndThePlainTextBars) {
     frame->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(caller.isEnabled());
+}
+
+TEST_F(EditorFrame, TheSizeBoxAppliesOrRefuses) {
+    QPointer<CPelTextFrame> frame = Open(QStringLiteral("RTF"), true, false);
+    ASSERT_TRUE(frame);
+    frame->View()->selectAll();
+    QComboBox *size = frame->FormatBar()->SizeCombo();
+    MessageBoxRecorder boxes;
+    struct Case {
+        const char *text;
+        int message; // 0: applied
+    };
+    for (const Case c : {Case{"0.5", 48008}, Case{"2000", 48008}, Case{"abc", 48007}, Case{"10.5", 0}}) {
+        boxes.clear();
+        size->setEditText(QString::fromLatin1(c.text));
+        EXPECT_EQ(frame->FormatBar()->ApplySize(), c.message == 0) << c.text;
+        EXPECT_EQ(boxes.texts(), c.message ? QStringList{LoadText(c.message)} : QStringList()) << c.text;
+    }
+    QTextCursor all(frame->Doc()->Document());
+    all.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(all.charFormat().fontPointSize(), 10.5);
+    size->setEditText(QString()); // an empty box changes nothing
+    EXPECT_FALSE(frame->FormatBar()->ApplySize());
+    frame->Doc()->SetModified(false);
+    frame->close();
 }
 
 TEST_F(EditorFrame, NoTextAndNoRightIsTold) {
