@@ -440,6 +440,9 @@ CPelTextFrame *OpenTextEditor(const QString &title) {
     if (frame->RulerBar()->isVisible())
         frame->RulerBar()->UpdateFromView();
     frame->FormatBar()->SyncWithView();
+    if (!frame->Doc()->LoadWarnings().isEmpty())
+        frame->statusBar()->showMessage(
+            LoadText(48065).arg(frame->Doc()->LoadWarnings().join(QStringLiteral("; "))));
     frame->show();
     return frame;
 }

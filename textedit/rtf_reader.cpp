@@ -75,6 +75,7 @@ private:
     void Paragraph();
     void ApplyPara();
     void InsertBlock();
+    QTextBlockFormat BlockFormat(const textfmt::ParaFormat &p);
     void Finish();
     void Warn(const QString &text);
     QTextCharFormat CharFormat(const CharState &s);
@@ -101,6 +102,7 @@ private:
     QString m_pending;
     CharState m_pendingState;
     std::vector<std::pair<CharState, QTextCharFormat>> m_formatCache;
+    std::vector<std::pair<textfmt::ParaFormat, QTextBlockFormat>> m_blockCache;
 
     std::map<int, FontEntry> m_fonts;
     int m_deff = 0;
@@ -221,6 +223,18 @@ void Reader::EndColorEntry() {
     m_formatCache.clear();
 }
 
+QTextBlockFormat Reader::BlockFormat(const textfmt::ParaFormat &p) {
+    for (const auto &[para, format] : m_blockCache)
+        if (para == p)
+            return format;
+    QTextBlockFormat f;
+    textfmt::ApplyParaFormat(f, p);
+    if (m_blockCache.size() >= 8)
+        m_blockCache.erase(m_blockCache.begin());
+    m_blockCache.emplace_back(p, f);
+    return f;
+}
+
 void Reader::InsertBlock() {
     // Paragraph properties usually come before the text: the new block takes them at once.
     const textfmt::ParaFormat &p = Cur().para;
@@ -228,9 +242,7 @@ void Reader::InsertBlock() {
         m_cursor.insertBlock(); // joins the list of the block before, or leaves it in ApplyPara
         return;
     }
-    QTextBlockFormat f;
-    textfmt::ApplyParaFormat(f, p);
-    m_cursor.insertBlock(f);
+    m_cursor.insertBlock(BlockFormat(p));
     m_applied = p;
     m_haveApplied = true;
 }
