@@ -70,6 +70,7 @@ CPelTextFrame::CPelTextFrame() {
     WindowLayout layout;
     if (RestoreWindowLayout(layout, kFrameCode)) {
         setGeometry(layout.geometry);
+        m_openMaximized = layout.maximized;
     } else {
         const bool roomy = screen.width() > 640 && screen.height() > 480;
         setGeometry(QRect(0, 0, roomy ? 640 : 100, roomy ? 480 : 100));
@@ -443,7 +444,10 @@ CPelTextFrame *OpenTextEditor(const QString &title) {
     if (!frame->Doc()->LoadWarnings().isEmpty())
         frame->statusBar()->showMessage(
             LoadText(48065).arg(frame->Doc()->LoadWarnings().join(QStringLiteral("; "))));
-    frame->show();
+    if (frame->OpenMaximized())
+        frame->showMaximized();
+    else
+        frame->show();
     return frame;
 }
 
