@@ -58,17 +58,6 @@ int CPelTextView::Unit() const {
     return m_settings ? m_settings->units : 0;
 }
 
-void CPelTextView::DeleteContents() {
-    const bool plain = m_doc->LoadedType() == 5 || m_doc->LoadedType() == 6;
-    QTextDocument *d = document();
-    d->clear();
-    QTextCursor c(d);
-    c.setBlockCharFormat(CPelTextDoc::DefaultCharFormat(plain));
-    setCurrentCharFormat(CPelTextDoc::DefaultCharFormat(plain));
-    d->clearUndoRedoStacks();
-    d->setModified(false);
-}
-
 void CPelTextView::OnInitialUpdate() {
     if (m_settings)
         m_margins = m_settings->pageMargins;
@@ -108,10 +97,6 @@ void CPelTextView::SetWordWrap(int wrap) {
         setLineWrapMode(QTextEdit::FixedPixelWidth);
         setLineWrapColumnOrWidth(int(textfmt::TwipsToPixels(TextWidthTwips())));
     }
-}
-
-void CPelTextView::resizeEvent(QResizeEvent *event) {
-    QTextEdit::resizeEvent(event);
 }
 
 bool CPelTextView::IsCommandEnabled(int command) const {

@@ -93,7 +93,6 @@ private:
     int m_skippedDepth = 0; // groups opened beyond MaxDepth
     bool m_ended = false;
     bool m_pendingBreak = false;
-    bool m_anyParagraph = false;
     textfmt::ParaFormat m_applied;
     bool m_haveApplied = false;
     int m_fallback = 0; // \uN fallback units still to skip
@@ -262,7 +261,6 @@ void Reader::Paragraph() {
         InsertBlock();
     ApplyPara();
     m_pendingBreak = true;
-    m_anyParagraph = true;
 }
 
 void Reader::Finish() {
