@@ -13,6 +13,7 @@
 #include "util/text_helpers.h"
 
 #include <QApplication>
+#include <QTextCursor>
 #include <QTextDocument>
 
 CPelTextDoc::CPelTextDoc(QObject *parent)
@@ -139,12 +140,16 @@ void CPelTextDoc::OnOpenDocument(const QString &title) {
     const int type = rtf ? TextDocFormatted : TextDocPlain;
     m_loadedType = type;
     SetDocType(type, false);
+    const QTextCharFormat base = DefaultCharFormat(!rtf);
+    m_document->setDefaultFont(base.font());
     if (rtf) {
-        const RtfReadResult r = ReadRtf(memo, m_document, DefaultCharFormat(false));
+        const RtfReadResult r = ReadRtf(memo, m_document, base);
         m_warnings = r.warnings;
     } else {
-        ReadPlainText(memo, m_document, DefaultCharFormat(true));
+        ReadPlainText(memo, m_document, base);
     }
+    if (m_document->isEmpty()) // what is typed into an empty memo takes the default format
+        QTextCursor(m_document).setBlockCharFormat(base);
     m_document->setModified(false);
     m_title = title;
     emit contentsReplaced();

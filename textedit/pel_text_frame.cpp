@@ -1,5 +1,6 @@
 #include "textedit/pel_text_frame.h"
 
+#include "data/tables/assy_modif_log_table.h"
 #include "data/tables/part_table.h"
 #include "platform/message_box.h"
 #include "textedit/pel_text_doc.h"
@@ -69,6 +70,7 @@ CPelTextFrame::CPelTextFrame() {
     WindowLayout layout;
     if (RestoreWindowLayout(layout, kFrameCode)) {
         setGeometry(layout.geometry);
+        m_openMaximized = layout.maximized;
     } else {
         const bool roomy = screen.width() > 640 && screen.height() > 480;
         setGeometry(QRect(0, 0, roomy ? 640 : 100, roomy ? 480 : 100));
@@ -376,6 +378,10 @@ qintptr CPelTextFrame::OnAppMessage(const AppMessageEvent &event) {
     return MessageTarget::OnAppMessage(event);
 }
 
+bool CPelTextFrame::ShowsDocument(const QString &name) const {
+    return !name.isEmpty() && name.compare(m_doc->Title(), Qt::CaseInsensitive) == 0;
+}
+
 void CPelTextFrame::closeEvent(QCloseEvent *event) {
     if (m_doc->EditRight() && m_doc->IsModified()) {
         const int answer = ShowMessageBox(LoadText(49088), MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -435,7 +441,13 @@ CPelTextFrame *OpenTextEditor(const QString &title) {
     if (frame->RulerBar()->isVisible())
         frame->RulerBar()->UpdateFromView();
     frame->FormatBar()->SyncWithView();
-    frame->show();
+    if (!frame->Doc()->LoadWarnings().isEmpty())
+        frame->statusBar()->showMessage(
+            LoadText(48065).arg(frame->Doc()->LoadWarnings().join(QStringLiteral("; "))));
+    if (frame->OpenMaximized())
+        frame->showMaximized();
+    else
+        frame->show();
     return frame;
 }
 
@@ -464,4 +476,24 @@ CPelTextFrame *OpenPartText(TPartTable *parts, int languageIndex, bool editRight
     TextEditRequest.CallerWindow = caller;
     TextEditRequest.PartTable = parts;
     return OpenTextEditor(title);
+}
+
+CPelTextFrame *OpenLogText(TAssyModifLogTable *log, QWidget *caller) {
+    if (!log)
+        return nullptr;
+    if (TextEditorOpen && TextEditorFrame) {
+        OpenTextEditor(QString());
+        return nullptr;
+    }
+    if (!log->ReadLongColumn(TAssyModifLogTable::SubjectColumn, 0) || log->GetLongSize() == 0)
+        return nullptr;
+    TextEditRequest = {};
+    TextEditRequest.SourceKind = 1;
+    TextEditRequest.LanguageIndex = 0;
+    TextEditRequest.EditRight = 0;
+    TextEditRequest.DisableCaller = 0;
+    TextEditRequest.KeepCallerEnabled = 0;
+    TextEditRequest.CallerWindow = caller;
+    TextEditRequest.LogTable = log;
+    return OpenTextEditor(log->ModifText().left(64));
 }

@@ -41,6 +41,10 @@ public:
     QAction *MenuCommand(int command) const;
 
     qintptr OnAppMessage(const AppMessageEvent &event) override;
+    // The answer to another program asking whether this editor shows `name` (its title, case ignored).
+    bool ShowsDocument(const QString &name) const;
+    // The stored placement was maximised.
+    bool OpenMaximized() const { return m_openMaximized; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -67,5 +71,5 @@ private:
     TextRulerBar *m_ruler = nullptr;
     QPointer<QWidget> m_caller;
     bool m_callerDisabled = false;
-    bool m_closing = false;
+    bool m_openMaximized = false;
 };

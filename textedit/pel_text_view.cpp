@@ -58,23 +58,15 @@ int CPelTextView::Unit() const {
     return m_settings ? m_settings->units : 0;
 }
 
-void CPelTextView::DeleteContents() {
-    const bool plain = m_doc->LoadedType() == 5 || m_doc->LoadedType() == 6;
-    QTextDocument *d = document();
-    d->clear();
-    QTextCursor c(d);
-    c.setBlockCharFormat(CPelTextDoc::DefaultCharFormat(plain));
-    setCurrentCharFormat(CPelTextDoc::DefaultCharFormat(plain));
-    d->clearUndoRedoStacks();
-    d->setModified(false);
-}
-
 void CPelTextView::OnInitialUpdate() {
     if (m_settings)
         m_margins = m_settings->pageMargins;
     m_wordSelection = !m_settings || m_settings->wordSelection != 0;
     SetWordWrap(m_wordWrap);
     moveCursor(QTextCursor::Start);
+    if (document()->isEmpty())
+        setCurrentCharFormat(
+            CPelTextDoc::DefaultCharFormat(m_doc->LoadedType() == 5 || m_doc->LoadedType() == 6));
 }
 
 QSize CPelTextView::PaperSize() const {
@@ -105,10 +97,6 @@ void CPelTextView::SetWordWrap(int wrap) {
         setLineWrapMode(QTextEdit::FixedPixelWidth);
         setLineWrapColumnOrWidth(int(textfmt::TwipsToPixels(TextWidthTwips())));
     }
-}
-
-void CPelTextView::resizeEvent(QResizeEvent *event) {
-    QTextEdit::resizeEvent(event);
 }
 
 bool CPelTextView::IsCommandEnabled(int command) const {
@@ -250,10 +238,8 @@ bool CPelTextView::OnCommand(int command) {
         for (; block.isValid(); block = block.next()) {
             textfmt::ParaFormat p = textfmt::ReadParaFormat(block);
             p.bullet = on;
-            if (on && p.offset == 0) { // a bullet needs room for its mark
+            if (on && p.offset == 0) // a bullet needs room for its mark
                 p.offset = 360;
-                p.start = qMax(0, p.start - 0);
-            }
             edit.setPosition(block.position());
             textfmt::SetBlockParaFormat(edit, p);
             if (block == last)

@@ -16,8 +16,6 @@ public:
     CPelTextView(CPelTextDoc *doc, TextEditorSettings *settings, QWidget *parent);
 
     CPelTextDoc *Document() const { return m_doc; }
-    // Clears the text and applies the default character format of the loaded type.
-    void DeleteContents();
     void OnInitialUpdate();
 
     // 0 no wrap, 1 to the window, 2 to the ruler (the page width less the margins).
@@ -48,7 +46,6 @@ signals:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool EditRight() const;

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -64,13 +66,16 @@ public:
     RtfReadResult Run();
 
 private:
-    void ControlWord(const QByteArray &word, bool hasParam, int param);
+    void ControlWord(std::string_view word, bool hasParam, int param);
     void ControlSymbol(char c);
     void Character(char16_t c);
     void GroupOpen();
     void GroupClose();
     void Flush();
     void Paragraph();
+    void ApplyPara();
+    void InsertBlock();
+    QTextBlockFormat BlockFormat(const textfmt::ParaFormat &p);
     void Finish();
     void Warn(const QString &text);
     QTextCharFormat CharFormat(const CharState &s);
@@ -88,15 +93,15 @@ private:
     int m_skippedDepth = 0; // groups opened beyond MaxDepth
     bool m_ended = false;
     bool m_pendingBreak = false;
-    bool m_anyParagraph = false;
+    textfmt::ParaFormat m_applied;
+    bool m_haveApplied = false;
     int m_fallback = 0; // \uN fallback units still to skip
     bool m_starPending = false;
 
     QString m_pending;
     CharState m_pendingState;
-    bool m_haveCachedFormat = false;
-    CharState m_cachedState;
-    QTextCharFormat m_cachedFormat;
+    std::vector<std::pair<CharState, QTextCharFormat>> m_formatCache;
+    std::vector<std::pair<textfmt::ParaFormat, QTextBlockFormat>> m_blockCache;
 
     std::map<int, FontEntry> m_fonts;
     int m_deff = 0;
@@ -115,8 +120,9 @@ void Reader::Warn(const QString &text) {
 }
 
 QTextCharFormat Reader::CharFormat(const CharState &s) {
-    if (m_haveCachedFormat && s == m_cachedState)
-        return m_cachedFormat;
+    for (const auto &[state, format] : m_formatCache)
+        if (state == s)
+            return format;
     QTextCharFormat f = m_base;
     const int font = s.font >= 0 ? s.font : m_deff;
     if (const auto it = m_fonts.find(font); it != m_fonts.end()) {
@@ -137,9 +143,10 @@ QTextCharFormat Reader::CharFormat(const CharState &s) {
     f.setVerticalAlignment(s.vertical > 0   ? QTextCharFormat::AlignSuperScript
                            : s.vertical < 0 ? QTextCharFormat::AlignSubScript
                                             : QTextCharFormat::AlignNormal);
-    m_cachedState = s;
-    m_cachedFormat = f;
-    m_haveCachedFormat = true;
+    // Formats repeat (bold on, bold off...): keep the last few.
+    if (m_formatCache.size() >= 16)
+        m_formatCache.erase(m_formatCache.begin());
+    m_formatCache.emplace_back(s, f);
     return f;
 }
 
@@ -147,7 +154,7 @@ void Reader::Flush() {
     if (m_pending.isEmpty())
         return;
     if (m_pendingBreak) {
-        m_cursor.insertBlock();
+        InsertBlock();
         m_pendingBreak = false;
     }
     m_cursor.insertText(m_pending, CharFormat(m_pendingState));
@@ -185,7 +192,7 @@ void Reader::Character(char16_t c) {
 void Reader::InsertPlaceholder(int kind) {
     Flush();
     if (m_pendingBreak) {
-        m_cursor.insertBlock();
+        InsertBlock();
         m_pendingBreak = false;
     }
     QTextCharFormat f = CharFormat(Cur().chr);
@@ -203,6 +210,7 @@ void Reader::EndFontEntry() {
     m_fontEntry = -1;
     m_fontCharset = 0;
     m_fontName.clear();
+    m_formatCache.clear();
 }
 
 void Reader::EndColorEntry() {
@@ -211,22 +219,55 @@ void Reader::EndColorEntry() {
     else
         m_colors.emplace_back(qBound(0, m_red, 255), qBound(0, m_green, 255), qBound(0, m_blue, 255));
     m_red = m_green = m_blue = -1;
+    m_formatCache.clear();
+}
+
+QTextBlockFormat Reader::BlockFormat(const textfmt::ParaFormat &p) {
+    for (const auto &[para, format] : m_blockCache)
+        if (para == p)
+            return format;
+    QTextBlockFormat f;
+    textfmt::ApplyParaFormat(f, p);
+    if (m_blockCache.size() >= 8)
+        m_blockCache.erase(m_blockCache.begin());
+    m_blockCache.emplace_back(p, f);
+    return f;
+}
+
+void Reader::InsertBlock() {
+    // Paragraph properties usually come before the text: the new block takes them at once.
+    const textfmt::ParaFormat &p = Cur().para;
+    if (p.bullet) {
+        m_cursor.insertBlock(); // joins the list of the block before, or leaves it in ApplyPara
+        return;
+    }
+    m_cursor.insertBlock(BlockFormat(p));
+    m_applied = p;
+    m_haveApplied = true;
+}
+
+void Reader::ApplyPara() {
+    // A new block inherits the format of the one before it: set it only when it differs.
+    if (m_haveApplied && Cur().para == m_applied)
+        return;
+    textfmt::SetBlockParaFormat(m_cursor, Cur().para);
+    m_applied = Cur().para;
+    m_haveApplied = true;
 }
 
 void Reader::Paragraph() {
     Flush();
     if (m_pendingBreak)
-        m_cursor.insertBlock();
-    textfmt::SetBlockParaFormat(m_cursor, Cur().para);
+        InsertBlock();
+    ApplyPara();
     m_pendingBreak = true;
-    m_anyParagraph = true;
 }
 
 void Reader::Finish() {
     Flush();
     // Text after the last paragraph mark forms the last paragraph; a final mark adds none.
     if (!m_pendingBreak)
-        textfmt::SetBlockParaFormat(m_cursor, Cur().para);
+        ApplyPara();
 }
 
 void Reader::GroupOpen() {
@@ -272,57 +313,188 @@ void Reader::GroupClose() {
         EndFontEntry();
 }
 
-// Destinations this reader knows; any other starred destination is skipped, an unstarred unknown one read.
-bool IsSkippedDestination(const QByteArray &w) {
-    static const char *const names[] = {
-        "stylesheet",
-        "info",
-        "header",
-        "footer",
-        "headerl",
-        "headerr",
-        "headerf",
-        "footerl",
-        "footerr",
-        "footerf",
-        "footnote",
-        "pntext",
-        "listtext",
-        "fldinst",
-        "xe",
-        "tc",
-        "author",
-        "operator",
-        "title",
-        "subject",
-        "comment",
-        "doccomm",
-        "keywords",
-        "company",
-        "template",
-        "bkmkstart",
-        "bkmkend",
-        "themedata",
-        "colorschememapping",
-        "datastore",
-        "latentstyles",
-        "listtable",
-        "listoverridetable",
-        "rsidtbl",
-        "generator",
-        "filetbl",
-        "revtbl",
-        "pgdsctbl",
-        "objdata",
-    };
-    for (const char *n : names)
-        if (w == n)
-            return true;
-    return false;
+// Control words this reader knows; starred destinations it does not know are skipped, others read.
+enum class Kw : unsigned char {
+    Unknown,
+    Skipped, // destinations read as skipped
+    K_fonttbl,
+    K_colortbl,
+    K_pict,
+    K_object,
+    K_pn,
+    K_fldrslt,
+    K_field,
+    K_result,
+    K_shppict,
+    K_nonshppict,
+    K_f,
+    K_fcharset,
+    K_red,
+    K_green,
+    K_blue,
+    K_pnlvlblt,
+    K_par,
+    K_sect,
+    K_page,
+    K_line,
+    K_row,
+    K_cell,
+    K_tab,
+    K_u,
+    K_uc,
+    K_deff,
+    K_ansicpg,
+    K_pard,
+    K_ql,
+    K_qr,
+    K_qc,
+    K_qj,
+    K_li,
+    K_fi,
+    K_ri,
+    K_tx,
+    K_tb,
+    K_plain,
+    K_fs,
+    K_b,
+    K_i,
+    K_ul,
+    K_uld,
+    K_uldb,
+    K_ulw,
+    K_ulnone,
+    K_strike,
+    K_cf,
+    K_up,
+    K_super,
+    K_dn,
+    K_sub,
+    K_nosupersub,
+    K_emdash,
+    K_endash,
+    K_bullet,
+    K_lquote,
+    K_rquote,
+    K_ldblquote,
+    K_rdblquote,
+    K_emspace,
+    K_enspace,
+};
+
+Kw Keyword(std::string_view w) {
+    static const std::unordered_map<std::string_view, Kw> table = [] {
+        std::unordered_map<std::string_view, Kw> t;
+        t.emplace("fonttbl", Kw::K_fonttbl);
+        t.emplace("colortbl", Kw::K_colortbl);
+        t.emplace("pict", Kw::K_pict);
+        t.emplace("object", Kw::K_object);
+        t.emplace("pn", Kw::K_pn);
+        t.emplace("fldrslt", Kw::K_fldrslt);
+        t.emplace("field", Kw::K_field);
+        t.emplace("result", Kw::K_result);
+        t.emplace("shppict", Kw::K_shppict);
+        t.emplace("nonshppict", Kw::K_nonshppict);
+        t.emplace("f", Kw::K_f);
+        t.emplace("fcharset", Kw::K_fcharset);
+        t.emplace("red", Kw::K_red);
+        t.emplace("green", Kw::K_green);
+        t.emplace("blue", Kw::K_blue);
+        t.emplace("pnlvlblt", Kw::K_pnlvlblt);
+        t.emplace("par", Kw::K_par);
+        t.emplace("sect", Kw::K_sect);
+        t.emplace("page", Kw::K_page);
+        t.emplace("line", Kw::K_line);
+        t.emplace("row", Kw::K_row);
+        t.emplace("cell", Kw::K_cell);
+        t.emplace("tab", Kw::K_tab);
+        t.emplace("u", Kw::K_u);
+        t.emplace("uc", Kw::K_uc);
+        t.emplace("deff", Kw::K_deff);
+        t.emplace("ansicpg", Kw::K_ansicpg);
+        t.emplace("pard", Kw::K_pard);
+        t.emplace("ql", Kw::K_ql);
+        t.emplace("qr", Kw::K_qr);
+        t.emplace("qc", Kw::K_qc);
+        t.emplace("qj", Kw::K_qj);
+        t.emplace("li", Kw::K_li);
+        t.emplace("fi", Kw::K_fi);
+        t.emplace("ri", Kw::K_ri);
+        t.emplace("tx", Kw::K_tx);
+        t.emplace("tb", Kw::K_tb);
+        t.emplace("plain", Kw::K_plain);
+        t.emplace("fs", Kw::K_fs);
+        t.emplace("b", Kw::K_b);
+        t.emplace("i", Kw::K_i);
+        t.emplace("ul", Kw::K_ul);
+        t.emplace("uld", Kw::K_uld);
+        t.emplace("uldb", Kw::K_uldb);
+        t.emplace("ulw", Kw::K_ulw);
+        t.emplace("ulnone", Kw::K_ulnone);
+        t.emplace("strike", Kw::K_strike);
+        t.emplace("cf", Kw::K_cf);
+        t.emplace("up", Kw::K_up);
+        t.emplace("super", Kw::K_super);
+        t.emplace("dn", Kw::K_dn);
+        t.emplace("sub", Kw::K_sub);
+        t.emplace("nosupersub", Kw::K_nosupersub);
+        t.emplace("emdash", Kw::K_emdash);
+        t.emplace("endash", Kw::K_endash);
+        t.emplace("bullet", Kw::K_bullet);
+        t.emplace("lquote", Kw::K_lquote);
+        t.emplace("rquote", Kw::K_rquote);
+        t.emplace("ldblquote", Kw::K_ldblquote);
+        t.emplace("rdblquote", Kw::K_rdblquote);
+        t.emplace("emspace", Kw::K_emspace);
+        t.emplace("enspace", Kw::K_enspace);
+        for (const char *n : {"stylesheet",
+                              "info",
+                              "header",
+                              "footer",
+                              "headerl",
+                              "headerr",
+                              "headerf",
+                              "footerl",
+                              "footerr",
+                              "footerf",
+                              "footnote",
+                              "pntext",
+                              "listtext",
+                              "fldinst",
+                              "xe",
+                              "tc",
+                              "author",
+                              "operator",
+                              "title",
+                              "subject",
+                              "comment",
+                              "doccomm",
+                              "keywords",
+                              "company",
+                              "template",
+                              "bkmkstart",
+                              "bkmkend",
+                              "themedata",
+                              "colorschememapping",
+                              "datastore",
+                              "latentstyles",
+                              "listtable",
+                              "listoverridetable",
+                              "rsidtbl",
+                              "generator",
+                              "filetbl",
+                              "revtbl",
+                              "pgdsctbl",
+                              "objdata"})
+            t.emplace(n, Kw::Skipped);
+        return t;
+    }();
+    const auto it = table.find(w);
+    return it == table.end() ? Kw::Unknown : it->second;
 }
 
-void Reader::ControlWord(const QByteArray &w, bool hasParam, int param) {
+void Reader::ControlWord(std::string_view w, bool hasParam, int param) {
     State &s = Cur();
+    const Kw k = Keyword(w);
     const bool isStarred = m_starPending;
     m_starPending = false;
     if (m_fallback > 0) {
@@ -333,39 +505,39 @@ void Reader::ControlWord(const QByteArray &w, bool hasParam, int param) {
     const bool on = !hasParam || param != 0;
 
     // Destinations.
-    if (w == "fonttbl") {
+    if (k == Kw::K_fonttbl) {
         s.dest = Dest::FontTable;
         return;
     }
-    if (w == "colortbl") {
+    if (k == Kw::K_colortbl) {
         s.dest = Dest::ColorTable;
         m_colors.clear();
         return;
     }
-    if (w == "pict") {
+    if (k == Kw::K_pict) {
         s.dest = s.dest == Dest::Text || s.dest == Dest::FieldResult ? Dest::Picture : Dest::Skip;
         return;
     }
-    if (w == "object") {
+    if (k == Kw::K_object) {
         s.dest = s.dest == Dest::Text || s.dest == Dest::FieldResult ? Dest::Object : Dest::Skip;
         return;
     }
-    if (w == "pn") {
+    if (k == Kw::K_pn) {
         s.dest = Dest::Bullet;
         return;
     }
-    if (w == "fldrslt") {
+    if (k == Kw::K_fldrslt) {
         s.dest = s.dest == Dest::Skip ? Dest::Skip : Dest::FieldResult;
         return;
     }
-    if (w == "field" || w == "result" || w == "shppict") {
+    if (k == Kw::K_field || k == Kw::K_result || k == Kw::K_shppict) {
         return; // the shown result is read; the instruction and picture groups decide for themselves
     }
-    if (w == "nonshppict") {
+    if (k == Kw::K_nonshppict) {
         s.dest = Dest::Skip;
         return;
     }
-    if (IsSkippedDestination(w)) {
+    if (k == Kw::Skipped) {
         s.dest = Dest::Skip;
         return;
     }
@@ -376,26 +548,26 @@ void Reader::ControlWord(const QByteArray &w, bool hasParam, int param) {
 
     // Tables.
     if (s.dest == Dest::FontTable) {
-        if (w == "f") {
+        if (k == Kw::K_f) {
             if (m_fontEntry >= 0)
                 EndFontEntry();
             m_fontEntry = hasParam ? param : 0;
-        } else if (w == "fcharset") {
+        } else if (k == Kw::K_fcharset) {
             m_fontCharset = p;
         }
         return;
     }
     if (s.dest == Dest::ColorTable) {
-        if (w == "red")
+        if (k == Kw::K_red)
             m_red = p;
-        else if (w == "green")
+        else if (k == Kw::K_green)
             m_green = p;
-        else if (w == "blue")
+        else if (k == Kw::K_blue)
             m_blue = p;
         return;
     }
     if (s.dest == Dest::Bullet) {
-        if (w == "pnlvlblt")
+        if (k == Kw::K_pnlvlblt)
             s.para.bullet = true;
         return;
     }
@@ -403,89 +575,98 @@ void Reader::ControlWord(const QByteArray &w, bool hasParam, int param) {
         return;
 
     // Paragraphs and special characters.
-    if (w == "par" || w == "sect" || w == "page") {
+    if (k == Kw::K_par || k == Kw::K_sect || k == Kw::K_page) {
         Paragraph();
         return;
     }
-    if (w == "line") {
-        Character(0x2028);
+    if (k == Kw::K_row) {
+        Paragraph();
         return;
     }
-    if (w == "tab") {
+    if (k == Kw::K_cell) {
         Character(u'\t');
         return;
     }
-    if (w == "u") {
+    if (k == Kw::K_line) {
+        Character(0x2028);
+        return;
+    }
+    if (k == Kw::K_tab) {
+        Character(u'\t');
+        return;
+    }
+    if (k == Kw::K_u) {
         const int code = param < 0 ? param + 65536 : param;
         if (code > 0 && code < 65536)
             Character(char16_t(code));
         m_fallback = s.uc;
         return;
     }
-    if (w == "uc") {
+    if (k == Kw::K_uc) {
         s.uc = qBound(0, p, 8);
         return;
     }
     struct Named {
-        const char *word;
+        Kw word;
         char16_t c;
     };
-    static const Named named[] = {{"emdash", 0x2014},    {"endash", 0x2013},  {"bullet", 0x2022},
-                                  {"lquote", 0x2018},    {"rquote", 0x2019},  {"ldblquote", 0x201C},
-                                  {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002}};
+    static const Named named[] = {
+        {Kw::K_emdash, 0x2014},    {Kw::K_endash, 0x2013},  {Kw::K_bullet, 0x2022},
+        {Kw::K_lquote, 0x2018},    {Kw::K_rquote, 0x2019},  {Kw::K_ldblquote, 0x201C},
+        {Kw::K_rdblquote, 0x201D}, {Kw::K_emspace, 0x2003}, {Kw::K_enspace, 0x2002}};
     for (const Named &n : named)
-        if (w == n.word) {
+        if (k == n.word) {
             Character(n.c);
             return;
         }
 
     // Document.
-    if (w == "deff") {
+    if (k == Kw::K_deff) {
         m_deff = p;
         return;
     }
-    if (w == "ansicpg" && hasParam && param != 1252) {
+    if (k == Kw::K_ansicpg && hasParam && param != 1252) {
         Warn(QStringLiteral("code page %1 read as Windows-1252").arg(param));
         return;
     }
 
     // Paragraph formats.
     textfmt::ParaFormat &para = s.para;
-    if (w == "pard") {
+    if (k == Kw::K_pard) {
         para = {};
         return;
     }
-    if (w == "ql") {
+    if (k == Kw::K_ql) {
         para.align = textfmt::Align::Left;
         return;
     }
-    if (w == "qr") {
+    if (k == Kw::K_qr) {
         para.align = textfmt::Align::Right;
         return;
     }
-    if (w == "qc") {
+    if (k == Kw::K_qc) {
         para.align = textfmt::Align::Center;
         return;
     }
-    if (w == "qj") {
+    if (k == Kw::K_qj) {
         para.align = textfmt::Align::Justify;
         return;
     }
     const int clamped = qBound(-textfmt::MaxIndentTwips, hasParam ? param : 0, textfmt::MaxIndentTwips);
-    if (w == "li" || w == "fi") {
+    if (k == Kw::K_li || k == Kw::K_fi) {
         // \li is the left indent of the lines after the first, \fi the first line relative to it.
         int li = para.start + para.offset;
         int fi = -para.offset;
-        (w == "li" ? li : fi) = clamped;
+        (k == Kw::K_li ? li : fi) = clamped;
         para.offset = -fi;
         para.start = li + fi;
         return;
     }
-    if (w == "ri") {
+    if (k == Kw::K_ri) {
         para.right = clamped;
         return;
     }
-    if (w == "tx" || w == "tb") {
+    if (k == Kw::K_tx || k == Kw::K_tb) {
         if (clamped > 0 && para.tabs.size() < textfmt::MaxTabStops && !para.tabs.contains(clamped)) {
             para.tabs.append(clamped);
             std::sort(para.tabs.begin(), para.tabs.end());
@@ -497,51 +678,51 @@ void Reader::ControlWord(const QByteArray &w, bool hasParam, int param) {
 
     // Character formats.
     CharState &c = s.chr;
-    if (w == "plain") {
+    if (k == Kw::K_plain) {
         c = {};
         return;
     }
-    if (w == "f") {
+    if (k == Kw::K_f) {
         c.font = qMax(0, p);
         return;
     }
-    if (w == "fs") {
+    if (k == Kw::K_fs) {
         c.halfPoints = hasParam && param > 0 ? qBound(2, param, 3276) : -1;
         return;
     }
-    if (w == "b") {
+    if (k == Kw::K_b) {
         c.bold = on;
         return;
     }
-    if (w == "i") {
+    if (k == Kw::K_i) {
         c.italic = on;
         return;
     }
-    if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw") {
+    if (k == Kw::K_ul || k == Kw::K_uld || k == Kw::K_uldb || k == Kw::K_ulw) {
         c.underline = on;
         return;
     }
-    if (w == "ulnone") {
+    if (k == Kw::K_ulnone) {
         c.underline = false;
         return;
     }
-    if (w == "strike") {
+    if (k == Kw::K_strike) {
         c.strike = on;
         return;
     }
-    if (w == "cf") {
+    if (k == Kw::K_cf) {
         c.color = qMax(0, hasParam ? param : 0);
         return;
     }
-    if (w == "up" || w == "super") {
+    if (k == Kw::K_up || k == Kw::K_super) {
         c.vertical = on ? 1 : 0;
         return;
     }
-    if (w == "dn" || w == "sub") {
+    if (k == Kw::K_dn || k == Kw::K_sub) {
         c.vertical = on ? -1 : 0;
         return;
     }
-    if (w == "nosupersub") {
+    if (k == Kw::K_nosupersub) {
         c.vertical = 0;
         return;
     }
@@ -645,12 +826,10 @@ RtfReadResult Reader::Run() {
                 }
                 continue;
             }
-            QByteArray word;
-            while (i < n && ((b[i] >= 'a' && b[i] <= 'z') || (b[i] >= 'A' && b[i] <= 'Z'))) {
-                if (word.size() < MaxWordLength)
-                    word.append(b[i]);
+            const qsizetype wordStart = i;
+            while (i < n && ((b[i] >= 'a' && b[i] <= 'z') || (b[i] >= 'A' && b[i] <= 'Z')))
                 ++i;
-            }
+            const std::string_view word(b + wordStart, size_t(qMin<qsizetype>(i - wordStart, MaxWordLength)));
             bool neg = false, hasParam = false;
             qint64 value = 0;
             if (i < n && b[i] == '-' && i + 1 < n && b[i + 1] >= '0' && b[i + 1] <= '9') {
@@ -666,6 +845,12 @@ RtfReadResult Reader::Run() {
             if (i < n && b[i] == ' ')
                 ++i;
             value = qMin(value, MaxParameter);
+            if (word == "bin") {
+                // Raw bytes follow; they are never read as RTF (a brace among them must not end a group).
+                if (hasParam && !neg)
+                    i += qMin<qsizetype>(value, n - i);
+                continue;
+            }
             ControlWord(word, hasParam, int(neg ? -value : value));
             continue;
         }

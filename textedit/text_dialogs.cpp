@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -200,7 +201,9 @@ CTextTabsDlg::CTextTabsDlg(const textfmt::ParaSelection &cur, int unit, QWidget 
     buttons->addStretch();
     auto *row = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("&Tab stop position:"), this));
+    auto *label = new QLabel(QStringLiteral("&Tab stop position:"), this);
+    label->setBuddy(m_combo);
+    left->addWidget(label);
     left->addWidget(m_combo);
     left->addStretch();
     row->addLayout(left);
@@ -214,12 +217,25 @@ CTextTabsDlg::CTextTabsDlg(const textfmt::ParaSelection &cur, int unit, QWidget 
     connect(m_clear, &QPushButton::clicked, this, &CTextTabsDlg::OnClear);
     connect(m_clearAll, &QPushButton::clicked, this, &CTextTabsDlg::OnClearAll);
     connect(m_combo, &QComboBox::editTextChanged, this, &CTextTabsDlg::UpdateButtons);
+    // Enter in the field sets the stop it holds; with an empty field it is OK.
+    m_combo->lineEdit()->installEventFilter(this);
     connect(m_combo, &QComboBox::activated, this, [this] {
         m_set->setEnabled(true);
         m_clear->setEnabled(true);
         m_set->setDefault(true);
     });
     Rebuild();
+}
+
+bool CTextTabsDlg::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_combo->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_combo->currentText().isEmpty()) {
+            OnSet();
+            return true;
+        }
+    }
+    return TScaledFontDlg::eventFilter(watched, event);
 }
 
 void CTextTabsDlg::Rebuild() {
@@ -328,6 +344,7 @@ void CTextPageSetupDlg::accept() {
 TextOptionSheet::TextOptionSheet(const TextEditorSettings &settings, int currentOptionType, QWidget *parent)
     : TScaledFontDlg(158, parent), m_settings(settings) {
     setWindowTitle(Text(45107, "Options"));
+    setMinimumWidth(520);
     m_tabs = new QTabWidget(this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);

@@ -63,6 +63,9 @@ public:
     void OnClear();
     void OnClearAll();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void Rebuild();
     void UpdateButtons();

@@ -39,3 +39,8 @@ CPelTextFrame *OpenTextEditor(const QString &title);
 // specification (at most 50 characters).
 CPelTextFrame *OpenPartText(TPartTable *parts, int languageIndex, bool editRight, QWidget *caller,
                             bool disableCaller, const QString &description);
+
+// The opener's steps for a modification-log text, on the log table positioned on the row: nothing when the
+// text is empty; otherwise the editor opens read-only, titled with the row's MODIFTEXT (at most 64
+// characters), and the caller stays disabled until it closes.
+CPelTextFrame *OpenLogText(TAssyModifLogTable *log, QWidget *caller);

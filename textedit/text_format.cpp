@@ -55,8 +55,10 @@ void ApplyParaFormat(QTextBlockFormat &f, const ParaFormat &p) {
     } else {
         f.setProperty(TabStops, QVariant::fromValue(p.tabs));
         QList<QTextOption::Tab> tabs;
+        // Stops count from the page margin; Qt's count from the block's left margin.
         for (int t : p.tabs)
-            tabs.append(QTextOption::Tab(TwipsToPixels(t), QTextOption::LeftTab));
+            if (t > p.start + p.offset)
+                tabs.append(QTextOption::Tab(TwipsToPixels(t - p.start - p.offset), QTextOption::LeftTab));
         f.setTabPositions(tabs);
     }
 }

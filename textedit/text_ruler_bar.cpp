@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -249,6 +250,10 @@ TextRulerBar::TextRulerBar(CPelTextView *view, TextEditorSettings *settings, QWi
     m_band->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     addWidget(m_band);
     connect(view, &QTextEdit::cursorPositionChanged, this, &TextRulerBar::UpdateFromView);
+    connect(view->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (isVisible())
+            UpdateFromView();
+    });
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, m_band, qOverload<>(&QWidget::update));
 }
 

@@ -158,6 +158,25 @@ TEST_P(MemoDocument, SaveStopsWhenTheRowIsGone) {
     EXPECT_EQ(Stored(QStringLiteral("B")), std::make_pair(QStringLiteral("T"), QByteArray("keep")));
 }
 
+TEST_P(MemoDocument, PicturesAreDroppedOnlyWhenTheUserAgrees) {
+    const QByteArray memo("{\\rtf1 before{\\pict\\wmetafile8 0102}after\\par}");
+    MakeParts({{QStringLiteral("A"), QStringLiteral("T"), memo}});
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    Seek(QStringLiteral("A"));
+    auto doc = OpenDoc(true);
+    QTextCursor(doc->Document()).insertText(QStringLiteral("new "));
+    MessageBoxRecorder boxes;
+    boxes.setAnswers({IDNO, IDYES});
+    EXPECT_FALSE(doc->DoSave());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(Stored(QStringLiteral("A")).second, memo);
+    EXPECT_TRUE(doc->DoSave());
+    EXPECT_EQ(boxes.texts(), QStringList(2, LoadText(48061).arg(1)));
+    Seek(QStringLiteral("A"));
+    EXPECT_EQ(OpenDoc(true)->Document()->toPlainText(), QStringLiteral("new beforeafter"));
+}
+
 TEST_P(MemoDocument, WithoutTheEditRightNothingIsWritten) {
     MakeParts({{QStringLiteral("A"), QStringLiteral("T"), QByteArray("old")}});
     if (HasFatalFailure() || IsSkipped())

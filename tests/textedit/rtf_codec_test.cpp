@@ -141,6 +141,11 @@ TEST_F(RtfCodec, SkipsIgnorableDestinationsAndKeepsFieldResults) {
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("shown end"));
 }
 
+TEST_F(RtfCodec, BinaryDataAndTableCells) {
+    ReadRtf("{\\rtf1 a{\\pict\\bin6 }}{{\\}}b\\par\\trowd\\intbl x\\cell y\\cell\\row z}", &doc, Base());
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("a[Picture]b\nx\ty\t\nz"));
+}
+
 TEST_F(RtfCodec, KeepsPicturesAndObjectsAsPlaceholdersThatAWriteDrops) {
     const RtfReadResult r =
         ReadRtf("{\\rtf1 a{\\pict\\wmetafile8\\picw10 0102ff}b{\\object\\objemb{\\*\\objdata 0101}"
@@ -170,6 +175,7 @@ TEST(RtfCorpus, MutatedInputNeverFaults) {
         kRichEdit,
         "{\\rtf1{\\fonttbl{\\f0 A;}}{\\colortbl;\\red1;}\\u-1?\\uc3\\u300 abc\\'zz\\'4}",
         "{\\rtf1 {\\pict 00}{\\object{\\*\\objdata 11}}{\\*\\pn\\pnlvlblt}\\tx99999999999\\li-99999999999}",
+        "{\\rtf1{\\pict\\bin4 {{}}\\bin99999999999 x}\\trowd a\\cell\\row}",
         QByteArray(300, '{') + "\\b x" + QByteArray(300, '}'),
     };
     quint32 state = 12345;
@@ -200,7 +206,7 @@ TEST(RtfCorpus, MutatedInputNeverFaults) {
                                          "\\pntext"};
     int cases = 0;
     for (const QByteArray &seed : seeds) {
-        for (int round = 0; round < 400; ++round) {
+        for (int round = 0; round < 1000; ++round) {
             QByteArray m = seed;
             const int edits = 1 + int(next() % 8);
             for (int e = 0; e < edits && !m.isEmpty(); ++e) {
@@ -235,7 +241,7 @@ TEST(RtfCorpus, MutatedInputNeverFaults) {
             ++cases;
         }
     }
-    EXPECT_EQ(cases, 1600);
+    EXPECT_EQ(cases, 1000 * seeds.size());
 }
 
 } // namespace

@@ -1,0 +1,265 @@
+// The editor frame on a small catalogue: read-only mode refuses every command, the close question, the
+// caller's disabling, one editor at a time, the bars of a plain text; and the text window.
+#include "textedit/pel_text_doc.h"
+#include "textedit/pel_text_frame.h"
+#include "textedit/pel_text_view.h"
+#include "textedit/text_edit_request.h"
+#include "textedit/text_format_bar.h"
+#include "textedit/text_messages.h"
+#include "textedit/text_ruler_bar.h"
+#include "textedit/text_window.h"
+
+#include "data/tables/assy_modif_log_table.h"
+#include "data/tables/part_table.h"
+#include "platform/message_box.h"
+#include "tests/data/tables1_catalogue.h"
+#define PELMORA_QSTRING_PRINTTO // tables1_catalogue.h has it
+#include "tests/textedit/test_app.h"
+#include "util/load_text.h"
+
+#include <QComboBox>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTextCursor>
+#include <QToolBar>
+
+namespace {
+
+class EditorFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("PELMORA_PROFILE", profileDir.filePath(QStringLiteral("profile.ini")).toUtf8());
+        cat = std::make_unique<T1Catalogue>(T1Backend::Sqlite);
+        ASSERT_EQ(cat->Connect(), std::string());
+        CatalogueShape shape;
+        shape.dict = false;
+        ASSERT_TRUE(cat->CreateAll(shape));
+        auto row = [](const QString &number, const char *flag, const QVariant &memo) {
+            QVariantList r = {QStringLiteral("BRVK"), number, QStringLiteral("00001"),
+                              QStringLiteral("SPEC")};
+            while (r.size() < 13)
+                r << QString();
+            r << QString::fromLatin1(flag) << memo;
+            return r;
+        };
+        ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"),
+                                row(QStringLiteral("RTF"), "T", QByteArray("{\\rtf1 \\b old\\par}"))));
+        ASSERT_TRUE(
+            cat->Insert(QStringLiteral("PCS"), row(QStringLiteral("PLAIN"), "T", QByteArray("plain text"))));
+        ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), row(QStringLiteral("NONE"), "F", QVariant())));
+        ASSERT_TRUE(
+            cat->Insert(QStringLiteral("ASSYMODIFLOG"),
+                        {QStringLiteral("BRVK"), QStringLiteral("A1"), QStringLiteral("00001"),
+                         QStringLiteral("2024-01-02"), QStringLiteral("New seal kit"), QStringLiteral("QA"),
+                         QByteArray("{\\rtf1 Seal \\b kit\\par}"), QStringLiteral("A")}));
+        ASSERT_TRUE(cat->Open());
+        SetDataLanguages({});
+        pcs = std::make_unique<TPartTable>();
+        ASSERT_EQ(pcs->Open(0, 0, 0), 1);
+    }
+    void TearDown() override {
+        if (TextEditorFrame)
+            delete TextEditorFrame.data();
+        TextEditorOpen = false;
+        pcs.reset();
+        cat.reset();
+    }
+
+    CPelTextFrame *Open(const QString &number, bool edit, bool disableCaller) {
+        EXPECT_EQ(pcs->dbseek(QStringLiteral("BRVK\t") + number, 0, 0), 1);
+        pcs->ReadRecord();
+        return OpenPartText(pcs.get(), 0, edit, &caller, disableCaller, QString());
+    }
+
+    QByteArray Stored(const QString &number) {
+        QSqlQuery q(cat->Db());
+        q.prepare(QStringLiteral("SELECT BTEXT FROM PCS WHERE PCS_NO = ?"));
+        q.addBindValue(number);
+        return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray("?");
+    }
+
+    QTemporaryDir profileDir;
+    std::unique_ptr<T1Catalogue> cat;
+    std::unique_ptr<TPartTable> pcs;
+    QWidget caller;
+};
+
+TEST_F(EditorFrame, ReadOnlyTextRefusesEveryCommand) {
+    MessageBoxRecorder boxes;
+    QPointer<CPelTextFrame> frame = Open(QStringLiteral("RTF"), false, true);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->View()->isReadOnly());
+    EXPECT_FALSE(frame->MenuCommand(textcmd::Save)); // menu 328
+    EXPECT_TRUE(frame->MenuCommand(textcmd::Copy));
+    for (int command :
+         {textcmd::Save, textcmd::PlainText, textcmd::Options, textcmd::DateTime, textcmd::Paragraph,
+          textcmd::Tabs, textcmd::Bold, textcmd::ColorFirst, textcmd::Paste, textcmd::Cut})
+        EXPECT_FALSE(frame->OnCommand(command)) << command;
+    EXPECT_TRUE(frame->FormatBar()->isHidden());
+    EXPECT_TRUE(frame->RulerBar()->isHidden());
+    // Typing through the control is refused too, and closing never asks.
+    frame->Doc()->SetModified(true);
+    EXPECT_FALSE(caller.isEnabled());
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frame);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_TRUE(caller.isEnabled());
+    EXPECT_FALSE(TextEditorOpen);
+    EXPECT_EQ(Stored(QStringLiteral("RTF")), QByteArray("{\\rtf1 \\b old\\par}"));
+}
+
+struct CloseCase {
+    int answer;
+    bool staysOpen;
+    bool written;
+};
+
+class EditorClose : public EditorFrame, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(EditorClose, TheSaveQuestion) {
+    QPointer<CPelTextFrame> frame = Open(QStringLiteral("RTF"), true, false);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(caller.isEnabled()); // the drawing view's text command leaves its caller usable
+    QTextCursor(frame->Doc()->Document()).insertText(QStringLiteral("new "));
+    MessageBoxRecorder boxes;
+    boxes.setAnswers({GetParam().answer});
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0], LoadText(49088));
+    EXPECT_EQ(bool(frame), GetParam().staysOpen);
+    EXPECT_EQ(TextEditorOpen, GetParam().staysOpen);
+    EXPECT_EQ(Stored(QStringLiteral("RTF")).contains("new "), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EditorClose,
+                         ::testing::Values(CloseCase{IDCANCEL, true, false}, CloseCase{IDNO, false, false},
+                                           CloseCase{IDYES, false, true}));
+
+TEST_F(EditorFrame, ASaveThatCannotWriteKeepsTheEditorOpen) {
+    QPointer<CPelTextFrame> frame = Open(QStringLiteral("RTF"), true, false);
+    ASSERT_TRUE(frame);
+    QTextCursor(frame->Doc()->Document()).insertText(QStringLiteral("new "));
+    ASSERT_EQ(pcs->recdelete(), 1);
+    MessageBoxRecorder boxes;
+    boxes.setAnswers({IDYES});
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->Doc()->IsModified());
+    EXPECT_EQ(boxes.texts().value(1), LoadText(48060));
+}
+
+TEST_F(EditorFrame, OneEditorAtATimeAndThePlainTextBars) {
+    MessageBoxRecorder boxes;
+    QPointer<CPelTextFrame> frame = Open(QStringLiteral("PLAIN"), true, true);
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(caller.isEnabled());
+    EXPECT_EQ(frame->Doc()->CurrentType(), TextDocPlain);
+    EXPECT_TRUE(frame->FormatBar()->isHidden());
+    EXPECT_FALSE(frame->IsCommandEnabled(textcmd::PlainText));
+    EXPECT_TRUE(frame->IsCommandEnabled(textcmd::FormattedText));
+    EXPECT_EQ(Open(QStringLiteral("RTF"), true, false), nullptr);
+    EXPECT_EQ(TextEditorFrame.data(), frame.data());
+    // Formatted Text shows the formatted bars again and marks the text changed.
+    EXPECT_TRUE(frame->OnCommand(textcmd::FormattedText));
+    EXPECT_EQ(frame->Doc()->CurrentType(), TextDocFormatted);
+    EXPECT_TRUE(frame->Doc()->IsModified());
+    EXPECT_TRUE(frame->OnCommand(textcmd::Save));
+    EXPECT_TRUE(Stored(QStringLiteral("PLAIN")).startsWith("{\\rtf1"));
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(caller.isEnabled());
+}
+
+TEST_F(EditorFrame, TheSizeBoxAppliesOrRefuses) {
+    QPointer<CPelTextFrame> frame = Open(QStringLiteral("RTF"), true, false);
+    ASSERT_TRUE(frame);
+    frame->View()->selectAll();
+    QComboBox *size = frame->FormatBar()->SizeCombo();
+    MessageBoxRecorder boxes;
+    struct Case {
+        const char *text;
+        int message; // 0: applied
+    };
+    for (const Case c : {Case{"0.5", 48008}, Case{"2000", 48008}, Case{"abc", 48007}, Case{"10.5", 0}}) {
+        boxes.clear();
+        size->setEditText(QString::fromLatin1(c.text));
+        EXPECT_EQ(frame->FormatBar()->ApplySize(), c.message == 0) << c.text;
+        EXPECT_EQ(boxes.texts(), c.message ? QStringList{LoadText(c.message)} : QStringList()) << c.text;
+    }
+    QTextCursor all(frame->Doc()->Document());
+    all.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(all.charFormat().fontPointSize(), 10.5);
+    size->setEditText(QString()); // an empty box changes nothing
+    EXPECT_FALSE(frame->FormatBar()->ApplySize());
+    frame->Doc()->SetModified(false);
+    frame->close();
+}
+
+TEST_F(EditorFrame, NoTextAndNoRightIsTold) {
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(Open(QStringLiteral("NONE"), false, true), nullptr);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0], LoadText(49068));
+    EXPECT_TRUE(caller.isEnabled());
+    // With the right the editor opens empty and formatted; closing untouched writes nothing.
+    QPointer<CPelTextFrame> frame = Open(QStringLiteral("NONE"), true, false);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Doc()->CurrentType(), TextDocFormatted);
+    EXPECT_TRUE(frame->Doc()->Document()->isEmpty());
+    EXPECT_EQ(frame->View()->currentCharFormat().fontPointSize(), 10);
+    EXPECT_EQ(frame->View()->currentCharFormat().fontFamilies().toStringList(), QStringList{LoadText(48035)});
+    EXPECT_TRUE(frame->ShowsDocument(frame->windowTitle().toUpper()));
+    frame->close();
+    EXPECT_EQ(boxes.texts().size(), 1);
+}
+
+TEST_F(EditorFrame, LogTextsOpenReadOnlyAndDisableTheirCaller) {
+    TAssyModifLogTable log;
+    ASSERT_EQ(log.Open(0, 1, 0), 1);
+    ASSERT_EQ(log.dbseek(QStringLiteral("BRVK\tA1\t00001"), 0, 0), 1);
+    ASSERT_TRUE(log.ReadRecord());
+    QPointer<CPelTextFrame> frame = OpenLogText(&log, &caller);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("New seal kit"));
+    EXPECT_EQ(frame->Doc()->Document()->toPlainText(), QStringLiteral("Seal kit"));
+    EXPECT_FALSE(frame->Doc()->EditRight());
+    EXPECT_FALSE(caller.isEnabled());
+    EXPECT_FALSE(frame->OnCommand(textcmd::Save));
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(caller.isEnabled());
+}
+
+TEST(TextWindow, ShowsTheFileReadOnlyAndFreesItsOwner) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("line one\r\ncaf\xe9\r\n");
+    f.close();
+    qputenv("PELMORA_PROFILE", dir.filePath(QStringLiteral("profile.ini")).toUtf8());
+    QWidget owner;
+    TextWindowRequest.Owner = &owner;
+    TextWindowRequest.FileName = path;
+    TextWindowRequest.Title = QStringLiteral("Interface Data File ");
+    QPointer<TTextWindowFrame> frame = CreateTextWindowFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Interface Data File "));
+    EXPECT_EQ(frame->View()->toPlainText(), QStringLiteral("line one\ncaf\u00e9\n"));
+    EXPECT_TRUE(frame->View()->isReadOnly());
+    EXPECT_FALSE(owner.isEnabled());
+    EXPECT_TRUE(frame->OnCommand(textcmd::SelectAll));
+    EXPECT_TRUE(frame->View()->textCursor().hasSelection());
+    EXPECT_TRUE(frame->OnCommand(textcmd::Exit));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frame);
+    EXPECT_TRUE(owner.isEnabled());
+}
+
+} // namespace
