@@ -188,12 +188,21 @@ void TPelDrawWindow::AfterFullLevel() {
         BuildZoomLevel(5);
 }
 
+// The picture a reduced level is made from: the half level when it is large enough (the same area
+// average at a quarter of the pixels), else the full level.
+const QImage &TPelDrawWindow::ReductionSource(QSize size) const {
+    const QImage &half = m_levels[1];
+    if (!half.isNull() && size.width() <= half.width() && size.height() <= half.height())
+        return half;
+    return m_levels[2];
+}
+
 bool TPelDrawWindow::BuildZoomLevel(int level) {
-    const QImage &full = m_levels[2];
-    if (full.isNull())
+    if (m_levels[2].isNull())
         return false;
     RasterLevel size = Zoom.BuiltLevelSize(level);
-    QImage image = ScaleLevel(full, QSize(size.width, size.height));
+    const QSize target(size.width, size.height);
+    QImage image = ScaleLevel(level == 1 ? m_levels[2] : ReductionSource(target), target);
     if (image.isNull()) {
         ShowMessageBox(level == 0 ? QString::fromLatin1(kNoMemory)
                                   : QStringLiteral("Problem unlocking memory"),
@@ -439,7 +448,7 @@ void TPelDrawWindow::MakeFitPicture() {
     const QSize key(size.width() * 8 + from, size.height());
     if (m_fitPictureFor == key && !m_levels[4].isNull())
         return;
-    const QImage &source = m_levels[std::size_t(from)];
+    const QImage &source = from == 2 ? ReductionSource(size) : m_levels[std::size_t(from)];
     if (source.isNull())
         return;
     m_levels[4] = ScaleLevel(source, size);

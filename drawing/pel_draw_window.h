@@ -176,6 +176,7 @@ private:
     int ReadRasterHeader();
     int LoadRasterLevel(int level);
     bool BuildZoomLevel(int level);
+    const QImage &ReductionSource(QSize size) const;
     void AfterFullLevel();
     void MakeFitPicture();
     void PaintRaster(QPainter &painter, const QRect &update);

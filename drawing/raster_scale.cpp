@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <thread>
 #include <vector>
@@ -11,7 +12,38 @@ namespace {
 
 // Whole-factor box reduction of a one-bit image to grey: each output pixel counts the black
 // pixels of a k x k block (the last blocks may be partial).
+// Halving of a page whose sides are even and whose rows are whole bytes: a table gives the black
+// counts of the four pixel pairs of a byte at once.
+QImage HalveMono(const QImage &mono) {
+    static const std::array<quint32, 256> pairs = [] {
+        std::array<quint32, 256> t{};
+        for (unsigned v = 0; v < 256; ++v)
+            for (unsigned i = 0; i < 4; ++i)
+                t[v] |= quint32(std::popcount((v >> (6 - 2 * i)) & 3u)) << (8 * i);
+        return t;
+    }();
+    const int ow = mono.width() / 2, oh = mono.height() / 2, bytes = mono.width() / 8;
+    QImage out(ow, oh, QImage::Format_Grayscale8);
+    if (out.isNull())
+        return out;
+    static const std::array<uchar, 5> grey = {255, 191, 128, 64, 0};
+    for (int oy = 0; oy < oh; ++oy) {
+        const uchar *a = mono.constScanLine(2 * oy), *b = mono.constScanLine(2 * oy + 1);
+        uchar *o = out.scanLine(oy);
+        for (int x = 0; x < bytes; ++x) {
+            const quint32 n = pairs[uchar(~a[x])] + pairs[uchar(~b[x])];
+            o[4 * x] = grey[n & 0xFF];
+            o[4 * x + 1] = grey[(n >> 8) & 0xFF];
+            o[4 * x + 2] = grey[(n >> 16) & 0xFF];
+            o[4 * x + 3] = grey[n >> 24];
+        }
+    }
+    return out;
+}
+
 QImage BoxReduce(const QImage &mono, int k) {
+    if (k == 2 && mono.width() % 8 == 0 && mono.height() % 2 == 0)
+        return HalveMono(mono);
     const int w = mono.width(), h = mono.height();
     const int ow = (w + k - 1) / k, oh = (h + k - 1) / k;
     QImage out(ow, oh, QImage::Format_Grayscale8);

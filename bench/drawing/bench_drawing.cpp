@@ -102,10 +102,11 @@ void BM_BuildZoomLevels(benchmark::State &state) {
     z.FitRasterToWindow();
     z.ComputeFullFit();
     const RasterLevel l1 = z.Levels[1], l5 = z.BuiltLevelSize(5), l4 = z.Levels[4];
+    // As the window makes them: the half level from the full one, the others from the half.
     for (auto _ : state) {
         QImage a = ScaleLevel(full, QSize(l1.width, l1.height));
-        QImage b = ScaleLevel(full, QSize(l5.width, l5.height));
-        QImage c = ScaleLevel(full, QSize(l4.width, l4.height));
+        QImage b = ScaleLevel(a, QSize(l5.width, l5.height));
+        QImage c = ScaleLevel(a, QSize(l4.width, l4.height));
         benchmark::DoNotOptimize(a.constBits());
         benchmark::DoNotOptimize(b.constBits());
         benchmark::DoNotOptimize(c.constBits());

@@ -57,7 +57,7 @@ public:
     }
 
     void Ring(int cx, int cy, int r, int t) {
-        const int ro = r + t / 2, ri = std::max(0, r - t / 2);
+        const int ro = r + t / 2, ri = std::max(0, ro - std::max(1, t)); // a band at least a pixel wide
         for (int dy = -ro; dy <= ro; ++dy) {
             const int xo = int(std::sqrt(double(ro * ro - dy * dy)));
             if (std::abs(dy) >= ri) {
