@@ -1,6 +1,7 @@
 #include "data/catalogue.h"
 
 #include "data/data_log.h"
+#include "data/shared_tables.h"
 #include "platform/app_globals.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
@@ -219,12 +220,15 @@ static void CloseSqlSession() {
 
 void CloseCatalogue() {
     CloseDbHandle(0);
-    CloseSqlSession();                     // also the connection of a server catalogue that failed to open
-    CatalogueSession.SchemaPrefix.clear(); // a file catalogue opened next has no schema
+    CloseSqlSession(); // also the connection of a server catalogue that failed to open
+    // Nothing of this catalogue may reach the next one: a file catalogue has no schema.
+    CatalogueSession.SchemaPrefix.clear();
+    CatalogueSession.IsSql = false;
+    CatalogueSession.OracleSyntax = false;
+    ForgetCatalogueState();
 }
 
 static int OpenSqlCatalogue(const QString &dataFolder) {
-    CatalogueSession.SchemaPrefix.clear();
     const QString cnk = FindIn(dataFolder, QStringLiteral("PELMORA.CNK"));
     if (!QFileInfo(cnk).isFile()) {
         ShowNoCatalogue();
@@ -300,8 +304,8 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
 }
 
 int OpenCatalogue(const QString &dataFolder, int &openMode) {
+    CloseCatalogue(); // the previous catalogue, on either back end
     CatalogueTableFlags.Clear();
-    CatalogueSession.IsSql = false;
 
     const QFileInfo folder(dataFolder);
     const bool readOnly = folder.exists() && !folder.isWritable();
@@ -311,7 +315,6 @@ int OpenCatalogue(const QString &dataFolder, int &openMode) {
     if (!QFileInfo(mdb).isFile())
         return OpenSqlCatalogue(dataFolder);
 
-    CloseDbHandle(0);
     auto db = std::make_unique<CDaoDatabase>();
     try {
         try {

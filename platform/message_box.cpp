@@ -12,6 +12,7 @@ Q_LOGGING_CATEGORY(lcMessageBox, "pelmora.platform", QtWarningMsg)
 namespace {
 
 MessageBoxRecorder *g_recorder = nullptr;
+MessageBoxWatch *g_watch = nullptr;
 
 int SafeAnswer(unsigned type) {
     switch (type & 0xF) {
@@ -49,7 +50,17 @@ int MessageBoxRecorder::record(const QString &text, unsigned type, const QString
     return m_answers.isEmpty() ? IDOK : m_answers.takeFirst();
 }
 
+MessageBoxWatch::MessageBoxWatch() : m_outer(g_watch) {
+    g_watch = this;
+}
+
+MessageBoxWatch::~MessageBoxWatch() {
+    g_watch = m_outer;
+}
+
 int ShowMessageBox(const QString &text, unsigned type, const QString &caption) {
+    for (MessageBoxWatch *w = g_watch; w; w = w->m_outer)
+        w->m_texts.append(text);
     if (g_recorder)
         return g_recorder->record(text, type, caption);
 

@@ -64,3 +64,20 @@ private:
     QList<unsigned> m_types;
     MessageBoxRecorder *m_outer = nullptr;
 };
+
+// While alive, sees the text of every box without changing how it is shown or answered: the caller
+// learns why a lower layer gave up. Watches nest; every live one sees the box.
+class MessageBoxWatch {
+public:
+    MessageBoxWatch();
+    ~MessageBoxWatch();
+    MessageBoxWatch(const MessageBoxWatch &) = delete;
+    MessageBoxWatch &operator=(const MessageBoxWatch &) = delete;
+
+    QStringList texts() const { return m_texts; }
+
+private:
+    friend int ShowMessageBox(const QString &, unsigned, const QString &);
+    QStringList m_texts;
+    MessageBoxWatch *m_outer = nullptr;
+};

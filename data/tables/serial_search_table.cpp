@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-TSerialSearchTable *TabSearchSn1 = nullptr;
-TSerialSearchTable *TabSearchSn2 = nullptr;
-
 bool SearchSnRoadNumberFlag() {
     return CatalogueTableFlags.searchSnFiveColumns;
 }

@@ -1,6 +1,7 @@
 // The home window on a generated catalogue: start-up order, requests, lock files and shutdown.
 #include "data/catalogue.h"
 #include "data/lookups.h"
+#include "data/shared_tables.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -112,11 +113,17 @@ TEST_F(HomeWindowTest, StartupOpensTheCatalogueAndEnablesTheButtons) {
         EXPECT_TRUE(frame->Button(id)->isEnabled()) << id;
     EXPECT_EQ(CurrentUser, "VIEWER");
     EXPECT_NE(TabPcs1, nullptr);
+    // Every shared object is published, the lines of the serial filter (TabPcsSse1) among them; the
+    // generated catalogue has every optional table, and its service manuals come from SERV_MASTER.
+    QStringList absent;
+    CatalogueTableSession::ForEachName([&](const char *name, const TRecTable *object) {
+        if (!object && !QByteArray(name).startsWith("TabServDb"))
+            absent << QString::fromLatin1(name);
+    });
+    EXPECT_EQ(absent, QStringList());
     // The published user code, posted by the start-up, reaches the server's record.
     EXPECT_EQ(frame->DdeServer()->Value(4, 11), "VIEWER");
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
-    const QStringList missing = MissingSharedTables();
-    std::cout << "shared tables without a class yet: " << missing.join(' ').toStdString() << "\n";
 }
 
 TEST_F(HomeWindowTest, DataLockAtStartRefusesAndLeavesButtonsDisabled) {
