@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 bool DdeServerRunning = false;
-bool ViewerTakesRequests = false;
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "shell/viewer_app.h"
 
 #include "platform/app_globals.h"
-#include "platform/print_setup.h"
+#include "platform/widgets/message_box_presenter.h"
+#include "platform/widgets/print_setup.h"
 #include "shell/command_line.h"
 #include "shell/main_frame.h"
 #include "shell/viewer_standin.h"
@@ -30,6 +31,7 @@ void OnCloseSignal(int) {
 
 CViewerApp::CViewerApp(int &argc, char **argv) : QApplication(argc, argv) {
     theApp = this;
+    InstallWidgetMessageBoxes();
     WatchCloseSignals();
 }
 

@@ -12,8 +12,8 @@
 #include "shell/menu_resource.h"
 #include "shell/open_database.h"
 #include "shell/options_record.h"
-#include "shell/viewer_link.h"
 #include "shell/viewer_standin.h"
+#include "util/viewer_link.h"
 
 #include <QApplication>
 #include <QDialog>
