@@ -13,6 +13,8 @@
 #include "shell/open_database.h"
 #include "shell/options_record.h"
 #include "shell/viewer_standin.h"
+#include "tests/support/generated_catalogue.h"
+#include "tests/support/modal_driver.h"
 #include "util/viewer_link.h"
 
 #include <QApplication>
@@ -20,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -38,15 +39,10 @@ extern "C" const char *__lsan_default_suppressions() {
 
 namespace {
 
+// A private copy of the generated catalogue for the executable: the tests put lock files into it.
 QString GeneratedCatalogue() {
-    static QTemporaryDir dir;
-    static bool made = false;
-    if (!made) {
-        QProcess p;
-        p.start(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue", {"--out", dir.path(), "--size", "test"});
-        made = p.waitForFinished(60000) && p.exitCode() == 0;
-    }
-    return made ? dir.path() : QString();
+    static support::CatalogueCopy copy(support::Backend::Sqlite);
+    return copy.Folder();
 }
 
 void Pump(int rounds = 5) {
@@ -62,11 +58,6 @@ void Touch(const QString &path) {
 class HomeWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "home_window_test";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
         catalogue = GeneratedCatalogue();
         ASSERT_FALSE(catalogue.isEmpty()) << "mkcatalogue failed";
         ASSERT_TRUE(tmp.isValid());

@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include "tests/shell/dialog_test_app.h"
+#include "tests/support/test_app.h"
 
 #include <gtest/gtest.h>
 

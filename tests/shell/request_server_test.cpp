@@ -26,14 +26,6 @@ extern "C" const char *__lsan_default_suppressions() {
 
 namespace {
 
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "request_server_test";
-    static char *argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
-
 // Records what the server posts to the home window.
 class HomeRecorder : public QObject, public MessageTarget {
 public:
@@ -70,7 +62,6 @@ public:
 class RequestServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApp();
         ASSERT_TRUE(tmp.isValid());
         server = std::make_unique<TDdeServerWnd>(&home);
         ASSERT_TRUE(server->Start(tmp.path(), "PELMORA"));
@@ -178,7 +169,6 @@ TEST(RequestServer, ExecuteTexts) {
 class ClientCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApp();
         ASSERT_TRUE(tmp.isValid());
         ProgramFolder = tmp.path();
         IniFileName = "PELMORA.INI";

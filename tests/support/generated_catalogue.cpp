@@ -146,6 +146,10 @@ QString GeneratedCatalogue(Backend backend, std::string *why) {
     return s.why.empty() ? s.dir->path() : QString();
 }
 
+QString GeneratedCatalogueSchema(Backend backend) {
+    return SharedFor(backend).schema;
+}
+
 struct CatalogueCopy::Private {
     QTemporaryDir dir;
     QString schema;

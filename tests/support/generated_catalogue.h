@@ -45,6 +45,9 @@ private:
 // The shared generated catalogue's folder (do not write to it); empty with *why set on failure.
 QString GeneratedCatalogue(Backend backend, std::string *why);
 
+// The server schema of the shared generated catalogue; empty on SQLite or before it was made.
+QString GeneratedCatalogueSchema(Backend backend);
+
 // Opens a catalogue folder with OpenCatalogue; false with the boxes' texts in *why.
 bool OpenCatalogueFolder(const QString &folder, std::string *why);
 
