@@ -42,6 +42,8 @@ function(pelmora_test name)
     PELMORA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     PELMORA_OUTSIDE_DATA="${PROJECT_SOURCE_DIR}/../shared/testdata/outside"
     PELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Each test runs with HOME and XDG folders of its own (cmake/test_home.sh).
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/test_home.sh)
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_TIMEOUT 60
