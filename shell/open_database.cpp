@@ -77,7 +77,9 @@ bool OpenDatabase(QObject *home, StatusWindow *status) {
             return QString();
         const QString folder = FromStoredPath(Options->AD);
         const bool exists = !folder.isEmpty() && QFileInfo(folder).isDir();
-        if (AnnotationDbExists(folder) || (exists && CreateAnnotationDb(folder, 0)))
+        // Asked once the core tables are open: the assembly numbers are as wide as the part numbers.
+        const int width = TabPcs1 ? TabPcs1->partNoSize - 1 : 0;
+        if (AnnotationDbExists(folder) || (exists && width > 0 && CreateAnnotationDb(folder, width)))
             return folder;
         if (!exists)
             ShowMessageBox(LoadText(49047), MB_OK | MB_ICONEXCLAMATION, Options->AD);
@@ -101,7 +103,7 @@ bool OpenDatabase(QObject *home, StatusWindow *status) {
         if (Options->DN.isEmpty() || TabFact->dbseek(Options->DN, 0, 1) == 0) {
             Options->DN.clear();
             if (TabFact->recfirst() != 0)
-                Options->DN = TabFact->Text(0);
+                Options->DN = TabFact->FactNo(); // columns count from 1
         }
     }
 

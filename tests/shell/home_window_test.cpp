@@ -1,5 +1,6 @@
 // The home window on a generated catalogue: start-up order, requests, lock files and shutdown.
 #include "data/catalogue.h"
+#include "data/catalogue_rows.h"
 #include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "platform/app_globals.h"
@@ -112,6 +113,10 @@ TEST_F(HomeWindowTest, StartupOpensTheCatalogueAndEnablesTheButtons) {
             absent << QString::fromLatin1(name);
     });
     EXPECT_EQ(absent, QStringList());
+    // A first start has no current manufacturer: the first one in key order becomes it.
+    const CatalogueRows first = QueryCatalogue(QStringLiteral("SELECT FACTNO FROM FACT ORDER BY FACTNO"), {});
+    ASSERT_TRUE(first.ok && !first.rows.empty());
+    EXPECT_EQ(Options->DN, first.rows.front().value(0).toString());
     // The published user code, posted by the start-up, reaches the server's record.
     EXPECT_EQ(frame->DdeServer()->Value(4, 11), "VIEWER");
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
