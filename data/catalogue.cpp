@@ -254,7 +254,12 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
         if (!db.isValid() || !db.open()) {
             ReportOleDbError(db.lastError(), line.trimmed(), QStringLiteral("Unable to open OLE link"));
             qCWarning(lcData) << "catalogue server not reachable";
-            ShowMessageBox(QStringLiteral("Unable to open OLE link"),
+            // The server's own reason, so that a user can mend the connection line.
+            const QString reason = MaskConnectionText(
+                db.isValid() ? db.lastError().databaseText().trimmed()
+                             : QStringLiteral("The database driver %1 is not available.").arg(cs.driver));
+            ShowMessageBox(QStringLiteral("Unable to open OLE link") +
+                               (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
                            MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
             return 0;
         }
@@ -262,14 +267,18 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
     CatalogueSession.IsSql = true;
     QSqlDatabase db = CatalogueSession.Database();
 
-    // The schema that owns PCSSSE; the connection line may name it.
+    // The schema that owns PCSSSE: the one the connection line names, else the first of the server's
+    // search path that has it.
     QSqlQuery q(db);
     q.prepare(
         QStringLiteral("SELECT table_schema FROM information_schema.tables WHERE table_type = 'BASE TABLE' "
-                       "AND lower(table_name) = 'pcssse' AND (? = '' OR lower(table_schema) = lower(?)) "
-                       "ORDER BY table_schema"));
-    q.addBindValue(cs.schema);
-    q.addBindValue(cs.schema);
+                       "AND lower(table_name) = 'pcssse' AND CASE WHEN ? = '' THEN table_schema = ANY "
+                       "(current_schemas(false)) "
+                       "ELSE lower(table_schema) = lower(?) END "
+                       "ORDER BY array_position(current_schemas(false), table_schema::name), table_schema"));
+    const QString named = cs.schema.isNull() ? QStringLiteral("") : cs.schema; // never bound as NULL
+    q.addBindValue(named);
+    q.addBindValue(named);
     if (!q.exec()) {
         ShowMessageBox(QStringLiteral("Problem Opening Table Set"),
                        MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
@@ -277,7 +286,7 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
     }
     QString schema;
     bool matched = false;
-    while (q.next()) {
+    if (q.next()) {
         schema = q.value(0).toString();
         matched = true;
     }

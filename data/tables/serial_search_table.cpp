@@ -85,6 +85,7 @@ QStringList TSerialSearchTable::OrderColumns() const {
 // The column count of the table sets the catalogue's road-number and serial-recoding flags.
 int TSerialSearchTable::BindColumns() {
     CatalogueTableFlags.searchSnFiveColumns = columnCount == 5;
+    CatalogueTableFlags.searchSnSixColumns = columnCount == 6;
     SerialRecodeFlag = columnCount == 6;
     return TKeyedTable::BindColumns();
 }

@@ -11,8 +11,12 @@
 #include "data/shared_tables.h"
 #include "data/tables/assy_part_table.h"
 #include "data/tables/dict_table.h"
+#include "data/tables/part_table.h"
 #include "platform/message_box.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 
 #include <map>
@@ -135,6 +139,64 @@ TEST_F(SharedTables, CloseForgetsWhatTheCatalogueLeftBehind) {
     EXPECT_TRUE(CatalogueSession.SchemaPrefix.isEmpty());
     EXPECT_FALSE(CatalogueSession.IsSql);
     EXPECT_NE(TabPcs1, nullptr);
+}
+
+// Runs statements on a file catalogue before it is opened.
+void AlterFileCatalogue(const QString &folder, const QStringList &statements) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("alter"));
+        db.setDatabaseName(folder + QStringLiteral("/PELMORA.MDB"));
+        ASSERT_TRUE(db.open());
+        for (const QString &sql : statements) {
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("alter"));
+}
+
+// Switching catalogues in one session as Directories does: server, file, a file with a six-column
+// SEARCHSN and an extra text language, a file without SEARCHSN. Each sees only its own shape.
+TEST_F(SharedTables, EachCatalogueOfASessionSeesOnlyItsOwnShape) {
+    std::string why;
+    const QString plain = support::GeneratedCatalogue(Backend::Sqlite, &why);
+    ASSERT_FALSE(plain.isEmpty()) << why;
+    support::CatalogueCopy sixColumns(Backend::Sqlite), noSearch(Backend::Sqlite);
+    ASSERT_FALSE(sixColumns.Folder().isEmpty() || noSearch.Folder().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(AlterFileCatalogue(
+        sixColumns.Folder(), {QStringLiteral("ALTER TABLE SEARCHSN ADD COLUMN SNCODE VARCHAR(4)"),
+                              QStringLiteral("ALTER TABLE PCS ADD COLUMN ISTEXT9 VARCHAR(1)")}));
+    ASSERT_NO_FATAL_FAILURE(AlterFileCatalogue(noSearch.Folder(), {QStringLiteral("DROP TABLE SEARCHSN")}));
+
+    struct Step {
+        const char *label;
+        QString folder;
+        bool server, fiveColumns, sixColumns, extraLanguage;
+    };
+    QList<Step> steps;
+    if (support::Unavailable(Backend::Postgres).empty()) {
+        const QString pg = support::GeneratedCatalogue(Backend::Postgres, &why);
+        ASSERT_FALSE(pg.isEmpty()) << why;
+        steps << Step{"server", pg, true, true, false, false};
+    }
+    steps << Step{"file", plain, false, true, false, false}
+          << Step{"six-column SEARCHSN", sixColumns.Folder(), false, false, true, true}
+          << Step{"no SEARCHSN", noSearch.Folder(), false, false, false, false};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.label);
+        ASSERT_NO_FATAL_FAILURE(Open(step.folder));
+        EXPECT_EQ(CatalogueSession.IsSql, step.server);
+        EXPECT_EQ(CatalogueSession.SchemaPrefix.isEmpty(), !step.server);
+        EXPECT_EQ(CatalogueTableFlags.searchSnFiveColumns, step.fiveColumns);
+        EXPECT_EQ(CatalogueTableFlags.searchSnSixColumns, step.sixColumns);
+        EXPECT_EQ(SerialRecodeFlag, step.sixColumns);
+        EXPECT_EQ(PartTextLanguages().contains(9), step.extraLanguage);
+        // The parts table answers on this catalogue's own connection.
+        ASSERT_NE(TabPcs1, nullptr);
+        EXPECT_EQ(TabPcs1->recfirst(), 1);
+        CatalogueTables().Close();
+    }
 }
 
 class SharedTablesOnBackEnd : public ::testing::TestWithParam<Backend> {
