@@ -1,5 +1,8 @@
 #include "shell/command_line.h"
 
+#include "platform/paths.h"
+#include "util/files.h"
+
 namespace {
 
 QString TrimBlanks(const QString &s) {
@@ -99,4 +102,12 @@ QString ArgumentTextFromArgs(const QStringList &args) {
             text += arg;
     }
     return text;
+}
+
+QString ResolveStartFolder(const QString &typed, const QString &workingFolder) {
+    if (typed.isEmpty())
+        return typed;
+    QString folder = FromStoredPath(typed);
+    MakeAbsolutePath(folder, workingFolder);
+    return folder;
 }

@@ -29,3 +29,7 @@ StartupArgs ParseCommandLine(const QString &argumentText);
 // The argument text for ParseCommandLine from separate arguments (argv without the program):
 // joined by blanks, a -D value holding blanks put back in the double quotes the shell took off.
 QString ArgumentTextFromArgs(const QStringList &args);
+
+// A -D folder as the program uses it: a relative one is taken from the folder the program was
+// started in (workingFolder), as on the command line of any program; empty stays empty.
+QString ResolveStartFolder(const QString &typed, const QString &workingFolder);

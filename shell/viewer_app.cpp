@@ -8,6 +8,7 @@
 #include "shell/viewer_standin.h"
 #include "util/load_text.h"
 
+#include <QDir>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -57,7 +58,7 @@ bool CViewerApp::InitInstance() {
         ProgramFolder.chop(1);
     const StartupArgs args = ParseCommandLine(ArgumentTextFromArgs(arguments().mid(1)));
     CurrentUser = args.currentUser;
-    StartDataFolder = args.startDataFolder;
+    StartDataFolder = ResolveStartFolder(args.startDataFolder, QDir::currentPath());
     StartRequests = args.startRequests;
     StartGeometry = args.startGeometry;
     BypassWelcome = args.bypassWelcome;
