@@ -33,3 +33,8 @@ QString ArgumentTextFromArgs(const QStringList &args);
 // A -D folder as the program uses it: a relative one is taken from the folder the program was
 // started in (workingFolder), as on the command line of any program; empty stays empty.
 QString ResolveStartFolder(const QString &typed, const QString &workingFolder);
+
+// The command line as "--help" prints it.
+QString CommandLineHelp();
+// True when the arguments (argv without the program) ask for that text.
+bool WantsHelp(const QStringList &args);
