@@ -1,6 +1,7 @@
 #include "data/catalogue.h"
 
 #include "data/data_log.h"
+#include "data/shared_tables.h"
 #include "platform/app_globals.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
@@ -219,12 +220,15 @@ static void CloseSqlSession() {
 
 void CloseCatalogue() {
     CloseDbHandle(0);
-    CloseSqlSession();                     // also the connection of a server catalogue that failed to open
-    CatalogueSession.SchemaPrefix.clear(); // a file catalogue opened next has no schema
+    CloseSqlSession(); // also the connection of a server catalogue that failed to open
+    // Nothing of this catalogue may reach the next one: a file catalogue has no schema.
+    CatalogueSession.SchemaPrefix.clear();
+    CatalogueSession.IsSql = false;
+    CatalogueSession.OracleSyntax = false;
+    ForgetCatalogueState();
 }
 
 static int OpenSqlCatalogue(const QString &dataFolder) {
-    CatalogueSession.SchemaPrefix.clear();
     const QString cnk = FindIn(dataFolder, QStringLiteral("PELMORA.CNK"));
     if (!QFileInfo(cnk).isFile()) {
         ShowNoCatalogue();
@@ -250,7 +254,12 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
         if (!db.isValid() || !db.open()) {
             ReportOleDbError(db.lastError(), line.trimmed(), QStringLiteral("Unable to open OLE link"));
             qCWarning(lcData) << "catalogue server not reachable";
-            ShowMessageBox(QStringLiteral("Unable to open OLE link"),
+            // The server's own reason, so that a user can mend the connection line.
+            const QString reason = MaskConnectionText(
+                db.isValid() ? db.lastError().databaseText().trimmed()
+                             : QStringLiteral("The database driver %1 is not available.").arg(cs.driver));
+            ShowMessageBox(QStringLiteral("Unable to open OLE link") +
+                               (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
                            MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
             return 0;
         }
@@ -258,14 +267,18 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
     CatalogueSession.IsSql = true;
     QSqlDatabase db = CatalogueSession.Database();
 
-    // The schema that owns PCSSSE; the connection line may name it.
+    // The schema that owns PCSSSE: the one the connection line names, else the first of the server's
+    // search path that has it.
     QSqlQuery q(db);
     q.prepare(
         QStringLiteral("SELECT table_schema FROM information_schema.tables WHERE table_type = 'BASE TABLE' "
-                       "AND lower(table_name) = 'pcssse' AND (? = '' OR lower(table_schema) = lower(?)) "
-                       "ORDER BY table_schema"));
-    q.addBindValue(cs.schema);
-    q.addBindValue(cs.schema);
+                       "AND lower(table_name) = 'pcssse' AND CASE WHEN ? = '' THEN table_schema = ANY "
+                       "(current_schemas(false)) "
+                       "ELSE lower(table_schema) = lower(?) END "
+                       "ORDER BY array_position(current_schemas(false), table_schema::name), table_schema"));
+    const QString named = cs.schema.isNull() ? QStringLiteral("") : cs.schema; // never bound as NULL
+    q.addBindValue(named);
+    q.addBindValue(named);
     if (!q.exec()) {
         ShowMessageBox(QStringLiteral("Problem Opening Table Set"),
                        MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
@@ -273,7 +286,7 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
     }
     QString schema;
     bool matched = false;
-    while (q.next()) {
+    if (q.next()) {
         schema = q.value(0).toString();
         matched = true;
     }
@@ -300,8 +313,8 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
 }
 
 int OpenCatalogue(const QString &dataFolder, int &openMode) {
+    CloseCatalogue(); // the previous catalogue, on either back end
     CatalogueTableFlags.Clear();
-    CatalogueSession.IsSql = false;
 
     const QFileInfo folder(dataFolder);
     const bool readOnly = folder.exists() && !folder.isWritable();
@@ -311,7 +324,6 @@ int OpenCatalogue(const QString &dataFolder, int &openMode) {
     if (!QFileInfo(mdb).isFile())
         return OpenSqlCatalogue(dataFolder);
 
-    CloseDbHandle(0);
     auto db = std::make_unique<CDaoDatabase>();
     try {
         try {

@@ -8,16 +8,6 @@
 #include "platform/codepage.h"
 #include "util/tab_fields.h"
 
-TPartTable *TabPcs1 = nullptr;
-TAssyTable *TabSse1 = nullptr;
-TManufTable *TabFact = nullptr;
-TDictTable *TabDict1 = nullptr;
-TUserFieldTable *TabUserFields = nullptr;
-TInternoTable *TabInterno1 = nullptr;
-TRevisionsTable *TabRevisions = nullptr;
-TRemarksTable *TabGlobalRemarks = nullptr;
-TRemarksTable *TabLocalRemarks = nullptr;
-
 namespace {
 
 QList<int> &Languages() {

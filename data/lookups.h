@@ -2,28 +2,10 @@
 // their manufacturer's picture, dictionary texts, revision texts.
 #pragma once
 
+#include "data/shared_tables.h"
+
 #include <QList>
 #include <QString>
-
-class TPartTable;
-class TAssyTable;
-class TManufTable;
-class TDictTable;
-class TUserFieldTable;
-class TInternoTable;
-class TRevisionsTable;
-class TRemarksTable;
-
-// Set by whoever opens the catalogue's shared objects; null while absent.
-extern TPartTable *TabPcs1;
-extern TAssyTable *TabSse1;
-extern TManufTable *TabFact;
-extern TDictTable *TabDict1;
-extern TUserFieldTable *TabUserFields;
-extern TInternoTable *TabInterno1;
-extern TRevisionsTable *TabRevisions;
-extern TRemarksTable *TabGlobalRemarks;
-extern TRemarksTable *TabLocalRemarks;
 
 // The catalogue's data languages (numbers, in dictionary column order; at most 16); { 0 } until set.
 const QList<int> &DataLanguages();

@@ -263,10 +263,20 @@ void Fill(TPartListRow &row, const LineValues &l) {
 
 } // namespace
 
+namespace {
+// The text columns of the open catalogue's parts table, asked once per catalogue.
+QStringList cachedTextColumns;
+QString cachedTextColumnsFor;
+} // namespace
+
+void ForgetPartTextColumns() {
+    cachedTextColumns.clear();
+    cachedTextColumnsFor.clear();
+}
+
 QStringList PartTextColumns() {
-    // Asked once per open catalogue.
-    static QStringList cached;
-    static QString cachedFor;
+    QStringList &cached = cachedTextColumns;
+    QString &cachedFor = cachedTextColumnsFor;
     const QString key = CatalogueSession.SchemaPrefix + QLatin1Char('|') +
                         QString::number(CatalogueSession.IsSql) + QLatin1Char('|') +
                         QString::number(quintptr(DbHandle(0))) + QLatin1Char('|') +

@@ -131,3 +131,5 @@ extern TPartListRow PartListRow;
 
 // The text-present columns ISTEXT<n> of PCS, in column order, as language numbers (0 for ISTEXT).
 QList<int> PartTextLanguages();
+// Forgets those columns: the next catalogue asks again.
+void ForgetPartTextColumns();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Button sets (low nibble), icons and modality, with the platform's values.
 constexpr unsigned MB_OK = 0x0000;
 constexpr unsigned MB_OKCANCEL = 0x0001;
@@ -32,12 +34,19 @@ constexpr int IDRETRY = 4;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// Shows a modal box owned by the home window (MainFrameWnd, when it exists) and
-// returns the button pressed. An empty caption means the application's name.
-// Without a widget application (tools, data tests) the box is logged and the safe answer
-// returned: IDCANCEL when the box offers Cancel, IDNO for Yes/No, else IDOK.
+// Shows a modal box through the installed presenter and returns the button pressed. An empty
+// caption means the application's name. Without a presenter, or when it cannot show a box (no
+// widget application: tools, data tests), the box is logged and the safe answer returned.
 int ShowMessageBox(const QString &text, unsigned type = MB_OK | MB_ICONEXCLAMATION,
                    const QString &caption = {});
+
+// IDCANCEL when the box offers Cancel, IDNO for Yes/No, else IDOK.
+int MessageBoxSafeAnswer(unsigned type);
+
+// What shows the boxes on screen (the widgets part installs one); nullopt when it cannot.
+using MessageBoxPresenter = std::optional<int> (*)(const QString &text, unsigned type,
+                                                   const QString &caption);
+void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
 // While alive, boxes are recorded and answered from a queue (IDOK once it runs dry) instead
 // of being shown. Recorders nest; the innermost one records.
@@ -63,4 +72,21 @@ private:
     QStringList m_captions;
     QList<unsigned> m_types;
     MessageBoxRecorder *m_outer = nullptr;
+};
+
+// While alive, sees the text of every box without changing how it is shown or answered: the caller
+// learns why a lower layer gave up. Watches nest; every live one sees the box.
+class MessageBoxWatch {
+public:
+    MessageBoxWatch();
+    ~MessageBoxWatch();
+    MessageBoxWatch(const MessageBoxWatch &) = delete;
+    MessageBoxWatch &operator=(const MessageBoxWatch &) = delete;
+
+    QStringList texts() const { return m_texts; }
+
+private:
+    friend int ShowMessageBox(const QString &, unsigned, const QString &);
+    QStringList m_texts;
+    MessageBoxWatch *m_outer = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "shell/command_line.h"
 
+#include "platform/paths.h"
+#include "util/files.h"
+
 namespace {
 
 QString TrimBlanks(const QString &s) {
@@ -99,4 +102,35 @@ QString ArgumentTextFromArgs(const QStringList &args) {
             text += arg;
     }
     return text;
+}
+
+QString ResolveStartFolder(const QString &typed, const QString &workingFolder) {
+    if (typed.isEmpty())
+        return typed;
+    QString folder = FromStoredPath(typed);
+    MakeAbsolutePath(folder, workingFolder);
+    return folder;
+}
+
+QString CommandLineHelp() {
+    return QStringLiteral(
+        "Usage: pelmora [USER] [-U<user>] [-B] [-D<folder>] [-G<request>] [-M<geometry>] [-V<geometry>]\n"
+        "\n"
+        "  USER          the user name (at most 15 characters); ends the switches\n"
+        "  -U<user>      the user name\n"
+        "  -B            start without the welcome window\n"
+        "  -D<folder>    the catalogue folder (holding PELMORA.MDB or PELMORA.CNK); a relative folder\n"
+        "                is taken from the folder the program is started in; quote it when it holds\n"
+        "                blanks: -D\"my catalogue\"\n"
+        "  -G<request>   a start-up request: its code digit, then its text (at most two)\n"
+        "  -M<x,y,w,h>   place the home window\n"
+        "  -V<x,y,w,h>   place the viewer window\n"
+        "  --help        print this text and exit\n"
+        "\n"
+        "A switch's value follows its letter without a blank. Settings are kept in the profile\n"
+        "(PELMORA_PROFILE names an INI file to use instead).\n");
+}
+
+bool WantsHelp(const QStringList &args) {
+    return args.contains(QStringLiteral("--help"));
 }

@@ -29,3 +29,12 @@ StartupArgs ParseCommandLine(const QString &argumentText);
 // The argument text for ParseCommandLine from separate arguments (argv without the program):
 // joined by blanks, a -D value holding blanks put back in the double quotes the shell took off.
 QString ArgumentTextFromArgs(const QStringList &args);
+
+// A -D folder as the program uses it: a relative one is taken from the folder the program was
+// started in (workingFolder), as on the command line of any program; empty stays empty.
+QString ResolveStartFolder(const QString &typed, const QString &workingFolder);
+
+// The command line as "--help" prints it.
+QString CommandLineHelp();
+// True when the arguments (argv without the program) ask for that text.
+bool WantsHelp(const QStringList &args);

@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 bool DdeServerRunning = false;
-bool ViewerTakesRequests = false;
 
 namespace {
 
@@ -236,10 +235,11 @@ void TDdeServerWnd::Shutdown() {
 
 void TDdeServerWnd::OnNewConnection() {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        if (!DdePeerAllowed(peerUid(socket->socketDescriptor())) ||
-            m_server->findChildren<QLocalSocket *>().size() > DdeMaxConnections) {
+        const bool allowed = DdePeerAllowed(peerUid(socket->socketDescriptor()));
+        if (!allowed || m_server->findChildren<QLocalSocket *>().size() > DdeMaxConnections) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            socket->write("ERR refused\n");
+            // A peer of this user over the limit learns why; anybody else learns nothing.
+            socket->write(allowed ? "ERR busy: too many connections\n" : "ERR refused\n");
             socket->flush();
             socket->disconnectFromServer();
             continue;

@@ -3,6 +3,8 @@
 // executes that become requests to the home window. The line protocol is described in README.md.
 #pragma once
 
+#include "util/viewer_link.h" // ViewerTakesRequests
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -23,7 +25,6 @@ constexpr int DdeMaxRequests = 10000; // per connection
 constexpr int DdeMaxConnections = 64;
 
 extern bool DdeServerRunning;
-extern bool ViewerTakesRequests;
 
 // Topic number 1..17 of a name (any case); 0 when not a topic.
 int DdeTopicNumber(const QString &topic);

@@ -5,7 +5,9 @@
 #include "data/catalogue.h"
 #include "data/db_table.h"
 #include "data/lookups.h"
+#include "data/tables/assy_part_table.h"
 #include "data/tables/assy_table.h"
+#include "data/tables/drawing_table.h"
 #include "data/tables/part_table.h"
 #include "data/translation.h"
 #include "platform/app_globals.h"
@@ -29,12 +31,12 @@
 #include "shell/options_record.h"
 #include "shell/view_customization.h"
 #include "shell/viewer_app.h"
-#include "shell/viewer_link.h"
 #include "shell/welcome_dlg.h"
 #include "shopping/header_fields.h"
 #include "util/files.h"
 #include "util/load_text.h"
 #include "util/screen_size.h"
+#include "util/viewer_link.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 #include "util/widgets/status_window.h"
@@ -513,8 +515,7 @@ void CMainFrame::OnCommand(int command) {
             break;
         auto count = [](TDbTable *t) { return t ? t->GetRecordCount() : 0; };
         QString text = LoadText(45070);
-        const qint64 values[4] = {count(TabSse1), count(TabPcs1), count(SharedTable("TabDrawing")),
-                                  count(SharedTable("TabPcsSse1"))};
+        const qint64 values[4] = {count(TabSse1), count(TabPcs1), count(TabDrawing), count(TabPcsSse1)};
         for (qint64 v : values) {
             const qsizetype at = text.indexOf(QLatin1String("%10lu"));
             if (at >= 0)

@@ -7,8 +7,8 @@
 #include "shell/dialog_hooks.h"
 #include "shell/options_record.h"
 #include "shell/view_customization.h"
-#include "shell/viewer_link.h"
 #include "util/load_text.h"
+#include "util/viewer_link.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/page_tab_ctrl.h"
 

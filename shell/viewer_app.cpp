@@ -1,12 +1,14 @@
 #include "shell/viewer_app.h"
 
 #include "platform/app_globals.h"
-#include "platform/print_setup.h"
+#include "platform/widgets/message_box_presenter.h"
+#include "platform/widgets/print_setup.h"
 #include "shell/command_line.h"
 #include "shell/draw_view_template.h"
 #include "shell/main_frame.h"
 #include "util/load_text.h"
 
+#include <QDir>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -30,6 +32,7 @@ void OnCloseSignal(int) {
 
 CViewerApp::CViewerApp(int &argc, char **argv) : QApplication(argc, argv) {
     theApp = this;
+    InstallWidgetMessageBoxes();
     WatchCloseSignals();
 }
 
@@ -55,7 +58,7 @@ bool CViewerApp::InitInstance() {
         ProgramFolder.chop(1);
     const StartupArgs args = ParseCommandLine(ArgumentTextFromArgs(arguments().mid(1)));
     CurrentUser = args.currentUser;
-    StartDataFolder = args.startDataFolder;
+    StartDataFolder = ResolveStartFolder(args.startDataFolder, QDir::currentPath());
     StartRequests = args.startRequests;
     StartGeometry = args.startGeometry;
     BypassWelcome = args.bypassWelcome;

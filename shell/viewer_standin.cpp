@@ -2,23 +2,10 @@
 
 #include "shell/dde_server.h"
 #include "shell/doc_template.h"
-#include "shell/viewer_link.h"
+#include "util/viewer_link.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
-
-int DrawingViewMode = 0;
-bool UpdateDialogOpen = false;
-DrawViewOpenFlagsRecord DrawViewOpenFlags;
-QPointer<QWidget> ViewerView;
-QPointer<QObject> PrimaryDrawWindow;
-
-void ViewerDestroyed() {
-    DrawingViewMode = 0;
-    ViewerTakesRequests = false;
-    PrimaryDrawWindow = nullptr;
-    ViewerView = nullptr;
-}
 
 TViewerStandin::TViewerStandin(QWidget *parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);

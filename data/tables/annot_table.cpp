@@ -7,8 +7,6 @@
 #include "util/files.h"
 #include "util/load_text.h"
 
-TAnnotTable *TabAnnot = nullptr;
-
 namespace {
 
 const QString OrderBy = QStringLiteral(" ORDER BY FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/db_table.h"
+#include "data/shared_tables.h"
 
 class TAnnotTable : public TDbTable {
 public:
@@ -31,6 +32,3 @@ private:
     using TDbTable::Open;
     bool ownsDatabase = false;
 };
-
-// The annotations of the open catalogue; null while none is open.
-extern TAnnotTable *TabAnnot;

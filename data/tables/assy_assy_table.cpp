@@ -4,9 +4,6 @@
 #include "data/tables/assy_part_table.h"
 #include "util/load_text.h"
 
-TAssyAssyTable *TabSseSse1 = nullptr;
-TAssyAssyTable *TabSseSse2 = nullptr;
-
 TAssyAssyTable::TAssyAssyTable() {
     tableName = QStringLiteral("SSESSE");
     tableTitle = LoadText(45006);

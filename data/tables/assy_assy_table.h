@@ -2,6 +2,7 @@
 // upwards (index 1) without the part lines. Applicability lives with the PCSSSE twin of a line.
 #pragma once
 
+#include "data/shared_tables.h"
 #include "data/tables/lines_table.h"
 
 class TAssyAssyTable : public TLinesTable {
@@ -19,6 +20,3 @@ public:
 
     TTextBinder HIDEREF, NOTINTREE, HASOPT;
 };
-
-extern TAssyAssyTable *TabSseSse1;
-extern TAssyAssyTable *TabSseSse2;

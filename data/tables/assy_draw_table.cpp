@@ -4,7 +4,6 @@
 #include "util/load_text.h"
 
 bool SseDrawHasApplicabilityColumns = false;
-TAssyDrawTable *TabSseDraw = nullptr;
 
 TAssyDrawTable::TAssyDrawTable() {
     tableName = QStringLiteral("SSEDRAW");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/applicability.h"
+#include "data/shared_tables.h"
 #include "data/tables/keyed_table.h"
 
 class TAssyDrawTable : public TKeyedTable {
@@ -40,4 +41,3 @@ private:
 
 // Set when SSEDRAW has the three applicability columns (15 columns).
 extern bool SseDrawHasApplicabilityColumns;
-extern TAssyDrawTable *TabSseDraw;

@@ -3,8 +3,6 @@
 #include "data/catalogue.h"
 #include "util/load_text.h"
 
-TAssyNoteTable *TabSseNote = nullptr;
-
 TAssyNoteTable::TAssyNoteTable() {
     tableName = QStringLiteral("SSENOTE");
     tableTitle = LoadText(45115);

@@ -1,6 +1,7 @@
 // SSENOTE: which notes hang on which item of an assembly.
 #pragma once
 
+#include "data/shared_tables.h"
 #include "data/tables/keyed_table.h"
 
 class TAssyNoteTable : public TKeyedTable {
@@ -13,5 +14,3 @@ protected:
     int SearchColumns() const override { return 2; }
     QString KeyPart(const QString &column, const QString &value) const override;
 };
-
-extern TAssyNoteTable *TabSseNote;

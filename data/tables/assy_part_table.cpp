@@ -10,8 +10,6 @@
 #include "platform/message_box.h"
 #include "util/load_text.h"
 
-TAssyPartTable *TabPcsSse1 = nullptr;
-TAssyPartTable *TabPcsSse2 = nullptr;
 AssyPartSnReader ReadAssyPartSn = nullptr;
 
 namespace {

@@ -2,6 +2,7 @@
 // item order, index 1 (where-used) the lines that use a child.
 #pragma once
 
+#include "data/shared_tables.h"
 #include "data/tables/lines_table.h"
 
 class TAssyPartTable : public TLinesTable {
@@ -54,7 +55,3 @@ struct PackedTexts {
     QStringList texts;
 };
 PackedTexts DecodeCountedTexts(const QByteArray &value, int count);
-
-// The shared lines objects of the open catalogue.
-extern TAssyPartTable *TabPcsSse1;
-extern TAssyPartTable *TabPcsSse2;

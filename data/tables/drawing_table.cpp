@@ -5,7 +5,6 @@
 #include "platform/codepage.h"
 #include "util/load_text.h"
 
-TDrawingTable *TabDrawing = nullptr;
 bool TDrawingTable::HasDrawBlobColumn = false;
 
 TDrawingTable::TDrawingTable() {

@@ -2,6 +2,7 @@
 // columns, the drawing itself as a BLOB.
 #pragma once
 
+#include "data/shared_tables.h"
 #include "data/tables/keyed_table.h"
 
 class TDrawingTable : public TKeyedTable {
@@ -27,5 +28,3 @@ protected:
     std::vector<Column> ColumnsToBind() const override;
     QStringList OrderColumns() const override;
 };
-
-extern TDrawingTable *TabDrawing;

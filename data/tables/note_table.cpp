@@ -3,8 +3,6 @@
 #include "data/catalogue.h"
 #include "util/load_text.h"
 
-TNoteTable *TabNotes = nullptr;
-
 TNoteTable::TNoteTable() {
     tableName = QStringLiteral("NOTES");
     tableTitle = LoadText(45090);

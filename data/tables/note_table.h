@@ -1,6 +1,7 @@
 // NOTES: one row per note, its pages packed in DRAWBLOB (a count, then each page's size and bytes).
 #pragma once
 
+#include "data/shared_tables.h"
 #include "data/tables/keyed_table.h"
 
 class TNoteTable : public TKeyedTable {
@@ -20,5 +21,3 @@ protected:
     std::vector<Column> ColumnsToBind() const override;
     QStringList OrderColumns() const override { return {QStringLiteral("CODE")}; }
 };
-
-extern TNoteTable *TabNotes;

@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-TSerialSearchTable *TabSearchSn1 = nullptr;
-TSerialSearchTable *TabSearchSn2 = nullptr;
-
 bool SearchSnRoadNumberFlag() {
     return CatalogueTableFlags.searchSnFiveColumns;
 }
@@ -88,6 +85,7 @@ QStringList TSerialSearchTable::OrderColumns() const {
 // The column count of the table sets the catalogue's road-number and serial-recoding flags.
 int TSerialSearchTable::BindColumns() {
     CatalogueTableFlags.searchSnFiveColumns = columnCount == 5;
+    CatalogueTableFlags.searchSnSixColumns = columnCount == 6;
     SerialRecodeFlag = columnCount == 6;
     return TKeyedTable::BindColumns();
 }

@@ -2,6 +2,7 @@
 // the serial-number search walks it with a serial test in its moves.
 #pragma once
 
+#include "data/shared_tables.h"
 #include "data/tables/keyed_table.h"
 
 class TSerialSearchTable : public TKeyedTable {
@@ -34,6 +35,3 @@ private:
 // Set from the column count of SEARCHSN when it is opened (five columns: a road number); its six
 // columns set SerialRecodeFlag.
 bool SearchSnRoadNumberFlag();
-
-extern TSerialSearchTable *TabSearchSn1;
-extern TSerialSearchTable *TabSearchSn2;

@@ -3,9 +3,6 @@
 #include "data/catalogue.h"
 #include "util/load_text.h"
 
-TServDbTable *TabServDb1 = nullptr;
-TServDbTable *TabServDb2 = nullptr;
-
 TServDbTable::TServDbTable() {
     tableName = QStringLiteral("SERVDB");
     tableTitle = LoadText(45162);

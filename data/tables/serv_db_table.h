@@ -1,6 +1,7 @@
 // SERVDB: the older service-manual links, one row per assembly item naming a manual and a topic.
 #pragma once
 
+#include "data/shared_tables.h"
 #include "data/tables/keyed_table.h"
 
 class TServDbTable : public TKeyedTable {
@@ -16,6 +17,3 @@ protected:
     QStringList OrderColumns() const override;
     int SearchColumns() const override { return indexNumber == 0 ? 2 : 0; }
 };
-
-extern TServDbTable *TabServDb1;
-extern TServDbTable *TabServDb2;

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   nullptr, nullptr, "Cannot initialize database driver"},
                       FailureCase{"UnreachableServer", nullptr,
                                   "host=127.0.0.1 port=1 dbname=x user=u password=SECRET connect_timeout=3\n",
-                                  "Unable to open OLE link", nullptr}),
+                                  nullptr, nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Catalogue, SupportUserSeesServerDetailsWithoutThePassword) {
@@ -81,7 +81,11 @@ TEST(Catalogue, SupportUserSeesServerDetailsWithoutThePassword) {
         EXPECT_EQ(OpenCatalogue(dir.path(), mode), 0);
         const bool support = CurrentUser == QLatin1String("HELPDESK");
         ASSERT_EQ(boxes.texts().size(), support ? 2 : 1) << Joined(boxes.texts()).toStdString();
-        EXPECT_EQ(boxes.texts().last(), QStringLiteral("Unable to open OLE link"));
+        // The user sees the server's reason, never the password.
+        EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Unable to open OLE link\n\n")))
+            << boxes.texts().last().toStdString();
+        EXPECT_TRUE(boxes.texts().last().contains(QStringLiteral("127.0.0.1")))
+            << boxes.texts().last().toStdString();
         if (support) {
             EXPECT_EQ(boxes.captions()[0], QStringLiteral("Unable to open OLE link"));
         }
@@ -207,6 +211,11 @@ TEST(Catalogue, ServerCatalogueFindsItsSchemaAndTheOracleWord) {
         EXPECT_EQ(CatalogueSession.OracleSyntax, oracle) << word;
         EXPECT_EQ(CatalogueSession.Syntax(), oracle ? SqlSyntax::Oracle : SqlSyntax::Limit);
     }
+    // Without a schema key the server's search path says where the catalogue is.
+    fx.WriteCnk(CatalogueFixture::PgConnInfo() + QStringLiteral(" options='-c search_path=") + fx.Schema() +
+                QStringLiteral(",public'"));
+    ASSERT_TRUE(fx.Open()) << Joined(boxes.texts()).toStdString();
+    EXPECT_EQ(CatalogueSession.SchemaPrefix, fx.Schema() + QLatin1Char('.'));
     // A schema without PCSSSE is no catalogue.
     fx.WriteCnk(CatalogueFixture::PgConnInfo() + QStringLiteral(" schema=no_such_schema"));
     EXPECT_FALSE(fx.Open());

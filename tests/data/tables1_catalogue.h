@@ -1,16 +1,16 @@
 // A small catalogue of chosen rows on SQLite or PostgreSQL, made from the schema's table definitions,
-// for the table-class tests; and the generated test catalogue of mkcatalogue.
+// for the table-class tests; or the shared generated test catalogue.
 #pragma once
 
 #include "data/catalogue.h"
 #include "data/lookups.h"
 #include "data/schema.h"
 #include "platform/message_box.h"
+#include "tests/support/generated_catalogue.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -53,7 +53,7 @@ public:
     ~T1Catalogue() {
         ClearCatalogueLookups();
         CloseCatalogue();
-        if (!schema.isEmpty() && connected) {
+        if (!schema.isEmpty() && connected && shared.isEmpty()) {
             QSqlQuery(Db()).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
         }
         {
@@ -65,7 +65,7 @@ public:
 
     bool IsPg() const { return backend == T1Backend::Postgres; }
     SqlDialect Dialect() const { return IsPg() ? SqlDialect::Postgres : SqlDialect::Sqlite; }
-    QString Folder() const { return dir.path(); }
+    QString Folder() const { return shared.isEmpty() ? dir.path() : shared; }
 
     // Empty when the back end is ready; otherwise why not (a reason to skip for PostgreSQL).
     std::string Connect() {
@@ -160,7 +160,7 @@ public:
             if (!IsPg())
                 db.close();
         }
-        if (IsPg()) {
+        if (IsPg() && shared.isEmpty()) {
             QFile f(QDir(dir.path()).filePath(QStringLiteral("PELMORA.CNK")));
             if (!f.open(QIODevice::WriteOnly))
                 return false;
@@ -168,41 +168,30 @@ public:
         }
         MessageBoxRecorder boxes;
         int mode = 0;
-        const bool ok = OpenCatalogue(dir.path(), mode) == 1;
+        const bool ok = OpenCatalogue(Folder(), mode) == 1;
         EXPECT_TRUE(ok) << boxes.texts().join(QLatin1Char('\n')).toStdString();
         ClearCatalogueLookups();
         return ok;
     }
 
-    // Fills this catalogue with mkcatalogue's test catalogue instead (call before anything else).
+    // Uses the shared generated test catalogue instead, read-only (call before anything else).
     std::string Generate() {
-        const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
-        if (!QFileInfo::exists(tool))
-            return "mkcatalogue is not built";
-        if (IsPg() && T1PgConnInfo().isEmpty())
-            return "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
-        QStringList args = {QStringLiteral("--out"), dir.path(), QStringLiteral("--size"),
-                            QStringLiteral("test")};
-        if (IsPg())
-            args << QStringLiteral("--pg") << T1PgConnInfo() << QStringLiteral("--schema") << schema;
-        QProcess p;
-        p.start(tool, args);
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
-            return "mkcatalogue failed: " + p.readAllStandardError().toStdString();
+        std::string why;
+        shared = support::GeneratedCatalogue(support::Backend(backend), &why);
+        if (shared.isEmpty())
+            return why;
+        QSqlDatabase db;
         if (IsPg()) {
-            QFile::remove(QDir(dir.path()).filePath(QStringLiteral("PELMORA.MDB")));
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+            schema = support::GeneratedCatalogueSchema(support::Backend(backend));
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
             db.setConnectOptions(T1PgConnInfo());
-            if (!db.open())
-                return "cannot reach the test server";
-            connected = true;
         } else {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(QDir(dir.path()).filePath(QStringLiteral("PELMORA.MDB")));
-            if (!db.open())
-                return "cannot read the generated catalogue";
-            connected = true;
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(QDir(shared).filePath(QStringLiteral("PELMORA.MDB")));
         }
+        if (!db.open())
+            return "cannot open the generated catalogue";
+        connected = true;
         return {};
     }
 
@@ -226,6 +215,7 @@ public:
     T1Backend backend;
     QTemporaryDir dir;
     QString schema;
+    QString shared; // the shared generated catalogue's folder, when this is it
     QString connection;
     QList<TableDef> defs;
     bool connected = false;

@@ -2,6 +2,7 @@
 // the where-used walk, on the generated test catalogue with a few rows of our own added, on SQLite
 // and on PostgreSQL.
 #include "test_part_table.h"
+#include "tests/support/generated_catalogue.h"
 
 #include "data/catalogue_rows.h"
 #include "data/part_list.h"
@@ -17,8 +18,6 @@
 #include "data/tables/serial_search_table.h"
 #include "data/tables/serv_db_table.h"
 #include "data/where_used.h"
-
-#include <QProcess>
 
 #include <map>
 #include <memory>
@@ -57,49 +56,19 @@ struct Line {
 class Structure : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
-        const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
-        if (!QFileInfo::exists(tool))
-            GTEST_SKIP() << "mkcatalogue is not built";
-        QStringList args = {QStringLiteral("--out"), dir.path(), QStringLiteral("--size"),
-                            QStringLiteral("test")};
         pg = GetParam() == Backend::Postgres;
-        if (pg) {
-            if (CatalogueFixture::PgConnInfo().isEmpty())
-                GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
-            static int serial = 0;
-            schema = QStringLiteral("t2_%1_%2").arg(getpid()).arg(serial++);
-            args << QStringLiteral("--pg") << CatalogueFixture::PgConnInfo() << QStringLiteral("--schema")
-                 << schema;
-        }
-        ASSERT_EQ(QProcess::execute(tool, args), 0);
-        if (pg) {
-            QFile::remove(dir.path() + QStringLiteral("/PELMORA.MDB"));
-            QFile cnk(dir.path() + QStringLiteral("/PELMORA.CNK"));
-            ASSERT_TRUE(cnk.open(QIODevice::WriteOnly));
-            cnk.write(
-                (CatalogueFixture::PgConnInfo() + QStringLiteral(" schema=") + schema + QLatin1Char('\n'))
-                    .toUtf8());
-        }
+        SUPPORT_REQUIRE_BACKEND(support::Backend(GetParam()));
+        copy = std::make_unique<support::CatalogueCopy>(support::Backend(GetParam()));
+        ASSERT_FALSE(copy->Folder().isEmpty()) << copy->Why();
         int mode = 0;
-        ASSERT_EQ(OpenCatalogue(dir.path(), mode), 1);
+        ASSERT_EQ(OpenCatalogue(copy->Folder(), mode), 1);
     }
 
     void TearDown() override {
         delete TabPcsSse1;
         TabPcsSse1 = nullptr;
         CloseCatalogue();
-        CatalogueSession = {}; // the close leaves the schema prefix behind
-        if (!schema.isEmpty()) {
-            {
-                QSqlDatabase db =
-                    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("t2.drop"));
-                db.setConnectOptions(CatalogueFixture::PgConnInfo());
-                if (db.open())
-                    QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("t2.drop"));
-        }
+        copy.reset();
     }
 
     void Exec(const QString &sql, const QVariantList &values) {
@@ -186,8 +155,7 @@ protected:
         return t.PCS_NO.Text();
     }
 
-    QTemporaryDir dir;
-    QString schema;
+    std::unique_ptr<support::CatalogueCopy> copy;
     bool pg = false;
 };
 

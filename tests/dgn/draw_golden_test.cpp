@@ -1,6 +1,7 @@
 // A small drawing rendered end to end (measure, fit, draw, frame) against reference images.
 #include "draw_support.h"
 #include "record_fake_file.h"
+#include "tests/support/image_check.h"
 
 #include "dgn/draw_extents.h"
 #include "dgn/draw_palette.h"
@@ -73,42 +74,10 @@ void DrawScene(IGDevice *d, IFillInfo *hatch) {
     }
 }
 
-QString OutputDir() {
-    const QString dir = QStringLiteral(PELMORA_BINARY_DIR) + "/test-output/dgn";
-    QDir().mkpath(dir);
-    return dir;
-}
-
 // Compares with a tolerance; on failure the actual image and a diff image go to the output folder.
 void ExpectMatchesGolden(const QImage &actual, const QString &name) {
-    const QString goldenPath = QStringLiteral(PELMORA_TEST_DATA) + "/dgn/" + name + ".png";
-    if (qEnvironmentVariableIsSet("PELMORA_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(actual.save(goldenPath));
-        return;
-    }
-    const QImage golden = QImage(goldenPath).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(golden.isNull()) << "missing reference " << goldenPath.toStdString();
-    ASSERT_EQ(golden.size(), actual.size());
-    QImage diff(actual.size(), QImage::Format_RGB32);
-    diff.fill(Qt::white);
-    int different = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x) {
-            const QRgb a = actual.pixel(x, y), g = golden.pixel(x, y);
-            const int delta = std::max({std::abs(qRed(a) - qRed(g)), std::abs(qGreen(a) - qGreen(g)),
-                                        std::abs(qBlue(a) - qBlue(g))});
-            if (delta > 24) {
-                ++different;
-                diff.setPixel(x, y, qRgb(255, 0, 0));
-            }
-        }
-    const int allowed = actual.width() * actual.height() / 500; // 0.2 per cent
-    if (different > allowed) {
-        actual.save(OutputDir() + "/" + name + ".actual.png");
-        diff.save(OutputDir() + "/" + name + ".diff.png");
-    }
-    EXPECT_LE(different, allowed) << name.toStdString() << ": " << different << " pixels differ; see "
-                                  << OutputDir().toStdString();
+    support::ExpectMatchesReference(actual, QStringLiteral(PELMORA_TEST_DATA) + "/dgn/" + name + ".png",
+                                    QStringLiteral("dgn"), name);
 }
 
 struct GoldenCase {

@@ -3,7 +3,9 @@
 // &Manufacturer reaching it as the default of its hook.
 #include "dialogs/table_browse_dlg.h"
 
-#include "tests/shell/dialog_test_app.h"
+#include "tests/support/generated_catalogue.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/test_app.h"
 
 #include "data/catalogue.h"
 #include "data/lookups.h"
@@ -17,7 +19,6 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -30,9 +31,8 @@ namespace {
 class TableBrowse : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir = new QTemporaryDir;
-        const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
-        made = QProcess::execute(tool, {"--out", dir->path(), "--size", "test"}) == 0 && AddManufacturers();
+        copy = new support::CatalogueCopy(support::Backend::Sqlite);
+        made = !copy->Folder().isEmpty() && AddManufacturers();
     }
     // More manufacturers than one read of the list, inserted out of key order.
     static bool AddManufacturers() {
@@ -40,7 +40,7 @@ protected:
         {
             QSqlDatabase db =
                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("browse.fill"));
-            db.setDatabaseName(dir->filePath(QStringLiteral("PELMORA.MDB")));
+            db.setDatabaseName(copy->Folder() + QStringLiteral("/PELMORA.MDB"));
             ok = db.open();
             QSqlQuery q(db);
             ok = ok && q.prepare(QStringLiteral("INSERT INTO FACT (FACTNO, NAME) VALUES (?, ?)"));
@@ -56,13 +56,13 @@ protected:
         return ok;
     }
     static void TearDownTestSuite() {
-        delete dir;
-        dir = nullptr;
+        delete copy;
+        copy = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(made) << "mkcatalogue failed";
+        ASSERT_TRUE(made) << "the generated catalogue could not be copied";
         int mode = 0;
-        ASSERT_EQ(OpenCatalogue(dir->path(), mode), 1) << boxes.texts().join('\n').toStdString();
+        ASSERT_EQ(OpenCatalogue(copy->Folder(), mode), 1) << boxes.texts().join('\n').toStdString();
         ASSERT_EQ(fact.Open(0, 1, 0), 1);
         TabFact = &fact;
         // The codes straight from the table, in its key order.
@@ -79,15 +79,14 @@ protected:
     }
     // Runs `act` on the modal dialog once it is shown.
     static void WhenShown(std::function<void(TTableBrowseDlg *)> act) {
-        QTimer::singleShot(0, [act] {
-            auto *dlg = qobject_cast<TTableBrowseDlg *>(QApplication::activeModalWidget());
+        support::WhenModalDialog<TTableBrowseDlg>([act](TTableBrowseDlg *dlg) {
             ASSERT_NE(dlg, nullptr);
             act(dlg);
         });
     }
     static TSpread *Grid(TTableBrowseDlg *dlg) { return FindControl<TSpread>(dlg, TTableBrowseDlg::kGridId); }
 
-    static inline QTemporaryDir *dir = nullptr;
+    static inline support::CatalogueCopy *copy = nullptr;
     static inline bool made = false;
     MessageBoxRecorder boxes;
     TManufTable fact;

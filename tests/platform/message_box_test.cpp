@@ -52,4 +52,30 @@ TEST(MessageBox, WithoutWidgetsTheSafeAnswerIsGiven) {
         EXPECT_EQ(ShowMessageBox("text", c.type), c.answer) << c.type;
 }
 
+// The installed presenter shows the box; when it cannot, the safe answer stands. A recorder comes
+// first, and a watch sees every text without changing the answer.
+TEST(MessageBox, PresenterRecorderAndWatchEachHaveTheirPlace) {
+    static QStringList shown;
+    static std::optional<int> answer;
+    SetMessageBoxPresenter([](const QString &text, unsigned, const QString &) {
+        shown << text;
+        return answer;
+    });
+    MessageBoxWatch watch;
+    answer = IDYES;
+    EXPECT_EQ(ShowMessageBox("shown", MB_YESNO), IDYES);
+    answer = std::nullopt;
+    EXPECT_EQ(ShowMessageBox("no window", MB_YESNO), IDNO);
+    {
+        MessageBoxRecorder rec;
+        answer = IDYES;
+        EXPECT_EQ(ShowMessageBox("recorded", MB_YESNO), IDOK);
+        EXPECT_EQ(rec.texts(), QStringList{"recorded"});
+    }
+    SetMessageBoxPresenter(nullptr);
+    EXPECT_EQ(ShowMessageBox("none", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(shown, QStringList({"shown", "no window"}));
+    EXPECT_EQ(watch.texts(), QStringList({"shown", "no window", "recorded", "none"}));
+}
+
 } // namespace

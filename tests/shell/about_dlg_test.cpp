@@ -18,16 +18,7 @@ extern "C" const char *__lsan_default_suppressions() {
 
 namespace {
 
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "about_dlg_test";
-    static char *argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
-
 TEST(AboutDlg, CaptionAndVersionLine) {
-    EnsureApp();
     TAboutDlg dlg;
     EXPECT_EQ(dlg.windowTitle(), "Pelmora v5.20.0044TS  (Viewer Only)");
     auto *line = FindControl<QLabel>(&dlg, 1027);
@@ -36,7 +27,6 @@ TEST(AboutDlg, CaptionAndVersionLine) {
 }
 
 TEST(SystemInfoDlg, TempLineFollowsTheEnvironment) {
-    EnsureApp();
     const QByteArray temp = qgetenv("TEMP"), tmp = qgetenv("TMP");
     struct Case {
         const char *temp, *tmp, *expected;
@@ -55,7 +45,6 @@ TEST(SystemInfoDlg, TempLineFollowsTheEnvironment) {
 }
 
 TEST(SystemInfoDlg, RegistryLineSaysWhetherTheProfileIsWritable) {
-    EnsureApp();
     QTemporaryDir dir;
     OptionsRecord options;
     Options = &options;
@@ -70,7 +59,6 @@ TEST(SystemInfoDlg, RegistryLineSaysWhetherTheProfileIsWritable) {
 }
 
 TEST(WelcomeDlg, ClosesItselfAfterItsDelay) {
-    EnsureApp();
     QElapsedTimer clock;
     clock.start();
     TWelcomeDlg dlg;

@@ -89,4 +89,21 @@ TEST(CommandLine, ArgumentsRebuildTheLineTheShellSplit) {
     EXPECT_EQ(got, Args("JOHN", "/mnt/My Data", {"1A,B", ""})) << testing::PrintToString(got);
 }
 
+// A relative -D folder is the started-in folder's, like any program's argument; stored backslashes
+// become slashes; an absolute folder stays.
+TEST(StartFolder, RelativeFolderResolvesAgainstTheStartedInFolder) {
+    struct Case {
+        const char *typed, *expected;
+    };
+    const Case cases[] = {{"", ""},
+                          {"cat", "/home/u/work/cat"},
+                          {"./cat/2026", "/home/u/work/cat/2026"},
+                          {"..\\shared\\cat", "/home/u/shared/cat"},
+                          {"/srv/cat", "/srv/cat"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(ResolveStartFolder(QString::fromUtf8(c.typed), QStringLiteral("/home/u/work")),
+                  QString::fromUtf8(c.expected))
+            << c.typed;
+}
+
 } // namespace

@@ -15,7 +15,7 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
-#include "tests/shell/dialog_test_app.h"
+#include "tests/support/test_app.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "tests/shell/dialog_test_app.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -154,9 +155,7 @@ TEST_F(Folders, DescriptiveNameIsWrittenAndEmptyingDeletesIt) {
     auto dlg = Open(Dir("root"), Dir("annot"), "");
     Working(*dlg)->setEditText(folder);
     for (const QString &entry : {QStringLiteral("Tractors 2026"), QString()}) {
-        QTimer::singleShot(0, [entry] {
-            QWidget *box = QApplication::activeModalWidget();
-            ASSERT_NE(box, nullptr);
+        support::WhenModal([entry](QWidget *box) {
             FindControl<QLineEdit>(box, 1001)->setText(entry);
             qobject_cast<QDialog *>(box)->accept();
         });

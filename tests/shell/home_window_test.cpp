@@ -1,6 +1,8 @@
 // The home window on a generated catalogue: start-up order, requests, lock files and shutdown.
 #include "data/catalogue.h"
+#include "data/catalogue_rows.h"
 #include "data/lookups.h"
+#include "data/shared_tables.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -11,15 +13,16 @@
 #include "shell/menu_resource.h"
 #include "shell/open_database.h"
 #include "shell/options_record.h"
-#include "shell/viewer_link.h"
 #include "shell/viewer_standin.h"
+#include "tests/support/generated_catalogue.h"
+#include "tests/support/modal_driver.h"
+#include "util/viewer_link.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -37,15 +40,10 @@ extern "C" const char *__lsan_default_suppressions() {
 
 namespace {
 
+// A private copy of the generated catalogue for the executable: the tests put lock files into it.
 QString GeneratedCatalogue() {
-    static QTemporaryDir dir;
-    static bool made = false;
-    if (!made) {
-        QProcess p;
-        p.start(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue", {"--out", dir.path(), "--size", "test"});
-        made = p.waitForFinished(60000) && p.exitCode() == 0;
-    }
-    return made ? dir.path() : QString();
+    static support::CatalogueCopy copy(support::Backend::Sqlite);
+    return copy.Folder();
 }
 
 void Pump(int rounds = 5) {
@@ -61,11 +59,6 @@ void Touch(const QString &path) {
 class HomeWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "home_window_test";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
         catalogue = GeneratedCatalogue();
         ASSERT_FALSE(catalogue.isEmpty()) << "mkcatalogue failed";
         ASSERT_TRUE(tmp.isValid());
@@ -112,11 +105,21 @@ TEST_F(HomeWindowTest, StartupOpensTheCatalogueAndEnablesTheButtons) {
         EXPECT_TRUE(frame->Button(id)->isEnabled()) << id;
     EXPECT_EQ(CurrentUser, "VIEWER");
     EXPECT_NE(TabPcs1, nullptr);
+    // Every shared object is published, the lines of the serial filter (TabPcsSse1) among them; the
+    // generated catalogue has every optional table, and its service manuals come from SERV_MASTER.
+    QStringList absent;
+    CatalogueTableSession::ForEachName([&](const char *name, const TRecTable *object) {
+        if (!object && !QByteArray(name).startsWith("TabServDb"))
+            absent << QString::fromLatin1(name);
+    });
+    EXPECT_EQ(absent, QStringList());
+    // A first start has no current manufacturer: the first one in key order becomes it.
+    const CatalogueRows first = QueryCatalogue(QStringLiteral("SELECT FACTNO FROM FACT ORDER BY FACTNO"), {});
+    ASSERT_TRUE(first.ok && !first.rows.empty());
+    EXPECT_EQ(Options->DN, first.rows.front().value(0).toString());
     // The published user code, posted by the start-up, reaches the server's record.
     EXPECT_EQ(frame->DdeServer()->Value(4, 11), "VIEWER");
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
-    const QStringList missing = MissingSharedTables();
-    std::cout << "shared tables without a class yet: " << missing.join(' ').toStdString() << "\n";
 }
 
 TEST_F(HomeWindowTest, DataLockAtStartRefusesAndLeavesButtonsDisabled) {

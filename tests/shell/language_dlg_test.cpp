@@ -22,7 +22,7 @@
 #include <QTemporaryDir>
 #include <QWidgetAction>
 
-#include "tests/shell/dialog_test_app.h"
+#include "tests/support/test_app.h"
 
 #include <gtest/gtest.h>
 

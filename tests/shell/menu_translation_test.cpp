@@ -20,12 +20,6 @@
 namespace {
 
 TEST(MenuTranslation, MenuBarAndSubmenus) {
-    static int argc = 1;
-    static char name[] = "test";
-    static char *argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString savedFolder = ProgramFolder;

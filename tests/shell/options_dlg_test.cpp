@@ -7,7 +7,7 @@
 #include "platform/message_box.h"
 #include "shell/dialog_hooks.h"
 #include "shell/options_record.h"
-#include "shell/viewer_link.h"
+#include "util/viewer_link.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/page_tab_ctrl.h"
 
@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include "tests/shell/dialog_test_app.h"
+#include "tests/support/test_app.h"
 
 #include <gtest/gtest.h>
 

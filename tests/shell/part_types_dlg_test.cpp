@@ -3,7 +3,7 @@
 #include "shell/part_types_dlg.h"
 
 #include "tests/data/tables1_catalogue.h"
-#include "tests/shell/dialog_test_app.h"
+#include "tests/support/test_app.h"
 
 #include "data/tables/manuf_table.h"
 #include "platform/app_globals.h"

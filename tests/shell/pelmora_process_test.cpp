@@ -51,4 +51,21 @@ TEST(PelmoraProcess, StartsAndExitsCleanlyOnTerminate) {
     EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
 }
 
+// "--help" prints the command line and exits at once, without a window system.
+TEST(PelmoraProcess, HelpPrintsTheCommandLineAndExits) {
+    QProcess proc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    proc.setProcessEnvironment(env);
+    proc.start(PELMORA_BINARY_DIR "/pelmora", {"--help"});
+    ASSERT_TRUE(proc.waitForFinished(10000));
+    EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
+    const QString out = QString::fromLocal8Bit(proc.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith("Usage: pelmora")) << out.toStdString();
+    for (const char *sw : {"-U<user>", "-B", "-D<folder>", "-G<request>", "-M<", "-V<", "--help"})
+        EXPECT_TRUE(out.contains(QLatin1String(sw))) << sw;
+}
+
 } // namespace

@@ -26,14 +26,6 @@ extern "C" const char *__lsan_default_suppressions() {
 
 namespace {
 
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "request_server_test";
-    static char *argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
-
 // Records what the server posts to the home window.
 class HomeRecorder : public QObject, public MessageTarget {
 public:
@@ -70,7 +62,6 @@ public:
 class RequestServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApp();
         ASSERT_TRUE(tmp.isValid());
         server = std::make_unique<TDdeServerWnd>(&home);
         ASSERT_TRUE(server->Start(tmp.path(), "PELMORA"));
@@ -156,6 +147,26 @@ TEST_F(RequestServerTest, OtherUsersAndOverlongLinesAreRefused) {
     EXPECT_TRUE(home.received.isEmpty());
 }
 
+// A conversation over the limit is told that the server is busy, not that it is refused, and a
+// place that comes free is served again.
+TEST_F(RequestServerTest, ConnectionsOverTheLimitAreToldTheServerIsBusy) {
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < DdeMaxConnections; ++i)
+        clients.push_back(std::make_unique<Client>(server->SocketPath()));
+    EXPECT_EQ(clients.back()->Ask("TOPICS").left(6), "TOPICS");
+    Client extra(server->SocketPath());
+    EXPECT_EQ(extra.Next(), "ERR busy: too many connections");
+    clients.pop_back();
+    // Once the server has seen that close, the place is free.
+    QString answer;
+    Client::Wait([&] {
+        Client again(server->SocketPath());
+        answer = again.Ask("TOPICS");
+        return answer.startsWith("TOPICS");
+    });
+    EXPECT_TRUE(answer.startsWith("TOPICS")) << answer.toStdString();
+}
+
 TEST(RequestServer, ExecuteTexts) {
     struct Case {
         int topic;
@@ -178,7 +189,6 @@ TEST(RequestServer, ExecuteTexts) {
 class ClientCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApp();
         ASSERT_TRUE(tmp.isValid());
         ProgramFolder = tmp.path();
         IniFileName = "PELMORA.INI";

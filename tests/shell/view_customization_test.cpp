@@ -36,14 +36,6 @@ MenuResource TestMenu(int menuId) {
 
 class Customization : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
-
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         qputenv("PELMORA_PROFILE", tmp.filePath("profile.ini").toLocal8Bit());

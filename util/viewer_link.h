@@ -1,4 +1,5 @@
-// What the home window and the viewer share: the viewer's state and the window requests go to.
+// What the home window, the viewer and the dialogs share: the viewer's state and the window requests
+// go to. Lower layers read and set it here; the viewer and the shell fill it.
 #pragma once
 
 #include <QPointer>
@@ -23,5 +24,8 @@ extern DrawViewOpenFlagsRecord DrawViewOpenFlags;
 extern QPointer<QWidget> ViewerView;
 extern QPointer<QObject> PrimaryDrawWindow;
 
-// The viewer's drawing view calls this when it is destroyed.
+// The viewer answers forwarded requests itself once it has taken the first one.
+extern bool ViewerTakesRequests;
+
+// The viewer's drawing view calls this when it is destroyed: the link forgets the viewer.
 void ViewerDestroyed();

@@ -1,4 +1,4 @@
-#include "platform/print_setup.h"
+#include "platform/widgets/print_setup.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

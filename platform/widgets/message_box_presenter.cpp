@@ -1,0 +1,81 @@
+#include "platform/widgets/message_box_presenter.h"
+
+#include "platform/app_globals.h"
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace {
+
+// A QMessageBox owned by the home window (MainFrameWnd, when it exists).
+std::optional<int> PresentBox(const QString &text, unsigned type, const QString &caption) {
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return std::nullopt;
+
+    QMessageBox box(MainFrameWnd);
+    box.setWindowTitle(caption.isEmpty() ? QCoreApplication::applicationName() : caption);
+    box.setText(text);
+    switch (type & 0xF0) {
+    case MB_ICONSTOP:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONEXCLAMATION:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int id;
+    };
+    QList<Choice> choices;
+    switch (type & 0xF) {
+    case MB_OKCANCEL:
+        choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNOCANCEL:
+        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO:
+        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+        break;
+    case MB_RETRYCANCEL:
+        choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    default:
+        choices = {{QMessageBox::Ok, IDOK}};
+        break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const Choice &c : choices)
+        buttons |= c.button;
+    box.setStandardButtons(buttons);
+    const qsizetype defIndex = qMin<qsizetype>((type & 0xF00) >> 8, choices.size() - 1);
+    box.setDefaultButton(choices[defIndex].button);
+    if (type & MB_SYSTEMMODAL) {
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    const int pressed = box.exec();
+    for (const Choice &c : choices) {
+        if (pressed == c.button)
+            return c.id;
+    }
+    // Closed by Escape or the close box: Cancel where offered, else the only way out.
+    return (type & 0xF) == MB_YESNO ? IDNO : MessageBoxSafeAnswer(type);
+}
+
+} // namespace
+
+void InstallWidgetMessageBoxes() {
+    SetMessageBoxPresenter(PresentBox);
+}

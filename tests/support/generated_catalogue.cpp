@@ -1,0 +1,227 @@
+#include "tests/support/generated_catalogue.h"
+
+#include "data/catalogue.h"
+#include "platform/message_box.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include <atomic>
+
+namespace support {
+
+namespace {
+
+const QString SetupConnection = QStringLiteral("support.setup");
+
+QString Tool() {
+    return QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
+}
+
+// One connection to the test server for making and dropping schemas.
+QSqlDatabase Server() {
+    if (!QSqlDatabase::contains(SetupConnection)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), SetupConnection);
+        db.setConnectOptions(PgConnInfo());
+    }
+    QSqlDatabase db = QSqlDatabase::database(SetupConnection, false);
+    if (!db.isOpen() && db.open())
+        QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = warning"));
+    return db;
+}
+
+void DropSchema(const QString &schema) {
+    if (schema.isEmpty())
+        return;
+    QSqlQuery(Server()).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+}
+
+QString UniqueName(const char *prefix) {
+    static std::atomic<int> serial{0};
+    return QStringLiteral("%1_%2_%3").arg(QLatin1String(prefix)).arg(getpid()).arg(serial++);
+}
+
+bool WriteCnk(const QString &folder, const QString &schema) {
+    QFile f(QDir(folder).filePath(QStringLiteral("PELMORA.CNK")));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write((PgConnInfo() + QStringLiteral(" schema=") + schema + QLatin1Char('\n')).toUtf8());
+    return true;
+}
+
+struct Shared {
+    bool tried = false;
+    std::string why;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString schema;
+};
+
+Shared &SharedFor(Backend b) {
+    static Shared shared[2];
+    return shared[b == Backend::Postgres ? 1 : 0];
+}
+
+// Drops the shared schemas and folders once every test has run.
+class Cleanup : public ::testing::Environment {
+public:
+    void TearDown() override {
+        for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
+            Shared &s = SharedFor(b);
+            DropSchema(s.schema);
+            s = {};
+        }
+        if (QSqlDatabase::contains(SetupConnection)) {
+            QSqlDatabase::database(SetupConnection, false).close();
+            QSqlDatabase::removeDatabase(SetupConnection);
+        }
+    }
+};
+
+void RegisterCleanup() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        ::testing::AddGlobalTestEnvironment(new Cleanup);
+    }
+}
+
+std::string Generate(Backend b, Shared &s) {
+    if (std::string why = Unavailable(b); !why.empty())
+        return why;
+    if (!QFileInfo::exists(Tool()))
+        return "mkcatalogue is not built";
+    s.dir = std::make_unique<QTemporaryDir>();
+    QStringList args = {QStringLiteral("--out"), s.dir->path(), QStringLiteral("--size"),
+                        QStringLiteral("test")};
+    if (b == Backend::Postgres) {
+        s.schema = UniqueName("gen");
+        args << QStringLiteral("--pg") << PgConnInfo() << QStringLiteral("--schema") << s.schema;
+    }
+    RegisterCleanup();
+    QProcess p;
+    p.start(Tool(), args);
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return "mkcatalogue failed: " + p.readAllStandardError().toStdString();
+    if (b == Backend::Postgres) {
+        QFile::remove(QDir(s.dir->path()).filePath(QStringLiteral("PELMORA.MDB")));
+        if (!WriteCnk(s.dir->path(), s.schema))
+            return "cannot write PELMORA.CNK";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string BackendName(const ::testing::TestParamInfo<Backend> &info) {
+    return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+QString PgConnInfo() {
+    return qEnvironmentVariable("PELMORA_TEST_PG");
+}
+
+std::string Unavailable(Backend backend) {
+    if (backend == Backend::Postgres && PgConnInfo().isEmpty())
+        return "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
+    return {};
+}
+
+QString GeneratedCatalogue(Backend backend, std::string *why) {
+    Shared &s = SharedFor(backend);
+    if (!s.tried) {
+        s.tried = true;
+        s.why = Generate(backend, s);
+    }
+    if (why)
+        *why = s.why;
+    return s.why.empty() ? s.dir->path() : QString();
+}
+
+QString GeneratedCatalogueSchema(Backend backend) {
+    return SharedFor(backend).schema;
+}
+
+struct CatalogueCopy::Private {
+    QTemporaryDir dir;
+    QString schema;
+    bool ok = false;
+};
+
+CatalogueCopy::CatalogueCopy(Backend backend) : d(std::make_unique<Private>()) {
+    const QString source = GeneratedCatalogue(backend, &why);
+    if (source.isEmpty())
+        return;
+    const QString manifest = QStringLiteral("manifest.json");
+    QFile::copy(QDir(source).filePath(manifest), QDir(d->dir.path()).filePath(manifest));
+    if (backend == Backend::Sqlite) {
+        const QString mdb = QStringLiteral("PELMORA.MDB");
+        if (!QFile::copy(QDir(source).filePath(mdb), QDir(d->dir.path()).filePath(mdb))) {
+            why = "cannot copy the generated catalogue";
+            return;
+        }
+        d->ok = true;
+        return;
+    }
+    // A schema of our own with the generated tables' definitions, indexes and rows.
+    const QString from = SharedFor(backend).schema;
+    d->schema = UniqueName("cp");
+    QSqlDatabase db = Server();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("CREATE SCHEMA ") + d->schema)) {
+        why = "cannot make a schema: " + q.lastError().text().toStdString();
+        return;
+    }
+    q.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = ? AND "
+                             "table_type = 'BASE TABLE' ORDER BY table_name"));
+    q.addBindValue(from);
+    QStringList tables;
+    if (q.exec())
+        while (q.next())
+            tables << q.value(0).toString();
+    for (const QString &t : tables) {
+        for (const QString &sql : {QStringLiteral("CREATE TABLE %1.\"%3\" (LIKE %2.\"%3\" INCLUDING ALL)"),
+                                   QStringLiteral("INSERT INTO %1.\"%3\" SELECT * FROM %2.\"%3\"")}) {
+            if (!q.exec(sql.arg(d->schema, from, t))) {
+                why = "cannot copy " + t.toStdString() + ": " + q.lastError().text().toStdString();
+                return;
+            }
+        }
+    }
+    if (!WriteCnk(d->dir.path(), d->schema)) {
+        why = "cannot write PELMORA.CNK";
+        return;
+    }
+    d->ok = true;
+}
+
+CatalogueCopy::~CatalogueCopy() {
+    DropSchema(d->schema);
+}
+
+QString CatalogueCopy::Folder() const {
+    return d->ok ? d->dir.path() : QString();
+}
+
+QString CatalogueCopy::Schema() const {
+    return d->schema;
+}
+
+bool OpenCatalogueFolder(const QString &folder, std::string *why) {
+    MessageBoxRecorder boxes;
+    int mode = 0;
+    const bool ok = OpenCatalogue(folder, mode) == 1;
+    if (!ok && why)
+        *why = boxes.texts().join(QLatin1Char('\n')).toStdString();
+    return ok;
+}
+
+} // namespace support

@@ -1,0 +1,62 @@
+// The generated test catalogue on either back end: made once per test process by mkcatalogue and
+// shared read-only; a test that writes takes a private copy.
+#pragma once
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace support {
+
+enum class Backend { Sqlite, Postgres };
+
+// "Sqlite" or "Postgres", for parameterised test names.
+std::string BackendName(const ::testing::TestParamInfo<Backend> &info);
+inline const auto BothBackends = ::testing::Values(Backend::Sqlite, Backend::Postgres);
+
+// The test server's libpq conninfo (PELMORA_TEST_PG); empty when the server tests are skipped.
+QString PgConnInfo();
+
+// Empty when the back end can be used; otherwise why not, for GTEST_SKIP.
+std::string Unavailable(Backend backend);
+
+// A catalogue folder that OpenCatalogue accepts: "PELMORA.MDB", or "PELMORA.CNK" naming a schema.
+class CatalogueCopy {
+public:
+    // A private copy of the generated catalogue; Folder() is empty when it could not be made (Why()).
+    explicit CatalogueCopy(Backend backend);
+    ~CatalogueCopy();
+    CatalogueCopy(const CatalogueCopy &) = delete;
+    CatalogueCopy &operator=(const CatalogueCopy &) = delete;
+
+    QString Folder() const;
+    QString Schema() const; // the server schema; empty on SQLite
+    const std::string &Why() const { return why; }
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    std::string why;
+};
+
+// The shared generated catalogue's folder (do not write to it); empty with *why set on failure.
+QString GeneratedCatalogue(Backend backend, std::string *why);
+
+// The server schema of the shared generated catalogue; empty on SQLite or before it was made.
+QString GeneratedCatalogueSchema(Backend backend);
+
+// Opens a catalogue folder with OpenCatalogue; false with the boxes' texts in *why.
+bool OpenCatalogueFolder(const QString &folder, std::string *why);
+
+} // namespace support
+
+// Skips the test when the back end is not there; fails it when the catalogue cannot be made.
+#define SUPPORT_REQUIRE_BACKEND(backend)                                                                     \
+    do {                                                                                                     \
+        const std::string why_ = ::support::Unavailable(backend);                                            \
+        if (!why_.empty())                                                                                   \
+            GTEST_SKIP() << why_;                                                                            \
+    } while (0)
