@@ -8,7 +8,7 @@
 #include "shell/list_fonts.h"
 #include "shell/options_record.h"
 #include "shell/view_customization.h"
-#include "shell/viewer_link.h"
+#include "util/viewer_link.h"
 #include "viewer/command_icons.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"

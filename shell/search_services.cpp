@@ -5,7 +5,7 @@
 #include "shell/list_fonts.h"
 #include "shell/open_database.h"
 #include "shell/options_record.h"
-#include "shell/viewer_link.h"
+#include "util/viewer_link.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,7 +14,6 @@ extern QString InternalAlias;
 
 void InstallSearchServices(QObject *home) {
     SearchServices &s = DialogServices();
-    s.table = [](const char *name) { return SharedTable(name); };
     s.currentManufacturer = [] { return Options ? Options->DN : QString(); };
     s.setCurrentManufacturer = [](const QString &code) {
         if (Options)

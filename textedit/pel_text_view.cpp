@@ -1,7 +1,7 @@
 #include "textedit/pel_text_view.h"
 
 #include "platform/message_box.h"
-#include "platform/print_setup.h"
+#include "platform/widgets/print_setup.h"
 #include "textedit/measurement.h"
 #include "textedit/pel_text_doc.h"
 #include "textedit/text_dialogs.h"

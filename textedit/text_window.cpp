@@ -2,7 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/message_box.h"
-#include "platform/print_setup.h"
+#include "platform/widgets/print_setup.h"
 #include "textedit/pel_text_frame.h"
 #include "textedit/text_messages.h"
 #include "util/load_text.h"

@@ -3,9 +3,10 @@
 // and Quit putting the table back where it was.
 #include "dialogs/part_browse_dlg.h"
 #include "dialogs/table_browse_dlg.h"
+#include <QApplication>
+#include <gtest/gtest.h>
 
 #include "tests/dialogs/catalogue_fixture.h"
-#include "tests/shell/dialog_test_app.h"
 
 #include "platform/message_box.h"
 #include "util/widgets/control_id.h"

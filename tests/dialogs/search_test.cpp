@@ -9,9 +9,10 @@
 #include "dialogs/serial_dlgs.h"
 #include "dialogs/table_browse_dlg.h"
 #include "dialogs/user_fields_dlg.h"
+#include <QApplication>
+#include <gtest/gtest.h>
 
 #include "tests/dialogs/catalogue_fixture.h"
-#include "tests/shell/dialog_test_app.h"
 
 #include "platform/message_box.h"
 #include "tools/mkcatalogue/packed.h"

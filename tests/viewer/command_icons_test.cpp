@@ -1,8 +1,9 @@
 // Every command the viewer's menus and toolbars offer has its own picture and a button text, and the
 // disabled form of a picture carries no colour.
-#include "tests/shell/dialog_test_app.h"
 #include "viewer/command_icons.h"
 #include "viewer/viewer_resources.h"
+#include <QApplication>
+#include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>

@@ -3,8 +3,8 @@
 #include "shell/doc_template.h"
 #include "shell/draw_view_template.h"
 #include "shell/options_record.h"
-#include "shell/viewer_link.h"
 #include "tests/viewer/viewer_fixture.h"
+#include "util/viewer_link.h"
 #include "viewer/draw_view_wnd.h"
 
 #include <QMenuBar>

@@ -1,7 +1,7 @@
 // The static splitters: a cell given 0 disappears and the last cell takes the rest; the thin splitter
 // keeps its band above the panes.
-#include "tests/shell/dialog_test_app.h"
 #include "viewer/splitters.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 

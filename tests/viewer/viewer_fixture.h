@@ -2,7 +2,6 @@
 #pragma once
 
 #include "platform/profile.h"
-#include "tests/shell/dialog_test_app.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/viewer_host.h"
 
