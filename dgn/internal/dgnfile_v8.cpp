@@ -166,6 +166,7 @@ bool CDgnFile::ReadElementStreams(bool is3D) {
 
 bool CDgnFile::ReadV8() {
     m_v8 = true;
+    ReadingScope reading(this);
     if (!m_io || !m_io->AllocReadBuffers()) {
         EndStorageAccess();
         return OpenFailed(DgnOpenStatus::StorageUnreadable);
@@ -286,6 +287,9 @@ bool CDgnFile::WriteElementStreams(int list, int model) {
 }
 
 bool CDgnFile::WriteV8() {
+    // A file read as version 7 gets its version 8 header, settings and summary streams now.
+    if (!m_header)
+        SetUpV8Buffers(m_3d);
     bool ok = m_io && m_io->AllocWriteBuffers() && m_header && m_header->GetSize() > v8limits::HeaderPlain;
     CDgnStorage *s = ok ? m_io->Storage() : nullptr;
     if (ok) {
