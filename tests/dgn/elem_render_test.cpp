@@ -156,7 +156,7 @@ TEST(TrueTypeText, DrawsInTheTextColour) {
 }
 
 // A text's strokes painted in one call give the pixels they gave stroke by stroke, thin and wide
-// pens alike, but for the end pixels of one-pixel strokes (the stroker leaves out a stroke's last
+// pens alike (wide ones are not batched), but for the end pixels of one-pixel strokes (the stroker leaves out a stroke's last
 // pixel unless the next stroke of the same call starts there): under one in a hundred, nearly all of
 // them touching a pixel of their colour in both pictures.
 class BatchedText : public ::testing::TestWithParam<RenderCase> {};
