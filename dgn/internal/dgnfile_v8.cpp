@@ -150,9 +150,10 @@ unsigned CDgnFile::ElementFactoryV8(const quint8 *e, unsigned available, bool is
     AddComponent(record);
     RawCursor cursor(e, size);
     record->ReadV8(&cursor);
-    if (auto *header = dynamic_cast<CModelHdr *>(record);
-        header && m_currentList == 3 && m_currentModel >= 0 && m_currentModel < MaxModels)
-        m_modelHeaders[size_t(m_currentModel)] = header;
+    // Only a type 66 record on level 32 is a model header; the cast is left to those.
+    if (type == 66 && level == 32 && m_currentList == 3 && m_currentModel >= 0 && m_currentModel < MaxModels)
+        if (auto *header = dynamic_cast<CModelHdr *>(record))
+            m_modelHeaders[size_t(m_currentModel)] = header;
     if (out)
         *out = record;
     return size;
