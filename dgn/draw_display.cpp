@@ -500,7 +500,8 @@ void CGDraw::SetPixelAt(const QPointF &p) {
 }
 
 void CGDraw::Segment(const QPoint &p, const QPoint &q) {
-    if (batchDepth_ > 0 && batchingAllowed_)
+    // Thin strokes go together; a wide pen strokes each line on its own, as fast as in one call.
+    if (batchDepth_ > 0 && batchingAllowed_ && penWidth_ <= 1)
         batchLines_.push_back(QLine(p, q));
     else
         painter_->drawLine(p, q);
@@ -593,7 +594,7 @@ void CGDraw::SolidPolyline(const QPointF *points, int n) {
         scratchInt_[i] = TruncPoint(points[i]);
     }
     if (inRange) {
-        if (batchDepth_ > 0 && batchingAllowed_) {
+        if (batchDepth_ > 0 && batchingAllowed_ && penWidth_ <= 1) {
             for (int i = 0; i + 1 < n; ++i)
                 if (scratchInt_[i] != scratchInt_[i + 1])
                     batchLines_.push_back(QLine(scratchInt_[i], scratchInt_[i + 1]));

@@ -16,28 +16,6 @@ quint16 Le16(const quint8 *p) {
 }
 } // namespace
 
-const quint8 *RawCursor::Take(std::size_t n) {
-    if (n > Remaining()) {
-        overrun = true;
-        pos = end;
-        return nullptr;
-    }
-    const quint8 *p = pos;
-    pos += n;
-    return p;
-}
-
-bool RawWriter::Put(const void *bytes, std::size_t n) {
-    if (n > Remaining()) {
-        overrun = true;
-        return false;
-    }
-    if (n)
-        std::memcpy(pos, bytes, n);
-    pos += n;
-    return true;
-}
-
 bool RawWriter::PutZeros(std::size_t n) {
     if (n > Remaining()) {
         overrun = true;
@@ -46,49 +24,6 @@ bool RawWriter::PutZeros(std::size_t n) {
     std::memset(pos, 0, n);
     pos += n;
     return true;
-}
-
-bool RawWriter::PutLE16(quint16 v) {
-    const quint8 b[2] = {quint8(v), quint8(v >> 8)};
-    return Put(b, 2);
-}
-
-bool RawWriter::PutLE32(quint32 v) {
-    const quint8 b[4] = {quint8(v), quint8(v >> 8), quint8(v >> 16), quint8(v >> 24)};
-    return Put(b, 4);
-}
-
-bool RawWriter::PutLE64(quint64 v) {
-    return PutLE32(quint32(v)) && PutLE32(quint32(v >> 32));
-}
-
-bool RawWriter::PutDouble(double v) {
-    quint64 bits;
-    std::memcpy(&bits, &v, 8);
-    return PutLE64(bits);
-}
-
-quint16 ReadLE16(RawCursor *c) {
-    const quint8 *p = c->Take(2);
-    return p ? Le16(p) : 0;
-}
-
-quint32 ReadLE32(RawCursor *c) {
-    const quint8 *p = c->Take(4);
-    return p ? quint32(Le16(p)) | (quint32(Le16(p + 2)) << 16) : 0;
-}
-
-quint64 ReadLE64(RawCursor *c) {
-    const quint64 lo = ReadLE32(c);
-    const quint64 hi = ReadLE32(c);
-    return lo | (hi << 32);
-}
-
-double ReadLEDouble(RawCursor *c) {
-    const quint64 bits = ReadLE64(c);
-    double v;
-    std::memcpy(&v, &bits, 8);
-    return v;
 }
 
 quint16 ReadDgnWord(RawCursor *c) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QtGlobal>
+
 #include <cstddef>
+#include <cstring>
 
 namespace dgn {
 
@@ -21,7 +23,16 @@ struct RawCursor {
 
     std::size_t Remaining() const { return pos && end > pos ? std::size_t(end - pos) : 0; }
     // The n bytes at the cursor and the cursor moved past them; null when fewer remain.
-    const quint8 *Take(std::size_t n);
+    const quint8 *Take(std::size_t n) {
+        if (n > Remaining()) {
+            overrun = true;
+            pos = end;
+            return nullptr;
+        }
+        const quint8 *p = pos;
+        pos += n;
+        return p;
+    }
     bool Skip(std::size_t n) { return n == 0 || Take(n) != nullptr; }
 };
 
@@ -36,19 +47,53 @@ struct RawWriter {
     RawWriter(quint8 *begin, std::size_t size) : pos(begin), end(begin + size) {}
 
     std::size_t Remaining() const { return pos && end > pos ? std::size_t(end - pos) : 0; }
-    bool Put(const void *bytes, std::size_t n);
+    bool Put(const void *bytes, std::size_t n) {
+        if (n > Remaining()) {
+            overrun = true;
+            return false;
+        }
+        if (n)
+            std::memcpy(pos, bytes, n);
+        pos += n;
+        return true;
+    }
     bool PutZeros(std::size_t n);
-    bool PutLE16(quint16 v);
-    bool PutLE32(quint32 v);
-    bool PutLE64(quint64 v);
-    bool PutDouble(double v);
+    bool PutLE16(quint16 v) {
+        const quint8 b[2] = {quint8(v), quint8(v >> 8)};
+        return Put(b, 2);
+    }
+    bool PutLE32(quint32 v) {
+        const quint8 b[4] = {quint8(v), quint8(v >> 8), quint8(v >> 16), quint8(v >> 24)};
+        return Put(b, 4);
+    }
+    bool PutLE64(quint64 v) { return PutLE32(quint32(v)) && PutLE32(quint32(v >> 32)); }
+    bool PutDouble(double v) {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        return PutLE64(bits);
+    }
 };
 
-// Version 8 fields: little-endian integers and IEEE doubles.
-quint16 ReadLE16(RawCursor *c);
-quint32 ReadLE32(RawCursor *c);
-quint64 ReadLE64(RawCursor *c);
-double ReadLEDouble(RawCursor *c);
+// Version 8 fields: little-endian integers and IEEE doubles; 0 past the record's end.
+inline quint16 ReadLE16(RawCursor *c) {
+    const quint8 *p = c->Take(2);
+    return p ? quint16(p[0] | (p[1] << 8)) : 0;
+}
+inline quint32 ReadLE32(RawCursor *c) {
+    const quint8 *p = c->Take(4);
+    return p ? quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24) : 0;
+}
+inline quint64 ReadLE64(RawCursor *c) {
+    const quint64 lo = ReadLE32(c);
+    const quint64 hi = ReadLE32(c);
+    return lo | (hi << 32);
+}
+inline double ReadLEDouble(RawCursor *c) {
+    const quint64 bits = ReadLE64(c);
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
 
 // Version 7 fields.
 quint16 ReadDgnWord(RawCursor *c);

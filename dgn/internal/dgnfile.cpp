@@ -177,6 +177,30 @@ const quint8 *CDgnFile::FindModelIndexEntry(quint32 key) const {
 void CDgnFile::UnindexElement(quint32 id, CElement *element) {
     if (m_index && m_index->Get(id) == element)
         m_index->Set(id, nullptr);
+    ForgetReadIds();
+}
+
+// While a file is read, records are only appended: the ids of all but the record being read (whose
+// id may still change) are kept in a map as they come, the first of each id winning as in a walk.
+CElement *CDgnFile::FindWhileReading(ElementId id) const {
+    CRecord *last = m_end ? m_end->Prev() : nullptr;
+    if (!last || last == this)
+        return nullptr;
+    for (CRecord *r = m_readIdsEnd ? m_readIdsEnd->NextRecord() : NextRecord(); r && r != last;
+         r = r->NextRecord()) {
+        if (!r->IsMarker())
+            m_readIds.try_emplace(static_cast<CElement *>(r)->m_id, static_cast<CElement *>(r));
+        m_readIdsEnd = r;
+    }
+    if (auto it = m_readIds.find(id); it != m_readIds.end())
+        return it->second;
+    return !last->IsMarker() && static_cast<CElement *>(last)->m_id == id ? static_cast<CElement *>(last)
+                                                                          : nullptr;
+}
+
+void CDgnFile::ForgetReadIds() {
+    m_readIds.clear();
+    m_readIdsEnd = nullptr;
 }
 
 const DgnSymbology *CDgnFile::LevelEntry(int level, quint16 *attributes) const {
@@ -272,6 +296,8 @@ CElement *CDgnFile::FindElementRecord(ElementId id) const {
     if ((id >> 32) == 0)
         if (auto *hit = static_cast<CElement *>(m_index->Get(quint32(id))))
             return hit;
+    if (m_notLoaded && m_reading)
+        return FindWhileReading(id);
     for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord())
         if (!r->IsMarker() && static_cast<CElement *>(r)->m_id == id)
             return static_cast<CElement *>(r);

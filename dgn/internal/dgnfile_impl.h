@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 
 namespace dgn {
 
@@ -54,6 +55,8 @@ public:
     CModelHdr *ModelHeader(int model) const;
     bool IsModel3D(int model) const;
     CElement *FindElementRecord(ElementId id) const;
+    CElement *FindWhileReading(ElementId id) const;
+    void ForgetReadIds();
     CElement *FindTableHeaderRecord(int level) const;
     CElement *FindViewRecord(int model, int viewNumber) const;
     QByteArray FontName(int number) const;
@@ -92,6 +95,10 @@ public:
     QByteArray m_fileNameLocal;
     bool m_notLoaded = true;
     DgnOpenStatus m_openStatus = DgnOpenStatus::NotTried;
+    // Set by the readers for the length of a read.
+    bool m_reading = false;
+    mutable std::unordered_map<ElementId, CElement *> m_readIds;
+    mutable CRecord *m_readIdsEnd = nullptr;
     std::unique_ptr<IByteArray> m_header, m_settings, m_mf, m_summary, m_docSummary, m_modelIndex;
     std::array<std::unique_ptr<IByteArray>, MaxModels> m_modelBuffers;
     std::array<CModelHdr *, MaxModels> m_modelHeaders{};
@@ -115,6 +122,16 @@ public:
     const quint8 *m_colorTable = nullptr;
     // The same table as the palette binds it; dropped with the table's element.
     std::shared_ptr<FileColorTable> m_colorShared;
+};
+
+// Marks a file as being read for the length of one read.
+struct ReadingScope {
+    explicit ReadingScope(CDgnFile *f) : file(f) { file->m_reading = true; }
+    ~ReadingScope() {
+        file->m_reading = false;
+        file->ForgetReadIds();
+    }
+    CDgnFile *file;
 };
 
 inline CDgnFile *AsDgnFile(CDgnFileBase *file) {

@@ -26,6 +26,7 @@ struct V7Load {
 
 bool CDgnFile::ReadV7(const QString &path) {
     m_v8 = false;
+    ReadingScope reading(this);
     V7Load load;
     unsigned size = 0;
     if (QFileInfo(path).size() == 0)
@@ -103,7 +104,7 @@ bool CDgnFile::ReadV7(const QString &path) {
         if (type == 9 && firstHeader) {
             firstHeader = false;
             is3D = m_3d;
-            SetUpV8Buffers(m_3d);
+            // The version 8 streams are made when the file is first written as version 8.
             const int model = AddModel(m_3d);
             if (CModelHdr *h = ModelHeader(model)) {
                 for (int offset : {84, 92, 100, 108, 236, 244})

@@ -150,9 +150,10 @@ unsigned CDgnFile::ElementFactoryV8(const quint8 *e, unsigned available, bool is
     AddComponent(record);
     RawCursor cursor(e, size);
     record->ReadV8(&cursor);
-    if (auto *header = dynamic_cast<CModelHdr *>(record);
-        header && m_currentList == 3 && m_currentModel >= 0 && m_currentModel < MaxModels)
-        m_modelHeaders[size_t(m_currentModel)] = header;
+    // Only a type 66 record on level 32 is a model header; the cast is left to those.
+    if (type == 66 && level == 32 && m_currentList == 3 && m_currentModel >= 0 && m_currentModel < MaxModels)
+        if (auto *header = dynamic_cast<CModelHdr *>(record))
+            m_modelHeaders[size_t(m_currentModel)] = header;
     if (out)
         *out = record;
     return size;
@@ -166,6 +167,7 @@ bool CDgnFile::ReadElementStreams(bool is3D) {
 
 bool CDgnFile::ReadV8() {
     m_v8 = true;
+    ReadingScope reading(this);
     if (!m_io || !m_io->AllocReadBuffers()) {
         EndStorageAccess();
         return OpenFailed(DgnOpenStatus::StorageUnreadable);
@@ -286,6 +288,9 @@ bool CDgnFile::WriteElementStreams(int list, int model) {
 }
 
 bool CDgnFile::WriteV8() {
+    // A file read as version 7 gets its version 8 header, settings and summary streams now.
+    if (!m_header)
+        SetUpV8Buffers(m_3d);
     bool ok = m_io && m_io->AllocWriteBuffers() && m_header && m_header->GetSize() > v8limits::HeaderPlain;
     CDgnStorage *s = ok ? m_io->Storage() : nullptr;
     if (ok) {

@@ -155,10 +155,9 @@ TEST(TrueTypeText, DrawsInTheTextColour) {
     EXPECT_EQ(inPen, 0);
 }
 
-// A text's strokes painted in one call give the pixels they gave stroke by stroke, thin and wide
-// pens alike, but for the end pixels of one-pixel strokes (the stroker leaves out a stroke's last
-// pixel unless the next stroke of the same call starts there): under one in a hundred, nearly all of
-// them touching a pixel of their colour in both pictures.
+// A text's one-pixel strokes painted in one call give the pixels they gave stroke by stroke, but
+// for end pixels (the stroker leaves out a stroke's last pixel unless the next stroke of the same
+// call starts there): under one in a hundred, nearly all touching a pixel of their colour in both.
 class BatchedText : public ::testing::TestWithParam<RenderCase> {};
 
 TEST_P(BatchedText, PaintsTheSamePixelsAsStrokeByStroke) {
