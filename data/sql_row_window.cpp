@@ -1,6 +1,7 @@
 #include "data/sql_row_window.h"
 
 #include "data/data_log.h"
+#include "data/sql_statements.h"
 
 #include <QRegularExpression>
 #include <QSqlField>
@@ -75,25 +76,24 @@ QSqlError SqlRowWindow::Run(const QSqlDatabase &db, const SqlText &text, bool ba
 }
 
 bool SqlRowWindow::Query(const SqlText &sql, std::vector<QVariantList> &rows, bool result) {
-    auto it = m_cache.find(sql.text);
-    if (it == m_cache.end()) {
-        auto q = std::make_unique<QSqlQuery>(m_db);
-        q->setForwardOnly(false); // one result per query: faster than row-by-row fetching
-        if (!q->prepare(sql.text)) {
-            qCDebug(lcData).noquote() << "window prepare failed:" << q->lastError().text() << sql.text;
-            return false;
-        }
-        it = m_cache.emplace(sql.text, Prepared{std::move(q), {}, {}, false}).first;
+    std::unique_ptr<QSqlQuery> spare;
+    QString error;
+    QSqlQuery *qp = SqlStatements::Get(m_db, sql.text, &error, &spare);
+    if (!qp) {
+        qCDebug(lcData).noquote() << "window prepare failed:" << error << sql.text;
+        return false;
     }
-    Prepared &p = it->second;
-    QSqlQuery &q = *p.query;
+    QSqlQuery &q = *qp;
     for (int i = 0; i < sql.values.size(); ++i)
         q.bindValue(i, sql.values[i]);
     ++m_queries;
     if (!q.exec()) {
         qCDebug(lcData).noquote() << "window query failed:" << q.lastError().text() << sql.text;
+        q.finish();
+        SqlStatements::Forget(m_db, sql.text);
         return false;
     }
+    Described &p = m_described[sql.text];
     if (!p.described) {
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i) {

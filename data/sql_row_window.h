@@ -61,12 +61,13 @@ private:
 
     QStringList m_names;
     std::vector<int> m_sizes;
-    struct Prepared {
-        std::unique_ptr<QSqlQuery> query;
-        QStringList names; // described once, at the first run
+    // The result columns of each text, described at its first run (the statements themselves are
+    // the connection's, shared by every window).
+    struct Described {
+        QStringList names;
         std::vector<int> sizes;
         bool described = false;
     };
-    std::map<QString, Prepared> m_cache;
+    std::map<QString, Described> m_described;
     int m_queries = 0;
 };

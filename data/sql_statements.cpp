@@ -1,0 +1,79 @@
+#include "data/sql_statements.h"
+
+#include "data/data_log.h"
+
+#include <QPointer>
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+struct Connection {
+    QPointer<QSqlDriver> driver; // null once the connection's driver is gone
+    const void *handle = nullptr; // the client connection: a new one after a reconnect
+    std::map<QString, std::unique_ptr<QSqlQuery>> statements;
+};
+
+std::map<QString, Connection> &Connections() {
+    static std::map<QString, Connection> connections;
+    return connections;
+}
+
+qint64 prepares = 0;
+
+std::unique_ptr<QSqlQuery> Prepare(const QSqlDatabase &db, const QString &sql, QString *error) {
+    auto q = std::make_unique<QSqlQuery>(db);
+    // The whole result in one round trip, read row by row from memory.
+    q->setForwardOnly(false);
+    if (!q->prepare(sql)) {
+        if (error)
+            *error = q->lastError().text();
+        qCDebug(lcData).noquote() << "prepare failed:" << q->lastError().text() << sql;
+        return nullptr;
+    }
+    ++prepares;
+    return q;
+}
+
+} // namespace
+
+QSqlQuery *SqlStatements::Get(const QSqlDatabase &db, const QString &sql, QString *error,
+                              std::unique_ptr<QSqlQuery> *spare) {
+    Connection &c = Connections()[db.connectionName()];
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    const void *handle = h.isValid() ? *static_cast<void *const *>(h.constData()) : nullptr;
+    if (c.driver.isNull() || c.driver != db.driver() || c.handle != handle) {
+        // A connection opened again: its old statements are gone on the server.
+        c.statements.clear();
+        c.driver = db.driver();
+        c.handle = handle;
+    }
+    auto it = c.statements.find(sql);
+    if (it != c.statements.end()) {
+        if (!it->second->isActive())
+            return it->second.get();
+        *spare = Prepare(db, sql, error);
+        return spare->get();
+    }
+    auto q = Prepare(db, sql, error);
+    if (!q)
+        return nullptr;
+    return c.statements.emplace(sql, std::move(q)).first->second.get();
+}
+
+void SqlStatements::Forget(const QSqlDatabase &db, const QString &sql) {
+    auto it = Connections().find(db.connectionName());
+    if (it != Connections().end())
+        it->second.statements.erase(sql);
+}
+
+qint64 SqlStatements::PrepareCount() {
+    return prepares;
+}
+
+void SqlStatements::Clear() {
+    Connections().clear();
+}
