@@ -12,7 +12,7 @@
 namespace {
 
 struct Connection {
-    QPointer<QSqlDriver> driver; // null once the connection's driver is gone
+    QPointer<QSqlDriver> driver;  // null once the connection's driver is gone
     const void *handle = nullptr; // the client connection: a new one after a reconnect
     std::map<QString, std::unique_ptr<QSqlQuery>> statements;
 };

@@ -46,47 +46,18 @@ void TWhereUsed::ClearMemory() {
 
 namespace {
 
-// Keys asked together: a few fixed sizes, the last key repeated to fill one, so that the statements
-// stay few and each is prepared once.
-constexpr int ChunkSizes[] = {1, 4, 16, 64};
-
-int ChunkFor(qsizetype remaining) {
-    for (int n : ChunkSizes)
-        if (remaining <= n)
-            return n;
-    return ChunkSizes[std::size(ChunkSizes) - 1];
-}
-
-QString KeyTerms(const char *first, const char *second, int n) {
-    QStringList terms;
-    for (int i = 0; i < n; ++i)
-        terms << QStringLiteral("(%1 = ? AND %2 = ?)").arg(QLatin1String(first), QLatin1String(second));
-    return terms.join(QStringLiteral(" OR "));
-}
-
-// Runs the query of a chunk size for every key (manufacturer tab number), in chunks.
-template <typename Sql, typename Row>
-bool ForChunks(const QStringList &keys, qint64 &queries, Sql sql, Row row) {
-    for (qsizetype at = 0; at < keys.size();) {
-        const int n = ChunkFor(keys.size() - at);
-        QStringList values;
-        for (int i = 0; i < n; ++i) {
-            const QString &key = keys[std::min(at + i, keys.size() - 1)];
-            values << key.section(QLatin1Char('\t'), 0, 0) << key.section(QLatin1Char('\t'), 1, 1);
-        }
-        const CatalogueRows r = QueryCatalogue(sql(n), values);
-        ++queries;
-        if (!r.ok)
-            return false;
-        for (const QVariantList &cells : r.rows)
-            row(cells);
-        at += n;
-    }
-    return true;
-}
-
 QString Cell(const QVariantList &row, int i) {
     return row.value(i).isNull() ? QString() : row[i].toString();
+}
+
+// Every item above the given one (manufacturer and number as a child), found by the server.
+QString UpwardsCte(const QString &prefix) {
+    return QStringLiteral(
+               "WITH RECURSIVE up(f, a) AS (SELECT CAST(FACTNOCHIL AS VARCHAR), CAST(PCS_NO AS "
+               "VARCHAR) FROM %1PCSSSE WHERE FACTNOCHIL = ? AND PCS_NO = ? UNION SELECT CAST(l.FACTNO "
+               "AS VARCHAR), CAST(l.ASSY_NO AS VARCHAR) FROM %1PCSSSE l JOIN up ON l.FACTNOCHIL = up.f "
+               "AND l.PCS_NO = up.a) ")
+        .arg(prefix);
 }
 
 } // namespace
@@ -104,66 +75,46 @@ void TWhereUsed::CheckCatalogue() {
 }
 
 bool TWhereUsed::ReadUpwards(const QString &itemKey) {
+    // Two recursive queries: the lines that use any item above this one, in the where-used order,
+    // and the assemblies they name.
     const QString prefix = CatalogueSession.SchemaPrefix;
-    auto linesSql = [&](int n) {
-        return QStringLiteral("SELECT FACTNOCHIL, PCS_NO, FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE FROM "
-                              "%1PCSSSE WHERE %2 ORDER BY FACTNOCHIL,PCS_NO,SN_NO_CHIL,FACTNO,ASSY_NO,SN_NO,"
-                              "DPAGE,ITEM_NO,POS_NO,POS2")
-            .arg(prefix, KeyTerms("FACTNOCHIL", "PCS_NO", n));
-    };
-    auto assySql = [&](int n) {
-        return QStringLiteral(
-                   "SELECT FACTNO, ASSY_NO, HASSER, SER FROM %1SSE WHERE %2 ORDER BY FACTNO, ASSY_NO")
-            .arg(prefix, KeyTerms("FACTNO", "ASSY_NO", n));
-    };
-    QStringList level{itemKey};
-    while (!level.isEmpty()) {
-        std::map<QString, std::vector<UseLine>> read;
-        for (const QString &k : level)
-            read[k];
-        const bool ok = ForChunks(level, lineQueries, linesSql, [&](const QVariantList &row) {
-            UseLine l{Cell(row, 2), Cell(row, 3), Cell(row, 4), Cell(row, 5),
-                      Cell(row, 6).startsWith(QLatin1Char('T'))};
-            const auto it = read.find(Cell(row, 0) + QLatin1Char('\t') + Cell(row, 1));
-            if (it != read.end())
-                it->second.push_back(std::move(l));
-        });
-        if (!ok)
-            return false;
-        // The parents the walk may go on to: lines in the tree that do not name their own assembly.
-        QStringList parents, unknown;
-        QSet<QString> seen;
-        for (const auto &[child, lines] : read) {
-            for (const UseLine &l : lines) {
-                const QString parent = l.fact + QLatin1Char('\t') + l.assy;
-                if (l.notInTree || parent == child || seen.contains(parent))
-                    continue;
-                seen.insert(parent);
-                if (!assemblies.count(parent))
-                    unknown << parent;
-                if (!linesByChild.count(parent) && !read.count(parent))
-                    parents << parent;
-            }
-        }
-        for (const QString &k : unknown)
-            assemblies[k] = std::nullopt;
-        if (!ForChunks(unknown, lineQueries, assySql, [&](const QVariantList &row) {
-                const auto it = assemblies.find(Cell(row, 0) + QLatin1Char('\t') + Cell(row, 1));
-                if (it != assemblies.end() && !it->second)
-                    it->second =
-                        Assembly{Cell(row, 2).startsWith(QLatin1Char('T')), row.value(3).toByteArray()};
-            })) {
-            for (const QString &k : unknown)
-                assemblies.erase(k);
-            return false;
-        }
-        for (auto &[child, lines] : read)
-            linesByChild[child] = std::move(lines);
-        // Only assemblies of the catalogue lead further up.
-        level.clear();
-        for (const QString &p : parents)
-            if (assemblies[p])
-                level << p;
+    const QStringList key{itemKey.section(QLatin1Char('\t'), 0, 0), itemKey.section(QLatin1Char('\t'), 1, 1)};
+    const CatalogueRows lines = QueryCatalogue(
+        UpwardsCte(prefix) +
+            QStringLiteral(
+                "SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, l.ASSY_NO, l.SN_NO, l.SN_NO_CHIL, l.NOTINTREE "
+                "FROM up JOIN %1PCSSSE l ON l.FACTNOCHIL = up.f AND l.PCS_NO = up.a ORDER BY "
+                "l.FACTNOCHIL,l.PCS_NO,l.SN_NO_CHIL,l.FACTNO,l.ASSY_NO,l.SN_NO,l.DPAGE,l.ITEM_NO,"
+                "l.POS_NO,l.POS2")
+                .arg(prefix),
+        key);
+    ++lineQueries;
+    if (!lines.ok)
+        return false;
+    const CatalogueRows assys = QueryCatalogue(
+        UpwardsCte(prefix) +
+            QStringLiteral("SELECT s.FACTNO, s.ASSY_NO, s.HASSER, s.SER FROM up JOIN %1SSE s ON "
+                           "s.FACTNO = up.f AND s.ASSY_NO = up.a ORDER BY s.FACTNO, s.ASSY_NO")
+                .arg(prefix),
+        key);
+    ++lineQueries;
+    if (!assys.ok)
+        return false;
+    // Every item met has its lines now, none for the top of each chain.
+    linesByChild[itemKey];
+    for (const QVariantList &row : lines.rows) {
+        UseLine l{Cell(row, 2), Cell(row, 3), Cell(row, 4), Cell(row, 5),
+                  Cell(row, 6).startsWith(QLatin1Char('T'))};
+        const QString parent = l.fact + QLatin1Char('\t') + l.assy;
+        linesByChild[parent];
+        if (!assemblies.count(parent))
+            assemblies[parent] = std::nullopt;
+        linesByChild[Cell(row, 0) + QLatin1Char('\t') + Cell(row, 1)].push_back(std::move(l));
+    }
+    for (const QVariantList &row : assys.rows) {
+        auto &a = assemblies[Cell(row, 0) + QLatin1Char('\t') + Cell(row, 1)];
+        if (!a)
+            a = Assembly{Cell(row, 2).startsWith(QLatin1Char('T')), row.value(3).toByteArray()};
     }
     return true;
 }

@@ -1,9 +1,8 @@
 // The where-used test: is a part used in the target assembly, directly or through sub-assemblies?
 // The walk goes upwards through the lines by child (the where-used order of PCSSSE). What it has answered is
 // kept: assemblies known to contain the target, and those known not to, so that a shared sub-tree is walked
-// once and later rows of a list are answered from memory. The lines above an item are read a level at a
-// time for every item of the level together, and kept with the memory, so that a walk costs a few queries
-// however many lines it meets.
+// once and later rows of a list are answered from memory. The lines above an item are read at once by a
+// recursive query and kept with the memory, so that a walk costs two queries however many lines it meets.
 #pragma once
 
 #include <QSet>
@@ -51,8 +50,8 @@ private:
         bool hasSer = false;
         QByteArray ser;
     };
-    // Reads the lines above the item (manufacturer tab number) and above every item they lead to, a
-    // level at a time, with the assemblies they name; false when a query failed.
+    // Reads the lines above the item (manufacturer tab number) and above every item they lead to, with
+    // the assemblies they name; false when a query failed.
     bool ReadUpwards(const QString &itemKey);
     // Forgets the lines read when the catalogue on view is another one.
     void CheckCatalogue();

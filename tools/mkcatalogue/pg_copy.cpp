@@ -73,15 +73,17 @@ public:
 
     bool PrepareInsert(int table, const QString &insertHead, int columns) override {
         // "INSERT INTO T (a,b) VALUES " names the table and its columns.
-        const qsizetype open = insertHead.indexOf(QLatin1Char('(')), close = insertHead.indexOf(QLatin1Char(')'));
+        const qsizetype open = insertHead.indexOf(QLatin1Char('(')),
+                        close = insertHead.indexOf(QLatin1Char(')'));
         if (open < 0 || close < open)
             return Fail(insertHead.left(40));
         const QString name = insertHead.mid(12, open - 12).trimmed();
         if (int(copies_.size()) <= table)
             copies_.resize(std::size_t(table) + 1);
-        copies_[std::size_t(table)] = {
-            QStringLiteral("COPY %1 (%2) FROM STDIN").arg(name, insertHead.mid(open + 1, close - open - 1)).toUtf8(),
-            columns};
+        copies_[std::size_t(table)] = {QStringLiteral("COPY %1 (%2) FROM STDIN")
+                                           .arg(name, insertHead.mid(open + 1, close - open - 1))
+                                           .toUtf8(),
+                                       columns};
         return true;
     }
 
