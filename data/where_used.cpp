@@ -76,7 +76,8 @@ void TWhereUsed::CheckCatalogue() {
 
 bool TWhereUsed::ReadUpwards(const QString &itemKey) {
     // Two recursive queries: the lines that use any item above this one, in the where-used order,
-    // and the assemblies they name.
+    // and the assemblies they name. The order names the found items' columns: ordered by the lines'
+    // own, SQLite would walk the whole where-used index instead of the few items found.
     const QString prefix = CatalogueSession.SchemaPrefix;
     const QStringList key{itemKey.section(QLatin1Char('\t'), 0, 0), itemKey.section(QLatin1Char('\t'), 1, 1)};
     const CatalogueRows lines = QueryCatalogue(
@@ -84,7 +85,7 @@ bool TWhereUsed::ReadUpwards(const QString &itemKey) {
             QStringLiteral(
                 "SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, l.ASSY_NO, l.SN_NO, l.SN_NO_CHIL, l.NOTINTREE "
                 "FROM up JOIN %1PCSSSE l ON l.FACTNOCHIL = up.f AND l.PCS_NO = up.a ORDER BY "
-                "l.FACTNOCHIL,l.PCS_NO,l.SN_NO_CHIL,l.FACTNO,l.ASSY_NO,l.SN_NO,l.DPAGE,l.ITEM_NO,"
+                "up.f,up.a,l.SN_NO_CHIL,l.FACTNO,l.ASSY_NO,l.SN_NO,l.DPAGE,l.ITEM_NO,"
                 "l.POS_NO,l.POS2")
                 .arg(prefix),
         key);
