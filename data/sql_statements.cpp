@@ -50,6 +50,10 @@ QSqlQuery *SqlStatements::Get(const QSqlDatabase &db, const QString &sql, QStrin
         c.statements.clear();
         c.driver = db.driver();
         c.handle = handle;
+        // The catalogue's statements are short: compiling them costs more than it saves (a recursive
+        // where-used query's estimate alone would start the compiler, 15 ms a run).
+        if (db.driverName() == QLatin1String("QPSQL"))
+            QSqlQuery(db).exec(QStringLiteral("SET jit = off"));
     }
     auto it = c.statements.find(sql);
     if (it != c.statements.end()) {

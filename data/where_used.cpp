@@ -50,13 +50,12 @@ QString Cell(const QVariantList &row, int i) {
     return row.value(i).isNull() ? QString() : row[i].toString();
 }
 
-// Every item above the given one (manufacturer and number as a child), found by the server.
-QString UpwardsCte(const QString &prefix) {
+// The assemblies above an item (manufacturer and number as a child), found by the server.
+QString ParentsCte(const QString &prefix) {
     return QStringLiteral(
-               "WITH RECURSIVE up(f, a) AS (SELECT CAST(FACTNOCHIL AS VARCHAR), CAST(PCS_NO AS "
-               "VARCHAR) FROM %1PCSSSE WHERE FACTNOCHIL = ? AND PCS_NO = ? UNION SELECT CAST(l.FACTNO "
-               "AS VARCHAR), CAST(l.ASSY_NO AS VARCHAR) FROM %1PCSSSE l JOIN up ON l.FACTNOCHIL = up.f "
-               "AND l.PCS_NO = up.a) ")
+               "WITH RECURSIVE up(f, a) AS (SELECT FACTNO, ASSY_NO FROM %1PCSSSE WHERE FACTNOCHIL = ? "
+               "AND PCS_NO = ? UNION SELECT l.FACTNO, l.ASSY_NO FROM %1PCSSSE l JOIN up ON "
+               "l.FACTNOCHIL = up.f AND l.PCS_NO = up.a) ")
         .arg(prefix);
 }
 
@@ -76,26 +75,28 @@ void TWhereUsed::CheckCatalogue() {
 
 bool TWhereUsed::ReadUpwards(const QString &itemKey) {
     // Two recursive queries: the lines that use any item above this one, in the where-used order,
-    // and the assemblies they name. The order names the found items' columns: ordered by the lines'
-    // own, SQLite would walk the whole where-used index instead of the few items found.
+    // and the assemblies they name. The orders name the recursion's columns: ordered by a table's
+    // own, SQLite would walk a whole index instead of the few rows found.
     const QString prefix = CatalogueSession.SchemaPrefix;
     const QStringList key{itemKey.section(QLatin1Char('\t'), 0, 0), itemKey.section(QLatin1Char('\t'), 1, 1)};
+    // The lines themselves are the recursion's rows: each is read once, the union ends cycles.
     const CatalogueRows lines = QueryCatalogue(
-        UpwardsCte(prefix) +
-            QStringLiteral(
-                "SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, l.ASSY_NO, l.SN_NO, l.SN_NO_CHIL, l.NOTINTREE "
-                "FROM up JOIN %1PCSSSE l ON l.FACTNOCHIL = up.f AND l.PCS_NO = up.a ORDER BY "
-                "up.f,up.a,l.SN_NO_CHIL,l.FACTNO,l.ASSY_NO,l.SN_NO,l.DPAGE,l.ITEM_NO,"
-                "l.POS_NO,l.POS2")
-                .arg(prefix),
+        QStringLiteral(
+            "WITH RECURSIVE up(cf, ca, f, a, sn, snc, nit, pg, it, ps, p2) AS (SELECT FACTNOCHIL, PCS_NO, "
+            "FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE, DPAGE, ITEM_NO, POS_NO, POS2 FROM %1PCSSSE "
+            "WHERE FACTNOCHIL = ? AND PCS_NO = ? UNION SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, "
+            "l.ASSY_NO, l.SN_NO, l.SN_NO_CHIL, l.NOTINTREE, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2 FROM "
+            "%1PCSSSE l JOIN up ON l.FACTNOCHIL = up.f AND l.PCS_NO = up.a) SELECT cf, ca, f, a, sn, "
+            "snc, nit FROM up ORDER BY cf, ca, snc, f, a, sn, pg, it, ps, p2")
+            .arg(prefix),
         key);
     ++lineQueries;
     if (!lines.ok)
         return false;
     const CatalogueRows assys = QueryCatalogue(
-        UpwardsCte(prefix) +
+        ParentsCte(prefix) +
             QStringLiteral("SELECT s.FACTNO, s.ASSY_NO, s.HASSER, s.SER FROM up JOIN %1SSE s ON "
-                           "s.FACTNO = up.f AND s.ASSY_NO = up.a ORDER BY s.FACTNO, s.ASSY_NO")
+                           "s.FACTNO = up.f AND s.ASSY_NO = up.a ORDER BY up.f, up.a")
                 .arg(prefix),
         key);
     ++lineQueries;
