@@ -18,10 +18,11 @@ SqlText TDbTable::RowIdentity() {
             where << " AND ";
         if (i < keyColumnCount) {
             where << sqlColumns[i] << " = ";
-            where.bind(fetchedRow[i].isNull() ? QVariant(QString(QLatin1String(""))) : fetchedRow[i]);
+            where.bind(fetchedRow[i].isNull() ? QVariant(QString(QLatin1String("")))
+                                              : window.Bindable(i, fetchedRow[i]));
         } else {
             where << sqlColumns[i] << " IS NOT DISTINCT FROM ";
-            where.bind(fetchedRow[i]);
+            where.bind(window.Bindable(i, fetchedRow[i]));
         }
     }
     where << " LIMIT 1)";
@@ -39,7 +40,7 @@ int TDbTable::SqlInsert(const char *label) {
         if (i)
             ins << ",";
         const QVariant v = i < row.size() ? row[i] : QVariant();
-        ins.bind(v.isNull() ? QVariant(QString(QLatin1String(""))) : v);
+        ins.bind(v.isNull() ? QVariant(QString(QLatin1String(""))) : window.Bindable(i, v));
     }
     ins << ")";
     QSqlQuery q(CatalogueSession.Database());
@@ -97,7 +98,7 @@ int TDbTable::put_recupdate() {
             if (i)
                 upd << ",";
             upd << sqlColumns[i] << " = ";
-            upd.bind(row[i].isNull() ? QVariant(QString(QLatin1String(""))) : row[i]);
+            upd.bind(row[i].isNull() ? QVariant(QString(QLatin1String(""))) : window.Bindable(i, row[i]));
         }
         const SqlText id = RowIdentity();
         upd << " WHERE " << id.text;

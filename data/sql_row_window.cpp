@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -19,7 +22,80 @@ QString Unqualified(const QString &column) {
     return c.toUpper();
 }
 
+// The server's own result behind a query of the PostgreSQL driver; null for another driver.
+PGresult *ServerResult(const QSqlQuery &q) {
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "PGresult*") != 0)
+        return nullptr;
+    return *static_cast<PGresult *const *>(h.constData());
+}
+
+SqlRowWindow::Cell KindOf(Oid type) {
+    switch (type) {
+    case 18:   // char
+    case 19:   // name
+    case 25:   // text
+    case 1042: // bpchar
+    case 1043: // varchar
+        return SqlRowWindow::Cell::Text;
+    case 17:
+        return SqlRowWindow::Cell::Bytes;
+    case 21:
+    case 23:
+    case 26:
+        return SqlRowWindow::Cell::Int;
+    case 20:
+        return SqlRowWindow::Cell::Long;
+    case 700:
+    case 701:
+    case 1700:
+        return SqlRowWindow::Cell::Double;
+    case 16:
+        return SqlRowWindow::Cell::Bool;
+    default:
+        return SqlRowWindow::Cell::Other;
+    }
+}
+
+QVariant ReadCell(const PGresult *res, int row, int column, SqlRowWindow::Cell kind) {
+    if (PQgetisnull(res, row, column))
+        return QVariant();
+    const char *p = PQgetvalue(res, row, column);
+    const int n = PQgetlength(res, row, column);
+    switch (kind) {
+    case SqlRowWindow::Cell::Text:
+        return QVariant(QByteArray(p, n));
+    case SqlRowWindow::Cell::Bytes: {
+        size_t length = 0;
+        unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(p), &length);
+        if (!raw)
+            return QVariant(QByteArray());
+        QByteArray b(reinterpret_cast<const char *>(raw), qsizetype(length));
+        PQfreemem(raw);
+        return QVariant(b);
+    }
+    case SqlRowWindow::Cell::Int:
+        return QVariant(QByteArrayView(p, n).toInt());
+    case SqlRowWindow::Cell::Long:
+        return QVariant(QByteArrayView(p, n).toLongLong());
+    case SqlRowWindow::Cell::Double:
+        return QVariant(QByteArrayView(p, n).toDouble());
+    case SqlRowWindow::Cell::Bool:
+        return QVariant(n > 0 && p[0] == 't');
+    case SqlRowWindow::Cell::Other:
+        break;
+    }
+    return QVariant(QString::fromUtf8(p, n));
+}
+
 } // namespace
+
+QVariant SqlRowWindow::Bindable(int column, const QVariant &value) const {
+    if (column >= 0 && column < int(m_kinds.size()) && m_kinds[size_t(column)] == Cell::Text &&
+        value.typeId() == QMetaType::QByteArray)
+        return QVariant(QString::fromUtf8(value.toByteArray()));
+    return value;
+}
 
 bool SqlRowWindow::SplitOrder(const QString &text, QString &head, QStringList &columns) {
     const qsizetype at = text.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
@@ -102,12 +178,30 @@ bool SqlRowWindow::Query(const SqlText &sql, std::vector<QVariantList> &rows, bo
         }
         p.described = true;
     }
+    const PGresult *res = ServerResult(q);
+    if (res && p.kinds.empty())
+        for (int i = 0; i < PQnfields(res); ++i)
+            p.kinds.push_back(KindOf(PQftype(res, i)));
     if (result) {
         m_names = p.names;
         m_sizes = p.sizes;
+        m_kinds = p.kinds;
     }
     const int n = int(p.names.size());
     rows.clear();
+    if (res && PQnfields(res) == n) {
+        // Text cells as the server sent them (UTF-8), not through a UTF-16 copy and back.
+        const int count = PQntuples(res);
+        rows.reserve(size_t(count));
+        for (int r = 0; r < count; ++r) {
+            QVariantList cells(n);
+            for (int i = 0; i < n; ++i)
+                cells[i] = ReadCell(res, r, i, p.kinds[size_t(i)]);
+            rows.push_back(std::move(cells));
+        }
+        q.finish();
+        return true;
+    }
     while (q.next()) {
         QVariantList r(n);
         for (int i = 0; i < n; ++i)
@@ -191,24 +285,24 @@ QSqlError SqlRowWindow::Load(Edge edge) {
             sql << "(" << cols.join(QLatin1Char(',')) << (down ? ") <= (" : ") >= (");
             for (size_t i = 0; i < m_orderAt.size(); ++i) {
                 sql << (i ? "," : "");
-                sql.bind(from.value(m_orderAt[i]));
+                sql.bind(Bindable(m_orderAt[i], from.value(m_orderAt[i])));
             }
         } else {
             // Row values compare NULL as unknown: term by term, NULL sorting last.
             sql << "((";
             for (qsizetype i = 0; i < cols.size(); ++i) {
                 sql << (i ? " AND " : "") << cols[i] << " IS NOT DISTINCT FROM ";
-                sql.bind(from.value(m_orderAt[size_t(i)]));
+                sql.bind(Bindable(m_orderAt[size_t(i)], from.value(m_orderAt[size_t(i)])));
             }
             sql << ")";
             for (qsizetype i = 0; i < cols.size(); ++i) {
                 sql << " OR (";
                 for (qsizetype j = 0; j < i; ++j) {
                     sql << cols[j] << " IS NOT DISTINCT FROM ";
-                    sql.bind(from.value(m_orderAt[size_t(j)]));
+                    sql.bind(Bindable(m_orderAt[size_t(j)], from.value(m_orderAt[size_t(j)])));
                     sql << " AND ";
                 }
-                const QVariant v = from.value(m_orderAt[size_t(i)]);
+                const QVariant v = Bindable(m_orderAt[size_t(i)], from.value(m_orderAt[size_t(i)]));
                 if (v.isNull()) {
                     sql << (down ? cols[i] + QStringLiteral(" IS NOT NULL") : QStringLiteral("FALSE"));
                 } else if (down) {

@@ -28,6 +28,11 @@ public:
     bool Fetch(int how);
     const QVariantList &Row() const { return m_rows[size_t(m_pos)]; }
 
+    // How a column's cells are held: text as its UTF-8 bytes (a QByteArray), long values as bytes,
+    // numbers as numbers. Bindable turns a text cell back into a QString for a bound parameter.
+    enum class Cell { Text, Bytes, Int, Long, Double, Bool, Other };
+    QVariant Bindable(int column, const QVariant &value) const;
+
     const QStringList &ColumnNames() const { return m_names; }
     const std::vector<int> &ColumnSizes() const { return m_sizes; }
     int Queries() const { return m_queries; }
@@ -66,8 +71,10 @@ private:
     struct Described {
         QStringList names;
         std::vector<int> sizes;
+        std::vector<Cell> kinds; // known when the driver hands over the server's result
         bool described = false;
     };
+    std::vector<Cell> m_kinds;
     std::map<QString, Described> m_described;
     int m_queries = 0;
 };
