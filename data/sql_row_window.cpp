@@ -25,7 +25,8 @@ QString Unqualified(const QString &column) {
 // The server's own result behind a query of the PostgreSQL driver; null for another driver.
 PGresult *ServerResult(const QSqlQuery &q) {
     const QVariant h = q.result() ? q.result()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGresult*") != 0)
+    // PGresult is a typedef of struct pg_result: the driver registers it under either name.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_result*") != 0 && qstrcmp(h.typeName(), "PGresult*") != 0))
         return nullptr;
     return *static_cast<PGresult *const *>(h.constData());
 }

@@ -139,6 +139,39 @@ TEST_P(SqlRowWindowPg, NullOrderValuesContinue) {
     EXPECT_EQ(got, expected);
 }
 
+// Text cells come as the server's UTF-8 bytes; continuing a window binds an order value of text
+// again as text (as bytes the server would refuse the comparison), non-ASCII and escapes included.
+TEST_P(SqlRowWindowPg, TextCellsAreBytesAndContinueAsText) {
+    const WindowCase c = GetParam();
+    QSqlQuery q(db);
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("CREATE TABLE %1.U (T VARCHAR(20) COLLATE \"C\", B BYTEA)").arg(schema)));
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        const QString t = QStringLiteral("Z\u00fcrich\u2013%1\t\\").arg(i, 3, 10, QLatin1Char('0'));
+        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO %1.U VALUES (?, ?)").arg(schema)));
+        q.addBindValue(t);
+        q.addBindValue(QByteArray("\x00\x01\\", 3));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        expected << t;
+    }
+    SqlRowWindow w;
+    SqlText sel;
+    sel << "SELECT T, B FROM " << schema << ".U ORDER BY T";
+    ASSERT_FALSE(w.Run(db, sel, c.batched, c.fromEnd).isValid());
+    QStringList got;
+    for (bool ok = w.Fetch(c.fromEnd ? -1 : 0); ok; ok = w.Fetch(c.fromEnd ? -2 : 1)) {
+        ASSERT_EQ(w.Row()[0].typeId(), QMetaType::QByteArray);
+        ASSERT_EQ(w.Row()[1].toByteArray(), QByteArray("\x00\x01\\", 3));
+        got << QString::fromUtf8(w.Row()[0].toByteArray());
+    }
+    if (c.fromEnd)
+        std::reverse(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(w.Bindable(0, w.Row()[0]).typeId(), QMetaType::QString);
+    EXPECT_EQ(w.Bindable(1, w.Row()[1]).typeId(), QMetaType::QByteArray) << "long values stay bytes";
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, SqlRowWindowPg,
                          ::testing::Values(WindowCase{true, false}, WindowCase{true, true},
                                            WindowCase{false, false}),
