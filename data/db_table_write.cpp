@@ -10,6 +10,7 @@
 // The current row of the SQL role, named by its key columns as fetched (and, for the rest, by
 // every other column), so that exactly one row is written.
 SqlText TDbTable::RowIdentity() {
+    TakeRow();
     const QString table = CatalogueSession.SchemaPrefix + tableName;
     SqlText where;
     where << "ctid = (SELECT ctid FROM " << table << " WHERE ";
@@ -30,6 +31,7 @@ SqlText TDbTable::RowIdentity() {
 }
 
 int TDbTable::SqlInsert(const char *label) {
+    TakeRow();
     const QString table = CatalogueSession.SchemaPrefix + tableName;
     SqlText ins;
     QStringList cols;
@@ -90,6 +92,7 @@ int TDbTable::put_recupdate() {
     if (sqlFlag) {
         if (!rowValid || readOnlyFlag)
             return 0;
+        TakeRow();
         PutAllColumns();
         const QString table = CatalogueSession.SchemaPrefix + tableName;
         SqlText upd;

@@ -31,65 +31,171 @@ PGresult *ServerResult(const QSqlQuery &q) {
     return *static_cast<PGresult *const *>(h.constData());
 }
 
-SqlRowWindow::Cell KindOf(Oid type) {
+SqlRows::Cell KindOf(Oid type) {
     switch (type) {
     case 18:   // char
     case 19:   // name
     case 25:   // text
     case 1042: // bpchar
     case 1043: // varchar
-        return SqlRowWindow::Cell::Text;
+        return SqlRows::Cell::Text;
     case 17:
-        return SqlRowWindow::Cell::Bytes;
+        return SqlRows::Cell::Bytes;
     case 21:
     case 23:
     case 26:
-        return SqlRowWindow::Cell::Int;
+        return SqlRows::Cell::Int;
     case 20:
-        return SqlRowWindow::Cell::Long;
+        return SqlRows::Cell::Long;
     case 700:
     case 701:
     case 1700:
-        return SqlRowWindow::Cell::Double;
+        return SqlRows::Cell::Double;
     case 16:
-        return SqlRowWindow::Cell::Bool;
+        return SqlRows::Cell::Bool;
     default:
-        return SqlRowWindow::Cell::Other;
+        return SqlRows::Cell::Other;
     }
 }
 
-QVariant ReadCell(const PGresult *res, int row, int column, SqlRowWindow::Cell kind) {
-    if (PQgetisnull(res, row, column))
-        return QVariant();
-    const char *p = PQgetvalue(res, row, column);
-    const int n = PQgetlength(res, row, column);
+QVariant Decode(const char *p, int n, SqlRows::Cell kind) {
     switch (kind) {
-    case SqlRowWindow::Cell::Text:
+    case SqlRows::Cell::Text:
         return QVariant(QByteArray(p, n));
-    case SqlRowWindow::Cell::Bytes: {
+    case SqlRows::Cell::Bytes: {
+        // The server's escaped form (hex), made into bytes; a copy keeps it NUL-terminated.
+        const QByteArray text(p, n);
         size_t length = 0;
-        unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(p), &length);
+        unsigned char *raw =
+            PQunescapeBytea(reinterpret_cast<const unsigned char *>(text.constData()), &length);
         if (!raw)
             return QVariant(QByteArray());
         QByteArray b(reinterpret_cast<const char *>(raw), qsizetype(length));
         PQfreemem(raw);
         return QVariant(b);
     }
-    case SqlRowWindow::Cell::Int:
+    case SqlRows::Cell::Int:
         return QVariant(QByteArrayView(p, n).toInt());
-    case SqlRowWindow::Cell::Long:
+    case SqlRows::Cell::Long:
         return QVariant(QByteArrayView(p, n).toLongLong());
-    case SqlRowWindow::Cell::Double:
+    case SqlRows::Cell::Double:
         return QVariant(QByteArrayView(p, n).toDouble());
-    case SqlRowWindow::Cell::Bool:
+    case SqlRows::Cell::Bool:
         return QVariant(n > 0 && p[0] == 't');
-    case SqlRowWindow::Cell::Other:
+    case SqlRows::Cell::Other:
         break;
     }
     return QVariant(QString::fromUtf8(p, n));
 }
 
 } // namespace
+
+// ---- rows
+
+void SqlRows::clear() {
+    m_columns = 0;
+    m_kinds.clear();
+    m_bytes.clear();
+    m_at.clear();
+    m_len.clear();
+    m_values.clear();
+    m_order.clear();
+}
+
+void SqlRows::append(QVariantList row) {
+    m_columns = int(row.size());
+    m_order.push_back(int(m_values.size()));
+    m_values.push_back(std::move(row));
+}
+
+void SqlRows::appendServer(const pg_result *result, const std::vector<Cell> &kinds) {
+    const PGresult *res = result;
+    const int rows = PQntuples(res), columns = PQnfields(res);
+    m_columns = columns;
+    m_kinds = kinds;
+    qsizetype total = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            total += PQgetlength(res, r, c);
+    m_bytes.reserve(m_bytes.size() + total);
+    m_at.reserve(m_at.size() + size_t(rows) * size_t(columns));
+    m_len.reserve(m_len.size() + size_t(rows) * size_t(columns));
+    const int first = int(m_at.size()) / std::max(1, columns);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const int n = PQgetlength(res, r, c);
+            if (PQgetisnull(res, r, c)) {
+                m_at.push_back(-1);
+                m_len.push_back(0);
+                continue;
+            }
+            m_at.push_back(qint32(m_bytes.size()));
+            m_len.push_back(n);
+            m_bytes.append(PQgetvalue(res, r, c), n);
+        }
+        m_order.push_back(first + r);
+    }
+}
+
+QVariant SqlRows::value(int r, int c) const {
+    if (r < 0 || r >= size() || c < 0 || c >= m_columns)
+        return QVariant();
+    const int stored = m_order[size_t(r)];
+    if (!m_values.empty())
+        return m_values[size_t(stored)].value(c);
+    const size_t cell = size_t(stored) * size_t(m_columns) + size_t(c);
+    if (m_at[cell] < 0)
+        return QVariant();
+    return Decode(m_bytes.constData() + m_at[cell], m_len[cell], m_kinds[size_t(c)]);
+}
+
+QVariantList SqlRows::row(int r) const {
+    QVariantList out(m_columns);
+    for (int c = 0; c < m_columns; ++c)
+        out[c] = value(r, c);
+    return out;
+}
+
+bool SqlRows::bytes(int r, int c, QByteArrayView *out, bool *null) const {
+    if (!m_values.empty() || r < 0 || r >= size() || c < 0 || c >= m_columns ||
+        m_kinds[size_t(c)] != Cell::Text)
+        return false;
+    const size_t cell = size_t(m_order[size_t(r)]) * size_t(m_columns) + size_t(c);
+    *null = m_at[cell] < 0;
+    *out = *null ? QByteArrayView() : QByteArrayView(m_bytes.constData() + m_at[cell], m_len[cell]);
+    return true;
+}
+
+bool SqlRows::sameCell(int r1, const SqlRows &other, int r2, int c) const {
+    QByteArrayView a, b;
+    bool na = false, nb = false;
+    if (bytes(r1, c, &a, &na) && other.bytes(r2, c, &b, &nb))
+        return na == nb && a == b;
+    return value(r1, c) == other.value(r2, c);
+}
+
+void SqlRows::dropFront(int n) {
+    m_order.erase(m_order.begin(), m_order.begin() + std::clamp(n, 0, size()));
+}
+
+void SqlRows::reverse() {
+    std::reverse(m_order.begin(), m_order.end());
+}
+
+// ---- window
+
+bool SqlRowWindow::MoveLoads(int how) const {
+    switch (how) {
+    case 0:
+        return m_moreBefore;
+    case -1:
+        return m_moreAfter;
+    case 1:
+        return m_pos + 1 >= m_rows.size();
+    default:
+        return m_pos <= 0;
+    }
+}
 
 QVariant SqlRowWindow::Bindable(int column, const QVariant &value) const {
     if (column >= 0 && column < int(m_kinds.size()) && m_kinds[size_t(column)] == Cell::Text &&
@@ -152,7 +258,7 @@ QSqlError SqlRowWindow::Run(const QSqlDatabase &db, const SqlText &text, bool ba
     return err;
 }
 
-bool SqlRowWindow::Query(const SqlText &sql, std::vector<QVariantList> &rows, bool result) {
+bool SqlRowWindow::Query(const SqlText &sql, SqlRows &rows, bool result) {
     std::unique_ptr<QSqlQuery> spare;
     QString error;
     QSqlQuery *qp = SqlStatements::Get(m_db, sql.text, &error, &spare);
@@ -191,15 +297,8 @@ bool SqlRowWindow::Query(const SqlText &sql, std::vector<QVariantList> &rows, bo
     const int n = int(p.names.size());
     rows.clear();
     if (res && PQnfields(res) == n) {
-        // Text cells as the server sent them (UTF-8), not through a UTF-16 copy and back.
-        const int count = PQntuples(res);
-        rows.reserve(size_t(count));
-        for (int r = 0; r < count; ++r) {
-            QVariantList cells(n);
-            for (int i = 0; i < n; ++i)
-                cells[i] = ReadCell(res, r, i, p.kinds[size_t(i)]);
-            rows.push_back(std::move(cells));
-        }
+        // Cells as the server sent them (text in UTF-8), not through a UTF-16 copy and back.
+        rows.appendServer(res, p.kinds);
         q.finish();
         return true;
     }
@@ -207,35 +306,36 @@ bool SqlRowWindow::Query(const SqlText &sql, std::vector<QVariantList> &rows, bo
         QVariantList r(n);
         for (int i = 0; i < n; ++i)
             r[i] = q.value(i);
-        rows.push_back(std::move(r));
+        rows.append(std::move(r));
     }
     q.finish();
     return true;
 }
 
-bool SqlRowWindow::SameOrder(const QVariantList &a, const QVariantList &b) const {
+bool SqlRowWindow::SameOrder(const SqlRows &a, int ra, const SqlRows &b, int rb) const {
     for (int i : m_orderAt)
-        if (a.value(i) != b.value(i))
+        if (!a.sameCell(ra, b, rb, i))
             return false;
     return true;
 }
 
 int SqlRowWindow::Ties(bool atBack) const {
-    if (m_rows.empty())
+    const int n = m_rows.size();
+    if (n == 0)
         return 0;
-    const QVariantList &edge = atBack ? m_rows.back() : m_rows.front();
-    int n = 0;
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (SameOrder(m_rows[atBack ? m_rows.size() - 1 - i : i], edge))
-            ++n;
+    const int edge = atBack ? n - 1 : 0;
+    int ties = 0;
+    for (int i = 0; i < n; ++i)
+        if (SameOrder(m_rows, atBack ? n - 1 - i : i, m_rows, edge))
+            ++ties;
         else
             break;
-    return n;
+    return ties;
 }
 
 QSqlError SqlRowWindow::Load(Edge edge) {
     SqlText sql;
-    std::vector<QVariantList> rows;
+    SqlRows rows;
     if (edge == Edge::Whole) {
         if (!Query(m_base, rows))
             return QSqlError(QString(), QStringLiteral("query failed"), QSqlError::StatementError);
@@ -257,7 +357,7 @@ QSqlError SqlRowWindow::Load(Edge edge) {
     } else {
         // From the edge row on, its own order values included; the rows already seen with those
         // values are skipped.
-        const QVariantList &from = edge == Edge::After ? m_rows.back() : m_rows.front();
+        const QVariantList from = m_rows.row(edge == Edge::After ? m_rows.size() - 1 : 0);
         skip = edge == Edge::After ? m_tiesBack : m_tiesFront;
         m_batch = std::min(m_batch * 2, MaxBatch);
         QStringList outer;
@@ -273,7 +373,7 @@ QSqlError SqlRowWindow::Load(Edge edge) {
             check.values = m_base.values;
             check << "SELECT 1 FROM (" << m_head << ") q_ WHERE " << cols.join(QStringLiteral(" IS NULL OR "))
                   << " IS NULL LIMIT 1";
-            std::vector<QVariantList> found;
+            SqlRows found;
             if (!Query(check, found, false))
                 return QSqlError(QString(), QStringLiteral("query failed"), QSqlError::StatementError);
             m_nullable = found.empty() ? 0 : 1;
@@ -323,12 +423,10 @@ QSqlError SqlRowWindow::Load(Edge edge) {
     if (!Query(sql, rows))
         return QSqlError(QString(), QStringLiteral("query failed"), QSqlError::StatementError);
     const bool full = qint64(rows.size()) == m_batch + skip;
-    const std::vector<QVariantList> previous =
-        edge == Edge::After || edge == Edge::Before ? m_rows : std::vector<QVariantList>();
     const int carried = skip;
-    rows.erase(rows.begin(), rows.begin() + std::min<qsizetype>(skip, qsizetype(rows.size())));
+    rows.dropFront(skip);
     if (down)
-        std::reverse(rows.begin(), rows.end());
+        rows.reverse();
     if ((edge == Edge::After || edge == Edge::Before) && rows.empty()) {
         // Nothing further: the window stays as it was.
         if (edge == Edge::After)
@@ -337,6 +435,9 @@ QSqlError SqlRowWindow::Load(Edge edge) {
             m_moreBefore = false;
         return QSqlError();
     }
+    SqlRows previous;
+    if (edge == Edge::After || edge == Edge::Before)
+        previous = std::move(m_rows);
     m_rows = std::move(rows);
     m_pos = -1;
     switch (edge) {
@@ -362,11 +463,11 @@ QSqlError SqlRowWindow::Load(Edge edge) {
     m_tiesFront = Ties(false);
     m_tiesBack = Ties(true);
     // Ties that run across the edge we came from count the rows seen before.
-    if (edge == Edge::After && SameOrder(m_rows.front(), previous.back())) {
+    if (edge == Edge::After && SameOrder(m_rows, 0, previous, previous.size() - 1)) {
         m_tiesFront += carried;
         if (m_tiesBack == int(m_rows.size()))
             m_tiesBack += carried;
-    } else if (edge == Edge::Before && SameOrder(m_rows.back(), previous.front())) {
+    } else if (edge == Edge::Before && SameOrder(m_rows, m_rows.size() - 1, previous, 0)) {
         m_tiesBack += carried;
         if (m_tiesFront == int(m_rows.size()))
             m_tiesFront += carried;
@@ -410,7 +511,7 @@ bool SqlRowWindow::Fetch(int how) {
             return false;
         {
             const int keep = m_pos;
-            const size_t before = m_rows.size();
+            const int before = m_rows.size();
             if (Load(Edge::After).isValid())
                 return false;
             if (m_pos == keep && m_rows.size() == before && !m_moreAfter)
@@ -427,7 +528,7 @@ bool SqlRowWindow::Fetch(int how) {
             return false;
         {
             const int keep = m_pos;
-            const size_t before = m_rows.size();
+            const int before = m_rows.size();
             if (Load(Edge::Before).isValid())
                 return false;
             if (m_pos == keep && m_rows.size() == before && !m_moreBefore)
