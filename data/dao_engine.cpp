@@ -112,9 +112,10 @@ void CDaoDatabase::Open(const QString &path, bool exclusive, bool readOnly) {
     m_path = path;
     m_readOnly = readOnly;
     sqlite3_busy_timeout(m_db, 0);
-    // Catalogue walks in index order touch table pages out of order: map the file and keep a
-    // larger page cache so that they stay in memory.
-    sqlite3_exec(m_db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    // A larger page cache keeps the pages of index-order walks in memory. The file is read, never
+    // mapped: a catalogue that shrinks while open (a newer copy over it) then gives a read error
+    // instead of a bus error on the next page.
+    sqlite3_exec(m_db, "PRAGMA mmap_size=0; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     auto fail = [&](int code, const QString &text) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;

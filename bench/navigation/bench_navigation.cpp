@@ -29,8 +29,10 @@
 namespace {
 
 const char *const kKeyOrder = " ORDER BY FACTNO,PCS_NO";
-// The settings the table layer opens its databases with.
-const char *const kPragmas = "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536";
+// The settings the table layer opens its databases with, and the same with the file mapped (what the
+// table layer did before a shrinking file could end the program with a bus error).
+const char *const kPragmas = "PRAGMA mmap_size=0; PRAGMA cache_size=-65536";
+const char *const kMappedPragmas = "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536";
 
 QString Env(const char *name, const QString &def = {}) {
     const QString v = qEnvironmentVariable(name);
@@ -264,14 +266,14 @@ void BM_TableSeek_Postgres(benchmark::State &s) {
 }
 
 // The same walk as sqlite3_step over the same ordered query, copying the same columns.
-void DirectWalkSqlite(benchmark::State &state, bool shuffled) {
+void DirectWalkSqlite(benchmark::State &state, bool shuffled, bool mapped = false) {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2((SqliteFolder(shuffled) + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db,
                         SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         state.SkipWithError("catalogue not available");
         return;
     }
-    sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr);
+    sqlite3_exec(db, mapped ? kMappedPragmas : kPragmas, nullptr, nullptr, nullptr);
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(db, "SELECT rowid,* FROM PCS ORDER BY FACTNO,PCS_NO,rowid", -1, &s, nullptr);
     char buf[TBenchPartTable::Columns][256];
@@ -304,6 +306,9 @@ void BM_DirectWalk_Sqlite(benchmark::State &state) {
 }
 void BM_DirectWalk_SqliteShuffled(benchmark::State &state) {
     DirectWalkSqlite(state, true);
+}
+void BM_DirectWalk_SqliteMapped(benchmark::State &state) {
+    DirectWalkSqlite(state, false, true);
 }
 
 void BM_DirectSeek_Sqlite(benchmark::State &state) {
@@ -416,6 +421,7 @@ BENCHMARK(BM_DirectSeek_Postgres)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK(BM_TableWalk_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DirectWalk_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DirectWalk_SqliteMapped)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_TableWalk_SqliteShuffled)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DirectWalk_SqliteShuffled)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_TableSeek_Sqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
