@@ -1,11 +1,14 @@
 #include "data/sql_statements.h"
 
 #include "data/data_log.h"
+#include "platform/app_globals.h"
+#include "platform/ini_file.h"
 
 #include <QPointer>
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -23,6 +26,16 @@ std::map<QString, Connection> &Connections() {
 }
 
 qint64 prepares = 0;
+
+} // namespace
+
+int StatementTimeoutSeconds() {
+    const int seconds = IniGetInt(ProgramFilePath(IniFileName), QStringLiteral("UserOptions"),
+                                  QStringLiteral("StatementTimeout"), DefaultStatementTimeout);
+    return std::clamp(seconds, 0, 24 * 3600);
+}
+
+namespace {
 
 std::unique_ptr<QSqlQuery> Prepare(const QSqlDatabase &db, const QString &sql, QString *error) {
     auto q = std::make_unique<QSqlQuery>(db);
@@ -50,10 +63,14 @@ QSqlQuery *SqlStatements::Get(const QSqlDatabase &db, const QString &sql, QStrin
         c.statements.clear();
         c.driver = db.driver();
         c.handle = handle;
-        // The catalogue's statements are short: compiling them costs more than it saves (a recursive
-        // where-used query's estimate alone would start the compiler, 15 ms a run).
-        if (db.driverName() == QLatin1String("QPSQL"))
+        if (db.driverName() == QLatin1String("QPSQL")) {
+            // The catalogue's statements are short: compiling them costs more than it saves (a recursive
+            // where-used query's estimate alone would start the compiler, 15 ms a run).
             QSqlQuery(db).exec(QStringLiteral("SET jit = off"));
+            // No statement runs for ever on a server that has stopped answering it.
+            QSqlQuery(db).exec(
+                QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutSeconds() * 1000));
+        }
     }
     auto it = c.statements.find(sql);
     if (it != c.statements.end()) {

@@ -8,6 +8,11 @@
 
 #include <memory>
 
+// The longest a server statement may run, in seconds: "PELMORA.INI" [UserOptions] "StatementTimeout"
+// (0: no limit). Set on a connection when its first statement is prepared.
+constexpr int DefaultStatementTimeout = 60;
+int StatementTimeoutSeconds();
+
 class SqlStatements {
 public:
     // The prepared query of the text on the connection, its bound values cleared; null when the text

@@ -1,9 +1,13 @@
 // The batched present result of the SQL role: windows fetched from the front or the end must
 // read as one ordered result, whatever the order of the moves, and a walk must stay a few queries.
 #include "data/sql_row_window.h"
+#include "data/sql_statements.h"
+#include "platform/app_globals.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -170,6 +174,28 @@ TEST_P(SqlRowWindowPg, TextCellsAreBytesAndContinueAsText) {
     EXPECT_EQ(got, expected);
     EXPECT_EQ(w.Bindable(0, w.Row()[0]).typeId(), QMetaType::QString);
     EXPECT_EQ(w.Bindable(1, w.Row()[1]).typeId(), QMetaType::QByteArray) << "long values stay bytes";
+}
+
+// A statement that runs past the timeout of "PELMORA.INI" ends with an error instead of holding the
+// program for good.
+TEST_P(SqlRowWindowPg, StatementsEndAtTheTimeoutOfTheIni) {
+    QTemporaryDir folder;
+    const QString keep = ProgramFolder;
+    ProgramFolder = folder.path();
+    QFile ini(folder.path() + QStringLiteral("/PELMORA.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[UserOptions]\nStatementTimeout=1\n");
+    ini.close();
+    EXPECT_EQ(StatementTimeoutSeconds(), 1);
+    QElapsedTimer timer;
+    timer.start();
+    SqlRowWindow w;
+    SqlText sel;
+    sel << "SELECT pg_sleep(5) AS S ORDER BY S";
+    const bool failed = w.Run(db, sel, GetParam().batched, false).isValid();
+    ProgramFolder = keep;
+    EXPECT_TRUE(failed);
+    EXPECT_LT(timer.elapsed(), 4000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SqlRowWindowPg,
