@@ -63,6 +63,13 @@ QSqlQuery *SqlStatements::Get(const QSqlDatabase &db, const QString &sql, QStrin
         c.statements.clear();
         c.driver = db.driver();
         c.handle = handle;
+        // The statements go with their connection, not at the end of the process.
+        if (QSqlDriver *driver = db.driver())
+            QObject::connect(driver, &QObject::destroyed, [name = db.connectionName()] {
+                const auto it = Connections().find(name);
+                if (it != Connections().end() && it->second.driver.isNull())
+                    it->second.statements.clear();
+            });
         if (db.driverName() == QLatin1String("QPSQL")) {
             // The catalogue's statements are short: compiling them costs more than it saves (a recursive
             // where-used query's estimate alone would start the compiler, 15 ms a run).

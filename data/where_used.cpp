@@ -169,10 +169,13 @@ int TWhereUsed::WhereUsedWalk(const QString &itemKey, int depth) {
         return 0;
     }
     // The lines that use the item, in the where-used order (lines by child).
-    const QString childMaker = itemKey.section(QLatin1Char('\t'), 0, 0),
-                  child = itemKey.section(QLatin1Char('\t'), 1, 1),
-                  childSerial = itemKey.section(QLatin1Char('\t'), 2, 2).left(4);
-    const QString childKey = childMaker + QLatin1Char('\t') + child;
+    const qsizetype tab1 = itemKey.indexOf(QLatin1Char('\t'));
+    const qsizetype tab2 = tab1 < 0 ? -1 : itemKey.indexOf(QLatin1Char('\t'), tab1 + 1);
+    const QString childMaker = tab1 < 0 ? itemKey : itemKey.left(tab1);
+    const QString child = tab1 < 0 ? QString() : itemKey.mid(tab1 + 1, tab2 < 0 ? -1 : tab2 - tab1 - 1);
+    const QString childSerial =
+        tab2 < 0 ? QString() : itemKey.mid(tab2 + 1).section(QLatin1Char('\t'), 0, 0).left(4);
+    const QString childKey = tab2 < 0 ? childMaker + QLatin1Char('\t') + child : itemKey.left(tab2);
     ++walkedItems;
     auto found = linesByChild.find(childKey);
     if (found == linesByChild.end()) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class TWhereUsed {
@@ -62,9 +63,9 @@ private:
 
     QString target;
     QSet<QString> answeredThisWalk;
-    std::map<QString, std::vector<UseLine>> linesByChild;  // manufacturer tab number
-    std::map<QString, std::optional<Assembly>> assemblies; // nullopt: not in the catalogue
-    QString readFor;                                       // the catalogue the lines were read from
+    std::unordered_map<QString, std::vector<UseLine>> linesByChild; // manufacturer tab number
+    std::map<QString, std::optional<Assembly>> assemblies;          // nullopt: not in the catalogue
+    QString readFor;                                                // the catalogue the lines were read from
 };
 
 // The revision keys of a packed SER value (4-byte keys with counted texts); empty for bad data.
