@@ -3,9 +3,10 @@
 #include "data/data_log.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <sqlite3.h>
+
+#include <cstring>
 
 namespace {
 
@@ -15,12 +16,23 @@ QByteArray Quote(const QString &name) {
     return '"' + q.toUtf8() + '"';
 }
 
-int DeclaredSize(const QString &type) {
-    static const QRegularExpression re(QStringLiteral("\\(\\s*(\\d+)"));
-    const auto m = re.match(type);
-    if (!m.hasMatch())
+// The width in "VARCHAR(40)"; 0 when the type names none.
+int DeclaredSize(const char *type) {
+    if (!type)
         return 0;
-    return m.captured(1).toInt();
+    const char *p = std::strchr(type, '(');
+    if (!p)
+        return 0;
+    ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    int n = 0;
+    bool digits = false;
+    for (; *p >= '0' && *p <= '9' && n < 100000000; ++p) {
+        n = n * 10 + (*p - '0');
+        digits = true;
+    }
+    return digits ? n : 0;
 }
 
 void BindVariant(sqlite3_stmt *stmt, int pos, const QVariant &v) {
@@ -100,9 +112,10 @@ void CDaoDatabase::Open(const QString &path, bool exclusive, bool readOnly) {
     m_path = path;
     m_readOnly = readOnly;
     sqlite3_busy_timeout(m_db, 0);
-    // Catalogue walks in index order touch table pages out of order: map the file and keep a
-    // larger page cache so that they stay in memory.
-    sqlite3_exec(m_db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    // A larger page cache keeps the pages of index-order walks in memory. The file is read, never
+    // mapped: a catalogue that shrinks while open (a newer copy over it) then gives a read error
+    // instead of a bus error on the next page.
+    sqlite3_exec(m_db, "PRAGMA mmap_size=0; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     auto fail = [&](int code, const QString &text) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -125,6 +138,12 @@ void CDaoDatabase::Open(const QString &path, bool exclusive, bool readOnly) {
 }
 
 void CDaoDatabase::Close() {
+    for (auto &[sql, stmt] : m_statements)
+        sqlite3_finalize(stmt);
+    m_statements.clear();
+    m_shapes.clear();
+    m_shapesVersion = -1;
+    m_prepares = 0;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -171,86 +190,152 @@ void CDaoDatabase::Execute(const QString &sql, const QStringList &values) {
 
 // ---- table definition
 
-void CDaoTableDef::Open(const QString &tableName) {
-    m_columns.clear();
-    m_indexes.clear();
-    sqlite3 *db = m_db ? m_db->Handle() : nullptr;
-    if (!db)
+std::shared_ptr<const CDaoDatabase::TableShape> CDaoDatabase::Shape(const QString &tableName) {
+    if (!m_db)
         throw CDaoException(DaoEngineError, QStringLiteral("The database is not open."));
+    // Any change of tables or indexes, by this connection or another, moves the schema version.
+    int version = -1;
+    {
+        bool owned = false;
+        sqlite3_stmt *v = CachedStatement("PRAGMA schema_version", &owned);
+        if (sqlite3_step(v) == SQLITE_ROW)
+            version = sqlite3_column_int(v, 0);
+        ReleaseStatement(v, owned);
+    }
+    if (version != m_shapesVersion) {
+        m_shapes.clear();
+        m_shapesVersion = version;
+    }
+    const QString lower = tableName.toLower();
+    if (const auto it = m_shapes.find(lower); it != m_shapes.end())
+        return it->second;
+
+    auto shape = std::make_shared<TableShape>();
+    auto text = [](sqlite3_stmt *s, int i) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)));
+    };
     sqlite3_stmt *s = nullptr;
     const QByteArray name = tableName.toUtf8();
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", -1,
-                       &s, nullptr);
+    sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE",
+                       -1, &s, nullptr);
     sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(s) != SQLITE_ROW) {
         sqlite3_finalize(s);
         throw CDaoException(DaoTableNotFound,
                             QStringLiteral("The table '%1' does not exist.").arg(tableName));
     }
-    m_name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    shape->name = text(s, 0);
     sqlite3_finalize(s);
 
-    const QByteArray real = m_name.toUtf8();
+    auto findColumn = [&](const QString &column) {
+        for (size_t i = 0; i < shape->columns.size(); ++i)
+            if (shape->columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    };
+    const QByteArray real = shape->name.toUtf8();
     std::vector<std::pair<int, int>> pk; // (pk position, column)
-    sqlite3_prepare_v2(db, "SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?) ORDER BY cid", -1,
+    sqlite3_prepare_v2(m_db, "SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?) ORDER BY cid", -1,
                        &s, nullptr);
     sqlite3_bind_text(s, 1, real.constData(), int(real.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(s) == SQLITE_ROW) {
         DaoColumnInfo c;
-        c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
-        c.type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
-        c.size = DeclaredSize(c.type);
+        c.name = text(s, 0);
+        const char *type = reinterpret_cast<const char *>(sqlite3_column_text(s, 1));
+        c.type = QString::fromUtf8(type);
+        c.size = DeclaredSize(type);
         c.notNull = sqlite3_column_int(s, 3) != 0;
         if (const int p = sqlite3_column_int(s, 2); p > 0)
-            pk.emplace_back(p, int(m_columns.size()));
-        m_columns.push_back(c);
+            pk.emplace_back(p, int(shape->columns.size()));
+        shape->columns.push_back(c);
     }
     sqlite3_finalize(s);
 
     // The n-th index is named "<TABLE>_<n>"; index 0 may be the primary key.
     QList<std::pair<QString, QString>> named; // (name, lower-case name)
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE",
-                       -1, &s, nullptr);
+    sqlite3_prepare_v2(m_db,
+                       "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE", -1,
+                       &s, nullptr);
     sqlite3_bind_text(s, 1, real.constData(), int(real.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(s) == SQLITE_ROW) {
-        const QString n = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+        const QString n = text(s, 0);
         named.append({n, n.toLower()});
     }
     sqlite3_finalize(s);
-    const QString prefix = m_name.toLower() + QLatin1Char('_');
+    const QString prefix = shape->name.toLower() + QLatin1Char('_');
     for (int number = 0;; ++number) {
         const QString want = prefix + QString::number(number);
         QString found;
-        for (const auto &[n, lower] : named)
-            if (lower == want)
+        for (const auto &[n, lowerName] : named)
+            if (lowerName == want)
                 found = n;
-        Index idx;
+        std::pair<QString, std::vector<int>> idx;
         if (found.isEmpty()) {
             if (number != 0 || pk.empty())
                 break;
             std::sort(pk.begin(), pk.end());
-            idx.name = m_name + QStringLiteral("_0");
+            idx.first = shape->name + QStringLiteral("_0");
             for (auto &p : pk)
-                idx.columns.push_back(p.second);
-            m_indexes.push_back(idx);
+                idx.second.push_back(p.second);
+            shape->indexes.push_back(idx);
             continue;
         }
-        idx.name = found;
+        idx.first = found;
         const QByteArray iname = found.toUtf8();
-        sqlite3_prepare_v2(db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno", -1, &s, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno", -1, &s, nullptr);
         sqlite3_bind_text(s, 1, iname.constData(), int(iname.size()), SQLITE_TRANSIENT);
         while (sqlite3_step(s) == SQLITE_ROW)
-            idx.columns.push_back(
-                FindColumn(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)))));
+            idx.second.push_back(findColumn(text(s, 0)));
         sqlite3_finalize(s);
-        m_indexes.push_back(idx);
+        shape->indexes.push_back(idx);
+    }
+    m_shapes.emplace(lower, shape);
+    return shape;
+}
+
+sqlite3_stmt *CDaoDatabase::CachedStatement(const QByteArray &sql, bool *owned) {
+    *owned = false;
+    if (!m_db)
+        throw CDaoException(DaoEngineError, QStringLiteral("The database is not open."));
+    const auto it = m_statements.find(sql);
+    if (it != m_statements.end() && !sqlite3_stmt_busy(it->second)) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
+        SQLITE_OK)
+        Throw(sqlite3_errcode(m_db));
+    ++m_prepares;
+    if (it != m_statements.end())
+        *owned = true;
+    else
+        m_statements.emplace(sql, s);
+    return s;
+}
+
+void CDaoDatabase::ReleaseStatement(sqlite3_stmt *stmt, bool owned) {
+    if (owned) {
+        sqlite3_finalize(stmt);
+    } else if (stmt) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
     }
 }
 
+void CDaoTableDef::Open(const QString &tableName) {
+    m_shape.reset();
+    if (!m_db)
+        throw CDaoException(DaoEngineError, QStringLiteral("The database is not open."));
+    m_shape = m_db->Shape(tableName);
+    m_name = m_shape->name;
+}
+
 int CDaoTableDef::FindColumn(const QString &name) const {
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (Column(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
@@ -319,9 +404,8 @@ void CDaoRecordset::SetCurrentIndex(const QString &name) {
 
 void CDaoRecordset::OpenDynaset(const QString &sql, const QStringList &values) {
     Close();
-    sqlite3_stmt *s = nullptr;
-    if (sqlite3_prepare_v2(m_db->Handle(), sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
-        m_db->Throw(sqlite3_errcode(m_db->Handle()));
+    bool owned = false;
+    sqlite3_stmt *s = m_db->CachedStatement(sql.toUtf8(), &owned);
     for (int i = 0; i < values.size(); ++i)
         BindVariant(s, i + 1, values[i]);
     m_columnCount = sqlite3_column_count(s);
@@ -329,8 +413,7 @@ void CDaoRecordset::OpenDynaset(const QString &sql, const QStringList &values) {
     m_sizes.clear();
     for (int i = 0; i < m_columnCount; ++i) {
         m_names << QString::fromUtf8(sqlite3_column_name(s, i));
-        const char *decl = sqlite3_column_decltype(s, i);
-        m_sizes.push_back(decl ? DeclaredSize(QString::fromUtf8(decl)) : 0);
+        m_sizes.push_back(DeclaredSize(sqlite3_column_decltype(s, i)));
     }
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -340,7 +423,7 @@ void CDaoRecordset::OpenDynaset(const QString &sql, const QStringList &values) {
             row.push_back(sqlite3_value_dup(sqlite3_column_value(s, i)));
         m_rows.push_back(std::move(row));
     }
-    sqlite3_finalize(s);
+    m_db->ReleaseStatement(s, owned);
     if (rc != SQLITE_DONE)
         m_db->Throw(rc);
     m_dynaset = true;

@@ -65,8 +65,24 @@ public:
 
     [[noreturn]] void Throw(int rc, int code = DaoEngineError) const;
 
+    // A statement prepared once per database and kept until it closes, for callers that run it to
+    // its end before anything else runs it (dynasets, lookups). Reset with its bindings cleared; a
+    // statement still stepping elsewhere gives a fresh one that the caller finalizes (owned set).
+    sqlite3_stmt *CachedStatement(const QByteArray &sql, bool *owned);
+    void ReleaseStatement(sqlite3_stmt *stmt, bool owned);
+    // Statements prepared through the cache since the database opened.
+    int PrepareCount() const { return m_prepares; }
+
+    struct TableShape;
+    // The columns and indexes of a table, read once while the schema stays the same.
+    std::shared_ptr<const TableShape> Shape(const QString &tableName);
+
 private:
     sqlite3 *m_db = nullptr;
+    std::map<QByteArray, sqlite3_stmt *> m_statements;
+    std::map<QString, std::shared_ptr<const TableShape>> m_shapes; // by lower-case name
+    int m_shapesVersion = -1;
+    int m_prepares = 0;
     QString m_path;
     bool m_readOnly = false;
 };
@@ -78,30 +94,31 @@ struct DaoColumnInfo {
     bool notNull = false;
 };
 
+struct CDaoDatabase::TableShape {
+    QString name;
+    std::vector<DaoColumnInfo> columns;
+    std::vector<std::pair<QString, std::vector<int>>> indexes; // name, column positions
+};
+
 class CDaoTableDef {
 public:
     explicit CDaoTableDef(CDaoDatabase *db) : m_db(db) {}
     void Open(const QString &tableName); // throws DaoTableNotFound
     QString Name() const { return m_name; }
     QString Connect() const { return {}; } // SQLite tables are never attached
-    int ColumnCount() const { return int(m_columns.size()); }
-    const DaoColumnInfo &Column(int i) const { return m_columns[size_t(i)]; }
-    int IndexCount() const { return int(m_indexes.size()); }
-    QString IndexName(int i) const { return m_indexes[size_t(i)].name; }
+    int ColumnCount() const { return m_shape ? int(m_shape->columns.size()) : 0; }
+    const DaoColumnInfo &Column(int i) const { return m_shape->columns[size_t(i)]; }
+    int IndexCount() const { return m_shape ? int(m_shape->indexes.size()) : 0; }
+    QString IndexName(int i) const { return m_shape->indexes[size_t(i)].first; }
     // Positions (0-based) of the columns of index i, in sort order.
-    const std::vector<int> &IndexColumns(int i) const { return m_indexes[size_t(i)].columns; }
+    const std::vector<int> &IndexColumns(int i) const { return m_shape->indexes[size_t(i)].second; }
     int FindColumn(const QString &name) const; // case-insensitive, -1 when absent
     CDaoDatabase *Database() const { return m_db; }
 
 private:
-    struct Index {
-        QString name;
-        std::vector<int> columns;
-    };
     CDaoDatabase *m_db;
     QString m_name;
-    std::vector<DaoColumnInfo> m_columns;
-    std::vector<Index> m_indexes;
+    std::shared_ptr<const CDaoDatabase::TableShape> m_shape;
 };
 
 // LastEqual finds the last row whose leading columns equal the values.

@@ -64,6 +64,7 @@ void TDbTable::ReportDao(const CDaoException &e, const QString &caption) const {
 // ---- opening
 
 QSqlError TDbTable::ExecuteCommand(const SqlText &text, bool fromEnd) {
+    TakeRow();
     lastSql = text.Literal();
     qCDebug(lcData).noquote() << tableName << text.text;
     ++selectCount;
@@ -73,27 +74,47 @@ QSqlError TDbTable::ExecuteCommand(const SqlText &text, bool fromEnd) {
 }
 
 void TDbTable::ReleaseResult() {
+    TakeRow();
     window.Release();
 }
 
-bool TDbTable::SqlFetch(int how) {
-    if (!window.Fetch(how))
-        return false; // the previous row stays current
+void TDbTable::TakeRow() const {
+    if (!rowInWindow)
+        return;
+    rowInWindow = false;
     row = window.Row();
     fetchedRow = row;
+}
+
+bool TDbTable::SqlFetch(int how) {
+    // A move that reads another window takes the present row out first: it stays current when the
+    // move fails.
+    if (window.MoveLoads(how))
+        TakeRow();
+    if (!window.Fetch(how))
+        return false; // the previous row stays current
+    rowInWindow = true;
     rowValid = true;
     return true;
 }
 
 const QVariant *TDbTable::SqlValue(int i) const {
-    if (!rowValid || i < 0 || i >= row.size())
+    if (!rowValid)
+        return nullptr;
+    TakeRow();
+    if (i < 0 || i >= row.size())
         return nullptr;
     return &row[i];
+}
+
+bool TDbTable::SqlBytes(int i, QByteArrayView *out, bool *null) const {
+    return rowValid && rowInWindow && window.RowBytes(i, out, null);
 }
 
 void TDbTable::SqlPut(int i, const QVariant &v) {
     if (i < 0 || i >= int(sqlColumns.size()))
         return;
+    TakeRow();
     if (row.size() != sqlColumns.size())
         row = QVariantList(sqlColumns.size());
     row[i] = v;

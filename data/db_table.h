@@ -109,6 +109,9 @@ public:
     bool OpenedByName() const { return tableDef != nullptr; }
     // The current row of the SQL role (column i 0-based); null when the row has no such column.
     const QVariant *SqlValue(int i) const;
+    // A text cell of the current row as the server's UTF-8 bytes, read in place; false when the row
+    // has no byte form for it (then SqlValue answers).
+    bool SqlBytes(int i, QByteArrayView *out, bool *null) const;
     void SqlPut(int i, const QVariant &v);
     QString SqlColumnName(int i) const;
     int SqlColumnSize(int i) const;
@@ -174,10 +177,16 @@ private:
     std::unique_ptr<CDaoRecordset> recordset;
     CDaoDatabase *database = nullptr;
 
-    // SQL role: the present result, the current row as read, and its columns.
+    // The current row taken out of the window as values: before the window moves on, and before the
+    // row is read as values or written.
+    void TakeRow() const;
+
+    // SQL role: the present result, the current row as read, and its columns. While rowInWindow is
+    // set the current row is the window's and row/fetchedRow are not filled yet.
     SqlRowWindow window;
-    QVariantList row;
-    QVariantList fetchedRow;
+    mutable QVariantList row;
+    mutable QVariantList fetchedRow;
+    mutable bool rowInWindow = false;
     bool rowValid = false;
     QStringList sqlColumns;
     std::vector<int> sqlSizes;

@@ -10,6 +10,7 @@
 // The current row of the SQL role, named by its key columns as fetched (and, for the rest, by
 // every other column), so that exactly one row is written.
 SqlText TDbTable::RowIdentity() {
+    TakeRow();
     const QString table = CatalogueSession.SchemaPrefix + tableName;
     SqlText where;
     where << "ctid = (SELECT ctid FROM " << table << " WHERE ";
@@ -18,10 +19,11 @@ SqlText TDbTable::RowIdentity() {
             where << " AND ";
         if (i < keyColumnCount) {
             where << sqlColumns[i] << " = ";
-            where.bind(fetchedRow[i].isNull() ? QVariant(QString(QLatin1String(""))) : fetchedRow[i]);
+            where.bind(fetchedRow[i].isNull() ? QVariant(QString(QLatin1String("")))
+                                              : window.Bindable(i, fetchedRow[i]));
         } else {
             where << sqlColumns[i] << " IS NOT DISTINCT FROM ";
-            where.bind(fetchedRow[i]);
+            where.bind(window.Bindable(i, fetchedRow[i]));
         }
     }
     where << " LIMIT 1)";
@@ -29,6 +31,7 @@ SqlText TDbTable::RowIdentity() {
 }
 
 int TDbTable::SqlInsert(const char *label) {
+    TakeRow();
     const QString table = CatalogueSession.SchemaPrefix + tableName;
     SqlText ins;
     QStringList cols;
@@ -39,7 +42,7 @@ int TDbTable::SqlInsert(const char *label) {
         if (i)
             ins << ",";
         const QVariant v = i < row.size() ? row[i] : QVariant();
-        ins.bind(v.isNull() ? QVariant(QString(QLatin1String(""))) : v);
+        ins.bind(v.isNull() ? QVariant(QString(QLatin1String(""))) : window.Bindable(i, v));
     }
     ins << ")";
     QSqlQuery q(CatalogueSession.Database());
@@ -89,6 +92,7 @@ int TDbTable::put_recupdate() {
     if (sqlFlag) {
         if (!rowValid || readOnlyFlag)
             return 0;
+        TakeRow();
         PutAllColumns();
         const QString table = CatalogueSession.SchemaPrefix + tableName;
         SqlText upd;
@@ -97,7 +101,7 @@ int TDbTable::put_recupdate() {
             if (i)
                 upd << ",";
             upd << sqlColumns[i] << " = ";
-            upd.bind(row[i].isNull() ? QVariant(QString(QLatin1String(""))) : row[i]);
+            upd.bind(row[i].isNull() ? QVariant(QString(QLatin1String(""))) : window.Bindable(i, row[i]));
         }
         const SqlText id = RowIdentity();
         upd << " WHERE " << id.text;

@@ -125,6 +125,15 @@ int TTextBinder::Get() {
             return 1;
         }
     }
+    QByteArrayView bytes;
+    bool null = false;
+    if (table->SqlBytes(ordinal - 1, &bytes, &null)) {
+        if (null)
+            value.clear();
+        else
+            SetUtf8(bytes);
+        return 0;
+    }
     const QVariant *v = table->SqlValue(ordinal - 1);
     if (!v) {
         value.clear();

@@ -1,10 +1,14 @@
 #include "data/sql_row_window.h"
 
 #include "data/data_log.h"
+#include "data/sql_statements.h"
 
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -18,7 +22,187 @@ QString Unqualified(const QString &column) {
     return c.toUpper();
 }
 
+// The server's own result behind a query of the PostgreSQL driver; null for another driver.
+PGresult *ServerResult(const QSqlQuery &q) {
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    // PGresult is a typedef of struct pg_result: the driver registers it under either name.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_result*") != 0 && qstrcmp(h.typeName(), "PGresult*") != 0))
+        return nullptr;
+    return *static_cast<PGresult *const *>(h.constData());
+}
+
+SqlRows::Cell KindOf(Oid type) {
+    switch (type) {
+    case 18:   // char
+    case 19:   // name
+    case 25:   // text
+    case 1042: // bpchar
+    case 1043: // varchar
+        return SqlRows::Cell::Text;
+    case 17:
+        return SqlRows::Cell::Bytes;
+    case 21:
+    case 23:
+    case 26:
+        return SqlRows::Cell::Int;
+    case 20:
+        return SqlRows::Cell::Long;
+    case 700:
+    case 701:
+    case 1700:
+        return SqlRows::Cell::Double;
+    case 16:
+        return SqlRows::Cell::Bool;
+    default:
+        return SqlRows::Cell::Other;
+    }
+}
+
+QVariant Decode(const char *p, int n, SqlRows::Cell kind) {
+    switch (kind) {
+    case SqlRows::Cell::Text:
+        return QVariant(QByteArray(p, n));
+    case SqlRows::Cell::Bytes: {
+        // The server's escaped form (hex), made into bytes; a copy keeps it NUL-terminated.
+        const QByteArray text(p, n);
+        size_t length = 0;
+        unsigned char *raw =
+            PQunescapeBytea(reinterpret_cast<const unsigned char *>(text.constData()), &length);
+        if (!raw)
+            return QVariant(QByteArray());
+        QByteArray b(reinterpret_cast<const char *>(raw), qsizetype(length));
+        PQfreemem(raw);
+        return QVariant(b);
+    }
+    case SqlRows::Cell::Int:
+        return QVariant(QByteArrayView(p, n).toInt());
+    case SqlRows::Cell::Long:
+        return QVariant(QByteArrayView(p, n).toLongLong());
+    case SqlRows::Cell::Double:
+        return QVariant(QByteArrayView(p, n).toDouble());
+    case SqlRows::Cell::Bool:
+        return QVariant(n > 0 && p[0] == 't');
+    case SqlRows::Cell::Other:
+        break;
+    }
+    return QVariant(QString::fromUtf8(p, n));
+}
+
 } // namespace
+
+// ---- rows
+
+void SqlRows::clear() {
+    m_columns = 0;
+    m_kinds.clear();
+    m_bytes.clear();
+    m_at.clear();
+    m_len.clear();
+    m_values.clear();
+    m_order.clear();
+}
+
+void SqlRows::append(QVariantList row) {
+    m_columns = int(row.size());
+    m_order.push_back(int(m_values.size()));
+    m_values.push_back(std::move(row));
+}
+
+void SqlRows::appendServer(const pg_result *result, const std::vector<Cell> &kinds) {
+    const PGresult *res = result;
+    const int rows = PQntuples(res), columns = PQnfields(res);
+    m_columns = columns;
+    m_kinds = kinds;
+    qsizetype total = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            total += PQgetlength(res, r, c);
+    m_bytes.reserve(m_bytes.size() + total);
+    m_at.reserve(m_at.size() + size_t(rows) * size_t(columns));
+    m_len.reserve(m_len.size() + size_t(rows) * size_t(columns));
+    const int first = int(m_at.size()) / std::max(1, columns);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const int n = PQgetlength(res, r, c);
+            if (PQgetisnull(res, r, c)) {
+                m_at.push_back(-1);
+                m_len.push_back(0);
+                continue;
+            }
+            m_at.push_back(qint32(m_bytes.size()));
+            m_len.push_back(n);
+            m_bytes.append(PQgetvalue(res, r, c), n);
+        }
+        m_order.push_back(first + r);
+    }
+}
+
+QVariant SqlRows::value(int r, int c) const {
+    if (r < 0 || r >= size() || c < 0 || c >= m_columns)
+        return QVariant();
+    const int stored = m_order[size_t(r)];
+    if (!m_values.empty())
+        return m_values[size_t(stored)].value(c);
+    const size_t cell = size_t(stored) * size_t(m_columns) + size_t(c);
+    if (m_at[cell] < 0)
+        return QVariant();
+    return Decode(m_bytes.constData() + m_at[cell], m_len[cell], m_kinds[size_t(c)]);
+}
+
+QVariantList SqlRows::row(int r) const {
+    QVariantList out(m_columns);
+    for (int c = 0; c < m_columns; ++c)
+        out[c] = value(r, c);
+    return out;
+}
+
+bool SqlRows::bytes(int r, int c, QByteArrayView *out, bool *null) const {
+    if (!m_values.empty() || r < 0 || r >= size() || c < 0 || c >= m_columns ||
+        m_kinds[size_t(c)] != Cell::Text)
+        return false;
+    const size_t cell = size_t(m_order[size_t(r)]) * size_t(m_columns) + size_t(c);
+    *null = m_at[cell] < 0;
+    *out = *null ? QByteArrayView() : QByteArrayView(m_bytes.constData() + m_at[cell], m_len[cell]);
+    return true;
+}
+
+bool SqlRows::sameCell(int r1, const SqlRows &other, int r2, int c) const {
+    QByteArrayView a, b;
+    bool na = false, nb = false;
+    if (bytes(r1, c, &a, &na) && other.bytes(r2, c, &b, &nb))
+        return na == nb && a == b;
+    return value(r1, c) == other.value(r2, c);
+}
+
+void SqlRows::dropFront(int n) {
+    m_order.erase(m_order.begin(), m_order.begin() + std::clamp(n, 0, size()));
+}
+
+void SqlRows::reverse() {
+    std::reverse(m_order.begin(), m_order.end());
+}
+
+// ---- window
+
+bool SqlRowWindow::MoveLoads(int how) const {
+    switch (how) {
+    case 0:
+        return m_moreBefore;
+    case -1:
+        return m_moreAfter;
+    case 1:
+        return m_pos + 1 >= m_rows.size();
+    default:
+        return m_pos <= 0;
+    }
+}
+
+QVariant SqlRowWindow::Bindable(int column, const QVariant &value) const {
+    if (column >= 0 && column < int(m_kinds.size()) && m_kinds[size_t(column)] == Cell::Text &&
+        value.typeId() == QMetaType::QByteArray)
+        return QVariant(QString::fromUtf8(value.toByteArray()));
+    return value;
+}
 
 bool SqlRowWindow::SplitOrder(const QString &text, QString &head, QStringList &columns) {
     const qsizetype at = text.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
@@ -74,26 +258,25 @@ QSqlError SqlRowWindow::Run(const QSqlDatabase &db, const SqlText &text, bool ba
     return err;
 }
 
-bool SqlRowWindow::Query(const SqlText &sql, std::vector<QVariantList> &rows, bool result) {
-    auto it = m_cache.find(sql.text);
-    if (it == m_cache.end()) {
-        auto q = std::make_unique<QSqlQuery>(m_db);
-        q->setForwardOnly(false); // one result per query: faster than row-by-row fetching
-        if (!q->prepare(sql.text)) {
-            qCDebug(lcData).noquote() << "window prepare failed:" << q->lastError().text() << sql.text;
-            return false;
-        }
-        it = m_cache.emplace(sql.text, Prepared{std::move(q), {}, {}, false}).first;
+bool SqlRowWindow::Query(const SqlText &sql, SqlRows &rows, bool result) {
+    std::unique_ptr<QSqlQuery> spare;
+    QString error;
+    QSqlQuery *qp = SqlStatements::Get(m_db, sql.text, &error, &spare);
+    if (!qp) {
+        qCDebug(lcData).noquote() << "window prepare failed:" << error << sql.text;
+        return false;
     }
-    Prepared &p = it->second;
-    QSqlQuery &q = *p.query;
+    QSqlQuery &q = *qp;
     for (int i = 0; i < sql.values.size(); ++i)
         q.bindValue(i, sql.values[i]);
     ++m_queries;
     if (!q.exec()) {
         qCDebug(lcData).noquote() << "window query failed:" << q.lastError().text() << sql.text;
+        q.finish();
+        SqlStatements::Forget(m_db, sql.text);
         return false;
     }
+    Described &p = m_described[sql.text];
     if (!p.described) {
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i) {
@@ -102,45 +285,57 @@ bool SqlRowWindow::Query(const SqlText &sql, std::vector<QVariantList> &rows, bo
         }
         p.described = true;
     }
+    const PGresult *res = ServerResult(q);
+    if (res && p.kinds.empty())
+        for (int i = 0; i < PQnfields(res); ++i)
+            p.kinds.push_back(KindOf(PQftype(res, i)));
     if (result) {
         m_names = p.names;
         m_sizes = p.sizes;
+        m_kinds = p.kinds;
     }
     const int n = int(p.names.size());
     rows.clear();
+    if (res && PQnfields(res) == n) {
+        // Cells as the server sent them (text in UTF-8), not through a UTF-16 copy and back.
+        rows.appendServer(res, p.kinds);
+        q.finish();
+        return true;
+    }
     while (q.next()) {
         QVariantList r(n);
         for (int i = 0; i < n; ++i)
             r[i] = q.value(i);
-        rows.push_back(std::move(r));
+        rows.append(std::move(r));
     }
     q.finish();
     return true;
 }
 
-bool SqlRowWindow::SameOrder(const QVariantList &a, const QVariantList &b) const {
+bool SqlRowWindow::SameOrder(const SqlRows &a, int ra, const SqlRows &b, int rb) const {
     for (int i : m_orderAt)
-        if (a.value(i) != b.value(i))
+        if (!a.sameCell(ra, b, rb, i))
             return false;
     return true;
 }
 
 int SqlRowWindow::Ties(bool atBack) const {
-    if (m_rows.empty())
+    const int n = m_rows.size();
+    if (n == 0)
         return 0;
-    const QVariantList &edge = atBack ? m_rows.back() : m_rows.front();
-    int n = 0;
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (SameOrder(m_rows[atBack ? m_rows.size() - 1 - i : i], edge))
-            ++n;
+    const int edge = atBack ? n - 1 : 0;
+    int ties = 0;
+    for (int i = 0; i < n; ++i)
+        if (SameOrder(m_rows, atBack ? n - 1 - i : i, m_rows, edge))
+            ++ties;
         else
             break;
-    return n;
+    return ties;
 }
 
 QSqlError SqlRowWindow::Load(Edge edge) {
     SqlText sql;
-    std::vector<QVariantList> rows;
+    SqlRows rows;
     if (edge == Edge::Whole) {
         if (!Query(m_base, rows))
             return QSqlError(QString(), QStringLiteral("query failed"), QSqlError::StatementError);
@@ -162,7 +357,7 @@ QSqlError SqlRowWindow::Load(Edge edge) {
     } else {
         // From the edge row on, its own order values included; the rows already seen with those
         // values are skipped.
-        const QVariantList &from = edge == Edge::After ? m_rows.back() : m_rows.front();
+        const QVariantList from = m_rows.row(edge == Edge::After ? m_rows.size() - 1 : 0);
         skip = edge == Edge::After ? m_tiesBack : m_tiesFront;
         m_batch = std::min(m_batch * 2, MaxBatch);
         QStringList outer;
@@ -178,7 +373,7 @@ QSqlError SqlRowWindow::Load(Edge edge) {
             check.values = m_base.values;
             check << "SELECT 1 FROM (" << m_head << ") q_ WHERE " << cols.join(QStringLiteral(" IS NULL OR "))
                   << " IS NULL LIMIT 1";
-            std::vector<QVariantList> found;
+            SqlRows found;
             if (!Query(check, found, false))
                 return QSqlError(QString(), QStringLiteral("query failed"), QSqlError::StatementError);
             m_nullable = found.empty() ? 0 : 1;
@@ -191,24 +386,24 @@ QSqlError SqlRowWindow::Load(Edge edge) {
             sql << "(" << cols.join(QLatin1Char(',')) << (down ? ") <= (" : ") >= (");
             for (size_t i = 0; i < m_orderAt.size(); ++i) {
                 sql << (i ? "," : "");
-                sql.bind(from.value(m_orderAt[i]));
+                sql.bind(Bindable(m_orderAt[i], from.value(m_orderAt[i])));
             }
         } else {
             // Row values compare NULL as unknown: term by term, NULL sorting last.
             sql << "((";
             for (qsizetype i = 0; i < cols.size(); ++i) {
                 sql << (i ? " AND " : "") << cols[i] << " IS NOT DISTINCT FROM ";
-                sql.bind(from.value(m_orderAt[size_t(i)]));
+                sql.bind(Bindable(m_orderAt[size_t(i)], from.value(m_orderAt[size_t(i)])));
             }
             sql << ")";
             for (qsizetype i = 0; i < cols.size(); ++i) {
                 sql << " OR (";
                 for (qsizetype j = 0; j < i; ++j) {
                     sql << cols[j] << " IS NOT DISTINCT FROM ";
-                    sql.bind(from.value(m_orderAt[size_t(j)]));
+                    sql.bind(Bindable(m_orderAt[size_t(j)], from.value(m_orderAt[size_t(j)])));
                     sql << " AND ";
                 }
-                const QVariant v = from.value(m_orderAt[size_t(i)]);
+                const QVariant v = Bindable(m_orderAt[size_t(i)], from.value(m_orderAt[size_t(i)]));
                 if (v.isNull()) {
                     sql << (down ? cols[i] + QStringLiteral(" IS NOT NULL") : QStringLiteral("FALSE"));
                 } else if (down) {
@@ -228,12 +423,10 @@ QSqlError SqlRowWindow::Load(Edge edge) {
     if (!Query(sql, rows))
         return QSqlError(QString(), QStringLiteral("query failed"), QSqlError::StatementError);
     const bool full = qint64(rows.size()) == m_batch + skip;
-    const std::vector<QVariantList> previous =
-        edge == Edge::After || edge == Edge::Before ? m_rows : std::vector<QVariantList>();
     const int carried = skip;
-    rows.erase(rows.begin(), rows.begin() + std::min<qsizetype>(skip, qsizetype(rows.size())));
+    rows.dropFront(skip);
     if (down)
-        std::reverse(rows.begin(), rows.end());
+        rows.reverse();
     if ((edge == Edge::After || edge == Edge::Before) && rows.empty()) {
         // Nothing further: the window stays as it was.
         if (edge == Edge::After)
@@ -242,6 +435,9 @@ QSqlError SqlRowWindow::Load(Edge edge) {
             m_moreBefore = false;
         return QSqlError();
     }
+    SqlRows previous;
+    if (edge == Edge::After || edge == Edge::Before)
+        previous = std::move(m_rows);
     m_rows = std::move(rows);
     m_pos = -1;
     switch (edge) {
@@ -267,11 +463,11 @@ QSqlError SqlRowWindow::Load(Edge edge) {
     m_tiesFront = Ties(false);
     m_tiesBack = Ties(true);
     // Ties that run across the edge we came from count the rows seen before.
-    if (edge == Edge::After && SameOrder(m_rows.front(), previous.back())) {
+    if (edge == Edge::After && SameOrder(m_rows, 0, previous, previous.size() - 1)) {
         m_tiesFront += carried;
         if (m_tiesBack == int(m_rows.size()))
             m_tiesBack += carried;
-    } else if (edge == Edge::Before && SameOrder(m_rows.back(), previous.front())) {
+    } else if (edge == Edge::Before && SameOrder(m_rows, m_rows.size() - 1, previous, 0)) {
         m_tiesBack += carried;
         if (m_tiesFront == int(m_rows.size()))
             m_tiesFront += carried;
@@ -315,7 +511,7 @@ bool SqlRowWindow::Fetch(int how) {
             return false;
         {
             const int keep = m_pos;
-            const size_t before = m_rows.size();
+            const int before = m_rows.size();
             if (Load(Edge::After).isValid())
                 return false;
             if (m_pos == keep && m_rows.size() == before && !m_moreAfter)
@@ -332,7 +528,7 @@ bool SqlRowWindow::Fetch(int how) {
             return false;
         {
             const int keep = m_pos;
-            const size_t before = m_rows.size();
+            const int before = m_rows.size();
             if (Load(Edge::Before).isValid())
                 return false;
             if (m_pos == keep && m_rows.size() == before && !m_moreBefore)

@@ -40,26 +40,108 @@ void TWhereUsed::SetTarget(const QString &itemKey) {
 void TWhereUsed::ClearMemory() {
     containsList.clear();
     notContainsList.clear();
+    linesByChild.clear();
+    assemblies.clear();
+}
+
+namespace {
+
+QString Cell(const QVariantList &row, int i) {
+    return row.value(i).isNull() ? QString() : row[i].toString();
+}
+
+// The assemblies above an item (manufacturer and number as a child), found by the server.
+QString ParentsCte(const QString &prefix) {
+    return QStringLiteral(
+               "WITH RECURSIVE up(f, a) AS (SELECT FACTNO, ASSY_NO FROM %1PCSSSE WHERE FACTNOCHIL = ? "
+               "AND PCS_NO = ? UNION SELECT l.FACTNO, l.ASSY_NO FROM %1PCSSSE l JOIN up ON "
+               "l.FACTNOCHIL = up.f AND l.PCS_NO = up.a) ")
+        .arg(prefix);
+}
+
+} // namespace
+
+void TWhereUsed::CheckCatalogue() {
+    const QString now = CatalogueSession.SchemaPrefix + QLatin1Char('|') +
+                        QString::number(CatalogueSession.IsSql) + QLatin1Char('|') +
+                        QString::number(quintptr(DbHandle(0))) + QLatin1Char('|') +
+                        QString::number(CatalogueSession.Connected);
+    if (now != readFor) {
+        linesByChild.clear();
+        assemblies.clear();
+        readFor = now;
+    }
+}
+
+bool TWhereUsed::ReadUpwards(const QString &itemKey) {
+    // Two recursive queries: the lines that use any item above this one, in the where-used order,
+    // and the assemblies they name. The orders name the recursion's columns: ordered by a table's
+    // own, SQLite would walk a whole index instead of the few rows found.
+    const QString prefix = CatalogueSession.SchemaPrefix;
+    const QStringList key{itemKey.section(QLatin1Char('\t'), 0, 0), itemKey.section(QLatin1Char('\t'), 1, 1)};
+    // The lines themselves are the recursion's rows: each is read once, the union ends cycles.
+    const CatalogueRows lines = QueryCatalogue(
+        QStringLiteral(
+            "WITH RECURSIVE up(cf, ca, f, a, sn, snc, nit, pg, it, ps, p2) AS (SELECT FACTNOCHIL, PCS_NO, "
+            "FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE, DPAGE, ITEM_NO, POS_NO, POS2 FROM %1PCSSSE "
+            "WHERE FACTNOCHIL = ? AND PCS_NO = ? UNION SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, "
+            "l.ASSY_NO, l.SN_NO, l.SN_NO_CHIL, l.NOTINTREE, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2 FROM "
+            "%1PCSSSE l JOIN up ON l.FACTNOCHIL = up.f AND l.PCS_NO = up.a) SELECT cf, ca, f, a, sn, "
+            "snc, nit FROM up ORDER BY cf, ca, snc, f, a, sn, pg, it, ps, p2")
+            .arg(prefix),
+        key);
+    ++lineQueries;
+    if (!lines.ok)
+        return false;
+    const CatalogueRows assys = QueryCatalogue(
+        ParentsCte(prefix) +
+            QStringLiteral("SELECT s.FACTNO, s.ASSY_NO, s.HASSER, s.SER FROM up JOIN %1SSE s ON "
+                           "s.FACTNO = up.f AND s.ASSY_NO = up.a ORDER BY up.f, up.a")
+                .arg(prefix),
+        key);
+    ++lineQueries;
+    if (!assys.ok)
+        return false;
+    // Every item met has its lines now, none for the top of each chain.
+    linesByChild[itemKey];
+    for (const QVariantList &row : lines.rows) {
+        UseLine l{Cell(row, 2), Cell(row, 3), Cell(row, 4), Cell(row, 5),
+                  Cell(row, 6).startsWith(QLatin1Char('T'))};
+        const QString parent = l.fact + QLatin1Char('\t') + l.assy;
+        linesByChild[parent];
+        if (!assemblies.count(parent))
+            assemblies[parent] = std::nullopt;
+        linesByChild[Cell(row, 0) + QLatin1Char('\t') + Cell(row, 1)].push_back(std::move(l));
+    }
+    for (const QVariantList &row : assys.rows) {
+        auto &a = assemblies[Cell(row, 0) + QLatin1Char('\t') + Cell(row, 1)];
+        if (!a)
+            a = Assembly{Cell(row, 2).startsWith(QLatin1Char('T')), row.value(3).toByteArray()};
+    }
+    return true;
 }
 
 std::optional<QStringList> TWhereUsed::ParentSerials(const QString &factno, const QString &assy,
                                                      const QString &serial) {
-    const CatalogueRows r =
-        QueryCatalogue(QStringLiteral("SELECT HASSER, SER FROM %1SSE WHERE FACTNO = ? AND ASSY_NO = ?")
-                           .arg(CatalogueSession.SchemaPrefix),
-                       {factno, assy});
-    if (!r.ok || r.rows.empty())
+    const QString key = factno + QLatin1Char('\t') + assy;
+    auto it = assemblies.find(key);
+    if (it == assemblies.end() || !it->second)
         return std::nullopt;
-    const bool hasSer = r.rows[0].value(0).toString().startsWith(QLatin1Char('T'));
-    if (!hasSer || !serial.isEmpty())
+    if (!it->second->hasSer || !serial.isEmpty())
         return QStringList{serial};
-    const QStringList keys = RevisionKeys(r.rows[0].value(1).toByteArray());
+    const QStringList keys = RevisionKeys(it->second->ser);
     return keys.isEmpty() ? QStringList{serial} : keys;
 }
 
 int TWhereUsed::MatchesTarget(const QString &factno, const QString &partNo) {
     if (target.isEmpty())
         return 1;
+    CheckCatalogue();
+    if (memoryOff) {
+        // Nothing outlives the test: the catalogue may be changing.
+        linesByChild.clear();
+        assemblies.clear();
+    }
     const QString key = factno + QLatin1Char('\t') + partNo + QLatin1Char('\t');
     pathList.clear();
     visitedList.clear();
@@ -86,44 +168,45 @@ int TWhereUsed::WhereUsedWalk(const QString &itemKey, int depth) {
         ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION, QString());
         return 0;
     }
-    // The lines that use the item, in the where-used order (lines by child): one indexed query.
-    const QString childMaker = itemKey.section(QLatin1Char('\t'), 0, 0),
-                  child = itemKey.section(QLatin1Char('\t'), 1, 1),
-                  childSerial = itemKey.section(QLatin1Char('\t'), 2, 2).left(4);
-    const CatalogueRows lines = QueryCatalogue(
-        QStringLiteral(
-            "SELECT FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE FROM %1PCSSSE WHERE FACTNOCHIL = ? AND "
-            "PCS_NO = ? ORDER BY FACTNOCHIL,PCS_NO,SN_NO_CHIL,FACTNO,ASSY_NO,SN_NO,DPAGE,ITEM_NO,POS_NO,POS2")
-            .arg(CatalogueSession.SchemaPrefix),
-        {childMaker, child});
+    // The lines that use the item, in the where-used order (lines by child).
+    const qsizetype tab1 = itemKey.indexOf(QLatin1Char('\t'));
+    const qsizetype tab2 = tab1 < 0 ? -1 : itemKey.indexOf(QLatin1Char('\t'), tab1 + 1);
+    const QString childMaker = tab1 < 0 ? itemKey : itemKey.left(tab1);
+    const QString child = tab1 < 0 ? QString() : itemKey.mid(tab1 + 1, tab2 < 0 ? -1 : tab2 - tab1 - 1);
+    const QString childSerial =
+        tab2 < 0 ? QString() : itemKey.mid(tab2 + 1).section(QLatin1Char('\t'), 0, 0).left(4);
+    const QString childKey = tab2 < 0 ? childMaker + QLatin1Char('\t') + child : itemKey.left(tab2);
     ++walkedItems;
-    if (!lines.ok)
-        return 1;
-    auto text = [](const QVariantList &row, int i) {
-        return row.value(i).isNull() ? QString() : row[i].toString();
-    };
+    auto found = linesByChild.find(childKey);
+    if (found == linesByChild.end()) {
+        if (!ReadUpwards(childKey))
+            return 1;
+        found = linesByChild.find(childKey);
+        if (found == linesByChild.end())
+            return 1;
+    }
+    // The map's nodes stay where they are while the walk reads further up.
+    const std::vector<UseLine> &lines = found->second;
     QString previous;
-    for (const QVariantList &row : lines.rows) {
+    for (const UseLine &l : lines) {
         // A line for another variant of the child does not lead up from this one.
-        const QString lineChildSerial = text(row, 3);
-        if (!childSerial.isEmpty() && !lineChildSerial.isEmpty() && lineChildSerial != childSerial)
+        if (!childSerial.isEmpty() && !l.childSerial.isEmpty() && l.childSerial != childSerial)
             continue;
-        if (text(row, 4).startsWith(QLatin1Char('T')))
+        if (l.notInTree)
             continue;
-        const QString fact = text(row, 0), assy = text(row, 1), serial = text(row, 2);
-        if (childMaker == fact && child == assy)
+        if (childMaker == l.fact && child == l.assy)
             continue;
-        const QString parent = fact + QLatin1Char('\t') + assy + QLatin1Char('\t') + serial;
+        const QString parent = l.fact + QLatin1Char('\t') + l.assy + QLatin1Char('\t') + l.serial;
         if (parent == previous)
             continue;
         previous = parent;
         if (!memoryOff && containsList.contains(parent))
             return 2;
-        const std::optional<QStringList> serials = ParentSerials(fact, assy, serial);
+        const std::optional<QStringList> serials = ParentSerials(l.fact, l.assy, l.serial);
         if (!serials)
             continue;
         for (const QString &s : *serials) {
-            const QString key = fact + QLatin1Char('\t') + assy + QLatin1Char('\t') + s;
+            const QString key = l.fact + QLatin1Char('\t') + l.assy + QLatin1Char('\t') + s;
             pathList.append(key);
             visitedList.append(key);
             if (key == target)

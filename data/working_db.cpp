@@ -8,12 +8,18 @@
 #include "util/files.h"
 #include "util/load_text.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -67,6 +73,56 @@ LayoutColumn Long(const char *name) {
 std::unique_ptr<QTemporaryDir> &PrivateTempDir() {
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
+}
+
+// Whether the file is a database holding the table: a file left empty or half-made by a killed
+// creation is not.
+bool HoldsTable(const QString &path, const QString &table) {
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
+        return false;
+    sqlite3 *raw = nullptr;
+    bool holds = false;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        const QByteArray name = table.toUtf8();
+        if (sqlite3_prepare_v2(raw,
+                               "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", -1,
+                               &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            holds = sqlite3_step(s) == SQLITE_ROW;
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close_v2(raw);
+    return holds;
+}
+
+// Makes name + ".MDB" in the folder with the layout's table under a temporary name, as database
+// number, and renames it into place (over a file of that name whatever its case): a kill during the
+// creation leaves no half-made database behind. 1 on success; 0 after the failure was shown.
+int CreateInPlace(const QString &folder, const QString &name, int number,
+                  const std::function<TableLayout(CDaoDatabase *)> &layout) {
+    const QString staging = name + QStringLiteral(".%1.NEW").arg(QCoreApplication::applicationPid());
+    const QString stagingPath = JoinPath(staging + QStringLiteral(".MDB"), folder);
+    QFile::remove(stagingPath);
+    CloseDbHandle(number);
+    DbHandleTable[size_t(number)] = CreateJetDatabase(folder, staging);
+    if (!DbHandleTable[size_t(number)])
+        return 0;
+    const int created = CreateTableFromLayout(layout(DbHandle(number)));
+    CloseDbHandle(number);
+    const QString existing = FindFileNoCase(JoinPath(name + QStringLiteral(".MDB"), folder));
+    const QString target =
+        QFileInfo(existing).isFile() ? existing : JoinPath(name + QStringLiteral(".MDB"), folder);
+    if (created &&
+        std::rename(QFile::encodeName(stagingPath).constData(), QFile::encodeName(target).constData()) == 0)
+        return 1;
+    if (created)
+        ShowMessageBox(QStringLiteral("Database %1 \n\n Error %2")
+                           .arg(target, QString::fromLocal8Bit(std::strerror(errno))),
+                       MB_OK | MB_ICONSTOP, LoadText(49118));
+    QFile::remove(stagingPath);
+    return 0;
 }
 
 } // namespace
@@ -191,7 +247,7 @@ TableLayout PartProposalLayout(CDaoDatabase *db, int w) {
 }
 
 bool AnnotationDbExists(const QString &folder) {
-    return QFileInfo(FindFileNoCase(JoinPath(QStringLiteral("ANNOT.MDB"), folder))).isFile();
+    return HoldsTable(FindFileNoCase(JoinPath(QStringLiteral("ANNOT.MDB"), folder)), QStringLiteral("ANNOT"));
 }
 
 int CreateAnnotationTable(int w) {
@@ -199,13 +255,14 @@ int CreateAnnotationTable(int w) {
 }
 
 int CreateAnnotationDb(const QString &folder, int w) {
-    CloseDbHandle(AnnotDbNumber);
-    DbHandleTable[AnnotDbNumber] = CreateJetDatabase(folder, QStringLiteral("ANNOT"));
-    if (!DbHandleTable[AnnotDbNumber])
+    // A database holding annotations is never replaced; an empty or table-less one is made again.
+    if (AnnotationDbExists(folder)) {
+        CloseDbHandle(AnnotDbNumber);
+        DbHandleTable[AnnotDbNumber] = CreateJetDatabase(folder, QStringLiteral("ANNOT")); // says it exists
         return 0;
-    const int result = CreateAnnotationTable(w);
-    CloseDbHandle(AnnotDbNumber);
-    return result;
+    }
+    return CreateInPlace(folder, QStringLiteral("ANNOT"), AnnotDbNumber,
+                         [w](CDaoDatabase *db) { return AnnotationLayout(db, w); });
 }
 
 bool IsValidListName(const QString &name) {
@@ -227,17 +284,9 @@ static bool RefuseListName(const QString &name) {
 int CreateShoppingListDb(const QString &name, const QString &listFolder, int w, bool withIndex) {
     if (RefuseListName(name))
         return 0;
-    const QString existing = FindFileNoCase(JoinPath(name + QStringLiteral(".MDB"), listFolder));
-    if (QFileInfo(existing).isFile())
-        QFile::remove(existing);
-    CloseDbHandle(ShopListDbNumber);
-    DbHandleTable[ShopListDbNumber] = CreateJetDatabase(listFolder, name);
-    if (!DbHandleTable[ShopListDbNumber])
-        return 0;
-    const int result =
-        CreateTableFromLayout(ShoppingListLayout(DbHandle(ShopListDbNumber), name, w, withIndex));
-    CloseDbHandle(ShopListDbNumber);
-    return result;
+    // The new list replaces the old one only once it is complete.
+    return CreateInPlace(listFolder, name, ShopListDbNumber,
+                         [&](CDaoDatabase *db) { return ShoppingListLayout(db, name, w, withIndex); });
 }
 
 int PrepareNewShoppingList(const QString &name, const QString &listFolder) {

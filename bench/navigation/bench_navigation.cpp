@@ -1,5 +1,8 @@
 // Sequential moves and random seeks on the parts table of a generated million-part catalogue,
-// through the table layer and, beside them, straight on each engine's own API.
+// through the table layer and, beside them, straight on each engine's own API. Rates are of wall-clock
+// time (the server's work and the network count), every walk warmed once before it is timed. The
+// file catalogue comes twice: in key order, as a compacted catalogue lies, and in the order generated
+// (mkcatalogue --shuffle).
 //
 // PELMORA_BENCH_DATA: cache folder (default <build>/bench-data); PELMORA_BENCH_PARTS: catalogue
 // size (default 1000000); PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the PostgreSQL
@@ -26,8 +29,10 @@
 namespace {
 
 const char *const kKeyOrder = " ORDER BY FACTNO,PCS_NO";
-// The settings the table layer opens its databases with.
-const char *const kPragmas = "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536";
+// The settings the table layer opens its databases with, and the same with the file mapped (what the
+// table layer did before a shrinking file could end the program with a bus error).
+const char *const kPragmas = "PRAGMA mmap_size=0; PRAGMA cache_size=-65536";
+const char *const kMappedPragmas = "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536";
 
 QString Env(const char *name, const QString &def = {}) {
     const QString v = qEnvironmentVariable(name);
@@ -42,13 +47,16 @@ QString Mkcatalogue() {
     return QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
 }
 
-QString SqliteFolder() {
+QString SqliteFolder(bool shuffled = false) {
     const QString root = Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
-    const QString folder = root + QStringLiteral("/catalogue-") + Parts();
+    const QString folder =
+        root + QStringLiteral("/catalogue-") + Parts() + (shuffled ? QStringLiteral("-shuffled") : QString());
     if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
         QDir().mkpath(folder);
-        QProcess::execute(Mkcatalogue(),
-                          {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts()});
+        QStringList args{QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts()};
+        if (shuffled)
+            args << QStringLiteral("--shuffle");
+        QProcess::execute(Mkcatalogue(), args);
     }
     return folder;
 }
@@ -96,7 +104,7 @@ bool PreparePg() {
 }
 
 // Opens the catalogue of the back end as the program does.
-bool OpenBackend(bool pg) {
+bool OpenBackend(bool pg, bool shuffled = false) {
     CloseCatalogue();
     QString folder;
     if (pg) {
@@ -109,7 +117,7 @@ bool OpenBackend(bool pg) {
             return false;
         f.write((PgConnInfo() + QStringLiteral(" schema=") + PgSchema() + QLatin1Char('\n')).toUtf8());
     } else {
-        folder = SqliteFolder();
+        folder = SqliteFolder(shuffled);
     }
     int mode = 0;
     return OpenCatalogue(folder, mode) == 1;
@@ -191,8 +199,19 @@ std::vector<QString> SampleKeys(bool pg) {
     return k;
 }
 
-void TableWalk(benchmark::State &state, bool pg) {
-    if (!OpenBackend(pg)) {
+qint64 WalkOnce(TBenchPartTable &t, bool pg) {
+    qint64 rows = 0;
+    for (int ok = t.recfirst(); ok; ok = t.recnext()) {
+        if (!pg)
+            t.ReadRecord(); // the server role reads every row as it positions
+        benchmark::DoNotOptimize(t.col[1].Utf8().constData());
+        ++rows;
+    }
+    return rows;
+}
+
+void TableWalk(benchmark::State &state, bool pg, bool shuffled = false) {
+    if (!OpenBackend(pg, shuffled)) {
         state.SkipWithError("catalogue not available");
         return;
     }
@@ -201,15 +220,10 @@ void TableWalk(benchmark::State &state, bool pg) {
         state.SkipWithError("cannot open PCS");
         return;
     }
+    WalkOnce(t, pg); // warm: pages cached, statements prepared
     qint64 rows = 0;
-    for (auto _ : state) {
-        for (int ok = t.recfirst(); ok; ok = t.recnext()) {
-            if (!pg)
-                t.ReadRecord(); // the server role reads every row as it positions
-            benchmark::DoNotOptimize(t.col[1].Utf8().constData());
-            ++rows;
-        }
-    }
+    for (auto _ : state)
+        rows += WalkOnce(t, pg);
     state.SetItemsProcessed(rows);
 }
 
@@ -241,6 +255,9 @@ void BM_TableWalk_Sqlite(benchmark::State &s) {
 void BM_TableWalk_Postgres(benchmark::State &s) {
     TableWalk(s, true);
 }
+void BM_TableWalk_SqliteShuffled(benchmark::State &s) {
+    TableWalk(s, false, true);
+}
 void BM_TableSeek_Sqlite(benchmark::State &s) {
     TableSeek(s, false);
 }
@@ -249,19 +266,19 @@ void BM_TableSeek_Postgres(benchmark::State &s) {
 }
 
 // The same walk as sqlite3_step over the same ordered query, copying the same columns.
-void BM_DirectWalk_Sqlite(benchmark::State &state) {
+void DirectWalkSqlite(benchmark::State &state, bool shuffled, bool mapped = false) {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db,
+    if (sqlite3_open_v2((SqliteFolder(shuffled) + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db,
                         SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         state.SkipWithError("catalogue not available");
         return;
     }
-    sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr);
+    sqlite3_exec(db, mapped ? kMappedPragmas : kPragmas, nullptr, nullptr, nullptr);
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(db, "SELECT rowid,* FROM PCS ORDER BY FACTNO,PCS_NO,rowid", -1, &s, nullptr);
     char buf[TBenchPartTable::Columns][256];
-    qint64 rows = 0;
-    for (auto _ : state) {
+    auto walk = [&] {
+        qint64 rows = 0;
         while (sqlite3_step(s) == SQLITE_ROW) {
             for (int c = 0; c < TBenchPartTable::Columns; ++c) {
                 const auto *p = sqlite3_column_text(s, c + 1);
@@ -273,10 +290,25 @@ void BM_DirectWalk_Sqlite(benchmark::State &state) {
             ++rows;
         }
         sqlite3_reset(s);
-    }
+        return rows;
+    };
+    walk(); // warm, as the table walk is
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows += walk();
     state.SetItemsProcessed(rows);
     sqlite3_finalize(s);
     sqlite3_close(db);
+}
+
+void BM_DirectWalk_Sqlite(benchmark::State &state) {
+    DirectWalkSqlite(state, false);
+}
+void BM_DirectWalk_SqliteShuffled(benchmark::State &state) {
+    DirectWalkSqlite(state, true);
+}
+void BM_DirectWalk_SqliteMapped(benchmark::State &state) {
+    DirectWalkSqlite(state, false, true);
 }
 
 void BM_DirectSeek_Sqlite(benchmark::State &state) {
@@ -333,8 +365,7 @@ void BM_DirectWalk_Postgres(benchmark::State &state) {
          PgSchema() + QStringLiteral(".PCS") + QLatin1String(kKeyOrder))
             .toUtf8();
     char buf[TBenchPartTable::Columns][256];
-    qint64 rows = 0;
-    for (auto _ : state) {
+    auto walk = [&] {
         PGresult *r = PQexec(conn, sql.constData());
         const int n = PQntuples(r);
         for (int i = 0; i < n; ++i) {
@@ -345,9 +376,13 @@ void BM_DirectWalk_Postgres(benchmark::State &state) {
             }
             benchmark::DoNotOptimize(buf[1]);
         }
-        rows += n;
         PQclear(r);
-    }
+        return qint64(n);
+    };
+    walk(); // warm, as the table walk is
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows += walk();
     state.SetItemsProcessed(rows);
     PQfinish(conn);
 }
@@ -380,16 +415,19 @@ void BM_DirectSeek_Postgres(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
     PQfinish(conn);
 }
-BENCHMARK(BM_DirectWalk_Postgres)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DirectSeek_Postgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectWalk_Postgres)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DirectSeek_Postgres)->Unit(benchmark::kMicrosecond)->UseRealTime();
 #endif
 
-BENCHMARK(BM_TableWalk_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DirectWalk_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TableSeek_Sqlite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DirectSeek_Sqlite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TableWalk_Postgres)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TableSeek_Postgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableWalk_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DirectWalk_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DirectWalk_SqliteMapped)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TableWalk_SqliteShuffled)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DirectWalk_SqliteShuffled)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TableSeek_Sqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DirectSeek_Sqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TableWalk_Postgres)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TableSeek_Postgres)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

@@ -1,9 +1,13 @@
-// The parts list of an assembly of about 200 lines (its display rows filled), and the where-used
-// answer for the part used in most assemblies, on the generated million-part catalogue.
+// The parts list of a 200-line assembly (its display rows filled), and the where-used answer for a
+// part used in about 2,000 lines, on the generated million-part catalogue with those two added (the
+// generated assemblies hold at most 45 lines and no part is used more than 5 times). Beside them, the
+// raw engines on the same SQL text: the parts-list query, and the ancestors of the part by one
+// recursive query, through SQLite's and libpq's own API. Wall-clock times.
 //
 // PELMORA_BENCH_DATA: cache folder (default <build>/bench-data); PELMORA_BENCH_PARTS: catalogue size
 // (default 1000000); PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the PostgreSQL runs
-// (skipped without one). The catalogues are those of bench_navigation (same folders and schema).
+// (skipped without one). The catalogue is made once: "lines-<parts>" beside bench_navigation's, and
+// the schema "bench_lines_<parts>".
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
 #include "data/part_list.h"
@@ -14,10 +18,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <cstring>
+#include <sqlite3.h>
+#ifdef PELMORA_HAVE_LIBPQ
+#include <libpq-fe.h>
+#endif
 
 namespace {
 
@@ -43,38 +54,165 @@ QString PgConnInfo() {
 }
 
 QString PgSchema() {
-    return QStringLiteral("bench_parts_") + Parts();
+    return QStringLiteral("bench_lines_") + Parts();
 }
 
-bool PreparePg() {
-    static int state = -1;
-    if (state >= 0)
-        return state == 1;
-    state = 0;
-    if (PgConnInfo().isEmpty())
+QString SqliteFolder() {
+    return DataRoot() + QStringLiteral("/lines-") + Parts();
+}
+
+// Adds the busy assembly and the common part to a generated catalogue: the assembly with most lines
+// grows to 200 (copies of other lines under new item numbers), and the part used most gains a line in
+// 2,000 assemblies spread over the catalogue. prefix qualifies the tables ("schema." or empty).
+bool AddBusyRows(QSqlDatabase db, const QString &prefix) {
+    QSqlQuery q(db);
+    auto fail = [&](const char *what) {
+        qWarning("busy rows: %s: %s", what, qPrintable(q.lastError().text()));
         return false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench.setup"));
-        db.setConnectOptions(PgConnInfo());
-        if (!db.open())
+    };
+    if (!db.transaction())
+        return false;
+    if (!q.exec(QStringLiteral("SELECT FACTNO, ASSY_NO, COUNT(*) FROM %1PCSSSE GROUP BY FACTNO, ASSY_NO "
+                               "ORDER BY COUNT(*) DESC, FACTNO, ASSY_NO LIMIT 1")
+                    .arg(prefix)) ||
+        !q.next())
+        return fail("busy assembly");
+    const QString fa = q.value(0).toString(), aa = q.value(1).toString();
+    const int have = q.value(2).toInt();
+    QSqlQuery rows(db);
+    rows.setForwardOnly(true);
+    rows.prepare(QStringLiteral("SELECT * FROM %1PCSSSE WHERE NOT (FACTNO = ? AND ASSY_NO = ?) "
+                                "ORDER BY FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO LIMIT %2")
+                     .arg(prefix)
+                     .arg(200 - have));
+    rows.addBindValue(fa);
+    rows.addBindValue(aa);
+    if (!rows.exec())
+        return fail("lines to copy");
+    std::vector<QVariantList> copies;
+    while (rows.next()) {
+        QVariantList r;
+        for (int i = 0; i < rows.record().count(); ++i)
+            r << rows.value(i);
+        copies.push_back(r);
+    }
+    const QSqlRecord rec = rows.record();
+    auto column = [&](const char *name) {
+        for (int i = 0; i < rec.count(); ++i)
+            if (rec.fieldName(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    const int cAssy = column("ASSY_NO"), cItem = column("ITEM_NO"), cChildMaker = column("FACTNOCHIL"),
+              cChild = column("PCS_NO");
+    const int cFactNo = column("FACTNO");
+    QString insert = QStringLiteral("INSERT INTO %1PCSSSE VALUES (").arg(prefix);
+    for (int i = 0; i < rec.count(); ++i)
+        insert += i ? QStringLiteral(",?") : QStringLiteral("?");
+    insert += QLatin1Char(')');
+    QSqlQuery ins(db);
+    if (!ins.prepare(insert))
+        return fail("insert");
+    int item = 90000;
+    for (QVariantList r : copies) {
+        r[cFactNo] = fa;
+        r[cAssy] = aa;
+        r[cItem] = QString::number(item++);
+        for (int i = 0; i < r.size(); ++i)
+            ins.bindValue(i, r[i]);
+        if (!ins.exec())
+            return fail("copy line");
+    }
+
+    if (!q.exec(
+            QStringLiteral("SELECT FACTNOCHIL, PCS_NO, COUNT(*) FROM %1PCSSSE WHERE PCS_NO <> '' GROUP BY "
+                           "FACTNOCHIL, PCS_NO ORDER BY COUNT(*) DESC, FACTNOCHIL, PCS_NO LIMIT 1")
+                .arg(prefix)) ||
+        !q.next())
+        return fail("common part");
+    const QString pm = q.value(0).toString(), pn = q.value(1).toString();
+    QSqlQuery tmpl(db);
+    tmpl.prepare(
+        QStringLiteral("SELECT * FROM %1PCSSSE WHERE FACTNOCHIL = ? AND PCS_NO = ? LIMIT 1").arg(prefix));
+    tmpl.addBindValue(pm);
+    tmpl.addBindValue(pn);
+    if (!tmpl.exec() || !tmpl.next())
+        return fail("line of the common part");
+    QVariantList line;
+    for (int i = 0; i < rec.count(); ++i)
+        line << tmpl.value(i);
+    std::vector<std::pair<QString, QString>> assemblies;
+    if (!q.exec(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %1SSE ORDER BY FACTNO, ASSY_NO").arg(prefix)))
+        return fail("assemblies");
+    while (q.next())
+        assemblies.emplace_back(q.value(0).toString(), q.value(1).toString());
+    const size_t step = std::max<size_t>(1, assemblies.size() / 2000);
+    for (size_t i = 0, n = 0; i < assemblies.size() && n < 2000; i += step, ++n) {
+        QVariantList r = line;
+        r[cFactNo] = assemblies[i].first;
+        r[cAssy] = assemblies[i].second;
+        r[cItem] = QStringLiteral("99999");
+        r[cChildMaker] = pm;
+        r[cChild] = pn;
+        for (int k = 0; k < r.size(); ++k)
+            ins.bindValue(k, r[k]);
+        if (!ins.exec())
+            return fail("common line");
+    }
+    return db.commit();
+}
+
+// The catalogue of the back end, made once: generated, then the busy rows added.
+bool PrepareCatalogue(bool pg) {
+    static int state[2] = {-1, -1};
+    if (state[pg] >= 0)
+        return state[pg] == 1;
+    state[pg] = 0;
+    const QString connection = QStringLiteral("bench.setup");
+    bool ok = false;
+    if (pg) {
+        if (PgConnInfo().isEmpty())
             return false;
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral(
-            "SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = 'pcssse'"));
-        q.addBindValue(PgSchema());
-        const bool present = q.exec() && q.next();
-        db.close();
-        if (!present) {
-            const QString folder = DataRoot() + QStringLiteral("/pg-") + Parts();
-            QDir().mkpath(folder);
-            QProcess::execute(Mkcatalogue(),
-                              {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts(),
-                               QStringLiteral("--pg"), PgConnInfo(), QStringLiteral("--schema"), PgSchema()});
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+            db.setConnectOptions(PgConnInfo());
+            if (!db.open())
+                return false;
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral(
+                "SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = 'pcssse'"));
+            q.addBindValue(PgSchema());
+            ok = q.exec() && q.next();
+            if (!ok) {
+                const QString folder = DataRoot() + QStringLiteral("/pg-lines-") + Parts();
+                QDir().mkpath(folder);
+                ok = QProcess::execute(Mkcatalogue(),
+                                       {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts(),
+                                        QStringLiteral("--pg"), PgConnInfo(), QStringLiteral("--schema"),
+                                        PgSchema()}) == 0 &&
+                     AddBusyRows(db, PgSchema() + QLatin1Char('.'));
+            }
+            db.close();
+        }
+    } else {
+        const QString folder = SqliteFolder();
+        ok = QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"));
+        if (!ok) {
+            const QString building = folder + QStringLiteral(".part");
+            QDir(building).removeRecursively();
+            QDir().mkpath(building);
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(building + QStringLiteral("/PELMORA.MDB"));
+            ok = QProcess::execute(Mkcatalogue(), {QStringLiteral("--out"), building,
+                                                   QStringLiteral("--size"), Parts()}) == 0 &&
+                 db.open() && AddBusyRows(db, QString());
+            db.close();
+            ok = ok && QDir().rename(building, folder);
         }
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench.setup"));
-    state = 1;
-    return true;
+    QSqlDatabase::removeDatabase(connection);
+    state[pg] = ok ? 1 : 0;
+    return ok;
 }
 
 bool OpenBackend(bool pg) {
@@ -82,10 +220,10 @@ bool OpenBackend(bool pg) {
     TabPcsSse1 = nullptr;
     CloseCatalogue();
     CatalogueSession = {};
+    if (!PrepareCatalogue(pg))
+        return false;
     QString folder;
     if (pg) {
-        if (!PreparePg())
-            return false;
         static QTemporaryDir cnkDir;
         folder = cnkDir.path();
         QFile f(folder + QStringLiteral("/PELMORA.CNK"));
@@ -93,12 +231,7 @@ bool OpenBackend(bool pg) {
             return false;
         f.write((PgConnInfo() + QStringLiteral(" schema=") + PgSchema() + QLatin1Char('\n')).toUtf8());
     } else {
-        folder = DataRoot() + QStringLiteral("/catalogue-") + Parts();
-        if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
-            QDir().mkpath(folder);
-            QProcess::execute(Mkcatalogue(),
-                              {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts()});
-        }
+        folder = SqliteFolder();
     }
     int mode = 0;
     if (OpenCatalogue(folder, mode) != 1)
@@ -206,18 +339,158 @@ void WhereUsedAnswer(benchmark::State &state, bool pg) {
         return;
     }
     const Subjects &s = SubjectsFor(pg);
-    qint64 walked = 0;
+    qint64 walked = 0, queries = 0;
     int found = 0;
     for (auto _ : state) {
         TWhereUsed w;
         w.SetTarget(s.top);
         found = w.MatchesTarget(s.partMaker, s.part);
         walked = w.walkedItems;
+        queries = w.lineQueries;
     }
     state.counters["uses"] = s.uses;
     state.counters["walked"] = double(walked);
+    state.counters["queries"] = double(queries);
     state.counters["found"] = found;
 }
+
+// The parts-list query and the ancestors of the common part, as the raw engines run them.
+QString AncestorsSql(const QString &prefix) {
+    return QStringLiteral(
+               "WITH RECURSIVE up(f, a) AS (SELECT FACTNO, ASSY_NO FROM %1PCSSSE WHERE FACTNOCHIL = ? "
+               "AND PCS_NO = ? UNION SELECT l.FACTNO, l.ASSY_NO FROM %1PCSSSE l JOIN up ON "
+               "l.FACTNOCHIL = up.f AND l.PCS_NO = up.a) SELECT f, a FROM up")
+        .arg(prefix);
+}
+
+QString PartListSql(bool pg) {
+    static QString sql[2];
+    if (sql[pg].isEmpty() && OpenBackend(pg)) {
+        const Subjects &s = SubjectsFor(pg);
+        TPartList list;
+        list.Open(s.factno + QLatin1Char('\t') + s.assy);
+        sql[pg] = list.LastSql();
+    }
+    return sql[pg];
+}
+
+void RawSqlite(benchmark::State &state, const QString &sql, const QStringList &values) {
+    sqlite3 *db = nullptr;
+    if (sql.isEmpty() ||
+        sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db,
+                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("catalogue not available");
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return;
+    }
+    std::vector<QByteArray> v;
+    for (const QString &x : values)
+        v.push_back(x.toUtf8());
+    char buf[512];
+    int rows = 0;
+    auto run = [&] {
+        for (size_t i = 0; i < v.size(); ++i)
+            sqlite3_bind_text(st, int(i) + 1, v[i].constData(), int(v[i].size()), SQLITE_STATIC);
+        rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const int n = std::min(sqlite3_column_bytes(st, c), 511);
+                if (n > 0)
+                    std::memcpy(buf, sqlite3_column_blob(st, c), size_t(n));
+                benchmark::DoNotOptimize(buf);
+            }
+            ++rows;
+        }
+        sqlite3_reset(st);
+    };
+    run();
+    for (auto _ : state)
+        run();
+    state.counters["rows"] = rows;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+#ifdef PELMORA_HAVE_LIBPQ
+void RawPostgres(benchmark::State &state, QString sql, const QStringList &values) {
+    PGconn *conn = PQconnectdb(PgConnInfo().toUtf8().constData());
+    if (sql.isEmpty() || PQstatus(conn) != CONNECTION_OK) {
+        state.SkipWithError("PostgreSQL not available");
+        PQfinish(conn);
+        return;
+    }
+    for (int n = 1; sql.contains(QLatin1Char('?')); ++n)
+        sql.replace(sql.indexOf(QLatin1Char('?')), 1, QStringLiteral("$%1").arg(n));
+    PGresult *p = PQprepare(conn, "raw", sql.toUtf8().constData(), int(values.size()), nullptr);
+    const bool prepared = PQresultStatus(p) == PGRES_COMMAND_OK;
+    PQclear(p);
+    if (!prepared) {
+        state.SkipWithError(PQerrorMessage(conn));
+        PQfinish(conn);
+        return;
+    }
+    std::vector<QByteArray> v;
+    std::vector<const char *> ptrs;
+    for (const QString &x : values)
+        v.push_back(x.toUtf8());
+    for (const QByteArray &b : v)
+        ptrs.push_back(b.constData());
+    char buf[512];
+    int rows = 0;
+    auto run = [&] {
+        PGresult *r = PQexecPrepared(conn, "raw", int(ptrs.size()), ptrs.data(), nullptr, nullptr, 0);
+        rows = PQntuples(r);
+        for (int i = 0; i < rows; ++i)
+            for (int c = 0; c < PQnfields(r); ++c) {
+                const int n = std::min(PQgetlength(r, i, c), 511);
+                std::memcpy(buf, PQgetvalue(r, i, c), size_t(n));
+                benchmark::DoNotOptimize(buf);
+            }
+        PQclear(r);
+    };
+    run();
+    for (auto _ : state)
+        run();
+    state.counters["rows"] = rows;
+    PQfinish(conn);
+}
+#endif
+
+void BM_PartListQuery_SqliteRaw(benchmark::State &state) {
+    const QString sql = PartListSql(false);
+    const Subjects &s = SubjectsFor(false);
+    RawSqlite(state, sql, {s.factno, s.assy});
+}
+void BM_Ancestors_SqliteRaw(benchmark::State &state) {
+    if (!OpenBackend(false)) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    const Subjects &s = SubjectsFor(false);
+    RawSqlite(state, AncestorsSql(QString()), {s.partMaker, s.part});
+}
+#ifdef PELMORA_HAVE_LIBPQ
+void BM_PartListQuery_PostgresRaw(benchmark::State &state) {
+    const QString sql = PartListSql(true);
+    const Subjects &s = SubjectsFor(true);
+    RawPostgres(state, sql, {s.factno, s.assy});
+}
+void BM_Ancestors_PostgresRaw(benchmark::State &state) {
+    if (!OpenBackend(true)) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    const Subjects &s = SubjectsFor(true);
+    RawPostgres(state, AncestorsSql(PgSchema() + QLatin1Char('.')), {s.partMaker, s.part});
+}
+#endif
 
 void BM_PartListRows_Sqlite(benchmark::State &s) {
     PartListRows(s, false);
@@ -235,11 +508,17 @@ void BM_WhereUsed_Postgres(benchmark::State &s) {
     WhereUsedAnswer(s, true);
 }
 
-BENCHMARK(BM_PartListRows_Sqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LinesTableRows_Sqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WhereUsed_Sqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PartListRows_Postgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WhereUsed_Postgres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartListRows_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LinesTableRows_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PartListQuery_SqliteRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WhereUsed_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ancestors_SqliteRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PartListRows_Postgres)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WhereUsed_Postgres)->Unit(benchmark::kMillisecond)->UseRealTime();
+#ifdef PELMORA_HAVE_LIBPQ
+BENCHMARK(BM_PartListQuery_PostgresRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ancestors_PostgresRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 } // namespace
 

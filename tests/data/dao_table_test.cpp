@@ -128,3 +128,41 @@ TEST_F(DaoTable, NullIndexValuesAreNeitherSkippedNorRepeated) {
 }
 
 } // namespace
+
+// A catalogue that shrinks while open (an update copying a newer, smaller file over it) gives an
+// engine error on the next read, never a bus error: the file is read, not mapped.
+TEST(DaoEngine, AFileThatShrinksWhileOpenGivesAnError) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/PELMORA.MDB");
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               "CREATE TABLE T (K TEXT, V TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                               "SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO T SELECT printf('%06d', i), "
+                               "hex(randomblob(60)) FROM n; CREATE UNIQUE INDEX T_0 ON T (K)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    CDaoDatabase db;
+    db.Open(path, false, true);
+    CDaoTableDef def(&db);
+    def.Open(QStringLiteral("T"));
+    CDaoRecordset rs(&db);
+    rs.OpenTable(&def, true);
+    rs.SetCurrentIndex(QStringLiteral("T_0"));
+    rs.MoveFirst();
+    ASSERT_EQ(rs.Bytes(0), QByteArrayView("000001"));
+    ASSERT_EQ(::truncate(path.toUtf8().constData(), 8192), 0);
+    int rows = 0;
+    bool failed = false;
+    try {
+        for (; !rs.IsEOF(); rs.MoveNext())
+            rows += rs.Bytes(1).isEmpty() ? 0 : 1;
+    } catch (const CDaoException &) {
+        failed = true;
+    }
+    EXPECT_TRUE(failed) << rows << " rows read from a file cut to 8 KiB";
+    EXPECT_LT(rows, 20000);
+}

@@ -1,9 +1,13 @@
 // The batched present result of the SQL role: windows fetched from the front or the end must
 // read as one ordered result, whatever the order of the moves, and a walk must stay a few queries.
 #include "data/sql_row_window.h"
+#include "data/sql_statements.h"
+#include "platform/app_globals.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -137,6 +141,61 @@ TEST_P(SqlRowWindowPg, NullOrderValuesContinue) {
     if (c.fromEnd)
         std::reverse(got.begin(), got.end());
     EXPECT_EQ(got, expected);
+}
+
+// Text cells come as the server's UTF-8 bytes; continuing a window binds an order value of text
+// again as text (as bytes the server would refuse the comparison), non-ASCII and escapes included.
+TEST_P(SqlRowWindowPg, TextCellsAreBytesAndContinueAsText) {
+    const WindowCase c = GetParam();
+    QSqlQuery q(db);
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("CREATE TABLE %1.U (T VARCHAR(20) COLLATE \"C\", B BYTEA)").arg(schema)));
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        const QString t = QStringLiteral("Z\u00fcrich\u2013%1\t\\").arg(i, 3, 10, QLatin1Char('0'));
+        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO %1.U VALUES (?, ?)").arg(schema)));
+        q.addBindValue(t);
+        q.addBindValue(QByteArray("\x00\x01\\", 3));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        expected << t;
+    }
+    SqlRowWindow w;
+    SqlText sel;
+    sel << "SELECT T, B FROM " << schema << ".U ORDER BY T";
+    ASSERT_FALSE(w.Run(db, sel, c.batched, c.fromEnd).isValid());
+    QStringList got;
+    for (bool ok = w.Fetch(c.fromEnd ? -1 : 0); ok; ok = w.Fetch(c.fromEnd ? -2 : 1)) {
+        ASSERT_EQ(w.Row()[0].typeId(), QMetaType::QByteArray);
+        ASSERT_EQ(w.Row()[1].toByteArray(), QByteArray("\x00\x01\\", 3));
+        got << QString::fromUtf8(w.Row()[0].toByteArray());
+    }
+    if (c.fromEnd)
+        std::reverse(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(w.Bindable(0, w.Row()[0]).typeId(), QMetaType::QString);
+    EXPECT_EQ(w.Bindable(1, w.Row()[1]).typeId(), QMetaType::QByteArray) << "long values stay bytes";
+}
+
+// A statement that runs past the timeout of "PELMORA.INI" ends with an error instead of holding the
+// program for good.
+TEST_P(SqlRowWindowPg, StatementsEndAtTheTimeoutOfTheIni) {
+    QTemporaryDir folder;
+    const QString keep = ProgramFolder;
+    ProgramFolder = folder.path();
+    QFile ini(folder.path() + QStringLiteral("/PELMORA.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[UserOptions]\nStatementTimeout=1\n");
+    ini.close();
+    EXPECT_EQ(StatementTimeoutSeconds(), 1);
+    QElapsedTimer timer;
+    timer.start();
+    SqlRowWindow w;
+    SqlText sel;
+    sel << "SELECT pg_sleep(5) AS S ORDER BY S";
+    const bool failed = w.Run(db, sel, GetParam().batched, false).isValid();
+    ProgramFolder = keep;
+    EXPECT_TRUE(failed);
+    EXPECT_LT(timer.elapsed(), 4000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SqlRowWindowPg,

@@ -465,6 +465,77 @@ TEST_P(Structure, WhereUsedSharedSubTreeAndMemory) {
     EXPECT_EQ(miss.walkedItems, 5) << "PX, SUB, MID1, MID2, TOP";
 }
 
+// A where-used answer and a parts-list fill prepare a fixed set of statements, however many lines they
+// meet: the server parses each text once per session instead of once per line. On PostgreSQL the count
+// is the server's (the driver numbers the statements it prepares there), on SQLite the engine's cache.
+TEST_P(Structure, StatementsPreparedDoNotGrowWithTheLines) {
+    const QString z = QStringLiteral("ZZTS");
+    constexpr int Many = 60;
+    AddAssembly(QStringLiteral("TOP"));
+    AddAssembly(QStringLiteral("SMALL"));
+    AddPart(QStringLiteral("PS"), QStringLiteral("D"));
+    AddPart(QStringLiteral("PB"), QStringLiteral("D"));
+    AddLine({"SMALL", Item(10), "", "", "", z, "PS", ""});
+    AddLine({"SMALL", Item(20), "", "", "", z, "PB", ""});
+    AddLine({"TOP", Item(1), "", "", "", z, "SMALL", ""});
+    for (int i = 0; i < Many; ++i) {
+        const QString u = QStringLiteral("U%1").arg(i);
+        AddAssembly(u);
+        AddLine({"TOP", Item(100 + i), "", "", "", z, u, ""});
+        AddLine({u, Item(10), "", "", "", z, "PB", ""});
+    }
+
+    // Statements prepared so far on the catalogue's connection.
+    auto prepared = [&]() -> qint64 {
+        if (!pg)
+            return DbHandle(0)->PrepareCount();
+        const QString probe = QStringLiteral("SELECT 1 AS prepare_probe");
+        QSqlQuery p(CatalogueSession.Database());
+        EXPECT_TRUE(p.prepare(probe));
+        QSqlQuery q(CatalogueSession.Database());
+        // The driver prepares with PREPARE, which the view shows whole.
+        EXPECT_TRUE(q.exec(QStringLiteral(
+            "SELECT name FROM pg_prepared_statements WHERE strpos(statement, 'AS prepare_probe') > 0")));
+        EXPECT_TRUE(q.next());
+        bool ok = false;
+        const qint64 serial = q.value(0).toString().section(QLatin1Char('_'), -1).toLongLong(&ok, 16);
+        EXPECT_TRUE(ok) << q.value(0).toString().toStdString();
+        return serial;
+    };
+    struct Answer {
+        qint64 prepares = 0;
+        int found = 0, rows = 0;
+    };
+    // Each case on a fresh session: nothing prepared before it.
+    auto answer = [&](const char *part, const char *assembly) {
+        CloseCatalogue();
+        int mode = 0;
+        EXPECT_EQ(OpenCatalogue(dir.path(), mode), 1);
+        Answer a;
+        const qint64 before = prepared();
+        TWhereUsed w;
+        w.SetTarget(QStringLiteral("ZZTS\tTOP\t"));
+        a.found = w.MatchesTarget(z, QString::fromLatin1(part));
+        TPartList list;
+        if (list.Open(z + QLatin1Char('\t') + QString::fromLatin1(assembly))) {
+            do {
+                PartListRow.FillFromLink(list);
+                ++a.rows;
+            } while (list.recnext());
+        }
+        a.prepares = prepared() - before - (pg ? 1 : 0); // the second probe is not the workload's
+        return a;
+    };
+    const Answer few = answer("PS", "SMALL"), many = answer("PB", "TOP");
+    EXPECT_EQ(few.found, 1);
+    EXPECT_EQ(many.found, 1);
+    EXPECT_EQ(few.rows, 2);
+    EXPECT_EQ(many.rows, Many + 1);
+    EXPECT_GT(few.prepares, 0);
+    // Batches of keys may take a statement of another size; lines never add statements.
+    EXPECT_LE(many.prepares, few.prepares + 6) << few.prepares << " for 2 lines";
+}
+
 TEST_P(Structure, WhereUsedCycleIsReportedOnce) {
     const QString z = QStringLiteral("ZZTS");
     for (const char *a : {"C1", "C2", "TOP"})

@@ -144,6 +144,35 @@ TEST_F(WorkingDb, AnnotationDatabaseLayoutAndSeek) {
     EXPECT_EQ(DbHandle(AnnotDbNumber), nullptr);
 }
 
+// A kill while "ANNOT.MDB" was being made left it empty or without its table: every later start would
+// say the table is missing. Such a file is made again, under a temporary name renamed into place.
+TEST_F(WorkingDb, EmptyOrTablelessAnnotationDatabaseIsMadeAgain) {
+    const struct {
+        const char *what;
+        const char *sql; // run on a new file; null for an empty file
+    } cases[] = {{"empty file", nullptr}, {"no annotation table", "CREATE TABLE OTHER (A TEXT)"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Folder() + "/ANNOT.MDB";
+        QFile::remove(path);
+        if (!c.sql) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        } else {
+            sqlite3 *raw = nullptr;
+            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(raw, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+        }
+        EXPECT_FALSE(AnnotationDbExists(Folder()));
+        ASSERT_EQ(CreateAnnotationDb(Folder(), 20), 1) << boxes.texts().join('|').toStdString();
+        EXPECT_TRUE(AnnotationDbExists(Folder()));
+        EXPECT_EQ(ReadSchema(path, "ANNOT").indexes.size(), 1u);
+        EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{"ANNOT.MDB"})
+            << "no temporary file left";
+    }
+}
+
 TEST_F(WorkingDb, ExistingAnnotationDatabaseIsLeftAlone) {
     ASSERT_EQ(CreateAnnotationDb(Folder(), 20), 1);
     QFile f(Folder() + "/ANNOT.MDB");

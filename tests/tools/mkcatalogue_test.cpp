@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -649,6 +650,51 @@ TEST(MkCatalogueTest, SameArgumentsGiveTheSameBytes) {
         const QByteArray ba = fa.readAll();
         EXPECT_FALSE(ba.isEmpty());
         EXPECT_TRUE(ba == fb.readAll()) << name << " differs between two runs";
+    }
+}
+
+// A compacted catalogue lies in key order: walking a table by its first index then reads the file
+// front to back. --shuffle keeps the order generated, with the same rows.
+TEST(MkCatalogueTest, TablesLieInKeyOrderUnlessShuffled) {
+    QTemporaryDir ordered, shuffled;
+    ASSERT_EQ(
+        RunTool({QStringLiteral("--out"), ordered.path(), QStringLiteral("--size"), QStringLiteral("test")})
+            .exitCode,
+        0);
+    ASSERT_EQ(RunTool({QStringLiteral("--out"), shuffled.path(), QStringLiteral("--size"),
+                       QStringLiteral("test"), QStringLiteral("--shuffle")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(QDir(ordered.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"PELMORA.MDB", "manifest.json"}))
+        << "no stage file is left behind";
+    const struct {
+        const char *table, *key;
+    } tables[] = {{"PCS", "FACTNO,PCS_NO"},
+                  {"PCSSSE", "FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO"},
+                  {"SSE", "FACTNO,ASSY_NO"}};
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.table);
+        auto rows = [&](const QString &dir, const char *order) {
+            SqliteCatalogue cat(dir);
+            QSqlQuery q(cat.Db());
+            QStringList out;
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                   .arg(QLatin1String(t.key), QLatin1String(t.table), QLatin1String(order))));
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < q.record().count(); ++i)
+                    cells << q.value(i).toString();
+                out << cells.join(QLatin1Char('|'));
+            }
+            return out;
+        };
+        const QStringList byKey = rows(ordered.path(), t.key);
+        ASSERT_GT(byKey.size(), 10);
+        EXPECT_EQ(rows(ordered.path(), "rowid"), byKey) << "rows stored in key order";
+        const QStringList generated = rows(shuffled.path(), "rowid");
+        EXPECT_NE(generated, byKey) << "--shuffle keeps the order generated";
+        EXPECT_EQ(rows(shuffled.path(), t.key), byKey) << "the same rows either way";
     }
 }
 

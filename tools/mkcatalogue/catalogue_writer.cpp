@@ -97,18 +97,23 @@ CatalogueWriter::~CatalogueWriter() {
     Abandon();
 }
 
-bool CatalogueWriter::Begin(const QList<TableDef> &tables) {
+bool CatalogueWriter::Begin(const QList<TableDef> &tables, bool keyOrder) {
     tables_ = tables;
     pending_.assign(std::size_t(tables.size()), {});
     counts_.assign(std::size_t(tables.size()), 0);
+    staged_ = keyOrder && target_->OpenStage();
     if (!target_->Begin())
         return false;
     inTransaction_ = true;
-    const QString prefix = schema_.isEmpty() ? QString() : schema_ + QLatin1Char('.');
+    const QString prefix = staged_             ? QStringLiteral("stage.")
+                           : schema_.isEmpty() ? QString()
+                                               : schema_ + QLatin1Char('.');
     for (int t = 0; t < tables_.size(); ++t) {
         const TableDef &def = tables_[t];
         // The table now, its indexes once the rows are in (faster than keeping them up to date).
         if (!target_->Exec(CreateTableSql(def, dialect_, schema_).first()))
+            return false;
+        if (staged_ && !target_->Exec(CreateTableSql(def, dialect_, QStringLiteral("stage")).first()))
             return false;
         QStringList names;
         for (const ColumnDef &c : def.columns)
@@ -151,6 +156,19 @@ bool CatalogueWriter::Finish() {
         if (!Flush(t))
             return false;
     target_->Release();
+    if (staged_) {
+        // The rows in the order of the first index (else the key), ties in the order generated.
+        const QString prefix = schema_.isEmpty() ? QString() : schema_ + QLatin1Char('.');
+        for (const TableDef &t : tables_) {
+            QStringList order = t.indexes.isEmpty() ? QStringList() : t.indexes[0].columns;
+            for (int i = 0; order.isEmpty() && i < t.keyColumnCount; ++i)
+                order.append(t.columns[i].name);
+            order.append(QStringLiteral("rowid"));
+            if (!target_->Exec(QStringLiteral("INSERT INTO %1%2 SELECT * FROM stage.%2 ORDER BY %3")
+                                   .arg(prefix, t.name, order.join(QLatin1Char(',')))))
+                return false;
+        }
+    }
     for (const TableDef &t : tables_) {
         const QStringList sql = CreateTableSql(t, dialect_, schema_);
         for (int i = 1; i < sql.size(); ++i)
@@ -160,6 +178,8 @@ bool CatalogueWriter::Finish() {
     if (!target_->Commit())
         return false;
     inTransaction_ = false;
+    if (staged_)
+        target_->DropStage();
     return true;
 }
 
@@ -168,6 +188,9 @@ void CatalogueWriter::Abandon() {
     if (inTransaction_)
         target_->Rollback();
     inTransaction_ = false;
+    if (staged_)
+        target_->DropStage();
+    staged_ = false;
 }
 
 qint64 CatalogueWriter::RowCount(int table) const {

@@ -1,5 +1,6 @@
 // Writes generated rows into a catalogue database: tables first, rows in batches, indexes last, one
-// transaction.
+// transaction. In key order (the default where the target can stage rows), every table lies in the
+// order of its first index, as a compacted catalogue does; otherwise in the order generated.
 #pragma once
 
 #include "data/schema.h"
@@ -22,10 +23,16 @@ public:
     virtual bool Insert(int table, const QVariantList &values) = 0;
     virtual int BatchRows(int table) const = 0; // rows the target wants in one Insert
     virtual void Release() = 0;                 // statements end before the commit
+    // A second database named "stage" where rows wait to be copied in key order; false when the
+    // target has none (its rows are written as they come).
+    virtual bool OpenStage() { return false; }
+    virtual void DropStage() {}
     QString error;
 };
 
 std::unique_ptr<RowTarget> MakeQtSqlTarget(QSqlDatabase db);
+// A PostgreSQL server written with COPY (libpq conninfo); null with a message on failure.
+std::unique_ptr<RowTarget> MakeCopyTarget(const QString &conninfo, QString *error);
 // A new SQLite file at path: fixed page size, no journal file left behind; null with a message on failure.
 std::unique_ptr<RowTarget> MakeNativeSqliteTarget(const QString &path, QString *error);
 
@@ -35,7 +42,7 @@ public:
     CatalogueWriter(std::unique_ptr<RowTarget> target, SqlDialect dialect, QString schema);
     ~CatalogueWriter();
 
-    bool Begin(const QList<TableDef> &tables);
+    bool Begin(const QList<TableDef> &tables, bool keyOrder = true);
     // values in the table's column order: QString (a null QString is written as ''), QByteArray, or a null
     // QVariant
     bool Add(int table, const QVariantList &values);
@@ -57,4 +64,5 @@ private:
     std::vector<qint64> counts_;
     QString error_;
     bool inTransaction_ = false;
+    bool staged_ = false;
 };

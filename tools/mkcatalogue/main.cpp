@@ -1,6 +1,6 @@
-// mkcatalogue --out DIR [--size test|demo|PARTS] [--pg CONNINFO --schema NAME]
+// mkcatalogue --out DIR [--size test|demo|PARTS] [--pg CONNINFO --schema NAME] [--shuffle]
 // Writes the generated catalogue to DIR/PELMORA.MDB (SQLite) or to a PostgreSQL schema, and
-// DIR/manifest.json.
+// DIR/manifest.json. The file's tables lie in key order unless --shuffle keeps the order generated.
 #include "tools/mkcatalogue/catalogue_writer.h"
 #include "tools/mkcatalogue/conninfo.h"
 #include "tools/mkcatalogue/demo_drawings.h"
@@ -103,7 +103,9 @@ int Run(const QCommandLineParser &args) {
         QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = warning"));
         if (!PrepareSchema(db, schema, &error))
             return Fail(error);
-        target = MakeQtSqlTarget(db);
+        target = MakeCopyTarget(args.value(QStringLiteral("pg")), &error);
+        if (!target)
+            return Fail(error);
     } else {
         for (const QString &stale : {mdb, mdb + QStringLiteral("-journal")})
             if (QFile::exists(stale) && !QFile::remove(stale))
@@ -124,7 +126,8 @@ int Run(const QCommandLineParser &args) {
     QString failure;
     {
         CatalogueWriter writer(std::move(target), dialect, pg ? schema : QString());
-        if (!writer.Begin(generator.Tables()) || !generator.Generate(writer) || !writer.Finish())
+        if (!writer.Begin(generator.Tables(), !args.isSet(QStringLiteral("shuffle"))) ||
+            !generator.Generate(writer) || !writer.Finish())
             failure = writer.Error();
         for (int t = 0; t < writer.Tables().size(); ++t) {
             counts.insert(writer.Tables()[t].name, writer.RowCount(t));
@@ -173,6 +176,8 @@ int main(int argc, char *argv[]) {
                     QStringLiteral("CONNINFO")});
     args.addOption(
         {QStringLiteral("schema"), QStringLiteral("PostgreSQL schema to write."), QStringLiteral("NAME")});
+    args.addOption({QStringLiteral("shuffle"),
+                    QStringLiteral("Leave the file's rows in the order generated instead of key order.")});
     args.process(app);
     const int rc = Run(args);
     QSqlDatabase::removeDatabase(QLatin1String(kConnection));

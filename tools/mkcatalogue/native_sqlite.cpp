@@ -16,6 +16,7 @@ public:
     }
 
     bool Open(const QString &path) {
+        path_ = path;
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             return Fail(QStringLiteral("cannot create ") + path);
@@ -65,6 +66,28 @@ public:
 
     int BatchRows(int) const override { return 64; }
 
+    bool OpenStage() override {
+        stage_ = path_ + QStringLiteral(".stage");
+        QFile::remove(stage_);
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db_, "ATTACH ? AS stage", -1, &s, nullptr) != SQLITE_OK)
+            return false;
+        const QByteArray name = QFile::encodeName(stage_);
+        sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        const bool ok = sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_finalize(s);
+        if (!ok)
+            return false;
+        // The stage is thrown away: no journal, nothing forced to disk.
+        return Exec(QStringLiteral("PRAGMA stage.journal_mode = OFF")) &&
+               Exec(QStringLiteral("PRAGMA stage.synchronous = OFF"));
+    }
+
+    void DropStage() override {
+        sqlite3_exec(db_, "DETACH stage", nullptr, nullptr, nullptr);
+        QFile::remove(stage_);
+    }
+
     void Release() override {
         for (auto &s : statements_)
             if (s.first)
@@ -92,6 +115,7 @@ private:
     }
 
     sqlite3 *db_ = nullptr;
+    QString path_, stage_;
     std::vector<std::pair<sqlite3_stmt *, int>> statements_;
 };
 

@@ -1,0 +1,107 @@
+#include "data/sql_statements.h"
+
+#include "data/data_log.h"
+#include "platform/app_globals.h"
+#include "platform/ini_file.h"
+
+#include <QPointer>
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace {
+
+struct Connection {
+    QPointer<QSqlDriver> driver;  // null once the connection's driver is gone
+    const void *handle = nullptr; // the client connection: a new one after a reconnect
+    std::map<QString, std::unique_ptr<QSqlQuery>> statements;
+};
+
+std::map<QString, Connection> &Connections() {
+    static std::map<QString, Connection> connections;
+    return connections;
+}
+
+qint64 prepares = 0;
+
+} // namespace
+
+int StatementTimeoutSeconds() {
+    const int seconds = IniGetInt(ProgramFilePath(IniFileName), QStringLiteral("UserOptions"),
+                                  QStringLiteral("StatementTimeout"), DefaultStatementTimeout);
+    return std::clamp(seconds, 0, 24 * 3600);
+}
+
+namespace {
+
+std::unique_ptr<QSqlQuery> Prepare(const QSqlDatabase &db, const QString &sql, QString *error) {
+    auto q = std::make_unique<QSqlQuery>(db);
+    // The whole result in one round trip, read row by row from memory.
+    q->setForwardOnly(false);
+    if (!q->prepare(sql)) {
+        if (error)
+            *error = q->lastError().text();
+        qCDebug(lcData).noquote() << "prepare failed:" << q->lastError().text() << sql;
+        return nullptr;
+    }
+    ++prepares;
+    return q;
+}
+
+} // namespace
+
+QSqlQuery *SqlStatements::Get(const QSqlDatabase &db, const QString &sql, QString *error,
+                              std::unique_ptr<QSqlQuery> *spare) {
+    Connection &c = Connections()[db.connectionName()];
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    const void *handle = h.isValid() ? *static_cast<void *const *>(h.constData()) : nullptr;
+    if (c.driver.isNull() || c.driver != db.driver() || c.handle != handle) {
+        // A connection opened again: its old statements are gone on the server.
+        c.statements.clear();
+        c.driver = db.driver();
+        c.handle = handle;
+        // The statements go with their connection, not at the end of the process.
+        if (QSqlDriver *driver = db.driver())
+            QObject::connect(driver, &QObject::destroyed, [name = db.connectionName()] {
+                const auto it = Connections().find(name);
+                if (it != Connections().end() && it->second.driver.isNull())
+                    it->second.statements.clear();
+            });
+        if (db.driverName() == QLatin1String("QPSQL")) {
+            // The catalogue's statements are short: compiling them costs more than it saves (a recursive
+            // where-used query's estimate alone would start the compiler, 15 ms a run).
+            QSqlQuery(db).exec(QStringLiteral("SET jit = off"));
+            // No statement runs for ever on a server that has stopped answering it.
+            QSqlQuery(db).exec(
+                QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutSeconds() * 1000));
+        }
+    }
+    auto it = c.statements.find(sql);
+    if (it != c.statements.end()) {
+        if (!it->second->isActive())
+            return it->second.get();
+        *spare = Prepare(db, sql, error);
+        return spare->get();
+    }
+    auto q = Prepare(db, sql, error);
+    if (!q)
+        return nullptr;
+    return c.statements.emplace(sql, std::move(q)).first->second.get();
+}
+
+void SqlStatements::Forget(const QSqlDatabase &db, const QString &sql) {
+    auto it = Connections().find(db.connectionName());
+    if (it != Connections().end())
+        it->second.statements.erase(sql);
+}
+
+qint64 SqlStatements::PrepareCount() {
+    return prepares;
+}
+
+void SqlStatements::Clear() {
+    Connections().clear();
+}

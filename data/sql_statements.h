@@ -1,0 +1,30 @@
+// Prepared statements of a server connection, one per SQL text, kept while the connection lives, so
+// that the server parses each text once per session and every later run is one round trip.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <memory>
+
+// The longest a server statement may run, in seconds: "PELMORA.INI" [UserOptions] "StatementTimeout"
+// (0: no limit). Set on a connection when its first statement is prepared.
+constexpr int DefaultStatementTimeout = 60;
+int StatementTimeoutSeconds();
+
+class SqlStatements {
+public:
+    // The prepared query of the text on the connection, its bound values cleared; null when the text
+    // cannot be prepared (the error in *error). The query stays owned by the cache: the caller runs it
+    // and reads its rows before it asks for another statement. A statement still being read elsewhere
+    // gives a fresh one in *spare.
+    static QSqlQuery *Get(const QSqlDatabase &db, const QString &sql, QString *error,
+                          std::unique_ptr<QSqlQuery> *spare);
+    // Drops a statement whose run failed (the server may have lost it): the next Get prepares it again.
+    static void Forget(const QSqlDatabase &db, const QString &sql);
+    // Statements prepared through the cache since the process started.
+    static qint64 PrepareCount();
+    // Forgets the statements of every connection (their queries end first).
+    static void Clear();
+};
