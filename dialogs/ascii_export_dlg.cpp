@@ -57,7 +57,9 @@ void AsciiExportSettings::Save() const {
 QString AsciiExportSettings::Separator() const {
     if (fixedLength)
         return {};
-    return separatorMode == 0 ? QStringLiteral(",") : separatorMode == 1 ? QStringLiteral("\t") : otherSeparator;
+    return separatorMode == 0   ? QStringLiteral(",")
+           : separatorMode == 1 ? QStringLiteral("\t")
+                                : otherSeparator;
 }
 
 QString AsciiExportSettings::Delimiter() const {
@@ -258,8 +260,8 @@ void TAsciiExportDlg::accept() {
     }
     const QFileInfo info(name);
     if (info.exists()) {
-        if (ShowMessageBox(Format1(45045, QDir::toNativeSeparators(name)), MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) !=
-            IDYES)
+        if (ShowMessageBox(Format1(45045, QDir::toNativeSeparators(name)),
+                           MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
             return;
     } else if (!info.dir().exists()) {
         const QString folder = info.absolutePath();

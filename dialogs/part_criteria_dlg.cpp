@@ -24,10 +24,20 @@
 
 namespace {
 
-const char *const kRowLabels[kPartRowCount] = {"Manuf Code", "Part No",    "Description",  "Specification",
-                                               nullptr,      "Is a Set",   "Is an Assembly", "Hide Part No",
-                                               "Type",       "Manuf Type", "Has Text",     "Is a Top Level",
-                                               "Has Recommended Parts", "Is a Recommended Part"};
+const char *const kRowLabels[kPartRowCount] = {"Manuf Code",
+                                               "Part No",
+                                               "Description",
+                                               "Specification",
+                                               nullptr,
+                                               "Is a Set",
+                                               "Is an Assembly",
+                                               "Hide Part No",
+                                               "Type",
+                                               "Manuf Type",
+                                               "Has Text",
+                                               "Is a Top Level",
+                                               "Has Recommended Parts",
+                                               "Is a Recommended Part"};
 
 void FillOperators(QComboBox *combo, bool flag) {
     combo->clear();
@@ -86,7 +96,8 @@ TPartCriteriaDlg::TPartCriteriaDlg(QWidget *owner, const QString &restriction)
     grid->addWidget(new QLabel(QStringLiteral("Value"), this), 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("Include"), this), 0, 3);
     for (int row = 0; row < kPartRowCount; ++row) {
-        QLabel *label = new QLabel(row == PropInternal ? QString() : QString::fromLatin1(kRowLabels[row]), this);
+        QLabel *label =
+            new QLabel(row == PropInternal ? QString() : QString::fromLatin1(kRowLabels[row]), this);
         if (row == PropInternal) {
             m_internal = label;
             SetControlId(label, kInternalLabelId);
@@ -133,14 +144,16 @@ TPartCriteriaDlg::TPartCriteriaDlg(QWidget *owner, const QString &restriction)
         userGrid->addWidget(m_userValues[k], k, 2);
         userGrid->addWidget(m_userIncludes[k], k, 3);
         const bool used = k < criteria.userFieldCount;
-        for (QWidget *w : {static_cast<QWidget *>(m_userLabels[k]), static_cast<QWidget *>(m_userOps[k]),
-                           static_cast<QWidget *>(m_userValues[k]), static_cast<QWidget *>(m_userIncludes[k])}) {
+        for (QWidget *w :
+             {static_cast<QWidget *>(m_userLabels[k]), static_cast<QWidget *>(m_userOps[k]),
+              static_cast<QWidget *>(m_userValues[k]), static_cast<QWidget *>(m_userIncludes[k])}) {
             w->setVisible(used);
             w->setEnabled(used);
         }
         QLineEdit *edit = m_userValues[k];
         QComboBox *combo = m_userOps[k];
-        connect(combo, &QComboBox::activated, this, [this, edit, combo, k] { OnOperatorChange(edit, combo, UserLimit(k)); });
+        connect(combo, &QComboBox::activated, this,
+                [this, edit, combo, k] { OnOperatorChange(edit, combo, UserLimit(k)); });
     }
     userBox->setVisible(criteria.userFieldCount > 0);
     m_parents = new QCheckBox(QStringLiteral("Include top level parents"), this);

@@ -64,7 +64,7 @@ void PartSelectionScan::SetupColumns() {
         languagesSet += f ? 1 : 0;
     for (int p = 0; p < kPartRowCount + 3; ++p) {
         const bool included = p < kPartRowCount ? m_criteria.partRows[size_t(p)].include
-                                                 : m_criteria.topLevelIncludes[size_t(p - kPartRowCount)];
+                                                : m_criteria.topLevelIncludes[size_t(p - kPartRowCount)];
         if (!included)
             continue;
         if (p == PropDescription && m_dict && languagesSet > 0) {
@@ -113,7 +113,8 @@ const PartSelectionScan::Assembly &PartSelectionScan::AssemblyInfo(const QString
         return *it;
     Assembly a;
     const CatalogueRows r = QueryCatalogue(
-        QStringLiteral("SELECT ISPROD, DESCR, HASSER, SER FROM %1SSE WHERE FACTNO = ? AND ASSY_NO = ?").arg(Prefix()),
+        QStringLiteral("SELECT ISPROD, DESCR, HASSER, SER FROM %1SSE WHERE FACTNO = ? AND ASSY_NO = ?")
+            .arg(Prefix()),
         {fact, assy});
     if (r.ok && !r.rows.empty()) {
         const QVariantList &row = r.rows[0];
@@ -135,7 +136,8 @@ bool PartSelectionScan::IsRecommendedPart(const QString &fact, const QString &pa
     if (!m_recom)
         return false;
     const CatalogueRows r = QueryCatalogue(
-        QStringLiteral("SELECT FCHIL FROM %1RECOMPARTS WHERE FCHIL = ? AND PCS_LINK = ? LIMIT 1").arg(Prefix()),
+        QStringLiteral("SELECT FCHIL FROM %1RECOMPARTS WHERE FCHIL = ? AND PCS_LINK = ? LIMIT 1")
+            .arg(Prefix()),
         {fact, partNo});
     return r.ok && !r.rows.empty();
 }
@@ -242,11 +244,13 @@ const PartSelectionScan::Above &PartSelectionScan::TopLevelsAbove(const QString 
             result.tops.push_back(t);
         }
     };
-    const QString childFact = key.section(QLatin1Char('\t'), 0, 0), child = key.section(QLatin1Char('\t'), 1, 1),
+    const QString childFact = key.section(QLatin1Char('\t'), 0, 0),
+                  child = key.section(QLatin1Char('\t'), 1, 1),
                   childSerial = key.section(QLatin1Char('\t'), 2, 2);
     const CatalogueRows lines = QueryCatalogue(
-        QStringLiteral("SELECT FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE FROM %1PCSSSE WHERE FACTNOCHIL = ? AND "
-                       "PCS_NO = ? ORDER BY FACTNOCHIL,PCS_NO,SN_NO_CHIL,FACTNO,ASSY_NO,SN_NO,DPAGE,ITEM_NO,POS_NO,POS2")
+        QStringLiteral(
+            "SELECT FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE FROM %1PCSSSE WHERE FACTNOCHIL = ? AND "
+            "PCS_NO = ? ORDER BY FACTNOCHIL,PCS_NO,SN_NO_CHIL,FACTNO,ASSY_NO,SN_NO,DPAGE,ITEM_NO,POS_NO,POS2")
             .arg(Prefix()),
         {childFact, child});
     QString previous;
@@ -257,7 +261,8 @@ const PartSelectionScan::Above &PartSelectionScan::TopLevelsAbove(const QString 
             continue;
         if (IsTrueFlag(row.value(4).toString()))
             continue;
-        const QString fact = row.value(0).toString(), assy = row.value(1).toString(), serial = row.value(2).toString();
+        const QString fact = row.value(0).toString(), assy = row.value(1).toString(),
+                      serial = row.value(2).toString();
         const QString parent = Tab(Tab(fact, assy), serial);
         if (parent == previous)
             continue;
@@ -265,7 +270,8 @@ const PartSelectionScan::Above &PartSelectionScan::TopLevelsAbove(const QString 
         const Assembly a = AssemblyInfo(fact, assy);
         if (!a.exists)
             continue;
-        const QStringList revisions = !a.revisions.isEmpty() && serial.isEmpty() ? a.revisions : QStringList{serial};
+        const QStringList revisions =
+            !a.revisions.isEmpty() && serial.isEmpty() ? a.revisions : QStringList{serial};
         for (const QString &rev : revisions) {
             if (a.topLevel)
                 add({fact, assy, a.descr});
@@ -288,7 +294,8 @@ const PartSelectionScan::Above &PartSelectionScan::TopLevelsAbove(const QString 
     return *m_above.insert(key, result);
 }
 
-void PartSelectionScan::ListTopLevel(const TopLevel &t, const Row &partRow, QSet<QString> &listed, int &found) {
+void PartSelectionScan::ListTopLevel(const TopLevel &t, const Row &partRow, QSet<QString> &listed,
+                                     int &found) {
     const QString id = Tab(t.fact, t.assy);
     if (listed.contains(id))
         return;
@@ -317,8 +324,8 @@ void PartSelectionScan::MarkLastRow(const QString &text) {
         row[c2].clear();
 }
 
-void PartSelectionScan::AddKitTopLevels(const QString &fact, const QString &setNo, int depth, const Row &partRow,
-                                        QSet<QString> &listed, int &found) {
+void PartSelectionScan::AddKitTopLevels(const QString &fact, const QString &setNo, int depth,
+                                        const Row &partRow, QSet<QString> &listed, int &found) {
     if (depth + 1 > kKitDepthLimit)
         return;
     const CatalogueRows lines = QueryCatalogue(
@@ -328,21 +335,21 @@ void PartSelectionScan::AddKitTopLevels(const QString &fact, const QString &setN
         {fact, setNo});
     for (size_t i = 0; lines.ok && i < lines.rows.size(); ++i) {
         const QVariantList &row = lines.rows[i];
-        const Above above =
-            TopLevelsAbove(Tab(Tab(row.value(0).toString(), row.value(1).toString()), row.value(2).toString()), 0);
+        const Above above = TopLevelsAbove(
+            Tab(Tab(row.value(0).toString(), row.value(1).toString()), row.value(2).toString()), 0);
         for (const TopLevel &t : above.tops)
             ListTopLevel(t, partRow, listed, found);
         if (above.cyclic)
             MarkLastRow(kKitCyclic);
     }
-    const CatalogueRows sets = QueryCatalogue(
-        QStringLiteral("SELECT FACTNO, PCS_NO FROM %1SETS WHERE FCHIL = ? AND PCS_LINK = ? "
-                       "ORDER BY FCHIL,PCS_LINK,FACTNO,PCS_NO,ITEM_SET")
-            .arg(Prefix()),
-        {fact, setNo});
+    const CatalogueRows sets =
+        QueryCatalogue(QStringLiteral("SELECT FACTNO, PCS_NO FROM %1SETS WHERE FCHIL = ? AND PCS_LINK = ? "
+                                      "ORDER BY FCHIL,PCS_LINK,FACTNO,PCS_NO,ITEM_SET")
+                           .arg(Prefix()),
+                       {fact, setNo});
     for (size_t i = 0; sets.ok && i < sets.rows.size(); ++i)
-        AddKitTopLevels(sets.rows[i].value(0).toString(), sets.rows[i].value(1).toString(), depth + 1, partRow,
-                        listed, found);
+        AddKitTopLevels(sets.rows[i].value(0).toString(), sets.rows[i].value(1).toString(), depth + 1,
+                        partRow, listed, found);
 }
 
 void PartSelectionScan::AddTopLevels(TPartTable &pcs, const Row &partRow) {
@@ -354,14 +361,14 @@ void PartSelectionScan::AddTopLevels(TPartTable &pcs, const Row &partRow) {
     if (above.cyclic)
         MarkLastRow(kCyclic);
     // The first set that holds the part.
-    const CatalogueRows sets = QueryCatalogue(
-        QStringLiteral("SELECT FACTNO, PCS_NO FROM %1SETS WHERE FCHIL = ? AND PCS_LINK = ? "
-                       "ORDER BY FCHIL,PCS_LINK,FACTNO,PCS_NO,ITEM_SET LIMIT 1")
-            .arg(Prefix()),
-        {pcs.Text(1), pcs.Text(2)});
+    const CatalogueRows sets =
+        QueryCatalogue(QStringLiteral("SELECT FACTNO, PCS_NO FROM %1SETS WHERE FCHIL = ? AND PCS_LINK = ? "
+                                      "ORDER BY FCHIL,PCS_LINK,FACTNO,PCS_NO,ITEM_SET LIMIT 1")
+                           .arg(Prefix()),
+                       {pcs.Text(1), pcs.Text(2)});
     if (sets.ok && !sets.rows.empty())
-        AddKitTopLevels(sets.rows[0].value(0).toString(), sets.rows[0].value(1).toString(), 0, partRow, listed,
-                        found);
+        AddKitTopLevels(sets.rows[0].value(0).toString(), sets.rows[0].value(1).toString(), 0, partRow,
+                        listed, found);
 }
 
 bool PartSelectionScan::Run(const std::function<bool(qint64)> &step) {

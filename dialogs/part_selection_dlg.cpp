@@ -100,7 +100,8 @@ TPartSelectionDlg::TPartSelectionDlg(QWidget *parent, PartCriteria &criteria)
         buttons->addWidget(b);
         return b;
     };
-    connect(button(kAsciiId, "Send to &ASCII file"), &QPushButton::clicked, this, [this] { WriteAsciiFile(nullptr); });
+    connect(button(kAsciiId, "Send to &ASCII file"), &QPushButton::clicked, this,
+            [this] { WriteAsciiFile(nullptr); });
     connect(button(kMailId, "Send &Email"), &QPushButton::clicked, this, &TPartSelectionDlg::OnSendMail);
     connect(button(kXlsId, "Send to XLS"), &QPushButton::clicked, this, &TPartSelectionDlg::OnSendToXls);
     connect(button(kPrintId, "&Print"), &QPushButton::clicked, this, &TPartSelectionDlg::OnPrint);
@@ -141,7 +142,7 @@ bool TPartSelectionDlg::Prepare() {
     SetupGrid();
     QApplication::restoreOverrideCursor();
     RunWithProgress();
-    FillGrid();
+    ShowRows();
     m_prepared = true;
     return true;
 }
@@ -181,7 +182,8 @@ void TPartSelectionDlg::SetupGrid() {
 void TPartSelectionDlg::RunWithProgress() {
     ChosenPartKey().clear();
     m_grid->SetRedraw(false);
-    std::unique_ptr<TProgressDlg, void (*)(TProgressDlg *)> progress(nullptr, [](TProgressDlg *p) { delete p; });
+    std::unique_ptr<TProgressDlg, void (*)(TProgressDlg *)> progress(nullptr,
+                                                                     [](TProgressDlg *p) { delete p; });
     QElapsedTimer poll;
     poll.start();
     bool created = false;
@@ -209,7 +211,7 @@ void TPartSelectionDlg::RunWithProgress() {
     QApplication::beep();
 }
 
-void TPartSelectionDlg::FillGrid() {
+void TPartSelectionDlg::ShowRows() {
     auto &rows = m_scan->Rows();
     m_rowCount = int(rows.size());
     m_grid->SetMaxRows(m_rowCount);
@@ -336,7 +338,8 @@ std::vector<int> TPartSelectionDlg::ExportWidths(bool trim) const {
             widths[i] = interno;
             break;
         case -1:
-            if (TTextBinder *b = user ? user->Column(TUserFieldTable::FirstFieldColumn + cols[i].userField) : nullptr)
+            if (TTextBinder *b =
+                    user ? user->Column(TUserFieldTable::FirstFieldColumn + cols[i].userField) : nullptr)
                 widths[i] = std::max(0, b->Size() - 1);
             break;
         default:
@@ -391,7 +394,8 @@ void TPartSelectionDlg::OnSendToXls() {
             for (int r = 0; r <= m_rowCount; ++r) {
                 const QString text = m_grid->GetData(c, r);
                 if (!text.isEmpty())
-                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(sheetCol), text.toUtf8().constData(), nullptr);
+                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(sheetCol), text.toUtf8().constData(),
+                                           nullptr);
             }
             ++sheetCol;
         }
@@ -432,8 +436,8 @@ void TPartSelectionDlg::OnSendMail() {
         ShowMessageBox(LoadText(49074), MB_OK | MB_ICONERROR, QStringLiteral(" "));
         return;
     }
-    ShowMessageBox(LoadText(13000 + result) + QLatin1Char('\n') + path + QLatin1Char('\n'), MB_OK | MB_ICONERROR,
-                   QStringLiteral(" "));
+    ShowMessageBox(LoadText(13000 + result) + QLatin1Char('\n') + path + QLatin1Char('\n'),
+                   MB_OK | MB_ICONERROR, QStringLiteral(" "));
 }
 
 void TPartSelectionDlg::OnPrint() {

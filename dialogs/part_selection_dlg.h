@@ -76,6 +76,9 @@ public:
     // Grid rows 1..RowCount, columns 2.., in their shown order.
     std::vector<QStringList> ExportRows() const;
 
+    // Puts the scan's rows into the grid (they leave the scan), highlighting row 1.
+    void ShowRows();
+
     // Printing: the device to print on; the default makes a printer for the default printer.
     std::function<bool(TSpread *grid, const QString &title)> printHook;
 
@@ -84,7 +87,6 @@ protected:
 
 private:
     void SetupGrid();
-    void FillGrid();
     void SaveWidths();
     void RunWithProgress();
 

@@ -44,7 +44,8 @@ void AddAddress(GMimeMessage *m, GMimeAddressType type, const MailAddress &a) {
 GMimePart *AttachmentPart(const QByteArray &data, const QString &fileName) {
     GMimePart *part = g_mime_part_new_with_type("application", "octet-stream");
     GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(data.constData(), size_t(data.size())));
-    GRef<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.p, GMIME_CONTENT_ENCODING_DEFAULT));
+    GRef<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(stream.p, GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part, content.p);
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     g_mime_part_set_filename(part, fileName.toUtf8().constData());
