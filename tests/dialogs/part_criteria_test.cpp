@@ -82,8 +82,8 @@ struct LayoutCase {
     QByteArray expected;
 };
 
-AsciiExportSettings Layout(int fixed, int sep, int delim, const char *otherSep, const char *otherDelim, bool trim,
-                           const char *spaces) {
+AsciiExportSettings Layout(int fixed, int sep, int delim, const char *otherSep, const char *otherDelim,
+                           bool trim, const char *spaces) {
     AsciiExportSettings s;
     s.fixedLength = fixed;
     s.separatorMode = sep;
@@ -104,16 +104,26 @@ TEST_P(AsciiLayout, Golden) {
 }
 
 const LayoutCase kLayouts[] = {
-    {"CommasQuotes", Layout(0, 0, 0, "", "", false, ""), {},
+    {"CommasQuotes",
+     Layout(0, 0, 0, "", "", false, ""),
+     {},
      "\"AB\",\"Hex bolt\",\"\",\r\n\"LONGER\",\"Nut\",\"\xe9\",\r\n"},
     {"TabsNothing", Layout(0, 1, 1, "", "", false, ""), {}, "AB\tHex bolt\t\t\r\nLONGER\tNut\t\xe9\t\r\n"},
     {"OtherEmpty", Layout(0, 2, 2, "", "", false, ""), {}, "ABHex bolt\r\nLONGERNut\xe9\r\n"},
-    {"OtherChars", Layout(0, 2, 2, ";", "'", false, ""), {}, "'AB';'Hex bolt';'';\r\n'LONGER';'Nut';'\xe9';\r\n"},
+    {"OtherChars",
+     Layout(0, 2, 2, ";", "'", false, ""),
+     {},
+     "'AB';'Hex bolt';'';\r\n'LONGER';'Nut';'\xe9';\r\n"},
     // Width 4 with a gap of 2: the line's last gap is removed; a longer value shifts the line.
-    {"FixedGap", Layout(1, 0, 0, "", "", false, "2"), {4, 8, 1},
+    {"FixedGap",
+     Layout(1, 0, 0, "", "", false, "2"),
+     {4, 8, 1},
      "AB    Hex bolt   \r\nLONGER  Nut       \xe9\r\n"},
     {"FixedNoGap", Layout(1, 0, 0, "", "", false, "x"), {4, 8, 1}, "AB  Hex bolt \r\nLONGERNut     \xe9\r\n"},
-    {"FixedZeroWidth", Layout(1, 0, 0, "", "", true, "1"), {6, 8, 0}, "AB     Hex bolt \r\nLONGER Nut      \xe9\r\n"},
+    {"FixedZeroWidth",
+     Layout(1, 0, 0, "", "", true, "1"),
+     {6, 8, 0},
+     "AB     Hex bolt \r\nLONGER Nut      \xe9\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AsciiLayout, testing::ValuesIn(kLayouts),
