@@ -173,7 +173,6 @@ TPartCriteriaDlg::TPartCriteriaDlg(QWidget *owner, const QString &restriction)
 }
 
 void TPartCriteriaDlg::OnInitDialog() {
-    WriteControls();
     m_internal->setText(InternalAliasText());
     TUserFieldTable *user = UserFields();
     for (int k = 0; k < criteria.userFieldCount; ++k)
@@ -193,6 +192,7 @@ void TPartCriteriaDlg::OnInitDialog() {
         FillOperators(m_userOps[k], false);
         m_userValues[k]->setMaxLength(UserLimit(k));
     }
+    WriteControls();
 }
 
 void TPartCriteriaDlg::ReadControls() {
