@@ -32,9 +32,14 @@ namespace {
 // Parts: P1..P4 plain parts, HID a part with a hidden number, assemblies S1 (under T1 twice and
 // T2), T1 and T2 (top levels), loop L1 <-> L2, set K1 (holding P5) used in S1.
 const QStringList kRows = {
-    "DELETE FROM PCS", "DELETE FROM PCSSSE", "DELETE FROM SSE", "DELETE FROM SETS", "DELETE FROM SPECIAL",
+    "DELETE FROM PCS",
+    "DELETE FROM PCSSSE",
+    "DELETE FROM SSE",
+    "DELETE FROM SETS",
+    "DELETE FROM SPECIAL",
     "DELETE FROM RECOMPARTS",
-    "INSERT INTO PCS (FACTNO,PCS_NO,DESCR,SPEC,INTERNO,ISSET,ISASSY,HIDEPARTNO,TYPE,MTYPE,ISTEXT0,ISTEXT1,ISTEXT2) "
+    "INSERT INTO PCS "
+    "(FACTNO,PCS_NO,DESCR,SPEC,INTERNO,ISSET,ISASSY,HIDEPARTNO,TYPE,MTYPE,ISTEXT0,ISTEXT1,ISTEXT2) "
     "VALUES ('A','P1','00001','60','I1','F','F','F','X','M','T','F','F'),"
     "('A','P2','00002','5','I2','R','F','F','Y','M','F','T','F'),"
     "('A','P3','00001','40','','F','F','F','X','N','F','F','F'),"
@@ -48,8 +53,10 @@ const QStringList kRows = {
     "('A','L1','00001','','','F','T','F','L','N','F','F','F'),"
     "('A','L2','00001','','','F','T','F','L','N','F','F','F')",
     "INSERT INTO SSE (FACTNO,ASSY_NO,DESCR,ISPROD,HASSER) VALUES ('A','S1','00002','L','F'),"
-    "('A','T1','00001','T','F'),('B','T2','00002','T','F'),('A','L1','00001','L','F'),('A','L2','00001','L','F')",
-    "INSERT INTO PCSSSE (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,SN_NO_CHIL,NOTINTREE) "
+    "('A','T1','00001','T','F'),('B','T2','00002','T','F'),('A','L1','00001','L','F'),('A','L2','00001','L','"
+    "F')",
+    "INSERT INTO PCSSSE "
+    "(FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,SN_NO_CHIL,NOTINTREE) "
     "VALUES ('A','S1','01','01','','','','A','P3','','F'),"
     "('A','T1','01','01','','','','A','S1','','F'),('A','T1','01','02','','','','A','S1','','F'),"
     "('B','T2','01','01','','','','A','S1','','F'),"
@@ -131,7 +138,8 @@ PartCriteria Only(std::initializer_list<int> included) {
 
 TEST_F(PartSelection, CriteriaPickPartsAndColumnsFollowTheIncludes) {
     PartCriteria c = Only({PropPartNo, PropSpecification, PropIsSet, PropHasRecommended, PropIsRecommended});
-    c.partRows[PropSpecification] = {QStringLiteral("5"), OpGreater, true}; // text: "60" and "7" pass, "40" fails
+    c.partRows[PropSpecification] = {QStringLiteral("5"), OpGreater,
+                                     true}; // text: "60" and "7" pass, "40" fails
     c.partRows[PropType] = {QStringLiteral("x"), OpIsEqual, false};
     auto r = Report(c);
     EXPECT_EQ(Headers(*r), (QStringList{"Part No", "Specification", "Set", "Has Recommended Parts",
@@ -182,7 +190,8 @@ TEST_F(PartSelection, DescriptionColumnPerChosenLanguage) {
     c.textLanguage = 1;
     c.partRows[PropPartNo] = {QStringLiteral("P1"), OpIsEqual, true};
     auto r = Report(c);
-    EXPECT_EQ(Headers(*r), (QStringList{"Part No", ReportLanguageName(0), ReportLanguageName(1), ReportLanguageName(2)}));
+    EXPECT_EQ(Headers(*r),
+              (QStringList{"Part No", ReportLanguageName(0), ReportLanguageName(1), ReportLanguageName(2)}));
     EXPECT_EQ(r->Grid()->GetData(3, 1), QStringLiteral("BOLT"));
     EXPECT_EQ(r->Grid()->GetData(4, 1), QStringLiteral("VIS"));
     EXPECT_EQ(r->Grid()->GetData(5, 1), QStringLiteral("SCHRAUBE"));
@@ -201,7 +210,8 @@ TEST_F(PartSelection, TopLevelParentsPerPathAndLoop) {
     c.includeParents = true;
     c.partRows[PropPartNo] = {QStringLiteral("P"), OpStartWith, true};
     auto r = Report(c);
-    EXPECT_EQ(Headers(*r), (QStringList{"Part No", "Top Level Manuf.", "Top Level Part No", "Top Level Description"}));
+    EXPECT_EQ(Headers(*r),
+              (QStringList{"Part No", "Top Level Manuf.", "Top Level Part No", "Top Level Description"}));
     // P1's only line is not in the tree; P3 sits under T1 by two paths and under T2; P4 is in a loop;
     // P5 is in set K1, which S1 holds: the top levels above S1 are listed.
     EXPECT_EQ(Column(*r, 2), (QStringList{"P1", "P2", "P3", "P3", "P4", "P5", "P5"}));
@@ -284,10 +294,11 @@ QString ReadWorkbook(const QString &path) {
     static const QString python = PythonWithOpenpyxl();
     QProcess p;
     p.start(python, {"-c",
-                        "import sys,openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nws=wb.active\n"
-                        "print(ws.title)\nprint(ws.max_row)\n"
-                        "for r in ws.iter_rows(max_row=min(3,ws.max_row),values_only=True): print('|'.join(str(v or '') for v in r))",
-                        path});
+                     "import sys,openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nws=wb.active\n"
+                     "print(ws.title)\nprint(ws.max_row)\n"
+                     "for r in ws.iter_rows(max_row=min(3,ws.max_row),values_only=True): "
+                     "print('|'.join(str(v or '') for v in r))",
+                     path});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
 }
@@ -328,7 +339,7 @@ TEST_F(PartSelection, WorkbookWithHeadersAndItsRowLimit) {
 
 struct MailCase {
     const char *name;
-    QByteArray setup; // empty: no EMAIL2.TXT
+    QByteArray setup;          // empty: no EMAIL2.TXT
     QStringList before, after; // the arguments around the attachment
 };
 
@@ -358,8 +369,10 @@ TEST_P(PartSelectionMail, AsciiFileGoesToTheMailProgram) {
 const MailCase kMails[] = {
     {"NoSetupFile", {}, {"--utf8"}, {}},
     {"RecipientOnly", "\r\n\r\n\r\nbuyer@example.com\r\n", {"--utf8"}, {"buyer@example.com"}},
-    {"Full", "Desk\r\ndesk@example.com\r\nBuyer\r\nbuyer@example.com\r\nWeekly parts\r\nHello,\r\nsee attached.\r\n",
-     {"--utf8", "--subject", "Weekly parts", "--body", "Hello,\r\nsee attached.\r\n"}, {"buyer@example.com"}},
+    {"Full",
+     "Desk\r\ndesk@example.com\r\nBuyer\r\nbuyer@example.com\r\nWeekly parts\r\nHello,\r\nsee attached.\r\n",
+     {"--utf8", "--subject", "Weekly parts", "--body", "Hello,\r\nsee attached.\r\n"},
+     {"buyer@example.com"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Setups, PartSelectionMail, testing::ValuesIn(kMails),
@@ -443,14 +456,18 @@ const OkCase kOkCases[] = {
          Set(d, PropPartNo, OpFromTo, "A");
          Set(d, PropSpecification, OpIsEqual);
      },
-     {}, 45084, false},
+     {},
+     45084,
+     false},
     {"NothingIncluded",
      [](TPartCriteriaDlg &d) {
          for (int row = 0; row < 4; ++row)
              FindControl<QCheckBox>(&d, TPartCriteriaDlg::kIncludeId + row)->setChecked(false);
          Set(d, PropType, OpIsEqual, "X");
      },
-     {}, 45097, false},
+     {},
+     45097,
+     false},
     {"AllPartsNo", [](TPartCriteriaDlg &) {}, {IDNO}, 45095, false},
     {"AllPartsYes", [](TPartCriteriaDlg &) {}, {IDYES}, 45095, true},
 };
