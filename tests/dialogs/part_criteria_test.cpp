@@ -2,6 +2,7 @@
 // prefix, letters without regard to case; the file's fields, padding and line ends byte for byte.
 #include "dialogs/ascii_export_dlg.h"
 #include "dialogs/part_criteria.h"
+#include "dialogs/part_selection_dlg.h"
 #include "platform/app_globals.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,47 @@ TEST(AsciiExportName, BareNameGoesToTheProgramFolder) {
     EXPECT_EQ(CompleteExportName("REPORT.TXT"), QStringLiteral("/opt/pelmora/REPORT.TXT"));
     EXPECT_EQ(CompleteExportName("out\\REPORT.TXT"), QStringLiteral("out/REPORT.TXT"));
     EXPECT_EQ(CompleteExportName("/tmp/r.txt"), QStringLiteral("/tmp/r.txt"));
+}
+
+} // namespace
+
+namespace {
+
+// The mail set-up file: lines end with CR LF only, fields are cut to their limits, the file to 64 KB,
+// and no damaged or short file reads outside its bytes.
+TEST(MailSetupFile, LinesLimitsAndDamage) {
+    const MailSetup full = ReadMailSetup("Desk\r\nd@x\r\nBuyer\r\nb@x\r\nSubject\r\nBody\nline\r\n");
+    EXPECT_EQ(full.senderName, "Desk");
+    EXPECT_EQ(full.recipientAddress, "b@x");
+    EXPECT_EQ(full.subject, "Subject");
+    EXPECT_EQ(full.body, "Body\nline\r\n");
+
+    const MailSetup lfOnly = ReadMailSetup("a\nb\nc\nd\ne\nbody");
+    EXPECT_EQ(lfOnly.senderName, "a\nb\nc\nd\ne\nbody"); // a lone LF does not end a line
+    EXPECT_TRUE(lfOnly.subject.isEmpty());
+
+    const MailSetup four = ReadMailSetup("a\r\nb\r\nc\r\nd\r\n");
+    EXPECT_EQ(four.recipientAddress, "d");
+    EXPECT_TRUE(four.subject.isEmpty());
+    EXPECT_TRUE(four.body.isEmpty());
+
+    const QByteArray longLine(300, 'n'), longSubject(600, 's');
+    const MailSetup cut = ReadMailSetup(longLine + "\r\n\r\n\r\n\r\n" + longSubject + "\r\n");
+    EXPECT_EQ(cut.senderName.size(), 259);
+    EXPECT_EQ(cut.subject.size(), 511);
+
+    const MailSetup big = ReadMailSetup("\r\n\r\n\r\n\r\n\r\n" + QByteArray(70000, 'b'));
+    EXPECT_EQ(big.body.size(), 65535 - 10);
+
+    // Every prefix and a byte-flipped copy of a full file read without fault.
+    const QByteArray sample("Desk\r\nd@x\r\nBuyer\r\nb@x\r\nSubject\r\nBody\xe9\r\n");
+    for (qsizetype n = 0; n <= sample.size(); ++n) {
+        QByteArray mutated = sample.left(n);
+        if (n > 0)
+            mutated[n - 1] = char(~mutated[n - 1]);
+        ReadMailSetup(sample.left(n));
+        ReadMailSetup(mutated);
+    }
 }
 
 } // namespace
