@@ -1,0 +1,187 @@
+// The Parts Selection scan of a generated million-part catalogue with two criteria, beside one raw
+// SQLite query with the same conditions; and how soon the run stops after Cancel in its progress window.
+//
+// PELMORA_BENCH_DATA: cache folder (default <build>/bench-data); PELMORA_BENCH_PARTS: catalogue size
+// (default 1000000).
+#include "data/catalogue.h"
+#include "data/lookups.h"
+#include "data/tables/part_table.h"
+#include "dialogs/part_selection.h"
+#include "dialogs/part_selection_dlg.h"
+#include "platform/message_box.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/progress_dlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+QString Env(const char *name, const QString &def = {}) {
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? def : v;
+}
+
+QString Folder() {
+    const QString parts = Env("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
+    const QString root = Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
+    const QString folder = root + QStringLiteral("/catalogue-") + parts;
+    if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
+        QDir().mkpath(folder);
+        QProcess::execute(QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue"),
+                          {QStringLiteral("--out"), folder, QStringLiteral("--size"), parts});
+    }
+    return folder;
+}
+
+// Specification contains "5" and the part number from "45" on (texts, first two characters).
+PartCriteria TwoCriteria() {
+    PartCriteria c;
+    for (auto &r : c.partRows)
+        r.include = false;
+    c.partRows[PropManuf].include = true;
+    c.partRows[PropPartNo] = {QStringLiteral("45"), OpGreaterOrEqual, true};
+    c.partRows[PropSpecification] = {QStringLiteral("5"), OpContains, true};
+    c.UpdateFlags();
+    return c;
+}
+
+const char *const kRawQuery = "SELECT FACTNO, PCS_NO, SPEC FROM PCS WHERE instr(lower(SPEC), '5') > 0 AND "
+                              "lower(substr(PCS_NO, 1, 2)) >= '45' ORDER BY FACTNO, PCS_NO";
+
+struct Catalogue {
+    std::unique_ptr<TPartTable> pcs;
+    bool ok = false;
+    Catalogue() {
+        int mode = 0;
+        if (OpenCatalogue(Folder(), mode) != 1)
+            return;
+        SetDataLanguages({0, 1, 2});
+        pcs = std::make_unique<TPartTable>();
+        ok = pcs->Open(0, 1, 0) == 1;
+        TabPcs1 = pcs.get();
+    }
+};
+
+Catalogue &Shared() {
+    static Catalogue c;
+    return c;
+}
+
+void BM_RawSqliteQuery(benchmark::State &state) {
+    sqlite3 *db = nullptr;
+    const QByteArray path = QFile::encodeName(Folder() + QStringLiteral("/PELMORA.MDB"));
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open the catalogue");
+        return;
+    }
+    sqlite3_exec(db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    int64_t rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, kRawQuery, -1, &st, nullptr);
+        rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+            ++rows;
+        }
+        sqlite3_finalize(st);
+    }
+    state.counters["rows"] = double(rows);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_RawSqliteQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PartSelectionScan(benchmark::State &state) {
+    if (!Shared().ok) {
+        state.SkipWithError("cannot open the catalogue");
+        return;
+    }
+    int64_t rows = 0;
+    for (auto _ : state) {
+        PartCriteria c = TwoCriteria();
+        PartSelectionScan scan(c, {});
+        scan.SetupColumns();
+        scan.Run({});
+        rows = int64_t(scan.Rows().size());
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_PartSelectionScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The table layer's own ordered walk over every part, rows read, nothing tested: the floor of the scan.
+void BM_TableLayerWalk(benchmark::State &state) {
+    if (!Shared().ok) {
+        state.SkipWithError("cannot open the catalogue");
+        return;
+    }
+    int64_t parts = 0;
+    for (auto _ : state) {
+        std::unique_ptr<TPartTable> pcs(dynamic_cast<TPartTable *>(Shared().pcs->Clone(0)));
+        parts = 0;
+        for (int ok = pcs->recfirst(); ok; ok = pcs->recnext())
+            parts += pcs->ReadRecord();
+    }
+    state.counters["parts"] = double(parts);
+}
+BENCHMARK(BM_TableLayerWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The real report with its progress window: Cancel is clicked 300 ms into the run and confirmed;
+// the time until the report has its rows is what the user waits.
+void BM_CancelAnswered(benchmark::State &state) {
+    if (!Shared().ok) {
+        state.SkipWithError("cannot open the catalogue");
+        return;
+    }
+    MessageBoxRecorder boxes;
+    double worst = 0;
+    for (auto _ : state) {
+        boxes.setAnswers({IDYES});
+        PartCriteria c = TwoCriteria();
+        QElapsedTimer clock;
+        qint64 clickedAt = -1;
+        QTimer::singleShot(300, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<TProgressDlg *>(w))
+                    if (auto *cancel = FindControl<QPushButton>(p, TProgressDlg::kCancelId)) {
+                        clickedAt = clock.elapsed();
+                        cancel->click();
+                    }
+        });
+        clock.start();
+        TPartSelectionDlg report(nullptr, c);
+        report.Prepare();
+        const qint64 endedAt = clock.elapsed();
+        if (clickedAt < 0) {
+            state.SkipWithError("the run ended before Cancel");
+            return;
+        }
+        const double waited = double(endedAt - clickedAt);
+        worst = std::max(worst, waited);
+        state.SetIterationTime(waited / 1000.0);
+        state.counters["rowsKept"] = report.RowCount();
+    }
+    state.counters["worstMs"] = worst;
+}
+BENCHMARK(BM_CancelAnswered)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

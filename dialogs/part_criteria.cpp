@@ -1,0 +1,109 @@
+#include "dialogs/part_criteria.h"
+
+#include <algorithm>
+
+namespace {
+
+int Fold(QChar c) {
+    const char16_t u = c.unicode();
+    return u >= u'A' && u <= u'Z' ? u + 32 : u;
+}
+
+QString Reversed(const QString &s) {
+    QString r = s;
+    std::reverse(r.begin(), r.end());
+    return r;
+}
+
+QString LowerAscii(const QString &s) {
+    QString r = s;
+    for (QChar &c : r)
+        c = QChar(Fold(c));
+    return r;
+}
+
+} // namespace
+
+bool IsFlagRow(int row) {
+    switch (row) {
+    case PropIsSet:
+    case PropIsAssembly:
+    case PropHidePartNo:
+    case PropHasText:
+    case PropIsTopLevel:
+    case PropHasRecommended:
+    case PropIsRecommended:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int ComparePrefix(const QString &value, const QString &criterion) {
+    for (qsizetype i = 0; i < criterion.size(); ++i) {
+        const int a = i < value.size() ? Fold(value[i]) : 0;
+        const int b = Fold(criterion[i]);
+        if (a != b)
+            return a - b;
+    }
+    return 0;
+}
+
+bool MatchCriterion(const QString &value, const QString &criterion, int op) {
+    switch (op) {
+    case OpIsEmpty:
+        return value.isEmpty();
+    case OpNotEmpty:
+        return !value.isEmpty();
+    case OpIsEqual:
+        return value.size() == criterion.size() && ComparePrefix(value, criterion) == 0;
+    case OpNotEqual:
+        return !(value.size() == criterion.size() && ComparePrefix(value, criterion) == 0);
+    case OpStartWith:
+        return ComparePrefix(value, criterion) == 0;
+    case OpEndWith:
+        return ComparePrefix(Reversed(value), Reversed(criterion)) == 0;
+    case OpContains:
+        return LowerAscii(value).contains(LowerAscii(criterion));
+    case OpNotContains:
+        return !LowerAscii(value).contains(LowerAscii(criterion));
+    case OpLess:
+        return ComparePrefix(value, criterion) < 0;
+    case OpLessOrEqual:
+        return ComparePrefix(value, criterion) <= 0;
+    case OpGreater:
+        return ComparePrefix(value, criterion) > 0;
+    case OpGreaterOrEqual:
+        return ComparePrefix(value, criterion) >= 0;
+    case OpFromTo: {
+        const qsizetype bar = criterion.indexOf(QLatin1Char('|'));
+        const QString low = bar < 0 ? criterion : criterion.left(bar);
+        const QString high = bar < 0 ? QString() : criterion.mid(bar + 1);
+        return ComparePrefix(value, low) >= 0 && ComparePrefix(value, high) <= 0;
+    }
+    default:
+        return true;
+    }
+}
+
+bool MatchFlag(const QString &value, int op) {
+    if (op == 1)
+        return value == QLatin1String("T");
+    if (op == 2)
+        return value != QLatin1String("T");
+    return true;
+}
+
+PartCriteria::PartCriteria() {
+    for (int row = PropManuf; row <= PropSpecification; ++row)
+        partRows[size_t(row)].include = true;
+}
+
+void PartCriteria::UpdateFlags() {
+    anyCriterion = anyUserCriterion = false;
+    for (const CriterionRow &r : partRows)
+        anyCriterion = anyCriterion || r.op > 0;
+    for (int k = 0; k < userFieldCount && k < kUserRowMax; ++k)
+        if (userRows[size_t(k)].op > 0)
+            anyCriterion = anyUserCriterion = true;
+}

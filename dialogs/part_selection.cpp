@@ -1,0 +1,418 @@
+#include "dialogs/part_selection.h"
+
+#include "data/catalogue.h"
+#include "data/catalogue_rows.h"
+#include "data/lookups.h"
+#include "data/tables/part_table.h"
+#include "data/tables/user_field_table.h"
+#include "data/where_used.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/report_services.h"
+#include "util/load_text.h"
+#include "util/text_helpers.h"
+
+const QString PartSelectionScan::kCyclic = QStringLiteral("Cyclic relation");
+const QString PartSelectionScan::kKitCyclic = QStringLiteral("Kit Cyclic relation");
+
+namespace {
+
+constexpr int kWalkDepthLimit = 50;
+constexpr int kKitDepthLimit = 5;
+
+QString Yn(bool b) {
+    return b ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
+QString Tab(const QString &a, const QString &b) {
+    return a + QLatin1Char('\t') + b;
+}
+
+QString Prefix() {
+    return CatalogueSession.SchemaPrefix;
+}
+
+// Restores the viewer's where-used target, which would otherwise filter the parts table's moves.
+struct WhereUsedPause {
+    QString saved = WhereUsed.Target();
+    WhereUsedPause() {
+        if (!saved.isEmpty())
+            WhereUsed.SetTarget(QString());
+    }
+    ~WhereUsedPause() {
+        if (!saved.isEmpty())
+            WhereUsed.SetTarget(saved);
+    }
+};
+
+} // namespace
+
+PartSelectionScan::PartSelectionScan(PartCriteria &criteria, const std::array<int, 16> &descriptionLanguages)
+    : m_criteria(criteria), m_languages(descriptionLanguages) {
+    m_dict = CatalogueTableFlags.Has(CatDict);
+    m_special = CatalogueTableFlags.Has(CatSpecial);
+    m_recom = CatalogueTableFlags.Has(CatRecomParts);
+}
+
+PartSelectionScan::~PartSelectionScan() = default;
+
+void PartSelectionScan::SetupColumns() {
+    m_columns.clear();
+    const bool parents = m_criteria.includeParents;
+    m_criteria.topLevelIncludes = {parents, parents, parents};
+    int languagesSet = 0;
+    for (int f : m_languages)
+        languagesSet += f ? 1 : 0;
+    for (int p = 0; p < kPartRowCount + 3; ++p) {
+        const bool included = p < kPartRowCount ? m_criteria.partRows[size_t(p)].include
+                                                : m_criteria.topLevelIncludes[size_t(p - kPartRowCount)];
+        if (!included)
+            continue;
+        if (p == PropDescription && m_dict && languagesSet > 0) {
+            for (int slot = 0; slot < 16; ++slot)
+                if (m_languages[size_t(slot)])
+                    m_columns.push_back({p, slot, -1, ReportLanguageName(slot),
+                                         QStringLiteral("LW%1").arg(slot, 2, 10, QLatin1Char('0')), 100});
+            continue;
+        }
+        SelectionColumn c;
+        c.property = p;
+        c.header = p == PropInternal ? InternalAliasText() : LoadText(46050 + p);
+        c.widthKey = QStringLiteral("P%1").arg(p, 2, 10, QLatin1Char('0'));
+        m_columns.push_back(c);
+    }
+    m_criteria.includedUserColumns = 0;
+    auto *user = DialogTable<TUserFieldTable>("TabUserFields");
+    for (int k = 0; k < m_criteria.userFieldCount && k < kUserRowMax; ++k) {
+        if (!m_criteria.userRows[size_t(k)].include)
+            continue;
+        SelectionColumn c;
+        c.userField = k;
+        c.header = user ? user->FieldName(k) : QString();
+        c.widthKey = QStringLiteral("U%1").arg(k, 2, 10, QLatin1Char('0'));
+        c.defaultWidth = 40;
+        m_columns.push_back(c);
+        ++m_criteria.includedUserColumns;
+    }
+}
+
+int PartSelectionScan::TopColumn(int which) const {
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].property == PropTopManuf + which)
+            return int(i) + 1;
+    return -1;
+}
+
+QString PartSelectionScan::DescriptionIn(const QString &descr, int slot) const {
+    return m_dict ? GetDictText(descr, slot) : descr;
+}
+
+const PartSelectionScan::Assembly &PartSelectionScan::AssemblyInfo(const QString &fact, const QString &assy) {
+    const QString key = Tab(fact, assy);
+    auto it = m_assemblies.find(key);
+    if (it != m_assemblies.end())
+        return *it;
+    Assembly a;
+    const CatalogueRows r = QueryCatalogue(
+        QStringLiteral("SELECT ISPROD, DESCR, HASSER, SER FROM %1SSE WHERE FACTNO = ? AND ASSY_NO = ?")
+            .arg(Prefix()),
+        {fact, assy});
+    if (r.ok && !r.rows.empty()) {
+        const QVariantList &row = r.rows[0];
+        const QString kind = row.value(0).toString();
+        a.exists = true;
+        a.topLevel = kind.startsWith(QLatin1Char('T')) || kind.startsWith(QLatin1Char('B'));
+        a.descr = DescriptionIn(row.value(1).toString(), 0);
+        if (IsTrueFlag(row.value(2).toString()))
+            a.revisions = RevisionKeys(row.value(3).toByteArray());
+    }
+    return *m_assemblies.insert(key, a);
+}
+
+bool PartSelectionScan::IsTopLevelPart(TPartTable &pcs) {
+    return IsTrueFlag(pcs.Text(8)) && AssemblyInfo(pcs.Text(1), pcs.Text(2)).topLevel;
+}
+
+bool PartSelectionScan::IsRecommendedPart(const QString &fact, const QString &partNo) {
+    if (!m_recom)
+        return false;
+    const CatalogueRows r = QueryCatalogue(
+        QStringLiteral("SELECT FCHIL FROM %1RECOMPARTS WHERE FCHIL = ? AND PCS_LINK = ? LIMIT 1")
+            .arg(Prefix()),
+        {fact, partNo});
+    return r.ok && !r.rows.empty();
+}
+
+bool PartSelectionScan::SeekUserRow(const QString &fact, const QString &partNo) {
+    m_userRowFound = m_user && m_user->dbseek(Tab(fact, partNo), 0, 99) && m_user->ReadRecord();
+    return m_userRowFound;
+}
+
+QString PartSelectionScan::Flag(TPartTable &pcs, int property) {
+    switch (property) {
+    case PropIsSet:
+        return pcs.IsSet() ? QStringLiteral("T") : QStringLiteral("F");
+    case PropIsAssembly:
+        return pcs.Text(8);
+    case PropHidePartNo:
+        return pcs.Text(9);
+    case PropHasText: {
+        const int slot = m_criteria.textLanguage;
+        return pcs.Text(14 + (slot >= 0 && slot < pcs.LanguageCount() ? slot : 0));
+    }
+    case PropIsTopLevel:
+        return IsTopLevelPart(pcs) ? QStringLiteral("T") : QStringLiteral("F");
+    case PropHasRecommended:
+        return pcs.HasRecomParts() ? QStringLiteral("T") : QStringLiteral("F");
+    case PropIsRecommended:
+        return IsRecommendedPart(pcs.Text(1), pcs.Text(2)) ? QStringLiteral("T") : QStringLiteral("F");
+    default:
+        return {};
+    }
+}
+
+bool PartSelectionScan::MatchesCriteria(TPartTable &pcs) {
+    m_userRowFound = false;
+    if (m_criteria.anyUserCriterion && m_special)
+        SeekUserRow(pcs.Text(1), pcs.Text(2));
+    static const int textOrdinal[kPartRowCount] = {1, 2, 3, 4, 5, 0, 0, 0, 11, 12, 0, 0, 0, 0};
+    for (int p = 0; p < kPartRowCount; ++p) {
+        const CriterionRow &row = m_criteria.partRows[size_t(p)];
+        if (row.op <= 0)
+            continue;
+        bool pass;
+        if (IsFlagRow(p))
+            pass = MatchFlag(Flag(pcs, p), row.op);
+        else if (p == PropDescription)
+            pass = MatchCriterion(DescriptionIn(pcs.Text(3), m_criteria.textLanguage), row.value, row.op);
+        else
+            pass = MatchCriterion(pcs.Text(textOrdinal[p]), row.value, row.op);
+        if (!pass)
+            return false;
+    }
+    for (int k = 0; k < m_criteria.userFieldCount && k < kUserRowMax; ++k) {
+        const CriterionRow &row = m_criteria.userRows[size_t(k)];
+        if (row.op > 0 && !MatchCriterion(m_userRowFound ? m_user->Field(k) : QString(), row.value, row.op))
+            return false;
+    }
+    return true;
+}
+
+QString PartSelectionScan::Cell(const SelectionColumn &c, TPartTable &pcs) {
+    if (c.userField >= 0)
+        return m_userRowFound ? m_user->Field(c.userField) : QString();
+    const bool hidden = IsTrueFlag(pcs.Text(9));
+    switch (c.property) {
+    case PropManuf:
+        return hidden ? QString() : pcs.Text(1);
+    case PropPartNo:
+        return hidden ? QString() : pcs.Text(2);
+    case PropDescription:
+        return DescriptionIn(pcs.Text(3), c.languageSlot >= 0 ? c.languageSlot : m_criteria.textLanguage);
+    case PropSpecification:
+        return pcs.Text(4);
+    case PropInternal:
+        return pcs.Text(5);
+    case PropType:
+        return pcs.Text(11);
+    case PropManufType:
+        return pcs.Text(12);
+    case PropIsSet:
+    case PropIsAssembly:
+    case PropHidePartNo:
+    case PropHasText:
+    case PropIsTopLevel:
+    case PropHasRecommended:
+    case PropIsRecommended:
+        return Yn(IsTrueFlag(Flag(pcs, c.property)));
+    default:
+        return {};
+    }
+}
+
+const PartSelectionScan::Above &PartSelectionScan::TopLevelsAbove(const QString &key, int depth) {
+    static const Above kCycle{{}, true};
+    if (auto it = m_above.constFind(key); it != m_above.constEnd())
+        return *it;
+    if (depth + 1 > kWalkDepthLimit || m_walking.contains(key))
+        return kCycle;
+    m_walking.insert(key);
+    Above result;
+    QSet<QString> seen;
+    auto add = [&](const TopLevel &t) {
+        if (!seen.contains(Tab(t.fact, t.assy))) {
+            seen.insert(Tab(t.fact, t.assy));
+            result.tops.push_back(t);
+        }
+    };
+    const QString childFact = key.section(QLatin1Char('\t'), 0, 0),
+                  child = key.section(QLatin1Char('\t'), 1, 1),
+                  childSerial = key.section(QLatin1Char('\t'), 2, 2);
+    const CatalogueRows lines = QueryCatalogue(
+        QStringLiteral(
+            "SELECT FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE FROM %1PCSSSE WHERE FACTNOCHIL = ? AND "
+            "PCS_NO = ? ORDER BY FACTNOCHIL,PCS_NO,SN_NO_CHIL,FACTNO,ASSY_NO,SN_NO,DPAGE,ITEM_NO,POS_NO,POS2")
+            .arg(Prefix()),
+        {childFact, child});
+    QString previous;
+    for (size_t i = 0; lines.ok && i < lines.rows.size() && !result.cyclic; ++i) {
+        const QVariantList &row = lines.rows[i];
+        const QString lineChildSerial = row.value(3).toString();
+        if (!childSerial.isEmpty() && !lineChildSerial.isEmpty() && lineChildSerial != childSerial)
+            continue;
+        if (IsTrueFlag(row.value(4).toString()))
+            continue;
+        const QString fact = row.value(0).toString(), assy = row.value(1).toString(),
+                      serial = row.value(2).toString();
+        const QString parent = Tab(Tab(fact, assy), serial);
+        if (parent == previous)
+            continue;
+        previous = parent;
+        const Assembly a = AssemblyInfo(fact, assy);
+        if (!a.exists)
+            continue;
+        const QStringList revisions =
+            !a.revisions.isEmpty() && serial.isEmpty() ? a.revisions : QStringList{serial};
+        for (const QString &rev : revisions) {
+            if (a.topLevel)
+                add({fact, assy, a.descr});
+            const Above sub = TopLevelsAbove(Tab(Tab(fact, assy), rev), depth + 1);
+            for (const TopLevel &t : sub.tops)
+                add(t);
+            if (sub.cyclic) {
+                result.cyclic = true;
+                break;
+            }
+        }
+    }
+    m_walking.remove(key);
+    // A walk cut short by a cycle depends on where it started: only whole answers are kept.
+    if (result.cyclic) {
+        static Above last;
+        last = result;
+        return last;
+    }
+    return *m_above.insert(key, result);
+}
+
+void PartSelectionScan::ListTopLevel(const TopLevel &t, const Row &partRow, QSet<QString> &listed,
+                                     int &found) {
+    const QString id = Tab(t.fact, t.assy);
+    if (listed.contains(id))
+        return;
+    listed.insert(id);
+    if (found > 0)
+        m_rows.push_back(partRow);
+    Row &row = m_rows.back();
+    const int c0 = TopColumn(0), c1 = TopColumn(1), c2 = TopColumn(2);
+    if (c0 >= 0)
+        row[c0] = t.fact;
+    if (c1 >= 0)
+        row[c1] = t.assy;
+    if (c2 >= 0)
+        row[c2] = t.descr;
+    ++found;
+}
+
+void PartSelectionScan::MarkLastRow(const QString &text) {
+    Row &row = m_rows.back();
+    const int c0 = TopColumn(0), c1 = TopColumn(1), c2 = TopColumn(2);
+    if (c0 >= 0)
+        row[c0].clear();
+    if (c1 >= 0)
+        row[c1] = text;
+    if (c2 >= 0)
+        row[c2].clear();
+}
+
+void PartSelectionScan::AddKitTopLevels(const QString &fact, const QString &setNo, int depth,
+                                        const Row &partRow, QSet<QString> &listed, int &found) {
+    if (depth + 1 > kKitDepthLimit)
+        return;
+    const CatalogueRows lines = QueryCatalogue(
+        QStringLiteral("SELECT FACTNO, ASSY_NO, SN_NO FROM %1PCSSSE WHERE FACTNOCHIL = ? AND PCS_NO = ? "
+                       "ORDER BY FACTNOCHIL,PCS_NO,SN_NO_CHIL,FACTNO,ASSY_NO,SN_NO,DPAGE,ITEM_NO,POS_NO,POS2")
+            .arg(Prefix()),
+        {fact, setNo});
+    for (size_t i = 0; lines.ok && i < lines.rows.size(); ++i) {
+        const QVariantList &row = lines.rows[i];
+        const Above above = TopLevelsAbove(
+            Tab(Tab(row.value(0).toString(), row.value(1).toString()), row.value(2).toString()), 0);
+        for (const TopLevel &t : above.tops)
+            ListTopLevel(t, partRow, listed, found);
+        if (above.cyclic)
+            MarkLastRow(kKitCyclic);
+    }
+    const CatalogueRows sets =
+        QueryCatalogue(QStringLiteral("SELECT FACTNO, PCS_NO FROM %1SETS WHERE FCHIL = ? AND PCS_LINK = ? "
+                                      "ORDER BY FCHIL,PCS_LINK,FACTNO,PCS_NO,ITEM_SET")
+                           .arg(Prefix()),
+                       {fact, setNo});
+    for (size_t i = 0; sets.ok && i < sets.rows.size(); ++i)
+        AddKitTopLevels(sets.rows[i].value(0).toString(), sets.rows[i].value(1).toString(), depth + 1,
+                        partRow, listed, found);
+}
+
+void PartSelectionScan::AddTopLevels(TPartTable &pcs, const Row &partRow) {
+    QSet<QString> listed;
+    int found = 0;
+    const Above above = TopLevelsAbove(Tab(Tab(pcs.Text(1), pcs.Text(2)), QString()), 0);
+    for (const TopLevel &t : above.tops)
+        ListTopLevel(t, partRow, listed, found);
+    if (above.cyclic)
+        MarkLastRow(kCyclic);
+    // The first set that holds the part.
+    const CatalogueRows sets =
+        QueryCatalogue(QStringLiteral("SELECT FACTNO, PCS_NO FROM %1SETS WHERE FCHIL = ? AND PCS_LINK = ? "
+                                      "ORDER BY FCHIL,PCS_LINK,FACTNO,PCS_NO,ITEM_SET LIMIT 1")
+                           .arg(Prefix()),
+                       {pcs.Text(1), pcs.Text(2)});
+    if (sets.ok && !sets.rows.empty())
+        AddKitTopLevels(sets.rows[0].value(0).toString(), sets.rows[0].value(1).toString(), 0, partRow,
+                        listed, found);
+}
+
+bool PartSelectionScan::Run(const std::function<bool(qint64)> &step) {
+    m_rows.clear();
+    auto *shared = DialogTable<TPartTable>("TabPcs1");
+    if (!shared)
+        return false;
+    m_user = m_special ? DialogTable<TUserFieldTable>("TabUserFields") : nullptr;
+    m_whereUsed.reset();
+    if (!m_criteria.restriction.isEmpty()) {
+        m_whereUsed = std::make_unique<TWhereUsed>();
+        QString target = m_criteria.restriction;
+        if (target.count(QLatin1Char('\t')) < 2)
+            target += QLatin1Char('\t');
+        m_whereUsed->SetTarget(target);
+    }
+    WhereUsedPause pause;
+    // A table of our own in key order, so that the viewer's row does not move under it.
+    std::unique_ptr<TPartTable> pcs(dynamic_cast<TPartTable *>(shared->Clone(0)));
+    if (!pcs)
+        return false;
+    m_partCount = pcs->GetRecordCount();
+    if (!pcs->recfirst())
+        return false;
+    const int columns = ColumnCount();
+    qint64 done = 0;
+    do {
+        if (!pcs->ReadRecord())
+            continue;
+        if (m_criteria.anyCriterion && !MatchesCriteria(*pcs))
+            continue;
+        if (m_whereUsed && m_whereUsed->MatchesTarget(pcs->Text(1), pcs->Text(2)) != 1)
+            continue;
+        if (m_criteria.includedUserColumns > 0 && !m_criteria.anyUserCriterion && m_special)
+            SeekUserRow(pcs->Text(1), pcs->Text(2));
+        Row row;
+        row.reserve(columns);
+        row << Tab(pcs->Text(1), pcs->Text(2));
+        for (const SelectionColumn &c : m_columns)
+            row << Cell(c, *pcs);
+        m_rows.push_back(row);
+        if (m_criteria.includeParents)
+            AddTopLevels(*pcs, row);
+    } while ((step && step(++done)) ? false : pcs->recnext() != 0);
+    pcs->Close();
+    return true;
+}

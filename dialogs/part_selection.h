@@ -1,0 +1,105 @@
+// The Parts Selection run without its window: the report's columns from the criteria, and one ordered
+// pass over the parts table that keeps the parts meeting the criteria, with their top-level parents.
+// The restriction's where-used walks and the top-level walks are remembered for the run, so that a
+// sub-assembly shared by many parts is walked once.
+#pragma once
+
+#include "dialogs/part_criteria.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TPartTable;
+class TUserFieldTable;
+class TWhereUsed;
+
+struct SelectionColumn {
+    int property = -1;     // PartProperty, or -1 for a user field
+    int languageSlot = -1; // a per-language Description column
+    int userField = -1;
+    QString header;
+    QString widthKey; // profile section "F"
+    int defaultWidth = 100;
+};
+
+class PartSelectionScan {
+public:
+    // descriptionLanguages: per-language flags of the Description column (used with a dictionary).
+    PartSelectionScan(PartCriteria &criteria, const std::array<int, 16> &descriptionLanguages);
+    ~PartSelectionScan();
+
+    // The columns after the hidden key column; sets the top-level include flags and counts the
+    // included user fields into the criteria.
+    void SetupColumns();
+    const std::vector<SelectionColumn> &Columns() const { return m_columns; }
+    // Grid columns, the key column included.
+    int ColumnCount() const { return 1 + int(m_columns.size()); }
+
+    // One row: the key (manufacturer tab number), then the column texts.
+    using Row = QStringList;
+    // Walks every part in key order. `step` is called once per part with the parts done so far and
+    // answers true to stop (the rows found so far stay). False when the parts table is missing or empty.
+    bool Run(const std::function<bool(qint64 done)> &step);
+    std::vector<Row> &Rows() { return m_rows; }
+    qint64 PartCount() const { return m_partCount; }
+
+    // Test of the current part of `pcs` against the criteria.
+    bool MatchesCriteria(TPartTable &pcs);
+
+    static const QString kCyclic;
+    static const QString kKitCyclic;
+
+private:
+    struct Assembly {
+        bool exists = false;
+        bool topLevel = false;
+        QString descr;
+        QStringList revisions; // keys, when the assembly has revisions
+    };
+    struct TopLevel {
+        QString fact, assy, descr;
+    };
+    struct Above {
+        std::vector<TopLevel> tops;
+        bool cyclic = false;
+    };
+
+    QString Cell(const SelectionColumn &c, TPartTable &pcs);
+    QString Flag(TPartTable &pcs, int property);
+    bool IsTopLevelPart(TPartTable &pcs);
+    bool IsRecommendedPart(const QString &fact, const QString &partNo);
+    bool SeekUserRow(const QString &fact, const QString &partNo);
+    QString DescriptionIn(const QString &descr, int slot) const;
+    const Assembly &AssemblyInfo(const QString &fact, const QString &assy);
+    // Top levels above an item (manufacturer tab number tab serial): its parents that are top levels
+    // and theirs, in walk order, each once.
+    const Above &TopLevelsAbove(const QString &key, int depth);
+    void AddTopLevels(TPartTable &pcs, const Row &partRow);
+    void AddKitTopLevels(const QString &fact, const QString &setNo, int depth, const Row &partRow,
+                         QSet<QString> &listed, int &found);
+    void ListTopLevel(const TopLevel &t, const Row &partRow, QSet<QString> &listed, int &found);
+    void MarkLastRow(const QString &text);
+    int TopColumn(int which) const; // grid column of top-level column 0..2, -1 when not shown
+
+    PartCriteria &m_criteria;
+    std::array<int, 16> m_languages;
+    std::vector<SelectionColumn> m_columns;
+    std::vector<Row> m_rows;
+    qint64 m_partCount = 0;
+    bool m_dict = false;
+    bool m_special = false;
+    bool m_recom = false;
+    bool m_userRowFound = false;
+    TUserFieldTable *m_user = nullptr;
+    std::unique_ptr<TWhereUsed> m_whereUsed;
+    QHash<QString, Assembly> m_assemblies;
+    QHash<QString, Above> m_above;
+    QSet<QString> m_walking;
+};

@@ -1,0 +1,458 @@
+#include "dialogs/part_selection_dlg.h"
+
+#include "data/catalogue.h"
+#include "data/tables/part_table.h"
+#include "data/tables/user_field_table.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/report_services.h"
+#include "platform/codepage.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "util/load_text.h"
+#include "util/mail/mail.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/dialog_environment.h"
+#include "util/widgets/grid.h"
+#include "util/widgets/progress_dlg.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+const QString kSection = QStringLiteral("F");
+const QColor kHighlightBack(0, 0, 127);
+const QColor kEvenBack(225, 225, 225);
+// The progress window is asked about Cancel at most this often; the answer comes well within 100 ms.
+constexpr int kCancelPollMs = 20;
+
+QString Arg(QString text, const QString &value) {
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        text.replace(at, 2, value);
+    return text;
+}
+
+} // namespace
+
+QString &ChosenPartKey() {
+    static QString key;
+    return key;
+}
+
+DescriptionLanguageChoice &DescriptionLanguages() {
+    static DescriptionLanguageChoice choice;
+    return choice;
+}
+
+QMarginsF QuarterInchMargins(const QMarginsF &border) {
+    auto side = [](double b) { return b >= 0.25 ? 0.0 : 0.25 - b; };
+    return {side(border.left()), side(border.top()), side(border.right()), side(border.bottom())};
+}
+
+QString WorkbookName(const QDateTime &when) {
+    // The old workbook format's ".XLS" becomes the format written now.
+    return when.toString(QStringLiteral("yyyy-MM-dd-hh-mm ")) + LoadText(41518) + QStringLiteral(".xlsx");
+}
+
+MailSetup ReadMailSetup(const QByteArray &bytes) {
+    MailSetup s;
+    const QByteArray data = bytes.left(65535);
+    qsizetype at = 0;
+    QString *fields[5] = {&s.senderName, &s.senderAddress, &s.recipientName, &s.recipientAddress, &s.subject};
+    for (int i = 0; i < 5; ++i) {
+        const qsizetype end = data.indexOf("\r\n", at);
+        const QByteArray line = end < 0 ? data.mid(at) : data.mid(at, end - at);
+        *fields[i] = FromAnsi(line).left(i == 4 ? 511 : 259);
+        if (end < 0) {
+            at = data.size();
+            break;
+        }
+        at = end + 2;
+    }
+    s.body = FromAnsi(data.mid(at));
+    return s;
+}
+
+TPartSelectionDlg::TPartSelectionDlg(QWidget *parent, PartCriteria &criteria)
+    : TResizableDlg(kTemplateId, parent), m_criteria(criteria),
+      m_scan(std::make_unique<PartSelectionScan>(criteria, DescriptionLanguages().flags)) {
+    setWindowTitle(QStringLiteral("Parts Selection"));
+    m_grid = new TSpread(this);
+    SetControlId(m_grid, kGridId);
+    auto *buttons = new QHBoxLayout;
+    auto button = [&](int id, const char *text) {
+        auto *b = new QPushButton(QString::fromLatin1(text), this);
+        SetControlId(b, id);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    connect(button(kAsciiId, "Send to &ASCII file"), &QPushButton::clicked, this,
+            [this] { WriteAsciiFile(nullptr); });
+    connect(button(kMailId, "Send &Email"), &QPushButton::clicked, this, &TPartSelectionDlg::OnSendMail);
+    connect(button(kXlsId, "Send to XLS"), &QPushButton::clicked, this, &TPartSelectionDlg::OnSendToXls);
+    connect(button(kPrintId, "&Print"), &QPushButton::clicked, this, &TPartSelectionDlg::OnPrint);
+    buttons->addStretch();
+    connect(button(kSelectId, "&Select"), &QPushButton::clicked, this, &TPartSelectionDlg::OnSelect);
+    connect(button(1, "&Cancel"), &QPushButton::clicked, this, [this] {
+        SaveWidths();
+        done(IDOK);
+    });
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+    connect(m_grid, &TSpread::Click, this, &TPartSelectionDlg::OnClick);
+    connect(m_grid, &TSpread::LeaveCell, this, [this](int, int oldRow, int, int newRow) {
+        if (oldRow == 0 || newRow == -1 || newRow < 1 || newRow > m_rowCount)
+            return;
+        HighlightRow(m_currentRow, false);
+        m_currentRow = newRow;
+        HighlightRow(newRow, true);
+    });
+}
+
+TPartSelectionDlg::~TPartSelectionDlg() = default;
+
+bool TPartSelectionDlg::Prepare() {
+    DescriptionLanguageChoice &langs = DescriptionLanguages();
+    if (m_criteria.partRows[PropDescription].include && CatalogueTableFlags.Has(CatDict)) {
+        langs.flags.fill(0);
+        langs.count = 1;
+        const int slot = qBound(0, m_criteria.textLanguage, 15);
+        langs.flags[size_t(slot)] = 1;
+        if (!SelectReportLanguages(parentWidget(), langs.flags, &langs.count))
+            return false;
+    }
+    m_scan = std::make_unique<PartSelectionScan>(m_criteria, langs.flags);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_scan->SetupColumns();
+    SetupGrid();
+    QApplication::restoreOverrideCursor();
+    RunWithProgress();
+    ShowRows();
+    m_prepared = true;
+    return true;
+}
+
+int TPartSelectionDlg::DoModal() {
+    if (!m_prepared && !Prepare())
+        return IDCANCEL;
+    return TResizableDlg::DoModal();
+}
+
+void TPartSelectionDlg::OnInitDialog() {
+    TResizableDlg::OnInitDialog();
+    TranslateDialogTexts(this);
+    m_grid->setFocus();
+}
+
+void TPartSelectionDlg::SetupGrid() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(ListLargeFonts() ? 14 : 11);
+    m_grid->SetGridFont(font);
+    m_grid->SetTextTip(true, 300);
+    m_columnCount = m_scan->ColumnCount();
+    m_grid->SetMaxCols(m_columnCount);
+    m_grid->SetMaxRows(0);
+    m_grid->SetRowHeightInPixels(-1, ListRowHeight());
+    const auto &cols = m_scan->Columns();
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const int c = int(i) + 2;
+        m_grid->SetData(c, 0, cols[i].header);
+        m_grid->SetColWidthInPixels(c, ProfileGetInt(kSection, cols[i].widthKey, cols[i].defaultWidth));
+    }
+    m_grid->SetCellTypeRange(-1, -1, -1, -1, GridCellType::StaticText);
+    m_grid->SetOddEvenRowColor(Qt::white, Qt::black, kEvenBack, Qt::black);
+    m_grid->ShowCol(1, false);
+}
+
+void TPartSelectionDlg::RunWithProgress() {
+    ChosenPartKey().clear();
+    m_grid->SetRedraw(false);
+    std::unique_ptr<TProgressDlg, void (*)(TProgressDlg *)> progress(nullptr,
+                                                                     [](TProgressDlg *p) { delete p; });
+    QElapsedTimer poll;
+    poll.start();
+    bool created = false;
+    auto step = [&](qint64 done) {
+        if (!created) {
+            created = true;
+            if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+                progress.reset(new TProgressDlg);
+                progress->Create(parentWidget() ? parentWidget() : this);
+                progress->setWindowTitle(LoadText(41518));
+                progress->SetStatusText(LoadText(33128));
+                progress->SetTotal(int(std::min<qint64>(m_scan->PartCount(), INT_MAX)));
+            }
+        }
+        (void)done;
+        if (!progress)
+            return false;
+        progress->Tick();
+        if (poll.elapsed() < kCancelPollMs)
+            return false;
+        poll.restart();
+        return progress->CheckCancel();
+    };
+    m_scan->Run(step);
+    QApplication::beep();
+}
+
+void TPartSelectionDlg::ShowRows() {
+    auto &rows = m_scan->Rows();
+    m_rowCount = int(rows.size());
+    m_grid->SetMaxRows(m_rowCount);
+    for (int r = 0; r < m_rowCount; ++r) {
+        const QStringList &row = rows[size_t(r)];
+        for (int c = 0; c < row.size(); ++c)
+            if (!row[c].isEmpty())
+                m_grid->SetData(c + 1, r + 1, row[c]);
+    }
+    rows.clear();
+    rows.shrink_to_fit();
+    // Per-language Description columns in their languages' looks.
+    const auto &cols = m_scan->Columns();
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].languageSlot >= 0 && m_rowCount > 0)
+            m_grid->SetColorRange(int(i) + 2, 1, int(i) + 2, m_rowCount, QColor(),
+                                  ReportLanguageColor(cols[i].languageSlot));
+    if (m_rowCount > 0) {
+        m_grid->SetActiveCell(2, 1);
+        m_currentRow = 1;
+        HighlightRow(1, true);
+    }
+    m_grid->SetRedraw(true);
+}
+
+void TPartSelectionDlg::HighlightRow(int row, bool on) {
+    if (row < 1 || row > m_rowCount)
+        return;
+    if (on) {
+        m_grid->SetColorRange(1, row, m_columnCount, row, kHighlightBack, Qt::white);
+        return;
+    }
+    m_grid->SetColorRange(1, row, m_columnCount, row, QColor(), Qt::black);
+    const auto &cols = m_scan->Columns();
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].languageSlot >= 0)
+            m_grid->SetColor(int(i) + 2, row, QColor(), ReportLanguageColor(cols[i].languageSlot));
+}
+
+void TPartSelectionDlg::OnClick(int col, int row) {
+    if (row == 0) {
+        if (col < 1)
+            return;
+        HighlightRow(m_currentRow, false);
+        m_sortKeys = {col, m_sortKeys[0], m_sortKeys[1]};
+        GridSortKey keys[3];
+        int n = 0;
+        for (int k : m_sortKeys)
+            if (k != -1)
+                keys[n++] = {k, 1};
+        if (m_rowCount > 1)
+            m_grid->Sort(1, m_rowCount, keys, n);
+        return;
+    }
+    if (row >= 1 && row <= m_rowCount) {
+        ChosenPartKey() = m_grid->GetData(1, row);
+        SaveWidths();
+        done(IDOK);
+    }
+}
+
+void TPartSelectionDlg::OnSelect() {
+    if (m_currentRow < 1 || m_currentRow > m_rowCount)
+        return;
+    OnClick(1, m_currentRow);
+}
+
+void TPartSelectionDlg::SaveWidths() {
+    const auto &cols = m_scan->Columns();
+    for (size_t i = 0; i < cols.size(); ++i)
+        ProfileWriteInt(kSection, cols[i].widthKey, m_grid->GetColWidthInPixels(int(i) + 2));
+}
+
+std::vector<QStringList> TPartSelectionDlg::ExportRows() const {
+    std::vector<QStringList> rows;
+    rows.reserve(size_t(m_rowCount));
+    for (int r = 1; r <= m_rowCount; ++r) {
+        QStringList row;
+        for (int c = 2; c <= m_columnCount; ++c)
+            row << m_grid->GetData(c, r);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<int> TPartSelectionDlg::ExportWidths(bool trim) const {
+    const auto &cols = m_scan->Columns();
+    std::vector<int> widths(cols.size(), 0);
+    if (trim) {
+        int language = 0;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            for (int r = 1; r <= m_rowCount; ++r)
+                widths[i] = std::max(widths[i], int(m_grid->GetData(int(i) + 2, r).size()));
+            if (cols[i].languageSlot >= 0)
+                language = std::max(language, widths[i]);
+        }
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].languageSlot >= 0)
+                widths[i] = language;
+        return widths;
+    }
+    auto *pcs = DialogTable<TPartTable>("TabPcs1");
+    const int partNo = pcs ? pcs->partNoSize - 1 : 15, descr = pcs ? pcs->descrSize - 1 : 45,
+              interno = pcs ? pcs->internoSize - 1 : 15;
+    auto *user = DialogTable<TUserFieldTable>("TabUserFields");
+    for (size_t i = 0; i < cols.size(); ++i) {
+        switch (cols[i].property) {
+        case PropManuf:
+        case PropTopManuf:
+            widths[i] = 4;
+            break;
+        case PropPartNo:
+        case PropTopPartNo:
+            widths[i] = partNo;
+            break;
+        case PropDescription:
+        case PropTopDescription:
+            widths[i] = descr;
+            break;
+        case PropSpecification:
+            widths[i] = 30;
+            break;
+        case PropInternal:
+            widths[i] = interno;
+            break;
+        case -1:
+            if (TTextBinder *b =
+                    user ? user->Column(TUserFieldTable::FirstFieldColumn + cols[i].userField) : nullptr)
+                widths[i] = std::max(0, b->Size() - 1);
+            break;
+        default:
+            widths[i] = 1;
+        }
+    }
+    return widths;
+}
+
+bool TPartSelectionDlg::WriteAsciiFile(QString *outPath) {
+    TAsciiExportDlg dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return false;
+    const AsciiExportSettings &s = dlg.settings;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::vector<int> widths = s.fixedLength ? ExportWidths(s.trim) : std::vector<int>();
+    QApplication::restoreOverrideCursor();
+    QFile f(s.fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ShowMessageBox(LoadText(49059), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (outPath)
+        *outPath = s.fileName;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    f.write(AsciiReportText(ExportRows(), s, widths));
+    f.close();
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+void TPartSelectionDlg::OnSendToXls() {
+    const QString name = WorkbookName(QDateTime::currentDateTime());
+    if (m_rowCount > kMaxWorkbookRows) {
+        ShowMessageBox(LoadText(33132).replace(QLatin1String("%d"), QString::number(m_rowCount)),
+                       MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    HighlightRow(m_currentRow, false);
+    ShowMessageBox(LoadText(33129), MB_OK | MB_ICONEXCLAMATION);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString folder = DataFolder();
+    const QString path = QDir(folder).filePath(name);
+    bool ok = false;
+    if (lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData())) {
+        lxw_worksheet *ws = workbook_add_worksheet(wb, "Exported-from-Pelmora");
+        ok = ws != nullptr;
+        int sheetCol = 0;
+        for (int c = 1; ok && c <= m_columnCount; ++c) {
+            if (m_grid->IsColHidden(c))
+                continue;
+            for (int r = 0; r <= m_rowCount; ++r) {
+                const QString text = m_grid->GetData(c, r);
+                if (!text.isEmpty())
+                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(sheetCol), text.toUtf8().constData(),
+                                           nullptr);
+            }
+            ++sheetCol;
+        }
+        ok = workbook_close(wb) == LXW_NO_ERROR && ok;
+    }
+    QApplication::restoreOverrideCursor();
+    if (ok) {
+        QString text = LoadText(41517);
+        text = Arg(Arg(text, name), QDir::toNativeSeparators(folder));
+        ShowMessageBox(text, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL, QStringLiteral(" "));
+    } else {
+        ShowMessageBox(LoadText(41519), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, QStringLiteral(" "));
+    }
+    HighlightRow(m_currentRow, true);
+}
+
+void TPartSelectionDlg::OnSendMail() {
+    ShowMessageBox(LoadText(49137), MB_OK | MB_ICONEXCLAMATION);
+    QString path;
+    if (!WriteAsciiFile(&path) || path.isEmpty())
+        return;
+    MailSetup setup;
+    QFile f(QDir(ShoppingListFolder()).filePath(QStringLiteral("EMAIL2.TXT")));
+    if (f.open(QIODevice::ReadOnly))
+        setup = ReadMailSetup(f.read(65535));
+    MailMessage m;
+    m.subject = setup.subject;
+    m.body = setup.body;
+    m.attachments = {path};
+    if (!setup.recipientAddress.isEmpty())
+        m.to = {{setup.recipientName, setup.recipientAddress}};
+    if (!setup.senderAddress.isEmpty())
+        m.from = {setup.senderName, setup.senderAddress};
+    const int result = SendMail(m, true);
+    if (result == MailSuccess || result == MailUserAbort || result == MailLogonFailure)
+        return;
+    if (result == MailProgramMissing) {
+        ShowMessageBox(LoadText(49074), MB_OK | MB_ICONERROR, QStringLiteral(" "));
+        return;
+    }
+    ShowMessageBox(LoadText(13000 + result) + QLatin1Char('\n') + path + QLatin1Char('\n'),
+                   MB_OK | MB_ICONERROR, QStringLiteral(" "));
+}
+
+void TPartSelectionDlg::OnPrint() {
+    const QString title = windowTitle().left(127);
+    if (printHook) {
+        printHook(m_grid, title);
+        return;
+    }
+    if (QPrinterInfo::defaultPrinter().isNull())
+        return;
+    QPrinter printer(QPrinterInfo::defaultPrinter());
+    printer.setDocName(title);
+    const QPageLayout layout = printer.pageLayout();
+    const QRectF full = layout.fullRect(QPageLayout::Inch), paint = layout.paintRect(QPageLayout::Inch);
+    const QMarginsF border(paint.left() - full.left(), paint.top() - full.top(), full.right() - paint.right(),
+                           full.bottom() - paint.bottom());
+    m_grid->Print(&printer, title, QuarterInchMargins(border));
+}

@@ -1,0 +1,101 @@
+// Parts Selection (1360): the parts that meet the criteria, one row per part and top-level parent, in
+// the columns the user ticked; sorting by header clicks, Select, and the outputs (ASCII file,
+// workbook, mail, print).
+#pragma once
+
+#include "dialogs/ascii_export_dlg.h"
+#include "dialogs/part_selection.h"
+#include "util/widgets/resizable_dlg.h"
+
+#include <QMarginsF>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class TSpread;
+class TProgressDlg;
+
+// The key (manufacturer tab number) of the part picked in the last report; emptied by each run.
+QString &ChosenPartKey();
+
+// The Description languages of the report, kept from one report to the next.
+struct DescriptionLanguageChoice {
+    std::array<int, 16> flags{};
+    int count = 0;
+};
+DescriptionLanguageChoice &DescriptionLanguages();
+
+// Each side: a quarter inch from the paper's edge, less the printer's unprintable border (inches).
+QMarginsF QuarterInchMargins(const QMarginsF &borderInches);
+
+// The workbook name of a report made at `when`, without folder.
+QString WorkbookName(const QDateTime &when);
+
+// The mail set-up file: five lines (sender name and address, recipient name and address,
+// subject) and the body; missing lines stay empty.
+struct MailSetup {
+    QString senderName, senderAddress, recipientName, recipientAddress, subject, body;
+};
+MailSetup ReadMailSetup(const QByteArray &fileBytes);
+
+class TPartSelectionDlg : public TResizableDlg {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 1360;
+    static constexpr int kGridId = 2024, kFrameId = 201;
+    static constexpr int kAsciiId = 1083, kMailId = 1084, kXlsId = 1581, kPrintId = 1244, kSelectId = 1190;
+    static constexpr int kMaxWorkbookRows = 65500;
+
+    TPartSelectionDlg(QWidget *parent, PartCriteria &criteria);
+    ~TPartSelectionDlg() override;
+
+    // Column setup (with the language choice) and the run; false when the language choice was left
+    // other than with OK (nothing is run).
+    bool Prepare();
+    int DoModal() override;
+
+    TSpread *Grid() const { return m_grid; }
+    int RowCount() const { return m_rowCount; }
+    int ColumnCount() const { return m_columnCount; }
+    int CurrentRow() const { return m_currentRow; }
+    const std::array<int, 3> &SortKeys() const { return m_sortKeys; }
+    PartSelectionScan &Scan() { return *m_scan; }
+
+    // Output of the ASCII export: the file's name when it was written (outPath may be null).
+    bool WriteAsciiFile(QString *outPath);
+    void OnSendToXls();
+    void OnSendMail();
+    void OnPrint();
+    void OnSelect();
+    // A click on a cell: headers sort, data rows select.
+    void OnClick(int col, int row);
+    void HighlightRow(int row, bool on);
+    // Column widths of the fixed-length export, from the data (trim) or the columns' sizes.
+    std::vector<int> ExportWidths(bool trim) const;
+    // Grid rows 1..RowCount, columns 2.., in their shown order.
+    std::vector<QStringList> ExportRows() const;
+
+    // Puts the scan's rows into the grid (they leave the scan), highlighting row 1.
+    void ShowRows();
+
+    // Printing: the device to print on; the default makes a printer for the default printer.
+    std::function<bool(TSpread *grid, const QString &title)> printHook;
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void SetupGrid();
+    void SaveWidths();
+    void RunWithProgress();
+
+    PartCriteria &m_criteria;
+    std::unique_ptr<PartSelectionScan> m_scan;
+    TSpread *m_grid = nullptr;
+    int m_rowCount = 0;
+    int m_columnCount = 0;
+    int m_currentRow = 0;
+    std::array<int, 3> m_sortKeys{-1, -1, -1};
+    bool m_prepared = false;
+};
