@@ -86,12 +86,16 @@ bool ImportCsvFile(const QString &path, const QString &factNo) {
         return false;
     }
     const QByteArray bytes = in.readAll();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool cursor = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (cursor)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     QByteArray log;
-    const int rejected = ImportCsvLines(ParseCsvImport(bytes, ShopCatalogueNow().PartNumberWidth()), factNo, log);
+    const int rejected =
+        ImportCsvLines(ParseCsvImport(bytes, ShopCatalogueNow().PartNumberWidth()), factNo, log);
     logFile.write(log);
     logFile.commit();
-    QApplication::restoreOverrideCursor();
+    if (cursor)
+        QApplication::restoreOverrideCursor();
     if (rejected)
         ShowMessageBox(LoadText(45206).replace(QLatin1String("%s"), logPath), MB_OK | MB_ICONWARNING);
     else

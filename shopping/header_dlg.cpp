@@ -32,15 +32,16 @@ void ClearHeaderDefaults() {
     // The profile layer has no section delete: remove the group from the same store directly.
     ProfileFlush();
     const QString file = qEnvironmentVariable("PELMORA_PROFILE");
-    std::unique_ptr<QSettings> s = file.isEmpty()
-                                       ? std::make_unique<QSettings>(QStringLiteral("Pelmora-Quelmar Inc."),
-                                                                     QStringLiteral("Mirelta"))
-                                       : std::make_unique<QSettings>(file, QSettings::IniFormat);
+    std::unique_ptr<QSettings> s =
+        file.isEmpty()
+            ? std::make_unique<QSettings>(QStringLiteral("Pelmora-Quelmar Inc."), QStringLiteral("Mirelta"))
+            : std::make_unique<QSettings>(file, QSettings::IniFormat);
     s->remove(RH);
     s->sync();
 }
 
-TShoppingListHeaderDlg::TShoppingListHeaderDlg(QWidget *parent, int mode) : TScaledFontDlg(kTemplateId, parent) {
+TShoppingListHeaderDlg::TShoppingListHeaderDlg(QWidget *parent, int mode)
+    : TScaledFontDlg(kTemplateId, parent) {
     SetControlId(this, kTemplateId);
     auto *grid = new QGridLayout(this);
     const int n = HeaderFields ? std::min<int>(int(HeaderFields->size()), kMaxFields) : 0;

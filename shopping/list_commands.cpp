@@ -206,9 +206,12 @@ bool AppendShoppingList(const QString &name, const QString &folder) {
                 continue;
             }
             list->ClearRecord();
-            for (auto [to, from] : {std::pair{&list->FACTNO, &other.FACTNO}, {&list->PCS_NO, &other.PCS_NO},
-                                    {&list->FASSY, &other.FASSY}, {&list->ASSY_NO, &other.ASSY_NO},
-                                    {&list->ITEM_NO, &other.ITEM_NO}, {&list->POS_NO, &other.POS_NO},
+            for (auto [to, from] : {std::pair{&list->FACTNO, &other.FACTNO},
+                                    {&list->PCS_NO, &other.PCS_NO},
+                                    {&list->FASSY, &other.FASSY},
+                                    {&list->ASSY_NO, &other.ASSY_NO},
+                                    {&list->ITEM_NO, &other.ITEM_NO},
+                                    {&list->POS_NO, &other.POS_NO},
                                     {&list->TODEL, &other.TODEL}})
                 to->SetText(from->Text());
             list->QTY.value = other.QTY.value;

@@ -93,15 +93,17 @@ QString InternalNumberOfLine(const TShopListTable &list, const ShopPart &part) {
     return part.Interno;
 }
 
-QString FormatColumnValue(int code, const TShopListTable &list, const ShopPart *part, int userField,
+QString FormatColumnValue(int code, const TShopListTable *line, const ShopPart *part, int userField,
                           bool delimited) {
     ShopCatalogue &cat = ShopCatalogueNow();
     QString text;
     int width = 0;
-    const int level = list.SchemaVariant();
+    // Without a list line (the header file's assembly lines) the line's own columns stay empty.
+    const int level = line ? line->SchemaVariant() : -1;
     switch (code) {
     case 5:
-        text = Number("%5.0lf", list.QTY.value);
+        if (line)
+            text = Number("%5.0lf", line->QTY.value);
         break;
     case 6:
         text = part ? part->PartNo : QString();
@@ -123,7 +125,7 @@ QString FormatColumnValue(int code, const TShopListTable &list, const ShopPart *
         width = 1;
         break;
     case 11:
-        text = part ? InternalNumberOfLine(list, *part) : QString();
+        text = part ? (line ? InternalNumberOfLine(*line, *part) : part->Interno) : QString();
         width = cat.PartNumberWidth();
         break;
     case 13:
@@ -138,34 +140,38 @@ QString FormatColumnValue(int code, const TShopListTable &list, const ShopPart *
         width = 15;
         break;
     case 15:
-        if (level >= 1 && ShopSettings().AskPosition && !list.WOPOS.Text().isEmpty())
-            text = PositionText(list.WOPOS.Text());
+        if (level >= 1 && ShopSettings().AskPosition && !line->WOPOS.Text().isEmpty())
+            text = PositionText(line->WOPOS.Text());
         width = 30;
         break;
     case 16:
         if (level >= 1)
-            text = Number("%5.0lf", list.DELIV.value);
+            text = Number("%5.0lf", line->DELIV.value);
         break;
     case 17:
-        text = Number("%7.2lf", list.UPRICE.value);
+        if (line)
+            text = Number("%7.2lf", line->UPRICE.value);
         break;
     case 19:
-        text = Number("%5.0lf", list.SUGG.value);
+        if (line)
+            text = Number("%5.0lf", line->SUGG.value);
         break;
     case 20:
-        text = Number("%5.0lf", list.NBACC.value);
+        if (line)
+            text = Number("%5.0lf", line->NBACC.value);
         break;
     case 21:
         text = part && part->IsAssembly ? QStringLiteral("A") : QStringLiteral("P");
         break;
     case 24:
         if (level >= 3) {
-            text = list.COMMENT.Text();
+            text = line->COMMENT.Text();
             width = 250;
         }
         break;
     case 27:
-        text = Number("%7.2lf", list.UCOST.value);
+        if (line)
+            text = Number("%7.2lf", level >= 4 ? line->UCOST.value : 0.0);
         break;
     default:
         break;
@@ -184,7 +190,7 @@ QByteArray AsciiPartLine(const QString &key, bool delimited) {
         return {};
     QString line;
     for (const ListColumn &c : ShownListColumns(2))
-        line += FormatColumnValue(c.Code, *TabShopList, &*part, c.UserField, delimited);
+        line += FormatColumnValue(c.Code, nullptr, &*part, c.UserField, delimited);
     return ToAnsi(line) + "\r\n";
 }
 
@@ -202,13 +208,15 @@ int WriteHeaderFile() {
     if (view) {
         if (view->TreeMode()) {
             const QString top = view->TopLevelKey();
-            out += AsciiPartLine(SecondKeyField(top, 0) + QLatin1Char('\t') + SecondKeyField(top, 1), delimited);
+            out +=
+                AsciiPartLine(SecondKeyField(top, 0) + QLatin1Char('\t') + SecondKeyField(top, 1), delimited);
             for (const QString &entry : view->TreeHistory())
                 out += AsciiPartLine(SecondKeyField(entry, 3) + QLatin1Char('\t') + SecondKeyField(entry, 4),
                                      delimited);
         } else {
             const QString item = view->CurrentItemKey();
-            out += AsciiPartLine(SecondKeyField(item, 0) + QLatin1Char('\t') + SecondKeyField(item, 1), delimited);
+            out += AsciiPartLine(SecondKeyField(item, 0) + QLatin1Char('\t') + SecondKeyField(item, 1),
+                                 delimited);
         }
     }
     out += "HEADER\r\n";
@@ -260,11 +268,12 @@ int WriteAsciiFile(bool delimited) {
     QByteArray out;
     for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
         TabShopList->ReadRecord();
-        const std::optional<ShopPart> part = cat.FindPart(TabShopList->FACTNO.Text(), TabShopList->PCS_NO.Text());
+        const std::optional<ShopPart> part =
+            cat.FindPart(TabShopList->FACTNO.Text(), TabShopList->PCS_NO.Text());
         if (part) {
             QString line;
             for (const ListColumn &c : columns)
-                line += FormatColumnValue(c.Code, *TabShopList, &*part, c.UserField, delimited);
+                line += FormatColumnValue(c.Code, TabShopList, &*part, c.UserField, delimited);
             out += ToAnsi(line);
         }
         out += "\r\n";

@@ -15,7 +15,7 @@ class TShopListTable;
 struct ListColumn {
     int Code = 0;
     int UserField = -1;
-    int Width = 0;      // pixels, for grids
+    int Width = 0; // pixels, for grids
     QString Heading;
 };
 // The shown columns of field list `kind` in display order; the default set of the kind when no
@@ -24,8 +24,9 @@ std::vector<ListColumn> ShownListColumns(int kind);
 
 // The text of one column of the list's current line, finished for a file: trimmed and followed by a
 // TAB when delimited, else padded to the column's width and followed by a blank. part is the line's
-// catalogue part (null when it is not in the catalogue).
-QString FormatColumnValue(int code, const TShopListTable &list, const ShopPart *part, int userField,
+// catalogue part (null when it is not in the catalogue); line null leaves the line's own columns
+// empty (the assembly lines of the header file).
+QString FormatColumnValue(int code, const TShopListTable *line, const ShopPart *part, int userField,
                           bool delimited);
 // The line's internal number: the n-th further internal number when MORINT holds n > 0 and the part
 // has that many, else the part's own.

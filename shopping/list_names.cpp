@@ -11,10 +11,10 @@ QString CleanNewListName(const QString &name) {
 }
 
 bool IsReservedListName(const QString &name) {
-    static const char *const reserved[] = {"ANNOT",   "DRAWING",  "FACT",     "NOTES",   "PCS",     "PCSSSE",
-                                           "PRODUCT", "SERVDB",   "SERVFILE", "SETS",    "SPECIAL", "SSE",
-                                           "SSEDRAW", "SSENOTE",  "SSESSE",   "XREF",    "ZTBL",    "ZIND",
-                                           "VENDOR",  "OPTION",   "OPTIONS",  "PELMORA", "PARTPROP"};
+    static const char *const reserved[] = {"ANNOT",   "DRAWING", "FACT",     "NOTES",   "PCS",     "PCSSSE",
+                                           "PRODUCT", "SERVDB",  "SERVFILE", "SETS",    "SPECIAL", "SSE",
+                                           "SSEDRAW", "SSENOTE", "SSESSE",   "XREF",    "ZTBL",    "ZIND",
+                                           "VENDOR",  "OPTION",  "OPTIONS",  "PELMORA", "PARTPROP"};
     for (const char *r : reserved)
         if (name.compare(QLatin1String(r), Qt::CaseInsensitive) == 0)
             return true;

@@ -15,17 +15,17 @@ class QWidget;
 
 // The options of the list commands (keys of the options record in brackets).
 struct ShopOptions {
-    QString ListFolder;           // RQD
-    QString Alias;                // "shopping list" word; empty: string 45136
-    QString InterfaceAlias;       // text of the Interface button; empty: " &Interface  "
-    QString CurrentManufacturer;  // DN
-    bool AskPosition = false;     // EWP
-    bool TabDelimited = false;    // RTD
+    QString ListFolder;            // RQD
+    QString Alias;                 // "shopping list" word; empty: string 45136
+    QString InterfaceAlias;        // text of the Interface button; empty: " &Interface  "
+    QString CurrentManufacturer;   // DN
+    bool AskPosition = false;      // EWP
+    bool TabDelimited = false;     // RTD
     bool ByPartNumberOnly = false; // RN
-    bool OtherMailClient = false; // the check box "I Use Netscape for email"
-    int RowHeight = 17;           // Z15
+    bool OtherMailClient = false;  // the check box "I Use Netscape for email"
+    int RowHeight = 17;            // Z15
     bool LargeFonts = false;
-    int DataLanguage = 0;         // dictionary column of descriptions
+    int DataLanguage = 0; // dictionary column of descriptions
 };
 ShopOptions &ShopSettings();
 // The display word: ShopSettings().Alias, else string 45136.
@@ -37,13 +37,13 @@ struct ShopPart {
     QString Description; // dictionary text in the data language when the catalogue has one
     QString Spec;
     QString Type, ManufType;
-    QString Interno;          // the part's own internal number
-    QStringList MoreInterno;  // the internal-numbers table's rows for the part, in key order
-    int PositionKind = 0;     // third VARIOUS code: 0, or 1 to 35
-    QString FormattedNumber;  // number in the manufacturer's picture
-    bool HasUserRow = false;  // a row in the user-defined-fields table
-    QStringList UserFields;   // its values, user field 0 first
-    bool IsAssembly = false;  // "A" in the P/A column
+    QString Interno;         // the part's own internal number
+    QStringList MoreInterno; // the internal-numbers table's rows for the part, in key order
+    int PositionKind = 0;    // third VARIOUS code: 0, or 1 to 35
+    QString FormattedNumber; // number in the manufacturer's picture
+    bool HasUserRow = false; // a row in the user-defined-fields table
+    QStringList UserFields;  // its values, user field 0 first
+    bool IsAssembly = false; // "A" in the P/A column
 };
 
 // The catalogue as the shopping lists read it.

@@ -97,9 +97,9 @@ TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId,
     auto *header = Button(this, tr("&Header"), kHeaderId);
     auto *ascii = Button(this, tr("Save to &ASCII"), kSaveAsciiId);
     auto *email = Button(this, tr("&Email"), kEmailId);
-    auto *iface = Button(this, ShopSettings().InterfaceAlias.isEmpty() ? tr(" &Interface  ")
-                                                                       : ShopSettings().InterfaceAlias,
-                         kInterfaceId);
+    auto *iface = Button(
+        this, ShopSettings().InterfaceAlias.isEmpty() ? tr(" &Interface  ") : ShopSettings().InterfaceAlias,
+        kInterfaceId);
     m_otherMail = new QCheckBox(tr("I Use &Netscape for email"), this);
     SetControlId(m_otherMail, kOtherMailId);
     auto *ok = Button(this, tr("&Ok"), IDOK);
@@ -384,7 +384,9 @@ void TShoppingListDlg::SetTotalsRows() {
         m_grid->SetFormula(c, m_n + 1, QString());
         m_grid->SetData(c, m_n + 1, Rule);
         m_grid->SetCellType(c, m_n + 2, GridCellType::Float, 2);
-        m_grid->SetFormula(c, m_n + 2, m_sum[k].isEmpty() ? QString() : QString::asprintf(m_sum[k].toLatin1().constData(), m_n));
+        m_grid->SetFormula(c, m_n + 2,
+                           m_sum[k].isEmpty() ? QString()
+                                              : QString::asprintf(m_sum[k].toLatin1().constData(), m_n));
     }
     m_grid->ReCalc();
 }
@@ -401,7 +403,8 @@ void TShoppingListDlg::Fill() {
         std::vector<int> rows;
         for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
             TabShopList->ReadRecord();
-            std::optional<ShopPart> part = cat.FindPart(TabShopList->FACTNO.Text(), TabShopList->PCS_NO.Text());
+            std::optional<ShopPart> part =
+                cat.FindPart(TabShopList->FACTNO.Text(), TabShopList->PCS_NO.Text());
             TakePrices(part, true);
             ++m_n;
             m_grid->SetMaxRows(m_n);
@@ -493,8 +496,8 @@ void TShoppingListDlg::OnSave() {
     if (m_linesChanged) {
         // Every line marked "T", the grid's lines back to "F", the rest deleted.
         CDaoDatabase *db = DbHandle(ShopListDbNumber);
-        const QString table = QLatin1Char('"') + QString(l.TableName()).replace(u'"', QStringLiteral("\"\"")) +
-                              QLatin1Char('"');
+        const QString table = QLatin1Char('"') +
+                              QString(l.TableName()).replace(u'"', QStringLiteral("\"\"")) + QLatin1Char('"');
         try {
             if (db)
                 db->Execute(QStringLiteral("UPDATE %1 SET TODEL = 'T'").arg(table));
@@ -613,7 +616,8 @@ void TShoppingListDlg::Cancel() {
 
 void TShoppingListDlg::reject() {
     if (m_linesChanged || m_cellsEdited) {
-        const int answer = ShowMessageBox(LoadText(45996), MB_YESNOCANCEL | MB_ICONQUESTION, ShoppingListAlias());
+        const int answer =
+            ShowMessageBox(LoadText(45996), MB_YESNOCANCEL | MB_ICONQUESTION, ShoppingListAlias());
         if (answer == IDCANCEL)
             return;
         if (answer == IDYES) {

@@ -165,7 +165,8 @@ TEST_F(ListCommands, ANeededListThatIsNotMadeIsReported) {
     AnswerNextDialog(QString(), false);
     EXPECT_FALSE(RequireOpenList(nullptr));
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_EQ(boxes.texts()[0], QStringLiteral("Shopping List\n\nList not opened\n\nUse New or Load from the menu"));
+    EXPECT_EQ(boxes.texts()[0],
+              QStringLiteral("Shopping List\n\nList not opened\n\nUse New or Load from the menu"));
 }
 
 } // namespace

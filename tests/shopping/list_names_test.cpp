@@ -34,8 +34,8 @@ TEST(CleanNameLength, SeventyCharactersKeepTheFirstSixtyThree) {
 
 TEST(ListNames, ReservedNamesAreHiddenAndExtensionsOfAnyCaseDropped) {
     QTemporaryDir dir;
-    for (const char *file : {"LIST1.MDB", "list2.mdb", "PCSSSE.MDB", "annot.mdb", "Pelmora.Mdb", "order.v2.MDB",
-                             "notes.txt", "SSE.MDB.bak"}) {
+    for (const char *file : {"LIST1.MDB", "list2.mdb", "PCSSSE.MDB", "annot.mdb", "Pelmora.Mdb",
+                             "order.v2.MDB", "notes.txt", "SSE.MDB.bak"}) {
         QFile f(dir.filePath(QString::fromUtf8(file)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }

@@ -36,7 +36,9 @@ public:
         return it == parts.end() ? std::nullopt : std::optional<ShopPart>(it->second);
     }
     bool ManufacturerExists(const QString &code) override { return manufacturers.contains(code); }
-    QString ManufacturerAlias(const QString &code) override { return code == "ABCD" ? QStringLiteral("Acme") : QString(); }
+    QString ManufacturerAlias(const QString &code) override {
+        return code == "ABCD" ? QStringLiteral("Acme") : QString();
+    }
     int PartNumberWidth() override { return 10; }
     int DescriptionWidth() override { return 12; }
     QStringList UserFieldNames() override { return userFields; }
