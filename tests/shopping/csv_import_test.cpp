@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"blank_runs_not_counted", "\n\nP1,1\n\r\n\nP2,4,extra,5", {{1, "P1", 1}, {2, "P2", 4}}},
         ParseCase{"empty_part_skipped_but_counted", " ,5\nP9, 2.5 ", {{2, "P9", 2.5}}},
         ParseCase{"cut_to_width_and_trimmed", "  ABCDEFGH , 1", {{1, "ABCDEF", 1}}},
-        ParseCase{"no_numbers_are_zero", "A,inf\nB,nan\nC,-3\nD,1e3\nE,12abc",
+        ParseCase{"no_numbers_are_zero",
+                  "A,inf\nB,nan\nC,-3\nD,1e3\nE,12abc",
                   {{1, "A", 0}, {2, "B", 0}, {3, "C", 0}, {4, "D", 0}, {5, "E", 0}}},
         ParseCase{"dots_in_names", "x.y.z,2", {{1, "x.y.z", 2}}}),
     [](const ::testing::TestParamInfo<ParseCase> &info) { return std::string(info.param.name); });

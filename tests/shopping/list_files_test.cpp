@@ -100,7 +100,8 @@ TEST_F(ListFiles, ALevelZeroListWritesEmptyLaterColumns) {
 
 TEST_F(ListFiles, HeaderFileWithMarksAssemblyAndFields) {
     HeaderFields = std::make_unique<THeaderFieldArray>(ParseHeaderFields(
-        "FIELD 10 20 12 10 1 \"Order No|REQNO\" FIELD 1 2 0 10 0 \"Devise|USD\" FIELD 1 2 0 10 0 \"R\xE9" "f|x\""));
+        "FIELD 10 20 12 10 1 \"Order No|REQNO\" FIELD 1 2 0 10 0 \"Devise|USD\" FIELD 1 2 0 10 0 \"R\xE9"
+        "f|x\""));
     for (auto &f : *HeaderFields)
         f->SetAutomaticValue(QStringLiteral("mylist"));
     View view;
@@ -109,7 +110,9 @@ TEST_F(ListFiles, HeaderFileWithMarksAssemblyAndFields) {
     ShopHooks().viewer = &view;
     ASSERT_EQ(WriteHeaderFile(), 1);
     EXPECT_EQ(Hea(), "REPAIR\r\nASSEMBLIES\r\n" + Pad("Acme", 15) + Pad("P1", 10) + Pad("I-1", 10) +
-                         Pad("Bolt M6", 41) + "\r\nHEADER\r\nOrder No\tmylist\r\nDevise\tUSD\r\nR\xE9" "f\tx\r\n");
+                         Pad("Bolt M6", 41) +
+                         "\r\nHEADER\r\nOrder No\tmylist\r\nDevise\tUSD\r\nR\xE9"
+                         "f\tx\r\n");
 
     // Tree mode, delimited: the top level and each history entry's fourth and fifth fields; an
     // assembly not in the catalogue gives no line.
@@ -125,9 +128,9 @@ TEST_F(ListFiles, HeaderFileWithMarksAssemblyAndFields) {
 }
 
 TEST_F(ListFiles, HeaderReaderMatchesLabelsWithoutCase) {
-    HeaderFields = std::make_unique<THeaderFieldArray>(
-        ParseHeaderFields("FIELD 0 0 0 10 0 \"Name|first\" FIELD 0 0 0 10 0 \"name|second\" "
-                          "FIELD 0 0 0 10 0 \"When|DATE\" FIELD 0 0 0 4 0 \"ABCD|k\" FIELD 0 0 0 20 0 \"No|REQNO\""));
+    HeaderFields = std::make_unique<THeaderFieldArray>(ParseHeaderFields(
+        "FIELD 0 0 0 10 0 \"Name|first\" FIELD 0 0 0 10 0 \"name|second\" "
+        "FIELD 0 0 0 10 0 \"When|DATE\" FIELD 0 0 0 4 0 \"ABCD|k\" FIELD 0 0 0 20 0 \"No|REQNO\""));
     QFile f(folder + QStringLiteral("/mylist.HEA"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("ASSEMBLIES\r\nABCD\tA7\tM2\t\r\nHEADER\r\nNAME\told\r\nname\tnew\r\r\nWhen\t1999/01/01\nNo\n");
