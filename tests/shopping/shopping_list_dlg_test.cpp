@@ -21,7 +21,8 @@ protected:
         ShopListTest::SetUp();
         catalogue->userFields = {QStringLiteral("Price"), QStringLiteral("Price US"), QStringLiteral("Cost")};
         for (const char *n : {"P1", "P2", "P3", "P4"}) {
-            ShopPart &p = catalogue->Add(QStringLiteral("ABCD"), QString::fromUtf8(n), QStringLiteral("Part"));
+            ShopPart &p =
+                catalogue->Add(QStringLiteral("ABCD"), QString::fromUtf8(n), QStringLiteral("Part"));
             p.HasUserRow = true;
             p.UserFields = {QStringLiteral("1.50"), QStringLiteral("2.00"), QStringLiteral("0.25")};
         }
@@ -74,7 +75,8 @@ TEST_F(ListDialog, WithoutTotalsExactlyTheLinesAndWithoutPriceSheetColumnE) {
 }
 
 TEST_F(ListDialog, SecondPriceWithAUsCurrency) {
-    HeaderFields = std::make_unique<THeaderFieldArray>(ParseHeaderFields("FIELD 0 0 0 10 1 \"Currency|USD\""));
+    HeaderFields =
+        std::make_unique<THeaderFieldArray>(ParseHeaderFields("FIELD 0 0 0 10 1 \"Currency|USD\""));
     (*HeaderFields)[0]->CurrencyIsUs = 1;
     SetColumns(FieldListShoppingList, {6, 5, 17, 27});
     TShoppingListDlg dlg(nullptr);
@@ -99,11 +101,12 @@ TEST_F(ListDialog, DeleteTwoAddOneThenSave) {
     EXPECT_EQ(dlg.LineCount(), 1);
     g->SetActiveCell(4, 3); // the totals rows: nothing happens
     dlg.OnDelete();
-    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("Delete current row"), QStringLiteral("Delete current row")}));
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{QStringLiteral("Delete current row"), QStringLiteral("Delete current row")}));
     ASSERT_TRUE(dlg.AddKey(QStringLiteral("ABCD\tP4")));
     EXPECT_FALSE(dlg.AddKey(QStringLiteral("ABCD\tP4")));
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("Part No already exists in the list"));
-    EXPECT_EQ(Lines().size(), 3u); // nothing written before Save
+    EXPECT_EQ(Lines().size(), 3u);               // nothing written before Save
     EXPECT_EQ(g->GetData(6, 4).toDouble(), 6.0); // (3 + 1) * 1.50
 
     Edit(g, 7, 1, QStringLiteral("kept comment"));
