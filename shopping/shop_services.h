@@ -108,6 +108,8 @@ struct ShopServices {
     // Picks a part for the list dialog's Add; false when nothing was chosen. key receives
     // FACTNO, tab, PCS_NO. Default: the part browse.
     std::function<bool(QWidget *parent, QString &key)> choosePart;
+    // The revision of an assembly about to be shown; default: none.
+    std::function<QString(QWidget *parent, const QString &assemblyKey)> chooseRevision;
 };
 ShopServices &ShopHooks();
 ShopCatalogue &ShopCatalogueNow();

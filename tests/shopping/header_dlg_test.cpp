@@ -20,7 +20,9 @@ protected:
         FreeHeaderFields();
         ShopListTest::TearDown();
     }
-    void Load(const QByteArray &text) { HeaderFields = std::make_unique<THeaderFieldArray>(ParseHeaderFields(text)); }
+    void Load(const QByteArray &text) {
+        HeaderFields = std::make_unique<THeaderFieldArray>(ParseHeaderFields(text));
+    }
     static QLineEdit *EditOf(QWidget *dlg, int i) {
         return FindControl<QLineEdit>(dlg, TShoppingListHeaderDlg::kFirstEditId + i);
     }

@@ -80,7 +80,8 @@ TEST_F(ListKill, ChildSavesForever) {
     std::fflush(stdout);
     for (int round = 0;; ++round) {
         for (int r = 1; r <= dlg.LineCount(); ++r)
-            dlg.Grid()->Model()->setData(dlg.Grid()->Model()->index(r - 1, 3), round % 2 ? "8" : "7", Qt::EditRole);
+            dlg.Grid()->Model()->setData(dlg.Grid()->Model()->index(r - 1, 3), round % 2 ? "8" : "7",
+                                         Qt::EditRole);
         dlg.OnSave();
     }
 }
