@@ -130,7 +130,8 @@ TSerialNumberDlg::TSerialNumberDlg(QWidget *parent, ShopViewerLink *view)
     const int mode = std::clamp(ProfileGetInt(QStringLiteral("SSN"), QStringLiteral("MODE"), 0), 0, 3);
     m_modes->button(mode)->setChecked(true);
     layout->addWidget(group);
-    layout->addWidget(new QLabel(tr("To get a list of available serial numbers, Click OK with edit field EMPTY"), this));
+    layout->addWidget(
+        new QLabel(tr("To get a list of available serial numbers, Click OK with edit field EMPTY"), this));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     SetControlId(buttons->button(QDialogButtonBox::Ok), IDOK);
     SetControlId(buttons->button(QDialogButtonBox::Cancel), IDCANCEL);
