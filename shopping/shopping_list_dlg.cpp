@@ -400,17 +400,20 @@ void TShoppingListDlg::Fill() {
     m_n = 0;
     if (TabShopList) {
         ShopCatalogue &cat = ShopCatalogueNow();
-        std::vector<int> rows;
+        // The prices taken from the user fields are written back in one go.
+        ShopListTransaction transaction;
         for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
             TabShopList->ReadRecord();
             std::optional<ShopPart> part =
                 cat.FindPart(TabShopList->FACTNO.Text(), TabShopList->PCS_NO.Text());
             TakePrices(part, true);
             ++m_n;
-            m_grid->SetMaxRows(m_n);
+            if (m_n > m_grid->GetMaxRows())
+                m_grid->SetMaxRows(m_n * 2);
             WriteRow(m_n, part);
             m_parts.push_back(std::move(part));
         }
+        transaction.Commit();
         m_name->setText(TabShopList->TableName());
     }
     SetTotalsRows();

@@ -57,8 +57,8 @@ public:
         if (TabPcs1)
             for (int ok = TabPcs1->recfirst(); ok && m_parts->count() < 40; ok = TabPcs1->recnext()) {
                 TabPcs1->ReadRecord();
-                auto *item = new QListWidgetItem(TabPcs1->FactNo() + QStringLiteral("  ") + TabPcs1->PartNo() +
-                                                 QStringLiteral("  ") + TabPcs1->Descr());
+                auto *item = new QListWidgetItem(TabPcs1->FactNo() + QStringLiteral("  ") +
+                                                 TabPcs1->PartNo() + QStringLiteral("  ") + TabPcs1->Descr());
                 item->setData(Qt::UserRole, TabPcs1->FactNo() + QLatin1Char('\t') + TabPcs1->PartNo());
                 m_parts->addItem(item);
             }
@@ -106,8 +106,9 @@ public:
             ShowMessageBox(QStringLiteral("List files written"), MB_OK);
     }
     void RefreshListState(bool) override {
-        m_title->setText(TabShopList ? QStringLiteral("Viewer (%1 %2)").arg(ShoppingListAlias(), TabShopList->TableName())
-                                     : QStringLiteral("Viewer"));
+        m_title->setText(
+            TabShopList ? QStringLiteral("Viewer (%1 %2)").arg(ShoppingListAlias(), TabShopList->TableName())
+                        : QStringLiteral("Viewer"));
     }
 
 private:
@@ -176,7 +177,8 @@ int main(int argc, char **argv) {
     }
     view.show();
     if (args.isSet("edit"))
-        QMetaObject::invokeMethod(&view, [&view] { ShoppingListEdit(&view); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &view, [&view] { ShoppingListEdit(&view); }, Qt::QueuedConnection);
     const int r = app.exec();
     CloseShoppingList();
     TabPcs1 = nullptr;
