@@ -14,6 +14,10 @@ struct NameCase {
     const char *cleaned;
 };
 
+void PrintTo(const NameCase &c, std::ostream *os) {
+    *os << c.typed;
+}
+
 class CleanName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(CleanName, ReservedCharactersBecomeUnderscoresAndTheNameIsCut) {

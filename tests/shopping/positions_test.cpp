@@ -11,6 +11,10 @@ struct PositionCase {
     const char *text;
 };
 
+void PrintTo(const PositionCase &c, std::ostream *os) {
+    *os << '"' << c.code << '"';
+}
+
 class PositionTexts : public ::testing::TestWithParam<PositionCase> {};
 
 TEST_P(PositionTexts, CodeGivesText) {
@@ -43,6 +47,10 @@ struct QuantityCase {
     bool ok;
     double value;
 };
+
+void PrintTo(const QuantityCase &c, std::ostream *os) {
+    *os << '"' << c.text << '"';
+}
 
 class Quantities : public ::testing::TestWithParam<QuantityCase> {};
 
