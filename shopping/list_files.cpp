@@ -65,7 +65,7 @@ std::vector<ListColumn> ShownListColumns(int kind) {
             const FieldListEntry &e = list.Entry(i);
             if (e.Position < 0)
                 continue;
-            out.push_back({e.FieldCode, e.FieldCode == 13 ? e.HeadingText : -1, e.Width, e.GetHeading()});
+            out.push_back({e.FieldCode, e.FieldCode == 13 ? e.HeadingText : -1, e.Width, e.GetHeading(), i});
         }
         return out;
     }

@@ -17,6 +17,7 @@ struct ListColumn {
     int UserField = -1;
     int Width = 0; // pixels, for grids
     QString Heading;
+    int Entry = -1; // index in the field list, -1 for a default column
 };
 // The shown columns of field list `kind` in display order; the default set of the kind when no
 // catalogue has its field lists open.

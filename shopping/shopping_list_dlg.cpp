@@ -5,6 +5,7 @@
 #include "data/working_db.h"
 #include "dialogs/part_browse_dlg.h"
 #include "platform/message_box.h"
+#include "print/field_list.h"
 #include "shopping/header_dlg.h"
 #include "shopping/header_fields.h"
 #include "shopping/list_commands.h"
@@ -143,8 +144,14 @@ TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId,
     });
     connect(m_grid, &TSpread::Click, this, &TShoppingListDlg::OnPositionClick);
     connect(m_grid, &TSpread::ColWidthChange, this, [this](int col1, int col2) {
-        for (int c = std::max(col1, 3); c <= col2 && c - 3 < int(m_columns.size()); ++c)
-            m_columns[size_t(c - 3)].Width = m_grid->GetColWidthInPixels(c);
+        for (int c = std::max(col1, 3); c <= col2 && c - 3 < int(m_columns.size()); ++c) {
+            ListColumn &col = m_columns[size_t(c - 3)];
+            col.Width = m_grid->GetColWidthInPixels(c);
+            // The column set keeps the width for the next run.
+            if (TFieldList *list = FieldLists[FieldListShoppingList];
+                list && col.Entry >= 0 && col.Entry < list->Count())
+                list->Entry(col.Entry).Width = col.Width;
+        }
     });
 }
 

@@ -37,8 +37,9 @@ class MutatedFiles : public ShopListTest {};
 
 TEST_F(MutatedFiles, HeaderReaderAndCsvParserSurvive) {
     MakeList(QStringLiteral("fuzz"));
-    const QByteArray hea = "REPAIR\r\nASSEMBLIES\r\nABCD\tA7\tM2\t\r\nHEADER\r\nOrder\tL1\r\nWhen\t2020/01/01\r\n"
-                           "Currency\tUSD\r\n";
+    const QByteArray hea =
+        "REPAIR\r\nASSEMBLIES\r\nABCD\tA7\tM2\t\r\nHEADER\r\nOrder\tL1\r\nWhen\t2020/01/01\r\n"
+        "Currency\tUSD\r\n";
     const QByteArray csv = "P1,2\r\nP2,,7\rP3\n\n x.y , 3.5 ,z\r\n";
     std::mt19937 rng(35);
     for (int round = 0; round < 400; ++round) {

@@ -60,6 +60,16 @@ TEST_F(ListDialog, FormulasFollowTheColumnSet) {
     EXPECT_FALSE(dlg.LinesChanged() || dlg.CellsEdited());
 }
 
+TEST_F(ListDialog, ChangedColumnWidthsGoBackToTheColumnSet) {
+    SetColumns(FieldListShoppingList, {6, 5});
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    dlg.Grid()->SetColWidthInPixels(4, 133);
+    emit dlg.Grid()->ColWidthChange(4, 4);
+    EXPECT_EQ(FieldLists[FieldListShoppingList]->Entry(1).Width, 133);
+    EXPECT_EQ(FieldLists[FieldListShoppingList]->Entry(0).Width, 60);
+}
+
 TEST_F(ListDialog, WithoutTotalsExactlyTheLinesAndWithoutPriceSheetColumnE) {
     {
         SetColumns(FieldListShoppingList, {6, 5, 17});
