@@ -1,0 +1,115 @@
+// What the shopping lists need from the program around them: the options they read, the catalogue
+// rows of a line's part and the drawing view's state. The shell and the viewer fill these; tests set
+// them directly.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The options of the list commands (keys of the options record in brackets).
+struct ShopOptions {
+    QString ListFolder;            // RQD
+    QString Alias;                 // "shopping list" word; empty: string 45136
+    QString InterfaceAlias;        // text of the Interface button; empty: " &Interface  "
+    QString CurrentManufacturer;   // DN
+    bool AskPosition = false;      // EWP
+    bool TabDelimited = false;     // RTD
+    bool ByPartNumberOnly = false; // RN
+    bool OtherMailClient = false;  // the check box "I Use Netscape for email"
+    int RowHeight = 17;            // Z15
+    bool LargeFonts = false;
+    int DataLanguage = 0; // dictionary column of descriptions
+};
+ShopOptions &ShopSettings();
+// The display word: ShopSettings().Alias, else string 45136.
+QString ShoppingListAlias();
+
+// A part of the catalogue as the list shows it.
+struct ShopPart {
+    QString FactNo, PartNo;
+    QString Description; // dictionary text in the data language when the catalogue has one
+    QString Spec;
+    QString Type, ManufType;
+    QString Interno;         // the part's own internal number
+    QStringList MoreInterno; // the internal-numbers table's rows for the part, in key order
+    int PositionKind = 0;    // third VARIOUS code: 0, or 1 to 35
+    QString FormattedNumber; // number in the manufacturer's picture
+    bool HasUserRow = false; // a row in the user-defined-fields table
+    QStringList UserFields;  // its values, user field 0 first
+    bool IsAssembly = false; // "A" in the P/A column
+};
+
+// The catalogue as the shopping lists read it.
+class ShopCatalogue {
+public:
+    virtual ~ShopCatalogue() = default;
+    virtual std::optional<ShopPart> FindPart(const QString &factNo, const QString &partNo) = 0;
+    virtual bool ManufacturerExists(const QString &code) = 0;
+    virtual QString ManufacturerAlias(const QString &code) = 0;
+    // Characters of the part-number column (declared width).
+    virtual int PartNumberWidth() = 0;
+    // Width of the description column (the dictionary's when the catalogue has one).
+    virtual int DescriptionWidth() = 0;
+    // User fields: names and widths, in order; the price field (named price or prix) and the cost
+    // field (cost, cout or coût), -1 when absent.
+    virtual QStringList UserFieldNames() = 0;
+    virtual int UserFieldWidth(int index) = 0;
+    int PriceField();
+    int CostField();
+};
+
+// The open catalogue through the shared table objects.
+class SharedTablesCatalogue : public ShopCatalogue {
+public:
+    std::optional<ShopPart> FindPart(const QString &factNo, const QString &partNo) override;
+    bool ManufacturerExists(const QString &code) override;
+    QString ManufacturerAlias(const QString &code) override;
+    int PartNumberWidth() override;
+    int DescriptionWidth() override;
+    QStringList UserFieldNames() override;
+    int UserFieldWidth(int index) override;
+};
+
+// The drawing view as the list dialogs reach it; the viewer implements it.
+class ShopViewerLink {
+public:
+    virtual ~ShopViewerLink() = default;
+    // The view's keys (tab-joined) and whether it is in tree mode.
+    virtual QString TopLevelKey() const = 0;
+    virtual QString CurrentItemKey() const = 0;
+    virtual bool TreeMode() const = 0;
+    // Tree history entries, each the tab-joined entry whose fourth and fifth fields are an assembly.
+    virtual QStringList TreeHistory() const = 0;
+    virtual void SetTopLevelKey(const QString &key) = 0;
+    virtual void SetCurrentItemKey(const QString &key) = 0;
+    // The parts selected by region, one list-box line each (tab-separated).
+    virtual QStringList SelectedPartLines() const = 0;
+    // UM_ADDSELECTED: add every selected part to the open list.
+    virtual void AddSelectedParts() = 0;
+    // UM_WRITELIST with wParam 0 (files), 1 (interface), 2 (e-mail).
+    virtual void WriteList(int how) = 0;
+    // The marks Repair and Replace put into the header file.
+    virtual bool RepairMark() const { return false; }
+    virtual bool ReplaceMark() const { return false; }
+    // After the open list changed: title, hotspot and list marks (cleared, or set from the list).
+    virtual void RefreshListState(bool clearMarks) { (void)clearMarks; }
+};
+
+struct ShopServices {
+    std::shared_ptr<ShopCatalogue> catalogue; // default: SharedTablesCatalogue
+    ShopViewerLink *viewer = nullptr;
+    // Picks a part for the list dialog's Add; false when nothing was chosen. key receives
+    // FACTNO, tab, PCS_NO. Default: the part browse.
+    std::function<bool(QWidget *parent, QString &key)> choosePart;
+    // The revision of an assembly about to be shown; default: none.
+    std::function<QString(QWidget *parent, const QString &assemblyKey)> chooseRevision;
+};
+ShopServices &ShopHooks();
+ShopCatalogue &ShopCatalogueNow();

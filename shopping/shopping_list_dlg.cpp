@@ -1,0 +1,653 @@
+#include "shopping/shopping_list_dlg.h"
+
+#include "data/catalogue.h"
+#include "data/tables/shop_list_table.h"
+#include "data/working_db.h"
+#include "dialogs/part_browse_dlg.h"
+#include "platform/message_box.h"
+#include "print/field_list.h"
+#include "shopping/header_dlg.h"
+#include "shopping/header_fields.h"
+#include "shopping/list_commands.h"
+#include "shopping/position_dlgs.h"
+#include "shopping/positions.h"
+#include "util/load_text.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/dialog_environment.h"
+#include "util/widgets/grid.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor Yellow(255, 255, 0);
+const QString Rule = QStringLiteral("=========");
+
+QString Num(const char *format, double v) {
+    return QString::asprintf(format, v);
+}
+
+// The column's formula letter; empty beyond Z.
+QString Letter(int sheetCol) {
+    return sheetCol >= 1 && sheetCol <= 26 ? QString(QChar(u'A' + sheetCol - 1)) : QString();
+}
+
+double CellValue(const QString &text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+QPushButton *Button(QWidget *parent, const QString &text, int id) {
+    auto *b = new QPushButton(text, parent);
+    SetControlId(b, id);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId, parent) {
+    SetControlId(this, kTemplateId);
+    setSizeGripEnabled(true);
+    auto *top = new QGridLayout;
+    m_name = new QLineEdit(this);
+    m_name->setReadOnly(true);
+    SetControlId(m_name, kNameId);
+    top->addWidget(new QLabel(tr("List name"), this), 0, 0);
+    top->addWidget(m_name, 0, 1);
+    for (int i = 0; i < 3; ++i) {
+        m_headerLabels[i] = new QLabel(this);
+        SetControlId(m_headerLabels[i], kHeaderLabelIds[i]);
+        m_headerValues[i] = new QLineEdit(this);
+        m_headerValues[i]->setReadOnly(true);
+        SetControlId(m_headerValues[i], kHeaderValueIds[i]);
+        top->addWidget(m_headerLabels[i], i + 1, 0);
+        top->addWidget(m_headerValues[i], i + 1, 1);
+    }
+    auto *frame = new QGroupBox(this);
+    SetControlId(frame, 1254);
+    m_grid = new TSpread(frame);
+    SetControlId(m_grid, kGridId);
+    auto *frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(2, 2, 2, 2);
+    frameLayout->addWidget(m_grid);
+
+    auto *row1 = new QHBoxLayout;
+    auto *save = Button(this, tr("Save"), kSaveId);
+    auto *print = Button(this, tr("Print"), kPrintId);
+    auto *add = Button(this, tr("Add"), kAddId);
+    auto *del = Button(this, tr("Delete"), kDeleteId);
+    auto *excel = Button(this, tr("Excel ..."), kExcelId);
+    auto *xml = Button(this, tr("XML..."), kXmlId);
+    for (QPushButton *b : {save, print, add, del, excel, xml})
+        row1->addWidget(b);
+    // The order form and the exports are other commands' work; their buttons wait for them.
+    for (QPushButton *b : {print, excel, xml})
+        b->setEnabled(false);
+    row1->addStretch();
+    auto *row2 = new QHBoxLayout;
+    auto *header = Button(this, tr("&Header"), kHeaderId);
+    auto *ascii = Button(this, tr("Save to &ASCII"), kSaveAsciiId);
+    auto *email = Button(this, tr("&Email"), kEmailId);
+    auto *iface = Button(
+        this, ShopSettings().InterfaceAlias.isEmpty() ? tr(" &Interface  ") : ShopSettings().InterfaceAlias,
+        kInterfaceId);
+    m_otherMail = new QCheckBox(tr("I Use &Netscape for email"), this);
+    SetControlId(m_otherMail, kOtherMailId);
+    auto *ok = Button(this, tr("&Ok"), IDOK);
+    auto *cancel = Button(this, tr("&Cancel"), IDCANCEL);
+    ok->setDefault(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{header, ascii, email, iface, m_otherMail})
+        row2->addWidget(w);
+    row2->addStretch();
+    row2->addWidget(ok);
+    row2->addWidget(cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(frame, 1);
+    layout->addLayout(row1);
+    layout->addLayout(row2);
+    resize(900, 520);
+
+    connect(save, &QPushButton::clicked, this, &TShoppingListDlg::OnSave);
+    connect(add, &QPushButton::clicked, this, &TShoppingListDlg::OnAdd);
+    connect(del, &QPushButton::clicked, this, &TShoppingListDlg::OnDelete);
+    connect(header, &QPushButton::clicked, this, &TShoppingListDlg::OnHeader);
+    connect(ok, &QPushButton::clicked, this, &TShoppingListDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &TShoppingListDlg::Cancel);
+    auto writeList = [this](int how, bool close) {
+        OnSave();
+        if (ShopViewerLink *view = ShopHooks().viewer)
+            view->WriteList(how);
+        if (close)
+            done(IDOK);
+    };
+    connect(ascii, &QPushButton::clicked, this, [writeList] { writeList(0, false); });
+    connect(email, &QPushButton::clicked, this, [writeList] { writeList(2, false); });
+    connect(iface, &QPushButton::clicked, this, [writeList] { writeList(1, true); });
+    connect(m_grid, &TSpread::DataChange, this, [this](int col, int row) {
+        if (m_filling)
+            return;
+        ClampNumber(col, row);
+        m_cellsEdited = true;
+        m_grid->ReCalc();
+    });
+    connect(m_grid, &TSpread::Click, this, &TShoppingListDlg::OnPositionClick);
+    connect(m_grid, &TSpread::ColWidthChange, this, [this](int col1, int col2) {
+        for (int c = std::max(col1, 3); c <= col2 && c - 3 < int(m_columns.size()); ++c) {
+            ListColumn &col = m_columns[size_t(c - 3)];
+            col.Width = m_grid->GetColWidthInPixels(c);
+            // The column set keeps the width for the next run.
+            if (TFieldList *list = FieldLists[FieldListShoppingList];
+                list && col.Entry >= 0 && col.Entry < list->Count())
+                list->Entry(col.Entry).Width = col.Width;
+        }
+    });
+}
+
+TShoppingListDlg::~TShoppingListDlg() = default;
+
+void TShoppingListDlg::OnInitDialog() {
+    TResizableDlg::OnInitDialog();
+    if (!m_filled)
+        Fill();
+    setWindowTitle(ShoppingListAlias());
+    TranslateDialogTexts(this);
+    if (auto *ok = FindControl<QPushButton>(this, IDOK))
+        ok->setFocus();
+}
+
+QString TShoppingListDlg::PriceSum() const {
+    return m_sum[0].isEmpty() ? QString() : QString::asprintf(m_sum[0].toLatin1().constData(), m_n);
+}
+
+void TShoppingListDlg::SetupColumns() {
+    m_columns = ShownListColumns(1);
+    const int cols = int(m_columns.size()) + 2;
+    m_grid->SetMaxCols(cols);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(ShopSettings().LargeFonts ? 14 : 11);
+    m_grid->SetGridFont(font);
+    m_grid->SetTextTip(true, 300);
+    m_grid->SetRowHeightInPixels(-1, ShopSettings().RowHeight);
+    m_grid->ShowCol(1, false);
+    m_grid->ShowCol(2, false);
+    m_grid->SetColWidth(0, 3);
+    QString formula[2] = {QStringLiteral("D# * E#"), QStringLiteral("D# * E#")};
+    QString sum[2] = {QStringLiteral("SUM(F1:F%.3d)"), QStringLiteral("SUM(F1:F%.3d)")};
+    const int level = TabShopList ? TabShopList->SchemaVariant() : 0;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const int c = int(i) + 3;
+        const ListColumn &col = m_columns[i];
+        m_grid->SetColWidthInPixels(c, col.Width > 0 ? col.Width : 80);
+        m_grid->SetData(c, 0, col.Code == 2 ? ShoppingListAlias() : col.Heading);
+        const QString letter = Letter(c);
+        switch (col.Code) {
+        case 5:
+        case 16:
+        case 19:
+        case 20:
+            m_grid->SetCellType(c, -1, GridCellType::Float, 0);
+            if (col.Code == 5) {
+                m_colQty = c;
+                formula[0].replace(0, 1, letter);
+                formula[1].replace(0, 1, letter);
+            }
+            if (col.Code == 16)
+                m_colDeliv = c;
+            break;
+        case 17:
+        case 18:
+        case 27:
+        case 28:
+            m_grid->SetCellType(c, -1, GridCellType::Float, 2);
+            if (col.Code == 17) {
+                m_colPrice = c;
+                formula[0].replace(5, 1, letter);
+            } else if (col.Code == 27) {
+                m_colCost = c;
+                formula[1].replace(5, 1, letter);
+            } else {
+                const int k = col.Code == 18 ? 0 : 1;
+                (col.Code == 18 ? m_colTotal : m_colTotalCost) = c;
+                sum[k].replace(4, 1, letter);
+                sum[k].replace(7, 1, letter);
+            }
+            break;
+        case 15:
+            m_colPos = c;
+            break;
+        case 24:
+            m_colComment = c;
+            m_grid->SetCellType(c, -1, GridCellType::Edit);
+            if (level < 3)
+                m_grid->ShowCol(c, false);
+            break;
+        case 2:
+            break;
+        default:
+            m_grid->SetCellType(c, -1, GridCellType::StaticText);
+            break;
+        }
+    }
+    m_grid->SetLock(-1, -1, true);
+    // A formula needs a letter for every column it names.
+    auto usable = [](const QString &f) { return !f.contains(QLatin1String("  ")) && !f.startsWith(u' '); };
+    for (int k = 0; k < 2; ++k) {
+        m_formula[k] = usable(formula[k]) ? formula[k] : QString();
+        m_sum[k] = sum[k].contains(QLatin1String("(:")) ? QString() : sum[k];
+    }
+    if (m_colTotal > 0 && Letter(m_colTotal).isEmpty())
+        m_sum[0].clear();
+    if (m_colTotalCost > 0 && Letter(m_colTotalCost).isEmpty())
+        m_sum[1].clear();
+}
+
+void TShoppingListDlg::HeaderTexts() {
+    int shown = 0;
+    m_secondPrice = false;
+    for (int i = 0; i < 3; ++i) {
+        m_headerLabels[i]->clear();
+        m_headerValues[i]->clear();
+    }
+    if (!HeaderFields)
+        return;
+    for (const auto &f : *HeaderFields) {
+        if (f->ShowInList && shown < 3) {
+            m_headerLabels[shown]->setText(f->Label);
+            m_headerValues[shown]->setText(f->Value);
+            ++shown;
+        }
+        if (f->CurrencyIsUs)
+            m_secondPrice = true;
+    }
+}
+
+void TShoppingListDlg::TakePrices(const std::optional<ShopPart> &part, bool writeBack) {
+    if (!part || !part->HasUserRow || !TabShopList)
+        return;
+    ShopCatalogue &cat = ShopCatalogueNow();
+    bool changed = false;
+    const int price = cat.PriceField();
+    if (price >= 0) {
+        const int f = price + (m_secondPrice ? 1 : 0);
+        const double v = f < part->UserFields.size() ? CellValue(part->UserFields[f]) : 0.0;
+        changed |= v != TabShopList->UPRICE.value;
+        TabShopList->UPRICE.value = v;
+    }
+    const int cost = cat.CostField();
+    if (cost >= 0 && TabShopList->SchemaVariant() >= 4) {
+        const double v = cost < part->UserFields.size() ? CellValue(part->UserFields[cost]) : 0.0;
+        changed |= v != TabShopList->UCOST.value;
+        TabShopList->UCOST.value = v;
+    }
+    if (changed && writeBack)
+        TabShopList->put_recupdate();
+}
+
+void TShoppingListDlg::WriteRow(int r, const std::optional<ShopPart> &part) {
+    const TShopListTable &l = *TabShopList;
+    const int level = l.SchemaVariant();
+    m_grid->SetData(2, r, l.FACTNO.Text() + QLatin1Char('\t') + l.PCS_NO.Text());
+    if (level >= 1)
+        m_grid->SetData(1, r, l.WOPOS.Text());
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const int c = int(i) + 3;
+        const ListColumn &col = m_columns[i];
+        QString text;
+        switch (col.Code) {
+        case 5:
+            text = Num("%5.0lf", l.QTY.value);
+            break;
+        case 6:
+            text = part ? part->FormattedNumber : l.PCS_NO.Text();
+            break;
+        case 7:
+            text = part ? part->Description + QLatin1Char(' ') + part->Spec : QString();
+            break;
+        case 8:
+            text = l.FACTNO.Text();
+            break;
+        case 9:
+            text = part ? part->Type : QString();
+            break;
+        case 10:
+            text = part ? part->ManufType : QString();
+            break;
+        case 11:
+            text = part ? InternalNumberOfLine(l, *part) : QString();
+            break;
+        case 13:
+            if (part && part->HasUserRow && col.UserField >= 0 && col.UserField < part->UserFields.size())
+                text = part->UserFields[col.UserField];
+            break;
+        case 15:
+            if (ShopSettings().AskPosition && level >= 1) {
+                const QString code = l.WOPOS.Text();
+                if (!code.isEmpty()) {
+                    text = PositionText(code);
+                } else if (part && part->PositionKind >= 1 && part->PositionKind <= 35) {
+                    m_grid->SetData(1, r, QString(PositionKindChar(part->PositionKind)) + QLatin1Char('0'));
+                    text = LoadText(46002);
+                }
+            }
+            break;
+        case 16:
+            if (level >= 1)
+                text = Num("%5.0lf", l.DELIV.value);
+            break;
+        case 17:
+            text = Num("%7.2lf", l.UPRICE.value);
+            break;
+        case 19:
+            text = Num("%5.0lf", l.SUGG.value);
+            break;
+        case 20:
+            text = Num("%5.0lf", l.NBACC.value);
+            break;
+        case 24:
+            if (level >= 3)
+                text = l.COMMENT.Text();
+            break;
+        case 27:
+            text = Num("%7.2lf", level >= 4 ? l.UCOST.value : 0.0);
+            break;
+        default:
+            break;
+        }
+        m_grid->SetData(c, r, text);
+    }
+    UnlockEditable(r);
+}
+
+void TShoppingListDlg::UnlockEditable(int r) {
+    for (int c : {m_colQty, m_colDeliv, m_colComment}) {
+        if (c <= 0)
+            continue;
+        m_grid->SetColor(c, r, Yellow, QColor());
+        m_grid->SetLock(c, r, false);
+    }
+}
+
+void TShoppingListDlg::SetTotalsRows() {
+    m_grid->SetMaxRows(HasTotals() ? m_n + 2 : m_n);
+    for (int k = 0; k < 2; ++k) {
+        const int c = k == 0 ? m_colTotal : m_colTotalCost;
+        if (c <= 0)
+            continue;
+        for (int r = 1; r <= m_n; ++r)
+            m_grid->SetFormula(c, r, m_formula[k]);
+        m_grid->SetCellType(c, m_n + 1, GridCellType::StaticText);
+        m_grid->SetFormula(c, m_n + 1, QString());
+        m_grid->SetData(c, m_n + 1, Rule);
+        m_grid->SetCellType(c, m_n + 2, GridCellType::Float, 2);
+        m_grid->SetFormula(c, m_n + 2,
+                           m_sum[k].isEmpty() ? QString()
+                                              : QString::asprintf(m_sum[k].toLatin1().constData(), m_n));
+    }
+    m_grid->ReCalc();
+}
+
+void TShoppingListDlg::Fill() {
+    m_filled = true;
+    m_filling = true;
+    SetupColumns();
+    HeaderTexts();
+    m_parts.clear();
+    m_n = 0;
+    if (TabShopList) {
+        ShopCatalogue &cat = ShopCatalogueNow();
+        // The prices taken from the user fields are written back in one go.
+        ShopListTransaction transaction;
+        for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
+            TabShopList->ReadRecord();
+            std::optional<ShopPart> part =
+                cat.FindPart(TabShopList->FACTNO.Text(), TabShopList->PCS_NO.Text());
+            TakePrices(part, true);
+            ++m_n;
+            if (m_n > m_grid->GetMaxRows())
+                m_grid->SetMaxRows(m_n * 2);
+            WriteRow(m_n, part);
+            m_parts.push_back(std::move(part));
+        }
+        transaction.Commit();
+        m_name->setText(TabShopList->TableName());
+    }
+    SetTotalsRows();
+    m_otherMail->setChecked(ShopSettings().OtherMailClient);
+    if (m_colQty > 0 && m_n > 0)
+        m_grid->SetActiveCell(m_colQty, 1);
+    m_filling = false;
+}
+
+bool TShoppingListDlg::AddKey(const QString &key) {
+    if (!TabShopList)
+        return false;
+    for (int r = 1; r <= m_n; ++r)
+        if (m_grid->GetData(2, r) == key) {
+            ShowMessageBox(LoadText(49023), MB_OK | MB_ICONWARNING);
+            return false;
+        }
+    const int tab = key.indexOf(QLatin1Char('\t'));
+    std::optional<ShopPart> part = ShopCatalogueNow().FindPart(key.left(tab), key.mid(tab + 1));
+    m_filling = true;
+    ++m_n;
+    m_linesChanged = true;
+    m_grid->SetMaxRows(HasTotals() ? m_n + 2 : m_n);
+    m_grid->InsRow(m_n);
+    m_grid->SetMaxRows(HasTotals() ? m_n + 2 : m_n);
+    // The record buffer carries the new line; the database is not changed here.
+    TabShopList->ClearRecord();
+    TabShopList->FACTNO.SetText(key.left(tab));
+    TabShopList->PCS_NO.SetText(key.mid(tab + 1));
+    TabShopList->QTY.value = 1;
+    TakePrices(part, false);
+    WriteRow(m_n, part);
+    m_parts.push_back(std::move(part));
+    SetTotalsRows();
+    m_filling = false;
+    m_grid->setFocus();
+    if (m_colQty > 0)
+        m_grid->SetActiveCell(m_colQty, m_n);
+    return true;
+}
+
+void TShoppingListDlg::OnAdd() {
+    QString key;
+    const auto &choose = ShopHooks().choosePart;
+    if (choose) {
+        if (!choose(this, key))
+            return;
+    } else {
+        TPartBrowseDlg browse(this, 80, &key, 0);
+        if (browse.DoModal() != IDOK || key.isEmpty())
+            return;
+    }
+    AddKey(key);
+}
+
+void TShoppingListDlg::OnDelete() {
+    int col = 0, r = 0;
+    m_grid->GetActiveCell(&col, &r);
+    if (m_n == 0 || r < 1 || r > m_n)
+        return;
+    if (ShowMessageBox(LoadText(45022), MB_YESNO | MB_ICONWARNING) != IDYES)
+        return;
+    m_filling = true;
+    m_linesChanged = true;
+    m_grid->DelRow(r);
+    m_parts.erase(m_parts.begin() + (r - 1));
+    --m_n;
+    SetTotalsRows();
+    m_filling = false;
+    m_grid->setFocus();
+    if (m_colQty > 0 && m_n > 0)
+        m_grid->SetActiveCell(m_colQty, std::min(r, m_n));
+}
+
+void TShoppingListDlg::OnSave() {
+    WriteHeaderFile();
+    if (!TabShopList || (!m_linesChanged && !m_cellsEdited))
+        return;
+    TShopListTable &l = *TabShopList;
+    const int level = l.SchemaVariant();
+    const bool byNumber = ShopSettings().ByPartNumberOnly;
+    ShopListTransaction transaction;
+    if (m_linesChanged) {
+        // Every line marked "T", the grid's lines back to "F", the rest deleted.
+        CDaoDatabase *db = DbHandle(ShopListDbNumber);
+        const QString table = QLatin1Char('"') +
+                              QString(l.TableName()).replace(u'"', QStringLiteral("\"\"")) + QLatin1Char('"');
+        try {
+            if (db)
+                db->Execute(QStringLiteral("UPDATE %1 SET TODEL = 'T'").arg(table));
+            for (int r = 1; r <= m_n; ++r)
+                if (FindShopListItem(m_grid->GetData(2, r), byNumber)) {
+                    l.TODEL.SetText(QStringLiteral("F"));
+                    l.put_recupdate();
+                }
+            if (db)
+                db->Execute(QStringLiteral("DELETE FROM %1 WHERE TODEL = 'T'").arg(table));
+        } catch (const CDaoException &e) {
+            ShowMessageBox(e.description(), MB_OK | MB_ICONSTOP, l.TableName());
+        }
+    }
+    for (int r = 1; r <= m_n; ++r) {
+        const QString key = m_grid->GetData(2, r);
+        if (!FindShopListItem(key, byNumber)) {
+            const int tab = key.indexOf(QLatin1Char('\t'));
+            l.ClearRecord();
+            l.FACTNO.SetText(key.left(tab));
+            l.PCS_NO.SetText(key.mid(tab + 1));
+            l.TODEL.SetText(QStringLiteral("F"));
+            if (level >= 6 && m_parts[size_t(r - 1)]) {
+                l.DESCR.SetText(m_parts[size_t(r - 1)]->Description);
+                l.SPEC.SetText(m_parts[size_t(r - 1)]->Spec);
+            }
+            l.put_recappend();
+            if (!FindShopListItem(key, byNumber))
+                continue;
+        }
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            const int c = int(i) + 3;
+            const QString text = m_grid->GetData(c, r);
+            switch (m_columns[i].Code) {
+            case 5:
+                l.QTY.value = CellValue(text);
+                break;
+            case 15:
+                if (level >= 1)
+                    l.WOPOS.SetText(m_grid->GetData(1, r));
+                break;
+            case 16:
+                if (level >= 1)
+                    l.DELIV.value = CellValue(text);
+                break;
+            case 17:
+                l.UPRICE.value = CellValue(text);
+                break;
+            case 19:
+                l.SUGG.value = CellValue(text);
+                break;
+            case 20:
+                l.NBACC.value = CellValue(text);
+                break;
+            case 24:
+                if (level >= 3)
+                    l.COMMENT.SetText(text);
+                break;
+            case 27:
+                if (level >= 4)
+                    l.UCOST.value = CellValue(text);
+                break;
+            default:
+                break;
+            }
+        }
+        l.put_recupdate();
+    }
+    transaction.Commit();
+    m_linesChanged = m_cellsEdited = false;
+}
+
+void TShoppingListDlg::OnHeader() {
+    if (!HeaderFields || HeaderFields->empty())
+        return;
+    TShoppingListHeaderDlg dlg(this, 0);
+    if (dlg.DoModal() == IDOK)
+        HeaderTexts();
+}
+
+void TShoppingListDlg::OnPositionClick(int col, int row) {
+    if (row < 1 || row > m_n || m_colPos <= 0 || col != m_colPos)
+        return;
+    QString code = m_grid->GetData(1, row);
+    if (code.isEmpty())
+        return;
+    TSelectPositionDlg dlg(this, &code);
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_filling = true;
+    m_grid->SetData(m_colPos, row, PositionText(code));
+    m_grid->SetData(1, row, code);
+    m_filling = false;
+    m_linesChanged = true;
+}
+
+void TShoppingListDlg::ClampNumber(int col, int row) {
+    if (row < 1 || row > m_n || (col != m_colQty && col != m_colDeliv))
+        return;
+    const std::optional<double> v = ParseQuantity(m_grid->GetData(col, row));
+    const double clamped = std::clamp(v.value_or(0.0), 0.0, 99999.0);
+    m_filling = true;
+    m_grid->SetData(col, row, Num("%5.0lf", clamped));
+    m_filling = false;
+}
+
+void TShoppingListDlg::accept() {
+    ShopSettings().OtherMailClient = m_otherMail->isChecked();
+    OnSave();
+    done(IDOK);
+}
+
+void TShoppingListDlg::Cancel() {
+    done(IDCANCEL);
+}
+
+void TShoppingListDlg::reject() {
+    if (m_linesChanged || m_cellsEdited) {
+        const int answer =
+            ShowMessageBox(LoadText(45996), MB_YESNOCANCEL | MB_ICONQUESTION, ShoppingListAlias());
+        if (answer == IDCANCEL)
+            return;
+        if (answer == IDYES) {
+            accept();
+            return;
+        }
+    }
+    done(IDCANCEL);
+}
+
+void TShoppingListDlg::closeEvent(QCloseEvent *event) {
+    event->ignore();
+    reject();
+}
+
+void ShoppingListEdit(QWidget *parent) {
+    if (!RequireOpenList(parent))
+        return;
+    TShoppingListDlg dlg(parent);
+    dlg.DoModal();
+    if (ShopViewerLink *view = ShopHooks().viewer)
+        view->RefreshListState(false);
+}

@@ -1,0 +1,216 @@
+// The Shopping List dialog: columns and formulas from the column set, prices from the user fields,
+// Add, Delete and Save with the deletion marks, positions, and edits never dropped by accident.
+#include "tests/shell/dialog_test_app.h"
+#include "tests/shopping/shop_fixture.h"
+
+#include "platform/message_box.h"
+#include "shopping/header_fields.h"
+#include "shopping/shopping_list_dlg.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/grid.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QTimer>
+
+namespace {
+
+class ListDialog : public ShopListTest {
+protected:
+    void SetUp() override {
+        ShopListTest::SetUp();
+        catalogue->userFields = {QStringLiteral("Price"), QStringLiteral("Price US"), QStringLiteral("Cost")};
+        for (const char *n : {"P1", "P2", "P3", "P4"}) {
+            ShopPart &p =
+                catalogue->Add(QStringLiteral("ABCD"), QString::fromUtf8(n), QStringLiteral("Part"));
+            p.HasUserRow = true;
+            p.UserFields = {QStringLiteral("1.50"), QStringLiteral("2.00"), QStringLiteral("0.25")};
+        }
+        catalogue->parts[QStringLiteral("ABCD\tP4")].PositionKind = 4;
+        MakeList(QStringLiteral("edit"));
+        AddLine(QStringLiteral("ABCD"), QStringLiteral("P1"), 2, QStringLiteral("first"));
+        AddLine(QStringLiteral("ABCD"), QStringLiteral("P2"), 3);
+        AddLine(QStringLiteral("ABCD"), QStringLiteral("P3"), 4);
+    }
+    void TearDown() override {
+        FreeHeaderFields();
+        ShopListTest::TearDown();
+    }
+    // Types into a cell as the user does.
+    static void Edit(TSpread *grid, int col, int row, const QString &text) {
+        grid->Model()->setData(grid->Model()->index(row - 1, col - 1), text, Qt::EditRole);
+    }
+};
+
+TEST_F(ListDialog, FormulasFollowTheColumnSet) {
+    SetColumns(FieldListShoppingList, {6, 7, 5, 17, 18});
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    TSpread *g = dlg.Grid();
+    EXPECT_EQ(dlg.LineCount(), 3);
+    EXPECT_EQ(g->GetMaxRows(), 5);
+    EXPECT_EQ(dlg.PriceFormula(), QStringLiteral("E# * F#"));
+    EXPECT_EQ(dlg.PriceSum(), QStringLiteral("SUM(G1:G003)"));
+    EXPECT_EQ(g->GetData(7, 4), QStringLiteral("========="));
+    EXPECT_EQ(g->GetData(7, 1).toDouble(), 3.0);
+    EXPECT_EQ(g->GetData(7, 5).toDouble(), 13.5); // (2 + 3 + 4) * 1.50
+    // The prices from the user field are in the list at once, before any save.
+    ASSERT_TRUE(FindShopListItem(QStringLiteral("ABCD\tP2"), false));
+    EXPECT_EQ(TabShopList->UPRICE.value, 1.5);
+    EXPECT_FALSE(dlg.LinesChanged() || dlg.CellsEdited());
+}
+
+TEST_F(ListDialog, ChangedColumnWidthsGoBackToTheColumnSet) {
+    SetColumns(FieldListShoppingList, {6, 5});
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    dlg.Grid()->SetColWidthInPixels(4, 133);
+    emit dlg.Grid()->ColWidthChange(4, 4);
+    EXPECT_EQ(FieldLists[FieldListShoppingList]->Entry(1).Width, 133);
+    EXPECT_EQ(FieldLists[FieldListShoppingList]->Entry(0).Width, 60);
+}
+
+TEST_F(ListDialog, WithoutTotalsExactlyTheLinesAndWithoutPriceSheetColumnE) {
+    {
+        SetColumns(FieldListShoppingList, {6, 5, 17});
+        TShoppingListDlg dlg(nullptr);
+        dlg.Fill();
+        EXPECT_EQ(dlg.Grid()->GetMaxRows(), 3);
+    }
+    SetColumns(FieldListShoppingList, {5, 18});
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    EXPECT_EQ(dlg.PriceFormula(), QStringLiteral("C# * E#"));
+    EXPECT_EQ(dlg.PriceSum(), QStringLiteral("SUM(D1:D003)"));
+}
+
+TEST_F(ListDialog, SecondPriceWithAUsCurrency) {
+    HeaderFields =
+        std::make_unique<THeaderFieldArray>(ParseHeaderFields("FIELD 0 0 0 10 1 \"Currency|USD\""));
+    (*HeaderFields)[0]->CurrencyIsUs = 1;
+    SetColumns(FieldListShoppingList, {6, 5, 17, 27});
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    EXPECT_EQ(dlg.Grid()->GetData(5, 1).trimmed(), QStringLiteral("2.00"));
+    EXPECT_EQ(dlg.Grid()->GetData(6, 1).trimmed(), QStringLiteral("0.25"));
+    EXPECT_EQ(FindControl<QWidget>(&dlg, TShoppingListDlg::kHeaderLabelIds[0])->property("text").toString(),
+              QStringLiteral("Currency"));
+}
+
+TEST_F(ListDialog, DeleteTwoAddOneThenSave) {
+    SetColumns(FieldListShoppingList, {6, 5, 17, 18, 24});
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    TSpread *g = dlg.Grid();
+    MessageBoxRecorder boxes;
+    boxes.setAnswers({IDYES, IDYES});
+    g->SetActiveCell(4, 1);
+    dlg.OnDelete();
+    g->SetActiveCell(4, 2); // P3, now on the second row
+    dlg.OnDelete();
+    EXPECT_EQ(dlg.LineCount(), 1);
+    g->SetActiveCell(4, 3); // the totals rows: nothing happens
+    dlg.OnDelete();
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{QStringLiteral("Delete current row"), QStringLiteral("Delete current row")}));
+    ASSERT_TRUE(dlg.AddKey(QStringLiteral("ABCD\tP4")));
+    EXPECT_FALSE(dlg.AddKey(QStringLiteral("ABCD\tP4")));
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("Part No already exists in the list"));
+    EXPECT_EQ(Lines().size(), 3u);               // nothing written before Save
+    EXPECT_EQ(g->GetData(6, 4).toDouble(), 6.0); // (3 + 1) * 1.50
+
+    Edit(g, 7, 1, QStringLiteral("kept comment"));
+    EXPECT_TRUE(dlg.CellsEdited());
+    dlg.OnSave();
+    EXPECT_FALSE(dlg.LinesChanged() || dlg.CellsEdited());
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].number, QStringLiteral("P2"));
+    EXPECT_EQ(lines[0].comment, QStringLiteral("kept comment"));
+    EXPECT_EQ(lines[1].number, QStringLiteral("P4"));
+    EXPECT_EQ(lines[1].qty, 1);
+    TShopListTable &l = *TabShopList;
+    ASSERT_TRUE(FindShopListItem(QStringLiteral("ABCD\tP4"), false));
+    EXPECT_EQ(l.TODEL.Text(), QStringLiteral("F"));
+    EXPECT_EQ(l.UPRICE.value, 1.5);
+}
+
+TEST_F(ListDialog, CancelDropsAddsAndTheCloseBoxAsksFirst) {
+    SetColumns(FieldListShoppingList, {6, 5});
+    {
+        TShoppingListDlg dlg(nullptr);
+        dlg.Fill();
+        dlg.AddKey(QStringLiteral("ABCD\tP4"));
+        FindControl<QAbstractButton>(&dlg, IDCANCEL)->click(); // Cancel: no question
+        EXPECT_EQ(dlg.result(), IDCANCEL);
+    }
+    EXPECT_EQ(Lines().size(), 3u);
+
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    Edit(dlg.Grid(), 4, 1, QStringLiteral("9"));
+    MessageBoxRecorder boxes;
+    boxes.setAnswers({IDCANCEL, IDYES});
+    dlg.show();
+    dlg.close(); // Cancel in the question: the dialog stays
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(boxes.texts().size(), 1);
+    dlg.reject(); // Escape; Yes saves
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(Lines()[0].qty, 9);
+}
+
+TEST_F(ListDialog, QuantitiesAreKeptInRange) {
+    SetColumns(FieldListShoppingList, {6, 5});
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    Edit(dlg.Grid(), 4, 1, QStringLiteral("-5"));
+    Edit(dlg.Grid(), 4, 2, QStringLiteral("123456"));
+    dlg.OnSave();
+    const auto lines = Lines();
+    EXPECT_EQ(lines[0].qty, 0);
+    EXPECT_EQ(lines[1].qty, 99999);
+}
+
+TEST_F(ListDialog, PositionsFromThePartsKindAndTheSelectDialog) {
+    ShopSettings().AskPosition = true;
+    SetColumns(FieldListShoppingList, {6, 5, 15});
+    AddLine(QStringLiteral("ABCD"), QStringLiteral("P4"), 1);
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    TSpread *g = dlg.Grid();
+    EXPECT_EQ(g->GetData(1, 4), QStringLiteral("40"));
+    EXPECT_EQ(g->GetData(5, 4), QStringLiteral("None"));
+    EXPECT_TRUE(g->GetData(1, 1).isEmpty()); // kind 0: no position
+    dlg.OnPositionClick(5, 1);               // empty code: ignored
+    QTimer::singleShot(0, [] {
+        QWidget *d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        FindControl<QComboBox>(d, 1115)->setCurrentIndex(2);
+        FindControl<QAbstractButton>(d, IDOK)->click();
+    });
+    dlg.OnPositionClick(5, 4);
+    EXPECT_EQ(g->GetData(1, 4), QStringLiteral("42"));
+    EXPECT_EQ(g->GetData(5, 4), QStringLiteral("Front Right"));
+    EXPECT_TRUE(dlg.LinesChanged());
+    dlg.OnSave();
+    EXPECT_EQ(Lines()[3].wopos, QStringLiteral("42"));
+}
+
+TEST_F(ListDialog, ALevelZeroListHasNoCommentAndSavesQuantities) {
+    CloseShoppingList();
+    MakeList(QStringLiteral("old"), 0);
+    AddLine(QStringLiteral("ABCD"), QStringLiteral("P1"), 2);
+    ShopSettings().AskPosition = true;
+    SetColumns(FieldListShoppingList, {6, 5, 15, 16, 24});
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    TSpread *g = dlg.Grid();
+    EXPECT_TRUE(g->IsColHidden(7));
+    EXPECT_TRUE(g->GetData(5, 1).isEmpty() && g->GetData(6, 1).isEmpty());
+    Edit(g, 4, 1, QStringLiteral("6"));
+    dlg.OnSave();
+    EXPECT_EQ(Lines()[0].qty, 6);
+}
+
+} // namespace

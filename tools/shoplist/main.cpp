@@ -1,0 +1,191 @@
+// shoplist --data DIR --lists DIR [--list NAME] [--add-first N] [--edit]
+// A stand-in for the viewer: opens the catalogue in DIR, makes the lists of DIR reachable through the
+// list commands (New, Load, Edit, Import, Add part as the viewer adds one, Write files).
+#include "data/catalogue.h"
+#include "data/lookups.h"
+#include "data/tables/assy_table.h"
+#include "data/tables/dict_table.h"
+#include "data/tables/manuf_table.h"
+#include "data/tables/part_table.h"
+#include "data/tables/shop_list_table.h"
+#include "data/tables/user_field_table.h"
+#include "data/working_db.h"
+#include "platform/message_box.h"
+#include "shopping/csv_import.h"
+#include "shopping/header_fields.h"
+#include "shopping/list_commands.h"
+#include "shopping/list_files.h"
+#include "shopping/position_dlgs.h"
+#include "shopping/shopping_list_dlg.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+class StandInView : public QWidget, public ShopViewerLink {
+public:
+    StandInView() {
+        setWindowTitle(QStringLiteral("Viewer stand-in"));
+        auto *layout = new QVBoxLayout(this);
+        m_title = new QLabel(this);
+        layout->addWidget(m_title);
+        m_parts = new QListWidget(this);
+        layout->addWidget(m_parts);
+        auto *row = new QHBoxLayout;
+        auto add = [&](const char *text, auto fn) {
+            auto *b = new QPushButton(QString::fromUtf8(text), this);
+            connect(b, &QPushButton::clicked, this, fn);
+            row->addWidget(b);
+        };
+        add("New", [this] { ShoppingListNew(this); });
+        add("Load", [this] { ShoppingListLoad(this); });
+        add("Edit", [this] { ShoppingListEdit(this); });
+        add("Add to list", [this] { AddCurrent(); });
+        add("Import", [this] { ShoppingListImportAscii(this); });
+        add("Write files", [this] { WriteList(0); });
+        layout->addLayout(row);
+        // The parts pane: the first parts of the catalogue.
+        if (TabPcs1)
+            for (int ok = TabPcs1->recfirst(); ok && m_parts->count() < 40; ok = TabPcs1->recnext()) {
+                TabPcs1->ReadRecord();
+                auto *item = new QListWidgetItem(TabPcs1->FactNo() + QStringLiteral("  ") +
+                                                 TabPcs1->PartNo() + QStringLiteral("  ") + TabPcs1->Descr());
+                item->setData(Qt::UserRole, TabPcs1->FactNo() + QLatin1Char('\t') + TabPcs1->PartNo());
+                m_parts->addItem(item);
+            }
+        m_parts->setCurrentRow(0);
+        RefreshListState(true);
+        resize(700, 500);
+    }
+
+    // The viewer's add: a list when none is open, the quantity dialog, then the line.
+    void AddCurrent() {
+        if (!m_parts->currentItem() || !RequireOpenList(this))
+            return;
+        const QString key = m_parts->currentItem()->data(Qt::UserRole).toString();
+        double current = 0;
+        QString position;
+        if (FindShopListItem(key, false)) {
+            current = TabShopList->QTY.value;
+            position = TabShopList->WOPOS.Text();
+        }
+        TShoppingListItemDlg dlg(this, false, key, current, &position);
+        dlg.Quantity = 1;
+        if (dlg.DoModal() != IDOK || dlg.Quantity == 0)
+            return;
+        ShopListTransaction t;
+        AddPart(key, dlg.Quantity);
+        t.Commit();
+        RefreshListState(false);
+    }
+    static void AddPart(const QString &key, double qty) {
+        AddPartToList(key.section(QLatin1Char('\t'), 0, 0), key.section(QLatin1Char('\t'), 1), qty);
+    }
+
+    QString TopLevelKey() const override { return CurrentItemKey(); }
+    QString CurrentItemKey() const override {
+        return m_parts->currentItem() ? m_parts->currentItem()->data(Qt::UserRole).toString() : QString();
+    }
+    bool TreeMode() const override { return false; }
+    QStringList TreeHistory() const override { return {}; }
+    void SetTopLevelKey(const QString &) override {}
+    void SetCurrentItemKey(const QString &) override {}
+    QStringList SelectedPartLines() const override { return {}; }
+    void AddSelectedParts() override {}
+    void WriteList(int) override {
+        if (TabShopList && WriteHeaderFile() && WriteAsciiFile(ShopSettings().TabDelimited))
+            ShowMessageBox(QStringLiteral("List files written"), MB_OK);
+    }
+    void RefreshListState(bool) override {
+        m_title->setText(
+            TabShopList ? QStringLiteral("Viewer (%1 %2)").arg(ShoppingListAlias(), TabShopList->TableName())
+                        : QStringLiteral("Viewer"));
+    }
+
+private:
+    QLabel *m_title;
+    QListWidget *m_parts;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QCommandLineParser args;
+    args.addOptions({{"data", "catalogue folder", "DIR"},
+                     {"lists", "list folder", "DIR"},
+                     {"list", "open (or make) this list at start", "NAME"},
+                     {"add-first", "add the first N parts as the viewer adds them", "N", "0"},
+                     {"edit", "open the Shopping List dialog at start"}});
+    args.process(app);
+    int mode = 0;
+    if (OpenCatalogue(args.value("data"), mode) != 1) {
+        std::fprintf(stderr, "cannot open the catalogue\n");
+        return 1;
+    }
+    TPartTable pcs;
+    TManufTable fact;
+    TAssyTable sse;
+    TUserFieldTable user;
+    TDictTable dict;
+    if (!pcs.Open(0, 0, 0) || !fact.Open(0, 0, 0)) {
+        std::fprintf(stderr, "cannot open the tables\n");
+        return 1;
+    }
+    TabPcs1 = &pcs;
+    TabFact = &fact;
+    if (sse.Open(0, 0, 0))
+        TabSse1 = &sse;
+    if (CatalogueTableFlags.Has(CatSpecial) && user.Open(0, 0, 0))
+        TabUserFields = &user;
+    if (CatalogueTableFlags.Has(CatDict) && dict.Open(0, 1, 0)) {
+        TabDict1 = &dict;
+        SetDataLanguages(dict.Languages());
+    }
+    ShopSettings().ListFolder = args.value("lists");
+    ShopSettings().AskPosition = true;
+    LoadHeaderFields(ShopSettings().ListFolder);
+
+    StandInView view;
+    ShopHooks().viewer = &view;
+    if (args.isSet("list")) {
+        const QString name = args.value("list");
+        if (!QFile::exists(ShopSettings().ListFolder + QLatin1Char('/') + name + QStringLiteral(".MDB")))
+            CreateShoppingListDb(name, ShopSettings().ListFolder, ShopCatalogueNow().PartNumberWidth(), true);
+        if (OpenShoppingList(name, ShopSettings().ListFolder))
+            ReadHeaderFile();
+        const int n = args.value("add-first").toInt();
+        ShopListTransaction t;
+        for (int i = 0; i < n && TabShopList; ++i) {
+            TabPcs1->recfirst();
+            for (int k = 0; k < i * 3; ++k)
+                TabPcs1->recnext();
+            TabPcs1->ReadRecord();
+            StandInView::AddPart(TabPcs1->FactNo() + QLatin1Char('\t') + TabPcs1->PartNo(), i + 1);
+        }
+        t.Commit();
+        view.RefreshListState(false);
+    }
+    view.show();
+    if (args.isSet("edit"))
+        QMetaObject::invokeMethod(
+            &view, [&view] { ShoppingListEdit(&view); }, Qt::QueuedConnection);
+    const int r = app.exec();
+    CloseShoppingList();
+    TabPcs1 = nullptr;
+    TabFact = nullptr;
+    TabSse1 = nullptr;
+    TabUserFields = nullptr;
+    TabDict1 = nullptr;
+    CloseCatalogue();
+    return r;
+}
