@@ -196,7 +196,8 @@ void ReportOleDbError(const QSqlError &error, const QString &text, const QString
         return;
     QString message = MaskConnectionText(text) + QStringLiteral("\n\n");
     if (!error.isValid()) {
-        message += QStringLiteral("No OLE DB Error Information found: hr = 0x%1\n").arg(0x80004005u, 0, 16);
+        message +=
+            QStringLiteral("No error information from the server: code 0x%1\n").arg(0x80004005u, 0, 16);
     } else {
         const QString source = error.driverText();
         const QString description = error.databaseText();
@@ -252,13 +253,14 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
         CatalogueSession.Connected = true;
         db.setConnectOptions(cs.conninfo);
         if (!db.isValid() || !db.open()) {
-            ReportOleDbError(db.lastError(), line.trimmed(), QStringLiteral("Unable to open OLE link"));
+            ReportOleDbError(db.lastError(), line.trimmed(),
+                             QStringLiteral("Unable to reach the catalogue server"));
             qCWarning(lcData) << "catalogue server not reachable";
             // The server's own reason, so that a user can mend the connection line.
             const QString reason = MaskConnectionText(
                 db.isValid() ? db.lastError().databaseText().trimmed()
                              : QStringLiteral("The database driver %1 is not available.").arg(cs.driver));
-            ShowMessageBox(QStringLiteral("Unable to open OLE link") +
+            ShowMessageBox(QStringLiteral("Unable to reach the catalogue server") +
                                (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
                            MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
             return 0;

@@ -100,3 +100,7 @@ bool ProfileFlush() {
     settings->sync();
     return settings->status() == QSettings::NoError;
 }
+
+QString ProfileFilePath() {
+    return OpenProfile()->fileName();
+}

@@ -17,3 +17,5 @@ bool ProfileWriteString(const QString &section, const QString &key, const QStrin
 bool ProfileWriteBinary(const QString &section, const QString &key, const QByteArray &value);
 // Writes the values set so far out to the profile; they are also written at exit.
 bool ProfileFlush();
+// The file that holds the profile (the settings file, or the PELMORA_PROFILE file).
+QString ProfileFilePath();

@@ -55,11 +55,14 @@ TSystemInfoDlg::TSystemInfoDlg(QWidget *parent) : QDialog(parent) {
     auto *layout = new QFormLayout(this);
     const bool written = Options && ProfileWriteInt(QStringLiteral("UD"), QStringLiteral("HO"), Options->HO);
     const QString texts[3] = {OperatingSystemText(), LoadText(written ? 45283 : 45284), TempFolderText()};
-    const char *labels[3] = {"Operating System", "User Can Write to Registry", "Windows TEMP directory"};
+    // The settings file and the temporary folder stand in for the registry and the Windows folder.
+    const QString labels[3] = {QStringLiteral("Operating System"),
+                               QStringLiteral("User Can Write to Settings File\n") + ProfileFilePath(),
+                               QStringLiteral("Temporary folder")};
     for (int i = 0; i < 3; ++i) {
         m_values[i] = new QLabel(texts[i], this);
         SetControlId(m_values[i], 1468 + i);
-        layout->addRow(QString::fromLatin1(labels[i]), m_values[i]);
+        layout->addRow(labels[i], m_values[i]);
     }
     layout->addRow(OkButton(this));
     if (TranslationState.TranslationActive)

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString ClientCaption = QStringLiteral("Pelmora DDE Client");
+const QString ClientCaption = QStringLiteral("Pelmora Request Client");
 
 // A server name is a socket name in the runtime folder: no path may be smuggled in.
 bool SafeServerName(const QString &name) {

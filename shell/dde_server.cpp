@@ -35,7 +35,7 @@ constexpr int ReqFileWidth = 120;
 constexpr int UserCodeWidth = 16;
 constexpr int TopicScreen = 10;
 
-const QString ServerCaption = QStringLiteral("Pelmora DDE Server");
+const QString ServerCaption = QStringLiteral("Pelmora Request Server");
 
 std::optional<uid_t> SocketPeerUid(qintptr fd) {
     struct ucred cred = {};

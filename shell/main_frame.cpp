@@ -568,9 +568,20 @@ void CMainFrame::OnCommand(int command) {
         OnDirectories();
         break;
     case 16100: {
+        // The web help; Windows Help files have no viewer here, so a missing or unopened web help is
+        // reported with the reason instead of doing nothing.
         const QString help = ProgramFilePath(QStringLiteral("MireltaWebHelp/Mirelta.htm"));
-        if (QFileInfo::exists(help))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+        const bool found = QFileInfo::exists(help);
+        if (found && QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+            break;
+        const int code = found ? 31 : 2; // no program to open it; file not found
+        QString text = LoadText(3936 + code);
+        if (text.isEmpty())
+            text = found ? QStringLiteral("There is no program to show the help file.")
+                         : QStringLiteral("The help file was not found.");
+        ShowMessageBox(text + QStringLiteral("\n\n") + help +
+                           QStringLiteral("\n\nWindows Help files (MIRELTA.HLP) cannot be shown here."),
+                       MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
         break;
     }
     case 33113: {

@@ -93,6 +93,9 @@ bool OpenDatabase(QObject *home, StatusWindow *status) {
     AnnotationsOpen = opened.annotationsOpen;
     if (Options->UL >= DataLanguages().size())
         Options->UL = 0;
+    // Each font slot is named after the catalogue language it shows.
+    for (int i = 0; i < LanguageSlotCount; ++i)
+        LanguageNumbers[size_t(i)] = i < DataLanguages().size() ? DataLanguages()[i] : 0;
     if (status)
         status->SetLine(1, QString());
     if (TabPcs1)

@@ -339,7 +339,8 @@ TInterfaceOptionsPage::TInterfaceOptionsPage(QWidget *parent, OptionsRecord *opt
         const char *title;
         int first;
         int count;
-    } groups[] = {{"DDE Server Options", 0, 1}, {"DDE Client Options", 1, 3}, {"DDE General", 4, 2}};
+    } groups[] = {
+        {"Request Server Options", 0, 1}, {"Request Client Options", 1, 3}, {"Requests General", 4, 2}};
     for (const auto &g : groups) {
         auto *box = new QGroupBox(QString::fromUtf8(g.title), this);
         auto *layout = new QVBoxLayout(box);

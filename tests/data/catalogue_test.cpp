@@ -82,12 +82,13 @@ TEST(Catalogue, SupportUserSeesServerDetailsWithoutThePassword) {
         const bool support = CurrentUser == QLatin1String("HELPDESK");
         ASSERT_EQ(boxes.texts().size(), support ? 2 : 1) << Joined(boxes.texts()).toStdString();
         // The user sees the server's reason, never the password.
-        EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Unable to open OLE link\n\n")))
+        EXPECT_TRUE(
+            boxes.texts().last().startsWith(QStringLiteral("Unable to reach the catalogue server\n\n")))
             << boxes.texts().last().toStdString();
         EXPECT_TRUE(boxes.texts().last().contains(QStringLiteral("127.0.0.1")))
             << boxes.texts().last().toStdString();
         if (support) {
-            EXPECT_EQ(boxes.captions()[0], QStringLiteral("Unable to open OLE link"));
+            EXPECT_EQ(boxes.captions()[0], QStringLiteral("Unable to reach the catalogue server"));
         }
         for (const QString &t : boxes.texts())
             EXPECT_FALSE(t.contains(QLatin1String("SECRET"))) << t.toStdString();

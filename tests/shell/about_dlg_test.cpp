@@ -53,6 +53,13 @@ TEST(SystemInfoDlg, RegistryLineSaysWhetherTheProfileIsWritable) {
         TSystemInfoDlg dlg;
         EXPECT_EQ(dlg.RegistryLine(), "Yes");
         EXPECT_FALSE(dlg.SystemLine().isEmpty());
+        // The labels name what stands in for the registry and the Windows folder, the file by its path.
+        QStringList labels;
+        for (const QLabel *l : dlg.findChildren<QLabel *>())
+            labels << l->text();
+        const QString all = labels.join('|');
+        EXPECT_TRUE(all.contains("Settings File\n" + dir.filePath("profile.ini"))) << all.toStdString();
+        EXPECT_FALSE(all.contains("Registry") || all.contains("Windows")) << all.toStdString();
     }
     Options = nullptr;
     qunsetenv("PELMORA_PROFILE");

@@ -346,8 +346,15 @@ TEST_F(HomeWindowTest, ReopenRestoresTheLastViewerMode) {
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_EQ(boxes.captions()[0], "Statistics");
     EXPECT_TRUE(
-        boxes.texts()[0].contains(QRegularExpression("^ +[1-9][0-9]* Assemblies\n +[1-9][0-9]* Parts\n")))
+        boxes.texts()[0].contains(QRegularExpression("^ +[1-9][0-9]* Assemblies\n +[1-9][0-9]* Parts\n +"
+                                                     "[1-9][0-9]* Drawings\n +[1-9][0-9]* Lines in BOM")))
         << boxes.texts()[0].toStdString();
+
+    // Help contents without a help file says so, with the file it looked for.
+    boxes.clear();
+    frame->OnCommand(16100);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains("MireltaWebHelp/Mirelta.htm")) << boxes.texts()[0].toStdString();
 }
 
 TEST_F(HomeWindowTest, MenuFollowsTheCatalogue) {

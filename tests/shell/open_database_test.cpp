@@ -2,6 +2,7 @@
 // and annotations kept in a folder of their own.
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
+#include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "data/tables/annot_table.h"
 #include "data/tables/part_table.h"
@@ -59,6 +60,17 @@ TEST_F(OpenDatabaseTest, UnknownManufacturerBecomesTheFirstOne) {
     const CatalogueRows first = QueryCatalogue(QStringLiteral("SELECT FACTNO FROM FACT ORDER BY FACTNO"), {});
     ASSERT_TRUE(first.ok && !first.rows.empty());
     EXPECT_EQ(Options->DN, first.rows.front().value(0).toString());
+}
+
+// The font slots take the catalogue's language numbers, so that each slot's "NL" names its language.
+TEST_F(OpenDatabaseTest, FontSlotsTakeTheCatalogueLanguageNumbers) {
+    LanguageNumbers.fill(0);
+    ASSERT_TRUE(OpenDatabase(nullptr, nullptr)) << boxes.texts().join(" | ").toStdString();
+    const QList<int> &languages = DataLanguages();
+    ASSERT_GT(languages.size(), 1) << "the generated dictionary has several languages";
+    for (int i = 0; i < languages.size(); ++i)
+        EXPECT_EQ(LanguageNumbers[size_t(i)], languages[i]) << i;
+    EXPECT_NE(LanguageNumbers[1], 0);
 }
 
 } // namespace
