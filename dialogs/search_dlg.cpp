@@ -582,7 +582,12 @@ int TSearchDlg::Seek(int listFlag) {
         if (result > 0)
             found = c;
     } else {
-        if (table->dbseek(JoinFields2(factNo, value), 1, 0) && table->ReadRecord() &&
+        // The exact row first: it is the first row at or after the key when it exists, and an
+        // equality seek is cheap on every back end.
+        const QString seekKey = JoinFields2(factNo, value);
+        const bool exact = !value.isEmpty() && table->dbseek(seekKey, 0, 0) && table->ReadRecord() &&
+                           table->Text(1) == factNo && table->Text(2) == value && table->RecordFilter() == 0;
+        if ((exact || (table->dbseek(seekKey, 1, 0) && table->ReadRecord())) &&
             table->Text(1).compare(factNo, Qt::CaseInsensitive) == 0 && BeginsWith(table->Text(2), value)) {
             result = table->Text(2).compare(value, Qt::CaseInsensitive) == 0 ? 1 : 2;
             if (result == 1)
