@@ -186,6 +186,8 @@ TSearchDlg::TSearchDlg(QWidget *parent, SearchPosition *position, const QString 
     m_userFields = Button(this, QStringLiteral("&User Defined Fields"), kUserFieldsId);
     m_serial = Button(this, QStringLiteral("&Serial No"), kSerialId);
     m_advanced = Button(this, QStringLiteral("&Advanced Search"), kAdvancedId);
+    // The parts criteria search is not in the program yet.
+    m_advanced->setEnabled(false);
     auto *ok = new QPushButton(QStringLiteral("&Ok"), this);
     SetControlId(ok, 1);
     ok->setDefault(true);
