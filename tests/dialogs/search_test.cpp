@@ -232,7 +232,8 @@ protected:
         if (conninfo.isEmpty())
             return;
         folder = new QTemporaryDir;
-        const QString schema = QStringLiteral("dialogs_search_test");
+        // One schema per process: ctest runs the cases side by side.
+        schema = QStringLiteral("dialogs_search_test_%1").arg(QCoreApplication::applicationPid());
         const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
         if (QProcess::execute(tool, {"--out", folder->path(), "--size", "test", "--pg", conninfo, "--schema",
                                      schema}) != 0) {
@@ -263,6 +264,16 @@ protected:
     static void TearDownTestSuite() {
         delete folder;
         folder = nullptr;
+        if (conninfo.isEmpty())
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg.drop"));
+            db.setConnectOptions(conninfo);
+            if (db.open())
+                QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pg.drop"));
     }
     void SetUp() override {
         if (conninfo.isEmpty())
@@ -278,7 +289,7 @@ protected:
         tables.Close();
         CloseCatalogue();
     }
-    static inline QString conninfo, error;
+    static inline QString conninfo, error, schema;
     static inline QTemporaryDir *folder = nullptr;
     MessageBoxRecorder boxes;
     test_catalogue::Tables tables;
