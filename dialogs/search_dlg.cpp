@@ -14,6 +14,7 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/find_part_dlg.h"
 #include "dialogs/part_browse_dlg.h"
+#include "dialogs/restriction.h"
 #include "dialogs/revisions_dlg.h"
 #include "dialogs/table_browse_dlg.h"
 #include "platform/message_box.h"
@@ -40,11 +41,6 @@
 #include <memory>
 
 namespace {
-
-// The table layer keeps a table's restriction key to itself; the search sets and empties it here.
-struct RestrictionAccess : TDbTable {
-    static QString &Key(TDbTable &t) { return t.*(&RestrictionAccess::whereUsedTarget); }
-};
 
 const char *TargetName(int target) {
     static const char *const names[3] = {"TabPcs2", "TabSse2", "TabProduct2"};
@@ -433,7 +429,7 @@ TCatalogueTable *TSearchDlg::TargetTable(int t) const {
 
 void TSearchDlg::SetRestriction(TCatalogueTable *table) {
     if (m_hasRestriction && target != 2)
-        RestrictionAccess::Key(*table) = m_currentAssembly->isChecked() ? ViewerItemKey() : m_restriction;
+        RestrictionAccess::Set(*table, m_currentAssembly->isChecked() ? ViewerItemKey() : m_restriction);
     else
         RestrictionAccess::Key(*table).clear();
 }

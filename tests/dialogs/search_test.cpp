@@ -4,6 +4,7 @@
 // loops, and the serial-number and user-field searches.
 #include "dialogs/database_selection_dlg.h"
 #include "dialogs/part_browse_dlg.h"
+#include "dialogs/restriction.h"
 #include "dialogs/revisions_dlg.h"
 #include "dialogs/search_dlg.h"
 #include "dialogs/serial_dlgs.h"
@@ -99,6 +100,7 @@ QStringList FixtureRows() {
         "VALUES "
         "('ZZ', 'ASSY9', '01', '01', '', '', '', 'ZZ', 'SETB')",
         "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, ISPROD, HASSER) VALUES ('ZZ', 'TOPX', 'Z0001', 'T', 'F')",
+        "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, ISPROD, HASSER) VALUES ('ZZ', 'ASSY9', 'Z0001', 'L', 'F')",
         // Revisions: none, one, three (the last with a text of 31 characters).
         "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SERIAL) VALUES ('ZZ', 'REV0', 'Z0001', 'F')",
         "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SERIAL) VALUES ('ZZ', 'REV1', 'Z0001', 'T')",
@@ -125,7 +127,9 @@ QStringList FixtureRows() {
     // Sixteen user fields; the last ones hold values only the fixture's parts carry.
     for (int i = 7; i <= 16; ++i)
         sql << QStringLiteral("ALTER TABLE SPECIAL ADD COLUMN F%1 TEXT NOT NULL DEFAULT ''").arg(i);
-    sql << "INSERT INTO SPECIAL (FACTNO, PCS_NO, F16) VALUES ('ZZ', '123', 'BLUE-16')"
+    sql << "INSERT INTO SPECIAL (FACTNO, PCS_NO, F15, F16) VALUES ('ZZ', '123', 'ONLY-A', 'BLUE-16')"
+        << "INSERT INTO SPECIAL (FACTNO, PCS_NO, F15) VALUES ('ZZ', 'SETB', 'ONLY-A')"
+        << "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, ISSET) VALUES ('ZZ', 'SETB', 'Z0001', 'T')"
         << "INSERT INTO SPECIAL (FACTNO, PCS_NO, F12) VALUES ('ZZ', '1234', 'GREEN-12')"
         << "INSERT INTO SPECIAL (FACTNO, PCS_NO, F12, F16) VALUES ('ZZ', 'TW1', 'GREEN-12', 'BLUE-99')";
     return sql;
@@ -645,6 +649,32 @@ TEST_F(Search, UserFieldSearchOverSixteenFields) {
             c.noRecord ? QString() : (c.chosen.isEmpty() ? QStringLiteral("123") : c.chosen);
         EXPECT_EQ(dlg->NumberText(), expect) << c.name;
         EXPECT_EQ(dlg->ChosenFromList(), !c.noRecord) << c.name;
+        dlg->reject();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(Search, UserFieldSearchKeepsPartsUsedUnderTheRestriction) {
+    const QString restriction = QStringLiteral("ZZ\tASSY9");
+    for (const bool restricted : {true, false}) {
+        auto dlg = Dialog(0, 0, "ZZ", "", restricted ? &restriction : nullptr);
+        OnModal<TUserFieldsDlg>([](TUserFieldsDlg *f) {
+            f->SetValue(14, QStringLiteral("ONLY-A"));
+            FindControl<QRadioButton>(f, TUserFieldsDlg::kModeIds[1])->setChecked(true);
+            Click(f, 1);
+        });
+        QStringList rows;
+        if (!restricted)
+            OnModal<TTableBrowseDlg>([&rows](TTableBrowseDlg *b) {
+                for (int i = 1; i <= b->Grid()->GetMaxRows(); ++i)
+                    rows << b->Grid()->GetData(3, i);
+                b->Pager().Highlight(1);
+                Click(b, TBrowseDlgBase::kSelectId);
+            });
+        dlg->UserFieldSearch();
+        EXPECT_EQ(dlg->NumberText(), restricted ? "SETB" : "123");
+        EXPECT_EQ(rows, restricted ? QStringList() : QStringList({"123", "SETB"}));
+        EXPECT_TRUE(RestrictionAccess::Key(*tables.Get<TPartTable>("TabPcs1")).isEmpty()) << "emptied after";
         dlg->reject();
         QCoreApplication::processEvents();
     }
