@@ -104,7 +104,7 @@ void TBrowsePager::Highlight(int row) {
         m_grid->SetActiveCell(col > 1 ? col : 2, row);
 }
 
-void TBrowsePager::LoadPage(bool onRow) {
+void TBrowsePager::LoadPage(bool onRow, int rowBefore) {
     m_grid->SetRedraw(false);
     m_grid->SetMaxRows(0);
     m_grid->SetStripePhase(false);
@@ -113,8 +113,12 @@ void TBrowsePager::LoadPage(bool onRow) {
     bool up = false, down = false;
     if (m_source && onRow) {
         const BrowseSource::Pos top = m_source->Save();
-        up = m_source->Prev() != 0;
-        m_source->Restore(top);
+        if (rowBefore >= 0) {
+            up = rowBefore == 1;
+        } else {
+            up = m_source->Prev() != 0;
+            m_source->Restore(top);
+        }
         for (;;) {
             m_rowPos.push_back(m_source->Save());
             AddRow(RowCount() + 1, m_source->Row());
@@ -202,6 +206,7 @@ bool TBrowsePager::Key(int key) {
     if (waitCursor)
         waitCursor(true);
     bool handled = false;
+    int rowBefore = -1;
     switch (key) {
     case Qt::Key_PageUp: {
         m_source->Restore(m_rowPos.front());
@@ -219,6 +224,7 @@ bool TBrowsePager::Key(int key) {
             m_source->Restore(m_rowPos.front());
             break;
         }
+        rowBefore = 1; // the page shown until now
         handled = true;
         break;
     case Qt::Key_End:
@@ -229,6 +235,7 @@ bool TBrowsePager::Key(int key) {
         break;
     case Qt::Key_Home:
         handled = m_source->First() != 0;
+        rowBefore = 0;
         break;
     case Qt::Key_Up:
         handled = LineUp();
@@ -244,7 +251,7 @@ bool TBrowsePager::Key(int key) {
         break;
     }
     if (handled)
-        LoadPage(true);
+        LoadPage(true, rowBefore);
     if (waitCursor)
         waitCursor(false);
     return handled;

@@ -104,8 +104,9 @@ public:
     void SetRowsPerPage(int rows) { m_rowsPerPage = rows > 0 ? rows : 1; }
     int RowsPerPage() const { return m_rowsPerPage; }
 
-    // Fills the page from the source's current row; onRow false: an empty page.
-    void LoadPage(bool onRow = true);
+    // Fills the page from the source's current row; onRow false: an empty page. rowBefore: whether a
+    // row precedes the page when the caller knows it (1 yes, 0 no), -1 to look.
+    void LoadPage(bool onRow = true, int rowBefore = -1);
     // The grid's key handler: true when the key was handled here.
     bool Key(int key);
     void Highlight(int row);

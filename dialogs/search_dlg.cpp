@@ -14,6 +14,7 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/find_part_dlg.h"
 #include "dialogs/part_browse_dlg.h"
+#include "dialogs/restriction.h"
 #include "dialogs/revisions_dlg.h"
 #include "dialogs/table_browse_dlg.h"
 #include "platform/message_box.h"
@@ -40,11 +41,6 @@
 #include <memory>
 
 namespace {
-
-// The table layer keeps a table's restriction key to itself; the search sets and empties it here.
-struct RestrictionAccess : TDbTable {
-    static QString &Key(TDbTable &t) { return t.*(&RestrictionAccess::whereUsedTarget); }
-};
 
 const char *TargetName(int target) {
     static const char *const names[3] = {"TabPcs2", "TabSse2", "TabProduct2"};
@@ -186,6 +182,8 @@ TSearchDlg::TSearchDlg(QWidget *parent, SearchPosition *position, const QString 
     m_userFields = Button(this, QStringLiteral("&User Defined Fields"), kUserFieldsId);
     m_serial = Button(this, QStringLiteral("&Serial No"), kSerialId);
     m_advanced = Button(this, QStringLiteral("&Advanced Search"), kAdvancedId);
+    // The parts criteria search is not in the program yet.
+    m_advanced->setEnabled(false);
     auto *ok = new QPushButton(QStringLiteral("&Ok"), this);
     SetControlId(ok, 1);
     ok->setDefault(true);
@@ -431,7 +429,7 @@ TCatalogueTable *TSearchDlg::TargetTable(int t) const {
 
 void TSearchDlg::SetRestriction(TCatalogueTable *table) {
     if (m_hasRestriction && target != 2)
-        RestrictionAccess::Key(*table) = m_currentAssembly->isChecked() ? ViewerItemKey() : m_restriction;
+        RestrictionAccess::Set(*table, m_currentAssembly->isChecked() ? ViewerItemKey() : m_restriction);
     else
         RestrictionAccess::Key(*table).clear();
 }
@@ -582,7 +580,12 @@ int TSearchDlg::Seek(int listFlag) {
         if (result > 0)
             found = c;
     } else {
-        if (table->dbseek(JoinFields2(factNo, value), 1, 0) && table->ReadRecord() &&
+        // The exact row first: it is the first row at or after the key when it exists, and an
+        // equality seek is cheap on every back end.
+        const QString seekKey = JoinFields2(factNo, value);
+        const bool exact = !value.isEmpty() && table->dbseek(seekKey, 0, 0) && table->ReadRecord() &&
+                           table->Text(1) == factNo && table->Text(2) == value && table->RecordFilter() == 0;
+        if ((exact || (table->dbseek(seekKey, 1, 0) && table->ReadRecord())) &&
             table->Text(1).compare(factNo, Qt::CaseInsensitive) == 0 && BeginsWith(table->Text(2), value)) {
             result = table->Text(2).compare(value, Qt::CaseInsensitive) == 0 ? 1 : 2;
             if (result == 1)

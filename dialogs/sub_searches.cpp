@@ -9,6 +9,7 @@
 #include "data/tables/user_field_table.h"
 #include "data/where_used.h"
 #include "dialogs/dialog_services.h"
+#include "dialogs/restriction.h"
 #include "dialogs/revisions_dlg.h"
 #include "dialogs/search_dlg.h"
 #include "dialogs/serial_dlgs.h"
@@ -26,10 +27,6 @@ namespace {
 void NoRecord() {
     ShowMessageBox(LoadText(49089), MB_OK | MB_ICONEXCLAMATION);
 }
-
-struct RestrictionAccess : TDbTable {
-    static QString &Key(TDbTable &t) { return t.*(&RestrictionAccess::whereUsedTarget); }
-};
 
 // The filter texts of the lines, drawing links and manual links.
 template <class F> void ForEachFilter(F apply) {
@@ -207,9 +204,8 @@ void TSearchDlg::UserFieldSearch() {
     auto *pcs = DialogTable<TPartTable>("TabPcs1");
     if (pcs) {
         pcs->SetSecondaryFilter({});
-        RestrictionAccess::Key(*pcs) =
-            m_hasRestriction ? (m_currentAssembly && currentAssemblyChecked ? ViewerItemKey() : m_restriction)
-                             : QString();
+        RestrictionAccess::Set(
+            *pcs, m_hasRestriction ? (currentAssemblyChecked ? ViewerItemKey() : m_restriction) : QString());
     }
     const QString whereUsedBefore = WhereUsed.Target();
     auto passes = [&]() {

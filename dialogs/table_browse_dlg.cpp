@@ -12,6 +12,7 @@
 #include "data/tables/user_field_table.h"
 #include "dialogs/dialog_services.h"
 #include "dialogs/find_part_dlg.h"
+#include "dialogs/restriction.h"
 #include "dialogs/search_dlg.h"
 #include "platform/message_box.h"
 #include "util/load_text.h"
@@ -123,11 +124,18 @@ void TTableBrowseDlg::Open() {
         return;
     }
     m_source = std::make_unique<TableSource>(m_table, [this] { return ReadRow(); });
-    // The user-field browse shows the parts the user-field search found.
-    const bool filtered = m_kind == kUserFields && UserFieldSearchValues().Active();
+    // The user-field browse shows the parts the user-field search found, and of them only those used
+    // under the part table's restriction when it has one.
+    auto *pcs = DialogTable<TPartTable>("TabPcs1");
+    const bool restricted = m_kind == kUserFields && pcs && !RestrictionAccess::Key(*pcs).isEmpty();
+    const bool filtered = m_kind == kUserFields && (UserFieldSearchValues().Active() || restricted);
     if (filtered)
-        m_source = std::make_unique<FilteredSource>(std::move(m_source), [this] {
-            return m_table->ReadRecord() && UserFieldSearchValues().Matches(m_table);
+        m_source = std::make_unique<FilteredSource>(std::move(m_source), [this, pcs, restricted] {
+            if (!m_table->ReadRecord() || !UserFieldSearchValues().Matches(m_table))
+                return false;
+            auto *u = static_cast<TUserFieldTable *>(m_table);
+            return !restricted || (pcs->dbseek(u->Text(1) + QLatin1Char('\t') + u->Text(2), 0, 0) &&
+                                   pcs->RecordFilter() == 0);
         });
     m_pager.SetSource(m_source.get());
     // A start key not found starts at the first row.

@@ -1,16 +1,25 @@
 #include "shell/search_services.h"
 
 #include "dialogs/dialog_services.h"
+#include "platform/app_globals.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "shell/list_fonts.h"
 #include "shell/open_database.h"
 #include "shell/options_record.h"
 #include "util/viewer_link.h"
 
+#include <QDir>
 #include <QObject>
 #include <QPointer>
 
 extern QString InternalAlias;
+
+namespace {
+QString Absolute(const QString &folder) {
+    return QDir::cleanPath(QDir(ProgramFolder).absoluteFilePath(FromStoredPath(folder)));
+}
+} // namespace
 
 void InstallSearchServices(QObject *home) {
     SearchServices &s = DialogServices();
@@ -25,8 +34,9 @@ void InstallSearchServices(QObject *home) {
     s.largeFonts = [] { return LargeFonts; };
     s.internalAlias = [] { return InternalAlias; };
     s.drawingViewMode = [] { return DrawingViewMode; };
-    s.databasesRoot = [] { return Options ? Options->BD : QString(); };
-    s.dataFolder = [] { return Options ? Options->DD : QString(); };
+    // Folders of the options may be relative to the program's folder.
+    s.databasesRoot = [] { return Options && !Options->BD.isEmpty() ? Absolute(Options->BD) : QString(); };
+    s.dataFolder = [] { return Options ? Absolute(Options->DD) : QString(); };
     s.reopenCatalogue = [target = QPointer<QObject>(home)](const QString &folder) {
         if (!Options)
             return;

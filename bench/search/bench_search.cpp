@@ -144,6 +144,21 @@ void PartNumberSearch(benchmark::State &state, bool pg) {
         state.SkipWithError("a part was not found");
 }
 
+// The seek of the part-number search alone, on the table layer.
+void LayerSeek(benchmark::State &state, bool pg) {
+    if (!Current(pg).tables) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    const auto &keys = SampleKeys(pg);
+    auto *pcs = DialogTable<TPartTable>("TabPcs2");
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto &[f, n] = keys[i++ % keys.size()];
+        benchmark::DoNotOptimize(pcs->dbseek(f + QLatin1Char('\t') + n, 1, 0) && pcs->ReadRecord());
+    }
+}
+
 void BrowsePageDown(benchmark::State &state, bool pg) {
     if (!Current(pg).tables) {
         state.SkipWithError("catalogue not available");
@@ -265,6 +280,7 @@ BENCHMARK(DescContains)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawDescContains)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PartNumberSearch, postgresql, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BrowsePageDown, postgresql, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LayerSeek, postgresql, true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -510,7 +510,7 @@ TEST_P(Structure, StatementsPreparedDoNotGrowWithTheLines) {
     auto answer = [&](const char *part, const char *assembly) {
         CloseCatalogue();
         int mode = 0;
-        EXPECT_EQ(OpenCatalogue(dir.path(), mode), 1);
+        EXPECT_EQ(OpenCatalogue(copy->Folder(), mode), 1);
         Answer a;
         const qint64 before = prepared();
         TWhereUsed w;

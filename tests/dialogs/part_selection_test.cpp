@@ -5,9 +5,9 @@
 #include "dialogs/part_criteria_dlg.h"
 #include "dialogs/part_selection_dlg.h"
 #include "dialogs/report_services.h"
+#include <gtest/gtest.h>
 
 #include "tests/dialogs/catalogue_fixture.h"
-#include "tests/shell/dialog_test_app.h"
 #include "tests/util/mail_fakes.h"
 
 #include "platform/app_globals.h"

@@ -4,6 +4,7 @@
 // loops, and the serial-number and user-field searches.
 #include "dialogs/database_selection_dlg.h"
 #include "dialogs/part_browse_dlg.h"
+#include "dialogs/restriction.h"
 #include "dialogs/revisions_dlg.h"
 #include "dialogs/search_dlg.h"
 #include "dialogs/serial_dlgs.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
@@ -99,6 +101,7 @@ QStringList FixtureRows() {
         "VALUES "
         "('ZZ', 'ASSY9', '01', '01', '', '', '', 'ZZ', 'SETB')",
         "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, ISPROD, HASSER) VALUES ('ZZ', 'TOPX', 'Z0001', 'T', 'F')",
+        "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, ISPROD, HASSER) VALUES ('ZZ', 'ASSY9', 'Z0001', 'L', 'F')",
         // Revisions: none, one, three (the last with a text of 31 characters).
         "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SERIAL) VALUES ('ZZ', 'REV0', 'Z0001', 'F')",
         "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SERIAL) VALUES ('ZZ', 'REV1', 'Z0001', 'T')",
@@ -125,7 +128,9 @@ QStringList FixtureRows() {
     // Sixteen user fields; the last ones hold values only the fixture's parts carry.
     for (int i = 7; i <= 16; ++i)
         sql << QStringLiteral("ALTER TABLE SPECIAL ADD COLUMN F%1 TEXT NOT NULL DEFAULT ''").arg(i);
-    sql << "INSERT INTO SPECIAL (FACTNO, PCS_NO, F16) VALUES ('ZZ', '123', 'BLUE-16')"
+    sql << "INSERT INTO SPECIAL (FACTNO, PCS_NO, F15, F16) VALUES ('ZZ', '123', 'ONLY-A', 'BLUE-16')"
+        << "INSERT INTO SPECIAL (FACTNO, PCS_NO, F15) VALUES ('ZZ', 'SETB', 'ONLY-A')"
+        << "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, ISSET) VALUES ('ZZ', 'SETB', 'Z0001', 'T')"
         << "INSERT INTO SPECIAL (FACTNO, PCS_NO, F12) VALUES ('ZZ', '1234', 'GREEN-12')"
         << "INSERT INTO SPECIAL (FACTNO, PCS_NO, F12, F16) VALUES ('ZZ', 'TW1', 'GREEN-12', 'BLUE-99')";
     return sql;
@@ -204,23 +209,122 @@ TEST_P(SearchSeek, OneSeveralOrNone) {
     EXPECT_TRUE(pcs2->SecondaryFilter().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SearchSeek,
-    testing::Values(
-        SeekCase{"exact row wins over a longer one", 0, 0, "ZZ", "123", false, 1, "ZZ", "123"},
-        SeekCase{"a prefix of one row is several", 0, 0, "ZY", "12", false, 2, "", ""},
-        SeekCase{"nothing", 0, 0, "ZZ", "NOPE", false, 0, "", ""},
-        SeekCase{"number alone shows its manufacturer", 0, 3, "", "UNIQ77", false, 1, "ZZ", "UNIQ77"},
-        SeekCase{"number alone, two manufacturers", 0, 3, "", "123", false, 2, "", ""},
-        SeekCase{"internal code", 0, 2, "", "INT555", false, 1, "ZZ", "123"},
-        SeekCase{"dictionary text on two rows", 0, 1, "", "Twin plate", false, 2, "", ""},
-        SeekCase{"dictionary prefix of one text", 0, 1, "", "Single gear", false, 2, "", ""},
-        SeekCase{"dictionary text of one row", 0, 1, "", "Single gearwheel", false, 1, "ZZ", "SG1"},
-        SeekCase{"set climb to the used set", 0, 0, "ZZ", "MEMBER1", true, 1, "ZZ", "SETB"},
-        SeekCase{"no climb without a restriction", 0, 0, "ZZ", "MEMBER1", false, 0, "", ""},
-        SeekCase{"sets containing each other end the climb", 0, 0, "ZZ", "LOOPM", true, 0, "", ""},
-        SeekCase{"top level found by the fallback", 1, 0, "ZZ", "TOPX", true, 1, "ZZ", "TOPX"}),
-    [](const testing::TestParamInfo<SeekCase> &i) { return "case" + std::to_string(i.index); });
+const SeekCase kSeekCases[] = {
+    SeekCase{"exact row wins over a longer one", 0, 0, "ZZ", "123", false, 1, "ZZ", "123"},
+    SeekCase{"a prefix of one row is several", 0, 0, "ZY", "12", false, 2, "", ""},
+    SeekCase{"nothing", 0, 0, "ZZ", "NOPE", false, 0, "", ""},
+    SeekCase{"number alone shows its manufacturer", 0, 3, "", "UNIQ77", false, 1, "ZZ", "UNIQ77"},
+    SeekCase{"number alone, two manufacturers", 0, 3, "", "123", false, 2, "", ""},
+    SeekCase{"internal code", 0, 2, "", "INT555", false, 1, "ZZ", "123"},
+    SeekCase{"dictionary text on two rows", 0, 1, "", "Twin plate", false, 2, "", ""},
+    SeekCase{"dictionary prefix of one text", 0, 1, "", "Single gear", false, 2, "", ""},
+    SeekCase{"dictionary text of one row", 0, 1, "", "Single gearwheel", false, 1, "ZZ", "SG1"},
+    SeekCase{"set climb to the used set", 0, 0, "ZZ", "MEMBER1", true, 1, "ZZ", "SETB"},
+    SeekCase{"no climb without a restriction", 0, 0, "ZZ", "MEMBER1", false, 0, "", ""},
+    SeekCase{"sets containing each other end the climb", 0, 0, "ZZ", "LOOPM", true, 0, "", ""},
+    SeekCase{"top level found by the fallback", 1, 0, "ZZ", "TOPX", true, 1, "ZZ", "TOPX"}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SearchSeek, testing::ValuesIn(kSeekCases),
+                         [](const testing::TestParamInfo<SeekCase> &i) {
+                             return "case" + std::to_string(i.index);
+                         });
+
+// The same seeks on the server catalogue.
+class SearchSeekPg : public testing::TestWithParam<SeekCase> {
+protected:
+    static void SetUpTestSuite() {
+        conninfo = qEnvironmentVariable("PELMORA_TEST_PG");
+        if (conninfo.isEmpty())
+            return;
+        folder = new QTemporaryDir;
+        // One schema per process: ctest runs the cases side by side.
+        schema = QStringLiteral("dialogs_search_test_%1").arg(QCoreApplication::applicationPid());
+        const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
+        if (QProcess::execute(tool, {"--out", folder->path(), "--size", "test", "--pg", conninfo, "--schema",
+                                     schema}) != 0) {
+            error = "mkcatalogue --pg failed";
+            return;
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg.fill"));
+            db.setConnectOptions(conninfo);
+            if (!db.open())
+                error = db.lastError().text();
+            QSqlQuery q(db);
+            if (error.isEmpty() && !q.exec(QStringLiteral("SET search_path TO ") + schema))
+                error = q.lastError().text();
+            static const QRegularExpression blob(QStringLiteral("X'([0-9a-f]*)'"));
+            for (QString statement : FixtureRows()) {
+                statement.replace(blob, QStringLiteral("decode('\\1', 'hex')"));
+                if (error.isEmpty() && !q.exec(statement))
+                    error = statement + QStringLiteral(": ") + q.lastError().text();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pg.fill"));
+        QFile cnk(folder->filePath(QStringLiteral("PELMORA.CNK")));
+        if (cnk.open(QIODevice::WriteOnly))
+            cnk.write((conninfo + QStringLiteral(" schema=") + schema + QLatin1Char('\n')).toUtf8());
+    }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+        if (conninfo.isEmpty())
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg.drop"));
+            db.setConnectOptions(conninfo);
+            if (db.open())
+                QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pg.drop"));
+    }
+    void SetUp() override {
+        if (conninfo.isEmpty())
+            GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        int mode = 0;
+        ASSERT_EQ(OpenCatalogue(folder->path(), mode), 1) << boxes.texts().join('\n').toStdString();
+        ASSERT_TRUE(CatalogueSession.IsSql);
+        ASSERT_TRUE(tables.Open());
+        SetCurrentManufacturer(QStringLiteral("ZZ"));
+    }
+    void TearDown() override {
+        tables.Close();
+        CloseCatalogue();
+    }
+    static inline QString conninfo, error, schema;
+    static inline QTemporaryDir *folder = nullptr;
+    MessageBoxRecorder boxes;
+    test_catalogue::Tables tables;
+};
+
+TEST_P(SearchSeekPg, OneSeveralOrNone) {
+    const SeekCase c = GetParam();
+    const QString restriction = QStringLiteral("ZZ\tASSY9");
+    SearchPosition position;
+    TSearchDlg dlg(nullptr, &position, c.restricted ? &restriction : nullptr);
+    dlg.show();
+    dlg.SetTarget(c.target);
+    dlg.SetOrder(c.order);
+    if (c.order == 0)
+        dlg.ShowItem(c.factNo, c.number);
+    else
+        FindControl<TPicEdit>(&dlg, TSearchDlg::kNumberId)->SetRawText(c.number);
+    EXPECT_EQ(dlg.Seek(0), c.result) << c.name;
+    if (c.result == 1) {
+        EXPECT_EQ(dlg.SelectedManufacturer(), c.shownFact) << c.name;
+        EXPECT_EQ(dlg.NumberText(), c.shownNumber) << c.name;
+        EXPECT_FALSE(position.key.isEmpty()) << c.name;
+    }
+    dlg.reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SearchSeekPg, testing::ValuesIn(kSeekCases),
+                         [](const testing::TestParamInfo<SeekCase> &i) {
+                             return "case" + std::to_string(i.index);
+                         });
 
 TEST_F(Search, DescriptionFilterNarrowsTheSeek) {
     auto dlg = Dialog(0, 0, "ZZ", "123");
@@ -546,6 +650,32 @@ TEST_F(Search, UserFieldSearchOverSixteenFields) {
             c.noRecord ? QString() : (c.chosen.isEmpty() ? QStringLiteral("123") : c.chosen);
         EXPECT_EQ(dlg->NumberText(), expect) << c.name;
         EXPECT_EQ(dlg->ChosenFromList(), !c.noRecord) << c.name;
+        dlg->reject();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(Search, UserFieldSearchKeepsPartsUsedUnderTheRestriction) {
+    const QString restriction = QStringLiteral("ZZ\tASSY9");
+    for (const bool restricted : {true, false}) {
+        auto dlg = Dialog(0, 0, "ZZ", "", restricted ? &restriction : nullptr);
+        OnModal<TUserFieldsDlg>([](TUserFieldsDlg *f) {
+            f->SetValue(14, QStringLiteral("ONLY-A"));
+            FindControl<QRadioButton>(f, TUserFieldsDlg::kModeIds[1])->setChecked(true);
+            Click(f, 1);
+        });
+        QStringList rows;
+        if (!restricted)
+            OnModal<TTableBrowseDlg>([&rows](TTableBrowseDlg *b) {
+                for (int i = 1; i <= b->Grid()->GetMaxRows(); ++i)
+                    rows << b->Grid()->GetData(3, i);
+                b->Pager().Highlight(1);
+                Click(b, TBrowseDlgBase::kSelectId);
+            });
+        dlg->UserFieldSearch();
+        EXPECT_EQ(dlg->NumberText(), restricted ? "SETB" : "123");
+        EXPECT_EQ(rows, restricted ? QStringList() : QStringList({"123", "SETB"}));
+        EXPECT_TRUE(RestrictionAccess::Key(*tables.Get<TPartTable>("TabPcs1")).isEmpty()) << "emptied after";
         dlg->reject();
         QCoreApplication::processEvents();
     }

@@ -526,6 +526,8 @@ TSpread::TSpread(QWidget *parent) : QTableView(parent), m_model(new TGridModel(t
     verticalHeader()->setDefaultSectionSize(17);
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
+    // Texts are cut at the cell's edge, not shortened with an ellipsis.
+    setTextElideMode(Qt::ElideNone);
     connect(m_model, &TGridModel::CellEdited, this, &TSpread::DataChange);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int logical, int, int) { emit ColWidthChange(logical + 1, logical + 1); });
