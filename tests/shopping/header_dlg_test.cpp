@@ -1,7 +1,8 @@
 // The header dialog: saved "RH" defaults for new lists (DATE and TIME exempt), the 15-field cap,
 // the currency flag that never clears, and clearing the defaults.
-#include "tests/shell/dialog_test_app.h"
 #include "tests/shopping/shop_fixture.h"
+#include <QApplication>
+#include <gtest/gtest.h>
 
 #include "platform/profile.h"
 #include "shopping/header_dlg.h"

@@ -1,6 +1,7 @@
 // New, Load and append: cleaned names, the overwrite question, the append merge across schema levels.
-#include "tests/shell/dialog_test_app.h"
 #include "tests/shopping/shop_fixture.h"
+#include <QApplication>
+#include <gtest/gtest.h>
 
 #include "platform/message_box.h"
 #include "util/widgets/control_id.h"

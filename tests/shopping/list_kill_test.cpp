@@ -1,7 +1,8 @@
 // A list whose process is killed (SIGKILL) while it is being saved is intact afterwards: every line
 // from before the save or every line from after it, and a complete header file.
-#include "tests/shell/dialog_test_app.h"
 #include "tests/shopping/shop_fixture.h"
+#include <QApplication>
+#include <gtest/gtest.h>
 
 #include "shopping/list_files.h"
 #include "shopping/shopping_list_dlg.h"

@@ -1,7 +1,8 @@
 // The selected-parts dialog adds through the view and keeps its list 275 pixels high; the serial
 // dialog remembers its search mode.
-#include "tests/shell/dialog_test_app.h"
 #include "tests/shopping/shop_fixture.h"
+#include <QApplication>
+#include <gtest/gtest.h>
 
 #include "platform/message_box.h"
 #include "platform/profile.h"

@@ -1,7 +1,8 @@
 // The Shopping List dialog: columns and formulas from the column set, prices from the user fields,
 // Add, Delete and Save with the deletion marks, positions, and edits never dropped by accident.
-#include "tests/shell/dialog_test_app.h"
 #include "tests/shopping/shop_fixture.h"
+#include <QApplication>
+#include <gtest/gtest.h>
 
 #include "platform/message_box.h"
 #include "shopping/header_fields.h"
