@@ -12,6 +12,7 @@
 #include "textedit/text_ruler_bar.h"
 #include "util/load_text.h"
 #include "util/text_helpers.h"
+#include "util/widgets/menu_resource.h"
 #include "util/window_layout.h"
 
 #include <QApplication>
@@ -25,32 +26,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-
-bool LoadTextMenu(QMenuBar *bar, int id) {
-    QFile file(QStringLiteral(":/menus/%1.txt").arg(id));
-    if (!bar || !file.open(QIODevice::ReadOnly))
-        return false;
-    bar->clear();
-    QMenu *menu = nullptr;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList f = line.split(QLatin1Char('\t'));
-        if (f[0] == QLatin1String("POPUP") && f.size() > 1)
-            menu = bar->addMenu(f[1]);
-        else if (f[0] == QLatin1String("END"))
-            menu = nullptr;
-        else if (f[0] == QLatin1String("SEPARATOR") && menu)
-            menu->addSeparator();
-        else if (f[0] == QLatin1String("ITEM") && menu && f.size() > 2) {
-            QString text = f[2];
-            text.replace(QLatin1String("\\t"), QLatin1String("\t")); // the key shown beside the item
-            menu->addAction(text)->setData(f[1].toInt());
-        }
-    }
-    return true;
-}
 
 namespace {
 const QString kFrameCode = QStringLiteral("CPTF");
@@ -85,7 +60,7 @@ CPelTextFrame::CPelTextFrame() {
         m_callerDisabled = true;
     }
 
-    LoadTextMenu(menuBar(), m_doc->EditRight() ? 294 : 328);
+    LoadMenuResource(menuBar(), m_doc->EditRight() ? 294 : 328);
     for (QAction *top : menuBar()->actions())
         if (QMenu *menu = top->menu()) {
             connect(menu, &QMenu::aboutToShow, this, &CPelTextFrame::UpdateActions);

@@ -16,10 +16,6 @@ class QToolBar;
 class TextFormatBar;
 class TextRulerBar;
 
-// Fills the bar (cleared first) with menu resource `id` (":/menus/<id>.txt"); each action carries its command
-// in data(). False when the resource is missing.
-bool LoadTextMenu(QMenuBar *bar, int id);
-
 class CPelTextFrame : public QMainWindow, public MessageTarget {
     Q_OBJECT
 public:

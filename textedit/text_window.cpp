@@ -6,6 +6,7 @@
 #include "textedit/pel_text_frame.h"
 #include "textedit/text_messages.h"
 #include "util/load_text.h"
+#include "util/widgets/menu_resource.h"
 #include "util/window_layout.h"
 
 #include <QApplication>
@@ -76,7 +77,7 @@ TTextWindowFrame::TTextWindowFrame() {
         setGeometry(0, 0, 100, 100);
     m_view = new TTextWindow(this);
     setCentralWidget(m_view);
-    LoadTextMenu(menuBar(), 291);
+    LoadMenuResource(menuBar(), 291);
     for (QAction *top : menuBar()->actions())
         if (QMenu *menu = top->menu())
             connect(menu, &QMenu::triggered, this, [this](QAction *a) { OnCommand(a->data().toInt()); });
