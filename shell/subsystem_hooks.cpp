@@ -1,6 +1,7 @@
 #include "shell/subsystem_hooks.h"
 
 #include "data/lookups.h"
+#include "data/shared_tables.h"
 #include "dialogs/report_services.h"
 #include "dialogs/search_dlg.h"
 #include "drawing/draw_options.h"
@@ -18,7 +19,6 @@
 #include "shell/options_record.h"
 #include "shopping/header_fields.h"
 #include "shopping/shop_services.h"
-#include "data/shared_tables.h"
 
 #include <QDialog>
 #include <QDir>
@@ -40,18 +40,30 @@ public:
             return Defaults.Get(option);
         const OptionsRecord &o = *Options;
         switch (option) {
-        case DrawOption::HO: return o.HO;
-        case DrawOption::AO: return o.AO;
-        case DrawOption::RO: return o.RO;
-        case DrawOption::VR: return o.VR;
-        case DrawOption::VPT: return o.VPT;
-        case DrawOption::VF: return o.VF;
-        case DrawOption::VC: return o.VC;
-        case DrawOption::VB: return o.VB;
-        case DrawOption::AV: return o.AV;
-        case DrawOption::Z14: return o.Z14;
-        case DrawOption::Z17: return o.Z17;
-        case DrawOption::Z27: return o.Z27;
+        case DrawOption::HO:
+            return o.HO;
+        case DrawOption::AO:
+            return o.AO;
+        case DrawOption::RO:
+            return o.RO;
+        case DrawOption::VR:
+            return o.VR;
+        case DrawOption::VPT:
+            return o.VPT;
+        case DrawOption::VF:
+            return o.VF;
+        case DrawOption::VC:
+            return o.VC;
+        case DrawOption::VB:
+            return o.VB;
+        case DrawOption::AV:
+            return o.AV;
+        case DrawOption::Z14:
+            return o.Z14;
+        case DrawOption::Z17:
+            return o.Z17;
+        case DrawOption::Z27:
+            return o.Z27;
         }
         return 0;
     }
@@ -61,18 +73,42 @@ public:
         OptionsRecord &o = *Options;
         const qint16 word = qint16(value);
         switch (option) {
-        case DrawOption::HO: o.HO = word; break;
-        case DrawOption::AO: o.AO = word; break;
-        case DrawOption::RO: o.RO = word; break;
-        case DrawOption::VR: o.VR = word; break;
-        case DrawOption::VPT: o.VPT = word; break;
-        case DrawOption::VF: o.VF = word; break;
-        case DrawOption::VC: o.VC = word; break;
-        case DrawOption::VB: o.VB = word; break;
-        case DrawOption::AV: o.AV = word; break;
-        case DrawOption::Z14: o.Z14 = word; break;
-        case DrawOption::Z17: o.Z17 = word; break;
-        case DrawOption::Z27: o.Z27 = value; break;
+        case DrawOption::HO:
+            o.HO = word;
+            break;
+        case DrawOption::AO:
+            o.AO = word;
+            break;
+        case DrawOption::RO:
+            o.RO = word;
+            break;
+        case DrawOption::VR:
+            o.VR = word;
+            break;
+        case DrawOption::VPT:
+            o.VPT = word;
+            break;
+        case DrawOption::VF:
+            o.VF = word;
+            break;
+        case DrawOption::VC:
+            o.VC = word;
+            break;
+        case DrawOption::VB:
+            o.VB = word;
+            break;
+        case DrawOption::AV:
+            o.AV = word;
+            break;
+        case DrawOption::Z14:
+            o.Z14 = word;
+            break;
+        case DrawOption::Z17:
+            o.Z17 = word;
+            break;
+        case DrawOption::Z27:
+            o.Z27 = value;
+            break;
         }
     }
     QString DrawingFolder() const override { return Options ? Options->DD : Defaults.DrawingFolder(); }
