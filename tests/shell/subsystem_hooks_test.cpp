@@ -8,13 +8,17 @@
 #include "platform/app_globals.h"
 #include "print/print_layout.h"
 #include "shell/dde_server.h"
+#include "shell/doc_template.h"
+#include "shell/draw_view_template.h"
 #include "shell/options_record.h"
 #include "shell/subsystem_hooks.h"
 #include "shopping/shop_services.h"
 #include "tests/support/modal_driver.h"
+#include "textedit/text_window.h"
 #include "util/widgets/control_id.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -141,6 +145,23 @@ TEST_F(SubsystemHooks, AdvancedSearchOpensTheCriteriaDialog) {
     });
     advanced->click();
     EXPECT_TRUE(shown);
+}
+
+// The "Text Window" template makes the text window on the request's file.
+TEST_F(SubsystemHooks, TextWindowTemplateOpensTheRequestedFile) {
+    CDocTemplate text(291, "\nTextWindow\nText Window");
+    InstallTextWindowFrame(text);
+    ASSERT_TRUE(text.hasFrameFactory());
+    QFile f(tmp.filePath("notes.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("first line\r\nsecond line\r\n");
+    f.close();
+    TextWindowRequest = {nullptr, f.fileName(), "Notes"};
+    std::unique_ptr<QWidget> frame(text.createFrame());
+    auto *window = qobject_cast<TTextWindowFrame *>(frame.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->View()->toPlainText().contains("second line"));
+    TextWindowRequest = {};
 }
 
 } // namespace
