@@ -1,5 +1,6 @@
 // The shell's hooks into the print layouts, shopping lists, criteria report and drawing windows: values
 // of the options record reach them, and the search dialog's Advanced Search opens the criteria dialog.
+#include "dialogs/dialog_services.h"
 #include "dialogs/part_criteria_dlg.h"
 #include "dialogs/report_services.h"
 #include "dialogs/search_dlg.h"
@@ -11,6 +12,7 @@
 #include "shell/doc_template.h"
 #include "shell/draw_view_template.h"
 #include "shell/options_record.h"
+#include "shell/search_services.h"
 #include "shell/subsystem_hooks.h"
 #include "shopping/shop_services.h"
 #include "tests/support/modal_driver.h"
@@ -95,6 +97,16 @@ TEST_P(OptionValues, ReachPrintLayoutsAndShoppingLists) {
 INSTANTIATE_TEST_SUITE_P(Table, OptionValues,
                          testing::Values(OptionCase{0, 0, 0, 0, 0, 0, 17}, OptionCase{1, 0, 1, 0, 1, 0, 20},
                                          OptionCase{0, 1, 0, 1, 0, 1, 24}));
+
+// A manufacturer a search settles on is the shopping lists' current one too.
+TEST_F(SubsystemHooks, SearchManufacturerReachesTheShoppingLists) {
+    InstallSearchServices(nullptr);
+    ApplyOptionsToSubsystems(options);
+    DialogServices().setCurrentManufacturer("BRVK");
+    EXPECT_EQ(options.DN, "BRVK");
+    EXPECT_EQ(ShopSettings().CurrentManufacturer, "BRVK");
+    DialogServices() = {};
+}
 
 // The drawing windows read and toggle the record itself.
 TEST_F(SubsystemHooks, DrawingOptionsLiveInTheRecord) {
