@@ -641,7 +641,7 @@ void CMainFrame::OnDirectories() {
         o.BD = dlg.RootText;
         if (dlg.ListText != o.RQD) {
             o.RQD = dlg.ListText;
-            LoadHeaderFields(o.RQD);
+            ApplyOptionsToSubsystems(o); // the lists' folder and its header fields
         }
         if (dlg.WorkingResult.compare(o.DD, Qt::CaseInsensitive) != 0) {
             o.DD = dlg.WorkingResult;

@@ -14,6 +14,7 @@
 #include "shell/options_record.h"
 #include "shell/search_services.h"
 #include "shell/subsystem_hooks.h"
+#include "shopping/header_fields.h"
 #include "shopping/shop_services.h"
 #include "tests/support/modal_driver.h"
 #include "textedit/text_window.h"
