@@ -14,6 +14,7 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/find_part_dlg.h"
 #include "dialogs/part_browse_dlg.h"
+#include "dialogs/part_criteria_dlg.h"
 #include "dialogs/restriction.h"
 #include "dialogs/revisions_dlg.h"
 #include "dialogs/table_browse_dlg.h"
@@ -182,8 +183,6 @@ TSearchDlg::TSearchDlg(QWidget *parent, SearchPosition *position, const QString 
     m_userFields = Button(this, QStringLiteral("&User Defined Fields"), kUserFieldsId);
     m_serial = Button(this, QStringLiteral("&Serial No"), kSerialId);
     m_advanced = Button(this, QStringLiteral("&Advanced Search"), kAdvancedId);
-    // The parts criteria search is not in the program yet.
-    m_advanced->setEnabled(false);
     auto *ok = new QPushButton(QStringLiteral("&Ok"), this);
     SetControlId(ok, 1);
     ok->setDefault(true);
@@ -216,6 +215,7 @@ TSearchDlg::TSearchDlg(QWidget *parent, SearchPosition *position, const QString 
     connect(list, &QPushButton::clicked, this, &TSearchDlg::List);
     connect(m_userFields, &QPushButton::clicked, this, &TSearchDlg::UserFieldSearch);
     connect(m_serial, &QPushButton::clicked, this, &TSearchDlg::SerialSearch);
+    connect(m_advanced, &QPushButton::clicked, this, &TSearchDlg::AdvancedSearch);
     connect(m_manufList, &QPushButton::clicked, this, &TSearchDlg::OnManufList);
     connect(orderGroup, &QButtonGroup::idClicked, this, [this](int id) {
         order = id;
@@ -227,6 +227,12 @@ TSearchDlg::TSearchDlg(QWidget *parent, SearchPosition *position, const QString 
         m_number->setFocus();
     });
     connect(m_manuf, &QComboBox::activated, this, [this] { SetPictureFor(m_manuf->currentText()); });
+}
+
+// A part chosen in the criteria report comes back as UM_NAVIGATE and ends this dialog.
+void TSearchDlg::AdvancedSearch() {
+    TPartCriteriaDlg criteria(this, m_restriction);
+    criteria.DoModal();
 }
 
 void TSearchDlg::OnInitDialog() {

@@ -72,6 +72,8 @@ public:
     void List();
     void SerialSearch();
     void UserFieldSearch();
+    // The parts criteria dialog over this dialog's restriction.
+    void AdvancedSearch();
     // The search in all catalogues: 0 the dialog ended, 1 go on with the ordinary search, 2 stay open.
     int SearchAllCatalogues();
     bool ChosenFromList() const { return m_chosen; }

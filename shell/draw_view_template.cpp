@@ -8,6 +8,7 @@
 #include "shell/list_fonts.h"
 #include "shell/options_record.h"
 #include "shell/view_customization.h"
+#include "textedit/text_window.h"
 #include "util/viewer_link.h"
 #include "viewer/command_icons.h"
 #include "viewer/draw_view_frame.h"
@@ -137,4 +138,8 @@ void InstallDrawViewFrame(CDocTemplate &drawViewTemplate) {
         QObject::connect(frame, &QObject::destroyed, [] { ViewerDestroyed(); });
         return frame;
     });
+}
+
+void InstallTextWindowFrame(CDocTemplate &textWindowTemplate) {
+    textWindowTemplate.setFrameFactory([]() -> QWidget * { return CreateTextWindowFrame(); });
 }

@@ -8,3 +8,5 @@ class CDocTemplate;
 void InstallDrawViewFrame(CDocTemplate &drawViewTemplate);
 // The hooks alone (menus, options, pictures), without a template; InstallDrawViewFrame calls it.
 void InstallViewerHooks();
+// The frame factory of the "Text Window" template.
+void InstallTextWindowFrame(CDocTemplate &textWindowTemplate);

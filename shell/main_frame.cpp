@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 #include "shell/list_fonts.h"
 #include "shell/search_services.h"
+#include "shell/subsystem_hooks.h"
 
 #include "data/catalogue.h"
 #include "data/db_table.h"
@@ -181,6 +182,7 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
     hooks.shoppingListAlias = [] { return ShoppingListAlias; };
     hooks.databasesTreeButtonMoved = [this] { update(); };
     InstallSearchServices(this);
+    InstallSubsystemHooks();
 
     PostAppMessage(this, UM_STARTUP, 0);
 }
@@ -315,6 +317,7 @@ void CMainFrame::OnStartup(quintptr wParam) {
     if (CurrentUser.isEmpty())
         CurrentUser = QStringLiteral("VIEWER");
     LoadOptions(*m_options);
+    ApplyOptionsToSubsystems(*m_options);
     PruneMainMenu();
 
     if (!BypassWelcome && !m_options->Z11) {
@@ -528,8 +531,10 @@ void CMainFrame::OnCommand(int command) {
         OnUiLanguage();
         break;
     case 16139:
-        if (Options)
+        if (Options) {
             RunOptionsCommand(this, *Options);
+            ApplyOptionsToSubsystems(*Options);
+        }
         break;
     case 16121: {
         if (DrawingViewMode != 0) {
@@ -636,7 +641,7 @@ void CMainFrame::OnDirectories() {
         o.BD = dlg.RootText;
         if (dlg.ListText != o.RQD) {
             o.RQD = dlg.ListText;
-            LoadHeaderFields(o.RQD);
+            ApplyOptionsToSubsystems(o); // the lists' folder and its header fields
         }
         if (dlg.WorkingResult.compare(o.DD, Qt::CaseInsensitive) != 0) {
             o.DD = dlg.WorkingResult;

@@ -315,41 +315,16 @@ void SetDefaultListColumns(OptionsRecord &options) {
 }
 
 void LoadListColumns(OptionsRecord &options, int section) {
-    const QString name = ListColumnSection(section);
-    if (name.isEmpty())
+    if (section < 1 || section > 5)
         return;
-    ListColumnSet &set = options.ListColumns[SectionKinds[section - 1]];
-    set = ListColumnSet{};
-    const int count = std::min(ProfileGetInt(name, QStringLiteral("NBF"), 0), MaxListColumns);
-    for (int i = 0; i < count; ++i) {
-        const QString entry = QStringLiteral("%1\\%2").arg(name).arg(i);
-        FieldListEntry &e = set.Entries[i];
-        e.FieldCode = ProfileGetInt(entry, QStringLiteral("ID"), 0);
-        e.Position = ProfileGetInt(entry, QStringLiteral("COL"), 0);
-        e.Width = ProfileGetInt(entry, QStringLiteral("PW"), 0);
-        e.HeadingText = ProfileGetInt(entry, QStringLiteral("NM"), 0);
-        e.DescText = ProfileGetInt(entry, QStringLiteral("DC"), 0);
-        e.UserField = ProfileGetInt(entry, QStringLiteral("UI"), 0);
-    }
-    set.Count = std::max(count, 0);
+    const int kind = SectionKinds[section - 1];
+    LoadFieldListBlock(options.ListColumns[size_t(kind)], kind);
 }
 
 void SaveListColumns(const ListColumnSet &set, int section) {
-    const QString name = ListColumnSection(section);
-    if (name.isEmpty())
+    if (section < 1 || section > 5)
         return;
-    const int count = std::clamp(set.Count, 0, MaxListColumns);
-    ProfileWriteInt(name, QStringLiteral("NBF"), count);
-    for (int i = 0; i < count; ++i) {
-        const QString entry = QStringLiteral("%1\\%2").arg(name).arg(i);
-        const FieldListEntry &e = set.Entries[i];
-        ProfileWriteInt(entry, QStringLiteral("ID"), e.FieldCode);
-        ProfileWriteInt(entry, QStringLiteral("COL"), e.Position);
-        ProfileWriteInt(entry, QStringLiteral("PW"), e.Width);
-        ProfileWriteInt(entry, QStringLiteral("NM"), e.HeadingText);
-        ProfileWriteInt(entry, QStringLiteral("DC"), e.DescText);
-        ProfileWriteInt(entry, QStringLiteral("UI"), e.UserField);
-    }
+    StoreFieldListBlock(set, SectionKinds[section - 1]);
 }
 
 void CompleteToolbarLists(OptionsRecord &options) {

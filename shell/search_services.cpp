@@ -7,6 +7,7 @@
 #include "shell/list_fonts.h"
 #include "shell/open_database.h"
 #include "shell/options_record.h"
+#include "shopping/shop_services.h"
 #include "util/viewer_link.h"
 
 #include <QDir>
@@ -27,6 +28,7 @@ void InstallSearchServices(QObject *home) {
     s.setCurrentManufacturer = [](const QString &code) {
         if (Options)
             Options->DN = code;
+        ShopSettings().CurrentManufacturer = code;
     };
     s.showInternal = [] { return !Options || Options->UIN != 0; };
     s.textLanguage = [] { return Options ? int(Options->UL) : 0; };

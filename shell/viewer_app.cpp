@@ -86,6 +86,7 @@ bool CViewerApp::InitInstance() {
     for (const int id : {IDR_DRAWVIEW, IDR_NOTESVIEW, IDR_TEXTWINDOW})
         m_templates.add(id, LoadText(id));
     InstallDrawViewFrame(*m_templates.byId(IDR_DRAWVIEW));
+    InstallTextWindowFrame(*m_templates.byId(IDR_TEXTWINDOW));
 
     m_mainFrame = std::make_unique<CMainFrame>();
     m_mainFrame->show();

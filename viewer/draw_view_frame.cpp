@@ -17,6 +17,7 @@
 #include "viewer/viewer_host.h"
 #include "viewer/viewer_resources.h"
 
+#include "util/widgets/grid.h"
 #include <QAction>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -25,7 +26,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 
@@ -567,28 +567,28 @@ void TDrawViewFrame::SetupLanguageGrid(int reason) {
     const int screenWidth = ScreenSize.isValid() && ScreenSize.width() > 0 ? ScreenSize.width() : 1280;
     if (reason != 8)
         LanguageBar->CreateGrid(screenWidth - 45);
-    QTableWidget *grid = LanguageBar->Grid();
+    TSpread *grid = LanguageBar->Grid();
     const int columns = std::max(0, ProfileGetInt(QStringLiteral("LFM"), QStringLiteral("NBL"), 0));
     const QList<int> &languages = DataLanguages();
-    grid->setColumnCount(0);
+    grid->SetMaxCols(0);
     int column = 0;
     for (int i = 0; i < languages.size() && column < columns; ++i) {
         if (ProfileGetInt(QStringLiteral("LFM"), QStringLiteral("LG%1").arg(i), 1) == 0)
             continue;
-        grid->setColumnCount(column + 1);
+        ++column;
+        grid->SetMaxCols(column);
         // With a single language there is nothing to divide: the column takes the grid's width.
         const int def = languages.size() > 1 ? screenWidth / int(languages.size() - 1) : screenWidth - 45;
-        grid->setColumnWidth(column,
-                             ProfileGetInt(QStringLiteral("CWLT"), QStringLiteral("CW%1").arg(i), def));
+        grid->SetColWidthInPixels(column,
+                                  ProfileGetInt(QStringLiteral("CWLT"), QStringLiteral("CW%1").arg(i), def));
         // The language's name until the drawing view puts the current assembly's description there.
-        auto *header = new QTableWidgetItem(ViewerHooks().languageName ? ViewerHooks().languageName(i)
-                                                                       : LoadText(1600 + languages[i]));
-        if (ViewerHooks().languageColour)
-            header->setForeground(ViewerHooks().languageColour(i));
-        if (ViewerHooks().languageFont)
-            header->setFont(ViewerHooks().languageFont(i));
-        grid->setHorizontalHeaderItem(column, header);
-        ++column;
+        grid->SetData(column, 0,
+                      ViewerHooks().languageName ? ViewerHooks().languageName(i)
+                                                 : LoadText(1600 + languages[i]));
+        if (ViewerHooks().languageColour || ViewerHooks().languageFont)
+            LanguageBar->SetHeadingLook(
+                column, ViewerHooks().languageFont ? ViewerHooks().languageFont(i) : grid->font(),
+                ViewerHooks().languageColour ? ViewerHooks().languageColour(i) : QColor());
     }
     if (columns == 0)
         LanguageBar->hide();
@@ -1086,13 +1086,13 @@ void TDrawViewFrame::OnClose() {
     if (drawingPane_)
         ProfileWriteInt(QStringLiteral("RD"), QStringLiteral("VA"), drawingPane_->RedlineViewAll);
     if (HasDictionary() && LanguageBar && LanguageBar->Grid() && !DataLanguages().isEmpty()) {
-        QTableWidget *grid = LanguageBar->Grid();
+        TSpread *grid = LanguageBar->Grid();
         int column = 0;
-        for (int i = 0; i < DataLanguages().size() && column < grid->columnCount(); ++i) {
+        for (int i = 0; i < DataLanguages().size() && column < grid->GetMaxCols(); ++i) {
             if (ProfileGetInt(QStringLiteral("LFM"), QStringLiteral("LG%1").arg(i), 1) == 0)
                 continue;
             ProfileWriteInt(QStringLiteral("CWLT"), QStringLiteral("CW%1").arg(i),
-                            grid->columnWidth(column++));
+                            grid->GetColWidthInPixels(++column));
         }
     }
     SavePaneSizes();

@@ -1,5 +1,6 @@
 #include "viewer/draw_view_wnd.h"
 
+#include "dialogs/part_criteria_dlg.h"
 #include "util/load_text.h"
 #include "viewer/command_bar.h"
 #include "viewer/draw_view_frame.h"
@@ -454,8 +455,16 @@ void TDrawViewWnd::OnCustomizePrintLayout() {
     RecordStandin("OnCustomizePrintLayout");
 }
 
+std::function<void(QWidget *)> TDrawViewWnd::RunPartsFilter = [](QWidget *owner) {
+    TPartCriteriaDlg dlg(owner);
+    dlg.DoModal();
+};
+
+// No restriction; a part chosen in the report comes back to the frame as UM_NAVIGATE.
 void TDrawViewWnd::OnPartsFilter() {
-    RecordStandin("OnPartsFilter");
+    Calls.append({QStringLiteral("OnPartsFilter"), 0});
+    if (RunPartsFilter)
+        RunPartsFilter(frame_ ? static_cast<QWidget *>(frame_) : window());
 }
 
 void TDrawViewWnd::OnGoToDetailPart() {

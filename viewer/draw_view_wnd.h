@@ -8,8 +8,10 @@
 
 #include <QList>
 #include <QSet>
+
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class TDrawViewFrame;
 
@@ -171,6 +173,8 @@ public:
 
     // What the stand-in handlers were asked, in order, and the commands their rules disable.
     QList<Call> Calls;
+    // Runs the parts criteria dialog owned by the frame for Parts Filter; tests replace it.
+    static std::function<void(QWidget *owner)> RunPartsFilter;
     QList<Message> Messages;
     QSet<int> DisabledCommands;
 

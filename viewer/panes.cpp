@@ -1,8 +1,10 @@
 #include "viewer/panes.h"
 
+#include "util/widgets/grid.h"
+
 #include <QHeaderView>
 #include <QPainter>
-#include <QTableWidget>
+#include <QStyleOptionHeader>
 
 TPaneStandin::TPaneStandin(const char *className, const QString &title, QWidget *parent)
     : QWidget(parent), title_(title) {
@@ -28,11 +30,16 @@ TLanguageBar::TLanguageBar(QWidget *parent) : QToolBar(parent) {
 bool TLanguageBar::CreateGrid(int width) {
     if (grid_)
         return true;
-    grid_ = new QTableWidget(0, 0, this);
+    grid_ = new TSpread(this);
     grid_->setObjectName(QStringLiteral("LanguageGrid"));
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setStretchLastSection(false);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    auto *header = new TLanguageHeader(grid_);
+    grid_->setHorizontalHeader(header);
+    connect(header, &QHeaderView::sectionResized, grid_,
+            [this](int logical, int, int) { emit grid_->ColWidthChange(logical + 1, logical + 1); });
+    grid_->SetMaxRows(0);
+    grid_->SetMaxCols(0);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setFrameShape(QFrame::NoFrame);
@@ -52,12 +59,40 @@ bool TLanguageBar::CreateGrid(int width) {
 void TLanguageBar::SetLanguageHeaders(const QStringList &texts) {
     if (!grid_)
         return;
-    for (int c = 0; c < grid_->columnCount() && c < texts.size(); ++c) {
-        QTableWidgetItem *item = grid_->horizontalHeaderItem(c);
-        if (!item) {
-            item = new QTableWidgetItem;
-            grid_->setHorizontalHeaderItem(c, item);
-        }
-        item->setText(texts[c]);
+    for (int c = 1; c <= grid_->GetMaxCols() && c <= texts.size(); ++c)
+        grid_->SetData(c, 0, texts[c - 1]);
+}
+
+void TLanguageBar::SetHeadingLook(int col, const QFont &font, const QColor &colour) {
+    if (!grid_ || col < 1)
+        return;
+    auto *header = static_cast<TLanguageHeader *>(grid_->horizontalHeader());
+    header->Looks[col - 1] = {font, colour};
+    header->viewport()->update();
+}
+
+TLanguageHeader::TLanguageHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
+    setHighlightSections(false);
+}
+
+void TLanguageHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const {
+    const auto look = Looks.find(logicalIndex);
+    if (look == Looks.end()) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
     }
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = rect;
+    opt.section = logicalIndex;
+    opt.text =
+        model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
+    opt.textAlignment = Qt::AlignCenter;
+    if (look->colour.isValid())
+        opt.palette.setColor(QPalette::ButtonText, look->colour);
+    painter->save();
+    painter->setFont(look->font);
+    opt.fontMetrics = QFontMetrics(look->font);
+    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    painter->restore();
 }

@@ -3,10 +3,14 @@
 // its object name so that the frame's pane getters can be checked.
 #pragma once
 
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QHeaderView>
 #include <QToolBar>
 #include <QWidget>
 
-class QTableWidget;
+class TSpread;
 
 class TPaneStandin : public QWidget {
     Q_OBJECT
@@ -26,12 +30,29 @@ class TLanguageBar : public QToolBar {
 public:
     explicit TLanguageBar(QWidget *parent = nullptr);
 
-    // Stand-in for the grid layer's grid until it lands: a header-only table.
-    QTableWidget *Grid() const { return grid_; }
+    // A grid without rows: columns 1.. are the shown languages, their headings the only visible row.
+    TSpread *Grid() const { return grid_; }
     bool CreateGrid(int width);
-    // Puts one text into each shown language's header cell.
+    // Puts one text into each shown language's heading.
     void SetLanguageHeaders(const QStringList &texts);
+    // The font and colour of column `col`'s heading (from 1); an invalid colour keeps the style's.
+    void SetHeadingLook(int col, const QFont &font, const QColor &colour);
 
 private:
-    QTableWidget *grid_ = nullptr;
+    TSpread *grid_ = nullptr;
+};
+
+// The language grid's heading row: each section in its language's font and colour.
+class TLanguageHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TLanguageHeader(QWidget *parent = nullptr);
+    struct Look {
+        QFont font;
+        QColor colour;
+    };
+    QHash<int, Look> Looks; // by section (from 0)
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
 };

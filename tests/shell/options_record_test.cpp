@@ -178,9 +178,50 @@ TEST_F(UserOptions, StoredCountsAreBounded) {
     ProfileWriteInt("TCF\\FRD", "NBF", 100000);
     ProfileWriteInt("TCF\\FHAF", "NBF", -5);
     const OptionsRecord o = Load();
-    EXPECT_EQ(o.ListColumns[FieldListShoppingList].Count, MaxListColumns);
+    // A damaged count reads as an empty set, which then gets the defaults.
+    OptionsRecord defaults;
+    defaults.UIN = o.UIN;
+    SetDefaultListColumns(defaults);
+    EXPECT_EQ(o.ListColumns[FieldListShoppingList].Count, defaults.ListColumns[FieldListShoppingList].Count);
     EXPECT_EQ(o.ListColumns[FieldListHeaderFile].Count, 7);
 }
+
+// Sections 1 to 5 read and write the column sets of kinds 1, 0, 2, 3, 4; count -1 (never filled) is kept
+// through a save and a load, a count outside -1..32 is damage and reads as an empty set.
+struct StoredCountCase {
+    int section;
+    int kind;
+    int storedCount;
+    int loadedCount;
+};
+
+class ListColumnCounts : public UserOptions, public testing::WithParamInterface<StoredCountCase> {};
+
+TEST_P(ListColumnCounts, LoadKeepsUnfilledSetsAndDropsDamagedOnes) {
+    const StoredCountCase c = GetParam();
+    const QString section = ListColumnSection(c.section);
+    ProfileWriteInt(section, "NBF", c.storedCount);
+    ProfileWriteInt(section + "\\0", "ID", 6);
+    OptionsRecord o;
+    o.ListColumns[size_t(c.kind)].Count = 3;
+    LoadListColumns(o, c.section);
+    const ListColumnSet &set = o.ListColumns[size_t(c.kind)];
+    EXPECT_EQ(set.Count, c.loadedCount);
+    EXPECT_EQ(set.Entries[0].FieldCode, c.loadedCount > 0 ? 6 : 0);
+
+    SaveListColumns(set, c.section);
+    OptionsRecord again;
+    LoadListColumns(again, c.section);
+    EXPECT_EQ(again.ListColumns[size_t(c.kind)].Count, c.loadedCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, ListColumnCounts,
+                         testing::Values(StoredCountCase{1, FieldListShoppingList, -1, -1},
+                                         StoredCountCase{2, FieldListPartsList, 1, 1},
+                                         StoredCountCase{3, FieldListHeaderFile, -5, 0},
+                                         StoredCountCase{4, FieldListDetailFile, 33, 0},
+                                         StoredCountCase{5, FieldListViewerTitle, 100000, 0},
+                                         StoredCountCase{5, FieldListViewerTitle, 32, 32}));
 
 // Values the load corrects or cuts.
 TEST_F(UserOptions, LoadCorrectsAndCutsValues) {

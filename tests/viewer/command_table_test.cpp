@@ -1,5 +1,7 @@
 // The viewer document's command table: every entry must reach the handler it names, and a command
 // whose update rule disables it must never run, whichever road (menu, toolbar, command bar) it takes.
+#include "dialogs/part_criteria_dlg.h"
+#include "tests/support/modal_driver.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/draw_view_doc.h"
 #include "viewer/draw_view_wnd.h"
@@ -48,6 +50,25 @@ TEST_F(CommandRoutes, EveryCommandReachesItsHandler) {
         ASSERT_EQ(pane->Calls.size(), 1) << e.First;
         EXPECT_EQ(pane->Calls[0].Handler, QLatin1String(e.Handler)) << e.First;
     }
+}
+
+// Parts Filter opens the parts criteria dialog, owned by the frame and without a restriction.
+TEST_F(CommandRoutes, PartsFilterOpensTheCriteriaDialogOwnedByTheFrame) {
+    ASSERT_TRUE(frame->OnCommand(16156));
+    ASSERT_EQ(fixture.partsFilterOwners.size(), 1);
+    EXPECT_EQ(fixture.partsFilterOwners[0], frame);
+
+    TDrawViewWnd::RunPartsFilter = fixture.defaultPartsFilter;
+    bool shown = false;
+    support::WhenModalDialog<TPartCriteriaDlg>([&](TPartCriteriaDlg *d) {
+        ASSERT_NE(d, nullptr);
+        shown = true;
+        EXPECT_EQ(d->parentWidget(), frame);
+        EXPECT_TRUE(d->criteria.restriction.isEmpty());
+        d->reject();
+    });
+    ASSERT_TRUE(frame->OnCommand(16156));
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(CommandRoutes, DisabledCommandsAreNeverDispatched) {

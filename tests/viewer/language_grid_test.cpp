@@ -3,10 +3,10 @@
 #include "data/catalogue.h"
 #include "data/lookups.h"
 #include "tests/viewer/viewer_fixture.h"
+#include "util/widgets/grid.h"
 #include "viewer/panes.h"
 
 #include <QHeaderView>
-#include <QTableWidget>
 
 using viewer_test::ViewerFixture;
 
@@ -35,16 +35,25 @@ TEST_F(LanguageGrid, ShownLanguagesTheirWidthsAndTheirSave) {
     Put("LFM", "NBL", 2);
     Put("LFM", "LG1", 0); // the second language is not shown
     Put("CWLT", "CW2", 333);
+    const char *names[] = {"first", "second", "third"};
+    ViewerHooks().languageName = [names](int slot) { return QString::fromLatin1(names[slot]); };
+    ViewerHooks().languageColour = [](int slot) { return QColor(0, 0, slot); };
     TDrawViewFrame *frame = fixture.Open(false);
-    QTableWidget *grid = frame->LanguageBar->Grid();
+    TSpread *grid = frame->LanguageBar->Grid();
     ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(frame->LanguageBar->isVisible());
-    ASSERT_EQ(grid->columnCount(), 2);
-    EXPECT_EQ(grid->rowCount(), 0);
-    EXPECT_EQ(grid->columnWidth(1), 333);
+    ASSERT_EQ(grid->GetMaxCols(), 2);
+    EXPECT_EQ(grid->GetMaxRows(), 0);
+    EXPECT_EQ(grid->GetColWidthInPixels(2), 333);
+    // Headings: the shown languages' names, in the languages' colours.
+    EXPECT_EQ(grid->GetData(1, 0), "first");
+    EXPECT_EQ(grid->GetData(2, 0), "third");
+    auto *header = qobject_cast<TLanguageHeader *>(grid->horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->Looks.value(1).colour, QColor(0, 0, 2));
     EXPECT_EQ(frame->UpdateCommand(16120).Check, 1);
 
-    grid->setColumnWidth(0, 222);
+    grid->SetColWidthInPixels(1, 222);
     fixture.Close();
     EXPECT_EQ(ProfileGetInt(QStringLiteral("CWLT"), QStringLiteral("CW0"), 0), 222);
     EXPECT_EQ(ProfileGetInt(QStringLiteral("CWLT"), QStringLiteral("CW2"), 0), 333);
@@ -54,7 +63,7 @@ TEST_F(LanguageGrid, ShownLanguagesTheirWidthsAndTheirSave) {
 TEST_F(LanguageGrid, HiddenWithoutColumnsOrWithoutDictionary) {
     TDrawViewFrame *frame = fixture.Open(false); // "NBL" not set: no columns
     ASSERT_NE(frame->LanguageBar->Grid(), nullptr);
-    EXPECT_EQ(frame->LanguageBar->Grid()->columnCount(), 0);
+    EXPECT_EQ(frame->LanguageBar->Grid()->GetMaxCols(), 0);
     EXPECT_FALSE(frame->LanguageBar->isVisible());
 
     Put("LFM", "NBL", 3);
@@ -71,10 +80,10 @@ TEST_F(LanguageGrid, SingleLanguageTakesTheGridsWidth) {
     SetDataLanguages({0});
     Put("LFM", "NBL", 1);
     TDrawViewFrame *frame = fixture.Open(false);
-    QTableWidget *grid = frame->LanguageBar->Grid();
-    ASSERT_EQ(grid->columnCount(), 1);
-    EXPECT_GT(grid->columnWidth(0), 0);
-    EXPECT_EQ(grid->columnWidth(0), grid->maximumWidth());
+    TSpread *grid = frame->LanguageBar->Grid();
+    ASSERT_EQ(grid->GetMaxCols(), 1);
+    EXPECT_GT(grid->GetColWidthInPixels(1), 0);
+    EXPECT_EQ(grid->GetColWidthInPixels(1), grid->maximumWidth());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/profile.h"
 #include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
 #include "viewer/viewer_host.h"
 
 #include <QApplication>
@@ -25,10 +26,14 @@ public:
         host.setOption = [this](const char *name, int value) { options[QByteArray(name)] = value; };
         host.serviceManualsEnabled = [this] { return serviceManuals; };
         host.pdfViewerAvailable = [this] { return pdfViewer; };
+        // Parts Filter's dialog is modal: the tests see its owner instead.
+        defaultPartsFilter = TDrawViewWnd::RunPartsFilter;
+        TDrawViewWnd::RunPartsFilter = [this](QWidget *owner) { partsFilterOwners.append(owner); };
     }
     ~ViewerFixture() {
         frame.reset();
         ViewerHooks() = {};
+        TDrawViewWnd::RunPartsFilter = defaultPartsFilter;
         qunsetenv("PELMORA_PROFILE");
     }
 
@@ -60,6 +65,8 @@ public:
     bool serviceManuals = false;
     bool pdfViewer = false;
     std::unique_ptr<TDrawViewFrame> frame;
+    std::function<void(QWidget *)> defaultPartsFilter;
+    QList<QWidget *> partsFilterOwners;
 };
 
 } // namespace viewer_test

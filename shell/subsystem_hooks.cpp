@@ -1,0 +1,196 @@
+#include "shell/subsystem_hooks.h"
+
+#include "data/lookups.h"
+#include "data/shared_tables.h"
+#include "dialogs/report_services.h"
+#include "dialogs/search_dlg.h"
+#include "drawing/draw_options.h"
+#include "drawing/pel_draw_window.h"
+#include "platform/app_globals.h"
+#include "platform/paths.h"
+#include "print/field_list.h"
+#include "print/print_layout.h"
+#include "shell/dde_client.h"
+#include "shell/dde_server.h"
+#include "shell/dialog_hooks.h"
+#include "shell/language_dlg.h"
+#include "shell/list_fonts.h"
+#include "shell/open_database.h"
+#include "shell/options_record.h"
+#include "shopping/header_fields.h"
+#include "shopping/shop_services.h"
+
+#include <QDialog>
+#include <QDir>
+
+extern QString InternalAlias;
+extern QString InterfaceAlias;
+
+namespace {
+
+QString Absolute(const QString &folder) {
+    return QDir::cleanPath(QDir(ProgramFolder).absoluteFilePath(FromStoredPath(folder)));
+}
+
+// The drawing windows' options live in the record.
+class OptionsRecordDrawStore : public DrawOptionStore {
+public:
+    int Get(DrawOption option) const override {
+        if (!Options)
+            return Defaults.Get(option);
+        const OptionsRecord &o = *Options;
+        switch (option) {
+        case DrawOption::HO:
+            return o.HO;
+        case DrawOption::AO:
+            return o.AO;
+        case DrawOption::RO:
+            return o.RO;
+        case DrawOption::VR:
+            return o.VR;
+        case DrawOption::VPT:
+            return o.VPT;
+        case DrawOption::VF:
+            return o.VF;
+        case DrawOption::VC:
+            return o.VC;
+        case DrawOption::VB:
+            return o.VB;
+        case DrawOption::AV:
+            return o.AV;
+        case DrawOption::Z14:
+            return o.Z14;
+        case DrawOption::Z17:
+            return o.Z17;
+        case DrawOption::Z27:
+            return o.Z27;
+        }
+        return 0;
+    }
+    void Set(DrawOption option, int value) override {
+        if (!Options)
+            return;
+        OptionsRecord &o = *Options;
+        const qint16 word = qint16(value);
+        switch (option) {
+        case DrawOption::HO:
+            o.HO = word;
+            break;
+        case DrawOption::AO:
+            o.AO = word;
+            break;
+        case DrawOption::RO:
+            o.RO = word;
+            break;
+        case DrawOption::VR:
+            o.VR = word;
+            break;
+        case DrawOption::VPT:
+            o.VPT = word;
+            break;
+        case DrawOption::VF:
+            o.VF = word;
+            break;
+        case DrawOption::VC:
+            o.VC = word;
+            break;
+        case DrawOption::VB:
+            o.VB = word;
+            break;
+        case DrawOption::AV:
+            o.AV = word;
+            break;
+        case DrawOption::Z14:
+            o.Z14 = word;
+            break;
+        case DrawOption::Z17:
+            o.Z17 = word;
+            break;
+        case DrawOption::Z27:
+            o.Z27 = value;
+            break;
+        }
+    }
+    QString DrawingFolder() const override { return Options ? Options->DD : Defaults.DrawingFolder(); }
+    bool AnnotationsWritable() const override { return Options && Options->AnnotEditRight != 0; }
+    bool AnnotationDatabaseOpen() const override { return AnnotationsOpen && TabAnnot != nullptr; }
+
+private:
+    DrawOptionValues Defaults;
+};
+
+QString &HeaderFieldsFolder() {
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QString ListFolderOf(const OptionsRecord &options) {
+    return Absolute(options.RQD);
+}
+
+void ApplyOptionsToSubsystems(const OptionsRecord &options) {
+    ShopOptions &shop = ShopSettings();
+    shop.ListFolder = ListFolderOf(options);
+    shop.Alias = DialogHooks().shoppingListAlias ? DialogHooks().shoppingListAlias() : QString();
+    shop.InterfaceAlias = InterfaceAlias;
+    shop.CurrentManufacturer = options.DN;
+    shop.AskPosition = options.EWP != 0;
+    shop.TabDelimited = options.RTD != 0;
+    shop.ByPartNumberOnly = options.RN != 0;
+    shop.RowHeight = options.Z15;
+    shop.LargeFonts = LargeFonts;
+    shop.DataLanguage = options.UL;
+    if (!InternalAlias.isEmpty())
+        SetFieldListInternalAlias(InternalAlias);
+    if (HeaderFieldsFolder() != shop.ListFolder) {
+        HeaderFieldsFolder() = shop.ListFolder;
+        LoadHeaderFields(shop.ListFolder);
+    }
+}
+
+void InstallSubsystemHooks() {
+    SetPrintLayoutOptionsSource([] {
+        PrintLayoutOptions p;
+        const QList<int> &languages = DataLanguages();
+        p.LanguageNumber = languages.value(0, 0);
+        if (!Options)
+            return p;
+        p.PrintManufacturerCode = Options->PFN != 0;
+        p.PrintInternalNumber = Options->PI != 0;
+        p.SeparateSpecification = Options->SS != 0;
+        p.LanguageNumber = languages.value(Options->UL, p.LanguageNumber);
+        p.DataFolder = Absolute(Options->DD);
+        return p;
+    });
+
+    ShopHooks().choosePart = [](QWidget *parent, QString &key) {
+        return TRunSearchDlg(parent, &key, nullptr, nullptr, nullptr, nullptr) == 1;
+    };
+
+    ReportServices &report = ReportHooks();
+    report.chooseLanguage = [](QWidget *parent, const QString &caption, int *language) {
+        TLanguageDlg dlg(parent, language);
+        dlg.Caption = caption;
+        return dlg.exec() == QDialog::Accepted;
+    };
+    report.selectLanguages = [](QWidget *parent, std::array<int, 16> &flags, int *count) {
+        TSelectLanguagesDlg dlg(parent, flags.data(), count, 1);
+        return dlg.exec() == QDialog::Accepted;
+    };
+    report.languageName = [](int slot) { return CatalogueLanguageName(slot); };
+    report.languageFont = [](int slot) {
+        return CreateFontIndirect(LanguageFonts[size_t(std::clamp(slot, 0, LanguageSlotCount - 1))].Font);
+    };
+    report.languageColor = [](int slot) {
+        const int c = LanguageFonts[size_t(std::clamp(slot, 0, LanguageSlotCount - 1))].Colour;
+        return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+    };
+    report.listFolder = [] { return Options ? ListFolderOf(*Options) : QString(); };
+
+    static OptionsRecordDrawStore drawStore;
+    InstallDrawOptions(&drawStore);
+    DdeServerRunningHook = [] { return DdeServerRunning; };
+    DdeClientHook = [](int kind, const QString &text) { SendDdeClientCommand(kind, text); };
+}
