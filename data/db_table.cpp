@@ -356,6 +356,10 @@ int TDbTable::SetSearchKeyTabbed(const QString &record) {
 int TDbTable::ResetSearch() {
     searchKey.clear();
     secondarySearch.clear();
+    // The present result belongs to the range just left: the next move selects afresh.
+    backwardReadable = forwardReadable = 0;
+    currentOrderText.clear();
+    rescanBoundary.clear();
     return 1;
 }
 
