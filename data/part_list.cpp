@@ -91,18 +91,26 @@ bool LookupPart(const QString &factno, const QString &partNo, QStringList &part,
     return true;
 }
 
-// The SETS row of a set line: FACTNO, PCS_NO, ITEM_SET, DESCR, SPEC, QTY, FCHIL, PCS_LINK.
+// The SETS row of a set line, read by position as the table's layouts differ: FACTNO, PCS_NO,
+// ITEM_SET, three texts (description, specification, one more), then FCHIL and PCS_LINK in the
+// eight- and nine-column layouts, PCS_LINK alone in the others (the member is then the set's
+// manufacturer's). Returned as FACTNO, PCS_NO, ITEM_SET, text 1-3, member manufacturer, member.
 QStringList SetsRow(const QString &factno, const QString &partNo, const QString &itemSet) {
+    QString position = itemSet;
+    if (position.size() == 1 && position[0] >= QLatin1Char('1') && position[0] <= QLatin1Char('9'))
+        position.prepend(QLatin1Char('0'));
     const CatalogueRows r = QueryCatalogue(
-        QStringLiteral(
-            "SELECT FACTNO,PCS_NO,ITEM_SET,DESCR,SPEC,QTY,FCHIL,PCS_LINK FROM %1SETS WHERE FACTNO = ? "
-            "AND PCS_NO = ? AND ITEM_SET = ?")
-            .arg(Prefix()),
-        {factno, partNo, itemSet});
+        QStringLiteral("SELECT * FROM %1SETS WHERE FACTNO = ? AND PCS_NO = ? AND ITEM_SET = ?").arg(Prefix()),
+        {factno, partNo, position});
     QStringList out;
-    if (r.ok && !r.rows.empty())
-        for (int i = 0; i < 8; ++i)
-            out << Cell(r.rows[0], i);
+    if (!r.ok || r.rows.empty())
+        return out;
+    const QVariantList &row = r.rows[0];
+    const int count = int(row.size());
+    const bool fchil = count == 8 || count == 9;
+    for (int i = 0; i < 6; ++i)
+        out << Cell(row, i);
+    out << (fchil ? Cell(row, 6) : Cell(row, 0)) << Cell(row, fchil ? 7 : 6);
     return out;
 }
 
