@@ -70,7 +70,8 @@ QSqlError TDbTable::ExecuteCommand(const SqlText &text, bool fromEnd) {
     ++selectCount;
     rowValid = false;
     const bool batched = CatalogueSession.Syntax() == SqlSyntax::Limit;
-    return window.Run(CatalogueSession.Database(), text, batched, fromEnd);
+    lastSelectError = window.Run(CatalogueSession.Database(), text, batched, fromEnd);
+    return lastSelectError;
 }
 
 void TDbTable::ReleaseResult() {

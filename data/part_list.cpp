@@ -9,6 +9,7 @@
 #include "util/load_text.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
 
 PartListLookups PartListHooks;
 int PartListDataLanguage = 0;
@@ -235,8 +236,8 @@ void Fill(TPartListRow &row, const LineValues &l) {
     } else {
         const QByteArray dspec = LineLong(l, "DSPEC");
         const PackedTexts p = DecodeCountedTexts(dspec, 2);
-        const QString d = p.unicode ? QString() : p.texts.value(0),
-                      s = p.unicode ? QString() : p.texts.value(1);
+        const QString d = p.unicode ? QString() : p.texts.value(0).left(LinkDescriptionWidth()),
+                      s = p.unicode ? QString() : p.texts.value(1).left(LinkSpecificationWidth);
         body = WithBlank(Dict(d), Dict(s), l.sql) + rnote;
         if (dict) {
             row.DescCode = d;
@@ -351,6 +352,9 @@ int TPartList::Open(const QString &assemblyKey) {
         qCWarning(lcData).noquote() << "parts list:" << r.error;
         ShowMessageBox(QStringLiteral("Open TPartList did not succeed"), MB_OK | MB_ICONSTOP,
                        QStringLiteral("PCSSSE"));
+        // The server's own words, for the support user.
+        ReportOleDbError(QSqlError(QString(), r.error, QSqlError::StatementError),
+                         QStringLiteral("Open did not succeed 04"), QStringLiteral("PCSSSE"));
         return 0;
     }
     rows = std::move(r.rows);
