@@ -356,11 +356,11 @@ TEST_P(Dictionary, DescriptionFilterReadsTheDictionaryText) {
         int viewMode, textSlot;
         QStringList numbers;
     };
+    // Codes are not searched ("0000" finds 3 by its specification); with the viewer closed the
+    // first language is read whatever the text language.
     const Case cases[] = {
-        {"washer", 0, 0, {"2"}},   {"0000", 0, 0, {"3"}},  // codes are not searched; the specification of 3
-                                                           // names one
-        {"00001", 0, 0, {}},       {"rondelle", 0, 1, {}}, // viewer closed: the first language
-        {"rondelle", 1, 1, {"2"}}, {"washer", 1, 1, {}},   {"ZINC", 1, 1, {"2"}},
+        {"washer", 0, 0, {"2"}},   {"0000", 0, 0, {"3"}}, {"00001", 0, 0, {}},   {"rondelle", 0, 1, {}},
+        {"rondelle", 1, 1, {"2"}}, {"washer", 1, 1, {}},  {"ZINC", 1, 1, {"2"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.filter) + " view " + std::to_string(c.viewMode));
