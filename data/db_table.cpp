@@ -70,7 +70,8 @@ QSqlError TDbTable::ExecuteCommand(const SqlText &text, bool fromEnd) {
     ++selectCount;
     rowValid = false;
     const bool batched = CatalogueSession.Syntax() == SqlSyntax::Limit;
-    return window.Run(CatalogueSession.Database(), text, batched, fromEnd);
+    lastSelectError = window.Run(CatalogueSession.Database(), text, batched, fromEnd);
+    return lastSelectError;
 }
 
 void TDbTable::ReleaseResult() {
@@ -356,6 +357,10 @@ int TDbTable::SetSearchKeyTabbed(const QString &record) {
 int TDbTable::ResetSearch() {
     searchKey.clear();
     secondarySearch.clear();
+    // The present result belongs to the range just left: the next move selects afresh.
+    backwardReadable = forwardReadable = 0;
+    currentOrderText.clear();
+    rescanBoundary.clear();
     return 1;
 }
 

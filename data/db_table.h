@@ -83,6 +83,8 @@ public:
     // Runs a SELECT as this table's present result (its first rows read from the end when
     // fromEnd is set); an invalid error on success.
     QSqlError ExecuteCommand(const SqlText &text, bool fromEnd = false);
+    // The failure of the last SELECT run as the present result; invalid when it ran.
+    const QSqlError &LastSelectError() const { return lastSelectError; }
 
     qint64 GetRecordCount();
     int Locate(const QString &value, int continueFlag, int ordinal);
@@ -154,6 +156,7 @@ protected:
     QVariant daoBookmark;
     QStringList seekValues; // at most 13
     QString lastSql;
+    QSqlError lastSelectError;
 
     int indexNumber = 0;
     int columnCount = 0;
@@ -166,7 +169,9 @@ private:
     void ReleaseResult();
     void ReportDao(const CDaoException &e, const QString &caption) const;
     SqlText RowIdentity();
-    int SqlInsert(const char *label);
+    // An insert of the current row; a failure is reported under label (after "Insert problem" when
+    // reportInsert is set).
+    int SqlInsert(const char *label, bool reportInsert);
     void FreeState();
 
     std::vector<TFieldBinder *> binders;

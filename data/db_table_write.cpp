@@ -30,7 +30,7 @@ SqlText TDbTable::RowIdentity() {
     return where;
 }
 
-int TDbTable::SqlInsert(const char *label) {
+int TDbTable::SqlInsert(const char *label, bool reportInsert) {
     TakeRow();
     const QString table = CatalogueSession.SchemaPrefix + tableName;
     SqlText ins;
@@ -53,8 +53,9 @@ int TDbTable::SqlInsert(const char *label) {
     backwardReadable = forwardReadable = 0;
     ReleaseResult();
     if (!ok) {
-        ReportOleDbError(q.lastError(), ins.Literal(), QStringLiteral("Insert problem"));
-        ReportOleDbError(q.lastError(), ins.Literal(), QLatin1String(label));
+        if (reportInsert)
+            ReportOleDbError(q.lastError(), QStringLiteral("Insert problem"), tableName);
+        ReportOleDbError(q.lastError(), QLatin1String(label), tableName);
         return 0;
     }
     fetchedRow = row;
@@ -68,7 +69,7 @@ int TDbTable::put_recappend() {
         if (readOnlyFlag)
             return 0; // opened read-only, as on the Access role
         PutAllColumns();
-        return SqlInsert("put_recappend error");
+        return SqlInsert("put_recappend error", true);
     }
     if (!recordset || !recordset->CanUpdate())
         return 0;
@@ -168,7 +169,7 @@ int TDbTable::recappend() {
         if (readOnlyFlag)
             return 0;
         PutAllColumns();
-        return SqlInsert("recappend error");
+        return SqlInsert("recappend error", false);
     }
     if (!recordset || !recordset->CanUpdate())
         return 0;

@@ -9,6 +9,7 @@
 #include "util/load_text.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
 
 PartListLookups PartListHooks;
 int PartListDataLanguage = 0;
@@ -91,18 +92,26 @@ bool LookupPart(const QString &factno, const QString &partNo, QStringList &part,
     return true;
 }
 
-// The SETS row of a set line: FACTNO, PCS_NO, ITEM_SET, DESCR, SPEC, QTY, FCHIL, PCS_LINK.
+// The SETS row of a set line, read by position as the table's layouts differ: FACTNO, PCS_NO,
+// ITEM_SET, three texts (description, specification, one more), then FCHIL and PCS_LINK in the
+// eight- and nine-column layouts, PCS_LINK alone in the others (the member is then the set's
+// manufacturer's). Returned as FACTNO, PCS_NO, ITEM_SET, text 1-3, member manufacturer, member.
 QStringList SetsRow(const QString &factno, const QString &partNo, const QString &itemSet) {
+    QString position = itemSet;
+    if (position.size() == 1 && position[0] >= QLatin1Char('1') && position[0] <= QLatin1Char('9'))
+        position.prepend(QLatin1Char('0'));
     const CatalogueRows r = QueryCatalogue(
-        QStringLiteral(
-            "SELECT FACTNO,PCS_NO,ITEM_SET,DESCR,SPEC,QTY,FCHIL,PCS_LINK FROM %1SETS WHERE FACTNO = ? "
-            "AND PCS_NO = ? AND ITEM_SET = ?")
-            .arg(Prefix()),
-        {factno, partNo, itemSet});
+        QStringLiteral("SELECT * FROM %1SETS WHERE FACTNO = ? AND PCS_NO = ? AND ITEM_SET = ?").arg(Prefix()),
+        {factno, partNo, position});
     QStringList out;
-    if (r.ok && !r.rows.empty())
-        for (int i = 0; i < 8; ++i)
-            out << Cell(r.rows[0], i);
+    if (!r.ok || r.rows.empty())
+        return out;
+    const QVariantList &row = r.rows[0];
+    const int count = int(row.size());
+    const bool fchil = count == 8 || count == 9;
+    for (int i = 0; i < 6; ++i)
+        out << Cell(row, i);
+    out << (fchil ? Cell(row, 6) : Cell(row, 0)) << Cell(row, fchil ? 7 : 6);
     return out;
 }
 
@@ -227,8 +236,8 @@ void Fill(TPartListRow &row, const LineValues &l) {
     } else {
         const QByteArray dspec = LineLong(l, "DSPEC");
         const PackedTexts p = DecodeCountedTexts(dspec, 2);
-        const QString d = p.unicode ? QString() : p.texts.value(0),
-                      s = p.unicode ? QString() : p.texts.value(1);
+        const QString d = p.unicode ? QString() : p.texts.value(0).left(LinkDescriptionWidth()),
+                      s = p.unicode ? QString() : p.texts.value(1).left(LinkSpecificationWidth);
         body = WithBlank(Dict(d), Dict(s), l.sql) + rnote;
         if (dict) {
             row.DescCode = d;
@@ -343,6 +352,9 @@ int TPartList::Open(const QString &assemblyKey) {
         qCWarning(lcData).noquote() << "parts list:" << r.error;
         ShowMessageBox(QStringLiteral("Open TPartList did not succeed"), MB_OK | MB_ICONSTOP,
                        QStringLiteral("PCSSSE"));
+        // The server's own words, for the support user.
+        ReportOleDbError(QSqlError(QString(), r.error, QSqlError::StatementError),
+                         QStringLiteral("Open did not succeed 04"), QStringLiteral("PCSSSE"));
         return 0;
     }
     rows = std::move(r.rows);

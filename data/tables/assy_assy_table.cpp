@@ -2,6 +2,7 @@
 
 #include "data/catalogue.h"
 #include "data/tables/assy_part_table.h"
+#include "platform/message_box.h"
 #include "util/load_text.h"
 
 TAssyAssyTable::TAssyAssyTable() {
@@ -43,9 +44,15 @@ bool TAssyAssyTable::SeekAssyPart() {
     }
     // A keyed select of the twin; its next move selects again from there.
     const QString keyText = key.join(QLatin1Char('\t'));
-    return TabPcsSse1->gotorec(&keyText, nullptr, nullptr) && TabPcsSse1->ReadRecord() &&
-           TabPcsSse1->FACTNO.Text() == key[0] && TabPcsSse1->ASSY_NO.Text() == key[1] &&
-           TabPcsSse1->ITEM_NO.Text() == key[3] && TabPcsSse1->SN_NO.Text() == key[6];
+    if (!TabPcsSse1->gotorec(&keyText, nullptr, nullptr)) {
+        if (TabPcsSse1->LastSelectError().isValid())
+            ShowMessageBox(QStringLiteral("SeekAssyPart, Open did not succeed 03"), MB_OK | MB_ICONSTOP,
+                           tableName);
+        return false;
+    }
+    return TabPcsSse1->ReadRecord() && TabPcsSse1->FACTNO.Text() == key[0] &&
+           TabPcsSse1->ASSY_NO.Text() == key[1] && TabPcsSse1->ITEM_NO.Text() == key[3] &&
+           TabPcsSse1->SN_NO.Text() == key[6];
 }
 
 bool TAssyAssyTable::RowApplies() {

@@ -204,12 +204,16 @@ void TAssyPartTable::GetLinkDescr() {
     if (encoding > 1)
         return;
     const PackedTexts p = DecodeCountedTexts(v, 2);
+    const int width = linkDescrWidth > 0 ? linkDescrWidth : LinkDescriptionWidth();
+    LinkDescription = p.texts.value(0).left(width);
+    LinkSpecification = p.texts.value(1).left(LinkSpecificationWidth);
+}
+
+int LinkDescriptionWidth() {
     int size = TabPcs1 ? TabPcs1->descrSize : 46;
     if (CatalogueTableFlags.Has(CatDict) && TabDict1 && TabDict1->DescriptionSize() > 0)
         size = TabDict1->DescriptionSize();
-    const int width = linkDescrWidth > 0 ? linkDescrWidth : size - 1;
-    LinkDescription = p.texts.value(0).left(std::max(0, width));
-    LinkSpecification = p.texts.value(1).left(30);
+    return std::max(0, size - 1);
 }
 
 int TAssyPartTable::GetSetLink(QString &memberKey, QString *partNo) {

@@ -41,6 +41,11 @@ public:
         DAMMY, FACTREF, ASSYREF, RNOTE;
 };
 
+// Characters a text line's description keeps: the dictionary's description width in a catalogue
+// with a dictionary, else the parts table's. Its specification keeps LinkSpecificationWidth.
+int LinkDescriptionWidth();
+constexpr int LinkSpecificationWidth = 30;
+
 // Reads the ASSYPARTSN row of a line (FACTNO, ASSY_NO, SN_NO and the item key with POS2); true when
 // found. May be installed by the owner of the ASSYPARTSN table object; while null, the row is read
 // directly.

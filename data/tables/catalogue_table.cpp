@@ -1,7 +1,10 @@
 #include "data/tables/catalogue_table.h"
 
 #include "data/catalogue.h"
+#include "data/lookups.h"
+#include "data/tables/part_table.h"
 #include "data/where_used.h"
+#include "util/viewer_link.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -134,7 +137,11 @@ bool TCatalogueTable::Passes() {
         if (dictColumn < 1)
             return false;
         const QString f = secondaryFilter.toLower();
-        if (!Text(dictColumn).toLower().contains(f) && !Text(dictColumn + 1).toLower().contains(f))
+        QString descr = Text(dictColumn);
+        // With a dictionary the column holds a code: its text is what the user reads and filters.
+        if (CatalogueTableFlags.Has(CatDict))
+            descr = GetDictText(descr, DrawingViewMode != 0 ? TPartTable::TextLanguageSlot : 0);
+        if (!descr.toLower().contains(f) && !Text(dictColumn + 1).toLower().contains(f))
             return false;
     }
     if (!whereUsed)

@@ -167,6 +167,22 @@ TEST_P(Navigation, SearchKeyConfinesTheMoves) {
     EXPECT_EQ(Walk(*t, true), std::vector<std::string>{"F2|101"});
 }
 
+// Clearing the search key forgets the range's result: the next moves span the whole table.
+TEST_P(Navigation, ResetSearchWidensTheNextMoves) {
+    auto t = OpenTable();
+    t->SetSearchKey(QStringLiteral("F2"));
+    ASSERT_EQ(t->recfirst(), 1);
+    ASSERT_EQ(t->recnext(), 1);
+    t->ResetSearch();
+    EXPECT_EQ(Walk(*t, true), Expected());
+    t->SetSearchKey(QStringLiteral("F2"));
+    ASSERT_EQ(t->reclast(), 1);
+    t->ResetSearch();
+    auto back = Walk(*t, false);
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(back, Expected());
+}
+
 TEST_P(Navigation, SeekEqualAndEqualOrGreater) {
     auto t = OpenTable();
     struct Case {

@@ -11,6 +11,7 @@
 #include "data/tables/remarks_table.h"
 #include "data/tables/revisions_table.h"
 #include "data/tables/user_field_table.h"
+#include "util/viewer_link.h"
 
 namespace {
 
@@ -322,6 +323,57 @@ TEST_P(Dictionary, PartsInDictionaryOrder) {
             EXPECT_EQ(parts.PartNo(), QString::fromLatin1(c.number)) << c.prefix;
         }
     }
+}
+
+// In a catalogue with a dictionary the description filter reads the text of the row's code (in the
+// text language while the viewer is open, else the first), never the code itself; the
+// specification is still searched as it stands.
+TEST_P(Dictionary, DescriptionFilterReadsTheDictionaryText) {
+    CatalogueShape shape;
+    shape.languages = {0, 3};
+    T1_PREPARE(shape);
+    for (auto [code, slot0, slot1] : {std::tuple{"00001", "BOLT", "BOULON"},
+                                      {"00002", "WASHER", "RONDELLE"},
+                                      {"00003", "CLAMP", "COLLIER"}})
+        ASSERT_TRUE(
+            cat->Insert(QStringLiteral("DICT"),
+                        {QString::fromLatin1(code), QString::fromLatin1(slot0), QString::fromLatin1(slot1)}));
+    for (auto [number, code, spec] :
+         {std::tuple{"1", "00001", "M8"}, {"2", "00002", "zinc"}, {"3", "00003", "for hose 00002"}})
+        ASSERT_TRUE(
+            cat->Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QString::fromLatin1(number),
+                                                QString::fromLatin1(code), QString::fromLatin1(spec)}));
+    ASSERT_TRUE(cat->Open());
+    Shared shared;
+    TDictTable lookup;
+    ASSERT_EQ(lookup.Open(0, 1, 0), 1);
+    TabDict1 = &lookup;
+    TPartTable pcs;
+    ASSERT_EQ(pcs.Open(0, 1, 0), 1);
+
+    struct Case {
+        const char *filter;
+        int viewMode, textSlot;
+        QStringList numbers;
+    };
+    // Codes are not searched ("0000" finds 3 by its specification); with the viewer closed the
+    // first language is read whatever the text language.
+    const Case cases[] = {
+        {"washer", 0, 0, {"2"}},   {"0000", 0, 0, {"3"}}, {"00001", 0, 0, {}},   {"rondelle", 0, 1, {}},
+        {"rondelle", 1, 1, {"2"}}, {"washer", 1, 1, {}},  {"ZINC", 1, 1, {"2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " view " + std::to_string(c.viewMode));
+        DrawingViewMode = c.viewMode;
+        TPartTable::TextLanguageSlot = c.textSlot;
+        pcs.SetSecondaryFilter(QString::fromLatin1(c.filter));
+        QStringList seen;
+        for (int ok = pcs.recfirst(); ok; ok = pcs.recnext())
+            seen << pcs.PartNo();
+        EXPECT_EQ(seen, c.numbers);
+    }
+    DrawingViewMode = 0;
+    TPartTable::TextLanguageSlot = 0;
 }
 
 TEST_P(Dictionary, CodesAreTheirOwnDescriptionWithoutDictionary) {

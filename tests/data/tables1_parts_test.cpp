@@ -267,8 +267,11 @@ TEST_P(PartRows, FurtherInternalNumbersListAPartOnceUnderEach) {
     }
 }
 
+// Without a dictionary the descriptions are texts of their own (with one, see the dictionary tests).
 TEST_P(PartRows, DescriptionFilterStepsToMatchingRows) {
-    T1_PREPARE();
+    CatalogueShape plain;
+    plain.dict = false;
+    T1_PREPARE(plain);
     const char *rows[][3] = {
         {"1", "Nut", ""}, {"2", "Hex BOLT", ""}, {"3", "Washer", "for bolts"}, {"4", "Pin", ""}};
     for (auto &r : rows)

@@ -3,6 +3,7 @@
 #include "tables1_catalogue.h"
 
 #include "data/field_binder.h"
+#include "data/part_list.h"
 #include "data/tables/part_set_table.h"
 #include "data/tables/serv_link_table.h"
 #include "data/tables/user_field_table.h"
@@ -13,6 +14,9 @@ using References = T1BackendTest;
 
 TableDef SetsTable(int columns) {
     TableDef t = *FindTable(CatalogueTables({}), QStringLiteral("SETS"));
+    // The three texts after the key carry no fixed names: they are read by position.
+    for (int i = 3; i < 6; ++i)
+        t.columns[i].name = QStringLiteral("TEXT%1").arg(i - 2);
     if (columns == 7) {
         t.columns.removeAt(8); // GREM
         t.columns.removeAt(6); // FCHIL
@@ -82,6 +86,17 @@ TEST_P(References, SetsInEachColumnLayout) {
         EXPECT_TRUE(sets.SearchKey().isEmpty());
         EXPECT_EQ(sets.FindSetLink(start, QStringLiteral("@02@07")), 0);
         EXPECT_EQ(sets.FindSetLink(start, QString()), 0);
+
+        // The parts list resolves a set line's member from the same row.
+        for (auto [position, wanted] :
+             {std::pair{"02", m2}, {"5", QStringLiteral("F1/X")}, {"03", QString()}}) {
+            QString member;
+            EXPECT_EQ(ResolveSetMember(QStringLiteral("F1"), QStringLiteral("S"),
+                                       QString::fromLatin1(position), member),
+                      !wanted.isEmpty())
+                << position;
+            EXPECT_EQ(member, QString(wanted).replace(QLatin1Char('/'), QLatin1Char('\t'))) << position;
+        }
 
         // The sets holding M2: under its own manufacturer F2 (another manufacturer's set T among them)
         // where members name theirs; without FCHIL the search compares the set's manufacturer.

@@ -18,6 +18,9 @@
 #include "data/tables/serial_search_table.h"
 #include "data/tables/serv_db_table.h"
 #include "data/where_used.h"
+#include "platform/app_globals.h"
+
+#include <QScopeGuard>
 
 #include <map>
 #include <memory>
@@ -384,7 +387,11 @@ TEST_P(Structure, DisplayRowFromEachKindOfLine) {
     Line text{"ASM4", Item(30), "", "", "", "", "", ""};
     text.dspec = Counted({"NOTE", "SEE MANUAL"});
     Line revised{"ASM4", Item(40), "", "", "", z, "P1", "R2"};
-    for (const Line &l : {part, set, text, revised})
+    // A text line's texts longer than the description size and 30 characters are cut as shown.
+    Line longText{"ASM4", Item(50), "", "", "", "", "", ""};
+    longText.dspec = Counted({QByteArray(60, 'D'), QByteArray(40, 'S')});
+    const std::string cut = std::string(45, 'D') + ' ' + std::string(30, 'S');
+    for (const Line &l : {part, set, text, revised, longText})
         AddLine(l);
     PartListHooks.revisionText = [](const QString &, const QString &, const QString &serial) {
         return QStringLiteral("REV ") + serial;
@@ -397,7 +404,8 @@ TEST_P(Structure, DisplayRowFromEachKindOfLine) {
     const Want want[] = {{"   10||B", "P1", "BOLT M8", 1},
                          {"   20", "MEMBER", "- O-RING 20X2 (Included in kit KIT )", 1},
                          {"   30", "", "NOTE SEE MANUAL", 0},
-                         {"   40", "P1", "BOLT M8 REV R2", 1}};
+                         {"   40", "P1", "BOLT M8 REV R2", 1},
+                         {"   50", "", cut.c_str(), 0}};
     auto check = [&](TPartListRow &row, const Want &w) {
         EXPECT_EQ(row.LineKey, QString::fromLatin1(w.lineKey));
         EXPECT_EQ(row.PartNo, QString::fromLatin1(w.partNo));
@@ -419,14 +427,90 @@ TEST_P(Structure, DisplayRowFromEachKindOfLine) {
     auto t = Lines(0);
     t->SetSearchKey2(z, QStringLiteral("ASM4"));
     int i = 0;
-    for (int ok = t->recfirst(); ok && i < 4; ok = t->recnext(), ++i) {
+    for (int ok = t->recfirst(); ok && i < 5; ok = t->recnext(), ++i) {
         SCOPED_TRACE(want[i].lineKey);
         PartListRow.FillFromLink(*t);
         if (i != 0 && i != 2) // the lines table's blank rule differs only where the SPEC column is empty
             check(PartListRow, want[i]);
     }
-    EXPECT_EQ(i, 4);
+    EXPECT_EQ(i, 5);
     PartListHooks.revisionText = nullptr;
+}
+
+// Server failures of a line insert, of the twin seek and of the parts-list query each say which
+// step failed; the support user also gets the server's words, captioned with the table.
+TEST_P(Structure, ServerFailuresNameTheirStep) {
+    if (!pg)
+        GTEST_SKIP() << "the Access role reports its own engine errors";
+    QTemporaryDir programDir;
+    QFile ini(programDir.filePath(QStringLiteral("PELMORA.INI")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[UserOptions]\nSupportUserName=HELPDESK\n");
+    ini.close();
+    const QString oldFolder = ProgramFolder, oldUser = CurrentUser;
+    ProgramFolder = programDir.path();
+    CurrentUser = QStringLiteral("HELPDESK");
+    auto restore = qScopeGuard([&] {
+        ProgramFolder = oldFolder;
+        CurrentUser = oldUser;
+    });
+    struct Box {
+        QString text, caption;
+    };
+    auto boxesOf = [](const MessageBoxRecorder &r) {
+        std::vector<Box> out;
+        for (int i = 0; i < r.texts().size(); ++i)
+            out.push_back({r.texts()[i].section(QStringLiteral("\n\n"), 0, 0), r.captions()[i]});
+        return out;
+    };
+    const auto table = QStringLiteral("PCSSSE"), ssesse = QStringLiteral("SSESSE");
+
+    {
+        auto lines = Lines(0);
+        ASSERT_EQ(lines->recfirst(), 1);
+        ASSERT_TRUE(lines->ReadRecord());
+        MessageBoxRecorder boxes;
+        EXPECT_EQ(lines->put_recappend(), 0) << "the row is there already";
+        const auto got = boxesOf(boxes);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].text, QStringLiteral("Insert problem"));
+        EXPECT_EQ(got[1].text, QStringLiteral("put_recappend error"));
+        EXPECT_EQ(got[0].caption, table);
+        EXPECT_EQ(got[1].caption, table);
+    }
+
+    TabPcsSse1 = Lines(0).release();
+    TAssyAssyTable twins;
+    ASSERT_EQ(twins.Open(0, 0, 0), 1);
+    ASSERT_EQ(twins.recfirst(), 1);
+    EXPECT_TRUE(twins.SeekAssyPart()) << "the twin is found while the table is whole";
+    {
+        QSqlQuery alter(CatalogueSession.Database());
+        ASSERT_TRUE(alter.exec(QStringLiteral("ALTER TABLE %1PCSSSE RENAME COLUMN DAMMY TO DAMMY_GONE")
+                                   .arg(CatalogueSession.SchemaPrefix)))
+            << alter.lastError().text().toStdString();
+    }
+    {
+        MessageBoxRecorder boxes;
+        EXPECT_FALSE(twins.SeekAssyPart());
+        const auto got = boxesOf(boxes);
+        ASSERT_GE(got.size(), 1u);
+        EXPECT_EQ(got.back().text, QStringLiteral("SeekAssyPart, Open did not succeed 03"));
+        EXPECT_EQ(got.back().caption, ssesse);
+    }
+    {
+        MessageBoxRecorder boxes;
+        TPartList list;
+        EXPECT_EQ(list.Open(QStringLiteral("ZZTS\tASM1")), 0);
+        ASSERT_EQ(boxes.texts().size(), 2);
+        EXPECT_EQ(boxes.texts()[0], QStringLiteral("Open TPartList did not succeed"));
+        EXPECT_TRUE(boxes.texts()[1].startsWith(QStringLiteral("Open did not succeed 04\n\n")))
+            << boxes.texts()[1].toStdString();
+        EXPECT_TRUE(boxes.texts()[1].contains(QStringLiteral("dammy"), Qt::CaseInsensitive))
+            << "the server names the missing column";
+        EXPECT_EQ(boxes.captions()[0], table);
+        EXPECT_EQ(boxes.captions()[1], table);
+    }
 }
 
 // Where-used: a part under a sub-assembly shared by two parents, three levels below the target; the

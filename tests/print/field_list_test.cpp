@@ -39,7 +39,7 @@ std::vector<int> Codes(const TFieldList &list) {
 using FieldListTest = PrintTest;
 
 TEST_F(FieldListTest, LoadDropsUnknownUserFieldsAndAddsTheCataloguesOwn) {
-    CatalogueFields cat = UserFieldCatalogue({"Colour", "Price", "Size", "Cost"}, {0, 3, 1});
+    CatalogueFields cat = UserFieldCatalogue({"Colour", "Price", "Size", "Cost"}, {0, 23, 21});
     cat.PriceField = 1;
     cat.CostField = 3;
     SetCatalogueFieldsOverride(cat);
@@ -68,10 +68,10 @@ TEST_F(FieldListTest, LoadDropsUnknownUserFieldsAndAddsTheCataloguesOwn) {
         if (e.FieldCode == 22) {
             EXPECT_EQ(e.Position, -1);
             EXPECT_EQ(e.Width, 100);
-            EXPECT_EQ(e.HeadingText, languages == 0 ? 1603 : 1601);
+            EXPECT_EQ(e.HeadingText, languages == 0 ? 1623 : 1621);
             EXPECT_EQ(e.DescText, e.HeadingText);
             EXPECT_EQ(e.UserField, languages == 0 ? 1 : 2);
-            EXPECT_EQ(e.GetHeading(), languages == 0 ? "Language 3" : "Language 1")
+            EXPECT_EQ(e.GetHeading(), languages == 0 ? "Language 23" : "Language 21")
                 << "names not in the table";
             ++languages;
         }

@@ -155,7 +155,7 @@ TEST_F(HomeWindowTest, RequestsAreRefusedWhileTheServerIsDown) {
     Start(false);
     EXPECT_TRUE(DatabaseOpen);
     // The user-code announcement is not posted without a server; the replayed request is refused.
-    EXPECT_EQ(boxes.texts(), QStringList({"DDE Server is not opened"}));
+    EXPECT_EQ(boxes.texts(), QStringList({"Request server is not opened"}));
     EXPECT_EQ(ViewerView.data(), nullptr);
 }
 

@@ -24,6 +24,8 @@
 
 #include "tests/support/test_app.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,7 +77,26 @@ TEST_F(LanguageDialogs, OnlyTheCataloguesLanguagesAreOffered) {
     EXPECT_EQ(Visible(&fonts, TLanguageFontDlg::kFirstRadioId), 3);
     EXPECT_EQ(Visible(&fonts, TLanguageFontDlg::kFirstFontButtonId), 3);
     EXPECT_EQ(Visible(&select, TSelectLanguagesDlg::kFirstCheckId), 3);
-    EXPECT_EQ(FindControl<QAbstractButton>(&language, TLanguageDlg::kFirstRadioId)->text(), "English");
+    const char *names[] = {"English", "French", "German"};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(FindControl<QAbstractButton>(&language, TLanguageDlg::kFirstRadioId + k)->text(), names[k]);
+}
+
+// Every language a catalogue can carry is shown by its name, each a different one.
+TEST_F(LanguageDialogs, EveryLanguageNumberHasAName) {
+    QList<int> languages;
+    for (int n = 0; n < LanguageSlotCount; ++n)
+        languages << n;
+    SetDataLanguages(languages);
+    QSet<QString> seen;
+    for (int k = 0; k < LanguageSlotCount; ++k) {
+        const QString name = CatalogueLanguageName(k);
+        bool number = false;
+        name.toInt(&number);
+        EXPECT_FALSE(name.isEmpty() || number) << k << ": " << name.toStdString();
+        seen.insert(name);
+    }
+    EXPECT_EQ(seen.size(), LanguageSlotCount);
 }
 
 TEST_F(LanguageDialogs, SelectionComesBackValid) {

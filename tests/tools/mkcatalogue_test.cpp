@@ -349,6 +349,42 @@ TEST_P(GeneratedCatalogueTest, ColumnsStandInTheirPhysicalOrder) {
     EXPECT_EQ(Upper(cat_->Columns(QStringLiteral("DICT"))), dict);
 }
 
+// A server catalogue's folder names it for the program: the connection line as given and the
+// schema, in a file only the owner reads; a file catalogue needs none.
+TEST_P(GeneratedCatalogueTest, ServerFolderNamesItsConnectionAndSchema) {
+    QFile cnk(QDir(cat_->dir).filePath(QStringLiteral("PELMORA.CNK")));
+    if (!cat_->IsPostgres()) {
+        EXPECT_FALSE(cnk.exists());
+        return;
+    }
+    ASSERT_TRUE(cnk.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cnk.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    QString line = QString::fromUtf8(cnk.readLine()).trimmed();
+    const qsizetype at = line.lastIndexOf(QStringLiteral(" schema="));
+    ASSERT_GE(at, 0) << line.toStdString();
+    EXPECT_EQ(line.mid(at + 8), cat_->manifest.value(QStringLiteral("schema")).toString());
+    const auto server = TestServer();
+    ASSERT_TRUE(server);
+    EXPECT_EQ(line.left(at), AddressWithoutPassword(*server));
+    // The line opens the server, where the schema holds the catalogue.
+    const auto conn = ParseConnInfo(line.left(at), nullptr);
+    ASSERT_TRUE(conn);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cnk_check"));
+        db.setHostName(conn->host);
+        if (conn->port > 0)
+            db.setPort(conn->port);
+        db.setDatabaseName(conn->database);
+        db.setUserName(conn->user);
+        db.setPassword(server->password);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM %1.PCSSSE").arg(line.mid(at + 8))));
+        EXPECT_TRUE(q.next());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cnk_check"));
+}
+
 TEST_P(GeneratedCatalogueTest, IndexNumberNOpensTheNthOrder) {
     for (const TableFormat &f : kFormats) {
         const QString table = QString::fromLatin1(f.table);

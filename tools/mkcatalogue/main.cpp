@@ -1,6 +1,7 @@
 // mkcatalogue --out DIR [--size test|demo|PARTS] [--pg CONNINFO --schema NAME] [--shuffle]
 // Writes the generated catalogue to DIR/PELMORA.MDB (SQLite) or to a PostgreSQL schema, and
-// DIR/manifest.json. The file's tables lie in key order unless --shuffle keeps the order generated.
+// DIR/manifest.json; with --pg, DIR/PELMORA.CNK names the server and the schema for the program.
+// The file's tables lie in key order unless --shuffle keeps the order generated.
 #include "tools/mkcatalogue/catalogue_writer.h"
 #include "tools/mkcatalogue/conninfo.h"
 #include "tools/mkcatalogue/demo_drawings.h"
@@ -154,6 +155,20 @@ int Run(const QCommandLineParser &args) {
         !file.commit())
         return Fail(QStringLiteral("cannot write manifest.json in %1").arg(out));
 
+    if (pg) {
+        // The folder names its server catalogue: the connection line as given, then the schema. It
+        // may carry a password, so only the owner reads it.
+        QSaveFile cnk(QDir(out).filePath(QStringLiteral("PELMORA.CNK")));
+        const QByteArray line =
+            (args.value(QStringLiteral("pg")).trimmed() + QStringLiteral(" schema=") + schema.toLower())
+                .toUtf8() +
+            '\n';
+        if (!cnk.open(QIODevice::WriteOnly) ||
+            !cnk.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || cnk.write(line) < 0 ||
+            !cnk.commit())
+            return Fail(QStringLiteral("cannot write PELMORA.CNK in %1").arg(out));
+    }
+
     std::printf("%s: %lld tables, %lld rows in %.1f s\n",
                 pg ? qPrintable(QStringLiteral("schema ") + schema) : qPrintable(mdb),
                 qlonglong(counts.size()), qlonglong(total), double(timer.elapsed()) / 1000.0);
@@ -168,7 +183,8 @@ int main(int argc, char *argv[]) {
     QCommandLineParser args;
     args.setApplicationDescription(QStringLiteral("Writes a generated sample catalogue."));
     args.addHelpOption();
-    args.addOption({QStringLiteral("out"), QStringLiteral("Folder of PELMORA.MDB and manifest.json."),
+    args.addOption({QStringLiteral("out"),
+                    QStringLiteral("Folder of PELMORA.MDB (or, with --pg, PELMORA.CNK) and manifest.json."),
                     QStringLiteral("DIR")});
     args.addOption({QStringLiteral("size"), QStringLiteral("test, demo, or a number of parts."),
                     QStringLiteral("SIZE"), QStringLiteral("demo")});
