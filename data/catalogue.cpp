@@ -127,11 +127,23 @@ QList<std::pair<QString, QString>> SplitConnection(const QString &line) {
 } // namespace
 
 QString MaskConnectionText(const QString &text) {
-    static const QRegularExpression re(
-        QStringLiteral("(password|pwd|sslpassword)(\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'|[^\\s;]*)"),
+    // key=value words: a quoted value whole; a bare one up to a blank, or to a ";" that starts the next key.
+    static const QRegularExpression keyed(
+        QStringLiteral(
+            "(?<![?&])((?:ssl)?password|pwd)(\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'?|\"[^\"]*\"?|\\{[^}]*\\}?|"
+            "(?:[^\\s;]|;(?!\\s*(?:[A-Za-z_]\\w*|User ID|Data Source|Initial Catalog)\\s*=))*)"),
         QRegularExpression::CaseInsensitiveOption);
+    // URI query parameters end at "&" or "#".
+    static const QRegularExpression query(QStringLiteral("([?&](?:ssl)?password=)([^&#\\s]*)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    // URI user information: "scheme://user:secret@host", the secret up to the last "@" of the word.
+    static const QRegularExpression userinfo(
+        QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^\\s:/@?#]*:)([^\\s]*)@"));
     QString out = text;
-    return out.replace(re, QStringLiteral("\\1\\2*****"));
+    out.replace(query, QStringLiteral("\\1*****"));
+    out.replace(userinfo, QStringLiteral("\\1*****@"));
+    out.replace(keyed, QStringLiteral("\\1\\2*****"));
+    return out;
 }
 
 ConnectionSettings ParseConnectionLine(const QString &line) {

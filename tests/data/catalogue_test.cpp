@@ -233,6 +233,14 @@ TEST(Catalogue, ConnectionTextsHideTheirPasswords) {
         {"password='a b\\' c' port=1", "password=***** port=1"},
         {"Provider=SQLOLEDB;PWD = s3cret;User ID=sa", "Provider=SQLOLEDB;PWD = *****;User ID=sa"},
         {"host=h", "host=h"},
+        {"password=abc;def user=u", "password=***** user=u"},
+        {"user=u sslpassword='k;e y' host=h", "user=u sslpassword=***** host=h"},
+        {"Driver=x;Password={a;b}", "Driver=x;Password=*****"},
+        {"postgresql://user:secret@host/db", "postgresql://user:*****@host/db"},
+        {"postgres://u:p@ss:w@h:5432/d", "postgres://u:*****@h:5432/d"},
+        {"postgresql://h/db?user=u&password=s%3Bx&sslmode=require",
+         "postgresql://h/db?user=u&password=*****&sslmode=require"},
+        {"postgresql://user@host/db", "postgresql://user@host/db"},
     };
     for (const MaskCase &c : cases)
         EXPECT_EQ(MaskConnectionText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
