@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 std::array<std::unique_ptr<CDaoDatabase>, DbHandleCount> DbHandleTable;
@@ -63,6 +64,10 @@ const QStringList &LibpqKeywords() {
                                       QStringLiteral("options"),
                                       QStringLiteral("application_name"),
                                       QStringLiteral("keepalives"),
+                                      QStringLiteral("keepalives_idle"),
+                                      QStringLiteral("keepalives_interval"),
+                                      QStringLiteral("keepalives_count"),
+                                      QStringLiteral("tcp_user_timeout"),
                                       QStringLiteral("sslmode"),
                                       QStringLiteral("sslcert"),
                                       QStringLiteral("sslkey"),
@@ -160,6 +165,23 @@ ConnectionSettings ParseConnectionLine(const QString &line) {
     }
     cs.conninfo = parts.join(QLatin1Char(' '));
     return cs;
+}
+
+QString ServerConnectOptions(const QString &conninfo) {
+    const std::pair<const char *, int> defaults[] = {{"connect_timeout", ServerConnectTimeout},
+                                                     {"keepalives", 1},
+                                                     {"keepalives_idle", 30},
+                                                     {"keepalives_interval", 10},
+                                                     {"keepalives_count", 3}};
+    QSet<QString> given;
+    for (const auto &[key, value] : SplitConnection(conninfo))
+        given.insert(key.toLower());
+    QString out = conninfo;
+    for (const auto &[key, value] : defaults)
+        if (!given.contains(QLatin1String(key)))
+            out += (out.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1String(key) + QLatin1Char('=') +
+                   QuoteConnValue(QString::number(value));
+    return out;
 }
 
 CDaoDatabase *DbHandle(int number) {
@@ -263,7 +285,7 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
         QSqlDatabase db = QSqlDatabase::addDatabase(cs.driver.isEmpty() ? QStringLiteral("QPSQL") : cs.driver,
                                                     CatalogueSession.ConnectionName);
         CatalogueSession.Connected = true;
-        db.setConnectOptions(cs.conninfo);
+        db.setConnectOptions(ServerConnectOptions(cs.conninfo));
         if (!db.isValid() || !db.open()) {
             ReportOleDbError(db.lastError(), line.trimmed(),
                              QStringLiteral("Unable to reach the catalogue server"));

@@ -48,8 +48,8 @@ TEST_P(Identifiers, HostileColumnNamesAreNeverSpliced) {
                            QStringLiteral("\" TEXT");
         }
         ASSERT_TRUE(cat->Drop(name));
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE %1 (%2)")
-                               .arg(cat->Qualified(name), columns.join(QLatin1Char(',')))))
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("CREATE TABLE %1 (%2)").arg(cat->Qualified(name), columns.join(QLatin1Char(',')))))
             << q.lastError().text().toStdString();
         QStringList values;
         for (int i = 0; i < def->columns.size(); ++i)
