@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,6 +35,7 @@ constexpr int PartWidths[9] = {5, 16, 48, 48, 5, 16, 48, 6, 2};
 constexpr int ReqFileWidth = 120;
 constexpr int UserCodeWidth = 16;
 constexpr int TopicScreen = 10;
+constexpr int TopicMainSize = 16;
 
 const QString ServerCaption = QStringLiteral("Pelmora Request Server");
 
@@ -324,17 +326,39 @@ void TDdeServerWnd::HandleLine(QLocalSocket *socket, const QString &line) {
         return;
     }
     if (verb == QLatin1String("EXECUTE")) {
+        // One home-geometry request at a time: while one waits for the home window or its box is shown,
+        // the next is refused.
+        if (topic == TopicMainSize && (m_boxShown[BoxMainSize] || m_mainSizeQueued)) {
+            reply(QStringLiteral("ERR busy: a message is shown"));
+            return;
+        }
         if (m_home)
             PostAppMessage(m_home, UM_DDEPUBLISH, quintptr(topic + 9), 0,
                            DdeExecuteText(topic, DdeUnescape(arg)));
+        if (topic == TopicMainSize) {
+            // Posted after the request, so it runs once the home window has taken it.
+            m_mainSizeQueued = true;
+            QMetaObject::invokeMethod(
+                this, [this] { m_mainSizeQueued = false; }, Qt::QueuedConnection);
+        }
         reply(QStringLiteral("ACK"));
         return;
     }
     if (verb == QLatin1String("POKE")) {
         // Shown once the reply is out, so that the client is not kept waiting on the box.
+        // One box at a time: a box runs its own event loop, where the next line would open another.
+        if (m_boxShown[BoxPoke]) {
+            reply(QStringLiteral("ERR busy: a message is shown"));
+            return;
+        }
         const QString text = DdeUnescape(arg.section(QLatin1Char(' '), 1)).left(127);
-        QTimer::singleShot(0, this,
-                           [text] { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION, ServerCaption); });
+        m_boxShown[BoxPoke] = true;
+        QTimer::singleShot(0, this, [this, text] {
+            const QPointer<TDdeServerWnd> alive(this);
+            ShowMessageBox(text, MB_OK | MB_ICONINFORMATION, ServerCaption);
+            if (alive)
+                m_boxShown[BoxPoke] = false;
+        });
         reply(QStringLiteral("ACK"));
         return;
     }
@@ -432,7 +456,14 @@ void TDdeServerWnd::OnPublish(unsigned wParam, const QString &text) {
             return;
         if (wParam == 15) {
             if (r == 2 || r == 3) {
+                // Requests taken before the box opened are dropped while it is shown.
+                if (m_boxShown[BoxMainSize])
+                    return;
+                m_boxShown[BoxMainSize] = true;
+                const QPointer<TDdeServerWnd> alive(this);
                 ShowMessageBox(LoadText(r == 2 ? 49007 : 49008), MB_OK | MB_ICONSTOP, ServerCaption);
+                if (alive)
+                    m_boxShown[BoxMainSize] = false;
                 return;
             }
             if (MainFrameWnd) {

@@ -87,6 +87,10 @@ private:
     std::array<QString, 9> m_part;
     QString m_reqFile;
     QString m_userCode;
+    // A POKE box and an off-screen home-geometry box are each shown at most once at a time.
+    enum { BoxPoke, BoxMainSize };
+    std::array<bool, 2> m_boxShown{};
+    bool m_mainSizeQueued = false;
 };
 
 // Escapes a value for one protocol line: "\\" "\t" "\n" "\r".

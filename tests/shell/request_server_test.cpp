@@ -167,6 +167,78 @@ TEST_F(RequestServerTest, ConnectionsOverTheLimitAreToldTheServerIsBusy) {
     EXPECT_TRUE(answer.startsWith("TOPICS")) << answer.toStdString();
 }
 
+// A box that runs its own event loop for a while, as a shown box does, and counts how deep boxes nest.
+struct NestingBoxes {
+    static inline int depth = 0, deepest = 0, shown = 0;
+    static std::optional<int> Present(const QString &, unsigned, const QString &) {
+        ++shown;
+        deepest = std::max(deepest, ++depth);
+        QDeadlineTimer open(300);
+        while (!open.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        --depth;
+        return IDOK;
+    }
+    NestingBoxes() {
+        depth = deepest = shown = 0;
+        SetMessageBoxPresenter(&NestingBoxes::Present);
+    }
+    ~NestingBoxes() { SetMessageBoxPresenter(nullptr); }
+};
+
+// The home window as it treats an off-screen geometry request: the server shows the box.
+class GeometryHome : public QObject, public MessageTarget {
+public:
+    qintptr OnAppMessage(const AppMessageEvent &e) override {
+        if (server && e.wParam() == 25)
+            server->OnPublish(15, e.text());
+        return 0;
+    }
+    TDdeServerWnd *server = nullptr;
+};
+
+struct FloodCase {
+    const char *topic, *line;
+};
+
+// A stream of box requests opens one box at a time; the lines met while it is shown are answered
+// with an error, so nothing piles up.
+TEST(RequestServer, BoxRequestsNeverNest) {
+    const FloodCase cases[] = {{"PMR_ASSY", "POKE FACTNO hello"}, {"PMR_MAINSIZE", "EXECUTE 99999,0,10,10"}};
+    for (const FloodCase &c : cases) {
+        SCOPED_TRACE(c.line);
+        QTemporaryDir tmp;
+        GeometryHome home;
+        TDdeServerWnd server(&home);
+        home.server = &server;
+        ASSERT_TRUE(server.Start(tmp.path(), "PELMORA"));
+        NestingBoxes boxes;
+        Client peer(server.SocketPath());
+        ASSERT_EQ(peer.Ask(QStringLiteral("CONNECT ") + c.topic), "OK");
+        constexpr int lines = 200;
+        QByteArray flood;
+        for (int i = 0; i < lines; ++i)
+            flood += QByteArray(c.line) + '\n';
+        peer.socket.write(flood);
+        int busy = 0, taken = 0;
+        for (int i = 0; i < lines; ++i) {
+            const QString answer = peer.Next();
+            if (answer == QLatin1String("ERR busy: a message is shown"))
+                ++busy;
+            else if (answer == QLatin1String("ACK"))
+                ++taken;
+            else
+                ADD_FAILURE() << answer.toStdString();
+        }
+        Client::Wait([] { return NestingBoxes::depth == 0; });
+        EXPECT_EQ(NestingBoxes::deepest, 1);
+        EXPECT_GE(NestingBoxes::shown, 1);
+        EXPECT_LE(NestingBoxes::shown, 3);
+        EXPECT_EQ(busy + taken, lines);
+        EXPECT_GT(busy, 0);
+    }
+}
+
 TEST(RequestServer, ExecuteTexts) {
     struct Case {
         int topic;
