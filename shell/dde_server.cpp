@@ -7,6 +7,7 @@
 #include "util/load_text.h"
 #include "util/text_helpers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -235,10 +236,44 @@ void TDdeServerWnd::Shutdown() {
     ViewerTakesRequests = false;
 }
 
+void TDdeServerWnd::Touch(QLocalSocket *socket) {
+    socket->setProperty("lastLine", QDateTime::currentMSecsSinceEpoch());
+    if (auto *idle = socket->findChild<QTimer *>(QStringLiteral("idle")))
+        idle->start(idleLimitMs);
+}
+
+void TDdeServerWnd::MakeRoom() {
+    QLocalSocket *oldest = nullptr;
+    qint64 oldestAt = 0;
+    for (QLocalSocket *s : m_server->findChildren<QLocalSocket *>()) {
+        if (s->state() != QLocalSocket::ConnectedState || !s->property("lastLine").isValid())
+            continue;
+        const qint64 at = s->property("lastLine").toLongLong();
+        if (!oldest || at < oldestAt) {
+            oldest = s;
+            oldestAt = at;
+        }
+    }
+    if (oldest && QDateTime::currentMSecsSinceEpoch() - oldestAt >= idleRoomMs) {
+        oldest->write("ERR idle: closed to make room\n");
+        oldest->flush();
+        oldest->abort();
+    }
+}
+
 void TDdeServerWnd::OnNewConnection() {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         const bool allowed = DdePeerAllowed(peerUid(socket->socketDescriptor()));
-        if (!allowed || m_server->findChildren<QLocalSocket *>().size() > DdeMaxConnections) {
+        // Connections closed but not yet gone do not count.
+        auto live = [this] {
+            qsizetype n = 0;
+            for (QLocalSocket *s : m_server->findChildren<QLocalSocket *>())
+                n += s->state() == QLocalSocket::ConnectedState;
+            return n;
+        };
+        if (allowed && live() > DdeMaxConnections)
+            MakeRoom();
+        if (!allowed || live() > DdeMaxConnections) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             // A peer of this user over the limit learns why; anybody else learns nothing.
             socket->write(allowed ? "ERR busy: too many connections\n" : "ERR refused\n");
@@ -251,6 +286,15 @@ void TDdeServerWnd::OnNewConnection() {
         socket->setReadBufferSize(DdeMaxLine * 4);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { Drop(socket); });
+        auto *idle = new QTimer(socket);
+        idle->setObjectName(QStringLiteral("idle"));
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [socket] {
+            socket->write("ERR idle: closed\n");
+            socket->flush();
+            socket->disconnectFromServer();
+        });
+        Touch(socket);
     }
 }
 
@@ -276,6 +320,7 @@ void TDdeServerWnd::OnReadyRead(QLocalSocket *socket) {
             socket->disconnectFromServer();
             return;
         }
+        Touch(socket);
         QString line = QString::fromUtf8(raw).chopped(1);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);

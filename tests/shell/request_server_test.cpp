@@ -12,6 +12,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -237,6 +238,36 @@ TEST(RequestServer, BoxRequestsNeverNest) {
         EXPECT_EQ(busy + taken, lines);
         EXPECT_GT(busy, 0);
     }
+}
+
+// Silent connections are closed after the idle limit, and a full server closes the longest-silent
+// one to let a new client in.
+TEST_F(RequestServerTest, SilentConnectionsMakeRoom) {
+    server->idleLimitMs = 400;
+    server->idleRoomMs = 100;
+    Client silent(server->SocketPath());
+    Client talker(server->SocketPath());
+    for (int i = 0; i < 4; ++i) {
+        QThread::msleep(150);
+        ASSERT_EQ(talker.Ask("TOPICS").left(6), "TOPICS");
+    }
+    EXPECT_EQ(silent.Next(), "ERR idle: closed");
+    EXPECT_EQ(silent.Next(), "<closed>");
+    EXPECT_EQ(talker.socket.state(), QLocalSocket::ConnectedState);
+
+    server->idleLimitMs = 60000;
+    ASSERT_EQ(talker.Ask("TOPICS").left(6), "TOPICS"); // its clock restarts with the new limit
+    std::vector<std::unique_ptr<Client>> crowd;
+    for (int i = 0; i < DdeMaxConnections - 1; ++i)
+        crowd.push_back(std::make_unique<Client>(server->SocketPath()));
+    QDeadlineTimer settle(300); // every connection is taken and has been silent a while
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(talker.Ask("TOPICS").left(6), "TOPICS");
+    Client newcomer(server->SocketPath());
+    EXPECT_EQ(newcomer.Ask("TOPICS").left(6), "TOPICS");
+    EXPECT_EQ(talker.socket.state(), QLocalSocket::ConnectedState);
+    EXPECT_EQ(crowd.front()->Next(), "ERR idle: closed to make room");
 }
 
 TEST(RequestServer, ExecuteTexts) {
