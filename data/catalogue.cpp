@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 std::array<std::unique_ptr<CDaoDatabase>, DbHandleCount> DbHandleTable;
@@ -63,6 +64,10 @@ const QStringList &LibpqKeywords() {
                                       QStringLiteral("options"),
                                       QStringLiteral("application_name"),
                                       QStringLiteral("keepalives"),
+                                      QStringLiteral("keepalives_idle"),
+                                      QStringLiteral("keepalives_interval"),
+                                      QStringLiteral("keepalives_count"),
+                                      QStringLiteral("tcp_user_timeout"),
                                       QStringLiteral("sslmode"),
                                       QStringLiteral("sslcert"),
                                       QStringLiteral("sslkey"),
@@ -127,11 +132,23 @@ QList<std::pair<QString, QString>> SplitConnection(const QString &line) {
 } // namespace
 
 QString MaskConnectionText(const QString &text) {
-    static const QRegularExpression re(
-        QStringLiteral("(password|pwd|sslpassword)(\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'|[^\\s;]*)"),
+    // key=value words: a quoted value whole; a bare one up to a blank, or to a ";" that starts the next key.
+    static const QRegularExpression keyed(
+        QStringLiteral(
+            "(?<![?&])((?:ssl)?password|pwd)(\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'?|\"[^\"]*\"?|\\{[^}]*\\}?|"
+            "(?:[^\\s;]|;(?!\\s*(?:[A-Za-z_]\\w*|User ID|Data Source|Initial Catalog)\\s*=))*)"),
         QRegularExpression::CaseInsensitiveOption);
+    // URI query parameters end at "&" or "#".
+    static const QRegularExpression query(QStringLiteral("([?&](?:ssl)?password=)([^&#\\s]*)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    // URI user information: "scheme://user:secret@host", the secret up to the last "@" of the word.
+    static const QRegularExpression userinfo(
+        QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^\\s:/@?#]*:)([^\\s]*)@"));
     QString out = text;
-    return out.replace(re, QStringLiteral("\\1\\2*****"));
+    out.replace(query, QStringLiteral("\\1*****"));
+    out.replace(userinfo, QStringLiteral("\\1*****@"));
+    out.replace(keyed, QStringLiteral("\\1\\2*****"));
+    return out;
 }
 
 ConnectionSettings ParseConnectionLine(const QString &line) {
@@ -148,6 +165,23 @@ ConnectionSettings ParseConnectionLine(const QString &line) {
     }
     cs.conninfo = parts.join(QLatin1Char(' '));
     return cs;
+}
+
+QString ServerConnectOptions(const QString &conninfo) {
+    const std::pair<const char *, int> defaults[] = {{"connect_timeout", ServerConnectTimeout},
+                                                     {"keepalives", 1},
+                                                     {"keepalives_idle", 30},
+                                                     {"keepalives_interval", 10},
+                                                     {"keepalives_count", 3}};
+    QSet<QString> given;
+    for (const auto &[key, value] : SplitConnection(conninfo))
+        given.insert(key.toLower());
+    QString out = conninfo;
+    for (const auto &[key, value] : defaults)
+        if (!given.contains(QLatin1String(key)))
+            out += (out.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1String(key) + QLatin1Char('=') +
+                   QuoteConnValue(QString::number(value));
+    return out;
 }
 
 CDaoDatabase *DbHandle(int number) {
@@ -251,7 +285,7 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
         QSqlDatabase db = QSqlDatabase::addDatabase(cs.driver.isEmpty() ? QStringLiteral("QPSQL") : cs.driver,
                                                     CatalogueSession.ConnectionName);
         CatalogueSession.Connected = true;
-        db.setConnectOptions(cs.conninfo);
+        db.setConnectOptions(ServerConnectOptions(cs.conninfo));
         if (!db.isValid() || !db.open()) {
             ReportOleDbError(db.lastError(), line.trimmed(),
                              QStringLiteral("Unable to reach the catalogue server"));

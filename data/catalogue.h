@@ -85,3 +85,7 @@ struct ConnectionSettings {
     QString conninfo; // what is passed to libpq
 };
 ConnectionSettings ParseConnectionLine(const QString &line);
+// The connection's libpq options with what the line leaves out filled in, so that a silent or lost
+// server ends in an error: a connect timeout of ServerConnectTimeout seconds and TCP keepalives.
+constexpr int ServerConnectTimeout = 10;
+QString ServerConnectOptions(const QString &conninfo);

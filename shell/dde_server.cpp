@@ -7,10 +7,12 @@
 #include "util/load_text.h"
 #include "util/text_helpers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,6 +36,7 @@ constexpr int PartWidths[9] = {5, 16, 48, 48, 5, 16, 48, 6, 2};
 constexpr int ReqFileWidth = 120;
 constexpr int UserCodeWidth = 16;
 constexpr int TopicScreen = 10;
+constexpr int TopicMainSize = 16;
 
 const QString ServerCaption = QStringLiteral("Pelmora Request Server");
 
@@ -233,10 +236,44 @@ void TDdeServerWnd::Shutdown() {
     ViewerTakesRequests = false;
 }
 
+void TDdeServerWnd::Touch(QLocalSocket *socket) {
+    socket->setProperty("lastLine", QDateTime::currentMSecsSinceEpoch());
+    if (auto *idle = socket->findChild<QTimer *>(QStringLiteral("idle")))
+        idle->start(idleLimitMs);
+}
+
+void TDdeServerWnd::MakeRoom() {
+    QLocalSocket *oldest = nullptr;
+    qint64 oldestAt = 0;
+    for (QLocalSocket *s : m_server->findChildren<QLocalSocket *>()) {
+        if (s->state() != QLocalSocket::ConnectedState || !s->property("lastLine").isValid())
+            continue;
+        const qint64 at = s->property("lastLine").toLongLong();
+        if (!oldest || at < oldestAt) {
+            oldest = s;
+            oldestAt = at;
+        }
+    }
+    if (oldest && QDateTime::currentMSecsSinceEpoch() - oldestAt >= idleRoomMs) {
+        oldest->write("ERR idle: closed to make room\n");
+        oldest->flush();
+        oldest->abort();
+    }
+}
+
 void TDdeServerWnd::OnNewConnection() {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         const bool allowed = DdePeerAllowed(peerUid(socket->socketDescriptor()));
-        if (!allowed || m_server->findChildren<QLocalSocket *>().size() > DdeMaxConnections) {
+        // Connections closed but not yet gone do not count.
+        auto live = [this] {
+            qsizetype n = 0;
+            for (QLocalSocket *s : m_server->findChildren<QLocalSocket *>())
+                n += s->state() == QLocalSocket::ConnectedState;
+            return n;
+        };
+        if (allowed && live() > DdeMaxConnections)
+            MakeRoom();
+        if (!allowed || live() > DdeMaxConnections) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             // A peer of this user over the limit learns why; anybody else learns nothing.
             socket->write(allowed ? "ERR busy: too many connections\n" : "ERR refused\n");
@@ -249,6 +286,15 @@ void TDdeServerWnd::OnNewConnection() {
         socket->setReadBufferSize(DdeMaxLine * 4);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { Drop(socket); });
+        auto *idle = new QTimer(socket);
+        idle->setObjectName(QStringLiteral("idle"));
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [socket] {
+            socket->write("ERR idle: closed\n");
+            socket->flush();
+            socket->disconnectFromServer();
+        });
+        Touch(socket);
     }
 }
 
@@ -274,6 +320,7 @@ void TDdeServerWnd::OnReadyRead(QLocalSocket *socket) {
             socket->disconnectFromServer();
             return;
         }
+        Touch(socket);
         QString line = QString::fromUtf8(raw).chopped(1);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
@@ -324,17 +371,39 @@ void TDdeServerWnd::HandleLine(QLocalSocket *socket, const QString &line) {
         return;
     }
     if (verb == QLatin1String("EXECUTE")) {
+        // One home-geometry request at a time: while one waits for the home window or its box is shown,
+        // the next is refused.
+        if (topic == TopicMainSize && (m_boxShown[BoxMainSize] || m_mainSizeQueued)) {
+            reply(QStringLiteral("ERR busy: a message is shown"));
+            return;
+        }
         if (m_home)
             PostAppMessage(m_home, UM_DDEPUBLISH, quintptr(topic + 9), 0,
                            DdeExecuteText(topic, DdeUnescape(arg)));
+        if (topic == TopicMainSize) {
+            // Posted after the request, so it runs once the home window has taken it.
+            m_mainSizeQueued = true;
+            QMetaObject::invokeMethod(
+                this, [this] { m_mainSizeQueued = false; }, Qt::QueuedConnection);
+        }
         reply(QStringLiteral("ACK"));
         return;
     }
     if (verb == QLatin1String("POKE")) {
         // Shown once the reply is out, so that the client is not kept waiting on the box.
+        // One box at a time: a box runs its own event loop, where the next line would open another.
+        if (m_boxShown[BoxPoke]) {
+            reply(QStringLiteral("ERR busy: a message is shown"));
+            return;
+        }
         const QString text = DdeUnescape(arg.section(QLatin1Char(' '), 1)).left(127);
-        QTimer::singleShot(0, this,
-                           [text] { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION, ServerCaption); });
+        m_boxShown[BoxPoke] = true;
+        QTimer::singleShot(0, this, [this, text] {
+            const QPointer<TDdeServerWnd> alive(this);
+            ShowMessageBox(text, MB_OK | MB_ICONINFORMATION, ServerCaption);
+            if (alive)
+                m_boxShown[BoxPoke] = false;
+        });
         reply(QStringLiteral("ACK"));
         return;
     }
@@ -432,7 +501,14 @@ void TDdeServerWnd::OnPublish(unsigned wParam, const QString &text) {
             return;
         if (wParam == 15) {
             if (r == 2 || r == 3) {
+                // Requests taken before the box opened are dropped while it is shown.
+                if (m_boxShown[BoxMainSize])
+                    return;
+                m_boxShown[BoxMainSize] = true;
+                const QPointer<TDdeServerWnd> alive(this);
                 ShowMessageBox(LoadText(r == 2 ? 49007 : 49008), MB_OK | MB_ICONSTOP, ServerCaption);
+                if (alive)
+                    m_boxShown[BoxMainSize] = false;
                 return;
             }
             if (MainFrameWnd) {

@@ -23,6 +23,8 @@ constexpr int DdeItemCount = 13;
 constexpr int DdeMaxLine = 1024;      // longer lines end the conversation
 constexpr int DdeMaxRequests = 10000; // per connection
 constexpr int DdeMaxConnections = 64;
+constexpr int DdeIdleLimitMs = 60000; // a connection silent this long is closed
+constexpr int DdeIdleRoomMs = 5000;   // when full, the longest-silent connection past this makes room
 
 extern bool DdeServerRunning;
 
@@ -64,6 +66,10 @@ public:
     QString Value(int topic, int item) const;
     bool AdviseFlag(int flag) const { return m_advise[size_t(flag)]; }
 
+    // Idle limits (tests shorten them).
+    int idleLimitMs = DdeIdleLimitMs;
+    int idleRoomMs = DdeIdleRoomMs;
+
     // Tests replace the peer's uid lookup.
     std::function<std::optional<uid_t>(qintptr)> peerUid;
     // The viewer frame to move on a viewer-geometry publish; null while no viewer.
@@ -75,6 +81,10 @@ private:
     void OnReadyRead(QLocalSocket *socket);
     void HandleLine(QLocalSocket *socket, const QString &line);
     void Drop(QLocalSocket *socket);
+    // Restarts the socket's idle clock.
+    void Touch(QLocalSocket *socket);
+    // When the server is full, closes the connection silent longest if past idleRoomMs.
+    void MakeRoom();
     void PostAdvise(int topic, int item);
     static int AdviseFlagOf(int topic, int item);
 
@@ -87,6 +97,10 @@ private:
     std::array<QString, 9> m_part;
     QString m_reqFile;
     QString m_userCode;
+    // A POKE box and an off-screen home-geometry box are each shown at most once at a time.
+    enum { BoxPoke, BoxMainSize };
+    std::array<bool, 2> m_boxShown{};
+    bool m_mainSizeQueued = false;
 };
 
 // Escapes a value for one protocol line: "\\" "\t" "\n" "\r".

@@ -23,9 +23,21 @@ namespace {
 // normal shutdown runs; the handler only writes to a pipe.
 int g_signalPipe[2] = {-1, -1};
 
-void OnCloseSignal(int) {
+// Set while a close request waits for the event loop.
+volatile std::sig_atomic_t g_closePending = 0;
+
+// The event loop did not take the request in time (the main thread waits on a server): end here.
+void OnCloseOverdue(int) {
+    ::_exit(128 + SIGTERM);
+}
+
+void OnCloseSignal(int sig) {
+    if (g_closePending)
+        ::_exit(128 + sig); // a second request while the first still waits
+    g_closePending = 1;
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+    ::alarm(CViewerApp::CloseSignalGraceSeconds);
 }
 
 } // namespace
@@ -39,8 +51,10 @@ CViewerApp::CViewerApp(int &argc, char **argv) : QApplication(argc, argv) {
 CViewerApp::~CViewerApp() {
     m_mainFrame.reset();
     if (m_signalNotifier) {
-        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::alarm(0);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGALRM})
             std::signal(sig, SIG_DFL);
+        g_closePending = 0;
         delete m_signalNotifier;
         ::close(g_signalPipe[0]);
         ::close(g_signalPipe[1]);
@@ -117,6 +131,9 @@ void CViewerApp::WatchCloseSignals() {
         char buf[16];
         while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
         }
+        // The loop runs: the normal shutdown takes over.
+        ::alarm(0);
+        g_closePending = 0;
         if (m_mainFrame)
             m_mainFrame->close();
         else
@@ -128,4 +145,8 @@ void CViewerApp::WatchCloseSignals() {
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &sa, nullptr);
+    struct sigaction overdue = {};
+    overdue.sa_handler = OnCloseOverdue;
+    sigemptyset(&overdue.sa_mask);
+    sigaction(SIGALRM, &overdue, nullptr);
 }

@@ -36,6 +36,11 @@ public:
     int ScreenFontId = 17;
     QFont DefaultGuiFont;
 
+    // A termination signal closes the home window through the event loop; when the loop has not
+    // taken it within this many seconds (the main thread waits on a server), or a second one comes,
+    // the process ends at once.
+    static constexpr unsigned CloseSignalGraceSeconds = 5;
+
 private:
     void WatchCloseSignals();
 

@@ -1,11 +1,19 @@
 #include "data/tables/dict_table.h"
 
 #include "data/catalogue.h"
+#include "data/tables/column_name.h"
 #include "util/load_text.h"
 
 namespace {
 const bool registered = (RegisterTableClass(17, []() -> TDbTable * { return new TDictTable; }), true);
+
+// The dictionary's own names: its code, the description per language, the type and the long column.
+bool DictColumnName(const QString &name) {
+    static const QRegularExpression known(QStringLiteral("^(CODE|DTYPE|DMEMO|DESC[0-9]{1,5})$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return known.match(name).hasMatch();
 }
+} // namespace
 
 TDictTable::TDictTable() {
     (void)registered;
@@ -39,7 +47,11 @@ int TDictTable::BindColumns() {
 
 void TDictTable::BuildOpenSelect(SqlText &out) {
     // The SQL catalogue's DICT has no long column: its own column names make the list.
-    probedNames = ProbeColumnNames();
+    // A column of any other name is left out of the list.
+    probedNames.clear();
+    for (const QString &name : ProbeColumnNames())
+        if (DictColumnName(name))
+            probedNames << name;
     if (!probedNames.isEmpty())
         columnList = QLatin1Char(' ') + probedNames.join(QLatin1Char(',')) + QStringLiteral(" FROM ");
     out.clear();
@@ -47,7 +59,9 @@ void TDictTable::BuildOpenSelect(SqlText &out) {
 }
 
 QString TDictTable::DescriptionName(int slot) const {
-    return NameAt(slot + 2, QString());
+    const QString name = NameAt(slot + 2, QString());
+    return name.startsWith(QLatin1String("DESC"), Qt::CaseInsensitive) && DictColumnName(name) ? name
+                                                                                               : QString();
 }
 
 QStringList TDictTable::OrderColumns() const {

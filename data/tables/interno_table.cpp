@@ -1,5 +1,6 @@
 #include "data/tables/interno_table.h"
 
+#include "data/tables/column_name.h"
 #include "util/load_text.h"
 
 TInternoTable::TInternoTable() {
@@ -12,7 +13,7 @@ TInternoTable::TInternoTable() {
 }
 
 QStringList TInternoTable::OrderColumns() const {
-    const QString code = NameAt(3, QStringLiteral("CODE"));
+    const QString code = CatalogueColumnName(NameAt(3, QString()), QStringLiteral("CODE"));
     if (indexNumber == 1)
         return {QStringLiteral("INTERBIS"), QStringLiteral("FACTNO"), QStringLiteral("PCS_NO"), code};
     return {QStringLiteral("FACTNO"), QStringLiteral("PCS_NO"), code, QStringLiteral("INTERBIS")};

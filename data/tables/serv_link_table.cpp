@@ -1,5 +1,6 @@
 #include "data/tables/serv_link_table.h"
 
+#include "data/tables/column_name.h"
 #include "util/load_text.h"
 
 bool ServLinkHasApplicability = false;
@@ -20,12 +21,17 @@ int TServLinkTable::BindColumns() {
     return BindRange(1, ServLinkHasApplicability ? 10 : 7);
 }
 
+QString TServLinkTable::OrderName(int ordinal, const QString &expected) const {
+    return CatalogueColumnName(NameAt(ordinal, QString()), expected);
+}
+
 QStringList TServLinkTable::OrderColumns() const {
     // The whole row tells links apart: the item, the manual and the place in it.
-    const QStringList item = {NameAt(1, QStringLiteral("FACTNO")), NameAt(2, QStringLiteral("ASSYNO")),
-                              NameAt(3, QStringLiteral("ITEMNO")), NameAt(4, QStringLiteral("POSNO"))};
-    const QStringList manual = {NameAt(5, QStringLiteral("MASTERFACTNO")), NameAt(6, QStringLiteral("CODE"))};
-    const QString place = NameAt(7, QStringLiteral("TOPIC"));
+    const QStringList item = {OrderName(1, QStringLiteral("FACTNO")), OrderName(2, QStringLiteral("ASSYNO")),
+                              OrderName(3, QStringLiteral("ITEMNO")), OrderName(4, QStringLiteral("POSNO"))};
+    const QStringList manual = {OrderName(5, QStringLiteral("MASTERFACTNO")),
+                                OrderName(6, QStringLiteral("CODE"))};
+    const QString place = OrderName(7, QStringLiteral("TOPIC"));
     return indexNumber == 1 ? manual + item + QStringList{place} : item + manual + QStringList{place};
 }
 

@@ -31,4 +31,8 @@ public:
 protected:
     QStringList OrderColumns() const override;
     QStringList RangeColumns() const override { return OrderColumns().mid(0, 2); }
+
+private:
+    // The catalogue's name of the column at ordinal when it is plain, else the expected one.
+    QString OrderName(int ordinal, const QString &expected) const;
 };

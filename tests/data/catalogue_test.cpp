@@ -4,6 +4,13 @@
 
 #include "platform/app_globals.h"
 
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 void WriteFile(const QString &path, const QByteArray &bytes) {
@@ -66,6 +73,52 @@ INSTANTIATE_TEST_SUITE_P(
                                   "host=127.0.0.1 port=1 dbname=x user=u password=SECRET connect_timeout=3\n",
                                   nullptr, nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A server that takes the connection and never answers ends in a message, not a frozen program.
+TEST(Catalogue, SilentServerTimesOut) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), len), 0);
+    ASSERT_EQ(::listen(listener, 4), 0); // the kernel completes the handshake; nobody reads
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    QTemporaryDir dir;
+    WriteFile(dir.path() + QStringLiteral("/PELMORA.CNK"),
+              QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=u\n").arg(ntohs(addr.sin_port)).toUtf8());
+    MessageBoxRecorder boxes;
+    QElapsedTimer clock;
+    clock.start();
+    int mode = 0;
+    EXPECT_EQ(OpenCatalogue(dir.path(), mode), 0);
+    EXPECT_LT(clock.elapsed(), (ServerConnectTimeout + 20) * 1000);
+    ASSERT_FALSE(boxes.texts().isEmpty());
+    EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Unable to reach the catalogue server")));
+    CloseCatalogue();
+    ::close(listener);
+}
+
+struct OptionsCase {
+    const char *in, *out;
+};
+
+TEST(Catalogue, ServerOptionsAddTimeoutsTheLineLeavesOut) {
+    const OptionsCase cases[] = {
+        {"host='h'",
+         "host='h' connect_timeout='10' keepalives='1' keepalives_idle='30' keepalives_interval='10' "
+         "keepalives_count='3'"},
+        {"host='h' connect_timeout='3' keepalives='0'",
+         "host='h' connect_timeout='3' keepalives='0' keepalives_idle='30' keepalives_interval='10' "
+         "keepalives_count='3'"},
+    };
+    for (const OptionsCase &c : cases)
+        EXPECT_EQ(ServerConnectOptions(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    // What the user writes reaches the client library.
+    EXPECT_TRUE(ParseConnectionLine(QStringLiteral("host=h keepalives_idle=5"))
+                    .conninfo.contains(QStringLiteral("keepalives_idle='5'")));
+}
 
 TEST(Catalogue, SupportUserSeesServerDetailsWithoutThePassword) {
     QTemporaryDir dir;
@@ -233,6 +286,14 @@ TEST(Catalogue, ConnectionTextsHideTheirPasswords) {
         {"password='a b\\' c' port=1", "password=***** port=1"},
         {"Provider=SQLOLEDB;PWD = s3cret;User ID=sa", "Provider=SQLOLEDB;PWD = *****;User ID=sa"},
         {"host=h", "host=h"},
+        {"password=abc;def user=u", "password=***** user=u"},
+        {"user=u sslpassword='k;e y' host=h", "user=u sslpassword=***** host=h"},
+        {"Driver=x;Password={a;b}", "Driver=x;Password=*****"},
+        {"postgresql://user:secret@host/db", "postgresql://user:*****@host/db"},
+        {"postgres://u:p@ss:w@h:5432/d", "postgres://u:*****@h:5432/d"},
+        {"postgresql://h/db?user=u&password=s%3Bx&sslmode=require",
+         "postgresql://h/db?user=u&password=*****&sslmode=require"},
+        {"postgresql://user@host/db", "postgresql://user@host/db"},
     };
     for (const MaskCase &c : cases)
         EXPECT_EQ(MaskConnectionText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +53,49 @@ TEST(PelmoraProcess, StartsAndExitsCleanlyOnTerminate) {
     ASSERT_TRUE(proc.waitForFinished(20000));
     EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit) << proc.readAllStandardError().toStdString();
     EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
+}
+
+// A termination signal ends the program even while it waits on a catalogue server that never answers.
+TEST(PelmoraProcess, TerminateEndsTheProgramWhileAServerIsSilent) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), len), 0);
+    ASSERT_EQ(::listen(listener, 4), 0); // connections complete in the kernel; nobody answers
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QFile cnk(tmp.filePath("PELMORA.CNK"));
+    ASSERT_TRUE(cnk.open(QIODevice::WriteOnly));
+    cnk.write(QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=u connect_timeout=120\n")
+                  .arg(ntohs(addr.sin_port))
+                  .toUtf8());
+    cnk.close();
+
+    QProcess proc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("PELMORA_PROFILE", tmp.filePath("profile.ini"));
+    env.insert("HOME", tmp.path());
+    proc.setProcessEnvironment(env);
+    proc.setWorkingDirectory(tmp.path());
+    proc.start(PELMORA_BINARY_DIR "/pelmora", {"-B", "-Usmith", "-D" + tmp.path()});
+    ASSERT_TRUE(proc.waitForStarted(10000)) << proc.errorString().toStdString();
+    for (int i = 0; i < 300 && !Catches(proc.processId(), SIGTERM); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(Catches(proc.processId(), SIGTERM)) << "the program never got ready";
+    QThread::msleep(1500); // it is waiting on the silent server now
+
+    ::kill(static_cast<pid_t>(proc.processId()), SIGTERM);
+    EXPECT_TRUE(proc.waitForFinished(20000)) << "the program ignored the signal";
+    if (proc.state() != QProcess::NotRunning) {
+        proc.kill();
+        proc.waitForFinished(5000);
+    }
+    ::close(listener);
 }
 
 // "--help" prints the command line and exits at once, without a window system.

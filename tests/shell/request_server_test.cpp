@@ -12,6 +12,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -165,6 +166,108 @@ TEST_F(RequestServerTest, ConnectionsOverTheLimitAreToldTheServerIsBusy) {
         return answer.startsWith("TOPICS");
     });
     EXPECT_TRUE(answer.startsWith("TOPICS")) << answer.toStdString();
+}
+
+// A box that runs its own event loop for a while, as a shown box does, and counts how deep boxes nest.
+struct NestingBoxes {
+    static inline int depth = 0, deepest = 0, shown = 0;
+    static std::optional<int> Present(const QString &, unsigned, const QString &) {
+        ++shown;
+        deepest = std::max(deepest, ++depth);
+        QDeadlineTimer open(300);
+        while (!open.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        --depth;
+        return IDOK;
+    }
+    NestingBoxes() {
+        depth = deepest = shown = 0;
+        SetMessageBoxPresenter(&NestingBoxes::Present);
+    }
+    ~NestingBoxes() { SetMessageBoxPresenter(nullptr); }
+};
+
+// The home window as it treats an off-screen geometry request: the server shows the box.
+class GeometryHome : public QObject, public MessageTarget {
+public:
+    qintptr OnAppMessage(const AppMessageEvent &e) override {
+        if (server && e.wParam() == 25)
+            server->OnPublish(15, e.text());
+        return 0;
+    }
+    TDdeServerWnd *server = nullptr;
+};
+
+struct FloodCase {
+    const char *topic, *line;
+};
+
+// A stream of box requests opens one box at a time; the lines met while it is shown are answered
+// with an error, so nothing piles up.
+TEST(RequestServer, BoxRequestsNeverNest) {
+    const FloodCase cases[] = {{"PMR_ASSY", "POKE FACTNO hello"}, {"PMR_MAINSIZE", "EXECUTE 99999,0,10,10"}};
+    for (const FloodCase &c : cases) {
+        SCOPED_TRACE(c.line);
+        QTemporaryDir tmp;
+        GeometryHome home;
+        TDdeServerWnd server(&home);
+        home.server = &server;
+        ASSERT_TRUE(server.Start(tmp.path(), "PELMORA"));
+        NestingBoxes boxes;
+        Client peer(server.SocketPath());
+        ASSERT_EQ(peer.Ask(QStringLiteral("CONNECT ") + c.topic), "OK");
+        constexpr int lines = 200;
+        QByteArray flood;
+        for (int i = 0; i < lines; ++i)
+            flood += QByteArray(c.line) + '\n';
+        peer.socket.write(flood);
+        int busy = 0, taken = 0;
+        for (int i = 0; i < lines; ++i) {
+            const QString answer = peer.Next();
+            if (answer == QLatin1String("ERR busy: a message is shown"))
+                ++busy;
+            else if (answer == QLatin1String("ACK"))
+                ++taken;
+            else
+                ADD_FAILURE() << answer.toStdString();
+        }
+        Client::Wait([] { return NestingBoxes::depth == 0; });
+        EXPECT_EQ(NestingBoxes::deepest, 1);
+        EXPECT_GE(NestingBoxes::shown, 1);
+        EXPECT_LE(NestingBoxes::shown, 3);
+        EXPECT_EQ(busy + taken, lines);
+        EXPECT_GT(busy, 0);
+    }
+}
+
+// Silent connections are closed after the idle limit, and a full server closes the longest-silent
+// one to let a new client in.
+TEST_F(RequestServerTest, SilentConnectionsMakeRoom) {
+    server->idleLimitMs = 400;
+    server->idleRoomMs = 100;
+    Client silent(server->SocketPath());
+    Client talker(server->SocketPath());
+    for (int i = 0; i < 4; ++i) {
+        QThread::msleep(150);
+        ASSERT_EQ(talker.Ask("TOPICS").left(6), "TOPICS");
+    }
+    EXPECT_EQ(silent.Next(), "ERR idle: closed");
+    EXPECT_EQ(silent.Next(), "<closed>");
+    EXPECT_EQ(talker.socket.state(), QLocalSocket::ConnectedState);
+
+    server->idleLimitMs = 60000;
+    ASSERT_EQ(talker.Ask("TOPICS").left(6), "TOPICS"); // its clock restarts with the new limit
+    std::vector<std::unique_ptr<Client>> crowd;
+    for (int i = 0; i < DdeMaxConnections - 1; ++i)
+        crowd.push_back(std::make_unique<Client>(server->SocketPath()));
+    QDeadlineTimer settle(300); // every connection is taken and has been silent a while
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(talker.Ask("TOPICS").left(6), "TOPICS");
+    Client newcomer(server->SocketPath());
+    EXPECT_EQ(newcomer.Ask("TOPICS").left(6), "TOPICS");
+    EXPECT_EQ(talker.socket.state(), QLocalSocket::ConnectedState);
+    EXPECT_EQ(crowd.front()->Next(), "ERR idle: closed to make room");
 }
 
 TEST(RequestServer, ExecuteTexts) {
