@@ -23,6 +23,7 @@
 #include "shell/dde_server.h"
 #include "shell/dialog_hooks.h"
 #include "shell/directories_dlg.h"
+#include "shell/home_artwork.h"
 #include "shell/language_dlg.h"
 #include "shell/list_fonts.h"
 #include "shell/lock_timer.h"
@@ -42,6 +43,7 @@
 #include "util/widgets/dialog_environment.h"
 #include "util/widgets/status_window.h"
 #include "util/window_layout.h"
+#include "viewer/command_icons.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -144,7 +146,9 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
     auto *central = new QWidget(this);
     setCentralWidget(central);
     const char *bases[4] = {"LOGOPAR", "LOGOTOP", "LOGOEXI", "LOGOTRE"};
-    const char *fallback[4] = {"A+P", "TOP", "EXIT", "DB"};
+    // Without the catalogue's own pictures, the viewer's command pictures of the same meaning.
+    const int pictures[4] = {16204, 16223, 16078, 16013};
+    const int tips[4] = {45003, 45185, 45042, 16013};
     for (int i = 0; i < 4; ++i) {
         auto *b = new QPushButton(central);
         SetControlId(b, kPictureButtons[i]);
@@ -153,7 +157,9 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
             b->setIcon(up);
             b->setIconSize(QSize(64, 64));
         } else {
-            b->setText(QString::fromLatin1(fallback[i]));
+            b->setIcon(CommandIcon(pictures[i]));
+            b->setIconSize(QSize(48, 48));
+            b->setToolTip(LoadText(tips[i]).section(QLatin1Char('\n'), -1));
         }
         b->setGeometry(10, 10 + 90 * i, 80, 80);
         m_picture[i] = b;
@@ -232,9 +238,12 @@ void CMainFrame::BuildMenu(bool afterCreate) {
             connect(menu, &QMenu::triggered, this, [this](QAction *a) { OnCommand(ActionCommand(a)); });
             connect(menu, &QMenu::aboutToShow, this, [this, bar] {
                 // Update handlers.
-                for (int id : {16205, 16244, 16248, 32928})
+                for (int id : {16205, 16244, 16248})
                     if (QAction *a = FindMenuCommand(bar, id))
                         a->setEnabled(DatabaseOpen);
+                // The Index of parts has no dialog yet.
+                if (QAction *a = FindMenuCommand(bar, 32928))
+                    a->setEnabled(false);
                 if (QAction *a = FindMenuCommand(bar, 33096))
                     a->setEnabled(DrawingViewMode == 0);
             });
@@ -754,11 +763,7 @@ void CMainFrame::paintEvent(QPaintEvent *event) {
         p.fillRect(client, Qt::white);
         p.drawImage(target, *m_logo);
     } else {
-        p.setPen(palette().color(QPalette::WindowText));
-        QFont f = font();
-        f.setPointSize(f.pointSize() * 3);
-        p.setFont(f);
-        p.drawText(client, Qt::AlignCenter, AppTitle);
+        PaintHomeLogo(p, client, AppTitle);
     }
     Button(374)->setVisible(Options && Options->Z12 == 1);
 }

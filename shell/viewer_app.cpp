@@ -5,6 +5,7 @@
 #include "platform/widgets/print_setup.h"
 #include "shell/command_line.h"
 #include "shell/draw_view_template.h"
+#include "shell/home_artwork.h"
 #include "shell/main_frame.h"
 #include "util/load_text.h"
 
@@ -93,6 +94,7 @@ bool CViewerApp::InitInstance() {
     // Profile root: organisation and application name of every QSettings.
     setOrganizationName(QStringLiteral("Pelmora-Quelmar Inc."));
     setApplicationName(QStringLiteral("Mirelta"));
+    setWindowIcon(ApplicationIcon());
 
     m_templates.clear();
     // The viewer, the note-page window and the text window; their subsystems add the frame
