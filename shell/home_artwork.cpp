@@ -38,14 +38,14 @@ QPainterPath Gear(QPointF c, double outer, double inner, int teeth) {
 void PaintMark(QPainter &p) {
     p.setPen(QPen(QColor(120, 130, 140), 0.6, Qt::DashDotLine));
     p.drawLine(QPointF(2, 20), QPointF(98, 20));
-    p.setPen(QPen(kInk, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(kInk, 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(kSteel);
     p.drawPath(Gear(QPointF(22, 20), 17, 13.5, 14));
     p.setBrush(QColor(220, 225, 230));
     p.drawRect(QRectF(44, 16, 24, 8));
     p.setBrush(kBrass);
-    p.drawPolygon(QPolygonF({QPointF(76, 12), QPointF(84, 12), QPointF(86, 16), QPointF(86, 24), QPointF(84, 28),
-                             QPointF(76, 28), QPointF(74, 24), QPointF(74, 16)}));
+    p.drawPolygon(QPolygonF({QPointF(76, 12), QPointF(84, 12), QPointF(86, 16), QPointF(86, 24),
+                             QPointF(84, 28), QPointF(76, 28), QPointF(74, 24), QPointF(74, 16)}));
     p.drawRect(QRectF(86, 17, 11, 6));
 }
 } // namespace
