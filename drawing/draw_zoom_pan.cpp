@@ -21,52 +21,34 @@ void TPelDrawWindow::RefreshCommandBar() {
 }
 
 void TPelDrawWindow::ZoomIn(QPoint point, bool moveCursor) {
-    if (!DrawingLoaded)
-        return;
-    HighlightKey.clear();
-    Zoom.W = width();
-    Zoom.H = height();
-    if (DrawingType == DrawingVector) {
-        if (!CadDrawing || !m_library || !DrawingExtentRect.contains(point))
-            return;
-        QPoint p = point;
-        m_library->Action(2, nullptr, &p, 2.0);
-        QCursor::setPos(mapToGlobal(p));
-        update();
-    } else if (IsRaster(DrawingType)) {
-        const int target = Zoom.ZoomInTarget();
-        if (target < 0)
-            return;
-        if (target == 5 && !Zoom.Levels[5].present)
-            BuildZoomLevel(5);
-        ApplyZoomTarget(target, point, moveCursor, true);
-    } else {
-        return;
-    }
-    emit viewChanged();
-    RefreshCommandBar();
+    ZoomStep(true, point, moveCursor);
 }
 
 void TPelDrawWindow::ZoomOut(QPoint point, bool moveCursor) {
+    ZoomStep(false, point, moveCursor);
+}
+
+void TPelDrawWindow::ZoomStep(bool zoomIn, QPoint point, bool moveCursor) {
     if (!DrawingLoaded)
         return;
     HighlightKey.clear();
     Zoom.W = width();
     Zoom.H = height();
     if (DrawingType == DrawingVector) {
-        if (!CadDrawing || !m_library)
+        // Zooming in starts only from a point on the drawing.
+        if (!CadDrawing || !m_library || (zoomIn && !DrawingExtentRect.contains(point)))
             return;
         QPoint p = point;
-        m_library->Action(2, nullptr, &p, 0.5);
+        m_library->Action(2, nullptr, &p, zoomIn ? 2.0 : 0.5);
         QCursor::setPos(mapToGlobal(p));
         update();
     } else if (IsRaster(DrawingType)) {
-        const int target = Zoom.ZoomOutTarget();
+        const int target = zoomIn ? Zoom.ZoomInTarget() : Zoom.ZoomOutTarget();
         if (target < 0)
             return;
         if (target == 5 && !Zoom.Levels[5].present)
             BuildZoomLevel(5);
-        ApplyZoomTarget(target, point, moveCursor, false);
+        ApplyZoomTarget(target, point, moveCursor, zoomIn);
     } else {
         return;
     }

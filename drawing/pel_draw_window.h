@@ -181,6 +181,7 @@ private:
     void MakeFitPicture();
     void PaintRaster(QPainter &painter, const QRect &update);
     void PaintLoadError(QPainter &painter);
+    void ZoomStep(bool zoomIn, QPoint point, bool moveCursor);
     void ApplyZoomTarget(int target, QPoint point, bool moveCursor, bool zoomIn);
     void ScrollBy(QPoint oldCentre);
     void DropRaster();
