@@ -105,8 +105,8 @@ bool PrintDrawing(PrintCanvas &canvas, DrawingReader &reader, int drawingType, i
             pixels = levels->LevelSize(2);
             resolution = levels->Resolution();
         }
-        placement = PlaceOwnRaster(OwnRasterPrintSize(pixels, resolution, canvas.DpiX(), canvas.DpiY()), page, T,
-                                   maximize);
+        placement = PlaceOwnRaster(OwnRasterPrintSize(pixels, resolution, canvas.DpiX(), canvas.DpiY()), page,
+                                   T, maximize);
         break;
     }
     case DrawingImageRaster:

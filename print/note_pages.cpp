@@ -13,12 +13,17 @@
 
 namespace {
 
-quint32 Le32(QByteArrayView b, qsizetype at) { return qFromLittleEndian<quint32>(b.data() + at); }
-quint16 Le16(QByteArrayView b, qsizetype at) { return qFromLittleEndian<quint16>(b.data() + at); }
+quint32 Le32(QByteArrayView b, qsizetype at) {
+    return qFromLittleEndian<quint32>(b.data() + at);
+}
+quint16 Le16(QByteArrayView b, qsizetype at) {
+    return qFromLittleEndian<quint16>(b.data() + at);
+}
 
 bool PrintOwnRaster(PrintCanvas &canvas, QByteArrayView bytes, const NoteRasterHeader &hd) {
     const QSize page = canvas.PageSize();
-    const NoteImageLayout L = LayoutNoteRaster(hd.width, hd.height, hd.resolution, page, canvas.DpiX(), canvas.DpiY());
+    const NoteImageLayout L =
+        LayoutNoteRaster(hd.width, hd.height, hd.resolution, page, canvas.DpiX(), canvas.DpiY());
     if (L.w <= 0 || L.h <= 0 || L.band <= 0)
         return false;
     constexpr int BandRows = 16;
@@ -26,7 +31,8 @@ bool PrintOwnRaster(PrintCanvas &canvas, QByteArrayView bytes, const NoteRasterH
     if (band.isNull())
         return false;
     band.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    mh::RowDecoder rows(reinterpret_cast<const quint8 *>(bytes.data()), std::size_t(bytes.size()), hd.rowOffset);
+    mh::RowDecoder rows(reinterpret_cast<const quint8 *>(bytes.data()), std::size_t(bytes.size()),
+                        hd.rowOffset);
     int along = L.turned ? L.x : L.y;
     bool ok = true;
     for (int row = 0; row < hd.height && ok; row += BandRows) {
@@ -93,8 +99,8 @@ QString NoteFileName(const QString &dataFolder, const QString &fileList, int pag
         return {};
     const QString entry = fileList.mid((page - 1) * 7, 7);
     for (QChar c : entry)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('.') || c == QLatin1Char(':') ||
-            c.unicode() < 0x20 || c.isSpace())
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('.') ||
+            c == QLatin1Char(':') || c.unicode() < 0x20 || c.isSpace())
             return {};
     const QString name = QStringLiteral("NOTE") + entry.left(4) + QLatin1Char('.') + entry.mid(4, 3);
     return dataFolder.isEmpty() ? name : dataFolder + QLatin1Char('/') + name;

@@ -22,7 +22,7 @@ struct PrintLink {
     QString factNo, itemNo, posNo, pos2, snNoChil, factNoChil, pcsNo, qty, itemSet, grem, lrem, lIndent;
     QString descr, spec; // the link's own description code and specification (lines without a part)
     bool hideRef = false, lAssy = false, hasOpt = false;
-    QString fromSn, toSn, model;           // applicability when hasOpt
+    QString fromSn, toSn, model;          // applicability when hasOpt
     std::optional<PrintSetRow> setMember; // a set line's member, found through the link
 };
 
@@ -39,7 +39,7 @@ struct PrintRecommended {
 
 struct PartsListData {
     std::vector<PrintLink> lines;
-    std::map<QString, PrintPart> parts;                          // by FACTNO tab PCS_NO
+    std::map<QString, PrintPart> parts;                           // by FACTNO tab PCS_NO
     std::map<QString, std::vector<PrintRecommended>> recommended; // by the part's key
     std::map<QString, std::vector<PrintSetRow>> setMembers;       // by the set's key, in member order
     std::map<QString, QString> globalRemarks, localRemarks;       // code: text in the data language
@@ -66,10 +66,14 @@ struct PartsListData {
     // Lookups; unset ones return the code or number unchanged, or nothing.
     std::function<QString(const QString &code)> dictText;
     std::function<QString(const QString &number, const QString &factNo)> formatByTemplate;
-    std::function<QString(const QString &factNo, const QString &partNo, const QString &revision)> revisionText;
+    std::function<QString(const QString &factNo, const QString &partNo, const QString &revision)>
+        revisionText;
 
-    static QString Key(const QString &factNo, const QString &partNo) { return factNo + QLatin1Char('\t') + partNo; }
+    static QString Key(const QString &factNo, const QString &partNo) {
+        return factNo + QLatin1Char('\t') + partNo;
+    }
     const PrintPart *FindPart(const QString &factNo, const QString &partNo) const;
+    // Descriptions and specifications are stored as dictionary codes when the catalogue has a dictionary.
     QString DictText(const QString &code) const;
     QString Template(const QString &number, const QString &factNo) const;
     QString Revision(const QString &factNo, const QString &partNo, const QString &revision) const;

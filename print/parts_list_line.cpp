@@ -4,11 +4,17 @@
 
 namespace {
 
-bool Set(const QString &s) { return !s.trimmed().isEmpty(); }
+bool Set(const QString &s) {
+    return !s.trimmed().isEmpty();
+}
 
-QString Repeat(const QString &unit, int n) { return n > 0 ? unit.repeated(n) : QString(); }
+QString Repeat(const QString &unit, int n) {
+    return n > 0 ? unit.repeated(n) : QString();
+}
 
-int Number(const QString &s) { return s.trimmed().toInt(); }
+int Number(const QString &s) {
+    return s.trimmed().toInt();
+}
 
 QString Indent(const PartsListData &d, int n) {
     if (d.searchSnSixColumns)
@@ -19,7 +25,9 @@ QString Indent(const PartsListData &d, int n) {
 }
 
 // The unit of member and recommended lines.
-QString MemberUnit(const PartsListData &d) { return d.searchSnSixColumns ? QStringLiteral(". ") : QStringLiteral("_"); }
+QString MemberUnit(const PartsListData &d) {
+    return d.searchSnSixColumns ? QStringLiteral(". ") : QStringLiteral("_");
+}
 
 QString Applicability(const QString &from, const QString &to, const QString &model) {
     QString t;
@@ -37,8 +45,8 @@ bool SeparateSpec(const PrintLayoutData &layout) {
 }
 
 // The specification into its column, or after the description.
-void PlaceSpec(const PrintLayoutData &layout, LineTexts &t, const QString &spec) {
-    const QString s = spec.trimmed();
+void PlaceSpec(const PartsListData &d, const PrintLayoutData &layout, LineTexts &t, const QString &spec) {
+    const QString s = d.DictText(spec).trimmed();
     if (SeparateSpec(layout))
         t.specification = s;
     else if (!s.isEmpty())
@@ -67,7 +75,9 @@ void UserFields(const PartsListData &d, const PrintLayoutData &layout, const QSt
 
 } // namespace
 
-QString HiddenPartText() { return QStringLiteral("       -       "); }
+QString HiddenPartText() {
+    return QStringLiteral("       -       ");
+}
 
 QString ModifiedDateText(const QString &v) {
     // Year-month-day: four digits, a separator, two digits, a separator, two digits.
@@ -100,7 +110,8 @@ LineTexts FormatTopLine(const PartsListData &d, const PrintLayoutData &layout, c
                                                                          : l.itemNo.trimmed() + posSuffix;
     } else {
         QString item = l.itemNo;
-        if (d.searchSnFiveColumns && item == QLatin1String("    0") && Number(l.posNo) >= 1 && Number(l.posNo) <= 9)
+        if (d.searchSnFiveColumns && item == QLatin1String("    0") && Number(l.posNo) >= 1 &&
+            Number(l.posNo) <= 9)
             item = QStringLiteral("A");
         t.reference = item.trimmed() + posSuffix;
         if (d.searchSnSixColumns && Set(l.pos2) && !Set(l.pcsNo) && !Set(l.qty))
@@ -127,9 +138,12 @@ LineTexts FormatTopLine(const PartsListData &d, const PrintLayoutData &layout, c
             t.partNumber = HiddenPartText();
         } else {
             static const std::map<QChar, QString> calls = {
-                {QLatin1Char('P'), QStringLiteral("Call Order Desk")}, {QLatin1Char('V'), QStringLiteral("Refer to Orsek")},
-                {QLatin1Char('1'), QStringLiteral("N.S.S.")},          {QLatin1Char('2'), QStringLiteral("N.S.P.")},
-                {QLatin1Char('3'), QStringLiteral("N.S.A.")},          {QLatin1Char('4'), QStringLiteral("N.P.N.")}};
+                {QLatin1Char('P'), QStringLiteral("Call Order Desk")},
+                {QLatin1Char('V'), QStringLiteral("Refer to Orsek")},
+                {QLatin1Char('1'), QStringLiteral("N.S.S.")},
+                {QLatin1Char('2'), QStringLiteral("N.S.P.")},
+                {QLatin1Char('3'), QStringLiteral("N.S.A.")},
+                {QLatin1Char('4'), QStringLiteral("N.P.N.")}};
             const auto call = d.searchSnSixColumns && !l.grem.isEmpty() ? calls.find(l.grem[0]) : calls.end();
             t.partNumber = call != calls.end() ? call->second : d.Template(l.pcsNo, l.factNoChil);
             t.manufacturer = l.factNoChil;
@@ -147,24 +161,25 @@ LineTexts FormatTopLine(const PartsListData &d, const PrintLayoutData &layout, c
     const int indent = Number(l.lIndent);
     if (!Set(l.pcsNo)) {
         t.description = Indent(d, indent) + d.DictText(l.descr);
-        PlaceSpec(layout, t, l.spec);
+        PlaceSpec(d, layout, t, l.spec);
     } else if (setLine) {
         t.description = QStringLiteral("- ");
-        const PrintPart *member =
-            l.setMember && Set(l.setMember->pcsLink) ? d.FindPart(l.setMember->fchil, l.setMember->pcsLink) : nullptr;
+        const PrintPart *member = l.setMember && Set(l.setMember->pcsLink)
+                                      ? d.FindPart(l.setMember->fchil, l.setMember->pcsLink)
+                                      : nullptr;
         if (member) {
             t.description += d.DictText(member->descr);
-            PlaceSpec(layout, t, member->spec);
+            PlaceSpec(d, layout, t, member->spec);
             t.internalNumber = member->interNo;
         } else if (l.setMember) {
             t.description += d.DictText(l.setMember->descr);
-            PlaceSpec(layout, t, l.setMember->spec);
+            PlaceSpec(d, layout, t, l.setMember->spec);
         }
     } else {
         t.description = Indent(d, indent);
         if (part) {
             t.description += d.DictText(part->descr);
-            PlaceSpec(layout, t, part->spec);
+            PlaceSpec(d, layout, t, part->spec);
             t.internalNumber = part->interNo;
         }
         if (Set(l.snNoChil))
@@ -216,7 +231,7 @@ LineTexts FormatMemberLine(const PartsListData &d, const PrintLayoutData &layout
     }
 
     t.description = Repeat(unit, Number(naming.lIndent)) + p;
-    const QString spec = (part ? part->spec : m.spec).trimmed();
+    const QString spec = d.DictText(part ? part->spec : m.spec).trimmed();
     t.description += d.DictText(part ? part->descr : m.descr);
     if (layout.AppendSpecification == 1 && !spec.isEmpty())
         t.description += QLatin1Char(' ') + spec;
@@ -231,8 +246,8 @@ LineTexts FormatMemberLine(const PartsListData &d, const PrintLayoutData &layout
     return t;
 }
 
-LineTexts FormatRecommendedLine(const PartsListData &d, const PrintLayoutData &layout, const PrintRecommended &r,
-                                int depth) {
+LineTexts FormatRecommendedLine(const PartsListData &d, const PrintLayoutData &layout,
+                                const PrintRecommended &r, int depth) {
     LineTexts t;
     const QString unit = MemberUnit(d);
     t.reference = unit + Repeat(unit, depth);
@@ -242,7 +257,7 @@ LineTexts FormatRecommendedLine(const PartsListData &d, const PrintLayoutData &l
     t.partNumber = r.pcsLink;
     if (const PrintPart *part = d.FindPart(r.fchil, r.pcsLink)) {
         t.description = Repeat(QStringLiteral("_"), depth) + d.DictText(part->descr);
-        PlaceSpec(layout, t, part->spec);
+        PlaceSpec(d, layout, t, part->spec);
     }
     const QString q = r.qty.trimmed();
     bool digits = !q.isEmpty();

@@ -8,10 +8,14 @@
 
 namespace {
 
-bool Set(const QString &s) { return !s.trimmed().isEmpty(); }
+bool Set(const QString &s) {
+    return !s.trimmed().isEmpty();
+}
 
 // Extra lines of the legend for a long remark (it prints on at most three).
-int ExtraLines(const QString &text) { return text.size() > 100 ? std::min<int>(2, int((text.size() - 1) / 100)) : 0; }
+int ExtraLines(const QString &text) {
+    return text.size() > 100 ? std::min<int>(2, int((text.size() - 1) / 100)) : 0;
+}
 
 } // namespace
 
@@ -65,7 +69,8 @@ void PartsListPages::Plan() {
         const PrintLink &l = m_data.lines[size_t(i)];
         const PrintPart *part = Set(l.pcsNo) ? m_data.FindPart(l.factNoChil, l.pcsNo) : nullptr;
         const auto *recommended = m_data.RecommendedShown(part);
-        m_rows.push_back({Row::Line, i, 0, nullptr, nullptr, 1 + (recommended ? int(recommended->size()) : 0)});
+        m_rows.push_back(
+            {Row::Line, i, 0, nullptr, nullptr, 1 + (recommended ? int(recommended->size()) : 0)});
         if (recommended)
             for (const PrintRecommended &r : *recommended)
                 m_rows.push_back({Row::Recommended, i, 0, nullptr, &r, 1});
@@ -102,8 +107,8 @@ int PartsListPages::FootLines() const {
     return m_layout.RemarksDescription.Shown ? m_globalLines + m_localLines + notes : notes;
 }
 
-void PartsListPages::PrintColumnText(PrintCanvas &canvas, int ascent, const QString &align, const QString &text,
-                                     int left, int width, int baseline) {
+void PartsListPages::PrintColumnText(PrintCanvas &canvas, int ascent, const QString &align,
+                                     const QString &text, int left, int width, int baseline) {
     const int w = canvas.TextWidth(text);
     int x;
     if (align == QLatin1String("L"))
@@ -116,7 +121,7 @@ void PartsListPages::PrintColumnText(PrintCanvas &canvas, int ascent, const QStr
 }
 
 void PartsListPages::PrintInColumn(PrintCanvas &canvas, PrintFontCache &fonts, const PrintColumn &column,
-                                 const QString &text, int baseline, bool roundedLeft, int shift) {
+                                   const QString &text, int baseline, bool roundedLeft, int shift) {
     if (!column.Shown || text.isEmpty())
         return;
     const float left = column.Left * m_scale;
@@ -146,7 +151,8 @@ void PartsListPages::PrintRow(PrintCanvas &canvas, PrintFontCache &fonts, const 
     PrintInColumn(canvas, fonts, L.ManufacturerCode, t.manufacturer, y, member);
     PrintInColumn(canvas, fonts, L.PartNumber, t.partNumber, y, member);
     if (t.shopMark)
-        PrintInColumn(canvas, fonts, L.Reference, QStringLiteral("#"), y, member, ScaleToPrinterDpi(75, canvas.DpiX()));
+        PrintInColumn(canvas, fonts, L.Reference, QStringLiteral("#"), y, member,
+                      ScaleToPrinterDpi(75, canvas.DpiX()));
     PrintInColumn(canvas, fonts, L.RemarksCode, t.remarks, y, member);
     PrintInColumn(canvas, fonts, L.UserType, t.userType, y, member);
     PrintInColumn(canvas, fonts, L.ManufacturerType, t.manufacturerType, y, member);
@@ -234,14 +240,16 @@ bool PartsListPages::PrintPage(PrintCanvas &canvas, PrintFontCache &fonts, int &
 
     const PrintLayoutData &L = m_layout;
     const std::pair<const PrintColumn *, bool> captions[] = {
-        {&L.Reference, false}, {&L.ManufacturerCode, false}, {&L.PartNumber, false}, {&L.InternalNumber, false},
-        {&L.Quantity, false},  {&L.Description, false},      {&L.Specification, false}, {&L.RemarksCode, true}};
+        {&L.Reference, false},      {&L.ManufacturerCode, false}, {&L.PartNumber, false},
+        {&L.InternalNumber, false}, {&L.Quantity, false},         {&L.Description, false},
+        {&L.Specification, false},  {&L.RemarksCode, true}};
     for (const auto &[column, rounded] : captions)
         if (column != &L.Specification || L.AppendSpecification == 0)
             PrintInColumn(canvas, fonts, *column, column->Caption, y, rounded);
     if (m_data.hasUserFields)
         for (int i = 0; i < std::min<int>(UserColumnSlots, int(m_data.userFieldNames.size())); ++i)
-            PrintInColumn(canvas, fonts, L.UserColumns[size_t(i)], L.UserColumns[size_t(i)].Caption, y, false);
+            PrintInColumn(canvas, fonts, L.UserColumns[size_t(i)], L.UserColumns[size_t(i)].Caption, y,
+                          false);
     y += m_lh;
     canvas.DrawLine(0, y - m_lh / 2, W, y - m_lh / 2);
 

@@ -75,8 +75,8 @@ private:
     void AddRemark(bool global, const QString &code);
     void PrintHeader(PrintCanvas &canvas, PrintFontCache &fonts);
     void PrintRow(PrintCanvas &canvas, PrintFontCache &fonts, const Row &row, int baseline);
-    void PrintInColumn(PrintCanvas &canvas, PrintFontCache &fonts, const PrintColumn &column, const QString &text,
-                     int baseline, bool roundedLeft, int shift = 0);
+    void PrintInColumn(PrintCanvas &canvas, PrintFontCache &fonts, const PrintColumn &column,
+                       const QString &text, int baseline, bool roundedLeft, int shift = 0);
     void PrintFoot(PrintCanvas &canvas, PrintFontCache &fonts, int &y);
 
     const PartsListData &m_data;

@@ -15,7 +15,9 @@ void PainterCanvas::SetFont(const LogFontRecord &font, int deviceHeight) {
     m_painter.setFont(f);
 }
 
-int PainterCanvas::Ascent() const { return QFontMetrics(m_painter.font(), m_painter.device()).ascent(); }
+int PainterCanvas::Ascent() const {
+    return QFontMetrics(m_painter.font(), m_painter.device()).ascent();
+}
 
 int PainterCanvas::TextWidth(const QString &text) const {
     return QFontMetrics(m_painter.font(), m_painter.device()).horizontalAdvance(text);
@@ -25,9 +27,13 @@ void PainterCanvas::DrawText(int x, int y, const QString &text) {
     m_painter.drawText(QPoint(x, y + Ascent()), text);
 }
 
-void PainterCanvas::DrawLine(int x1, int y1, int x2, int y2) { m_painter.drawLine(x1, y1, x2, y2); }
+void PainterCanvas::DrawLine(int x1, int y1, int x2, int y2) {
+    m_painter.drawLine(x1, y1, x2, y2);
+}
 
-void PainterCanvas::DrawImage(const QRect &target, const QImage &image) { m_painter.drawImage(target, image); }
+void PainterCanvas::DrawImage(const QRect &target, const QImage &image) {
+    m_painter.drawImage(target, image);
+}
 
 void PainterCanvas::DrawDrawing(const QRect &target, bool turned, const PaintFn &paint) {
     m_painter.save();
@@ -43,7 +49,9 @@ void PainterCanvas::DrawDrawing(const QRect &target, bool turned, const PaintFn 
     m_painter.restore();
 }
 
-bool PainterCanvas::NewPage() { return m_pages && m_pages->newPage(); }
+bool PainterCanvas::NewPage() {
+    return m_pages && m_pages->newPage();
+}
 
 RecordingCanvas::RecordingCanvas(QSize page, int dpiX, int dpiY, int charWidth, int ascent)
     : m_page(page), m_dpiX(dpiX), m_dpiY(dpiY), m_charWidth(charWidth), m_ascent(ascent) {}

@@ -47,7 +47,9 @@ QHBoxLayout *Buttons(QDialog *dialog) {
 
 } // namespace
 
-QString LayoutPathText(const QString &folder, const QString &name) { return folder + QLatin1Char('/') + name; }
+QString LayoutPathText(const QString &folder, const QString &name) {
+    return folder + QLatin1Char('/') + name;
+}
 
 TPrintNotesDlg::TPrintNotesDlg(QWidget *parent) : TScaledFontDlg(kTemplateId, parent) {
     setWindowTitle(QStringLiteral("Print Notes"));
@@ -72,13 +74,17 @@ void TPrintNotesDlg::accept() {
     TScaledFontDlg::accept();
 }
 
-TConfirmPrintDlg::TConfirmPrintDlg(QWidget *parent, int mode) : TScaledFontDlg(kTemplateId, parent), m_mode(mode) {
+TConfirmPrintDlg::TConfirmPrintDlg(QWidget *parent, int mode)
+    : TScaledFontDlg(kTemplateId, parent), m_mode(mode) {
     setWindowTitle(QStringLiteral("Confirm To Print"));
     ShownLayoutName = LoadText(45067);
     UseDefaults = false;
-    static const char *const labels[] = {"Print Parts List",        "Print Drawing",
-                                         "Print Manufacturer Code", "Print Internal No",
-                                         "Specification in a separate column", "Maximize Drawing"};
+    static const char *const labels[] = {"Print Parts List",
+                                         "Print Drawing",
+                                         "Print Manufacturer Code",
+                                         "Print Internal No",
+                                         "Specification in a separate column",
+                                         "Maximize Drawing"};
     auto *options = new QGroupBox(QStringLiteral("Options"), this);
     auto *box = new QVBoxLayout(options);
     for (int i = 0; i < 6; ++i) {

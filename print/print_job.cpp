@@ -30,7 +30,9 @@ PrintJobHooks PrintHooks;
 
 namespace {
 
-bool IsTrue(const QString &s) { return s.startsWith(QLatin1Char('T')) || s.startsWith(QLatin1Char('t')); }
+bool IsTrue(const QString &s) {
+    return s.startsWith(QLatin1Char('T')) || s.startsWith(QLatin1Char('t'));
+}
 
 // A device for the job: the PDF file or the application's printer, with a painter on it.
 struct JobDevice {
@@ -66,7 +68,9 @@ struct JobDevice {
     QSize Page() const { return QSize(device->width(), device->height()); }
 };
 
-void Warn(int text) { ShowMessageBox(LoadText(text), MB_OK | MB_ICONEXCLAMATION); }
+void Warn(int text) {
+    ShowMessageBox(LoadText(text), MB_OK | MB_ICONEXCLAMATION);
+}
 
 } // namespace
 
@@ -164,8 +168,12 @@ bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
         const PrintLayoutOptions options = CurrentPrintLayoutOptions();
         LoadLayoutFileNames();
         TConfirmPrintDlg dlg(&window, 0);
-        dlg.Checks = {1, window.DrawingLoaded ? 1 : 0, options.PrintManufacturerCode ? 1 : 0,
-                      options.PrintInternalNumber ? 1 : 0, options.SeparateSpecification ? 1 : 0, 0};
+        dlg.Checks = {1,
+                      window.DrawingLoaded ? 1 : 0,
+                      options.PrintManufacturerCode ? 1 : 0,
+                      options.PrintInternalNumber ? 1 : 0,
+                      options.SeparateSpecification ? 1 : 0,
+                      0};
         dlg.AllDrawings = ProfileGetInt(QStringLiteral("VPP"), QStringLiteral("PAD"), 0) != 0;
         dlg.DrawingCount = request.drawingCount;
         if (dlg.DoModal() != IDOK)
@@ -210,8 +218,9 @@ bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
         return false;
     }
 
-    const QString title = LoadText(45009) + QLatin1Char(' ') + request.itemKey.section(QLatin1Char('\t'), 0, 0) +
-                          QLatin1Char(' ') + request.itemKey.section(QLatin1Char('\t'), 1, 1);
+    const QString title = LoadText(45009) + QLatin1Char(' ') +
+                          request.itemKey.section(QLatin1Char('\t'), 0, 0) + QLatin1Char(' ') +
+                          request.itemKey.section(QLatin1Char('\t'), 1, 1);
     PartsListData list;
     if (request.printPartsList)
         list = CollectPartsList(request.itemKey);
@@ -231,8 +240,8 @@ bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
             *type = window.DrawingType;
         return ok ? window.Reader() : nullptr;
     };
-    RunDrawingJob(canvas, PrintLayout, request, window.DrawingLoaded ? window.Reader() : nullptr, window.DrawingType,
-                  request.printPartsList ? &list : nullptr, reload);
+    RunDrawingJob(canvas, PrintLayout, request, window.DrawingLoaded ? window.Reader() : nullptr,
+                  window.DrawingType, request.printPartsList ? &list : nullptr, reload);
     job.painter.end();
     window.update();
     return true;
@@ -287,12 +296,16 @@ PartsListData CollectPartsList(const QString &itemKey) {
     d.dataLanguage = PartListDataLanguage;
     const int language = DataLanguages().value(PartListDataLanguage);
     d.dictText = [language](const QString &code) { return GetDictText(code, language); };
-    d.formatByTemplate = [](const QString &number, const QString &factNo) { return FormatByTemplate(number, factNo); };
-    d.revisionText = [](const QString &f, const QString &p, const QString &r) { return GetRevisionText(f, p, r); };
+    d.formatByTemplate = [](const QString &number, const QString &factNo) {
+        return FormatByTemplate(number, factNo);
+    };
+    d.revisionText = [](const QString &f, const QString &p, const QString &r) {
+        return GetRevisionText(f, p, r);
+    };
     d.assemblyFactNo = itemKey.section(QLatin1Char('\t'), 0, 0);
     d.headerText = PrintHooks.pageHeader ? PrintHooks.pageHeader(itemKey)
-                                         : LoadText(45009) + QLatin1Char(' ') + d.assemblyFactNo + QLatin1Char(' ') +
-                                               itemKey.section(QLatin1Char('\t'), 1, 1);
+                                         : LoadText(45009) + QLatin1Char(' ') + d.assemblyFactNo +
+                                               QLatin1Char(' ') + itemKey.section(QLatin1Char('\t'), 1, 1);
     if (PrintHooks.shopListHolds && PrintHooks.shopListName) {
         d.shopListName = PrintHooks.shopListName();
         d.shopListOpen = !d.shopListName.isEmpty();
@@ -326,8 +339,9 @@ PartsListData CollectPartsList(const QString &itemKey) {
         if (d.FindPart(factNo, partNo))
             return;
         const CatalogueRows r = QueryCatalogue(
-            QStringLiteral("SELECT FACTNO, PCS_NO, DESCR, SPEC, INTERNO, UNT_US, ISSET, ISASSY, HIDEPARTNO, SERIAL, "
-                           "TYPE, MTYPE, VARIOUS FROM %1PCS WHERE FACTNO = ? AND PCS_NO = ?")
+            QStringLiteral(
+                "SELECT FACTNO, PCS_NO, DESCR, SPEC, INTERNO, UNT_US, ISSET, ISASSY, HIDEPARTNO, SERIAL, "
+                "TYPE, MTYPE, VARIOUS FROM %1PCS WHERE FACTNO = ? AND PCS_NO = ?")
                 .arg(prefix),
             {factNo, partNo});
         if (r.ok && !r.rows.empty()) {
@@ -373,14 +387,20 @@ PartsListData CollectPartsList(const QString &itemKey) {
             if (!l.itemSet.trimmed().isEmpty() && !l.pcsNo.isEmpty()) {
                 QString member;
                 const CatalogueRows s = QueryCatalogue(
-                    QStringLiteral("SELECT * FROM %1SETS WHERE FACTNO = ? AND PCS_NO = ? AND ITEM_SET = ?").arg(prefix),
+                    QStringLiteral("SELECT * FROM %1SETS WHERE FACTNO = ? AND PCS_NO = ? AND ITEM_SET = ?")
+                        .arg(prefix),
                     {l.factNoChil, l.pcsNo, l.itemSet});
                 if (s.ok && !s.rows.empty()) {
                     const QVariantList &v = s.rows.front();
                     const bool fchil = v.size() >= 8;
-                    PrintSetRow m{v.value(0).toString(), v.value(1).toString(), v.value(2).toString(),
-                                  v.value(3).toString(), v.value(4).toString(), v.value(5).toString(),
-                                  v.value(fchil ? 6 : 0).toString(), v.value(fchil ? 7 : 6).toString(),
+                    PrintSetRow m{v.value(0).toString(),
+                                  v.value(1).toString(),
+                                  v.value(2).toString(),
+                                  v.value(3).toString(),
+                                  v.value(4).toString(),
+                                  v.value(5).toString(),
+                                  v.value(fchil ? 6 : 0).toString(),
+                                  v.value(fchil ? 7 : 6).toString(),
                                   v.value(8).toString()};
                     l.setMember = m;
                     if (!m.pcsLink.isEmpty())
@@ -399,7 +419,8 @@ PartsListData CollectPartsList(const QString &itemKey) {
             if (d.setMembers.count(key))
                 continue;
             const CatalogueRows s = QueryCatalogue(
-                QStringLiteral("SELECT * FROM %1SETS WHERE FACTNO = ? AND PCS_NO = ? ORDER BY ITEM_SET").arg(prefix),
+                QStringLiteral("SELECT * FROM %1SETS WHERE FACTNO = ? AND PCS_NO = ? ORDER BY ITEM_SET")
+                    .arg(prefix),
                 {key.section(QLatin1Char('\t'), 0, 0), key.section(QLatin1Char('\t'), 1, 1)});
             auto &members = d.setMembers[key];
             if (!s.ok)
@@ -407,9 +428,14 @@ PartsListData CollectPartsList(const QString &itemKey) {
             for (const QVariantList &v : s.rows) {
                 const bool fchil = v.size() >= 8;
                 d.setsLayoutLevel = v.size() >= 9 ? 2 : fchil ? 1 : 0;
-                PrintSetRow m{v.value(0).toString(), v.value(1).toString(), v.value(2).toString(),
-                              v.value(3).toString(), v.value(4).toString(), v.value(5).toString(),
-                              v.value(fchil ? 6 : 0).toString(), v.value(fchil ? 7 : 6).toString(),
+                PrintSetRow m{v.value(0).toString(),
+                              v.value(1).toString(),
+                              v.value(2).toString(),
+                              v.value(3).toString(),
+                              v.value(4).toString(),
+                              v.value(5).toString(),
+                              v.value(fchil ? 6 : 0).toString(),
+                              v.value(fchil ? 7 : 6).toString(),
                               v.value(8).toString()};
                 if (!m.pcsLink.isEmpty())
                     readPart(d.setsLayoutLevel == 0 ? m.factNo : m.fchil, m.pcsLink);
@@ -426,8 +452,9 @@ PartsListData CollectPartsList(const QString &itemKey) {
                 keys.push_back(key);
         for (const QString &key : keys) {
             const CatalogueRows r = QueryCatalogue(
-                QStringLiteral("SELECT SEQ_NO, FCHIL, PCS_LINK, QTY FROM %1RECOMPARTS WHERE FACT_NO = ? AND PCS_NO = ? "
-                               "ORDER BY SEQ_NO")
+                QStringLiteral(
+                    "SELECT SEQ_NO, FCHIL, PCS_LINK, QTY FROM %1RECOMPARTS WHERE FACT_NO = ? AND PCS_NO = ? "
+                    "ORDER BY SEQ_NO")
                     .arg(prefix),
                 {key.section(QLatin1Char('\t'), 0, 0), key.section(QLatin1Char('\t'), 1, 1)});
             if (!r.ok)

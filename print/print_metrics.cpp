@@ -9,13 +9,21 @@
 int PrinterDpiX = 300;
 int PrinterDpiY = 300;
 
-float PrintScale(int dpiX) { return float(dpiX) * 0.0033333334f; }
+float PrintScale(int dpiX) {
+    return float(dpiX) * 0.0033333334f;
+}
 
-int ScaleToPrinterDpi(int n, int dpiX) { return int(qint64(n) * dpiX / 300); }
+int ScaleToPrinterDpi(int n, int dpiX) {
+    return int(qint64(n) * dpiX / 300);
+}
 
-int FontHeightToPoints(int height) { return int(RoundHalfUp(std::abs(height) * 0.75)); }
+int FontHeightToPoints(int height) {
+    return int(RoundHalfUp(std::abs(height) * 0.75));
+}
 
-int PrinterFontHeight(int height, int dpiY) { return -int(qint64(FontHeightToPoints(height)) * dpiY / 72); }
+int PrinterFontHeight(int height, int dpiY) {
+    return -int(qint64(FontHeightToPoints(height)) * dpiY / 72);
+}
 
 int PrintFontCache::Select(const LogFontRecord &font) {
     if (!m_cached || !(*m_cached == font)) {
@@ -38,5 +46,9 @@ static LogFontRecord JobFont(int height, int weight) {
     return f;
 }
 
-LogFontRecord JobTitleFont() { return JobFont(-15, 700); }
-LogFontRecord JobTextFont() { return JobFont(-11, 400); }
+LogFontRecord JobTitleFont() {
+    return JobFont(-15, 700);
+}
+LogFontRecord JobTextFont() {
+    return JobFont(-11, 400);
+}

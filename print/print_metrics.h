@@ -16,7 +16,9 @@ extern int PrinterDpiY;
 float PrintScale(int dpiX);
 // n * dpi / 300, truncated toward zero.
 int ScaleToPrinterDpi(int n, int dpiX);
-inline int ScaleToPrinterDpi(int n) { return ScaleToPrinterDpi(n, PrinterDpiX); }
+inline int ScaleToPrinterDpi(int n) {
+    return ScaleToPrinterDpi(n, PrinterDpiX);
+}
 // Screen pixels at 96 per inch to points, halves rounded up: -15 gives 11, -11 gives 8.
 int FontHeightToPoints(int height);
 // The printer height of a font record: -(points * dpiY / 72).

@@ -50,7 +50,9 @@ PrintPart Part(const QString &partNo, const QString &descr = QStringLiteral("Bol
     return p;
 }
 
-void AddPart(PartsListData &d, const PrintPart &p) { d.parts[PartsListData::Key(p.factNo, p.partNo)] = p; }
+void AddPart(PartsListData &d, const PrintPart &p) {
+    d.parts[PartsListData::Key(p.factNo, p.partNo)] = p;
+}
 
 // Every row's reference text in page order, per page.
 std::vector<QStringList> TextsByPage(const RecordingCanvas &c) {
@@ -127,8 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](PrintLink &l, PartsListData &) { l.hideRef = true; }, "NS", "F", "<P1>", "Bolt"},
         TopLineCase{"hiddenReferenceOtherFlavour", false, false,
                     [](PrintLink &l, PartsListData &) { l.hideRef = true; }, "", "F", "<P1>", "Bolt"},
-        TopLineCase{"callOrderDesk", false, true, [](PrintLink &l, PartsListData &) { l.grem = QStringLiteral("P"); },
-                    "12", "F", "Call Order Desk", "Bolt"},
+        TopLineCase{"callOrderDesk", false, true,
+                    [](PrintLink &l, PartsListData &) { l.grem = QStringLiteral("P"); }, "12", "F",
+                    "Call Order Desk", "Bolt"},
         TopLineCase{"noPartNumber", false, false,
                     [](PrintLink &l, PartsListData &) {
                         l.pcsNo.clear();
@@ -139,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](PrintLink &l, PartsListData &) { l.lIndent = QStringLiteral("2"); }, "12", "F", "<P1>",
                     "..Bolt"},
         TopLineCase{"hiddenPartNumber", false, false,
-                    [](PrintLink &, PartsListData &d) { d.parts.begin()->second.hidePartNo = true; }, "12", "",
-                    "       -       ", "Bolt"},
+                    [](PrintLink &, PartsListData &d) { d.parts.begin()->second.hidePartNo = true; }, "12",
+                    "", "       -       ", "Bolt"},
         TopLineCase{"setLine", false, false,
                     [](PrintLink &l, PartsListData &d) {
                         l.itemSet = QStringLiteral("1");
@@ -160,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PrintLineTexts, ModifiedDates) {
     const std::pair<const char *, const char *> cases[] = {
-        {"1999-12-31", "31DE99"}, {"2003-07-15", "15JL03"}, {"2003-00-15", "15JA03"},
-        {"2003-13-15", "1503"},   {"31DE", "31DE"},         {"", ""},
+        {"1999-12-31", "31DE99"},  {"2003-07-15", "15JL03"}, {"2003-00-15", "15JA03"},
+        {"2003-13-15", "1503"},    {"31DE", "31DE"},         {"", ""},
         {"2003/7/15", "2003/7/15"}};
     for (const auto &[in, out] : cases)
         EXPECT_EQ(ModifiedDateText(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
@@ -170,7 +173,8 @@ TEST(PrintLineTexts, ModifiedDates) {
 TEST(PrintLineTexts, RecommendedPartQuantitiesAndReferences) {
     PartsListData d;
     d.searchSnSixColumns = true;
-    const std::pair<const char *, const char *> quantities[] = {{"7", "07"}, {"7A", "7A"}, {" 12 ", "12"}, {"007", "07"}};
+    const std::pair<const char *, const char *> quantities[] = {
+        {"7", "07"}, {"7A", "7A"}, {" 12 ", "12"}, {"007", "07"}};
     for (const auto &[in, out] : quantities) {
         const LineTexts t = FormatRecommendedLine(d, Layout(), {"Z1", "F", "R1", QString::fromLatin1(in)}, 1);
         EXPECT_EQ(t.quantity, QString::fromLatin1(out)) << in;
@@ -219,7 +223,8 @@ TEST(PrintPages, TheFootReservesTheLegendOnlyWhenItIsShown) {
         // Lines start at 350; a foot of n lines takes (n + 3) * 50 of the page.
         const int n = shown ? 3 + 1 : 0;
         EXPECT_EQ(pages.FootLines(), n);
-        EXPECT_EQ(pages.LinesPerPage(), ((n > 0 ? 3150 - (n + 3) * 50 : 3150) - 50 - 100 - 350) / 50) << shown;
+        EXPECT_EQ(pages.LinesPerPage(), ((n > 0 ? 3150 - (n + 3) * 50 : 3150) - 50 - 100 - 350) / 50)
+            << shown;
     }
 }
 
@@ -247,8 +252,10 @@ TEST(PrintPages, ALongRemarkPrintsOnThreeLines) {
     const QStringList t = c.texts(1);
     const qsizetype at = t.indexOf(QStringLiteral("A) ") + QString(97, QLatin1Char('a')));
     ASSERT_GE(at, 0) << t.join('|').toStdString();
-    EXPECT_EQ(t[at + 1], QStringLiteral("       ") + QString(3, QLatin1Char('a')) + QString(97, QLatin1Char('b')));
-    EXPECT_EQ(t[at + 2], QStringLiteral("       ") + QString(3, QLatin1Char('b')) + QString(27, QLatin1Char('c')));
+    EXPECT_EQ(t[at + 1],
+              QStringLiteral("       ") + QString(3, QLatin1Char('a')) + QString(97, QLatin1Char('b')));
+    EXPECT_EQ(t[at + 2],
+              QStringLiteral("       ") + QString(3, QLatin1Char('b')) + QString(27, QLatin1Char('c')));
 }
 
 TEST(PrintPages, SetNotesListTheItemsOfEachSet) {
@@ -275,7 +282,8 @@ TEST(PrintPages, APartMovesWithItsRecommendedPartsToTheNextPage) {
     PrintPart &p = d.parts[PartsListData::Key("F", "P49")];
     p.hasRecomParts = true;
     for (int i = 0; i < 4; ++i)
-        d.recommended[PartsListData::Key("F", "P49")].push_back({"1", "F", QStringLiteral("R%1").arg(i), "1"});
+        d.recommended[PartsListData::Key("F", "P49")].push_back(
+            {"1", "F", QStringLiteral("R%1").arg(i), "1"});
     RecordingCanvas c(Page, 300, 300);
     PrintAll(d, layout, c);
     const auto pages = TextsByPage(c);
@@ -302,7 +310,8 @@ TEST(PrintPages, AJobAlwaysEnds) {
         d.recomPartsOpen = true;
         d.parts[PartsListData::Key("F", "P0")].hasRecomParts = k.recommended > 0;
         for (int i = 0; i < k.recommended; ++i)
-            d.recommended[PartsListData::Key("F", "P0")].push_back({"1", "F", QStringLiteral("R%1").arg(i), "1"});
+            d.recommended[PartsListData::Key("F", "P0")].push_back(
+                {"1", "F", QStringLiteral("R%1").arg(i), "1"});
         RecordingCanvas c(k.page, 300, 300);
         const int pages = PrintAll(d, Layout(false), c);
         EXPECT_LT(pages, 10) << k.name;
@@ -362,10 +371,12 @@ TEST(PrintPages, AfterADrawingThatTakesThePageTheListStartsOnTheNext) {
 
 TEST(PrintPages, ColumnAlignment) {
     RecordingCanvas c(Page, 300, 300);
-    const std::pair<const char *, int> cases[] = {{"L", 100}, {"C", 100 + 50 - 15}, {"R", 100 + 100 - 30}, {"X", 170}};
+    const std::pair<const char *, int> cases[] = {
+        {"L", 100}, {"C", 100 + 50 - 15}, {"R", 100 + 100 - 30}, {"X", 170}};
     for (const auto &[align, x] : cases) {
         c.ops.clear();
-        PartsListPages::PrintColumnText(c, 20, QString::fromLatin1(align), QStringLiteral("abc"), 100, 100, 500);
+        PartsListPages::PrintColumnText(c, 20, QString::fromLatin1(align), QStringLiteral("abc"), 100, 100,
+                                        500);
         EXPECT_EQ(c.ops.back().rect.topLeft(), QPoint(x, 480)) << align;
     }
 }

@@ -6,8 +6,8 @@
 #include "print/print_job.h"
 #include "print/print_metrics.h"
 #include "print/print_screen.h"
-#include "tools/ppencode/pp_encoder.h"
 #include "tests/print/print_test_support.h"
+#include "tools/ppencode/pp_encoder.h"
 
 #include <QImage>
 #include <QPainter>
@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RasterCase{"fitsUnscaled", {2400, 3000}, false, {0, 76, 2400, 3000}, false, 3000},
                     RasterCase{"turnedUnscaled", {2600, 2000}, false, {200, 275, 2000, 2600}, true, -1},
                     RasterCase{"maximizeEnlarges", {240, 300}, true, {1, 76, 2400, 3000}, false, -1},
-                    RasterCase{"tooLargeIsScaledAndTurned", {4800, 3000}, false, {216, 76, 1968, 3150}, true, -1},
+                    RasterCase{
+                        "tooLargeIsScaledAndTurned", {4800, 3000}, false, {216, 76, 1968, 3150}, true, -1},
                     RasterCase{"tooLargeIsScaled", {3000, 6000}, false, {412, 76, 1575, 3150}, false, 3150},
                     RasterCase{"maximizeTurnsWideImage", {3000, 1000}, true, {676, 1, 1050, 3150}, true, -1}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -127,12 +128,13 @@ TEST(DrawingJob, AllDrawingsOnePerPageThenTheShownOneAgain) {
     RecordingCanvas c(Page, 300, 300);
     PrintLayoutData layout;
     layout.LineHeight = 50;
-    const int pages = RunDrawingJob(c, layout, r, &reader, DrawingImageRaster, nullptr, [&](int i, int *type) {
-        loaded.push_back(i);
-        if (type)
-            *type = DrawingImageRaster;
-        return i == 5 ? nullptr : static_cast<DrawingReader *>(&reader);
-    });
+    const int pages =
+        RunDrawingJob(c, layout, r, &reader, DrawingImageRaster, nullptr, [&](int i, int *type) {
+            loaded.push_back(i);
+            if (type)
+                *type = DrawingImageRaster;
+            return i == 5 ? nullptr : static_cast<DrawingReader *>(&reader);
+        });
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(loaded, (std::vector<int>{0, 1, 2, 1}));
     EXPECT_EQ(reader.renders, 0); // the recorder does not paint
