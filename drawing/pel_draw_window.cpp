@@ -2,6 +2,7 @@
 
 #include "drawing/draw_options.h"
 #include "drawing/draw_overlays.h"
+#include "drawing/overlays/catalogue_overlays.h"
 #include "drawing/pel_draw_doc.h"
 #include "drawing/pp/mh_codes.h"
 #include "drawing/pp/pp_reader.h"
@@ -60,6 +61,9 @@ TPelDrawWindow::TPelDrawWindow(const Role &role, QWidget *parent)
     Zoom.NotePageWindow = NoteSource && FullFeatures;
     AnnotationFlagMode = DrawOptions().Get(DrawOption::Z27);
     BlackBackground = DrawOptions().Get(DrawOption::VB) != 0;
+    HotspotBuffer = FullView && CatalogueDrawing;
+    if (CatalogueDrawing)
+        m_overlays = MakeCatalogueOverlays();
     if (FullView) {
         (void)mh::MhCodeTable(); // built once, before the first decode
         RedlineViewAll = ProfileGetInt(QStringLiteral("RD"), QStringLiteral("VA"), 0) != 0;

@@ -135,6 +135,8 @@ public:
     // The action of a second click within 400 ms; returns what it did (for tests): 1 into the
     // assembly, 2 the referred part, 3 the part servers, 4 the detail screen, 0 nothing.
     int HotspotDefaultAction();
+    // A command of the hotspot menu: the document's, else the hooks'.
+    void RunHotspotCommand(int command);
     virtual void ShowDetailScreen(int show);
 
     // Link resolution: key null takes hotspot `index`'s full key. Returns LinkResolved.

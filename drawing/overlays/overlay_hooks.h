@@ -41,11 +41,11 @@ struct OverlayHooks {
     std::function<bool()> detailScreenVisible;
     // Dialog 813.
     std::function<AnnotationTextResult(QWidget *owner, const AnnotationTextRequest &)> annotationText;
-    // A request (kind 3 of the client: "server,topic,command") through the request client.
-    std::function<void(int kind, const QString &text)> requestClient;
     // Starts a program with an argument list, or opens a document through the desktop when the
     // program is empty; false when it could not.
     std::function<bool(const QString &program, const QString &arguments)> launch;
+    // A command of the hotspot menu that the drawing document does not handle.
+    std::function<void(int command)> command;
     // Shows a popup menu at a screen point and returns the command chosen (0 for none).
     std::function<int(QWidget *owner, const QList<HotspotMenuItem> &, QPoint screen)> runMenu;
     // Viewer options by their profile name ("SY", "UIN", ...).

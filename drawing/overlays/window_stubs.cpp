@@ -1,31 +1,6 @@
 #include "drawing/draw_overlays.h"
 #include "drawing/pel_draw_window.h"
 
-DrawOverlays &TPelDrawWindow::OverlayData() const {
-    static DrawOverlays none;
-    return m_overlays ? *m_overlays : none;
-}
-int TPelDrawWindow::ViewerOption(const QString &name) {
-    const OverlayHooks &h = DrawOverlayHooks();
-    return h.option ? h.option(name) : 0;
-}
-bool TPelDrawWindow::ShoppingListIsOpen() {
-    const OverlayHooks &h = DrawOverlayHooks();
-    return h.shoppingListOpen && h.shoppingListOpen();
-}
-void TPelDrawWindow::LoadHotspots() {}
-int TPelDrawWindow::HitTestHotspot(int, int) const { return 0; }
-void TPelDrawWindow::DrawHotspots(QPainter &) {}
-void TPelDrawWindow::DrawHotspotLinkStates(QPainter &) {}
-void TPelDrawWindow::DrawPositionMarks(int, QPainter *, int) {}
-void TPelDrawWindow::BuildHotspotIndex() {}
-int TPelDrawWindow::ClickHotspot(const QPoint *, int, int) { return 0; }
-void TPelDrawWindow::ShowHotspotMenu(int, int, int, int) {}
-QList<HotspotMenuItem> TPelDrawWindow::HotspotMenuItems(int, int) { return {}; }
-int TPelDrawWindow::HotspotDefaultAction() { return 0; }
-void TPelDrawWindow::ShowDetailScreen(int) {}
-int TPelDrawWindow::ResolveHotspotLink(int, const QString *, int) { return 0; }
-void TPelDrawWindow::RefreshHotspotLinks(int, int) {}
 void TPelDrawWindow::LoadAnnotations() {}
 void TPelDrawWindow::DrawAnnotations(QPainter &) {}
 void TPelDrawWindow::DrawAnnotation(const AnnotationRecord &, QPainter &) {}
