@@ -57,7 +57,8 @@ PartsListData List(int lines) {
         p.spec = QStringLiteral("DIA %1 MM").arg(i % 20);
         p.hasRecomParts = i % 25 == 0;
         if (p.hasRecomParts)
-            d.recommended[PartsListData::Key(p.factNo, p.partNo)] = {{"001", "NORM", "N1", "4"}, {"002", "NORM", "N2", "2"}};
+            d.recommended[PartsListData::Key(p.factNo, p.partNo)] = {{"001", "NORM", "N1", "4"},
+                                                                     {"002", "NORM", "N2", "2"}};
         d.parts[PartsListData::Key(p.factNo, p.partNo)] = p;
         PrintLink l;
         l.factNo = l.factNoChil = p.factNo;
@@ -98,7 +99,8 @@ void PrintJob(benchmark::State &state, bool withList) {
             PainterCanvas canvas(painter, &pdf, QSize(pdf.width(), pdf.height()), 300, 300);
             DrawingJobRequest request;
             request.printPartsList = withList;
-            pages = RunDrawingJob(canvas, layout, request, reader.get(), DrawingOwnRaster, withList ? &list : nullptr);
+            pages = RunDrawingJob(canvas, layout, request, reader.get(), DrawingOwnRaster,
+                                  withList ? &list : nullptr);
         }
         size = QFileInfo(path).size();
     }
@@ -107,9 +109,13 @@ void PrintJob(benchmark::State &state, bool withList) {
 }
 
 // The reference: the drawing page alone.
-void BM_DrawingOnly(benchmark::State &state) { PrintJob(state, false); }
+void BM_DrawingOnly(benchmark::State &state) {
+    PrintJob(state, false);
+}
 // The figure: the drawing and 200 parts-list lines.
-void BM_DrawingAnd200Lines(benchmark::State &state) { PrintJob(state, true); }
+void BM_DrawingAnd200Lines(benchmark::State &state) {
+    PrintJob(state, true);
+}
 
 BENCHMARK(BM_DrawingOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawingAnd200Lines)->Unit(benchmark::kMillisecond);

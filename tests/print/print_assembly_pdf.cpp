@@ -4,29 +4,17 @@
 #include "data/catalogue_rows.h"
 #include "data/lookups.h"
 #include "data/shared_tables.h"
-#include "drawing/drawing_source.h"
-#include "drawing/pel_draw_window.h"
+#include "drawing/drawing_reader.h"
+#include "print/print_canvas.h"
 #include "print/print_job.h"
 
 #include <QApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <cstdio>
-
-namespace {
-
-// The assembly's first drawing as the catalogue stores it.
-class OneDrawing : public DrawingStore {
-public:
-    DrawingRow row;
-    QByteArray blob;
-    bool StoresDrawings() const override { return !blob.isEmpty(); }
-    DrawingRow CurrentDrawingRow() override { return row; }
-    QByteArray DrawingBlob() override { return blob; }
-    QByteArray NoteItem(int) override { return {}; }
-    QString NoteCode() override { return {}; }
-};
-
-} // namespace
+#include <memory>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
@@ -41,34 +29,39 @@ int main(int argc, char **argv) {
     }
     SetDataLanguages({0});
     const QString factNo = QString::fromLocal8Bit(argv[2]), assyNo = QString::fromLocal8Bit(argv[3]);
-    OneDrawing store;
+    QByteArray drawing;
     const CatalogueRows d = QueryCatalogue(
-        QStringLiteral(
-            "SELECT d.FACTNO, d.DRAW_NO, d.DRAWFILE, d.ISDIR, d.DRAWBLOB FROM %1SSEDRAW s JOIN %1DRAWING d "
-            "ON d.FACTNO = s.FACTNOCHIL AND d.DRAW_NO = s.DRAW_NO WHERE s.FACTNO = ? AND s.ASSY_NO = ? "
-            "ORDER BY s.ITEM_NO")
+        QStringLiteral("SELECT d.DRAWBLOB FROM %1SSEDRAW s JOIN %1DRAWING d ON d.FACTNO = s.FACTNOCHIL AND "
+                       "d.DRAW_NO = s.DRAW_NO WHERE s.FACTNO = ? AND s.ASSY_NO = ? ORDER BY s.ITEM_NO")
             .arg(CatalogueSession.SchemaPrefix),
         {factNo, assyNo});
-    if (d.ok && !d.rows.empty()) {
-        const QVariantList &r = d.rows.front();
-        store.row = {r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(), {}};
-        store.blob = r[4].toByteArray();
+    if (d.ok && !d.rows.empty())
+        drawing = d.rows.front()[0].toByteArray();
+    std::unique_ptr<DrawingReader> reader;
+    if (const DrawingKind *kind = RecogniseDrawing(drawing)) {
+        reader = kind->make();
+        if (reader->Open({drawing, {}}) != LoadOk)
+            reader.reset();
     }
-    TPelDrawWindow window({false, false, true, false});
-    window.resize(800, 600);
-    window.SetDrawingStore(&store);
-    window.BuildDrawingPath();
-    window.LoadDrawingImage();
-    std::printf("drawing: %d rows, load result %d, type %d\n", int(d.rows.size()), window.LoadResult,
-                window.DrawingType);
+    std::printf("drawing: %lld bytes, %s\n", qint64(drawing.size()), reader ? "read" : "not read");
 
     DrawingJobRequest request;
-    request.ask = false;
     request.itemKey = factNo + QLatin1Char('\t') + assyNo;
-    request.pdfPath = QString::fromLocal8Bit(argv[4]);
     SetDefaultPrintLayout();
-    const bool ok = PrintDrawingJob(window, request);
-    std::printf("printed: %s\n", ok ? "yes" : "no");
+    const PartsListData list = CollectPartsList(request.itemKey);
+    QPdfWriter pdf(QString::fromLocal8Bit(argv[4]));
+    pdf.setResolution(300);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setTitle(QStringLiteral("Assembly ") + factNo + QLatin1Char(' ') + assyNo);
+    int pages = 0;
+    {
+        QPainter painter(&pdf);
+        PainterCanvas canvas(painter, &pdf, QSize(pdf.width(), pdf.height()), 300, 300);
+        pages = RunDrawingJob(canvas, PrintLayout, request, reader.get(), reader ? reader->DrawingType() : 0,
+                              &list);
+    }
+    std::printf("lines: %d, pages: %d\n", int(list.lines.size()), pages);
+    const bool ok = pages > 0;
     CatalogueTables().Close();
     CloseCatalogue();
     return ok ? 0 : 1;

@@ -34,8 +34,10 @@ TEST_F(PrintDialogs, ConfirmToPrintShowsTheDefaultMarkerOrTheLayoutPath) {
         bool defaults;
         QString shown;
     } cases[] = {
-        {QStringLiteral("Layout File: [Default Values]"), true, QStringLiteral("Layout File: [Default Values]")},
-        {QString::fromUtf8("Mise en page: [Valeurs par défaut]"), true, QString::fromUtf8("Mise en page: [Valeurs par défaut]")},
+        {QStringLiteral("Layout File: [Default Values]"), true,
+         QStringLiteral("Layout File: [Default Values]")},
+        {QString::fromUtf8("Mise en page: [Valeurs par défaut]"), true,
+         QString::fromUtf8("Mise en page: [Valeurs par défaut]")},
         {QString(), true, QString()},
         {QStringLiteral("B.vly"), false, QStringLiteral("/layouts/B.vly")},
     };
@@ -43,7 +45,8 @@ TEST_F(PrintDialogs, ConfirmToPrintShowsTheDefaultMarkerOrTheLayoutPath) {
         LayoutFileName = c.stored;
         TConfirmPrintDlg dlg(nullptr, 0);
         dlg.show();
-        EXPECT_EQ(FindControl<QCheckBox>(&dlg, TConfirmPrintDlg::kUseDefaultsId)->isChecked(), c.defaults) << c.shown.toStdString();
+        EXPECT_EQ(FindControl<QCheckBox>(&dlg, TConfirmPrintDlg::kUseDefaultsId)->isChecked(), c.defaults)
+            << c.shown.toStdString();
         EXPECT_EQ(FindControl<QLabel>(&dlg, TConfirmPrintDlg::kLayoutTextId)->text(), c.shown);
         EXPECT_EQ(Shown(&dlg, 2112), c.defaults);
         EXPECT_EQ(Shown(&dlg, 2113), c.defaults);
