@@ -191,4 +191,3 @@ bool PrintNotesJob(TPelDrawWindow &window, NotesJobRequest request) {
     job.painter.end();
     return true;
 }
-
