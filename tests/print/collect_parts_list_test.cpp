@@ -7,8 +7,8 @@
 #include "print/parts_list_pages.h"
 #include "print/print_canvas.h"
 #include "print/print_job.h"
-#include "tests/support/generated_catalogue.h"
 #include "tests/print/print_test_support.h"
+#include "tests/support/generated_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,8 @@ TEST_P(CollectPartsListOn, RecommendedPartsSetsAndRemarksComeWithTheLines) {
     // An assembly line whose part has recommended parts.
     const QStringList recom = First(QStringLiteral(
         "SELECT a.FACTNO, a.ASSY_NO, a.PCS_NO, COUNT(*) FROM %1PCSSSE a JOIN %1RECOMPARTS r ON r.FACT_NO = "
-        "a.FACTNOCHIL AND r.PCS_NO = a.PCS_NO GROUP BY a.FACTNO, a.ASSY_NO, a.PCS_NO ORDER BY a.FACTNO, a.ASSY_NO"));
+        "a.FACTNOCHIL AND r.PCS_NO = a.PCS_NO GROUP BY a.FACTNO, a.ASSY_NO, a.PCS_NO ORDER BY a.FACTNO, "
+        "a.ASSY_NO"));
     ASSERT_EQ(recom.size(), 4);
     PartsListData d = CollectPartsList(recom[0] + '\t' + recom[1]);
     ASSERT_FALSE(d.lines.empty());
@@ -61,9 +62,10 @@ TEST_P(CollectPartsListOn, RecommendedPartsSetsAndRemarksComeWithTheLines) {
     }
 
     // An assembly line whose part is a set to expand.
-    const QStringList set = First(QStringLiteral(
-        "SELECT a.FACTNO, a.ASSY_NO, a.PCS_NO FROM %1PCSSSE a JOIN %1PCS p ON p.FACTNO = a.FACTNOCHIL AND p.PCS_NO = "
-        "a.PCS_NO WHERE p.ISSET = 'T' AND p.VARIOUS LIKE '_1%' ORDER BY a.FACTNO, a.ASSY_NO"));
+    const QStringList set = First(
+        QStringLiteral("SELECT a.FACTNO, a.ASSY_NO, a.PCS_NO FROM %1PCSSSE a JOIN %1PCS p ON p.FACTNO = "
+                       "a.FACTNOCHIL AND p.PCS_NO = "
+                       "a.PCS_NO WHERE p.ISSET = 'T' AND p.VARIOUS LIKE '_1%' ORDER BY a.FACTNO, a.ASSY_NO"));
     if (set.size() == 3) {
         d = CollectPartsList(set[0] + '\t' + set[1]);
         const auto members = d.setMembers.find(PartsListData::Key(set[0], set[2]));
@@ -72,8 +74,8 @@ TEST_P(CollectPartsListOn, RecommendedPartsSetsAndRemarksComeWithTheLines) {
     }
 
     // A line with a global remark: its text is read.
-    const QStringList remark = First(
-        QStringLiteral("SELECT FACTNO, ASSY_NO, GREM FROM %1PCSSSE WHERE GREM <> '' ORDER BY FACTNO, ASSY_NO"));
+    const QStringList remark = First(QStringLiteral(
+        "SELECT FACTNO, ASSY_NO, GREM FROM %1PCSSSE WHERE GREM <> '' ORDER BY FACTNO, ASSY_NO"));
     ASSERT_EQ(remark.size(), 3);
     d = CollectPartsList(remark[0] + '\t' + remark[1]);
     const QString code = remark[2].left(1);

@@ -1,5 +1,6 @@
 // Prints an assembly of a catalogue (its first drawing and its parts list) into a PDF file without
-// asking, for a look at the result: print_assembly_pdf <catalogue folder> <FACTNO> <ASSY_NO> <out.pdf>
+// asking, for a look at the result: print_assembly_pdf <catalogue folder> <FACTNO> <ASSY_NO> <out.pdf>;
+// or every page of a note: print_assembly_pdf <catalogue folder> --note <CODE> <out.pdf>
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
 #include "data/lookups.h"
@@ -28,6 +29,30 @@ int main(int argc, char **argv) {
         return 1;
     }
     SetDataLanguages({0});
+    if (QString::fromLocal8Bit(argv[2]) == QLatin1String("--note")) {
+        const CatalogueRows n =
+            QueryCatalogue(QStringLiteral("SELECT CODE, DESCR, DRAWBLOB FROM %1NOTES WHERE CODE = ?")
+                               .arg(CatalogueSession.SchemaPrefix),
+                           {QString::fromLocal8Bit(argv[3])});
+        if (!n.ok || n.rows.empty())
+            return 1;
+        const QByteArray blob = n.rows.front()[2].toByteArray();
+        const NoteBlob pagesOfNote(blob);
+        NotePrintState state;
+        state.code = n.rows.front()[0].toString();
+        state.description = n.rows.front()[1].toString();
+        state.pageCount = pagesOfNote.PageCount();
+        state.allPages = true;
+        QPdfWriter pdf(QString::fromLocal8Bit(argv[4]));
+        pdf.setResolution(300);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&pdf);
+        PainterCanvas canvas(painter, &pdf, QSize(pdf.width(), pdf.height()), 300, 300);
+        const int pages =
+            RunNotesJob(canvas, state, [&](int page) { return pagesOfNote.Page(page).toByteArray(); });
+        std::printf("note pages: %d of %d\n", pages, state.pageCount);
+        return 0;
+    }
     const QString factNo = QString::fromLocal8Bit(argv[2]), assyNo = QString::fromLocal8Bit(argv[3]);
     QByteArray drawing;
     const CatalogueRows d = QueryCatalogue(
