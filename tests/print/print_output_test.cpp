@@ -9,9 +9,13 @@
 #include "tests/print/print_test_support.h"
 #include "tools/ppencode/pp_encoder.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QWidget>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -310,6 +314,22 @@ TEST(PrintScreenTest, ThePictureFillsOneDirection) {
         }
     }
     EXPECT_EQ(PlacePrintScreen({0, 0, 1000, 500}, {4800, 6600}).source, QRect(1, 1, 998, 498));
+}
+
+TEST(PrintScreenTest, AWindowAreaGoesOnOnePage) {
+    EnsureApp();
+    QWidget window;
+    window.resize(300, 200);
+    window.setStyleSheet(QStringLiteral("background: black"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.pdf"));
+    {
+        QPdfWriter pdf(path);
+        pdf.setResolution(150);
+        EXPECT_FALSE(PrintScreen(&window, QRect(0, 0, 2, 2), &pdf));
+        EXPECT_TRUE(PrintScreen(&window, QRect(0, 0, 300, 200), &pdf));
+    }
+    EXPECT_GT(QFileInfo(path).size(), 500);
 }
 
 } // namespace
