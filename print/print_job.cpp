@@ -108,6 +108,27 @@ int RunNotesJob(PrintCanvas &canvas, NotePrintState &state, const NotePageBytes 
     return pageNumber;
 }
 
+void ApplyLayoutChoice(LayoutChoiceHost &host) {
+    const QString text = host.ShownLayoutName;
+    const bool defaultText = text.isEmpty() || text == LoadText(45067);
+    if (defaultText) {
+        LayoutFileName = LoadText(45067);
+        SaveLayoutFileNames();
+    } else {
+        const qsizetype cut = text.lastIndexOf(QLatin1Char('/'));
+        LayoutFolder = cut >= 0 ? text.left(cut) : QString();
+        LayoutFileName = text.mid(cut + 1);
+        SaveLayoutFileNames();
+        LayoutFileName = text;
+    }
+    if (defaultText || host.UseDefaults) {
+        LayoutFileName.clear();
+        SetDefaultPrintLayout();
+    } else {
+        ReadPrintLayout(host);
+    }
+}
+
 PartsListData CollectPartsList(const QString &itemKey) {
     PartsListData d;
     d.searchSnSixColumns = CatalogueTableFlags.searchSnSixColumns;

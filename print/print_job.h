@@ -4,6 +4,7 @@
 // printer or into a PDF file.
 #pragma once
 
+#include "print/layout_choice.h"
 #include "print/note_pages.h"
 #include "print/parts_list_data.h"
 #include "print/print_layout.h"
@@ -53,6 +54,11 @@ int RunNotesJob(PrintCanvas &canvas, NotePrintState &state, const NotePageBytes 
 bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request);
 // The note job of the note-page window; the window's current page is left as it was.
 bool PrintNotesJob(TPelDrawWindow &window, NotesJobRequest request);
+
+// Takes the layout named in "Confirm To Print" for the job: the default-values text (or none) is stored as
+// the file name and the defaults are used; a path stores its folder ("VL" "LDI") and file name ("VL"
+// "LFI") and is read.
+void ApplyLayoutChoice(LayoutChoiceHost &host);
 
 // The printed parts list of an assembly page read from the open catalogue.
 PartsListData CollectPartsList(const QString &itemKey);

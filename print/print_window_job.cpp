@@ -93,24 +93,7 @@ bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
         request.maximize = dlg.Checks[C::Maximize];
         request.allDrawings = dlg.AllDrawings;
 
-        const QString text = dlg.ShownLayoutName;
-        const bool defaultText = text == LoadText(45067);
-        if (defaultText) {
-            LayoutFileName = text;
-            SaveLayoutFileNames();
-        } else {
-            const qsizetype cut = text.lastIndexOf(QLatin1Char('/'));
-            LayoutFolder = cut >= 0 ? text.left(cut) : QString();
-            LayoutFileName = text.mid(cut + 1);
-            SaveLayoutFileNames();
-            LayoutFileName = text;
-        }
-        if (defaultText || dlg.UseDefaults || text.isEmpty()) {
-            LayoutFileName.clear();
-            SetDefaultPrintLayout();
-        } else {
-            ReadPrintLayout(dlg);
-        }
+        ApplyLayoutChoice(dlg);
     }
     if (request.maximize) {
         request.printDrawing = true;

@@ -1,8 +1,10 @@
 // The print questions: which boxes "Confirm To Print" shows in each mode and with which layout text, and
 // what both dialogs hand back.
 #include "platform/message_box.h"
+#include "platform/profile.h"
 #include "print/field_list.h"
 #include "print/print_dialogs.h"
+#include "print/print_job.h"
 #include "print/print_layout.h"
 #include "tests/print/print_test_support.h"
 #include "util/widgets/control_id.h"
@@ -103,6 +105,49 @@ TEST_F(PrintDialogs, PrintNotesChoice) {
             FindControl<QRadioButton>(&dlg, TPrintNotesDlg::kAllPagesId)->setChecked(true);
         dlg.accept();
         EXPECT_EQ(dlg.Choice, choice);
+    }
+}
+
+// The stand-in host of the layout choice.
+struct Host : LayoutChoiceHost {
+    QWidget *Window() override { return nullptr; }
+    void ShowCodeBoxes(bool) override {}
+    void RefreshControls() override {}
+};
+
+TEST_F(PrintDialogs, TheChosenLayoutIsStoredAndUsed) {
+    const QString path = tmp.filePath(QStringLiteral("B.vly"));
+    PrintLayout.LineHeight = 61;
+    ASSERT_TRUE(WriteLayoutFile(path));
+    struct Case {
+        QString shown;
+        bool useDefaults;
+        QString ldi, lfi;
+        float lineHeight; // 0: the defaults
+    } cases[] = {
+        {QStringLiteral("Layout File: [Default Values]"), true, QStringLiteral("/keep"),
+         QStringLiteral("Layout File: [Default Values]"), 0},
+        {QString(), false, QStringLiteral("/keep"), QStringLiteral("Layout File: [Default Values]"), 0},
+        {path, false, tmp.path(), QStringLiteral("B.vly"), 61},
+    };
+    for (const Case &c : cases) {
+        LayoutFolder = QStringLiteral("/keep");
+        ProfileWriteString(QStringLiteral("VL"), QStringLiteral("LDI"), LayoutFolder);
+        PrintLayout.LineHeight = 5;
+        Host host;
+        host.ShownLayoutName = c.shown;
+        host.UseDefaults = c.useDefaults;
+        ApplyLayoutChoice(host);
+        EXPECT_EQ(ProfileGetString(QStringLiteral("VL"), QStringLiteral("LDI")), c.ldi)
+            << c.shown.toStdString();
+        EXPECT_EQ(ProfileGetString(QStringLiteral("VL"), QStringLiteral("LFI")), c.lfi)
+            << c.shown.toStdString();
+        if (c.lineHeight > 0) {
+            EXPECT_EQ(PrintLayout.LineHeight, c.lineHeight);
+        } else {
+            EXPECT_NE(PrintLayout.LineHeight, 5.0f); // the defaults were set
+            EXPECT_TRUE(LayoutFileName.isEmpty());
+        }
     }
 }
 
