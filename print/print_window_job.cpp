@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/widgets/print_setup.h"
+#include "print/catalogue_fields.h"
 #include "print/print_canvas.h"
 #include "print/print_dialogs.h"
 #include "print/print_metrics.h"
@@ -94,6 +95,14 @@ bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
         request.allDrawings = dlg.AllDrawings;
 
         ApplyLayoutChoice(dlg);
+        if (LayoutFileName.isEmpty()) {
+            // The defaults follow the boxes just checked, whether or not the shell stores them.
+            PrintLayoutOptions chosen = options;
+            chosen.PrintManufacturerCode = dlg.Checks[C::ManufacturerCode];
+            chosen.PrintInternalNumber = dlg.Checks[C::InternalNumber];
+            chosen.SeparateSpecification = dlg.Checks[C::SeparateSpecification];
+            SetDefaultPrintLayout(PrintLayout, chosen, CurrentCatalogueFields());
+        }
     }
     if (request.maximize) {
         request.printDrawing = true;
