@@ -42,6 +42,13 @@ QString Prefix() {
     return CatalogueSession.SchemaPrefix;
 }
 
+// Which catalogue is open: a table object made for another one is made again.
+QString CatalogueIdentity() {
+    return CatalogueSession.SchemaPrefix + QLatin1Char('|') + QString::number(CatalogueSession.IsSql) +
+           QLatin1Char('|') + QString::number(quintptr(DbHandle(0))) + QLatin1Char('|') +
+           QString::number(CatalogueSession.Connected);
+}
+
 QPushButton *Button(QWidget *parent, const QString &text, int id) {
     auto *b = new QPushButton(text, parent);
     SetControlId(b, id);
@@ -82,7 +89,8 @@ ManufacturerTypes &HeldTypes() {
 QString PartTypeName(int type) {
     if (RelationHooks().partTypeName)
         return RelationHooks().partTypeName(type);
-    return IniGetString(Ini(), QStringLiteral("UserOptions"), QStringLiteral("PartType%1").arg(type), QString(), 80);
+    return IniGetString(Ini(), QStringLiteral("UserOptions"), QStringLiteral("PartType%1").arg(type),
+                        QString(), 80);
 }
 
 QString ManufacturerTypeName(const QString &factNo, QChar letter) {
@@ -92,7 +100,8 @@ QString ManufacturerTypeName(const QString &factNo, QChar letter) {
         held.names.clear();
         for (char c = 'A'; c <= 'D'; ++c)
             held.names << IniGetString(Ini(), QStringLiteral("UserOptions"),
-                                       QStringLiteral("%1PartType%2").arg(factNo, QChar::fromLatin1(c)), QString(), 80);
+                                       QStringLiteral("%1PartType%2").arg(factNo, QChar::fromLatin1(c)),
+                                       QString(), 80);
     }
     return held.names.value(letter.unicode() - 'A');
 }
@@ -273,7 +282,8 @@ bool TPartDetailDlg::BuildFromPart(const QString &key) {
         row.notPurchasable = true;
     }
     row.hasUserFields = pcs->HasSpecialRow() != 0;
-    if (auto *fact = DialogTable<TManufTable>("TabFact"); fact && fact->dbseek(row.factNo, 0, 0) && fact->ReadRecord()) {
+    if (auto *fact = DialogTable<TManufTable>("TabFact");
+        fact && fact->dbseek(row.factNo, 0, 0) && fact->ReadRecord()) {
         row.manufName = fact->Name();
         row.manufAlias = fact->Alias();
     }
@@ -283,6 +293,13 @@ bool TPartDetailDlg::BuildFromPart(const QString &key) {
 }
 
 void TPartDetailDlg::PrepareManufacturerTable() {
+    if (m_manufCatalogue != CatalogueIdentity()) {
+        if (m_manufTable && ManufSpecTable == m_manufTable.get())
+            ManufSpecTable = nullptr;
+        m_manufTable.reset();
+        m_preparedManufacturer.clear();
+        m_manufCatalogue = CatalogueIdentity();
+    }
     if (m_row.factNo.isEmpty() || m_row.noPart ||
         m_row.factNo.compare(m_preparedManufacturer, Qt::CaseInsensitive) == 0)
         return;
@@ -311,7 +328,8 @@ void TPartDetailDlg::OnReload(int wParam, int lParam, const QString &text) {
         if (!m_loaded)
             return;
         const CatalogueRows r = QueryCatalogue(
-            QStringLiteral("SELECT FCHIL, PCS_LINK FROM %1SETS WHERE FACTNO = ? AND PCS_NO = ? AND ITEM_SET = ?")
+            QStringLiteral(
+                "SELECT FCHIL, PCS_LINK FROM %1SETS WHERE FACTNO = ? AND PCS_NO = ? AND ITEM_SET = ?")
                 .arg(Prefix()),
             {m_row.factNo, m_row.partNo, text});
         if (r.rows.empty())
@@ -448,8 +466,8 @@ QString TPartDetailDlg::InterfaceRecord() const {
     if (RelationHooks().partInterfaceRecord)
         return RelationHooks().partInterfaceRecord();
     const QString interno = m_row.interno.isEmpty() ? QStringLiteral("|") : m_row.interno;
-    return QStringList{m_row.factNo, m_row.manufAlias, m_row.partNo, interno,       m_row.factNo,
-                       m_row.manufAlias, m_row.partNo, m_row.item,  m_row.position}
+    return QStringList{m_row.factNo,     m_row.manufAlias, m_row.partNo, interno,       m_row.factNo,
+                       m_row.manufAlias, m_row.partNo,     m_row.item,   m_row.position}
         .join(kTab);
 }
 

@@ -19,12 +19,13 @@ class TUserFieldTable;
 struct PartDetailRow {
     QString item, position; // of the structure line
     QString factNo, manufName, manufAlias, partNo, qty, text, interno;
-    QString type, mtype;       // part type digit "1".."4", manufacturer part-type letter "A".."D"
-    QString setPartNo;         // the set the line belongs to; empty when none
-    QString globalRemarks;     // one character per remark code
-    QString localRemarks;      // one code, or a comma-separated list
-    bool addAllowed = false, notInAssy = false, notPurchasable = false, hasText = false, interfaceLine = false,
-         isAssembly = false, noPart = false, hasUserFields = false, isSet = false, hasRecommended = false;
+    QString type, mtype;   // part type digit "1".."4", manufacturer part-type letter "A".."D"
+    QString setPartNo;     // the set the line belongs to; empty when none
+    QString globalRemarks; // one character per remark code
+    QString localRemarks;  // one code, or a comma-separated list
+    bool addAllowed = false, notInAssy = false, notPurchasable = false, hasText = false,
+         interfaceLine = false, isAssembly = false, noPart = false, hasUserFields = false, isSet = false,
+         hasRecommended = false;
 };
 
 // The manufacturer's own user-field table of the part shown (null when none).
@@ -76,6 +77,7 @@ private:
     QString m_partKey;
     bool m_loaded = false;
     QString m_preparedManufacturer;
+    QString m_manufCatalogue; // the catalogue m_manufTable was made on
     std::unique_ptr<TUserFieldTable> m_manufTable;
 
     QLineEdit *m_ref, *m_qty, *m_partNo, *m_descr, *m_type, *m_internal;

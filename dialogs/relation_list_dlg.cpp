@@ -65,7 +65,8 @@ QString Title(int mode) {
 // The older manual-link table names its one column by whether it carries descriptions.
 QString ServDbHeading() {
     const CatalogueRows r = QueryCatalogue(
-        QStringLiteral("SELECT * FROM %1SERVDB WHERE FACTNO = ?").arg(CatalogueSession.SchemaPrefix), {QString()});
+        QStringLiteral("SELECT * FROM %1SERVDB WHERE FACTNO = ?").arg(CatalogueSession.SchemaPrefix),
+        {QString()});
     return r.columns.size() >= 8 ? QStringLiteral("Description") : QStringLiteral("File Name or URL");
 }
 
@@ -137,7 +138,8 @@ void TRelationListDlg::SetMarks(bool on) {
 
 QString TRelationListDlg::WidthSection() const {
     const int mode = m_mode == 222 ? 2 : m_mode;
-    return QStringLiteral("B%1").arg(mode, 2, 10, QLatin1Char('0')) + (m_marks ? QStringLiteral("R") : QString());
+    return QStringLiteral("B%1").arg(mode, 2, 10, QLatin1Char('0')) +
+           (m_marks ? QStringLiteral("R") : QString());
 }
 
 QList<TRelationListDlg::Column> TRelationListDlg::Columns() const {
@@ -146,19 +148,32 @@ QList<TRelationListDlg::Column> TRelationListDlg::Columns() const {
     const Column internal{InternalAliasText(), 100, true};
     switch (m_mode) {
     case 0:
-        return {{manuf, 40, false}, {part, 120, false}, internal, {item, 40, false},
-                {QStringLiteral("Qty"), 40, false}, {descr, 300, false}};
+        return {{manuf, 40, false},
+                {part, 120, false},
+                internal,
+                {item, 40, false},
+                {QStringLiteral("Qty"), 40, false},
+                {descr, 300, false}};
     case 1:
-        return {{manuf, 40, false}, {part, 120, false}, internal, {QStringLiteral("Quantity"), 20, false},
+        return {{manuf, 40, false},
+                {part, 120, false},
+                internal,
+                {QStringLiteral("Quantity"), 20, false},
                 {descr, 300, false}};
     case 2:
     case 222:
-        return {{QStringLiteral("Seq."), 40, false}, {manuf, 40, false}, {QStringLiteral("Drawing No"), 120, false},
+        return {{QStringLiteral("Seq."), 40, false},
+                {manuf, 40, false},
+                {QStringLiteral("Drawing No"), 120, false},
                 {descr, 300, false}};
     case 3:
-        return {{QStringLiteral("Seq."), 40, false}, {QStringLiteral("Code"), 120, false}, {descr, 300, false}};
+        return {
+            {QStringLiteral("Seq."), 40, false}, {QStringLiteral("Code"), 120, false}, {descr, 300, false}};
     case 4:
-        return {{manuf, 40, false}, {QStringLiteral("Assembly No"), 120, false}, internal, {item, 40, false},
+        return {{manuf, 40, false},
+                {QStringLiteral("Assembly No"), 120, false},
+                internal,
+                {item, 40, false},
                 {descr, 300, false}};
     case 9: {
         QList<Column> c;
@@ -180,10 +195,15 @@ QList<TRelationListDlg::Column> TRelationListDlg::Columns() const {
     case 17:
         return {{manuf, 40, false}, {QStringLiteral("Assembly"), 100, false}, {descr, 300, false}};
     case 18:
-        return {{QStringLiteral("YYYY/MM/DD"), 80, false}, {QStringLiteral("REMARK"), 300, false},
-                {QStringLiteral("MADE BY"), 90, false}, {QStringLiteral("Status"), 120, false}};
+        return {{QStringLiteral("YYYY/MM/DD"), 80, false},
+                {QStringLiteral("REMARK"), 300, false},
+                {QStringLiteral("MADE BY"), 90, false},
+                {QStringLiteral("Status"), 120, false}};
     case 19:
-        return {{item, 60, false}, {manuf, 80, false}, {part, 120, false}, {descr, 300, false},
+        return {{item, 60, false},
+                {manuf, 80, false},
+                {part, 120, false},
+                {descr, 300, false},
                 {QStringLiteral("Qty"), 64, false}};
     default:
         return {};
@@ -246,8 +266,8 @@ void TRelationListDlg::SetUpColumns() {
     for (int i = 0; i < columns.size(); ++i) {
         const int col = i + 2;
         m_grid->SetData(col, 0, columns[i].heading);
-        int width =
-            ProfileGetInt(section, QStringLiteral("C%1").arg(i + 1, 2, 10, QLatin1Char('0')), columns[i].width);
+        int width = ProfileGetInt(section, QStringLiteral("C%1").arg(i + 1, 2, 10, QLatin1Char('0')),
+                                  columns[i].width);
         if (columns[i].internal)
             width = ShowInternalNumbers() ? (width == 0 ? 100 : width) : 0;
         m_grid->SetColWidthInPixels(col, width);
@@ -404,8 +424,9 @@ void TRelationListDlg::OnInterface() {
     const QString fact = key.section(QLatin1Char('\t'), 0, 0), number = key.section(QLatin1Char('\t'), 1, 1);
     const QString prefix = CatalogueSession.SchemaPrefix;
     const CatalogueRows part = QueryCatalogue(
-        QStringLiteral("SELECT p.INTERNO, f.ALIAS FROM %1PCS p LEFT JOIN %1FACT f ON f.FACTNO = p.FACTNO WHERE "
-                       "p.FACTNO = ? AND p.PCS_NO = ?")
+        QStringLiteral(
+            "SELECT p.INTERNO, f.ALIAS FROM %1PCS p LEFT JOIN %1FACT f ON f.FACTNO = p.FACTNO WHERE "
+            "p.FACTNO = ? AND p.PCS_NO = ?")
             .arg(prefix),
         {fact, number});
     if (part.rows.empty())
@@ -413,8 +434,8 @@ void TRelationListDlg::OnInterface() {
     const QString interno = part.rows[0].value(0).toString().trimmed();
     const QString alias = part.rows[0].value(1).toString().trimmed();
     const QStringList line = RelationHooks().currentLine ? RelationHooks().currentLine() : QStringList();
-    const QStringList record{fact,   alias, number, interno.isEmpty() ? QStringLiteral("|") : interno,
-                             fact,   alias, number, line.value(0),
+    const QStringList record{fact,         alias, number, interno.isEmpty() ? QStringLiteral("|") : interno,
+                             fact,         alias, number, line.value(0),
                              line.value(1)};
     const QString text = record.join(QLatin1Char('\t'));
     RelationPublishPart(text);

@@ -52,8 +52,7 @@ QString DescrText(const QString &descr, const QString &spec, int language) {
     return spec.isEmpty() ? d : d + QLatin1Char(' ') + spec;
 }
 QString RevisionText(const QString &factNo, const QString &assyNo, const QString &revision) {
-    return revision.isEmpty() ? QString()
-                              : QLatin1Char(' ') + GetRevisionText(factNo, assyNo, revision);
+    return revision.isEmpty() ? QString() : QLatin1Char(' ') + GetRevisionText(factNo, assyNo, revision);
 }
 QString ApplicabilityText(const QString &from, const QString &to, const QString &model) {
     if (from.isEmpty() && to.isEmpty() && model.isEmpty())
@@ -73,13 +72,15 @@ QString LineApplicability(bool hasOpt, const QByteArray &opt, const QStringList 
     if (!hasOpt)
         return {};
     if (CatalogueTableFlags.Has(CatAssyPartSn)) {
-        const CatalogueRows r = Query(QStringLiteral("SELECT FROM_SN, TO_SN, MODEL FROM %PASSYPARTSN WHERE "
-                                                     "FACTNO = ? AND ASSY_NO = ? AND ITEM_NO = ? AND POS_NO = ? "
-                                                     "AND POS2 = ? AND SN_NO = ?"),
-                                      lineKey);
+        const CatalogueRows r =
+            Query(QStringLiteral("SELECT FROM_SN, TO_SN, MODEL FROM %PASSYPARTSN WHERE "
+                                 "FACTNO = ? AND ASSY_NO = ? AND ITEM_NO = ? AND POS_NO = ? "
+                                 "AND POS2 = ? AND SN_NO = ?"),
+                  lineKey);
         if (!r.ok || r.rows.empty())
             return {};
-        return ApplicabilityText(C(r.rows[0], 0).left(35), C(r.rows[0], 1).left(35), C(r.rows[0], 2).left(63));
+        return ApplicabilityText(C(r.rows[0], 0).left(35), C(r.rows[0], 1).left(35),
+                                 C(r.rows[0], 2).left(63));
     }
     const PackedTexts p = DecodeCountedTexts(opt, 3);
     if (p.unicode || !p.present)
@@ -108,14 +109,15 @@ enum WhereUsedColumn {
     WPcsFound,
 };
 std::vector<QVariantList> WhereUsedLines(const QString &factNo, const QString &number) {
-    const CatalogueRows r = Query(
-        QStringLiteral("SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.QTY, l.ITEM_SET, "
-                       "l.HIDEREF, l.HASOPT, l.OPT, l.FACTNOCHIL, s.DESCR, s.SPEC, p.INTERNO, p.HIDEPARTNO, "
-                       "p.FACTNO FROM %PPCSSSE l LEFT JOIN %PSSE s ON s.FACTNO = l.FACTNO AND s.ASSY_NO = "
-                       "l.ASSY_NO LEFT JOIN %PPCS p ON p.FACTNO = l.FACTNO AND p.PCS_NO = l.ASSY_NO WHERE "
-                       "l.FACTNOCHIL = ? AND l.PCS_NO = ? ORDER BY l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, l.SN_NO, "
-                       "l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2"),
-        {factNo, number});
+    const CatalogueRows r =
+        Query(QStringLiteral(
+                  "SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.QTY, l.ITEM_SET, "
+                  "l.HIDEREF, l.HASOPT, l.OPT, l.FACTNOCHIL, s.DESCR, s.SPEC, p.INTERNO, p.HIDEPARTNO, "
+                  "p.FACTNO FROM %PPCSSSE l LEFT JOIN %PSSE s ON s.FACTNO = l.FACTNO AND s.ASSY_NO = "
+                  "l.ASSY_NO LEFT JOIN %PPCS p ON p.FACTNO = l.FACTNO AND p.PCS_NO = l.ASSY_NO WHERE "
+                  "l.FACTNOCHIL = ? AND l.PCS_NO = ? ORDER BY l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, l.SN_NO, "
+                  "l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2"),
+              {factNo, number});
     return r.ok ? r.rows : std::vector<QVariantList>{};
 }
 
@@ -152,9 +154,10 @@ struct SetRow {
 };
 std::vector<SetRow> SetsContaining(const QString &factNo, const QString &number) {
     std::vector<SetRow> out;
-    const CatalogueRows r = Query(QStringLiteral("SELECT FACTNO, PCS_NO, ITEM_SET FROM %PSETS WHERE FCHIL = ? "
-                                                 "AND PCS_LINK = ? ORDER BY FACTNO, PCS_NO, ITEM_SET"),
-                                  {factNo, number});
+    const CatalogueRows r =
+        Query(QStringLiteral("SELECT FACTNO, PCS_NO, ITEM_SET FROM %PSETS WHERE FCHIL = ? "
+                             "AND PCS_LINK = ? ORDER BY FACTNO, PCS_NO, ITEM_SET"),
+              {factNo, number});
     for (const QVariantList &row : r.rows)
         out.push_back({T(row, 0), T(row, 1), T(row, 2)});
     return out;
@@ -171,8 +174,8 @@ void WalkKitParents(std::vector<RelationRow> &rows, size_t from, int depth, cons
         InsertInOrder(rows, from, order, ParentRow(l, suffix));
     }
     for (const SetRow &t : SetsContaining(setFact, setNumber))
-        WalkKitParents(rows, from, depth + 1, QLatin1Char('@') + t.itemSet + suffix, t.fact, t.number, t.itemSet,
-                       allLines);
+        WalkKitParents(rows, from, depth + 1, QLatin1Char('@') + t.itemSet + suffix, t.fact, t.number,
+                       t.itemSet, allLines);
 }
 
 void FillParents(RelationFill &fill, const QString &factNo, const QString &number) {
@@ -202,7 +205,8 @@ void FillParents(RelationFill &fill, const QString &factNo, const QString &numbe
                      found ? DescrText(T(s, 5), T(s, 6), ListLanguage()) : QString()};
         fill.rows.push_back(std::move(kit));
         const bool allLines = C(s, 8).mid(1, 1) == QLatin1String("1");
-        WalkKitParents(fill.rows, fill.rows.size(), 0, QLatin1Char('@') + itemSet, fact, set, itemSet, allLines);
+        WalkKitParents(fill.rows, fill.rows.size(), 0, QLatin1Char('@') + itemSet, fact, set, itemSet,
+                       allLines);
     }
 }
 
@@ -231,18 +235,20 @@ public:
             "WHERE FACTNOCHIL = ? AND PCS_NO = ? UNION SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, l.ASSY_NO, "
             "l.SN_NO, l.SN_NO_CHIL, l.NOTINTREE, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2, l.QTY FROM %PPCSSSE l "
             "JOIN up ON l.FACTNOCHIL = up.f AND l.PCS_NO = up.a) ");
-        const CatalogueRows lines = Query(
-            cte + QStringLiteral("SELECT cf, ca, f, a, sn, nit, q FROM up ORDER BY cf, ca, snc, f, a, sn, pg, it, "
-                                 "ps, p2"),
-            {factNo, number});
+        const CatalogueRows lines =
+            Query(cte + QStringLiteral(
+                            "SELECT cf, ca, f, a, sn, nit, q FROM up ORDER BY cf, ca, snc, f, a, sn, pg, it, "
+                            "ps, p2"),
+                  {factNo, number});
         if (!lines.ok)
             return false;
         linesRead += qint64(lines.rows.size());
-        const CatalogueRows assys = Query(
-            cte + QStringLiteral("SELECT s.FACTNO, s.ASSY_NO, s.ISPROD, s.HASSER, s.SER, s.DESCR, s.SPEC, "
-                                 "s.INTERNO, s.HIDEASSY FROM (SELECT DISTINCT f, a FROM up) u JOIN %PSSE s ON "
-                                 "s.FACTNO = u.f AND s.ASSY_NO = u.a"),
-            {factNo, number});
+        const CatalogueRows assys =
+            Query(cte + QStringLiteral(
+                            "SELECT s.FACTNO, s.ASSY_NO, s.ISPROD, s.HASSER, s.SER, s.DESCR, s.SPEC, "
+                            "s.INTERNO, s.HIDEASSY FROM (SELECT DISTINCT f, a FROM up) u JOIN %PSSE s ON "
+                            "s.FACTNO = u.f AND s.ASSY_NO = u.a"),
+                  {factNo, number});
         if (!assys.ok)
             return false;
         byChild[start];
@@ -403,16 +409,17 @@ void FillTopLevels(RelationFill &fill, const QString &factNo, const QString &num
 }
 
 void FillChildren(RelationFill &fill, const QString &factNo, const QString &number) {
-    const CatalogueRows r = Query(
-        QStringLiteral("SELECT l.FACTNOCHIL, l.PCS_NO, l.SN_NO_CHIL, l.ITEM_NO, l.POS_NO, l.POS2, s.DESCR, "
-                       "s.SPEC, s.HIDEASSY, p.INTERNO, s.FACTNO, t.HASOPT, t.OPT, l.FACTNO, l.ASSY_NO, l.SN_NO "
-                       "FROM %PSSESSE l LEFT JOIN %PSSE s ON s.FACTNO = l.FACTNOCHIL AND s.ASSY_NO = l.PCS_NO "
-                       "LEFT JOIN %PPCS p ON p.FACTNO = l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO LEFT JOIN "
-                       "%PPCSSSE t ON t.FACTNO = l.FACTNO AND t.ASSY_NO = l.ASSY_NO AND t.DPAGE = l.DPAGE AND "
-                       "t.ITEM_NO = l.ITEM_NO AND t.POS_NO = l.POS_NO AND t.POS2 = l.POS2 AND t.SN_NO = "
-                       "l.SN_NO WHERE l.FACTNO = ? AND l.ASSY_NO = ? ORDER BY l.DPAGE, l.ITEM_NO, l.POS_NO, "
-                       "l.POS2, l.SN_NO"),
-        {factNo, number});
+    const CatalogueRows r =
+        Query(QStringLiteral(
+                  "SELECT l.FACTNOCHIL, l.PCS_NO, l.SN_NO_CHIL, l.ITEM_NO, l.POS_NO, l.POS2, s.DESCR, "
+                  "s.SPEC, s.HIDEASSY, p.INTERNO, s.FACTNO, t.HASOPT, t.OPT, l.FACTNO, l.ASSY_NO, l.SN_NO "
+                  "FROM %PSSESSE l LEFT JOIN %PSSE s ON s.FACTNO = l.FACTNOCHIL AND s.ASSY_NO = l.PCS_NO "
+                  "LEFT JOIN %PPCS p ON p.FACTNO = l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO LEFT JOIN "
+                  "%PPCSSSE t ON t.FACTNO = l.FACTNO AND t.ASSY_NO = l.ASSY_NO AND t.DPAGE = l.DPAGE AND "
+                  "t.ITEM_NO = l.ITEM_NO AND t.POS_NO = l.POS_NO AND t.POS2 = l.POS2 AND t.SN_NO = "
+                  "l.SN_NO WHERE l.FACTNO = ? AND l.ASSY_NO = ? ORDER BY l.DPAGE, l.ITEM_NO, l.POS_NO, "
+                  "l.POS2, l.SN_NO"),
+              {factNo, number});
     for (const QVariantList &l : r.rows) {
         const QString fact = T(l, 0), child = T(l, 1), rev = T(l, 2), item = T(l, 3), pos = T(l, 4);
         RelationRow row;
@@ -431,11 +438,12 @@ void FillChildren(RelationFill &fill, const QString &factNo, const QString &numb
 }
 
 void FillCrossReferences(RelationFill &fill, const QString &factNo, const QString &number, int shift) {
-    const CatalogueRows r = Query(
-        QStringLiteral("SELECT x.FACTXREF, x.XREF_NO, x.XTYPE, x.COMMEN, p.INTERNO, p.DESCR, p.SPEC, p.FACTNO "
-                       "FROM %PXREF x LEFT JOIN %PPCS p ON p.FACTNO = x.FACTXREF AND p.PCS_NO = x.XREF_NO "
-                       "WHERE x.FACTNO = ? AND x.PCS_NO = ? ORDER BY x.FACTXREF, x.XREF_NO"),
-        {factNo, number});
+    const CatalogueRows r =
+        Query(QStringLiteral(
+                  "SELECT x.FACTXREF, x.XREF_NO, x.XTYPE, x.COMMEN, p.INTERNO, p.DESCR, p.SPEC, p.FACTNO "
+                  "FROM %PXREF x LEFT JOIN %PPCS p ON p.FACTNO = x.FACTXREF AND p.PCS_NO = x.XREF_NO "
+                  "WHERE x.FACTNO = ? AND x.PCS_NO = ? ORDER BY x.FACTXREF, x.XREF_NO"),
+              {factNo, number});
     for (const QVariantList &x : r.rows) {
         RelationRow row;
         const QString fact = T(x, 0), ref = T(x, 1), type = T(x, 2);
@@ -455,11 +463,12 @@ void FillCrossReferences(RelationFill &fill, const QString &factNo, const QStrin
 }
 
 void FillSetMembers(RelationFill &fill, const QString &factNo, const QString &number) {
-    const CatalogueRows r = Query(
-        QStringLiteral("SELECT s.ITEM_SET, s.QTY, s.FCHIL, s.PCS_LINK, s.DESCR, s.SPEC, p.DESCR, p.FACTNO FROM "
-                       "%PSETS s LEFT JOIN %PPCS p ON p.FACTNO = s.FCHIL AND p.PCS_NO = s.PCS_LINK WHERE "
-                       "s.FACTNO = ? AND s.PCS_NO = ? ORDER BY s.ITEM_SET"),
-        {factNo, number});
+    const CatalogueRows r =
+        Query(QStringLiteral(
+                  "SELECT s.ITEM_SET, s.QTY, s.FCHIL, s.PCS_LINK, s.DESCR, s.SPEC, p.DESCR, p.FACTNO FROM "
+                  "%PSETS s LEFT JOIN %PPCS p ON p.FACTNO = s.FCHIL AND p.PCS_NO = s.PCS_LINK WHERE "
+                  "s.FACTNO = ? AND s.PCS_NO = ? ORDER BY s.ITEM_SET"),
+              {factNo, number});
     for (const QVariantList &s : r.rows) {
         QString text;
         const QString link = T(s, 3);
@@ -475,16 +484,17 @@ void FillSetMembers(RelationFill &fill, const QString &factNo, const QString &nu
 }
 
 void FillRecommended(RelationFill &fill, const QString &factNo, const QString &number) {
-    const CatalogueRows r = Query(
-        QStringLiteral("SELECT r.SEQ_NO, r.FCHIL, r.PCS_LINK, r.QTY, p.DESCR, p.SPEC, p.FACTNO FROM %PRECOMPARTS "
-                       "r LEFT JOIN %PPCS p ON p.FACTNO = r.FCHIL AND p.PCS_NO = r.PCS_LINK WHERE r.FACT_NO = ? "
-                       "AND r.PCS_NO = ? ORDER BY r.SEQ_NO"),
-        {factNo, number});
+    const CatalogueRows r =
+        Query(QStringLiteral(
+                  "SELECT r.SEQ_NO, r.FCHIL, r.PCS_LINK, r.QTY, p.DESCR, p.SPEC, p.FACTNO FROM %PRECOMPARTS "
+                  "r LEFT JOIN %PPCS p ON p.FACTNO = r.FCHIL AND p.PCS_NO = r.PCS_LINK WHERE r.FACT_NO = ? "
+                  "AND r.PCS_NO = ? ORDER BY r.SEQ_NO"),
+              {factNo, number});
     for (const QVariantList &x : r.rows)
-        fill.rows.push_back({QString(),
-                             {T(x, 0), T(x, 1), C(x, 2),
-                              C(x, 6).isNull() ? QString() : DescrText(T(x, 4), T(x, 5), TextLanguage()),
-                              T(x, 3)}});
+        fill.rows.push_back(
+            {QString(),
+             {T(x, 0), T(x, 1), C(x, 2),
+              C(x, 6).isNull() ? QString() : DescrText(T(x, 4), T(x, 5), TextLanguage()), T(x, 3)}});
 }
 
 QString ManualText(const QString &descr, const QString &spec) {
@@ -493,11 +503,12 @@ QString ManualText(const QString &descr, const QString &spec) {
 
 void FillManualLinks(RelationFill &fill, const QString &factNo, const QString &number) {
     if (CatalogueTableFlags.Has(CatServMaster)) {
-        const CatalogueRows r = Query(
-            QStringLiteral("SELECT l.*, m.CODE AS M_CODE, m.DESCR AS M_DESCR, m.SPEC AS M_SPEC FROM %PSERV_LINK l "
-                           "LEFT JOIN %PSERV_MASTER m ON m.FACT_NO = l.MASTERFACTNO AND m.CODE = l.CODE WHERE "
-                           "l.FACTNO = ? AND l.ASSYNO = ? ORDER BY l.ITEMNO, l.POSNO, l.MASTERFACTNO, l.CODE"),
-            {factNo, number});
+        const CatalogueRows r =
+            Query(QStringLiteral(
+                      "SELECT l.*, m.CODE AS M_CODE, m.DESCR AS M_DESCR, m.SPEC AS M_SPEC FROM %PSERV_LINK l "
+                      "LEFT JOIN %PSERV_MASTER m ON m.FACT_NO = l.MASTERFACTNO AND m.CODE = l.CODE WHERE "
+                      "l.FACTNO = ? AND l.ASSYNO = ? ORDER BY l.ITEMNO, l.POSNO, l.MASTERFACTNO, l.CODE"),
+                  {factNo, number});
         const int n = int(r.columns.size());
         const bool applicability = n - 3 > 7;
         const ApplicabilityFilter filter = RelationApplicability();
@@ -524,9 +535,10 @@ void FillManualLinks(RelationFill &fill, const QString &factNo, const QString &n
     }
     if (!CatalogueTableFlags.Has(CatServDb))
         return;
-    const CatalogueRows r = Query(QStringLiteral("SELECT * FROM %PSERVDB WHERE FACTNO = ? AND ASSY_NO = ? ORDER "
-                                                 "BY ITEM_NO, POS_NO"),
-                                  {factNo, number});
+    const CatalogueRows r =
+        Query(QStringLiteral("SELECT * FROM %PSERVDB WHERE FACTNO = ? AND ASSY_NO = ? ORDER "
+                             "BY ITEM_NO, POS_NO"),
+              {factNo, number});
     const bool described = r.columns.size() >= 8;
     for (const QVariantList &l : r.rows) {
         const QString text = described ? T(l, 7) : (T(l, 6) == QLatin1String("5") ? T(l, 5) : T(l, 4));
@@ -541,10 +553,11 @@ void FillFoundManuals(RelationFill &fill, const ManualSearchInput &in) {
         const QString descr = m.value(2).trimmed();
         if (!contains.isEmpty() && !descr.toLower().contains(contains))
             continue;
-        const CatalogueRows links = Query(QStringLiteral("SELECT FACTNO, ASSYNO FROM %PSERV_LINK WHERE "
-                                                         "MASTERFACTNO = ? AND CODE = ? ORDER BY FACTNO, ASSYNO, "
-                                                         "ITEMNO, POSNO"),
-                                          {m.value(0).trimmed(), m.value(1).trimmed()});
+        const CatalogueRows links =
+            Query(QStringLiteral("SELECT FACTNO, ASSYNO FROM %PSERV_LINK WHERE "
+                                 "MASTERFACTNO = ? AND CODE = ? ORDER BY FACTNO, ASSYNO, "
+                                 "ITEMNO, POSNO"),
+                  {m.value(0).trimmed(), m.value(1).trimmed()});
         QString linkFact, linkAssy;
         if (!links.rows.empty()) {
             linkFact = T(links.rows[0], 0);
@@ -562,9 +575,9 @@ void FillFoundManuals(RelationFill &fill, const ManualSearchInput &in) {
                 }
                 bool ok = answer == 2;
                 if (answer == 1) {
-                    const CatalogueRows p = Query(
-                        QStringLiteral("SELECT FACTNO FROM %PPRODUCT WHERE FACTNO = ? AND ASSY_NO = ?"),
-                        {T(l, 0), T(l, 1)});
+                    const CatalogueRows p =
+                        Query(QStringLiteral("SELECT FACTNO FROM %PPRODUCT WHERE FACTNO = ? AND ASSY_NO = ?"),
+                              {T(l, 0), T(l, 1)});
                     ok = !p.rows.empty();
                 }
                 if (ok) {
@@ -586,9 +599,10 @@ void FillFoundManuals(RelationFill &fill, const ManualSearchInput &in) {
         return;
     for (size_t i = 0; i < fill.rows.size(); ++i) {
         const QStringList &c = fill.rows[i].cells;
-        const bool hit = in.order == 0 ? c[0].compare(in.manufacturer, Qt::CaseInsensitive) == 0 &&
-                                             c[1].compare(in.typed, Qt::CaseInsensitive) == 0
-                                       : c[2].left(int(in.typed.size())).compare(in.typed, Qt::CaseInsensitive) >= 0;
+        const bool hit = in.order == 0
+                             ? c[0].compare(in.manufacturer, Qt::CaseInsensitive) == 0 &&
+                                   c[1].compare(in.typed, Qt::CaseInsensitive) == 0
+                             : c[2].left(int(in.typed.size())).compare(in.typed, Qt::CaseInsensitive) >= 0;
         if (hit) {
             fill.activeRow = int(i) + 1;
             return;
@@ -597,22 +611,25 @@ void FillFoundManuals(RelationFill &fill, const ManualSearchInput &in) {
 }
 
 void FillManualAssemblies(RelationFill &fill, const QString &masterFact, const QString &code) {
-    const CatalogueRows r = Query(
-        QStringLiteral("SELECT s.FACTNO, s.ASSY_NO, s.DESCR, s.SPEC FROM %PSERV_LINK l JOIN %PSSE s ON s.FACTNO = "
-                       "l.FACTNO AND s.ASSY_NO = l.ASSYNO WHERE l.MASTERFACTNO = ? AND l.CODE = ?"),
-        {masterFact, code});
+    const CatalogueRows r =
+        Query(QStringLiteral(
+                  "SELECT s.FACTNO, s.ASSY_NO, s.DESCR, s.SPEC FROM %PSERV_LINK l JOIN %PSSE s ON s.FACTNO = "
+                  "l.FACTNO AND s.ASSY_NO = l.ASSYNO WHERE l.MASTERFACTNO = ? AND l.CODE = ?"),
+              {masterFact, code});
     for (const QVariantList &s : r.rows)
-        fill.rows.push_back({T(s, 0) + kTab + T(s, 1),
-                             {T(s, 0), C(s, 1), ManualText(HasDict() ? GetDictText(T(s, 2), 0) : T(s, 2), T(s, 3))}});
+        fill.rows.push_back(
+            {T(s, 0) + kTab + T(s, 1),
+             {T(s, 0), C(s, 1), ManualText(HasDict() ? GetDictText(T(s, 2), 0) : T(s, 2), T(s, 3))}});
     std::stable_sort(fill.rows.begin(), fill.rows.end(),
                      [](const RelationRow &a, const RelationRow &b) { return a.key < b.key; });
 }
 
 void FillDrawingPages(RelationFill &fill, const QString &factNo, const QString &number) {
     const CatalogueRows r = Query(
-        QStringLiteral("SELECT d.*, g.DESCR AS G_DESCR, g.SPEC AS G_SPEC FROM %PSSEDRAW d LEFT JOIN %PDRAWING g ON "
-                       "g.FACTNO = d.FACTNOCHIL AND g.DRAW_NO = d.DRAW_NO WHERE d.FACTNO = ? AND d.ASSY_NO = ? "
-                       "ORDER BY d.PAGE, d.ITEM_NO, d.POS2, d.SN_NO"),
+        QStringLiteral(
+            "SELECT d.*, g.DESCR AS G_DESCR, g.SPEC AS G_SPEC FROM %PSSEDRAW d LEFT JOIN %PDRAWING g ON "
+            "g.FACTNO = d.FACTNOCHIL AND g.DRAW_NO = d.DRAW_NO WHERE d.FACTNO = ? AND d.ASSY_NO = ? "
+            "ORDER BY d.PAGE, d.ITEM_NO, d.POS2, d.SN_NO"),
         {factNo, number});
     const int n = int(r.columns.size());
     const bool applicability = n - 2 > 12;
@@ -627,30 +644,32 @@ void FillDrawingPages(RelationFill &fill, const QString &factNo, const QString &
             if (carries && filter.IsActive() && !TestApplicability(filter, from, to, model))
                 continue;
         }
-        fill.rows.push_back({T(d, 3),
-                             {T(d, 3), T(d, 6), T(d, 7),
-                              DescrText(T(d, n - 2), T(d, n - 1), ListLanguage()) +
-                                  ApplicabilityText(from, to, model)}});
+        fill.rows.push_back(
+            {T(d, 3),
+             {T(d, 3), T(d, 6), T(d, 7),
+              DescrText(T(d, n - 2), T(d, n - 1), ListLanguage()) + ApplicabilityText(from, to, model)}});
     }
 }
 
 void FillNotes(RelationFill &fill, const QString &factNo, const QString &number) {
-    const CatalogueRows r = Query(QStringLiteral("SELECT a.ITEM_NO, a.CODE, n.DESCR FROM %PSSENOTE a LEFT JOIN "
-                                                 "%PNOTES n ON n.CODE = a.CODE WHERE a.FACTNO = ? AND a.ASSY_NO = "
-                                                 "? ORDER BY a.ITEM_NO"),
-                                  {factNo, number});
+    const CatalogueRows r =
+        Query(QStringLiteral("SELECT a.ITEM_NO, a.CODE, n.DESCR FROM %PSSENOTE a LEFT JOIN "
+                             "%PNOTES n ON n.CODE = a.CODE WHERE a.FACTNO = ? AND a.ASSY_NO = "
+                             "? ORDER BY a.ITEM_NO"),
+              {factNo, number});
     for (const QVariantList &x : r.rows)
         fill.rows.push_back({T(x, 0), {T(x, 0), T(x, 1), T(x, 2)}});
 }
 
 void FillHistory(RelationFill &fill, const QString &factNo, const QString &number) {
-    const CatalogueRows r = Query(QStringLiteral("SELECT ROWNB, MODIFDATE, MODIFTEXT, MADEBY, STATUS FROM "
-                                                 "%PASSYMODIFLOG WHERE FACTNO = ? AND ASSYNO = ? ORDER BY ROWNB"),
-                                  {factNo, number});
+    const CatalogueRows r =
+        Query(QStringLiteral("SELECT ROWNB, MODIFDATE, MODIFTEXT, MADEBY, STATUS FROM "
+                             "%PASSYMODIFLOG WHERE FACTNO = ? AND ASSYNO = ? ORDER BY ROWNB"),
+              {factNo, number});
     for (const QVariantList &x : r.rows) {
         const QString status = C(x, 4);
-        const bool modified = status.isEmpty() || status.startsWith(QLatin1Char(' ')) ||
-                              status.startsWith(QLatin1Char('M'));
+        const bool modified =
+            status.isEmpty() || status.startsWith(QLatin1Char(' ')) || status.startsWith(QLatin1Char('M'));
         fill.rows.push_back({T(x, 0),
                              {T(x, 1), T(x, 2), T(x, 3),
                               modified ? QStringLiteral("Modified") : QStringLiteral("Approved")}});
@@ -688,8 +707,8 @@ QString ParentItemText(const QString &item, const QString &pos, const QString &f
     if (factNo == MakerCode() && it.startsWith(QLatin1Char('Z')))
         it = textLanguage == 0 ? QStringLiteral("REF") : QStringLiteral("RÉF");
     const bool zeroDash = it.contains(QLatin1String("0-"));
-    const bool maker = factNo == MakerCode() &&
-                       ((it.startsWith(QLatin1String("    ")) && !pos.isEmpty()) || (zeroDash && pos.isEmpty()));
+    const bool maker = factNo == MakerCode() && ((it.startsWith(QLatin1String("    ")) && !pos.isEmpty()) ||
+                                                 (zeroDash && pos.isEmpty()));
     if (maker) {
         const int v = pos.isEmpty() ? 0 : pos.trimmed().toInt();
         if ((v >= 1 && v <= 9) || (v == 0 && zeroDash)) {

@@ -41,7 +41,8 @@ int RelationWalkAssemblyTree(const QString &key) {
 }
 
 ApplicabilityFilter RelationApplicability() {
-    return RelationHooks().applicabilityFilter ? RelationHooks().applicabilityFilter() : ApplicabilityFilter{};
+    return RelationHooks().applicabilityFilter ? RelationHooks().applicabilityFilter()
+                                               : ApplicabilityFilter{};
 }
 
 QString ShoppingListAliasText() {

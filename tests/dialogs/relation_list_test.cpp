@@ -20,74 +20,12 @@ using support::Backend;
 
 namespace {
 
-QStringList Rows() {
-    const QString revisions = relation_fixture::RevisionBlob(
-        {{QStringLiteral("R001"), QStringLiteral("Rev one")},
-         {QStringLiteral("R002"), QStringLiteral("Rev two")},
-         {QStringLiteral("R003"), QStringLiteral("Rev three")}});
-    QStringList rows = {
-        "INSERT INTO FACT (FACTNO, NAME, TEMPLATE, ALIAS) VALUES ('TS', 'Test Works', '', 'TW')",
-        "INSERT INTO FACT (FACTNO, NAME, TEMPLATE, ALIAS) VALUES ('QUEL', 'Quelmar', '', 'QM')",
-        "INSERT INTO DICT (CODE, DESC0) VALUES ('TD001', 'Pump housing')",
-        "INSERT INTO DICT (CODE, DESC0) VALUES ('TD002', 'Gear box')",
-        "INSERT INTO DICT (CODE, DESC0) VALUES ('TD003', 'Top machine')",
-        "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, SPEC, INTERNO, ISPROD, HIDEASSY, HASSER) VALUES "
-        "('TS', 'A1', 'TD002', '', 'I-A1', 'L', 'F', 'F'), ('TS', 'A2', 'TD003', 'S2', '', 'T', 'F', 'F'), "
-        "('TS', 'T1', 'TD003', '', 'I-T1', 'T', 'F', 'F'), ('TS', 'C1', 'TD002', '', '', 'L', 'F', 'F'), "
-        "('TS', 'C2', 'TD002', '', '', 'L', 'F', 'F'), ('TS', 'A3', 'TD002', '', '', 'L', 'F', 'F'), "
-        "('TS', 'A4', 'TD002', '', '', 'L', 'F', 'F'), ('QUEL', 'QA', 'TD002', '', '', 'L', 'F', 'F')",
-        "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, SPEC, INTERNO, ISPROD, HIDEASSY, HASSER, SER) VALUES "
-        "('TS', 'R3', 'TD003', '', '', 'T', 'F', 'T', " +
-            revisions + ")",
-        "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO, ISSET, ISASSY, HIDEPARTNO, TYPE, MTYPE, VARIOUS) "
-        "VALUES ('TS', 'P1', 'TD001', 'SP1', 'I-P1', 'R', 'F', 'F', '1', '', ''), "
-        "('TS', 'P2', 'TD001', '', '', '', 'F', 'F', '', '', ''), "
-        "('TS', 'P3', 'TD001', '', '', '', 'F', 'F', '', '', ''), "
-        "('TS', 'M1', 'TD001', 'MS', '', '', 'F', 'F', '', '', ''), "
-        "('TS', 'K1', 'TD002', '', '', 'T', 'F', 'F', '', '', ''), "
-        "('TS', 'K2', 'TD002', '', '', 'T', 'F', 'F', '', '', ''), "
-        "('TS', 'A1', 'TD002', '', 'I-A1', '', 'T', 'F', '', '', ''), "
-        "('QUEL', 'Q1', 'TD002', 'QS', 'I-Q1', '', 'F', 'F', '', '', '')",
-    };
-    const char *lines[][7] = {
-        // parent, item, child, quantity, item set
-        {"TS", "A1", "    3", "TS", "P1", "2", ""}, {"TS", "A2", "    1", "TS", "P1", "3", ""},
-        {"TS", "T1", "    1", "TS", "A1", "5", ""}, {"TS", "A2", "    2", "TS", "A1", "1", ""},
-        {"TS", "R3", "    1", "TS", "P2", "1", ""}, {"TS", "C1", "    1", "TS", "P3", "1", ""},
-        {"TS", "C1", "    2", "TS", "C2", "1", ""}, {"TS", "C2", "    1", "TS", "C1", "1", ""},
-        {"TS", "A3", "    1", "TS", "K1", "1", "S1"}, {"TS", "A4", "    1", "TS", "K2", "1", "S2"},
-        {"QUEL", "QA", "0-5", "QUEL", "Q1", "1", ""},
-    };
-    for (const auto &l : lines) {
-        const QString values = QStringLiteral("('%1', '%2', '01', '%3', '', '', '', '%4', '%5', '', ")
-                                   .arg(l[0], l[1], l[2], l[3], l[4]);
-        rows << QStringLiteral("INSERT INTO PCSSSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, "
-                               "FACTNOCHIL, PCS_NO, SN_NO_CHIL, QTY, ITEM_SET, HIDEREF, NOTINTREE, HASOPT) "
-                               "VALUES ") +
-                    values + QStringLiteral("'%1', '%2', 'F', 'F', 'F')").arg(l[5], l[6]);
-        if (QString::fromLatin1(l[4]).startsWith(QLatin1Char('A')) || QString::fromLatin1(l[4]).startsWith('C'))
-            rows << QStringLiteral("INSERT INTO SSESSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, "
-                                   "FACTNOCHIL, PCS_NO, SN_NO_CHIL, HIDEREF, NOTINTREE, HASOPT) VALUES ") +
-                        values + QStringLiteral("'F', 'F', 'F')");
-    }
-    rows << "INSERT INTO SETS (FACTNO, PCS_NO, ITEM_SET, DESCR, SPEC, QTY, FCHIL, PCS_LINK) VALUES "
-            "('TS', 'K1', 'S1', '', '', '2', 'TS', 'M1'), ('TS', 'K2', 'S2', '', '', '1', 'TS', 'K1')"
-         << "INSERT INTO XREF (FACTNO, PCS_NO, FACTXREF, XREF_NO, XTYPE, COMMEN) VALUES "
-            "('TS', 'P1', 'QUEL', 'Q1', '1', 'newer')"
-         << "INSERT INTO RECOMPARTS (FACT_NO, PCS_NO, SEQ_NO, FCHIL, PCS_LINK, QTY) VALUES "
-            "('TS', 'P1', '1', 'TS', 'M1', '4')"
-         << "INSERT INTO SERV_MASTER (FACT_NO, CODE, DESCR, SPEC, HELPFILE, MANTYPE) VALUES "
-            "('TS', 'MAN1', 'TD001', 'Vol 1', 'man1.pdf', '1')"
-         << "INSERT INTO SERV_LINK (FACTNO, ASSYNO, ITEMNO, POSNO, MASTERFACTNO, CODE, TOPIC) VALUES "
-            "('TS', 'T1', '1', '', 'TS', 'MAN1', ''), ('TS', 'A1', '1', '', 'TS', 'MAN1', '')";
-    return rows;
-}
-
 class RelationLists : public testing::TestWithParam<Backend> {
 protected:
     static void SetUpTestSuite() {
         for (Backend b : {Backend::Sqlite, Backend::Postgres})
-            catalogues[int(b)] = new relation_fixture::Catalogue(b, QStringLiteral("relation_list_test"), Rows());
+            catalogues[int(b)] = new relation_fixture::Catalogue(b, QStringLiteral("relation_list_test"),
+                                                                 relation_fixture::Rows());
     }
     static void TearDownTestSuite() {
         for (auto *&c : catalogues) {
@@ -159,7 +97,8 @@ TEST_P(RelationLists, CyclicStructureStopsTheTopLevelWalkWithItsMessage) {
     EXPECT_TRUE(f.cycle);
     EXPECT_TRUE(f.rows.empty());
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_EQ(boxes.texts()[0], QStringLiteral("Problem reading tree structure\n\nProbably due to cyclic relation"));
+    EXPECT_EQ(boxes.texts()[0],
+              QStringLiteral("Problem reading tree structure\n\nProbably due to cyclic relation"));
 }
 
 TEST_P(RelationLists, OtherModesReadTheirTables) {
@@ -314,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ItemCase{"maker's Z item other language", "Z1", "", "QUEL", "QUEL", 1, "RÉF"},
                     ItemCase{"maker's zero-dash", "0-5", "", "QUEL", "QUEL", 0, "A-5"},
                     ItemCase{"maker's blank item with position", "    ", "4", "QUEL", "QUEL", 0, "A4"},
-                    ItemCase{"maker's blank item, position out of range", "    ", "12", "QUEL", "QUEL", 0, ""},
+                    ItemCase{"maker's blank item, position out of range", "    ", "12", "QUEL", "QUEL", 0,
+                             ""},
                     ItemCase{"zero-dash of another maker", "0-5", "", "TS", "TS", 0, "0-5"}),
     [](const testing::TestParamInfo<ItemCase> &i) { return "case" + std::to_string(i.index); });
 
