@@ -66,26 +66,10 @@ QString ApplicabilityText(const QString &from, const QString &to, const QString 
         out += (out.size() > 1 ? QStringLiteral(" ") : QString()) + LoadText(45081) + model;
     return out;
 }
-// A structure line's applicability: from the ASSYPARTSN row when the catalogue keeps them there, else
-// from the line's own packed OPT value.
 QString LineApplicability(bool hasOpt, const QByteArray &opt, const QStringList &lineKey) {
-    if (!hasOpt)
-        return {};
-    if (CatalogueTableFlags.Has(CatAssyPartSn)) {
-        const CatalogueRows r =
-            Query(QStringLiteral("SELECT FROM_SN, TO_SN, MODEL FROM %PASSYPARTSN WHERE "
-                                 "FACTNO = ? AND ASSY_NO = ? AND ITEM_NO = ? AND POS_NO = ? "
-                                 "AND POS2 = ? AND SN_NO = ?"),
-                  lineKey);
-        if (!r.ok || r.rows.empty())
-            return {};
-        return ApplicabilityText(C(r.rows[0], 0).left(35), C(r.rows[0], 1).left(35),
-                                 C(r.rows[0], 2).left(63));
-    }
-    const PackedTexts p = DecodeCountedTexts(opt, 3);
-    if (p.unicode || !p.present)
-        return {};
-    return ApplicabilityText(p.texts.value(0).left(35), p.texts.value(1).left(35), p.texts.value(2).left(63));
+    QString from, to, model;
+    LineApplicabilityValues(hasOpt, opt, lineKey, from, to, model);
+    return ApplicabilityText(from, to, model);
 }
 
 // Where-used lines of an item with what their parent rows show.
@@ -677,6 +661,36 @@ void FillHistory(RelationFill &fill, const QString &factNo, const QString &numbe
 }
 
 } // namespace
+
+// A structure line's applicability: from the ASSYPARTSN row when the catalogue keeps them there, else
+// from the line's own packed OPT value.
+void LineApplicabilityValues(bool hasOpt, const QByteArray &opt, const QStringList &lineKey, QString &from,
+                             QString &to, QString &model) {
+    from.clear();
+    to.clear();
+    model.clear();
+    if (!hasOpt)
+        return;
+    if (CatalogueTableFlags.Has(CatAssyPartSn)) {
+        const CatalogueRows r =
+            Query(QStringLiteral("SELECT FROM_SN, TO_SN, MODEL FROM %PASSYPARTSN WHERE "
+                                 "FACTNO = ? AND ASSY_NO = ? AND ITEM_NO = ? AND POS_NO = ? "
+                                 "AND POS2 = ? AND SN_NO = ?"),
+                  lineKey);
+        if (!r.ok || r.rows.empty())
+            return;
+        from = C(r.rows[0], 0).left(35);
+        to = C(r.rows[0], 1).left(35);
+        model = C(r.rows[0], 2).left(63);
+        return;
+    }
+    const PackedTexts p = DecodeCountedTexts(opt, 3);
+    if (p.unicode || !p.present)
+        return;
+    from = p.texts.value(0).left(35);
+    to = p.texts.value(1).left(35);
+    model = p.texts.value(2).left(63);
+}
 
 QString LinePositionText(const QString &item, const QString &pos, const QString &pos2) {
     QString out = item;

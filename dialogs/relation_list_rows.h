@@ -3,6 +3,7 @@
 // what these build.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,12 @@ QString KitItemSetText(const QString &itemSet, const QString &memberFactNo, bool
 QString LinePositionText(const QString &item, const QString &pos, const QString &pos2);
 // The leading whole number of a quantity text (0 when none).
 qint64 QuantityValue(const QString &text);
+
+// The applicability text of a structure line (" From SN x Up to SN y Model z"): from the line's
+// ASSYPARTSN row or its packed OPT value; empty without one. lineKey: FACTNO, ASSY_NO, ITEM_NO, POS_NO,
+// POS2, SN_NO.
+void LineApplicabilityValues(bool hasOpt, const QByteArray &opt, const QStringList &lineKey, QString &from,
+                             QString &to, QString &model);
 
 // The top-level walk on its own: the top levels above an item with their summed quantities.
 struct TopLevelWalk {

@@ -63,10 +63,12 @@ QString EscapeLike(const QString &text) {
     return out;
 }
 
-SqlText BuildManualSearch(int order, const QString &manufacturer, const QString &typed, const QString &contains) {
+SqlText BuildManualSearch(int order, const QString &manufacturer, const QString &typed,
+                          const QString &contains) {
     const QString prefix = CatalogueSession.SchemaPrefix;
     const bool dict = CatalogueTableFlags.Has(CatDict);
-    const QString descr = dict ? QStringLiteral("COALESCE(d.%1, '')").arg(DictColumn()) : QStringLiteral("m.DESCR");
+    const QString descr =
+        dict ? QStringLiteral("COALESCE(d.%1, '')").arg(DictColumn()) : QStringLiteral("m.DESCR");
     SqlText s;
     s << "SELECT m.FACT_NO, m.CODE, " << descr << " AS MDESCR, m.SPEC, m.HELPFILE, m.MANTYPE FROM " << prefix
       << "SERV_MASTER m";
@@ -269,7 +271,8 @@ QString TServiceManualSearchDlg::ChooseAssembly(const QString &masterFact, const
     if (links.rows.empty())
         return {};
     if (links.rows.size() == 1)
-        return links.rows[0].value(0).toString().trimmed() + kTab + links.rows[0].value(1).toString().trimmed();
+        return links.rows[0].value(0).toString().trimmed() + kTab +
+               links.rows[0].value(1).toString().trimmed();
     QString chosen;
     TRelationListDlg list(this, 17, &chosen, 0);
     list.SetItemKey(masterFact + kTab + code);
@@ -285,7 +288,8 @@ void TServiceManualSearchDlg::RunSearch() {
     input.typed = m_typed->text();
     input.contains = m_contains->text();
     input.manufacturer = manufacturer;
-    if (!RunManualSearch(BuildManualSearch(m_order, manufacturer, input.typed, input.contains), &input.manuals))
+    if (!RunManualSearch(BuildManualSearch(m_order, manufacturer, input.typed, input.contains),
+                         &input.manuals))
         return;
     if (input.manuals.empty()) {
         ShowMessageBox(QStringLiteral("Nothing was found"), MB_OK | MB_ICONEXCLAMATION);
@@ -318,10 +322,11 @@ void TServiceManualSearchDlg::RunSearch() {
 TServiceOptionDlg::TServiceOptionDlg(QWidget *parent) : TScaledFontDlg(kTemplateId, parent) {
     SetControlId(this, kTemplateId);
     setWindowTitle(QStringLiteral("Service option"));
-    const QString texts[3] = {QStringLiteral("Open the Service Manuals in the View Pane"),
-                              QStringLiteral("Automatically load the service manuals when a link exists for an "
-                                             "assembly"),
-                              QStringLiteral("Close the Service Manual Pane when there is no link")};
+    const QString texts[3] = {
+        QStringLiteral("Open the Service Manuals in the View Pane"),
+        QStringLiteral("Automatically load the service manuals when a link exists for an "
+                       "assembly"),
+        QStringLiteral("Close the Service Manual Pane when there is no link")};
     const int ids[3] = {kViewPaneId, kAutoLoadId, kCloseId};
     auto *layout = new QVBoxLayout(this);
     for (int i = 0; i < 3; ++i) {

@@ -20,7 +20,8 @@ class QCheckBox;
 // The manual query: manufacturer, code, description (translated through the dictionary), SPEC,
 // HELPFILE and MANTYPE of SERV_MASTER. Every typed text is a bound value; a contains text matches
 // literally ("%", "_" and the escape character typed by the user included).
-SqlText BuildManualSearch(int order, const QString &manufacturer, const QString &typed, const QString &contains);
+SqlText BuildManualSearch(int order, const QString &manufacturer, const QString &typed,
+                          const QString &contains);
 // Runs it; false when the statement could not run.
 bool RunManualSearch(const SqlText &select, std::vector<QStringList> *rows);
 // A text made safe for LIKE with ESCAPE '!'.
@@ -31,8 +32,8 @@ class TServiceManualSearchDlg : public TScaledFontDlg {
 public:
     static constexpr int kTemplateId = 496;
     static constexpr int kManufComboId = 1284, kManufLabelId = 2100, kBrowseId = 2022, kTypedId = 1440,
-                         kTypedLabelId = 2101, kContainsId = 1201, kContainsLabelId = 1242, kCodeOrderId = 1442,
-                         kDescrOrderId = 1443, kOrderGroupId = 201, kListId = 1441;
+                         kTypedLabelId = 2101, kContainsId = 1201, kContainsLabelId = 1242,
+                         kCodeOrderId = 1442, kDescrOrderId = 1443, kOrderGroupId = 201, kListId = 1441;
 
     explicit TServiceManualSearchDlg(QWidget *parent);
 

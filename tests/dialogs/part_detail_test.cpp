@@ -106,13 +106,14 @@ TEST_P(PartDetail, LineTextsFollowTheirRules) {
     };
     const Case cases[] = {
         {"plain line", [](PartDetailRow &) {}, "3", "P1", "I-P1", true, ""},
-        {"set member line", [](PartDetailRow &r) { r.setPartNo = QStringLiteral("K1"); }, "3", "P1", "I-P1", false,
-         "Belongs to set : K1 , Gear box  "},
-        {"P remark hides numbers", [](PartDetailRow &r) { r.globalRemarks = QStringLiteral("P"); }, "3", "", "",
+        {"set member line", [](PartDetailRow &r) { r.setPartNo = QStringLiteral("K1"); }, "3", "P1", "I-P1",
+         false, "Belongs to set : K1 , Gear box  "},
+        {"P remark hides numbers", [](PartDetailRow &r) { r.globalRemarks = QStringLiteral("P"); }, "3", "",
+         "", true, ""},
+        {"kit position", [](PartDetailRow &r) { r.item = QStringLiteral("4@S1"); }, "4-S1", "P1", "I-P1",
          true, ""},
-        {"kit position", [](PartDetailRow &r) { r.item = QStringLiteral("4@S1"); }, "4-S1", "P1", "I-P1", true,
-         ""},
-        {"maker's zero-dash", [](PartDetailRow &r) {
+        {"maker's zero-dash",
+         [](PartDetailRow &r) {
              r.factNo = QStringLiteral("QUEL");
              r.partNo = QStringLiteral("Q1");
              r.item = QStringLiteral("0-3");

@@ -25,7 +25,8 @@ class ManualSearch : public testing::TestWithParam<Backend> {
 protected:
     static void SetUpTestSuite() {
         QStringList rows = relation_fixture::Rows();
-        rows << "INSERT INTO DICT (CODE, DESC0) VALUES ('TD004', 'Ratio 50% pump'), ('TD005', 'Ratio 50 pump'), "
+        rows << "INSERT INTO DICT (CODE, DESC0) VALUES ('TD004', 'Ratio 50% pump'), ('TD005', 'Ratio 50 "
+                "pump'), "
                 "('TD006', 'Ratio 500 pump')"
              << "INSERT INTO SERV_MASTER (FACT_NO, CODE, DESCR, SPEC, HELPFILE, MANTYPE) VALUES "
                 "('TS', 'M''Q1', 'TD004', '', 'q.pdf', '1'), ('TS', 'ONE1', 'TD005', '', 'o.pdf', '1'), "
@@ -33,7 +34,8 @@ protected:
              << "INSERT INTO SERV_LINK (FACTNO, ASSYNO, ITEMNO, POSNO, MASTERFACTNO, CODE, TOPIC) VALUES "
                 "('TS', 'A2', '1', '', 'TS', 'ONE1', '')";
         for (Backend b : {Backend::Sqlite, Backend::Postgres})
-            catalogues[int(b)] = new relation_fixture::Catalogue(b, QStringLiteral("manual_search_test"), rows);
+            catalogues[int(b)] =
+                new relation_fixture::Catalogue(b, QStringLiteral("manual_search_test"), rows);
     }
     static void TearDownTestSuite() {
         for (auto *&c : catalogues) {
