@@ -29,27 +29,49 @@ QString HiddenNumber() {
 }
 
 // Columns of the line queries: the line, then the assembly the node stands for.
-enum LineColumn { LFact, LAssy, LSn, LItem, LPos, LPos2, LChildFact, LChild, LChildSn, LNotInTree, LHasOpt, LOpt,
-                  NFact, NAssy, NDescr, NSpec, NIsProd, NHideAssy, NHasSer, NSer };
+enum LineColumn {
+    LFact,
+    LAssy,
+    LSn,
+    LItem,
+    LPos,
+    LPos2,
+    LChildFact,
+    LChild,
+    LChildSn,
+    LNotInTree,
+    LHasOpt,
+    LOpt,
+    NFact,
+    NAssy,
+    NDescr,
+    NSpec,
+    NIsProd,
+    NHideAssy,
+    NHasSer,
+    NSer
+};
 
 CatalogueRows LinesDown(const QString &fact, const QString &assy) {
     return QueryCatalogue(
-        QStringLiteral("SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.FACTNOCHIL, l.PCS_NO, "
-                       "l.SN_NO_CHIL, l.NOTINTREE, l.HASOPT, NULL, s.FACTNO, s.ASSY_NO, s.DESCR, s.SPEC, s.ISPROD, "
-                       "s.HIDEASSY, s.HASSER, s.SER FROM %1SSESSE l LEFT JOIN %1SSE s ON s.FACTNO = l.FACTNOCHIL AND "
-                       "s.ASSY_NO = l.PCS_NO WHERE l.FACTNO = ? AND l.ASSY_NO = ? ORDER BY l.DPAGE, l.ITEM_NO, "
-                       "l.POS_NO, l.POS2, l.SN_NO")
+        QStringLiteral(
+            "SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.FACTNOCHIL, l.PCS_NO, "
+            "l.SN_NO_CHIL, l.NOTINTREE, l.HASOPT, NULL, s.FACTNO, s.ASSY_NO, s.DESCR, s.SPEC, s.ISPROD, "
+            "s.HIDEASSY, s.HASSER, s.SER FROM %1SSESSE l LEFT JOIN %1SSE s ON s.FACTNO = l.FACTNOCHIL AND "
+            "s.ASSY_NO = l.PCS_NO WHERE l.FACTNO = ? AND l.ASSY_NO = ? ORDER BY l.DPAGE, l.ITEM_NO, "
+            "l.POS_NO, l.POS2, l.SN_NO")
             .arg(CatalogueSession.SchemaPrefix),
         {fact, assy});
 }
 
 CatalogueRows LinesUp(const QString &fact, const QString &number) {
     return QueryCatalogue(
-        QStringLiteral("SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.FACTNOCHIL, l.PCS_NO, "
-                       "l.SN_NO_CHIL, l.NOTINTREE, l.HASOPT, l.OPT, s.FACTNO, s.ASSY_NO, s.DESCR, s.SPEC, s.ISPROD, "
-                       "s.HIDEASSY, s.HASSER, s.SER FROM %1PCSSSE l LEFT JOIN %1SSE s ON s.FACTNO = l.FACTNO AND "
-                       "s.ASSY_NO = l.ASSY_NO WHERE l.FACTNOCHIL = ? AND l.PCS_NO = ? ORDER BY l.SN_NO_CHIL, "
-                       "l.FACTNO, l.ASSY_NO, l.SN_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2")
+        QStringLiteral(
+            "SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.FACTNOCHIL, l.PCS_NO, "
+            "l.SN_NO_CHIL, l.NOTINTREE, l.HASOPT, l.OPT, s.FACTNO, s.ASSY_NO, s.DESCR, s.SPEC, s.ISPROD, "
+            "s.HIDEASSY, s.HASSER, s.SER FROM %1PCSSSE l LEFT JOIN %1SSE s ON s.FACTNO = l.FACTNO AND "
+            "s.ASSY_NO = l.ASSY_NO WHERE l.FACTNOCHIL = ? AND l.PCS_NO = ? ORDER BY l.SN_NO_CHIL, "
+            "l.FACTNO, l.ASSY_NO, l.SN_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2")
             .arg(CatalogueSession.SchemaPrefix),
         {fact, number});
 }
@@ -110,14 +132,16 @@ QString AssemblyTreeCtrl::RootLabel() const {
     const QString fact = m_rootKey.section(kTab, 0, 0), number = m_rootKey.section(kTab, 1, 1),
                   revision = m_rootKey.section(kTab, 2, 2);
     const CatalogueRows r = QueryCatalogue(
-        QStringLiteral("SELECT FACTNO, PCS_NO, DESCR, SPEC, HIDEPARTNO FROM %1PCS WHERE FACTNO = ? AND PCS_NO = ?")
+        QStringLiteral(
+            "SELECT FACTNO, PCS_NO, DESCR, SPEC, HIDEPARTNO FROM %1PCS WHERE FACTNO = ? AND PCS_NO = ?")
             .arg(CatalogueSession.SchemaPrefix),
         {fact, number});
     QVariantList row = r.rows.empty() ? QVariantList{fact, number} : r.rows[0];
     if (r.rows.empty()) {
         // An assembly without its part row: the assembly's own texts.
         const CatalogueRows a = QueryCatalogue(
-            QStringLiteral("SELECT FACTNO, ASSY_NO, DESCR, SPEC, HIDEASSY FROM %1SSE WHERE FACTNO = ? AND ASSY_NO = ?")
+            QStringLiteral(
+                "SELECT FACTNO, ASSY_NO, DESCR, SPEC, HIDEASSY FROM %1SSE WHERE FACTNO = ? AND ASSY_NO = ?")
                 .arg(CatalogueSession.SchemaPrefix),
             {fact, number});
         if (!a.rows.empty())
@@ -127,7 +151,8 @@ QString AssemblyTreeCtrl::RootLabel() const {
     if (!RelationOption("HCT"))
         label = C(row, 0) + QStringLiteral("  ");
     label += Flag(row, 4) ? HiddenNumber() : FormatByTemplate(C(row, 1), C(row, 0));
-    const QString descr = CatalogueTableFlags.Has(CatDict) ? GetDictText(C(row, 2), m_dictLanguage) : C(row, 2);
+    const QString descr =
+        CatalogueTableFlags.Has(CatDict) ? GetDictText(C(row, 2), m_dictLanguage) : C(row, 2);
     label += QStringLiteral("  ") + descr + QLatin1Char(' ') + C(row, 3);
     if (!revision.isEmpty())
         label += QLatin1Char(' ') + GetRevisionText(fact, number, revision);
@@ -158,8 +183,9 @@ void AssemblyTreeCtrl::Fill() {
         }
     }
     if (m_rootKey.isEmpty())
-        m_rootKey = m_mode == Machine ? (RelationHooks().topLevelKey ? RelationHooks().topLevelKey() : QString())
-                                      : ViewerItemKey();
+        m_rootKey = m_mode == Machine
+                        ? (RelationHooks().topLevelKey ? RelationHooks().topLevelKey() : QString())
+                        : ViewerItemKey();
     QTreeWidgetItem *root = Insert(nullptr, RootLabel(), m_rootKey, QString());
     const int ok = m_mode == Up ? FillUp(m_rootKey, 0, root) : FillDown(m_rootKey, 0, root);
     if (!ok)
@@ -190,16 +216,19 @@ int AssemblyTreeCtrl::FillDown(const QString &parentKey, int depth, QTreeWidgetI
         QString applicability;
         if (Flag(l, LHasOpt)) {
             QString from, to, model;
-            LineApplicabilityValues(true, {}, {C(l, LFact), C(l, LAssy), l.value(LItem).toString(), C(l, LPos),
-                                               C(l, LPos2), C(l, LSn)},
-                                    from, to, model);
+            LineApplicabilityValues(
+                true, {},
+                {C(l, LFact), C(l, LAssy), l.value(LItem).toString(), C(l, LPos), C(l, LPos2), C(l, LSn)},
+                from, to, model);
             if (!CatalogueTableFlags.Has(CatAssyPartSn)) {
                 // The structure line of the same item carries the packed values.
                 const CatalogueRows twin = QueryCatalogue(
-                    QStringLiteral("SELECT OPT FROM %1PCSSSE WHERE FACTNO = ? AND ASSY_NO = ? AND ITEM_NO = ? AND "
-                                   "POS_NO = ? AND POS2 = ? AND SN_NO = ?")
+                    QStringLiteral(
+                        "SELECT OPT FROM %1PCSSSE WHERE FACTNO = ? AND ASSY_NO = ? AND ITEM_NO = ? AND "
+                        "POS_NO = ? AND POS2 = ? AND SN_NO = ?")
                         .arg(CatalogueSession.SchemaPrefix),
-                    {C(l, LFact), C(l, LAssy), l.value(LItem).toString(), C(l, LPos), C(l, LPos2), C(l, LSn)});
+                    {C(l, LFact), C(l, LAssy), l.value(LItem).toString(), C(l, LPos), C(l, LPos2),
+                     C(l, LSn)});
                 if (!twin.rows.empty())
                     LineApplicabilityValues(true, twin.rows[0].value(0).toByteArray(), {}, from, to, model);
             }
@@ -260,10 +289,10 @@ int AssemblyTreeCtrl::FillUp(const QString &childKey, int depth, QTreeWidgetItem
         QString applicability;
         if (Flag(l, LHasOpt)) {
             QString from, to, model;
-            LineApplicabilityValues(true, l.value(LOpt).toByteArray(),
-                                    {C(l, LFact), C(l, LAssy), l.value(LItem).toString(), C(l, LPos), C(l, LPos2),
-                                     C(l, LSn)},
-                                    from, to, model);
+            LineApplicabilityValues(
+                true, l.value(LOpt).toByteArray(),
+                {C(l, LFact), C(l, LAssy), l.value(LItem).toString(), C(l, LPos), C(l, LPos2), C(l, LSn)},
+                from, to, model);
             applicability = LabelApplicability(from, to, model);
         }
         for (const QString &revision : revisions) {

@@ -36,7 +36,8 @@ private:
     // 1 success, 0 a cyclic structure (its message shown).
     int FillDown(const QString &parentKey, int depth, QTreeWidgetItem *parentItem);
     int FillUp(const QString &childKey, int depth, QTreeWidgetItem *parentItem);
-    QTreeWidgetItem *Insert(QTreeWidgetItem *parent, const QString &label, const QString &key, const QString &pathEntry);
+    QTreeWidgetItem *Insert(QTreeWidgetItem *parent, const QString &label, const QString &key,
+                            const QString &pathEntry);
     void OnExpanding(QTreeWidgetItem *item);
     QString RootLabel() const;
     bool IsSql() const;

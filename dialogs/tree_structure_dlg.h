@@ -15,8 +15,9 @@ class TTreeStructureDlg : public TScaledFontDlg {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 342;
-    static constexpr int kTreeId = 1093, kLevelIds[4] = {1098, 1099, 1100, 1101}, kAllId = 1102, kPageUpId = 1094,
-                         kPageDownId = 1095, kTopId = 1096, kBottomId = 1097, kHeaderId = 1004, kLevelLabelId = 1241;
+    static constexpr int kTreeId = 1093, kLevelIds[4] = {1098, 1099, 1100, 1101}, kAllId = 1102,
+                         kPageUpId = 1094, kPageDownId = 1095, kTopId = 1096, kBottomId = 1097,
+                         kHeaderId = 1004, kLevelLabelId = 1241;
 
     // output: the caller's buffer, or null to send UM_NAVIGATE (wParam the mode) to the parent.
     TTreeStructureDlg(QWidget *parent, int mode, QString *output = nullptr);

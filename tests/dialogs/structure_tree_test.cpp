@@ -25,13 +25,15 @@ QStringList TreeRows() {
             "('TS', 'D1', 'TD002', '', '', '', 'F', 'F'), ('TS', 'D2', 'TD002', '', '', '', 'F', 'F'), "
             "('TS', 'E1', 'TD002', '', '', '', 'F', 'F'), ('TS', 'E2', 'TD002', '', '', '', 'T', 'F'), "
             "('TS', 'E3', 'TD002', '', '', '', 'F', 'F'), ('TS', 'E4', 'TD002', '', '', '', 'F', 'F')";
-    const char *lines[][4] = {{"T2", "    1", "R3", ""}, {"T2", "    2", "A1", ""}, {"A1", "    9", "A3", ""},
-                              {"D1", "    1", "D2", ""}, {"D2", "    1", "D1", ""}, {"T3", "    1", "E1", ""},
-                              {"E1", "    1", "E2", ""}, {"E1", "    2", "E4", ""}, {"E2", "    1", "E3", ""}};
+    const char *lines[][4] = {
+        {"T2", "    1", "R3", ""}, {"T2", "    2", "A1", ""}, {"A1", "    9", "A3", ""},
+        {"D1", "    1", "D2", ""}, {"D2", "    1", "D1", ""}, {"T3", "    1", "E1", ""},
+        {"E1", "    1", "E2", ""}, {"E1", "    2", "E4", ""}, {"E2", "    1", "E3", ""}};
     for (const auto &l : lines)
-        rows << QStringLiteral("INSERT INTO SSESSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, FACTNOCHIL, "
-                               "PCS_NO, SN_NO_CHIL, HIDEREF, NOTINTREE, HASOPT) VALUES ('TS', '%1', '01', '%2', '', "
-                               "'', '', 'TS', '%3', '%4', 'F', 'F', 'F')")
+        rows << QStringLiteral(
+                    "INSERT INTO SSESSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, FACTNOCHIL, "
+                    "PCS_NO, SN_NO_CHIL, HIDEREF, NOTINTREE, HASOPT) VALUES ('TS', '%1', '01', '%2', '', "
+                    "'', '', 'TS', '%3', '%4', 'F', 'F', 'F')")
                     .arg(l[0], l[1], l[2], l[3]);
     return rows;
 }
@@ -40,7 +42,8 @@ class StructureTree : public testing::TestWithParam<Backend> {
 protected:
     static void SetUpTestSuite() {
         for (Backend b : {Backend::Sqlite, Backend::Postgres})
-            catalogues[int(b)] = new relation_fixture::Catalogue(b, QStringLiteral("structure_tree_test"), TreeRows());
+            catalogues[int(b)] =
+                new relation_fixture::Catalogue(b, QStringLiteral("structure_tree_test"), TreeRows());
     }
     static void TearDownTestSuite() {
         for (auto *&c : catalogues) {
@@ -88,8 +91,10 @@ TEST_P(StructureTree, RevisionsAreSiblingsAndLeafKindStops) {
     QTreeWidgetItem *root = tree.RootItem();
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->text(0).startsWith(QStringLiteral("TS  T2  Top machine")));
-    EXPECT_EQ(ChildKeys(tree, root), (QStringList{"TS\tR3\tR001", "TS\tR3\tR002", "TS\tR3\tR003", "TS\tA1\t"}));
-    EXPECT_TRUE(root->child(1)->text(0).endsWith(QStringLiteral("Rev two"))) << root->child(1)->text(0).toStdString();
+    EXPECT_EQ(ChildKeys(tree, root),
+              (QStringList{"TS\tR3\tR001", "TS\tR3\tR002", "TS\tR3\tR003", "TS\tA1\t"}));
+    EXPECT_TRUE(root->child(1)->text(0).endsWith(QStringLiteral("Rev two")))
+        << root->child(1)->text(0).toStdString();
     // A1 is of kind "L": its own sub-assembly line is not followed.
     EXPECT_EQ(root->child(3)->childCount(), 0);
     EXPECT_TRUE(boxes.texts().isEmpty());
@@ -116,7 +121,8 @@ TEST_P(StructureTree, CycleShowsBothMessagesAndKeepsTheNodes) {
     tree.Fill();
     ASSERT_EQ(boxes.texts().size(), 2);
     EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("There is a cyclic relation around TS D")));
-    EXPECT_EQ(boxes.texts()[1], QStringLiteral("Problem reading tree structure\n\nProbably due to cyclic relation"));
+    EXPECT_EQ(boxes.texts()[1],
+              QStringLiteral("Problem reading tree structure\n\nProbably due to cyclic relation"));
     EXPECT_EQ(tree.NodeCount(), 51);
 }
 
