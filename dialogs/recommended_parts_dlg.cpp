@@ -93,9 +93,10 @@ void TRecommendedPartsDlg::OnInitDialog() {
 
     const QString prefix = CatalogueSession.SchemaPrefix;
     const CatalogueRows r = QueryCatalogue(
-        QStringLiteral("SELECT r.SEQ_NO, r.FCHIL, r.PCS_LINK, r.QTY, p.DESCR, p.SPEC, p.FACTNO, f.TEMPLATE FROM "
-                       "%1RECOMPARTS r LEFT JOIN %1PCS p ON p.FACTNO = r.FCHIL AND p.PCS_NO = r.PCS_LINK LEFT JOIN "
-                       "%1FACT f ON f.FACTNO = r.FCHIL WHERE r.FACT_NO = ? AND r.PCS_NO = ? ORDER BY r.SEQ_NO")
+        QStringLiteral(
+            "SELECT r.SEQ_NO, r.FCHIL, r.PCS_LINK, r.QTY, p.DESCR, p.SPEC, p.FACTNO, f.TEMPLATE FROM "
+            "%1RECOMPARTS r LEFT JOIN %1PCS p ON p.FACTNO = r.FCHIL AND p.PCS_NO = r.PCS_LINK LEFT JOIN "
+            "%1FACT f ON f.FACTNO = r.FCHIL WHERE r.FACT_NO = ? AND r.PCS_NO = ? ORDER BY r.SEQ_NO")
             .arg(prefix),
         {m_partKey.section(QLatin1Char('\t'), 0, 0), m_partKey.section(QLatin1Char('\t'), 1, 1)});
     const auto cell = [](const QVariantList &row, int i) {
@@ -138,7 +139,8 @@ void TRecommendedPartsDlg::OnSelectAll() {
 
 void TRecommendedPartsDlg::OnInverse() {
     for (int r = 1; r <= m_rowCount; ++r)
-        m_grid->SetData(1, r, m_grid->GetData(1, r) == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1"));
+        m_grid->SetData(
+            1, r, m_grid->GetData(1, r) == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
 void TRecommendedPartsDlg::SaveWidths() {
@@ -152,8 +154,8 @@ void TRecommendedPartsDlg::OnAdd() {
     for (int r = 1; r <= m_rowCount; ++r) {
         if (m_grid->GetData(1, r) != QLatin1String("1"))
             continue;
-        const QString entry =
-            m_grid->GetData(3, r) + QLatin1Char('\t') + m_numbers.value(r - 1) + QLatin1Char('\t') + m_grid->GetData(6, r);
+        const QString entry = m_grid->GetData(3, r) + QLatin1Char('\t') + m_numbers.value(r - 1) +
+                              QLatin1Char('\t') + m_grid->GetData(6, r);
         if (m_result && !m_result->contains(entry)) {
             m_result->append(entry);
             ++appended;

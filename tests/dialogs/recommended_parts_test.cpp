@@ -18,7 +18,8 @@ protected:
         rows << "INSERT INTO FACT (FACTNO, NAME, TEMPLATE, ALIAS) VALUES ('TP', 'Pictured', '99-99', 'TP')"
              << "INSERT INTO RECOMPARTS (FACT_NO, PCS_NO, SEQ_NO, FCHIL, PCS_LINK, QTY) VALUES "
                 "('TS', 'P1', '2', 'TP', '1234', ' 2 '), ('TS', 'P1', '3', 'TP', '1234', '2')";
-        catalogue = new relation_fixture::Catalogue(support::Backend::Sqlite, QStringLiteral("recommended"), rows);
+        catalogue =
+            new relation_fixture::Catalogue(support::Backend::Sqlite, QStringLiteral("recommended"), rows);
     }
     static void TearDownTestSuite() {
         delete catalogue;
