@@ -46,7 +46,9 @@ QString Prefix() {
 QString CatalogueIdentity() {
     return CatalogueSession.SchemaPrefix + QLatin1Char('|') + QString::number(CatalogueSession.IsSql) +
            QLatin1Char('|') + QString::number(quintptr(DbHandle(0))) + QLatin1Char('|') +
-           QString::number(CatalogueSession.Connected);
+           QString::number(CatalogueSession.Connected) + QLatin1Char('|') +
+           QString::number(quintptr(DialogTable("TabPcs1"))) + QLatin1Char('|') +
+           QString::number(quintptr(DialogTable("TabFact")));
 }
 
 QPushButton *Button(QWidget *parent, const QString &text, int id) {
