@@ -57,7 +57,8 @@ struct RelationBackend {
             QFile f(folder + QStringLiteral("/PELMORA.CNK"));
             if (!f.open(QIODevice::WriteOnly))
                 return false;
-            f.write((conninfo + QStringLiteral(" schema=bench_parts_") + Parts() + QLatin1Char('\n')).toUtf8());
+            f.write(
+                (conninfo + QStringLiteral(" schema=bench_parts_") + Parts() + QLatin1Char('\n')).toUtf8());
         } else if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
             return false;
         }
@@ -75,7 +76,8 @@ struct RelationBackend {
                     .arg(CatalogueSession.SchemaPrefix),
                 {});
             if (!r.rows.empty())
-                commonPart[int(pg)] = r.rows[0].value(0).toString() + QLatin1Char('\t') + r.rows[0].value(1).toString();
+                commonPart[int(pg)] =
+                    r.rows[0].value(0).toString() + QLatin1Char('\t') + r.rows[0].value(1).toString();
         }
         return !commonPart[int(pg)].isEmpty();
     }
@@ -137,11 +139,12 @@ void RawWhereUsedLines(benchmark::State &state) {
         return;
     }
     sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.QTY, s.DESCR, p.INTERNO FROM PCSSSE l LEFT JOIN SSE s "
-                       "ON s.FACTNO = l.FACTNO AND s.ASSY_NO = l.ASSY_NO LEFT JOIN PCS p ON p.FACTNO = l.FACTNO AND "
-                       "p.PCS_NO = l.ASSY_NO WHERE l.FACTNOCHIL = ? AND l.PCS_NO = ?",
-                       -1, &s, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "SELECT l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.QTY, s.DESCR, p.INTERNO FROM PCSSSE l LEFT JOIN SSE s "
+        "ON s.FACTNO = l.FACTNO AND s.ASSY_NO = l.ASSY_NO LEFT JOIN PCS p ON p.FACTNO = l.FACTNO AND "
+        "p.PCS_NO = l.ASSY_NO WHERE l.FACTNOCHIL = ? AND l.PCS_NO = ?",
+        -1, &s, nullptr);
     const QByteArray fact = part.section(QLatin1Char('\t'), 0, 0).toUtf8(),
                      number = part.section(QLatin1Char('\t'), 1, 1).toUtf8();
     int rows = 0;
