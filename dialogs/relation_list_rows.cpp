@@ -271,56 +271,88 @@ private:
     std::unordered_map<QString, Assembly> assemblies;
 };
 
-// The walk upwards with quantities multiplied along each path and summed per top level. What an
-// item contributes for a multiplier of 1 is remembered, so a shared sub-structure is walked once.
+// The walk upwards with quantities multiplied along each path and summed per top level. Quantities are
+// pushed from the item up the structure in topological order, so every line is used once however many
+// paths pass through it; a cycle, or a structure deeper than the walk's limit, fails the walk.
 class TopLevelWalker {
 public:
     explicit TopLevelWalker(UpwardStructure &s) : structure(s) {}
 
     using Totals = std::map<QString, qint64>;
 
-    // false on a cyclic relation (deeper than 50 levels or back to an item on the way).
     bool Walk(const QString &item, int depth, Totals &out) {
         if (const auto it = memo.find(item); it != memo.end()) {
             out = it->second;
             return true;
         }
-        if (depth + 1 > TWhereUsed::DepthLimit || onPath.contains(item))
-            return false;
-        onPath.insert(item);
-        bool ok = true;
-        QString previous;
-        for (const UpwardStructure::Line &l : structure.LinesOf(item)) {
-            if (l.notInTree)
-                continue;
-            const QString parent = l.fact + kTab + l.assy + kTab + l.serial;
-            if (parent == previous)
-                continue;
-            previous = parent;
-            const QString assyKey = l.fact + kTab + l.assy;
-            const UpwardStructure::Assembly *a = structure.AssemblyOf(assyKey);
-            QStringList revisions{l.serial};
-            if (l.serial.isEmpty() && a && !a->revisions.isEmpty())
-                revisions = a->revisions;
-            const qint64 q = QuantityValue(l.qty);
-            for (const QString &r : revisions) {
-                if (a && a->top) {
-                    out[assyKey + kTab + r] += q;
-                    revisionShown[assyKey + kTab + r] = !r.isEmpty();
-                }
-                Totals above;
-                const bool fine = Walk(assyKey, depth + 1, above);
-                for (const auto &[k, v] : above)
-                    out[k] += q * v;
-                if (!fine) {
-                    ok = false;
-                    break;
+        struct Edge {
+            QString parent;
+            qint64 qty;
+            QStringList revisions;
+            bool top;
+        };
+        // The lines above every item reachable from this one, in each item's line order.
+        std::unordered_map<QString, std::vector<Edge>> edges;
+        std::unordered_map<QString, int> pending; // lines into each reachable assembly not yet pushed
+        std::vector<QString> stack{item};
+        edges[item];
+        while (!stack.empty()) {
+            const QString node = stack.back();
+            stack.pop_back();
+            QString previous;
+            std::vector<Edge> &out_edges = edges[node];
+            for (const UpwardStructure::Line &l : structure.LinesOf(node)) {
+                if (l.notInTree)
+                    continue;
+                const QString parent = l.fact + kTab + l.assy + kTab + l.serial;
+                if (parent == previous)
+                    continue;
+                previous = parent;
+                const QString assyKey = l.fact + kTab + l.assy;
+                const UpwardStructure::Assembly *a = structure.AssemblyOf(assyKey);
+                QStringList revisions{l.serial};
+                if (l.serial.isEmpty() && a && !a->revisions.isEmpty())
+                    revisions = a->revisions;
+                out_edges.push_back({assyKey, QuantityValue(l.qty), revisions, a && a->top});
+                ++pending[assyKey];
+                if (!edges.count(assyKey)) {
+                    edges[assyKey];
+                    stack.push_back(assyKey);
                 }
             }
-            if (!ok)
-                break;
         }
-        onPath.remove(item);
+        // Push the quantities; the item's own lines start with a multiplier of 1.
+        std::unordered_map<QString, qint64> weight{{item, 1}};
+        std::unordered_map<QString, int> level{{item, depth}};
+        std::vector<QString> ready{item};
+        size_t done = 0;
+        bool ok = !pending.count(item);
+        while (ok && !ready.empty()) {
+            const QString node = ready.back();
+            ready.pop_back();
+            ++done;
+            const qint64 w = weight[node];
+            const int nodeLevel = level[node];
+            if (!edges[node].empty() && nodeLevel + 1 > TWhereUsed::DepthLimit) {
+                ok = false;
+                break;
+            }
+            for (const Edge &e : edges[node]) {
+                for (const QString &r : e.revisions) {
+                    if (e.top) {
+                        out[e.parent + kTab + r] += w * e.qty;
+                        revisionShown[e.parent + kTab + r] = !r.isEmpty();
+                    }
+                    weight[e.parent] += w * e.qty;
+                }
+                int &l = level[e.parent];
+                l = std::max(l, nodeLevel + 1);
+                if (--pending[e.parent] == 0)
+                    ready.push_back(e.parent);
+            }
+        }
+        // Assemblies never freed lie on a cycle.
+        ok = ok && done == edges.size();
         if (ok)
             memo[item] = out;
         return ok;
@@ -328,7 +360,6 @@ public:
 
     UpwardStructure &structure;
     std::unordered_map<QString, Totals> memo;
-    QSet<QString> onPath;
     std::map<QString, bool> revisionShown;
 };
 

@@ -70,11 +70,12 @@ struct RelationBackend {
             return false;
         open = int(pg);
         if (commonPart[int(pg)].isEmpty()) {
-            const CatalogueRows r = QueryCatalogue(
-                QStringLiteral("SELECT FACTNOCHIL, PCS_NO FROM %1PCSSSE GROUP BY FACTNOCHIL, PCS_NO ORDER BY "
-                               "COUNT(*) DESC, FACTNOCHIL, PCS_NO LIMIT 1")
-                    .arg(CatalogueSession.SchemaPrefix),
-                {});
+            const CatalogueRows r =
+                QueryCatalogue(QStringLiteral("SELECT FACTNOCHIL, PCS_NO FROM %1PCSSSE WHERE PCS_NO <> '' "
+                                              "GROUP BY FACTNOCHIL, PCS_NO ORDER BY "
+                                              "COUNT(*) DESC, FACTNOCHIL, PCS_NO LIMIT 1")
+                                   .arg(CatalogueSession.SchemaPrefix),
+                               {});
             if (!r.rows.empty())
                 commonPart[int(pg)] =
                     r.rows[0].value(0).toString() + QLatin1Char('\t') + r.rows[0].value(1).toString();
@@ -118,8 +119,8 @@ void TopLevelList(benchmark::State &state, bool pg) {
         const RelationFill f = FillRelationList(1, part);
         rows = f.rows.size();
         benchmark::DoNotOptimize(rows);
-        lines = WalkTopLevelsOf(part).linesRead;
     }
+    lines = WalkTopLevelsOf(part).linesRead;
     state.counters["rows"] = double(rows);
     state.counters["lines"] = double(lines);
 }
