@@ -69,6 +69,11 @@ struct RelationBackend {
         if (!tables->Open())
             return false;
         open = int(pg);
+        // PELMORA_BENCH_RELATION_PART ("manufacturer|number") names another part to list.
+        const QString chosen = Env("PELMORA_BENCH_RELATION_PART");
+        if (!chosen.isEmpty())
+            commonPart[int(pg)] = chosen.section(QLatin1Char('|'), 0, 0) + QLatin1Char('\t') +
+                                  chosen.section(QLatin1Char('|'), 1, 1);
         if (commonPart[int(pg)].isEmpty()) {
             const CatalogueRows r =
                 QueryCatalogue(QStringLiteral("SELECT FACTNOCHIL, PCS_NO FROM %1PCSSSE WHERE PCS_NO <> '' "
@@ -80,7 +85,7 @@ struct RelationBackend {
                 commonPart[int(pg)] =
                     r.rows[0].value(0).toString() + QLatin1Char('\t') + r.rows[0].value(1).toString();
         }
-        return !commonPart[int(pg)].isEmpty();
+        return !commonPart[int(pg)].isEmpty() || !chosen.isEmpty();
     }
 };
 
