@@ -9,6 +9,7 @@
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 #include "util/widgets/grid.h"
+#include "util/widgets/status_window.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -20,6 +21,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 
@@ -213,7 +216,14 @@ QList<TRelationListDlg::Column> TRelationListDlg::Columns() const {
 int TRelationListDlg::DoModal() {
     if (!m_filled) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        std::unique_ptr<StatusWindow> status;
+        if (m_mode == 16) {
+            status = std::make_unique<StatusWindow>(parentWidget(), false);
+            status->SetLine(0, QStringLiteral("Building the list..."));
+            status->show();
+        }
         m_fill = FillRelationList(m_mode, m_key, m_shift, m_manuals);
+        status.reset();
         QApplication::restoreOverrideCursor();
         m_filled = true;
     }
