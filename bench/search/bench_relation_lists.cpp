@@ -1,0 +1,178 @@
+// The where-used relation list and the top-level walk of the most used part of the generated
+// million-part catalogue, on SQLite and PostgreSQL (aim: under 200 ms each); beside them, for scale,
+// the part's where-used lines read straight on SQLite's own API.
+//
+// Linked after bench_search.cpp, so these run after the search benchmarks; each opens the catalogue of
+// its back end when another one is open. Same environment as bench_search.cpp.
+#include "data/catalogue.h"
+#include "data/catalogue_rows.h"
+#include "dialogs/relation_list_rows.h"
+#include "platform/message_box.h"
+#include "tests/dialogs/catalogue_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+QString Env(const char *name, const QString &def = {}) {
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? def : v;
+}
+
+QString Parts() {
+    return Env("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
+}
+
+QString SqliteFolder() {
+    const QString root = Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
+    return root + QStringLiteral("/catalogue-") + Parts();
+}
+
+struct RelationBackend {
+    QTemporaryDir cnk;
+    std::unique_ptr<test_catalogue::Tables> tables;
+    int open = -1;
+    QString commonPart[2];
+
+    bool Ensure(bool pg) {
+        if (open == int(pg))
+            return true;
+        tables.reset();
+        CloseCatalogue();
+        open = -1;
+        QString folder = SqliteFolder();
+        if (pg) {
+            const QString conninfo = Env("PELMORA_BENCH_PG", Env("PELMORA_TEST_PG"));
+            if (conninfo.isEmpty())
+                return false;
+            folder = cnk.path();
+            QFile f(folder + QStringLiteral("/PELMORA.CNK"));
+            if (!f.open(QIODevice::WriteOnly))
+                return false;
+            f.write(
+                (conninfo + QStringLiteral(" schema=bench_parts_") + Parts() + QLatin1Char('\n')).toUtf8());
+        } else if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
+            return false;
+        }
+        int mode = 0;
+        if (OpenCatalogue(folder, mode) != 1)
+            return false;
+        tables = std::make_unique<test_catalogue::Tables>();
+        if (!tables->Open())
+            return false;
+        open = int(pg);
+        // PELMORA_BENCH_RELATION_PART ("manufacturer|number") names another part to list.
+        const QString chosen = Env("PELMORA_BENCH_RELATION_PART");
+        if (!chosen.isEmpty())
+            commonPart[int(pg)] = chosen.section(QLatin1Char('|'), 0, 0) + QLatin1Char('\t') +
+                                  chosen.section(QLatin1Char('|'), 1, 1);
+        if (commonPart[int(pg)].isEmpty()) {
+            const CatalogueRows r =
+                QueryCatalogue(QStringLiteral("SELECT FACTNOCHIL, PCS_NO FROM %1PCSSSE WHERE PCS_NO <> '' "
+                                              "GROUP BY FACTNOCHIL, PCS_NO ORDER BY "
+                                              "COUNT(*) DESC, FACTNOCHIL, PCS_NO LIMIT 1")
+                                   .arg(CatalogueSession.SchemaPrefix),
+                               {});
+            if (!r.rows.empty())
+                commonPart[int(pg)] =
+                    r.rows[0].value(0).toString() + QLatin1Char('\t') + r.rows[0].value(1).toString();
+        }
+        return !commonPart[int(pg)].isEmpty() || !chosen.isEmpty();
+    }
+};
+
+RelationBackend &Relations() {
+    static RelationBackend b;
+    return b;
+}
+
+void WhereUsedList(benchmark::State &state, bool pg) {
+    MessageBoxRecorder boxes;
+    if (!Relations().Ensure(pg)) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    const QString part = Relations().commonPart[int(pg)];
+    size_t rows = 0;
+    for (auto _ : state) {
+        const RelationFill f = FillRelationList(0, part);
+        rows = f.rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+    state.SetLabel(part.toStdString());
+}
+
+void TopLevelList(benchmark::State &state, bool pg) {
+    MessageBoxRecorder boxes;
+    if (!Relations().Ensure(pg)) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    const QString part = Relations().commonPart[int(pg)];
+    size_t rows = 0;
+    qint64 lines = 0;
+    for (auto _ : state) {
+        const RelationFill f = FillRelationList(1, part);
+        rows = f.rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    lines = WalkTopLevelsOf(part).linesRead;
+    state.counters["rows"] = double(rows);
+    state.counters["lines"] = double(lines);
+}
+
+// The part's where-used lines and their assemblies in one statement on SQLite's own API.
+void RawWhereUsedLines(benchmark::State &state) {
+    if (!Relations().Ensure(false)) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    const QString part = Relations().commonPart[0];
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db,
+                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        state.SkipWithError("cannot open");
+        return;
+    }
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "SELECT l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.QTY, s.DESCR, p.INTERNO FROM PCSSSE l LEFT JOIN SSE s "
+        "ON s.FACTNO = l.FACTNO AND s.ASSY_NO = l.ASSY_NO LEFT JOIN PCS p ON p.FACTNO = l.FACTNO AND "
+        "p.PCS_NO = l.ASSY_NO WHERE l.FACTNOCHIL = ? AND l.PCS_NO = ?",
+        -1, &s, nullptr);
+    const QByteArray fact = part.section(QLatin1Char('\t'), 0, 0).toUtf8(),
+                     number = part.section(QLatin1Char('\t'), 1, 1).toUtf8();
+    int rows = 0;
+    for (auto _ : state) {
+        sqlite3_reset(s);
+        sqlite3_bind_text(s, 1, fact.constData(), int(fact.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, number.constData(), int(number.size()), SQLITE_STATIC);
+        rows = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_text(s, 4));
+            ++rows;
+        }
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    state.counters["rows"] = rows;
+}
+
+BENCHMARK_CAPTURE(WhereUsedList, sqlite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TopLevelList, sqlite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawWhereUsedLines)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WhereUsedList, postgresql, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TopLevelList, postgresql, true)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,270 @@
+// The relation lists on a made catalogue, on both back ends: where-used rows with nested kits, top
+// levels summed over two paths and followed through revisions, the cycle message, children, cross
+// references, set members, recommended parts and manual links; the item display rules; and the
+// dialog's widths, choices and empty-list protocol.
+#include "dialogs/relation_list_dlg.h"
+#include "dialogs/relation_list_rows.h"
+#include "dialogs/relation_list_services.h"
+
+#include "tests/dialogs/relation_list_fixture.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/test_app.h"
+
+#include "platform/profile.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/grid.h"
+
+#include <QPushButton>
+
+using support::Backend;
+
+namespace {
+
+class RelationLists : public testing::TestWithParam<Backend> {
+protected:
+    static void SetUpTestSuite() {
+        for (Backend b : {Backend::Sqlite, Backend::Postgres})
+            catalogues[int(b)] = new relation_fixture::Catalogue(b, QStringLiteral("relation_list_test"),
+                                                                 relation_fixture::Rows());
+    }
+    static void TearDownTestSuite() {
+        for (auto *&c : catalogues) {
+            delete c;
+            c = nullptr;
+        }
+    }
+    void SetUp() override {
+        relation_fixture::Catalogue *c = catalogues[int(GetParam())];
+        if (c->Skipped())
+            GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
+        ASSERT_TRUE(c->error.isEmpty()) << c->error.toStdString();
+        ASSERT_TRUE(session.Open(c->folder.path())) << boxes.texts().join('\n').toStdString();
+    }
+    void TearDown() override { RelationHooks() = {}; }
+
+    static QStringList Keys(const RelationFill &f) {
+        QStringList keys;
+        for (const RelationRow &r : f.rows)
+            keys << r.key;
+        return keys;
+    }
+
+    static inline relation_fixture::Catalogue *catalogues[2] = {};
+    MessageBoxRecorder boxes;
+    relation_fixture::Session session;
+};
+
+TEST_P(RelationLists, ParentsListDirectUsesThenNestedKits) {
+    const RelationFill direct = FillRelationList(0, QStringLiteral("TS\tP1"));
+    ASSERT_EQ(direct.rows.size(), 2u);
+    EXPECT_EQ(direct.rows[0].key, QStringLiteral("TS\tA1\t\t3"));
+    EXPECT_EQ(direct.rows[0].cells, (QStringList{"TS", "A1", "I-A1", "3", "2", "Gear box"}));
+    EXPECT_EQ(direct.rows[1].cells.value(5), QStringLiteral("Top machine S2"));
+
+    const RelationFill kits = FillRelationList(0, QStringLiteral("TS\tM1"));
+    ASSERT_EQ(kits.rows.size(), 4u);
+    EXPECT_TRUE(kits.rows[0].key.isEmpty());
+    EXPECT_EQ(kits.rows[0].cells.value(1), QStringLiteral("KITS or SETS"));
+    EXPECT_EQ(kits.rows[1].key, QStringLiteral("TS\tK1\t\t"));
+    EXPECT_EQ(kits.rows[1].cells.value(3), QStringLiteral("S1"));
+    EXPECT_EQ(kits.rows[1].cells.value(4), QStringLiteral("2"));
+    // Each kit level adds its code, the outermost set's first.
+    EXPECT_EQ(kits.rows[2].key, QStringLiteral("TS\tA3\t\t1@S1"));
+    EXPECT_EQ(kits.rows[2].cells.value(3), QStringLiteral("1_S1"));
+    EXPECT_EQ(kits.rows[3].key, QStringLiteral("TS\tA4\t\t1@S2@S1"));
+    EXPECT_EQ(kits.rows[3].cells.value(3), QStringLiteral("1_S2_S1"));
+
+    EXPECT_TRUE(FillRelationList(0, QStringLiteral("TS\tT1")).rows.empty());
+}
+
+TEST_P(RelationLists, TopLevelsSumQuantitiesOverPathsAndFollowRevisions) {
+    const RelationFill summed = FillRelationList(1, QStringLiteral("TS\tP1"));
+    ASSERT_EQ(Keys(summed), (QStringList{"TS\tA2\t", "TS\tT1\t"}));
+    // A2 directly (3) and through A1 (2 x 1); T1 through A1 (2 x 5).
+    EXPECT_EQ(summed.rows[0].cells.value(3), QStringLiteral("5"));
+    EXPECT_EQ(summed.rows[1].cells.value(3), QStringLiteral("10"));
+    EXPECT_EQ(summed.rows[1].cells.value(2), QStringLiteral("I-T1"));
+    EXPECT_FALSE(summed.cycle);
+
+    const RelationFill revisions = FillRelationList(1, QStringLiteral("TS\tP2"));
+    ASSERT_EQ(Keys(revisions), (QStringList{"TS\tR3\tR001", "TS\tR3\tR002", "TS\tR3\tR003"}));
+    EXPECT_EQ(revisions.rows[1].cells.value(4), QStringLiteral("Top machine Rev two"));
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_P(RelationLists, CyclicStructureStopsTheTopLevelWalkWithItsMessage) {
+    const RelationFill f = FillRelationList(1, QStringLiteral("TS\tP3"));
+    EXPECT_TRUE(f.cycle);
+    EXPECT_TRUE(f.rows.empty());
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0],
+              QStringLiteral("Problem reading tree structure\n\nProbably due to cyclic relation"));
+}
+
+TEST_P(RelationLists, OtherModesReadTheirTables) {
+    const RelationFill children = FillRelationList(4, QStringLiteral("TS\tT1"));
+    ASSERT_EQ(children.rows.size(), 1u);
+    EXPECT_EQ(children.rows[0].key, QStringLiteral("TS\tA1\t"));
+    EXPECT_EQ(children.rows[0].cells, (QStringList{"TS", "A1", "I-A1", "1", "Gear box"}));
+
+    const RelationFill xref = FillRelationList(9, QStringLiteral("TS\tP1"));
+    ASSERT_EQ(xref.rows.size(), 1u);
+    EXPECT_EQ(xref.rows[0].key, QStringLiteral("QUEL\tQ1"));
+    EXPECT_EQ(xref.rows[0].cells, (QStringList{"Replaced by", "QUEL", "Q1", "I-Q1", "Gear box QS", "newer"}));
+    const RelationFill marks = FillRelationList(9, QStringLiteral("TS\tP1"), 1);
+    EXPECT_EQ(marks.rows[0].cells.mid(1), xref.rows[0].cells);
+
+    const RelationFill members = FillRelationList(11, QStringLiteral("TS\tK1"));
+    ASSERT_EQ(members.rows.size(), 1u);
+    EXPECT_EQ(members.rows[0].cells, (QStringList{"S1", "2", "Pump housing (M1)"}));
+
+    const RelationFill recommended = FillRelationList(19, QStringLiteral("TS\tP1"));
+    ASSERT_EQ(recommended.rows.size(), 1u);
+    EXPECT_TRUE(recommended.rows[0].key.isEmpty());
+    EXPECT_EQ(recommended.rows[0].cells, (QStringList{"1", "TS", "M1", "Pump housing MS", "4"}));
+
+    // The assemblies of a manual, sorted by their keys.
+    const RelationFill links = FillRelationList(17, QStringLiteral("TS\tMAN1"));
+    EXPECT_EQ(Keys(links), (QStringList{"TS\tA1", "TS\tT1"}));
+    const RelationFill manuals = FillRelationList(12, QStringLiteral("TS\tT1"));
+    ASSERT_EQ(manuals.rows.size(), 1u);
+    EXPECT_EQ(manuals.rows[0].cells, (QStringList{"MAN1", "Pump housing Vol 1"}));
+}
+
+TEST_P(RelationLists, MakersItemShowsItsLetter) {
+    const RelationFill f = FillRelationList(0, QStringLiteral("QUEL\tQ1"));
+    ASSERT_EQ(f.rows.size(), 1u);
+    EXPECT_EQ(f.rows[0].cells.value(3), QStringLiteral("A-5"));
+}
+
+TEST_P(RelationLists, FoundManualsMakeTheTypedOneActive) {
+    ManualSearchInput in;
+    in.typed = QStringLiteral("man2");
+    in.manufacturer = QStringLiteral("ts");
+    in.manuals = {{"TS", "MAN1", "First", "", "", ""}, {"TS", "MAN2", "Second", "S", "", ""}};
+    RelationFill f = FillRelationList(16, {}, 0, &in);
+    ASSERT_EQ(f.rows.size(), 2u);
+    EXPECT_EQ(f.activeRow, 2);
+    EXPECT_EQ(f.rows[0].key, QStringLiteral("TS\tMAN1\tTS\tA1"));
+    EXPECT_EQ(f.rows[1].key, QStringLiteral("TS\tMAN2\t\t"));
+    EXPECT_EQ(f.rows[1].cells.value(2), QStringLiteral("Second S"));
+    in.contains = QStringLiteral("SEC");
+    f = FillRelationList(16, {}, 0, &in);
+    ASSERT_EQ(f.rows.size(), 1u);
+    // In tree mode a manual whose links the tree refuses is left out; one without links stays.
+    RelationHooks().treeMode = [] { return true; };
+    RelationHooks().walkAssemblyTree = [](const QString &) { return 3; };
+    in.contains.clear();
+    f = FillRelationList(16, {}, 0, &in);
+    EXPECT_EQ(Keys(f), (QStringList{"TS\tMAN2\t\t"}));
+}
+
+TEST_P(RelationLists, DialogChoosesSavesWidthsAndSkipsEmptyLists) {
+    // Mode 19: a click keeps the dialog open; Select returns manufacturer and part number.
+    QString result = QStringLiteral("untouched");
+    {
+        TRelationListDlg dlg(nullptr, 19, &result);
+        dlg.SetItemKey(QStringLiteral("TS\tP1"));
+        support::WhenModalDialog<TRelationListDlg>([](TRelationListDlg *d) {
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Recommended Parts"));
+            emit d->Grid()->Click(3, 1);
+            EXPECT_TRUE(d->isVisible());
+            d->Grid()->SetColWidthInPixels(3, 77);
+            d->OnSelect();
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+    }
+    EXPECT_EQ(result, QStringLiteral("TS\tM1"));
+    EXPECT_EQ(ProfileGetInt(QStringLiteral("B19"), QStringLiteral("C02"), 0), 77);
+
+    // An empty list ends at once and leaves the result alone.
+    result = QStringLiteral("untouched");
+    TRelationListDlg empty(nullptr, 0, &result);
+    empty.SetItemKey(QStringLiteral("TS\tT1"));
+    EXPECT_EQ(empty.DoModal(), IDOK);
+    EXPECT_EQ(result, QStringLiteral("untouched"));
+
+    // The marks variant keeps its widths apart and hides Select; Quit empties the result.
+    ProfileWriteInt(QStringLiteral("B09"), QStringLiteral("C01"), 55);
+    TRelationListDlg marks(nullptr, 9, &result);
+    marks.SetItemKey(QStringLiteral("TS\tP1"));
+    marks.SetMarks(true);
+    EXPECT_EQ(marks.WidthSection(), QStringLiteral("B09R"));
+    support::WhenModalDialog<TRelationListDlg>([](TRelationListDlg *d) {
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(FindControl<QPushButton>(d, TRelationListDlg::kSelectId)->isVisible());
+        EXPECT_EQ(d->Grid()->GetColWidthInPixels(2), 20);
+        EXPECT_EQ(d->Grid()->GetData(2, 1), QStringLiteral("2")); // not in a list
+        d->OnQuit();
+    });
+    EXPECT_EQ(marks.DoModal(), IDOK);
+    EXPECT_TRUE(result.isEmpty());
+}
+
+TEST_P(RelationLists, InternalColumnFollowsTheOption) {
+    ProfileWriteInt(QStringLiteral("B00"), QStringLiteral("C03"), 0);
+    for (const bool shown : {false, true}) {
+        DialogServices().showInternal = [shown] { return shown; };
+        QString result;
+        TRelationListDlg dlg(nullptr, 0, &result);
+        dlg.SetItemKey(QStringLiteral("TS\tP1"));
+        support::WhenModalDialog<TRelationListDlg>([shown](TRelationListDlg *d) {
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->Grid()->GetColWidthInPixels(4), shown ? 100 : 0);
+            // View Selected of the parents list navigates and keeps the list open.
+            QString navigated;
+            RelationHooks().navigate = [&navigated](const QString &k) { navigated = k; };
+            d->OnViewSelected();
+            EXPECT_EQ(navigated, QStringLiteral("TS\tA1\t\t3"));
+            EXPECT_TRUE(d->isVisible());
+            emit d->Grid()->Click(3, 2);
+        });
+        dlg.DoModal();
+        EXPECT_EQ(result, QStringLiteral("TS\tA2\t\t1"));
+    }
+    DialogServices().showInternal = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RelationLists, support::BothBackends, support::BackendName);
+
+struct ItemCase {
+    const char *name, *item, *pos, *fact, *child;
+    int language;
+    const char *shown;
+};
+
+class ParentItem : public testing::TestWithParam<ItemCase> {};
+
+TEST_P(ParentItem, ShowsTheItemByTheRules) {
+    const ItemCase &c = GetParam();
+    EXPECT_EQ(ParentItemText(QString::fromUtf8(c.item), QString::fromUtf8(c.pos), QString::fromUtf8(c.fact),
+                             QString::fromUtf8(c.child), c.language),
+              QString::fromUtf8(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ParentItem,
+    testing::Values(ItemCase{"plain", "   12", "", "TS", "TS", 0, "12"},
+                    ItemCase{"position appended", "   12", "3", "TS", "TS", 0, "12-3"},
+                    ItemCase{"other maker's Z item", "Z1", "", "TS", "TS", 0, "NS"},
+                    ItemCase{"Z item of our child stays", "Z1", "", "TS", "QUEL", 0, "Z1"},
+                    ItemCase{"maker's Z item", "Z1", "2", "QUEL", "QUEL", 0, "REF-2"},
+                    ItemCase{"maker's Z item other language", "Z1", "", "QUEL", "QUEL", 1, "RÉF"},
+                    ItemCase{"maker's zero-dash", "0-5", "", "QUEL", "QUEL", 0, "A-5"},
+                    ItemCase{"maker's blank item with position", "    ", "4", "QUEL", "QUEL", 0, "A4"},
+                    ItemCase{"maker's blank item, position out of range", "    ", "12", "QUEL", "QUEL", 0,
+                             ""},
+                    ItemCase{"zero-dash of another maker", "0-5", "", "TS", "TS", 0, "0-5"}),
+    [](const testing::TestParamInfo<ItemCase> &i) { return "case" + std::to_string(i.index); });
+
+TEST(KitTexts, SuffixAndItemSetCodes) {
+    EXPECT_EQ(KitSuffixText(QStringLiteral("@S2@Z9@S1")), QStringLiteral("_S2_REF_S1"));
+    EXPECT_EQ(KitItemSetText(QStringLiteral("Z1"), QStringLiteral("TS"), true, 0), QStringLiteral("NS"));
+    EXPECT_EQ(KitItemSetText(QStringLiteral("Z1"), QStringLiteral("QUEL"), false, 2), QStringLiteral("RÉF"));
+    EXPECT_EQ(KitItemSetText(QStringLiteral("Z1"), QStringLiteral("QUEL"), true, 0), QStringLiteral("Z1"));
+    EXPECT_EQ(QuantityValue(QStringLiteral(" 12.5")), 12);
+    EXPECT_EQ(LinePositionText(QStringLiteral("7"), QString(), QStringLiteral("B")), QStringLiteral("7||B"));
+}
+
+} // namespace

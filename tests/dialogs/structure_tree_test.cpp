@@ -1,0 +1,213 @@
+// The structure tree and its dialog on both back ends: revisions as sibling nodes, a leaf kind that
+// stops the walk, the cycle messages, loading on expansion on the server catalogue, the machine path
+// list, the up walk, and the expand level kept under "TB"/"MI".
+#include "dialogs/structure_tree.h"
+#include "dialogs/tree_structure_dlg.h"
+
+#include "dialogs/relation_list_services.h"
+#include "tests/dialogs/relation_list_fixture.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/test_app.h"
+
+#include "platform/profile.h"
+#include "util/widgets/control_id.h"
+
+#include <QPushButton>
+
+using support::Backend;
+
+namespace {
+
+QStringList TreeRows() {
+    QStringList rows = relation_fixture::Rows();
+    rows << "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, SPEC, INTERNO, ISPROD, HIDEASSY, HASSER) VALUES "
+            "('TS', 'T2', 'TD003', '', '', 'T', 'F', 'F'), ('TS', 'T3', 'TD003', '', '', 'T', 'F', 'F'), "
+            "('TS', 'D1', 'TD002', '', '', '', 'F', 'F'), ('TS', 'D2', 'TD002', '', '', '', 'F', 'F'), "
+            "('TS', 'E1', 'TD002', '', '', '', 'F', 'F'), ('TS', 'E2', 'TD002', '', '', '', 'T', 'F'), "
+            "('TS', 'E3', 'TD002', '', '', '', 'F', 'F'), ('TS', 'E4', 'TD002', '', '', '', 'F', 'F')";
+    const char *lines[][4] = {
+        {"T2", "    1", "R3", ""}, {"T2", "    2", "A1", ""}, {"A1", "    9", "A3", ""},
+        {"D1", "    1", "D2", ""}, {"D2", "    1", "D1", ""}, {"T3", "    1", "E1", ""},
+        {"E1", "    1", "E2", ""}, {"E1", "    2", "E4", ""}, {"E2", "    1", "E3", ""}};
+    for (const auto &l : lines)
+        rows << QStringLiteral(
+                    "INSERT INTO SSESSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, FACTNOCHIL, "
+                    "PCS_NO, SN_NO_CHIL, HIDEREF, NOTINTREE, HASOPT) VALUES ('TS', '%1', '01', '%2', '', "
+                    "'', '', 'TS', '%3', '%4', 'F', 'F', 'F')")
+                    .arg(l[0], l[1], l[2], l[3]);
+    return rows;
+}
+
+class StructureTree : public testing::TestWithParam<Backend> {
+protected:
+    static void SetUpTestSuite() {
+        for (Backend b : {Backend::Sqlite, Backend::Postgres})
+            catalogues[int(b)] =
+                new relation_fixture::Catalogue(b, QStringLiteral("structure_tree_test"), TreeRows());
+    }
+    static void TearDownTestSuite() {
+        for (auto *&c : catalogues) {
+            delete c;
+            c = nullptr;
+        }
+    }
+    void SetUp() override {
+        relation_fixture::Catalogue *c = catalogues[int(GetParam())];
+        if (c->Skipped())
+            GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
+        ASSERT_TRUE(c->error.isEmpty()) << c->error.toStdString();
+        ASSERT_TRUE(session.Open(c->folder.path())) << boxes.texts().join('\n').toStdString();
+        RelationHooks().itemHistory = [this] { return &history; };
+        RelationHooks().topLevelKey = [] { return QStringLiteral("TS\tT3\t"); };
+    }
+    void TearDown() override {
+        RelationHooks() = {};
+        DialogServices() = {};
+    }
+    bool Sql() const { return GetParam() == Backend::Postgres; }
+    static QStringList ChildKeys(AssemblyTreeCtrl &tree, QTreeWidgetItem *item) {
+        QStringList keys;
+        for (int i = 0; item && i < item->childCount(); ++i)
+            keys << tree.NodeKey(AssemblyTreeCtrl::NodeOf(item->child(i)));
+        return keys;
+    }
+    static QTreeWidgetItem *Find(AssemblyTreeCtrl &tree, const QString &key) {
+        for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+            if (tree.NodeKey(AssemblyTreeCtrl::NodeOf(*it)) == key)
+                return *it;
+        return nullptr;
+    }
+
+    static inline relation_fixture::Catalogue *catalogues[2] = {};
+    MessageBoxRecorder boxes;
+    relation_fixture::Session session;
+    QStringList history;
+};
+
+TEST_P(StructureTree, RevisionsAreSiblingsAndLeafKindStops) {
+    AssemblyTreeCtrl tree(AssemblyTreeCtrl::Down);
+    tree.SetRootKey(QStringLiteral("TS\tT2\t"));
+    tree.Fill();
+    QTreeWidgetItem *root = tree.RootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->text(0).startsWith(QStringLiteral("TS  T2  Top machine")));
+    EXPECT_EQ(ChildKeys(tree, root),
+              (QStringList{"TS\tR3\tR001", "TS\tR3\tR002", "TS\tR3\tR003", "TS\tA1\t"}));
+    EXPECT_TRUE(root->child(1)->text(0).endsWith(QStringLiteral("Rev two")))
+        << root->child(1)->text(0).toStdString();
+    // A1 is of kind "L": its own sub-assembly line is not followed.
+    EXPECT_EQ(root->child(3)->childCount(), 0);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(tree.currentItem(), root);
+
+    // Labels without the manufacturer code, and the dash for a hidden number.
+    RelationHooks().option = [](const char *name) { return QByteArrayView(name) == "HCT"; };
+    tree.SetRootKey(QStringLiteral("TS\tT3\t"));
+    tree.Fill();
+    QTreeWidgetItem *e1 = tree.RootItem()->child(0);
+    ASSERT_NE(e1, nullptr);
+    EXPECT_TRUE(e1->text(0).startsWith(QStringLiteral("  E1  "))) << e1->text(0).toStdString();
+    if (!Sql()) {
+        ASSERT_GT(e1->childCount(), 0);
+        EXPECT_TRUE(e1->child(0)->text(0).startsWith(QStringLiteral("    -") + QString(14, ' ') + "  "));
+    }
+}
+
+TEST_P(StructureTree, CycleShowsBothMessagesAndKeepsTheNodes) {
+    if (Sql())
+        GTEST_SKIP() << "the server catalogue loads two levels at a time";
+    AssemblyTreeCtrl tree(AssemblyTreeCtrl::Down);
+    tree.SetRootKey(QStringLiteral("TS\tD1\t"));
+    tree.Fill();
+    ASSERT_EQ(boxes.texts().size(), 2);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("There is a cyclic relation around TS D")));
+    EXPECT_EQ(boxes.texts()[1],
+              QStringLiteral("Problem reading tree structure\n\nProbably due to cyclic relation"));
+    EXPECT_EQ(tree.NodeCount(), 51);
+}
+
+TEST_P(StructureTree, ServerCatalogueLoadsChildrenOnExpansion) {
+    AssemblyTreeCtrl tree(AssemblyTreeCtrl::Down);
+    tree.SetRootKey(QStringLiteral("TS\tT3\t"));
+    tree.Fill();
+    QTreeWidgetItem *e1 = Find(tree, QStringLiteral("TS\tE1\t"));
+    ASSERT_NE(e1, nullptr);
+    if (!Sql()) {
+        EXPECT_EQ(ChildKeys(tree, e1), (QStringList{"TS\tE2\t", "TS\tE4\t"}));
+        EXPECT_EQ(tree.NodeCount(), 5);
+        return;
+    }
+    // One placeholder under the first level until it is expanded.
+    EXPECT_EQ(ChildKeys(tree, e1), (QStringList{"TS\tE2\t"}));
+    EXPECT_EQ(tree.NodeCount(), 3);
+    EXPECT_TRUE(tree.LoadPending(AssemblyTreeCtrl::NodeOf(e1)));
+    e1->setExpanded(true);
+    EXPECT_EQ(ChildKeys(tree, e1), (QStringList{"TS\tE2\t", "TS\tE4\t"}));
+    EXPECT_FALSE(tree.LoadPending(AssemblyTreeCtrl::NodeOf(e1)));
+    EXPECT_EQ(ChildKeys(tree, e1->child(0)), (QStringList{"TS\tE3\t"}));
+    e1->setExpanded(false);
+    e1->setExpanded(true);
+    EXPECT_EQ(e1->childCount(), 2);
+}
+
+TEST_P(StructureTree, MachineChoiceRebuildsThePathList) {
+    if (Sql())
+        GTEST_SKIP() << "the machine structure is not offered on the server catalogue";
+    AssemblyTreeCtrl tree(AssemblyTreeCtrl::Machine);
+    tree.Fill();
+    QTreeWidgetItem *e3 = Find(tree, QStringLiteral("TS\tE3\t"));
+    ASSERT_NE(e3, nullptr);
+    tree.setCurrentItem(e3);
+    EXPECT_EQ(tree.GetChosenKey(), QStringLiteral("TS\tE3\t"));
+    ASSERT_EQ(history.size(), 3);
+    EXPECT_EQ(history[0], QStringLiteral("TS\tT3\t\tTS\tE1\t\t1"));
+    EXPECT_EQ(history[2], QStringLiteral("TS\tE2\t\tTS\tE3\t\t1"));
+    // The last path entry preselects its node at the next fill.
+    AssemblyTreeCtrl again(AssemblyTreeCtrl::Machine);
+    again.Fill();
+    EXPECT_EQ(again.NodeKey(AssemblyTreeCtrl::NodeOf(again.currentItem())), QStringLiteral("TS\tE3\t"));
+    again.setCurrentItem(again.RootItem());
+    EXPECT_EQ(again.GetChosenKey(), QStringLiteral("TS\tT3\t"));
+    EXPECT_TRUE(history.isEmpty());
+}
+
+TEST_P(StructureTree, UpWalkReachesEveryParent) {
+    AssemblyTreeCtrl tree(AssemblyTreeCtrl::Up);
+    tree.SetRootKey(QStringLiteral("TS\tA1\t"));
+    tree.Fill();
+    EXPECT_EQ(ChildKeys(tree, tree.RootItem()), (QStringList{"TS\tA2\t", "TS\tT1\t"}));
+}
+
+TEST_P(StructureTree, DialogKeepsTheExpandLevel) {
+    struct Case {
+        int stored; // -1: none
+        int expected;
+    };
+    for (const Case c : {Case{-1, 2}, Case{7, 0}, Case{100, 100}}) {
+        SCOPED_TRACE(c.stored);
+        if (c.stored < 0)
+            ProfileWriteInt(QStringLiteral("TB"), QStringLiteral("MI"), 2);
+        else
+            ProfileWriteInt(QStringLiteral("TB"), QStringLiteral("MI"), c.stored);
+        DialogServices().viewerItemKey = [] { return QStringLiteral("TS\tT3\t"); };
+        QString key;
+        TTreeStructureDlg dlg(nullptr, 50, &key);
+        support::WhenModalDialog<TTreeStructureDlg>([this, c](TTreeStructureDlg *d) {
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Tree Structure ( Down )"));
+            const bool sql = Sql();
+            EXPECT_EQ(FindControl<QPushButton>(d, TTreeStructureDlg::kAllId)->isVisible(), !sql);
+            EXPECT_EQ(d->ExpandLevel(), sql ? 1 : c.expected);
+            QTreeWidgetItem *e1 = d->Tree()->RootItem()->child(0);
+            EXPECT_EQ(e1->isExpanded(), !sql && c.expected >= 2);
+            d->OnSelect();
+        });
+        EXPECT_EQ(dlg.DoModal(), 1);
+        EXPECT_EQ(key, QStringLiteral("TS\tT3\t"));
+        EXPECT_EQ(ProfileGetInt(QStringLiteral("TB"), QStringLiteral("MI"), -1), Sql() ? 1 : c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StructureTree, support::BothBackends, support::BackendName);
+
+} // namespace
