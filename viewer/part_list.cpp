@@ -27,9 +27,10 @@ QPointer<TViewPartList> PartListPaneWnd;
 
 namespace {
 
-constexpr int CodeAssemblyFlag = 1, CodeListFlag = 2, CodeItem = 3, CodeRemarks = 4, CodeQty = 5, CodePartNo = 6,
-              CodeDescription = 7, CodeManuf = 8, CodeType = 9, CodeManufType = 10, CodeInternal = 11,
-              CodeXref = 12, CodeUserField = 13, CodeLanguage = 22, CodeTextFlag = 23, CodeNoteFlag = 29;
+constexpr int CodeAssemblyFlag = 1, CodeListFlag = 2, CodeItem = 3, CodeRemarks = 4, CodeQty = 5,
+              CodePartNo = 6, CodeDescription = 7, CodeManuf = 8, CodeType = 9, CodeManufType = 10,
+              CodeInternal = 11, CodeXref = 12, CodeUserField = 13, CodeLanguage = 22, CodeTextFlag = 23,
+              CodeNoteFlag = 29;
 constexpr int FirstInternalCommand = 20000;
 constexpr int SearchCommand = 16191;
 
@@ -83,7 +84,8 @@ QString ItemText(const TPartListRow &r, int depth, int variant, bool firstLangua
     if (variant == 6) {
         if (r.Pos2.isEmpty() && r.PartNo.isEmpty() && r.Text.isEmpty())
             return {};
-        t = Repeat(QStringLiteral(". "), depth) + (item.startsWith(QLatin1Char('Z')) ? QStringLiteral("NS") : item);
+        t = Repeat(QStringLiteral(". "), depth) +
+            (item.startsWith(QLatin1Char('Z')) ? QStringLiteral("NS") : item);
     } else if (variant == 5) {
         const QString ref = firstLanguage ? QStringLiteral("REF") : QStringLiteral("R\u00c9F");
         t = Repeat(QStringLiteral("_"), depth) + (item.startsWith(QLatin1Char('Z')) ? ref : item);
@@ -116,7 +118,9 @@ QString AvailabilityText(const QString &globalRemarks) {
 }
 
 QString IndentText(const TPartListRow &r, int depth, int variant) {
-    const QString unit = variant == 6 ? QStringLiteral(". ") : variant == 5 ? QStringLiteral("_") : QStringLiteral(".");
+    const QString unit = variant == 6   ? QStringLiteral(". ")
+                         : variant == 5 ? QStringLiteral("_")
+                                        : QStringLiteral(".");
     QString t;
     if (depth > 0)
         t = Repeat(variant == 6 ? QStringLiteral(". ") : QStringLiteral("_"), depth);
@@ -138,7 +142,8 @@ void PaintMark(QPainter *p, const QRect &cell, int value) {
         tick.moveTo(r.left() + s * 0.1, r.top() + s * 0.55);
         tick.lineTo(r.left() + s * 0.4, r.bottom() - s * 0.1);
         tick.lineTo(r.right() - s * 0.05, r.top() + s * 0.1);
-        p->setPen(QPen(QColor(0, 128, 0), std::max(2.0, s / 6.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p->setPen(
+            QPen(QColor(0, 128, 0), std::max(2.0, s / 6.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p->drawPath(tick);
     } else {
         // Three stacked boxes: an assembly; an arrow beside them for a reference to another one.
@@ -161,7 +166,8 @@ void PaintMark(QPainter *p, const QRect &cell, int value) {
 class PartListDelegate : public TGridDelegate {
 public:
     PartListDelegate(TSpread *grid, TViewPartList *pane) : TGridDelegate(grid), pane_(pane) {}
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
         QStyleOptionViewItem opt = option;
         opt.font = pane_->CellFont(index.column() + 1, index.row() + 1);
         TGridDelegate::paint(painter, opt, index);
@@ -278,7 +284,7 @@ void TViewPartList::InitGrid() {
         for (int i = 0; i < list->VisibleCount(); ++i) {
             const FieldListEntry &e = list->Entry(i);
             codes_.push_back(e.FieldCode);
-            extras_.push_back(e.FieldCode == CodeUserField   ? (e.UserField >= 2 ? e.UserField : -1)
+            extras_.push_back(e.FieldCode == CodeUserField  ? (e.UserField >= 2 ? e.UserField : -1)
                               : e.FieldCode == CodeLanguage ? e.UserField
                                                             : -1);
         }
@@ -293,7 +299,8 @@ void TViewPartList::InitGrid() {
     for (int i = 0; i < ColumnCount; ++i) {
         const FieldListEntry &e = list->Entry(i);
         grid_->SetColWidthInPixels(i + 3, e.Width);
-        grid_->SetData(i + 3, 0, codes_[size_t(i)] == CodeListFlag ? ViewerShoppingListAlias() : e.GetHeading());
+        grid_->SetData(i + 3, 0,
+                       codes_[size_t(i)] == CodeListFlag ? ViewerShoppingListAlias() : e.GetHeading());
     }
     quiet_ = false;
     columnMap_.fill(-1);
@@ -460,7 +467,8 @@ void TViewPartList::ApplyLanguageColours(int row) {
 }
 
 void TViewPartList::RestoreLanguageColours(int row) {
-    if (!multilingual_ || row < 1 || row > RowCount || RowStyles[size_t(row)] != 0 || rows_[size_t(row)].Recommended)
+    if (!multilingual_ || row < 1 || row > RowCount || RowStyles[size_t(row)] != 0 ||
+        rows_[size_t(row)].Recommended)
         return;
     ApplyLanguageColours(row);
 }
@@ -493,8 +501,9 @@ void TViewPartList::FillCell(int row, int column, int code, int extra, int depth
     }
     case CodeListFlag:
         SetMark(column, row,
-                r.ShowsPart && source_->ShoppingListOpen() && source_->InShoppingList(r.FactNo, r.PartNo) ? MarkInList
-                                                                                                          : MarkNone);
+                r.ShowsPart && source_->ShoppingListOpen() && source_->InShoppingList(r.FactNo, r.PartNo)
+                    ? MarkInList
+                    : MarkNone);
         return;
     case CodeItem:
         text = ItemText(r, depth, variant_, source_->DataLanguage() == 0);
@@ -511,7 +520,7 @@ void TViewPartList::FillCell(int row, int column, int code, int extra, int depth
     case CodePartNo: {
         const QString available = AvailabilityText(r.GlobalRemark);
         if (r.PartResolved)
-            text = r.HidePartNo         ? QString()
+            text = r.HidePartNo           ? QString()
                    : !available.isEmpty() ? available
                                           : source_->FormatPartNo(r.PartNo, r.FactNo);
         else
@@ -547,8 +556,10 @@ void TViewPartList::FillCell(int row, int column, int code, int extra, int depth
         break;
     case CodeLanguage:
         if (multilingual_ && extra >= 0)
-            text = Repeat(QStringLiteral(". "), depth) + Repeat(QStringLiteral(". "), r.Indent.trimmed().toInt()) +
-                   source_->DictText(r.DescCode, extra) + QLatin1Char(' ') + source_->DictText(r.SpecCode, extra);
+            text = Repeat(QStringLiteral(". "), depth) +
+                   Repeat(QStringLiteral(". "), r.Indent.trimmed().toInt()) +
+                   source_->DictText(r.DescCode, extra) + QLatin1Char(' ') +
+                   source_->DictText(r.SpecCode, extra);
         break;
     case CodeTextFlag:
         if (r.ShowsPart && r.HasText)
@@ -565,13 +576,15 @@ void TViewPartList::FillCell(int row, int column, int code, int extra, int depth
         grid_->SetData(column, row, text);
 }
 
-void TViewPartList::FillRecommendedCell(int row, int column, int code, int depth, const PartListRecommended &rec) {
+void TViewPartList::FillRecommendedCell(int row, int column, int code, int depth,
+                                        const PartListRecommended &rec) {
     const QString unit = variant_ == 6 ? QStringLiteral(". ") : QStringLiteral("_");
     switch (code) {
     case CodeListFlag:
         columnMap_[size_t(code)] = column;
         SetMark(column, row,
-                source_->ShoppingListOpen() && source_->InShoppingList(rec.FactNo, rec.PartNo) ? MarkInList : MarkNone);
+                source_->ShoppingListOpen() && source_->InShoppingList(rec.FactNo, rec.PartNo) ? MarkInList
+                                                                                               : MarkNone);
         break;
     case CodeItem:
         grid_->SetData(column, row, (Repeat(unit, depth + 1) + rec.SeqNo).trimmed());
@@ -687,7 +700,8 @@ void TViewPartList::SendCurrentItemToView() {
     if (RowCount <= 0 || CurrentRow <= 0 || !view)
         return;
     const QStringList parts = RowKey(CurrentRow).split(QLatin1Char('|'));
-    const QString key = parts.size() >= 2 && !parts[1].isEmpty() ? parts[0] + QLatin1Char('|') + parts[1] : parts[0];
+    const QString key =
+        parts.size() >= 2 && !parts[1].isEmpty() ? parts[0] + QLatin1Char('|') + parts[1] : parts[0];
     view->SendViewMessage(UM_SYNCITEM, 0, key);
 }
 
@@ -781,7 +795,8 @@ void TViewPartList::OnClickCell(int column, int row) {
         if (!view->ResolveRowKey(key))
             return;
         const QString part = view->SelectedPartKey();
-        const QString fact = part.section(QLatin1Char('\t'), 0, 0), number = part.section(QLatin1Char('\t'), 1, 1);
+        const QString fact = part.section(QLatin1Char('\t'), 0, 0),
+                      number = part.section(QLatin1Char('\t'), 1, 1);
         if (source_->ShoppingListOpen() && source_->InShoppingList(fact, number)) {
             if (view->ShopListLocked())
                 return;
@@ -808,10 +823,9 @@ void TViewPartList::ShowHeaderMenu(int column) {
     const TFieldList *list = FieldLists[FieldListPartsList];
     if (!list || i < 0 || i >= ColumnCount)
         return;
-    QString text = codes_[size_t(i)] == CodeListFlag ? LoadText(46121).arg(ViewerShoppingListAlias())
-                                                     : list->Entry(i).GetDescription();
-    if (codes_[size_t(i)] == CodeListFlag && text.contains(QLatin1String("%s")))
-        text = LoadText(46121).replace(QLatin1String("%s"), ViewerShoppingListAlias());
+    QString text = codes_[size_t(i)] == CodeListFlag
+                       ? LoadText(46121).replace(QLatin1String("%s"), ViewerShoppingListAlias())
+                       : list->Entry(i).GetDescription();
     if (text.startsWith(QLatin1Char('*')))
         text.remove(0, 1);
     QMenu menu(this);
@@ -856,7 +870,8 @@ void TViewPartList::OnRightClickCell(int column, int row) {
             ClickedRowKey = key;
             if (ResolveRowItem() > 0) {
                 const QString part = view->ListPartKey();
-                if (source_->HasXref(part.section(QLatin1Char('\t'), 0, 0), part.section(QLatin1Char('\t'), 1, 1))) {
+                if (source_->HasXref(part.section(QLatin1Char('\t'), 0, 0),
+                                     part.section(QLatin1Char('\t'), 1, 1))) {
                     if (RunRelationList)
                         RunRelationList(this, 9, part);
                     RefreshListMarks(false);
@@ -981,8 +996,8 @@ void TViewPartList::ShowInternalNumbersMenu(int row) {
     if (!view || !source_->HasInternoTable() || ResolveRowItem() == 0)
         return;
     const QString part = view->ListPartKey();
-    const std::vector<PartListInterno> numbers =
-        source_->InternalNumbers(part.section(QLatin1Char('\t'), 0, 0), part.section(QLatin1Char('\t'), 1, 1));
+    const std::vector<PartListInterno> numbers = source_->InternalNumbers(
+        part.section(QLatin1Char('\t'), 0, 0), part.section(QLatin1Char('\t'), 1, 1));
     const QStringList names = view->MoreInternalNames();
     QString add = LoadText(45000);
     if (add.isEmpty())

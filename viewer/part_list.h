@@ -119,8 +119,8 @@ protected:
 
 private:
     struct RowInfo {
-        QString FactNo, PartNo;      // the part the row shows
-        QString LineFactNo;          // manufacturer of the line's part (remarks)
+        QString FactNo, PartNo; // the part the row shows
+        QString LineFactNo;     // manufacturer of the line's part (remarks)
         QString GlobalRemarks, LocalRemarks;
         bool PartLine = false;
         bool Member = false;

@@ -45,9 +45,7 @@ QStringList SetsColumns(const QVariantList &row) {
 class CatalogueSource final : public PartListSource {
 public:
     int SerialVariant() override {
-        return CatalogueTableFlags.searchSnSixColumns    ? 6
-               : CatalogueTableFlags.searchSnFiveColumns ? 5
-                                                         : 0;
+        return CatalogueTableFlags.searchSnSixColumns ? 6 : CatalogueTableFlags.searchSnFiveColumns ? 5 : 0;
     }
     bool Multilingual() override { return CatalogueTableFlags.Has(CatDict); }
     bool HasInternoTable() override { return CatalogueTableFlags.Has(CatInterno); }
@@ -69,7 +67,8 @@ public:
         do {
             PartListRow.FillFromLink(list);
             if (filter && list.Flag(TPartList::AHasOpt) &&
-                !TabPcsSse1->TestApplicability(PartListRow.FromSerial, PartListRow.ToSerial, PartListRow.Model))
+                !TabPcsSse1->TestApplicability(PartListRow.FromSerial, PartListRow.ToSerial,
+                                               PartListRow.Model))
                 continue;
             if (!each(PartListRow))
                 break;
@@ -89,8 +88,9 @@ public:
             m.IsSet = m.Row.FillFromSetMember(parentKey, sets) != 0;
             m.SetFactNo = sets.value(6);
             if (RecommendedOpen() && !sets.value(7).isEmpty()) {
-                const CatalogueRows p = Query(QStringLiteral("SELECT ISSET FROM %1PCS WHERE FACTNO = ? AND PCS_NO = ?"),
-                                              {sets.value(6), sets.value(7)});
+                const CatalogueRows p =
+                    Query(QStringLiteral("SELECT ISSET FROM %1PCS WHERE FACTNO = ? AND PCS_NO = ?"),
+                          {sets.value(6), sets.value(7)});
                 const QString isSet = p.ok && !p.rows.empty() ? CellText(p.rows[0], 0) : QString();
                 m.HasRecommended = isSet.startsWith(QLatin1Char('R')) || isSet.startsWith(QLatin1Char('B'));
             }
@@ -103,11 +103,12 @@ public:
         std::vector<PartListRecommended> out;
         if (!RecommendedOpen())
             return out;
-        const CatalogueRows r = Query(QStringLiteral("SELECT R.SEQ_NO, R.QTY, R.FCHIL, R.PCS_LINK, P.PCS_NO, "
-                                                     "P.DESCR, P.SPEC FROM %1RECOMPARTS R LEFT JOIN %1PCS P ON "
-                                                     "P.FACTNO = R.FCHIL AND P.PCS_NO = R.PCS_LINK WHERE "
-                                                     "R.FACT_NO = ? AND R.PCS_NO = ? ORDER BY R.SEQ_NO"),
-                                      {factNo, partNo});
+        const CatalogueRows r =
+            Query(QStringLiteral("SELECT R.SEQ_NO, R.QTY, R.FCHIL, R.PCS_LINK, P.PCS_NO, "
+                                 "P.DESCR, P.SPEC FROM %1RECOMPARTS R LEFT JOIN %1PCS P ON "
+                                 "P.FACTNO = R.FCHIL AND P.PCS_NO = R.PCS_LINK WHERE "
+                                 "R.FACT_NO = ? AND R.PCS_NO = ? ORDER BY R.SEQ_NO"),
+                  {factNo, partNo});
         if (!r.ok)
             return out;
         const bool dict = Multilingual();
@@ -131,10 +132,12 @@ public:
     }
     bool HasInterno(const QString &factNo, const QString &partNo) override {
         return HasInternoTable() &&
-               AnyRow(QStringLiteral("SELECT FACTNO FROM %1INTERNO WHERE FACTNO = ? AND PCS_NO = ?"), {factNo, partNo});
+               AnyRow(QStringLiteral("SELECT FACTNO FROM %1INTERNO WHERE FACTNO = ? AND PCS_NO = ?"),
+                      {factNo, partNo});
     }
     bool HasXref(const QString &factNo, const QString &partNo) override {
-        return AnyRow(QStringLiteral("SELECT FACTNO FROM %1XREF WHERE FACTNO = ? AND PCS_NO = ?"), {factNo, partNo});
+        return AnyRow(QStringLiteral("SELECT FACTNO FROM %1XREF WHERE FACTNO = ? AND PCS_NO = ?"),
+                      {factNo, partNo});
     }
     bool HasNote(const QString &factNo, const QString &partNo) override {
         return AnyRow(QStringLiteral("SELECT FACTNO FROM %1SSENOTE WHERE FACTNO = ? AND ASSY_NO = ?"),
@@ -143,8 +146,8 @@ public:
     QString SpecialField(const QString &factNo, const QString &partNo, int column) override {
         if (!CatalogueTableFlags.Has(CatSpecial))
             return {};
-        const CatalogueRows r =
-            Query(QStringLiteral("SELECT * FROM %1SPECIAL WHERE FACTNO = ? AND PCS_NO = ?"), {factNo, partNo});
+        const CatalogueRows r = Query(
+            QStringLiteral("SELECT * FROM %1SPECIAL WHERE FACTNO = ? AND PCS_NO = ?"), {factNo, partNo});
         return r.ok && !r.rows.empty() ? CellText(r.rows[0], column) : QString();
     }
     QString DictText(const QString &code, int language) override { return GetDictText(code, language); }
@@ -170,8 +173,8 @@ public:
         std::vector<PartListInterno> out;
         if (!HasInternoTable())
             return out;
-        const CatalogueRows r = Query(QStringLiteral("SELECT * FROM %1INTERNO WHERE FACTNO = ? AND PCS_NO = ?"),
-                                      {factNo, partNo});
+        const CatalogueRows r = Query(
+            QStringLiteral("SELECT * FROM %1INTERNO WHERE FACTNO = ? AND PCS_NO = ?"), {factNo, partNo});
         if (!r.ok)
             return out;
         for (const QVariantList &row : r.rows)
@@ -183,11 +186,12 @@ public:
         const int at = int(rowKey.indexOf(QLatin1Char('@')));
         const QString lineKey = at < 0 ? rowKey : rowKey.left(at);
         const QStringList pos = lineKey.split(QLatin1Char('|'));
-        const CatalogueRows line = Query(
-            QStringLiteral("SELECT FACTNOCHIL, PCS_NO, SN_NO_CHIL, ITEM_SET FROM %1PCSSSE WHERE FACTNO = ? AND "
-                           "ASSY_NO = ? AND ITEM_NO = ? AND POS_NO = ? AND POS2 = ?"),
-            {itemKey.section(QLatin1Char('\t'), 0, 0), itemKey.section(QLatin1Char('\t'), 1, 1), pos.value(0),
-             pos.value(1), pos.value(2)});
+        const CatalogueRows line =
+            Query(QStringLiteral(
+                      "SELECT FACTNOCHIL, PCS_NO, SN_NO_CHIL, ITEM_SET FROM %1PCSSSE WHERE FACTNO = ? AND "
+                      "ASSY_NO = ? AND ITEM_NO = ? AND POS_NO = ? AND POS2 = ?"),
+                  {itemKey.section(QLatin1Char('\t'), 0, 0), itemKey.section(QLatin1Char('\t'), 1, 1),
+                   pos.value(0), pos.value(1), pos.value(2)});
         if (!line.ok || line.rows.empty() || CellText(line.rows[0], 1).isEmpty())
             return 0;
         const QVariantList &l = line.rows[0];
@@ -217,7 +221,8 @@ public:
         }
         if (result != 2)
             result = 1;
-        const QString fact = key.section(QLatin1Char('\t'), 0, 0), part = key.section(QLatin1Char('\t'), 1, 1);
+        const QString fact = key.section(QLatin1Char('\t'), 0, 0),
+                      part = key.section(QLatin1Char('\t'), 1, 1);
         if (result != 2) {
             const CatalogueRows sets = Query(
                 QStringLiteral("SELECT DISTINCT FACTNO, PCS_NO FROM %1SETS WHERE FCHIL = ? AND PCS_LINK = ?"),
@@ -226,10 +231,10 @@ public:
                 result = 2;
         }
         if (result != 2) {
-            const CatalogueRows parents =
-                Query(QStringLiteral("SELECT DISTINCT FACTNO, ASSY_NO, SN_NO FROM %1PCSSSE WHERE FACTNOCHIL = ? "
-                                     "AND PCS_NO = ?"),
-                      {fact, part});
+            const CatalogueRows parents = Query(
+                QStringLiteral("SELECT DISTINCT FACTNO, ASSY_NO, SN_NO FROM %1PCSSSE WHERE FACTNOCHIL = ? "
+                               "AND PCS_NO = ?"),
+                {fact, part});
             if (parents.ok && parents.rows.size() > 1)
                 result = 2;
         }
@@ -238,16 +243,17 @@ public:
     }
 
     bool PartHasText(const QString &partKey) override {
-        const CatalogueRows r = Query(QStringLiteral("SELECT * FROM %1PCS WHERE FACTNO = ? AND PCS_NO = ?"),
-                                      {partKey.section(QLatin1Char('\t'), 0, 0), partKey.section(QLatin1Char('\t'), 1, 1)});
+        const CatalogueRows r =
+            Query(QStringLiteral("SELECT * FROM %1PCS WHERE FACTNO = ? AND PCS_NO = ?"),
+                  {partKey.section(QLatin1Char('\t'), 0, 0), partKey.section(QLatin1Char('\t'), 1, 1)});
         if (!r.ok || r.rows.empty())
             return false;
         const QList<int> languages = PartTextLanguages();
         if (languages.isEmpty())
             return false;
         const int lang = std::clamp(PartListDataLanguage, 0, int(languages.size()) - 1);
-        const QString column = languages[lang] == 0 ? QStringLiteral("ISTEXT")
-                                                     : QStringLiteral("ISTEXT%1").arg(languages[lang]);
+        const QString column =
+            languages[lang] == 0 ? QStringLiteral("ISTEXT") : QStringLiteral("ISTEXT%1").arg(languages[lang]);
         const int i = int(r.columns.indexOf(column));
         return i >= 0 && CellText(r.rows[0], i).startsWith(QLatin1Char('T'));
     }

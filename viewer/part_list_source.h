@@ -13,9 +13,9 @@
 
 // A member of a set as the pane shows it below the set's line.
 struct PartListMember {
-    TPartListRow Row;          // filled by TPartListRow::FillFromSetMember
-    bool IsSet = false;        // the member is itself a set with members
-    QString SetFactNo;         // the member's manufacturer code in the set table
+    TPartListRow Row;            // filled by TPartListRow::FillFromSetMember
+    bool IsSet = false;          // the member is itself a set with members
+    QString SetFactNo;           // the member's manufacturer code in the set table
     bool HasRecommended = false; // the member's part has recommended parts (ISSET "R" or "B")
 };
 
@@ -45,7 +45,8 @@ public:
 
     // The lines of assembly `itemKey` (manufacturer tab number tab serial), in order, each handed
     // through `row`; false from `each` stops.
-    virtual void ForEachLine(const QString &itemKey, const std::function<bool(const TPartListRow &)> &each) = 0;
+    virtual void ForEachLine(const QString &itemKey,
+                             const std::function<bool(const TPartListRow &)> &each) = 0;
     // The members of set `setKey` (manufacturer tab number), their keys below `parentKey`.
     virtual std::vector<PartListMember> SetMembers(const QString &parentKey, const QString &setKey) = 0;
     virtual std::vector<PartListRecommended> Recommended(const QString &factNo, const QString &partNo) = 0;
