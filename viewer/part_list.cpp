@@ -331,7 +331,9 @@ void TViewPartList::ClearGrid() {
 
 int TViewPartList::AppendRow() {
     ++RowCount;
-    grid_->SetMaxRows(RowCount);
+    // The grid grows in steps while filling; FillPartList trims it to RowCount at the end.
+    if (grid_->GetMaxRows() < RowCount)
+        grid_->SetMaxRows(RowCount + 63);
     if (RowStyles.size() <= size_t(RowCount))
         RowStyles.resize(RowStyles.size() + 2000, 0);
     RowStyles[size_t(RowCount)] = 0;
@@ -430,6 +432,7 @@ void TViewPartList::FillPartList() {
             return true;
         });
     }
+    grid_->SetMaxRows(RowCount);
     SetActiveCellQuietly(3, 1);
     if (RowCount > 0 && view) {
         view->SetForceItemSync(true);

@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <array>
+
 namespace {
 
 QString CellText(const QVariantList &row, int i) {
@@ -60,6 +62,7 @@ public:
     int DataLanguage() override { return PartListDataLanguage; }
 
     void ForEachLine(const QString &itemKey, const std::function<bool(const TPartListRow &)> &each) override {
+        Prefetch(itemKey);
         TPartList list;
         if (!list.Open(itemKey))
             return;
@@ -259,6 +262,59 @@ public:
     }
 
 private:
+    enum Flag { Interno, Xref, Note, FlagCount };
+    static QString FlagSql(int flag) {
+        switch (flag) {
+        case Interno:
+            return QStringLiteral("SELECT FACTNO, PCS_NO FROM %1INTERNO");
+        case Xref:
+            return QStringLiteral("SELECT FACTNO, PCS_NO FROM %1XREF");
+        default:
+            return QStringLiteral("SELECT FACTNO, ASSY_NO AS PCS_NO FROM %1SSENOTE");
+        }
+    }
+
+    // The flags of every part of the assembly's lines, three queries for the whole fill; parts
+    // outside (set members) are asked one by one.
+    void Prefetch(const QString &itemKey) {
+        for (QSet<QString> &set : flagged)
+            set.clear();
+        prefetched.clear();
+        const QStringList key = {itemKey.section(QLatin1Char('\t'), 0, 0),
+                                 itemKey.section(QLatin1Char('\t'), 1, 1)};
+        const CatalogueRows parts =
+            Query(QStringLiteral(
+                      "SELECT DISTINCT FACTNOCHIL, PCS_NO FROM %1PCSSSE WHERE FACTNO = ? AND ASSY_NO = ?"),
+                  key);
+        if (!parts.ok)
+            return;
+        for (int flag = 0; flag < FlagCount; ++flag) {
+            if (flag == Interno && !HasInternoTable())
+                continue;
+            const CatalogueRows r =
+                Query(QStringLiteral("SELECT DISTINCT F.FACTNO, F.PCS_NO FROM (") + FlagSql(flag) +
+                          QStringLiteral(
+                              ") F JOIN %1PCSSSE A ON A.FACTNOCHIL = F.FACTNO AND A.PCS_NO = F.PCS_NO WHERE "
+                              "A.FACTNO = ? AND A.ASSY_NO = ?"),
+                      key);
+            if (!r.ok)
+                return;
+            for (const QVariantList &row : r.rows)
+                flagged[size_t(flag)].insert(Tab(CellText(row, 0), CellText(row, 1)));
+        }
+        for (const QVariantList &row : parts.rows)
+            prefetched.insert(Tab(CellText(row, 0), CellText(row, 1)));
+    }
+
+    bool Has(int flag, const QString &factNo, const QString &partNo) {
+        const QString key = Tab(factNo, partNo);
+        if (prefetched.contains(key))
+            return flagged[size_t(flag)].contains(key);
+        return AnyRow(FlagSql(flag) + (flag == Note ? QStringLiteral(" WHERE FACTNO = ? AND ASSY_NO = ?")
+                                                    : QStringLiteral(" WHERE FACTNO = ? AND PCS_NO = ?")),
+                      {factNo, partNo});
+    }
+
     static QString RemarkText(TRemarksTable *table, const QString &owner, const QString &code, int language) {
         if (!table)
             return {};
@@ -271,6 +327,8 @@ private:
     }
 
     int setColumns = -1;
+    QSet<QString> prefetched;
+    std::array<QSet<QString>, FlagCount> flagged;
 };
 
 } // namespace

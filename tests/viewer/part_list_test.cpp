@@ -37,8 +37,8 @@ TPartListRow Line(const QString &item, const QString &pos = {}, const QString &p
 
 struct FakeSource : PartListSource {
     std::vector<TPartListRow> lines;
-    QMap<QString, std::vector<PartListMember>> sets;          // by set key
-    QMap<QString, std::vector<PartListRecommended>> recs;     // by fact tab part
+    QMap<QString, std::vector<PartListMember>> sets;      // by set key
+    QMap<QString, std::vector<PartListRecommended>> recs; // by fact tab part
     QSet<QString> shop, xref;
     std::vector<PartListInterno> interno;
     QMap<QString, QString> globalRemarks, localRemarks;
@@ -79,10 +79,16 @@ struct FakeSource : PartListSource {
         deleted << f + '\t' + p;
         return shop.remove(f + '\t' + p);
     }
-    QString GlobalRemarkText(const QString &, const QString &code, int) override { return globalRemarks.value(code); }
-    QString LocalRemarkText(const QString &, const QString &code, int) override { return localRemarks.value(code); }
+    QString GlobalRemarkText(const QString &, const QString &code, int) override {
+        return globalRemarks.value(code);
+    }
+    QString LocalRemarkText(const QString &, const QString &code, int) override {
+        return localRemarks.value(code);
+    }
     int LocalRemarkKeyLength() override { return 2; }
-    std::vector<PartListInterno> InternalNumbers(const QString &, const QString &) override { return interno; }
+    std::vector<PartListInterno> InternalNumbers(const QString &, const QString &) override {
+        return interno;
+    }
     int ResolveRowPart(const QString &, const QString &, QString &partKey) override {
         partKey = QStringLiteral("BRVK\tP1\t");
         return resolveResult;
@@ -124,7 +130,9 @@ struct FakeView : PartListViewLink {
         notesPart = currentPart;
     }
     void OpenPartText(const QString &) override {}
-    void SendViewMessage(unsigned msg, int wParam, const QString &key) override { sent.append({msg, wParam, key}); }
+    void SendViewMessage(unsigned msg, int wParam, const QString &key) override {
+        sent.append({msg, wParam, key});
+    }
     void PostViewCommand(int id) override { commands << id; }
 };
 
@@ -183,12 +191,20 @@ protected:
         delete FieldLists[FieldListPartsList];
         FieldLists[FieldListPartsList] = new TFieldList(FieldListPartsList, &set, false);
     }
-    QString Cell(int code, int row) const { return pane->GetGrid()->GetData(AllCodes.indexOf(code) + 3, row); }
+    QString Cell(int code, int row) const {
+        return pane->GetGrid()->GetData(AllCodes.indexOf(code) + 3, row);
+    }
     QColor Back(int row) const {
-        return pane->GetGrid()->Model()->data(pane->GetGrid()->Model()->index(row - 1, 4), Qt::BackgroundRole).value<QColor>();
+        return pane->GetGrid()
+            ->Model()
+            ->data(pane->GetGrid()->Model()->index(row - 1, 4), Qt::BackgroundRole)
+            .value<QColor>();
     }
     QColor Fore(int row) const {
-        return pane->GetGrid()->Model()->data(pane->GetGrid()->Model()->index(row - 1, 4), Qt::ForegroundRole).value<QColor>();
+        return pane->GetGrid()
+            ->Model()
+            ->data(pane->GetGrid()->Model()->index(row - 1, 4), Qt::ForegroundRole)
+            .value<QColor>();
     }
     void Fill(std::vector<TPartListRow> lines) {
         source->lines = std::move(lines);
@@ -226,7 +242,8 @@ TEST_F(PartListPane, FillHighlightsRowOneAndSendsItWhenSyncIsOn) {
 }
 
 TEST_F(PartListPane, RepeatedItemAndPositionShareAGroupTag) {
-    Fill({Line("1", "A"), Line("1", "A"), Line("1", "A"), Line("1", "B"), Line("2"), Line("1", "B"), Line("1", "B")});
+    Fill({Line("1", "A"), Line("1", "A"), Line("1", "A"), Line("1", "B"), Line("2"), Line("1", "B"),
+          Line("1", "B")});
     auto tag = [this](int row) { return pane->GetGrid()->GetData(2, row); };
     EXPECT_EQ(tag(1), QString(QChar(2)));
     EXPECT_EQ(tag(2), tag(1));
@@ -501,8 +518,8 @@ TEST_F(PartListPane, RemarksMenuSplitsLongLocalRemarks) {
     r.LocalRemark = QStringLiteral("07,99");
     Fill({r, Line("2")});
     EXPECT_TRUE(pane->ShowRemarksMenu(QStringLiteral("1")));
-    EXPECT_EQ(lastMenu, (QStringList{"G) Global ", "-", "07) " + QString(100, 'a') + " ", "    " + QString(100, 'b'),
-                                     "    " + QString(50, 'c')}));
+    EXPECT_EQ(lastMenu, (QStringList{"G) Global ", "-", "07) " + QString(100, 'a') + " ",
+                                     "    " + QString(100, 'b'), "    " + QString(50, 'c')}));
     lastMenu.clear();
     EXPECT_FALSE(pane->ShowRemarksMenu(QStringLiteral("2")));
     EXPECT_TRUE(lastMenu.isEmpty());
@@ -510,7 +527,8 @@ TEST_F(PartListPane, RemarksMenuSplitsLongLocalRemarks) {
 
 TEST_F(PartListPane, EveryInternalNumberOfTheMenuCanBeAdded) {
     for (int i = 0; i < 30; ++i)
-        source->interno.push_back({i == 0 ? QStringLiteral("S") : QStringLiteral("X"), QStringLiteral("IN%1").arg(i)});
+        source->interno.push_back(
+            {i == 0 ? QStringLiteral("S") : QStringLiteral("X"), QStringLiteral("IN%1").arg(i)});
     Fill({Line("1")});
     view.sent.clear();
     QString addText;
