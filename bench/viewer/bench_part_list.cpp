@@ -26,7 +26,8 @@ namespace {
 constexpr int kLines = 200;
 
 QString Folder() {
-    const QString root = qEnvironmentVariable("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
+    const QString root =
+        qEnvironmentVariable("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
     return root + QStringLiteral("/part-list-demo");
 }
 
@@ -42,26 +43,30 @@ void MakeCatalogue() {
     db.setDatabaseName(folder + QStringLiteral("/PELMORA.MDB"));
     db.open();
     QSqlQuery q(db);
-    q.exec(QStringLiteral("SELECT FACTNO, ASSY_NO FROM PCSSSE GROUP BY FACTNO, ASSY_NO ORDER BY COUNT(*) DESC LIMIT 1"));
+    q.exec(QStringLiteral(
+        "SELECT FACTNO, ASSY_NO FROM PCSSSE GROUP BY FACTNO, ASSY_NO ORDER BY COUNT(*) DESC LIMIT 1"));
     q.next();
     const QString fact = q.value(0).toString(), assy = q.value(1).toString();
-    q.exec(QStringLiteral("SELECT COUNT(*) FROM PCSSSE WHERE FACTNO = '%1' AND ASSY_NO = '%2'").arg(fact, assy));
+    q.exec(
+        QStringLiteral("SELECT COUNT(*) FROM PCSSSE WHERE FACTNO = '%1' AND ASSY_NO = '%2'").arg(fact, assy));
     q.next();
     const int have = std::max(1, q.value(0).toInt());
     // Copies of the lines under item numbers of their own, until the assembly has kLines.
     for (int copy = 1; have * (copy + 1) <= kLines + have - 1; ++copy) {
         q.exec(QStringLiteral("DROP TABLE IF EXISTS BENCHCOPY"));
-        q.exec(QStringLiteral("CREATE TABLE BENCHCOPY AS SELECT * FROM PCSSSE WHERE FACTNO = '%1' AND ASSY_NO = '%2' "
-                              "AND ITEM_NO NOT LIKE '%c%'")
+        q.exec(QStringLiteral(
+                   "CREATE TABLE BENCHCOPY AS SELECT * FROM PCSSSE WHERE FACTNO = '%1' AND ASSY_NO = '%2' "
+                   "AND ITEM_NO NOT LIKE '%c%'")
                    .arg(fact, assy));
         q.exec(QStringLiteral("UPDATE BENCHCOPY SET ITEM_NO = ITEM_NO || 'c%1'").arg(copy));
         q.exec(QStringLiteral("INSERT INTO PCSSSE SELECT * FROM BENCHCOPY"));
     }
-    q.exec(QStringLiteral("DELETE FROM PCSSSE WHERE rowid IN (SELECT rowid FROM PCSSSE WHERE FACTNO = '%1' AND "
-                          "ASSY_NO = '%2' ORDER BY ITEM_NO DESC LIMIT (SELECT MAX(0, COUNT(*) - %3) FROM PCSSSE "
-                          "WHERE FACTNO = '%1' AND ASSY_NO = '%2'))")
-               .arg(fact, assy)
-               .arg(kLines));
+    q.exec(
+        QStringLiteral("DELETE FROM PCSSSE WHERE rowid IN (SELECT rowid FROM PCSSSE WHERE FACTNO = '%1' AND "
+                       "ASSY_NO = '%2' ORDER BY ITEM_NO DESC LIMIT (SELECT MAX(0, COUNT(*) - %3) FROM PCSSSE "
+                       "WHERE FACTNO = '%1' AND ASSY_NO = '%2'))")
+            .arg(fact, assy)
+            .arg(kLines));
     q.exec(QStringLiteral("DROP TABLE IF EXISTS BENCHCOPY"));
     db.close();
 }
@@ -101,7 +106,9 @@ struct Setup {
         if (!OpenCatalogue(folder, mode))
             return;
         const CatalogueRows r = QueryCatalogue(
-            QStringLiteral("SELECT FACTNO, ASSY_NO, COUNT(*) FROM PCSSSE GROUP BY FACTNO, ASSY_NO ORDER BY 3 DESC"), {});
+            QStringLiteral(
+                "SELECT FACTNO, ASSY_NO, COUNT(*) FROM PCSSSE GROUP BY FACTNO, ASSY_NO ORDER BY 3 DESC"),
+            {});
         if (!r.ok || r.rows.empty())
             return;
         view.item = r.rows[0].value(0).toString() + QLatin1Char('\t') + r.rows[0].value(1).toString();
