@@ -110,6 +110,7 @@ struct FakeView : PartListViewLink {
     QString listPart, currentPart = QStringLiteral("CUR"), notesPart;
     QList<Sent> sent;
     QList<int> commands;
+    QList<QPair<int, int>> hotspotMenus;
 
     bool CurrentIsAssembly() const override { return assembly; }
     QString CurrentItemKey() const override { return QStringLiteral("BRVK\tA100\t"); }
@@ -124,7 +125,9 @@ struct FakeView : PartListViewLink {
     void SetChosenInternalNo(int n) override { chosenInternal = n; }
     QStringList MoreInternalNames() const override { return {QStringLiteral("SSupplier")}; }
     bool ResolveRowKey(const QString &) override { return true; }
-    void ShowHotspotMenu(const QPoint &, int, int) override {}
+    void ShowHotspotMenu(const QPoint &, int mode, int kind) override {
+        hotspotMenus << QPair<int, int>(mode, kind);
+    }
     void RunNotes() override {
         ++notes;
         notesPart = currentPart;
@@ -183,6 +186,7 @@ protected:
         TViewPartList::ExecMenu = nullptr;
         TViewPartList::AutoSearchDone = nullptr;
         TViewPartList::EditColumns = nullptr;
+        TViewPartList::RunRelationList = nullptr;
         ViewerHooks() = {};
         qunsetenv("PELMORA_PROFILE");
     }
@@ -558,6 +562,41 @@ TEST_F(PartListPane, NoteFlagRunsNotesForTheRowsPart) {
     EXPECT_EQ(view.notes, 1);
     EXPECT_EQ(view.notesPart, QStringLiteral("BRVK\tP1\t"));
     EXPECT_EQ(view.currentPart, QStringLiteral("CUR"));
+}
+
+TEST_F(PartListPane, RowMenuSelectsTheRowAndOpensTheHotspotMenu) {
+    Fill({Line("1"), Line("2")});
+    view.sent.clear();
+    source->resolveResult = 2;
+    pane->OnRowMenuRequest(3, 2);
+    EXPECT_EQ(pane->CurrentRow, 2);
+    EXPECT_EQ(pane->ClickedRowKey, QStringLiteral("2"));
+    EXPECT_EQ(view.listPart, QStringLiteral("BRVK\tP1\t"));
+    EXPECT_EQ(view.hotspotMenus, (QList<QPair<int, int>>{{1, 2}}));
+    EXPECT_EQ(view.sent, (QList<Sent>{{UM_SYNCITEM, 0, "2"}}));
+    // The part-number column asks for the same menu; with several drawings the row is sent again.
+    view.drawings = 2;
+    view.sent.clear();
+    pane->OnRightClickCell(AllCodes.indexOf(6) + 3, 2);
+    EXPECT_EQ(view.hotspotMenus.size(), 2);
+    EXPECT_EQ(view.sent, (QList<Sent>{{UM_SYNCITEM, 0, "2"}}));
+}
+
+TEST_F(PartListPane, CrossReferenceFlagOpensTheRelationList) {
+    QList<QPair<int, QString>> opened;
+    TViewPartList::RunRelationList = [&](QWidget *, int mode, const QString &part) {
+        opened << qMakePair(mode, part);
+    };
+    source->xref << QStringLiteral("BRVK\tP1");
+    Fill({Line("1")});
+    const int xref = pane->ColumnOfCode(12);
+    ASSERT_EQ(pane->GetGrid()->GetData(xref, 1), QStringLiteral("X"));
+    source->resolveResult = 0;
+    pane->OnRightClickCell(xref, 1);
+    EXPECT_TRUE(opened.isEmpty());
+    source->resolveResult = 1;
+    pane->OnRightClickCell(xref, 1);
+    EXPECT_EQ(opened, (QList<QPair<int, QString>>{{9, "BRVK\tP1\t"}}));
 }
 
 TEST_F(PartListPane, ColumnWidthsSurviveARestart) {
