@@ -17,7 +17,6 @@
 
 namespace {
 
-
 struct View : PartListViewLink {
     QString item, listPart;
     bool CurrentIsAssembly() const override { return true; }
@@ -89,9 +88,9 @@ protected:
     }
     static void MakeCatalogue() {
         static QTemporaryDir dir;
-        const int rc = QProcess::execute(QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue"),
-                                         {QStringLiteral("--out"), dir.path(), QStringLiteral("--size"),
-                                          QStringLiteral("test")});
+        const int rc = QProcess::execute(
+            QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue"),
+            {QStringLiteral("--out"), dir.path(), QStringLiteral("--size"), QStringLiteral("test")});
         if (rc == 0)
             Folder() = dir.path();
     }
@@ -156,23 +155,24 @@ TEST_F(PartListCatalogue, RowsFollowTheAssemblyLinesWithSetMembersBelowTheirSet)
     }();
     ASSERT_GT(member, 1);
     EXPECT_TRUE(pane->GetGrid()->GetData(1, member).startsWith(pane->GetGrid()->GetData(1, member - 1)));
-    EXPECT_TRUE(pane->GetGrid()->GetData(5, member).startsWith(QLatin1Char('_'))) << "the item column of a member";
+    EXPECT_TRUE(pane->GetGrid()->GetData(5, member).startsWith(QLatin1Char('_')))
+        << "the item column of a member";
 }
 
 TEST_F(PartListCatalogue, RemarksInternalNumbersAndResolutionReadTheCatalogue) {
-    const QString remarked = FillFor(
-        Query(QStringLiteral("SELECT FACTNO, ASSY_NO, ITEM_NO, POS_NO, POS2 FROM %1PCSSSE WHERE GREM <> '' AND "
-                             "ITEM_SET = '' ORDER BY FACTNO, ASSY_NO, ITEM_NO")));
+    const QString remarked = FillFor(Query(
+        QStringLiteral("SELECT FACTNO, ASSY_NO, ITEM_NO, POS_NO, POS2 FROM %1PCSSSE WHERE GREM <> '' AND "
+                       "ITEM_SET = '' ORDER BY FACTNO, ASSY_NO, ITEM_NO")));
     ASSERT_FALSE(remarked.isEmpty());
     ASSERT_GT(pane->FindRow(remarked), 0);
     EXPECT_TRUE(pane->ShowRemarksMenu(remarked));
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.first().contains(") ")) << shown.first().toStdString();
 
-    const CatalogueRows interno =
-        Query(QStringLiteral("SELECT A.FACTNO, A.ASSY_NO, A.ITEM_NO, A.POS_NO, A.POS2, A.FACTNOCHIL, A.PCS_NO FROM "
-                             "%1PCSSSE A JOIN %1INTERNO I ON I.FACTNO = A.FACTNOCHIL AND I.PCS_NO = A.PCS_NO WHERE "
-                             "A.ITEM_SET = '' ORDER BY A.FACTNO, A.ASSY_NO, A.ITEM_NO"));
+    const CatalogueRows interno = Query(
+        QStringLiteral("SELECT A.FACTNO, A.ASSY_NO, A.ITEM_NO, A.POS_NO, A.POS2, A.FACTNOCHIL, A.PCS_NO FROM "
+                       "%1PCSSSE A JOIN %1INTERNO I ON I.FACTNO = A.FACTNOCHIL AND I.PCS_NO = A.PCS_NO WHERE "
+                       "A.ITEM_SET = '' ORDER BY A.FACTNO, A.ASSY_NO, A.ITEM_NO"));
     const QString key = FillFor(interno);
     ASSERT_FALSE(key.isEmpty());
     const int row = pane->FindRow(key);
@@ -180,8 +180,8 @@ TEST_F(PartListCatalogue, RemarksInternalNumbersAndResolutionReadTheCatalogue) {
     const int column = pane->ColumnOfCode(11);
     EXPECT_TRUE(pane->GetGrid()->GetData(column, row).endsWith(" (+)"));
     const QVariantList &l = interno.rows.front();
-    const CatalogueRows numbers =
-        Query(QStringLiteral("SELECT INTERBIS FROM %1INTERNO WHERE FACTNO = ? AND PCS_NO = ?"), {S(l, 5), S(l, 6)});
+    const CatalogueRows numbers = Query(
+        QStringLiteral("SELECT INTERBIS FROM %1INTERNO WHERE FACTNO = ? AND PCS_NO = ?"), {S(l, 5), S(l, 6)});
     pane->ShowInternalNumbersMenu(row);
     EXPECT_EQ(shown.size(), int(numbers.rows.size()));
     EXPECT_TRUE(view.listPart.startsWith(S(l, 5) + '\t' + S(l, 6) + '\t')) << view.listPart.toStdString();
