@@ -13,6 +13,7 @@
 #include "viewer/command_icons.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/panes.h"
+#include "viewer/part_list.h"
 #include "viewer/splitters.h"
 #include "viewer/viewer_host.h"
 #include "viewer/viewer_resources.h"
@@ -219,7 +220,7 @@ bool TDrawViewFrame::CreatePanes(QWidget *) {
         return PdfPaneChosen ? new TPaneStandin("TServiceReader", tr("PDF service manual"))
                              : new TPaneStandin("TServiceHtml", tr("HTML service manual"));
     };
-    auto *partList = new TPaneStandin("TViewPartList", tr("Parts list"));
+    auto *partList = new TViewPartList(this);
     const int row = stacked_ ? 1 : 0, col = stacked_ ? 0 : 1;
     QWidget *listSide = partList;
     if (HasTreeSplitter) {
