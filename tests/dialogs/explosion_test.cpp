@@ -4,111 +4,15 @@
 #include "dialogs/explosion.h"
 #include <gtest/gtest.h>
 
-#include "tests/dialogs/catalogue_fixture.h"
-#include "tools/mkcatalogue/packed.h"
+#include "tests/dialogs/index_of_parts_fixture.h"
 
-#include "data/tables/assy_assy_table.h"
 #include "data/working_db.h"
-#include "platform/app_globals.h"
-#include "platform/message_box.h"
 
 #include <sqlite3.h>
 
 namespace {
 
-QString RevisionBlob() {
-    return QString::fromLatin1(PackRevisions({{"RA", "First"}, {"RB", "Second"}}).toHex());
-}
-
-// T1: S1 x3, P1 x1 and x2, set K1 x1 (P5 x4), R1 x1 (two revisions, P6 x1); S1: P2 x2; T2: S1 x1.
-// Loop: L1 -> L2 -> L1, L1 holds P1.
-QStringList ExplosionRows() {
-    return {
-        "DELETE FROM PCS",
-        "DELETE FROM PCSSSE",
-        "DELETE FROM SSESSE",
-        "DELETE FROM SSE",
-        "DELETE FROM PRODUCT",
-        "DELETE FROM SETS",
-        "INSERT INTO PCS (FACTNO,PCS_NO,DESCR,SPEC,ISSET,ISASSY,TYPE,MTYPE,VARIOUS) VALUES "
-        "('A','P1','00001','S1','F','F','1','A',''),('A','P2','00002','S2','F','F','2','E',''),"
-        "('A','P5','00001','','F','F','3','B',''),('A','P6','00002','','F','F','4','C',''),"
-        "('A','K1','00001','','T','F','5','D',''),('A','S1','00002','','F','T','5','',''),"
-        "('A','R1','00001','','F','T','','',''),('A','T1','00001','','F','T','','',''),"
-        "('B','T2','00002','','F','T','','',''),('A','L1','00001','','F','T','','',''),"
-        "('A','L2','00001','','F','T','','','')",
-        QStringLiteral("INSERT INTO SSE (FACTNO,ASSY_NO,DESCR,ISPROD,HASSER,SER) VALUES "
-                       "('A','S1','00002','L','F',NULL),('A','T1','00001','T','F',NULL),"
-                       "('B','T2','00002','T','F',NULL),('A','R1','00001','L','T',X'%1'),"
-                       "('A','L1','00001','L','F',NULL),('A','L2','00001','L','F',NULL)")
-            .arg(RevisionBlob()),
-        "INSERT INTO PRODUCT (FACTNO,ASSY_NO,DESCR,SPEC) VALUES ('A','T1','00001','X'),('B','T2','00002','')",
-        "INSERT INTO PCSSSE (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,SN_NO_CHIL,"
-        "QTY,NOTINTREE) VALUES "
-        "('A','T1','01','01','','','','A','S1','','3','F'),('A','T1','01','02','','','','A','P1','','1','F'),"
-        "('A','T1','01','03','','','','A','P1','','2','F'),('A','T1','01','04','','','','A','K1','','1','F'),"
-        "('A','T1','01','05','','','','A','R1','','1','F'),('A','T1','01','06','','','','A','P2','','9','T'),"
-        "('A','S1','01','01','','','','A','P2','','2','F'),('B','T2','01','01','','','','A','S1','','1','F'),"
-        "('A','R1','01','01','','','','A','P6','','1','F'),('A','L1','01','01','','','','A','P1','','1','F'),"
-        "('A','L1','01','02','','','','A','L2','','1','F'),('A','L2','01','01','','','','A','L1','','1','F')",
-        "INSERT INTO SSESSE (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,SN_NO_CHIL,"
-        "NOTINTREE) VALUES "
-        "('A','T1','01','01','','','','A','S1','','F'),('A','T1','01','05','','','','A','R1','','F'),"
-        "('B','T2','01','01','','','','A','S1','','F'),('A','L1','01','02','','','','A','L2','','F'),"
-        "('A','L2','01','01','','','','A','L1','','F')",
-        "INSERT INTO SETS (FACTNO,PCS_NO,ITEM_SET,QTY,FCHIL,PCS_LINK) VALUES ('A','K1','1','4','A','P5')",
-    };
-}
-
-class Explosion : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir = new QTemporaryDir;
-        error = test_catalogue::Make(dir->path(), ExplosionRows());
-    }
-    static void TearDownTestSuite() {
-        delete dir;
-        dir = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        int mode = 0;
-        ASSERT_EQ(OpenCatalogue(dir->path(), mode), 1);
-        ASSERT_TRUE(tables.Open());
-        ASSERT_EQ(sseSse.Open(0, 1, 0), 1);
-        ASSERT_EQ(sets.Open(0, 1, 0), 1);
-        TabSseSse1 = &sseSse;
-        TabSets3 = &sets;
-        TabPcsSse1 = tables.Get<TAssyPartTable>("TabPcsSse1");
-    }
-    void TearDown() override {
-        TabSseSse1 = nullptr;
-        TabSets3 = nullptr;
-        TabPcsSse1 = nullptr;
-        sseSse.Close();
-        sets.Close();
-        tables.Close();
-        CloseCatalogue();
-    }
-    // Each row as "type|part|parent|top|quantity".
-    static QStringList Lines(const PartPropTable &t) {
-        QStringList out;
-        for (const PartPropRow &r : t.Rows())
-            out << QStringLiteral("%1|%2 %3|%4 %5|%6 %7|%8")
-                       .arg(r.partType, r.factNo, r.partNo, r.parentFactNo, r.parentNo, r.topFactNo, r.topNo)
-                       .arg(r.quantity);
-        return out;
-    }
-
-    static QTemporaryDir *dir;
-    static QString error;
-    test_catalogue::Tables tables;
-    TAssyAssyTable sseSse;
-    TPartSetTable sets;
-    MessageBoxRecorder boxes;
-};
-QTemporaryDir *Explosion::dir = nullptr;
-QString Explosion::error;
+using index_fixture::Explosion;
 
 struct ExplosionCase {
     const char *name;
