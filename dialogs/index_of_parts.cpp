@@ -43,13 +43,13 @@ QStringList IndexResultCells(const PartPropRow &r, IndexDescriptions &d) {
             r.model};
 }
 
-QByteArray IndexDelimitedLine(const PartPropRow &r, IndexDescriptions &d, bool typed, const QString &separator,
-                              const QString &qualifier) {
+QByteArray IndexDelimitedLine(const PartPropRow &r, IndexDescriptions &d, bool typed,
+                              const QString &separator, const QString &qualifier) {
     QStringList fields;
     if (typed)
         fields << r.partType;
-    fields << r.factNo << r.partNo << d.Of(r.factNo, r.partNo) << QString::number(r.quantity) << r.parentFactNo
-           << r.parentNo << d.Of(r.parentFactNo, r.parentNo) << r.topFactNo << r.topNo
+    fields << r.factNo << r.partNo << d.Of(r.factNo, r.partNo) << QString::number(r.quantity)
+           << r.parentFactNo << r.parentNo << d.Of(r.parentFactNo, r.parentNo) << r.topFactNo << r.topNo
            << d.Of(r.topFactNo, r.topNo) << r.serial << r.model;
     for (QString &f : fields)
         f = qualifier + f + qualifier;
@@ -114,6 +114,6 @@ void SendMailWithAttachment(QWidget *, const QString &path) {
         ShowMessageBox(LoadText(49074), MB_OK | MB_ICONERROR, QStringLiteral(" "));
         return;
     }
-    ShowMessageBox(LoadText(13000 + result) + QLatin1Char('\n') + path + QLatin1Char('\n'), MB_OK | MB_ICONERROR,
-                   QStringLiteral(" "));
+    ShowMessageBox(LoadText(13000 + result) + QLatin1Char('\n') + path + QLatin1Char('\n'),
+                   MB_OK | MB_ICONERROR, QStringLiteral(" "));
 }

@@ -293,7 +293,8 @@ void TPartsIndexDlg::Run() {
     table.cumulative = cumulative || cumulativeByTopLevel;
     for (int r = 1; r <= m_rowCount; ++r) {
         const QString factNo = m_grid->GetData(1, r), number = m_grid->GetData(2, r);
-        const QString serial = m_grid->GetData(4, r).left(kCellMax), model = m_grid->GetData(5, r).left(kCellMax);
+        const QString serial = m_grid->GetData(4, r).left(kCellMax),
+                      model = m_grid->GetData(5, r).left(kCellMax);
         status->SetLine(4, QStringLiteral("%1   %2").arg(factNo, number));
         status->SetLine(6, m_grid->GetData(3, r));
         table.ExplodeAssembly(factNo + QLatin1Char('\t') + number + QLatin1Char('\t'), factNo, number, serial,
@@ -367,7 +368,7 @@ void TPartsIndexDlg::Run() {
 void TPartsIndexDlg::ShowResultScreen() {
     m_resultsShown = true;
     for (QWidget *w : std::initializer_list<QWidget *>{m_topLevel, m_display, m_ascii, m_mail, m_assembly,
-                                                        m_noAssemblies, m_cumulative, m_byTopLevel})
+                                                       m_noAssemblies, m_cumulative, m_byTopLevel})
         w->hide();
     for (QRadioButton *r : m_selection)
         r->setEnabled(false);

@@ -18,7 +18,8 @@ namespace {
 constexpr int kKeyRole = Qt::UserRole + 1;
 }
 
-TSelectTopLevelsDlg::TSelectTopLevelsDlg(TPartsIndexDlg *owner) : TScaledFontDlg(kTemplateId, owner), m_owner(owner) {
+TSelectTopLevelsDlg::TSelectTopLevelsDlg(TPartsIndexDlg *owner)
+    : TScaledFontDlg(kTemplateId, owner), m_owner(owner) {
     setWindowTitle(QStringLiteral("Select top levels to add"));
     SetControlId(this, kTemplateId);
     m_list = new QListWidget(this);
@@ -41,9 +42,10 @@ TSelectTopLevelsDlg::TSelectTopLevelsDlg(TPartsIndexDlg *owner) : TScaledFontDlg
     layout->addWidget(box);
 }
 
-QString TSelectTopLevelsDlg::EntryText(const QString &factNo, const QString &number, const QString &description) {
-    return factNo.leftJustified(4, QLatin1Char(' ')) + QLatin1Char('\t') + number.leftJustified(15, QLatin1Char(' ')) +
-           QLatin1Char('\t') + description;
+QString TSelectTopLevelsDlg::EntryText(const QString &factNo, const QString &number,
+                                       const QString &description) {
+    return factNo.leftJustified(4, QLatin1Char(' ')) + QLatin1Char('\t') +
+           number.leftJustified(15, QLatin1Char(' ')) + QLatin1Char('\t') + description;
 }
 
 void TSelectTopLevelsDlg::OnInitDialog() {
@@ -52,7 +54,8 @@ void TSelectTopLevelsDlg::OnInitDialog() {
     // The owner leaves the table on its first row.
     for (bool on = t && t->ReadRecord(); on; on = t->recnext() && t->ReadRecord()) {
         const QString descr = CatalogueTableFlags.Has(CatDict) ? GetDictText(t->Text(3), 0) : t->Text(3);
-        auto *item = new QListWidgetItem(EntryText(t->Text(1), t->Text(2), descr + QLatin1Char(' ') + t->Text(4)));
+        auto *item =
+            new QListWidgetItem(EntryText(t->Text(1), t->Text(2), descr + QLatin1Char(' ') + t->Text(4)));
         item->setData(kKeyRole, t->Text(1) + QLatin1Char('\t') + t->Text(2));
         m_list->addItem(item);
     }
