@@ -6,10 +6,10 @@
 #include "util/widgets/dialog_environment.h"
 
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,7 +59,8 @@ int AnnotationTextWidth(const QString &header, const QString &body, const QFont 
     return width;
 }
 
-TAnnotationTextDlg::TAnnotationTextDlg(QWidget *parent, QString *text, quint16 *width, const QFont &font, int edit)
+TAnnotationTextDlg::TAnnotationTextDlg(QWidget *parent, QString *text, quint16 *width, const QFont &font,
+                                       int edit)
     : TScaledFontDlg(kTemplateId, parent), m_text(text), m_width(width), m_font(font) {
     SetControlId(this, kTemplateId);
     setWindowTitle(QStringLiteral("Annotations"));

@@ -63,7 +63,8 @@ AnnotationRecords ReadAnnotationRecords(const QByteArray &value) {
     return out;
 }
 
-AnnotationList BuildAnnotationList(const std::vector<AnnotationRow> &rows, const AnnotationAssemblyLookup &lookup) {
+AnnotationList BuildAnnotationList(const std::vector<AnnotationRow> &rows,
+                                   const AnnotationAssemblyLookup &lookup) {
     AnnotationList out;
     QString previous;
     bool first = true;
@@ -74,7 +75,8 @@ AnnotationList BuildAnnotationList(const std::vector<AnnotationRow> &rows, const
         first = false;
         previous = key;
         const QString number = lookup.format ? lookup.format(row.assyNo, row.factNo) : row.assyNo;
-        const QString head = row.factNo + QLatin1Char('\t') + number + QLatin1Char('\t') + row.serial + QLatin1Char('\t');
+        const QString head =
+            row.factNo + QLatin1Char('\t') + number + QLatin1Char('\t') + row.serial + QLatin1Char('\t');
         QString text;
         if (!lookup.find || !lookup.find(row.factNo, row.assyNo, row.serial, &text)) {
             if (lookup.listMissing)

@@ -14,9 +14,9 @@
 class QPagedPaintDevice;
 
 struct AnnotationRecords {
-    bool unicode = false;    // the value begins with 0xFEFF: refused, nothing read
-    bool corrupted = false;  // a record was marked
-    QStringList lines;       // one list line per record (indent, mark, text)
+    bool unicode = false;   // the value begins with 0xFEFF: refused, nothing read
+    bool corrupted = false; // a record was marked
+    QStringList lines;      // one list line per record (indent, mark, text)
 };
 
 // FANNOT: a 16-bit record count, a 16-bit total length, then the records, each beginning with its
@@ -37,7 +37,8 @@ struct AnnotationRow {
 struct AnnotationAssemblyLookup {
     // The assembly's "DESCR SPEC" text (with " : revision text" when its revision equals the serial);
     // false when the assembly is not in the catalogue.
-    std::function<bool(const QString &factNo, const QString &assyNo, const QString &serial, QString *text)> find;
+    std::function<bool(const QString &factNo, const QString &assyNo, const QString &serial, QString *text)>
+        find;
     std::function<QString(const QString &number, const QString &factNo)> format; // default: unchanged
     bool listMissing = true; // the annotations folder follows the data folder (option AF 0)
 };
@@ -49,7 +50,8 @@ struct AnnotationList {
 };
 
 // Fills from the rows in key order; a row with the key of the row before it is skipped.
-AnnotationList BuildAnnotationList(const std::vector<AnnotationRow> &rows, const AnnotationAssemblyLookup &lookup);
+AnnotationList BuildAnnotationList(const std::vector<AnnotationRow> &rows,
+                                   const AnnotationAssemblyLookup &lookup);
 
 // The line to select for a key (manufacturer tab formatted number): the first header beginning with it,
 // else 0.

@@ -43,16 +43,18 @@ public:
         o.text.clear();
         o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
         p->save();
-        p->setPen(o.state & QStyle::State_Selected ? o.palette.highlightedText().color() : o.palette.text().color());
+        p->setPen(o.state & QStyle::State_Selected ? o.palette.highlightedText().color()
+                                                   : o.palette.text().color());
         const QStringList fields = text.split(QLatin1Char('\t'));
         int x = o.rect.left() + 2;
         for (int i = 0; i < fields.size(); ++i) {
             if (i > 0) {
-                const int stop = o.rect.left() + 2 + (size_t(i) - 1 < stops.size() ? stops[size_t(i) - 1] : 0);
+                const int stop =
+                    o.rect.left() + 2 + (size_t(i) - 1 < stops.size() ? stops[size_t(i) - 1] : 0);
                 x = qMax(x + o.fontMetrics.horizontalAdvance(QLatin1Char(' ')), stop);
             }
-            p->drawText(QRect(x, o.rect.top(), o.rect.right() - x, o.rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                        fields[i]);
+            p->drawText(QRect(x, o.rect.top(), o.rect.right() - x, o.rect.height()),
+                        Qt::AlignVCenter | Qt::AlignLeft, fields[i]);
             x += o.fontMetrics.horizontalAdvance(fields[i]);
         }
         p->restore();
@@ -92,7 +94,7 @@ TAnnotationListDlg::TAnnotationListDlg(QWidget *parent, int templateId, const QS
     SetControlId(m_list, kListId);
     m_list->setMinimumSize(560, 260);
     auto *delegate = new TabStopDelegate(m_list);
-    const int unit = qMax(1, m_list->fontMetrics().averageCharWidth()) ; // about four dialog units
+    const int unit = qMax(1, m_list->fontMetrics().averageCharWidth()); // about four dialog units
     const int w = TabPcs1 ? TabPcs1->partNoSize : 16;
     delegate->stops = {28 * unit / 4, (28 + 4 * w) * unit / 4, (28 + 4 * w + 24) * unit / 4};
     m_list->setItemDelegate(delegate);
@@ -155,7 +157,9 @@ void TAnnotationListDlg::Fill() {
         *text = AssemblyText(f, a, s, &found);
         return found;
     };
-    lookup.format = [](const QString &number, const QString &factNo) { return FormatByTemplate(number, factNo); };
+    lookup.format = [](const QString &number, const QString &factNo) {
+        return FormatByTemplate(number, factNo);
+    };
     lookup.listMissing = annotationsFollowData ? annotationsFollowData() : true;
     const AnnotationList list = BuildAnnotationList(rows, lookup);
     m_list->addItems(list.lines);
@@ -163,7 +167,8 @@ void TAnnotationListDlg::Fill() {
         ShowMessageBox(LoadText(45246), MB_OK | MB_ICONERROR, QStringLiteral(" "));
     int row = 0;
     if (!listKey.isEmpty()) {
-        const QString f = listKey.section(QLatin1Char('\t'), 0, 0), n = listKey.section(QLatin1Char('\t'), 1, 1);
+        const QString f = listKey.section(QLatin1Char('\t'), 0, 0),
+                      n = listKey.section(QLatin1Char('\t'), 1, 1);
         row = AnnotationLineForKey(list.lines, f, FormatByTemplate(n, f));
     }
     if (m_list->count() > 0)

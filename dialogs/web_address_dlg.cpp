@@ -5,8 +5,8 @@
 #include "util/widgets/dialog_environment.h"
 
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 THtmlAddressDlg::THtmlAddressDlg(QWidget *parent) : TScaledFontDlg(kTemplateId, parent) {

@@ -6,9 +6,9 @@
 #include "util/widgets/dialog_environment.h"
 
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 std::vector<ZoomEntry> ZoomListEntries(int current, int *selected) {
@@ -43,7 +43,8 @@ QPoint ZoomPopupPosition(const QRect &button, int screenHeight) {
     return {button.left(), top};
 }
 
-TZoomPercentDlg::TZoomPercentDlg(QWidget *parent, int current) : TScaledFontDlg(kTemplateId, parent), percent(current) {
+TZoomPercentDlg::TZoomPercentDlg(QWidget *parent, int current)
+    : TScaledFontDlg(kTemplateId, parent), percent(current) {
     SetControlId(this, kTemplateId);
     setWindowTitle(QStringLiteral("Zoom To Other Percentage"));
     m_edit = new QLineEdit(this);
@@ -69,7 +70,8 @@ void TZoomPercentDlg::accept() {
     bool ok = false;
     const int v = m_edit->text().trimmed().toInt(&ok);
     if (!ok) {
-        ShowMessageBox(QStringLiteral("Please enter an integer."), MB_OK | MB_ICONEXCLAMATION, QStringLiteral(" "));
+        ShowMessageBox(QStringLiteral("Please enter an integer."), MB_OK | MB_ICONEXCLAMATION,
+                       QStringLiteral(" "));
         m_edit->selectAll();
         m_edit->setFocus();
         return;
@@ -95,7 +97,8 @@ ZoomListPopup::ZoomListPopup(const QRect &button, ZoomTarget *target)
         m_list->addItem(e.text);
     m_list->setCurrentRow(selected);
     move(ZoomPopupPosition(button, DialogScreenSize().height()));
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { OnChoice(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { OnChoice(m_list->row(item)); });
     TranslateDialogTexts(this);
 }
 

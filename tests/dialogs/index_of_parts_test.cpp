@@ -95,7 +95,8 @@ TEST_F(IndexOfParts, AsciiFormsMatchTheGoldenFiles) {
     ExpectGolden(fixed, "typed-fixed.txt");
     ExpectGolden(IndexTrimmedText(cells, 2), "typed-trimmed.txt");
     // Untyped: no type field; quotes around every field, commas between.
-    const QByteArray line = IndexDelimitedLine(t.Rows().front(), d, false, QStringLiteral(","), QStringLiteral("\""));
+    const QByteArray line =
+        IndexDelimitedLine(t.Rows().front(), d, false, QStringLiteral(","), QStringLiteral("\""));
     EXPECT_TRUE(line.startsWith("\"A\",\"P1\",")) << line.constData();
     EXPECT_TRUE(line.endsWith("\"SN-7\",\"\"\r\n")) << line.constData();
 }
