@@ -26,7 +26,8 @@ TEST(AnnotationHeader, WidthIsTheWidestLine) {
     font.setPixelSize(14);
     const QFontMetrics m(font);
     const QString header = AnnotationHeader(QStringLiteral("SMITH"), kWhen);
-    EXPECT_EQ(AnnotationTextWidth(header, QStringLiteral("ok\r\n\r\nshort"), font), m.horizontalAdvance(header));
+    EXPECT_EQ(AnnotationTextWidth(header, QStringLiteral("ok\r\n\r\nshort"), font),
+              m.horizontalAdvance(header));
     const QString wide(60, QLatin1Char('W'));
     EXPECT_EQ(AnnotationTextWidth(header, "a\r\n\r\n" + wide, font), m.horizontalAdvance(wide))
         << "a line after an empty line is measured";
@@ -55,7 +56,8 @@ TEST(AnnotationTextDlg, OkWritesHeaderAndTextCancelLeavesThem) {
     TAnnotationTextDlg edit(nullptr, &stored, &keptWidth, font, 1);
     edit.creator = QStringLiteral("JONES");
     QTimer::singleShot(0, [&edit] {
-        EXPECT_EQ(FindControl<QPlainTextEdit>(&edit, TAnnotationTextDlg::kEditId)->toPlainText().size(), 2000);
+        EXPECT_EQ(FindControl<QPlainTextEdit>(&edit, TAnnotationTextDlg::kEditId)->toPlainText().size(),
+                  2000);
         edit.reject();
     });
     EXPECT_EQ(edit.DoModal(), int(IDCANCEL));

@@ -24,7 +24,8 @@ QByteArray Value(const QList<QByteArray> &records, int count = -1, int total = -
     QByteArray body;
     for (const QByteArray &r : records)
         body += r;
-    return Word(count < 0 ? int(records.size()) : count) + Word(total < 0 ? int(body.size()) + 4 : total) + body;
+    return Word(count < 0 ? int(records.size()) : count) + Word(total < 0 ? int(body.size()) + 4 : total) +
+           body;
 }
 
 struct RecordCase {
@@ -38,7 +39,10 @@ TEST(AnnotationRecords, EachLengthIsChecked) {
     const QByteArray a = Record("JONES 2024/03/03 09:05\r\nCheck torque"), b = Record("Second");
     const RecordCase cases[] = {
         {"two records", Value({a, b}), {"    JONES 2024/03/03 09:05  Check torque", "    Second"}, false},
-        {"zero length", Value({a, Record("x", 0)}), {"    JONES 2024/03/03 09:05  Check torque", "    CORRUPTED x"}, true},
+        {"zero length",
+         Value({a, Record("x", 0)}),
+         {"    JONES 2024/03/03 09:05  Check torque", "    CORRUPTED x"},
+         true},
         {"beyond the total", Value({Record("x", 500)}, 1, 20), {"    CORRUPTED x"}, true},
         // The total claims enough, the bytes are not there: the text is read up to the end only.
         {"beyond the bytes", Value({Record("abc", 300)}, 1, 1000), {"    CORRUPTED abc"}, true},
@@ -81,12 +85,9 @@ TEST(AnnotationList, RepeatedKeyOnceMissingAssemblyAndUnicodeStop) {
     };
     lookup.format = [](const QString &n, const QString &) { return n + QStringLiteral("-F"); };
     const std::vector<AnnotationRow> rows = {
-        {"A", "S1", "", Value({Record("one")})},
-        {"A", "S1", "", Value({Record("hidden")})},
-        {"A", "S1", "R1", Value({Record("two")})},
-        {"A", "GONE", "", Value({Record("lost")})},
-        {"B", "S2", "", QByteArray("\xff\xfe", 2)},
-        {"B", "S3", "", Value({Record("never")})},
+        {"A", "S1", "", Value({Record("one")})},    {"A", "S1", "", Value({Record("hidden")})},
+        {"A", "S1", "R1", Value({Record("two")})},  {"A", "GONE", "", Value({Record("lost")})},
+        {"B", "S2", "", QByteArray("\xff\xfe", 2)}, {"B", "S3", "", Value({Record("never")})},
     };
     const AnnotationList list = BuildAnnotationList(rows, lookup);
     EXPECT_EQ(list.lines, (QStringList{"A\tS1-F\t\tPUMP", "    one", "A\tS1-F\tR1\tPUMP : R1", "    two",

@@ -21,10 +21,15 @@ TEST(FolderPath, CompletedInsideTheDataFolder) {
     struct Case {
         const char *typed, *full;
     };
-    const Case cases[] = {{"EXPORT", "/data/EXPORT"},      {"/out/xml/", "/out/xml"}, {"/out/xml", "/out/xml"},
-                          {"D:\\OUT\\XML\\", "D:/OUT/XML"}, {"", ""},                  {"sub/dir", "sub/dir"}};
+    const Case cases[] = {{"EXPORT", "/data/EXPORT"},
+                          {"/out/xml/", "/out/xml"},
+                          {"/out/xml", "/out/xml"},
+                          {"D:\\OUT\\XML\\", "D:/OUT/XML"},
+                          {"", ""},
+                          {"sub/dir", "sub/dir"}};
     for (const Case &c : cases)
-        EXPECT_EQ(CompleteFolderPath(QString::fromLatin1(c.typed), QStringLiteral("/data/")), QString::fromLatin1(c.full))
+        EXPECT_EQ(CompleteFolderPath(QString::fromLatin1(c.typed), QStringLiteral("/data/")),
+                  QString::fromLatin1(c.full))
             << c.typed;
 }
 

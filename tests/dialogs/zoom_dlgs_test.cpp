@@ -28,7 +28,7 @@ struct ListCase {
 };
 
 TEST(ZoomList, CurrentZoomAmongTheSteps) {
-    const QStringList steps = {"9%",   "13%",  "25%",  "50%",   "100%", "125%", "150%",
+    const QStringList steps = {"9%",   "13%",  "25%",  "50%",   "100%",  "125%",  "150%",
                                "200%", "400%", "800%", "1600%", "Other", "Cancel"};
     const ListCase cases[] = {{100, -1, 4}, {110, 5, 5}, {2000, 11, 11}, {5, 0, 0}, {9, -1, 0}};
     for (const ListCase &c : cases) {
@@ -41,7 +41,8 @@ TEST(ZoomList, CurrentZoomAmongTheSteps) {
         EXPECT_EQ(Texts(entries), expected);
         EXPECT_EQ(selected, c.selected);
         if (c.insertedAt >= 0) {
-            EXPECT_EQ(entries[size_t(c.insertedAt)].value, -1) << "the current zoom's own entry changes nothing";
+            EXPECT_EQ(entries[size_t(c.insertedAt)].value, -1)
+                << "the current zoom's own entry changes nothing";
         }
         EXPECT_EQ(entries[entries.size() - 2].value, 1);
         EXPECT_EQ(entries.back().value, -1);
