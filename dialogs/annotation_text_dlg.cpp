@@ -35,7 +35,7 @@ protected:
 
 } // namespace
 
-QString AnnotationHeader(const QString &creator, const QDateTime &when) {
+QString AnnotationHeaderLine(const QString &creator, const QDateTime &when) {
     const QDate d = when.date();
     const QTime t = when.time();
     const QString line = QStringLiteral("%1 %2/%3/%4 %5:%6")
@@ -93,7 +93,7 @@ void TAnnotationTextDlg::OnInitDialog() {
 
 void TAnnotationTextDlg::accept() {
     const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-    const QString header = AnnotationHeader(creator.left(15), now);
+    const QString header = AnnotationHeaderLine(creator.left(15), now);
     const QString body = m_edit->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     if (m_text)
         *m_text = header + QStringLiteral("\r\n") + body;

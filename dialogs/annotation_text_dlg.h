@@ -13,7 +13,7 @@
 class QPlainTextEdit;
 
 // "CREATOR yyyy/mm/dd hh:mm", cut after the creator's length plus 17 characters.
-QString AnnotationHeader(const QString &creator, const QDateTime &when);
+QString AnnotationHeaderLine(const QString &creator, const QDateTime &when);
 // The running width: the header's, then every non-empty body line's (at most 383 characters), the
 // largest, in pixels of the font.
 int AnnotationTextWidth(const QString &header, const QString &body, const QFont &font);

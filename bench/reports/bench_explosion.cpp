@@ -18,7 +18,8 @@ namespace explosion_bench {
 
 QString Folder() {
     const QString parts = qEnvironmentVariable("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
-    const QString root = qEnvironmentVariable("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
+    const QString root =
+        qEnvironmentVariable("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
     const QString folder = root + QStringLiteral("/catalogue-") + parts;
     if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
         QDir().mkpath(folder);
@@ -29,9 +30,10 @@ QString Folder() {
 }
 
 // Lines below an assembly, sub-assemblies followed (a top level's whole structure).
-const char *const kBelow = "WITH RECURSIVE below(f, a) AS (SELECT ?1, ?2 UNION ALL SELECT s.FACTNOCHIL, s.PCS_NO "
-                           "FROM SSESSE s JOIN below b ON s.FACTNO = b.f AND s.ASSY_NO = b.a WHERE s.NOTINTREE <> 'T') "
-                           "SELECT COUNT(*), SUM(QTY) FROM below b JOIN PCSSSE l ON l.FACTNO = b.f AND l.ASSY_NO = b.a";
+const char *const kBelow =
+    "WITH RECURSIVE below(f, a) AS (SELECT ?1, ?2 UNION ALL SELECT s.FACTNOCHIL, s.PCS_NO "
+    "FROM SSESSE s JOIN below b ON s.FACTNO = b.f AND s.ASSY_NO = b.a WHERE s.NOTINTREE <> 'T') "
+    "SELECT COUNT(*), SUM(QTY) FROM below b JOIN PCSSSE l ON l.FACTNO = b.f AND l.ASSY_NO = b.a";
 
 struct Fixture {
     bool ok = false;
@@ -108,8 +110,8 @@ void BM_ExplodeLargestTopLevel(benchmark::State &state) {
     for (auto _ : state) {
         PartPropTable t;
         t.cumulative = state.range(0) == 1;
-        t.ExplodeAssembly(f.factNo + QLatin1Char('\t') + f.number + QLatin1Char('\t'), f.factNo, f.number, {}, {}, 1,
-                          1);
+        t.ExplodeAssembly(f.factNo + QLatin1Char('\t') + f.number + QLatin1Char('\t'), f.factNo, f.number, {},
+                          {}, 1, 1);
         rows = t.RowCount();
         read = t.LinesRead();
     }

@@ -17,15 +17,15 @@ namespace {
 const QDateTime kWhen(QDate(2024, 3, 3), QTime(9, 5));
 
 TEST(AnnotationHeader, CreatorDateAndTime) {
-    EXPECT_EQ(AnnotationHeader(QStringLiteral("SMITH"), kWhen), QStringLiteral("SMITH 2024/03/03 09:05"));
-    EXPECT_EQ(AnnotationHeader(QString(), kWhen), QStringLiteral(" 2024/03/03 09:05"));
+    EXPECT_EQ(AnnotationHeaderLine(QStringLiteral("SMITH"), kWhen), QStringLiteral("SMITH 2024/03/03 09:05"));
+    EXPECT_EQ(AnnotationHeaderLine(QString(), kWhen), QStringLiteral(" 2024/03/03 09:05"));
 }
 
 TEST(AnnotationHeader, WidthIsTheWidestLine) {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(14);
     const QFontMetrics m(font);
-    const QString header = AnnotationHeader(QStringLiteral("SMITH"), kWhen);
+    const QString header = AnnotationHeaderLine(QStringLiteral("SMITH"), kWhen);
     EXPECT_EQ(AnnotationTextWidth(header, QStringLiteral("ok\r\n\r\nshort"), font),
               m.horizontalAdvance(header));
     const QString wide(60, QLatin1Char('W'));
