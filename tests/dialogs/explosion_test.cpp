@@ -13,6 +13,7 @@
 namespace {
 
 using index_fixture::Explosion;
+using index_fixture::Lines;
 
 struct ExplosionCase {
     const char *name;
@@ -26,10 +27,7 @@ void PrintTo(const ExplosionCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-class ExplosionCases : public Explosion, public testing::WithParamInterface<ExplosionCase> {};
-
-TEST_P(ExplosionCases, RowsAndQuantities) {
-    const ExplosionCase &c = GetParam();
+void ExpectRows(const ExplosionCase &c) {
     PartPropTable t;
     t.selection = c.selection;
     t.noAssemblies = c.noAssemblies;
@@ -43,62 +41,75 @@ TEST_P(ExplosionCases, RowsAndQuantities) {
     EXPECT_EQ(Lines(t), c.rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ExplosionCases,
-    testing::Values(
-        // Plain: line quantities summed per parent; R1's part once per revision; the set and its member.
-        ExplosionCase{"Plain",
-                      0,
-                      false,
-                      false,
-                      false,
-                      {"A T1"},
-                      {" |A K1|A T1|A T1|1", " |A P1|A T1|A T1|3", " |A P2|A S1|A T1|2", " |A P5|A T1|A T1|4",
-                       " |A P6|A R1|A T1|2", " |A R1|A T1|A T1|1", " |A S1|A T1|A T1|3"}},
-        // Cumulative: P2 is 2 in S1, S1 is 3 in T1: 6.
-        ExplosionCase{"Cumulative",
-                      0,
-                      false,
-                      true,
-                      false,
-                      {"A T1"},
-                      {" |A K1|A T1|A T1|1", " |A P1|A T1|A T1|3", " |A P2|A S1|A T1|6", " |A P5|A T1|A T1|4",
-                       " |A P6|A R1|A T1|2", " |A R1|A T1|A T1|1", " |A S1|A T1|A T1|3"}},
-        ExplosionCase{"CumulativeOverTwoTops",
-                      0,
-                      true,
-                      true,
-                      false,
-                      {"A T1", "B T2"},
-                      {" |A K1|A T1|A T1|1", " |A P1|A T1|A T1|3", " |A P2|A S1|A T1|8", " |A P5|A T1|A T1|4",
-                       " |A P6|A R1|A T1|2"}},
-        ExplosionCase{"CumulativeByTopLevel",
-                      0,
-                      true,
-                      false,
-                      true,
-                      {"A T1", "B T2"},
-                      {" |A K1|A T1|A T1|1", " |A P1|A T1|A T1|3", " |A P2|A S1|A T1|6", " |A P2|A S1|B T2|2",
-                       " |A P5|A T1|A T1|4", " |A P6|A R1|A T1|2"}},
-        // TYPE 1..4 only: the set K1 and sub-assembly S1 (type 5) are left out, what is below them is not.
-        ExplosionCase{
-            "ByType",
-            1,
-            false,
-            true,
-            false,
-            {"A T1"},
-            {"1|A P1|A T1|A T1|3", "2|A P2|A S1|A T1|6", "3|A P5|A T1|A T1|4", "4|A P6|A R1|A T1|2"}},
-        ExplosionCase{
-            "ByManufacturerType",
-            2,
-            false,
-            false,
-            false,
-            {"A T1"},
-            {"A|A P1|A T1|A T1|3", "B|A P5|A T1|A T1|4", "C|A P6|A R1|A T1|2", "D|A K1|A T1|A T1|1"}},
-        ExplosionCase{"NotAnAssembly", 0, false, false, false, {"A P1"}, {}}),
-    [](const testing::TestParamInfo<ExplosionCase> &i) { return std::string(i.param.name); });
+class ExplosionCases : public Explosion, public testing::WithParamInterface<ExplosionCase> {};
+class ExplosionCasesPg : public index_fixture::ExplosionPg,
+                         public testing::WithParamInterface<ExplosionCase> {};
+
+TEST_P(ExplosionCases, RowsAndQuantities) {
+    ExpectRows(GetParam());
+}
+
+TEST_P(ExplosionCasesPg, RowsAndQuantities) {
+    ExpectRows(GetParam());
+}
+
+const ExplosionCase kCases[] = {
+    // Plain: line quantities summed per parent; R1's part once per revision; the set and its member.
+    ExplosionCase{"Plain",
+                  0,
+                  false,
+                  false,
+                  false,
+                  {"A T1"},
+                  {" |A K1|A T1|A T1|1", " |A P1|A T1|A T1|3", " |A P2|A S1|A T1|2", " |A P5|A T1|A T1|4",
+                   " |A P6|A R1|A T1|2", " |A R1|A T1|A T1|1", " |A S1|A T1|A T1|3"}},
+    // Cumulative: P2 is 2 in S1, S1 is 3 in T1: 6.
+    ExplosionCase{"Cumulative",
+                  0,
+                  false,
+                  true,
+                  false,
+                  {"A T1"},
+                  {" |A K1|A T1|A T1|1", " |A P1|A T1|A T1|3", " |A P2|A S1|A T1|6", " |A P5|A T1|A T1|4",
+                   " |A P6|A R1|A T1|2", " |A R1|A T1|A T1|1", " |A S1|A T1|A T1|3"}},
+    ExplosionCase{"CumulativeOverTwoTops",
+                  0,
+                  true,
+                  true,
+                  false,
+                  {"A T1", "B T2"},
+                  {" |A K1|A T1|A T1|1", " |A P1|A T1|A T1|3", " |A P2|A S1|A T1|8", " |A P5|A T1|A T1|4",
+                   " |A P6|A R1|A T1|2"}},
+    ExplosionCase{"CumulativeByTopLevel",
+                  0,
+                  true,
+                  false,
+                  true,
+                  {"A T1", "B T2"},
+                  {" |A K1|A T1|A T1|1", " |A P1|A T1|A T1|3", " |A P2|A S1|A T1|6", " |A P2|A S1|B T2|2",
+                   " |A P5|A T1|A T1|4", " |A P6|A R1|A T1|2"}},
+    // TYPE 1..4 only: the set K1 and sub-assembly S1 (type 5) are left out, what is below them is not.
+    ExplosionCase{"ByType",
+                  1,
+                  false,
+                  true,
+                  false,
+                  {"A T1"},
+                  {"1|A P1|A T1|A T1|3", "2|A P2|A S1|A T1|6", "3|A P5|A T1|A T1|4", "4|A P6|A R1|A T1|2"}},
+    ExplosionCase{"ByManufacturerType",
+                  2,
+                  false,
+                  false,
+                  false,
+                  {"A T1"},
+                  {"A|A P1|A T1|A T1|3", "B|A P5|A T1|A T1|4", "C|A P6|A R1|A T1|2", "D|A K1|A T1|A T1|1"}},
+    ExplosionCase{"NotAnAssembly", 0, false, false, false, {"A P1"}, {}}};
+
+std::string CaseName(const testing::TestParamInfo<ExplosionCase> &i) {
+    return i.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(Modes, ExplosionCases, testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Modes, ExplosionCasesPg, testing::ValuesIn(kCases), CaseName);
 
 TEST_F(Explosion, SharedSubAssemblyIsReadOnceAndALoopStops) {
     PartPropTable t;

@@ -12,6 +12,9 @@
 #include "data/tables/assy_assy_table.h"
 #include "platform/message_box.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
+
 namespace index_fixture {
 
 inline QString RevisionBlob() {
@@ -56,6 +59,16 @@ inline QStringList ExplosionRows() {
     };
 }
 
+// Each row as "type|part|parent|top|quantity".
+inline QStringList Lines(const PartPropTable &t) {
+    QStringList out;
+    for (const PartPropRow &r : t.Rows())
+        out << QStringLiteral("%1|%2 %3|%4 %5|%6 %7|%8")
+                   .arg(r.partType, r.factNo, r.partNo, r.parentFactNo, r.parentNo, r.topFactNo, r.topNo)
+                   .arg(r.quantity);
+    return out;
+}
+
 class Explosion : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -66,15 +79,23 @@ protected:
         delete dir;
         dir = nullptr;
     }
+    // The catalogue to open; empty skips the test.
+    virtual QString Folder() const { return dir->path(); }
     void SetUp() override {
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const QString folder = Folder();
+        if (folder.isEmpty())
+            GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
         int mode = 0;
-        ASSERT_EQ(OpenCatalogue(dir->path(), mode), 1);
+        ASSERT_EQ(OpenCatalogue(folder, mode), 1);
         ASSERT_TRUE(tables.Open());
-        ASSERT_EQ(sseSse.Open(0, 1, 0), 1);
-        ASSERT_EQ(sets.Open(0, 1, 0), 1);
-        TabSseSse1 = &sseSse;
-        TabSets3 = &sets;
+        // Table objects take their back end when they are made: after the catalogue is open.
+        sseSse = std::make_unique<TAssyAssyTable>();
+        sets = std::make_unique<TPartSetTable>();
+        ASSERT_EQ(sseSse->Open(0, 1, 0), 1);
+        ASSERT_EQ(sets->Open(0, 1, 0), 1);
+        TabSseSse1 = sseSse.get();
+        TabSets3 = sets.get();
         TabPcsSse1 = tables.Get<TAssyPartTable>("TabPcsSse1");
         TabProduct1 = tables.Get<TProductTable>("TabProduct1");
     }
@@ -83,27 +104,77 @@ protected:
         TabSets3 = nullptr;
         TabPcsSse1 = nullptr;
         TabProduct1 = nullptr;
-        sseSse.Close();
-        sets.Close();
+        if (sseSse)
+            sseSse->Close();
+        if (sets)
+            sets->Close();
+        sseSse.reset();
+        sets.reset();
         tables.Close();
         CloseCatalogue();
     }
-    // Each row as "type|part|parent|top|quantity".
-    static QStringList Lines(const PartPropTable &t) {
-        QStringList out;
-        for (const PartPropRow &r : t.Rows())
-            out << QStringLiteral("%1|%2 %3|%4 %5|%6 %7|%8")
-                       .arg(r.partType, r.factNo, r.partNo, r.parentFactNo, r.parentNo, r.topFactNo, r.topNo)
-                       .arg(r.quantity);
-        return out;
-    }
-
     static inline QTemporaryDir *dir = nullptr;
     static inline QString error;
     test_catalogue::Tables tables;
-    TAssyAssyTable sseSse;
-    TPartSetTable sets;
+    std::unique_ptr<TAssyAssyTable> sseSse;
+    std::unique_ptr<TPartSetTable> sets;
     MessageBoxRecorder boxes;
+};
+
+// The same structure on the server catalogue (PELMORA_TEST_PG), one schema per process.
+class ExplosionPg : public Explosion {
+protected:
+    static void SetUpTestSuite() {
+        conninfo = qEnvironmentVariable("PELMORA_TEST_PG");
+        if (conninfo.isEmpty())
+            return;
+        pgDir = new QTemporaryDir;
+        schema = QStringLiteral("dialogs_explosion_%1").arg(QCoreApplication::applicationPid());
+        const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
+        if (QProcess::execute(tool, {"--out", pgDir->path(), "--size", "test", "--pg", conninfo, "--schema",
+                                     schema}) != 0) {
+            error = QStringLiteral("mkcatalogue --pg failed");
+            return;
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg.fill"));
+            db.setConnectOptions(conninfo);
+            if (!db.open())
+                error = db.lastError().text();
+            QSqlQuery q(db);
+            if (error.isEmpty() && !q.exec(QStringLiteral("SET search_path TO ") + schema))
+                error = q.lastError().text();
+            static const QRegularExpression blob(QStringLiteral("X'([0-9a-f]*)'"));
+            for (QString statement : ExplosionRows()) {
+                statement.replace(blob, QStringLiteral("decode('\\1', 'hex')"));
+                if (error.isEmpty() && !q.exec(statement))
+                    error = statement + QStringLiteral(": ") + q.lastError().text();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pg.fill"));
+        QFile cnk(pgDir->filePath(QStringLiteral("PELMORA.CNK")));
+        if (cnk.open(QIODevice::WriteOnly))
+            cnk.write((conninfo + QStringLiteral(" schema=") + schema + QLatin1Char('\n')).toUtf8());
+    }
+    static void TearDownTestSuite() {
+        delete pgDir;
+        pgDir = nullptr;
+        if (conninfo.isEmpty())
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg.drop"));
+            db.setConnectOptions(conninfo);
+            if (db.open())
+                QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pg.drop"));
+    }
+    QString Folder() const override { return pgDir ? pgDir->path() : QString(); }
+
+    static inline QString conninfo, schema;
+    static inline QTemporaryDir *pgDir = nullptr;
 };
 
 } // namespace index_fixture
