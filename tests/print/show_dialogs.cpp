@@ -1,11 +1,12 @@
 // Shows one of the printing dialogs on a stand-in catalogue, for looking at it under a real X server:
-// show_print_dialogs 323|925|930|editor [seconds]
+// show_print_dialogs 323|814|834|925|930|editor [seconds]
 #include "print/catalogue_fields.h"
 #include "print/column_settings_dlg.h"
 #include "print/customize_parts_list_dlg.h"
 #include "print/field_list.h"
 #include "print/layout_choice.h"
 #include "print/parts_list_columns_dlg.h"
+#include "print/print_dialogs.h"
 #include "print/print_layout.h"
 
 #include <QApplication>
@@ -50,7 +51,16 @@ int main(int argc, char **argv) {
         return 0;
     }
     QDialog *dlg = nullptr;
-    if (which == 925) {
+    if (which == 814) {
+        LayoutFolder = QStringLiteral("/data/layouts");
+        LayoutFileName = QStringLiteral("Layout File: [Default Values]");
+        auto *confirm = new TConfirmPrintDlg(nullptr, 0);
+        confirm->Checks = {1, 1, 1, 0, 1, 0};
+        confirm->DrawingCount = 3;
+        dlg = confirm;
+    } else if (which == 834) {
+        dlg = new TPrintNotesDlg(nullptr);
+    } else if (which == 925) {
         dlg = new TPartsListColumnsDlg(nullptr);
     } else if (which == 930) {
         auto *settings = new TColumnSettingsDlg(nullptr);

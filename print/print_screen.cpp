@@ -1,0 +1,50 @@
+#include "print/print_screen.h"
+
+#include "platform/widgets/print_setup.h"
+#include "util/load_text.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QWidget>
+
+PrintScreenPlacement PlacePrintScreen(const QRect &clientRect, QSize page) {
+    PrintScreenPlacement p;
+    p.source = clientRect.adjusted(1, 1, -1, -1);
+    const int w = p.source.width(), h = p.source.height(), W = page.width(), H = page.height();
+    if (w < 1 || h < 1 || W < 1 || H < 1)
+        return p;
+    const double a = double(W) / w, c = double(H) / h;
+    if (a < c) {
+        const int th = int(h * a);
+        p.target = QRect(0, (H - th) / 2, W, th);
+    } else {
+        const int tw = int(w * c);
+        p.target = QRect((W - tw) / 2, 0, tw, H);
+    }
+    p.valid = true;
+    return p;
+}
+
+bool PrintScreen(QWidget *window, const QRect &clientRect, QPagedPaintDevice *device) {
+    if (!window)
+        return false;
+    QPrinter *printer = nullptr;
+    if (!device) {
+        printer = &AppPrinter();
+        if (!printer->isValid())
+            return false;
+        printer->setDocName(LoadText(45123));
+        device = printer;
+    }
+    const PrintScreenPlacement p = PlacePrintScreen(clientRect, QSize(device->width(), device->height()));
+    if (!p.valid)
+        return false;
+    const QPixmap picture = window->grab(p.source);
+    QPainter painter;
+    if (!painter.begin(device))
+        return false;
+    painter.fillRect(QRect(0, 0, device->width(), device->height()), Qt::white);
+    painter.drawPixmap(p.target, picture);
+    return painter.end();
+}

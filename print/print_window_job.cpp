@@ -1,0 +1,185 @@
+#include "print/print_job.h"
+
+#include "drawing/drawing_reader.h"
+#include "drawing/pel_draw_window.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/widgets/print_setup.h"
+#include "print/catalogue_fields.h"
+#include "print/print_canvas.h"
+#include "print/print_dialogs.h"
+#include "print/print_metrics.h"
+#include "util/load_text.h"
+
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include <memory>
+
+namespace {
+
+// A device for the job: the PDF file or the application's printer, with a painter on it.
+struct JobDevice {
+    std::unique_ptr<QPdfWriter> pdf;
+    QPagedPaintDevice *device = nullptr;
+    QPainter painter;
+    int dpiX = 300, dpiY = 300;
+
+    bool Begin(const QString &pdfPath, int resolution, const QString &title) {
+        if (!pdfPath.isEmpty()) {
+            pdf = std::make_unique<QPdfWriter>(pdfPath);
+            pdf->setResolution(resolution);
+            pdf->setPageSize(QPageSize(QPageSize::A4));
+            pdf->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+            pdf->setTitle(title);
+            device = pdf.get();
+        } else {
+            QPrinter &printer = AppPrinter();
+            if (!printer.isValid())
+                return false;
+            printer.setDocName(title);
+            printer.setFromTo(0, 0);
+            device = &printer;
+        }
+        if (!painter.begin(device))
+            return false;
+        dpiX = device->logicalDpiX();
+        dpiY = device->logicalDpiY();
+        PrinterDpiX = dpiX;
+        PrinterDpiY = dpiY;
+        return true;
+    }
+    QSize Page() const { return QSize(device->width(), device->height()); }
+};
+
+void Warn(int text) {
+    ShowMessageBox(LoadText(text), MB_OK | MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
+    if (window.LoadResult == LoadCannotOpen) {
+        Warn(41028);
+        return false;
+    }
+    if (window.LoadResult == LoadNothing) {
+        Warn(45092);
+        return false;
+    }
+    if (request.ask) {
+        const PrintLayoutOptions options = CurrentPrintLayoutOptions();
+        LoadLayoutFileNames();
+        TConfirmPrintDlg dlg(&window, 0);
+        dlg.Checks = {1,
+                      window.DrawingLoaded ? 1 : 0,
+                      options.PrintManufacturerCode ? 1 : 0,
+                      options.PrintInternalNumber ? 1 : 0,
+                      options.SeparateSpecification ? 1 : 0,
+                      0};
+        dlg.AllDrawings = ProfileGetInt(QStringLiteral("VPP"), QStringLiteral("PAD"), 0) != 0;
+        dlg.DrawingCount = request.drawingCount;
+        if (dlg.DoModal() != IDOK)
+            return false;
+        using C = TConfirmPrintDlg;
+        if (PrintHooks.storeOptions)
+            PrintHooks.storeOptions(dlg.Checks[C::ManufacturerCode], dlg.Checks[C::InternalNumber],
+                                    dlg.Checks[C::SeparateSpecification]);
+        ProfileWriteInt(QStringLiteral("VPP"), QStringLiteral("PAD"), dlg.AllDrawings);
+        request.printPartsList = dlg.Checks[C::PartsList];
+        request.printDrawing = dlg.Checks[C::Drawing];
+        request.maximize = dlg.Checks[C::Maximize];
+        request.allDrawings = dlg.AllDrawings;
+
+        ApplyLayoutChoice(dlg);
+        if (LayoutFileName.isEmpty()) {
+            // The defaults follow the boxes just checked, whether or not the shell stores them.
+            PrintLayoutOptions chosen = options;
+            chosen.PrintManufacturerCode = dlg.Checks[C::ManufacturerCode];
+            chosen.PrintInternalNumber = dlg.Checks[C::InternalNumber];
+            chosen.SeparateSpecification = dlg.Checks[C::SeparateSpecification];
+            SetDefaultPrintLayout(PrintLayout, chosen, CurrentCatalogueFields());
+        }
+    }
+    if (request.maximize) {
+        request.printDrawing = true;
+        request.printPartsList = false;
+    }
+    if (!window.DrawingLoaded)
+        request.printDrawing = false;
+    if (!request.printDrawing && !request.printPartsList) {
+        Warn(45092);
+        return false;
+    }
+
+    const QString title = LoadText(45009) + QLatin1Char(' ') +
+                          request.itemKey.section(QLatin1Char('\t'), 0, 0) + QLatin1Char(' ') +
+                          request.itemKey.section(QLatin1Char('\t'), 1, 1);
+    PartsListData list;
+    if (request.printPartsList)
+        list = CollectPartsList(request.itemKey);
+
+    JobDevice job;
+    if (!job.Begin(request.pdfPath, request.pdfResolution, title))
+        return false;
+    PainterCanvas canvas(job.painter, job.device, job.Page(), job.dpiX, job.dpiY);
+    const bool suppressed = window.PaintSuppressed;
+    const auto reload = [&](int index, int *type) -> DrawingReader * {
+        if (!request.loadDrawing)
+            return nullptr;
+        window.PaintSuppressed = true;
+        const bool ok = request.loadDrawing(index) && window.DrawingLoaded;
+        window.PaintSuppressed = suppressed;
+        if (type)
+            *type = window.DrawingType;
+        return ok ? window.Reader() : nullptr;
+    };
+    RunDrawingJob(canvas, PrintLayout, request, window.DrawingLoaded ? window.Reader() : nullptr,
+                  window.DrawingType, request.printPartsList ? &list : nullptr, reload);
+    job.painter.end();
+    window.update();
+    return true;
+}
+
+bool PrintNotesJob(TPelDrawWindow &window, NotesJobRequest request) {
+    if (window.LoadResult == LoadNothing) {
+        Warn(45092);
+        return false;
+    }
+    if (request.ask) {
+        TPrintNotesDlg dlg(&window);
+        if (dlg.DoModal() != IDOK)
+            return false;
+        request.allPages = dlg.Choice == 1;
+    }
+    NotePrintState state;
+    state.code = request.code;
+    state.description = request.description;
+    state.currentPage = std::max(1, request.currentPage);
+    state.allPages = request.allPages;
+    const NoteBlob blob(request.blob);
+    state.pageCount = request.stored ? blob.PageCount() : int(request.fileList.size() / 7);
+    const NotePageBytes bytes = [&](int page) -> QByteArray {
+        if (request.stored)
+            return blob.Page(page).toByteArray();
+        const QString name = NoteFileName(request.dataFolder, request.fileList, page);
+        if (name.isEmpty())
+            return {};
+        QFile file(name);
+        // Page images are small; a larger file is not a page image.
+        constexpr qint64 MaxNoteFile = 256LL * 1024 * 1024;
+        if (!file.open(QIODevice::ReadOnly) || file.size() > MaxNoteFile)
+            return {};
+        return file.readAll();
+    };
+    JobDevice job;
+    if (!job.Begin(request.pdfPath, request.pdfResolution, request.code))
+        return false;
+    PainterCanvas canvas(job.painter, job.device, job.Page(), job.dpiX, job.dpiY);
+    RunNotesJob(canvas, state, bytes);
+    job.painter.end();
+    return true;
+}
