@@ -11,6 +11,7 @@
 #include "data/tables/drawing_table.h"
 #include "data/tables/part_table.h"
 #include "data/translation.h"
+#include "dialogs/index_of_parts_dlg.h"
 #include "platform/app_globals.h"
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
@@ -238,12 +239,9 @@ void CMainFrame::BuildMenu(bool afterCreate) {
             connect(menu, &QMenu::triggered, this, [this](QAction *a) { OnCommand(ActionCommand(a)); });
             connect(menu, &QMenu::aboutToShow, this, [this, bar] {
                 // Update handlers.
-                for (int id : {16205, 16244, 16248})
+                for (int id : {16205, 16244, 16248, 32928})
                     if (QAction *a = FindMenuCommand(bar, id))
                         a->setEnabled(DatabaseOpen);
-                // The Index of parts has no dialog yet.
-                if (QAction *a = FindMenuCommand(bar, 32928))
-                    a->setEnabled(false);
                 if (QAction *a = FindMenuCommand(bar, 33096))
                     a->setEnabled(DrawingViewMode == 0);
             });
@@ -534,6 +532,15 @@ void CMainFrame::OnCommand(int command) {
                 text.replace(at, 5, QStringLiteral("%1").arg(v, 10));
         }
         ShowMessageBox(text, MB_OK | MB_ICONINFORMATION, LoadText(45168));
+        break;
+    }
+    case 32928: {
+        if (!DatabaseOpen)
+            break;
+        TPartsIndexDlg dlg(this);
+        dlg.selection = ProfileGetInt(QStringLiteral("UD"), QStringLiteral("PO"), 0);
+        if (dlg.DoModal() == IDOK)
+            ProfileWriteInt(QStringLiteral("UD"), QStringLiteral("PO"), dlg.selection);
         break;
     }
     case 33096:

@@ -2,9 +2,11 @@
 
 #include "data/lookups.h"
 #include "data/shared_tables.h"
+#include "dialogs/annotation_text_dlg.h"
 #include "dialogs/report_services.h"
 #include "dialogs/search_dlg.h"
 #include "drawing/draw_options.h"
+#include "drawing/overlays/overlay_hooks.h"
 #include "drawing/pel_draw_window.h"
 #include "platform/app_globals.h"
 #include "platform/paths.h"
@@ -188,6 +190,17 @@ void InstallSubsystemHooks() {
         return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
     };
     report.listFolder = [] { return Options ? ListFolderOf(*Options) : QString(); };
+
+    // The request carries no font: the owner's stands in for the annotation font.
+    DrawOverlayHooks().annotationText = [](QWidget *owner, const AnnotationTextRequest &r) {
+        AnnotationTextResult result;
+        result.text = r.body;
+        quint16 width = 0;
+        result.ok =
+            AskAnnotationText(owner, result.text, width, owner ? owner->font() : QFont(), r.edit, r.creator);
+        result.width = width;
+        return result;
+    };
 
     static OptionsRecordDrawStore drawStore;
     InstallDrawOptions(&drawStore);

@@ -1,0 +1,390 @@
+#include "dialogs/explosion.h"
+
+#include "data/catalogue.h"
+#include "data/dao_engine.h"
+#include "data/shared_tables.h"
+#include "data/tables/assy_assy_table.h"
+#include "data/tables/assy_part_table.h"
+#include "data/tables/assy_table.h"
+#include "data/tables/part_set_table.h"
+#include "data/tables/part_table.h"
+#include "data/tables/revisions_table.h"
+#include "data/working_db.h"
+#include "platform/message_box.h"
+#include "util/text_helpers.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+const QChar kTab = QLatin1Char('\t');
+
+QString Tab(const QString &a, const QString &b) {
+    return a + kTab + b;
+}
+
+struct SubLine {
+    QString factNo, number, revision;
+    qint64 quantity = 0;
+};
+
+} // namespace
+
+qint64 QuantityValue(const QString &text) {
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        negative = t[i++] == u'-';
+    qint64 v = 0;
+    for (; i < t.size() && t[i].isDigit() && v < 100000000000LL; ++i)
+        v = v * 10 + t[i].digitValue();
+    return negative ? -v : v;
+}
+
+void PartPropTable::Collected::Add(const Contribution &c, qint64 factor) {
+    const QString key =
+        c.type + kTab + c.factNo + kTab + c.partNo + kTab + c.parentFactNo + kTab + c.parentNo;
+    const auto it = index.constFind(key);
+    if (it != index.constEnd()) {
+        Contribution &d = items[size_t(*it)];
+        d.plain += c.plain;
+        d.multiplied += c.multiplied * factor;
+        return;
+    }
+    index.insert(key, int(items.size()));
+    items.push_back(c);
+    items.back().multiplied = c.multiplied * factor;
+}
+
+PartPropTable::PartPropTable() = default;
+PartPropTable::~PartPropTable() = default;
+
+int PartPropTable::PartNumberWidth() {
+    return TabPcs1 ? qMax(1, TabPcs1->partNoSize - 1) : 15;
+}
+
+int PartPropTable::CreateTempDatabase() {
+    return CreateTempDb(PartNumberWidth());
+}
+
+void PartPropTable::CloseTempDatabase() {
+    CloseTempDb();
+}
+
+const PartPropTable::PartInfo &PartPropTable::Part(const QString &partKey) {
+    auto it = m_parts.find(partKey);
+    if (it != m_parts.end())
+        return *it;
+    PartInfo p;
+    if (TabPcs1 && TabPcs1->dbseek(partKey, 0, 0) && TabPcs1->ReadRecord()) {
+        p.exists = true;
+        p.isSet = TabPcs1->IsSet();
+        p.various2 = TabPcs1->GetVariousFlag2();
+        p.type = TabPcs1->Text(11);
+        p.mtype = TabPcs1->Text(12);
+    }
+    return *m_parts.insert(partKey, p);
+}
+
+bool PartPropTable::IsAssembly(const QString &factNo, const QString &number) {
+    const QString key = Tab(factNo, number);
+    auto it = m_assemblies.constFind(key);
+    if (it != m_assemblies.constEnd())
+        return *it;
+    const bool found = TabSse1 && TabSse1->dbseek(key, 0, 0) && TabSse1->ReadRecord();
+    m_assemblies.insert(key, found);
+    return found;
+}
+
+void PartPropTable::CollectPart(const QString &partKey, const PartInfo &part, qint64 q,
+                                const QString &assemblyKey, qint64 factor, Collected &out) {
+    QString type = QStringLiteral(" ");
+    if (selection == 1) {
+        const QChar c = part.type.isEmpty() ? QChar() : part.type[0];
+        if (c < u'1' || c > u'4')
+            return;
+        type = part.type;
+    } else if (selection == 2) {
+        const QChar c = part.mtype.isEmpty() ? QChar() : part.mtype[0];
+        if (c < u'A' || c > u'D')
+            return;
+        type = part.mtype;
+    }
+    Contribution c;
+    c.type = type;
+    c.factNo = partKey.section(kTab, 0, 0);
+    c.partNo = partKey.section(kTab, 1, 1);
+    c.parentFactNo = assemblyKey.section(kTab, 0, 0);
+    c.parentNo = assemblyKey.section(kTab, 1, 1);
+    c.plain = q;
+    c.multiplied = q;
+    out.Add(c, factor);
+}
+
+int PartPropTable::CollectSetMembers(const QString &setKey, int depth, const QString &assemblyKey,
+                                     qint64 factor, Collected &out) {
+    if (++depth > kSetDepthLimit)
+        return 0;
+    if (!TabSets3)
+        return 1;
+    // The members are read first: a nested set moves the table.
+    std::vector<std::pair<QString, qint64>> members;
+    TabSets3->SetSearchKey(setKey);
+    for (int ok = TabSets3->recfirst(); ok; ok = TabSets3->recnext()) {
+        if (!TabSets3->ReadRecord())
+            break;
+        ++m_linesRead;
+        if (TabSets3->PcsLink().isEmpty())
+            continue;
+        members.emplace_back(Tab(TabSets3->Fchil(), TabSets3->PcsLink()),
+                             QuantityValue(TabSets3->ValueOf(QStringLiteral("QTY"))));
+    }
+    TabSets3->ResetSearch();
+    for (const auto &[memberKey, q] : members) {
+        const PartInfo &member = Part(memberKey);
+        if (!member.exists)
+            continue;
+        if (!noAssemblies || !IsAssembly(memberKey.section(kTab, 0, 0), memberKey.section(kTab, 1, 1)))
+            CollectPart(memberKey, member, q, assemblyKey, factor, out);
+        if (member.isSet && member.various2 &&
+            CollectSetMembers(memberKey, depth, assemblyKey, q * factor, out) == 0)
+            return 0;
+    }
+    return 1;
+}
+
+void PartPropTable::CollectAssemblyParts(const QString &key, Collected &out) {
+    TAssyPartTable *lines = TabPcsSse1;
+    if (!lines)
+        return;
+    const QStringList k = key.split(kTab);
+    lines->SetSearchKey3(k.value(0), k.value(1), k.value(2));
+    lines->filter.serial = m_serial;
+    lines->filter.model = m_model;
+    struct Line {
+        QString partKey;
+        qint64 q;
+    };
+    std::vector<Line> read;
+    for (int ok = lines->recfirst(); ok; ok = lines->recnext()) {
+        if (!lines->ReadRecord())
+            break;
+        ++m_linesRead;
+        if (lines->PCS_NO.Text().isEmpty() || IsTrueFlag(lines->NOTINTREE.Text()))
+            continue;
+        read.push_back(
+            {Tab(lines->FACTNOCHIL.Text(), lines->PCS_NO.Text()), QuantityValue(lines->QTY.Text())});
+    }
+    lines->ResetSearch();
+    for (const Line &l : read) {
+        const PartInfo &part = Part(l.partKey);
+        if (!part.exists)
+            continue;
+        if (noAssemblies && IsAssembly(l.partKey.section(kTab, 0, 0), l.partKey.section(kTab, 1, 1)))
+            continue;
+        CollectPart(l.partKey, part, l.q, key, 1, out);
+        if (part.isSet)
+            CollectSetMembers(l.partKey, 0, key, l.q, out);
+    }
+}
+
+bool PartPropTable::Collect(const QString &key, int depth, Collected &out, int &height) {
+    height = 0;
+    if (++depth > kDepthLimit)
+        return false;
+    const QString factNo = key.section(kTab, 0, 0), number = key.section(kTab, 1, 1);
+    if (!IsAssembly(factNo, number))
+        return true;
+    CollectAssemblyParts(key, out);
+
+    TAssyAssyTable *subs = TabSseSse1;
+    if (!subs)
+        return true;
+    std::vector<SubLine> lines;
+    subs->SetSearchKey3(factNo, number, key.section(kTab, 2, 2));
+    for (int ok = subs->recfirst(); ok; ok = subs->recnext()) {
+        if (!subs->ReadRecord())
+            break;
+        ++m_linesRead;
+        if (IsTrueFlag(subs->NOTINTREE.Text()))
+            continue;
+        SubLine l{subs->FACTNOCHIL.Text(), subs->PCS_NO.Text(), subs->SN_NO_CHIL.Text(), 0};
+        if (!IsAssembly(l.factNo, l.number))
+            continue;
+        if (subs->SeekAssyPart())
+            l.quantity = QuantityValue(TabPcsSse1->QTY.Text());
+        lines.push_back(l);
+    }
+    subs->ResetSearch();
+
+    for (const SubLine &l : lines) {
+        QStringList revisions;
+        if (!l.revision.isEmpty()) {
+            revisions << l.revision;
+        } else {
+            const QString childKey = Tab(l.factNo, l.number);
+            if (TabRevisions && TabSse1 && TabSse1->dbseek(childKey, 0, 0) && TabSse1->ReadRecord() &&
+                TabSse1->HasSer()) {
+                TabRevisions->Load(&childKey);
+                for (int ok = TabRevisions->recfirst(); ok; ok = TabRevisions->recnext())
+                    if (TabRevisions->ReadRecord())
+                        revisions << QString::fromLatin1(TabRevisions->Key());
+            }
+            if (revisions.isEmpty())
+                revisions << QString();
+        }
+        for (const QString &revision : revisions) {
+            if (l.factNo == factNo && l.number == number)
+                continue; // the assembly itself is not walked again
+            const QString childKey = Tab(Tab(l.factNo, l.number), revision);
+            auto memo = m_memory.constFind(childKey);
+            if (memo != m_memory.constEnd() && depth + (*memo)->height < kDepthLimit) {
+                for (const Contribution &c : (*memo)->items)
+                    out.Add(c, l.quantity);
+                height = qMax(height, (*memo)->height + 1);
+                continue;
+            }
+            if (m_walking.contains(childKey) || depth + 1 > kDepthLimit) {
+                // A loop: walking on would only meet the depth limit.
+                return false;
+            }
+            Collected child;
+            int childHeight = 0;
+            m_walking.insert(childKey);
+            const bool complete = Collect(childKey, depth, child, childHeight);
+            m_walking.remove(childKey);
+            for (const Contribution &c : child.items)
+                out.Add(c, l.quantity);
+            if (!complete)
+                return false;
+            child.height = childHeight;
+            height = qMax(height, childHeight + 1);
+            m_memory.insert(childKey, std::make_shared<const Collected>(std::move(child)));
+        }
+    }
+    return true;
+}
+
+void PartPropTable::Apply(const Collected &c, const QString &topFactNo, const QString &topNo,
+                          const QString &serial, const QString &model, qint64 multiplier) {
+    const bool cumul = cumulative || cumulativeByTopLevel;
+    for (const Contribution &item : c.items) {
+        const qint64 amount = cumul ? item.multiplied * multiplier : item.plain;
+        auto find = [&]() -> PartPropRow * {
+            if (!cumul) {
+                const auto it = m_rows.find({item.type.toUtf8(), item.factNo.toUtf8(), item.partNo.toUtf8(),
+                                             item.parentFactNo.toUtf8(), item.parentNo.toUtf8(),
+                                             topFactNo.toUtf8(), topNo.toUtf8()});
+                return it == m_rows.end() ? nullptr : &it->second;
+            }
+            // The first row of the part (of this top level, by top level) in index order.
+            RowKey from{item.type.toUtf8(), item.factNo.toUtf8(), item.partNo.toUtf8(), {}, {}, {}, {}};
+            for (auto it = m_rows.lower_bound(from); it != m_rows.end() && it->first[0] == from[0] &&
+                                                     it->first[1] == from[1] && it->first[2] == from[2];
+                 ++it) {
+                if (!cumulativeByTopLevel || (it->second.topFactNo == topFactNo && it->second.topNo == topNo))
+                    return &it->second;
+            }
+            return nullptr;
+        };
+        if (PartPropRow *row = find()) {
+            row->quantity += amount;
+            continue;
+        }
+        PartPropRow row{item.type.left(1),
+                        item.factNo,
+                        item.partNo,
+                        item.parentFactNo,
+                        item.parentNo,
+                        topFactNo,
+                        topNo,
+                        serial,
+                        model,
+                        amount};
+        m_rows.emplace(RowKey{row.partType.toUtf8(), row.factNo.toUtf8(), row.partNo.toUtf8(),
+                              row.parentFactNo.toUtf8(), row.parentNo.toUtf8(), topFactNo.toUtf8(),
+                              topNo.toUtf8()},
+                       row);
+    }
+}
+
+bool PartPropTable::ExplodeAssembly(const QString &key, const QString &topFactNo, const QString &topNo,
+                                    const QString &serial, const QString &model, int depth,
+                                    qint64 multiplier) {
+    if (serial != m_serial || model != m_model) {
+        // Lines are chosen by serial and model: what was kept holds for other values no more.
+        m_memory.clear();
+        m_serial = serial;
+        m_model = model;
+    }
+    // The row's own key ends with an empty revision field.
+    QString walkKey = key;
+    if (walkKey.count(kTab) < 2)
+        walkKey = Tab(walkKey.section(kTab, 0, 0), walkKey.section(kTab, 1, 1)) + kTab;
+    Collected c;
+    int height = 0;
+    bool complete;
+    auto memo = m_memory.constFind(walkKey);
+    if (memo != m_memory.constEnd() && depth + (*memo)->height < kDepthLimit) {
+        Apply(**memo, topFactNo, topNo, serial, model, multiplier);
+        return true;
+    }
+    m_walking.insert(walkKey);
+    complete = Collect(walkKey, depth, c, height);
+    m_walking.clear();
+    Apply(c, topFactNo, topNo, serial, model, multiplier);
+    if (complete) {
+        c.height = height;
+        m_memory.insert(walkKey, std::make_shared<const Collected>(std::move(c)));
+    }
+    return complete;
+}
+
+std::vector<PartPropRow> PartPropTable::Rows() const {
+    std::vector<PartPropRow> out;
+    out.reserve(m_rows.size());
+    for (const auto &[key, row] : m_rows)
+        out.push_back(row);
+    return out;
+}
+
+bool PartPropTable::WriteTable() const {
+    CDaoDatabase *db = DbHandle(TempDbNumber);
+    if (!db || !db->Handle())
+        return false;
+    sqlite3 *h = db->Handle();
+    sqlite3_stmt *stmt = nullptr;
+    const char *sql =
+        "INSERT INTO PARTPROP (PARTTYPE,FACTNO,PCSNO,PFACTNO,PPCSNO,DFACTNO,DPCSNO,SERIAL,MODEL,"
+        "QUANTIY) VALUES (?,?,?,?,?,?,?,?,?,?)";
+    if (sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(h, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        ShowMessageBox(QString::fromUtf8(sqlite3_errmsg(h)), MB_OK | MB_ICONSTOP, QStringLiteral("PARTPROP"));
+        sqlite3_finalize(stmt);
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    bool ok = true;
+    for (const auto &[key, row] : m_rows) {
+        const QByteArray values[10] = {row.partType.toUtf8(), row.factNo.toUtf8(),
+                                       row.partNo.toUtf8(),   row.parentFactNo.toUtf8(),
+                                       row.parentNo.toUtf8(), row.topFactNo.toUtf8(),
+                                       row.topNo.toUtf8(),    row.serial.toUtf8(),
+                                       row.model.toUtf8(),    QByteArray::number(row.quantity)};
+        for (int i = 0; i < 10; ++i)
+            sqlite3_bind_text(stmt, i + 1, values[i].constData(), int(values[i].size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) != SQLITE_DONE) {
+            ok = false;
+            break;
+        }
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    if (!ok) {
+        ShowMessageBox(QString::fromUtf8(sqlite3_errmsg(h)), MB_OK | MB_ICONSTOP, QStringLiteral("PARTPROP"));
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}

@@ -1,0 +1,101 @@
+// The explosion of chosen top levels and assemblies into the parts proposal PARTPROP of "DBTEMP.MDB":
+// every part below each chosen row with its quantity, by one of three ways of counting. The walk reads
+// the shared structure tables (TabSse1, TabSseSse1, TabPcsSse1, TabPcs1, TabSets3, TabRevisions); an assembly
+// met again in the same run (same revision, serial and model) is not read again: what it adds is kept once
+// and multiplied at each further use.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+// One PARTPROP row; quantity is kept as a number until the row is written.
+struct PartPropRow {
+    QString partType, factNo, partNo, parentFactNo, parentNo, topFactNo, topNo, serial, model;
+    qint64 quantity = 0;
+};
+
+class PartPropTable {
+public:
+    static constexpr int kDepthLimit = 50;
+    static constexpr int kSetDepthLimit = 5;
+
+    PartPropTable();
+    ~PartPropTable();
+
+    // Run options, set before the explosion.
+    int selection = 0; // 0 all parts, 1 with TYPE "1".."4", 2 with MTYPE "A".."D"
+    bool noAssemblies = false;
+    bool cumulative = false;
+    bool cumulativeByTopLevel = false; // switches cumulative on
+
+    // A new "DBTEMP.MDB" with its PARTPROP table (part-number width of the parts table). 1 on success.
+    int CreateTempDatabase();
+    // Closes "DBTEMP.MDB".
+    void CloseTempDatabase();
+
+    // key: manufacturer tab number tab revision. False when the depth limit stopped the walk (what
+    // was collected stays).
+    bool ExplodeAssembly(const QString &key, const QString &topFactNo, const QString &topNo,
+                         const QString &serial, const QString &model, int depth, qint64 multiplier);
+
+    // The rows in the order of PARTPROP's index (type, part, parent, top level), byte order.
+    std::vector<PartPropRow> Rows() const;
+    int RowCount() const { return int(m_rows.size()); }
+    // Writes the rows into PARTPROP of the open "DBTEMP.MDB" (database 7); false after the failure
+    // was shown.
+    bool WriteTable() const;
+    // The part-number width w of PARTPROP.
+    static int PartNumberWidth();
+
+    // Lines and set rows read (not counting what was taken from memory), for measurements.
+    qint64 LinesRead() const { return m_linesRead; }
+
+private:
+    struct Contribution {
+        QString type, factNo, partNo, parentFactNo, parentNo;
+        qint64 plain = 0;      // sum of the line quantities
+        qint64 multiplied = 0; // sum of the line quantities times the enclosing quantities
+    };
+    // What one use of an assembly adds, at multiplier 1, in the order first met.
+    struct Collected {
+        std::vector<Contribution> items;
+        QHash<QString, int> index; // type tab factno tab partno tab parent -> items
+        int height = 0;            // levels walked below the assembly
+        void Add(const Contribution &c, qint64 factor);
+    };
+    struct PartInfo {
+        bool exists = false, isSet = false, various2 = false;
+        QString type, mtype;
+    };
+
+    bool Collect(const QString &key, int depth, Collected &out, int &height);
+    void CollectAssemblyParts(const QString &key, Collected &out);
+    int CollectSetMembers(const QString &setKey, int depth, const QString &assemblyKey, qint64 factor,
+                          Collected &out);
+    void CollectPart(const QString &partKey, const PartInfo &part, qint64 q, const QString &assemblyKey,
+                     qint64 factor, Collected &out);
+    const PartInfo &Part(const QString &partKey);
+    bool IsAssembly(const QString &factNo, const QString &number);
+    void Apply(const Collected &c, const QString &topFactNo, const QString &topNo, const QString &serial,
+               const QString &model, qint64 multiplier);
+
+    QString m_serial, m_model; // of the memory below
+    QHash<QString, std::shared_ptr<const Collected>> m_memory;
+    QHash<QString, PartInfo> m_parts;
+    QHash<QString, bool> m_assemblies;
+    QSet<QString> m_walking;
+    using RowKey = std::array<QByteArray, 7>;
+    std::map<RowKey, PartPropRow> m_rows;
+    qint64 m_linesRead = 0;
+};
+
+// Quantity text as the catalogue holds it: a leading decimal integer, 0 when there is none.
+qint64 QuantityValue(const QString &text);

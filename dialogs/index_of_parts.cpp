@@ -1,0 +1,119 @@
+#include "dialogs/index_of_parts.h"
+
+#include "data/catalogue.h"
+#include "data/lookups.h"
+#include "data/shared_tables.h"
+#include "data/tables/part_table.h"
+#include "dialogs/part_selection_dlg.h"
+#include "dialogs/report_services.h"
+#include "platform/codepage.h"
+#include "platform/message_box.h"
+#include "util/load_text.h"
+#include "util/mail/mail.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString IndexDescriptions::Of(const QString &factNo, const QString &number) {
+    const QString key = factNo + QLatin1Char('\t') + number;
+    auto it = m_known.constFind(key);
+    if (it != m_known.constEnd())
+        return *it;
+    QString text;
+    if (TabPcs1 && TabPcs1->dbseek(key, 0, 0) && TabPcs1->ReadRecord()) {
+        const QString descr =
+            CatalogueTableFlags.Has(CatDict) ? GetDictText(TabPcs1->Descr(), 0) : TabPcs1->Descr();
+        text = descr + QLatin1Char(' ') + TabPcs1->Spec();
+    }
+    m_known.insert(key, text);
+    return text;
+}
+
+QStringList IndexResultCells(const PartPropRow &r, IndexDescriptions &d) {
+    return {r.partType,
+            r.partNo,
+            d.Of(r.factNo, r.partNo),
+            QString::number(r.quantity),
+            r.parentNo,
+            d.Of(r.parentFactNo, r.parentNo),
+            r.topNo,
+            d.Of(r.topFactNo, r.topNo),
+            r.serial,
+            r.model};
+}
+
+QByteArray IndexDelimitedLine(const PartPropRow &r, IndexDescriptions &d, bool typed,
+                              const QString &separator, const QString &qualifier) {
+    QStringList fields;
+    if (typed)
+        fields << r.partType;
+    fields << r.factNo << r.partNo << d.Of(r.factNo, r.partNo) << QString::number(r.quantity)
+           << r.parentFactNo << r.parentNo << d.Of(r.parentFactNo, r.parentNo) << r.topFactNo << r.topNo
+           << d.Of(r.topFactNo, r.topNo) << r.serial << r.model;
+    for (QString &f : fields)
+        f = qualifier + f + qualifier;
+    return ToAnsi(fields.join(separator)) + "\r\n";
+}
+
+QByteArray IndexFixedLine(const PartPropRow &r, IndexDescriptions &d, bool typed, int w) {
+    // printf's "%-Ns": padded, never cut.
+    auto left = [](const QString &s, int width) { return s.leftJustified(width, QLatin1Char(' ')); };
+    QString line;
+    if (typed)
+        line += (r.partType.isEmpty() ? QStringLiteral(" ") : r.partType.left(1)) + QLatin1Char(' ');
+    line += left(r.factNo, 4) + QLatin1Char(' ') + left(r.partNo, w) + QLatin1Char(' ');
+    line += left(d.Of(r.factNo, r.partNo), 80) + QLatin1Char(' ');
+    line += QString::number(r.quantity).rightJustified(8, QLatin1Char(' ')) + QLatin1Char(' ');
+    line += left(r.parentFactNo, 4) + QLatin1Char(' ') + left(r.parentNo, w) + QLatin1Char(' ');
+    line += left(d.Of(r.parentFactNo, r.parentNo), 80) + QLatin1Char(' ');
+    line += left(r.topFactNo, 4) + QLatin1Char(' ') + left(r.topNo, w) + QLatin1Char(' ');
+    line += left(d.Of(r.topFactNo, r.topNo), 80) + QLatin1Char(' ');
+    line += left(r.serial, 15) + QLatin1Char(' ') + left(r.model, 15);
+    return ToAnsi(line) + "\r\n";
+}
+
+QByteArray IndexTrimmedText(const std::vector<QStringList> &cells, int spaces) {
+    std::vector<qsizetype> widths(kIndexColumns, 0);
+    for (const QStringList &row : cells)
+        for (int c = 0; c < kIndexColumns && c < row.size(); ++c)
+            widths[size_t(c)] = qMax(widths[size_t(c)], row[c].size());
+    const QString gap(qMax(0, spaces), QLatin1Char(' '));
+    QByteArray out;
+    for (const QStringList &row : cells) {
+        QString line;
+        for (int c = 0; c < kIndexColumns; ++c)
+            line += row.value(c).leftJustified(widths[size_t(c)], QLatin1Char(' ')) + gap;
+        out += ToAnsi(line) + "\r\n";
+    }
+    return out;
+}
+
+void SendMailWithAttachment(QWidget *, const QString &path) {
+    if (path.isEmpty())
+        return;
+    const QString setupFile = QDir(ShoppingListFolder()).filePath(QStringLiteral("EMAIL3.TXT"));
+    if (!QFileInfo(setupFile).isFile())
+        return;
+    MailSetup setup;
+    QFile f(setupFile);
+    if (f.open(QIODevice::ReadOnly))
+        setup = ReadMailSetup(f.read(65535));
+    MailMessage m;
+    m.subject = setup.subject;
+    m.body = setup.body;
+    m.attachments = {path};
+    if (!setup.recipientAddress.isEmpty())
+        m.to = {{setup.recipientName, setup.recipientAddress}};
+    if (!setup.senderAddress.isEmpty())
+        m.from = {setup.senderName, setup.senderAddress};
+    const int result = SendMail(m, true);
+    if (result == MailSuccess || result == MailUserAbort || result == MailLogonFailure)
+        return;
+    if (result == MailProgramMissing) {
+        ShowMessageBox(LoadText(49074), MB_OK | MB_ICONERROR, QStringLiteral(" "));
+        return;
+    }
+    ShowMessageBox(LoadText(13000 + result) + QLatin1Char('\n') + path + QLatin1Char('\n'),
+                   MB_OK | MB_ICONERROR, QStringLiteral(" "));
+}

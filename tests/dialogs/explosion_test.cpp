@@ -1,0 +1,162 @@
+// The explosion into PARTPROP on a small structure: quantities plain and multiplied, per top level, a
+// sub-assembly walked once per revision, sets, the type selection that still walks below an unlisted
+// item, a loop that stops, and the rows written into "DBTEMP.MDB".
+#include "dialogs/explosion.h"
+#include <gtest/gtest.h>
+
+#include "tests/dialogs/index_of_parts_fixture.h"
+
+#include "data/working_db.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+using index_fixture::Explosion;
+using index_fixture::Lines;
+
+struct ExplosionCase {
+    const char *name;
+    int selection;
+    bool noAssemblies, cumulative, byTop;
+    QStringList tops;
+    QStringList rows;
+};
+
+void PrintTo(const ExplosionCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+void ExpectRows(const ExplosionCase &c) {
+    PartPropTable t;
+    t.selection = c.selection;
+    t.noAssemblies = c.noAssemblies;
+    t.cumulative = c.cumulative;
+    t.cumulativeByTopLevel = c.byTop;
+    for (const QString &top : c.tops) {
+        const QString fact = top.section(QLatin1Char(' '), 0, 0), no = top.section(QLatin1Char(' '), 1, 1);
+        EXPECT_TRUE(
+            t.ExplodeAssembly(fact + QLatin1Char('\t') + no + QLatin1Char('\t'), fact, no, {}, {}, 1, 1));
+    }
+    EXPECT_EQ(Lines(t), c.rows);
+}
+
+class ExplosionCases : public Explosion, public testing::WithParamInterface<ExplosionCase> {};
+class ExplosionCasesPg : public index_fixture::ExplosionPg,
+                         public testing::WithParamInterface<ExplosionCase> {};
+
+TEST_P(ExplosionCases, RowsAndQuantities) {
+    ExpectRows(GetParam());
+}
+
+TEST_P(ExplosionCasesPg, RowsAndQuantities) {
+    ExpectRows(GetParam());
+}
+
+const ExplosionCase kCases[] = {
+    // Plain: line quantities summed per parent; R1's part once per revision; the set and its member.
+    ExplosionCase{"Plain",
+                  0,
+                  false,
+                  false,
+                  false,
+                  {"A T1"},
+                  {" |A K1|A T1|A T1|1", " |A P1|A T1|A T1|3", " |A P2|A S1|A T1|2", " |A P5|A T1|A T1|4",
+                   " |A P6|A R1|A T1|2", " |A R1|A T1|A T1|1", " |A S1|A T1|A T1|3"}},
+    // Cumulative: P2 is 2 in S1, S1 is 3 in T1: 6.
+    ExplosionCase{"Cumulative",
+                  0,
+                  false,
+                  true,
+                  false,
+                  {"A T1"},
+                  {" |A K1|A T1|A T1|1", " |A P1|A T1|A T1|3", " |A P2|A S1|A T1|6", " |A P5|A T1|A T1|4",
+                   " |A P6|A R1|A T1|2", " |A R1|A T1|A T1|1", " |A S1|A T1|A T1|3"}},
+    ExplosionCase{"CumulativeOverTwoTops",
+                  0,
+                  true,
+                  true,
+                  false,
+                  {"A T1", "B T2"},
+                  {" |A K1|A T1|A T1|1", " |A P1|A T1|A T1|3", " |A P2|A S1|A T1|8", " |A P5|A T1|A T1|4",
+                   " |A P6|A R1|A T1|2"}},
+    ExplosionCase{"CumulativeByTopLevel",
+                  0,
+                  true,
+                  false,
+                  true,
+                  {"A T1", "B T2"},
+                  {" |A K1|A T1|A T1|1", " |A P1|A T1|A T1|3", " |A P2|A S1|A T1|6", " |A P2|A S1|B T2|2",
+                   " |A P5|A T1|A T1|4", " |A P6|A R1|A T1|2"}},
+    // TYPE 1..4 only: the set K1 and sub-assembly S1 (type 5) are left out, what is below them is not.
+    ExplosionCase{"ByType",
+                  1,
+                  false,
+                  true,
+                  false,
+                  {"A T1"},
+                  {"1|A P1|A T1|A T1|3", "2|A P2|A S1|A T1|6", "3|A P5|A T1|A T1|4", "4|A P6|A R1|A T1|2"}},
+    ExplosionCase{"ByManufacturerType",
+                  2,
+                  false,
+                  false,
+                  false,
+                  {"A T1"},
+                  {"A|A P1|A T1|A T1|3", "B|A P5|A T1|A T1|4", "C|A P6|A R1|A T1|2", "D|A K1|A T1|A T1|1"}},
+    ExplosionCase{"NotAnAssembly", 0, false, false, false, {"A P1"}, {}}};
+
+std::string CaseName(const testing::TestParamInfo<ExplosionCase> &i) {
+    return i.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(Modes, ExplosionCases, testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Modes, ExplosionCasesPg, testing::ValuesIn(kCases), CaseName);
+
+TEST_F(Explosion, SharedSubAssemblyIsReadOnceAndALoopStops) {
+    PartPropTable t;
+    t.cumulative = true;
+    ASSERT_TRUE(t.ExplodeAssembly(QStringLiteral("A\tT1\t"), "A", "T1", {}, {}, 1, 1));
+    const qint64 first = t.LinesRead();
+    ASSERT_TRUE(t.ExplodeAssembly(QStringLiteral("B\tT2\t"), "B", "T2", {}, {}, 1, 1));
+    // T2's own line and its sub-assembly line; S1 comes from memory.
+    EXPECT_EQ(t.LinesRead() - first, 2);
+
+    PartPropTable loop;
+    loop.cumulative = true;
+    EXPECT_FALSE(loop.ExplodeAssembly(QStringLiteral("A\tL1\t"), "A", "L1", {}, {}, 1, 1));
+    // What was collected before the loop closed stays.
+    EXPECT_EQ(Lines(loop), (QStringList{" |A L1|A L2|A L1|1", " |A L2|A L1|A L1|1", " |A P1|A L1|A L1|1"}));
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(Explosion, RowsAreWrittenIntoTheTemporaryDatabase) {
+    PartPropTable t;
+    ASSERT_EQ(t.CreateTempDatabase(), 1);
+    ASSERT_TRUE(t.ExplodeAssembly(QStringLiteral("A\tT1\t"), "A", "T1", "SN1", "M1", 1, 1));
+    ASSERT_TRUE(t.WriteTable());
+    sqlite3 *h = DbHandle(TempDbNumber)->Handle();
+    sqlite3_stmt *s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h,
+                                 "SELECT PCSNO, PPCSNO, SERIAL, MODEL, QUANTIY FROM PARTPROP ORDER BY PCSNO",
+                                 -1, &s, nullptr),
+              SQLITE_OK);
+    QStringList got;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        QStringList cells;
+        for (int i = 0; i < 5; ++i)
+            cells << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)));
+        got << cells.join(u'|');
+    }
+    sqlite3_finalize(s);
+    t.CloseTempDatabase();
+    EXPECT_EQ(got, (QStringList{"K1|T1|SN1|M1|1", "P1|T1|SN1|M1|3", "P2|S1|SN1|M1|2", "P5|T1|SN1|M1|4",
+                                "P6|R1|SN1|M1|2", "R1|T1|SN1|M1|1", "S1|T1|SN1|M1|3"}));
+}
+
+TEST(QuantityValue, LeadingIntegerElseZero) {
+    EXPECT_EQ(QuantityValue(QStringLiteral("12")), 12);
+    EXPECT_EQ(QuantityValue(QStringLiteral(" 7 pcs")), 7);
+    EXPECT_EQ(QuantityValue(QStringLiteral("AR")), 0);
+    EXPECT_EQ(QuantityValue(QString()), 0);
+}
+
+} // namespace
