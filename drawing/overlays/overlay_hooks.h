@@ -19,7 +19,7 @@ struct AnnotationTextRequest {
 };
 struct AnnotationTextResult {
     bool ok = false;
-    QString text; // the whole text, header line included
+    QString text;  // the whole text, header line included
     int width = 0; // widest line in pixels
 };
 
