@@ -84,5 +84,6 @@ QByteArray AnnotationHeader(const QString &creator, const QDateTime &when) {
     const QTime t = when.time();
     return ToAnsi(creator) + ' ' +
            QString::asprintf("%.4d/%.2d/%.2d %2.2d:%2.2d\r\n", d.year(), d.month(), d.day(), t.hour(),
-                                t.minute()).toLatin1();
+                             t.minute())
+               .toLatin1();
 }

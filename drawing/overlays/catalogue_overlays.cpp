@@ -175,8 +175,8 @@ public:
             return false;
         const QString fact = key.section(QLatin1Char('\t'), 0, 0);
         const QString number = key.section(QLatin1Char('\t'), 1, 1);
-        menuLine = ::FormatByTemplate(number, fact) + QLatin1Char(' ') + TabSse1->Text(3) +
-                   QLatin1Char(' ') + TabSse1->Text(4);
+        menuLine = ::FormatByTemplate(number, fact) + QLatin1Char(' ') + TabSse1->Text(3) + QLatin1Char(' ') +
+                   TabSse1->Text(4);
         return true;
     }
 

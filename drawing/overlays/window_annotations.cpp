@@ -12,8 +12,9 @@
 namespace {
 
 const char kCreatorOnly[] = "Annotations may be edited or deleted only by their creator or supervisors users";
-const char kUnicode[] = "This database contains Unicode data and should not be used with ANSI version of this "
-                        "software\n\nPlease close application";
+const char kUnicode[] =
+    "This database contains Unicode data and should not be used with ANSI version of this "
+    "software\n\nPlease close application";
 const char kCorrupted[] = "Annotation corrupted\nThe  remaining ones will be deleted.";
 const char kTooLarge[] = "Not enough memory to load annotations";
 
@@ -117,7 +118,8 @@ int TPelDrawWindow::CheckAnnotationCreator(const AnnotationRecord &record) {
 
 int TPelDrawWindow::AnnotationTextHeight(const QString &text, int width) const {
     const QFontMetrics fm(AnnotationFont());
-    return std::max(16, fm.boundingRect(QRect(0, 0, std::max(width, 1), 16), Qt::TextWordWrap, text).height());
+    return std::max(16,
+                    fm.boundingRect(QRect(0, 0, std::max(width, 1), 16), Qt::TextWordWrap, text).height());
 }
 
 bool TPelDrawWindow::AppendAnnotation(const AnnotationTextResult &result, QPoint client) {
@@ -131,7 +133,8 @@ bool TPelDrawWindow::AppendAnnotation(const AnnotationTextResult &result, QPoint
     std::vector<AnnotationRecord> grown = m_annotations;
     grown.push_back(rec);
     if (EncodeAnnotations(grown).isEmpty()) {
-        ShowMessageBox(QString::fromLatin1(kTooLarge), MB_OK | MB_ICONERROR | MB_TASKMODAL, QStringLiteral(" "));
+        ShowMessageBox(QString::fromLatin1(kTooLarge), MB_OK | MB_ICONERROR | MB_TASKMODAL,
+                       QStringLiteral(" "));
         return false;
     }
     m_annotations = std::move(grown);
@@ -220,7 +223,8 @@ void TPelDrawWindow::BeginMoveAnnotation(const QPoint *point) {
     DraggedAnnotation = HitAnnotation;
     const AnnotationRecord &a = m_annotations[size_t(DraggedAnnotation)];
     const QPoint c = DrawingToClient(a.x, a.y);
-    const QSize size = DrawOptions().Get(DrawOption::Z27) ? QSize(36, 36) : QSize(a.width + 12, a.height + 12);
+    const QSize size =
+        DrawOptions().Get(DrawOption::Z27) ? QSize(36, 36) : QSize(a.width + 12, a.height + 12);
     DragEraseBox = QRect(c - QPoint(6, 6), size);
     DragGrab = *point - c;
     ToolState = 28;

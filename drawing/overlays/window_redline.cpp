@@ -73,8 +73,8 @@ void TPelDrawWindow::DrawRedlineObjects(QPainter &painter) {
                 painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
             painter.setBrush((o.fill & 0xffffff) == 0xffffff ? QBrush(Qt::NoBrush) : QBrush(Colour(o.fill)));
             for (const RedlineSegment &s : o.segments)
-                painter.drawRect(
-                    QRect(DrawingToClientPrecise(s.x0, s.y0), DrawingToClientPrecise(s.x1, s.y1)).normalized());
+                painter.drawRect(QRect(DrawingToClientPrecise(s.x0, s.y0), DrawingToClientPrecise(s.x1, s.y1))
+                                     .normalized());
             painter.restore();
         } else if (o.kind == 3 && !o.segments.empty()) {
             const QPoint at = DrawingToClientPrecise(o.segments[0].x0, o.segments[0].y0);
