@@ -108,7 +108,8 @@ TEST(HotspotValue, CorruptValuesCountAsNone) {
         {"index before the area", with(2 + 10, QByteArray("\x10\x00", 2))},
         {"index past the end", with(2 + 14 + 10, QByteArray("\xff\x7f", 2))},
         {"point count past the end", with(2 + 28 + 12, QByteArray("\xff\x00", 2))},
-        {"extra text without NUL", [&] {
+        {"extra text without NUL",
+         [&] {
              QByteArray v = good;
              for (int i = 0; i < 16; ++i)
                  v[2 + 14 * 3 + i] = 'X';
@@ -227,8 +228,8 @@ TEST(AnnotationValue, UnicodeAndDamage) {
     EXPECT_EQ(ParseAnnotations(QByteArray("\xff\xfe\x10\x00", 4)).status, AnnotationRead::Unicode);
     EXPECT_EQ(ParseAnnotations({}).status, AnnotationRead::Empty);
 
-    QByteArray value =
-        EncodeAnnotations({Note(QStringLiteral("A"), QStringLiteral("one")), Note(QStringLiteral("B"), QStringLiteral("two"))});
+    QByteArray value = EncodeAnnotations(
+        {Note(QStringLiteral("A"), QStringLiteral("one")), Note(QStringLiteral("B"), QStringLiteral("two"))});
     const qsizetype second = 4 + Note(QStringLiteral("A"), QStringLiteral("one")).StoredLength();
     struct Case {
         const char *what;
@@ -264,9 +265,10 @@ TEST(OverlayValues, MutatedCorpus) {
     o.AddSegment(0, 0, 100, 100);
     RedlineObject r = Object(2, 4, QStringLiteral("r"), QStringLiteral("doc.pdf"));
     r.AddSegment(10, 10, 20, 20);
-    const QList<QByteArray> corpus = {
-        EncodeHotspots(Sample()), EncodeRedlineV1({o, r}), EncodeRedlineV0({o, r}),
-        EncodeAnnotations({Note(QStringLiteral("A"), QStringLiteral("one")), Note(QStringLiteral("B"), QStringLiteral("two"))})};
+    const QList<QByteArray> corpus = {EncodeHotspots(Sample()), EncodeRedlineV1({o, r}),
+                                      EncodeRedlineV0({o, r}),
+                                      EncodeAnnotations({Note(QStringLiteral("A"), QStringLiteral("one")),
+                                                         Note(QStringLiteral("B"), QStringLiteral("two"))})};
     std::mt19937 random(24);
     for (int round = 0; round < 3000; ++round) {
         QByteArray v = corpus[round % corpus.size()];
