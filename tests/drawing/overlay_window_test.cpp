@@ -163,27 +163,33 @@ protected:
         fake = new FakeOverlays;
         fake->Manufacturers[QStringLiteral("ACME")] = {QStringLiteral("Acme Works"), QStringLiteral("AC")};
         fake->Manufacturers[QStringLiteral("BOLT")] = {QStringLiteral("Bolt Co"), QStringLiteral("BC")};
-        fake->Lines = {Line(QStringLiteral("1"), QStringLiteral("BOLT"), QStringLiteral("B-10")),
-                       Line(QStringLiteral("2"), QStringLiteral("ACME"), QString()),
-                       Line(QStringLiteral("3"), QStringLiteral("ACME"), QStringLiteral("S-1"), QStringLiteral("A")),
-                       Line(QStringLiteral("3"), QStringLiteral("ACME"), QStringLiteral("S-2"), QStringLiteral("A")),
-                       Line(QStringLiteral("4"), QStringLiteral("ACME"), QStringLiteral("H-1")),
-                       Line(QStringLiteral("5"), QStringLiteral("ACME"), QStringLiteral("SUB"))};
+        fake->Lines = {
+            Line(QStringLiteral("1"), QStringLiteral("BOLT"), QStringLiteral("B-10")),
+            Line(QStringLiteral("2"), QStringLiteral("ACME"), QString()),
+            Line(QStringLiteral("3"), QStringLiteral("ACME"), QStringLiteral("S-1"), QStringLiteral("A")),
+            Line(QStringLiteral("3"), QStringLiteral("ACME"), QStringLiteral("S-2"), QStringLiteral("A")),
+            Line(QStringLiteral("4"), QStringLiteral("ACME"), QStringLiteral("H-1")),
+            Line(QStringLiteral("5"), QStringLiteral("ACME"), QStringLiteral("SUB"))};
         fake->Lines[1].descr = QStringLiteral("Text line");
         fake->Lines[5].lassy = true;
         fake->Lines[4].seeFactNo = QStringLiteral("ACME");
         fake->Lines[4].seeNumber = QStringLiteral("S-2");
-        fake->Parts[QStringLiteral("BOLT\tB-10")] = Part(QStringLiteral("BOLT"), QStringLiteral("B-10"), QStringLiteral("Bolt"));
-        fake->Parts[QStringLiteral("ACME\tS-1")] = Part(QStringLiteral("ACME"), QStringLiteral("S-1"), QStringLiteral("Shaft"));
-        fake->Parts[QStringLiteral("ACME\tS-2")] = Part(QStringLiteral("ACME"), QStringLiteral("S-2"), QStringLiteral("Shaft long"));
+        fake->Parts[QStringLiteral("BOLT\tB-10")] =
+            Part(QStringLiteral("BOLT"), QStringLiteral("B-10"), QStringLiteral("Bolt"));
+        fake->Parts[QStringLiteral("ACME\tS-1")] =
+            Part(QStringLiteral("ACME"), QStringLiteral("S-1"), QStringLiteral("Shaft"));
+        fake->Parts[QStringLiteral("ACME\tS-2")] =
+            Part(QStringLiteral("ACME"), QStringLiteral("S-2"), QStringLiteral("Shaft long"));
         LinkPart hidden = Part(QStringLiteral("ACME"), QStringLiteral("H-1"), QStringLiteral("Seal"));
         hidden.hideNumber = true;
         hidden.interno = QStringLiteral("IN-7");
         fake->Parts[QStringLiteral("ACME\tH-1")] = hidden;
-        fake->Parts[QStringLiteral("ACME\tSUB")] = Part(QStringLiteral("ACME"), QStringLiteral("SUB"), QStringLiteral("Gearbox"));
+        fake->Parts[QStringLiteral("ACME\tSUB")] =
+            Part(QStringLiteral("ACME"), QStringLiteral("SUB"), QStringLiteral("Gearbox"));
         fake->SetMembers[QStringLiteral("@B")] = {QStringLiteral("ACME"), QStringLiteral("S-2")};
-        fake->Hot = EncodeHotspots({Box(QStringLiteral("1"), 100, 100, 300, 300), Box(QStringLiteral("3"), 200, 200, 400, 400, 1),
-                                    Box(QStringLiteral("9"), 600, 600, 700, 700, 2), Box(QString(), 800, 100, 900, 200)});
+        fake->Hot = EncodeHotspots(
+            {Box(QStringLiteral("1"), 100, 100, 300, 300), Box(QStringLiteral("3"), 200, 200, 400, 400, 1),
+             Box(QStringLiteral("9"), 600, 600, 700, 700, 2), Box(QString(), 800, 100, 900, 200)});
     }
     void TearDown() override {
         DrawOverlayHooks() = hooks;
@@ -265,7 +271,10 @@ TEST_F(Overlays, PositionMarksCentreOnlyWhenNoneIsVisible) {
         QPainter p(&image);
         w->DrawPositionMarks(1, &p, 0);
     }
-    EXPECT_EQ(image.pixelColor(before + QPoint(0, -(before - w->DrawingToClient(400, 400)).manhattanLength() / 2)).red(), 255);
+    EXPECT_EQ(
+        image.pixelColor(before + QPoint(0, -(before - w->DrawingToClient(400, 400)).manhattanLength() / 2))
+            .red(),
+        255);
 }
 
 TEST_F(Overlays, LinkResolutionTable) {
@@ -278,12 +287,16 @@ TEST_F(Overlays, LinkResolutionTable) {
         bool assembly;
     };
     const Case cases[] = {
-        {QStringLiteral("1"), 1, QStringLiteral("B-10"), QStringLiteral("Bolt M8"), QStringLiteral("1"), 1, 0, false},
+        {QStringLiteral("1"), 1, QStringLiteral("B-10"), QStringLiteral("Bolt M8"), QStringLiteral("1"), 1, 0,
+         false},
         {QStringLiteral("2"), 1, QString(), QStringLiteral("Text line"), QStringLiteral("2"), 0, 0, false},
-        {QStringLiteral("3"), 1, QStringLiteral("S-1"), QStringLiteral("Shaft M8"), QStringLiteral("3|A"), 1, 1, false},
-        {QStringLiteral("3@B"), 1, QStringLiteral("S-2"), QStringLiteral("Shaft long M8"), QStringLiteral("3|A@B"), 1, 0, false},
+        {QStringLiteral("3"), 1, QStringLiteral("S-1"), QStringLiteral("Shaft M8"), QStringLiteral("3|A"), 1,
+         1, false},
+        {QStringLiteral("3@B"), 1, QStringLiteral("S-2"), QStringLiteral("Shaft long M8"),
+         QStringLiteral("3|A@B"), 1, 0, false},
         {QStringLiteral("4"), 1, QString(), QStringLiteral("Seal M8"), QStringLiteral("4"), 0, 0, false},
-        {QStringLiteral("5"), 1, QStringLiteral("SUB"), QStringLiteral("Gearbox M8"), QStringLiteral("5"), 1, 0, true},
+        {QStringLiteral("5"), 1, QStringLiteral("SUB"), QStringLiteral("Gearbox M8"), QStringLiteral("5"), 1,
+         0, true},
         {QStringLiteral("77"), 0, QString(), QString(), QString(), 0, 0, false},
     };
     for (const Case &c : cases) {
@@ -334,7 +347,8 @@ TEST_F(Overlays, MenuItemsByLink) {
     EXPECT_EQ(texts(QStringLiteral("3"), 1, 2),
               QStringLiteral("S-1 Shaft M8;-;Detail Screen;Add to ;Tree Up;Top Levels;Parents;Where"));
     // Hidden number: no number, no Add to; the internal number line shows.
-    EXPECT_EQ(texts(QStringLiteral("4"), 0, 0), QStringLiteral("Seal M8;See S-2 Shaft long M8;IN-7;-;Detail Screen"));
+    EXPECT_EQ(texts(QStringLiteral("4"), 0, 0),
+              QStringLiteral("Seal M8;See S-2 Shaft long M8;IN-7;-;Detail Screen"));
     opts[QStringLiteral("INOARM")] = 1;
     opts[QStringLiteral("EWM")] = 1;
     EXPECT_EQ(texts(QStringLiteral("1"), 0, 0), QStringLiteral("B-10 Bolt M8;-;Detail Screen;Re&place"));
@@ -356,9 +370,9 @@ TEST_F(Overlays, ClickSyncsAndQuickSecondClickTakesTheDefaultAction) {
         int z21;
         int action;
     };
-    for (const Case &c : {Case{QStringLiteral("5"), 0, 1}, Case{QStringLiteral("4"), 0, 2},
-                          Case{QStringLiteral("1"), 1, 3}, Case{QStringLiteral("1"), 0, 4},
-                          Case{QStringLiteral("77"), 0, 0}}) {
+    for (const Case &c :
+         {Case{QStringLiteral("5"), 0, 1}, Case{QStringLiteral("4"), 0, 2}, Case{QStringLiteral("1"), 1, 3},
+          Case{QStringLiteral("1"), 0, 4}, Case{QStringLiteral("77"), 0, 0}}) {
         opts[QStringLiteral("Z21")] = c.z21;
         w->ResolveHotspotLink(0, &c.key, 0);
         EXPECT_EQ(w->HotspotDefaultAction(), c.action) << c.key.toStdString();
@@ -429,7 +443,9 @@ TEST_F(Overlays, AnnotationsAddEditMoveDeleteWithTheCreatorCheck) {
     EXPECT_EQ(w->ToolState, 27);
     const AnnotationSet stored = ParseAnnotations(fake->Annot);
     // Stored in 1/1024 of the drawing: back on the client within the rounding of two conversions.
-    EXPECT_LE((w->DrawingToClient(stored.records[1].x, stored.records[1].y) - (a + QPoint(40, 0))).manhattanLength(), 6);
+    EXPECT_LE((w->DrawingToClient(stored.records[1].x, stored.records[1].y) - (a + QPoint(40, 0)))
+                  .manhattanLength(),
+              6);
 
     // The set survives a reload; deleting the last removes the row.
     w->LoadAnnotations();
