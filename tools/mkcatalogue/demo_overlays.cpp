@@ -14,8 +14,8 @@ namespace {
 constexpr qint64 DemoParts = 6000; // the demo size draws full A3 pages
 
 struct Balloon {
-    int bx, by, r;     // the balloon
-    int cx, cy, s;     // the part it points at
+    int bx, by, r; // the balloon
+    int cx, cy, s; // the part it points at
 };
 
 // The balloons as DemoPageImage places them.
@@ -71,11 +71,13 @@ QByteArray DemoHotspots(int sequence, const QList<int> &items, const QList<QStri
     for (int i = 0; i < balloons.size() && i < itemKeys.size(); ++i) {
         const Balloon &b = balloons[i];
         const int kind = i % 7 == 6 ? 5 : i % 5;
-        hotspots.push_back(Area(itemKeys[i], kind, X(b.bx - b.r), Y(b.by - b.r), X(b.bx + b.r), Y(b.by + b.r), true));
+        hotspots.push_back(
+            Area(itemKeys[i], kind, X(b.bx - b.r), Y(b.by - b.r), X(b.bx + b.r), Y(b.by + b.r), true));
     }
     for (int i = 0; i < balloons.size() && i < itemKeys.size(); i += 3) {
         const Balloon &b = balloons[i];
-        hotspots.push_back(Area(itemKeys[i], 0, X(b.cx - b.s), Y(b.cy - b.s), X(b.cx + b.s), Y(b.cy + b.s), false));
+        hotspots.push_back(
+            Area(itemKeys[i], 0, X(b.cx - b.s), Y(b.cy - b.s), X(b.cx + b.s), Y(b.cy + b.s), false));
     }
     return hotspots.empty() ? QByteArray() : EncodeHotspots(hotspots);
 }
@@ -92,7 +94,8 @@ QByteArray DemoRedline(int sequence, const QString &firstItemKey, const QString 
     position.AddSegment(c(300), c(120), c(300), c(200));
     RedlineObject assembly = Object(2, 2, QStringLiteral("SEE ASSEMBLY"), assemblyKey, 0xff0000);
     assembly.AddSegment(c(720), c(80), c(900), c(160));
-    RedlineObject request = Object(2, 3, QStringLiteral("REQUEST"), QStringLiteral("PELMORA,VIEWER,SHOW"), 0x008000);
+    RedlineObject request =
+        Object(2, 3, QStringLiteral("REQUEST"), QStringLiteral("PELMORA,VIEWER,SHOW"), 0x008000);
     request.AddSegment(c(720), c(820), c(860), c(900));
     RedlineObject document = Object(version0 ? 2 : 3, 4, QStringLiteral("MANUAL"), documentPath, 0x800080);
     document.AddSegment(c(60), c(880), version0 ? c(160) : 16, version0 ? c(940) : 16);
