@@ -197,9 +197,9 @@ protected:
         qunsetenv("PELMORA_PROFILE");
         CurrentUser.clear();
     }
-    std::unique_ptr<TPelDrawWindow> Make() {
+    std::unique_ptr<TPelDrawWindow> Make(QSize size = QSize(512, 512)) {
         auto w = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
-        w->resize(512, 512);
+        w->resize(size);
         w->SetDrawingStore(&store);
         w->SetOverlays(std::unique_ptr<DrawOverlays>(fake));
         w->CurrentAssemblyKey = QStringLiteral("ACME\tA-100\t");
@@ -522,14 +522,11 @@ TEST_F(Overlays, RedlineSelectionAndLinks) {
     DdeClientHook = [&](int kind, const QString &text) { requests.append(QString::number(kind) + text); };
     auto w = Make();
     ASSERT_TRUE(w->RedlineListExists);
-    // Reach is 7 drawing units: 7 beside the box selects it, 8 does not.
     const auto select = [&](int fx, int fy) {
         const QPoint p = w->DrawingToClient(fx, fy);
         w->SelectRedlineAt(p.x(), p.y());
         return w->SelectedRedline;
     };
-    // The client grid is coarser than a drawing unit at this size; test in drawing units directly
-    // through points that convert exactly.
     EXPECT_EQ(select(260, 260), 0); // overlap: the earlier object
     EXPECT_EQ(select(600, 503), 1); // near the line
     EXPECT_EQ(select(600, 530), -1);
@@ -553,6 +550,35 @@ TEST_F(Overlays, RedlineSelectionAndLinks) {
     w->LoadRedlineObjects();
     EXPECT_EQ(w->SelectedRedline, 2);
     DdeClientHook = nullptr;
+}
+
+TEST_F(Overlays, RedlineReachIsSevenDrawingUnits) {
+    RedlineObject box;
+    box.Init(0x0000ff, 0xffffff, 0x00ff00, 1, 2);
+    box.kind = 2;
+    box.AddSegment(200, 200, 300, 300);
+    fake->Red = EncodeRedlineV1({box});
+    auto w = Make(QSize(1100, 1100)); // the page at one client pixel per drawing unit
+    const auto at = [&](int fx, int fy) {
+        QPoint p;
+        for (int x = 0; x < w->width(); ++x)
+            if (w->ClientToDrawing(x, 0).x() == fx)
+                p.setX(x);
+        for (int y = 0; y < w->height(); ++y)
+            if (w->ClientToDrawing(0, y).y() == fy)
+                p.setY(y);
+        EXPECT_EQ(w->ClientToDrawing(p.x(), p.y()), QPoint(fx, fy));
+        return p;
+    };
+    const struct {
+        int fx, fy;
+        int selected;
+    } cases[] = {{307, 250, 0}, {308, 250, -1}, {193, 250, 0}, {192, 250, -1}, {250, 307, 0}, {250, 308, -1}};
+    for (const auto &c : cases) {
+        const QPoint p = at(c.fx, c.fy);
+        EXPECT_EQ(w->SelectRedlineAt(p.x(), p.y()), c.selected) << c.fx << "," << c.fy;
+        EXPECT_EQ(w->HitTestRedline(p.x(), p.y()), c.selected) << c.fx << "," << c.fy;
+    }
 }
 
 } // namespace
