@@ -2,12 +2,14 @@
 // SETS, SSE).
 #include "drawing/overlays/catalogue_overlays.h"
 
+#include "data/catalogue.h"
 #include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "data/tables/annot_table.h"
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_part_table.h"
 #include "data/tables/assy_table.h"
+#include "data/tables/interno_table.h"
 #include "data/tables/manuf_table.h"
 #include "data/tables/part_set_table.h"
 #include "data/tables/part_table.h"
@@ -168,6 +170,32 @@ public:
 
     QString FormatByTemplate(const QString &factNo, const QString &number) override {
         return ::FormatByTemplate(number, factNo);
+    }
+
+    bool HasInternalNumbersTable() override { return TabInterno1 != nullptr; }
+
+    QList<InternalNumberRow> InternalNumberRows(const QString &factNo, const QString &number) override {
+        QList<InternalNumberRow> rows;
+        if (!TabInterno1)
+            return rows;
+        TabInterno1->SetSearchKey(factNo + Tab() + number);
+        for (int rc = TabInterno1->recfirst(); rc == 1; rc = TabInterno1->recnext()) {
+            TabInterno1->ReadRecord();
+            rows.append({TabInterno1->Code(), TabInterno1->InterBis()});
+        }
+        return rows;
+    }
+
+    bool HasRecommendedTable() override { return TabRecomParts != nullptr; }
+
+    QStringList OtherLanguages(const QString &dataLanguage) override {
+        QStringList out;
+        if (!HasDictionary())
+            return out;
+        for (int language : DataLanguages())
+            if (QString::number(language) != dataLanguage)
+                out.append(QString::number(language));
+        return out;
     }
 
     bool SeekAssembly(const QString &key, QString &menuLine) override {
