@@ -137,6 +137,8 @@ public:
     int HotspotDefaultAction();
     // A command of the hotspot menu: the document's, else the hooks'.
     void RunHotspotCommand(int command);
+    // Shows a popup at a screen point (the hooks' menu, else a plain one); the command chosen or 0.
+    int RunMenu(const QList<HotspotMenuItem> &items, QPoint screen);
     virtual void ShowDetailScreen(int show);
 
     // Link resolution: key null takes hotspot `index`'s full key. Returns LinkResolved.

@@ -206,8 +206,7 @@ int TPelDrawWindow::ClickRedlineLink(const QPoint *point) {
         QElapsedTimer open;
         open.start();
         const QPoint screen = mapToGlobal(*point) + QPoint(2, 2);
-        if (hooks.runMenu)
-            hooks.runMenu(this, {item}, screen);
+        RunMenu({item}, screen);
         if (open.elapsed() < 400)
             PostAppMessage(this, UM_GOTOPART, 0, 0);
     }
@@ -252,9 +251,10 @@ int TPelDrawWindow::OpenRedlineLink(const QPoint *) {
 
 void TPelDrawWindow::OpenRedlineDocument(const QString &linkText) {
     QString program, arguments;
-    if (!SplitProgramCommand(linkText, DrawOptions().DrawingFolder(), program, arguments))
-        return;
     const OverlayHooks &hooks = DrawOverlayHooks();
+    const QString folder = hooks.dataFolder ? hooks.dataFolder() : DrawOptions().DrawingFolder();
+    if (!SplitProgramCommand(linkText, folder, program, arguments))
+        return;
     const bool started =
         hooks.launch ? hooks.launch(program, arguments) : RunProgramCommand(program, arguments);
     if (!started)

@@ -552,6 +552,29 @@ TEST_F(Overlays, RedlineSelectionAndLinks) {
     DdeClientHook = nullptr;
 }
 
+TEST_F(Overlays, RedlineDocumentLinkOpensThePathAsStored) {
+    RedlineObject doc;
+    doc.Init(0x0000ff, 0xffffff, 0x00ff00, 1, 2);
+    doc.kind = 2;
+    doc.linkType = 4;
+    doc.linkText = QStringLiteral("Manuals\\Guide Book.pdf");
+    doc.AddSegment(200, 200, 300, 300);
+    fake->Red = EncodeRedlineV1({doc});
+    DrawOverlayHooks().dataFolder = [] { return QStringLiteral("/data/Cat"); };
+    auto w = Make();
+    const QPoint p = w->DrawingToClient(250, 250);
+    w->SelectRedlineAt(p.x(), p.y());
+    EXPECT_EQ(w->OpenRedlineLink(&p), 1);
+    // A document: no program, the path resolved against the data folder with its case kept.
+    EXPECT_EQ(launched, QStringList{QStringLiteral("|/data/Cat/Manuals/Guide Book.pdf")});
+
+    DrawOverlayHooks().launch = [](const QString &, const QString &) { return false; };
+    MessageBoxRecorder boxes;
+    w->OpenRedlineLink(&p);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].endsWith(QLatin1String("Manuals\\Guide Book.pdf")));
+}
+
 TEST_F(Overlays, RedlineReachIsSevenDrawingUnits) {
     RedlineObject box;
     box.Init(0x0000ff, 0xffffff, 0x00ff00, 1, 2);
