@@ -493,6 +493,16 @@ TEST_F(Overlays, AnnotationFlagHitBoxUnicodeAndDamagedSets) {
     Paint(*w);
     EXPECT_EQ(fake->Writes, writes);
     EXPECT_EQ(fake->Annot, damaged);
+    // An edit writes the shortened set, after the user is told.
+    boxes.clear();
+    w->ToolState = 27;
+    const QPoint grab = c + QPoint(2, 2);
+    w->BeginMoveAnnotation(&grab);
+    w->EndMoveAnnotation();
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("Annotation corrupted\nThe  remaining ones will be deleted.")});
+    EXPECT_EQ(ParseAnnotations(fake->Annot).status, AnnotationRead::Ok);
+    EXPECT_EQ(ParseAnnotations(fake->Annot).records.size(), 1u);
 }
 
 TEST_F(Overlays, RedlineSelectionAndLinks) {
