@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -271,10 +272,22 @@ TEST_F(Overlays, PositionMarksCentreOnlyWhenNoneIsVisible) {
         QPainter p(&image);
         w->DrawPositionMarks(1, &p, 0);
     }
-    EXPECT_EQ(
-        image.pixelColor(before + QPoint(0, -(before - w->DrawingToClient(400, 400)).manhattanLength() / 2))
-            .red(),
-        255);
+    // A red ring around the mark: on its top, nothing inside.
+    const QPoint a = w->DrawingToClient(400, 400), b = w->DrawingToClient(420, 420);
+    const int r = int(std::hypot((b.x() - a.x()) / 2.0, (b.y() - a.y()) / 2.0));
+    int red = 0;
+    for (int y = before.y() - r - 3; y <= before.y() - r + 1; ++y)
+        red += image.pixelColor(before.x(), y) == QColor(255, 0, 0);
+    EXPECT_GT(red, 0);
+    EXPECT_EQ(image.pixelColor(before), QColor(Qt::white));
+
+    // Zoomed in on the top left, a mark at the bottom right is brought into view.
+    w->ZoomIn(QPoint(0, 0), false);
+    w->ZoomIn(QPoint(0, 0), false);
+    w->PositionMarks = {QRect(QPoint(980, 980), QPoint(1000, 1000))};
+    ASSERT_FALSE(w->rect().contains(w->DrawingToClient(990, 990)));
+    w->DrawPositionMarks(1, nullptr, 1);
+    EXPECT_TRUE(w->rect().contains(w->DrawingToClient(990, 990)));
 }
 
 TEST_F(Overlays, LinkResolutionTable) {
