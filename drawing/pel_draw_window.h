@@ -137,6 +137,8 @@ public:
     int HotspotDefaultAction();
     // A command of the hotspot menu: the document's, else the hooks'.
     void RunHotspotCommand(int command);
+    // Shows a popup at a screen point (the hooks' menu, else a plain one); the command chosen or 0.
+    int RunMenu(const QList<HotspotMenuItem> &items, QPoint screen);
     virtual void ShowDetailScreen(int show);
 
     // Link resolution: key null takes hotspot `index`'s full key. Returns LinkResolved.
@@ -241,7 +243,8 @@ public:
     int DraggedAnnotation = -1;
     QPoint DragGrab;
     QRect DragEraseBox;
-    int HitAnnotation = -1; // index of the record found by the last hit test
+    int HitAnnotation = -1;         // index of the record found by the last hit test
+    bool AnnotationDamaged = false; // the stored chain broke; the records before the fault are kept
     QString AnnotationKey[2];
     bool BlackBackground = false;
     bool CadDrawing = false;
@@ -265,7 +268,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void FinishAnnotationDialog(const AnnotationTextResult &result, QPoint clientPoint);
+    bool AppendAnnotation(const AnnotationTextResult &result, QPoint client);
+    int AnnotationTextHeight(const QString &text, int width) const;
     void OpenRedlineDocument(const QString &linkText);
     int ReadRasterHeader();
     int LoadRasterLevel(int level);

@@ -21,10 +21,10 @@ struct AnnotationRecord {
 };
 
 enum class AnnotationRead {
-    Ok,       // every record read
-    Empty,    // no value or a zero count
-    Unicode,  // the value is Unicode data and refused
-    Damaged,  // the chain broke: the records before the fault are kept
+    Ok,      // every record read
+    Empty,   // no value or a zero count
+    Unicode, // the value is Unicode data and refused
+    Damaged, // the chain broke: the records before the fault are kept
 };
 
 struct AnnotationSet {

@@ -31,7 +31,9 @@ public:
         const void *nul = std::memchr(p, 0, size_t(width));
         return QByteArray(p, nul ? static_cast<const char *>(nul) - p : width);
     }
-    bool HasNul(qsizetype at, qsizetype width) const { return std::memchr(m_data + at, 0, size_t(width)) != nullptr; }
+    bool HasNul(qsizetype at, qsizetype width) const {
+        return std::memchr(m_data + at, 0, size_t(width)) != nullptr;
+    }
 
 private:
     const char *m_data;

@@ -8,11 +8,11 @@ struct HotspotLink {
     int LinkResolved = 0;
     int LinkHasKey = 0;
     int LinkSameItemFollows = 0;
-    QString LinkSetCodes;        // from the first "@" of the key on
-    QString LinkFactNo;          // manufacturer of the linked item
+    QString LinkSetCodes; // from the first "@" of the key on
+    QString LinkFactNo;   // manufacturer of the linked item
     QString LinkFactName;
     QString LinkFactAlias;
-    QString LinkPartNo;          // empty when the number is hidden
+    QString LinkPartNo; // empty when the number is hidden
     QString LinkInternalNo;
     QString LinkCaption;         // the menu's description line
     QString LinkDescriptionCode; // the description as stored when the catalogue has a dictionary

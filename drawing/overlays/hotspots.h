@@ -13,7 +13,9 @@
 constexpr int EllipseMarkerLow = 8193;
 constexpr int EllipseMarkerHigh = 9215;
 // Word index where the point area starts in the window's buffer, by entry count.
-constexpr int PointAreaWord(int count) { return count > 550 ? 8000 : 4000; }
+constexpr int PointAreaWord(int count) {
+    return count > 550 ? 8000 : 4000;
+}
 // Limits of the stored layout: the buffer is 65,535 bytes.
 constexpr int HotspotBufferSize = 65535;
 constexpr int MaxHotspots = 1142;
@@ -21,11 +23,11 @@ constexpr int MaxPaintedPoints = 98;
 constexpr int MaxHitTestPoints = 250;
 
 struct Hotspot {
-    QString key;       // at most 7 characters
-    QString extra;     // extra text (at most 15 characters); empty when the shape byte has none
+    QString key;   // at most 7 characters
+    QString extra; // extra text (at most 15 characters); empty when the shape byte has none
     bool hasExtra = false;
-    int kind = 0;      // bits 0-6 of the shape byte
-    uint32_t colour = 0; // Windows RGB value, kinds 5 and 6
+    int kind = 0;               // bits 0-6 of the shape byte
+    uint32_t colour = 0;        // Windows RGB value, kinds 5 and 6
     std::vector<QPoint> points; // stored units (1/1024), the ellipse marker left in place
     uint8_t linkState = 0;
 

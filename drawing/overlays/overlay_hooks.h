@@ -19,7 +19,7 @@ struct AnnotationTextRequest {
 };
 struct AnnotationTextResult {
     bool ok = false;
-    QString text; // the whole text, header line included
+    QString text;  // the whole text, header line included
     int width = 0; // widest line in pixels
 };
 
@@ -64,6 +64,9 @@ struct OverlayHooks {
     std::function<QString()> interfaceName;
     // The "MoreInternal" labels: a letter followed by a label.
     std::function<QStringList()> moreInternalNames;
+    // The catalogue's data folder, against which document and program links resolve (without it,
+    // the drawing folder).
+    std::function<QString()> dataFolder;
     // The drawing view is in its top-levels mode (assembly links then do nothing).
     std::function<bool()> treeMode;
 };

@@ -41,7 +41,7 @@ struct RedlineObject {
 
 struct RedlineParse {
     std::vector<RedlineObject> objects;
-    bool exists = false; // a list was made (version 0 or 1 with readable data)
+    bool exists = false;  // a list was made (version 0 or 1 with readable data)
     bool refused = false; // counts or records the bytes did not back
 };
 

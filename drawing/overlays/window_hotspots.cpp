@@ -98,7 +98,8 @@ void TPelDrawWindow::DrawHotspots(QPainter &painter) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(Qt::NoPen);
     // Exclusive-or where the engine has it, so that a second paint removes the areas.
-    const bool xorMode = painter.paintEngine() && painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+    const bool xorMode =
+        painter.paintEngine() && painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
     if (xorMode)
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     for (const Hotspot &h : m_hotspots) {

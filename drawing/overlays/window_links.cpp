@@ -85,16 +85,13 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
             assyAlias = alias;
         else
             data.ReadManufacturer(assyFact, assyName, assyAlias);
-        PartServerText = QStringList{part.factNo,
-                                     alias,
-                                     part.number,
-                                     part.interno.isEmpty() ? QStringLiteral("|") : part.interno,
-                                     assyFact,
-                                     assyAlias,
-                                     assy.value(1),
-                                     line.itemNo,
-                                     line.posNo}
-                             .join(tab);
+        PartServerText =
+            QStringList{part.factNo,   alias,
+                        part.number,   part.interno.isEmpty() ? QStringLiteral("|") : part.interno,
+                        assyFact,      assyAlias,
+                        assy.value(1), line.itemNo,
+                        line.posNo}
+                .join(tab);
         Link.LinkHasServerText = 1;
     };
 
@@ -133,8 +130,7 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
             if (data.ReadPart(line.seeFactNo, line.seeNumber, see)) {
                 Link.LinkSeeFactNo = line.seeFactNo;
                 Link.LinkSeeNumber = line.seeNumber;
-                Link.LinkSeeCaption =
-                    Joined(dict ? data.DictText(see.descr, language) : see.descr, see.spec);
+                Link.LinkSeeCaption = Joined(dict ? data.DictText(see.descr, language) : see.descr, see.spec);
             }
         }
         if (line.lassy) {
@@ -231,7 +227,8 @@ void TPelDrawWindow::RefreshHotspotLinks(int listMode, int noTypes) {
             bool in = hooks.inShoppingList && hooks.inShoppingList(fact + tab + number);
             if (!in && !line.itemSet.isEmpty()) {
                 QString mf, mn;
-                in = data.GetSetLink(line, mf, mn) && hooks.inShoppingList && hooks.inShoppingList(mf + tab + mn);
+                in = data.GetSetLink(line, mf, mn) && hooks.inShoppingList &&
+                     hooks.inShoppingList(mf + tab + mn);
             }
             if (in)
                 h.linkState = 1;
@@ -245,7 +242,8 @@ void TPelDrawWindow::RefreshHotspotLinks(int listMode, int noTypes) {
         int type = 0;
         if (ViewerOption(QStringLiteral("VPT")) || DrawOptions().Get(DrawOption::VPT))
             type = part.type.trimmed().toInt();
-        else if ((ViewerOption(QStringLiteral("VF")) || DrawOptions().Get(DrawOption::VF)) && !part.mtype.isEmpty())
+        else if ((ViewerOption(QStringLiteral("VF")) || DrawOptions().Get(DrawOption::VF)) &&
+                 !part.mtype.isEmpty())
             type = part.mtype.at(0).toUpper().unicode() - 64;
         if (type >= 1 && type <= 4)
             h.linkState = uint8_t(type);

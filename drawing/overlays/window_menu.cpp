@@ -161,7 +161,7 @@ void TPelDrawWindow::ShowHotspotMenu(int x, int y, int fromList, int rowKind) {
     QElapsedTimer open;
     open.start();
     const QPoint screen = mapToGlobal(QPoint(x, y)) + QPoint(2, 2);
-    const int command = hooks.runMenu ? hooks.runMenu(this, items, screen) : RunQtMenu(this, items, screen);
+    const int command = RunMenu(items, screen);
     const bool quick = open.elapsed() < 400;
     if (command != 0) {
         RunHotspotCommand(command);
@@ -173,6 +173,11 @@ void TPelDrawWindow::ShowHotspotMenu(int x, int y, int fromList, int rowKind) {
         return;
     }
     HotspotDefaultAction();
+}
+
+int TPelDrawWindow::RunMenu(const QList<HotspotMenuItem> &items, QPoint screen) {
+    const OverlayHooks &hooks = DrawOverlayHooks();
+    return hooks.runMenu ? hooks.runMenu(this, items, screen) : RunQtMenu(this, items, screen);
 }
 
 void TPelDrawWindow::RunHotspotCommand(int command) {

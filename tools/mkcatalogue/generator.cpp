@@ -2,6 +2,7 @@
 
 #include "tools/mkcatalogue/catalogue_writer.h"
 #include "tools/mkcatalogue/demo_drawings.h"
+#include "tools/mkcatalogue/demo_overlays.h"
 #include "tools/mkcatalogue/memo_text.h"
 #include "tools/mkcatalogue/packed.h"
 #include "tools/mkcatalogue/vocabulary.h"
@@ -133,6 +134,7 @@ struct CatalogueGenerator::Impl {
     CatalogueWriter *w = nullptr;
 
     // table numbers
+    int tAnnot = -1;
     int tPcs = 0, tPcsSse = 0, tSseSse = 0, tSse = 0, tProduct = 0, tDrawing = 0, tSseDraw = 0, tNotes = 0,
         tSseNote = 0, tFact = 0, tDict = 0, tSets = 0, tXref = 0, tSpecial = 0, tOwnSpecial = 0, tInterno = 0,
         tSearchSn = 0, tServDb = 0, tServMaster = 0, tServLink = 0, tClient = 0, tClientTop = 0,
@@ -772,8 +774,17 @@ struct CatalogueGenerator::Impl {
                 from = variant.isEmpty() ? Serial(serialBase + 5000) : Serial(serialBase + 2500);
                 models = rng.Percent(50) ? Models(a.top, rng) : kEmpty;
             }
-            Add(tSseDraw, {maker, a.number, kEmpty, Two(page), kEmpty, variant, maker, drawNo, kEmpty, kNull,
-                           kNull, kNull, from, to, models});
+            QList<QString> keys;
+            for (int k : pageItems)
+                keys.append(Pad5(k));
+            const auto blob = [](const QByteArray &v) { return v.isEmpty() ? QVariant() : QVariant(v); };
+            const QByteArray hot = DemoHotspots(drawingSeq, pageItems, keys, parts);
+            const QByteArray red = DemoRedline(drawingSeq, keys.value(0),
+                                               maker + QLatin1Char('\t') + a.number, ManualFile(a.maker, 1));
+            Add(tSseDraw, {maker, a.number, kEmpty, Two(page), kEmpty, variant, maker, drawNo, kEmpty,
+                           blob(hot), blob(red), kNull, from, to, models});
+            if (const QByteArray notes = DemoAnnotations(drawingSeq); !notes.isEmpty() && tAnnot >= 0)
+                Add(tAnnot, {maker, a.number, kEmpty, Two(page), kEmpty, variant, notes, kNull});
         };
         for (int page = 1; page <= pages; ++page) {
             drawing(page, kEmpty);
@@ -923,6 +934,7 @@ CatalogueGenerator::CatalogueGenerator(qint64 parts, SqlDialect dialect) : d(std
     i.tProduct = i.TableNo("PRODUCT");
     i.tDrawing = i.TableNo("DRAWING");
     i.tSseDraw = i.TableNo("SSEDRAW");
+    i.tAnnot = i.TableNo("ANNOT");
     i.tNotes = i.TableNo("NOTES");
     i.tSseNote = i.TableNo("SSENOTE");
     i.tFact = i.TableNo("FACT");

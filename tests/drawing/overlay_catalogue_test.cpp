@@ -1,0 +1,153 @@
+// The overlays over the shared tables of a generated catalogue: hotspots on its drawing pages lead
+// to their structure lines, and an added annotation is still there after the catalogue is opened
+// again.
+#include "data/catalogue.h"
+#include "data/shared_tables.h"
+#include "data/tables/assy_draw_table.h"
+#include "data/tables/drawing_table.h"
+#include "drawing/draw_options.h"
+#include "drawing/pel_draw_window.h"
+#include "platform/app_globals.h"
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "overlay_catalogue_test";
+        static char *argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            m_app = new QApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    QApplication *m_app = nullptr;
+};
+[[maybe_unused]] testing::Environment *const kApp = testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+class CatalogueOverlays : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("PELMORA_PROFILE", dir.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
+        folder = dir.filePath(QStringLiteral("cat"));
+        QProcess make;
+        make.start(QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue"),
+                   {QStringLiteral("--out"), folder, QStringLiteral("--size"), QStringLiteral("test")});
+        ASSERT_TRUE(make.waitForFinished(120000));
+        ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+        options.Values[1] = 1; // annotations on
+        options.Writable = true;
+        options.DatabaseOpen = true;
+        options.Folder = folder;
+        InstallDrawOptions(&options);
+        saved = DrawOverlayHooks();
+        CurrentUser = QStringLiteral("TESTER");
+    }
+    void TearDown() override {
+        CatalogueTables().Close();
+        CloseCatalogue();
+        DrawOverlayHooks() = saved;
+        InstallDrawOptions(nullptr);
+        qunsetenv("PELMORA_PROFILE");
+        CurrentUser.clear();
+    }
+    // Opens the catalogue and stands on the first drawing page with hotspots.
+    void Open() {
+        MessageBoxRecorder boxes;
+        int mode = 0;
+        ASSERT_EQ(OpenCatalogue(folder, mode), 1) << boxes.texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(CatalogueTables().Open({}).ok);
+        ASSERT_TRUE(TabSseDraw && TabDrawing && TabAnnot);
+        for (int rc = TabSseDraw->recfirst(); rc == 1; rc = TabSseDraw->recnext()) {
+            TabSseDraw->ReadRecord();
+            QByteArray hot;
+            if (TabSseDraw->ReadLongToBuffer(10, &hot) == 1 && !hot.isEmpty())
+                break;
+        }
+        assembly = TabSseDraw->Value(QStringLiteral("FACTNO")) + QLatin1Char('\t') +
+                   TabSseDraw->Value(QStringLiteral("ASSY_NO")) + QLatin1Char('\t') +
+                   TabSseDraw->Value(QStringLiteral("SN_NO"));
+        ASSERT_EQ(TabDrawing->dbseek(TabSseDraw->Value(QStringLiteral("FACTNOCHIL")) + QLatin1Char('\t') +
+                                         TabSseDraw->Value(QStringLiteral("DRAW_NO")),
+                                     0, 0),
+                  1);
+        TabDrawing->ReadRecord();
+    }
+    void Close() {
+        CatalogueTables().Close();
+        CloseCatalogue();
+    }
+    std::unique_ptr<TPelDrawWindow> Window() {
+        auto w = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
+        w->resize(800, 600);
+        w->CurrentAssemblyKey = assembly;
+        w->BuildDrawingPath();
+        EXPECT_EQ(w->LoadDrawing(), 1);
+        return w;
+    }
+
+    QTemporaryDir dir;
+    QString folder, assembly;
+    DrawOptionValues options;
+    OverlayHooks saved;
+};
+
+TEST_F(CatalogueOverlays, HotspotsFindTheirLinesAndAnAnnotationIsKept) {
+    Open();
+    auto w = Window();
+    ASSERT_GT(w->HotspotCount, 0);
+    for (int i = 1; i <= w->HotspotCount; ++i) {
+        const Hotspot &h = w->Hotspots()[size_t(i - 1)];
+        EXPECT_EQ(w->ResolveHotspotLink(i, nullptr, 0), 1) << h.key.toStdString();
+        EXPECT_TRUE(w->LinkPositionKey.startsWith(h.key)) << w->LinkPositionKey.toStdString();
+        EXPECT_FALSE(w->Link.LinkCaption.isEmpty());
+    }
+    // A click on the first balloon selects its line.
+    const Hotspot &first = w->Hotspots()[0];
+    const std::vector<QPoint> box = first.ShapePoints();
+    const QPoint centre = w->DrawingToClient((box[0].x() + box[2].x()) / 2, (box[0].y() + box[2].y()) / 2);
+    QStringList synced;
+    DrawOverlayHooks().option = [](const QString &name) { return name == QLatin1String("SY") ? 1 : 0; };
+    DrawOverlayHooks().syncItem = [&](const QString &key) { synced.append(key); };
+    DrawOverlayHooks().runMenu = [](QWidget *, const QList<HotspotMenuItem> &, QPoint) { return 0; };
+    EXPECT_EQ(w->ClickHotspot(&centre, 0, 0), 1);
+    ASSERT_EQ(synced.size(), 1);
+    EXPECT_TRUE(synced[0].startsWith(first.key));
+
+    const int before = w->AnnotationCount;
+    DrawOverlayHooks().annotationText = [](QWidget *, const AnnotationTextRequest &r) {
+        AnnotationTextResult out;
+        out.ok = true;
+        out.text = QString::fromLatin1(AnnotationHeader(r.creator, QDateTime::currentDateTime())) +
+                   QStringLiteral("kept");
+        out.width = 50;
+        return out;
+    };
+    w->DrawingExtentRect = w->rect();
+    const QPoint at(20, 20);
+    w->AddAnnotation(&at);
+    EXPECT_EQ(w->AnnotationCount, before + 1);
+    w.reset();
+    Close();
+
+    Open();
+    auto again = Window();
+    ASSERT_EQ(again->AnnotationCount, before + 1);
+    EXPECT_EQ(again->Annotations().back().Creator(), QStringLiteral("TESTER"));
+    EXPECT_EQ(again->Annotations().back().Body(), QStringLiteral("kept"));
+}
+
+} // namespace
