@@ -9,6 +9,7 @@
 #include "shopping/header_dlg.h"
 #include "shopping/header_fields.h"
 #include "shopping/list_commands.h"
+#include "shopping/order_form.h"
 #include "shopping/position_dlgs.h"
 #include "shopping/positions.h"
 #include "util/load_text.h"
@@ -90,9 +91,6 @@ TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId,
     auto *xml = Button(this, tr("XML..."), kXmlId);
     for (QPushButton *b : {save, print, add, del, excel, xml})
         row1->addWidget(b);
-    // The order form and the exports are other commands' work; their buttons wait for them.
-    for (QPushButton *b : {print, excel, xml})
-        b->setEnabled(false);
     row1->addStretch();
     auto *row2 = new QHBoxLayout;
     auto *header = Button(this, tr("&Header"), kHeaderId);
@@ -120,6 +118,7 @@ TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId,
     resize(900, 520);
 
     connect(save, &QPushButton::clicked, this, &TShoppingListDlg::OnSave);
+    connect(print, &QPushButton::clicked, this, &TShoppingListDlg::OnPrint);
     connect(add, &QPushButton::clicked, this, &TShoppingListDlg::OnAdd);
     connect(del, &QPushButton::clicked, this, &TShoppingListDlg::OnDelete);
     connect(header, &QPushButton::clicked, this, &TShoppingListDlg::OnHeader);
@@ -493,6 +492,14 @@ void TShoppingListDlg::OnDelete() {
     m_grid->setFocus();
     if (m_colQty > 0 && m_n > 0)
         m_grid->SetActiveCell(m_colQty, std::min(r, m_n));
+}
+
+void TShoppingListDlg::OnPrint() {
+    OnSave();
+    const bool unload = ShopSettings().UnloadAfterPrint;
+    PrintOpenList(this);
+    if (unload)
+        QDialog::done(IDOK);
 }
 
 void TShoppingListDlg::OnSave() {

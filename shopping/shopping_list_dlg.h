@@ -57,6 +57,8 @@ public:
     bool AddKey(const QString &key);
     void OnDelete();
     void OnSave();
+    // Save, then the order form (or the plain list).
+    void OnPrint();
     void OnHeader();
     void OnPositionClick(int col, int row);
 
