@@ -118,7 +118,9 @@ public:
     void PlainPage(int page);
 
 private:
-    void Right(int right, int baseline, const QString &text) { p_.drawText(right - Width(text), baseline, text); }
+    void Right(int right, int baseline, const QString &text) {
+        p_.drawText(right - Width(text), baseline, text);
+    }
     void Top(int x, int top, const QString &text) { p_.drawText(x, top + p_.fontMetrics().ascent(), text); }
     QStringList BreakComment(const QString &comment, int width) const;
 
@@ -374,9 +376,9 @@ void OrderFormLayout::Reset() {
 }
 
 void ParseOrderFormLayout(const QByteArray &text, const QStringList &userColumns, OrderFormLayout &layout) {
-    static const char *const columns[] = {"ITEM",     "MANUF",   "PARTNO",    "INTERNO",   "DESC",
-                                          "QTY",      "PRICE",   "TOTAL",     "COMMENT",   "DELIVERED",
-                                          "COST",     "TOTALCOST", "VARIOUS"};
+    static const char *const columns[] = {"ITEM", "MANUF",     "PARTNO", "INTERNO", "DESC",
+                                          "QTY",  "PRICE",     "TOTAL",  "COMMENT", "DELIVERED",
+                                          "COST", "TOTALCOST", "VARIOUS"};
     ReqFormTokens tokens(text);
     double dx = 0, dy = 0;
     QByteArray t;

@@ -153,7 +153,8 @@ TEST_F(OrderFormTest, LongDescriptionWrapsAndMovesToTheNextPageFromTheLastRow) {
     MakeList(QStringLiteral("WRAP"));
     for (int i = 1; i <= 9; ++i)
         AddPriced(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), 1, 1);
-    AddPriced(QStringLiteral("P010"), 1, 1, QStringLiteral("Hexagon head bolt with flange and serrated washer face"));
+    AddPriced(QStringLiteral("P010"), 1, 1,
+              QStringLiteral("Hexagon head bolt with flange and serrated washer face"));
     PrintOpenList(nullptr);
     ASSERT_EQ(Pages(Pdf(1)), 2);
     EXPECT_EQ(Items(PageText(Pdf(1), 1)), Range(1, 9));
@@ -211,7 +212,8 @@ TEST_F(OrderFormTest, BatchPrintNumbersEachListAndSkipsClosedOnes) {
 TEST_F(OrderFormTest, PlainListWithoutTemplate) {
     MakeList(QStringLiteral("PLAIN"));
     for (int i = 1; i <= 120; ++i)
-        AddPriced(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), 3, 1, {}, i == 2 ? QStringLiteral("Deliver to gate 4") : QString());
+        AddPriced(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), 3, 1, {},
+                  i == 2 ? QStringLiteral("Deliver to gate 4") : QString());
     ShopSettings().PrintInterno = true;
     PrintOpenList(nullptr);
     EXPECT_EQ(modes, QList<int>{2});
