@@ -102,7 +102,8 @@ QByteArray ScriptStringContent(const QString &value) {
             break;
         default:
             if (static_cast<unsigned char>(c) < 0x20)
-                out += QByteArray("\\x") + QByteArray::number(static_cast<unsigned char>(c) + 0x100, 16).mid(1);
+                out +=
+                    QByteArray("\\x") + QByteArray::number(static_cast<unsigned char>(c) + 0x100, 16).mid(1);
             else
                 out += c;
         }
@@ -165,7 +166,8 @@ int WriteRequestForm(int &pages) {
         l.manuf = list.FACTNO.Text();
         l.partNo = list.PCS_NO.Text();
         if (part)
-            l.desc = part->Spec.isEmpty() ? part->Description : part->Description + QLatin1Char(' ') + part->Spec;
+            l.desc =
+                part->Spec.isEmpty() ? part->Description : part->Description + QLatin1Char(' ') + part->Spec;
         l.partNoAndDesc = l.partNo + QLatin1Char(' ') + l.desc;
         l.qty = Trimmed("%5.0lf", list.QTY.value);
         l.price = Trimmed("%7.2lf", list.UPRICE.value);
@@ -184,7 +186,8 @@ int WriteRequestForm(int &pages) {
     }
     const int L = int(all.size());
     if (L == 0) {
-        Error(LoadText(45255).replace(QLatin1String("%s"), JoinPath(listName + QStringLiteral(".HTM"), folder)));
+        Error(LoadText(45255).replace(QLatin1String("%s"),
+                                      JoinPath(listName + QStringLiteral(".HTM"), folder)));
         return 0;
     }
     // A template without request rows puts the whole list on one page.
@@ -216,7 +219,8 @@ int WriteRequestForm(int &pages) {
         const QList<FormLine> lines = all.mid(qsizetype(k) * R, R);
         if (HeaderFields) {
             for (size_t n = 0; n < HeaderFields->size() && n < 15; ++n) {
-                const QByteArray cell = QByteArray("pmrhead") + QString::asprintf("%02d", int(n + 1)).toLatin1();
+                const QByteArray cell =
+                    QByteArray("pmrhead") + QString::asprintf("%02d", int(n + 1)).toLatin1();
                 if (whole.contains(cell))
                     out += "  " + cell + ".innerHTML=\"" +
                            ScriptStringContent(HtmlText((*HeaderFields)[n]->Value)) + "\"\r\n";
@@ -255,7 +259,8 @@ int WriteRequestForm(int &pages) {
                "    for(var j=0; j < nbCells; j++)\r\n    {\r\n      cell=reqtable.rows[i+1].cells[j];\r\n";
         out += CellBlock("PMR_LINENO", "reqlineno");
         out += CellBlock("PMR_MANUF", "manuf");
-        out += partNoAndDesc ? CellBlock("PMR_PARTNOANDDESC", "partnosanddesc") : CellBlock("PMR_PARTNO", "partnos");
+        out += partNoAndDesc ? CellBlock("PMR_PARTNOANDDESC", "partnosanddesc")
+                             : CellBlock("PMR_PARTNO", "partnos");
         out += CellBlock("PMR_QTYORDER", "qtyorder");
         out += CellBlock("PMR_UNITPRICE", "unitprice");
         out += CellBlock("PMR_INTERNO", "interno");
@@ -267,9 +272,11 @@ int WriteRequestForm(int &pages) {
             out += CellBlock("PMR_" + ToAnsi(userNames[j]), ToAnsi(userNames[j]));
         out += "     }\r\n   }\r\n";
         if (totalCost)
-            out += "  pmrtotalcost.innerHTML=\"" + QString::asprintf("%8.2lf", costTotal).toLatin1() + "\"\r\n";
+            out +=
+                "  pmrtotalcost.innerHTML=\"" + QString::asprintf("%8.2lf", costTotal).toLatin1() + "\"\r\n";
         if (totalPrice)
-            out += "  pmrtotalprice.innerHTML=\"" + QString::asprintf("%8.2lf", priceTotal).toLatin1() + "\"\r\n";
+            out += "  pmrtotalprice.innerHTML=\"" + QString::asprintf("%8.2lf", priceTotal).toLatin1() +
+                   "\"\r\n";
         for (qsizetype i = head; i < tmpl->size(); ++i)
             out += (*tmpl)[i] + "\r\n";
         const bool written = page.write(out) == out.size();

@@ -39,6 +39,9 @@ ShopOptions &ShopSettings();
 // The display word: ShopSettings().Alias, else string 45136.
 QString ShoppingListAlias();
 
+// Each "%s" of the text in turn takes the next argument, as plain text (never read as a format).
+QString FillPlaces(const QString &text, const QStringList &args);
+
 // A part of the catalogue as the list shows it.
 struct ShopPart {
     QString FactNo, PartNo;

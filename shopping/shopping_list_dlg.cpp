@@ -9,9 +9,11 @@
 #include "shopping/header_dlg.h"
 #include "shopping/header_fields.h"
 #include "shopping/list_commands.h"
+#include "shopping/list_export.h"
 #include "shopping/order_form.h"
 #include "shopping/position_dlgs.h"
 #include "shopping/positions.h"
+#include "util/files.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
@@ -119,6 +121,8 @@ TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId,
 
     connect(save, &QPushButton::clicked, this, &TShoppingListDlg::OnSave);
     connect(print, &QPushButton::clicked, this, &TShoppingListDlg::OnPrint);
+    connect(excel, &QPushButton::clicked, this, &TShoppingListDlg::ExportListToExcel);
+    connect(xml, &QPushButton::clicked, this, [this] { ExportListToXml(this); });
     connect(add, &QPushButton::clicked, this, &TShoppingListDlg::OnAdd);
     connect(del, &QPushButton::clicked, this, &TShoppingListDlg::OnDelete);
     connect(header, &QPushButton::clicked, this, &TShoppingListDlg::OnHeader);
@@ -500,6 +504,18 @@ void TShoppingListDlg::OnPrint() {
     PrintOpenList(this);
     if (unload)
         QDialog::done(IDOK);
+}
+
+void TShoppingListDlg::ExportListToExcel() {
+    if (!TabShopList)
+        return;
+    // A workbook of today's format: ".xlsx" in place of the old ".XLS".
+    const QString target =
+        JoinPath(TabShopList->TableName() + QStringLiteral(".xlsx"), TabShopList->ListFolder());
+    if (WriteGridWorkbook(*m_grid, target))
+        ShowMessageBox(FillPlaces(LoadText(46277), {target}), MB_OK, QStringLiteral(" "));
+    else
+        ShowMessageBox(LoadText(46278), MB_OK, QStringLiteral(" "));
 }
 
 void TShoppingListDlg::OnSave() {

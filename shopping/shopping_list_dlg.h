@@ -59,6 +59,8 @@ public:
     void OnSave();
     // Save, then the order form (or the plain list).
     void OnPrint();
+    // The grid, headings first, as "<list>.xlsx" in the list folder.
+    void ExportListToExcel();
     void OnHeader();
     void OnPositionClick(int col, int row);
 
