@@ -110,7 +110,8 @@ bool WriteGridWorkbook(const TSpread &grid, const QString &path) {
             if (r > 0 && number && grid.GetCellType(c, r) == GridCellType::Float)
                 worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(sheetCol), v, nullptr);
             else
-                worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(sheetCol), text.toUtf8().constData(), nullptr);
+                worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(sheetCol), text.toUtf8().constData(),
+                                       nullptr);
         }
         ++sheetCol;
     }
@@ -191,9 +192,8 @@ void ExportListToXml(QWidget *parent) {
 
     const QString start = ProfileGetString(QStringLiteral("UD"), QStringLiteral("XML"), listFolder);
     const auto &choose = ShopHooks().chooseFolder;
-    const QString folder =
-        choose ? choose(parent, LoadText(41442), start)
-               : QFileDialog::getExistingDirectory(parent, LoadText(41442), start);
+    const QString folder = choose ? choose(parent, LoadText(41442), start)
+                                  : QFileDialog::getExistingDirectory(parent, LoadText(41442), start);
     if (folder.isEmpty())
         return;
     ProfileWriteString(QStringLiteral("UD"), QStringLiteral("XML"), folder);
@@ -226,6 +226,5 @@ void ExportListToXml(QWidget *parent) {
         ShowMessageBox(LoadText(45287), MB_OK, QStringLiteral(" "));
         return;
     }
-    ShowMessageBox(FillPlaces(LoadText(46279), {ShoppingListAlias(), target}),
-                   MB_OK, QStringLiteral(" "));
+    ShowMessageBox(FillPlaces(LoadText(46279), {ShoppingListAlias(), target}), MB_OK, QStringLiteral(" "));
 }

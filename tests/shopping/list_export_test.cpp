@@ -26,16 +26,17 @@ TEST(ShopListXml, RowsHeadersAndEscaping) {
     lines[1].Quantity = 2.5;
     lines[1].ManufAlias = QStringLiteral("Acme");
     bool found = false;
-    const QByteArray out = FillShopListXml(tmpl, QStringLiteral("JO&ANNE"), QStringLiteral("L1"), lines, found);
+    const QByteArray out =
+        FillShopListXml(tmpl, QStringLiteral("JO&ANNE"), QStringLiteral("L1"), lines, found);
     EXPECT_TRUE(found);
-    EXPECT_EQ(out.toStdString(),
-              "<?xml version=\"1.0\"?>\r\n"
-              "<ORDER>\r\n"
-              "<USER>JO&amp;ANNE</USER>\r\n"
-              "<LIST>L1</LIST>\r\n"
-              "<ITEM><P>A&lt;1&gt;&amp;&quot;</P><Q>2.0</Q><D>&lt;/P&gt;&lt;evil/&gt;</D><A></A><C>it&apos;s</C>x</ITEM>\r\n"
-              "<ITEM><P>B2</P><Q>2.5</Q><D></D><A>Acme</A><C></C>x</ITEM>\r\n"
-              "</ORDER>\r\n");
+    EXPECT_EQ(out.toStdString(), "<?xml version=\"1.0\"?>\r\n"
+                                 "<ORDER>\r\n"
+                                 "<USER>JO&amp;ANNE</USER>\r\n"
+                                 "<LIST>L1</LIST>\r\n"
+                                 "<ITEM><P>A&lt;1&gt;&amp;&quot;</P><Q>2.0</Q><D>&lt;/P&gt;&lt;evil/&gt;</"
+                                 "D><A></A><C>it&apos;s</C>x</ITEM>\r\n"
+                                 "<ITEM><P>B2</P><Q>2.5</Q><D></D><A>Acme</A><C></C>x</ITEM>\r\n"
+                                 "</ORDER>\r\n");
     // No lines: header and closing lines only.
     EXPECT_EQ(FillShopListXml(tmpl, {}, QStringLiteral("L1"), {}, found).count("<ITEM>"), 0);
     // No row line.
@@ -64,7 +65,8 @@ TEST_F(ListExportTest, XmlButtonWritesToTheChosenFolderAndRemembersIt) {
     ExportListToXml(nullptr);
     ExportListToXml(nullptr);
     EXPECT_EQ(starts, (QStringList{folder, out}));
-    EXPECT_EQ(ReadAll(out + QStringLiteral("/XL.XML")), QByteArray("<L n=\"XL\">\n<I p=\"P1\" m=\"ABCD\"/>\n</L>\n"));
+    EXPECT_EQ(ReadAll(out + QStringLiteral("/XL.XML")),
+              QByteArray("<L n=\"XL\">\n<I p=\"P1\" m=\"ABCD\"/>\n</L>\n"));
     ASSERT_EQ(boxes.texts().size(), 2);
     EXPECT_TRUE(boxes.texts()[0].endsWith(out + QStringLiteral("/XL.XML")));
 }
