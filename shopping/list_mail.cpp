@@ -111,7 +111,8 @@ void MailShoppingList(QWidget *parent) {
                 body += FromAnsi(ReadWhole(listFile(QStringLiteral(".HEA"))));
                 if (br)
                     body += QStringLiteral("<br>");
-                body += QStringLiteral("Details:") + lineEnd + FromAnsi(ReadWhole(listFile(QStringLiteral(".ASC"))));
+                body += QStringLiteral("Details:") + lineEnd +
+                        FromAnsi(ReadWhole(listFile(QStringLiteral(".ASC"))));
                 if (br) {
                     QString marked;
                     for (qsizetype i = 0; i < body.size(); ++i) {
@@ -144,8 +145,8 @@ void MailShoppingList(QWidget *parent) {
     if (result == MailProgramMissing) {
         ShowMessageBox(LoadText(49074), MB_OK | MB_ICONSTOP, QStringLiteral(" "));
     } else if (result != MailSuccess && result != MailUserAbort && result != MailLogonFailure) {
-        ShowMessageBox(LoadText(13000 + result) + QLatin1Char('\n') + message.attachments.value(0) + QLatin1Char('\n') +
-                           message.attachments.value(1),
+        ShowMessageBox(LoadText(13000 + result) + QLatin1Char('\n') + message.attachments.value(0) +
+                           QLatin1Char('\n') + message.attachments.value(1),
                        MB_OK | MB_ICONSTOP, QStringLiteral(" "));
     } else if (result == MailSuccess && direct) {
         ShowMessageBox(LoadText(45036), MB_OK, QStringLiteral(" "));

@@ -11,7 +11,8 @@ class ListMailTest : public ShopListTest {
 protected:
     void SetUp() override {
         ShopListTest::SetUp();
-        Write(QStringLiteral("REQFORM.TXT"), "FIELD 1 1 10 40 0 \"Ref|R-7\" FIELD 1 2 10 40 0 \"Site|North\"");
+        Write(QStringLiteral("REQFORM.TXT"),
+              "FIELD 1 1 10 40 0 \"Ref|R-7\" FIELD 1 2 10 40 0 \"Site|North\"");
         LoadHeaderFields(folder);
         MakeList(QStringLiteral("L1"));
         catalogue->Add(QStringLiteral("ABCD"), QStringLiteral("P1"), QStringLiteral("Bolt"));
