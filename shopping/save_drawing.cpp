@@ -21,7 +21,8 @@ namespace {
 // libtiff's messages, caught for the length of one write.
 class TiffErrors {
 public:
-    TiffErrors() : m_old(TIFFSetErrorHandler(&TiffErrors::Handler)), m_oldWarn(TIFFSetWarningHandler(nullptr)) {
+    TiffErrors()
+        : m_old(TIFFSetErrorHandler(&TiffErrors::Handler)), m_oldWarn(TIFFSetWarningHandler(nullptr)) {
         Text().clear();
     }
     ~TiffErrors() {
@@ -122,7 +123,8 @@ void SaveDrawingAs(QWidget *parent, int drawingType, bool loaded, const QImage &
             path += extension;
         if (!QFileInfo::exists(path))
             break;
-        const int answer = ShowMessageBox(FillPlaces(LoadText(45045), {path}), MB_YESNOCANCEL | MB_ICONQUESTION);
+        const int answer =
+            ShowMessageBox(FillPlaces(LoadText(45045), {path}), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES)
             break;
         if (answer != IDNO)

@@ -53,7 +53,8 @@ bool ReadTiff(const QString &path, uint16_t &compression, QImage &black) {
 class SaveDrawingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ShopHooks().saveFileName = [this](QWidget *, const QString &, const QString &filter, const QString &start) {
+        ShopHooks().saveFileName = [this](QWidget *, const QString &, const QString &filter,
+                                          const QString &start) {
             filters << filter;
             starts << start;
             return answers.isEmpty() ? QString() : answers.takeFirst();
