@@ -1,7 +1,9 @@
 #include "platform/message_box.h"
 #include "shopping/header_fields.h"
+#include "shopping/list_files.h"
 #include "shopping/order_form.h"
 #include "tests/shopping/shop_fixture.h"
+#include "tools/mkcatalogue/demo_list_folder.h"
 
 #include <QPrinter>
 #include <QProcess>
@@ -18,7 +20,7 @@ const char *const kForm = "FIELD 10 10 10 20 0 \"Status\"\r\n"
                           "ITEM 5 10 9\r\nPARTNO 20 30 9\r\nDESC 55 45 9\r\nQTY 105 15 9\r\n"
                           "PRICE 125 25 9\r\nTOTAL 155 30 9\r\nCOMMENT 190 20 9\r\n";
 
-QString Run(const QString &program, const QStringList &args) {
+QString RunTool(const QString &program, const QStringList &args) {
     QProcess p;
     p.start(program, args);
     p.waitForFinished(30000);
@@ -26,21 +28,22 @@ QString Run(const QString &program, const QStringList &args) {
 }
 
 int Pages(const QString &pdf) {
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(Run(QStringLiteral("pdfinfo"), {pdf}));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                          .match(RunTool(QStringLiteral("pdfinfo"), {pdf}));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 QString PageText(const QString &pdf, int page) {
-    return Run(QStringLiteral("pdftotext"),
-               {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                QString::number(page), pdf, QStringLiteral("-")});
+    return RunTool(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                    QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
 }
 
 // The item numbers printed on a page (first column of each row).
 QList<int> Items(const QString &text) {
     QList<int> items;
-    const QRegularExpression row(QStringLiteral("^\\s*(\\d+)\\s+P\\d+"), QRegularExpression::MultilineOption);
+    const QRegularExpression row(QStringLiteral("^\\s*(\\d+)\\s+(?:ABCD\\s+)?P\\d+"),
+                                 QRegularExpression::MultilineOption);
     for (auto it = row.globalMatch(text); it.hasNext();)
         items << it.next().captured(1).toInt();
     return items;
@@ -227,6 +230,29 @@ TEST_F(OrderFormTest, PlainListWithoutTemplate) {
     for (int p = 1; p <= pages; ++p)
         all += Items(PageText(Pdf(1), p));
     EXPECT_EQ(all, Range(1, 120));
+}
+
+// The sample catalogue's form: it parses, draws its logo and prints every line with the total.
+TEST_F(OrderFormTest, SampleFolderFormPrints) {
+    QString error;
+    ASSERT_TRUE(WriteDemoListFolder(folder, &error)) << error.toStdString();
+    LoadHeaderFields(folder);
+    MakeList(QStringLiteral("DEMO1"));
+    ReadHeaderFile();
+    for (int i = 1; i <= 35; ++i)
+        AddPriced(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), i % 4 + 1, 2.5, {},
+                  i == 3 ? QStringLiteral("Urgent, needed for the overhaul next week") : QString());
+    PrintOpenList(nullptr);
+    ASSERT_EQ(Pages(Pdf(1)), 2);
+    const QString p1 = PageText(Pdf(1), 1), p2 = PageText(Pdf(1), 2);
+    EXPECT_TRUE(p1.contains(QStringLiteral("SPARE PARTS ORDER")));
+    EXPECT_TRUE(p1.contains(QStringLiteral("DEMO1")));
+    EXPECT_TRUE(p2.contains(QStringLiteral("CLOSED")));
+    EXPECT_TRUE(p2.contains(QStringLiteral("222.50"))) << p2.toStdString();
+    QList<int> all = Items(p1) + Items(p2);
+    EXPECT_EQ(all, Range(1, 35));
+    EXPECT_TRUE(RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Pdf(1)})
+                    .contains(QStringLiteral("image")));
 }
 
 } // namespace
