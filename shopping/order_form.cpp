@@ -26,6 +26,7 @@
 #include <QPrinter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -92,8 +93,9 @@ public:
         : p_(p), l_(layout), listName_(listName), dpiX_(p.device()->logicalDpiX()),
           dpiY_(p.device()->logicalDpiY()) {}
 
-    int X(double mm) const { return int(dpiX_ * mm / 25.4); }
-    int Y(double mm) const { return int(dpiY_ * mm / 25.4); }
+    // Device pixels; values far off the page are held there.
+    int X(double mm) const { return int(std::clamp(dpiX_ * mm / 25.4, -1e6, 1e6)); }
+    int Y(double mm) const { return int(std::clamp(dpiY_ * mm / 25.4, -1e6, 1e6)); }
 
     void SelectSize(int points) {
         if (points == size_) // a new font only when the size changes
@@ -101,7 +103,7 @@ public:
         size_ = points;
         QFont f(QStringLiteral("Arial"));
         f.setStyleHint(QFont::SansSerif);
-        f.setPixelSize(std::max(1, points * dpiY_ / 72));
+        f.setPixelSize(std::clamp(points, 1, 500) * dpiY_ / 72);
         p_.setFont(f);
     }
     void SelectPlain(bool bold, int height300) {
@@ -220,7 +222,7 @@ void FormPainter::TemplatePage() {
             ++rows;
         }
         const QString comment = list.SchemaVariant() >= 3 ? list.COMMENT.Text() : QString();
-        const int commentWidth = X(c[SlotComment].Width);
+        const int commentWidth = std::max(1, X(c[SlotComment].Width));
         if (c[SlotComment].Width > 0 && Width(comment) > commentWidth) {
             const int extra = int(std::ceil(double(Width(comment)) / commentWidth)) - 1;
             if (rows + extra > maxLines && rowsBefore > 0)
@@ -283,7 +285,7 @@ void FormPainter::TemplatePage() {
             baseline += interline;
     }
     for (const TOrderFormLine &line : l_.Lines) {
-        p_.setPen(QPen(Qt::black, std::max(1, line.PenWidth), Qt::SolidLine, Qt::FlatCap));
+        p_.setPen(QPen(Qt::black, std::clamp(line.PenWidth, 1, 1000), Qt::SolidLine, Qt::FlatCap));
         p_.drawLine(X(line.X1), Y(line.Y1), X(line.X2), Y(line.Y2));
     }
     if (!more) {
