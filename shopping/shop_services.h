@@ -113,8 +113,6 @@ public:
     virtual void RefreshListState(bool clearMarks) { (void)clearMarks; }
     // UM_RESETSTATE 40 after a print with the option UR: the viewer closes the list.
     virtual void CloseListAfterPrint() {}
-    // The window that owns the mail program's dialog.
-    virtual QWidget *Window() const { return nullptr; }
 };
 
 struct ShopServices {
