@@ -22,22 +22,15 @@ namespace {
 
 qint16 *OptionField(OptionsRecord &o, const char *name) {
     const QByteArray n(name);
-    if (n == "SC")
-        return &o.SC;
-    if (n == "USB")
-        return &o.USB;
-    if (n == "Z14")
-        return &o.Z14;
-    if (n == "HP")
-        return &o.HP;
-    if (n == "EWM")
-        return &o.EWM;
-    if (n == "SY")
-        return &o.SY;
-    if (n == "FMENU")
-        return &o.FMENU;
-    if (n == "FSCR")
-        return &o.FSCR;
+    const std::pair<const char *, qint16 *> fields[] = {
+        {"SC", &o.SC},   {"USB", &o.USB},     {"Z14", &o.Z14},   {"HP", &o.HP},   {"EWM", &o.EWM},
+        {"SY", &o.SY},   {"FMENU", &o.FMENU}, {"FSCR", &o.FSCR}, {"QR", &o.QR},   {"UR", &o.UR},
+        {"QYD", &o.QYD}, {"RN", &o.RN},       {"VR", &o.VR},     {"SA", &o.SA},   {"IAIE", &o.IAIE},
+        {"EWP", &o.EWP}, {"RTD", &o.RTD},     {"RO", &o.RO},     {"Z17", &o.Z17}, {"Z19", &o.Z19},
+        {"Z21", &o.Z21}, {"Z24", &o.Z24},     {"UL", &o.UL}};
+    for (const auto &[key, field] : fields)
+        if (n == key)
+            return field;
     return nullptr;
 }
 
