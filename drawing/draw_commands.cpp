@@ -31,8 +31,8 @@ void TPelDrawWindow::OnToggleHotspots() {
 namespace {
 
 void LoadAnnotationsWhenNeeded(TPelDrawWindow &w) {
-    if (w.DrawingLoaded && !w.AnnotationsLoaded && w.Overlays())
-        w.Overlays()->LoadAnnotations(w);
+    if (w.DrawingLoaded && !w.AnnotationsLoaded)
+        w.LoadAnnotations();
 }
 
 } // namespace
@@ -113,10 +113,10 @@ void TPelDrawWindow::OnRedlineToggle() {
     DrawOptionStore &o = DrawOptions();
     if (o.Get(DrawOption::RO)) {
         RedlineListExists = false;
-        if (m_overlays)
-            m_overlays->Clear(*this);
-    } else if (DrawingLoaded && m_overlays) {
-        m_overlays->LoadRedline(*this);
+        m_redline.clear();
+        SelectedRedline = -1;
+    } else if (DrawingLoaded) {
+        LoadRedlineObjects();
     }
     o.Set(DrawOption::RO, o.Get(DrawOption::RO) ? 0 : 1);
     Repaint();

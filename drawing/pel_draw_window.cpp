@@ -2,6 +2,7 @@
 
 #include "drawing/draw_options.h"
 #include "drawing/draw_overlays.h"
+#include "drawing/overlays/catalogue_overlays.h"
 #include "drawing/pel_draw_doc.h"
 #include "drawing/pp/mh_codes.h"
 #include "drawing/pp/pp_reader.h"
@@ -60,6 +61,9 @@ TPelDrawWindow::TPelDrawWindow(const Role &role, QWidget *parent)
     Zoom.NotePageWindow = NoteSource && FullFeatures;
     AnnotationFlagMode = DrawOptions().Get(DrawOption::Z27);
     BlackBackground = DrawOptions().Get(DrawOption::VB) != 0;
+    HotspotBuffer = FullView && CatalogueDrawing;
+    if (CatalogueDrawing)
+        m_overlays = MakeCatalogueOverlays();
     if (FullView) {
         (void)mh::MhCodeTable(); // built once, before the first decode
         RedlineViewAll = ProfileGetInt(QStringLiteral("RD"), QStringLiteral("VA"), 0) != 0;
@@ -280,16 +284,17 @@ int TPelDrawWindow::LoadDrawing(int unloadOnly) {
     ShowLoadError = result != LoadNothing;
     LoadResult = result;
     if (result != LoadNothing) {
-        if (CatalogueDrawing && result == LoadOk && m_overlays) {
+        if (CatalogueDrawing && result == LoadOk) {
             DrawOptionStore &o = DrawOptions();
-            m_overlays->LoadHotspots(*this);
+            LoadHotspots();
             if (o.Get(DrawOption::AO))
-                m_overlays->LoadAnnotations(*this);
+                LoadAnnotations();
             if (FullFeatures && HotspotCount > 0 &&
-                (o.Get(DrawOption::VR) || o.Get(DrawOption::VPT) || o.Get(DrawOption::VF)))
-                m_overlays->ComputeLinkStates(*this, o.Get(DrawOption::VR), o.Get(DrawOption::VC));
+                ((o.Get(DrawOption::VR) && ShoppingListIsOpen()) || o.Get(DrawOption::VPT) ||
+                 o.Get(DrawOption::VF)))
+                RefreshHotspotLinks(o.Get(DrawOption::VR), o.Get(DrawOption::VC));
             if (o.Get(DrawOption::RO))
-                m_overlays->LoadRedline(*this);
+                LoadRedlineObjects();
         }
         if (!unloadOnly) {
             DrawingStore &store = m_store ? *m_store : CatalogueDrawingStore();
@@ -350,8 +355,11 @@ void TPelDrawWindow::CloseDrawing() {
         DrawingLoaded = false;
         RedlineListExists = false;
     }
-    if (m_overlays)
-        m_overlays->Clear(*this);
+    m_hotspots.clear();
+    m_annotations.clear();
+    m_redline.clear();
+    RedlineListExists = false;
+    SelectedRedline = -1;
     HotspotCount = 0;
     AnnotationCount = 0;
     AnnotationsLoaded = false;
@@ -410,20 +418,20 @@ void TPelDrawWindow::render(QPainter &painter, const QRect &update) {
         if (FullFeatures)
             painter.setClipRect(rect());
         if (o.Get(DrawOption::HO) && HotspotCount > 0)
-            m_overlays->PaintHotspots(painter, *this);
+            DrawHotspots(painter);
         if (!HotspotsExtended && HotspotCount > 0 && FullFeatures &&
             (o.Get(DrawOption::VR) || o.Get(DrawOption::VPT) || o.Get(DrawOption::VF)))
-            m_overlays->PaintLinkStates(painter, *this);
+            DrawHotspotLinkStates(painter);
         if (o.Get(DrawOption::AO) && AnnotationCount > 0)
-            m_overlays->PaintAnnotations(painter, *this);
+            DrawAnnotations(painter);
         if (ShowPositionMarks)
-            m_overlays->PaintPositionMarks(painter, *this);
+            DrawPositionMarks(1, &painter, 0);
         painter.restore();
     }
     // Redline objects are painted even when the drawing itself failed to load.
-    if (RedlineListExists && m_overlays) {
+    if (RedlineListExists) {
         painter.save();
-        m_overlays->PaintRedline(painter, *this);
+        DrawRedlineObjects(painter);
         painter.restore();
     }
     ScrollPending = false;

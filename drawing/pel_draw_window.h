@@ -4,6 +4,11 @@
 
 #include "drawing/drawing_reader.h"
 #include "drawing/drawing_source.h"
+#include "drawing/overlays/annotations.h"
+#include "drawing/overlays/hotspot_link.h"
+#include "drawing/overlays/hotspots.h"
+#include "drawing/overlays/overlay_hooks.h"
+#include "drawing/overlays/redline.h"
 #include "drawing/raster_zoom.h"
 #include "platform/messages.h"
 
@@ -53,6 +58,11 @@ public:
     TPelDrawDoc *Document() const { return m_doc; }
     void SetOverlays(std::unique_ptr<DrawOverlays> overlays);
     DrawOverlays *Overlays() const { return m_overlays.get(); }
+    // The overlays' catalogue side: the one set, else the shared tables'.
+    DrawOverlays &OverlayData() const;
+    // A viewer option by its profile name, through the installed hooks (0 without them).
+    static int ViewerOption(const QString &name);
+    static bool ShoppingListIsOpen();
     // The catalogue rows the window reads (the shared tables unless a test puts its own).
     void SetDrawingStore(DrawingStore *store) { m_store = store; }
     // The vector library context: started by the full view, borrowed by the others.
@@ -99,12 +109,71 @@ public:
     void OnRedlineToggle();
     void OnRedlineViewAll();
     void SendPartToServers();
-    // Hooks of later layers (detail screen, dialogs); the viewer's drawing view overrides them.
-    virtual void ShowDetailScreen(int /*mode*/) {}
+    // Hooks of later layers (dialogs); the viewer's drawing view overrides them.
     virtual void OnListAnnotations() {}
     virtual void OnUserFields() {}
     virtual void OnVectorOptions() {}
-    virtual void SaveAnnotations() {}
+
+    // Hotspots (stored in 1/1024 of the drawing).
+    void LoadHotspots();
+    // 1-based number of the first hotspot containing the client point; 0 when none.
+    int HitTestHotspot(int x, int y) const;
+    void DrawHotspots(QPainter &painter);
+    void DrawHotspotLinkStates(QPainter &painter);
+    // draw = 1 paints the marks, 0 invalidates them; centre = 1 first brings the first mark into view.
+    void DrawPositionMarks(int draw, QPainter *painter, int centre);
+    // The hotspot index is built again, once, for the next assembly shown.
+    void ClearHotspotIndex() { HotspotIndexBuilt = false; }
+    void BuildHotspotIndex();
+    const std::vector<Hotspot> &Hotspots() const { return m_hotspots; }
+
+    // Click, menu and detail screen. The click returns 1 when a hotspot was hit.
+    int ClickHotspot(const QPoint *point, int show, int detail);
+    void ShowHotspotMenu(int x, int y, int fromList, int rowKind);
+    // The menu's items for the current link (what ShowHotspotMenu shows).
+    QList<HotspotMenuItem> HotspotMenuItems(int fromList, int rowKind);
+    // The action of a second click within 400 ms; returns what it did (for tests): 1 into the
+    // assembly, 2 the referred part, 3 the part servers, 4 the detail screen, 0 nothing.
+    int HotspotDefaultAction();
+    // A command of the hotspot menu: the document's, else the hooks'.
+    void RunHotspotCommand(int command);
+    virtual void ShowDetailScreen(int show);
+
+    // Link resolution: key null takes hotspot `index`'s full key. Returns LinkResolved.
+    int ResolveHotspotLink(int index, const QString *key, int linkType);
+    void RefreshHotspotLinks(int listMode, int noTypes);
+
+    // Annotations.
+    void LoadAnnotations();
+    void DrawAnnotations(QPainter &painter);
+    void DrawAnnotation(const AnnotationRecord &record, QPainter &painter);
+    int HitTestAnnotation(int x, int y);
+    int CheckAnnotationCreator(const AnnotationRecord &record);
+    void AddAnnotation(const QPoint *point);
+    void EditAnnotation(const QPoint *point);
+    void DeleteAnnotation(const QPoint *point);
+    void BeginMoveAnnotation(const QPoint *point);
+    void MoveAnnotation(const QPoint *point);
+    void EndMoveAnnotation();
+    void EndAnnotationMode();
+    virtual void SaveAnnotations();
+    const std::vector<AnnotationRecord> &Annotations() const { return m_annotations; }
+    // The client box of a record (flag: 24 x 24 at its position).
+    QRect AnnotationBox(const AnnotationRecord &record) const;
+
+    // Redline objects.
+    void LoadRedlineObjects();
+    void DrawRedlineObjects(QPainter &painter);
+    int SelectRedlineAt(int x, int y);
+    int HitTestRedline(int x, int y);
+    int SelectRedlineByName();
+    int InvalidateSelectedRedline();
+    int DeselectRedline();
+    int ClickRedlineLink(const QPoint *point);
+    int OpenRedlineLink(const QPoint *point);
+    const std::vector<RedlineObject> &RedlineObjects() const { return m_redline; }
+    int SelectedRedline = -1; // index into the list; -1 when none
+    QString SelectedRedlineName;
     // Refresh of the command bar after view changes (option Z14).
     void RefreshCommandBar();
 
@@ -150,6 +219,29 @@ public:
     QString HighlightKey;
     QString PartTypes[4]; // "PELMORA.INI" [UserOptions] PartType1 to PartType4, for the hotspot colours
     QString PartServerText;
+    // The link record and the keys the resolution fills.
+    HotspotLink Link;
+    QString LinkKey;            // manufacturer, tab, number, tab, serial
+    QString LinkAssemblyKey;    // LinkKey when the linked item is an assembly
+    QString LinkNavigationText; // assembly key, tab, LinkKey, tab, LinkPositionKey
+    QString LinkPositionKey;    // ITEM_NO[|POS_NO][|POS2] and set codes
+    // The assembly shown (manufacturer, tab, number, tab, serial), set by the drawing view.
+    QString CurrentAssemblyKey;
+    // Position marks in 1/1024 of the drawing (x0, y0, x1, y1); filled by the drawing view.
+    bool PositionMarkList = false;
+    std::vector<QRect> PositionMarks;
+    // The hotspot index of an assembly with several drawings: full keys and ITEM_NO side by side.
+    QStringList HotspotIndexKeys;
+    QStringList HotspotIndexItems;
+    bool HotspotIndexBuilt = false;
+    bool HotspotBuffer = false; // only the viewer's drawing view has hotspots
+    bool PopupShown = false;
+    bool MenuFromList = false;
+    // Annotation move state.
+    int DraggedAnnotation = -1;
+    QPoint DragGrab;
+    QRect DragEraseBox;
+    int HitAnnotation = -1; // index of the record found by the last hit test
     QString AnnotationKey[2];
     bool BlackBackground = false;
     bool CadDrawing = false;
@@ -173,6 +265,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void FinishAnnotationDialog(const AnnotationTextResult &result, QPoint clientPoint);
+    void OpenRedlineDocument(const QString &linkText);
     int ReadRasterHeader();
     int LoadRasterLevel(int level);
     bool BuildZoomLevel(int level);
@@ -194,6 +288,9 @@ private:
     std::unique_ptr<DrawingReader> m_reader;
     QByteArray m_storedData; // the drawing's bytes when they came from the catalogue
     std::array<QImage, 6> m_levels;
+    std::vector<Hotspot> m_hotspots;
+    std::vector<AnnotationRecord> m_annotations;
+    std::vector<RedlineObject> m_redline;
     QSize m_fitPictureFor; // the level-4 picture is for this size and source
 };
 

@@ -1,0 +1,6 @@
+#include "drawing/overlays/overlay_hooks.h"
+
+OverlayHooks &DrawOverlayHooks() {
+    static OverlayHooks hooks;
+    return hooks;
+}

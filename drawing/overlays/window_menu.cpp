@@ -1,0 +1,211 @@
+// The click on a hotspot, the hotspot menu with its default action, and the detail screen.
+#include "drawing/draw_options.h"
+#include "drawing/draw_overlays.h"
+#include "drawing/pel_draw_doc.h"
+#include "drawing/pel_draw_window.h"
+
+#include <QElapsedTimer>
+#include <QMenu>
+
+namespace {
+
+constexpr int CmdNoAction = 16124;
+constexpr int CmdSee = 16256;
+constexpr int CmdDetail = 16034;
+constexpr int CmdAddToList = 16002;
+constexpr int CmdReplace = 16157;
+constexpr int CmdUserFields = 16238;
+constexpr int CmdInterface = 16118;
+constexpr int CmdTreeUp = 16228;
+constexpr int CmdTopLevels = 16223;
+constexpr int CmdParents = 16150;
+constexpr int CmdWhere = 16250;
+constexpr int CmdRecommended = 33121;
+constexpr int CmdInternalFirst = 20000;
+
+HotspotMenuItem Item(int command, const QString &text, bool enabled = true) {
+    HotspotMenuItem i;
+    i.command = command;
+    i.text = text;
+    i.enabled = enabled;
+    return i;
+}
+
+HotspotMenuItem Separator() {
+    HotspotMenuItem i;
+    i.separator = true;
+    return i;
+}
+
+void AddItems(QMenu &menu, const QList<HotspotMenuItem> &items) {
+    for (const HotspotMenuItem &i : items) {
+        if (i.separator) {
+            menu.addSeparator();
+        } else if (!i.submenu.isEmpty()) {
+            AddItems(*menu.addMenu(i.text), i.submenu);
+        } else {
+            QAction *a = menu.addAction(i.text);
+            a->setData(i.command);
+            a->setEnabled(i.enabled);
+        }
+    }
+}
+
+int RunQtMenu(QWidget *owner, const QList<HotspotMenuItem> &items, QPoint screen) {
+    QMenu menu(owner);
+    AddItems(menu, items);
+    QAction *chosen = menu.exec(screen);
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+} // namespace
+
+int TPelDrawWindow::ClickHotspot(const QPoint *point, int show, int detail) {
+    if (m_hotspots.empty() || !point)
+        return 0;
+    LinkKey.clear();
+    LinkAssemblyKey.clear();
+    LinkNavigationText.clear();
+    const int hit = HitTestHotspot(point->x(), point->y());
+    if (hit == 0)
+        return 0;
+    ResolveHotspotLink(hit, nullptr, 0);
+    const OverlayHooks &hooks = DrawOverlayHooks();
+    if (ViewerOption(QStringLiteral("SY")) && hooks.syncItem)
+        hooks.syncItem(LinkPositionKey);
+    if (detail == 1)
+        ShowDetailScreen(show);
+    else
+        ShowHotspotMenu(point->x(), point->y(), 0, 0);
+    return 1;
+}
+
+QList<HotspotMenuItem> TPelDrawWindow::HotspotMenuItems(int fromList, int rowKind) {
+    QList<HotspotMenuItem> items;
+    DrawOverlays &data = OverlayData();
+    const OverlayHooks &hooks = DrawOverlayHooks();
+    const auto opt = [](const char *name) { return ViewerOption(QString::fromLatin1(name)) != 0; };
+    const QString listName = hooks.shoppingListName ? hooks.shoppingListName() : QString();
+    const QString addTo = QStringLiteral("Add to %1").arg(listName);
+    if (!Link.LinkResolved) {
+        items.append(Item(CmdNoAction, Link.LinkHasKey ? QStringLiteral("Not used on this model or S/N")
+                                                       : QStringLiteral("Hot Spot not linked")));
+    } else {
+        QString line = Link.LinkCaption;
+        if (!Link.LinkPartNo.isEmpty() && Link.LinkGlobalRemark != QLatin1String("P"))
+            line = data.FormatByTemplate(Link.LinkFactNo, Link.LinkPartNo) + QLatin1Char(' ') + line;
+        items.append(Item(CmdNoAction, line));
+        if (!Link.LinkSeeNumber.isEmpty())
+            items.append(Item(CmdSee, QStringLiteral("See ") +
+                                          data.FormatByTemplate(Link.LinkSeeFactNo, Link.LinkSeeNumber) +
+                                          QLatin1Char(' ') + Link.LinkSeeCaption));
+        if (data.HasDictionary()) {
+            const QString language = hooks.dataLanguage ? hooks.dataLanguage() : QString();
+            for (const QString &other : data.OtherLanguages(language)) {
+                HotspotMenuItem i = Item(0, data.DictText(Link.LinkDescriptionCode, other), false);
+                i.language = other;
+                items.append(i);
+            }
+        }
+        if (opt("UIN") && !Link.LinkInternalNo.isEmpty() && Link.LinkGlobalRemark != QLatin1String("P"))
+            items.append(Item(0, Link.LinkInternalNo));
+        if (Link.LinkSameItemFollows && !fromList)
+            items.append(Item(0, QStringLiteral("More ... See Parts List")));
+        items.append(Separator());
+        items.append(Item(CmdDetail, QStringLiteral("Detail Screen")));
+        if (Link.LinkCanAdd && !opt("INOARM"))
+            items.append(Item(CmdAddToList, addTo));
+        if (Link.LinkCanAdd && opt("EWM"))
+            items.append(Item(CmdReplace, QStringLiteral("Re&place")));
+        if (Link.LinkCanAdd && opt("UDFIM") && Link.LinkHasUserFields)
+            items.append(Item(CmdUserFields, QStringLiteral("User Defined Fields")));
+        if (Link.LinkHasServerText && opt("Z20"))
+            items.append(Item(CmdInterface, hooks.interfaceName ? hooks.interfaceName() : QString()));
+        if (data.HasInternalNumbersTable() && Link.LinkHasInternalRows) {
+            const QStringList labels = hooks.moreInternalNames ? hooks.moreInternalNames() : QStringList();
+            int command = CmdInternalFirst;
+            for (const InternalNumberRow &row : data.InternalNumberRows(Link.LinkFactNo, Link.LinkPartNo)) {
+                HotspotMenuItem popup = Item(0, row.code + QLatin1Char(' ') + row.interbis);
+                for (const QString &label : labels)
+                    if (!label.isEmpty() && !row.code.isEmpty() && label.at(0) == row.code.at(0))
+                        popup.text += QLatin1Char(' ') + label.mid(1);
+                popup.submenu.append(Item(command++, addTo));
+                items.append(popup);
+            }
+        }
+    }
+    const bool treeMode = hooks.treeMode && hooks.treeMode();
+    if (fromList && !treeMode && Link.LinkType == 0) {
+        items.append(Item(CmdTreeUp, QStringLiteral("Tree Up")));
+        items.append(Item(CmdTopLevels, QStringLiteral("Top Levels")));
+        if (rowKind == 2) {
+            items.append(Item(CmdParents, QStringLiteral("Parents")));
+            items.append(Item(CmdWhere, QStringLiteral("Where")));
+        }
+    }
+    if (Link.LinkResolved && data.HasRecommendedTable() && Link.LinkHasRecommended) {
+        items.append(Separator());
+        items.append(Item(CmdRecommended, QStringLiteral("Selection of Recommended Parts")));
+    }
+    return items;
+}
+
+void TPelDrawWindow::ShowHotspotMenu(int x, int y, int fromList, int rowKind) {
+    CursorHold = 0;
+    const OverlayHooks &hooks = DrawOverlayHooks();
+    if (hooks.closeAttachedTextWindow)
+        hooks.closeAttachedTextWindow();
+    const QList<HotspotMenuItem> items = HotspotMenuItems(fromList, rowKind);
+    MenuFromList = fromList != 0;
+    PopupShown = true;
+    QElapsedTimer open;
+    open.start();
+    const QPoint screen = mapToGlobal(QPoint(x, y)) + QPoint(2, 2);
+    const int command = hooks.runMenu ? hooks.runMenu(this, items, screen) : RunQtMenu(this, items, screen);
+    const bool quick = open.elapsed() < 400;
+    if (command != 0) {
+        RunHotspotCommand(command);
+        return;
+    }
+    if (fromList || !quick) {
+        if (hooks.detailScreenVisible && hooks.detailScreenVisible())
+            ShowDetailScreen(1);
+        return;
+    }
+    HotspotDefaultAction();
+}
+
+void TPelDrawWindow::RunHotspotCommand(int command) {
+    if (m_doc && m_doc->OnCommand(command))
+        return;
+    if (DrawOverlayHooks().command)
+        DrawOverlayHooks().command(command);
+}
+
+int TPelDrawWindow::HotspotDefaultAction() {
+    if (!LinkAssemblyKey.isEmpty()) {
+        PostAppMessage(this, UM_GOTOPART, 0, 0);
+        return 1;
+    }
+    if (!Link.LinkSeeNumber.isEmpty()) {
+        RunHotspotCommand(CmdSee);
+        return 2;
+    }
+    if (!LinkKey.isEmpty()) {
+        if (ViewerOption(QStringLiteral("Z21"))) {
+            SendPartToServers();
+            return 3;
+        }
+        ShowDetailScreen(1);
+        return 4;
+    }
+    return 0;
+}
+
+void TPelDrawWindow::ShowDetailScreen(int show) {
+    const OverlayHooks &hooks = DrawOverlayHooks();
+    if (hooks.closeAttachedTextWindow)
+        hooks.closeAttachedTextWindow();
+    if (hooks.detailScreen)
+        hooks.detailScreen(show == 1, Link.LinkResolved);
+}
