@@ -45,8 +45,8 @@ QString InListFolder(const QString &name) {
 
 } // namespace
 
-double TDrawViewWnd::AskShoppingListQuantity(bool withSkip, const QString &key, double current, double proposed,
-                                             QString &workPosition) {
+double TDrawViewWnd::AskShoppingListQuantity(bool withSkip, const QString &key, double current,
+                                             double proposed, QString &workPosition) {
     TShoppingListItemDlg dlg(this, withSkip, key, current, &workPosition);
     dlg.Quantity = current + proposed;
     dlg.AskPosition = ShopSettings().AskPosition;
@@ -58,15 +58,15 @@ double TDrawViewWnd::AskShoppingListQuantity(bool withSkip, const QString &key, 
     return dlg.Quantity == 0 ? QuantityCancelled : dlg.Quantity;
 }
 
-int TDrawViewWnd::AddPartToShoppingList(int withSkip, const QString &key, double quantity, const QString &item,
-                                        const QString &position) {
+int TDrawViewWnd::AddPartToShoppingList(int withSkip, const QString &key, double quantity,
+                                        const QString &item, const QString &position) {
     SharedShopLines shared(ShopSettings().ByPartNumberOnly);
     ShopLineStore &lines = shopLines_ ? *shopLines_ : shared;
     AddPartSettings s;
     s.CurrentAssemblyKey = CurrentAssemblyKey;
     s.WholeItemSelected = WholeItemSelected;
-    s.AskQuantity = ViewerOption("QR") != 0;
-    s.ProposeGiven = ViewerOption("QYD") != 0;
+    s.AskQuantity = ::ViewerOption("QR") != 0;
+    s.ProposeGiven = ::ViewerOption("QYD") != 0;
     s.WorkPosition = ShopSettings().AskPosition;
     s.HasInterno = true;
     s.ChosenInternalNo = &ChosenInternalNo;
@@ -74,8 +74,8 @@ int TDrawViewWnd::AddPartToShoppingList(int withSkip, const QString &key, double
         return AskShoppingListQuantity(skip, k, current, proposed, wp);
     };
     s.partTexts = [](const QString &k, QString &descr, QString &spec) {
-        const std::optional<ShopPart> p =
-            ShopCatalogueNow().FindPart(k.section(QLatin1Char('\t'), 0, 0), k.section(QLatin1Char('\t'), 1, 1));
+        const std::optional<ShopPart> p = ShopCatalogueNow().FindPart(k.section(QLatin1Char('\t'), 0, 0),
+                                                                      k.section(QLatin1Char('\t'), 1, 1));
         if (!p)
             return false;
         descr = p->Description;
@@ -88,19 +88,19 @@ int TDrawViewWnd::AddPartToShoppingList(int withSkip, const QString &key, double
 // ---- UM_ADDTOLIST
 
 qintptr TDrawViewWnd::OnAddToShoppingList(quintptr wParam) {
-    if (Link.GlobalRemark == QLatin1String("P"))
+    if (Link.LinkGlobalRemark == QLatin1String("P"))
         return 0;
     if (!shopLines_ && !TabShopList && !RequireOpenList(this))
         return 0;
     if (WholeItemSelected) {
         AddPartToShoppingList(0, CurrentItemKey, 1.0, {}, {});
-    } else if (Link.PositionKey.isEmpty() && !Link.Key.isEmpty()) {
-        AddPartToShoppingList(0, Link.Key, 1.0, {}, {});
-    } else if (Link.Type > 0) {
+    } else if (LinkPositionKey.isEmpty() && !LinkKey.isEmpty()) {
+        AddPartToShoppingList(0, LinkKey, 1.0, {}, {});
+    } else if (Link.LinkType > 0) {
         if (wParam == 0)
-            AddPartToShoppingList(0, Link.FactNo + QLatin1Char('\t') + Link.PartNo, 1.0, {}, {});
+            AddPartToShoppingList(0, Link.LinkFactNo + QLatin1Char('\t') + Link.LinkPartNo, 1.0, {}, {});
     } else {
-        QString position = Link.PositionKey;
+        QString position = LinkPositionKey;
         const int at = position.indexOf(QLatin1Char('@'));
         const bool setChain = at >= 0;
         if (setChain)
@@ -110,8 +110,8 @@ qintptr TDrawViewWnd::OnAddToShoppingList(quintptr wParam) {
             ShowMessageBox(ViewText(49067), MB_OK | MB_ICONSTOP);
         } else if (setChain) {
             QString member;
-            if (TabSets1 &&
-                TabSets1->FindSetLink(line->FactChild + QLatin1Char('\t') + line->PartChild, Link.SetCodes) > 0) {
+            if (TabSets1 && TabSets1->FindSetLink(line->FactChild + QLatin1Char('\t') + line->PartChild,
+                                                  Link.LinkSetCodes) > 0) {
                 TabSets1->ReadRecord();
                 if (TabSets1->PcsLink().isEmpty())
                     ShowMessageBox(ViewText(45060));
@@ -125,7 +125,7 @@ qintptr TDrawViewWnd::OnAddToShoppingList(quintptr wParam) {
             AddPartToShoppingList(0, line->ChildKey(), NumberIn(line->Qty), line->ItemNo, line->PosNo);
         }
     }
-    if (ViewerOption("VR") && HotspotCount > 0)
+    if (::ViewerOption("VR") && HotspotCount > 0)
         update();
     return 0;
 }
@@ -158,18 +158,21 @@ qintptr TDrawViewWnd::OnAddSelectedParts(quintptr wParam) {
             lastDialogEntryFailed = false;
             if (!anyAnswered)
                 lastDialogEntryFailed =
-                    AddPartToShoppingList(1, fields.at(0) + QLatin1Char('\t') + fields.at(1), quantity, {}, {}) != 0;
+                    AddPartToShoppingList(1, fields.at(0) + QLatin1Char('\t') + fields.at(1), quantity, {},
+                                          {}) != 0;
             continue;
         }
         const QList<ViewLine> lines = Catalogue().Lines(CurrentItemKey);
         const QString position = entry.section(QLatin1Char('|'), 0, 1);
         for (const ViewLine &line : lines) {
-            const QString key = line.PosNo.isEmpty() ? line.ItemNo : line.ItemNo + QLatin1Char('|') + line.PosNo;
+            const QString key =
+                line.PosNo.isEmpty() ? line.ItemNo : line.ItemNo + QLatin1Char('|') + line.PosNo;
             if (key != position && line.ItemNo != position)
                 continue;
             if (line.PartChild.isEmpty())
                 continue;
-            const std::optional<ViewPart> part = Catalogue().FindPart(line.FactChild + QLatin1Char('\t') + line.PartChild);
+            const std::optional<ViewPart> part =
+                Catalogue().FindPart(line.FactChild + QLatin1Char('\t') + line.PartChild);
             if (!part || part->HiddenNo)
                 continue;
             if (AddPartToShoppingList(0, line.ChildKey(), NumberIn(line.Qty), line.ItemNo, line.PosNo) != 0)
@@ -178,7 +181,7 @@ qintptr TDrawViewWnd::OnAddSelectedParts(quintptr wParam) {
     }
     if (lastDialogEntryFailed)
         ShowMessageBox(ViewText(45059));
-    if (ViewerOption("VR") && HotspotCount > 0)
+    if (::ViewerOption("VR") && HotspotCount > 0)
         update();
     return 0;
 }
@@ -199,11 +202,13 @@ void TDrawViewWnd::WriteTempRequest() {
     for (const QString &entry : SelectedParts) {
         const QString position = entry.section(QLatin1Char('|'), 0, 1);
         for (const ViewLine &line : Catalogue().Lines(CurrentItemKey)) {
-            const QString key = line.PosNo.isEmpty() ? line.ItemNo : line.ItemNo + QLatin1Char('|') + line.PosNo;
+            const QString key =
+                line.PosNo.isEmpty() ? line.ItemNo : line.ItemNo + QLatin1Char('|') + line.PosNo;
             if ((key != position && line.ItemNo != position) || line.PartChild.isEmpty())
                 continue;
             const std::optional<ShopPart> part = ShopCatalogueNow().FindPart(line.FactChild, line.PartChild);
-            const std::optional<ViewPart> row = Catalogue().FindPart(line.FactChild + QLatin1Char('\t') + line.PartChild);
+            const std::optional<ViewPart> row =
+                Catalogue().FindPart(line.FactChild + QLatin1Char('\t') + line.PartChild);
             if (!part || !row || row->HiddenNo)
                 continue;
             TempRequestFields f;
@@ -233,7 +238,7 @@ void TDrawViewWnd::WriteTempRequest() {
     }
     if (DdeServerRunningHook && DdeServerRunningHook() && MainFrameWnd)
         PostAppMessage(MainFrameWnd, UM_DDEPUBLISH, 3, 0, TempRequestPath);
-    if (ViewerOption("Z19") && DdeClientHook)
+    if (::ViewerOption("Z19") && DdeClientHook)
         DdeClientHook(2, TempRequestPath);
 }
 
@@ -277,9 +282,7 @@ qintptr TDrawViewWnd::OnDdeRequest(quintptr wParam, const QString &text, bool nu
 
 void TDrawViewWnd::OpenListRequest(const QString &text) {
     const ListRequest r = ParseListRequest(text);
-    const auto refused = [&] {
-        ShowMessageBox(WithArg(49072, r.Name.left(ListNameSize)));
-    };
+    const auto refused = [&] { ShowMessageBox(WithArg(49072, r.Name.left(ListNameSize))); };
     if (!r.Valid) {
         refused();
         return;
@@ -288,14 +291,16 @@ void TDrawViewWnd::OpenListRequest(const QString &text) {
     bool ok = true;
     bool done = false;
     if (TabShopList) {
-        if (r.How == ListRequest::Create && TabShopList->TableName().compare(r.Name, Qt::CaseInsensitive) == 0)
+        if (r.How == ListRequest::Create &&
+            TabShopList->TableName().compare(r.Name, Qt::CaseInsensitive) == 0)
             done = true;
         else if (r.How != ListRequest::Append)
             CloseShoppingList();
     }
     if (!done) {
         if (r.How == ListRequest::Append && TabShopList) {
-            ok = QFileInfo::exists(InListFolder(r.Name + QStringLiteral(".MDB"))) && AppendShoppingList(r.Name, folder);
+            ok = QFileInfo::exists(InListFolder(r.Name + QStringLiteral(".MDB"))) &&
+                 AppendShoppingList(r.Name, folder);
         } else {
             if (r.How == ListRequest::Create)
                 ok = CreateShoppingListDb(r.Name, folder, ShopCatalogueNow().PartNumberWidth(), true) != 0;
@@ -308,7 +313,7 @@ void TDrawViewWnd::OpenListRequest(const QString &text) {
         refused();
     else if (r.Confirm)
         ShowMessageBox(WithArg(45138, r.Name), MB_OK | MB_ICONINFORMATION);
-    if (ViewerOption("VR"))
+    if (::ViewerOption("VR"))
         update();
     UpdateTitleBar();
 }
@@ -320,16 +325,16 @@ qintptr TDrawViewWnd::OnWriteList(quintptr wParam) {
         return 0;
     TabShopList->recfirst();
     const bool savedDelimited = ShopSettings().TabDelimited;
-    if (ViewerOption("IAIE"))
+    if (::ViewerOption("IAIE"))
         ShopSettings().TabDelimited = true;
     bool ok = WriteHeaderFile() != 0 && WriteAsciiFile(ShopSettings().TabDelimited) != 0;
     RequestText = InListFolder(TabShopList->TableName() + QStringLiteral(".ASC")).left(RequestTextSize);
     if (ok && wParam == 1) {
         if (DdeServerRunningHook && DdeServerRunningHook() && MainFrameWnd)
             PostAppMessage(MainFrameWnd, UM_DDEPUBLISH, 3, 0, RequestText);
-        if (ViewerOption("Z19") && DdeClientHook)
+        if (::ViewerOption("Z19") && DdeClientHook)
             DdeClientHook(2, RequestText);
-        if (ViewerOption("UR"))
+        if (::ViewerOption("UR"))
             PostAppMessage(this, UM_RESETSTATE, 40);
     } else if (ok && wParam == 2) {
         OnListEmail();

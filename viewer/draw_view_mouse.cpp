@@ -68,18 +68,16 @@ void TDrawViewWnd::CancelRegionSelection() {
 }
 
 void TDrawViewWnd::CollectRegionHotspots() {
-    if (!hotspots_)
-        return;
     const QPolygon polygon(Region.Vertices());
-    for (const ViewHotspots::Hotspot &h : hotspots_->Hotspots()) {
+    for (const ViewHotspots::Hotspot &h : HotspotSource().Hotspots()) {
         if (h.Shape == 0 || h.Shape == 6)
             continue;
         for (const QPoint &p : h.Points) {
             if (!polygon.containsPoint(HotspotToClient(p), Qt::OddEvenFill))
                 continue;
-            const bool known = std::any_of(SelectedParts.cbegin(), SelectedParts.cend(), [&](const QString &s) {
-                return s.compare(h.Text, Qt::CaseInsensitive) == 0;
-            });
+            const bool known =
+                std::any_of(SelectedParts.cbegin(), SelectedParts.cend(),
+                            [&](const QString &s) { return s.compare(h.Text, Qt::CaseInsensitive) == 0; });
             if (!known)
                 SelectedParts << h.Text;
             break;
@@ -105,9 +103,9 @@ void TDrawViewWnd::mousePressEvent(QMouseEvent *event) {
     const QPoint point = event->position().toPoint();
     setFocus();
     if (event->button() == Qt::LeftButton) {
-        Link.AssemblyKey.clear();
-        Link.Key.clear();
-        Link.NavigationText.clear();
+        LinkAssemblyKey.clear();
+        LinkKey.clear();
+        LinkNavigationText.clear();
         if (!DrawingLoaded)
             return;
         if (PanActive) {
@@ -116,8 +114,13 @@ void TDrawViewWnd::mousePressEvent(QMouseEvent *event) {
         }
         switch (ToolState) {
         case 0:
-            if (hotspots_)
-                hotspots_->Click(point, 0);
+            if (!HotspotSource().Click(point, 0) && !RedlineObjects().empty()) {
+                DeselectRedline();
+                if (SelectRedlineAt(point.x(), point.y()) >= 0) {
+                    InvalidateSelectedRedline();
+                    ClickRedlineLink(&point);
+                }
+            }
             break;
         case 1:
             RegionClick(point);
@@ -189,19 +192,21 @@ void TDrawViewWnd::mouseDoubleClickEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint point = event->position().toPoint();
-    if (ToolState == 0 && hotspots_ && !hotspots_->Hotspots().isEmpty()) {
-        if (!Link.AssemblyKey.isEmpty()) {
+    if (ToolState == 0 && !HotspotSource().Hotspots().isEmpty()) {
+        if (!LinkAssemblyKey.isEmpty()) {
             // Down into the sub-assembly; the handling ends with the new drawing shown.
             if (TreeMode)
-                ItemHistory << Link.NavigationText;
-            CurrentItemKey = Link.AssemblyKey.left(ItemKeySize);
+                ItemHistory << LinkNavigationText;
+            CurrentItemKey = LinkAssemblyKey.left(ItemKeySize);
             DoubleClickSeen = true;
             ShowCurrentItem(1, 0);
             return;
         }
-        if (hotspots_->Click(point, 1))
+        if (HotspotSource().Click(point, 1))
             return;
     }
+    if (ToolState == 0 && SelectedRedline >= 0 && OpenRedlineLink(&point))
+        return;
     DoubleClickSeen = true;
     if (event->modifiers() & Qt::ShiftModifier)
         ZoomOut(point, true);
@@ -226,7 +231,7 @@ void TDrawViewWnd::mouseMoveEvent(QMouseEvent *event) {
         }
         if (PanActive)
             return;
-        const int hit = hotspots_ ? hotspots_->HitTest(point) : 0;
+        const int hit = HotspotSource().HitTest(point);
         if (hit != 0 && hit != CursorHold && CursorHold != 0xffff) {
             CursorHold = hit;
             setCursor(Qt::PointingHandCursor);
@@ -263,7 +268,8 @@ void TDrawViewWnd::keyPressEvent(QKeyEvent *event) {
     }
     if (key == Qt::Key_F3 && ToolState == 0 && !LastNoteDocument.isEmpty()) {
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(LastNoteDocument)))
-            ShowMessageBox(QStringLiteral("No association for the specified file type\n\n") + LastNoteDocument);
+            ShowMessageBox(QStringLiteral("No association for the specified file type\n\n") +
+                           LastNoteDocument);
         return;
     }
     if (key == Qt::Key_Escape && ToolState >= 26 && ToolState <= 30) {
@@ -295,8 +301,9 @@ void TDrawViewWnd::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (list)
-            QCoreApplication::postEvent(list, new QKeyEvent(QEvent::KeyPress, key, event->modifiers(), event->text(),
-                                                            event->isAutoRepeat(), ushort(event->count())));
+            QCoreApplication::postEvent(list, new QKeyEvent(QEvent::KeyPress, key, event->modifiers(),
+                                                            event->text(), event->isAutoRepeat(),
+                                                            ushort(event->count())));
         return;
     case Qt::Key_F8:
         ShowMouseCursor(false);

@@ -11,6 +11,7 @@
 #include "util/text_helpers.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
+#include "viewer/part_list_link.h"
 #include "viewer/view_texts.h"
 #include "viewer/viewer_host.h"
 
@@ -49,7 +50,7 @@ private:
 
 void TDrawViewWnd::ShowCurrentItem(int pushStack, int keepWhereUsed) {
     WaitCursor wait;
-    HotspotIndexBuilt = false;
+    ClearHotspotIndex();
     ShowPositionMarks = false;
     if (!keepWhereUsed && WhereUsedMode) {
         WhereUsedMode = false;
@@ -75,7 +76,7 @@ void TDrawViewWnd::ShowCurrentItem(int pushStack, int keepWhereUsed) {
         const QString revision = ChooseItemRevision(CurrentAssemblyKey);
         CurrentItemKey = CurrentAssemblyKey + QLatin1Char('\t') + revision;
         if (TreeMode && !ItemHistory.isEmpty()) {
-            QStringList fields = Link.NavigationText.split(QLatin1Char('\t'));
+            QStringList fields = LinkNavigationText.split(QLatin1Char('\t'));
             while (fields.size() < 5)
                 fields << QString();
             fields.insert(5, revision);
@@ -100,7 +101,7 @@ void TDrawViewWnd::ShowCurrentItem(int pushStack, int keepWhereUsed) {
     } else {
         noDrawing = !DrawingExists();
     }
-    if (!ViewerOption("Z24")) {
+    if (!::ViewerOption("Z24")) {
         const int mode = frame_ ? frame_->ViewMode : 0;
         if (noDrawing && !AutoListOnly && mode != 3) {
             SavedViewMode = mode;
@@ -265,12 +266,15 @@ void TDrawViewWnd::FillPartList() {
         if (query->Open(CurrentItemKey))
             TabPartList = std::move(query);
     }
+    if (auto *list = dynamic_cast<PartListLink *>(frame_ ? frame_->GetPartListPane() : nullptr))
+        list->FillPartList();
 }
 
 void TDrawViewWnd::UpdateTree() {
     if (!TreeMode)
         return;
-    const std::optional<QChar> kind = CurrentIsAssembly ? Catalogue().FindAssembly(CurrentAssemblyKey) : std::nullopt;
+    const std::optional<QChar> kind =
+        CurrentIsAssembly ? Catalogue().FindAssembly(CurrentAssemblyKey) : std::nullopt;
     const bool kindL = kind && (*kind == QLatin1Char('L') || *kind == QLatin1Char('B'));
     if (TreeFilterChanged || (TreeRootKey != CurrentItemKey && CurrentIsAssembly && kindL)) {
         TreeFilterChanged = false;
@@ -286,7 +290,7 @@ void TDrawViewWnd::RefreshServicePanes() {
 }
 
 void TDrawViewWnd::RefreshCommandBarStates() {
-    if (ViewerOption("Z14"))
+    if (::ViewerOption("Z14"))
         OnUpdateCommandBarItems();
 }
 
@@ -377,14 +381,14 @@ int TDrawViewWnd::LocatePartUnderAssembly(const QString &key, bool limitedToAsse
 
 qintptr TDrawViewWnd::OnGoToSelectedPart(quintptr wParam) {
     if (TreeMode) {
-        if (Link.AssemblyKey.isEmpty()) {
+        if (LinkAssemblyKey.isEmpty()) {
             Warn(ViewText(49061));
             return 0;
         }
         if (wParam == 0)
-            ItemHistory << Link.NavigationText;
+            ItemHistory << LinkNavigationText;
     }
-    CurrentItemKey = Link.Key.left(ItemKeySize);
+    CurrentItemKey = LinkKey.left(ItemKeySize);
     ShowCurrentItem(1, 0);
     return 0;
 }
@@ -405,7 +409,8 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
         break;
     case 3: {
         PositionItemTables();
-        const std::optional<ViewLine> line = Catalogue().FindLine(CurrentItemKey, text.left(FoundPositionSize + 16));
+        const std::optional<ViewLine> line =
+            Catalogue().FindLine(CurrentItemKey, text.left(FoundPositionSize + 16));
         if (!line)
             return 0;
         if (TreeMode) {
@@ -550,15 +555,18 @@ void TDrawViewWnd::SelectFoundPosition(const QString &internalNo) {
     if (FoundPosition.isEmpty())
         return;
     PadItemNumber(FoundPosition);
-    Link.PositionKey = FoundPosition;
+    LinkPositionKey = FoundPosition;
     PostAppMessage(this, UM_SYNCITEM, 2, 0, FoundPosition);
-    if (ViewerOption("SY"))
+    if (::ViewerOption("SY"))
         SendToPartList(UM_SYNCITEM, 0, FoundPosition);
 }
 
 void TDrawViewWnd::SendToPartList(unsigned msg, quintptr wParam, const QString &text) {
-    if (frame_)
-        PostAppMessage(frame_->GetPartListPane(), msg, wParam, 0, text);
+    QWidget *pane = frame_ ? frame_->GetPartListPane() : nullptr;
+    if (auto *list = dynamic_cast<PartListLink *>(pane); list && msg == UM_SYNCITEM && wParam == 0)
+        list->SelectItemByKey(text);
+    else if (pane)
+        PostAppMessage(pane, msg, wParam, 0, text);
 }
 
 qintptr TDrawViewWnd::OnShowPart(quintptr wParam, const QString &position) {
@@ -568,10 +576,10 @@ qintptr TDrawViewWnd::OnShowPart(quintptr wParam, const QString &position) {
     const std::optional<ViewLine> line = Catalogue().FindLine(CurrentItemKey, position);
     if (!line)
         return 0;
-    Link.PositionKey = position;
-    Link.Key = line->ChildKey();
+    LinkPositionKey = position;
+    LinkKey = line->ChildKey();
     if (wParam == 3) {
-        if (ViewerOption("Z21"))
+        if (::ViewerOption("Z21"))
             SendPartToServers();
         else
             DetailVisible = true;
@@ -580,7 +588,12 @@ qintptr TDrawViewWnd::OnShowPart(quintptr wParam, const QString &position) {
         ShowDetailScreen(5);
     } else if (frame_) {
         QMetaObject::invokeMethod(
-            frame_, [f = QPointer<TDrawViewFrame>(frame_)] { if (f) f->OnCommand(16256); }, Qt::QueuedConnection);
+            frame_,
+            [f = QPointer<TDrawViewFrame>(frame_)] {
+                if (f)
+                    f->OnCommand(16256);
+            },
+            Qt::QueuedConnection);
     }
     return 0;
 }
@@ -629,7 +642,7 @@ QRect TDrawViewWnd::MarkRect(const ViewHotspots::Hotspot &h) const {
 
 qintptr TDrawViewWnd::OnSyncItem(quintptr wParam, const QString &position) {
     if (wParam == 3) {
-        Link.PositionKey = position.left(RequestTextSize);
+        LinkPositionKey = position.left(RequestTextSize);
         WholeItemSelected = false;
         if (!ShopListLocked)
             PostAppMessage(this, UM_ADDTOLIST, 0);
@@ -639,10 +652,10 @@ qintptr TDrawViewWnd::OnSyncItem(quintptr wParam, const QString &position) {
         DropPositionMarks();
         return 0;
     }
-    const QList<ViewHotspots::Hotspot> spots = hotspots_ ? hotspots_->Hotspots() : QList<ViewHotspots::Hotspot>();
+    const QList<ViewHotspots::Hotspot> spots = HotspotSource().Hotspots();
     if (spots.isEmpty())
         return 0;
-    if (!ViewerOption("SY") && wParam != 2)
+    if (!::ViewerOption("SY") && wParam != 2)
         return 0;
     DropPositionMarks();
     const int second = position.indexOf(QLatin1Char('|'), position.indexOf(QLatin1Char('|')) + 1);
@@ -655,17 +668,24 @@ qintptr TDrawViewWnd::OnSyncItem(quintptr wParam, const QString &position) {
             return 0;
         // The position is on another page of the assembly: the parts list asked for it.
         const QList<ViewDrawingPage> pages = Catalogue().DrawingPages(CurrentItemKey);
-        for (int i = 0; i < pages.size(); ++i) {
-            if (!pages[i].DrawingFound)
+        for (int e = 0; e < HotspotIndexKeys.size() && e < HotspotIndexItems.size(); ++e) {
+            if (HotspotIndexKeys[e] != HighlightKey)
                 continue;
-            if (!Catalogue().PositionDrawing(CurrentItemKey, i))
-                continue;
-            CurrentPage = i + 1;
-            BuildDrawingPath();
-            LoadItemDrawing(0);
-            RefreshCommandBarStates();
-            RefreshThumbnail();
-            return 0;
+            for (int i = 0; i < pages.size(); ++i) {
+                if (pages[i].ItemNo != HotspotIndexItems[e] ||
+                    !Catalogue().PositionDrawing(CurrentItemKey, i))
+                    continue;
+                CurrentPage = i + 1;
+                BuildDrawingPath();
+                LoadItemDrawing(0);
+                RefreshCommandBarStates();
+                RefreshThumbnail();
+                if (::ViewerOption("SY"))
+                    if (auto *list =
+                            dynamic_cast<PartListLink *>(frame_ ? frame_->GetPartListPane() : nullptr))
+                        list->SendCurrentItemToView();
+                return 0;
+            }
         }
     }
     ForceItemSync = false;
@@ -673,15 +693,16 @@ qintptr TDrawViewWnd::OnSyncItem(quintptr wParam, const QString &position) {
     for (const auto &h : spots) {
         if (h.Text.left(39) != HighlightKey.left(39))
             continue;
-        PositionMarks << MarkRect(h);
+        PositionMarks.push_back(MarkRect(h));
         if (first && DetailVisible) {
             ShowDetailScreen(0);
-            if (ViewerOption("SY") && !Link.PositionKey.isEmpty())
-                SendToPartList(UM_SYNCITEM, 0, Link.PositionKey);
+            if (::ViewerOption("SY") && !LinkPositionKey.isEmpty())
+                SendToPartList(UM_SYNCITEM, 0, LinkPositionKey);
         }
         first = false;
     }
     ShowPositionMarks = true;
+    DrawPositionMarks(0, nullptr, 1);
     update();
     RefreshThumbnail();
     return 0;

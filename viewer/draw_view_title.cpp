@@ -92,7 +92,8 @@ void TDrawViewWnd::UpdateTitleBar() {
     if (CatalogueTableFlags.Has(CatAssyModifLog) && TabAssyModifLog && TabSse1 && pcs) {
         TabAssyModifLog->SetSearchKey2(TabSse1->FactNo(), TabSse1->AssyNo());
         if (TabAssyModifLog->recfirst() &&
-            pcs->dbseek(TabSse1->FactNo() + QLatin1Char('\t') + TabSse1->AssyNo(), 0, 99) && pcs->ReadRecord())
+            pcs->dbseek(TabSse1->FactNo() + QLatin1Char('\t') + TabSse1->AssyNo(), 0, 99) &&
+            pcs->ReadRecord())
             in.ModifText = ViewText(pcs->GetVariousCode4() != 0 ? 41434 : 41433);
         TabAssyModifLog->ResetSearch();
     }

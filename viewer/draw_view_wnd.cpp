@@ -2,6 +2,7 @@
 
 #include "data/part_list.h"
 #include "dialogs/part_criteria_dlg.h"
+#include "drawing/overlays/catalogue_overlays.h"
 #include "platform/app_globals.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -30,6 +31,12 @@ const QSet<int> DrawingCommands = {16056, 16253, 16255, 16111, 16007, 33070, 330
 
 std::unique_ptr<ShopViewerLink> MakeShopViewerLink(TDrawViewWnd &view);
 
+// The catalogue overlays' factory is declared by the drawing window and may not be linked in yet:
+// until it is, this weak stand-in gives overlays that load nothing.
+__attribute__((weak)) std::unique_ptr<DrawOverlays> MakeCatalogueOverlays() {
+    return std::make_unique<DrawOverlays>();
+}
+
 bool ShiftKeyDown = false;
 bool CtrlKeyDown = false;
 
@@ -38,7 +45,7 @@ TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent
     setObjectName(QStringLiteral("DrawingPane"));
     setMinimumSize(0, 0);
     setFocusPolicy(Qt::StrongFocus);
-    TreePaneVisible = treeMode && ViewerOption("HP") == 0;
+    TreePaneVisible = treeMode && ::ViewerOption("HP") == 0;
     ServicePaneOptions = {
         ViewerServiceManualsEnabled() ? ProfileGetInt(QStringLiteral("SO"), QStringLiteral("ICBVP"), 1) : 0,
         ProfileGetInt(QStringLiteral("SO"), QStringLiteral("SYN"), 0),
@@ -68,6 +75,37 @@ TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent
             },
             Qt::QueuedConnection);
     }
+}
+
+namespace {
+
+// The window's own hotspots as the view reads them.
+class WindowHotspots : public ViewHotspots {
+public:
+    explicit WindowHotspots(TDrawViewWnd &view) : v(view) {}
+    QList<Hotspot> Hotspots() const override {
+        QList<Hotspot> out;
+        for (const ::Hotspot &h : v.Hotspots())
+            out.append({h.FullKey(), h.kind, QList<QPoint>(h.points.begin(), h.points.end())});
+        return out;
+    }
+    int HitTest(QPoint client) const override { return v.HitTestHotspot(client.x(), client.y()); }
+    bool Click(QPoint client, int doubleClick) override {
+        return v.ClickHotspot(&client, doubleClick ? 1 : 0, doubleClick ? 1 : 0) != 0;
+    }
+
+private:
+    TDrawViewWnd &v;
+};
+
+} // namespace
+
+ViewHotspots &TDrawViewWnd::HotspotSource() {
+    if (hotspots_)
+        return *hotspots_;
+    if (!ownHotspots_)
+        ownHotspots_ = std::make_unique<WindowHotspots>(*this);
+    return *ownHotspots_;
 }
 
 TDrawViewWnd::~TDrawViewWnd() {

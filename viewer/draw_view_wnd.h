@@ -6,6 +6,7 @@
 #include "drawing/pel_draw_window.h"
 #include "viewer/command_ui.h"
 #include "viewer/view_catalogue.h"
+#include "viewer/view_part_list_side.h"
 #include "viewer/view_requests.h"
 
 #include <QList>
@@ -44,14 +45,7 @@ public:
     virtual bool Click(QPoint client, int doubleClick) = 0;
 };
 
-// What a hotspot click, a parts-list row or a request resolved.
-struct ViewLink {
-    QString Key, AssemblyKey, NavigationText, PositionKey;
-    int Type = 0; // above 0: a hotspot linked to a part rather than to a line
-    QString FactNo, PartNo, GlobalRemark, SetCodes;
-};
-
-class TDrawViewWnd : public TPelDrawWindow {
+class TDrawViewWnd : public TPelDrawWindow, public TDrawViewListSide {
     Q_OBJECT
 public:
     struct Call {
@@ -107,11 +101,15 @@ public:
     void CollectRegionHotspots();
     void ShowSelectedParts();
 
+    // PositionItemTables for the parts-list pane's row resolution.
+    void PositionItemTablesNow() { PositionItemTables(); }
     // The caption after the open list changed.
     void RefreshTitle() { UpdateTitleBar(); }
     void SetCatalogue(ViewCatalogue *catalogue) { catalogue_ = catalogue; }
     ViewCatalogue &Catalogue() { return catalogue_ ? *catalogue_ : sharedCatalogue_; }
     void SetHotspots(ViewHotspots *hotspots) { hotspots_ = hotspots; }
+    // The hotspots set, else the window's own.
+    ViewHotspots &HotspotSource();
     void SetShopLines(ShopLineStore *lines) { shopLines_ = lines; }
 
     TDrawViewFrame *Frame() const { return frame_; }
@@ -246,11 +244,9 @@ public:
     // Navigation state.
     bool TreeMode = false;
     bool TreePaneVisible = false;
-    QString CurrentItemKey, CurrentAssemblyKey, RevisionText, TopLevelKey, TreeRootKey;
+    QString CurrentItemKey, RevisionText, TopLevelKey, TreeRootKey;
     QStringList ItemHistory;
     ItemStack RecentItems;
-    ViewLink Link;
-    QList<QRect> PositionMarks; // 1/1024 of the drawing
     bool WholeItemSelected = false;
     bool CurrentIsAssembly = false;
     bool WhereUsedMode = false;
@@ -278,11 +274,10 @@ public:
     bool AttachedText = false;              // a text window opened by a display request
     QPointer<QWidget> AttachedTextWindow;
     QString InterfaceData; // the detail screen's interface-data text
-    bool HotspotIndexBuilt = false;
     bool TreeFilterChanged = false;
     bool SearchFromAssembly = false;
     // Left button and tools.
-    bool DoubleClickSeen = false, PopupShown = false, DragPan = false;
+    bool DoubleClickSeen = false, DragPan = false;
     int RegionTolerance = 3;
     RegionPolygon Region;
     QPoint MovingEnd;
@@ -353,6 +348,7 @@ private:
     ViewCatalogue *catalogue_ = nullptr;
     SharedViewCatalogue sharedCatalogue_;
     ViewHotspots *hotspots_ = nullptr;
+    std::unique_ptr<ViewHotspots> ownHotspots_;
     ShopLineStore *shopLines_ = nullptr;
     std::unique_ptr<ShopViewerLink> shopLink_; // the view as the list dialogs reach it
 };

@@ -2,7 +2,8 @@
 
 #include "util/load_text.h"
 
-QString FormatTitleField(int code, const TitlePart &part, bool userFieldRow, int index, const QString &revision) {
+QString FormatTitleField(int code, const TitlePart &part, bool userFieldRow, int index,
+                         const QString &revision) {
     switch (code) {
     case 6:
         return part.HiddenNo ? QString() : part.FormattedNo;
@@ -39,14 +40,16 @@ QString BuildTitleCaption(const TitleInputs &in) {
     QString caption;
     if (in.PartFound) {
         for (const TitleField &f : in.Fields)
-            caption += FormatTitleField(f.Code, in.Part, in.UserFieldRow, f.Index, in.Revision) + QLatin1String("  ");
+            caption += FormatTitleField(f.Code, in.Part, in.UserFieldRow, f.Index, in.Revision) +
+                       QLatin1String("  ");
         if (!in.FromSerial.isEmpty())
             caption += LoadText(45048) + QLatin1Char(' ') + in.FromSerial + QLatin1String("  ");
         if (!in.ToSerial.isEmpty())
             caption += QLatin1Char(' ') + LoadText(45190) + QLatin1Char(' ') + in.ToSerial;
     }
     if (!in.ListName.isEmpty())
-        caption += QLatin1String("( ") + in.ListAlias + QLatin1String(": ") + in.ListName + QLatin1String(" )");
+        caption +=
+            QLatin1String("( ") + in.ListAlias + QLatin1String(": ") + in.ListName + QLatin1String(" )");
     if (!in.ModifText.isEmpty())
         caption += QLatin1String(" (") + in.ModifText + QLatin1Char(')');
     return caption.left(511);

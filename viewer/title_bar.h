@@ -12,14 +12,15 @@
 struct TitlePart {
     QString PartNo, FormattedNo, FactNo, Description, Spec, Type, MType, Interno, Alias;
     bool HiddenNo = false;
-    QStringList UserFields;   // the user-defined columns of the part's row
-    QString RevisionText;     // the requested revision's text, when one was requested
+    QStringList UserFields; // the user-defined columns of the part's row
+    QString RevisionText;   // the requested revision's text, when one was requested
     bool HasDictionary = false;
     std::function<QString(int language)> DictDescription; // the description in a data language
 };
 
 // Text of one caption field (code as in the field lists; index -1 for none).
-QString FormatTitleField(int code, const TitlePart &part, bool userFieldRow, int index, const QString &revision);
+QString FormatTitleField(int code, const TitlePart &part, bool userFieldRow, int index,
+                         const QString &revision);
 
 // A shown entry of the title-bar list: its field code and user-field number.
 struct TitleField {

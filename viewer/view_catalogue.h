@@ -16,7 +16,9 @@ struct ViewPart {
 struct ViewLine {
     QString ItemNo, PosNo, Pos2, FactChild, PartChild, SnChild, Qty, ItemSet;
     bool SubAssembly = false; // LASSY
-    QString ChildKey() const { return FactChild + QLatin1Char('\t') + PartChild + QLatin1Char('\t') + SnChild; }
+    QString ChildKey() const {
+        return FactChild + QLatin1Char('\t') + PartChild + QLatin1Char('\t') + SnChild;
+    }
 };
 
 struct ViewDrawingPage {

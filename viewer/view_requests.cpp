@@ -81,7 +81,8 @@ ViewRequest ParseViewRequest(int kind, const QString &text) {
     const int start = kind == 101 ? 0 : work.indexOf(QLatin1Char('\t')) + 1;
     const int end = kind == 101 || start > 0 ? work.indexOf(QLatin1Char('\t'), start) : -1;
     r.Key = end < 0 ? work : work.left(end);
-    r.Nothing = r.Key.section(QLatin1Char('\t'), 0, 0).compare(QLatin1String("NOTHING"), Qt::CaseInsensitive) == 0;
+    r.Nothing =
+        r.Key.section(QLatin1Char('\t'), 0, 0).compare(QLatin1String("NOTHING"), Qt::CaseInsensitive) == 0;
     if (end < 0)
         return r;
     const QStringList rest = work.mid(end + 1).split(QLatin1Char('\t'));

@@ -21,8 +21,9 @@ QString ViewText(int id) {
         {45142, QStringLiteral("%s\n\nList not opened\n\nUse New or Load from the menu")},
         {45157, QStringLiteral("Select region")},
         {45197, QStringLiteral("View")},
-        {45228, QStringLiteral("Part No %s is part of kit %s\n\nDo you want add the part (YES button) or the kit "
-                               "(No button) ?")},
+        {45228,
+         QStringLiteral("Part No %s is part of kit %s\n\nDo you want add the part (YES button) or the kit "
+                        "(No button) ?")},
         {45229, QStringLiteral("This item has no part number\nDo you want to add the complete kit %s ?")},
         {45248, QStringLiteral("Startup Default Assembly  \"%s\" not found\nUse menu \"Move/Reset Default "
                                "Assembly\" ")},

@@ -49,7 +49,8 @@ QString Folder(bool pg) {
         const QString folder = DataRoot() + QStringLiteral("/catalogue-") + Parts();
         if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
             QDir().mkpath(folder);
-            QProcess::execute(Mkcatalogue(), {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts()});
+            QProcess::execute(Mkcatalogue(),
+                              {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts()});
         }
         return folder;
     }

@@ -84,9 +84,10 @@ TEST_F(ListRequests, TempRequestRecordsAreByteExact) {
     view->OnAddSelectedParts(1);
     QFile file(folder + "/TEMPREQ.ASC");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray expected = "Acme           P1        Bolt        M8                            IN1                3\r\n"
-                                "Acme           P2        A long description                              "
-                                "                  12\r\n";
+    const QByteArray expected =
+        "Acme           P1        Bolt        M8                            IN1                3\r\n"
+        "Acme           P2        A long description                              "
+        "                  12\r\n";
     EXPECT_EQ(file.readAll(), expected);
     EXPECT_EQ(view->TempRequestPath, folder + "/TEMPREQ.ASC");
 }
@@ -102,9 +103,9 @@ TEST_F(ListRequests, TempRequestInAMissingFolderWarns) {
 TEST_F(ListRequests, AddToListTakesTheLinesChildAndQuantity) {
     MessageBoxRecorder boxes;
     MakeList("L1");
-    view->Link.PositionKey = "0020|B";
+    view->LinkPositionKey = "0020|B";
     view->OnAddToShoppingList(0);
-    view->Link.PositionKey = "0099";
+    view->LinkPositionKey = "0099";
     view->OnAddToShoppingList(0);
     EXPECT_EQ(boxes.texts(), QStringList({"Child part not found.\n\nNot added to the list"}));
     const auto lines = Lines();
@@ -112,8 +113,8 @@ TEST_F(ListRequests, AddToListTakesTheLinesChildAndQuantity) {
     EXPECT_EQ(lines[0].number, "P2");
     EXPECT_EQ(lines[0].sugg, 12);
     // A global remark "P" adds nothing.
-    view->Link.GlobalRemark = "P";
-    view->Link.PositionKey = "0010";
+    view->Link.LinkGlobalRemark = "P";
+    view->LinkPositionKey = "0010";
     view->OnAddToShoppingList(0);
     EXPECT_EQ(Lines().size(), 1u);
 }

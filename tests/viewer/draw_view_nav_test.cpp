@@ -38,10 +38,10 @@ TEST(ShowCurrentItem, StepsOfAnAssemblyInOrder) {
     Catalogue(v);
     v.CurrentItemKey = Assy;
     v.ShowCurrentItem(1, 0);
-    const QStringList expected = {"CloseItemWindows", "PositionItemTables", "PublishAssembly", "FindServiceLink",
-                                  "UpdateTitleBar",   "SelectDrawingPage(1)", "DrawingExists", "LoadDrawing(0)",
-                                  "FillPartList",     "UpdateTree",           "RefreshServicePanes",
-                                  "RefreshCommandBar", "RefreshThumbnail"};
+    const QStringList expected = {
+        "CloseItemWindows",     "PositionItemTables", "PublishAssembly", "FindServiceLink", "UpdateTitleBar",
+        "SelectDrawingPage(1)", "DrawingExists",      "LoadDrawing(0)",  "FillPartList",    "UpdateTree",
+        "RefreshServicePanes",  "RefreshCommandBar",  "RefreshThumbnail"};
     EXPECT_EQ(v.steps, expected);
     EXPECT_TRUE(v.CurrentIsAssembly);
     EXPECT_EQ(v.CurrentAssemblyKey, Assy);
@@ -57,11 +57,10 @@ TEST(ShowCurrentItem, APartClearsTheDrawingAndShowsItsData) {
     v.DetailVisible = true;
     v.CurrentItemKey = Part;
     v.ShowCurrentItem(1, 0);
-    const QStringList expected = {"CloseItemWindows", "PositionItemTables", "PublishAssembly",
-                                  "FindServiceLink",  "UpdateTitleBar",     "ReloadDetailScreen",
-                                  "LoadDrawing(7)",   "ShowPartData",       "FillPartList",
-                                  "UpdateTree",       "RefreshServicePanes", "RefreshCommandBar",
-                                  "RefreshThumbnail"};
+    const QStringList expected = {
+        "CloseItemWindows",    "PositionItemTables", "PublishAssembly", "FindServiceLink", "UpdateTitleBar",
+        "ReloadDetailScreen",  "LoadDrawing(7)",     "ShowPartData",    "FillPartList",    "UpdateTree",
+        "RefreshServicePanes", "RefreshCommandBar",  "RefreshThumbnail"};
     EXPECT_EQ(v.steps, expected);
     EXPECT_TRUE(v.WholeItemSelected);
     EXPECT_EQ(v.CurrentInternalNo, "IN-7");
@@ -244,7 +243,8 @@ TEST(Locate, AnswersAndMessagesUnderATopLevel) {
         {"other top level", "F1\tOTHER\t", Assy, 2, 1, ""},
         {"same top level", Assy + "\t", Assy, 2, 0, ""},
         {"sub reached", Assy + "\t", Sub, 2, 0, ""},
-        {"sub cycle", Assy + "\t", Sub, 0, 2, "Problem reading tree structure\n\nProbably due to cyclic relation"},
+        {"sub cycle", Assy + "\t", Sub, 0, 2,
+         "Problem reading tree structure\n\nProbably due to cyclic relation"},
         {"sub elsewhere", Assy + "\t", Sub, 1, 2, "This part/assembly is not in the current Top level"},
     };
     v.catalogue.uses[Sub] = Sub + "\t";
@@ -280,8 +280,9 @@ TEST(Locate, UnderAssemblyAnswersPartsAndAssemblies) {
     EXPECT_EQ(v.LocatePartUnderAssembly(Sub, true), 2);
     EXPECT_EQ(v.LocatePartUnderAssembly(Sub, false), 2);
     EXPECT_EQ(v.LocatePartUnderAssembly("F9\tX", false), 2);
-    EXPECT_EQ(boxes.texts(), QStringList({"Part not found under current assembly",
-                                          "This part/assembly is not in the current Top level", "Part not found"}));
+    EXPECT_EQ(boxes.texts(),
+              QStringList({"Part not found under current assembly",
+                           "This part/assembly is not in the current Top level", "Part not found"}));
 }
 
 ViewHotspots::Hotspot Spot(const QString &text, QList<QPoint> points, int shape = 1) {
@@ -305,7 +306,7 @@ TEST(SyncItem, MarksTheHotspotsOfAPosition) {
     EXPECT_EQ(v.PositionMarks[1], QRect(QPoint(100, 90), QPoint(120, 8300)));
     v.OnSyncItem(1, {});
     EXPECT_FALSE(v.ShowPositionMarks);
-    EXPECT_TRUE(v.PositionMarks.isEmpty());
+    EXPECT_TRUE(v.PositionMarks.empty());
 }
 
 TEST(SyncItem, PositionOnAnotherPageLoadsThatPageWhenTheListAsked) {
@@ -318,12 +319,13 @@ TEST(SyncItem, PositionOnAnotherPageLoadsThatPageWhenTheListAsked) {
     v.hotspots.spots = {Spot("11", {{50, 50}})};
     v.DrawingCount = 2;
     v.HotspotIndexBuilt = true;
+    v.HotspotIndexKeys = {"11", "10|A"};
+    v.HotspotIndexItems = {"1", "2"};
     v.ForceItemSync = false;
     v.OnSyncItem(0, "10|A");
-    EXPECT_TRUE(v.PositionMarks.isEmpty());
+    EXPECT_TRUE(v.PositionMarks.empty());
     EXPECT_FALSE(v.steps.contains("LoadDrawing(0)"));
     v.ForceItemSync = true;
-    v.catalogue.pages[Assy][0].DrawingFound = false;
     v.OnSyncItem(0, "10|A");
     EXPECT_TRUE(v.steps.contains("LoadDrawing(0)"));
     EXPECT_EQ(v.CurrentPage, 2);
@@ -335,7 +337,7 @@ TEST(SyncItem, AddLineUnlessTheListIsReadOnly) {
     RecordingView v;
     v.WholeItemSelected = true;
     v.OnSyncItem(3, "10|A");
-    EXPECT_EQ(v.Link.PositionKey, "10|A");
+    EXPECT_EQ(v.LinkPositionKey, "10|A");
     EXPECT_FALSE(v.WholeItemSelected);
 }
 

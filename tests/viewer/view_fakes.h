@@ -12,12 +12,12 @@ namespace viewer_test {
 
 class FakeCatalogue : public ViewCatalogue {
 public:
-    QMap<QString, ViewPart> parts;      // by "F\tN"
-    QMap<QString, QChar> assemblies;    // kind by "F\tN"
+    QMap<QString, ViewPart> parts;        // by "F\tN"
+    QMap<QString, QChar> assemblies;      // kind by "F\tN"
     QMap<QString, QList<ViewLine>> lines; // by assembly "F\tN"
     QMap<QString, QList<ViewDrawingPage>> pages;
-    QMap<QString, QString> uses; // child "F\tN" -> child key of its first line
-    QMap<QString, QString> aliases; // factno -> alias
+    QMap<QString, QString> uses;      // child "F\tN" -> child key of its first line
+    QMap<QString, QString> aliases;   // factno -> alias
     QMap<QString, QString> internals; // number -> key
     int walkResult = 1;
     QStringList walkPath;
@@ -70,7 +70,9 @@ public:
         path = walkPath;
         return walkResult;
     }
-    QList<ViewDrawingPage> DrawingPages(const QString &itemKey) override { return pages.value(Base(itemKey)); }
+    QList<ViewDrawingPage> DrawingPages(const QString &itemKey) override {
+        return pages.value(Base(itemKey));
+    }
     bool PositionDrawing(const QString &itemKey, int index) override {
         positioned << Base(itemKey) + '#' + QString::number(index);
         const auto list = pages.value(Base(itemKey));
@@ -99,7 +101,7 @@ public:
     FakeHotspots hotspots;
     QStringList steps;
     QList<int> frameCommands;
-    QString revision;     // what the revision choice answers
+    QString revision; // what the revision choice answers
     bool drawingExists = true;
     QList<std::pair<unsigned, QString>> toPartList;
     int selectedPartsDialogs = 0;

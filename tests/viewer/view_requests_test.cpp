@@ -37,21 +37,30 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"ItemAndPos", 100, "F1\tA100\t12\tB", "F1\tA100", "12|B", {}, {}},
         RequestCase{"PosLongerThanOneIsDropped", 100, "F1\tA100\t12\tBB", "F1\tA100", "12", {}, {}},
         RequestCase{"InternalOnPage", 100, "F1\tA100\t;  X-7  ", "F1\tA100", {}, "X-7", {}},
-        RequestCase{"InternalNumberCut", 100, "F1\tA\t;" + QString(60, 'n'), "F1\tA", {}, QString(47, 'n'), {}},
+        RequestCase{
+            "InternalNumberCut", 100, "F1\tA\t;" + QString(60, 'n'), "F1\tA", {}, QString(47, 'n'), {}},
         RequestCase{"NothingAnyCase", 100, "nothing", "nothing", {}, {}, {}, true},
         RequestCase{"InternalKind", 101, "IN-5\t3", "IN-5", "3", {}, {}},
         RequestCase{"AlternativesStayInKey", 101, "IN-5\\IN-6", "IN-5\\IN-6", {}, {}, {}},
         RequestCase{"AliasKind", 102, "ACME\tP-1\t4", "ACME\tP-1", "4", {}, {}},
         RequestCase{"ListTail", 100, "F1\tA100\t2{LIST1\tL", "F1\tA100", "2", {}, "LIST1\tL"},
         RequestCase{"PositionTooLongRefused", 100, "F1\tA\t" + Long39, "F1\tA", {}, {}, {}},
-        RequestCase{"OverlongTextCut", 100, "F1\t" + QString(300, 'x') + "\t5", "F1\t" + QString(252, 'x'), {}, {},
+        RequestCase{"OverlongTextCut",
+                    100,
+                    "F1\t" + QString(300, 'x') + "\t5",
+                    "F1\t" + QString(252, 'x'),
+                    {},
+                    {},
                     {}}),
     [](const testing::TestParamInfo<RequestCase> &info) { return std::string(info.param.name); });
 
 TEST(RequestParsing, InternalNumberAlternatives) {
     const struct {
         QString text, first, alternative;
-    } cases[] = {{"12\\ 34 ", "12", "34"}, {"12|", "12", ""}, {"12| 9", "12", "9"}, {" 12 ", "12", ""},
+    } cases[] = {{"12\\ 34 ", "12", "34"},
+                 {"12|", "12", ""},
+                 {"12| 9", "12", "9"},
+                 {" 12 ", "12", ""},
                  {"1\\2|3", "1", "2|3"}};
     for (const auto &c : cases) {
         QString first, alternative;
@@ -129,12 +138,15 @@ TEST(TempRequest, RecordsAreFixedWidthAndLongValuesShiftTheRest) {
     f.DescriptionWidth = 8;
     f.InternoWidth = 4;
     f.Quantity = 12;
-    EXPECT_EQ(TempRequestRecord(f), QByteArray("ACME           P-1   Bolt    M8                            77     12\r\n"));
+    EXPECT_EQ(TempRequestRecord(f),
+              QByteArray("ACME           P-1   Bolt    M8                            77     12\r\n"));
     f.Alias = "A-VERY-LONG-ALIAS";
     f.Quantity = 2.4;
-    EXPECT_EQ(TempRequestRecord(f), QByteArray("A-VERY-LONG-ALIASP-1   Bolt    M8                            77      2\r\n"));
+    EXPECT_EQ(TempRequestRecord(f),
+              QByteArray("A-VERY-LONG-ALIASP-1   Bolt    M8                            77      2\r\n"));
     f.Description = QString::fromUtf8("Grüße");
-    EXPECT_EQ(TempRequestRecord(f).mid(23, 8), QByteArray("Gr\xfc\xdf" "e   "));
+    EXPECT_EQ(TempRequestRecord(f).mid(23, 8), QByteArray("Gr\xfc\xdf"
+                                                          "e   "));
 }
 
 TEST(TempRequest, NumberInQuantityTexts) {
@@ -192,12 +204,11 @@ TEST(TitleBar, FieldsAndCaption) {
         int code, index;
         bool userRow;
         QString revision, text;
-    } cases[] = {{6, -1, false, "", "A-100"},        {7, -1, false, "", "Pump X "},
-                 {7, -1, false, "B", "Pump X  Rev B"}, {8, -1, false, "", "F1"},
-                 {11, -1, false, "", "I-9"},           {13, 1, true, "", "u1"},
-                 {13, 1, false, "", ""},               {13, -1, true, "", ""},
-                 {14, -1, false, "", "ACME"},          {22, 3, false, "", "lang3"},
-                 {22, -1, false, "", ""},              {99, -1, false, "", ""}};
+    } cases[] = {
+        {6, -1, false, "", "A-100"}, {7, -1, false, "", "Pump X "}, {7, -1, false, "B", "Pump X  Rev B"},
+        {8, -1, false, "", "F1"},    {11, -1, false, "", "I-9"},    {13, 1, true, "", "u1"},
+        {13, 1, false, "", ""},      {13, -1, true, "", ""},        {14, -1, false, "", "ACME"},
+        {22, 3, false, "", "lang3"}, {22, -1, false, "", ""},       {99, -1, false, "", ""}};
     for (const auto &c : cases)
         EXPECT_EQ(FormatTitleField(c.code, p, c.userRow, c.index, c.revision), c.text) << c.code;
     p.HiddenNo = true;
