@@ -189,6 +189,22 @@ void TDrawViewWnd::CloseParentFrame() {
         QMetaObject::invokeMethod(top, "close", Qt::QueuedConnection);
 }
 
+void TDrawViewWnd::RunMenuCommand(int id) {
+    if (id == 16002) {
+        PostAppMessage(this, UM_ADDTOLIST, 0);
+    } else if (id >= 20000 && id <= 20026) {
+        OnAddWithInternalNumber(id);
+    } else if (frame_) {
+        QMetaObject::invokeMethod(
+            frame_,
+            [f = QPointer<TDrawViewFrame>(frame_), id] {
+                if (f)
+                    f->OnCommand(id);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 void TDrawViewWnd::OnAddWithInternalNumber(int id) {
     ChosenInternalNo = id - 19999;
     SendAppMessage(this, UM_ADDTOLIST, 0, 0);

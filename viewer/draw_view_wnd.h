@@ -101,6 +101,8 @@ public:
     void CollectRegionHotspots();
     void ShowSelectedParts();
 
+    // A command of the hotspot menu: add to the list, an internal number's line, else the frame's.
+    void RunMenuCommand(int id);
     // PositionItemTables for the parts-list pane's row resolution.
     void PositionItemTablesNow() { PositionItemTables(); }
     // The caption after the open list changed.

@@ -89,5 +89,10 @@ void TDrawViewListSide::PostViewCommand(int id) {
     TDrawViewWnd &v = View();
     if (TDrawViewFrame *frame = v.Frame())
         QMetaObject::invokeMethod(
-            frame, [f = QPointer<TDrawViewFrame>(frame), id] { if (f) f->OnCommand(id); }, Qt::QueuedConnection);
+            frame,
+            [f = QPointer<TDrawViewFrame>(frame), id] {
+                if (f)
+                    f->OnCommand(id);
+            },
+            Qt::QueuedConnection);
 }
