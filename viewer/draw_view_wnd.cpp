@@ -397,8 +397,10 @@ void TDrawViewWnd::OnWherePrior() {
     RecordStandin("OnWherePrior");
 }
 
+// Move/Stack: back to the item shown before.
 void TDrawViewWnd::OnStack() {
-    RecordStandin("OnStack");
+    Calls.append({QStringLiteral("OnStack"), 0});
+    PopItemStack();
 }
 
 void TDrawViewWnd::OnListRevisions() {

@@ -5,6 +5,7 @@
 // PELMORA_BENCH_DATA: cache folder (default <build>/bench-data); PELMORA_BENCH_PARTS: catalogue size
 // (default 1000000); PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the server run.
 #include "data/catalogue.h"
+#include "data/part_list.h"
 #include "data/shared_tables.h"
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_table.h"
