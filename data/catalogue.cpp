@@ -7,14 +7,27 @@
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "util/load_text.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 std::array<std::unique_ptr<CDaoDatabase>, DbHandleCount> DbHandleTable;
 CatalogueSessionState CatalogueSession;
@@ -199,8 +212,54 @@ void CloseDbHandle(int number) {
     }
 }
 
+namespace {
+
+// The client library marks a connection bad once a statement found the server gone, and the driver
+// then closes it.
+bool ServerConnectionBad(const QSqlDatabase &db) {
+    if (!db.isValid() || !db.driver())
+        return false;
+    if (!db.isOpen())
+        return true;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+        return false;
+    auto *conn = *static_cast<PGconn *const *>(h.constData());
+    return conn && PQstatus(conn) == CONNECTION_BAD;
+}
+
+// A lost server connection is told once; every later use tries to connect again, at most once in two
+// seconds while the server stays away.
+void RecoverServerConnection(QSqlDatabase &db) {
+    static bool told = false;
+    static QElapsedTimer lastTry;
+    if (lastTry.isValid() && !lastTry.hasExpired(2000))
+        return;
+    if (!told) {
+        told = true;
+        qCWarning(lcData) << "catalogue server connection lost";
+        ShowMessageBox(QStringLiteral("The connection to the catalogue server was lost, so what is shown "
+                                      "now may be incomplete.\n\nPelmora connects again with your next "
+                                      "action."),
+                       MB_OK | MB_ICONEXCLAMATION, QStringLiteral("Catalogue server"));
+    }
+    db.close();
+    if (db.open()) {
+        qCInfo(lcData) << "catalogue server connection restored";
+        told = false;
+        lastTry.invalidate();
+    } else {
+        lastTry.start();
+    }
+}
+
+} // namespace
+
 QSqlDatabase CatalogueSessionState::Database() const {
-    return QSqlDatabase::database(ConnectionName, false);
+    QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
+    if (IsSql && Connected && ServerConnectionBad(db))
+        RecoverServerConnection(db);
+    return db;
 }
 
 void CatalogueTableFlagsState::Clear() {
@@ -253,7 +312,10 @@ static void CloseSqlSession() {
     }
 }
 
+static void StopCatalogueCheck();
+
 void CloseCatalogue() {
+    StopCatalogueCheck(); // a check still running ends unheard
     CloseDbHandle(0);
     CloseSqlSession(); // also the connection of a server catalogue that failed to open
     // Nothing of this catalogue may reach the next one: a file catalogue has no schema.
@@ -348,6 +410,144 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
     return 1;
 }
 
+// A catalogue file whose size or time changed since it last opened well gets SQLite's quick check on a
+// connection of its own, so that a damaged file is told with its path instead of reading a broken index
+// without a word. A small file is checked before it opens and refused when damaged; a large one opens
+// at once and is checked on a worker thread, the user told when the check fails.
+namespace {
+
+constexpr qint64 kCheckBeforeOpenBytes = 64 << 20;
+
+class CatalogueFileCheck {
+public:
+    CatalogueFileCheck(QString path, QString key, QString stamp)
+        : m_path(std::move(path)), m_key(std::move(key)), m_stamp(std::move(stamp)) {
+        m_worker = std::thread([this] { Run(); });
+    }
+    ~CatalogueFileCheck() { Stop(); }
+
+    // Ends the check early (the catalogue closes) and waits for the worker.
+    void Stop() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+            if (m_db)
+                sqlite3_interrupt(m_db);
+        }
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+    void Wait() {
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+    bool Done() const { return m_done; }
+    bool Stopped() const { return m_stopped; }
+    const QString &Result() const { return m_result; }
+    const QString &Path() const { return m_path; }
+    const QString &Key() const { return m_key; }
+    const QString &Stamp() const { return m_stamp; }
+
+private:
+    void Run() {
+        sqlite3 *db = nullptr;
+        QString result;
+        if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_db = m_stopped ? nullptr : db;
+            }
+            sqlite3_stmt *st = nullptr;
+            if (!m_stopped &&
+                sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            else
+                result = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(st);
+            std::lock_guard lock(m_mutex);
+            m_db = nullptr;
+        } else {
+            result = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        }
+        sqlite3_close_v2(db);
+        m_result = result;
+        m_done = true;
+        if (QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { DeliverCatalogueCheck(); }, Qt::QueuedConnection);
+    }
+
+    QString m_path, m_key, m_stamp, m_result;
+    std::mutex m_mutex;
+    sqlite3 *m_db = nullptr;
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_stopped{false};
+    std::thread m_worker;
+};
+
+std::unique_ptr<CatalogueFileCheck> pendingCheck;
+
+const QString &CheckSection() {
+    static const QString section = QStringLiteral("CatalogueChecks");
+    return section;
+}
+
+// Starts the check of a changed file; false when the file is known sound as it is.
+bool StartCatalogueCheck(const QString &path) {
+    const QFileInfo info(path);
+    const QString stamp =
+        QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(info.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16));
+    if (ProfileGetString(CheckSection(), key) == stamp)
+        return false;
+    pendingCheck = std::make_unique<CatalogueFileCheck>(info.absoluteFilePath(), key, stamp);
+    return true;
+}
+
+} // namespace
+
+bool DeliverCatalogueCheck() {
+    if (!pendingCheck || !pendingCheck->Done())
+        return true;
+    const std::unique_ptr<CatalogueFileCheck> check = std::move(pendingCheck);
+    check->Wait();
+    if (check->Stopped())
+        return true;
+    if (check->Result() == QLatin1String("ok")) {
+        ProfileWriteString(CheckSection(), check->Key(), check->Stamp());
+        return true;
+    }
+    qCWarning(lcData).noquote() << "quick check failed:" << check->Path() << check->Result();
+    ShowMessageBox(QStringLiteral("The catalogue file %1 is damaged and cannot be read.\n\n%2")
+                       .arg(QDir::toNativeSeparators(check->Path()), check->Result()),
+                   MB_OK | MB_ICONSTOP, LoadText(49121));
+    return false;
+}
+
+static void StopCatalogueCheck() {
+    pendingCheck.reset();
+}
+
+bool FinishCatalogueCheck() {
+    if (pendingCheck)
+        pendingCheck->Wait();
+    return DeliverCatalogueCheck();
+}
+
+// An engine message about the catalogue names the file it is about.
+static QString WithCatalogueFile(const QString &path, const QString &text) {
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (text.contains(QFileInfo(path).fileName(), Qt::CaseInsensitive))
+        return text;
+    if (text.contains(QLatin1String("malformed")) || text.contains(QLatin1String("not a database")))
+        return QStringLiteral("The catalogue file %1 is damaged and cannot be read.\n\n%2").arg(shown, text);
+    return QStringLiteral("%1\n\n%2").arg(shown, text);
+}
+
 int OpenCatalogue(const QString &dataFolder, int &openMode) {
     CloseCatalogue(); // the previous catalogue, on either back end
     CatalogueTableFlags.Clear();
@@ -376,7 +576,7 @@ int OpenCatalogue(const QString &dataFolder, int &openMode) {
             }
         }
     } catch (const CDaoException &e) {
-        ShowMessageBox(e.description(), MB_OK | MB_ICONSTOP, LoadText(49121));
+        ShowMessageBox(WithCatalogueFile(mdb, e.description()), MB_OK | MB_ICONSTOP, LoadText(49121));
         return 0;
     }
     bool valid = false;
@@ -388,12 +588,17 @@ int OpenCatalogue(const QString &dataFolder, int &openMode) {
                 valid = true;
         }
     } catch (const CDaoException &e) {
-        ShowMessageBox(e.description(), MB_OK | MB_ICONSTOP, LoadText(49121));
+        ShowMessageBox(WithCatalogueFile(mdb, e.description()), MB_OK | MB_ICONSTOP, LoadText(49121));
         return 0;
     }
     if (!valid) {
         db->Close();
         ShowNoCatalogue();
+        return 0;
+    }
+    if (StartCatalogueCheck(mdb) && QFileInfo(mdb).size() <= kCheckBeforeOpenBytes &&
+        !FinishCatalogueCheck()) {
+        db->Close();
         return 0;
     }
     DbHandleTable[0] = std::move(db);

@@ -66,6 +66,11 @@ extern CatalogueTableFlagsState CatalogueTableFlags;
 // for a read-only folder, 2 when only a read-only retry succeeded.
 int OpenCatalogue(const QString &dataFolder, int &openMode);
 void CloseCatalogue();
+// The quick check of a catalogue file that changed since it last opened well. Deliver tells the result
+// once the check is done (the event loop calls it); Finish waits for it first. Both return false when
+// the file was found damaged (the user has been told), true otherwise.
+bool DeliverCatalogueCheck();
+bool FinishCatalogueCheck();
 bool CatalogueExists(const QString &folder);
 QString GetMdbExtension();
 int OpenAuxCatalogue(int kind, const QString &folder);

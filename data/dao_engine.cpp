@@ -111,7 +111,8 @@ void CDaoDatabase::Open(const QString &path, bool exclusive, bool readOnly) {
     }
     m_path = path;
     m_readOnly = readOnly;
-    sqlite3_busy_timeout(m_db, 0);
+    // A file busy with another writer (an update job) is waited for a moment before it counts as locked.
+    sqlite3_busy_timeout(m_db, 1000);
     // A larger page cache keeps the pages of index-order walks in memory. The file is read, never
     // mapped: a catalogue that shrinks while open (a newer copy over it) then gives a read error
     // instead of a bus error on the next page.

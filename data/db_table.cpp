@@ -135,7 +135,11 @@ int TDbTable::OpenSqlResult(const SqlText &select, const char *label) {
     const QSqlError err = ExecuteCommand(select);
     if (err.isValid()) {
         ReportOleDbError(err, lastSql, tableName);
-        ShowMessageBox(QLatin1String(label), MB_OK | MB_ICONSTOP, tableName);
+        // The server's reason names what is wrong with the table (a column it lacks).
+        const QString reason = MaskConnectionText(err.databaseText().trimmed());
+        ShowMessageBox(QLatin1String(label) +
+                           (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
+                       MB_OK | MB_ICONSTOP, tableName);
         return 0;
     }
     sqlColumns = window.ColumnNames();
@@ -165,7 +169,13 @@ int TDbTable::Open(int databaseNumber, int lockMode, int index) {
         emptyKeyIsNull = 1;
         SqlText text;
         BuildOpenSelect(text);
-        return OpenSqlResult(text, "Open did not succeed 01");
+        if (!OpenSqlResult(text, "Open did not succeed 01"))
+            return 0;
+        if (CheckLayout()) {
+            Close();
+            return 0;
+        }
+        return 1;
     }
 
     searchKey.clear();
@@ -184,6 +194,11 @@ int TDbTable::Open(int databaseNumber, int lockMode, int index) {
     columnCount = tableDef->ColumnCount();
     binders.clear();
     BindColumns();
+    if (CheckLayout()) {
+        binders.clear();
+        tableDef.reset();
+        return 0;
+    }
     ClearRecord();
     indexNumber = index;
     const QString indexName =

@@ -50,6 +50,9 @@ public:
 
     // Slots of the table classes.
     virtual int BindColumns() { return 0; }
+    // After the columns of a table opened by name are bound: 0 when they stand where the table class
+    // reads them, else 1 (the user told, naming table and column).
+    virtual int CheckLayout() { return 0; }
     virtual void BuildKeyedSelect(SqlText &, const QString &) {}
     virtual void BuildOpenSelect(SqlText &out) { out.clear(); }
     virtual void BuildLongSelect(SqlText &out, int) { out.clear(); }

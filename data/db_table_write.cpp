@@ -286,11 +286,14 @@ void TDbTable::Unlock() {
 
 qint64 TDbTable::GetRecordCount() {
     if (sqlFlag) {
-        QSqlQuery q(CatalogueSession.Database());
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + CatalogueSession.SchemaPrefix + tableName) ||
-            !q.next())
-            return 0;
-        return q.value(0).toLongLong();
+        // A second try when the first found the connection lost: the session connects again.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QSqlQuery q(CatalogueSession.Database());
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + CatalogueSession.SchemaPrefix + tableName) &&
+                q.next())
+                return q.value(0).toLongLong();
+        }
+        return 0;
     }
     CDaoDatabase *db = database && database->IsOpen() ? database : DbHandle(0);
     if (!db)

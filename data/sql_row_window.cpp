@@ -258,12 +258,19 @@ QSqlError SqlRowWindow::Run(const QSqlDatabase &db, const SqlText &text, bool ba
     return err;
 }
 
+QSqlError SqlRowWindow::FailedQuery() const {
+    // The server's reason when it gave one (a column the table lacks), else a plain word.
+    return QSqlError(QString(), m_lastError.isEmpty() ? QStringLiteral("query failed") : m_lastError,
+                     QSqlError::StatementError);
+}
+
 bool SqlRowWindow::Query(const SqlText &sql, SqlRows &rows, bool result) {
     std::unique_ptr<QSqlQuery> spare;
     QString error;
     QSqlQuery *qp = SqlStatements::Get(m_db, sql.text, &error, &spare);
     if (!qp) {
         qCDebug(lcData).noquote() << "window prepare failed:" << error << sql.text;
+        m_lastError = error;
         return false;
     }
     QSqlQuery &q = *qp;
@@ -272,6 +279,7 @@ bool SqlRowWindow::Query(const SqlText &sql, SqlRows &rows, bool result) {
     ++m_queries;
     if (!q.exec()) {
         qCDebug(lcData).noquote() << "window query failed:" << q.lastError().text() << sql.text;
+        m_lastError = q.lastError().databaseText().trimmed();
         q.finish();
         SqlStatements::Forget(m_db, sql.text);
         return false;
@@ -338,7 +346,7 @@ QSqlError SqlRowWindow::Load(Edge edge) {
     SqlRows rows;
     if (edge == Edge::Whole) {
         if (!Query(m_base, rows))
-            return QSqlError(QString(), QStringLiteral("query failed"), QSqlError::StatementError);
+            return FailedQuery();
         m_rows = std::move(rows);
         m_moreBefore = m_moreAfter = false;
         m_pos = -1;
@@ -375,7 +383,7 @@ QSqlError SqlRowWindow::Load(Edge edge) {
                   << " IS NULL LIMIT 1";
             SqlRows found;
             if (!Query(check, found, false))
-                return QSqlError(QString(), QStringLiteral("query failed"), QSqlError::StatementError);
+                return FailedQuery();
             m_nullable = found.empty() ? 0 : 1;
         }
         bool hasNull = m_nullable == 1;
@@ -421,7 +429,7 @@ QSqlError SqlRowWindow::Load(Edge edge) {
         sql.bind(m_batch + skip);
     }
     if (!Query(sql, rows))
-        return QSqlError(QString(), QStringLiteral("query failed"), QSqlError::StatementError);
+        return FailedQuery();
     const bool full = qint64(rows.size()) == m_batch + skip;
     const int carried = skip;
     rows.dropFront(skip);

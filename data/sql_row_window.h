@@ -83,6 +83,7 @@ private:
     QSqlError Load(Edge edge);
     // result: the rows are the window's (their column names are kept).
     bool Query(const SqlText &sql, SqlRows &rows, bool result = true);
+    QSqlError FailedQuery() const;
     bool SameOrder(const SqlRows &a, int ra, const SqlRows &b, int rb) const;
     int Ties(bool atBack) const;
 
@@ -114,4 +115,5 @@ private:
     std::vector<Cell> m_kinds;
     std::map<QString, Described> m_described;
     int m_queries = 0;
+    QString m_lastError; // the server's reason for the last failed statement
 };

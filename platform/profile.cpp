@@ -1,5 +1,8 @@
 #include "platform/profile.h"
 
+#include "platform/message_box.h"
+
+#include <QDir>
 #include <QSettings>
 #include <QVariant>
 
@@ -50,10 +53,24 @@ QVariant Read(const QString &section, const QString &key) {
     return settings->value(SettingsKey(section, key));
 }
 
+// Settings that cannot be kept are told once, naming the file, rather than lost without a word.
+bool Refused(QSettings *settings) {
+    static bool told = false;
+    if (!told) {
+        told = true;
+        ShowMessageBox(
+            QStringLiteral("Your settings cannot be saved: %1 cannot be written.\n\nWhat you change "
+                           "now is lost when Pelmora ends.")
+                .arg(QDir::toNativeSeparators(settings->fileName())),
+            MB_OK | MB_ICONEXCLAMATION, QStringLiteral("Settings"));
+    }
+    return false;
+}
+
 bool Write(const QString &section, const QString &key, const QVariant &value) {
     QSettings *settings = OpenProfile();
     if (!settings->isWritable())
-        return false;
+        return Refused(settings);
     settings->setValue(SettingsKey(section, key), value);
     return settings->status() == QSettings::NoError;
 }
@@ -98,7 +115,9 @@ bool ProfileWriteBinary(const QString &section, const QString &key, const QByteA
 bool ProfileFlush() {
     QSettings *settings = OpenProfile();
     settings->sync();
-    return settings->status() == QSettings::NoError;
+    if (!settings->isWritable() || settings->status() != QSettings::NoError)
+        return Refused(settings);
+    return true;
 }
 
 QString ProfileFilePath() {

@@ -44,18 +44,11 @@ void Apply(StartupArgs &out, QChar letter, const QString &value) {
 
 } // namespace
 
-StartupArgs ParseCommandLine(const QString &argumentText) {
-    StartupArgs out;
+namespace {
 
-    // Past the program name: to the first quote or blank, then over it and the blanks after it.
-    qsizetype i = 0;
-    while (i < argumentText.size() && argumentText[i] != QLatin1Char('"') &&
-           argumentText[i] != QLatin1Char(' '))
-        ++i;
-    if (i >= argumentText.size())
-        return out;
-    QString rest = TrimBlanks(argumentText.mid(i + 1));
-
+// Reads switches and a user name from rest.
+void ParseSwitches(StartupArgs &out, QString rest) {
+    rest = TrimBlanks(rest);
     while (!rest.isEmpty()) {
         if (rest[0] != QLatin1Char('-')) {
             out.currentUser = rest.left(MaxUserNameLength).toUpper();
@@ -86,6 +79,43 @@ StartupArgs ParseCommandLine(const QString &argumentText) {
         }
         Apply(out, letter, value);
         rest = TrimBlanks(next);
+    }
+}
+
+} // namespace
+
+StartupArgs ParseCommandLine(const QString &argumentText) {
+    StartupArgs out;
+    // Past the program name: to the first quote or blank, then over it and the blanks after it.
+    qsizetype i = 0;
+    while (i < argumentText.size() && argumentText[i] != QLatin1Char('"') &&
+           argumentText[i] != QLatin1Char(' '))
+        ++i;
+    if (i < argumentText.size())
+        ParseSwitches(out, argumentText.mid(i + 1));
+    return out;
+}
+
+StartupArgs ParseArguments(const QStringList &args) {
+    StartupArgs out;
+    for (qsizetype n = 0; n < args.size(); ++n) {
+        const QString arg = TrimBlanks(args[n]);
+        if (arg.isEmpty())
+            continue;
+        if (arg[0] != QLatin1Char('-')) {
+            out.currentUser =
+                TrimBlanks(args.mid(n).join(QLatin1Char(' '))).left(MaxUserNameLength).toUpper();
+            break;
+        }
+        if (arg.size() < 2)
+            break;
+        // A switch's value is the rest of its argument as the system handed it over, blanks and quotes
+        // included; only quotes around all of a folder are taken off.
+        QString value = arg.mid(2);
+        if (arg[1].toUpper() == QLatin1Char('D') && value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+            value.endsWith(QLatin1Char('"')))
+            value = TrimBlanks(value.mid(1, value.size() - 2));
+        Apply(out, arg[1], value);
     }
     return out;
 }

@@ -26,6 +26,10 @@ constexpr int MaxRequestLength = 127;
 // case-sensitive.
 StartupArgs ParseCommandLine(const QString &argumentText);
 
+// The same from separate arguments (argv without the program), as the system hands them over: a -D
+// argument is one folder whatever blanks or quotes it holds.
+StartupArgs ParseArguments(const QStringList &args);
+
 // The argument text for ParseCommandLine from separate arguments (argv without the program):
 // joined by blanks, a -D value holding blanks put back in the double quotes the shell took off.
 QString ArgumentTextFromArgs(const QStringList &args);

@@ -204,25 +204,43 @@ bool TDdeServerWnd::Start(const QString &folder, const QString &name) {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     m_server->setMaxPendingConnections(DdeMaxConnections);
+    connect(m_server, &QLocalServer::newConnection, this, &TDdeServerWnd::OnNewConnection);
+    DdeServerRunning = true;
+    if (!TryListen()) {
+        // Another instance serves the name: this one waits and takes the name over once it is free.
+        ShowMessageBox(LoadText(49090), MB_OK | MB_ICONEXCLAMATION, ServerCaption);
+        m_takeover = new QTimer(this);
+        connect(m_takeover, &QTimer::timeout, this, [this] {
+            if (TryListen()) {
+                m_takeover->stop();
+            }
+        });
+        m_takeover->start(takeoverIntervalMs);
+    }
+    return true;
+}
+
+bool TDdeServerWnd::Listening() const {
+    return m_server && m_server->isListening();
+}
+
+bool TDdeServerWnd::TryListen() {
+    if (!m_server)
+        return false;
     // A socket left by a program that ended is removed; a live one means another instance serves.
     QLocalSocket probe;
     probe.connectToServer(m_path);
     const bool taken = probe.waitForConnected(200);
     probe.abort();
-    if (!taken)
-        QLocalServer::removeServer(m_path);
-    if (taken || !m_server->listen(m_path)) {
-        // Registration failure: the window stays and counts as running.
-        ShowMessageBox(LoadText(49090), MB_OK | MB_ICONEXCLAMATION, ServerCaption);
-        DdeServerRunning = true;
-        return true;
-    }
-    connect(m_server, &QLocalServer::newConnection, this, &TDdeServerWnd::OnNewConnection);
-    DdeServerRunning = true;
-    return true;
+    if (taken)
+        return false;
+    QLocalServer::removeServer(m_path);
+    return m_server->listen(m_path);
 }
 
 void TDdeServerWnd::Shutdown() {
+    if (m_takeover)
+        m_takeover->stop();
     for (QLocalSocket *&s : m_conv)
         s = nullptr;
     if (m_server) {

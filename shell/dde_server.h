@@ -17,6 +17,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 constexpr int DdeTopicCount = 17;
 constexpr int DdeItemCount = 13;
@@ -66,6 +67,10 @@ public:
     QString Value(int topic, int item) const;
     bool AdviseFlag(int flag) const { return m_advise[size_t(flag)]; }
 
+    bool Listening() const;
+    // How often a second instance looks whether the name has become free (tests shorten it).
+    int takeoverIntervalMs = 2000;
+
     // Idle limits (tests shorten them).
     int idleLimitMs = DdeIdleLimitMs;
     int idleRoomMs = DdeIdleRoomMs;
@@ -77,6 +82,8 @@ public:
 
 private:
     struct Conversation;
+    // Listens on the name when no live instance holds it.
+    bool TryListen();
     void OnNewConnection();
     void OnReadyRead(QLocalSocket *socket);
     void HandleLine(QLocalSocket *socket, const QString &line);
@@ -90,6 +97,7 @@ private:
 
     QObject *m_home;
     QLocalServer *m_server = nullptr;
+    QTimer *m_takeover = nullptr;
     QString m_path;
     std::array<QLocalSocket *, DdeTopicCount + 1> m_conv{}; // by topic number
     std::array<bool, 17> m_advise{};

@@ -71,7 +71,7 @@ bool CViewerApp::InitInstance() {
     ProgramFolder = applicationDirPath();
     while (ProgramFolder.size() > 1 && ProgramFolder.endsWith(QLatin1Char('/')))
         ProgramFolder.chop(1);
-    const StartupArgs args = ParseCommandLine(ArgumentTextFromArgs(arguments().mid(1)));
+    const StartupArgs args = ParseArguments(arguments().mid(1));
     CurrentUser = args.currentUser;
     StartDataFolder = ResolveStartFolder(args.startDataFolder, QDir::currentPath());
     StartRequests = args.startRequests;

@@ -21,7 +21,10 @@ bool RestoreWindowLayout(WindowLayout &layout, const QString &code) {
     const int width = ProfileGetInt(section, QStringLiteral("WH"), kMissing);
     const int height = ProfileGetInt(section, QStringLiteral("HI"), kMissing);
     layout.maximized = ProfileGetInt(section, QStringLiteral("MX"), 0) != 0;
-    if (left != kMissing && top != kMissing && width > 0 && height > 0) {
+    // Values no screen has count as not stored: summed into a rectangle they would overflow.
+    constexpr int kFar = 1 << 20;
+    auto near = [](int v) { return v != kMissing && v > -kFar && v < kFar; };
+    if (near(left) && near(top) && width > 0 && height > 0 && width < kFar && height < kFar) {
         layout.geometry = QRect(left, top, width, height);
         return true;
     }

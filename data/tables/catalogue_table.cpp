@@ -2,8 +2,10 @@
 
 #include "data/catalogue.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 #include "data/tables/part_table.h"
 #include "data/where_used.h"
+#include "platform/message_box.h"
 #include "util/viewer_link.h"
 
 #include <QSqlQuery>
@@ -69,6 +71,62 @@ QString TCatalogueTable::NameAt(int ordinal, const QString &fallback) const {
     if (ordinal >= 1 && ordinal <= probedNames.size())
         return probedNames[ordinal - 1];
     return fallback;
+}
+
+namespace {
+
+// A column name without its language or sequence number: DESC0 and DESC7 stand for the same column.
+QString NameStem(const QString &name) {
+    QString stem = name.toUpper();
+    while (!stem.isEmpty() && stem.back().isDigit())
+        stem.chop(1);
+    return stem;
+}
+
+const TableDef *ExpectedLayout(const QString &tableName) {
+    static const QList<TableDef> tables = CatalogueTables(CatalogueShape{});
+    return FindTable(tables, tableName);
+}
+
+} // namespace
+
+int TCatalogueTable::CheckLayout() {
+    const ::TableDef *def = ExpectedLayout(tableName);
+    if (!def)
+        return 0;
+    // The user fields of SPECIAL are named by each catalogue; the sets and serial-search tables come in
+    // variants by column count with columns put in the middle: only their key columns are fixed.
+    const bool namedByCatalogue = tableName.compare(QLatin1String("SPECIAL"), Qt::CaseInsensitive) == 0 ||
+                                  tableName.compare(QLatin1String("SETS"), Qt::CaseInsensitive) == 0 ||
+                                  tableName.compare(QLatin1String("SEARCHSN"), Qt::CaseInsensitive) == 0;
+    // The fixed leading columns are checked: from the first language or long column on, the layout varies
+    // with the catalogue (languages, user fields, variants by column count).
+    const int fixed = [&] {
+        int n = 0;
+        while (n < def->columns.size() && def->columns[n].type == ColumnType::Text &&
+               !def->columns[n].name.back().isDigit())
+            ++n;
+        return namedByCatalogue ? std::min(n, def->keyColumnCount) : n;
+    }();
+    for (int i = 0; i < fixed && i < int(columns.size()); ++i) {
+        const TTextBinder *b = columns[size_t(i)].get();
+        // A column bound by its name, or into another slot, is found wherever it stands.
+        if (!b || (b->Ordinal() > 0 && b->Ordinal() != i + 1))
+            continue;
+        const ColumnDef &want = def->columns[i];
+        if (NameStem(b->Name()) == NameStem(want.name))
+            continue;
+        const QString found = b->Name().isEmpty() ? QStringLiteral("nothing") : b->Name();
+        ShowMessageBox(
+            QStringLiteral("The table %1 of the catalogue cannot be read: its column %2 is missing "
+                           "or out of place (column %3 holds %4).")
+                .arg(tableName, want.name)
+                .arg(i + 1)
+                .arg(found),
+            MB_OK | MB_ICONSTOP, tableName);
+        return 1;
+    }
+    return 0;
 }
 
 int TCatalogueTable::BindRange(int first, int last) {

@@ -16,6 +16,7 @@ public:
     TTextBinder *Column(int ordinal) const;
     // Name the column at ordinal carries (its binder's, else the result's); empty when unknown.
     QString ColumnName(int ordinal) const;
+    int CheckLayout() override;
 
     // Secondary filter of the description moves: rows whose DESCR or SPEC column contains
     // the text, compared in lower case. Empty: no filter.

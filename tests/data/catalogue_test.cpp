@@ -5,6 +5,9 @@
 #include "platform/app_globals.h"
 
 #include <QElapsedTimer>
+#include <QThread>
+
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -227,6 +230,75 @@ TEST(Catalogue, LockedFileIsRetriedOnceThenReported) {
     EXPECT_TRUE(fx.Open()); // free again
 }
 
+// A writer that holds the file a moment (an update job) is waited for instead of failing at once.
+TEST(Catalogue, BriefLockIsWaitedFor) {
+    CatalogueFixture fx(Backend::Sqlite);
+    ASSERT_EQ(fx.Create(), "");
+    sqlite3 *other = nullptr;
+    sqlite3_open((fx.Folder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &other);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        QThread::msleep(300);
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    MessageBoxRecorder boxes;
+    const bool opened = fx.Open();
+    release.join();
+    sqlite3_close(other);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << Joined(boxes.texts()).toStdString();
+}
+
+// One byte damaged in an index page of a catalogue that opened well before: the changed file is
+// checked, refused as damaged with its path, and opens again once it is sound.
+TEST(Catalogue, ChangedFileIsCheckedAndADamagedOneRefusedWithItsPath) {
+    CatalogueFixture fx(Backend::Sqlite);
+    ASSERT_EQ(fx.Create(), "");
+    const QString mdb = fx.Folder() + QStringLiteral("/PELMORA.MDB");
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(fx.Open());
+    CloseCatalogue();
+
+    qint64 offset = 0;
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(mdb.toUtf8().constData(), &db);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name='TPCS_1'", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        const int page = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr);
+        sqlite3_step(st);
+        offset = qint64(page - 1) * sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    QFile f(mdb);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray original = f.readAll();
+    ASSERT_GT(original.size(), offset + 8);
+    QByteArray damaged = original;
+    damaged[offset + 3] = char(0x7f); // the page's cell count
+    f.seek(0);
+    f.write(damaged);
+    f.close();
+
+    EXPECT_FALSE(fx.Open());
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.captions()[0], QStringLiteral("Cannot initialize database driver"));
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("is damaged")));
+    EXPECT_TRUE(boxes.texts()[0].contains(QFileInfo(mdb).absoluteFilePath()))
+        << boxes.texts()[0].toStdString();
+    EXPECT_EQ(DbHandle(0), nullptr);
+
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(original);
+    f.close();
+    EXPECT_TRUE(fx.Open());
+    EXPECT_EQ(boxes.texts().size(), 1);
+}
+
 TEST(Catalogue, AuxiliaryCataloguesTakeTheirNumbers) {
     CatalogueFixture fx(Backend::Sqlite);
     ASSERT_EQ(fx.Create(), "");
@@ -308,3 +380,45 @@ TEST(Catalogue, ConnectionLineKeepsOnlyWhatTheClientLibraryKnows) {
 }
 
 } // namespace
+
+// A backend that ends mid-session: the user hears it once, in words that say so, and the session
+// connects again, so counts are right again instead of 0.
+TEST(Catalogue, LostServerConnectionIsToldOnceAndReconnected) {
+    if (CatalogueFixture::PgConnInfo().isEmpty())
+        GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
+    CatalogueFixture fx(Backend::Postgres);
+    ASSERT_EQ(fx.Create(), "");
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(fx.Open()) << Joined(boxes.texts()).toStdString();
+    TTestPartTable table;
+    ASSERT_EQ(table.Open(0, 0, 0), 1);
+    const qint64 rows = table.GetRecordCount();
+    ASSERT_GT(rows, 0);
+
+    auto killBackend = [] {
+        QSqlQuery pid(CatalogueSession.Database());
+        EXPECT_TRUE(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
+        const QString name = QStringLiteral("killer");
+        {
+            QSqlDatabase killer = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            killer.setConnectOptions(CatalogueFixture::PgConnInfo());
+            EXPECT_TRUE(killer.open());
+            QSqlQuery k(killer);
+            k.prepare(QStringLiteral("SELECT pg_terminate_backend(?)"));
+            k.addBindValue(pid.value(0).toInt());
+            EXPECT_TRUE(k.exec());
+        }
+        QSqlDatabase::removeDatabase(name);
+        QThread::msleep(100);
+    };
+    for (int loss = 1; loss <= 2; ++loss) {
+        killBackend();
+        EXPECT_EQ(table.GetRecordCount(), rows) << "loss " << loss;
+        ASSERT_EQ(boxes.texts().size(), loss);
+        EXPECT_TRUE(boxes.texts().last().startsWith(
+            QStringLiteral("The connection to the catalogue server was lost")));
+        // Connected again: later statements run without another word.
+        EXPECT_EQ(table.GetRecordCount(), rows);
+        EXPECT_EQ(boxes.texts().size(), loss);
+    }
+}

@@ -1,6 +1,8 @@
 // The registry profile on an INI file named by PELMORA_PROFILE.
 #include "platform/profile.h"
 
+#include "platform/message_box.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -60,7 +62,14 @@ TEST_F(Profile, WriteFailsWhenTheFileCannotBeWritten) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     qputenv("PELMORA_PROFILE", tmp.filePath("blocker/profile.ini").toLocal8Bit());
+    MessageBoxRecorder boxes;
     EXPECT_FALSE(ProfileWriteInt("UD", "IIR", 0));
+    EXPECT_FALSE(ProfileWriteString("UD", "NAME", "x"));
+    EXPECT_FALSE(ProfileFlush());
+    // The user hears it once, with the file named.
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith("Your settings cannot be saved"));
+    EXPECT_TRUE(boxes.texts()[0].contains("blocker/profile.ini")) << boxes.texts()[0].toStdString();
 }
 
 } // namespace

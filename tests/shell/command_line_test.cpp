@@ -89,6 +89,30 @@ TEST(CommandLine, ArgumentsRebuildTheLineTheShellSplit) {
     EXPECT_EQ(got, Args("JOHN", "/mnt/My Data", {"1A,B", ""})) << testing::PrintToString(got);
 }
 
+// Arguments as the system hands them over: a -D argument is one folder even with a quote and a blank
+// in it (rebuilding a line from it opened another folder).
+TEST(CommandLine, SeparateArgumentsKeepTheFolderWhole) {
+    const struct {
+        QStringList args;
+        StartupArgs expected;
+    } cases[] = {
+        {{"-D/tmp/a\" b"}, Args("", "/tmp/a\" b")},
+        {{"-D/mnt/My Data", "-G1A,B", "-Ujohn"}, Args("JOHN", "/mnt/My Data", {"1A,B", ""})},
+        {{"-D\"/a b\""}, Args("", "/a b")},
+        {{"-B", "smith", "jones", "-D/x"},
+         [] {
+             StartupArgs a = Args("SMITH JONES -D/", "");
+             a.bypassWelcome = true;
+             return a;
+         }()},
+        {{"-G1A", "-G2B C"}, Args("", "", {"1A", "2B C"})},
+    };
+    for (const auto &c : cases) {
+        const StartupArgs got = ParseArguments(c.args);
+        EXPECT_EQ(got, c.expected) << c.args.join('|').toStdString() << " -> " << testing::PrintToString(got);
+    }
+}
+
 // A relative -D folder is the started-in folder's, like any program's argument; stored backslashes
 // become slashes; an absolute folder stays.
 TEST(StartFolder, RelativeFolderResolvesAgainstTheStartedInFolder) {

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -104,6 +105,29 @@ TEST_F(RequestServerTest, RoundTrip) {
     Client::Wait([&] { return b.Ask("CONNECT PMR_ASSY") == "OK"; });
     EXPECT_FALSE(server->AdviseFlag(1));
     EXPECT_EQ(b.Ask("TOPICS"), "TOPICS PMR_ASSY PMR_PART PMR_REQ");
+}
+
+// A second instance cannot have the name while the first serves it; it takes the name over once the
+// first has gone, so that a request server is left.
+TEST_F(RequestServerTest, SecondInstanceTakesTheNameOverWhenItIsFree) {
+    HomeRecorder secondHome;
+    auto second = std::make_unique<TDdeServerWnd>(&secondHome);
+    second->takeoverIntervalMs = 20;
+    ASSERT_TRUE(second->Start(tmp.path(), "PELMORA"));
+    ASSERT_EQ(boxes.texts().size(), 1); // told once that the name is taken
+    EXPECT_FALSE(second->Listening());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(second->Listening());
+
+    server.reset(); // the first instance ends
+    Client::Wait([&] { return second->Listening(); });
+    ASSERT_TRUE(second->Listening());
+    Client c(second->SocketPath());
+    EXPECT_EQ(c.Ask("CONNECT PMR_ASSY"), "OK");
+    EXPECT_EQ(boxes.texts().size(), 1);
 }
 
 TEST_F(RequestServerTest, PartFieldsKeepTheirPlacesAndUserCodeAdvisesAfterStart) {

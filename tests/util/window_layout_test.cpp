@@ -43,6 +43,27 @@ TEST(WindowLayout, DefaultsWhenNothingStored) {
     }
 }
 
+// Stored values no screen has (an edited or damaged profile) fall back to the default instead of
+// overflowing the rectangle they are summed into.
+TEST(WindowLayout, FarValuesCountAsNotStored) {
+    ScreenSize = QSize(1280, 1024);
+    const int values[][4] = {{2147483647, 0, 100, 100},
+                             {0, 0, 2147483647, 100},
+                             {2147483000, 2147483000, 2000, 2000},
+                             {-2147483647, 0, 100, 100}};
+    for (const auto &v : values) {
+        const QString code = UniqueCode();
+        const QString section = "LAY\\" + code;
+        ProfileWriteInt(section, "LF", v[0]);
+        ProfileWriteInt(section, "TO", v[1]);
+        ProfileWriteInt(section, "WH", v[2]);
+        ProfileWriteInt(section, "HI", v[3]);
+        WindowLayout layout;
+        EXPECT_FALSE(RestoreWindowLayout(layout, code)) << v[0] << " " << v[2];
+        EXPECT_EQ(layout.geometry, QRect(0, 0, 1280, 1024));
+    }
+}
+
 TEST(WindowLayout, SaveRestoreRoundTrip) {
     const QString code = UniqueCode();
     for (const bool maximized : {true, false}) {
