@@ -5,6 +5,7 @@
 #include "drawing/overlays/overlay_hooks.h"
 #include "platform/app_globals.h"
 #include "shell/dialog_hooks.h"
+#include "shell/part_types_dlg.h"
 #include "shell/doc_template.h"
 #include "shell/language_dlg.h"
 #include "shell/list_fonts.h"
@@ -61,6 +62,10 @@ void InstallViewerHooks() {
     host.option = [options](const char *name) {
         qint16 *field = OptionField(options(), name);
         return field ? int(*field) : 0;
+    };
+    host.partTypes = [](QWidget *owner, int) {
+        TPartTypesDlg dlg(owner);
+        dlg.exec();
     };
     host.setOption = [options](const char *name, int value) {
         if (qint16 *field = OptionField(options(), name))
