@@ -1,6 +1,7 @@
 #include "drawing/drawing_reader.h"
 
 #include "drawing/pp/pp_reader.h"
+#include "drawing/wmf/metafile_reader.h"
 
 QString LoadResultText(int code) {
     switch (code) {
@@ -21,6 +22,8 @@ namespace {
 const DrawingKind kKinds[] = {
     {"PP", DrawingOwnRaster, &PpReader::Recognise,
      [] { return std::unique_ptr<DrawingReader>(new PpReader); }},
+    {"QQ", DrawingMetafile, &MetafileReader::Recognise,
+     [] { return std::unique_ptr<DrawingReader>(new MetafileReader); }},
 };
 
 } // namespace

@@ -157,6 +157,50 @@ int TPelDrawWindow::ReadRasterHeader() {
     return LoadOk;
 }
 
+// Kinds read by a reader of their own (other rasters, metafiles, DGN drawings).
+int TPelDrawWindow::OpenKindReader() {
+    const DrawingKind *kind = DrawingKindOfType(DrawingType);
+    if (!kind)
+        return LoadDamaged;
+    DrawingData data;
+    if (!m_storedData.isEmpty()) {
+        data.bytes = m_storedData;
+    } else {
+        const QString file = DrawingFileOnDisk(DrawingPath);
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QFileInfo::exists(file) ? LoadCannotOpen : LoadMissing;
+        data.bytes = f.readAll();
+        data.path = file;
+    }
+    std::unique_ptr<DrawingReader> reader = kind->make();
+    int rc;
+    {
+        WaitCursor wait;
+        rc = reader->Open(data);
+    }
+    if (rc != LoadOk)
+        return rc;
+    m_reader = std::move(reader);
+    if (FreeView *view = View())
+        view->Fit(size());
+    return LoadOk;
+}
+
+int TPelDrawWindow::OpenCadDrawing() {
+    if (!m_library) {
+        ShowMessageBox(LoadResultText(LoadNoLibrary), MB_OK | MB_ICONWARNING | MB_TASKMODAL,
+                       QStringLiteral(" "));
+        return LoadNoLibrary;
+    }
+    QRect client = rect();
+    m_library->Action(0, &client, nullptr, 0);
+    float state[8] = {};
+    WaitCursor wait;
+    CadDrawing = m_library->DwgOpen(DrawingFileOnDisk(DrawingPath), this, state) != 0;
+    return CadDrawing ? LoadOk : LoadDamaged;
+}
+
 int TPelDrawWindow::LoadRasterLevel(int level) {
     auto *source = m_reader ? m_reader->As<RasterLevelSource>() : nullptr;
     if (!source)
@@ -267,11 +311,10 @@ int TPelDrawWindow::LoadDrawing(int unloadOnly) {
                 }
                 break;
             case DrawingVector:
-                result = m_library ? LoadDamaged : LoadNoLibrary;
+                result = OpenCadDrawing();
                 break;
             default:
-                // Kinds whose readers come later are refused for now.
-                result = LoadDamaged;
+                result = OpenKindReader();
                 break;
             }
         }
@@ -327,8 +370,10 @@ void TPelDrawWindow::LoadDrawingImage() {
         if (DrawingType == DrawingOwnRaster) {
             result = LoadRasterLevel(2);
             FullLevelPending = false;
+        } else if (DrawingType == DrawingVector) {
+            result = OpenCadDrawing();
         } else {
-            result = DrawingType == DrawingVector && !m_library ? LoadNoLibrary : LoadDamaged;
+            result = OpenKindReader();
         }
     }
     LoadResult = result;
@@ -399,6 +444,8 @@ void TPelDrawWindow::render(QPainter &painter, const QRect &update) {
             painter.save();
             m_library->Draw(painter, &DrawingExtentRect, BlackBackground);
             painter.restore();
+        } else if (FreeView *view = View()) {
+            view->Paint(painter, size(), &DrawingExtentRect);
         }
     } else if (ShowLoadError) {
         PaintLoadError(painter);
@@ -502,6 +549,11 @@ void TPelDrawWindow::resizeEvent(QResizeEvent *event) {
             Zoom.CanZoomOut = out;
         }
         Zoom.RecentreLevel(Zoom.CurrentLevel, Zoom.CurrentLevel, Zoom.W / 2, Zoom.H / 2);
+    } else if (FreeView *view = DrawingLoaded ? View() : nullptr) {
+        view->Resized(size());
+    } else if (DrawingLoaded && DrawingType == DrawingVector && CadDrawing && m_library) {
+        QRect client = rect();
+        m_library->Action(1, &client, nullptr, 0);
     }
     emit viewChanged();
     update();

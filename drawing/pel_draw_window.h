@@ -174,6 +174,9 @@ protected:
 
 private:
     int ReadRasterHeader();
+    int OpenKindReader();
+    int OpenCadDrawing();
+    FreeView *View() const { return m_reader ? m_reader->As<FreeView>() : nullptr; }
     int LoadRasterLevel(int level);
     bool BuildZoomLevel(int level);
     const QImage &ReductionSource(QSize size) const;

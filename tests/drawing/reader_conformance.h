@@ -70,6 +70,8 @@ TEST_P(ReaderConformance, RecognisesItsOwnDataOnly) {
     EXPECT_EQ(kind->drawingType, GetParam().drawingType);
     EXPECT_EQ(how, Recognition::Ours);
     for (const char *other : {"\x00\x00\x00\x00", "%PDF", "\x0a\x05\x01\x08", "QQ\x01\x00"}) {
+        if (GetParam().data.startsWith(QByteArrayView(other, 2)))
+            continue; // the kind's own magic
         const DrawingKind *k = RecogniseDrawing(QByteArrayView(other, 4));
         EXPECT_TRUE(k == nullptr || k->drawingType != GetParam().drawingType) << "claims " << other;
     }
