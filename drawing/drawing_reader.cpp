@@ -1,6 +1,7 @@
 #include "drawing/drawing_reader.h"
 
 #include "drawing/pp/pp_reader.h"
+#include "drawing/raster/image_raster_reader.h"
 #include "drawing/wmf/metafile_reader.h"
 
 QString LoadResultText(int code) {
@@ -24,6 +25,8 @@ const DrawingKind kKinds[] = {
      [] { return std::unique_ptr<DrawingReader>(new PpReader); }},
     {"QQ", DrawingMetafile, &MetafileReader::Recognise,
      [] { return std::unique_ptr<DrawingReader>(new MetafileReader); }},
+    {"image", DrawingImageRaster, &ImageRasterReader::Recognise,
+     [] { return std::unique_ptr<DrawingReader>(new ImageRasterReader); }},
 };
 
 } // namespace

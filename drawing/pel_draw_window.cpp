@@ -5,6 +5,7 @@
 #include "drawing/pel_draw_doc.h"
 #include "drawing/pp/mh_codes.h"
 #include "drawing/pp/pp_reader.h"
+#include "drawing/raster/image_raster_reader.h"
 #include "drawing/raster_scale.h"
 #include "drawing/vector_library.h"
 #include "platform/app_globals.h"
@@ -187,6 +188,56 @@ int TPelDrawWindow::OpenKindReader() {
     return LoadOk;
 }
 
+// A raster of another format: a one-bit page gets the own raster's levels, any other image its
+// full size and its fit to the window as levels 0 and 2.
+int TPelDrawWindow::LoadImageRaster() {
+    int rc = OpenKindReader();
+    auto *reader = dynamic_cast<ImageRasterReader *>(m_reader.get());
+    if (rc != LoadOk || !reader)
+        return rc == LoadOk ? LoadDamaged : rc;
+    QImage image = reader->TakeImage();
+    const int w = image.width(), h = image.height();
+    WaitCursor wait;
+    if (reader->OneBit()) {
+        DrawingType = DrawingOwnRaster;
+        Zoom.Resolution = reader->ImageResolution() > 150 ? 300 : 150;
+        m_levels[2] = std::move(image);
+        Zoom.Levels[2] = RasterLevel{w, h, w / 2, h / 2, true};
+        if (!BuildZoomLevel(0) || (Zoom.Resolution == 300 && !BuildZoomLevel(1)))
+            return LoadNoMemory;
+        Zoom.StartAtOverview();
+        FullLevelPending = false;
+        if (FullFeatures) {
+            Zoom.FitRasterToWindow();
+            AfterFullLevel();
+        }
+        return LoadOk;
+    }
+    int W = width(), H = height();
+    if (W == 0 || H == 0) {
+        W = ProfileGetInt(QStringLiteral("TDW"), QStringLiteral("RR"), 640);
+        H = ProfileGetInt(QStringLiteral("TDW"), QStringLiteral("RB"), 480);
+    }
+    const ImageFit fit = FitImageLevels(w, h, W, H);
+    QImage fitted = image.scaled(fit.fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (fitted.isNull())
+        return LoadNoMemory;
+    const QSize full(w, h);
+    const bool reduce = fit.scale <= 256;
+    m_levels[2] = reduce ? std::move(image) : std::move(fitted);
+    m_levels[0] = reduce ? std::move(fitted) : std::move(image);
+    for (int level : {0, 2}) {
+        const QSize s = m_levels[std::size_t(level)].size();
+        Zoom.Levels[std::size_t(level)] =
+            RasterLevel{s.width(), s.height(), s.width() / 2, s.height() / 2, true};
+    }
+    Zoom.Resolution = 150;
+    Zoom.StartAtOverview();
+    Zoom.CanZoomIn = true;
+    Zoom.CanZoomOut = false;
+    return LoadOk;
+}
+
 int TPelDrawWindow::OpenCadDrawing() {
     if (!m_library) {
         ShowMessageBox(LoadResultText(LoadNoLibrary), MB_OK | MB_ICONWARNING | MB_TASKMODAL,
@@ -313,6 +364,9 @@ int TPelDrawWindow::LoadDrawing(int unloadOnly) {
             case DrawingVector:
                 result = OpenCadDrawing();
                 break;
+            case DrawingImageRaster:
+                result = LoadImageRaster();
+                break;
             default:
                 result = OpenKindReader();
                 break;
@@ -372,6 +426,8 @@ void TPelDrawWindow::LoadDrawingImage() {
             FullLevelPending = false;
         } else if (DrawingType == DrawingVector) {
             result = OpenCadDrawing();
+        } else if (DrawingType == DrawingImageRaster) {
+            result = LoadImageRaster();
         } else {
             result = OpenKindReader();
         }

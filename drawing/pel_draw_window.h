@@ -175,6 +175,7 @@ protected:
 private:
     int ReadRasterHeader();
     int OpenKindReader();
+    int LoadImageRaster();
     int OpenCadDrawing();
     FreeView *View() const { return m_reader ? m_reader->As<FreeView>() : nullptr; }
     int LoadRasterLevel(int level);

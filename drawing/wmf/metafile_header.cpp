@@ -30,8 +30,7 @@ int ParseMetafile(QByteArrayView data, bool fromFile, MetafileHeader *header, QB
     if (!IsMetafileHead(data))
         return LoadDamaged;
     MetafileHeader h;
-    const bool shortForm =
-        fromFile && data.size() >= 68 && I16(data, 2) == 0 && I32(data, 64) != 0;
+    const bool shortForm = fromFile && data.size() >= 68 && I16(data, 2) == 0 && I32(data, 64) != 0;
     if (shortForm) {
         h.headerSize = MetafileShortHeaderSize;
         for (int i = 0; i < 4; ++i)

@@ -60,7 +60,8 @@ void MetafileReader::Paint(QPainter &painter, QSize, QRect *extent) {
 QPoint MetafileReader::ZoomToRect(QRect rect, QSize client) {
     const QRect r = rect.normalized();
     const QPoint centre = r.center();
-    const QPoint a = m_view.ClientToLogical(r.left(), r.top()), b = m_view.ClientToLogical(r.right(), r.bottom());
+    const QPoint a = m_view.ClientToLogical(r.left(), r.top()),
+                 b = m_view.ClientToLogical(r.right(), r.bottom());
     const double dx = std::max(1, b.x() - a.x()), dy = std::max(1, b.y() - a.y());
     const double m = std::min(client.width() / dx, client.height() / dy);
     return m_view.ZoomAbout(centre, m / m_view.scale, client);

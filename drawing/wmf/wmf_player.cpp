@@ -131,7 +131,8 @@ QImage DibImage(QByteArrayView dib) {
         return {};
     auto u32 = [&](int at) {
         return std::uint32_t(std::uint8_t(dib[at])) | std::uint32_t(std::uint8_t(dib[at + 1])) << 8 |
-               std::uint32_t(std::uint8_t(dib[at + 2])) << 16 | std::uint32_t(std::uint8_t(dib[at + 3])) << 24;
+               std::uint32_t(std::uint8_t(dib[at + 2])) << 16 |
+               std::uint32_t(std::uint8_t(dib[at + 3])) << 24;
     };
     const std::uint32_t headerSize = u32(0);
     if (headerSize < 40 || headerSize > std::uint32_t(dib.size()))
@@ -237,7 +238,8 @@ void Player::DrawArc(unsigned fn, Params &a) {
         return;
     const QPointF c = r.center();
     auto angle = [&](QPointF p) {
-        return std::atan2(-(p.y() - c.y()) * r.width(), (p.x() - c.x()) * r.height()) * 180 / std::numbers::pi;
+        return std::atan2(-(p.y() - c.y()) * r.width(), (p.x() - c.x()) * r.height()) * 180 /
+               std::numbers::pi;
     };
     const double a0 = angle(start);
     double span = angle(end) - a0;
@@ -297,7 +299,7 @@ bool Player::Record(unsigned fn, Params &a) {
         const int width = std::abs(a.S(1));
         o.pen = QPen(a.Color(3), width);
         o.pen.setCosmetic(width == 0);
-        static const Qt::PenStyle styles[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+        static const Qt::PenStyle styles[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine,  Qt::DashDotLine,
                                               Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine};
         o.pen.setStyle(style < 7 ? styles[style] : Qt::SolidLine);
         Add(o);
@@ -521,10 +523,9 @@ int Play(QPainter &painter, QByteArrayView d) {
         Player player(painter);
         qsizetype at = 18;
         while (at + 6 <= d.size()) {
-            const std::uint32_t words = std::uint32_t(std::uint8_t(d[at])) |
-                                        std::uint32_t(std::uint8_t(d[at + 1])) << 8 |
-                                        std::uint32_t(std::uint8_t(d[at + 2])) << 16 |
-                                        std::uint32_t(std::uint8_t(d[at + 3])) << 24;
+            const std::uint32_t words =
+                std::uint32_t(std::uint8_t(d[at])) | std::uint32_t(std::uint8_t(d[at + 1])) << 8 |
+                std::uint32_t(std::uint8_t(d[at + 2])) << 16 | std::uint32_t(std::uint8_t(d[at + 3])) << 24;
             const unsigned fn = std::uint8_t(d[at + 4]) | std::uint8_t(d[at + 5]) << 8;
             if (fn == kEof || words < 3 || std::uint64_t(words) * 2 > std::uint64_t(d.size() - at))
                 break;

@@ -115,11 +115,11 @@ private:
 // A black box filling the left half of a 1000 x 500 box, with a red pen and brush.
 Wmf Boxes() {
     Wmf w;
-    w.Rec(0x02FA, {0, 0, 0, 0, 0})        // pen: solid black, width 0
-        .Rec(0x02FC, {0, 0, 0, 0})        // brush: solid black
-        .Rec(0x012D, {0})                 // select pen
-        .Rec(0x012D, {1})                 // select brush
-        .Rec(0x041B, {500, 500, 0, 0});   // rectangle 0,0 - 500,500
+    w.Rec(0x02FA, {0, 0, 0, 0, 0})      // pen: solid black, width 0
+        .Rec(0x02FC, {0, 0, 0, 0})      // brush: solid black
+        .Rec(0x012D, {0})               // select pen
+        .Rec(0x012D, {1})               // select brush
+        .Rec(0x041B, {500, 500, 0, 0}); // rectangle 0,0 - 500,500
     return w;
 }
 
@@ -240,13 +240,14 @@ TEST(MetafileHeader, RefusesWhatCannotBeShown) {
 TEST(MetafilePlayer, OwnMappingRecordsAreSkipped) {
     Wmf plain = Boxes();
     Wmf mapped;
-    mapped.Rec(0x0103, {8})                 // map mode anisotropic
-        .Rec(0x020B, {-300, -200})          // window origin
-        .Rec(0x020C, {20, 10})              // window extent
-        .Rec(0x020D, {50, 40})              // viewport origin
-        .Rec(0x020E, {7, 3})                // viewport extent
-        .Rec(0x0410, {1, 2, 1, 3})          // scale window extent
-        .Rec(0x0412, {1, 4, 1, 5});         // scale viewport extent
+    mapped
+        .Rec(0x0103, {8})           // map mode anisotropic
+        .Rec(0x020B, {-300, -200})  // window origin
+        .Rec(0x020C, {20, 10})      // window extent
+        .Rec(0x020D, {50, 40})      // viewport origin
+        .Rec(0x020E, {7, 3})        // viewport extent
+        .Rec(0x0410, {1, 2, 1, 3})  // scale window extent
+        .Rec(0x0412, {1, 4, 1, 5}); // scale viewport extent
     const QByteArray body = Boxes().Bytes();
     // Splice the mapping records in front of the drawing records.
     const QByteArray mappedBytes = mapped.Bytes();
