@@ -58,7 +58,9 @@ QImage DecodePcx(QByteArrayView d, int *dpi) {
             pixels[out++] = b;
     }
 
-    const auto line = [&](int y, int plane) { return pixels.data() + lineBytes * y + std::int64_t(rowBytes) * plane; };
+    const auto line = [&](int y, int plane) {
+        return pixels.data() + lineBytes * y + std::int64_t(rowBytes) * plane;
+    };
     if (rgb) {
         QImage image(width, height, QImage::Format_RGB32);
         if (image.isNull())
@@ -79,13 +81,15 @@ QImage DecodePcx(QByteArrayView d, int *dpi) {
     } else if (bits == 8 && d.size() >= kHeader + 769 && std::uint8_t(d[d.size() - 769]) == 12) {
         const qsizetype p = d.size() - 768;
         for (int i = 0; i < 256; ++i)
-            palette << qRgb(std::uint8_t(d[p + 3 * i]), std::uint8_t(d[p + 3 * i + 1]), std::uint8_t(d[p + 3 * i + 2]));
+            palette << qRgb(std::uint8_t(d[p + 3 * i]), std::uint8_t(d[p + 3 * i + 1]),
+                            std::uint8_t(d[p + 3 * i + 2]));
     } else if (bits == 8) {
         for (int i = 0; i < 256; ++i)
             palette << qRgb(i, i, i);
     } else {
         for (int i = 0; i < 16; ++i)
-            palette << qRgb(std::uint8_t(d[16 + 3 * i]), std::uint8_t(d[17 + 3 * i]), std::uint8_t(d[18 + 3 * i]));
+            palette << qRgb(std::uint8_t(d[16 + 3 * i]), std::uint8_t(d[17 + 3 * i]),
+                            std::uint8_t(d[18 + 3 * i]));
         palette.resize(colours);
     }
 

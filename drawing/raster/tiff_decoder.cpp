@@ -102,7 +102,8 @@ TiffPage DecodeTiff(QByteArrayView data) {
         auto *row = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
         const std::uint32_t *src = rgba.data() + std::size_t(y) * w;
         for (std::uint32_t x = 0; x < w; ++x)
-            row[x] = qRgba(int(TIFFGetR(src[x])), int(TIFFGetG(src[x])), int(TIFFGetB(src[x])), int(TIFFGetA(src[x])));
+            row[x] = qRgba(int(TIFFGetR(src[x])), int(TIFFGetG(src[x])), int(TIFFGetB(src[x])),
+                           int(TIFFGetA(src[x])));
     }
     page.image = page.bitsPerPixel == 1 ? image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
                                         : std::move(image);

@@ -10,7 +10,7 @@ bool IsTiffHead(QByteArrayView head);
 struct TiffPage {
     QImage image; // one-bit pages as Format_Mono, others as RGB32 or ARGB32
     int bitsPerPixel = 0;
-    int dpi = 0; // horizontal resolution in dots per inch, 0 when none
+    int dpi = 0;    // horizontal resolution in dots per inch, 0 when none
     int result = 0; // a load result: LoadOk, LoadDamaged, LoadNoMemory
 };
 

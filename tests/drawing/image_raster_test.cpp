@@ -80,22 +80,23 @@ TEST_P(OutsideDecode, IsPixelEqualToTheReference) {
     EXPECT_EQ(DifferentPixels(r.Image(), reference), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rasters, OutsideDecode,
-                         testing::Values(Decode{"tiff-g4/bw-gopher_ccittGroup4.tiff", "tiff-g4/bw-gopher.png", 1},
-                                         Decode{"tiff-g4/g4-fillorder-test.tif", "tiff-g4/g4-fillorder-test.tif.page0.png", 1},
-                                         Decode{"tiff-g4/g4-multi.tiff", "tiff-g4/g4-multi.tiff.page0.png", 1},
-                                         Decode{"tiff-g4/compression.tif", "tiff-g4/compression.tif.page0.png", 1},
-                                         Decode{"tiff-g4/g4_orientation_1.tif", "tiff-g4/g4_orientation_1.tif.page0.png", 1},
-                                         Decode{"bmp/rgb24.bmp", "bmp/rgb24.bmp.imagemagick.png", 32},
-                                         Decode{"bmp/pal8rle.bmp", "bmp/pal8rle.bmp.imagemagick.png", 8},
-                                         Decode{"bmp/bmp_1bpp.bmp", "bmp/bmp_1bpp.bmp.imagemagick.png", 1},
-                                         Decode{"pcx/odd_stride.pcx", "pcx/odd_stride.pcx.imagemagick.png", 8}),
-                         [](const auto &info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Rasters, OutsideDecode,
+    testing::Values(Decode{"tiff-g4/bw-gopher_ccittGroup4.tiff", "tiff-g4/bw-gopher.png", 1},
+                    Decode{"tiff-g4/g4-fillorder-test.tif", "tiff-g4/g4-fillorder-test.tif.page0.png", 1},
+                    Decode{"tiff-g4/g4-multi.tiff", "tiff-g4/g4-multi.tiff.page0.png", 1},
+                    Decode{"tiff-g4/compression.tif", "tiff-g4/compression.tif.page0.png", 1},
+                    Decode{"tiff-g4/g4_orientation_1.tif", "tiff-g4/g4_orientation_1.tif.page0.png", 1},
+                    Decode{"bmp/rgb24.bmp", "bmp/rgb24.bmp.imagemagick.png", 32},
+                    Decode{"bmp/pal8rle.bmp", "bmp/pal8rle.bmp.imagemagick.png", 8},
+                    Decode{"bmp/bmp_1bpp.bmp", "bmp/bmp_1bpp.bmp.imagemagick.png", 1},
+                    Decode{"pcx/odd_stride.pcx", "pcx/odd_stride.pcx.imagemagick.png", 8}),
+    [](const auto &info) { return std::to_string(info.index); });
 
 TEST(ImageRasterReader, DamagedOutsideFilesAreRefusedOrShown) {
-    for (const char *file : {"tiff-g4/crash-0da013a13571cc8eb457a39fee8db18f8a3c7127.tif",
-                             "pcx/ossfuzz-4836216264589312.pcx", "bmp/badrle.bmp", "pcx/01r_00.pcx",
-                             "tiff-g4/g4_orientation_6.tif"}) {
+    for (const char *file :
+         {"tiff-g4/crash-0da013a13571cc8eb457a39fee8db18f8a3c7127.tif", "pcx/ossfuzz-4836216264589312.pcx",
+          "bmp/badrle.bmp", "pcx/01r_00.pcx", "tiff-g4/g4_orientation_6.tif"}) {
         ImageRasterReader r;
         const int rc = r.Open({Outside(QLatin1String(file)), {}});
         EXPECT_TRUE(rc == LoadOk || rc == LoadDamaged) << file << " " << rc;
@@ -157,11 +158,11 @@ TEST(FitImageLevels, ScaleAndFittedSize) {
         QSize fitted;
     };
     const Case cases[] = {
-        {1280, 960, 640, 480, 128, {640, 480}},   // larger: reduced
-        {320, 100, 640, 480, 512, {640, 200}},    // smaller: enlarged to the width
-        {100, 320, 640, 480, 384, {150, 480}},    // smaller: enlarged to the height
-        {999, 333, 640, 480, 164, {640, 214}},    // sides taken to the next whole pixel
-        {900000, 10, 640, 480, 1, {3516, 1}},     // never a scale of 0
+        {1280, 960, 640, 480, 128, {640, 480}}, // larger: reduced
+        {320, 100, 640, 480, 512, {640, 200}},  // smaller: enlarged to the width
+        {100, 320, 640, 480, 384, {150, 480}},  // smaller: enlarged to the height
+        {999, 333, 640, 480, 164, {640, 214}},  // sides taken to the next whole pixel
+        {900000, 10, 640, 480, 1, {3516, 1}},   // never a scale of 0
     };
     for (const Case &c : cases) {
         const ImageFit fit = FitImageLevels(c.w, c.h, c.W, c.H);
