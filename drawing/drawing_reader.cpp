@@ -1,5 +1,6 @@
 #include "drawing/drawing_reader.h"
 
+#include "drawing/dgnpage/dgn_page_reader.h"
 #include "drawing/pp/pp_reader.h"
 #include "drawing/raster/image_raster_reader.h"
 #include "drawing/wmf/metafile_reader.h"
@@ -27,6 +28,8 @@ const DrawingKind kKinds[] = {
      [] { return std::unique_ptr<DrawingReader>(new MetafileReader); }},
     {"image", DrawingImageRaster, &ImageRasterReader::Recognise,
      [] { return std::unique_ptr<DrawingReader>(new ImageRasterReader); }},
+    {"DGN", DrawingDgn, &DgnPageReader::Recognise,
+     [] { return std::unique_ptr<DrawingReader>(new DgnPageReader); }},
 };
 
 } // namespace

@@ -342,8 +342,8 @@ void DxfDrawing::Paint(QPainter &painter, const QTransform &world, bool black) c
     painter.restore();
 }
 
-void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list, const QTransform &t, int byBlock,
-                           bool black, int depth, std::vector<const std::string *> &open) const {
+void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list, const QTransform &t,
+                           int byBlock, bool black, int depth, std::vector<const std::string *> &open) const {
     for (const DxfEntity &e : list) {
         const DxfLayer &layer = m_layers[std::size_t(e.layer)];
         if (!layer.on)

@@ -121,11 +121,13 @@ int DxfLibrary::Action(int code, QRect *rect, QPoint *point, double value) {
         const QRectF b = Box();
         const QTransform t = WorldToClient();
         if (code == 5) {
-            const QPointF world(b.left() + point->x() * b.width() / 1024, b.bottom() - point->y() * b.height() / 1024);
+            const QPointF world(b.left() + point->x() * b.width() / 1024,
+                                b.bottom() - point->y() * b.height() / 1024);
             *point = t.map(world).toPoint();
         } else {
             const QPointF world = t.inverted().map(QPointF(*point));
-            *point = QPoint(int((world.x() - b.left()) * 1024 / b.width()), int((b.bottom() - world.y()) * 1024 / b.height()));
+            *point = QPoint(int((world.x() - b.left()) * 1024 / b.width()),
+                            int((b.bottom() - world.y()) * 1024 / b.height()));
         }
         return 1;
     }

@@ -83,7 +83,8 @@ TEST_P(OutsideDxf, ExtentsAgreeWithAnotherReaderAndItDraws) {
 INSTANTIATE_TEST_SUITE_P(Dxf, OutsideDxf,
                          testing::Values(Reading{"AC1003_LINE_Example.dxf", 0, 0, 3.625, 1.625},
                                          Reading{"ASCII_R12.dxf", 9.969666, 11.744808, 17.428608, 19.616496},
-                                         Reading{"R12_with_trash_beyond_EOF.dxf", -1.5, -1.499086, 1.5, 1.499086},
+                                         Reading{"R12_with_trash_beyond_EOF.dxf", -1.5, -1.499086, 1.5,
+                                                 1.499086},
                                          Reading{"attrib.dxf", -40, -59.969541, 160, 69.969541},
                                          Reading{"spline_qcad.dxf", 10.75, 8.289771, 94.685509, 85.5},
                                          Reading{"linetypes.dxf", 320000, 5820090, 320200, 5820110}),
@@ -103,7 +104,8 @@ TEST(DxfDrawing, EveryOutsideFileLoadsOrIsRefusedWithoutAFault) {
             refused << f;
     }
     // Binary DXF, and drawings holding only kinds not drawn here (dimensions, hatches, points).
-    EXPECT_EQ(refused, QStringList({"bin_dxf_r12.dxf", "dimension.dxf", "dxf_unicode.dxf", "hatch.dxf", "utf-8.dxf"}));
+    EXPECT_EQ(refused,
+              QStringList({"bin_dxf_r12.dxf", "dimension.dxf", "dxf_unicode.dxf", "hatch.dxf", "utf-8.dxf"}));
 }
 
 TEST(DxfDrawing, MutatedFilesDoNotFault) {
