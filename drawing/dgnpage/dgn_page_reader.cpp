@@ -112,11 +112,18 @@ int DgnPageReader::Open(const DrawingData &data) {
     if (!Usable(m_extents))
         return LoadDamaged;
     // The fractions' base: the fit for a window of the drawing's own proportions.
-    const double w = std::max(m_extents.highX - m_extents.lowX, 1e-9), h = std::max(m_extents.highY - m_extents.lowY, 1e-9);
+    const double w = std::max(m_extents.highX - m_extents.lowX, 1e-9),
+                 h = std::max(m_extents.highY - m_extents.lowY, 1e-9);
     const double aspect = std::clamp(w / h, 1.0 / 64, 64.0);
-    FitView(aspect >= 1 ? QSize(4096, std::max(1, int(4096 / aspect))) : QSize(std::max(1, int(4096 * aspect)), 4096));
-    m_base = GEXTENTS{m_view.centerX - m_view.deltaX / 2, m_view.centerY - m_view.deltaY / 2, 0,
-                      m_view.centerX + m_view.deltaX / 2, m_view.centerY + m_view.deltaY / 2, 0, true};
+    FitView(aspect >= 1 ? QSize(4096, std::max(1, int(4096 / aspect)))
+                        : QSize(std::max(1, int(4096 * aspect)), 4096));
+    m_base = GEXTENTS{m_view.centerX - m_view.deltaX / 2,
+                      m_view.centerY - m_view.deltaY / 2,
+                      0,
+                      m_view.centerX + m_view.deltaX / 2,
+                      m_view.centerY + m_view.deltaY / 2,
+                      0,
+                      true};
     FitView(m_client);
     return LoadOk;
 }
@@ -207,8 +214,10 @@ void DgnPageReader::Paint(QPainter &painter, QSize client, QRect *extent) {
         device->GetView(&m_view);
     }
     if (extent) {
-        const QPointF a = WorldToClient(m_view.centerX - m_view.deltaX / 2, m_view.centerY - m_view.deltaY / 2),
-                      b = WorldToClient(m_view.centerX + m_view.deltaX / 2, m_view.centerY + m_view.deltaY / 2);
+        const QPointF a = WorldToClient(m_view.centerX - m_view.deltaX / 2,
+                                        m_view.centerY - m_view.deltaY / 2),
+                      b = WorldToClient(m_view.centerX + m_view.deltaX / 2,
+                                        m_view.centerY + m_view.deltaY / 2);
         *extent = QRectF(a, b).normalized().toAlignedRect();
     }
     if (m_loaded && m_file->IsLoaded())
@@ -245,12 +254,14 @@ double DgnPageReader::Scale() const {
 
 QPointF DgnPageReader::WorldToClient(double x, double y) const {
     const double s = Scale();
-    return {m_client.width() / 2.0 + (x - m_view.centerX) * s, m_client.height() / 2.0 - (y - m_view.centerY) * s};
+    return {m_client.width() / 2.0 + (x - m_view.centerX) * s,
+            m_client.height() / 2.0 - (y - m_view.centerY) * s};
 }
 
 QPointF DgnPageReader::ClientToWorld(QPointF p) const {
     const double s = Scale();
-    return {m_view.centerX + (p.x() - m_client.width() / 2.0) / s, m_view.centerY - (p.y() - m_client.height() / 2.0) / s};
+    return {m_view.centerX + (p.x() - m_client.width() / 2.0) / s,
+            m_view.centerY - (p.y() - m_client.height() / 2.0) / s};
 }
 
 void DgnPageReader::Fit(QSize client) {

@@ -772,8 +772,8 @@ struct CatalogueGenerator::Impl {
                 from = variant.isEmpty() ? Serial(serialBase + 5000) : Serial(serialBase + 2500);
                 models = rng.Percent(50) ? Models(a.top, rng) : kEmpty;
             }
-            Add(tSseDraw, {maker, a.number, kEmpty, Two(page), kEmpty, variant, maker, drawNo, kEmpty, kNull,
-                           kNull, kNull, from, to, models});
+            Add(tSseDraw, {maker, a.number, kEmpty, Two(page), kEmpty, variant, maker, drawNo, kEmpty,
+                           pic.hot.isNull() ? kNull : pic.hot, kNull, kNull, from, to, models});
         };
         for (int page = 1; page <= pages; ++page) {
             drawing(page, kEmpty);
