@@ -1,5 +1,6 @@
 // The demo catalogue's pages of the other kinds: each loads through its reader, and its hotspots
 // land on the balloons they stand for when mapped through the reader's own view.
+#include "drawing/dgnpage/dgn_page_reader.h"
 #include "drawing/dxf/dxf_library.h"
 #include "drawing/raster/image_raster_reader.h"
 #include "drawing/wmf/metafile_reader.h"
@@ -92,7 +93,8 @@ TEST(DemoKinds, DxfPageHotspotsSitOnTheBalloons) {
     ASSERT_NE(lib.DwgOpen(dir.filePath(QStringLiteral("Drawings/d0000007.dxf")), nullptr, nullptr), 0);
     // The page size the generator used for this sequence.
     const QRectF box = lib.Drawing()->Extents();
-    const int width = int(std::lround(box.width() * 4960 / 4840.0)), height = int(std::lround(box.width() * 3508 / 4840.0));
+    const int width = int(std::lround(box.width() * 4960 / 4840.0)),
+              height = int(std::lround(box.width() * 3508 / 4840.0));
     const QList<QPointF> centres = HotspotCentres(c.hot.toByteArray());
     const QList<DemoBalloon> balloons = DemoBalloons(width, height, 7, kItems);
     ASSERT_EQ(centres.size(), balloons.size());
@@ -102,6 +104,31 @@ TEST(DemoKinds, DxfPageHotspotsSitOnTheBalloons) {
         const QPointF expected = lib.WorldToClient().map(QPointF(balloons[i].x, height - balloons[i].y));
         EXPECT_NEAR(at.x(), expected.x(), 3);
         EXPECT_NEAR(at.y(), expected.y(), 3);
+    }
+}
+
+// Hotspots against the base the reader fits for the drawing's own proportions: they stay on the
+// balloons whatever the window's shape.
+TEST(DemoKinds, DgnPageHotspotsSitOnTheBalloonsInAnyWindow) {
+    QTemporaryDir dir;
+    SetDemoDrawingFolder(dir.path());
+    const DemoDrawingColumns c = DemoDrawing(QStringLiteral("D0000002"), 2, kItems, 1);
+    SetDemoDrawingFolder(QString());
+    ASSERT_EQ(c.longDir.toByteArray(), QByteArray("DRAWINGS\\D0000002.DGN"));
+    DgnPageReader r;
+    ASSERT_EQ(r.Open({QByteArray(), dir.filePath(QStringLiteral("Drawings/d0000002.dgn"))}), LoadOk);
+    const QList<QPointF> centres = HotspotCentres(c.hot.toByteArray());
+    const int width = 620, height = 438; // the small page of these sizes
+    const QList<DemoBalloon> balloons = DemoBalloons(width, height, 2, kItems);
+    ASSERT_EQ(centres.size(), balloons.size());
+    for (QSize client : {QSize(800, 500), QSize(500, 900)}) {
+        r.Resized(client);
+        for (int i = 0; i < centres.size(); ++i) {
+            const QPointF at = r.FractionToClient(centres[i]);
+            const QPointF expected = r.WorldToClient(balloons[i].x, height - balloons[i].y);
+            EXPECT_NEAR(at.x(), expected.x(), 2);
+            EXPECT_NEAR(at.y(), expected.y(), 2);
+        }
     }
 }
 

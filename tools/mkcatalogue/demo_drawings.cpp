@@ -2,6 +2,9 @@
 
 #include "tools/ppencode/pp_encoder.h"
 
+#include "dgn/dgn.h"
+#include "drawing/dgnpage/dgn_page_reader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -262,6 +265,9 @@ QByteArray EncodeG4Tiff(const QImage &page, int dpi) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The page's layout as DGN elements (defined with the other kinds below).
+bool WriteDemoDgn(const QString &path, int width, int height, int sequence, const QList<int> &items);
+
 // A page written as a file under the data folder's Drawings, named through the path rule's "}" form.
 bool WriteDrawingFile(const QString &drawNo, const char *extension, const QByteArray &bytes,
                       DemoDrawingColumns *out) {
@@ -353,6 +359,28 @@ DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<
         out.drawBlob = DemoTiffPage(page);
         out.hot = DemoHotspots(balloons, 0, 0, w, h);
         return out;
+    case 2: {
+        // A design file written through the DGN library; the hotspots refer to the box the reader
+        // fits for the drawing's own proportions.
+        if (DrawingFolder.isEmpty())
+            break;
+        const QString name =
+            DrawingFolder + QStringLiteral("/Drawings/") + drawNo.toLower() + QStringLiteral(".dgn");
+        QDir().mkpath(DrawingFolder + QStringLiteral("/Drawings"));
+        if (!WriteDemoDgn(name, w, h, sequence, items))
+            break;
+        DgnPageReader reader;
+        if (reader.Open({QByteArray(), name}) != 0)
+            break;
+        const dgn::GEXTENTS &base = reader.FractionBase();
+        // Page pixels to world units: y upwards from the page's bottom.
+        out.isDir = QStringLiteral("T");
+        out.drawFile = QStringLiteral("}");
+        out.longDir = QByteArray("DRAWINGS\\" + drawNo.toLatin1() + ".DGN");
+        out.hot =
+            DemoHotspots(balloons, base.lowX, h - base.highY, base.highX - base.lowX, base.highY - base.lowY);
+        return out;
+    }
     case 7: {
         // The drawing's extents are its frame.
         const double m = std::max(1.0, 60.0 * w / 4960);
@@ -446,6 +474,57 @@ std::vector<LayoutItem> Layout(int width, int height, int sequence, const QList<
                        double(U(72)), cx + side * nx * s * edge, cy + side * ny * s * edge});
     }
     return out;
+}
+
+// The page's layout as DGN elements (2D, world units = page pixels, y upwards).
+bool WriteDemoDgn(const QString &path, int width, int height, int sequence, const QList<int> &items) {
+    if (!StartDgnToolkit())
+        return false;
+    dgn::IDgnFile *f = dgn::IDgnFile::Make();
+    if (!f || !f->New(QString(), false)) {
+        if (f)
+            f->Release();
+        return false;
+    }
+    const auto line = [&](double x0, double y0, double x1, double y1, int colour) {
+        dgn::ILine2 *l = dgn::ILine2::Make(f, 1, 0);
+        *l->GetGeometry() = {{x0, height - y0}, {x1, height - y1}};
+        l->SetColor(colour);
+        l->Update();
+    };
+    const auto circle = [&](double x, double y, double r, int colour) {
+        dgn::IElA2 *e = dgn::IElA2::Make(f, 1, 0);
+        *e->GetGeometry() = {0, 2 * 3.14159265358979, r, r, 0, {x, height - y}};
+        e->SetColor(colour);
+        e->Update();
+    };
+    const double m = std::max(1.0, 60.0 * width / 4960);
+    line(m, m, width - 1 - m, m, 0);
+    line(width - 1 - m, m, width - 1 - m, height - 1 - m, 0);
+    line(width - 1 - m, height - 1 - m, m, height - 1 - m, 0);
+    line(m, height - 1 - m, m, m, 0);
+    for (const LayoutItem &l : Layout(width, height, sequence, items)) {
+        const double s = l.s * 0.8;
+        if (l.shape % 2) {
+            circle(l.cx, l.cy, s, 1);
+        } else {
+            line(l.cx - s, l.cy - s, l.cx + s, l.cy - s, 1);
+            line(l.cx + s, l.cy - s, l.cx + s, l.cy + s, 1);
+            line(l.cx + s, l.cy + s, l.cx - s, l.cy + s, 1);
+            line(l.cx - s, l.cy + s, l.cx - s, l.cy - s, 1);
+        }
+        line(l.ex, l.ey, l.bx, l.by, 3);
+        circle(l.bx, l.by, l.r, 3);
+        // The item number as strokes: one short bar per digit, so the page needs no font.
+        const QString label = QString::number(l.item);
+        for (int k = 0; k < label.size(); ++k) {
+            const double x = l.bx - l.r * 0.3 * (label.size() - 1) + k * l.r * 0.6;
+            line(x, l.by - l.r * 0.5, x, l.by + l.r * 0.5, 3);
+        }
+    }
+    const bool ok = f->SaveAs(path);
+    f->Release();
+    return ok;
 }
 
 void Le16(QByteArray &d, int v) {
