@@ -60,7 +60,8 @@ ScrollBarState VectorScrollBar(int client, int extent, int centre, double scale)
     return s;
 }
 
-std::optional<QPoint> RasterScrollTarget(ScrollCode code, bool vertical, int cx, int cy, int W, int H, int position) {
+std::optional<QPoint> RasterScrollTarget(ScrollCode code, bool vertical, int cx, int cy, int W, int H,
+                                         int position) {
     int step = 0;
     switch (code) {
     case ScrollCode::LineBack:
@@ -109,8 +110,8 @@ QString NotePageFile(const QString &folder, const QString &pageList, int page) {
         return {};
     const QString code = pageList.mid(7 * (page - 1), 7);
     // A code is part of one file name: no separators, no way up.
-    if (code.contains(QLatin1Char('/')) || code.contains(QLatin1Char('\\')) || code.contains(QLatin1String("..")) ||
-        code.contains(QLatin1Char(':')) || code.contains(QChar(0)))
+    if (code.contains(QLatin1Char('/')) || code.contains(QLatin1Char('\\')) ||
+        code.contains(QLatin1String("..")) || code.contains(QLatin1Char(':')) || code.contains(QChar(0)))
         return {};
     QString path = folder;
     if (!path.isEmpty())

@@ -13,7 +13,9 @@ struct EdgeRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int Width() const { return right - left + 1; }
     int Height() const { return bottom - top + 1; }
-    bool Contains(QPoint p) const { return p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom; }
+    bool Contains(QPoint p) const {
+        return p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom;
+    }
     bool operator==(const EdgeRect &) const = default;
 };
 
@@ -42,12 +44,23 @@ ScrollBarState RasterScrollBar(int client, int levelSize, int centre);
 // A vector drawing: its extent along the bar and view centre in extent units at scale 1.
 ScrollBarState VectorScrollBar(int client, int extent, int centre, double scale);
 
-enum class ScrollCode { LineBack, LineForward, PageBack, PageForward, ThumbPosition, ThumbTrack, Top, Bottom, EndScroll };
+enum class ScrollCode {
+    LineBack,
+    LineForward,
+    PageBack,
+    PageForward,
+    ThumbPosition,
+    ThumbTrack,
+    Top,
+    Bottom,
+    EndScroll
+};
 
 // Where a scroll code moves a raster view (the level point to scroll to) or a vector view (the
 // client point to centre on); nothing for codes that move nothing. `vertical` picks the axis;
 // (cx, cy) is the level's centre, W x H the client size, `position` the thumb's.
-std::optional<QPoint> RasterScrollTarget(ScrollCode code, bool vertical, int cx, int cy, int W, int H, int position);
+std::optional<QPoint> RasterScrollTarget(ScrollCode code, bool vertical, int cx, int cy, int W, int H,
+                                         int position);
 std::optional<QPoint> VectorScrollTarget(ScrollCode code, bool vertical, int W, int H);
 
 // ---- note pages ----

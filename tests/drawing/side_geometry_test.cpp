@@ -12,9 +12,9 @@ TEST(Thumbnail, ImageIsLetterBoxed) {
         EdgeRect image;
     };
     const Case cases[] = {
-        {200, 200, 2.0, {0, 50, 200, 150}},  // wider than the window: bands above and below
-        {200, 200, 0.5, {50, 0, 150, 200}},  // taller: bands left and right
-        {200, 200, 1.0, {0, 0, 200, 200}},   // the window's own shape
+        {200, 200, 2.0, {0, 50, 200, 150}},   // wider than the window: bands above and below
+        {200, 200, 0.5, {50, 0, 150, 200}},   // taller: bands left and right
+        {200, 200, 1.0, {0, 0, 200, 200}},    // the window's own shape
         {300, 100, 1.414, {79, 0, 220, 100}}, // A-size page in a wide window
     };
     for (const Case &c : cases)
@@ -28,8 +28,8 @@ TEST(Thumbnail, FrameFollowsThePaneAndStaysOnTheImage) {
         EdgeRect frame;
     };
     const Case cases[] = {
-        {1000, 500, {80, 85, 120, 115}}, // the middle of a 2000 x 1000 level in a 400 x 300 pane
-        {100, 500, {0, 85, 30, 115}},    // past the left edge: cut at the image
+        {1000, 500, {80, 85, 120, 115}},   // the middle of a 2000 x 1000 level in a 400 x 300 pane
+        {100, 500, {0, 85, 30, 115}},      // past the left edge: cut at the image
         {1950, 950, {175, 130, 200, 150}}, // past the right and bottom edges
     };
     for (const Case &c : cases)
