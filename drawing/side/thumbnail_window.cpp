@@ -6,7 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TThumbnailDlg::TThumbnailDlg(TPelDrawWindow *pane, QWidget *parent) : QWidget(parent, Qt::Tool), m_pane(pane) {
+TThumbnailDlg::TThumbnailDlg(TPelDrawWindow *pane, QWidget *parent)
+    : QWidget(parent, Qt::Tool), m_pane(pane) {
     setWindowTitle(QStringLiteral("Thumbnail"));
     setMouseTracking(true);
     resize(240, 180);

@@ -90,12 +90,14 @@ TEST_F(Thumbnail, DraggingTheFrameScrollsThePaneAndStopsAtTheEdge) {
                       Qt::NoModifier);
     QApplication::sendEvent(&t, &press);
     const QPoint right = inside + QPoint(20, 0);
-    QMouseEvent move(QEvent::MouseMove, right, t.mapToGlobal(right), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, right, t.mapToGlobal(right), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(&t, &move);
     EXPECT_NEAR(pane->Zoom.Current().cx - before, 20 * 1600 / 201, 16);
     // Far past the right edge: the frame stops on the image.
     const QPoint far = right + QPoint(500, 0);
-    QMouseEvent away(QEvent::MouseMove, far, t.mapToGlobal(far), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent away(QEvent::MouseMove, far, t.mapToGlobal(far), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(&t, &away);
     EXPECT_EQ(t.FrameRect().right, t.ImageRect().right);
     // The pane at (about: the frame's sizes are whole pixels) its right end.
