@@ -7,7 +7,8 @@
 #include <QScrollBar>
 
 TScrollSidePane::TScrollSidePane(TPelDrawWindow *pane, Qt::Orientation orientation, QWidget *parent)
-    : QWidget(parent), m_pane(pane), m_bar(new QScrollBar(orientation, this)), m_vertical(orientation == Qt::Vertical) {
+    : QWidget(parent), m_pane(pane), m_bar(new QScrollBar(orientation, this)),
+      m_vertical(orientation == Qt::Vertical) {
     auto *layout = new QBoxLayout(m_vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_bar);
