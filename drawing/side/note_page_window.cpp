@@ -54,7 +54,8 @@ void TNotesViewWnd::ToggleFitToWindow() {
         ZoomOut(QPoint(width() / 2, height() / 2), false);
 }
 
-TNotesViewFrame::TNotesViewFrame(const NoteHandOver &note, QObject *opener, DrawingStore *store, QWidget *parent)
+TNotesViewFrame::TNotesViewFrame(const NoteHandOver &note, QObject *opener, DrawingStore *store,
+                                 QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_view(new TNotesViewWnd(note, this)),
       m_opener(opener) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -76,7 +77,8 @@ TNotesViewFrame::TNotesViewFrame(const NoteHandOver &note, QObject *opener, Draw
                    [this] { m_view->ZoomIn(QPoint(m_view->width() / 2, m_view->height() / 2), false); });
     bar->addAction(QStringLiteral("Previous Page"), m_view, [this] { m_view->PreviousNotePage(); });
     bar->addAction(QStringLiteral("Next Page"), m_view, [this] { m_view->NextNotePage(); });
-    QAction *fit = bar->addAction(QStringLiteral("Fit to Window"), m_view, [this] { m_view->ToggleFitToWindow(); });
+    QAction *fit =
+        bar->addAction(QStringLiteral("Fit to Window"), m_view, [this] { m_view->ToggleFitToWindow(); });
     fit->setCheckable(true);
     fit->setChecked(m_view->FitWidthOption);
     bar->addAction(QStringLiteral("Exit"), this, &QWidget::close);
