@@ -6,6 +6,7 @@
 #include "drawing/wmf/metafile_reader.h"
 #include "tools/mkcatalogue/demo_drawings.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -55,10 +56,15 @@ QList<QPointF> HotspotCentres(const QByteArray &hot) {
 const QList<int> kItems = {1, 2, 3, 4, 5, 6, 7};
 
 TEST(DemoKinds, MetafilePageHotspotsSitOnTheBalloons) {
+    QTemporaryDir dir;
+    SetDemoDrawingFolder(dir.path());
     const DemoDrawingColumns c = DemoDrawing(QStringLiteral("D0000004"), 4, kItems, 1);
-    ASSERT_TRUE(c.drawFile.endsWith(QLatin1String(".WMF")));
+    SetDemoDrawingFolder(QString());
+    ASSERT_EQ(c.longDir.toByteArray(), QByteArray("DRAWINGS\\D0000004.WMF"));
+    QFile f(dir.filePath(QStringLiteral("Drawings/d0000004.wmf")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     MetafileReader r;
-    ASSERT_EQ(r.Open({c.drawBlob.toByteArray(), {}}), LoadOk);
+    ASSERT_EQ(r.Open({f.readAll(), {}}), LoadOk);
     const QSize client(800, 500);
     r.Fit(client);
     const QSizeF page = r.Extents();
@@ -73,10 +79,24 @@ TEST(DemoKinds, MetafilePageHotspotsSitOnTheBalloons) {
     }
 }
 
+// Without a data folder the pages stay own rasters in the row.
+TEST(DemoKinds, WithoutAFolderPagesStayOwnRasters) {
+    for (int sequence : {2, 4, 5, 7}) {
+        const DemoDrawingColumns c = DemoDrawing(QStringLiteral("D0000009"), sequence, kItems, 1);
+        EXPECT_TRUE(c.drawFile.endsWith(QLatin1String(".PP"))) << sequence;
+        EXPECT_TRUE(c.hot.isNull()) << sequence;
+    }
+}
+
 TEST(DemoKinds, TiffPageIsOneBit) {
+    QTemporaryDir dir;
+    SetDemoDrawingFolder(dir.path());
     const DemoDrawingColumns c = DemoDrawing(QStringLiteral("D0000005"), 5, kItems, 1);
+    SetDemoDrawingFolder(QString());
+    QFile f(dir.filePath(QStringLiteral("Drawings/d0000005.tif")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     ImageRasterReader r;
-    ASSERT_EQ(r.Open({c.drawBlob.toByteArray(), {}}), LoadOk);
+    ASSERT_EQ(r.Open({f.readAll(), {}}), LoadOk);
     EXPECT_TRUE(r.OneBit());
     EXPECT_EQ(HotspotCentres(c.hot.toByteArray()).size(), kItems.size());
 }

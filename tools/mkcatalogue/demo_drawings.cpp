@@ -350,15 +350,18 @@ DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<
     const QList<DemoBalloon> balloons = DemoBalloons(w, h, sequence, items);
     switch (sequence % 9) {
     case 4:
-        out.drawFile = drawNo + QStringLiteral(".WMF");
-        out.drawBlob = DemoMetafilePage(w, h, sequence, items);
-        out.hot = DemoHotspots(balloons, 0, 0, w, h);
-        return out;
+        // Files named by the "}" form, as the other drawings in files.
+        if (WriteDrawingFile(drawNo, "WMF", DemoMetafilePage(w, h, sequence, items), &out)) {
+            out.hot = DemoHotspots(balloons, 0, 0, w, h);
+            return out;
+        }
+        break;
     case 5:
-        out.drawFile = drawNo + QStringLiteral(".TIF");
-        out.drawBlob = DemoTiffPage(page);
-        out.hot = DemoHotspots(balloons, 0, 0, w, h);
-        return out;
+        if (WriteDrawingFile(drawNo, "TIF", DemoTiffPage(page), &out)) {
+            out.hot = DemoHotspots(balloons, 0, 0, w, h);
+            return out;
+        }
+        break;
     case 2: {
         // A design file written through the DGN library; the hotspots refer to the box the reader
         // fits for the drawing's own proportions.

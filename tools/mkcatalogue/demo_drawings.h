@@ -1,8 +1,8 @@
 // Drawings of the sample catalogue: an exploded view for each assembly page, numbered balloons for
 // the page's items, written as one-bit "PP" rasters at 300 dpi; some as files in the data folder,
-// the others stored in DRAWBLOB. A few pages are of the other kinds (a metafile and a one-bit
-// TIFF stored in the row, DXF and DGN files), each with hotspots on its balloons. Note pages are
-// packed into NOTES.DRAWBLOB.
+// the others stored in DRAWBLOB. With a data folder, a few pages are files of the other kinds
+// (metafile, one-bit TIFF, DXF and DGN), each with hotspots on its balloons. Note pages are packed
+// into NOTES.DRAWBLOB.
 #pragma once
 
 #include <QByteArray>
