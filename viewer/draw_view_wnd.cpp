@@ -37,7 +37,6 @@ const QSet<int> DrawingCommands = {16056, 16253, 16255, 16111, 16007, 33070, 330
 std::unique_ptr<ShopViewerLink> MakeShopViewerLink(TDrawViewWnd &view);
 std::unique_ptr<ListCommandsFrame> MakeListCommandsFrame(TDrawViewWnd &view);
 
-
 TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent)
     : TPelDrawWindow(Role{true, true, true, false}, parent), TreeMode(treeMode), frame_(frame) {
     setObjectName(QStringLiteral("DrawingPane"));
