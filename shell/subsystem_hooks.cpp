@@ -239,6 +239,7 @@ void InstallSubsystemHooks() {
         row.manufAlias = l.LinkFactAlias;
         row.partNo = l.LinkPartNo;
         row.interno = l.LinkInternalNo;
+        row.text = l.LinkCaption;
         row.type = l.LinkPartType;
         row.mtype = l.LinkPartMType;
         row.globalRemarks = l.LinkGlobalRemark;
