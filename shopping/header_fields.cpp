@@ -13,52 +13,36 @@
 std::unique_ptr<THeaderFieldArray> HeaderFields;
 
 namespace {
-
-constexpr int MaxFieldLen = 80;
-constexpr int MaxLabelLen = 30;
-constexpr int MaxQuotedLen = 255;
-
 bool IsSeparator(char c) {
     return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n';
 }
+} // namespace
 
-// Token reader over the whole file; line ends carry no meaning.
-class Tokens {
-public:
-    explicit Tokens(const QByteArray &text) : text_(text) {}
+bool ReqFormTokens::Next(QByteArray &token) {
+    while (pos_ < text_.size() && IsSeparator(text_[pos_]))
+        ++pos_;
+    if (pos_ >= text_.size())
+        return false;
+    const qsizetype start = pos_;
+    while (pos_ < text_.size() && !IsSeparator(text_[pos_]))
+        ++pos_;
+    token = text_.mid(start, pos_ - start);
+    return true;
+}
 
-    bool Next(QByteArray &token) {
-        while (pos_ < text_.size() && IsSeparator(text_[pos_]))
-            ++pos_;
-        if (pos_ >= text_.size())
-            return false;
-        const qsizetype start = pos_;
-        while (pos_ < text_.size() && !IsSeparator(text_[pos_]))
-            ++pos_;
-        token = text_.mid(start, pos_ - start);
-        return true;
-    }
+bool ReqFormTokens::Quoted(QByteArray &quoted) {
+    const qsizetype open = text_.indexOf('"', pos_);
+    if (open < 0)
+        return false;
+    const qsizetype close = text_.indexOf('"', open + 1);
+    if (close < 0)
+        return false;
+    quoted = text_.mid(open + 1, close - open - 1);
+    pos_ = close + 1;
+    return true;
+}
 
-    // The characters between the next double quote and the one after it; false at the end of the text.
-    bool Quoted(QByteArray &quoted) {
-        const qsizetype open = text_.indexOf('"', pos_);
-        if (open < 0)
-            return false;
-        const qsizetype close = text_.indexOf('"', open + 1);
-        if (close < 0)
-            return false;
-        quoted = text_.mid(open + 1, close - open - 1);
-        pos_ = close + 1;
-        return true;
-    }
-
-private:
-    const QByteArray &text_;
-    qsizetype pos_ = 0;
-};
-
-// The leading numeric part of a token, 0 when it has none.
-double LeadingReal(const QByteArray &token) {
+double ReqFormReal(const QByteArray &token) {
     qsizetype n = 0;
     if (n < token.size() && (token[n] == '+' || token[n] == '-'))
         ++n;
@@ -73,7 +57,7 @@ double LeadingReal(const QByteArray &token) {
     return digits ? token.left(n).toDouble() : 0.0;
 }
 
-int LeadingInt(const QByteArray &token) {
+int ReqFormInt(const QByteArray &token) {
     qsizetype n = 0;
     if (n < token.size() && (token[n] == '+' || token[n] == '-'))
         ++n;
@@ -85,6 +69,12 @@ int LeadingInt(const QByteArray &token) {
     const qlonglong v = token.left(n).toLongLong();
     return int(std::clamp<qlonglong>(v, INT_MIN, INT_MAX));
 }
+
+namespace {
+
+constexpr int MaxFieldLen = 80;
+constexpr int MaxLabelLen = 30;
+constexpr int MaxQuotedLen = 255;
 
 } // namespace
 
@@ -119,7 +109,7 @@ void THeaderField::SetAutomaticValue(const QString &listName) {
 
 THeaderFieldArray ParseHeaderFields(const QByteArray &text) {
     THeaderFieldArray fields;
-    Tokens tokens(text);
+    ReqFormTokens tokens(text);
     double dx = 0, dy = 0;
     QByteArray token;
     while (tokens.Next(token)) {
@@ -127,16 +117,16 @@ THeaderFieldArray ParseHeaderFields(const QByteArray &text) {
             QByteArray a, b;
             if (!tokens.Next(a) || !tokens.Next(b))
                 break;
-            dx = LeadingReal(a);
-            dy = LeadingReal(b);
+            dx = ReqFormReal(a);
+            dy = ReqFormReal(b);
         } else if (token.compare("FIELD", Qt::CaseInsensitive) == 0) {
             QByteArray x, y, size, maxLen, flag, quoted;
             if (!tokens.Next(x) || !tokens.Next(y) || !tokens.Next(size) || !tokens.Next(maxLen) ||
                 !tokens.Next(flag) || !tokens.Quoted(quoted))
                 break;
-            fields.push_back(std::make_unique<THeaderField>(LeadingInt(size), LeadingReal(x) + dx,
-                                                            LeadingReal(y) + dy, LeadingInt(maxLen),
-                                                            FromAnsi(quoted), LeadingInt(flag)));
+            fields.push_back(std::make_unique<THeaderField>(ReqFormInt(size), ReqFormReal(x) + dx,
+                                                            ReqFormReal(y) + dy, ReqFormInt(maxLen),
+                                                            FromAnsi(quoted), ReqFormInt(flag)));
         }
     }
     return fields;

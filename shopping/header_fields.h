@@ -7,6 +7,22 @@
 #include <memory>
 #include <vector>
 
+// Tokens of "REQFORM.TXT": separated by blanks, TABs, commas and line ends, which carry no meaning.
+class ReqFormTokens {
+public:
+    explicit ReqFormTokens(const QByteArray &text) : text_(text) {}
+    bool Next(QByteArray &token);
+    // The characters between the next double quote and the one after it; false at the end of the text.
+    bool Quoted(QByteArray &quoted);
+
+private:
+    const QByteArray &text_;
+    qsizetype pos_ = 0;
+};
+// The leading number of a token, 0 when it has none.
+double ReqFormReal(const QByteArray &token);
+int ReqFormInt(const QByteArray &token);
+
 class THeaderField {
 public:
     THeaderField(int fontSize, double x, double y, int maxLen, const QString &quotedText, int flag);

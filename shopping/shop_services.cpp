@@ -22,6 +22,19 @@ QString ShoppingListAlias() {
     return ShopSettings().Alias.isEmpty() ? LoadText(45136) : ShopSettings().Alias;
 }
 
+QString FillPlaces(const QString &text, const QStringList &args) {
+    QString out;
+    qsizetype from = 0;
+    for (const QString &arg : args) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        out += text.mid(from, at - from) + arg;
+        from = at + 2;
+    }
+    return out + text.mid(from);
+}
+
 int ShopCatalogue::PriceField() {
     const QStringList names = UserFieldNames();
     for (int i = 0; i < names.size(); ++i) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QPrinter;
 class QWidget;
 #include <memory>
 #include <optional>
@@ -25,11 +26,21 @@ struct ShopOptions {
     bool OtherMailClient = false;  // the check box "I Use Netscape for email"
     int RowHeight = 17;            // Z15
     bool LargeFonts = false;
-    int DataLanguage = 0; // dictionary column of descriptions
+    int DataLanguage = 0;           // dictionary column of descriptions
+    bool PrintManufacturer = false; // PFN
+    bool PrintInterno = false;      // PI
+    bool UnloadAfterPrint = false;  // UR
+    bool SendDirectly = false;      // NUIM
+    bool SendDatabase = false;      // RSP
+    bool SendHtml = false;          // RSH
+    bool IncludeAscii = false;      // IAIE
 };
 ShopOptions &ShopSettings();
 // The display word: ShopSettings().Alias, else string 45136.
 QString ShoppingListAlias();
+
+// Each "%s" of the text in turn takes the next argument, as plain text (never read as a format).
+QString FillPlaces(const QString &text, const QStringList &args);
 
 // A part of the catalogue as the list shows it.
 struct ShopPart {
@@ -100,6 +111,8 @@ public:
     virtual bool ReplaceMark() const { return false; }
     // After the open list changed: title, hotspot and list marks (cleared, or set from the list).
     virtual void RefreshListState(bool clearMarks) { (void)clearMarks; }
+    // UM_RESETSTATE 40 after a print with the option UR: the viewer closes the list.
+    virtual void CloseListAfterPrint() {}
 };
 
 struct ShopServices {
@@ -110,6 +123,18 @@ struct ShopServices {
     std::function<bool(QWidget *parent, QString &key)> choosePart;
     // The revision of an assembly about to be shown; default: none.
     std::function<QString(QWidget *parent, const QString &assemblyKey)> chooseRevision;
+    // The print confirmation (mode 3 with "REQFORM.TXT", else 2) with its two check boxes; false on
+    // Cancel. Default: a small dialog of the two boxes.
+    std::function<bool(QWidget *parent, int mode, bool &printManufacturer, bool &printInterno)> confirmPrint;
+    // A folder chosen from `start`; empty on Cancel. Default: the desktop's folder dialog.
+    std::function<QString(QWidget *parent, const QString &title, const QString &start)> chooseFolder;
+    // A file name to save under; empty on Cancel. The caller asks before replacing a file.
+    std::function<QString(QWidget *parent, const QString &title, const QString &filter, const QString &start)>
+        saveFileName;
+    // The printer of one print job; default: the application's printer.
+    std::function<QPrinter &()> printer;
+    // Called after the print choices in ShopSettings() changed, so that the options keep them.
+    std::function<void()> storeOptions;
 };
 ShopServices &ShopHooks();
 ShopCatalogue &ShopCatalogueNow();

@@ -9,8 +9,11 @@
 #include "shopping/header_dlg.h"
 #include "shopping/header_fields.h"
 #include "shopping/list_commands.h"
+#include "shopping/list_export.h"
+#include "shopping/order_form.h"
 #include "shopping/position_dlgs.h"
 #include "shopping/positions.h"
+#include "util/files.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
@@ -90,9 +93,6 @@ TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId,
     auto *xml = Button(this, tr("XML..."), kXmlId);
     for (QPushButton *b : {save, print, add, del, excel, xml})
         row1->addWidget(b);
-    // The order form and the exports are other commands' work; their buttons wait for them.
-    for (QPushButton *b : {print, excel, xml})
-        b->setEnabled(false);
     row1->addStretch();
     auto *row2 = new QHBoxLayout;
     auto *header = Button(this, tr("&Header"), kHeaderId);
@@ -120,6 +120,9 @@ TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId,
     resize(900, 520);
 
     connect(save, &QPushButton::clicked, this, &TShoppingListDlg::OnSave);
+    connect(print, &QPushButton::clicked, this, &TShoppingListDlg::OnPrint);
+    connect(excel, &QPushButton::clicked, this, &TShoppingListDlg::ExportListToExcel);
+    connect(xml, &QPushButton::clicked, this, [this] { ExportListToXml(this); });
     connect(add, &QPushButton::clicked, this, &TShoppingListDlg::OnAdd);
     connect(del, &QPushButton::clicked, this, &TShoppingListDlg::OnDelete);
     connect(header, &QPushButton::clicked, this, &TShoppingListDlg::OnHeader);
@@ -493,6 +496,26 @@ void TShoppingListDlg::OnDelete() {
     m_grid->setFocus();
     if (m_colQty > 0 && m_n > 0)
         m_grid->SetActiveCell(m_colQty, std::min(r, m_n));
+}
+
+void TShoppingListDlg::OnPrint() {
+    OnSave();
+    const bool unload = ShopSettings().UnloadAfterPrint;
+    PrintOpenList(this);
+    if (unload)
+        QDialog::done(IDOK);
+}
+
+void TShoppingListDlg::ExportListToExcel() {
+    if (!TabShopList)
+        return;
+    // A workbook of today's format: ".xlsx" in place of the old ".XLS".
+    const QString target =
+        JoinPath(TabShopList->TableName() + QStringLiteral(".xlsx"), TabShopList->ListFolder());
+    if (WriteGridWorkbook(*m_grid, target))
+        ShowMessageBox(FillPlaces(LoadText(46277), {target}), MB_OK, QStringLiteral(" "));
+    else
+        ShowMessageBox(LoadText(46278), MB_OK, QStringLiteral(" "));
 }
 
 void TShoppingListDlg::OnSave() {

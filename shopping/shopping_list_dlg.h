@@ -57,6 +57,10 @@ public:
     bool AddKey(const QString &key);
     void OnDelete();
     void OnSave();
+    // Save, then the order form (or the plain list).
+    void OnPrint();
+    // The grid, headings first, as "<list>.xlsx" in the list folder.
+    void ExportListToExcel();
     void OnHeader();
     void OnPositionClick(int col, int row);
 

@@ -15,7 +15,8 @@ class QWidget;
 
 struct ViewerHost {
     // A user option of section "UD" by its value name ("SC", "USB", "Z14", "HP", "EWM", "SY",
-    // "FMENU", "FSCR"); default: the option's standard value.
+    // "FMENU", "FSCR", and those of the list and request messages: "QR", "QYD", "VR", "Z24" ...);
+    // default: the option's standard value.
     std::function<int(const char *name)> option;
     std::function<void(const char *name, int value)> setOption; // default: kept by the viewer
     std::function<QString()> shoppingListAlias;                 // default "Shopping List"

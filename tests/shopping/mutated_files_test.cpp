@@ -2,9 +2,16 @@
 // or reads out of bounds, and what comes back stays within its limits.
 #include "tests/shopping/shop_fixture.h"
 
+#include "platform/message_box.h"
 #include "shopping/csv_import.h"
 #include "shopping/header_fields.h"
+#include "shopping/list_export.h"
 #include "shopping/list_files.h"
+#include "shopping/list_mail.h"
+#include "shopping/order_form.h"
+#include "shopping/request_form.h"
+
+#include <QPrinter>
 
 #include <random>
 
@@ -64,6 +71,69 @@ TEST_F(MutatedFiles, HeaderReaderAndCsvParserSurvive) {
         }
     }
     FreeHeaderFields();
+}
+
+// The site's templates: the form layout, the HTML and XML templates and the mail set-up.
+TEST_F(MutatedFiles, TemplateReadersSurvive) {
+    MakeList(QStringLiteral("tmpl"));
+    catalogue->Add(QStringLiteral("ABCD"), QStringLiteral("P1"), QStringLiteral("Bolt \"x\""));
+    AddLine(QStringLiteral("ABCD"), QStringLiteral("P1"), 2, QStringLiteral("c"));
+    const QByteArray layout = "OFFSET 1 2 LINEHOR 1 2 3 4 TEXT 1 2 9 \"Hi\" LOGO 1 2 3 4 \"l.png\" "
+                              "STARTLINE 5 INTERLINE 4 MAXLINES 9 ITEM 1 2 3 PARTNOANDDESC 1 2 3 User1 1 2 3";
+    const QByteArray htm = "<script>\r\nfunction Init()\r\n{\r\n}\r\n<td id=PMR_PARTNO>pmrhead01 "
+                           "PMR_TOTALCOST PMR_TOTALPRICE User1\r\n";
+    const QByteArray xml = "<a>%%USERID %%SHOPNAME\n %%SHOPLINE<r>%%PARTNO%%QUANTITY%x%%COMMENT%</r>\n</a>\n";
+    const QByteArray mail = "a\r\nb\r\nc\r\nd\r\n%s %n\r\n%%1 %%00002 %%123456 %%\r\n";
+    HeaderFields = std::make_unique<THeaderFieldArray>(ParseHeaderFields("FIELD 0 0 9 9 0 \"A\""));
+    MessageBoxRecorder boxes;
+    std::mt19937 rng(36);
+    for (int round = 0; round < 300; ++round) {
+        OrderFormLayout l;
+        l.Reset();
+        ParseOrderFormLayout(Mutate(layout, rng), {QStringLiteral("User1")}, l);
+        for (const TOrderFormText &t : l.Texts)
+            ASSERT_LE(t.Text.size(), 255);
+        QFile f(folder + QStringLiteral("/REQFORM.HTM"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Mutate(htm, rng));
+        f.close();
+        int pages = 0;
+        WriteRequestForm(pages);
+        ASSERT_GE(pages, 1);
+        bool found = false;
+        FillShopListXml(Mutate(xml, rng), QStringLiteral("U"), QStringLiteral("N"), {XmlListLine{}}, found);
+        const QByteArray text = Mutate(mail, rng);
+        qsizetype cursor = 0;
+        QByteArray line;
+        while (NextTextLine(text, cursor, line))
+            ASSERT_LE(cursor, text.size());
+        ReplaceHeaderReferences(QString::fromLatin1(text));
+    }
+    FreeHeaderFields();
+}
+
+TEST_F(MutatedFiles, MutatedFormLayoutsPrint) {
+    MakeList(QStringLiteral("prn"));
+    for (int i = 0; i < 4; ++i) {
+        catalogue->Add(QStringLiteral("ABCD"), QStringLiteral("P%1").arg(i),
+                       QStringLiteral("Long bolt with a nut"));
+        AddLine(QStringLiteral("ABCD"), QStringLiteral("P%1").arg(i), 2,
+                QStringLiteral("a long comment here"));
+    }
+    const QByteArray layout = "STARTLINE 5 INTERLINE 4 MAXLINES 2 ITEM 1 9 9 DESC 10 15 9 COMMENT 30 9 8 "
+                              "TOTAL 40 9 9 LINEHOR 1 2 3 4 TEXT 1 2 9 \"Hi\"";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(150);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("fuzz.pdf")));
+    std::mt19937 rng(37);
+    for (int round = 0; round < 40; ++round) {
+        OrderFormLayout l;
+        l.Reset();
+        l.HasTemplate = true;
+        ParseOrderFormLayout(Mutate(layout, rng), {}, l);
+        ASSERT_TRUE(PrintOrderForm(printer, l, QStringLiteral("prn")));
+    }
 }
 
 } // namespace

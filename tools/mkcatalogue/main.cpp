@@ -5,6 +5,7 @@
 #include "tools/mkcatalogue/catalogue_writer.h"
 #include "tools/mkcatalogue/conninfo.h"
 #include "tools/mkcatalogue/demo_drawings.h"
+#include "tools/mkcatalogue/demo_list_folder.h"
 #include "tools/mkcatalogue/generator.h"
 
 #include <QCommandLineParser>
@@ -122,6 +123,8 @@ int Run(const QCommandLineParser &args) {
     const SqlDialect dialect = pg ? SqlDialect::Postgres : SqlDialect::Sqlite;
     CatalogueGenerator generator(parts, dialect);
     SetDemoDrawingFolder(out); // drawing files go beside the catalogue
+    if (QString error; !WriteDemoListFolder(QDir(out).filePath(QStringLiteral("REQ")), &error))
+        return Fail(error);
     QJsonObject counts;
     qint64 total = 0;
     QString failure;
