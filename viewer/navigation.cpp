@@ -34,8 +34,9 @@ QString CatalogueIdentity() {
 std::vector<TNavigation::Line> ReadLines(const QString &table, const QString &where, const QString &order,
                                          const QStringList &values) {
     const CatalogueRows r = QueryCatalogue(
-        QStringLiteral("SELECT FACTNO, ASSY_NO, SN_NO, ITEM_NO, POS_NO, POS2, FACTNOCHIL, PCS_NO, SN_NO_CHIL, "
-                       "NOTINTREE%1 FROM %2%3 WHERE %4 ORDER BY %5")
+        QStringLiteral(
+            "SELECT FACTNO, ASSY_NO, SN_NO, ITEM_NO, POS_NO, POS2, FACTNOCHIL, PCS_NO, SN_NO_CHIL, "
+            "NOTINTREE%1 FROM %2%3 WHERE %4 ORDER BY %5")
             .arg(table == QLatin1String("PCSSSE") ? QStringLiteral(", ITEM_SET") : QString(),
                  CatalogueSession.SchemaPrefix, table, where, order),
         values);
@@ -172,7 +173,8 @@ QString TNavigation::ChildRevision(const Line &line, bool last) {
 }
 
 QString TNavigation::Entry(const Line &line, const QString &revision) const {
-    return line.ParentKey() + kTab + line.childFact + kTab + line.child + kTab + revision + kTab + line.ItemKey();
+    return line.ParentKey() + kTab + line.childFact + kTab + line.child + kTab + revision + kTab +
+           line.ItemKey();
 }
 
 int TNavigation::LocateEntry(const QString &entry, std::vector<Line> &lines) {
@@ -276,8 +278,8 @@ void TNavigation::OnParents() {
         Warn(NoParents);
         return;
     }
-    QStringList entries{line->ParentKey() + kTab + line->childFact + kTab + line->child + kTab + line->childSn +
-                        kTab + line->ItemKey()};
+    QStringList entries{line->ParentKey() + kTab + line->childFact + kTab + line->child + kTab +
+                        line->childSn + kTab + line->ItemKey()};
     QString top = line->ParentKey();
     for (int depth = 1; (line = firstUse(top)) != nullptr; ++depth) {
         if (depth >= DepthLimit) {
@@ -335,7 +337,8 @@ void TNavigation::OnNextAssembly() {
             return;
         }
         const QString revision = ChildRevision(l, false);
-        h.entries.append(current + kTab + l.childFact + kTab + l.child + kTab + revision + kTab + l.ItemKey());
+        h.entries.append(current + kTab + l.childFact + kTab + l.child + kTab + revision + kTab +
+                         l.ItemKey());
         ++h.count;
         ShowKey(l.childFact + kTab + l.child + kTab + revision);
         return;
@@ -421,7 +424,8 @@ void TNavigation::OnPrecedingAssembly() {
             break;
         }
         const QString revision = ChildRevision(*it, true);
-        h.entries.append(key + kTab + it->childFact + kTab + it->child + kTab + revision + kTab + it->ItemKey());
+        h.entries.append(key + kTab + it->childFact + kTab + it->child + kTab + revision + kTab +
+                         it->ItemKey());
         ++h.count;
         key = it->childFact + kTab + it->child + kTab + revision;
     }
@@ -444,12 +448,12 @@ int TNavigation::CollectParents(const QString &key) {
     for (const Line &l : LinesUp(fact, number))
         if (l.itemSet.isEmpty() && !listed(l.ParentKey()))
             WhereUsedParents.append(l.ParentKey() + kTab + l.ItemKey());
-    const CatalogueRows sets =
-        QueryCatalogue(QStringLiteral("SELECT s.FACTNO, s.PCS_NO, s.ITEM_SET, p.VARIOUS FROM %1SETS s LEFT JOIN "
-                                      "%1PCS p ON p.FACTNO = s.FACTNO AND p.PCS_NO = s.PCS_NO WHERE s.FCHIL = ? "
-                                      "AND s.PCS_LINK = ? ORDER BY s.FACTNO, s.PCS_NO, s.ITEM_SET")
-                           .arg(CatalogueSession.SchemaPrefix),
-                       {fact, number});
+    const CatalogueRows sets = QueryCatalogue(
+        QStringLiteral("SELECT s.FACTNO, s.PCS_NO, s.ITEM_SET, p.VARIOUS FROM %1SETS s LEFT JOIN "
+                       "%1PCS p ON p.FACTNO = s.FACTNO AND p.PCS_NO = s.PCS_NO WHERE s.FCHIL = ? "
+                       "AND s.PCS_LINK = ? ORDER BY s.FACTNO, s.PCS_NO, s.ITEM_SET")
+            .arg(CatalogueSession.SchemaPrefix),
+        {fact, number});
     for (const QVariantList &row : sets.rows) {
         const QString various = Col(row, 3);
         CollectSetParents(0, QStringLiteral("@") + Col(row, 2), Col(row, 0), Col(row, 1), Col(row, 2),
@@ -473,8 +477,9 @@ void TNavigation::CollectSetParents(int depth, const QString &suffix, const QStr
             WhereUsedParents.append(l.ParentKey() + kTab + l.ItemKey() + suffix);
     }
     const CatalogueRows outer = QueryCatalogue(
-        QStringLiteral("SELECT FACTNO, PCS_NO, ITEM_SET FROM %1SETS WHERE FCHIL = ? AND PCS_LINK = ? ORDER BY "
-                       "FACTNO, PCS_NO, ITEM_SET")
+        QStringLiteral(
+            "SELECT FACTNO, PCS_NO, ITEM_SET FROM %1SETS WHERE FCHIL = ? AND PCS_LINK = ? ORDER BY "
+            "FACTNO, PCS_NO, ITEM_SET")
             .arg(CatalogueSession.SchemaPrefix),
         {fact, set});
     for (const QVariantList &row : outer.rows)

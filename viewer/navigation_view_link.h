@@ -41,6 +41,8 @@ public:
     // The option "SY" (synchronise hotspots and parts list).
     virtual int SyncOption() const = 0;
     virtual void SetSyncOption(int value) = 0;
+    // Sends UM_NAVIGATE to the view at once (52: a full item key chosen in the tree).
+    virtual void Navigate(int mode, const QString &key) = 0;
     // The tree pane rebuilds for the top level (nothing when it does not exist).
     virtual void RebuildAssemblyTree() = 0;
 };

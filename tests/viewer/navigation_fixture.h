@@ -12,22 +12,29 @@ namespace navigation_test {
 using support::Backend;
 
 // Top level N0 (kind T): N1 (with N11 and a line naming N1 itself), R3 in three revisions, N3, and a
-// NOTINTREE line to N2. Y0: C1 (in the cycle C1 <-> C2), then Y1.
+// NOTINTREE line to N2. Y0: C1 (in the cycle C1 <-> C2 of leaf kinds), Y1, and D1 in the
+// cycle D1 <-> D2.
 inline QStringList Rows() {
     QStringList rows = relation_fixture::Rows();
     rows << "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, SPEC, INTERNO, ISPROD, HIDEASSY, HASSER) VALUES "
             "('TS', 'N0', 'TD003', '', '', 'T', 'F', 'F'), ('TS', 'N1', 'TD002', '', '', '', 'F', 'F'), "
             "('TS', 'N11', 'TD002', '', '', '', 'T', 'F'), ('TS', 'N2', 'TD002', '', '', '', 'F', 'F'), "
             "('TS', 'N3', 'TD002', 'S3', '', '', 'F', 'F'), ('TS', 'Y0', 'TD003', '', '', 'T', 'F', 'F'), "
-            "('TS', 'Y1', 'TD002', '', '', '', 'F', 'F')";
-    const char *lines[][4] = {{"N0", "    1", "N1", "F"},  {"N0", "    2", "R3", "F"}, {"N0", "    3", "N3", "F"},
-                              {"N0", "    4", "N2", "T"},  {"N1", "    1", "N11", "F"}, {"N1", "    2", "N1", "F"},
-                              {"Y0", "    1", "C1", "F"},  {"Y0", "    2", "Y1", "F"}};
+            "('TS', 'Y1', 'TD002', '', '', '', 'F', 'F'), ('TS', 'D1', 'TD002', '', '', '', 'F', 'F'), "
+            "('TS', 'D2', 'TD002', '', '', '', 'F', 'F')";
+    const char *lines[][4] = {
+        {"N0", "    1", "N1", "F"}, {"N0", "    2", "R3", "F"},  {"N0", "    3", "N3", "F"},
+        {"N0", "    4", "N2", "T"}, {"N1", "    1", "N11", "F"}, {"N1", "    2", "N1", "F"},
+        {"Y0", "    1", "C1", "F"}, {"Y0", "    2", "Y1", "F"},  {"Y0", "    3", "D1", "F"},
+        {"D1", "    1", "D2", "F"}, {"D2", "    1", "D1", "F"}};
     for (const auto &l : lines)
-        rows << QStringLiteral("INSERT INTO SSESSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, "
-                               "FACTNOCHIL, PCS_NO, SN_NO_CHIL, HIDEREF, NOTINTREE, HASOPT) VALUES ('TS', '%1', "
-                               "'01', '%2', '', '', '', 'TS', '%3', '', 'F', '%4', 'F')")
+        rows << QStringLiteral(
+                    "INSERT INTO SSESSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, "
+                    "FACTNOCHIL, PCS_NO, SN_NO_CHIL, HIDEREF, NOTINTREE, HASOPT) VALUES ('TS', '%1', "
+                    "'01', '%2', '', '', '', 'TS', '%3', '', 'F', '%4', 'F')")
                     .arg(l[0], l[1], l[2], l[3]);
+    rows << "INSERT INTO SERV_LINK (FACTNO, ASSYNO, ITEMNO, POSNO, MASTERFACTNO, CODE, TOPIC) VALUES "
+            "('TS', 'N1', '1', '', 'TS', 'GONE', ''), ('TS', 'N1', '2', '', 'TS', 'MAN1', 'Ch 2')";
     return rows;
 }
 
@@ -53,11 +60,15 @@ public:
     int SyncOption() const override { return sync; }
     void SetSyncOption(int value) override { sync = value; }
     void RebuildAssemblyTree() override { ++rebuilds; }
+    void Navigate(int mode, const QString &key) override {
+        navigations << mode;
+        current = key;
+    }
 
     QString current, top, choice;
     ItemHistoryList history;
     QStringList shown, relationKeys, synced;
-    QList<int> pushes, keeps, posted, relationModes;
+    QList<int> pushes, keeps, posted, relationModes, navigations;
     int sync = 0, rebuilds = 0;
 };
 
