@@ -1,8 +1,8 @@
 // The structure moves, where-used and the stack against a small catalogue on both back ends: pre-order
 // steps with revisions and hidden lines, their end messages and the depth bound on a cycle, the history
 // of Parents and Back to Top Level, where-used through sets, and the upward walk with its cycle message.
-#include "tests/viewer/navigation_fixture.h"
 #include "tests/support/test_app.h"
+#include "tests/viewer/navigation_fixture.h"
 
 #include "viewer/navigation.h"
 
@@ -143,7 +143,8 @@ TEST_P(Navigation, WalkFindsThePathAndReportsACycleOnce) {
     nav.TreeRootKey = Key("T1");
     QStringList history;
     EXPECT_EQ(nav.FindPathToRoot(Key("P1"), history), 2);
-    EXPECT_EQ(history, (QStringList{Key("T1") + T + Key("A1") + T + "1", Key("A1") + T + Key("P1") + T + "3"}));
+    EXPECT_EQ(history,
+              (QStringList{Key("T1") + T + Key("A1") + T + "1", Key("A1") + T + Key("P1") + T + "3"}));
 
     const qint64 before = nav.Queries();
     EXPECT_EQ(nav.FindPathToRoot(Key("P1"), history), 2);
