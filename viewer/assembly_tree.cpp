@@ -54,9 +54,10 @@ QIcon MakeIcon(bool manual) {
 
 QString ApplicabilityText(const QVariantList &row) {
     QString from, to, model;
-    LineApplicabilityValues(true, row.value(12).toByteArray(),
-                            {Col(row, 0), Col(row, 1), row.value(3).toString(), Col(row, 4), Col(row, 5), Col(row, 2)},
-                            from, to, model);
+    LineApplicabilityValues(
+        true, row.value(12).toByteArray(),
+        {Col(row, 0), Col(row, 1), row.value(3).toString(), Col(row, 4), Col(row, 5), Col(row, 2)}, from, to,
+        model);
     QString out;
     if (!from.isEmpty())
         out += QLatin1Char(' ') + LoadText(45048).trimmed() + QLatin1Char(' ') + from;
@@ -178,15 +179,17 @@ QString TTreeView::RootText() const {
     const QString fact = TopKey.section(kTab, 0, 0), number = TopKey.section(kTab, 1, 1),
                   revision = TopKey.section(kTab, 2);
     const CatalogueRows r = QueryCatalogue(
-        QStringLiteral("SELECT p.FACTNO, p.PCS_NO, p.DESCR, p.SPEC, s.HIDEASSY FROM %1PCS p LEFT JOIN %1SSE s ON "
-                       "s.FACTNO = p.FACTNO AND s.ASSY_NO = p.PCS_NO WHERE p.FACTNO = ? AND p.PCS_NO = ?")
+        QStringLiteral(
+            "SELECT p.FACTNO, p.PCS_NO, p.DESCR, p.SPEC, s.HIDEASSY FROM %1PCS p LEFT JOIN %1SSE s ON "
+            "s.FACTNO = p.FACTNO AND s.ASSY_NO = p.PCS_NO WHERE p.FACTNO = ? AND p.PCS_NO = ?")
             .arg(CatalogueSession.SchemaPrefix),
         {fact, number});
     QVariantList row = r.rows.empty() ? QVariantList{fact, number} : r.rows[0];
     if (r.rows.empty()) {
         // No part row: the assembly's own texts.
         const CatalogueRows a = QueryCatalogue(
-            QStringLiteral("SELECT FACTNO, ASSY_NO, DESCR, SPEC, HIDEASSY FROM %1SSE WHERE FACTNO = ? AND ASSY_NO = ?")
+            QStringLiteral(
+                "SELECT FACTNO, ASSY_NO, DESCR, SPEC, HIDEASSY FROM %1SSE WHERE FACTNO = ? AND ASSY_NO = ?")
                 .arg(CatalogueSession.SchemaPrefix),
             {fact, number});
         if (!a.rows.empty())
@@ -242,11 +245,12 @@ const std::vector<TTreeView::Child> &TTreeView::Children(const QString &fact, co
     if (it != childMemo.end())
         return *it;
     const CatalogueRows r = QueryCatalogue(
-        QStringLiteral("SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.FACTNOCHIL, l.PCS_NO, "
-                       "l.SN_NO_CHIL, l.NOTINTREE, l.HASOPT, s.ASSY_NO, NULL, s.DESCR, s.SPEC, s.ISPROD, s.HIDEASSY, "
-                       "s.HASSER, s.SER FROM %1SSESSE l JOIN %1SSE s ON s.FACTNO = l.FACTNOCHIL AND s.ASSY_NO = "
-                       "l.PCS_NO WHERE l.FACTNO = ? AND l.ASSY_NO = ? ORDER BY l.DPAGE, l.ITEM_NO, l.POS_NO, "
-                       "l.POS2, l.SN_NO")
+        QStringLiteral(
+            "SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.FACTNOCHIL, l.PCS_NO, "
+            "l.SN_NO_CHIL, l.NOTINTREE, l.HASOPT, s.ASSY_NO, NULL, s.DESCR, s.SPEC, s.ISPROD, s.HIDEASSY, "
+            "s.HASSER, s.SER FROM %1SSESSE l JOIN %1SSE s ON s.FACTNO = l.FACTNOCHIL AND s.ASSY_NO = "
+            "l.PCS_NO WHERE l.FACTNO = ? AND l.ASSY_NO = ? ORDER BY l.DPAGE, l.ITEM_NO, l.POS_NO, "
+            "l.POS2, l.SN_NO")
             .arg(CatalogueSession.SchemaPrefix),
         {fact, assy});
     std::vector<Child> children;
@@ -259,7 +263,8 @@ const std::vector<TTreeView::Child> &TTreeView::Children(const QString &fact, co
         c.childFact = Col(l, 6);
         c.child = Col(l, 7);
         c.itemKey = LinePositionText(Col(l, 3), Col(l, 4), Col(l, 5));
-        c.descr = CatalogueTableFlags.Has(CatDict) ? GetDictText(Col(l, 13), DescriptionLanguage) : Col(l, 13);
+        c.descr =
+            CatalogueTableFlags.Has(CatDict) ? GetDictText(Col(l, 13), DescriptionLanguage) : Col(l, 13);
         c.spec = Col(l, 14);
         c.hideAssy = Flag(l, 16);
         c.leaf = Col(l, 15) == QLatin1String("L") || Col(l, 15) == QLatin1String("B");
@@ -280,9 +285,10 @@ void TTreeView::InsertServiceManuals(const QString &key, QTreeWidgetItem *parent
     if (!CatalogueTableFlags.Has(CatServMaster))
         return;
     const CatalogueRows r = QueryCatalogue(
-        QStringLiteral("SELECT m.CODE, m.DESCR, m.SPEC, l.TOPIC FROM %1SERV_LINK l LEFT JOIN %1SERV_MASTER m ON "
-                       "m.FACT_NO = l.MASTERFACTNO AND m.CODE = l.CODE WHERE l.FACTNO = ? AND l.ASSYNO = ? ORDER BY "
-                       "l.ITEMNO, l.POSNO, l.MASTERFACTNO, l.CODE")
+        QStringLiteral(
+            "SELECT m.CODE, m.DESCR, m.SPEC, l.TOPIC FROM %1SERV_LINK l LEFT JOIN %1SERV_MASTER m ON "
+            "m.FACT_NO = l.MASTERFACTNO AND m.CODE = l.CODE WHERE l.FACTNO = ? AND l.ASSYNO = ? ORDER BY "
+            "l.ITEMNO, l.POSNO, l.MASTERFACTNO, l.CODE")
             .arg(CatalogueSession.SchemaPrefix),
         {key.section(kTab, 0, 0), key.section(kTab, 1, 1)});
     int sequence = 0;
@@ -321,8 +327,10 @@ int TTreeView::FillChildren(const QString &key, int depth, QTreeWidgetItem *pare
             QString text;
             if (ViewerOption("HCT") == 0)
                 text = c.fact + QStringLiteral("  ");
-            text += c.hideAssy ? QStringLiteral("-") + QString(14, QLatin1Char(' ')) : FormatByTemplate(c.assy, c.fact);
-            text += QStringLiteral("  ") + QString(2 * depth, QLatin1Char(' ')) + c.descr + QLatin1Char(' ') + c.spec;
+            text += c.hideAssy ? QStringLiteral("-") + QString(14, QLatin1Char(' '))
+                               : FormatByTemplate(c.assy, c.fact);
+            text += QStringLiteral("  ") + QString(2 * depth, QLatin1Char(' ')) + c.descr + QLatin1Char(' ') +
+                    c.spec;
             if (!rev.isEmpty())
                 text += QLatin1Char(' ') + GetRevisionText(c.childFact, c.child, rev);
             text += c.applicability;
@@ -382,7 +390,8 @@ void TTreeView::ExpandToLevel(int level, QTreeWidgetItem *item) {
     QTreeWidgetItem *parent = item->parent();
     QList<QTreeWidgetItem *> siblings;
     const int count = parent ? parent->childCount() : Tree->topLevelItemCount();
-    for (int i = parent ? parent->indexOfChild(item) : Tree->indexOfTopLevelItem(item); i >= 0 && i < count; ++i)
+    for (int i = parent ? parent->indexOfChild(item) : Tree->indexOfTopLevelItem(item); i >= 0 && i < count;
+         ++i)
         siblings.append(parent ? parent->child(i) : Tree->topLevelItem(i));
     for (QTreeWidgetItem *it : siblings) {
         if (it->childCount() == 0)

@@ -34,8 +34,9 @@ protected:
     QStringList ChildKeys(TTreeView &tree, QTreeWidgetItem *item) {
         QStringList keys;
         for (int i = 0; item && i < item->childCount(); ++i)
-            keys << (TTreeView::NodeOf(item->child(i)) < 0 ? QStringLiteral("manual")
-                                                            : tree.NodeKeys.value(TTreeView::NodeOf(item->child(i))));
+            keys << (TTreeView::NodeOf(item->child(i)) < 0
+                         ? QStringLiteral("manual")
+                         : tree.NodeKeys.value(TTreeView::NodeOf(item->child(i))));
         return keys;
     }
     QTreeWidgetItem *Find(TTreeView &tree, const QString &key) {
@@ -65,7 +66,8 @@ TEST_P(AssemblyTree, EagerFillShowsTheWholeStructure) {
     // The manual whose master row is missing uses up sequence 0.
     EXPECT_EQ(ChildKeys(tree, n1), (QStringList{"manual", Key("N11")}));
     EXPECT_EQ(tree.NodeStates.value(-TTreeView::NodeOf(n1->child(0))), "  1");
-    EXPECT_TRUE(n1->child(0)->text(0).startsWith("MAN1 Pump housing Vol 1 Ch 2")) << n1->child(0)->text(0).toStdString();
+    EXPECT_TRUE(n1->child(0)->text(0).startsWith("MAN1 Pump housing Vol 1 Ch 2"))
+        << n1->child(0)->text(0).toStdString();
     EXPECT_TRUE(root->child(2)->text(0).endsWith("Rev two"));
     // Two blanks per level after the number, and the dash for a hidden number.
     EXPECT_TRUE(n1->text(0).startsWith("TS  N1    Gear box")) << n1->text(0).toStdString();
