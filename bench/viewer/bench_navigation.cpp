@@ -1,6 +1,7 @@
 // Navigation on the generated demo catalogue (SQLite; the parts-list benchmark makes it): the eager tree
 // fill of the largest top level, one Next Assembly step, where-used of the most used part through sets,
 // beside the one structure query that the tree starts with as the reference.
+// PELMORA_BENCH_TREE_SHOT: a PNG file to write the filled, expanded tree pane to.
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
 #include "platform/message_box.h"
@@ -42,13 +43,15 @@ struct Setup {
             return;
         // The top level with the most structure lines below it, directly.
         const CatalogueRows top = QueryCatalogue(
-            QStringLiteral("SELECT s.FACTNO, s.ASSY_NO, COUNT(*) FROM SSE s JOIN SSESSE l ON l.FACTNO = s.FACTNO "
-                           "AND l.ASSY_NO = s.ASSY_NO WHERE s.ISPROD IN ('T', 'B') GROUP BY s.FACTNO, s.ASSY_NO "
-                           "ORDER BY 3 DESC LIMIT 1"),
+            QStringLiteral(
+                "SELECT s.FACTNO, s.ASSY_NO, COUNT(*) FROM SSE s JOIN SSESSE l ON l.FACTNO = s.FACTNO "
+                "AND l.ASSY_NO = s.ASSY_NO WHERE s.ISPROD IN ('T', 'B') GROUP BY s.FACTNO, s.ASSY_NO "
+                "ORDER BY 3 DESC LIMIT 1"),
             {});
         const CatalogueRows part = QueryCatalogue(
-            QStringLiteral("SELECT FACTNOCHIL, PCS_NO, COUNT(*) FROM PCSSSE GROUP BY FACTNOCHIL, PCS_NO ORDER BY 3 "
-                           "DESC LIMIT 1"),
+            QStringLiteral(
+                "SELECT FACTNOCHIL, PCS_NO, COUNT(*) FROM PCSSSE GROUP BY FACTNOCHIL, PCS_NO ORDER BY 3 "
+                "DESC LIMIT 1"),
             {});
         if (top.rows.empty() || part.rows.empty())
             return;
@@ -90,6 +93,13 @@ void BM_TreeEagerFill(benchmark::State &state) {
     for (auto _ : state)
         tree.FillTree();
     state.counters["nodes"] = tree.NodeCount;
+    const QString file = qEnvironmentVariable("PELMORA_BENCH_TREE_SHOT");
+    if (!file.isEmpty()) {
+        tree.resize(520, 420);
+        tree.show();
+        tree.OnExpandLevel(100);
+        tree.grab().save(file);
+    }
 }
 BENCHMARK(BM_TreeEagerFill)->Unit(benchmark::kMillisecond);
 
