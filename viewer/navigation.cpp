@@ -5,6 +5,8 @@
 #include "data/where_used.h"
 #include "dialogs/relation_list_rows.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
+#include "viewer/part_list.h"
 
 namespace {
 
@@ -430,6 +432,43 @@ void TNavigation::OnPrecedingAssembly() {
         key = it->childFact + kTab + it->child + kTab + revision;
     }
     ShowKey(key);
+}
+
+// Search's start-up defaults.
+
+QString TNavigation::StartupDefault() const {
+    return ProfileGetString(QStringLiteral("UD"),
+                            topLevelsMode ? QStringLiteral("CURT") : QStringLiteral("CURA"));
+}
+
+bool TNavigation::SearchStartupDefault() {
+    SearchWithCtrl = CtrlKeyDown;
+    CtrlKeyDown = false;
+    const QString key = StartupDefault();
+    if (!view.CurrentItemKey().isEmpty() || key.isEmpty())
+        return false;
+    view.Navigate(100, key);
+    return true;
+}
+
+void TNavigation::OnSetStartupDefault(bool currentIsAssembly) {
+    if (!currentIsAssembly)
+        return;
+    ProfileWriteString(QStringLiteral("UD"), topLevelsMode ? QStringLiteral("CURT") : QStringLiteral("CURA"),
+                       topLevelsMode ? view.TopLevelKey() : view.CurrentItemKey());
+}
+
+void TNavigation::OnResetStartupDefault() {
+    ProfileWriteString(QStringLiteral("UD"), topLevelsMode ? QStringLiteral("CURT") : QStringLiteral("CURA"),
+                       QString());
+}
+
+bool TNavigation::CheckSearchDone(bool backward) const {
+    if (SearchDone)
+        return true;
+    ShowMessageBox(QStringLiteral("No search has been initiated"), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL,
+                   backward ? QStringLiteral("Search") : QString());
+    return false;
 }
 
 // Where-used and the stack.

@@ -47,6 +47,17 @@ public:
     void OnNextAssembly();
     void OnPrecedingAssembly();
 
+    // Search: the start-up default of the mode ("CURA" assemblies and parts, "CURT" top levels, in
+    // section "UD"). Search's first steps: takes and clears CtrlKeyDown (into SearchWithCtrl) and, when
+    // no item is current and a default is stored, navigates to it (100); true when that ended the search.
+    bool SearchStartupDefault();
+    void OnSetStartupDefault(bool currentIsAssembly);
+    void OnResetStartupDefault();
+    QString StartupDefault() const;
+    // Search Forward and Backward before any search: the message; false when they may go on.
+    bool CheckSearchDone(bool backward) const;
+    bool SearchDone = false, SearchWithCtrl = false;
+
     // Where-used and the stack.
     void OnWhere();
     void OnWhereNext();

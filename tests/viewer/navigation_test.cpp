@@ -5,6 +5,9 @@
 #include "tests/viewer/navigation_fixture.h"
 
 #include "viewer/navigation.h"
+#include "viewer/part_list.h"
+
+#include <QTemporaryDir>
 
 using namespace navigation_test;
 
@@ -173,6 +176,46 @@ TEST(NavigationStack, KeepsTheLastSixItems) {
     nav.OnStack();
     EXPECT_EQ(boxes.texts(), QStringList{"The stack is empty"});
     EXPECT_EQ(view.pushes, QList<int>(5, 0));
+}
+
+} // namespace
+
+namespace {
+
+// The start-up defaults of the two modes stay apart; Search goes to the stored key without a dialog.
+TEST(NavigationSearch, StartupDefaultsPerMode) {
+    QTemporaryDir dir;
+    qputenv("PELMORA_PROFILE", dir.filePath("profile.ini").toLocal8Bit());
+    MessageBoxRecorder boxes;
+    FakeView view;
+    TNavigation nav(view);
+    view.current = Key("A2");
+    view.top = Key("T1");
+    nav.OnSetStartupDefault(false); // not an assembly: nothing
+    EXPECT_TRUE(nav.StartupDefault().isEmpty());
+    nav.OnSetStartupDefault(true);
+    nav.SetTopLevelsMode(true);
+    nav.OnSetStartupDefault(true);
+    EXPECT_EQ(nav.StartupDefault(), Key("T1"));
+    nav.OnResetStartupDefault();
+    EXPECT_TRUE(nav.StartupDefault().isEmpty());
+    nav.SetTopLevelsMode(false);
+    EXPECT_EQ(nav.StartupDefault(), Key("A2"));
+
+    EXPECT_FALSE(nav.SearchStartupDefault()); // an item is current: the dialog's turn
+    view.current.clear();
+    CtrlKeyDown = true;
+    EXPECT_TRUE(nav.SearchStartupDefault());
+    EXPECT_TRUE(nav.SearchWithCtrl);
+    EXPECT_FALSE(CtrlKeyDown);
+    EXPECT_EQ(view.navigations, QList<int>{100});
+    EXPECT_EQ(view.current, Key("A2"));
+
+    EXPECT_FALSE(nav.CheckSearchDone(true));
+    EXPECT_FALSE(nav.CheckSearchDone(false));
+    EXPECT_EQ(boxes.texts(), QStringList(2, "No search has been initiated"));
+    EXPECT_EQ(boxes.captions(), (QStringList{"Search", ""}));
+    qunsetenv("PELMORA_PROFILE");
 }
 
 } // namespace
