@@ -9,6 +9,7 @@
 #include "shell/language_dlg.h"
 #include "shell/list_fonts.h"
 #include "shell/options_record.h"
+#include "shell/part_types_dlg.h"
 #include "shell/view_customization.h"
 #include "shopping/shop_services.h"
 #include "textedit/text_window.h"
@@ -61,6 +62,10 @@ void InstallViewerHooks() {
     host.option = [options](const char *name) {
         qint16 *field = OptionField(options(), name);
         return field ? int(*field) : 0;
+    };
+    host.partTypes = [](QWidget *owner, int) {
+        TPartTypesDlg dlg(owner);
+        dlg.exec();
     };
     host.setOption = [options](const char *name, int value) {
         if (qint16 *field = OptionField(options(), name))

@@ -17,12 +17,15 @@
 #include "util/files.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
+#include "viewer/list_commands.h"
+#include "viewer/part_list_link.h"
 #include "viewer/shop_list_adder.h"
 #include "viewer/view_texts.h"
 #include "viewer/viewer_host.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QSaveFile>
 
 namespace {
@@ -372,4 +375,75 @@ private:
 
 std::unique_ptr<ShopViewerLink> MakeShopViewerLink(TDrawViewWnd &view) {
     return std::make_unique<ViewShopLink>(view);
+}
+
+// ---- the view as the list commands reach it
+
+class ViewListFrame : public ListCommandsFrame {
+public:
+    explicit ViewListFrame(TDrawViewWnd &view) : v(view) {}
+    QWidget *Window() override { return &v; }
+    int Option(const QString &key) const override {
+        const auto &host = ViewerHooks();
+        return host.option ? host.option(key.toLatin1().constData()) : 0;
+    }
+    void SetOption(const QString &key, int value) override {
+        if (const auto &host = ViewerHooks(); host.setOption)
+            host.setOption(key.toLatin1().constData(), value);
+    }
+    bool DrawingDisplayed() const override { return v.DrawingLoaded; }
+    int HotspotCount() const override { return v.HotspotCount; }
+    void BeginRegionCapture() override {
+        v.BeginRubberBand(33);
+        v.setFocus();
+    }
+    void RefreshHotspotLinks(int listMarks, int flag) override {
+        v.RefreshHotspotLinks(listMarks, flag);
+        v.update();
+    }
+    void RefreshListMarks(int flag) override {
+        if (auto *pane = v.Frame() ? dynamic_cast<PartListLink *>(v.Frame()->GetPartListPane()) : nullptr)
+            pane->RefreshListMarks(flag);
+    }
+    void RepaintDrawing() override { v.update(); }
+    void AddCurrentItem(double qty, const QString &item, const QString &position) override {
+        v.AddPartToShoppingList(0, v.CurrentItemKey, qty, item, position);
+    }
+    void SendAddToList() override { v.OnAddToShoppingList(0); }
+    void UpdateTitleBar() override { v.RefreshTitle(); }
+    void RunPartTypesDialog(int mode) override {
+        if (const auto &host = ViewerHooks(); host.partTypes)
+            host.partTypes(&v, mode);
+    }
+    bool CurrentItemHasRevisions() const override { return v.HasRevisions; }
+    bool ChooseRevision(const QString &key, QString &revision) override {
+        revision = v.ChooseItemRevision(key);
+        return !revision.isEmpty();
+    }
+    void ShowItem(const QString &key) override {
+        v.CurrentItemKey = key.left(ItemKeySize);
+        v.ShowCurrentItem(1, 0);
+    }
+    int TrackPopup(const QList<std::pair<int, QString>> &items, QPoint at) override {
+        QMenu menu(&v);
+        for (const auto &[command, text] : items)
+            menu.addAction(text)->setData(command);
+        const QAction *chosen = menu.exec(at);
+        return chosen ? chosen->data().toInt() : 0;
+    }
+    bool PdfPaneShown() const override {
+        return v.Frame() && v.Frame()->ServicePaneOpen && v.Frame()->PdfPaneChosen;
+    }
+    bool HtmlPaneShown() const override {
+        return v.Frame() && v.Frame()->ServicePaneOpen && v.Frame()->HtmlPaneChosen;
+    }
+    int ChosenServicePane() const override { return v.Frame() && v.Frame()->HtmlPaneChosen ? 2 : 1; }
+    int ItemHistoryCount() const override { return int(v.ItemHistory.size()); }
+
+private:
+    TDrawViewWnd &v;
+};
+
+std::unique_ptr<ListCommandsFrame> MakeListCommandsFrame(TDrawViewWnd &view) {
+    return std::make_unique<ViewListFrame>(view);
 }

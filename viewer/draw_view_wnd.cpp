@@ -7,11 +7,16 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "print/print_job.h"
+#include "print/print_screen.h"
+#include "shopping/save_drawing.h"
 #include "shopping/shop_services.h"
 #include "util/load_text.h"
 #include "util/viewer_link.h"
 #include "viewer/command_bar.h"
 #include "viewer/draw_view_frame.h"
+#include "viewer/list_commands.h"
+#include "viewer/part_list.h"
 #include "viewer/viewer_host.h"
 
 #include <QLoggingCategory>
@@ -30,7 +35,7 @@ const QSet<int> DrawingCommands = {16056, 16253, 16255, 16111, 16007, 33070, 330
 } // namespace
 
 std::unique_ptr<ShopViewerLink> MakeShopViewerLink(TDrawViewWnd &view);
-
+std::unique_ptr<ListCommandsFrame> MakeListCommandsFrame(TDrawViewWnd &view);
 
 TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent)
     : TPelDrawWindow(Role{true, true, true, false}, parent), TreeMode(treeMode), frame_(frame) {
@@ -52,6 +57,8 @@ TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent
     }
     PrimaryDrawWindow = this;
     shopLink_ = MakeShopViewerLink(*this);
+    listFrame_ = MakeListCommandsFrame(*this);
+    listCommands_ = std::make_unique<TListCommands>(*listFrame_, *shopLink_);
     ShopHooks().viewer = shopLink_.get();
     // The caption names the mode until the first item shown names itself there.
     if (frame_)
@@ -294,11 +301,15 @@ void TDrawViewWnd::OnDrawingText() {
 }
 
 void TDrawViewWnd::OnPrint() {
-    RecordStandin("OnPrint");
+    Calls.append({QStringLiteral("OnPrint"), 0});
+    DrawingJobRequest request;
+    request.itemKey = CurrentItemKey;
+    PrintDrawingJob(*this, request);
 }
 
 void TDrawViewWnd::OnPrintScreen() {
-    RecordStandin("OnPrintScreen");
+    Calls.append({QStringLiteral("OnPrintScreen"), 0});
+    PrintScreen(this, rect());
 }
 
 void TDrawViewWnd::OnMultipleDrawings() {
@@ -314,7 +325,8 @@ void TDrawViewWnd::OnNextDrawing() {
 }
 
 void TDrawViewWnd::OnSelectRegion() {
-    RecordStandin("OnSelectRegion");
+    Calls.append({QStringLiteral("OnSelectRegion"), 0});
+    listCommands_->OnSelectRegion();
 }
 
 void TDrawViewWnd::OnNotes() {
@@ -396,23 +408,28 @@ void TDrawViewWnd::OnStack() {
 }
 
 void TDrawViewWnd::OnListRevisions() {
-    RecordStandin("OnListRevisions");
+    Calls.append({QStringLiteral("OnListRevisions"), 0});
+    listCommands_->OnListRevisions();
 }
 
 void TDrawViewWnd::OnViewPartsInList() {
-    RecordStandin("OnViewPartsInList");
+    Calls.append({QStringLiteral("OnViewPartsInList"), 0});
+    listCommands_->OnViewPartsInShoppingList();
 }
 
 void TDrawViewWnd::OnViewPartsType() {
-    RecordStandin("OnViewPartsType");
+    Calls.append({QStringLiteral("OnViewPartsType"), 0});
+    listCommands_->OnViewPartsType();
 }
 
 void TDrawViewWnd::OnViewManufacturerPartsType() {
-    RecordStandin("OnViewManufacturerPartsType");
+    Calls.append({QStringLiteral("OnViewManufacturerPartsType"), 0});
+    listCommands_->OnViewManufacturerPartsType();
 }
 
 void TDrawViewWnd::OnPartsTypes() {
-    RecordStandin("OnPartsTypes");
+    Calls.append({QStringLiteral("OnPartsTypes"), 0});
+    listCommands_->OnDefinePartsTypes();
 }
 
 void TDrawViewWnd::OnListLoad() {
@@ -528,15 +545,18 @@ void TDrawViewWnd::OnListNew() {
 }
 
 void TDrawViewWnd::OnListEmail() {
-    RecordStandin("OnListEmail");
+    Calls.append({QStringLiteral("OnListEmail"), 0});
+    listCommands_->OnShoppingListEmail();
 }
 
 void TDrawViewWnd::OnListRepair() {
-    RecordStandin("OnListRepair");
+    Calls.append({QStringLiteral("OnListRepair"), 0});
+    listCommands_->OnShoppingListRepair();
 }
 
 void TDrawViewWnd::OnListReplace() {
-    RecordStandin("OnListReplace");
+    Calls.append({QStringLiteral("OnListReplace"), 0});
+    listCommands_->OnShoppingListReplace();
 }
 
 void TDrawViewWnd::OnHotspotReplace() {
@@ -544,11 +564,13 @@ void TDrawViewWnd::OnHotspotReplace() {
 }
 
 void TDrawViewWnd::OnBatchPrint() {
-    RecordStandin("OnBatchPrint");
+    Calls.append({QStringLiteral("OnBatchPrint"), 0});
+    listCommands_->OnShoppingListBatchPrint();
 }
 
 void TDrawViewWnd::OnEamInterface() {
-    RecordStandin("OnEamInterface");
+    Calls.append({QStringLiteral("OnEamInterface"), 0});
+    listCommands_->OnEamInterface(mapToGlobal(QPoint(0, 0)));
 }
 
 void TDrawViewWnd::OnGoToTopic() {
@@ -572,7 +594,9 @@ void TDrawViewWnd::OnListImport() {
 }
 
 void TDrawViewWnd::OnCustomizePartsList() {
-    RecordStandin("OnCustomizePartsList");
+    Calls.append({QStringLiteral("OnCustomizePartsList"), 0});
+    if (auto *pane = frame_ ? qobject_cast<TViewPartList *>(frame_->GetPartListPane()) : nullptr)
+        pane->CustomizeColumns();
 }
 
 void TDrawViewWnd::OnCustomizeTitleBar() {
@@ -604,7 +628,8 @@ void TDrawViewWnd::OnDetailRecommended() {
 }
 
 void TDrawViewWnd::OnSaveFileAs() {
-    RecordStandin("OnSaveFileAs");
+    Calls.append({QStringLiteral("OnSaveFileAs"), 0});
+    SaveDrawingAs(this, DrawingType, DrawingLoaded, LevelImage(2));
 }
 
 void TDrawViewWnd::OnViewThumbnail() {

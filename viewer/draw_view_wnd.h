@@ -22,7 +22,9 @@
 
 class TDrawViewFrame;
 class ShopLineStore;
+class ListCommandsFrame;
 class ShopViewerLink;
+class TListCommands;
 class TPartList;
 
 // Held while Shift or Control is down in the drawing view, the tree pane or the parts-list pane.
@@ -353,4 +355,8 @@ private:
     std::unique_ptr<ViewHotspots> ownHotspots_;
     ShopLineStore *shopLines_ = nullptr;
     std::unique_ptr<ShopViewerLink> shopLink_; // the view as the list dialogs reach it
+    // The list commands that are no dialog of their own, and the view as they reach it.
+    std::unique_ptr<ListCommandsFrame> listFrame_;
+    std::unique_ptr<TListCommands> listCommands_;
+    friend class ViewListFrame;
 };
