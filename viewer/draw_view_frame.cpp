@@ -230,7 +230,7 @@ bool TDrawViewFrame::CreatePanes(QWidget *) {
             return false;
         TreeSplitter->CreateView(0, 0, partList, stacked_ ? client.width() / 2 : client.height() / 2);
         const int r1 = stacked_ ? 0 : 1, c1 = stacked_ ? 1 : 0;
-        TreeSplitter->CreateView(r1, c1, new TTreeView(dynamic_cast<NavigationViewLink *>(drawingPane_)));
+        TreeSplitter->CreateView(r1, c1, new TTreeView(drawingPane_ ? drawingPane_->NavLink() : nullptr));
         if (serviceManuals_)
             TreeSplitter->CreateView(stacked_ ? 0 : 2, stacked_ ? 2 : 0, servicePane());
         listSide = TreeSplitter;

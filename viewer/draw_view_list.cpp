@@ -7,17 +7,21 @@
 #include "data/tables/part_table.h"
 #include "data/tables/shop_list_table.h"
 #include "data/working_db.h"
+#include "dialogs/relation_list_dlg.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
+#include "platform/messages.h"
 #include "shopping/list_commands.h"
 #include "shopping/list_files.h"
 #include "shopping/position_dlgs.h"
 #include "shopping/shop_services.h"
 #include "textedit/text_window.h"
 #include "util/files.h"
+#include "viewer/assembly_tree.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/list_commands.h"
+#include "viewer/navigation_view_link.h"
 #include "viewer/part_list_link.h"
 #include "viewer/shop_list_adder.h"
 #include "viewer/view_texts.h"
@@ -26,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QSaveFile>
 
 namespace {
@@ -446,4 +451,75 @@ private:
 
 std::unique_ptr<ListCommandsFrame> MakeListCommandsFrame(TDrawViewWnd &view) {
     return std::make_unique<ViewListFrame>(view);
+}
+
+// ---- the view as the navigation commands and the tree pane reach it
+
+class ViewNavigationLink : public NavigationViewLink {
+public:
+    explicit ViewNavigationLink(TDrawViewWnd &view) : v(view) {}
+    QString CurrentItemKey() const override { return v.CurrentItemKey; }
+    void SetCurrentItemKey(const QString &key) override { v.CurrentItemKey = key.left(ItemKeySize); }
+    QString TopLevelKey() const override { return v.TopLevelKey; }
+    void SetTopLevelKey(const QString &key) override { v.TopLevelKey = key.left(ItemKeySize); }
+    // The view keeps the path as a list; the root's single empty entry counts 0.
+    ItemHistoryList &ItemHistory() override {
+        history.entries = v.ItemHistory;
+        history.count =
+            history.entries.size() == 1 && history.entries[0].isEmpty() ? 0 : int(history.entries.size());
+        return history;
+    }
+    void ShowCurrentItem(int push, int keepWhereUsed) override {
+        Commit();
+        v.ShowCurrentItem(push, keepWhereUsed);
+    }
+    void PostViewCommand(int id) override {
+        Commit();
+        if (TDrawViewFrame *f = v.Frame())
+            QMetaObject::invokeMethod(
+                f,
+                [f = QPointer<TDrawViewFrame>(f), id] {
+                    if (f)
+                        f->OnCommand(id);
+                },
+                Qt::QueuedConnection);
+    }
+    QString ChooseRelation(int mode, const QString &key) override { return OpenRelationList(&v, mode, key); }
+    void SyncPartList(const QString &position) override {
+        if (v.Frame())
+            SendAppMessage(v.Frame()->GetPartListPane(), UM_SYNCITEM, 0, 0, position);
+    }
+    int SyncOption() const override {
+        const auto &host = ViewerHooks();
+        return host.option ? host.option("SY") : 0;
+    }
+    void SetSyncOption(int value) override {
+        if (const auto &host = ViewerHooks(); host.setOption)
+            host.setOption("SY", value);
+    }
+    void Navigate(int mode, const QString &key) override {
+        Commit();
+        SendAppMessage(&v, UM_NAVIGATE, quintptr(mode), 0, key);
+    }
+    void RebuildAssemblyTree() override {
+        Commit();
+        if (TDrawViewFrame *f = v.Frame())
+            if (auto *tree = qobject_cast<TTreeView *>(f->GetTreePane()))
+                tree->RebuildAssemblyTree();
+    }
+
+private:
+    // What the commands changed in the path goes back to the view.
+    void Commit() {
+        if (history.count == 0 && history.entries.isEmpty())
+            return;
+        v.ItemHistory = history.entries;
+    }
+
+    TDrawViewWnd &v;
+    ItemHistoryList history;
+};
+
+std::unique_ptr<NavigationViewLink> MakeNavigationViewLink(TDrawViewWnd &view) {
+    return std::make_unique<ViewNavigationLink>(view);
 }

@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "shopping/list_commands.h"
 #include "util/text_helpers.h"
+#include "viewer/assembly_tree.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/part_list_link.h"
@@ -281,7 +282,11 @@ void TDrawViewWnd::UpdateTree() {
         TopLevelKey = CurrentItemKey;
         ItemHistory.clear();
         TreeRootKey = TopLevelKey;
+        if (auto *tree = frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr)
+            tree->RebuildAssemblyTree();
     }
+    if (auto *tree = frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr)
+        tree->SelectHistoryPath();
 }
 
 void TDrawViewWnd::RefreshServicePanes() {

@@ -17,6 +17,7 @@
 #include "viewer/command_bar.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/list_commands.h"
+#include "viewer/navigation.h"
 #include "viewer/part_list.h"
 #include "viewer/viewer_host.h"
 
@@ -37,6 +38,7 @@ const QSet<int> DrawingCommands = {16056, 16253, 16255, 16111, 16007, 33070, 330
 
 std::unique_ptr<ShopViewerLink> MakeShopViewerLink(TDrawViewWnd &view);
 std::unique_ptr<ListCommandsFrame> MakeListCommandsFrame(TDrawViewWnd &view);
+std::unique_ptr<NavigationViewLink> MakeNavigationViewLink(TDrawViewWnd &view);
 
 TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent)
     : TPelDrawWindow(Role{true, true, true, false}, parent), TreeMode(treeMode), frame_(frame) {
@@ -59,6 +61,9 @@ TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent
     PrimaryDrawWindow = this;
     shopLink_ = MakeShopViewerLink(*this);
     listFrame_ = MakeListCommandsFrame(*this);
+    navLink_ = MakeNavigationViewLink(*this);
+    navigation_ = std::make_unique<TNavigation>(*navLink_);
+    navigation_->SetTopLevelsMode(TreeMode);
     drawDoc_ = std::make_unique<TPelDrawDoc>();
     drawDoc_->SetWindow(this);
     listCommands_ = std::make_unique<TListCommands>(*listFrame_, *shopLink_);
@@ -354,11 +359,13 @@ void TDrawViewWnd::OnSearch() {
 }
 
 void TDrawViewWnd::OnSetStartupDefault() {
-    RecordStandin("OnSetStartupDefault");
+    Calls.append({QStringLiteral("OnSetStartupDefault"), 0});
+    navigation_->OnSetStartupDefault(CurrentIsAssembly);
 }
 
 void TDrawViewWnd::OnResetDefault() {
-    RecordStandin("OnResetDefault");
+    Calls.append({QStringLiteral("OnResetDefault"), 0});
+    navigation_->OnResetStartupDefault();
 }
 
 void TDrawViewWnd::OnSearchBackward() {
@@ -366,7 +373,8 @@ void TDrawViewWnd::OnSearchBackward() {
 }
 
 void TDrawViewWnd::OnPrecedingAssembly() {
-    RecordStandin("OnPrecedingAssembly");
+    Calls.append({QStringLiteral("OnPrecedingAssembly"), 0});
+    navigation_->OnPrecedingAssembly();
 }
 
 void TDrawViewWnd::OnSearchForward() {
@@ -374,19 +382,23 @@ void TDrawViewWnd::OnSearchForward() {
 }
 
 void TDrawViewWnd::OnNextAssembly() {
-    RecordStandin("OnNextAssembly");
+    Calls.append({QStringLiteral("OnNextAssembly"), 0});
+    navigation_->OnNextAssembly();
 }
 
 void TDrawViewWnd::OnChildren() {
-    RecordStandin("OnChildren");
+    Calls.append({QStringLiteral("OnChildren"), 0});
+    navigation_->OnChildren();
 }
 
 void TDrawViewWnd::OnParents() {
-    RecordStandin("OnParents");
+    Calls.append({QStringLiteral("OnParents"), 0});
+    navigation_->OnParents();
 }
 
 void TDrawViewWnd::OnTopLevels() {
-    RecordStandin("OnTopLevels");
+    Calls.append({QStringLiteral("OnTopLevels"), 0});
+    navigation_->OnTopLevels();
 }
 
 void TDrawViewWnd::OnTreeDown() {
@@ -398,19 +410,23 @@ void TDrawViewWnd::OnTreeUp() {
 }
 
 void TDrawViewWnd::OnBackToTopLevel() {
-    RecordStandin("OnBackToTopLevel");
+    Calls.append({QStringLiteral("OnBackToTopLevel"), 0});
+    navigation_->OnBackToTopLevel();
 }
 
 void TDrawViewWnd::OnWhere() {
-    RecordStandin("OnWhere");
+    Calls.append({QStringLiteral("OnWhere"), 0});
+    navigation_->OnWhere();
 }
 
 void TDrawViewWnd::OnWhereNext() {
-    RecordStandin("OnWhereNext");
+    Calls.append({QStringLiteral("OnWhereNext"), 0});
+    navigation_->OnWhereNext();
 }
 
 void TDrawViewWnd::OnWherePrior() {
-    RecordStandin("OnWherePrior");
+    Calls.append({QStringLiteral("OnWherePrior"), 0});
+    navigation_->OnWherePrior();
 }
 
 // Move/Stack: back to the item shown before.
@@ -693,11 +709,11 @@ void TDrawViewWnd::OnUpdateTreeUp(TCmdUI &ui) {
 }
 
 void TDrawViewWnd::OnUpdateWhereNext(TCmdUI &ui) {
-    UpdateStandin("OnUpdateWhereNext", ui);
+    ui.Enable(!DisabledCommands.contains(ui.Id) && navigation_->OnUpdateWhereNext());
 }
 
 void TDrawViewWnd::OnUpdateWherePrior(TCmdUI &ui) {
-    UpdateStandin("OnUpdateWherePrior", ui);
+    ui.Enable(!DisabledCommands.contains(ui.Id) && navigation_->OnUpdateWherePrior());
 }
 
 void TDrawViewWnd::OnUpdateListRevisions(TCmdUI &ui) {

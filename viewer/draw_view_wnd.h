@@ -23,6 +23,8 @@
 class TDrawViewFrame;
 class ShopLineStore;
 class ListCommandsFrame;
+class NavigationViewLink;
+class TNavigation;
 class ShopViewerLink;
 class TListCommands;
 class TPartList;
@@ -109,6 +111,8 @@ public:
     void PositionItemTablesNow() { PositionItemTables(); }
     // The caption after the open list changed.
     void RefreshTitle() { UpdateTitleBar(); }
+    // The view as the navigation commands and the assembly tree pane reach it.
+    NavigationViewLink *NavLink() const { return navLink_.get(); }
     void SetCatalogue(ViewCatalogue *catalogue) { catalogue_ = catalogue; }
     ViewCatalogue &Catalogue() { return catalogue_ ? *catalogue_ : sharedCatalogue_; }
     void SetHotspots(ViewHotspots *hotspots) { hotspots_ = hotspots; }
@@ -357,6 +361,10 @@ private:
     std::unique_ptr<ShopViewerLink> shopLink_; // the view as the list dialogs reach it
     // The list commands that are no dialog of their own, and the view as they reach it.
     std::unique_ptr<ListCommandsFrame> listFrame_;
+    // The structure moves, where-used and the start-up default, and the view as they reach it.
+    std::unique_ptr<NavigationViewLink> navLink_;
+    std::unique_ptr<TNavigation> navigation_;
+    friend class ViewNavigationLink;
     // The drawing document's own commands (zoom, pan, hotspots, annotations, redline).
     std::unique_ptr<TPelDrawDoc> drawDoc_;
     std::unique_ptr<TListCommands> listCommands_;

@@ -47,6 +47,11 @@ TEST_F(CommandRoutes, EveryCommandReachesItsHandler) {
     for (const auto &e : TDrawViewDoc::Entries()) {
         if (e.Update || e.Range || e.First == 16078)
             continue;
+        // Where... Next and Prior are enabled only while stepping through the parents.
+        if (e.First == 16251 || e.First == 16252) {
+            EXPECT_FALSE(frame->OnCommand(e.First)) << e.First;
+            continue;
+        }
         pane->Calls.clear();
         ASSERT_TRUE(frame->OnCommand(e.First)) << e.First;
         ASSERT_EQ(pane->Calls.size(), 1) << e.First;
