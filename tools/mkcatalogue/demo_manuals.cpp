@@ -40,8 +40,8 @@ QByteArray HtmlPage(const QString &title, const QString &language, const QString
     for (int c = 1; c <= kChapters; ++c) {
         html += "<h2>Chapter " + QByteArray::number(c) + "</h2>\n";
         for (int s = 1; s <= kSections; ++s)
-            html += "<h3 id=\"" + QByteArray::number(c) + "." + QByteArray::number(s) + "\">" +
-                    HtmlText(DemoManualTopic(c, s)) + "</h3>\n<p>Check, clean and adjust as shown.</p>\n";
+            html += "<h3><a name=\"" + HtmlText(DemoManualTopic(c, s)) + "\">" +
+                    HtmlText(DemoManualTopic(c, s)) + "</a></h3>\n<p>Check, clean and adjust as shown.</p>\n";
     }
     return html + "</body></html>\n";
 }
