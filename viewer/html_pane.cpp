@@ -35,7 +35,9 @@ TServiceHtml::TServiceHtml(QWidget *parent) : QTextBrowser(parent) {
     });
 }
 
-TServiceHtml::~TServiceHtml() { Stop(); }
+TServiceHtml::~TServiceHtml() {
+    Stop();
+}
 
 bool TServiceHtml::Navigate(const QString &address) {
     if (address.trimmed().isEmpty())
@@ -58,7 +60,7 @@ QVariant TServiceHtml::loadResource(int type, const QUrl &name) {
     const QString scheme = name.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return scheme == QLatin1String("file") || scheme.isEmpty() ? QTextBrowser::loadResource(type, name)
-                                                                     : QVariant();
+                                                                   : QVariant();
     if (!network_)
         network_ = new QNetworkAccessManager(this);
     Stop();
@@ -104,11 +106,14 @@ void TServiceHtml::Print() {
         PrintTo(printer);
 }
 
-void TServiceHtml::PrintTo(QPrinter &printer) const { document()->print(&printer); }
+void TServiceHtml::PrintTo(QPrinter &printer) const {
+    document()->print(&printer);
+}
 
 QString TServiceHtml::ChooseFileFilter() {
-    return QStringLiteral("HTML Files (*.htm *.html);;Text Files (*.txt);;GIF Files (*.gif);;JPEG Files (*.jpg "
-                          "*.jpeg);;AU Files (*.au);;AIFF Files (*.aif *.aiff);;XBM Files (*.xbm);;All Files (*)");
+    return QStringLiteral(
+        "HTML Files (*.htm *.html);;Text Files (*.txt);;GIF Files (*.gif);;JPEG Files (*.jpg "
+        "*.jpeg);;AU Files (*.au);;AIFF Files (*.aif *.aiff);;XBM Files (*.xbm);;All Files (*)");
 }
 
 QString TServiceHtml::ChooseFile() {

@@ -61,9 +61,7 @@ PdfPageRange PdfPrintRange(bool allPages, int fromPage, int toPage, int pageCoun
 
 TServiceReader::TServiceReader(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TServiceReader"));
-    document_ = new QPdfDocument(this);
     bookmarks_ = new QPdfBookmarkModel(this);
-    bookmarks_->setDocument(document_);
 
     splitter_ = new QSplitter(Qt::Horizontal, this);
     side_ = new QStackedWidget(splitter_);
@@ -80,13 +78,7 @@ TServiceReader::TServiceReader(QWidget *parent) : QWidget(parent) {
     side_->addWidget(bookmarkTree_);
     side_->addWidget(thumbnails_);
 
-    view_ = new QPdfView(splitter_);
-    view_->setDocument(document_);
-    view_->setPageMode(QPdfView::PageMode::SinglePage);
     splitter_->addWidget(side_);
-    splitter_->addWidget(view_);
-    splitter_->setStretchFactor(1, 1);
-    splitter_->setSizes({160, 480});
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -105,6 +97,20 @@ TServiceReader::TServiceReader(QWidget *parent) : QWidget(parent) {
     SetViewMode(PageMode);
 }
 
+// The reader and its view start with the first document: a pane never used costs nothing.
+void TServiceReader::CreateReader() {
+    if (view_)
+        return;
+    document_ = new QPdfDocument(this);
+    bookmarks_->setDocument(document_);
+    view_ = new QPdfView(splitter_);
+    view_->setDocument(document_);
+    view_->setPageMode(QPdfView::PageMode::SinglePage);
+    splitter_->addWidget(view_);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({160, std::max(width() - 160, 320)});
+}
+
 TServiceReader::~TServiceReader() {
     if (!DocumentPath.isEmpty())
         ProfileWriteInt(ZoomSection, ZoomKey, GetZoomPercent());
@@ -115,6 +121,7 @@ int TServiceReader::OpenPdfDocument(const QString &path, const QString &bookmark
         return 1;
     if (!DocumentPath.isEmpty())
         document_->close();
+    CreateReader();
     const PdfOpenZoom zoom = PdfZoomFromProfile(ProfileGetInt(ZoomSection, ZoomKey, -1));
     Zoom = zoom.zoom;
     ZoomType = zoom.zoomType;
@@ -157,6 +164,8 @@ void TServiceReader::CloseDocument() {
 }
 
 int TServiceReader::GetZoomPercent() const {
+    if (!view_)
+        return ZoomType == 0 ? Zoom : 100;
     if (view_->zoomMode() == QPdfView::ZoomMode::Custom)
         return int(std::lround(view_->zoomFactor() * 100));
     // A fitted page: its width against the viewport at the screen's resolution.
@@ -177,6 +186,8 @@ void TServiceReader::ZoomTo(int percent) {
 }
 
 void TServiceReader::ApplyZoom() {
+    if (!view_)
+        return;
     if (ZoomType == 0) {
         view_->setZoomMode(QPdfView::ZoomMode::Custom);
         view_->setZoomFactor(Zoom / 100.0);
@@ -198,7 +209,7 @@ void TServiceReader::GoToPage(int page) {
 }
 
 int TServiceReader::GetCurrentPage() const {
-    return view_->pageNavigator()->currentPage();
+    return view_ ? view_->pageNavigator()->currentPage() : 0;
 }
 
 void TServiceReader::FirstPage() {

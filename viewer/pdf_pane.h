@@ -73,10 +73,12 @@ public:
     // 1 page only, 2 thumbnails and page, 3 bookmarks and page.
     int PageMode = 3;
 
+    // Null until the first document is opened.
     QPdfView *View() const { return view_; }
     QPdfBookmarkModel *Bookmarks() const { return bookmarks_; }
 
 private:
+    void CreateReader();
     void SetViewMode(int mode);
     void FillThumbnails();
     void ApplyZoom();

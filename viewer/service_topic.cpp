@@ -18,7 +18,9 @@ ServiceUrlOpener &Opener() {
     return opener;
 }
 
-QString Tr(const char *text) { return QCoreApplication::translate("ServiceTopic", text); }
+QString Tr(const char *text) {
+    return QCoreApplication::translate("ServiceTopic", text);
+}
 
 // The manual's full path, found whatever the case of its letters; empty when it does not exist.
 QString ResolveManual(const QString &candidate, const QString &dataFolder) {
@@ -64,7 +66,8 @@ QUrl ServiceAddressUrl(const QString &address) {
     const QString scheme = url.scheme().toLower();
     // One letter before ":" is a drive, not a scheme.
     if (url.isValid() && scheme.size() > 1) {
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file"))
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+            scheme == QLatin1String("file"))
             return url;
         return {};
     }
@@ -73,15 +76,17 @@ QUrl ServiceAddressUrl(const QString &address) {
 
 bool ServiceOpenUrl(const QUrl &url) {
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("file")))
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
+                           scheme != QLatin1String("file")))
         return false;
     if (Opener())
         return Opener()(url);
     return QDesktopServices::openUrl(url);
 }
 
-ServiceUrlOpener SetServiceUrlOpener(ServiceUrlOpener opener) { return std::exchange(Opener(), std::move(opener)); }
+ServiceUrlOpener SetServiceUrlOpener(ServiceUrlOpener opener) {
+    return std::exchange(Opener(), std::move(opener));
+}
 
 ServiceTopicResult GoToServiceTopic(const ServiceManualLink &link, const ServiceTopicContext &context,
                                     ServiceTopicHost &host) {
@@ -118,10 +123,10 @@ ServiceTopicResult GoToServiceTopic(const ServiceManualLink &link, const Service
     switch (result.kind) {
     case ManualWinHelp:
     case ManualHtmlHelp:
-        ShowMessageBox(Tr("%1 manuals cannot be shown on this system\n\n%2")
-                           .arg(result.kind == ManualWinHelp ? Tr("Windows Help") : Tr("HTML Help"),
-                                result.manualPath),
-                       MB_OK | MB_ICONWARNING);
+        ShowMessageBox(
+            Tr("%1 manuals cannot be shown on this system\n\n%2")
+                .arg(result.kind == ManualWinHelp ? Tr("Windows Help") : Tr("HTML Help"), result.manualPath),
+            MB_OK | MB_ICONWARNING);
         break;
     case ManualPdf:
     case ManualHtml:

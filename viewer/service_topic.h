@@ -10,7 +10,13 @@
 #include <optional>
 
 // The manual kinds of the link tables.
-enum ServiceManualKind { ManualWinHelp = 1, ManualPdf = 2, ManualHtml = 3, ManualHtmlHelp = 4, ManualWebAddress = 5 };
+enum ServiceManualKind {
+    ManualWinHelp = 1,
+    ManualPdf = 2,
+    ManualHtml = 3,
+    ManualHtmlHelp = 4,
+    ManualWebAddress = 5
+};
 
 // The code of a catalogue language number ("EN", "FR", ... "GR"); empty outside 0..15.
 QString ServiceLanguageCode(int languageNumber);
@@ -42,11 +48,11 @@ struct ServiceManualLink {
 
 // What Go to Topic needs of the viewer.
 struct ServiceTopicContext {
-    bool openInPane = true;      // the service option "Open the Service Manuals in the View Pane"
-    bool pdfInPane = true;       // PDF manuals shown in the PDF pane
-    bool hasDictionary = false;  // the catalogue has data languages
-    QString languageCode;        // of the current data language
-    QString dataFolder;          // relative manual paths start here
+    bool openInPane = true;     // the service option "Open the Service Manuals in the View Pane"
+    bool pdfInPane = true;      // PDF manuals shown in the PDF pane
+    bool hasDictionary = false; // the catalogue has data languages
+    QString languageCode;       // of the current data language
+    QString dataFolder;         // relative manual paths start here
 };
 
 // The panes Go to Topic shows a manual in; the view implements it.

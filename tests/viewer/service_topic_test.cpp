@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                     VariantCase{"A%sB%s.pdf", "GE", "A GEB GE.pdf", true},
                     // Any other "%" is an ordinary character.
                     VariantCase{"MANUALS/100%d.HTM", "GE", "MANUALS/100%d GE.HTM", false},
-                    VariantCase{"v1.2/GUIDE", "SP", "v1 SP.2/GUIDE", false}, VariantCase{"README", "FR", "", false},
+                    VariantCase{"v1.2/GUIDE", "SP", "v1 SP.2/GUIDE", false},
+                    VariantCase{"README", "FR", "", false},
                     VariantCase{"X.abcdefghijklmnopqrst", "IT", "X IT.abcdefghijklmn", false}));
 
 TEST(ServiceLanguageCodeTest, TableByLanguageNumber) {
@@ -58,7 +59,8 @@ TEST(ServiceAddressTest, OnlyWebAndFileAddressesPass) {
     for (const char *refused : {"javascript:alert(1)", "ftp://host/x", "mailto:a@b", "smb://h/s", ""})
         EXPECT_FALSE(ServiceAddressUrl(QString::fromLatin1(refused)).isValid()) << refused;
     QList<QUrl> opened;
-    const ServiceUrlOpener old = SetServiceUrlOpener([&](const QUrl &url) { return opened.append(url), true; });
+    const ServiceUrlOpener old =
+        SetServiceUrlOpener([&](const QUrl &url) { return opened.append(url), true; });
     EXPECT_FALSE(ServiceOpenUrl(QUrl("javascript:alert(1)")));
     EXPECT_TRUE(ServiceOpenUrl(QUrl("https://example.com/")));
     EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.com/")});
@@ -108,8 +110,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath("MANUALS");
-        for (const char *name : {"MANUALS/PUMP.HTM", "MANUALS/PUMP FR.HTM", "MANUALS/BULL.HTM", "MANUALS/WS.PDF",
-                                 "MANUALS/50% off.htm"}) {
+        for (const char *name : {"MANUALS/PUMP.HTM", "MANUALS/PUMP FR.HTM", "MANUALS/BULL.HTM",
+                                 "MANUALS/WS.PDF", "MANUALS/50% off.htm"}) {
             QFile f(dir.filePath(QString::fromLatin1(name)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
