@@ -3,6 +3,7 @@
 #include "viewer/service_topic.h"
 
 #include "platform/message_box.h"
+#include "tools/mkcatalogue/demo_manuals.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,30 @@ TEST_F(GoToTopicTest, WebAddressesAndKindsThatCannotBeShown) {
     }
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(boxes.texts().size(), 3);
+}
+
+TEST_F(GoToTopicTest, SampleManualsResolveInEveryLanguageTheyOffer) {
+    ASSERT_TRUE(WriteDemoManuals(dir.path(), {"AB"}));
+    struct Case {
+        int manual;
+        const char *code;
+        const char *file;
+    };
+    const Case cases[] = {{1, "FR", "MANUALS/AB_SM01.PDF"},
+                          {2, "FR", "MANUALS/AB_SM02 FR.HTM"},
+                          {2, "KO", "MANUALS/AB_SM02.HTM"},
+                          {3, "GE", "MANUALS/AB_SM03 GE.HTM"},
+                          {3, "EN", "MANUALS/AB_SM03 EN.HTM"}};
+    for (const Case &c : cases) {
+        context.languageCode = QString::fromLatin1(c.code);
+        const ServiceManualLink link{DemoManualKind(c.manual), DemoManualFile("AB", c.manual),
+                                     DemoManualTopic(2, 3), true};
+        const ServiceTopicResult r = GoToServiceTopic(link, context, host);
+        EXPECT_EQ(r.manualPath, Path(c.file)) << c.manual << c.code;
+    }
+    EXPECT_EQ(host.pdf.size(), 1);
+    EXPECT_EQ(host.html.size(), 4);
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 } // namespace
