@@ -150,6 +150,7 @@ bool TServiceReader::GoToBookmark(const QString &title) {
         return false;
     GoToPage(bookmarks_->data(index, int(QPdfBookmarkModel::Role::Page)).toInt());
     bookmarkTree_->setCurrentIndex(index);
+    bookmarkTree_->scrollTo(index);
     return true;
 }
 

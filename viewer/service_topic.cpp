@@ -62,7 +62,7 @@ QUrl ServiceAddressUrl(const QString &address) {
     const QString text = address.trimmed();
     if (text.isEmpty())
         return {};
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(text, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     // One letter before ":" is a drive, not a scheme.
     if (url.isValid() && scheme.size() > 1) {

@@ -55,6 +55,9 @@ TEST(ServiceAddressTest, OnlyWebAndFileAddressesPass) {
     EXPECT_EQ(ServiceAddressUrl("HTTPS://example.com/").scheme(), "https");
     EXPECT_TRUE(ServiceAddressUrl("file:///tmp/a.htm").isLocalFile());
     EXPECT_EQ(ServiceAddressUrl("/tmp/a b.htm").toLocalFile(), "/tmp/a b.htm");
+    const QUrl anchored = ServiceAddressUrl("file:///tmp/a b.htm#CHAPTER 1.2");
+    EXPECT_EQ(anchored.toLocalFile(), "/tmp/a b.htm");
+    EXPECT_EQ(anchored.fragment(), "CHAPTER 1.2");
     // A drive letter is no scheme: the stored path stays a path.
     EXPECT_TRUE(ServiceAddressUrl("C:\\DIR\\A.HTM").toLocalFile().endsWith("C:/DIR/A.HTM"));
     for (const char *refused : {"javascript:alert(1)", "ftp://host/x", "mailto:a@b", "smb://h/s", ""})
