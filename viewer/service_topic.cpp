@@ -2,11 +2,15 @@
 
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "util/external_command.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -190,4 +194,65 @@ std::optional<int> ChooseServiceLink(int count, bool filterOn, const std::functi
     if (!candidates.contains(chosen))
         return std::nullopt;
     return chosen;
+}
+
+ServicePaneOptions ServicePaneOptions::Read(bool manualsEnabled) {
+    const QString section = QStringLiteral("SO");
+    ServicePaneOptions o;
+    o.openInPane = manualsEnabled ? ProfileGetInt(section, QStringLiteral("ICBVP"), 1) : 0;
+    o.autoLoad = ProfileGetInt(section, QStringLiteral("SYN"), 0);
+    o.closeWhenNoLink = ProfileGetInt(section, QStringLiteral("SRC"), 1);
+    return o;
+}
+
+void ServicePaneOptions::Write() const {
+    const QString section = QStringLiteral("SO");
+    ProfileWriteInt(section, QStringLiteral("ICBVP"), openInPane);
+    ProfileWriteInt(section, QStringLiteral("SYN"), autoLoad);
+    ProfileWriteInt(section, QStringLiteral("SRC"), closeWhenNoLink);
+}
+
+QList<int> LanguageColumnWidths(const QList<bool> &shown, int languages, int screenWidth) {
+    const int width = languages > 1 ? screenWidth / (languages - 1) : screenWidth;
+    QList<int> widths;
+    for (int i = 0; i < languages && i < shown.size(); ++i)
+        if (shown[i])
+            widths.append(ProfileGetInt(QStringLiteral("CWLT"), QStringLiteral("CW%1").arg(i), width));
+    return widths;
+}
+
+TServiceOptionsDlg::TServiceOptionsDlg(const ServicePaneOptions &options, bool manualsEnabled,
+                                       QWidget *parent)
+    : QDialog(parent), manualsEnabled_(manualsEnabled) {
+    setWindowTitle(tr("Service option"));
+    openInPane_ = new QCheckBox(tr("Open the Service Manuals in the View Pane"), this);
+    autoLoad_ =
+        new QCheckBox(tr("Automatically load the service manuals when a link exists for an assembly"), this);
+    closeWhenNoLink_ = new QCheckBox(tr("Close the Service Manual Pane when there is no link"), this);
+    const ServicePaneOptions shown = manualsEnabled ? options : ServicePaneOptions{0, 0, 1};
+    openInPane_->setChecked(shown.openInPane);
+    autoLoad_->setChecked(shown.autoLoad);
+    closeWhenNoLink_->setChecked(shown.closeWhenNoLink);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(openInPane_);
+    layout->addWidget(autoLoad_);
+    layout->addWidget(closeWhenNoLink_);
+    layout->addWidget(buttons);
+}
+
+ServicePaneOptions TServiceOptionsDlg::Options() const {
+    return {openInPane_->isChecked() ? 1 : 0, autoLoad_->isChecked() ? 1 : 0,
+            closeWhenNoLink_->isChecked() ? 1 : 0};
+}
+
+void TServiceOptionsDlg::accept() {
+    if (openInPane_->isChecked() && !manualsEnabled_) {
+        ShowMessageBox(tr("The HTML viewer must be available to view service manuals in the view window"),
+                       MB_OK | MB_ICONERROR);
+        openInPane_->setChecked(false);
+    }
+    QDialog::accept();
 }

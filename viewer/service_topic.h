@@ -2,12 +2,15 @@
 // service pane or opened through the desktop.
 #pragma once
 
+#include <QDialog>
 #include <QList>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
 #include <optional>
+
+class QCheckBox;
 
 // The manual kinds of the link tables.
 enum ServiceManualKind {
@@ -83,3 +86,37 @@ ServiceTopicResult GoToServiceTopic(const ServiceManualLink &link, const Service
 // (given the candidates' indexes; -1 cancels). Without the filter more than one link goes to `choose`.
 std::optional<int> ChooseServiceLink(int count, bool filterOn, const std::function<bool(int)> &applies,
                                      const std::function<int(const QList<int> &)> &choose);
+
+// The service options, kept in the profile section "SO".
+struct ServicePaneOptions {
+    int openInPane = 1;      // "ICBVP"
+    int autoLoad = 0;        // "SYN"
+    int closeWhenNoLink = 1; // "SRC"
+
+    // Without service manuals in the view, "Open in the View Pane" is off whatever was stored.
+    static ServicePaneOptions Read(bool manualsEnabled);
+    void Write() const;
+};
+
+// The language grid's column widths ("CWLT" "CW<language>") of the languages whose flag is set, by
+// default the screen width shared among all languages but one (the whole width for a single one).
+QList<int> LanguageColumnWidths(const QList<bool> &shown, int languages, int screenWidth);
+
+// The service options dialog: three check boxes, Ok and Cancel.
+class TServiceOptionsDlg : public QDialog {
+    Q_OBJECT
+public:
+    TServiceOptionsDlg(const ServicePaneOptions &options, bool manualsEnabled, QWidget *parent = nullptr);
+    ServicePaneOptions Options() const;
+    QCheckBox *OpenInPaneBox() const { return openInPane_; }
+    QCheckBox *AutoLoadBox() const { return autoLoad_; }
+    QCheckBox *CloseWhenNoLinkBox() const { return closeWhenNoLink_; }
+
+    void accept() override;
+
+private:
+    bool manualsEnabled_;
+    QCheckBox *openInPane_;
+    QCheckBox *autoLoad_;
+    QCheckBox *closeWhenNoLink_;
+};

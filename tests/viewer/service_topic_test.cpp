@@ -3,10 +3,12 @@
 #include "viewer/service_topic.h"
 
 #include "platform/message_box.h"
+#include "platform/profile.h"
 #include "tools/mkcatalogue/demo_manuals.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -235,6 +237,53 @@ TEST_F(GoToTopicTest, SampleManualsResolveInEveryLanguageTheyOffer) {
     EXPECT_EQ(host.pdf.size(), 1);
     EXPECT_EQ(host.html.size(), 4);
     EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+class ServiceOptionsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("PELMORA_PROFILE", dir.filePath("profile.ini").toUtf8());
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ServiceOptionsTest, StoredOptionsAndTheDialog) {
+    ServicePaneOptions o = ServicePaneOptions::Read(true);
+    EXPECT_EQ(o.openInPane, 1);
+    EXPECT_EQ(o.autoLoad, 0);
+    EXPECT_EQ(o.closeWhenNoLink, 1);
+    {
+        TServiceOptionsDlg dlg(o, true);
+        dlg.AutoLoadBox()->setChecked(true);
+        dlg.CloseWhenNoLinkBox()->setChecked(false);
+        dlg.accept();
+        dlg.Options().Write();
+    }
+    o = ServicePaneOptions::Read(true);
+    EXPECT_EQ((QList<int>{o.openInPane, o.autoLoad, o.closeWhenNoLink}), (QList<int>{1, 1, 0}));
+    // Without manuals in the view: read as off, shown as 0, 0, 1, and cannot be chosen.
+    EXPECT_EQ(ServicePaneOptions::Read(false).openInPane, 0);
+    MessageBoxRecorder boxes;
+    TServiceOptionsDlg dlg(o, false);
+    EXPECT_FALSE(dlg.OpenInPaneBox()->isChecked());
+    EXPECT_FALSE(dlg.AutoLoadBox()->isChecked());
+    EXPECT_TRUE(dlg.CloseWhenNoLinkBox()->isChecked());
+    dlg.OpenInPaneBox()->setChecked(true);
+    dlg.accept();
+    EXPECT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(dlg.Options().openInPane, 0);
+}
+
+TEST_F(ServiceOptionsTest, LanguageColumnWidths) {
+    ProfileWriteInt("CWLT", "CW2", 77);
+    EXPECT_EQ(LanguageColumnWidths({true, false, true, true}, 4, 1200), (QList<int>{400, 77, 400}));
+    EXPECT_EQ(LanguageColumnWidths({true, true}, 1, 1200), QList<int>{1200});
+    EXPECT_TRUE(LanguageColumnWidths({false, false}, 2, 1200).isEmpty());
 }
 
 } // namespace
