@@ -4,11 +4,15 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "util/external_command.h"
+#include "viewer/html_pane.h"
+#include "viewer/pdf_pane.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QVBoxLayout>
 
@@ -255,4 +259,76 @@ void TServiceOptionsDlg::accept() {
         openInPane_->setChecked(false);
     }
     QDialog::accept();
+}
+
+void TServiceCommands::StorePdfZoom() const {
+    if (frame_.PdfItemsPresent())
+        if (TServiceReader *pdf = frame_.PdfPane(); pdf && !pdf->DocumentPath.isEmpty())
+            ProfileWriteInt(QStringLiteral("PDFI"), QStringLiteral("ZOOM"), pdf->GetZoomPercent());
+}
+
+int TServiceCommands::ShowPdfInPane(const QString &path, const QString &bookmark) {
+    if (!frame_.PdfPaneChosen())
+        frame_.SetServicePaneKind("PDF");
+    StorePdfZoom();
+    if (!frame_.ServicePaneOpen())
+        frame_.ShowServicePane(true);
+    frame_.UpdateServiceBars(1);
+    TServiceReader *pdf = frame_.PdfPane();
+    return pdf ? pdf->OpenPdfDocument(path, bookmark) : 0;
+}
+
+void TServiceCommands::ShowHtmlInPane(const QString &address) {
+    if (!frame_.HtmlPaneChosen())
+        frame_.SetServicePaneKind("HTML");
+    if (!frame_.ServicePaneOpen())
+        frame_.ShowServicePane(true);
+    frame_.UpdateServiceBars(2);
+    if (TServiceHtml *html = frame_.HtmlPane())
+        html->Navigate(address);
+}
+
+void TServiceCommands::OnOpenPdfFile() {
+    StorePdfZoom();
+    const QString path = QFileDialog::getOpenFileName(nullptr, QString(), QString(), Tr("Pdf Files (*.pdf)"));
+    if (!path.isEmpty())
+        OpenPdfFile(path);
+}
+
+void TServiceCommands::OpenPdfFile(const QString &path) {
+    if (!options_.openInPane) {
+        ServiceOpenUrl(QUrl::fromLocalFile(path));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ShowPdfInPane(path, {});
+    QApplication::restoreOverrideCursor();
+}
+
+void TServiceCommands::OnOpenHtmlFile() {
+    const QString path = TServiceHtml::ChooseFile();
+    if (path != QLatin1String("NULL"))
+        ShowHtmlInPane(path);
+}
+
+void TServiceCommands::GoAtAddress(const QString &address) {
+    if (address.trimmed().isEmpty())
+        return;
+    if (options_.openInPane) {
+        ShowHtmlInPane(address);
+    } else if (!ServiceOpenUrl(ServiceAddressUrl(address))) {
+        ShowMessageBox(Tr("The address cannot be opened\n\n%1").arg(address), MB_OK | MB_ICONWARNING);
+    }
+}
+
+void TServiceCommands::ClosePdfPane() {
+    if (TServiceReader *pdf = frame_.PdfPane())
+        pdf->CloseDocument();
+    frame_.ShowServicePane(false);
+    frame_.UpdateServiceBars(0);
+}
+
+void TServiceCommands::CloseHtmlPane() {
+    frame_.ShowServicePane(false);
+    frame_.UpdateServiceBars(0);
 }

@@ -120,3 +120,51 @@ private:
     QCheckBox *autoLoad_;
     QCheckBox *closeWhenNoLink_;
 };
+
+class TServiceReader;
+class TServiceHtml;
+
+// What the service-manual commands need of the viewer frame.
+class ServicePaneFrame {
+public:
+    virtual ~ServicePaneFrame() = default;
+    virtual bool PdfPaneChosen() const = 0;
+    virtual bool HtmlPaneChosen() const = 0;
+    virtual bool PdfItemsPresent() const = 0;
+    // Puts the pane of the kind ("PDF" or "HTML") in the service cell.
+    virtual void SetServicePaneKind(const char *kind) = 0;
+    virtual bool ServicePaneOpen() const = 0;
+    virtual void ShowServicePane(bool show) = 0;
+    // 0 none, 1 PDF, 2 HTML: the menu items and toolbar of that kind.
+    virtual void UpdateServiceBars(int kind) = 0;
+    // The panes in the service cell; null while the other kind is there.
+    virtual TServiceReader *PdfPane() const = 0;
+    virtual TServiceHtml *HtmlPane() const = 0;
+};
+
+// The service-manual commands that show a file or an address in the service pane; they are the Go to
+// Topic host of the view.
+class TServiceCommands : public ServiceTopicHost {
+public:
+    TServiceCommands(ServicePaneFrame &frame, const ServicePaneOptions &options)
+        : frame_(frame), options_(options) {}
+
+    int ShowPdfInPane(const QString &path, const QString &bookmark) override;
+    void ShowHtmlInPane(const QString &address) override;
+
+    // Open PDF File: the file dialog, then OpenPdfFile.
+    void OnOpenPdfFile();
+    void OpenPdfFile(const QString &path);
+    // Open HTML file: the HTML kinds' file dialog, then the HTML pane.
+    void OnOpenHtmlFile();
+    // Go at address, after its dialog.
+    void GoAtAddress(const QString &address);
+    void ClosePdfPane();
+    void CloseHtmlPane();
+
+private:
+    void StorePdfZoom() const;
+
+    ServicePaneFrame &frame_;
+    const ServicePaneOptions &options_;
+};

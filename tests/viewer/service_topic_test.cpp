@@ -5,6 +5,8 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "tools/mkcatalogue/demo_manuals.h"
+#include "viewer/html_pane.h"
+#include "viewer/pdf_pane.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+// The PDF library and the kinetic scroller the view grabs keep global objects to the process end.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libQt6Pdf\nleak:QScroller::grabGesture\n";
+}
 
 namespace {
 
@@ -284,6 +291,76 @@ TEST_F(ServiceOptionsTest, LanguageColumnWidths) {
     EXPECT_EQ(LanguageColumnWidths({true, false, true, true}, 4, 1200), (QList<int>{400, 77, 400}));
     EXPECT_EQ(LanguageColumnWidths({true, true}, 1, 1200), QList<int>{1200});
     EXPECT_TRUE(LanguageColumnWidths({false, false}, 2, 1200).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+class FakeFrame : public ServicePaneFrame {
+public:
+    bool PdfPaneChosen() const override { return pdf != nullptr; }
+    bool HtmlPaneChosen() const override { return html != nullptr; }
+    bool PdfItemsPresent() const override { return bars == 1; }
+    void SetServicePaneKind(const char *kind) override {
+        calls.append(QString::fromLatin1(kind));
+        pdf.reset();
+        html.reset();
+        if (qstrcmp(kind, "PDF") == 0)
+            pdf = std::make_unique<TServiceReader>();
+        else
+            html = std::make_unique<TServiceHtml>();
+    }
+    bool ServicePaneOpen() const override { return open; }
+    void ShowServicePane(bool show) override { open = show; }
+    void UpdateServiceBars(int kind) override { bars = kind; }
+    TServiceReader *PdfPane() const override { return pdf.get(); }
+    TServiceHtml *HtmlPane() const override { return html.get(); }
+
+    std::unique_ptr<TServiceReader> pdf;
+    std::unique_ptr<TServiceHtml> html;
+    bool open = false;
+    int bars = 0;
+    QStringList calls;
+};
+
+TEST(ServiceCommandsTest, PanesSwitchKindShowAndClose) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("PELMORA_PROFILE", dir.filePath("profile.ini").toUtf8());
+    ASSERT_TRUE(WriteDemoManuals(dir.path(), {"AB"}));
+    FakeFrame frame;
+    ServicePaneOptions options;
+    TServiceCommands commands(frame, options);
+
+    EXPECT_EQ(commands.ShowPdfInPane(dir.filePath("MANUALS/AB_SM01.PDF"), "CHAPTER 3"), 1);
+    EXPECT_TRUE(frame.open);
+    EXPECT_EQ(frame.bars, 1);
+    ASSERT_TRUE(frame.pdf);
+    EXPECT_GT(frame.pdf->GetCurrentPage(), 0);
+    frame.pdf->ZoomTo(120);
+    // Another kind replaces the PDF pane: its zoom is kept first.
+    commands.GoAtAddress(QUrl::fromLocalFile(dir.filePath("MANUALS/AB_SM02 FR.HTM")).toString());
+    EXPECT_EQ(ProfileGetInt("PDFI", "ZOOM", -1), 120);
+    EXPECT_EQ(frame.calls, (QStringList{"PDF", "HTML"}));
+    ASSERT_TRUE(frame.html);
+    EXPECT_TRUE(frame.html->toPlainText().contains("Manuel d'utilisation"));
+    EXPECT_EQ(frame.bars, 2);
+    commands.CloseHtmlPane();
+    EXPECT_FALSE(frame.open);
+    EXPECT_EQ(frame.bars, 0);
+
+    // Outside the pane the desktop opens files and addresses.
+    QList<QUrl> opened;
+    const ServiceUrlOpener old =
+        SetServiceUrlOpener([&](const QUrl &url) { return opened.append(url), true; });
+    options.openInPane = 0;
+    commands.OpenPdfFile(dir.filePath("MANUALS/AB_SM01.PDF"));
+    commands.GoAtAddress("https://example.com/");
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(dir.filePath("MANUALS/AB_SM01.PDF")),
+                                   QUrl("https://example.com/")}));
+    EXPECT_FALSE(frame.open);
+    SetServiceUrlOpener(old);
 }
 
 } // namespace
