@@ -30,17 +30,6 @@ struct SubLine {
 
 } // namespace
 
-qint64 QuantityValue(const QString &text) {
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
-        negative = t[i++] == u'-';
-    qint64 v = 0;
-    for (; i < t.size() && t[i].isDigit() && v < 100000000000LL; ++i)
-        v = v * 10 + t[i].digitValue();
-    return negative ? -v : v;
-}
 
 void PartPropTable::Collected::Add(const Contribution &c, qint64 factor) {
     const QString key =

@@ -98,4 +98,4 @@ private:
 };
 
 // Quantity text as the catalogue holds it: a leading decimal integer, 0 when there is none.
-qint64 QuantityValue(const QString &text);
+qint64 QuantityValue(const QString &text); // defined with the relation lists

@@ -96,6 +96,8 @@ void TPelDrawWindow::OnDrawingExtents() {
     if (DrawingLoaded && DrawingType == DrawingVector && CadDrawing && m_library) {
         setCursor(Qt::ArrowCursor);
         m_library->Action(1, nullptr, nullptr, 0);
+    } else if (FreeView *view = DrawingLoaded ? View() : nullptr) {
+        view->Fit(size());
     }
     update();
     RefreshCommandBar();

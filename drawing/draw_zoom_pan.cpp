@@ -49,6 +49,11 @@ void TPelDrawWindow::ZoomStep(bool zoomIn, QPoint point, bool moveCursor) {
         if (target == 5 && !Zoom.Levels[5].present)
             BuildZoomLevel(5);
         ApplyZoomTarget(target, point, moveCursor, zoomIn);
+    } else if (FreeView *view = View()) {
+        const QPoint at = view->ZoomAbout(point, zoomIn ? 2.0 : 0.5, size());
+        if (moveCursor)
+            QCursor::setPos(mapToGlobal(at));
+        update();
     } else {
         return;
     }
@@ -216,6 +221,10 @@ QPoint TPelDrawWindow::ClientToDrawing(int x, int y) const {
         m_library->Action(6, nullptr, &p, 0);
         return {std::clamp(p.x(), 0, 1024), std::clamp(p.y(), 0, 1024)};
     }
+    if (const FreeView *view = View()) {
+        const QPointF f = view->ClientToFraction(QPointF(x, y));
+        return {std::clamp(int(f.x()), 0, 1024), std::clamp(int(f.y()), 0, 1024)};
+    }
     return Zoom.ClientToDrawing(x, y);
 }
 
@@ -225,11 +234,13 @@ QPoint TPelDrawWindow::DrawingToClient(int fx, int fy) const {
         m_library->Action(5, nullptr, &p, 0);
         return p;
     }
+    if (const FreeView *view = View())
+        return view->FractionToClient(QPointF(fx, fy)).toPoint();
     return Zoom.DrawingToClient(fx, fy);
 }
 
 QPoint TPelDrawWindow::DrawingToClientPrecise(int fx, int fy) const {
-    if (DrawingType == DrawingVector)
+    if (DrawingType == DrawingVector || View())
         return DrawingToClient(fx, fy);
     return Zoom.DrawingToClientPrecise(fx, fy);
 }

@@ -1,6 +1,9 @@
 #include "drawing/drawing_reader.h"
 
+#include "drawing/dgnpage/dgn_page_reader.h"
 #include "drawing/pp/pp_reader.h"
+#include "drawing/raster/image_raster_reader.h"
+#include "drawing/wmf/metafile_reader.h"
 
 QString LoadResultText(int code) {
     switch (code) {
@@ -21,6 +24,12 @@ namespace {
 const DrawingKind kKinds[] = {
     {"PP", DrawingOwnRaster, &PpReader::Recognise,
      [] { return std::unique_ptr<DrawingReader>(new PpReader); }},
+    {"QQ", DrawingMetafile, &MetafileReader::Recognise,
+     [] { return std::unique_ptr<DrawingReader>(new MetafileReader); }},
+    {"image", DrawingImageRaster, &ImageRasterReader::Recognise,
+     [] { return std::unique_ptr<DrawingReader>(new ImageRasterReader); }},
+    {"DGN", DrawingDgn, &DgnPageReader::Recognise,
+     [] { return std::unique_ptr<DrawingReader>(new DgnPageReader); }},
 };
 
 } // namespace

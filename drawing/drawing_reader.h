@@ -82,6 +82,26 @@ public:
     virtual int LevelScale() const = 0; // level 0 = level 2 * scale / 256
 };
 
+// Kinds that keep their own view in the window (metafiles, DGN drawings): fitted at load and by
+// Drawing Extents, zoomed about a client point by any factor, painted for the window's size, and
+// mapping client points to and from the 1/1024 fractions the overlays are stored in.
+class FreeView {
+public:
+    virtual ~FreeView() = default;
+    virtual void Fit(QSize client) = 0;
+    // Multiplies the scale by `factor` keeping the drawing point under `point`; returns the client
+    // point where that drawing point now is (factor 1 only moves the view).
+    virtual QPoint ZoomAbout(QPoint point, double factor, QSize client) = 0;
+    // Shows the client rectangle `rect` (corners in any order) as large as the window allows.
+    virtual QPoint ZoomToRect(QRect rect, QSize client) = 0;
+    // The window changed size.
+    virtual void Resized(QSize client) = 0;
+    // Paints the view; `extent` receives where the drawing lies in the window.
+    virtual void Paint(QPainter &painter, QSize client, QRect *extent) = 0;
+    virtual QPointF ClientToFraction(QPointF client) const = 0;
+    virtual QPointF FractionToClient(QPointF fraction) const = 0;
+};
+
 struct DrawingKind {
     const char *name;
     int drawingType;

@@ -3,6 +3,7 @@
 #include "data/tables/drawing_table.h"
 #include "data/tables/note_table.h"
 #include "drawing/pp/pp_header.h"
+#include "drawing/raster/image_raster_reader.h"
 #include "platform/paths.h"
 #include "util/files.h"
 
@@ -122,6 +123,9 @@ int DrawingTypeFromHead(const QByteArray &head, bool isVector, bool isDgn, bool 
         return 0;
     if (magic == 0x5151)
         return 3;
+    // A raster of a known format is never handed to the vector or DGN readers, whatever its name.
+    if (ImageRasterReader::Recognise(head) == Recognition::Ours && magic != 0x050A)
+        return 1;
     if (isVector)
         return 2;
     if (isDgn)

@@ -6,6 +6,7 @@
 #include "drawing/pel_draw_doc.h"
 #include "drawing/pp/mh_codes.h"
 #include "drawing/pp/pp_reader.h"
+#include "drawing/raster/image_raster_reader.h"
 #include "drawing/raster_scale.h"
 #include "drawing/vector_library.h"
 #include "platform/app_globals.h"
@@ -161,6 +162,100 @@ int TPelDrawWindow::ReadRasterHeader() {
     return LoadOk;
 }
 
+// Kinds read by a reader of their own (other rasters, metafiles, DGN drawings).
+int TPelDrawWindow::OpenKindReader() {
+    const DrawingKind *kind = DrawingKindOfType(DrawingType);
+    if (!kind)
+        return LoadDamaged;
+    DrawingData data;
+    if (!m_storedData.isEmpty()) {
+        data.bytes = m_storedData;
+    } else {
+        const QString file = DrawingFileOnDisk(DrawingPath);
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QFileInfo::exists(file) ? LoadCannotOpen : LoadMissing;
+        data.bytes = f.readAll();
+        data.path = file;
+    }
+    std::unique_ptr<DrawingReader> reader = kind->make();
+    int rc;
+    {
+        WaitCursor wait;
+        rc = reader->Open(data);
+    }
+    if (rc != LoadOk)
+        return rc;
+    m_reader = std::move(reader);
+    if (FreeView *view = View())
+        view->Fit(size());
+    return LoadOk;
+}
+
+// A raster of another format: a one-bit page gets the own raster's levels, any other image its
+// full size and its fit to the window as levels 0 and 2.
+int TPelDrawWindow::LoadImageRaster() {
+    int rc = OpenKindReader();
+    auto *reader = dynamic_cast<ImageRasterReader *>(m_reader.get());
+    if (rc != LoadOk || !reader)
+        return rc == LoadOk ? LoadDamaged : rc;
+    QImage image = reader->TakeImage();
+    const int w = image.width(), h = image.height();
+    WaitCursor wait;
+    if (reader->OneBit()) {
+        DrawingType = DrawingOwnRaster;
+        Zoom.Resolution = reader->ImageResolution() > 150 ? 300 : 150;
+        m_levels[2] = std::move(image);
+        Zoom.Levels[2] = RasterLevel{w, h, w / 2, h / 2, true};
+        if (!BuildZoomLevel(0) || (Zoom.Resolution == 300 && !BuildZoomLevel(1)))
+            return LoadNoMemory;
+        Zoom.StartAtOverview();
+        FullLevelPending = false;
+        if (FullFeatures) {
+            Zoom.FitRasterToWindow();
+            AfterFullLevel();
+        }
+        return LoadOk;
+    }
+    int W = width(), H = height();
+    if (W == 0 || H == 0) {
+        W = ProfileGetInt(QStringLiteral("TDW"), QStringLiteral("RR"), 640);
+        H = ProfileGetInt(QStringLiteral("TDW"), QStringLiteral("RB"), 480);
+    }
+    const ImageFit fit = FitImageLevels(w, h, W, H);
+    QImage fitted = image.scaled(fit.fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (fitted.isNull())
+        return LoadNoMemory;
+    const QSize full(w, h);
+    const bool reduce = fit.scale <= 256;
+    m_levels[2] = reduce ? std::move(image) : std::move(fitted);
+    m_levels[0] = reduce ? std::move(fitted) : std::move(image);
+    for (int level : {0, 2}) {
+        const QSize s = m_levels[std::size_t(level)].size();
+        Zoom.Levels[std::size_t(level)] =
+            RasterLevel{s.width(), s.height(), s.width() / 2, s.height() / 2, true};
+    }
+    Zoom.Resolution = 150;
+    Zoom.StartAtOverview();
+    Zoom.CanZoomIn = true;
+    Zoom.CanZoomOut = false;
+    return LoadOk;
+}
+
+int TPelDrawWindow::OpenCadDrawing() {
+    if (!m_library) {
+        ShowMessageBox(LoadResultText(LoadNoLibrary), MB_OK | MB_ICONWARNING | MB_TASKMODAL,
+                       QStringLiteral(" "));
+        return LoadNoLibrary;
+    }
+    QRect client = rect();
+    m_library->Action(0, &client, nullptr, 0);
+    float state[8] = {};
+    WaitCursor wait;
+    CadDrawing = m_library->DwgOpen(DrawingFileOnDisk(DrawingPath), this, state) != 0;
+    return CadDrawing ? LoadOk : LoadDamaged;
+}
+
 int TPelDrawWindow::LoadRasterLevel(int level) {
     auto *source = m_reader ? m_reader->As<RasterLevelSource>() : nullptr;
     if (!source)
@@ -271,11 +366,13 @@ int TPelDrawWindow::LoadDrawing(int unloadOnly) {
                 }
                 break;
             case DrawingVector:
-                result = m_library ? LoadDamaged : LoadNoLibrary;
+                result = OpenCadDrawing();
+                break;
+            case DrawingImageRaster:
+                result = LoadImageRaster();
                 break;
             default:
-                // Kinds whose readers come later are refused for now.
-                result = LoadDamaged;
+                result = OpenKindReader();
                 break;
             }
         }
@@ -332,8 +429,12 @@ void TPelDrawWindow::LoadDrawingImage() {
         if (DrawingType == DrawingOwnRaster) {
             result = LoadRasterLevel(2);
             FullLevelPending = false;
+        } else if (DrawingType == DrawingVector) {
+            result = OpenCadDrawing();
+        } else if (DrawingType == DrawingImageRaster) {
+            result = LoadImageRaster();
         } else {
-            result = DrawingType == DrawingVector && !m_library ? LoadNoLibrary : LoadDamaged;
+            result = OpenKindReader();
         }
     }
     LoadResult = result;
@@ -407,6 +508,8 @@ void TPelDrawWindow::render(QPainter &painter, const QRect &update) {
             painter.save();
             m_library->Draw(painter, &DrawingExtentRect, BlackBackground);
             painter.restore();
+        } else if (FreeView *view = View()) {
+            view->Paint(painter, size(), &DrawingExtentRect);
         }
     } else if (ShowLoadError) {
         PaintLoadError(painter);
@@ -510,6 +613,11 @@ void TPelDrawWindow::resizeEvent(QResizeEvent *event) {
             Zoom.CanZoomOut = out;
         }
         Zoom.RecentreLevel(Zoom.CurrentLevel, Zoom.CurrentLevel, Zoom.W / 2, Zoom.H / 2);
+    } else if (FreeView *view = DrawingLoaded ? View() : nullptr) {
+        view->Resized(size());
+    } else if (DrawingLoaded && DrawingType == DrawingVector && CadDrawing && m_library) {
+        QRect client = rect();
+        m_library->Action(1, &client, nullptr, 0);
     }
     emit viewChanged();
     update();

@@ -272,6 +272,10 @@ private:
     int AnnotationTextHeight(const QString &text, int width) const;
     void OpenRedlineDocument(const QString &linkText);
     int ReadRasterHeader();
+    int OpenKindReader();
+    int LoadImageRaster();
+    int OpenCadDrawing();
+    FreeView *View() const { return m_reader ? m_reader->As<FreeView>() : nullptr; }
     int LoadRasterLevel(int level);
     bool BuildZoomLevel(int level);
     const QImage &ReductionSource(QSize size) const;

@@ -88,7 +88,7 @@ RasterLevel RasterZoom::BuiltLevelSize(int level, int *scale) const {
     if (level == 0) {
         int s = 256;
         if (full.width > 500 || full.height > 430)
-            s = std::min(128000 / full.width, 110080 / full.height);
+            s = std::max(1, std::min(128000 / full.width, 110080 / full.height));
         out.width = Ceil(double(full.width) * s / 256);
         out.height = Ceil(double(full.height) * s / 256);
         if (scale)
@@ -243,4 +243,16 @@ QPoint RasterZoom::DrawingToClientPrecise(int fx, int fy) const {
     const RasterLevel &l = Current();
     return {int(double(fx) * l.width / 1024.0) + W / 2 - l.cx,
             int(double(fy) * l.height / 1024.0) + H / 2 - l.cy};
+}
+
+ImageFit FitImageLevels(int width, int height, int W, int H) {
+    ImageFit fit;
+    if (width <= 0 || height <= 0)
+        return fit;
+    const std::int64_t sx = std::int64_t(std::max(W, 1)) * 256 / width,
+                       sy = std::int64_t(std::max(H, 1)) * 256 / height;
+    fit.scale = int(std::clamp<std::int64_t>(std::min(sx, sy), 1, 1 << 20));
+    fit.fitted = QSize(std::max(1, Ceil(double(width) * fit.scale / 256)),
+                       std::max(1, Ceil(double(height) * fit.scale / 256)));
+    return fit;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 
 #include <array>
 
@@ -69,3 +70,11 @@ public:
     bool CurrentExceedsClient() const { return Current().width > W || Current().height > H; }
     int FullLevel() const { return Resolution == 300 ? 1 : 2; }
 };
+
+// A colour image's fit to a W x H window: the scale in 1/256 (at least 1, so a huge image still gets
+// a picture) and the fitted size, each side taken to the next whole pixel.
+struct ImageFit {
+    int scale = 256;
+    QSize fitted;
+};
+ImageFit FitImageLevels(int width, int height, int W, int H);

@@ -1,11 +1,13 @@
 #include "drawing/vector_library.h"
 
+#include "drawing/dxf/dxf_library.h"
+
 #include <array>
 
 namespace {
 
 std::array<VectorLibraryMaker, 3> &Makers() {
-    static std::array<VectorLibraryMaker, 3> makers{};
+    static std::array<VectorLibraryMaker, 3> makers{&MakeDxfLibrary, &MakeDxfLibrary, &MakeDxfLibrary};
     return makers;
 }
 

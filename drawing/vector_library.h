@@ -1,7 +1,7 @@
 // The vector-drawing library (DWG and DXF) as the drawing windows use it: one context started by
 // the viewer's drawing pane and shared by the other windows, at most one open drawing. The option
-// AV chooses the library; until one is built, every choice refuses to start, so vector drawings
-// load with result 5. All calls on the UI thread.
+// AV chooses the library; every choice starts the DXF library of this system (drawing/dxf), any
+// other value none, so vector drawings then load with result 5. All calls on the UI thread.
 #pragma once
 
 #include <QPoint>

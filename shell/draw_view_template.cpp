@@ -1,13 +1,17 @@
 #include "shell/draw_view_template.h"
 
 #include "data/catalogue.h"
+#include "data/tables/shop_list_table.h"
+#include "drawing/overlays/overlay_hooks.h"
 #include "platform/app_globals.h"
 #include "shell/dialog_hooks.h"
+#include "shell/part_types_dlg.h"
 #include "shell/doc_template.h"
 #include "shell/language_dlg.h"
 #include "shell/list_fonts.h"
 #include "shell/options_record.h"
 #include "shell/view_customization.h"
+#include "shopping/shop_services.h"
 #include "textedit/text_window.h"
 #include "util/viewer_link.h"
 #include "viewer/command_icons.h"
@@ -22,22 +26,15 @@ namespace {
 
 qint16 *OptionField(OptionsRecord &o, const char *name) {
     const QByteArray n(name);
-    if (n == "SC")
-        return &o.SC;
-    if (n == "USB")
-        return &o.USB;
-    if (n == "Z14")
-        return &o.Z14;
-    if (n == "HP")
-        return &o.HP;
-    if (n == "EWM")
-        return &o.EWM;
-    if (n == "SY")
-        return &o.SY;
-    if (n == "FMENU")
-        return &o.FMENU;
-    if (n == "FSCR")
-        return &o.FSCR;
+    const std::pair<const char *, qint16 *> fields[] = {
+        {"SC", &o.SC},   {"USB", &o.USB},     {"Z14", &o.Z14},   {"HP", &o.HP},   {"EWM", &o.EWM},
+        {"SY", &o.SY},   {"FMENU", &o.FMENU}, {"FSCR", &o.FSCR}, {"QR", &o.QR},   {"UR", &o.UR},
+        {"QYD", &o.QYD}, {"RN", &o.RN},       {"VR", &o.VR},     {"SA", &o.SA},   {"IAIE", &o.IAIE},
+        {"EWP", &o.EWP}, {"RTD", &o.RTD},     {"RO", &o.RO},     {"Z17", &o.Z17}, {"Z19", &o.Z19},
+        {"Z21", &o.Z21}, {"Z24", &o.Z24},     {"UL", &o.UL}};
+    for (const auto &[key, field] : fields)
+        if (n == key)
+            return field;
     return nullptr;
 }
 
@@ -65,6 +62,10 @@ void InstallViewerHooks() {
     host.option = [options](const char *name) {
         qint16 *field = OptionField(options(), name);
         return field ? int(*field) : 0;
+    };
+    host.partTypes = [](QWidget *owner, int) {
+        TPartTypesDlg dlg(owner);
+        dlg.exec();
     };
     host.setOption = [options](const char *name, int value) {
         if (qint16 *field = OptionField(options(), name))
@@ -126,8 +127,50 @@ void InstallViewerHooks() {
     dialogs.loadIcon = [](int iconId) { return iconId == ToolbarRootIcon ? CommandIcon(iconId) : QIcon(); };
 }
 
+namespace {
+
+TDrawViewWnd *DrawView() {
+    return qobject_cast<TDrawViewWnd *>(PrimaryDrawWindow.data());
+}
+
+// What the drawing window's hotspot code asks of the viewer around it.
+void InstallOverlayHooks() {
+    OverlayHooks &ov = DrawOverlayHooks();
+    ov.option = [](const QString &name) { return ViewerOption(name.toLatin1().constData()); };
+    ov.syncItem = [](const QString &position) {
+        if (TDrawViewWnd *v = DrawView(); v && v->Frame())
+            PostAppMessage(v->Frame()->GetPartListPane(), UM_SYNCITEM, 0, 0, position);
+    };
+    ov.treeMode = [] {
+        TDrawViewWnd *v = DrawView();
+        return v && v->TreeMode;
+    };
+    ov.moreInternalNames = [] {
+        TDrawViewWnd *v = DrawView();
+        return v ? v->MoreInternalNames : QStringList();
+    };
+    ov.shoppingListOpen = [] { return TabShopList != nullptr; };
+    ov.inShoppingList = [](const QString &partKey) {
+        return TabShopList && FindShopListItem(partKey, ShopSettings().ByPartNumberOnly);
+    };
+    ov.shoppingListName = [] { return ViewerShoppingListAlias(); };
+    ov.command = [](int command) {
+        if (TDrawViewWnd *v = DrawView())
+            v->RunMenuCommand(command);
+    };
+    ov.closeAttachedTextWindow = [] {
+        if (TDrawViewWnd *v = DrawView(); v && v->AttachedTextWindow) {
+            v->AttachedTextWindow->close();
+            v->AttachedText = false;
+        }
+    };
+}
+
+} // namespace
+
 void InstallDrawViewFrame(CDocTemplate &drawViewTemplate) {
     InstallViewerHooks();
+    InstallOverlayHooks();
     drawViewTemplate.setFrameFactory([]() -> QWidget * {
         auto *frame = new TDrawViewFrame(DrawViewOpenFlags.TopLevelFlag != 0);
         if (!frame->Created()) {

@@ -3,6 +3,8 @@
 #include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "dialogs/annotation_text_dlg.h"
+#include "dialogs/part_detail_dlg.h"
+#include "dialogs/relation_list_dlg.h"
 #include "dialogs/report_services.h"
 #include "dialogs/search_dlg.h"
 #include "drawing/draw_options.h"
@@ -21,6 +23,9 @@
 #include "shell/options_record.h"
 #include "shopping/header_fields.h"
 #include "shopping/shop_services.h"
+#include "util/viewer_link.h"
+#include "viewer/part_list.h"
+#include "viewer/viewer_host.h"
 
 #include <QDialog>
 #include <QDir>
@@ -200,6 +205,49 @@ void InstallSubsystemHooks() {
             AskAnnotationText(owner, result.text, width, owner ? owner->font() : QFont(), r.edit, r.creator);
         result.width = width;
         return result;
+    };
+
+    // What the overlays ask beyond the viewer's own hooks: the language, the folder and the detail
+    // screen.
+    OverlayHooks &overlay = DrawOverlayHooks();
+    overlay.dataLanguage = [] { return QString::number(Options ? int(Options->UL) : 0); };
+    overlay.dataFolder = [] { return Options ? Absolute(Options->DD) : QString(); };
+    overlay.detailScreen = [](bool show, int linkResolved) {
+        TPartDetailDlg *screen = PartDetailScreen();
+        if (!screen && show && PrimaryDrawWindow)
+            screen = CreatePartDetailScreen(qobject_cast<QWidget *>(PrimaryDrawWindow.data()));
+        if (!screen)
+            return false;
+        if (show || screen->isVisible())
+            ShowPartDetail(0, linkResolved ? (show ? 2 : 1) : 0);
+        return screen->isVisible();
+    };
+    overlay.detailScreenVisible = [] { return PartDetailScreen() && PartDetailScreen()->isVisible(); };
+
+    // The parts-list pane: its row styles, the language fonts and the cross-reference list.
+    TViewPartList::LoadStyles = [] {
+        std::array<LogFont, PartsListStyleCount> logFonts;
+        std::array<QFont, PartsListStyleCount> fonts;
+        std::array<int, PartsListStyleCount> colours{};
+        LoadPartsListFonts(logFonts, fonts, colours);
+        std::array<PartListStyle, PartListStyleCount> styles;
+        for (int i = 0; i < PartListStyleCount; ++i) {
+            styles[size_t(i)].Font = fonts[size_t(i)];
+            const int c = colours[size_t(i)];
+            styles[size_t(i)].Colour = QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+            styles[size_t(i)].Height = logFonts[size_t(i)].Height;
+        }
+        return styles;
+    };
+    TViewPartList::RunRelationList = [](QWidget *owner, int mode, const QString &partKey) {
+        OpenRelationList(owner, mode, partKey, true);
+    };
+    ViewerHooks().languageFont = [](int slot) {
+        return CreateFontIndirect(LanguageFonts[size_t(std::clamp(slot, 0, LanguageSlotCount - 1))].Font);
+    };
+    ViewerHooks().languageColour = [](int slot) {
+        const int c = LanguageFonts[size_t(std::clamp(slot, 0, LanguageSlotCount - 1))].Colour;
+        return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
     };
 
     static OptionsRecordDrawStore drawStore;

@@ -40,8 +40,6 @@ int CurrentBarFolder = 0;
 
 namespace {
 
-constexpr unsigned WM_NCRBUTTONDBLCLK = 0xa6;
-
 const QString TD = QStringLiteral("TD");
 
 int TD_Get(const char *key, int def) {

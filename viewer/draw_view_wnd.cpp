@@ -1,19 +1,31 @@
 #include "viewer/draw_view_wnd.h"
 
+#include "data/part_list.h"
 #include "dialogs/part_criteria_dlg.h"
+#include "drawing/overlays/catalogue_overlays.h"
+#include "platform/app_globals.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "print/print_job.h"
+#include "print/print_screen.h"
+#include "shopping/save_drawing.h"
+#include "shopping/shop_services.h"
 #include "util/load_text.h"
+#include "util/viewer_link.h"
 #include "viewer/command_bar.h"
 #include "viewer/draw_view_frame.h"
+#include "viewer/list_commands.h"
+#include "viewer/part_list.h"
+#include "viewer/viewer_host.h"
 
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPolygon>
 
 Q_LOGGING_CATEGORY(viewerLog, "pelmora.viewer", QtWarningMsg)
 
 namespace {
-
-constexpr unsigned WM_NCRBUTTONUP = 0xa5;
-constexpr unsigned WM_NCRBUTTONDBLCLK = 0xa6;
 
 // The drawing document's commands that the viewer document leaves to it.
 const QSet<int> DrawingCommands = {16056, 16253, 16255, 16111, 16007, 33070, 33056, 16003,
@@ -22,33 +34,139 @@ const QSet<int> DrawingCommands = {16056, 16253, 16255, 16111, 16007, 33070, 330
 
 } // namespace
 
+std::unique_ptr<ShopViewerLink> MakeShopViewerLink(TDrawViewWnd &view);
+std::unique_ptr<ListCommandsFrame> MakeListCommandsFrame(TDrawViewWnd &view);
+
+
 TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent)
-    : QWidget(parent), TreeMode(treeMode), TreePaneVisible(treeMode), frame_(frame) {
+    : TPelDrawWindow(Role{true, true, true, false}, parent), TreeMode(treeMode), frame_(frame) {
     setObjectName(QStringLiteral("DrawingPane"));
     setMinimumSize(0, 0);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    setFocusPolicy(Qt::StrongFocus);
+    TreePaneVisible = treeMode && ::ViewerOption("HP") == 0;
+    ServicePaneOptions = {
+        ViewerServiceManualsEnabled() ? ProfileGetInt(QStringLiteral("SO"), QStringLiteral("ICBVP"), 1) : 0,
+        ProfileGetInt(QStringLiteral("SO"), QStringLiteral("SYN"), 0),
+        ProfileGetInt(QStringLiteral("SO"), QStringLiteral("SRC"), 1)};
+    // "PELMORA.INI" [MoreInternal]: the letter followed by its value.
+    const QString ini = ProgramFilePath(IniFileName);
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        const QString value =
+            IniGetString(ini, QStringLiteral("MoreInternal"), QString(QLatin1Char(c)), {}, 23);
+        if (!value.isEmpty())
+            MoreInternalNames << QLatin1Char(c) + value;
+    }
+    PrimaryDrawWindow = this;
+    shopLink_ = MakeShopViewerLink(*this);
+    listFrame_ = MakeListCommandsFrame(*this);
+    listCommands_ = std::make_unique<TListCommands>(*listFrame_, *shopLink_);
+    ShopHooks().viewer = shopLink_.get();
     // The caption names the mode until the first item shown names itself there.
     if (frame_)
         frame_->setWindowTitle(LoadText(treeMode ? 45185 : 45003));
+    // Top-levels mode always starts with its tree pane.
+    if (TreeMode && !TreePaneVisible && frame_) {
+        SetViewerOption("HP", 0);
+        QMetaObject::invokeMethod(
+            frame_,
+            [f = QPointer<TDrawViewFrame>(frame_)] {
+                if (f)
+                    f->OnCommand(16200);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+namespace {
+
+// The window's own hotspots as the view reads them.
+class WindowHotspots : public ViewHotspots {
+public:
+    explicit WindowHotspots(TDrawViewWnd &view) : v(view) {}
+    QList<Hotspot> Hotspots() const override {
+        QList<Hotspot> out;
+        for (const ::Hotspot &h : v.Hotspots())
+            out.append({h.FullKey(), h.kind, QList<QPoint>(h.points.begin(), h.points.end())});
+        return out;
+    }
+    int HitTest(QPoint client) const override { return v.HitTestHotspot(client.x(), client.y()); }
+    bool Click(QPoint client, int doubleClick) override {
+        return v.ClickHotspot(&client, doubleClick ? 1 : 0, doubleClick ? 1 : 0) != 0;
+    }
+
+private:
+    TDrawViewWnd &v;
+};
+
+} // namespace
+
+ViewHotspots &TDrawViewWnd::HotspotSource() {
+    if (hotspots_)
+        return *hotspots_;
+    if (!ownHotspots_)
+        ownHotspots_ = std::make_unique<WindowHotspots>(*this);
+    return *ownHotspots_;
+}
+
+TDrawViewWnd::~TDrawViewWnd() {
+    if (ShopHooks().viewer == shopLink_.get())
+        ShopHooks().viewer = nullptr;
+    if (PrimaryDrawWindow == this)
+        PrimaryDrawWindow.clear();
 }
 
 qintptr TDrawViewWnd::OnAppMessage(const AppMessageEvent &event) {
-    switch (event.msg()) {
-    case WM_NCRBUTTONUP:
+    const unsigned msg = event.msg();
+    if (msg == WM_NCRBUTTONUP)
         return OnUpdateCommandBarItems();
-    case WM_NCRBUTTONDBLCLK:
+    if (msg == WM_NCRBUTTONDBLCLK)
         return OnUpdateCommandBarAll();
+    // The last messages received, for the log and the tests.
+    if (Messages.size() >= 64)
+        Messages.removeFirst();
+    Messages.append({msg, event.wParam(), event.lParam(), event.text()});
+    qCDebug(viewerLog) << "drawing pane message" << Qt::hex << msg << Qt::dec << event.wParam();
+    switch (msg) {
+    case UM_NAVIGATE:
+        return OnNavigate(event.wParam(), event.text());
+    case UM_SHOWPART:
+        return OnShowPart(event.wParam(), event.text());
+    case UM_GOTOPART:
+        return OnGoToSelectedPart(event.wParam());
+    case UM_RESETSTATE:
+        return OnResetState(event.wParam());
+    case UM_SYNCITEM:
+        return OnSyncItem(event.wParam(), event.text());
+    case UM_ADDTOLIST:
+        return OnAddToShoppingList(event.wParam());
+    case UM_ADDSELECTED:
+        return OnAddSelectedParts(event.wParam());
+    case UM_DDEREQUEST:
+        return OnDdeRequest(event.wParam(), event.text(), event.text().isNull());
+    case UM_WRITELIST:
+        return OnWriteList(event.wParam());
     default:
-        Messages.append({event.msg(), event.wParam(), event.lParam(), event.text()});
-        qCDebug(viewerLog) << "drawing pane message" << Qt::hex << event.msg() << Qt::dec << event.wParam();
         return 0;
     }
 }
 
-void TDrawViewWnd::paintEvent(QPaintEvent *) {
+void TDrawViewWnd::paintEvent(QPaintEvent *event) {
+    if (DrawingLoaded || ShowLoadError) {
+        TPelDrawWindow::paintEvent(event);
+        // The tools' rubber lines over the drawing.
+        QPainter p(this);
+        p.setPen(QPen(QColor(0, 255, 255), 1));
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        if (ToolState == 1 && Region.Count() > 0) {
+            QPolygon line(Region.Vertices());
+            line << MovingEnd;
+            p.drawPolyline(line);
+        } else if (ToolState == 34) {
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(RubberBandRect.normalized());
+        }
+        return;
+    }
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     p.setPen(QColor(176, 190, 197));
@@ -69,6 +187,22 @@ void TDrawViewWnd::UpdateStandin(const char *, TCmdUI &ui) {
 void TDrawViewWnd::CloseParentFrame() {
     if (QWidget *top = window())
         QMetaObject::invokeMethod(top, "close", Qt::QueuedConnection);
+}
+
+void TDrawViewWnd::RunMenuCommand(int id) {
+    if (id == 16002) {
+        PostAppMessage(this, UM_ADDTOLIST, 0);
+    } else if (id >= 20000 && id <= 20026) {
+        OnAddWithInternalNumber(id);
+    } else if (frame_) {
+        QMetaObject::invokeMethod(
+            frame_,
+            [f = QPointer<TDrawViewFrame>(frame_), id] {
+                if (f)
+                    f->OnCommand(id);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TDrawViewWnd::OnAddWithInternalNumber(int id) {
@@ -168,11 +302,15 @@ void TDrawViewWnd::OnDrawingText() {
 }
 
 void TDrawViewWnd::OnPrint() {
-    RecordStandin("OnPrint");
+    Calls.append({QStringLiteral("OnPrint"), 0});
+    DrawingJobRequest request;
+    request.itemKey = CurrentItemKey;
+    PrintDrawingJob(*this, request);
 }
 
 void TDrawViewWnd::OnPrintScreen() {
-    RecordStandin("OnPrintScreen");
+    Calls.append({QStringLiteral("OnPrintScreen"), 0});
+    PrintScreen(this, rect());
 }
 
 void TDrawViewWnd::OnMultipleDrawings() {
@@ -188,7 +326,8 @@ void TDrawViewWnd::OnNextDrawing() {
 }
 
 void TDrawViewWnd::OnSelectRegion() {
-    RecordStandin("OnSelectRegion");
+    Calls.append({QStringLiteral("OnSelectRegion"), 0});
+    listCommands_->OnSelectRegion();
 }
 
 void TDrawViewWnd::OnNotes() {
@@ -263,28 +402,35 @@ void TDrawViewWnd::OnWherePrior() {
     RecordStandin("OnWherePrior");
 }
 
+// Move/Stack: back to the item shown before.
 void TDrawViewWnd::OnStack() {
-    RecordStandin("OnStack");
+    Calls.append({QStringLiteral("OnStack"), 0});
+    PopItemStack();
 }
 
 void TDrawViewWnd::OnListRevisions() {
-    RecordStandin("OnListRevisions");
+    Calls.append({QStringLiteral("OnListRevisions"), 0});
+    listCommands_->OnListRevisions();
 }
 
 void TDrawViewWnd::OnViewPartsInList() {
-    RecordStandin("OnViewPartsInList");
+    Calls.append({QStringLiteral("OnViewPartsInList"), 0});
+    listCommands_->OnViewPartsInShoppingList();
 }
 
 void TDrawViewWnd::OnViewPartsType() {
-    RecordStandin("OnViewPartsType");
+    Calls.append({QStringLiteral("OnViewPartsType"), 0});
+    listCommands_->OnViewPartsType();
 }
 
 void TDrawViewWnd::OnViewManufacturerPartsType() {
-    RecordStandin("OnViewManufacturerPartsType");
+    Calls.append({QStringLiteral("OnViewManufacturerPartsType"), 0});
+    listCommands_->OnViewManufacturerPartsType();
 }
 
 void TDrawViewWnd::OnPartsTypes() {
-    RecordStandin("OnPartsTypes");
+    Calls.append({QStringLiteral("OnPartsTypes"), 0});
+    listCommands_->OnDefinePartsTypes();
 }
 
 void TDrawViewWnd::OnListLoad() {
@@ -400,15 +546,18 @@ void TDrawViewWnd::OnListNew() {
 }
 
 void TDrawViewWnd::OnListEmail() {
-    RecordStandin("OnListEmail");
+    Calls.append({QStringLiteral("OnListEmail"), 0});
+    listCommands_->OnShoppingListEmail();
 }
 
 void TDrawViewWnd::OnListRepair() {
-    RecordStandin("OnListRepair");
+    Calls.append({QStringLiteral("OnListRepair"), 0});
+    listCommands_->OnShoppingListRepair();
 }
 
 void TDrawViewWnd::OnListReplace() {
-    RecordStandin("OnListReplace");
+    Calls.append({QStringLiteral("OnListReplace"), 0});
+    listCommands_->OnShoppingListReplace();
 }
 
 void TDrawViewWnd::OnHotspotReplace() {
@@ -416,11 +565,13 @@ void TDrawViewWnd::OnHotspotReplace() {
 }
 
 void TDrawViewWnd::OnBatchPrint() {
-    RecordStandin("OnBatchPrint");
+    Calls.append({QStringLiteral("OnBatchPrint"), 0});
+    listCommands_->OnShoppingListBatchPrint();
 }
 
 void TDrawViewWnd::OnEamInterface() {
-    RecordStandin("OnEamInterface");
+    Calls.append({QStringLiteral("OnEamInterface"), 0});
+    listCommands_->OnEamInterface(mapToGlobal(QPoint(0, 0)));
 }
 
 void TDrawViewWnd::OnGoToTopic() {
@@ -444,7 +595,9 @@ void TDrawViewWnd::OnListImport() {
 }
 
 void TDrawViewWnd::OnCustomizePartsList() {
-    RecordStandin("OnCustomizePartsList");
+    Calls.append({QStringLiteral("OnCustomizePartsList"), 0});
+    if (auto *pane = frame_ ? qobject_cast<TViewPartList *>(frame_->GetPartListPane()) : nullptr)
+        pane->CustomizeColumns();
 }
 
 void TDrawViewWnd::OnCustomizeTitleBar() {
@@ -476,7 +629,8 @@ void TDrawViewWnd::OnDetailRecommended() {
 }
 
 void TDrawViewWnd::OnSaveFileAs() {
-    RecordStandin("OnSaveFileAs");
+    Calls.append({QStringLiteral("OnSaveFileAs"), 0});
+    SaveDrawingAs(this, DrawingType, DrawingLoaded, LevelImage(2));
 }
 
 void TDrawViewWnd::OnViewThumbnail() {

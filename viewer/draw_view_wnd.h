@@ -1,21 +1,53 @@
-// The viewer's drawing pane. Until the drawing view is built on the drawing window, this pane holds
-// its place: it takes the re-posted private messages, owns the command handlers that the viewer
-// document forwards to, and records each call of a handler that is still to be built.
+// The viewer's drawing pane and controller: a drawing window that holds the navigation state, shows
+// the current item everywhere (ShowCurrentItem), takes the private messages and the commands the
+// viewer document forwards, and records each call of a command handler that is still to be built.
 #pragma once
 
-#include "platform/messages.h"
+#include "drawing/pel_draw_window.h"
 #include "viewer/command_ui.h"
+#include "viewer/view_catalogue.h"
+#include "viewer/view_part_list_side.h"
+#include "viewer/view_requests.h"
 
 #include <QList>
+#include <QPointer>
+#include <QRect>
 #include <QSet>
-
 #include <QString>
-#include <QWidget>
+#include <QStringList>
+
+#include <array>
 #include <functional>
+#include <memory>
 
 class TDrawViewFrame;
+class ShopLineStore;
+class ListCommandsFrame;
+class ShopViewerLink;
+class TListCommands;
+class TPartList;
 
-class TDrawViewWnd : public QWidget, public MessageTarget {
+// Held while Shift or Control is down in the drawing view, the tree pane or the parts-list pane.
+extern bool ShiftKeyDown;
+extern bool CtrlKeyDown;
+
+// What the view needs of the drawing's hotspots (built with the hotspot overlay).
+class ViewHotspots {
+public:
+    struct Hotspot {
+        QString Text;         // the key cut to 7 characters, with the extra text
+        int Shape = 0;        // shapes 0 and 6 are not parts
+        QList<QPoint> Points; // 1/1024 of the drawing
+    };
+    virtual ~ViewHotspots() = default;
+    virtual QList<Hotspot> Hotspots() const = 0;
+    // The 1-based number of the hotspot under a client point, 0 for none.
+    virtual int HitTest(QPoint client) const = 0;
+    // A click on a hotspot (menu, links); true when one was hit.
+    virtual bool Click(QPoint client, int doubleClick) = 0;
+};
+
+class TDrawViewWnd : public TPelDrawWindow, public TDrawViewListSide {
     Q_OBJECT
 public:
     struct Call {
@@ -32,8 +64,57 @@ public:
     };
 
     explicit TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent = nullptr);
+    ~TDrawViewWnd() override;
 
     qintptr OnAppMessage(const AppMessageEvent &event) override;
+
+    // ---- navigation
+    // Shows the item of CurrentItemKey everywhere; pushStack 0 for the stack and Back to Top Level,
+    // keepWhereUsed 1 while Where steps through the parents.
+    void ShowCurrentItem(int pushStack, int keepWhereUsed);
+    void PushItemStack();
+    // Move/Stack: shows the item below the top of the stack; "The stack is empty" otherwise.
+    void PopItemStack();
+    // 0 go on (the history leads to the item), 1 another top level, 2 a message was shown.
+    int LocatePartUnderTopLevel(const QString &key);
+    int LocatePartUnderAssembly(const QString &key, bool limitedToAssembly);
+    int SelectDrawingPageFrom(const QList<ViewDrawingPage> &pages, int asked);
+
+    // ---- the shopping list
+    int AddPartToShoppingList(int withSkip, const QString &key, double quantity, const QString &item,
+                              const QString &position);
+
+    // ---- private messages (every handler returns 0)
+    qintptr OnNavigate(quintptr wParam, const QString &text);
+    qintptr OnShowPart(quintptr wParam, const QString &position);
+    qintptr OnGoToSelectedPart(quintptr wParam);
+    qintptr OnResetState(quintptr wParam);
+    qintptr OnSyncItem(quintptr wParam, const QString &position);
+    qintptr OnAddToShoppingList(quintptr wParam);
+    qintptr OnAddSelectedParts(quintptr wParam);
+    qintptr OnDdeRequest(quintptr wParam, const QString &text, bool nullText);
+    qintptr OnWriteList(quintptr wParam);
+
+    // ---- region selection and the rubber band
+    void BeginRubberBand(int state);
+    void EndRubberBand();
+    void RegionClick(QPoint point);
+    void CancelRegionSelection();
+    void CollectRegionHotspots();
+    void ShowSelectedParts();
+
+    // A command of the hotspot menu: add to the list, an internal number's line, else the frame's.
+    void RunMenuCommand(int id);
+    // PositionItemTables for the parts-list pane's row resolution.
+    void PositionItemTablesNow() { PositionItemTables(); }
+    // The caption after the open list changed.
+    void RefreshTitle() { UpdateTitleBar(); }
+    void SetCatalogue(ViewCatalogue *catalogue) { catalogue_ = catalogue; }
+    ViewCatalogue &Catalogue() { return catalogue_ ? *catalogue_ : sharedCatalogue_; }
+    void SetHotspots(ViewHotspots *hotspots) { hotspots_ = hotspots; }
+    // The hotspots set, else the window's own.
+    ViewHotspots &HotspotSource();
+    void SetShopLines(ShopLineStore *lines) { shopLines_ = lines; }
 
     TDrawViewFrame *Frame() const { return frame_; }
 
@@ -164,12 +245,47 @@ public:
     void OnUpdateSaveFileAs(TCmdUI &ui);
     void OnUpdateViewThumbnail(TCmdUI &ui);
 
-    // Navigation state the frame and the document read.
+    // Navigation state.
     bool TreeMode = false;
     bool TreePaneVisible = false;
-    int DrawingType = -1; // no drawing loaded
-    int RedlineViewAll = 0;
+    QString CurrentItemKey, RevisionText, TopLevelKey, TreeRootKey;
+    QStringList ItemHistory;
+    ItemStack RecentItems;
+    bool WholeItemSelected = false;
+    bool CurrentIsAssembly = false;
+    bool WhereUsedMode = false;
+    int SavedSyncOption = 0;
+    QString WhereUsedOriginKey;
+    int DrawingCount = 0;
+    int CurrentPage = 0;
+    QString CurrentInternalNo, DdeAssemblyText;
+    bool HasServiceLink = false, HasText = false, HasNotes = false, NotesWindowOpen = false;
+    bool HasRevisions = false;
+    QString FoundPosition;
+    QString LastNoteDocument;
+    bool AutoListOnly = false;
+    int SavedViewMode = 0;
+    QStringList SelectedParts;
     int ChosenInternalNo = 0;
+    bool ShopListLocked = false;
+    QStringList StructurePath;
+    QStringList MoreInternalNames;
+    std::array<int, 3> ServicePaneOptions{}; // ICBVP, SYN, SRC
+    QString RequestText, TempRequestPath;
+    bool ForceItemSync = false;
+    std::unique_ptr<TPartList> TabPartList; // the parts-list query of the item shown (SQL catalogues)
+    bool DetailVisible = false;             // the part detail screen is shown
+    bool AttachedText = false;              // a text window opened by a display request
+    QPointer<QWidget> AttachedTextWindow;
+    QString InterfaceData; // the detail screen's interface-data text
+    bool TreeFilterChanged = false;
+    bool SearchFromAssembly = false;
+    // Left button and tools.
+    bool DoubleClickSeen = false, DragPan = false;
+    int RegionTolerance = 3;
+    RegionPolygon Region;
+    QPoint MovingEnd;
+    QRect RubberBandRect;
 
     // What the stand-in handlers were asked, in order, and the commands their rules disable.
     QList<Call> Calls;
@@ -179,11 +295,68 @@ public:
     QSet<int> DisabledCommands;
 
 protected:
+    // The steps of ShowCurrentItem that reach beyond the view; tests record them.
+    virtual void CloseItemWindows();
+    virtual void PositionItemTables();
+    virtual void PublishAssembly();
+    virtual QString ChooseItemRevision(const QString &assemblyKey);
+    virtual bool FindServiceLink();
+    virtual void UpdateTitleBar();
+    virtual void ReloadDetailScreen();
+    virtual void ShowPartData();
+    virtual bool SelectDrawingPage(int asked);
+    virtual bool DrawingExists();
+    virtual void SendFrameCommand(int id);
+    virtual void LoadItemDrawing(int mode);
+    virtual void FillPartList();
+    virtual void UpdateTree();
+    virtual void RefreshServicePanes();
+    virtual void RefreshCommandBarStates();
+    virtual void RefreshThumbnail();
+    // The Where command (a part requested: show a parent with its line).
+    virtual void ShowParentOf();
+    // The relation list of drawing pages; the chosen row's ITEM_NO, empty for none.
+    virtual QString ChooseDrawingPage(const QList<ViewDrawingPage> &pages, bool mustChoose);
+    // The quantity box; QuantityCancelled / QuantitySkipped or the quantity.
+    virtual double AskShoppingListQuantity(bool withSkip, const QString &key, double current, double proposed,
+                                           QString &workPosition);
+    // Positions of the selection sent on to the parts-list pane.
+    virtual void SendToPartList(unsigned msg, quintptr wParam, const QString &text);
+    // The Selected parts dialog.
+    virtual void RunSelectedPartsDialog();
+    // A hotspot point (1/1024 of the drawing) in client coordinates.
+    virtual QPoint HotspotToClient(QPoint point) const { return DrawingToClient(point.x(), point.y()); }
+    // The positioned part row as read by PositionItemTables.
+    std::optional<ViewPart> positioned_;
+
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void RecordStandin(const char *handler, int command = 0);
     void UpdateStandin(const char *handler, TCmdUI &ui);
+    void DropPositionMarks();
+    void SelectFoundPosition(const QString &internalNo);
+    void ShowRequestedItem(const QString &key, int located);
+    void OpenListRequest(const QString &text);
+    void DrawRubberLine(QPoint from, QPoint to);
+    QRect MarkRect(const ViewHotspots::Hotspot &h) const;
+    void WriteTempRequest();
 
     TDrawViewFrame *frame_;
+    ViewCatalogue *catalogue_ = nullptr;
+    SharedViewCatalogue sharedCatalogue_;
+    ViewHotspots *hotspots_ = nullptr;
+    std::unique_ptr<ViewHotspots> ownHotspots_;
+    ShopLineStore *shopLines_ = nullptr;
+    std::unique_ptr<ShopViewerLink> shopLink_; // the view as the list dialogs reach it
+    // The list commands that are no dialog of their own, and the view as they reach it.
+    std::unique_ptr<ListCommandsFrame> listFrame_;
+    std::unique_ptr<TListCommands> listCommands_;
+    friend class ViewListFrame;
 };

@@ -6,8 +6,8 @@ namespace {
 
 // The options' standard values, and the viewer's own copy when no host keeps them.
 QHash<QByteArray, int> &LocalOptions() {
-    static QHash<QByteArray, int> options = {{"SC", 0},  {"USB", 0}, {"Z14", 0},     {"HP", 0},
-                                             {"EWM", 0}, {"SY", 1},  {"FMENU", 100}, {"FSCR", 100}};
+    static QHash<QByteArray, int> options = {{"SC", 0}, {"USB", 0},     {"Z14", 0},    {"HP", 0}, {"EWM", 0},
+                                             {"SY", 1}, {"FMENU", 100}, {"FSCR", 100}, {"Z24", 1}};
     return options;
 }
 

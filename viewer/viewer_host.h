@@ -15,9 +15,12 @@ class QWidget;
 
 struct ViewerHost {
     // A user option of section "UD" by its value name ("SC", "USB", "Z14", "HP", "EWM", "SY",
-    // "FMENU", "FSCR"); default: the option's standard value.
+    // "FMENU", "FSCR", and those of the list and request messages: "QR", "QYD", "VR", "Z24" ...);
+    // default: the option's standard value.
     std::function<int(const char *name)> option;
     std::function<void(const char *name, int value)> setOption; // default: kept by the viewer
+    // The part-types dialog (mode 0 to look, 1 to define); default: nothing.
+    std::function<void(QWidget *owner, int mode)> partTypes;
     std::function<QString()> shoppingListAlias;                 // default "Shopping List"
     std::function<bool()> serviceManualsEnabled;                // default false
     std::function<bool()> pdfViewerAvailable;                   // default false

@@ -1,7 +1,11 @@
 // An A3 page at 300 dpi (4960 x 3508): our Modified Huffman decoder against libtiff decoding the
 // same page stored as a CCITT RLE TIFF, the zoom levels made from the full page, and the window's
-// repaint at fit and at the full level.
+// repaint at fit and at the full level; beside that repaint, one paint of the outside Sample.dgn at
+// fit and of a DXF drawing of a few thousand entities, in a window of the same size.
+#include "drawing/dgnpage/dgn_page_reader.h"
 #include "drawing/draw_options.h"
+#include "drawing/dxf/dxf_drawing.h"
+#include "drawing/dxf/dxf_library.h"
 #include "drawing/pel_draw_window.h"
 #include "drawing/pp/pp_reader.h"
 #include "drawing/raster_scale.h"
@@ -11,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -148,6 +153,107 @@ void BM_Repaint(benchmark::State &state) {
     state.counters["level"] = w.Zoom.CurrentLevel;
 }
 BENCHMARK(BM_Repaint)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Sample.dgn (two models, most of its graphics in the active one) fitted to 1600 x 1000, per paint.
+void BM_PaintDgnSample(benchmark::State &state) {
+    DgnPageReader reader;
+    if (reader.Open({QByteArray(), QStringLiteral(PELMORA_OUTSIDE_DATA "/dgn8/Sample.dgn")}) != LoadOk) {
+        state.SkipWithError("cannot open Sample.dgn");
+        return;
+    }
+    const QSize client(1600, 1000);
+    reader.Fit(client);
+    QImage target(client, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&target);
+        p.fillRect(target.rect(), Qt::white);
+        QRect extent;
+        reader.Paint(p, client, &extent);
+        p.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_PaintDgnSample)->Unit(benchmark::kMillisecond);
+
+// A DXF drawing of 4000 entities (lines, circles, arcs, texts, a block inserted 200 times), fitted
+// to 1600 x 1000, per paint.
+void BM_PaintDxf(benchmark::State &state) {
+    QByteArray text = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nBOLT\n70\n0\n10\n0\n20\n0\n30\n0\n"
+                      "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n3\n"
+                      "0\nLINE\n8\n0\n10\n-3\n20\n0\n11\n3\n21\n0\n"
+                      "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 3800; ++i) {
+        const double x = (i * 37) % 1000, y = (i * 53) % 700;
+        switch (i % 4) {
+        case 0:
+            text += QStringLiteral("0\nLINE\n8\nL%1\n10\n%2\n20\n%3\n11\n%4\n21\n%5\n")
+                        .arg(i % 8)
+                        .arg(x)
+                        .arg(y)
+                        .arg(x + 20)
+                        .arg(y + 9)
+                        .toLatin1();
+            break;
+        case 1:
+            text += QStringLiteral("0\nCIRCLE\n8\nL%1\n10\n%2\n20\n%3\n40\n%4\n")
+                        .arg(i % 8)
+                        .arg(x)
+                        .arg(y)
+                        .arg(2 + i % 9)
+                        .toLatin1();
+            break;
+        case 2:
+            text += QStringLiteral("0\nARC\n8\nL%1\n10\n%2\n20\n%3\n40\n6\n50\n10\n51\n200\n")
+                        .arg(i % 8)
+                        .arg(x)
+                        .arg(y)
+                        .toLatin1();
+            break;
+        default:
+            text += QStringLiteral("0\nTEXT\n8\nL%1\n10\n%2\n20\n%3\n40\n4\n1\nPOS %4\n")
+                        .arg(i % 8)
+                        .arg(x)
+                        .arg(y)
+                        .arg(i)
+                        .toLatin1();
+            break;
+        }
+    }
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("0\nINSERT\n8\n0\n2\nBOLT\n10\n%1\n20\n%2\n")
+                    .arg((i * 71) % 1000)
+                    .arg((i * 29) % 700)
+                    .toLatin1();
+    text += "0\nENDSEC\n0\nEOF\n";
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("pelmora-bench-%1.dxf").arg(QCoreApplication::applicationPid()));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) {
+        state.SkipWithError("cannot write the drawing");
+        return;
+    }
+    f.close();
+    DxfLibrary lib(false);
+    QRect client(0, 0, 1600, 1000);
+    lib.Action(0, &client, nullptr, 0);
+    const int opened = lib.DwgOpen(path, nullptr, nullptr);
+    QFile::remove(path);
+    if (!opened) {
+        state.SkipWithError("cannot read the drawing");
+        return;
+    }
+    QImage target(client.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&target);
+        p.fillRect(target.rect(), Qt::white);
+        QRect extent;
+        lib.Draw(p, &extent, false);
+        p.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["entities"] = lib.Drawing()->EntityCount();
+}
+BENCHMARK(BM_PaintDxf)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -133,9 +133,25 @@ struct Setup {
     }
 };
 
+void TearDown();
+
+// Made on first use (the catalogue first), closed while the application still stands.
 Setup &Shared() {
+    static bool made = [] {
+        MakeCatalogue();
+        qAddPostRoutine(TearDown);
+        return true;
+    }();
+    (void)made;
     static Setup s;
     return s;
+}
+
+void TearDown() {
+    Shared().pane.reset();
+    CloseFieldLists();
+    Shared().tables.Close();
+    CloseCatalogue();
 }
 
 void BM_PartListQuery(benchmark::State &state) {
@@ -190,16 +206,3 @@ void BM_FillPartListAndPaint(benchmark::State &state) {
 BENCHMARK(BM_FillPartListAndPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    MakeCatalogue();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    Shared().pane.reset();
-    CloseFieldLists();
-    Shared().tables.Close();
-    CloseCatalogue();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -363,9 +363,11 @@ TEST_F(Window, CommandBarRefreshFollowsZ14) {
 }
 
 TEST_F(Window, VectorDrawingsWaitForTheirLibrary) {
-    // No vector library is built yet: every choice refuses to start, the load gives 5 and its text.
-    for (int choice : {0, 1, 2, 7})
+    // The option AV outside 0 to 2 starts no library: the load gives 5 and its text.
+    for (int choice : {-1, 3, 7})
         EXPECT_EQ(StartVectorLibrary(choice, false), nullptr);
+    MessageBoxRecorder boxes;
+    options.Set(DrawOption::AV, 7);
     const QString path = dir.filePath(QStringLiteral("plan.dxf"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -380,6 +382,37 @@ TEST_F(Window, VectorDrawingsWaitForTheirLibrary) {
     EXPECT_EQ(w->LoadDrawing(), 0);
     EXPECT_EQ(w->LoadResult, LoadNoLibrary);
     EXPECT_GT(DarkPixels(Paint(*w), QRect(0, 28, 400, 30)), 20); // "AutoCAD library not opened"
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("AutoCAD library not opened")});
+}
+
+TEST_F(Window, VectorAndDgnDrawingsOpenOrPaintNoDrawing) {
+    // A DXF through the library every choice starts; a DWG, which nothing here reads, and a
+    // truncated DXF load with 3 and paint "No drawing".
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("plan.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n50\n"
+                      "0\nENDSEC\n0\nEOF\n");
+    write("plan.dwg", QByteArray("AC1015") + QByteArray(200, '\x01'));
+    write("cut.dxf", "0\nSECTION\n");
+    store.Stores = false;
+    options.Folder = dir.path();
+    struct Case {
+        const char *file;
+        int result;
+    };
+    for (const Case c :
+         {Case{"plan.dxf", LoadOk}, Case{"plan.dwg", LoadDamaged}, Case{"cut.dxf", LoadDamaged}}) {
+        store.Row.drawFile = QLatin1String(c.file);
+        auto w = Make(QSize(400, 300));
+        w->BuildDrawingPath();
+        w->LoadDrawing();
+        EXPECT_EQ(w->LoadResult, c.result) << c.file;
+        EXPECT_EQ(w->DrawingType, DrawingVector) << c.file;
+        EXPECT_GT(DarkPixels(Paint(*w), QRect(0, 0, 400, 300)), 20) << c.file; // the drawing or its text
+    }
 }
 
 TEST_F(Window, DamagedPagesNeverFaultThroughLoadZoomAndPaint) {

@@ -159,3 +159,30 @@ TEST(LoadResultText, PaintedTexts) {
 }
 
 } // namespace
+
+namespace {
+
+// A raster file reached through the path rule's "}" form (which flags it vector) is still a raster.
+TEST(DetectRaster, KnownRasterMagicsWinOverTheVectorName) {
+    struct Case {
+        QByteArray head;
+        bool isVector, isDgn;
+        int type;
+    };
+    const Case cases[] = {
+        {QByteArray("II*\0\x08\0\0\0", 8), true, false, 1},
+        {QByteArray("MM\0*\0\0\0\x08", 8), false, true, 1},
+        {QByteArray("BM\x36\0\0\0", 6), true, false, 1},
+        {QByteArray("\x89PNG\r\n", 6), true, false, 1},
+        {QByteArray("  0\nSECTION", 11), true, false, 2},    // DXF text
+        {QByteArray("\x0a\x05\x01\x08", 4), true, false, 2}, // a PCX head is too weak to overrule the name
+        {QByteArray("\x08\x09\xfe\x02", 4), false, true, 4}, // DGN
+    };
+    for (const Case &c : cases) {
+        bool pcx = false;
+        EXPECT_EQ(DrawingTypeFromHead(c.head, c.isVector, c.isDgn, &pcx), c.type)
+            << c.head.toHex().toStdString();
+    }
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -25,8 +26,9 @@ struct ReaderSample {
     QSizeF extents;
     // What the whole drawing should look like at this size (another road to the same picture).
     QImage reference;
-    double tolerance = 12;           // mean grey difference allowed
-    std::vector<QByteArray> hostile; // the reader's own damaged cases
+    double tolerance = 12;            // mean grey difference allowed
+    std::vector<QByteArray> hostile;  // the reader's own damaged cases
+    std::vector<QByteArray> ownHeads; // first bytes of other formats the same kind reads
 };
 
 inline QImage RenderWhole(DrawingReader &reader, QSize size) {
@@ -70,6 +72,11 @@ TEST_P(ReaderConformance, RecognisesItsOwnDataOnly) {
     EXPECT_EQ(kind->drawingType, GetParam().drawingType);
     EXPECT_EQ(how, Recognition::Ours);
     for (const char *other : {"\x00\x00\x00\x00", "%PDF", "\x0a\x05\x01\x08", "QQ\x01\x00"}) {
+        const QByteArrayView head(other, 2);
+        if (GetParam().data.startsWith(head) ||
+            std::any_of(GetParam().ownHeads.begin(), GetParam().ownHeads.end(),
+                        [&](const QByteArray &own) { return head.startsWith(own); }))
+            continue; // the kind's own magic
         const DrawingKind *k = RecogniseDrawing(QByteArrayView(other, 4));
         EXPECT_TRUE(k == nullptr || k->drawingType != GetParam().drawingType) << "claims " << other;
     }

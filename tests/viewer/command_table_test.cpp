@@ -1,6 +1,7 @@
 // The viewer document's command table: every entry must reach the handler it names, and a command
 // whose update rule disables it must never run, whichever road (menu, toolbar, command bar) it takes.
 #include "dialogs/part_criteria_dlg.h"
+#include "platform/message_box.h"
 #include "tests/support/modal_driver.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/draw_view_doc.h"
@@ -36,6 +37,7 @@ protected:
         pane = frame->GetDrawingPane();
         pane->DrawingType = 2; // a vector drawing: every drawing rule enables
     }
+    MessageBoxRecorder boxes; // Print without a drawing says so
     ViewerFixture fixture;
     TDrawViewFrame *frame = nullptr;
     TDrawViewWnd *pane = nullptr;

@@ -39,7 +39,7 @@ public:
 
     static int Default(const char *name) {
         const QByteArray n(name);
-        return n == "SY" ? 1 : n == "FMENU" || n == "FSCR" ? 100 : 0;
+        return n == "SY" || n == "Z24" ? 1 : n == "FMENU" || n == "FSCR" ? 100 : 0;
     }
 
     TDrawViewFrame *Open(bool topLevels, QSize size = QSize(1000, 700)) {

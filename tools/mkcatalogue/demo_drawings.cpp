@@ -2,10 +2,16 @@
 
 #include "tools/ppencode/pp_encoder.h"
 
+#include "dgn/dgn.h"
+#include "drawing/dgnpage/dgn_page_reader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryFile>
 #include <QtEndian>
+
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -228,6 +234,56 @@ QByteArray Encode(const QImage &page) {
     return EncodePp(page);
 }
 
+// A one-bit page (white 1) as a CCITT G4 TIFF of `dpi` dots per inch.
+QByteArray EncodeG4Tiff(const QImage &page, int dpi) {
+    QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/pelmora-demo-XXXXXX.tif"));
+    if (!temp.open())
+        return {};
+    const QByteArray path = QFile::encodeName(temp.fileName());
+    temp.close();
+    TIFF *t = TIFFOpen(path.constData(), "w");
+    if (!t)
+        return {};
+    const QImage mono = page.convertToFormat(QImage::Format_Mono);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, mono.width());
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, mono.height());
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK); // bit 1 white, as the page
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, float(dpi));
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, float(dpi));
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, mono.height());
+    std::vector<uchar> row(std::size_t((mono.width() + 7) / 8));
+    for (int y = 0; y < mono.height(); ++y) {
+        std::memcpy(row.data(), mono.constScanLine(y), row.size());
+        TIFFWriteScanline(t, row.data(), std::uint32_t(y), 0);
+    }
+    TIFFClose(t);
+    QFile f(temp.fileName());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The page's layout as DGN elements (defined with the other kinds below).
+bool WriteDemoDgn(const QString &path, int width, int height, int sequence, const QList<int> &items);
+
+// A page written as a file under the data folder's Drawings, named through the path rule's "}" form.
+bool WriteDrawingFile(const QString &drawNo, const char *extension, const QByteArray &bytes,
+                      DemoDrawingColumns *out) {
+    if (DrawingFolder.isEmpty())
+        return false;
+    const QString name = drawNo.toLower() + QLatin1Char('.') + QString::fromLatin1(extension).toLower();
+    QDir().mkpath(DrawingFolder + QStringLiteral("/Drawings"));
+    QFile f(DrawingFolder + QStringLiteral("/Drawings/") + name);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return false;
+    out->isDir = QStringLiteral("T");
+    out->drawFile = QStringLiteral("}");
+    out->longDir = QByteArray("DRAWINGS\\" + drawNo.toLatin1() + "." + QByteArray(extension));
+    return true;
+}
+
 bool SmallPages(qint64 parts) {
     return parts != DemoParts;
 }
@@ -289,6 +345,57 @@ DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<
     DemoDrawingColumns out;
     out.isDir = QStringLiteral("F");
     out.drawFile = drawNo + QStringLiteral(".PP");
+    // Some pages of the other kinds, each with hotspots on its balloons.
+    const int w = page.width(), h = page.height();
+    const QList<DemoBalloon> balloons = DemoBalloons(w, h, sequence, items);
+    switch (sequence % 9) {
+    case 4:
+        // Files named by the "}" form, as the other drawings in files.
+        if (WriteDrawingFile(drawNo, "WMF", DemoMetafilePage(w, h, sequence, items), &out)) {
+            out.hot = DemoHotspots(balloons, 0, 0, w, h);
+            return out;
+        }
+        break;
+    case 5:
+        if (WriteDrawingFile(drawNo, "TIF", DemoTiffPage(page), &out)) {
+            out.hot = DemoHotspots(balloons, 0, 0, w, h);
+            return out;
+        }
+        break;
+    case 2: {
+        // A design file written through the DGN library; the hotspots refer to the box the reader
+        // fits for the drawing's own proportions.
+        if (DrawingFolder.isEmpty())
+            break;
+        const QString name =
+            DrawingFolder + QStringLiteral("/Drawings/") + drawNo.toLower() + QStringLiteral(".dgn");
+        QDir().mkpath(DrawingFolder + QStringLiteral("/Drawings"));
+        if (!WriteDemoDgn(name, w, h, sequence, items))
+            break;
+        DgnPageReader reader;
+        if (reader.Open({QByteArray(), name}) != 0)
+            break;
+        const dgn::GEXTENTS &base = reader.FractionBase();
+        // Page pixels to world units: y upwards from the page's bottom.
+        out.isDir = QStringLiteral("T");
+        out.drawFile = QStringLiteral("}");
+        out.longDir = QByteArray("DRAWINGS\\" + drawNo.toLatin1() + ".DGN");
+        out.hot =
+            DemoHotspots(balloons, base.lowX, h - base.highY, base.highX - base.lowX, base.highY - base.lowY);
+        return out;
+    }
+    case 7: {
+        // The drawing's extents are its frame.
+        const double m = std::max(1.0, 60.0 * w / 4960);
+        if (WriteDrawingFile(drawNo, "DXF", DemoDxfPage(w, h, sequence, items), &out)) {
+            out.hot = DemoHotspots(balloons, m, m, w - 1 - 2 * m, h - 1 - 2 * m);
+            return out;
+        }
+        break;
+    }
+    default:
+        break;
+    }
     // Every third drawing is a file under the data folder, named through the path rule's "}" form.
     if (!DrawingFolder.isEmpty() && sequence % 3 == 0) {
         const QString name = drawNo.toLower() + QStringLiteral(".pp");
@@ -335,5 +442,278 @@ QByteArray DemoNotePages(int note, qint64 parts) {
         qToLittleEndian<quint32>(quint32(pp.size()), size.data());
         out += size + pp;
     }
+    return out;
+}
+
+// ---- the other kinds of page ----
+
+namespace {
+
+// The layout DemoPageImage draws: per item the part's centre, its size, and the balloon.
+struct LayoutItem {
+    int item, shape;
+    double cx, cy, s, bx, by, r, ex, ey;
+};
+
+std::vector<LayoutItem> Layout(int width, int height, int sequence, const QList<int> &items) {
+    const double u = width / 4960.0;
+    const auto U = [u](double v) { return std::max(1, int(v * u)); };
+    const int ax0 = int(width * 0.12), ay0 = int(height * 0.72), ax1 = int(width * 0.84),
+              ay1 = int(height * 0.28);
+    const int n = std::max<int>(1, int(items.size()));
+    const double len = std::hypot(ax1 - ax0, ay1 - ay0);
+    const double nx = (ay0 - ay1) / len, ny = (ax1 - ax0) / len;
+    std::vector<LayoutItem> out;
+    for (int i = 0; i < items.size(); ++i) {
+        const double f = (i + 0.5) / n;
+        const int cx = ax0 + int((ax1 - ax0) * f), cy = ay0 + int((ay1 - ay0) * f);
+        const int shape = (sequence * 7 + items[i] * 5) % 6;
+        const int s = U(150 + (sequence * 13 + items[i] * 29) % 110) * std::min(12, 30 / n + 6) / 12;
+        const int side = i % 2 ? 1 : -1;
+        const int reach = s + U(380);
+        const int bx = cx + int(side * nx * reach), by = cy + int(side * ny * reach);
+        const double edge = shape == 5 ? 0.3 : 0.9;
+        out.push_back({items[i], shape, double(cx), double(cy), double(s), double(bx), double(by),
+                       double(U(72)), cx + side * nx * s * edge, cy + side * ny * s * edge});
+    }
+    return out;
+}
+
+// The page's layout as DGN elements (2D, world units = page pixels, y upwards).
+bool WriteDemoDgn(const QString &path, int width, int height, int sequence, const QList<int> &items) {
+    if (!StartDgnToolkit())
+        return false;
+    dgn::IDgnFile *f = dgn::IDgnFile::Make();
+    if (!f || !f->New(QString(), false)) {
+        if (f)
+            f->Release();
+        return false;
+    }
+    const auto line = [&](double x0, double y0, double x1, double y1, int colour) {
+        dgn::ILine2 *l = dgn::ILine2::Make(f, 1, 0);
+        *l->GetGeometry() = {{x0, height - y0}, {x1, height - y1}};
+        l->SetColor(colour);
+        l->Update();
+    };
+    const auto circle = [&](double x, double y, double r, int colour) {
+        dgn::IElA2 *e = dgn::IElA2::Make(f, 1, 0);
+        *e->GetGeometry() = {0, 2 * 3.14159265358979, r, r, 0, {x, height - y}};
+        e->SetColor(colour);
+        e->Update();
+    };
+    const double m = std::max(1.0, 60.0 * width / 4960);
+    line(m, m, width - 1 - m, m, 0);
+    line(width - 1 - m, m, width - 1 - m, height - 1 - m, 0);
+    line(width - 1 - m, height - 1 - m, m, height - 1 - m, 0);
+    line(m, height - 1 - m, m, m, 0);
+    for (const LayoutItem &l : Layout(width, height, sequence, items)) {
+        const double s = l.s * 0.8;
+        if (l.shape % 2) {
+            circle(l.cx, l.cy, s, 1);
+        } else {
+            line(l.cx - s, l.cy - s, l.cx + s, l.cy - s, 1);
+            line(l.cx + s, l.cy - s, l.cx + s, l.cy + s, 1);
+            line(l.cx + s, l.cy + s, l.cx - s, l.cy + s, 1);
+            line(l.cx - s, l.cy + s, l.cx - s, l.cy - s, 1);
+        }
+        line(l.ex, l.ey, l.bx, l.by, 3);
+        circle(l.bx, l.by, l.r, 3);
+        // The item number as strokes: one short bar per digit, so the page needs no font.
+        const QString label = QString::number(l.item);
+        for (int k = 0; k < label.size(); ++k) {
+            const double x = l.bx - l.r * 0.3 * (label.size() - 1) + k * l.r * 0.6;
+            line(x, l.by - l.r * 0.5, x, l.by + l.r * 0.5, 3);
+        }
+    }
+    const bool ok = f->SaveAs(path);
+    f->Release();
+    return ok;
+}
+
+void Le16(QByteArray &d, int v) {
+    d.append(char(v & 0xff));
+    d.append(char((v >> 8) & 0xff));
+}
+void Le32(QByteArray &d, qint32 v) {
+    Le16(d, v & 0xffff);
+    Le16(d, (v >> 16) & 0xffff);
+}
+
+// A 16-bit metafile written record by record.
+class WmfWriter {
+public:
+    void Rec(int fn, std::initializer_list<int> words, const QByteArray &tail = {}) {
+        Le32(m_body, 3 + int(words.size()) + int((tail.size() + 1) / 2));
+        Le16(m_body, fn);
+        for (int w : words)
+            Le16(m_body, w);
+        m_body += tail;
+        if (tail.size() % 2)
+            m_body.append('\0');
+    }
+    QByteArray Bytes() const {
+        QByteArray h;
+        Le16(h, 1);
+        Le16(h, 9);
+        Le16(h, 0x300);
+        Le32(h, (18 + m_body.size() + 6) / 2);
+        Le16(h, 4);
+        Le32(h, 64);
+        Le16(h, 0);
+        QByteArray eof;
+        Le32(eof, 3);
+        Le16(eof, 0);
+        return h + m_body + eof;
+    }
+
+private:
+    QByteArray m_body;
+};
+
+} // namespace
+
+QList<DemoBalloon> DemoBalloons(int width, int height, int sequence, const QList<int> &items) {
+    QList<DemoBalloon> out;
+    for (const LayoutItem &l : Layout(width, height, sequence, items))
+        out.append({l.item, l.bx, l.by, l.r});
+    return out;
+}
+
+QByteArray DemoHotspots(const QList<DemoBalloon> &balloons, double x0, double y0, double w, double h) {
+    const int n = int(balloons.size());
+    QByteArray entries, points;
+    const auto frac = [](double v, double base, double size) {
+        return int(std::clamp((v - base) * 1024 / size, 0.0, 1024.0));
+    };
+    for (int i = 0; i < n; ++i) {
+        const DemoBalloon &b = balloons[i];
+        QByteArray key = QByteArray::number(b.item).left(7);
+        key.resize(8, '\0');
+        entries += key;
+        entries.append(char(0)); // kind 0, no extra text
+        entries.append(char(0));
+        Le16(entries, 4000 + int(points.size() / 2));
+        Le16(entries, 4);
+        const int l = frac(b.x - b.r * 1.2, x0, w), r = frac(b.x + b.r * 1.2, x0, w);
+        const int t = frac(b.y - b.r * 1.2, y0, h), bo = frac(b.y + b.r * 1.2, y0, h);
+        for (auto [x, y] : {std::pair{l, t}, {r, t}, {r, bo}, {l, bo}}) {
+            Le16(points, x);
+            Le16(points, y);
+        }
+    }
+    QByteArray out;
+    Le16(out, n);
+    return out + entries + points;
+}
+
+QByteArray DemoMetafilePage(int width, int height, int sequence, const QList<int> &items) {
+    const double u = width / 4960.0;
+    const auto U = [u](double v) { return std::max(1, int(v * u)); };
+    WmfWriter w;
+    w.Rec(0x0103, {8}); // own mapping records, skipped by the view
+    w.Rec(0x020C, {height, width});
+    w.Rec(0x02FA, {0, U(8), 0, 0, 0});   // pen 0: black
+    w.Rec(0x02FC, {1, 0, 0, 0});         // brush 1: hollow
+    w.Rec(0x02FC, {0, 0xc0c0, 0xff, 0}); // brush 2: light blue parts
+    w.Rec(0x012D, {0});
+    w.Rec(0x012D, {1});
+    const int m = U(60);
+    w.Rec(0x041B, {height - 1 - m, width - 1 - m, m, m}); // frame
+    for (const LayoutItem &l : Layout(width, height, sequence, items)) {
+        w.Rec(0x012D, {2});
+        const int s = int(l.s * 0.8);
+        if (l.shape % 2)
+            w.Rec(0x0418, {int(l.cy) + s, int(l.cx) + s, int(l.cy) - s, int(l.cx) - s});
+        else
+            w.Rec(0x041B, {int(l.cy) + s, int(l.cx) + s, int(l.cy) - s, int(l.cx) - s});
+        w.Rec(0x012D, {1});
+        w.Rec(0x0214, {int(l.ey), int(l.ex)});
+        w.Rec(0x0213, {int(l.by), int(l.bx)});
+        const int r = int(l.r);
+        w.Rec(0x0418, {int(l.by) + r, int(l.bx) + r, int(l.by) - r, int(l.bx) - r});
+    }
+    // Texts last: a font of the balloons' size, centred on the baseline.
+    w.Rec(0x02FB, {-U(66), 0, 0, 0, 700, 0, 0, 0, 0, 0x7241, 0x6169, 0x006c}); // "Arial"
+    w.Rec(0x012D, {3});
+    w.Rec(0x012E, {6 | 24});
+    w.Rec(0x0102, {1});
+    for (const LayoutItem &l : Layout(width, height, sequence, items)) {
+        const QByteArray label = QByteArray::number(l.item);
+        QByteArray text = label;
+        if (text.size() % 2)
+            text.append('\0');
+        QByteArray rec;
+        Le16(rec, int(label.size()));
+        rec += text;
+        Le16(rec, int(l.by + l.r * 0.35));
+        Le16(rec, int(l.bx));
+        w.Rec(0x0521, {}, rec);
+    }
+    QByteArray out(76, '\0');
+    out[0] = 'Q';
+    out[1] = 'Q';
+    out[2] = 1;
+    qToLittleEndian<qint32>(width, out.data() + 16);
+    qToLittleEndian<qint32>(height, out.data() + 20);
+    qToLittleEndian<qint32>(300, out.data() + 56);
+    return out + w.Bytes();
+}
+
+QByteArray DemoTiffPage(const QImage &page) {
+    // 300 dots per inch for the full page; the small pages of the tests are 150.
+    return EncodeG4Tiff(page, page.width() >= 2000 ? 300 : 150);
+}
+
+QByteArray DemoDxfPage(int width, int height, int sequence, const QList<int> &items) {
+    const double u = width / 4960.0;
+    const auto U = [u](double v) { return std::max(1.0, v * u); };
+    QByteArray out = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
+                     "0\nLAYER\n2\nFRAME\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+                     "0\nLAYER\n2\nPARTS\n70\n0\n62\n5\n6\nCONTINUOUS\n"
+                     "0\nLAYER\n2\nBALLOONS\n70\n0\n62\n1\n6\nCONTINUOUS\n"
+                     "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    const auto Y = [height](double y) { return height - y; };
+    const auto line = [&](const char *layer, double x0, double y0, double x1, double y1) {
+        out += QStringLiteral("0\nLINE\n8\n%1\n10\n%2\n20\n%3\n11\n%4\n21\n%5\n")
+                   .arg(QLatin1String(layer))
+                   .arg(x0)
+                   .arg(Y(y0))
+                   .arg(x1)
+                   .arg(Y(y1))
+                   .toLatin1();
+    };
+    const auto circle = [&](const char *layer, double x, double y, double r) {
+        out += QStringLiteral("0\nCIRCLE\n8\n%1\n10\n%2\n20\n%3\n40\n%4\n")
+                   .arg(QLatin1String(layer))
+                   .arg(x)
+                   .arg(Y(y))
+                   .arg(r)
+                   .toLatin1();
+    };
+    const double m = U(60);
+    line("FRAME", m, m, width - 1 - m, m);
+    line("FRAME", width - 1 - m, m, width - 1 - m, height - 1 - m);
+    line("FRAME", width - 1 - m, height - 1 - m, m, height - 1 - m);
+    line("FRAME", m, height - 1 - m, m, m);
+    for (const LayoutItem &l : Layout(width, height, sequence, items)) {
+        const double s = l.s * 0.8;
+        if (l.shape % 2) {
+            circle("PARTS", l.cx, l.cy, s);
+        } else {
+            line("PARTS", l.cx - s, l.cy - s, l.cx + s, l.cy - s);
+            line("PARTS", l.cx + s, l.cy - s, l.cx + s, l.cy + s);
+            line("PARTS", l.cx + s, l.cy + s, l.cx - s, l.cy + s);
+            line("PARTS", l.cx - s, l.cy + s, l.cx - s, l.cy - s);
+        }
+        line("BALLOONS", l.ex, l.ey, l.bx, l.by);
+        circle("BALLOONS", l.bx, l.by, l.r);
+        out += QStringLiteral("0\nTEXT\n8\nBALLOONS\n10\n%1\n20\n%2\n40\n%3\n1\n%4\n72\n1\n11\n%1\n21\n%2\n")
+                   .arg(l.bx)
+                   .arg(Y(l.by + l.r * 0.35))
+                   .arg(l.r * 0.9)
+                   .arg(l.item)
+                   .toLatin1();
+    }
+    out += "0\nENDSEC\n0\nEOF\n";
     return out;
 }

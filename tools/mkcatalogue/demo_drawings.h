@@ -1,6 +1,8 @@
 // Drawings of the sample catalogue: an exploded view for each assembly page, numbered balloons for
 // the page's items, written as one-bit "PP" rasters at 300 dpi; some as files in the data folder,
-// the others stored in DRAWBLOB. Note pages are packed into NOTES.DRAWBLOB.
+// the others stored in DRAWBLOB. With a data folder, a few pages are files of the other kinds
+// (metafile, one-bit TIFF, DXF and DGN), each with hotspots on its balloons. Note pages are packed
+// into NOTES.DRAWBLOB.
 #pragma once
 
 #include <QByteArray>
@@ -18,6 +20,7 @@ struct DemoDrawingColumns {
     QString isDir;
     QVariant longDir;
     QVariant drawBlob;
+    QVariant hot; // SSEDRAW.HOT of the page, null when it has none
 };
 DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<int> &items, qint64 parts);
 
@@ -27,3 +30,18 @@ QByteArray DemoNotePages(int note, qint64 parts);
 // A page of the sample kind as a one-bit image (white 1), for tools and benchmarks.
 class QImage;
 QImage DemoPageImage(int width, int height, int sequence, const QList<int> &items);
+
+// The balloons of a page: item, centre and radius in pixels of a width x height page.
+struct DemoBalloon {
+    int item;
+    double x, y, r;
+};
+QList<DemoBalloon> DemoBalloons(int width, int height, int sequence, const QList<int> &items);
+
+// A HOT value of one rectangle around each balloon, in 1/1024 of the box (x0, y0, w, h) of the page.
+QByteArray DemoHotspots(const QList<DemoBalloon> &balloons, double x0, double y0, double w, double h);
+
+// The other kinds of page, each the same layout as DemoPageImage.
+QByteArray DemoMetafilePage(int width, int height, int sequence, const QList<int> &items);
+QByteArray DemoTiffPage(const QImage &page);
+QByteArray DemoDxfPage(int width, int height, int sequence, const QList<int> &items);

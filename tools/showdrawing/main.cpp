@@ -1,10 +1,11 @@
 // showdrawing FILE | showdrawing --catalogue DIR [--row N]
 // Opens a drawing window on a drawing file or on the DRAWING rows of a generated catalogue
-// (PELMORA.MDB), with Zoom In (+), Zoom Out (-), Pan (P, a click ends it), Drawing Extents (E) and,
-// for a catalogue, the previous and next row (Page Up, Page Down).
+// (PELMORA.MDB), with Zoom In (+), Zoom Out (-), Pan (P, a click ends it), Drawing Extents (E), the
+// thumbnail and, for a catalogue, the previous and next row (Page Up, Page Down).
 #include "drawing/draw_options.h"
 #include "drawing/pel_draw_doc.h"
 #include "drawing/pel_draw_window.h"
+#include "drawing/side/thumbnail_window.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -87,6 +89,17 @@ public:
         bar->addAction(QStringLiteral("Zoom In"), this, [this] { Command(DrawCmd::ZoomIn); });
         bar->addAction(QStringLiteral("Zoom Out"), this, [this] { Command(DrawCmd::ZoomOut); });
         bar->addAction(QStringLiteral("Pan"), this, [this] { Command(DrawCmd::Pan); });
+        bar->addAction(QStringLiteral("Thumbnail"), this, [this] {
+            // A second use closes it, as the viewer's command does.
+            if (m_thumbnail) {
+                m_thumbnail->close();
+                m_thumbnail->deleteLater();
+                return;
+            }
+            m_thumbnail = new TThumbnailDlg(m_window, this);
+            m_thumbnail->setAttribute(Qt::WA_DeleteOnClose);
+            m_thumbnail->show();
+        });
         if (rows) {
             m_window->SetDrawingStore(rows);
             bar->addAction(QStringLiteral("Previous"), this, [this] { Step(-1); });
@@ -162,6 +175,7 @@ private:
     }
 
     TPelDrawDoc m_doc;
+    QPointer<TThumbnailDlg> m_thumbnail;
     TPelDrawWindow *m_window;
     DrawOptionValues m_options;
     SqliteRows *m_rows;

@@ -1,0 +1,93 @@
+#include "drawing/raster/image_raster_reader.h"
+
+#include "drawing/raster/pcx_decoder.h"
+#include "drawing/raster/tiff_decoder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+
+namespace {
+
+constexpr std::int64_t kMaxPixels = 256LL * 1024 * 1024;
+
+bool StartsWith(QByteArrayView head, const char *magic, int n) {
+    return head.size() >= n && head.first(n) == QByteArrayView(magic, n);
+}
+
+// One-bit pictures as the window's raster levels hold them: Format_Mono, bit 1 white.
+QImage WhiteOneMono(const QImage &image) {
+    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    QImage mono = grey.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    if (mono.isNull())
+        return {};
+    const QList<QRgb> table = mono.colorTable();
+    if (table.size() == 2 && qGray(table[0]) > qGray(table[1]))
+        mono.invertPixels();
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    return mono;
+}
+
+} // namespace
+
+Recognition ImageRasterReader::Recognise(QByteArrayView head) {
+    if (IsTiffHead(head) || IsPcxHead(head) || StartsWith(head, "BM", 2) || StartsWith(head, "\x89PNG", 4) ||
+        StartsWith(head, "\xff\xd8\xff", 3) || StartsWith(head, "GIF8", 4))
+        return Recognition::Ours;
+    return Recognition::NotOurs;
+}
+
+int ImageRasterReader::Open(const DrawingData &data) {
+    m_image = QImage();
+    m_bits = 0;
+    m_dpi = 0;
+    const QByteArray &bytes = data.bytes;
+    if (bytes.isEmpty())
+        return LoadMissing;
+    if (IsTiffHead(bytes)) {
+        TiffPage page = DecodeTiff(bytes);
+        if (page.result != LoadOk)
+            return page.result;
+        m_bits = page.bitsPerPixel;
+        m_image = m_bits <= 1 ? WhiteOneMono(page.image) : std::move(page.image);
+        m_dpi = page.dpi;
+        return LoadOk;
+    }
+    if (IsPcxHead(bytes)) {
+        m_image = DecodePcx(bytes, &m_dpi);
+        if (m_image.isNull())
+            return LoadDamaged;
+        m_bits = m_image.depth() == 1 ? 1 : (m_image.format() == QImage::Format_Indexed8 ? 8 : 24);
+        if (m_bits == 1)
+            m_image = WhiteOneMono(m_image);
+        return m_image.isNull() ? LoadNoMemory : LoadOk;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && std::int64_t(size.width()) * size.height() > kMaxPixels)
+        return LoadNoMemory;
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return LoadDamaged;
+    if (image.depth() == 1 || (image.colorCount() == 2 && image.format() == QImage::Format_Indexed8)) {
+        m_bits = 1;
+        image = WhiteOneMono(image);
+    } else {
+        m_bits = image.depth();
+    }
+    m_dpi = int(image.dotsPerMeterX() * 0.0254 + 0.5);
+    m_image = std::move(image);
+    return m_image.isNull() ? LoadNoMemory : LoadOk;
+}
+
+void ImageRasterReader::Render(QPainter &painter, const QRectF &source, const QRectF &target) {
+    if (m_image.isNull())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, m_image, source);
+    painter.restore();
+}

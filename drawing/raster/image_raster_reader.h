@@ -1,0 +1,31 @@
+// Rasters of other formats: TIFF (libtiff), PCX (our own reader), and BMP, PNG, JPEG and the
+// rest of Qt's image formats. A one-bit image is shown like an own raster; others as an image.
+#pragma once
+
+#include "drawing/drawing_reader.h"
+
+#include <QImage>
+
+class ImageRasterReader : public DrawingReader {
+public:
+    static Recognition Recognise(QByteArrayView head);
+
+    int DrawingType() const override { return DrawingImageRaster; }
+    int Open(const DrawingData &data) override;
+    QSizeF Extents() const override { return m_image.size(); }
+    void Render(QPainter &painter, const QRectF &source, const QRectF &target) override;
+
+    const QImage &Image() const { return m_image; }
+    // Bits per pixel of the image as stored (1 for a one-bit page).
+    int ImageBits() const { return m_bits; }
+    bool OneBit() const { return m_bits <= 1; }
+    // Dots per inch as stored, 0 when unknown.
+    int ImageResolution() const { return m_dpi; }
+    // The image given up to the window (one-bit pages as Format_Mono).
+    QImage TakeImage() { return std::exchange(m_image, QImage()); }
+
+private:
+    QImage m_image;
+    int m_bits = 0;
+    int m_dpi = 0;
+};

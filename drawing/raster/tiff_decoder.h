@@ -1,0 +1,17 @@
+// TIFF pages through libtiff, read from memory: any compression libtiff knows (CCITT G3 and G4
+// among them), turned upright by the orientation tag.
+#pragma once
+
+#include <QByteArrayView>
+#include <QImage>
+
+bool IsTiffHead(QByteArrayView head);
+
+struct TiffPage {
+    QImage image; // one-bit pages as Format_Mono, others as RGB32 or ARGB32
+    int bitsPerPixel = 0;
+    int dpi = 0;    // horizontal resolution in dots per inch, 0 when none
+    int result = 0; // a load result: LoadOk, LoadDamaged, LoadNoMemory
+};
+
+TiffPage DecodeTiff(QByteArrayView data);

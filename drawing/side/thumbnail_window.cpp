@@ -1,0 +1,97 @@
+#include "drawing/side/thumbnail_window.h"
+
+#include "drawing/pel_draw_window.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+TThumbnailDlg::TThumbnailDlg(TPelDrawWindow *pane, QWidget *parent)
+    : QWidget(parent, Qt::Tool), m_pane(pane) {
+    setWindowTitle(QStringLiteral("Thumbnail"));
+    setMouseTracking(true);
+    resize(240, 180);
+    if (m_pane)
+        connect(m_pane, &TPelDrawWindow::viewChanged, this, qOverload<>(&QWidget::update));
+}
+
+bool TThumbnailDlg::Raster() const {
+    return m_pane && m_pane->DrawingLoaded &&
+           (m_pane->DrawingType == DrawingOwnRaster || m_pane->DrawingType == DrawingImageRaster);
+}
+
+void TThumbnailDlg::Measure() {
+    if (!Raster())
+        return;
+    const RasterLevel &full = m_pane->Zoom.Levels[2];
+    if (full.width > 0 && full.height > 0)
+        m_aspect = double(full.width) / full.height;
+    m_image = ThumbImageRect(width(), height(), m_aspect);
+    const RasterLevel &l = m_pane->Zoom.Current();
+    m_frame = ThumbFrameRect(m_image, l.width, l.height, l.cx, l.cy, m_pane->width(), m_pane->height());
+}
+
+void TThumbnailDlg::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    if (!Raster())
+        return;
+    Measure();
+    const QImage &page = m_pane->LevelImage(2).isNull() ? m_pane->LevelImage(0) : m_pane->LevelImage(2);
+    const QRect target(QPoint(m_image.left, m_image.top), QPoint(m_image.right, m_image.bottom));
+    if (!page.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, page);
+    }
+    p.setPen(QPen(QColor(0, 255, 255), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(QPoint(m_frame.left, m_frame.top), QPoint(m_frame.right, m_frame.bottom)));
+}
+
+void TThumbnailDlg::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    m_image = ThumbImageRect(width(), height(), m_aspect);
+    update();
+}
+
+void TThumbnailDlg::mousePressEvent(QMouseEvent *event) {
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && Raster() && m_frame.Contains(at)) {
+        m_dragging = true;
+        m_dragPoint = at;
+        setCursor(Qt::SizeAllCursor);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TThumbnailDlg::mouseMoveEvent(QMouseEvent *event) {
+    const QPoint at = event->position().toPoint();
+    if (m_dragging && Raster()) {
+        // The frame moves with the mouse but never leaves the image.
+        int dx = at.x() - m_dragPoint.x(), dy = at.y() - m_dragPoint.y();
+        dx = std::clamp(dx, m_image.left - m_frame.left, m_image.right - m_frame.right);
+        dy = std::clamp(dy, m_image.top - m_frame.top, m_image.bottom - m_frame.bottom);
+        m_frame = {m_frame.left + dx, m_frame.top + dy, m_frame.right + dx, m_frame.bottom + dy};
+        m_dragPoint = at;
+        const RasterLevel &l = m_pane->Zoom.Current();
+        const QPoint centre = ThumbFrameToLevel(m_frame, m_image, l.width, l.height);
+        m_pane->ScrollLevelTo(centre.x(), centre.y());
+        update();
+    } else {
+        setCursor(Raster() && m_frame.Contains(at) ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TThumbnailDlg::mouseReleaseEvent(QMouseEvent *event) {
+    if (m_dragging) {
+        m_dragging = false;
+        unsetCursor();
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TThumbnailDlg::closeEvent(QCloseEvent *event) {
+    emit closed();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,545 @@
+#include "drawing/wmf/wmf_player.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+namespace {
+
+enum : unsigned {
+    kEof = 0x0000,
+    kSaveDc = 0x001E,
+    kSetBkMode = 0x0102,
+    kSetMapMode = 0x0103,
+    kSetPolyFillMode = 0x0106,
+    kSelectObject = 0x012D,
+    kSetTextAlign = 0x012E,
+    kRestoreDc = 0x0127,
+    kDeleteObject = 0x01F0,
+    kSetBkColor = 0x0201,
+    kSetTextColor = 0x0209,
+    kSetWindowOrg = 0x020B,
+    kSetWindowExt = 0x020C,
+    kSetViewportOrg = 0x020D,
+    kSetViewportExt = 0x020E,
+    kLineTo = 0x0213,
+    kMoveTo = 0x0214,
+    kCreatePen = 0x02FA,
+    kCreateFont = 0x02FB,
+    kCreateBrush = 0x02FC,
+    kCreatePalette = 0x00F7,
+    kCreatePatternBrush = 0x01F9,
+    kDibCreatePatternBrush = 0x0142,
+    kCreateRegion = 0x06FF,
+    kPolygon = 0x0324,
+    kPolyline = 0x0325,
+    kScaleWindowExt = 0x0410,
+    kScaleViewportExt = 0x0412,
+    kEllipse = 0x0418,
+    kRectangle = 0x041B,
+    kSetPixel = 0x041F,
+    kTextOut = 0x0521,
+    kPolyPolygon = 0x0538,
+    kRoundRect = 0x061C,
+    kArc = 0x0817,
+    kPie = 0x081A,
+    kChord = 0x0830,
+    kExtTextOut = 0x0A32,
+    kDibBitBlt = 0x0940,
+    kDibStretchBlt = 0x0B41,
+    kStretchDib = 0x0F43,
+};
+
+// One record's parameters, read with bounds checks (out-of-range reads give 0 and mark it bad).
+class Params {
+public:
+    explicit Params(QByteArrayView p) : m_p(p) {}
+    std::int16_t S(int word) {
+        const int at = word * 2;
+        if (at < 0 || at + 2 > m_p.size()) {
+            m_bad = true;
+            return 0;
+        }
+        return std::int16_t(std::uint16_t(std::uint8_t(m_p[at]) | (std::uint8_t(m_p[at + 1]) << 8)));
+    }
+    std::uint16_t U(int word) { return std::uint16_t(S(word)); }
+    QColor Color(int word) {
+        const std::uint16_t a = U(word), b = U(word + 1);
+        return QColor(a & 0xff, a >> 8, b & 0xff);
+    }
+    QByteArrayView Bytes(int word, int count) {
+        const int at = word * 2;
+        if (count < 0 || at < 0 || at + count > m_p.size()) {
+            m_bad = true;
+            return {};
+        }
+        return m_p.sliced(at, count);
+    }
+    int Words() const { return int(m_p.size() / 2); }
+    bool Bad() const { return m_bad; }
+
+private:
+    QByteArrayView m_p;
+    bool m_bad = false;
+};
+
+struct Obj {
+    enum Kind { Pen, Brush, Font, Other } kind = Other;
+    QPen pen;
+    QBrush brush;
+    QFont font;
+    double escapement = 0; // tenths of a degree
+    int fontHeight = 12;
+};
+
+struct State {
+    QPen pen{Qt::black, 0};
+    QBrush brush{Qt::white};
+    QFont font;
+    int fontHeight = 12;
+    double escapement = 0;
+    QColor textColor = Qt::black;
+    QColor bkColor = Qt::white;
+    bool opaqueBk = true;
+    unsigned textAlign = 0;
+    Qt::FillRule fill = Qt::OddEvenFill;
+    QPointF cp;
+};
+
+QRectF Box(Params &p, int first) { // bottom, right, top, left from `first`
+    const double b = p.S(first), r = p.S(first + 1), t = p.S(first + 2), l = p.S(first + 3);
+    return QRectF(QPointF(std::min(l, r), std::min(t, b)), QPointF(std::max(l, r), std::max(t, b)));
+}
+
+QString Text(QByteArrayView bytes) {
+    return QString::fromLatin1(bytes.data(), bytes.size());
+}
+
+// A device-independent bitmap as an image: the header and the pixels with a file header put in front.
+QImage DibImage(QByteArrayView dib) {
+    if (dib.size() < 40)
+        return {};
+    auto u32 = [&](int at) {
+        return std::uint32_t(std::uint8_t(dib[at])) | std::uint32_t(std::uint8_t(dib[at + 1])) << 8 |
+               std::uint32_t(std::uint8_t(dib[at + 2])) << 16 |
+               std::uint32_t(std::uint8_t(dib[at + 3])) << 24;
+    };
+    const std::uint32_t headerSize = u32(0);
+    if (headerSize < 40 || headerSize > std::uint32_t(dib.size()))
+        return {};
+    const int bits = std::uint8_t(dib[14]) | std::uint8_t(dib[15]) << 8;
+    const std::uint32_t compression = u32(16), used = u32(32);
+    std::uint64_t colours = bits <= 8 ? (used ? used : (1u << bits)) : used;
+    std::uint64_t offset = 14 + headerSize + colours * 4 + (compression == 3 && headerSize == 40 ? 12 : 0);
+    if (offset > std::uint64_t(dib.size()) + 14)
+        return {};
+    QByteArray file("BM", 2);
+    const std::uint32_t total = std::uint32_t(dib.size()) + 14;
+    for (std::uint32_t v : {total, 0u, std::uint32_t(offset)})
+        for (int i = 0; i < 4; ++i)
+            file.append(char((v >> (8 * i)) & 0xff));
+    file.append(dib.data(), dib.size());
+    return QImage::fromData(file, "BMP");
+}
+
+class Player {
+public:
+    explicit Player(QPainter &p) : m_p(p) { Apply(); }
+
+    bool Record(unsigned fn, Params &a);
+
+private:
+    void Apply() {
+        m_p.setPen(m_s.pen);
+        m_p.setBrush(m_s.brush);
+    }
+    int FreeSlot() {
+        for (std::size_t i = 0; i < m_objects.size(); ++i)
+            if (!m_objects[i])
+                return int(i);
+        m_objects.emplace_back();
+        return int(m_objects.size() - 1);
+    }
+    void Add(Obj o) {
+        if (m_objects.size() >= 65535)
+            return;
+        m_objects[std::size_t(FreeSlot())] = std::move(o);
+    }
+    void DrawText(double x, double y, const QString &text, const std::vector<int> &dx = {});
+    void DrawArc(unsigned fn, Params &a);
+
+    QPainter &m_p;
+    State m_s;
+    std::vector<State> m_saved;
+    std::vector<std::optional<Obj>> m_objects;
+};
+
+void Player::DrawText(double x, double y, const QString &text, const std::vector<int> &advances) {
+    if (text.isEmpty())
+        return;
+    m_p.save();
+    m_p.setFont(m_s.font);
+    const QFontMetricsF fm(m_s.font);
+    const bool updateCp = m_s.textAlign & 1;
+    if (updateCp) {
+        x = m_s.cp.x();
+        y = m_s.cp.y();
+    }
+    const bool spaced = advances.size() >= std::size_t(text.size());
+    double w = 0;
+    if (spaced)
+        for (qsizetype i = 0; i < text.size(); ++i)
+            w += advances[std::size_t(i)];
+    else
+        w = fm.horizontalAdvance(text);
+    double dx = 0, dy = fm.ascent();
+    if ((m_s.textAlign & 6) == 6)
+        dx = -w / 2;
+    else if (m_s.textAlign & 2)
+        dx = -w;
+    if ((m_s.textAlign & 24) == 24)
+        dy = 0;
+    else if (m_s.textAlign & 8)
+        dy = -fm.descent();
+    m_p.translate(x, y);
+    if (m_s.escapement != 0)
+        m_p.rotate(-m_s.escapement / 10.0);
+    if (m_s.opaqueBk)
+        m_p.fillRect(QRectF(dx, dy - fm.ascent(), w, fm.height()), m_s.bkColor);
+    m_p.setPen(m_s.textColor);
+    if (spaced) {
+        double at = dx;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            m_p.drawText(QPointF(at, dy), QString(text[i]));
+            at += advances[std::size_t(i)];
+        }
+    } else {
+        m_p.drawText(QPointF(dx, dy), text);
+    }
+    m_p.restore();
+    if (updateCp)
+        m_s.cp.rx() += (m_s.textAlign & 2) ? 0 : w;
+}
+
+void Player::DrawArc(unsigned fn, Params &a) {
+    const QPointF end(a.S(1), a.S(0)), start(a.S(3), a.S(2));
+    const QRectF r = Box(a, 4);
+    if (a.Bad() || r.width() <= 0 || r.height() <= 0)
+        return;
+    const QPointF c = r.center();
+    auto angle = [&](QPointF p) {
+        return std::atan2(-(p.y() - c.y()) * r.width(), (p.x() - c.x()) * r.height()) * 180 /
+               std::numbers::pi;
+    };
+    const double a0 = angle(start);
+    double span = angle(end) - a0;
+    while (span <= 0)
+        span += 360;
+    QPainterPath path;
+    if (fn == kPie) {
+        path.moveTo(c);
+        path.arcTo(r, a0, span);
+    } else {
+        path.arcMoveTo(r, a0);
+        path.arcTo(r, a0, span);
+    }
+    if (fn == kArc) {
+        m_p.strokePath(path, m_s.pen);
+        return;
+    }
+    path.closeSubpath();
+    m_p.drawPath(path);
+}
+
+bool Player::Record(unsigned fn, Params &a) {
+    switch (fn) {
+    case kSaveDc:
+        if (m_saved.size() < 1024)
+            m_saved.push_back(m_s);
+        break;
+    case kRestoreDc: {
+        int n = a.S(0);
+        int index = n < 0 ? int(m_saved.size()) + n : n - 1;
+        if (index >= 0 && index < int(m_saved.size())) {
+            m_s = m_saved[std::size_t(index)];
+            m_saved.resize(std::size_t(index));
+            Apply();
+        }
+        break;
+    }
+    case kSetBkMode:
+        m_s.opaqueBk = a.U(0) == 2;
+        break;
+    case kSetPolyFillMode:
+        m_s.fill = a.U(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+        break;
+    case kSetTextAlign:
+        m_s.textAlign = a.U(0);
+        break;
+    case kSetBkColor:
+        m_s.bkColor = a.Color(0);
+        break;
+    case kSetTextColor:
+        m_s.textColor = a.Color(0);
+        break;
+    case kCreatePen: {
+        Obj o;
+        o.kind = Obj::Pen;
+        const unsigned style = a.U(0) & 0xf;
+        const int width = std::abs(a.S(1));
+        o.pen = QPen(a.Color(3), width);
+        o.pen.setCosmetic(width == 0);
+        static const Qt::PenStyle styles[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine,  Qt::DashDotLine,
+                                              Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine};
+        o.pen.setStyle(style < 7 ? styles[style] : Qt::SolidLine);
+        Add(o);
+        break;
+    }
+    case kCreateBrush: {
+        Obj o;
+        o.kind = Obj::Brush;
+        const unsigned style = a.U(0);
+        if (style == 1) {
+            o.brush = Qt::NoBrush;
+        } else if (style == 2) {
+            static const Qt::BrushStyle hatch[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                                   Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+            const unsigned h = a.U(3);
+            o.brush = QBrush(a.Color(1), h < 6 ? hatch[h] : Qt::SolidPattern);
+        } else {
+            o.brush = QBrush(a.Color(1));
+        }
+        Add(o);
+        break;
+    }
+    case kCreateFont: {
+        Obj o;
+        o.kind = Obj::Font;
+        const int height = std::abs(a.S(0));
+        o.fontHeight = height == 0 ? 12 : height;
+        o.escapement = a.S(2);
+        const QByteArrayView face = a.Bytes(9, std::min(32, int(a.Words() - 9) * 2));
+        QString name = Text(face);
+        name.truncate(name.indexOf(QChar(0)) < 0 ? name.size() : name.indexOf(QChar(0)));
+        o.font = QFont(name.isEmpty() ? QStringLiteral("Liberation Sans") : name);
+        o.font.setPixelSize(std::clamp(o.fontHeight, 1, 100000));
+        const int weight = a.S(4);
+        o.font.setBold(weight >= 600);
+        o.font.setItalic(a.U(5) & 0xff);
+        o.font.setUnderline(a.U(5) >> 8);
+        o.font.setStrikeOut(a.U(6) & 0xff);
+        Add(o);
+        break;
+    }
+    case kCreatePalette:
+    case kCreatePatternBrush:
+    case kDibCreatePatternBrush:
+    case kCreateRegion:
+        Add(Obj{});
+        break;
+    case kSelectObject: {
+        const std::size_t i = a.U(0);
+        if (i < m_objects.size() && m_objects[i]) {
+            const Obj &o = *m_objects[i];
+            if (o.kind == Obj::Pen)
+                m_s.pen = o.pen;
+            else if (o.kind == Obj::Brush)
+                m_s.brush = o.brush;
+            else if (o.kind == Obj::Font) {
+                m_s.font = o.font;
+                m_s.fontHeight = o.fontHeight;
+                m_s.escapement = o.escapement;
+            }
+            Apply();
+        }
+        break;
+    }
+    case kDeleteObject: {
+        const std::size_t i = a.U(0);
+        if (i < m_objects.size())
+            m_objects[i].reset();
+        break;
+    }
+    case kMoveTo:
+        m_s.cp = QPointF(a.S(1), a.S(0));
+        break;
+    case kLineTo: {
+        const QPointF to(a.S(1), a.S(0));
+        m_p.drawLine(m_s.cp, to);
+        m_s.cp = to;
+        break;
+    }
+    case kPolygon:
+    case kPolyline: {
+        const int n = a.U(0);
+        if (n > a.Words())
+            return false;
+        QPolygonF poly;
+        poly.reserve(n);
+        for (int i = 0; i < n; ++i)
+            poly << QPointF(a.S(1 + 2 * i), a.S(2 + 2 * i));
+        if (fn == kPolyline)
+            m_p.drawPolyline(poly);
+        else
+            m_p.drawPolygon(poly, m_s.fill);
+        break;
+    }
+    case kPolyPolygon: {
+        const int polys = a.U(0);
+        if (polys > a.Words())
+            return false;
+        int at = 1 + polys;
+        QPainterPath path;
+        path.setFillRule(m_s.fill);
+        for (int k = 0; k < polys; ++k) {
+            const int n = a.U(1 + k);
+            if (at + 2 * n > a.Words())
+                return false;
+            QPolygonF poly;
+            for (int i = 0; i < n; ++i, at += 2)
+                poly << QPointF(a.S(at), a.S(at + 1));
+            path.addPolygon(poly);
+            path.closeSubpath();
+        }
+        m_p.drawPath(path);
+        break;
+    }
+    case kRectangle:
+        m_p.drawRect(Box(a, 0));
+        break;
+    case kEllipse:
+        m_p.drawEllipse(Box(a, 0));
+        break;
+    case kRoundRect:
+        m_p.drawRoundedRect(Box(a, 2), a.S(1) / 2.0, a.S(0) / 2.0);
+        break;
+    case kArc:
+    case kPie:
+    case kChord:
+        DrawArc(fn, a);
+        break;
+    case kSetPixel:
+        m_p.fillRect(QRectF(a.S(3), a.S(2), 1, 1), a.Color(0));
+        break;
+    case kTextOut: {
+        const int n = a.U(0);
+        const int words = (n + 1) / 2;
+        const QByteArrayView s = a.Bytes(1, n);
+        DrawText(a.S(2 + words), a.S(1 + words), Text(s));
+        break;
+    }
+    case kExtTextOut: {
+        const double y = a.S(0), x = a.S(1);
+        const int n = a.U(2);
+        const unsigned options = a.U(3);
+        int at = 4;
+        if (options & 0x6) {
+            if (options & 0x2 && m_s.opaqueBk) {
+                const QRectF r(QPointF(a.S(4), a.S(5)), QPointF(a.S(6), a.S(7)));
+                m_p.fillRect(r.normalized(), m_s.bkColor);
+            }
+            at += 4;
+        }
+        const QString text = Text(a.Bytes(at, n));
+        std::vector<int> advances;
+        const int after = at + (n + 1) / 2;
+        if (a.Words() - after >= n)
+            for (int i = 0; i < n; ++i)
+                advances.push_back(a.S(after + i));
+        DrawText(x, y, text, advances);
+        break;
+    }
+    case kDibBitBlt:
+    case kDibStretchBlt:
+    case kStretchDib: {
+        // Word positions of source y, x, height, width, target y, x, height, width and the bitmap.
+        struct Layout {
+            int sy, sx, sh, sw, ty, tx, th, tw, dib;
+        };
+        const Layout l = fn == kDibBitBlt       ? Layout{2, 3, 4, 5, 6, 7, 4, 5, 8}
+                         : fn == kDibStretchBlt ? Layout{4, 5, 2, 3, 8, 9, 6, 7, 10}
+                                                : Layout{5, 6, 3, 4, 9, 10, 7, 8, 11};
+        if (a.Words() <= l.dib)
+            break;
+        const QRectF target = QRectF(a.S(l.tx), a.S(l.ty), a.S(l.tw), a.S(l.th)).normalized();
+        QRectF from = QRectF(a.S(l.sx), a.S(l.sy), a.S(l.sw), a.S(l.sh)).normalized();
+        const QImage image = DibImage(a.Bytes(l.dib, (a.Words() - l.dib) * 2));
+        if (image.isNull() || a.Bad())
+            break;
+        if (from.isEmpty())
+            from = image.rect();
+        m_p.drawImage(target, image, from);
+        break;
+    }
+    default:
+        break;
+    }
+    return !a.Bad();
+}
+
+} // namespace
+
+namespace WmfPlayer {
+
+bool IsMappingRecord(unsigned function) {
+    switch (function) {
+    case kSetMapMode:
+    case kSetWindowOrg:
+    case kSetWindowExt:
+    case kSetViewportOrg:
+    case kSetViewportExt:
+    case kScaleWindowExt:
+    case kScaleViewportExt:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsMetafile(QByteArrayView d) {
+    if (d.size() < 18)
+        return false;
+    const unsigned type = std::uint8_t(d[0]) | std::uint8_t(d[1]) << 8;
+    const unsigned words = std::uint8_t(d[2]) | std::uint8_t(d[3]) << 8;
+    return (type == 1 || type == 2) && words == 9;
+}
+
+int Play(QPainter &painter, QByteArrayView d) {
+    if (!IsMetafile(d))
+        return 0;
+    painter.save();
+    int played = 0;
+    {
+        Player player(painter);
+        qsizetype at = 18;
+        while (at + 6 <= d.size()) {
+            const std::uint32_t words =
+                std::uint32_t(std::uint8_t(d[at])) | std::uint32_t(std::uint8_t(d[at + 1])) << 8 |
+                std::uint32_t(std::uint8_t(d[at + 2])) << 16 | std::uint32_t(std::uint8_t(d[at + 3])) << 24;
+            const unsigned fn = std::uint8_t(d[at + 4]) | std::uint8_t(d[at + 5]) << 8;
+            if (fn == kEof || words < 3 || std::uint64_t(words) * 2 > std::uint64_t(d.size() - at))
+                break;
+            Params params(d.sliced(at + 6, qsizetype(words) * 2 - 6));
+            if (!IsMappingRecord(fn)) {
+                if (!player.Record(fn, params))
+                    break;
+                ++played;
+            }
+            at += qsizetype(words) * 2;
+        }
+    }
+    painter.restore();
+    return played;
+}
+
+} // namespace WmfPlayer

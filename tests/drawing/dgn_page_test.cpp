@@ -1,0 +1,160 @@
+// DGN drawings: outside design files load or are refused, paint, fit, and keep the overlay base
+// whatever the window's shape; zoom and the zoom window set a view of their own.
+#include "drawing/drawing_reader.h"
+
+#include "drawing/dgnpage/dgn_page_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+class GuiEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "dgn_page_test";
+        static char *argv[] = {name, nullptr};
+        if (!QGuiApplication::instance())
+            m_app = new QGuiApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    QGuiApplication *m_app = nullptr;
+};
+[[maybe_unused]] testing::Environment *const kGui = testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+QString Outside(const QString &name) {
+    return QStringLiteral(PELMORA_OUTSIDE_DATA "/") + name;
+}
+
+QImage PaintView(DgnPageReader &r, QSize size) {
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    QRect extent;
+    r.Paint(p, size, &extent);
+    return out;
+}
+
+int Ink(const QImage &image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) < 250;
+    return n;
+}
+
+TEST(DgnPage, OutsideFilesLoadAndDraw) {
+    struct Case {
+        const char *file;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"dgn7/smalltest.dgn", true}, {"dgn7/testDGN7.dgn", true}, {"dgn7/samp15.dgn", true},
+        {"dgn7/tag.dgn", true},       {"dgn8/Sample.dgn", true},   {"dgn8/test_dgnv8.dgn", true},
+        {"dgn8/PlaceCell.dgn", true},
+    };
+    for (const Case &c : cases) {
+        DgnPageReader r;
+        ASSERT_EQ(r.Open({QByteArray(), Outside(QLatin1String(c.file))}), LoadOk) << c.file;
+        r.Fit(QSize(400, 300));
+        EXPECT_GT(Ink(PaintView(r, QSize(400, 300))), 30) << c.file;
+    }
+}
+
+TEST(DgnPage, EveryOutsideFileLoadsOrIsRefusedWithoutAFault) {
+    for (const char *folder : {"dgn7", "dgn8"}) {
+        const QDir dir(Outside(QLatin1String(folder)));
+        for (const QString &f : dir.entryList({"*.dgn"})) {
+            DgnPageReader r;
+            const int rc = r.Open({QByteArray(), dir.filePath(f)});
+            EXPECT_TRUE(rc == LoadOk || rc == LoadDamaged) << qPrintable(f) << " " << rc;
+            if (rc == LoadOk)
+                PaintView(r, QSize(120, 90));
+        }
+    }
+    DgnPageReader missing;
+    EXPECT_EQ(missing.Open({QByteArray(), Outside(QStringLiteral("dgn7/none.dgn"))}), LoadDamaged);
+}
+
+TEST(DgnPage, StoredBytesAndMutationsDoNotFault) {
+    QFile f(Outside(QStringLiteral("dgn7/smalltest.dgn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    DgnPageReader stored;
+    ASSERT_EQ(stored.Open({good, {}}), LoadOk);
+    std::mt19937 rng(5);
+    for (int i = 0; i < 60; ++i) {
+        QByteArray bad = good;
+        for (int k = 0; k < 1 + int(rng() % 8); ++k)
+            bad[int(rng() % std::uint32_t(bad.size()))] ^= char(1 << (rng() % 8));
+        DgnPageReader r;
+        if (r.Open({bad, {}}) == LoadOk)
+            PaintView(r, QSize(64, 48));
+    }
+}
+
+// The base of the overlay fractions is the same whatever the window's shape, and a fraction lands
+// on the same world point after a resize.
+TEST(DgnPage, FractionBaseDoesNotDependOnTheWindow) {
+    DgnPageReader r;
+    ASSERT_EQ(r.Open({QByteArray(), Outside(QStringLiteral("dgn7/testDGN7.dgn"))}), LoadOk);
+    const dgn::GEXTENTS base = r.FractionBase();
+    for (QSize client : {QSize(400, 300), QSize(900, 200), QSize(200, 700)}) {
+        r.Resized(client);
+        PaintView(r, client);
+        EXPECT_DOUBLE_EQ(r.FractionBase().lowX, base.lowX);
+        EXPECT_DOUBLE_EQ(r.FractionBase().highY, base.highY);
+        const QPointF mid = r.FractionToClient(QPointF(512, 512));
+        EXPECT_NEAR(mid.x(), client.width() / 2.0, 1.5);
+        EXPECT_NEAR(mid.y(), client.height() / 2.0, 1.5);
+        const QPointF back = r.ClientToFraction(r.FractionToClient(QPointF(100, 900)));
+        EXPECT_NEAR(back.x(), 100, 0.5);
+        EXPECT_NEAR(back.y(), 900, 0.5);
+    }
+}
+
+TEST(DgnPage, ZoomSetsAViewAndExtentsRefits) {
+    DgnPageReader r;
+    ASSERT_EQ(r.Open({QByteArray(), Outside(QStringLiteral("dgn7/samp15.dgn"))}), LoadOk);
+    const QSize client(400, 300);
+    r.Fit(client);
+    PaintView(r, client);
+    const dgn::GVIEW fitted = r.View();
+    const QPointF world = r.ClientToWorld(QPointF(100, 80));
+    EXPECT_EQ(r.ZoomAbout(QPoint(100, 80), 2.0, client), QPoint(200, 150));
+    EXPECT_TRUE(r.ViewSet());
+    EXPECT_NEAR(r.View().deltaX, fitted.deltaX / 2, 1e-6 * fitted.deltaX);
+    const QPointF centre = r.WorldToClient(world.x(), world.y());
+    EXPECT_NEAR(centre.x(), 200, 1);
+    EXPECT_NEAR(centre.y(), 150, 1);
+    // A rubber band dragged either way gives the same view.
+    DgnPageReader a, b;
+    ASSERT_EQ(a.Open({QByteArray(), Outside(QStringLiteral("dgn7/samp15.dgn"))}), LoadOk);
+    ASSERT_EQ(b.Open({QByteArray(), Outside(QStringLiteral("dgn7/samp15.dgn"))}), LoadOk);
+    a.Fit(client);
+    b.Fit(client);
+    a.ZoomToRect(QRect(QPoint(50, 40), QPoint(250, 140)), client);
+    b.ZoomToRect(QRect(QPoint(250, 140), QPoint(50, 40)), client);
+    EXPECT_DOUBLE_EQ(a.View().centerX, b.View().centerX);
+    EXPECT_DOUBLE_EQ(a.View().deltaY, b.View().deltaY);
+    // Drawing Extents goes back to fitting.
+    r.Fit(client);
+    EXPECT_FALSE(r.ViewSet());
+    PaintView(r, client);
+    EXPECT_DOUBLE_EQ(r.View().deltaX, fitted.deltaX);
+}
+
+} // namespace

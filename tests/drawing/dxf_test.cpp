@@ -1,0 +1,231 @@
+// DXF drawings through dxflib behind the vector library calls: outside files load or are refused
+// without a fault, extents agree with another reader's, the view actions, layers and blocks.
+#include "drawing/dxf/dxf_drawing.h"
+#include "drawing/dxf/dxf_library.h"
+#include "drawing/vector_library.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+class GuiEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "dxf_test";
+        static char *argv[] = {name, nullptr};
+        if (!QGuiApplication::instance())
+            m_app = new QGuiApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    QGuiApplication *m_app = nullptr;
+};
+[[maybe_unused]] testing::Environment *const kGui = testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+QString Outside(const char *name) {
+    return QStringLiteral(PELMORA_OUTSIDE_DATA "/dxf/") + QLatin1String(name);
+}
+
+QImage Paint(DxfLibrary &lib, QSize size) {
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    QRect extent;
+    lib.Draw(p, &extent, false);
+    return out;
+}
+
+int Ink(const QImage &image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) < 250;
+    return n;
+}
+
+// Extents as GDAL's reading gives them (its "Extent" line).
+struct Reading {
+    const char *file;
+    double x0, y0, x1, y1;
+};
+
+class OutsideDxf : public testing::TestWithParam<Reading> {};
+
+TEST_P(OutsideDxf, ExtentsAgreeWithAnotherReaderAndItDraws) {
+    const Reading &r = GetParam();
+    DxfDrawing d;
+    ASSERT_TRUE(d.Read(Outside(r.file)));
+    const QRectF e = d.Extents();
+    const double tol = std::max(e.width(), e.height()) * 0.02 + 1e-6;
+    EXPECT_NEAR(e.left(), r.x0, tol);
+    EXPECT_NEAR(e.top(), r.y0, tol);
+    EXPECT_NEAR(e.right(), r.x1, tol);
+    EXPECT_NEAR(e.bottom(), r.y1, tol);
+    DxfLibrary lib(false);
+    QRect client(0, 0, 320, 240);
+    lib.Action(0, &client, nullptr, 0);
+    ASSERT_NE(lib.DwgOpen(Outside(r.file), nullptr, nullptr), 0);
+    EXPECT_GT(Ink(Paint(lib, QSize(320, 240))), 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dxf, OutsideDxf,
+                         testing::Values(Reading{"AC1003_LINE_Example.dxf", 0, 0, 3.625, 1.625},
+                                         Reading{"ASCII_R12.dxf", 9.969666, 11.744808, 17.428608, 19.616496},
+                                         Reading{"R12_with_trash_beyond_EOF.dxf", -1.5, -1.499086, 1.5,
+                                                 1.499086},
+                                         Reading{"attrib.dxf", -40, -59.969541, 160, 69.969541},
+                                         Reading{"spline_qcad.dxf", 10.75, 8.289771, 94.685509, 85.5},
+                                         Reading{"linetypes.dxf", 320000, 5820090, 320200, 5820110}),
+                         [](const auto &info) { return std::to_string(info.index); });
+
+TEST(DxfDrawing, EveryOutsideFileLoadsOrIsRefusedWithoutAFault) {
+    const QStringList files = QDir(QStringLiteral(PELMORA_OUTSIDE_DATA "/dxf")).entryList({"*.dxf", "*.DXF"});
+    ASSERT_GE(files.size(), 20);
+    QStringList refused;
+    for (const QString &f : files) {
+        DxfLibrary lib(false);
+        QRect client(0, 0, 200, 150);
+        lib.Action(0, &client, nullptr, 0);
+        if (lib.DwgOpen(QStringLiteral(PELMORA_OUTSIDE_DATA "/dxf/") + f, nullptr, nullptr))
+            Paint(lib, QSize(200, 150));
+        else
+            refused << f;
+    }
+    // Binary DXF, and drawings holding only kinds not drawn here (dimensions, hatches, points).
+    EXPECT_EQ(refused,
+              QStringList({"bin_dxf_r12.dxf", "dimension.dxf", "dxf_unicode.dxf", "hatch.dxf", "utf-8.dxf"}));
+}
+
+TEST(DxfDrawing, MutatedFilesDoNotFault) {
+    QFile f(Outside("block-insert-order.dxf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    std::mt19937 rng(77);
+    for (int i = 0; i < 150; ++i) {
+        QByteArray bad = good;
+        for (int k = 0; k < 1 + int(rng() % 6); ++k)
+            bad[int(rng() % std::uint32_t(bad.size()))] = "0123456789-.\n EABC"[rng() % 18];
+        DxfDrawing d;
+        if (d.ReadText(bad)) {
+            QImage out(64, 48, QImage::Format_RGB32);
+            QPainter p(&out);
+            QTransform t;
+            t.scale(2, -2);
+            d.Paint(p, t, false);
+        }
+    }
+    for (int cut = 0; cut < good.size(); cut += good.size() / 37 + 1) {
+        DxfDrawing d;
+        d.ReadText(good.left(cut));
+    }
+}
+
+// A block that inserts itself, and two that insert each other, end at the nesting bound.
+TEST(DxfDrawing, RecursiveInsertsEnd) {
+    const QByteArray text = "0\nSECTION\n2\nBLOCKS\n"
+                            "0\nBLOCK\n8\n0\n2\nA\n70\n0\n10\n0\n20\n0\n30\n0\n"
+                            "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+                            "0\nINSERT\n8\n0\n2\nB\n10\n1\n20\n0\n30\n0\n"
+                            "0\nENDBLK\n8\n0\n"
+                            "0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
+                            "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+                            "0\nINSERT\n8\n0\n2\nA\n10\n1\n20\n0\n30\n0\n"
+                            "0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n1\n30\n0\n"
+                            "0\nENDBLK\n8\n0\n"
+                            "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                            "0\nINSERT\n8\n0\n2\nA\n10\n0\n20\n0\n30\n0\n"
+                            "0\nENDSEC\n0\nEOF\n";
+    DxfDrawing d;
+    ASSERT_TRUE(d.ReadText(text));
+    // A's line at 0, B's shifted by one; A inside B (already open) is cut, and so is B inside B.
+    EXPECT_DOUBLE_EQ(d.Extents().left(), 0);
+    EXPECT_DOUBLE_EQ(d.Extents().right(), 2);
+}
+
+TEST(DxfLibrary, ViewActionsAndFractions) {
+    DxfLibrary lib(false);
+    QRect client(0, 0, 400, 200);
+    lib.Action(0, &client, nullptr, 0);
+    ASSERT_NE(lib.DwgOpen(Outside("AC1003_LINE_Example.dxf"), nullptr, nullptr), 0);
+    const double fit = lib.Scale();
+    // Fractions to client and back.
+    for (QPoint f : {QPoint(0, 0), QPoint(512, 512), QPoint(1024, 1024), QPoint(100, 900)}) {
+        QPoint p = f;
+        ASSERT_TRUE(lib.Action(5, nullptr, &p, 0));
+        ASSERT_TRUE(lib.Action(6, nullptr, &p, 0));
+        EXPECT_NEAR(p.x(), f.x(), 4);
+        EXPECT_NEAR(p.y(), f.y(), 4);
+    }
+    // Zoom in about a point: it becomes the centre; the cursor goes there.
+    QPoint at(100, 50);
+    QPoint f = at;
+    lib.Action(6, nullptr, &f, 0);
+    QPoint p = at;
+    lib.Action(2, nullptr, &p, 2.0);
+    EXPECT_EQ(p, QPoint(200, 100));
+    EXPECT_DOUBLE_EQ(lib.Scale(), fit * 2);
+    QPoint back = f;
+    lib.Action(5, nullptr, &back, 0);
+    EXPECT_NEAR(back.x(), 200, 3);
+    EXPECT_NEAR(back.y(), 100, 3);
+    // Zoom is bounded; full extents restores the fit.
+    for (int i = 0; i < 40; ++i) {
+        QPoint c(200, 100);
+        lib.Action(2, nullptr, &c, 2.0);
+    }
+    EXPECT_LE(lib.Scale(), fit * 65536);
+    lib.Action(1, nullptr, nullptr, 0);
+    EXPECT_DOUBLE_EQ(lib.Scale(), fit);
+    // A band of half the window's width and height doubles the scale, dragged either way.
+    QRect band(QPoint(300, 150), QPoint(100, 50)); // from bottom-right to top-left
+    QPoint cursor;
+    ASSERT_TRUE(lib.Action(3, &band, &cursor, 0));
+    EXPECT_DOUBLE_EQ(lib.Scale(), fit * 2);
+    EXPECT_FALSE(lib.Action(4, nullptr, nullptr, 0));
+}
+
+TEST(DxfLibrary, LayersReadAndSwitch) {
+    DxfLibrary lib(false);
+    ASSERT_NE(lib.DwgOpen(Outside("colors.dxf"), nullptr, nullptr), 0);
+    QStringList names;
+    QString name;
+    int a = 0, b = 0;
+    for (int i = 0; lib.Layer(0, i, &name, &a, &b); ++i)
+        names << name;
+    ASSERT_FALSE(names.isEmpty());
+    const QImage before = Paint(lib, QSize(300, 200));
+    for (int i = 0; i < names.size(); ++i) {
+        int off = 0;
+        lib.Layer(1, i, nullptr, &off, &off);
+    }
+    lib.Layer(0, 0, &name, &a, &b);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(Ink(Paint(lib, QSize(300, 200))), 0);
+    EXPECT_GT(Ink(before), 0);
+    EXPECT_EQ(lib.Layer(0, int(names.size()), &name, &a, &b), 0);
+}
+
+TEST(VectorLibrary, ChoicesAndDwg) {
+    for (int choice : {0, 1, 2})
+        EXPECT_NE(StartVectorLibrary(choice, false), nullptr) << choice;
+    for (int choice : {-1, 3, 7})
+        EXPECT_EQ(StartVectorLibrary(choice, false), nullptr) << choice;
+    // No DWG reader exists here: the open fails, whatever the file holds.
+    auto lib = StartVectorLibrary(2, false);
+    EXPECT_EQ(lib->DwgOpen(QStringLiteral(PELMORA_OUTSIDE_DATA "/dxf/colors.dwg"), nullptr, nullptr), 0);
+    EXPECT_EQ(lib->DwgOpen(Outside("bin_dxf_r12.dxf"), nullptr, nullptr), 0);
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+// Rasters of other formats: decodes against outside files and their reference decodes, the levels
+// a one-bit page and a colour image get in the window, and the fit arithmetic.
+#include "drawing_test_support.h"
+#include "reader_conformance.h"
+
+#include "drawing/draw_options.h"
+#include "drawing/pel_draw_doc.h"
+#include "drawing/pel_draw_window.h"
+#include "drawing/raster/image_raster_reader.h"
+#include "drawing/raster/pcx_decoder.h"
+#include "drawing/raster_zoom.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <tiffio.h>
+
+namespace {
+
+class AppEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "image_raster_test";
+        static char *argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            m_app = new QApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    QApplication *m_app = nullptr;
+};
+[[maybe_unused]] testing::Environment *const kApp = testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+QByteArray Outside(const QString &name) {
+    QFile f(QStringLiteral(PELMORA_OUTSIDE_DATA "/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QImage Flat(const QImage &image) {
+    QImage out(image.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter(&out).drawImage(0, 0, image);
+    return out;
+}
+
+int DifferentPixels(const QImage &a, const QImage &b) {
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = Flat(a), y = Flat(b);
+    int n = 0;
+    for (int r = 0; r < x.height(); ++r)
+        for (int c = 0; c < x.width(); ++c)
+            n += x.pixel(c, r) != y.pixel(c, r);
+    return n;
+}
+
+// ---- decodes against the reference decodes (every format here is lossless) ----
+
+struct Decode {
+    const char *file;
+    const char *reference;
+    int bits;
+};
+
+class OutsideDecode : public testing::TestWithParam<Decode> {};
+
+TEST_P(OutsideDecode, IsPixelEqualToTheReference) {
+    ImageRasterReader r;
+    ASSERT_EQ(r.Open({Outside(QLatin1String(GetParam().file)), {}}), LoadOk);
+    EXPECT_EQ(r.ImageBits(), GetParam().bits);
+    const QImage reference(QStringLiteral(PELMORA_OUTSIDE_DATA "/") + QLatin1String(GetParam().reference));
+    ASSERT_FALSE(reference.isNull());
+    EXPECT_EQ(DifferentPixels(r.Image(), reference), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rasters, OutsideDecode,
+    testing::Values(Decode{"tiff-g4/bw-gopher_ccittGroup4.tiff", "tiff-g4/bw-gopher.png", 1},
+                    Decode{"tiff-g4/g4-fillorder-test.tif", "tiff-g4/g4-fillorder-test.tif.page0.png", 1},
+                    Decode{"tiff-g4/g4-multi.tiff", "tiff-g4/g4-multi.tiff.page0.png", 1},
+                    Decode{"tiff-g4/compression.tif", "tiff-g4/compression.tif.page0.png", 1},
+                    Decode{"tiff-g4/g4_orientation_1.tif", "tiff-g4/g4_orientation_1.tif.page0.png", 1},
+                    Decode{"bmp/rgb24.bmp", "bmp/rgb24.bmp.imagemagick.png", 32},
+                    Decode{"bmp/pal8rle.bmp", "bmp/pal8rle.bmp.imagemagick.png", 8},
+                    Decode{"bmp/bmp_1bpp.bmp", "bmp/bmp_1bpp.bmp.imagemagick.png", 1},
+                    Decode{"pcx/odd_stride.pcx", "pcx/odd_stride.pcx.imagemagick.png", 8}),
+    [](const auto &info) { return std::to_string(info.index); });
+
+TEST(ImageRasterReader, DamagedOutsideFilesAreRefusedOrShown) {
+    for (const char *file :
+         {"tiff-g4/crash-0da013a13571cc8eb457a39fee8db18f8a3c7127.tif", "pcx/ossfuzz-4836216264589312.pcx",
+          "bmp/badrle.bmp", "pcx/01r_00.pcx", "tiff-g4/g4_orientation_6.tif"}) {
+        ImageRasterReader r;
+        const int rc = r.Open({Outside(QLatin1String(file)), {}});
+        EXPECT_TRUE(rc == LoadOk || rc == LoadDamaged) << file << " " << rc;
+        if (rc == LoadOk)
+            conformance::RenderWhole(r, QSize(40, 30));
+    }
+    ImageRasterReader empty;
+    EXPECT_EQ(empty.Open({QByteArray(), {}}), LoadMissing);
+}
+
+// ---- the suite every reader passes ----
+
+conformance::ReaderSample Sample(const char *name, const char *file, const char *reference) {
+    conformance::ReaderSample s;
+    s.name = name;
+    s.drawingType = DrawingImageRaster;
+    s.data = Outside(QLatin1String(file));
+    s.reference = Flat(QImage(QStringLiteral(PELMORA_OUTSIDE_DATA "/") + QLatin1String(reference)));
+    s.extents = s.reference.size();
+    s.tolerance = 0.5;
+    s.ownHeads = {QByteArray("\x0a\x05", 2)};
+    return s;
+}
+
+conformance::ReaderSample PcxSample() {
+    conformance::ReaderSample s = Sample("pcx", "pcx/odd_stride.pcx", "pcx/odd_stride.pcx.imagemagick.png");
+    // Bytes per line shorter than the width, a box turned over, a huge box.
+    QByteArray d = s.data;
+    d[66] = 1;
+    d[67] = 0;
+    s.hostile.push_back(d);
+    d = s.data;
+    d[8] = 0;
+    d[9] = 0;
+    d[4] = 10;
+    s.hostile.push_back(d);
+    d = s.data;
+    d[8] = char(0xff);
+    d[9] = char(0xff);
+    d[10] = char(0xff);
+    d[11] = char(0xff);
+    s.hostile.push_back(d);
+    return s;
+}
+
+using conformance::ReaderConformance;
+INSTANTIATE_TEST_SUITE_P(
+    ImageRaster, ReaderConformance,
+    testing::Values(Sample("tiff_g4", "tiff-g4/bw-gopher_ccittGroup4.tiff", "tiff-g4/bw-gopher.png"),
+                    Sample("bmp", "bmp/rgb24.bmp", "bmp/rgb24.bmp.imagemagick.png"), PcxSample()),
+    [](const auto &info) { return info.param.name; });
+
+// ---- fit arithmetic ----
+
+TEST(FitImageLevels, ScaleAndFittedSize) {
+    struct Case {
+        int w, h, W, H;
+        int scale;
+        QSize fitted;
+    };
+    const Case cases[] = {
+        {1280, 960, 640, 480, 128, {640, 480}}, // larger: reduced
+        {320, 100, 640, 480, 512, {640, 200}},  // smaller: enlarged to the width
+        {100, 320, 640, 480, 384, {150, 480}},  // smaller: enlarged to the height
+        {999, 333, 640, 480, 164, {640, 214}},  // sides taken to the next whole pixel
+        {900000, 10, 640, 480, 1, {3516, 1}},   // never a scale of 0
+    };
+    for (const Case &c : cases) {
+        const ImageFit fit = FitImageLevels(c.w, c.h, c.W, c.H);
+        EXPECT_EQ(fit.scale, c.scale) << c.w << "x" << c.h;
+        EXPECT_EQ(fit.fitted, c.fitted) << c.w << "x" << c.h;
+    }
+}
+
+// ---- in the window ----
+
+QByteArray OneBitTiff(int w, int h, float dpi, const QString &path) {
+    TIFF *t = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, dpi);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, dpi);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    std::vector<unsigned char> row(std::size_t((w + 7) / 8));
+    for (int y = 0; y < h; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        if (y % 40 < 3)
+            std::fill(row.begin(), row.end(), 0xff); // black lines (min-is-white)
+        TIFFWriteScanline(t, row.data(), std::uint32_t(y), 0);
+    }
+    TIFFClose(t);
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ImageWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("PELMORA_PROFILE", dir.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
+        InstallDrawOptions(&options);
+    }
+    void TearDown() override {
+        InstallDrawOptions(nullptr);
+        qunsetenv("PELMORA_PROFILE");
+    }
+    std::unique_ptr<TPelDrawWindow> Make(QSize size) {
+        auto w = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
+        w->resize(size);
+        w->SetDrawingStore(&store);
+        return w;
+    }
+    QTemporaryDir dir;
+    DrawOptionValues options;
+    drawtest::FakeStore store;
+};
+
+TEST_F(ImageWindow, OneBitTiffGetsTheOwnRasterLevels) {
+    struct Case {
+        float dpi;
+        int resolution;
+        bool half;
+    };
+    for (const Case c : {Case{300, 300, true}, Case{72, 150, false}, Case{200, 300, true}}) {
+        store.Blob = OneBitTiff(2400, 1700, c.dpi, dir.filePath(QStringLiteral("p.tif")));
+        auto w = Make(QSize(400, 300));
+        ASSERT_EQ(w->LoadDrawing(), 1) << c.dpi;
+        EXPECT_EQ(w->DrawingType, DrawingOwnRaster);
+        EXPECT_EQ(w->Zoom.Resolution, c.resolution);
+        EXPECT_TRUE(w->Zoom.Levels[0].present);
+        EXPECT_TRUE(w->Zoom.Levels[2].present);
+        EXPECT_EQ(w->Zoom.Levels[1].present, c.half) << c.dpi;
+        EXPECT_EQ(w->LevelImage(2).size(), QSize(2400, 1700));
+        // The page shows: lines across the window.
+        QImage shot(w->size(), QImage::Format_RGB32);
+        shot.fill(Qt::white);
+        QPainter p(&shot);
+        w->render(p, w->rect());
+        int dark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            dark += qGray(shot.pixel(200, y)) < 200;
+        EXPECT_GT(dark, 10);
+    }
+}
+
+TEST_F(ImageWindow, ColourImageLevels) {
+    struct Case {
+        QSize image;
+        QSize window;
+        QSize level0, level2;
+    };
+    const Case cases[] = {
+        // Larger than the window: level 2 the image, level 0 the fit.
+        {{800, 600}, {400, 300}, {400, 300}, {800, 600}},
+        // Smaller: level 0 the image, level 2 the enlargement; zoom in shows it.
+        {{100, 50}, {400, 300}, {100, 50}, {400, 200}},
+        // Never sized: the size last written to TDW, 640 x 480 when none.
+        {{1280, 960}, {0, 0}, {640, 480}, {1280, 960}},
+    };
+    for (const Case &c : cases) {
+        QImage image(c.image, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        image.save(&b, "PNG");
+        store.Blob = b.data();
+        auto w = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
+        w->SetDrawingStore(&store);
+        if (!c.window.isEmpty())
+            w->resize(c.window);
+        ASSERT_EQ(w->LoadDrawing(), 1);
+        EXPECT_EQ(w->DrawingType, DrawingImageRaster);
+        EXPECT_EQ(w->LevelImage(0).size(), c.level0);
+        EXPECT_EQ(w->LevelImage(2).size(), c.level2);
+        EXPECT_EQ(w->Zoom.CurrentLevel, 0);
+        EXPECT_TRUE(w->Zoom.CanZoomIn);
+        EXPECT_FALSE(w->Zoom.CanZoomOut);
+        if (!c.window.isEmpty()) {
+            w->ZoomIn(QPoint(c.window.width() / 2, c.window.height() / 2), false);
+            EXPECT_EQ(w->Zoom.CurrentLevel, 2);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// The note-page window: paging both ways with its messages at the ends, the title, pages from the
+// note's stored items, and the one reset message to the opener on close.
+#include "drawing_test_support.h"
+
+#include "drawing/draw_options.h"
+#include "drawing/side/note_page_window.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+class AppEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "note_page_window_test";
+        static char *argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            m_app = new QApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    QApplication *m_app = nullptr;
+};
+[[maybe_unused]] testing::Environment *const kApp = testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+// Counts the messages that reach it.
+class Opener : public QObject, public MessageTarget {
+public:
+    int resets = 0;
+    quintptr lastW = 0;
+
+protected:
+    qintptr OnAppMessage(const AppMessageEvent &e) override {
+        if (e.msg() == UM_RESETSTATE) {
+            ++resets;
+            lastW = e.wParam();
+        }
+        return 0;
+    }
+};
+
+class NotePages : public testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("PELMORA_PROFILE", dir.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
+        InstallDrawOptions(&options);
+        store.NoteItems = {drawtest::TestPagePp(400, 560), drawtest::TestPagePp(400, 560)};
+        store.Code = QStringLiteral("N0007");
+    }
+    void TearDown() override {
+        InstallDrawOptions(nullptr);
+        qunsetenv("PELMORA_PROFILE");
+    }
+    QTemporaryDir dir;
+    DrawOptionValues options;
+    drawtest::FakeStore store;
+};
+
+TEST_F(NotePages, PagingTitleAndMessagesAtTheEnds) {
+    MessageBoxRecorder boxes;
+    Opener opener;
+    NoteHandOver note{QStringLiteral("N0007"), QStringLiteral("WIRING"), {}, {}, true, 2, 0};
+    auto *frame = new TNotesViewFrame(note, &opener, &store);
+    TNotesViewWnd *view = frame->View();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Note N0007 WIRING"));
+    EXPECT_EQ(view->NotePageCount, 2);
+    EXPECT_EQ(view->LoadResult, LoadOk);
+    view->PreviousNotePage();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("This is the first page")});
+    EXPECT_EQ(view->NoteItemIndex, 1);
+    view->NextNotePage();
+    EXPECT_EQ(view->NoteItemIndex, 2);
+    EXPECT_EQ(view->LoadResult, LoadOk);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral(" 2 of  2"));
+    view->NextNotePage();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("This is the last page"));
+    EXPECT_EQ(view->NoteItemIndex, 2);
+    // Closing tells the opener once, with wParam 1.
+    QPointer<TNotesViewFrame> guard(frame);
+    frame->close();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(opener.resets, 1);
+    EXPECT_EQ(opener.lastW, 1u);
+}
+
+TEST_F(NotePages, FileModeRefusesCodesLeavingTheFolder) {
+    MessageBoxRecorder boxes;
+    store.Stores = false;
+    NoteHandOver note{QStringLiteral("N0001"), {}, QStringLiteral("../xPP1"), dir.path(), false, 0, 1};
+    TNotesViewFrame frame(note, nullptr, &store);
+    frame.setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(frame.View()->NotePageCount, 1);
+    EXPECT_TRUE(frame.View()->DrawingPath.isEmpty());
+    EXPECT_NE(frame.View()->LoadResult, LoadOk);
+    EXPECT_EQ(frame.View()->FitWidthOption, 1);
+}
+
+} // namespace

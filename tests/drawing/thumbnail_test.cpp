@@ -1,0 +1,108 @@
+// The thumbnail window over a drawing pane: letter-boxed page, frame of the visible part, and a
+// frame drag that scrolls the pane.
+#include "drawing_test_support.h"
+
+#include "drawing/draw_options.h"
+#include "drawing/pel_draw_window.h"
+#include "drawing/side/thumbnail_window.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+namespace {
+
+class AppEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "thumbnail_test";
+        static char *argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            m_app = new QApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    QApplication *m_app = nullptr;
+};
+[[maybe_unused]] testing::Environment *const kApp = testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+class Thumbnail : public testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("PELMORA_PROFILE", dir.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
+        InstallDrawOptions(&options);
+        store.Blob = drawtest::TestPagePp(1600, 800);
+        pane = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
+        pane->resize(400, 300);
+        pane->SetDrawingStore(&store);
+        ASSERT_EQ(pane->LoadDrawing(), 1);
+        pane->ReadFullLevelLate();
+        pane->ZoomIn(QPoint(200, 150), false);
+        while (pane->Zoom.CurrentLevel != 2 && pane->Zoom.CanZoomIn)
+            pane->ZoomIn(QPoint(200, 150), false);
+    }
+    void TearDown() override {
+        pane.reset();
+        InstallDrawOptions(nullptr);
+        qunsetenv("PELMORA_PROFILE");
+    }
+    QImage Shot(TThumbnailDlg &t) {
+        QImage image(t.size(), QImage::Format_RGB32);
+        t.render(&image);
+        return image;
+    }
+
+    QTemporaryDir dir;
+    DrawOptionValues options;
+    drawtest::FakeStore store;
+    std::unique_ptr<TPelDrawWindow> pane;
+};
+
+TEST_F(Thumbnail, PageLetterBoxedWithTheFrameOfTheVisiblePart) {
+    ASSERT_EQ(pane->Zoom.CurrentLevel, 2);
+    TThumbnailDlg t(pane.get());
+    t.resize(200, 200);
+    const QImage shot = Shot(t);
+    // A page twice as wide as high: white bands above and below, the page between.
+    EXPECT_EQ(t.ImageRect(), (EdgeRect{0, 50, 200, 150}));
+    EXPECT_EQ(QColor(shot.pixel(100, 20)), QColor(Qt::white));
+    EXPECT_EQ(QColor(shot.pixel(100, 180)), QColor(Qt::white));
+    // The frame: a quarter of the page's width (400 of 1600), centred like the pane.
+    const EdgeRect f = t.FrameRect();
+    EXPECT_NEAR(f.right - f.left, 50, 1);
+    EXPECT_NEAR((f.left + f.right) / 2.0, 200.0 * pane->Zoom.Current().cx / 1600, 2);
+    EXPECT_EQ(QColor(shot.pixel(f.left, (f.top + f.bottom) / 2)), QColor(0, 255, 255));
+}
+
+TEST_F(Thumbnail, DraggingTheFrameScrollsThePaneAndStopsAtTheEdge) {
+    TThumbnailDlg t(pane.get());
+    t.resize(200, 200);
+    Shot(t);
+    const EdgeRect f = t.FrameRect();
+    const QPoint inside((f.left + f.right) / 2, (f.top + f.bottom) / 2);
+    const int before = pane->Zoom.Current().cx;
+    QMouseEvent press(QEvent::MouseButtonPress, inside, t.mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&t, &press);
+    const QPoint right = inside + QPoint(20, 0);
+    QMouseEvent move(QEvent::MouseMove, right, t.mapToGlobal(right), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&t, &move);
+    EXPECT_NEAR(pane->Zoom.Current().cx - before, 20 * 1600 / 201, 16);
+    // Far past the right edge: the frame stops on the image.
+    const QPoint far = right + QPoint(500, 0);
+    QMouseEvent away(QEvent::MouseMove, far, t.mapToGlobal(far), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&t, &away);
+    EXPECT_EQ(t.FrameRect().right, t.ImageRect().right);
+    // The pane at (about: the frame's sizes are whole pixels) its right end.
+    EXPECT_NEAR(pane->Zoom.Current().cx, 1600 - 200, 10);
+    EXPECT_LE(pane->Zoom.Current().cx, 1600 - 200);
+}
+
+} // namespace

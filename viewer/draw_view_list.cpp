@@ -1,0 +1,449 @@
+// The drawing view's messages that hand parts and files to the shopping list and the interface:
+// UM_ADDTOLIST, UM_ADDSELECTED (with "TEMPREQ.ASC"), UM_DDEREQUEST and UM_WRITELIST.
+#include "data/catalogue.h"
+#include "data/lookups.h"
+#include "data/shared_tables.h"
+#include "data/tables/part_set_table.h"
+#include "data/tables/part_table.h"
+#include "data/tables/shop_list_table.h"
+#include "data/working_db.h"
+#include "platform/app_globals.h"
+#include "platform/message_box.h"
+#include "shopping/list_commands.h"
+#include "shopping/list_files.h"
+#include "shopping/position_dlgs.h"
+#include "shopping/shop_services.h"
+#include "textedit/text_window.h"
+#include "util/files.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
+#include "viewer/part_list_link.h"
+#include "viewer/list_commands.h"
+#include "viewer/shop_list_adder.h"
+#include "viewer/view_texts.h"
+#include "viewer/viewer_host.h"
+
+#include <QMenu>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+constexpr qint64 DisplayFileLimit = 4 << 20; // a file shown for a request is read up to 4 MiB
+
+QString WithArg(int id, const QString &arg) {
+    QString text = ViewText(id);
+    return text.replace(QLatin1String("%s"), arg);
+}
+
+QString ListFolder() {
+    return ShopSettings().ListFolder;
+}
+
+QString InListFolder(const QString &name) {
+    const QString folder = ListFolder();
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+double TDrawViewWnd::AskShoppingListQuantity(bool withSkip, const QString &key, double current,
+                                             double proposed, QString &workPosition) {
+    TShoppingListItemDlg dlg(this, withSkip, key, current, &workPosition);
+    dlg.Quantity = current + proposed;
+    dlg.AskPosition = ShopSettings().AskPosition;
+    const int answer = dlg.exec();
+    if (answer == TShoppingListItemDlg::kSkipId)
+        return QuantitySkipped;
+    if (answer != IDOK && answer != QDialog::Accepted)
+        return QuantityCancelled;
+    return dlg.Quantity == 0 ? QuantityCancelled : dlg.Quantity;
+}
+
+int TDrawViewWnd::AddPartToShoppingList(int withSkip, const QString &key, double quantity,
+                                        const QString &item, const QString &position) {
+    SharedShopLines shared(ShopSettings().ByPartNumberOnly);
+    ShopLineStore &lines = shopLines_ ? *shopLines_ : shared;
+    AddPartSettings s;
+    s.CurrentAssemblyKey = CurrentAssemblyKey;
+    s.WholeItemSelected = WholeItemSelected;
+    s.AskQuantity = ::ViewerOption("QR") != 0;
+    s.ProposeGiven = ::ViewerOption("QYD") != 0;
+    s.WorkPosition = ShopSettings().AskPosition;
+    s.HasInterno = true;
+    s.ChosenInternalNo = &ChosenInternalNo;
+    s.ask = [this](bool skip, const QString &k, double current, double proposed, QString &wp) {
+        return AskShoppingListQuantity(skip, k, current, proposed, wp);
+    };
+    s.partTexts = [](const QString &k, QString &descr, QString &spec) {
+        const std::optional<ShopPart> p = ShopCatalogueNow().FindPart(k.section(QLatin1Char('\t'), 0, 0),
+                                                                      k.section(QLatin1Char('\t'), 1, 1));
+        if (!p)
+            return false;
+        descr = p->Description;
+        spec = p->Spec;
+        return true;
+    };
+    return ::AddPartToShoppingList(lines, s, withSkip != 0, key, quantity, item, position);
+}
+
+// ---- UM_ADDTOLIST
+
+qintptr TDrawViewWnd::OnAddToShoppingList(quintptr wParam) {
+    if (Link.LinkGlobalRemark == QLatin1String("P"))
+        return 0;
+    if (!shopLines_ && !TabShopList && !RequireOpenList(this))
+        return 0;
+    if (WholeItemSelected) {
+        AddPartToShoppingList(0, CurrentItemKey, 1.0, {}, {});
+    } else if (LinkPositionKey.isEmpty() && !LinkKey.isEmpty()) {
+        AddPartToShoppingList(0, LinkKey, 1.0, {}, {});
+    } else if (Link.LinkType > 0) {
+        if (wParam == 0)
+            AddPartToShoppingList(0, Link.LinkFactNo + QLatin1Char('\t') + Link.LinkPartNo, 1.0, {}, {});
+    } else {
+        QString position = LinkPositionKey;
+        const int at = position.indexOf(QLatin1Char('@'));
+        const bool setChain = at >= 0;
+        if (setChain)
+            position.truncate(at);
+        const std::optional<ViewLine> line = Catalogue().FindLine(CurrentItemKey, position);
+        if (!line) {
+            ShowMessageBox(ViewText(49067), MB_OK | MB_ICONSTOP);
+        } else if (setChain) {
+            QString member;
+            if (TabSets1 && TabSets1->FindSetLink(line->FactChild + QLatin1Char('\t') + line->PartChild,
+                                                  Link.LinkSetCodes) > 0) {
+                TabSets1->ReadRecord();
+                if (TabSets1->PcsLink().isEmpty())
+                    ShowMessageBox(ViewText(45060));
+                else
+                    AddPartToShoppingList(0, TabSets1->Fchil() + QLatin1Char('\t') + TabSets1->PcsLink(), 1.0,
+                                          line->ItemNo, line->PosNo);
+            }
+        } else if (line->PartChild.isEmpty()) {
+            ShowMessageBox(ViewText(45060));
+        } else {
+            AddPartToShoppingList(0, line->ChildKey(), NumberIn(line->Qty), line->ItemNo, line->PosNo);
+        }
+    }
+    if (::ViewerOption("VR") && HotspotCount > 0)
+        update();
+    return 0;
+}
+
+// ---- UM_ADDSELECTED
+
+qintptr TDrawViewWnd::OnAddSelectedParts(quintptr wParam) {
+    WholeItemSelected = false;
+    if (wParam == 1) {
+        WriteTempRequest();
+        return 0;
+    }
+    if (!shopLines_ && !TabShopList && !RequireOpenList(this))
+        return 0;
+    bool lastDialogEntryFailed = false;
+    for (const QString &entry : SelectedParts) {
+        const QStringList fields = entry.split(QLatin1Char('\t'));
+        if (fields.size() >= 3) {
+            // A part chosen in a dialog: every line of the assembly with that number.
+            const double quantity = NumberIn(fields.at(2));
+            bool anyAnswered = false;
+            for (const ViewLine &line : Catalogue().Lines(CurrentItemKey)) {
+                if (line.PartChild != fields.at(1))
+                    continue;
+                if (!Catalogue().FindPart(line.FactChild + QLatin1Char('\t') + line.PartChild))
+                    continue;
+                if (AddPartToShoppingList(1, line.ChildKey(), quantity, line.ItemNo, line.PosNo) == 0)
+                    anyAnswered = true;
+            }
+            lastDialogEntryFailed = false;
+            if (!anyAnswered)
+                lastDialogEntryFailed =
+                    AddPartToShoppingList(1, fields.at(0) + QLatin1Char('\t') + fields.at(1), quantity, {},
+                                          {}) != 0;
+            continue;
+        }
+        const QList<ViewLine> lines = Catalogue().Lines(CurrentItemKey);
+        const QString position = entry.section(QLatin1Char('|'), 0, 1);
+        for (const ViewLine &line : lines) {
+            const QString key =
+                line.PosNo.isEmpty() ? line.ItemNo : line.ItemNo + QLatin1Char('|') + line.PosNo;
+            if (key != position && line.ItemNo != position)
+                continue;
+            if (line.PartChild.isEmpty())
+                continue;
+            const std::optional<ViewPart> part =
+                Catalogue().FindPart(line.FactChild + QLatin1Char('\t') + line.PartChild);
+            if (!part || part->HiddenNo)
+                continue;
+            if (AddPartToShoppingList(0, line.ChildKey(), NumberIn(line.Qty), line.ItemNo, line.PosNo) != 0)
+                break;
+        }
+    }
+    if (lastDialogEntryFailed)
+        ShowMessageBox(ViewText(45059));
+    if (::ViewerOption("VR") && HotspotCount > 0)
+        update();
+    return 0;
+}
+
+// The selected parts as fixed-width records for the interface program.
+void TDrawViewWnd::WriteTempRequest() {
+    TempRequestPath = InListFolder(QStringLiteral("TEMPREQ.ASC"));
+    QFile file(TempRequestPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ShowMessageBox(ViewText(49024));
+        return;
+    }
+    const ShopCatalogue &cat = ShopCatalogueNow();
+    const int partWidth = const_cast<ShopCatalogue &>(cat).PartNumberWidth();
+    const int descrWidth = const_cast<ShopCatalogue &>(cat).DescriptionWidth();
+    const int internoWidth = TabPcs1 ? std::max(TabPcs1->internoSize - 1, 1) : 15;
+    bool failed = false;
+    for (const QString &entry : SelectedParts) {
+        const QString position = entry.section(QLatin1Char('|'), 0, 1);
+        for (const ViewLine &line : Catalogue().Lines(CurrentItemKey)) {
+            const QString key =
+                line.PosNo.isEmpty() ? line.ItemNo : line.ItemNo + QLatin1Char('|') + line.PosNo;
+            if ((key != position && line.ItemNo != position) || line.PartChild.isEmpty())
+                continue;
+            const std::optional<ShopPart> part = ShopCatalogueNow().FindPart(line.FactChild, line.PartChild);
+            const std::optional<ViewPart> row =
+                Catalogue().FindPart(line.FactChild + QLatin1Char('\t') + line.PartChild);
+            if (!part || !row || row->HiddenNo)
+                continue;
+            TempRequestFields f;
+            f.Alias = ShopCatalogueNow().ManufacturerAlias(line.FactChild);
+            if (f.Alias.isEmpty())
+                f.Alias = line.FactChild;
+            f.PartNo = part->PartNo;
+            f.Description = part->Description;
+            f.Spec = part->Spec;
+            f.Interno = part->Interno;
+            f.PartNoWidth = partWidth;
+            f.DescriptionWidth = descrWidth;
+            f.InternoWidth = internoWidth;
+            f.Quantity = line.ItemSet.isEmpty() ? NumberIn(line.Qty) : 1.0;
+            const QByteArray record = TempRequestRecord(f);
+            if (file.write(record) != record.size()) {
+                failed = true;
+                break;
+            }
+        }
+    }
+    file.close();
+    if (failed || file.error() != QFileDevice::NoError) {
+        ShowMessageBox(ViewText(45059));
+        ShowMessageBox(ViewText(49025));
+        return;
+    }
+    if (DdeServerRunningHook && DdeServerRunningHook() && MainFrameWnd)
+        PostAppMessage(MainFrameWnd, UM_DDEPUBLISH, 3, 0, TempRequestPath);
+    if (::ViewerOption("Z19") && DdeClientHook)
+        DdeClientHook(2, TempRequestPath);
+}
+
+// ---- UM_DDEREQUEST
+
+qintptr TDrawViewWnd::OnDdeRequest(quintptr wParam, const QString &text, bool nullText) {
+    const QString name = text.left(RequestTextSize);
+    if (wParam == 2) {
+        OpenListRequest(name);
+        return 0;
+    }
+    if (wParam > 1)
+        return 0;
+    if (!nullText && !name.isEmpty() && !QFileInfo(name).isFile()) {
+        ShowMessageBox(WithArg(49069, name), MB_OK | MB_ICONEXCLAMATION, ViewText(49070));
+        return 0;
+    }
+    if (wParam == 0) {
+        // The text window announces its own closing this way.
+        if (AttachedText) {
+            AttachedText = false;
+            return 0;
+        }
+        if (nullText || name.isEmpty())
+            return 0;
+        TextWindowRequest.Title = ViewText(49071) + name;
+        TextWindowRequest.FileName = name;
+        TextWindowRequest.Owner = frame_ ? static_cast<QWidget *>(frame_) : window();
+        AttachedTextWindow = CreateTextWindowFrame();
+        AttachedText = AttachedTextWindow != nullptr;
+        return 0;
+    }
+    if (DetailVisible) {
+        QFile file(name);
+        if (file.open(QIODevice::ReadOnly))
+            InterfaceData = QString::fromLocal8Bit(file.read(DisplayFileLimit));
+        ShowDetailScreen(0);
+    }
+    return 0;
+}
+
+void TDrawViewWnd::OpenListRequest(const QString &text) {
+    const ListRequest r = ParseListRequest(text);
+    const auto refused = [&] { ShowMessageBox(WithArg(49072, r.Name.left(ListNameSize))); };
+    if (!r.Valid) {
+        refused();
+        return;
+    }
+    const QString folder = ListFolder();
+    bool ok = true;
+    bool done = false;
+    if (TabShopList) {
+        if (r.How == ListRequest::Create &&
+            TabShopList->TableName().compare(r.Name, Qt::CaseInsensitive) == 0)
+            done = true;
+        else if (r.How != ListRequest::Append)
+            CloseShoppingList();
+    }
+    if (!done) {
+        if (r.How == ListRequest::Append && TabShopList) {
+            ok = QFileInfo::exists(InListFolder(r.Name + QStringLiteral(".MDB"))) &&
+                 AppendShoppingList(r.Name, folder);
+        } else {
+            if (r.How == ListRequest::Create)
+                ok = CreateShoppingListDb(r.Name, folder, ShopCatalogueNow().PartNumberWidth(), true) != 0;
+            else
+                ok = QFileInfo::exists(InListFolder(r.Name + QStringLiteral(".MDB")));
+            ok = ok && OpenShoppingList(r.Name, folder);
+        }
+    }
+    if (!ok)
+        refused();
+    else if (r.Confirm)
+        ShowMessageBox(WithArg(45138, r.Name), MB_OK | MB_ICONINFORMATION);
+    if (::ViewerOption("VR"))
+        update();
+    UpdateTitleBar();
+}
+
+// ---- UM_WRITELIST
+
+qintptr TDrawViewWnd::OnWriteList(quintptr wParam) {
+    if (!TabShopList)
+        return 0;
+    TabShopList->recfirst();
+    const bool savedDelimited = ShopSettings().TabDelimited;
+    if (::ViewerOption("IAIE"))
+        ShopSettings().TabDelimited = true;
+    bool ok = WriteHeaderFile() != 0 && WriteAsciiFile(ShopSettings().TabDelimited) != 0;
+    RequestText = InListFolder(TabShopList->TableName() + QStringLiteral(".ASC")).left(RequestTextSize);
+    if (ok && wParam == 1) {
+        if (DdeServerRunningHook && DdeServerRunningHook() && MainFrameWnd)
+            PostAppMessage(MainFrameWnd, UM_DDEPUBLISH, 3, 0, RequestText);
+        if (::ViewerOption("Z19") && DdeClientHook)
+            DdeClientHook(2, RequestText);
+        if (::ViewerOption("UR"))
+            PostAppMessage(this, UM_RESETSTATE, 40);
+    } else if (ok && wParam == 2) {
+        OnListEmail();
+    }
+    ShopSettings().TabDelimited = savedDelimited;
+    return 0;
+}
+
+// ---- the view as the list dialogs reach it
+
+namespace {
+
+class ViewShopLink : public ShopViewerLink {
+public:
+    explicit ViewShopLink(TDrawViewWnd &view) : v(view) {}
+    QString TopLevelKey() const override { return v.TopLevelKey; }
+    QString CurrentItemKey() const override { return v.CurrentItemKey; }
+    bool TreeMode() const override { return v.TreeMode; }
+    QStringList TreeHistory() const override { return v.ItemHistory; }
+    void SetTopLevelKey(const QString &key) override { v.TopLevelKey = key.left(ItemKeySize); }
+    void SetCurrentItemKey(const QString &key) override { v.CurrentItemKey = key.left(ItemKeySize); }
+    QStringList SelectedPartLines() const override { return v.SelectedParts; }
+    void AddSelectedParts() override { v.OnAddSelectedParts(0); }
+    void WriteList(int how) override { v.OnWriteList(quintptr(how)); }
+    void RefreshListState(bool) override {
+        v.RefreshTitle();
+        v.update();
+    }
+
+private:
+    TDrawViewWnd &v;
+};
+
+} // namespace
+
+std::unique_ptr<ShopViewerLink> MakeShopViewerLink(TDrawViewWnd &view) {
+    return std::make_unique<ViewShopLink>(view);
+}
+
+// ---- the view as the list commands reach it
+
+class ViewListFrame : public ListCommandsFrame {
+public:
+    explicit ViewListFrame(TDrawViewWnd &view) : v(view) {}
+    QWidget *Window() override { return &v; }
+    int Option(const QString &key) const override {
+        const auto &host = ViewerHooks();
+        return host.option ? host.option(key.toLatin1().constData()) : 0;
+    }
+    void SetOption(const QString &key, int value) override {
+        if (const auto &host = ViewerHooks(); host.setOption)
+            host.setOption(key.toLatin1().constData(), value);
+    }
+    bool DrawingDisplayed() const override { return v.DrawingLoaded; }
+    int HotspotCount() const override { return v.HotspotCount; }
+    void BeginRegionCapture() override {
+        v.BeginRubberBand(33);
+        v.setFocus();
+    }
+    void RefreshHotspotLinks(int listMarks, int flag) override {
+        v.RefreshHotspotLinks(listMarks, flag);
+        v.update();
+    }
+    void RefreshListMarks(int flag) override {
+        if (auto *pane = v.Frame() ? dynamic_cast<PartListLink *>(v.Frame()->GetPartListPane()) : nullptr)
+            pane->RefreshListMarks(flag);
+    }
+    void RepaintDrawing() override { v.update(); }
+    void AddCurrentItem(double qty, const QString &item, const QString &position) override {
+        v.AddPartToShoppingList(0, v.CurrentItemKey, qty, item, position);
+    }
+    void SendAddToList() override { v.OnAddToShoppingList(0); }
+    void UpdateTitleBar() override { v.RefreshTitle(); }
+    void RunPartTypesDialog(int mode) override {
+        if (const auto &host = ViewerHooks(); host.partTypes)
+            host.partTypes(&v, mode);
+    }
+    bool CurrentItemHasRevisions() const override { return v.HasRevisions; }
+    bool ChooseRevision(const QString &key, QString &revision) override {
+        revision = v.ChooseItemRevision(key);
+        return !revision.isEmpty();
+    }
+    void ShowItem(const QString &key) override {
+        v.CurrentItemKey = key.left(ItemKeySize);
+        v.ShowCurrentItem(1, 0);
+    }
+    int TrackPopup(const QList<std::pair<int, QString>> &items, QPoint at) override {
+        QMenu menu(&v);
+        for (const auto &[command, text] : items)
+            menu.addAction(text)->setData(command);
+        const QAction *chosen = menu.exec(at);
+        return chosen ? chosen->data().toInt() : 0;
+    }
+    bool PdfPaneShown() const override { return v.Frame() && v.Frame()->ServicePaneOpen && v.Frame()->PdfPaneChosen; }
+    bool HtmlPaneShown() const override {
+        return v.Frame() && v.Frame()->ServicePaneOpen && v.Frame()->HtmlPaneChosen;
+    }
+    int ChosenServicePane() const override {
+        return v.Frame() && v.Frame()->HtmlPaneChosen ? 2 : 1;
+    }
+    int ItemHistoryCount() const override { return int(v.ItemHistory.size()); }
+
+private:
+    TDrawViewWnd &v;
+};
+
+std::unique_ptr<ListCommandsFrame> MakeListCommandsFrame(TDrawViewWnd &view) {
+    return std::make_unique<ViewListFrame>(view);
+}

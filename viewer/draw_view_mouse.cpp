@@ -1,0 +1,326 @@
+// Mouse and keys over the drawing: hotspots, zoom and pan, the zoom window and the region tool.
+#include "platform/message_box.h"
+#include "shopping/selected_parts_dlg.h"
+#include "shopping/shop_services.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
+#include "viewer/view_texts.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QUrl>
+
+namespace {
+
+bool VectorKind(int type) {
+    return type >= 2 && type <= 4;
+}
+
+} // namespace
+
+void TDrawViewWnd::BeginRubberBand(int state) {
+    if (!DrawingLoaded)
+        return;
+    grabMouse();
+    ToolState = state;
+    Region.Clear();
+    if (state == 33)
+        setCursor(Qt::CrossCursor);
+}
+
+void TDrawViewWnd::EndRubberBand() {
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
+    ToolState = 0;
+    unsetCursor();
+    update();
+}
+
+void TDrawViewWnd::RegionClick(QPoint point) {
+    if (ShopListLocked)
+        return;
+    if (!DrawingExtentRect.contains(point)) {
+        CancelRegionSelection();
+        return;
+    }
+    if (Region.Click(point, RegionTolerance) == RegionPolygon::Added) {
+        MovingEnd = point;
+        update();
+        return;
+    }
+    const QList<QPoint> vertices = Region.Vertices();
+    EndRubberBand();
+    SelectedParts.clear();
+    CollectRegionHotspots();
+    ShowSelectedParts();
+    SelectedParts.clear();
+    Region.Clear();
+    (void)vertices;
+}
+
+void TDrawViewWnd::CancelRegionSelection() {
+    Region.Clear();
+    EndRubberBand();
+}
+
+void TDrawViewWnd::CollectRegionHotspots() {
+    const QPolygon polygon(Region.Vertices());
+    for (const ViewHotspots::Hotspot &h : HotspotSource().Hotspots()) {
+        if (h.Shape == 0 || h.Shape == 6)
+            continue;
+        for (const QPoint &p : h.Points) {
+            if (!polygon.containsPoint(HotspotToClient(p), Qt::OddEvenFill))
+                continue;
+            const bool known =
+                std::any_of(SelectedParts.cbegin(), SelectedParts.cend(),
+                            [&](const QString &s) { return s.compare(h.Text, Qt::CaseInsensitive) == 0; });
+            if (!known)
+                SelectedParts << h.Text;
+            break;
+        }
+    }
+}
+
+void TDrawViewWnd::ShowSelectedParts() {
+    PositionItemTables();
+    if (SelectedParts.isEmpty()) {
+        ShowMessageBox(ViewText(45099), MB_OK | MB_ICONEXCLAMATION, ViewText(45157));
+        return;
+    }
+    RunSelectedPartsDialog();
+}
+
+void TDrawViewWnd::RunSelectedPartsDialog() {
+    TSelectedPartsDlg dlg(this, ShopHooks().viewer);
+    dlg.exec();
+}
+
+void TDrawViewWnd::mousePressEvent(QMouseEvent *event) {
+    const QPoint point = event->position().toPoint();
+    setFocus();
+    if (event->button() == Qt::LeftButton) {
+        LinkAssemblyKey.clear();
+        LinkKey.clear();
+        LinkNavigationText.clear();
+        if (!DrawingLoaded)
+            return;
+        if (PanActive) {
+            CenterCursorAndEndPan();
+            return;
+        }
+        switch (ToolState) {
+        case 0:
+            if (!HotspotSource().Click(point, 0) && !RedlineObjects().empty()) {
+                DeselectRedline();
+                if (SelectRedlineAt(point.x(), point.y()) >= 0) {
+                    InvalidateSelectedRedline();
+                    ClickRedlineLink(&point);
+                }
+            }
+            break;
+        case 1:
+            RegionClick(point);
+            break;
+        case 33:
+            if (DrawingExtentRect.contains(point)) {
+                RubberBandRect = QRect(point, point);
+                ToolState = 34;
+                update();
+            } else {
+                EndRubberBand();
+            }
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (event->button() == Qt::MiddleButton) {
+        if (ToolState == 0)
+            ZoomOut(point, true);
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        switch (ToolState) {
+        case 0:
+            if (PanActive && VectorKind(DrawingType))
+                return;
+            if (event->modifiers() & Qt::ShiftModifier)
+                ZoomOut(point, true);
+            else
+                ZoomIn(point, true);
+            break;
+        case 1:
+            CancelRegionSelection();
+            break;
+        case 33:
+        case 34:
+            EndRubberBand();
+            break;
+        default:
+            if (ToolState >= 26 && ToolState <= 30)
+                ToolState = 0;
+            break;
+        }
+    }
+}
+
+void TDrawViewWnd::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    DoubleClickSeen = false;
+    if (ToolState == 34) {
+        RubberBandRect.setBottomRight(event->position().toPoint());
+        const QRect band = RubberBandRect.normalized();
+        EndRubberBand();
+        // A drag that ends where it started does not zoom.
+        if (band.width() > 1 && band.height() > 1)
+            ZoomIn(band.center(), false);
+        return;
+    }
+    if (ToolState == 0 && DragPan) {
+        DragPan = false;
+        EndPan();
+    }
+}
+
+void TDrawViewWnd::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint point = event->position().toPoint();
+    if (ToolState == 0 && !HotspotSource().Hotspots().isEmpty()) {
+        if (!LinkAssemblyKey.isEmpty()) {
+            // Down into the sub-assembly; the handling ends with the new drawing shown.
+            if (TreeMode)
+                ItemHistory << LinkNavigationText;
+            CurrentItemKey = LinkAssemblyKey.left(ItemKeySize);
+            DoubleClickSeen = true;
+            ShowCurrentItem(1, 0);
+            return;
+        }
+        if (HotspotSource().Click(point, 1))
+            return;
+    }
+    if (ToolState == 0 && SelectedRedline >= 0 && OpenRedlineLink(&point))
+        return;
+    DoubleClickSeen = true;
+    if (event->modifiers() & Qt::ShiftModifier)
+        ZoomOut(point, true);
+    else
+        ZoomIn(point, true);
+}
+
+void TDrawViewWnd::mouseMoveEvent(QMouseEvent *event) {
+    const QPoint point = event->position().toPoint();
+    if (PanActive && DrawingType != 2) {
+        PanMouseMove(point);
+        return;
+    }
+    switch (ToolState) {
+    case 0: {
+        if ((event->buttons() & Qt::LeftButton) && DrawingType != 2) {
+            if (!DoubleClickSeen && !PopupShown && DrawingLoaded) {
+                BeginPan();
+                DragPan = true;
+            }
+            PopupShown = false;
+        }
+        if (PanActive)
+            return;
+        const int hit = HotspotSource().HitTest(point);
+        if (hit != 0 && hit != CursorHold && CursorHold != 0xffff) {
+            CursorHold = hit;
+            setCursor(Qt::PointingHandCursor);
+        } else if (hit == 0 && CursorHold != 0xffff && CursorHold != 0) {
+            CursorHold = 0;
+            unsetCursor();
+        }
+        break;
+    }
+    case 1:
+        if (Region.Count() > 0) {
+            MovingEnd = point;
+            update();
+        }
+        break;
+    case 34:
+        RubberBandRect.setBottomRight(point);
+        update();
+        break;
+    default:
+        break;
+    }
+}
+
+void TDrawViewWnd::keyPressEvent(QKeyEvent *event) {
+    const int key = event->key();
+    if (key == Qt::Key_F9 && ToolState == 1 && Region.Count() > 2) {
+        RegionClick(Region.Vertices().first());
+        return;
+    }
+    if (key == Qt::Key_Escape && ToolState == 1) {
+        CancelRegionSelection();
+        return;
+    }
+    if (key == Qt::Key_F3 && ToolState == 0 && !LastNoteDocument.isEmpty()) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(LastNoteDocument)))
+            ShowMessageBox(QStringLiteral("No association for the specified file type\n\n") +
+                           LastNoteDocument);
+        return;
+    }
+    if (key == Qt::Key_Escape && ToolState >= 26 && ToolState <= 30) {
+        ToolState = 0;
+        return;
+    }
+    if (key == Qt::Key_Escape && (ToolState == 33 || ToolState == 34)) {
+        EndRubberBand();
+        return;
+    }
+    QWidget *list = frame_ ? frame_->GetPartListPane() : nullptr;
+    switch (key) {
+    case Qt::Key_Tab:
+        if (ToolState == 0 && list)
+            list->setFocus();
+        return;
+    case Qt::Key_Shift:
+        ShiftKeyDown = true;
+        break;
+    case Qt::Key_Control:
+        CtrlKeyDown = true;
+        return;
+    case Qt::Key_Space:
+        if (PanActive)
+            EndPan();
+        else if (DrawingLoaded)
+            BeginPan();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (list)
+            QCoreApplication::postEvent(list, new QKeyEvent(QEvent::KeyPress, key, event->modifiers(),
+                                                            event->text(), event->isAutoRepeat(),
+                                                            ushort(event->count())));
+        return;
+    case Qt::Key_F8:
+        ShowMouseCursor(false);
+        return;
+    case Qt::Key_F9:
+        ShowMouseCursor(true);
+        return;
+    default:
+        break;
+    }
+    TPelDrawWindow::keyPressEvent(event);
+}
+
+void TDrawViewWnd::keyReleaseEvent(QKeyEvent *event) {
+    TPelDrawWindow::keyReleaseEvent(event);
+    if (event->key() == Qt::Key_Shift)
+        ShiftKeyDown = false;
+    else if (event->key() == Qt::Key_Control)
+        CtrlKeyDown = false;
+}

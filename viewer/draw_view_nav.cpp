@@ -1,0 +1,709 @@
+// The drawing view's navigation: ShowCurrentItem and its steps, the stack, locating requested items,
+// and the private messages that move the viewer or keep the drawing in step with the parts list.
+#include "data/part_list.h"
+#include "data/shared_tables.h"
+#include "data/tables/assy_part_table.h"
+#include "dialogs/revisions_dlg.h"
+#include "platform/app_globals.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "shopping/list_commands.h"
+#include "util/text_helpers.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
+#include "viewer/part_list_link.h"
+#include "viewer/view_texts.h"
+#include "viewer/viewer_host.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace {
+
+void Warn(const QString &text, unsigned icon = MB_ICONEXCLAMATION, const QString &caption = {}) {
+    ShowMessageBox(text, MB_OK | icon, caption);
+}
+
+QString WithArg(int id, const QString &arg) {
+    QString text = ViewText(id);
+    return text.replace(QLatin1String("%s"), arg);
+}
+
+class WaitCursor {
+public:
+    WaitCursor() {
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            QApplication::setOverrideCursor(Qt::WaitCursor), on_ = true;
+    }
+    ~WaitCursor() {
+        if (on_)
+            QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool on_ = false;
+};
+
+} // namespace
+
+// ---- ShowCurrentItem
+
+void TDrawViewWnd::ShowCurrentItem(int pushStack, int keepWhereUsed) {
+    WaitCursor wait;
+    ClearHotspotIndex();
+    ShowPositionMarks = false;
+    if (!keepWhereUsed && WhereUsedMode) {
+        WhereUsedMode = false;
+        if (SavedSyncOption == 0)
+            SetViewerOption("SY", 0);
+    }
+    PositionMarks.clear();
+    CloseItemWindows();
+    if (pushStack && !TreeMode)
+        PushItemStack();
+    HighlightKey.clear();
+    LastNoteDocument.clear();
+    CurrentAssemblyKey = AssemblyKeyOf(CurrentItemKey);
+    const QString requestedRevision = RevisionOf(CurrentItemKey);
+    PositionItemTables();
+    CurrentInternalNo = positioned_ ? positioned_->Interno : QString();
+    PublishAssembly();
+    if (WhereUsedMode)
+        WhereUsedOriginKey = CurrentItemKey;
+
+    HasRevisions = positioned_ && positioned_->Serial;
+    if (HasRevisions && requestedRevision.isEmpty()) {
+        const QString revision = ChooseItemRevision(CurrentAssemblyKey);
+        CurrentItemKey = CurrentAssemblyKey + QLatin1Char('\t') + revision;
+        if (TreeMode && !ItemHistory.isEmpty()) {
+            QStringList fields = LinkNavigationText.split(QLatin1Char('\t'));
+            while (fields.size() < 5)
+                fields << QString();
+            fields.insert(5, revision);
+            ItemHistory.last() = fields.join(QLatin1Char('\t'));
+        }
+    }
+    HasServiceLink = FindServiceLink();
+    HasText = positioned_ && positioned_->HasText;
+    HasNotes = Catalogue().HasNotes(CurrentAssemblyKey);
+    UpdateTitleBar();
+    if (DetailVisible) {
+        WholeItemSelected = true;
+        ReloadDetailScreen();
+    }
+
+    bool noDrawing = false;
+    if (!CurrentIsAssembly) {
+        LoadItemDrawing(7);
+        ShowPartData();
+    } else if (!SelectDrawingPage(1)) {
+        noDrawing = true;
+    } else {
+        noDrawing = !DrawingExists();
+    }
+    if (!::ViewerOption("Z24")) {
+        const int mode = frame_ ? frame_->ViewMode : 0;
+        if (noDrawing && !AutoListOnly && mode != 3) {
+            SavedViewMode = mode;
+            AutoListOnly = true;
+            SendFrameCommand(16151);
+        } else if (!noDrawing && AutoListOnly) {
+            AutoListOnly = false;
+            static const int commands[] = {0, 16075, 16203, 16151, 16246, 16242};
+            if (SavedViewMode >= 1 && SavedViewMode <= 5)
+                SendFrameCommand(commands[SavedViewMode]);
+        }
+    }
+    if (noDrawing)
+        LoadItemDrawing(7);
+    else if (CurrentIsAssembly)
+        LoadItemDrawing(0);
+    FillPartList();
+    UpdateTree();
+    RefreshServicePanes();
+    RefreshCommandBarStates();
+    RefreshThumbnail();
+}
+
+void TDrawViewWnd::PushItemStack() {
+    RecentItems.Push(CurrentItemKey);
+}
+
+void TDrawViewWnd::PopItemStack() {
+    QString shown;
+    if (!RecentItems.Pop(shown)) {
+        Warn(QStringLiteral("The stack is empty"));
+        return;
+    }
+    CurrentItemKey = shown;
+    ShowCurrentItem(0, 0);
+}
+
+void TDrawViewWnd::CloseItemWindows() {
+    DetailVisible = false;
+    if (AttachedText) {
+        if (AttachedTextWindow)
+            QMetaObject::invokeMethod(AttachedTextWindow, "close", Qt::QueuedConnection);
+        AttachedText = false;
+    }
+}
+
+void TDrawViewWnd::PositionItemTables() {
+    if (!ShowLoadError && CurrentAssemblyKey.isEmpty())
+        return;
+    std::optional<ViewPart> part = Catalogue().FindPart(CurrentAssemblyKey);
+    if (!part)
+        return;
+    positioned_ = part;
+    CurrentIsAssembly = part->IsAssembly;
+    if (CurrentIsAssembly)
+        Catalogue().FindAssembly(CurrentAssemblyKey);
+}
+
+void TDrawViewWnd::PublishAssembly() {
+    if (!DdeServerRunningHook || !DdeServerRunningHook())
+        return;
+    const QString factNo = CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 0);
+    DdeAssemblyText = factNo + QLatin1Char('\t') + Catalogue().AliasOf(factNo) + QLatin1Char('\t') +
+                      CurrentAssemblyKey.section(QLatin1Char('\t'), 1, 1);
+    if (!CurrentInternalNo.isEmpty())
+        DdeAssemblyText += QLatin1Char('\t') + CurrentInternalNo;
+    if (MainFrameWnd)
+        PostAppMessage(MainFrameWnd, UM_DDEPUBLISH, 1, 0, DdeAssemblyText);
+}
+
+QString TDrawViewWnd::ChooseItemRevision(const QString &assemblyKey) {
+    QString revision;
+    ChooseRevision(this, assemblyKey, &revision);
+    return revision;
+}
+
+bool TDrawViewWnd::FindServiceLink() {
+    return Catalogue().HasServiceLink(CurrentAssemblyKey);
+}
+
+void TDrawViewWnd::ReloadDetailScreen() {
+    ShowDetailScreen(0);
+}
+
+void TDrawViewWnd::ShowPartData() {
+    OnDataScreen();
+}
+
+bool TDrawViewWnd::SelectDrawingPage(int asked) {
+    return SelectDrawingPageFrom(Catalogue().DrawingPages(CurrentItemKey), asked) != 0;
+}
+
+// The page choice on the assembly's rows; answers 1 when the chosen page's drawing row was found.
+int TDrawViewWnd::SelectDrawingPageFrom(const QList<ViewDrawingPage> &pages, int asked) {
+    DrawingCount = 0;
+    if (pages.isEmpty())
+        return 0;
+    QList<int> qualifying;
+    for (int i = 0; i < pages.size(); ++i)
+        if (pages[i].Applies)
+            qualifying << i;
+    DrawingCount = int(qualifying.size());
+    int taken = -1;
+    if (qualifying.size() == 1) {
+        taken = qualifying.first();
+        CurrentPage = taken + 1;
+    } else if (qualifying.size() > 1) {
+        const int previous = CurrentPage;
+        CurrentPage = 1;
+        const QString chosen = ChooseDrawingPage(pages, asked != 0);
+        if (!chosen.isEmpty()) {
+            for (int i = 0; i < pages.size() && taken < 0; ++i)
+                if (pages[i].ItemNo == chosen)
+                    taken = i;
+        } else if (!asked) {
+            for (int i = 0; i < pages.size() && taken < 0; ++i)
+                if (pages[i].ItemNo.trimmed().toInt() == previous)
+                    taken = i;
+            // The page keeps its number when it is shown again; otherwise the first page.
+            CurrentPage = taken < 0 ? 1 : previous;
+        }
+        if (taken < 0)
+            taken = qualifying.first();
+        if (!chosen.isEmpty())
+            CurrentPage = taken + 1;
+    }
+    if (taken < 0)
+        return 0;
+    return Catalogue().PositionDrawing(CurrentItemKey, taken) ? 1 : 0;
+}
+
+QString TDrawViewWnd::ChooseDrawingPage(const QList<ViewDrawingPage> &pages, bool mustChoose) {
+    // The relation list of drawings comes with its dialog; until then the first qualifying page.
+    (void)mustChoose;
+    for (const ViewDrawingPage &p : pages)
+        if (p.Applies)
+            return p.ItemNo;
+    return {};
+}
+
+bool TDrawViewWnd::DrawingExists() {
+    BuildDrawingPath();
+    if (DrawingPath.isEmpty())
+        return true; // the data is in the catalogue: the load reports a missing blob
+    return QFileInfo::exists(DrawingFileOnDisk(DrawingPath));
+}
+
+void TDrawViewWnd::SendFrameCommand(int id) {
+    if (frame_)
+        frame_->OnCommand(id);
+}
+
+void TDrawViewWnd::LoadItemDrawing(int mode) {
+    LoadDrawing(mode);
+    update();
+}
+
+void TDrawViewWnd::FillPartList() {
+    TabPartList.reset();
+    if (TabPcsSse1 && TabPcsSse1->IsSqlTable()) {
+        auto query = std::make_unique<TPartList>();
+        if (query->Open(CurrentItemKey))
+            TabPartList = std::move(query);
+    }
+    if (auto *list = dynamic_cast<PartListLink *>(frame_ ? frame_->GetPartListPane() : nullptr))
+        list->FillPartList();
+}
+
+void TDrawViewWnd::UpdateTree() {
+    if (!TreeMode)
+        return;
+    const std::optional<QChar> kind =
+        CurrentIsAssembly ? Catalogue().FindAssembly(CurrentAssemblyKey) : std::nullopt;
+    const bool kindL = kind && (*kind == QLatin1Char('L') || *kind == QLatin1Char('B'));
+    if (TreeFilterChanged || (TreeRootKey != CurrentItemKey && CurrentIsAssembly && kindL)) {
+        TreeFilterChanged = false;
+        TopLevelKey = CurrentItemKey;
+        ItemHistory.clear();
+        TreeRootKey = TopLevelKey;
+    }
+}
+
+void TDrawViewWnd::RefreshServicePanes() {
+    if (HasServiceLink && ServicePaneOptions[1])
+        OnGoToTopic();
+}
+
+void TDrawViewWnd::RefreshCommandBarStates() {
+    if (::ViewerOption("Z14"))
+        OnUpdateCommandBarItems();
+}
+
+void TDrawViewWnd::RefreshThumbnail() {}
+
+void TDrawViewWnd::ShowParentOf() {
+    OnWhere();
+}
+
+// ---- locating requested items
+
+int TDrawViewWnd::LocatePartUnderTopLevel(const QString &key) {
+    const std::optional<QChar> kind = Catalogue().FindAssembly(key);
+    if (!kind) {
+        const QString startup = ProfileGetString(QStringLiteral("UD"), QStringLiteral("CURT"), {});
+        if (!startup.isEmpty() && startup.contains(key))
+            Warn(WithArg(45249, KeyForMessage(key)));
+        else
+            Warn(ViewText(49006), MB_ICONSTOP);
+        return 2;
+    }
+    const bool top = *kind == QLatin1Char('T') || *kind == QLatin1Char('B');
+    if (TreeRootKey.isEmpty()) {
+        if (top)
+            return 1;
+        Warn(ViewText(41201), MB_ICONSTOP);
+        return 2;
+    }
+    if (top) {
+        if (key + QLatin1Char('\t') != TreeRootKey)
+            return 1;
+        ItemHistory.clear();
+        return 0;
+    }
+    StructurePath.clear();
+    QString child;
+    if (!Catalogue().FirstUse(key, child)) {
+        Warn(ViewText(49004), MB_ICONSTOP);
+        return 2;
+    }
+    int result = 0;
+    {
+        WaitCursor wait;
+        result = Catalogue().WalkUp(child, TreeRootKey, StructurePath);
+    }
+    if (result == 0) {
+        Warn(ViewText(49041));
+        return 2;
+    }
+    if (result != 2) {
+        Warn(ViewText(49004), MB_ICONSTOP);
+        return 2;
+    }
+    ItemHistory.clear();
+    for (auto it = StructurePath.crbegin(); it != StructurePath.crend(); ++it)
+        ItemHistory << *it;
+    return 0;
+}
+
+int TDrawViewWnd::LocatePartUnderAssembly(const QString &key, bool limitedToAssembly) {
+    const std::optional<ViewPart> part = Catalogue().FindPart(key);
+    if (!part) {
+        Warn(ViewText(45118), MB_ICONSTOP);
+        return 2;
+    }
+    const bool assembly = Catalogue().FindAssembly(key).has_value();
+    StructurePath.clear();
+    QString child;
+    int result = 1;
+    if (Catalogue().FirstUse(key, child)) {
+        WaitCursor wait;
+        result = Catalogue().WalkUp(child, TreeRootKey, StructurePath);
+    }
+    if (result == 2) {
+        ItemHistory.clear();
+        for (auto it = StructurePath.crbegin(); it != StructurePath.crend(); ++it)
+            ItemHistory << *it;
+        return assembly ? 0 : 1;
+    }
+    if (result == 0)
+        Warn(ViewText(49041));
+    else
+        Warn(ViewText(limitedToAssembly ? 49009 : 49004), MB_ICONSTOP);
+    return 2;
+}
+
+// ---- messages that move the viewer
+
+qintptr TDrawViewWnd::OnGoToSelectedPart(quintptr wParam) {
+    if (TreeMode) {
+        if (LinkAssemblyKey.isEmpty()) {
+            Warn(ViewText(49061));
+            return 0;
+        }
+        if (wParam == 0)
+            ItemHistory << LinkNavigationText;
+    }
+    CurrentItemKey = LinkKey.left(ItemKeySize);
+    ShowCurrentItem(1, 0);
+    return 0;
+}
+
+qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
+    const auto foreground = [this] {
+        if (QWidget *top = window()) {
+            top->raise();
+            top->activateWindow();
+        }
+    };
+    switch (wParam) {
+    case 50:
+    case 51:
+    case 52:
+        CurrentItemKey = text.left(ItemKeySize);
+        ShowCurrentItem(1, 0);
+        break;
+    case 3: {
+        PositionItemTables();
+        const std::optional<ViewLine> line =
+            Catalogue().FindLine(CurrentItemKey, text.left(FoundPositionSize + 16));
+        if (!line)
+            return 0;
+        if (TreeMode) {
+            if (!line->SubAssembly) {
+                Warn(ViewText(49061));
+                return 0;
+            }
+            ItemHistory << CurrentItemKey + QLatin1Char('\t') + line->ChildKey() + QLatin1Char('\t') + text;
+        }
+        CurrentItemKey = line->ChildKey().left(ItemKeySize);
+        ShowCurrentItem(1, 0);
+        break;
+    }
+    case 11:
+        TopLevelKey = text.left(ItemKeySize);
+        RevisionText = ChooseItemRevision(TopLevelKey);
+        TopLevelKey = (TopLevelKey + QLatin1Char('\t') + RevisionText).left(ItemKeySize);
+        CurrentItemKey = TopLevelKey;
+        if (TreeMode) {
+            ItemHistory.clear();
+            TreeRootKey = TopLevelKey;
+        }
+        ShowCurrentItem(1, 0);
+        break;
+    case 100:
+    case 101:
+    case 102: {
+        const ViewRequest r = ParseViewRequest(int(wParam), text);
+        if (r.HasListRequest) {
+            RequestText = r.ListRequest.left(RequestTextSize);
+            PostAppMessage(this, UM_DDEREQUEST, 2, 0, RequestText);
+        }
+        setFocus();
+        FoundPosition = r.FoundPosition;
+        QString key;
+        int located = 0;
+        if (wParam == 100) {
+            if (r.Nothing)
+                break;
+            key = r.Key;
+            if (key == CurrentAssemblyKey) {
+                SelectFoundPosition(r.InternalNo);
+                break;
+            }
+            CloseItemWindows();
+            if (TreeMode && (located = LocatePartUnderTopLevel(key)) == 2)
+                break;
+            if (key.size() > ItemKeySize || !Catalogue().FindPart(key)) {
+                const QString startup = ProfileGetString(QStringLiteral("UD"), QStringLiteral("CURA"), {});
+                const int id = !startup.isEmpty() && startup.contains(key) ? 45248 : 45114;
+                Warn(WithArg(id, KeyForMessage(key)));
+                break;
+            }
+        } else if (wParam == 101) {
+            if (r.Nothing) {
+                if (!ShowLoadError)
+                    OnSearch();
+                break;
+            }
+            CloseItemWindows();
+            QString first, alternative;
+            SplitInternalAlternatives(r.Key, first, alternative);
+            key = Catalogue().FindInternalNumber(first);
+            if (key.isEmpty() && !alternative.isEmpty())
+                key = Catalogue().FindInternalNumber(alternative);
+            if (key.isEmpty()) {
+                Warn(WithArg(45114, r.Key));
+                break;
+            }
+            setFocus();
+            if (TreeMode && (located = LocatePartUnderTopLevel(key)) == 2)
+                break;
+            if (key == CurrentAssemblyKey) {
+                SelectFoundPosition(r.InternalNo);
+                break;
+            }
+        } else {
+            if (r.Nothing)
+                break;
+            const QString factNo = Catalogue().FactNoOfAlias(r.Key.section(QLatin1Char('\t'), 0, 0));
+            if (factNo.isEmpty()) {
+                Warn(WithArg(45114, r.Key));
+                break;
+            }
+            key = factNo + QLatin1Char('\t') + r.Key.section(QLatin1Char('\t'), 1, 1);
+            if (TreeMode && (located = LocatePartUnderTopLevel(key)) == 2)
+                break;
+            if (key == CurrentAssemblyKey) {
+                SelectFoundPosition(r.InternalNo);
+                break;
+            }
+            CloseItemWindows();
+            if (key.size() > ItemKeySize || !Catalogue().FindPart(key))
+                break;
+        }
+        ShowRequestedItem(key, located);
+        // A position asked for is selected on the page just shown.
+        if (!CurrentAssemblyKey.isEmpty() && CurrentAssemblyKey == key)
+            SelectFoundPosition(r.InternalNo);
+        break;
+    }
+    case 103:
+        break;
+    default:
+        return 0;
+    }
+    foreground();
+    return 0;
+}
+
+void TDrawViewWnd::ShowRequestedItem(const QString &key, int located) {
+    CurrentItemKey = CurrentAssemblyKey = key;
+    RevisionText = ChooseItemRevision(CurrentItemKey);
+    CurrentItemKey = (CurrentItemKey + QLatin1Char('\t') + RevisionText).left(ItemKeySize);
+    if (!Catalogue().FindAssembly(key)) {
+        ShowLoadError = true;
+        ShowParentOf();
+        return;
+    }
+    setFocus();
+    if (TreeMode && located == 1) {
+        PostAppMessage(this, UM_NAVIGATE, 11, 0, CurrentAssemblyKey);
+        return;
+    }
+    ShowCurrentItem(1, 0);
+}
+
+void TDrawViewWnd::SelectFoundPosition(const QString &internalNo) {
+    if (!internalNo.isEmpty()) {
+        for (const ViewLine &line : Catalogue().Lines(CurrentItemKey)) {
+            const std::optional<ViewPart> part =
+                Catalogue().FindPart(line.FactChild + QLatin1Char('\t') + line.PartChild);
+            if (part && part->Interno.compare(internalNo, Qt::CaseInsensitive) == 0) {
+                FoundPosition = line.ItemNo;
+                if (!line.PosNo.isEmpty())
+                    FoundPosition += QLatin1Char('|') + line.PosNo;
+                FoundPosition = FoundPosition.left(FoundPositionSize);
+                break;
+            }
+        }
+    }
+    if (FoundPosition.isEmpty())
+        return;
+    PadItemNumber(FoundPosition);
+    LinkPositionKey = FoundPosition;
+    PostAppMessage(this, UM_SYNCITEM, 2, 0, FoundPosition);
+    if (::ViewerOption("SY"))
+        SendToPartList(UM_SYNCITEM, 0, FoundPosition);
+}
+
+void TDrawViewWnd::SendToPartList(unsigned msg, quintptr wParam, const QString &text) {
+    QWidget *pane = frame_ ? frame_->GetPartListPane() : nullptr;
+    if (auto *list = dynamic_cast<PartListLink *>(pane); list && msg == UM_SYNCITEM && wParam == 0)
+        list->SelectItemByKey(text);
+    else if (pane)
+        PostAppMessage(pane, msg, wParam, 0, text);
+}
+
+qintptr TDrawViewWnd::OnShowPart(quintptr wParam, const QString &position) {
+    if (wParam < 3 || wParam > 5)
+        return 0;
+    PositionItemTables();
+    const std::optional<ViewLine> line = Catalogue().FindLine(CurrentItemKey, position);
+    if (!line)
+        return 0;
+    LinkPositionKey = position;
+    LinkKey = line->ChildKey();
+    if (wParam == 3) {
+        if (::ViewerOption("Z21"))
+            SendPartToServers();
+        else
+            DetailVisible = true;
+        ShowDetailScreen(2);
+    } else if (wParam == 4) {
+        ShowDetailScreen(5);
+    } else if (frame_) {
+        QMetaObject::invokeMethod(
+            frame_,
+            [f = QPointer<TDrawViewFrame>(frame_)] {
+                if (f)
+                    f->OnCommand(16256);
+            },
+            Qt::QueuedConnection);
+    }
+    return 0;
+}
+
+qintptr TDrawViewWnd::OnResetState(quintptr wParam) {
+    switch (wParam) {
+    case 1:
+        NotesWindowOpen = false;
+        break;
+    case 20:
+        DropPositionMarks();
+        break;
+    case 40:
+        CloseShoppingList();
+        UpdateTitleBar();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void TDrawViewWnd::DropPositionMarks() {
+    if (!ShowPositionMarks)
+        return;
+    ShowPositionMarks = false;
+    PositionMarks.clear();
+    update();
+}
+
+QRect TDrawViewWnd::MarkRect(const ViewHotspots::Hotspot &h) const {
+    QList<QPoint> points = h.Points;
+    if (points.size() >= 4 && points[3].y() > 8192)
+        points[3].ry() -= 8192;
+    if (points.isEmpty())
+        return {};
+    int left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+    for (const QPoint &p : points) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+qintptr TDrawViewWnd::OnSyncItem(quintptr wParam, const QString &position) {
+    if (wParam == 3) {
+        LinkPositionKey = position.left(RequestTextSize);
+        WholeItemSelected = false;
+        if (!ShopListLocked)
+            PostAppMessage(this, UM_ADDTOLIST, 0);
+        return 0;
+    }
+    if (wParam == 1) {
+        DropPositionMarks();
+        return 0;
+    }
+    const QList<ViewHotspots::Hotspot> spots = HotspotSource().Hotspots();
+    if (spots.isEmpty())
+        return 0;
+    if (!::ViewerOption("SY") && wParam != 2)
+        return 0;
+    DropPositionMarks();
+    const int second = position.indexOf(QLatin1Char('|'), position.indexOf(QLatin1Char('|')) + 1);
+    HighlightKey = (second < 0 ? position : position.left(second)).left(31);
+    int matches = 0;
+    for (const auto &h : spots)
+        matches += h.Text == HighlightKey;
+    if (matches == 0 && ForceItemSync) {
+        if (DrawingCount <= 1 || !HotspotIndexBuilt)
+            return 0;
+        // The position is on another page of the assembly: the parts list asked for it.
+        const QList<ViewDrawingPage> pages = Catalogue().DrawingPages(CurrentItemKey);
+        for (int e = 0; e < HotspotIndexKeys.size() && e < HotspotIndexItems.size(); ++e) {
+            if (HotspotIndexKeys[e] != HighlightKey)
+                continue;
+            for (int i = 0; i < pages.size(); ++i) {
+                if (pages[i].ItemNo != HotspotIndexItems[e] ||
+                    !Catalogue().PositionDrawing(CurrentItemKey, i))
+                    continue;
+                CurrentPage = i + 1;
+                BuildDrawingPath();
+                LoadItemDrawing(0);
+                RefreshCommandBarStates();
+                RefreshThumbnail();
+                if (::ViewerOption("SY"))
+                    if (auto *list =
+                            dynamic_cast<PartListLink *>(frame_ ? frame_->GetPartListPane() : nullptr))
+                        list->SendCurrentItemToView();
+                return 0;
+            }
+        }
+    }
+    ForceItemSync = false;
+    bool first = true;
+    for (const auto &h : spots) {
+        if (h.Text.left(39) != HighlightKey.left(39))
+            continue;
+        PositionMarks.push_back(MarkRect(h));
+        if (first && DetailVisible) {
+            ShowDetailScreen(0);
+            if (::ViewerOption("SY") && !LinkPositionKey.isEmpty())
+                SendToPartList(UM_SYNCITEM, 0, LinkPositionKey);
+        }
+        first = false;
+    }
+    ShowPositionMarks = true;
+    DrawPositionMarks(0, nullptr, 1);
+    update();
+    RefreshThumbnail();
+    return 0;
+}

@@ -1,0 +1,102 @@
+// The viewer's caption from the positioned part row.
+#include "data/catalogue.h"
+#include "data/lookups.h"
+#include "data/shared_tables.h"
+#include "data/tables/assy_modif_log_table.h"
+#include "data/tables/assy_part_table.h"
+#include "data/tables/assy_table.h"
+#include "data/tables/manuf_table.h"
+#include "data/tables/part_table.h"
+#include "data/tables/shop_list_table.h"
+#include "data/tables/user_field_table.h"
+#include "print/field_list.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
+#include "viewer/title_bar.h"
+#include "viewer/view_texts.h"
+#include "viewer/viewer_host.h"
+
+namespace {
+
+TitlePart PartFromRow(TPartTable &pcs, const QString &revision) {
+    TitlePart p;
+    p.FactNo = pcs.FactNo();
+    p.PartNo = pcs.PartNo();
+    p.FormattedNo = FormatByTemplate(p.PartNo, p.FactNo);
+    p.HiddenNo = pcs.hiddenNumber;
+    p.HasDictionary = CatalogueTableFlags.Has(CatDict);
+    const QString descr = pcs.Descr();
+    p.Description = p.HasDictionary ? GetDictText(descr, TPartTable::TextLanguageSlot) : descr;
+    p.DictDescription = [descr](int language) { return GetDictText(descr, language); };
+    p.Spec = pcs.Spec();
+    p.Type = pcs.Text(11);
+    p.MType = pcs.Text(12);
+    p.Interno = pcs.Interno();
+    if (TabFact && TabFact->dbseek(p.FactNo, 0, 99) && TabFact->ReadRecord())
+        p.Alias = TabFact->Alias();
+    if (!revision.isEmpty())
+        p.RevisionText = GetRevisionText(p.FactNo, p.PartNo, revision);
+    return p;
+}
+
+// The assembly's applicability in its group: the first line of the group that names it.
+void GroupApplicability(const QString &itemKey, QString &from, QString &to) {
+    TAssyPartTable *lines = TabPcsSse1;
+    if (!lines)
+        return;
+    const QString factNo = itemKey.section(QLatin1Char('\t'), 0, 0);
+    const QString number = itemKey.section(QLatin1Char('\t'), 1, 1);
+    for (const QString &group : ApplicabilityGroups(number)) {
+        lines->SetSearchKey2(factNo, group);
+        for (int ok = lines->recfirst(); ok; ok = lines->recnext()) {
+            lines->ReadRecord();
+            if (lines->FACTNOCHIL.Text() == factNo && lines->PCS_NO.Text().left(10) == number.left(10)) {
+                QString model;
+                lines->GetApplicability(from, to, model);
+                lines->ResetSearch();
+                return;
+            }
+        }
+        lines->ResetSearch();
+    }
+}
+
+} // namespace
+
+void TDrawViewWnd::UpdateTitleBar() {
+    TitleInputs in;
+    in.Revision = RevisionOf(CurrentItemKey);
+    TPartTable *pcs = TabPcs1;
+    if (pcs && !CurrentAssemblyKey.isEmpty() && pcs->dbseek(CurrentAssemblyKey, 0, 99) && pcs->ReadRecord()) {
+        in.PartFound = true;
+        in.UserFieldRow = pcs->HasSpecialRow();
+        if (in.UserFieldRow && TabUserFields)
+            for (int i = 0; i < TabUserFields->FieldCount(); ++i)
+                in.Part.UserFields << TabUserFields->Field(i);
+        const QStringList userFields = in.Part.UserFields;
+        in.Part = PartFromRow(*pcs, in.Revision);
+        in.Part.UserFields = userFields;
+        if (TFieldList *list = FieldLists[FieldListViewerTitle])
+            for (int i = 0; i < list->Count(); ++i)
+                if (list->Entry(i).Position >= 0)
+                    in.Fields.append({list->Entry(i).FieldCode,
+                                      list->Entry(i).FieldCode == 13 || list->Entry(i).FieldCode == 22
+                                          ? list->Entry(i).UserField
+                                          : -1});
+        GroupApplicability(CurrentItemKey, in.FromSerial, in.ToSerial);
+    }
+    if (TabShopList) {
+        in.ListAlias = ViewerShoppingListAlias();
+        in.ListName = TabShopList->TableName();
+    }
+    if (CatalogueTableFlags.Has(CatAssyModifLog) && TabAssyModifLog && TabSse1 && pcs) {
+        TabAssyModifLog->SetSearchKey2(TabSse1->FactNo(), TabSse1->AssyNo());
+        if (TabAssyModifLog->recfirst() &&
+            pcs->dbseek(TabSse1->FactNo() + QLatin1Char('\t') + TabSse1->AssyNo(), 0, 99) &&
+            pcs->ReadRecord())
+            in.ModifText = ViewText(pcs->GetVariousCode4() != 0 ? 41434 : 41433);
+        TabAssyModifLog->ResetSearch();
+    }
+    if (frame_)
+        frame_->setWindowTitle(BuildTitleCaption(in));
+}
