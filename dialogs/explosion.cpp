@@ -30,7 +30,6 @@ struct SubLine {
 
 } // namespace
 
-
 void PartPropTable::Collected::Add(const Contribution &c, qint64 factor) {
     const QString key =
         c.type + kTab + c.factNo + kTab + c.partNo + kTab + c.parentFactNo + kTab + c.parentNo;

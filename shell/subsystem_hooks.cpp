@@ -5,6 +5,7 @@
 #include "dialogs/annotation_text_dlg.h"
 #include "dialogs/part_detail_dlg.h"
 #include "dialogs/relation_list_dlg.h"
+#include "dialogs/relation_list_services.h"
 #include "dialogs/report_services.h"
 #include "dialogs/search_dlg.h"
 #include "drawing/draw_options.h"
@@ -218,9 +219,37 @@ void InstallSubsystemHooks() {
             screen = CreatePartDetailScreen(qobject_cast<QWidget *>(PrimaryDrawWindow.data()));
         if (!screen)
             return false;
-        if (show || screen->isVisible())
+        if (show && !screen->isVisible())
+            screen->show();
+        if (screen->isVisible())
             ShowPartDetail(0, linkResolved ? (show ? 2 : 1) : 0);
         return screen->isVisible();
+    };
+    // The detail screen shows the part the drawing window's last link resolved.
+    RelationHooks().selectedPartRow = [](PartDetailRow &row) {
+        const auto *window = qobject_cast<TPelDrawWindow *>(PrimaryDrawWindow.data());
+        if (!window || !window->Link.LinkResolved)
+            return false;
+        const HotspotLink &l = window->Link;
+        const QStringList position = window->LinkPositionKey.split(QLatin1Char('|'));
+        row.item = position.value(0);
+        row.position = position.value(1);
+        row.factNo = l.LinkFactNo;
+        row.manufName = l.LinkFactName;
+        row.manufAlias = l.LinkFactAlias;
+        row.partNo = l.LinkPartNo;
+        row.interno = l.LinkInternalNo;
+        row.text = l.LinkCaption;
+        row.type = l.LinkPartType;
+        row.mtype = l.LinkPartMType;
+        row.globalRemarks = l.LinkGlobalRemark;
+        row.addAllowed = l.LinkCanAdd != 0;
+        row.hasText = l.LinkHasText != 0;
+        row.isAssembly = l.LinkIsAssembly != 0;
+        row.hasUserFields = l.LinkHasUserFields != 0;
+        row.isSet = l.LinkIsSet != 0;
+        row.hasRecommended = l.LinkHasRecommended != 0;
+        return true;
     };
     overlay.detailScreenVisible = [] { return PartDetailScreen() && PartDetailScreen()->isVisible(); };
 

@@ -24,8 +24,13 @@ TViewerStandin::~TViewerStandin() {
 }
 
 qintptr TViewerStandin::OnAppMessage(const AppMessageEvent &event) {
-    if (event.msg() == UM_NAVIGATE || event.msg() == UM_DDEREQUEST)
+    if (event.msg() == UM_NAVIGATE || event.msg() == UM_DDEREQUEST) {
+        // The latest requests only: a peer's stream must not grow the list without bound.
+        constexpr int kKept = 64;
+        if (m_requests.size() >= kKept)
+            m_requests.removeFirst();
         m_requests.append({event.msg(), event.wParam(), event.text()});
+    }
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "util/load_text.h"
 #include "util/screen_size.h"
 #include "util/window_layout.h"
+#include "viewer/assembly_tree.h"
 #include "viewer/command_bar.h"
 #include "viewer/command_icons.h"
 #include "viewer/draw_view_wnd.h"
@@ -230,7 +231,7 @@ bool TDrawViewFrame::CreatePanes(QWidget *) {
             return false;
         TreeSplitter->CreateView(0, 0, partList, stacked_ ? client.width() / 2 : client.height() / 2);
         const int r1 = stacked_ ? 0 : 1, c1 = stacked_ ? 1 : 0;
-        TreeSplitter->CreateView(r1, c1, new TPaneStandin("TTreeView", tr("Assembly tree")));
+        TreeSplitter->CreateView(r1, c1, new TTreeView(dynamic_cast<NavigationViewLink *>(drawingPane_)));
         if (serviceManuals_)
             TreeSplitter->CreateView(stacked_ ? 0 : 2, stacked_ ? 2 : 0, servicePane());
         listSide = TreeSplitter;

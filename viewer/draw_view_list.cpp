@@ -17,15 +17,15 @@
 #include "util/files.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
-#include "viewer/part_list_link.h"
 #include "viewer/list_commands.h"
+#include "viewer/part_list_link.h"
 #include "viewer/shop_list_adder.h"
 #include "viewer/view_texts.h"
 #include "viewer/viewer_host.h"
 
-#include <QMenu>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QSaveFile>
 
 namespace {
@@ -431,13 +431,13 @@ public:
         const QAction *chosen = menu.exec(at);
         return chosen ? chosen->data().toInt() : 0;
     }
-    bool PdfPaneShown() const override { return v.Frame() && v.Frame()->ServicePaneOpen && v.Frame()->PdfPaneChosen; }
+    bool PdfPaneShown() const override {
+        return v.Frame() && v.Frame()->ServicePaneOpen && v.Frame()->PdfPaneChosen;
+    }
     bool HtmlPaneShown() const override {
         return v.Frame() && v.Frame()->ServicePaneOpen && v.Frame()->HtmlPaneChosen;
     }
-    int ChosenServicePane() const override {
-        return v.Frame() && v.Frame()->HtmlPaneChosen ? 2 : 1;
-    }
+    int ChosenServicePane() const override { return v.Frame() && v.Frame()->HtmlPaneChosen ? 2 : 1; }
     int ItemHistoryCount() const override { return int(v.ItemHistory.size()); }
 
 private:

@@ -3,6 +3,7 @@
 #include "data/part_list.h"
 #include "dialogs/part_criteria_dlg.h"
 #include "drawing/overlays/catalogue_overlays.h"
+#include "drawing/pel_draw_doc.h"
 #include "platform/app_globals.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -37,7 +38,6 @@ const QSet<int> DrawingCommands = {16056, 16253, 16255, 16111, 16007, 33070, 330
 std::unique_ptr<ShopViewerLink> MakeShopViewerLink(TDrawViewWnd &view);
 std::unique_ptr<ListCommandsFrame> MakeListCommandsFrame(TDrawViewWnd &view);
 
-
 TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent)
     : TPelDrawWindow(Role{true, true, true, false}, parent), TreeMode(treeMode), frame_(frame) {
     setObjectName(QStringLiteral("DrawingPane"));
@@ -59,6 +59,8 @@ TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent
     PrimaryDrawWindow = this;
     shopLink_ = MakeShopViewerLink(*this);
     listFrame_ = MakeListCommandsFrame(*this);
+    drawDoc_ = std::make_unique<TPelDrawDoc>();
+    drawDoc_->SetWindow(this);
     listCommands_ = std::make_unique<TListCommands>(*listFrame_, *shopLink_);
     ShopHooks().viewer = shopLink_.get();
     // The caption names the mode until the first item shown names itself there.
@@ -215,7 +217,8 @@ bool TDrawViewWnd::IsDrawingCommand(int id) {
 }
 
 void TDrawViewWnd::OnDrawingCommand(int id) {
-    RecordStandin("OnDrawingCommand", id);
+    Calls.append({QStringLiteral("OnDrawingCommand"), id});
+    drawDoc_->OnCommand(id);
 }
 
 bool TDrawViewWnd::OnUpdateDrawingCommand(TCmdUI &ui) {
@@ -229,7 +232,15 @@ bool TDrawViewWnd::OnUpdateDrawingCommand(TCmdUI &ui) {
     default:
         if (!IsDrawingCommand(ui.Id))
             return false;
-        UpdateStandin("OnUpdateDrawingCommand", ui);
+        if (DisabledCommands.contains(ui.Id)) {
+            ui.Enable(false);
+            return true;
+        }
+        CommandState state;
+        if (drawDoc_->OnUpdateCommand(ui.Id, state)) {
+            ui.Enable(state.enabled);
+            ui.SetCheck(state.checked ? 1 : 0);
+        }
         return true;
     }
 }

@@ -357,6 +357,8 @@ private:
     std::unique_ptr<ShopViewerLink> shopLink_; // the view as the list dialogs reach it
     // The list commands that are no dialog of their own, and the view as they reach it.
     std::unique_ptr<ListCommandsFrame> listFrame_;
+    // The drawing document's own commands (zoom, pan, hotspots, annotations, redline).
+    std::unique_ptr<TPelDrawDoc> drawDoc_;
     std::unique_ptr<TListCommands> listCommands_;
     friend class ViewListFrame;
 };

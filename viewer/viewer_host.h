@@ -21,9 +21,9 @@ struct ViewerHost {
     std::function<void(const char *name, int value)> setOption; // default: kept by the viewer
     // The part-types dialog (mode 0 to look, 1 to define); default: nothing.
     std::function<void(QWidget *owner, int mode)> partTypes;
-    std::function<QString()> shoppingListAlias;                 // default "Shopping List"
-    std::function<bool()> serviceManualsEnabled;                // default false
-    std::function<bool()> pdfViewerAvailable;                   // default false
+    std::function<QString()> shoppingListAlias;  // default "Shopping List"
+    std::function<bool()> serviceManualsEnabled; // default false
+    std::function<bool()> pdfViewerAvailable;    // default false
 
     // Builds menu `menuId` (287 or 295) with the hidden items left out; default: the whole resource.
     std::function<void(int menuId, QMenuBar *bar)> buildMenu;

@@ -214,6 +214,11 @@ TEST_F(HomeWindowTest, DisplayRequestsNeedAViewerAndGeometryIsPublished) {
     const QList<TViewerStandin::Request> expected = {{UM_DDEREQUEST, 0, "D"}, {UM_DDEREQUEST, 1, "L"}};
     EXPECT_EQ(Viewer()->Requests(), expected);
     EXPECT_EQ(Viewer()->geometry(), QRect(5, 6, 300, 200));
+    // A peer's stream of requests keeps only the latest.
+    for (int i = 0; i < 200; ++i)
+        SendAppMessage(Viewer(), UM_DDEREQUEST, 0, 0, QString::number(i));
+    EXPECT_EQ(Viewer()->Requests().size(), 64);
+    EXPECT_EQ(Viewer()->Requests().last().text, "199");
     // A viewer opened by the user refuses a second one.
     EXPECT_FALSE(frame->OpenDrawingView(true, false));
     EXPECT_EQ(boxes.texts(), QStringList({"Viewer Window is already opened"}));

@@ -780,8 +780,8 @@ struct CatalogueGenerator::Impl {
                 keys.append(Pad5(k));
             const auto blob = [](const QByteArray &v) { return v.isEmpty() ? QVariant() : QVariant(v); };
             // A page of another drawing kind carries the hotspots of its own balloons.
-            const QByteArray hot = pic.hot.isNull() ? DemoHotspots(drawingSeq, pageItems, keys, parts)
-                                                    : pic.hot.toByteArray();
+            const QByteArray hot =
+                pic.hot.isNull() ? DemoHotspots(drawingSeq, pageItems, keys, parts) : pic.hot.toByteArray();
             const QByteArray red = DemoRedline(drawingSeq, keys.value(0),
                                                maker + QLatin1Char('\t') + a.number, ManualFile(a.maker, 1));
             Add(tSseDraw, {maker, a.number, kEmpty, Two(page), kEmpty, variant, maker, drawNo, kEmpty,

@@ -9,4 +9,8 @@ demo=build/demo
 if [ -x build/tools/mkcatalogue/mkcatalogue ] && [ ! -f "$demo/manifest.json" ]; then
   build/tools/mkcatalogue/mkcatalogue --out "$demo" --size demo
 fi
+# The list folder beside the program (its default) gets the demo's forms, mail and export templates.
+if [ -d "$demo/REQ" ] && [ ! -d build/REQ ]; then
+  cp -r "$demo/REQ" build/REQ
+fi
 exec build/pelmora -D"$PWD/$demo"
