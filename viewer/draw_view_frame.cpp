@@ -13,8 +13,10 @@
 #include "viewer/command_bar.h"
 #include "viewer/command_icons.h"
 #include "viewer/draw_view_wnd.h"
+#include "viewer/html_pane.h"
 #include "viewer/panes.h"
 #include "viewer/part_list.h"
+#include "viewer/pdf_pane.h"
 #include "viewer/splitters.h"
 #include "viewer/viewer_host.h"
 #include "viewer/viewer_resources.h"
@@ -216,8 +218,7 @@ bool TDrawViewFrame::CreatePanes(QWidget *) {
     }
 
     const auto servicePane = [this] {
-        return PdfPaneChosen ? new TPaneStandin("TServiceReader", tr("PDF service manual"))
-                             : new TPaneStandin("TServiceHtml", tr("HTML service manual"));
+        return PdfPaneChosen ? static_cast<QWidget *>(new TServiceReader) : new TServiceHtml;
     };
     auto *partList = new TViewPartList(this);
     const int row = stacked_ ? 1 : 0, col = stacked_ ? 0 : 1;

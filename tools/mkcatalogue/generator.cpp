@@ -2,6 +2,7 @@
 
 #include "tools/mkcatalogue/catalogue_writer.h"
 #include "tools/mkcatalogue/demo_drawings.h"
+#include "tools/mkcatalogue/demo_manuals.h"
 #include "tools/mkcatalogue/demo_overlays.h"
 #include "tools/mkcatalogue/memo_text.h"
 #include "tools/mkcatalogue/packed.h"
@@ -808,8 +809,9 @@ struct CatalogueGenerator::Impl {
             Add(tServLink, {maker, a.number, kEmpty, kEmpty, maker, code, topic,
                             limited ? Serial(serialBase + 2500) : kEmpty, kEmpty,
                             limited && rng.Percent(50) ? Models(a.top, rng) : kEmpty});
-            Add(tServDb, {maker, a.number, kEmpty, kEmpty, ManualFile(a.maker, manual), topic,
-                          QStringLiteral("1"), QStringLiteral("SERVICE MANUAL %1").arg(manual)});
+            Add(tServDb,
+                {maker, a.number, kEmpty, kEmpty, ManualFile(a.maker, manual), topic,
+                 QString::number(DemoManualKind(manual)), QStringLiteral("SERVICE MANUAL %1").arg(manual)});
         }
         if (index % 10 == 2) {
             static const char *const who[] = {"J. HALVORSEN", "M. KLEIN", "S. DUBOIS", "T. WRIGHT"};
@@ -840,9 +842,7 @@ struct CatalogueGenerator::Impl {
     }
 
     static QString ManualFile(int maker, int manual) {
-        return QStringLiteral("MANUALS/%1_SM%2.PDF")
-            .arg(QString::fromLatin1(kManufacturers[maker].code))
-            .arg(Two(manual));
+        return DemoManualFile(QString::fromLatin1(kManufacturers[maker].code), manual);
     }
 
     // ---- the small tables ----
@@ -888,7 +888,15 @@ struct CatalogueGenerator::Impl {
             for (int k = 1; k <= 3; ++k)
                 Add(tServMaster,
                     {Maker(m), QStringLiteral("SM%1").arg(Two(k)), QString::fromLatin1(manuals[k - 1]),
-                     QStringLiteral("EDITION %1").arg(2018 + k), ManualFile(m, k), QStringLiteral("P")});
+                     QStringLiteral("EDITION %1").arg(2018 + k), ManualFile(m, k),
+                     QString::number(DemoManualKind(k))});
+        if (!DemoManualFolder().isEmpty()) {
+            QStringList makers;
+            for (int m = 0; m < kMakers; ++m)
+                makers.append(Maker(m));
+            if (!WriteDemoManuals(DemoManualFolder(), makers))
+                qWarning("mkcatalogue: the service manuals could not be written");
+        }
     }
 
     void EmitClients() {

@@ -6,6 +6,7 @@
 #include "tools/mkcatalogue/conninfo.h"
 #include "tools/mkcatalogue/demo_drawings.h"
 #include "tools/mkcatalogue/demo_list_folder.h"
+#include "tools/mkcatalogue/demo_manuals.h"
 #include "tools/mkcatalogue/generator.h"
 
 #include <QCommandLineParser>
@@ -125,6 +126,7 @@ int Run(const QCommandLineParser &args) {
     SetDemoDrawingFolder(out); // drawing files go beside the catalogue
     if (QString error; !WriteDemoListFolder(QDir(out).filePath(QStringLiteral("REQ")), &error))
         return Fail(error);
+    SetDemoManualFolder(out);
     QJsonObject counts;
     qint64 total = 0;
     QString failure;

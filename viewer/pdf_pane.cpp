@@ -1,0 +1,299 @@
+#include "viewer/pdf_pane.h"
+
+#include "platform/message_box.h"
+#include "platform/profile.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPainter>
+#include <QPdfBookmarkModel>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString ZoomSection = QStringLiteral("PDFI");
+const QString ZoomKey = QStringLiteral("ZOOM");
+// Thumbnails are drawn for at most this many pages; the rest are listed by number.
+constexpr int MaxThumbnails = 200;
+
+QModelIndex FindTitle(const QAbstractItemModel &model, const QModelIndex &parent, const QString &title) {
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (model.data(index, int(QPdfBookmarkModel::Role::Title)).toString() == title)
+            return index;
+        const QModelIndex inner = FindTitle(model, index, title);
+        if (inner.isValid())
+            return inner;
+    }
+    return {};
+}
+
+} // namespace
+
+PdfOpenZoom PdfZoomFromProfile(int stored) {
+    if (stored == -1)
+        return {0, 4};
+    if (stored <= 1600)
+        return {std::max(stored, 1), 0};
+    return {100, 0};
+}
+
+PdfPageRange PdfPrintRange(bool allPages, int fromPage, int toPage, int pageCount) {
+    if (pageCount <= 0)
+        return {0, -1};
+    if (allPages)
+        return {0, pageCount - 1};
+    const int first = std::max(fromPage - 1, 0);
+    const int last = std::min(toPage - 1, pageCount - 1);
+    return {first, last};
+}
+
+TServiceReader::TServiceReader(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TServiceReader"));
+    bookmarks_ = new QPdfBookmarkModel(this);
+
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    side_ = new QStackedWidget(splitter_);
+    bookmarkTree_ = new QTreeView(side_);
+    bookmarkTree_->setObjectName(QStringLiteral("PdfBookmarks"));
+    bookmarkTree_->setModel(bookmarks_);
+    bookmarkTree_->setHeaderHidden(true);
+    thumbnails_ = new QListWidget(side_);
+    thumbnails_->setObjectName(QStringLiteral("PdfThumbnails"));
+    thumbnails_->setViewMode(QListView::IconMode);
+    thumbnails_->setFlow(QListView::TopToBottom);
+    thumbnails_->setIconSize(QSize(96, 128));
+    thumbnails_->setMovement(QListView::Static);
+    side_->addWidget(bookmarkTree_);
+    side_->addWidget(thumbnails_);
+
+    splitter_->addWidget(side_);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter_);
+
+    connect(bookmarkTree_, &QTreeView::activated, this, [this](const QModelIndex &index) {
+        GoToPage(bookmarks_->data(index, int(QPdfBookmarkModel::Role::Page)).toInt());
+    });
+    connect(bookmarkTree_, &QTreeView::clicked, this, [this](const QModelIndex &index) {
+        GoToPage(bookmarks_->data(index, int(QPdfBookmarkModel::Role::Page)).toInt());
+    });
+    connect(thumbnails_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            GoToPage(row);
+    });
+    SetViewMode(PageMode);
+}
+
+// The reader and its view start with the first document: a pane never used costs nothing.
+void TServiceReader::CreateReader() {
+    if (view_)
+        return;
+    document_ = new QPdfDocument(this);
+    bookmarks_->setDocument(document_);
+    view_ = new QPdfView(splitter_);
+    view_->setDocument(document_);
+    view_->setPageMode(QPdfView::PageMode::SinglePage);
+    splitter_->addWidget(view_);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({160, std::max(width() - 160, 320)});
+}
+
+TServiceReader::~TServiceReader() {
+    if (!DocumentPath.isEmpty())
+        ProfileWriteInt(ZoomSection, ZoomKey, GetZoomPercent());
+}
+
+int TServiceReader::OpenPdfDocument(const QString &path, const QString &bookmark) {
+    if (path == DocumentPath && !path.isEmpty())
+        return 1;
+    if (!DocumentPath.isEmpty())
+        document_->close();
+    CreateReader();
+    const PdfOpenZoom zoom = PdfZoomFromProfile(ProfileGetInt(ZoomSection, ZoomKey, -1));
+    Zoom = zoom.zoom;
+    ZoomType = zoom.zoomType;
+    DocumentPath = path;
+    // A document the reader cannot load is a failure, whatever the path.
+    if (document_->load(path) != QPdfDocument::Error::None || document_->pageCount() <= 0) {
+        PageCount = 0;
+        ShowMessageBox(tr("Unable to open file"), MB_TASKMODAL | MB_ICONWARNING);
+        return 0;
+    }
+    PageCount = document_->pageCount();
+    ApplyZoom();
+    SetViewMode(PageMode);
+    if (PageMode == 2)
+        FillThumbnails();
+    bookmarkTree_->expandToDepth(0);
+    GoToPage(0);
+    if (!bookmark.isEmpty())
+        GoToBookmark(bookmark);
+    return 1;
+}
+
+bool TServiceReader::GoToBookmark(const QString &title) {
+    const QModelIndex index = FindTitle(*bookmarks_, {}, title);
+    if (!index.isValid())
+        return false;
+    GoToPage(bookmarks_->data(index, int(QPdfBookmarkModel::Role::Page)).toInt());
+    bookmarkTree_->setCurrentIndex(index);
+    bookmarkTree_->scrollTo(index);
+    return true;
+}
+
+void TServiceReader::CloseDocument() {
+    if (DocumentPath.isEmpty())
+        return;
+    ProfileWriteInt(ZoomSection, ZoomKey, GetZoomPercent());
+    document_->close();
+    thumbnails_->clear();
+    PageCount = 0;
+    DocumentPath.clear();
+}
+
+int TServiceReader::GetZoomPercent() const {
+    if (!view_)
+        return ZoomType == 0 ? Zoom : 100;
+    if (view_->zoomMode() == QPdfView::ZoomMode::Custom)
+        return int(std::lround(view_->zoomFactor() * 100));
+    // A fitted page: its width against the viewport at the screen's resolution.
+    if (PageCount <= 0)
+        return 100;
+    const int page = std::clamp(GetCurrentPage(), 0, PageCount - 1);
+    const qreal points = document_->pagePointSize(page).width();
+    if (points <= 0)
+        return 100;
+    const qreal pixels = points * logicalDpiX() / 72.0;
+    return std::max(1, int(std::lround(view_->viewport()->width() * 100.0 / pixels)));
+}
+
+void TServiceReader::ZoomTo(int percent) {
+    Zoom = std::clamp(percent, 1, 1600);
+    ZoomType = 0;
+    ApplyZoom();
+}
+
+void TServiceReader::ApplyZoom() {
+    if (!view_)
+        return;
+    if (ZoomType == 0) {
+        view_->setZoomMode(QPdfView::ZoomMode::Custom);
+        view_->setZoomFactor(Zoom / 100.0);
+    } else {
+        view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    }
+}
+
+void TServiceReader::GoToPage(int page) {
+    if (PageCount <= 0)
+        return;
+    page = std::clamp(page, 0, PageCount - 1);
+    QPdfPageNavigator *navigator = view_->pageNavigator();
+    navigator->jump(page, QPointF(), navigator->currentZoom());
+    if (thumbnails_->count() > page && thumbnails_->currentRow() != page) {
+        const QSignalBlocker block(thumbnails_);
+        thumbnails_->setCurrentRow(page);
+    }
+}
+
+int TServiceReader::GetCurrentPage() const {
+    return view_ ? view_->pageNavigator()->currentPage() : 0;
+}
+
+void TServiceReader::FirstPage() {
+    GoToPage(0);
+}
+void TServiceReader::LastPage() {
+    GoToPage(PageCount - 1);
+}
+void TServiceReader::PreviousPage() {
+    GoToPage(GetCurrentPage() - 1);
+}
+void TServiceReader::NextPage() {
+    GoToPage(GetCurrentPage() + 1);
+}
+
+void TServiceReader::ShowPageOnly() {
+    SetViewMode(1);
+}
+void TServiceReader::ShowThumbnailsAndPage() {
+    SetViewMode(2);
+}
+void TServiceReader::ShowBookmarksAndPage() {
+    SetViewMode(3);
+}
+
+void TServiceReader::SetViewMode(int mode) {
+    PageMode = mode;
+    side_->setVisible(mode != 1);
+    if (mode == 2) {
+        side_->setCurrentWidget(thumbnails_);
+        FillThumbnails();
+    } else if (mode == 3) {
+        side_->setCurrentWidget(bookmarkTree_);
+    }
+}
+
+void TServiceReader::FillThumbnails() {
+    if (thumbnails_->count() == PageCount)
+        return;
+    const QSignalBlocker block(thumbnails_);
+    thumbnails_->clear();
+    const QSize box = thumbnails_->iconSize();
+    for (int page = 0; page < PageCount; ++page) {
+        auto *item = new QListWidgetItem(QString::number(page + 1), thumbnails_);
+        if (page < MaxThumbnails) {
+            const QSizeF points = document_->pagePointSize(page);
+            const QSize size = points.isEmpty() ? box : points.toSize().scaled(box, Qt::KeepAspectRatio);
+            item->setIcon(QIcon(QPixmap::fromImage(document_->render(page, size))));
+        }
+    }
+}
+
+void TServiceReader::PrintDocument() {
+    if (PageCount <= 0)
+        return;
+    QPrinter printer;
+    printer.setFromTo(1, PageCount);
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, PageCount);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const bool all = printer.printRange() != QPrinter::PageRange;
+    const PdfPageRange range = PdfPrintRange(all, printer.fromPage(), printer.toPage(), PageCount);
+    PrintPages(printer, range.first, range.last);
+}
+
+bool TServiceReader::PrintPages(QPrinter &printer, int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, PageCount - 1);
+    if (first > last)
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (int page = first; page <= last; ++page) {
+        if (page > first)
+            printer.newPage();
+        const QRect area = painter.viewport();
+        const QSizeF points = document_->pagePointSize(page);
+        const QSize size =
+            points.isEmpty() ? area.size() : points.toSize().scaled(area.size(), Qt::KeepAspectRatio);
+        const QImage image = document_->render(page, size);
+        painter.drawImage(QPoint(0, 0), image);
+    }
+    return painter.end();
+}

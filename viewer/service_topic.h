@@ -1,0 +1,170 @@
+// Go to Topic: the service manual linked to an assembly, with its data-language variant, shown in the
+// service pane or opened through the desktop.
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+
+// The manual kinds of the link tables.
+enum ServiceManualKind {
+    ManualWinHelp = 1,
+    ManualPdf = 2,
+    ManualHtml = 3,
+    ManualHtmlHelp = 4,
+    ManualWebAddress = 5
+};
+
+// The code of a catalogue language number ("EN", "FR", ... "GR"); empty outside 0..15.
+QString ServiceLanguageCode(int languageNumber);
+
+// The language variant tried for a manual file name: with "%s" the name with every "%s" replaced by
+// a blank and the code (`only` set: no fallback to the plain name); otherwise the name with the blank
+// and code before its last "." (the extension kept to 15 characters); empty when the name has no ".".
+// Any other "%" is an ordinary character.
+QString ManualLanguageVariant(const QString &file, const QString &code, bool *only = nullptr);
+
+// An address the service pane or the desktop may open: http, https or file addresses, and paths
+// (made file addresses). Invalid for every other scheme.
+QUrl ServiceAddressUrl(const QString &address);
+
+// Opens an http, https or file address through the desktop (or the opener set for tests); false when
+// refused or not opened.
+bool ServiceOpenUrl(const QUrl &url);
+using ServiceUrlOpener = std::function<bool(const QUrl &)>;
+// Sets the opener (empty: the desktop's); returns the one it replaces.
+ServiceUrlOpener SetServiceUrlOpener(ServiceUrlOpener opener);
+
+// A link's manual, as read from SERV_MASTER (with SERV_LINK) or SERVDB.
+struct ServiceManualLink {
+    int kind = 0;
+    QString file;  // the manual file, or the web address for kind 5
+    QString topic; // a bookmark title, an anchor, a help topic
+    bool fromMaster = false;
+};
+
+// What Go to Topic needs of the viewer.
+struct ServiceTopicContext {
+    bool openInPane = true;     // the service option "Open the Service Manuals in the View Pane"
+    bool pdfInPane = true;      // PDF manuals shown in the PDF pane
+    bool hasDictionary = false; // the catalogue has data languages
+    QString languageCode;       // of the current data language
+    QString dataFolder;         // relative manual paths start here
+};
+
+// The panes Go to Topic shows a manual in; the view implements it.
+class ServiceTopicHost {
+public:
+    virtual ~ServiceTopicHost() = default;
+    // Shows the PDF pane with the document at the bookmark; 1 on success, 0 on failure.
+    virtual int ShowPdfInPane(const QString &path, const QString &bookmark) = 0;
+    // Shows the HTML pane at the address.
+    virtual void ShowHtmlInPane(const QString &address) = 0;
+    // The PDF pane could not show a manual: PDF manuals take the HTML road from now on.
+    virtual void PdfPaneFailed() {}
+};
+
+struct ServiceTopicResult {
+    int kind = 0;       // the kind finally used (a PDF the PDF pane could not show becomes 3)
+    QString manualPath; // the resolved file
+    bool shown = false; // the topic reached the step that shows it
+};
+
+// Resolves the link's manual and shows it by kind. A missing file gives "File not found" with the path;
+// Windows Help and HTML Help manuals are refused with a warning.
+ServiceTopicResult GoToServiceTopic(const ServiceManualLink &link, const ServiceTopicContext &context,
+                                    ServiceTopicHost &host);
+
+// Chooses among an assembly's `count` links. With the serial-and-model filter on only links that
+// `applies` count: none gives a message and no choice; one is taken directly; more go to `choose`
+// (given the candidates' indexes; -1 cancels). Without the filter more than one link goes to `choose`.
+std::optional<int> ChooseServiceLink(int count, bool filterOn, const std::function<bool(int)> &applies,
+                                     const std::function<int(const QList<int> &)> &choose);
+
+// The service options, kept in the profile section "SO".
+struct ServicePaneOptions {
+    int openInPane = 1;      // "ICBVP"
+    int autoLoad = 0;        // "SYN"
+    int closeWhenNoLink = 1; // "SRC"
+
+    // Without service manuals in the view, "Open in the View Pane" is off whatever was stored.
+    static ServicePaneOptions Read(bool manualsEnabled);
+    void Write() const;
+};
+
+// The language grid's column widths ("CWLT" "CW<language>") of the languages whose flag is set, by
+// default the screen width shared among all languages but one (the whole width for a single one).
+QList<int> LanguageColumnWidths(const QList<bool> &shown, int languages, int screenWidth);
+
+// The service options dialog: three check boxes, Ok and Cancel.
+class TServiceOptionsDlg : public QDialog {
+    Q_OBJECT
+public:
+    TServiceOptionsDlg(const ServicePaneOptions &options, bool manualsEnabled, QWidget *parent = nullptr);
+    ServicePaneOptions Options() const;
+    QCheckBox *OpenInPaneBox() const { return openInPane_; }
+    QCheckBox *AutoLoadBox() const { return autoLoad_; }
+    QCheckBox *CloseWhenNoLinkBox() const { return closeWhenNoLink_; }
+
+    void accept() override;
+
+private:
+    bool manualsEnabled_;
+    QCheckBox *openInPane_;
+    QCheckBox *autoLoad_;
+    QCheckBox *closeWhenNoLink_;
+};
+
+class TServiceReader;
+class TServiceHtml;
+
+// What the service-manual commands need of the viewer frame.
+class ServicePaneFrame {
+public:
+    virtual ~ServicePaneFrame() = default;
+    virtual bool PdfPaneChosen() const = 0;
+    virtual bool HtmlPaneChosen() const = 0;
+    virtual bool PdfItemsPresent() const = 0;
+    // Puts the pane of the kind ("PDF" or "HTML") in the service cell.
+    virtual void SetServicePaneKind(const char *kind) = 0;
+    virtual bool ServicePaneOpen() const = 0;
+    virtual void ShowServicePane(bool show) = 0;
+    // 0 none, 1 PDF, 2 HTML: the menu items and toolbar of that kind.
+    virtual void UpdateServiceBars(int kind) = 0;
+    // The panes in the service cell; null while the other kind is there.
+    virtual TServiceReader *PdfPane() const = 0;
+    virtual TServiceHtml *HtmlPane() const = 0;
+};
+
+// The service-manual commands that show a file or an address in the service pane; they are the Go to
+// Topic host of the view.
+class TServiceCommands : public ServiceTopicHost {
+public:
+    TServiceCommands(ServicePaneFrame &frame, const ServicePaneOptions &options)
+        : frame_(frame), options_(options) {}
+
+    int ShowPdfInPane(const QString &path, const QString &bookmark) override;
+    void ShowHtmlInPane(const QString &address) override;
+
+    // Open PDF File: the file dialog, then OpenPdfFile.
+    void OnOpenPdfFile();
+    void OpenPdfFile(const QString &path);
+    // Open HTML file: the HTML kinds' file dialog, then the HTML pane.
+    void OnOpenHtmlFile();
+    // Go at address, after its dialog.
+    void GoAtAddress(const QString &address);
+    void ClosePdfPane();
+    void CloseHtmlPane();
+
+private:
+    void StorePdfZoom() const;
+
+    ServicePaneFrame &frame_;
+    const ServicePaneOptions &options_;
+};
