@@ -285,8 +285,16 @@ void TDrawViewWnd::UpdateTree() {
         if (auto *tree = frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr)
             tree->RebuildAssemblyTree();
     }
-    if (auto *tree = frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr)
+    if (auto *tree = frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr) {
+        // The first item of the top-levels viewer builds the tree of its top level.
+        if (tree->NodeCount == 0 && CurrentIsAssembly && !CurrentItemKey.isEmpty()) {
+            if (TopLevelKey.isEmpty())
+                TopLevelKey = CurrentItemKey;
+            TreeRootKey = TopLevelKey;
+            tree->RebuildAssemblyTree();
+        }
         tree->SelectHistoryPath();
+    }
 }
 
 void TDrawViewWnd::RefreshServicePanes() {
