@@ -3,6 +3,7 @@
 #include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "dialogs/annotation_text_dlg.h"
+#include "dialogs/folder_dlg.h"
 #include "dialogs/part_detail_dlg.h"
 #include "dialogs/relation_list_dlg.h"
 #include "dialogs/relation_list_services.h"
@@ -12,8 +13,10 @@
 #include "drawing/overlays/overlay_hooks.h"
 #include "drawing/pel_draw_window.h"
 #include "platform/app_globals.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 #include "print/field_list.h"
+#include "print/print_dialogs.h"
 #include "print/print_layout.h"
 #include "shell/dde_client.h"
 #include "shell/dde_server.h"
@@ -150,6 +153,14 @@ void ApplyOptionsToSubsystems(const OptionsRecord &options) {
     shop.RowHeight = options.Z15;
     shop.LargeFonts = LargeFonts;
     shop.DataLanguage = options.UL;
+    shop.PrintManufacturer = options.PFN != 0;
+    shop.PrintInterno = options.PI != 0;
+    shop.UnloadAfterPrint = options.UR != 0;
+    shop.SendDirectly = options.NUIM != 0;
+    shop.SendDatabase = options.RSP != 0;
+    shop.SendHtml = options.RSH != 0;
+    shop.IncludeAscii = options.IAIE != 0;
+    shop.OtherMailClient = options.UseNetscapeMail != 0;
     if (!InternalAlias.isEmpty())
         SetFieldListInternalAlias(InternalAlias);
     if (HeaderFieldsFolder() != shop.ListFolder) {
@@ -172,6 +183,30 @@ void InstallSubsystemHooks() {
         p.DataFolder = Absolute(Options->DD);
         return p;
     });
+
+    // The order form asks through dialog 814 (modes 2 and 3), the list exports choose their folder
+    // through dialog 968.
+    ShopHooks().confirmPrint = [](QWidget *parent, int mode, bool &printManufacturer, bool &printInterno) {
+        TConfirmPrintDlg dlg(parent, mode);
+        dlg.Checks[TConfirmPrintDlg::ManufacturerCode] = printManufacturer ? 1 : 0;
+        dlg.Checks[TConfirmPrintDlg::InternalNumber] = printInterno ? 1 : 0;
+        if (dlg.DoModal() != IDOK)
+            return false;
+        printManufacturer = dlg.Checks[TConfirmPrintDlg::ManufacturerCode] != 0;
+        printInterno = dlg.Checks[TConfirmPrintDlg::InternalNumber] != 0;
+        return true;
+    };
+    ShopHooks().chooseFolder = [](QWidget *parent, const QString &title, const QString &start) {
+        TDirectoryPathDlg dlg(parent, title);
+        dlg.path = start;
+        return dlg.exec() == QDialog::Accepted ? dlg.path : QString();
+    };
+    ShopHooks().storeOptions = [] {
+        if (!Options)
+            return;
+        Options->PFN = ShopSettings().PrintManufacturer ? 1 : 0;
+        Options->PI = ShopSettings().PrintInterno ? 1 : 0;
+    };
 
     ShopHooks().choosePart = [](QWidget *parent, QString &key) {
         return TRunSearchDlg(parent, &key, nullptr, nullptr, nullptr, nullptr) == 1;
