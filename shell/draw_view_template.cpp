@@ -2,6 +2,8 @@
 
 #include "data/catalogue.h"
 #include "data/tables/shop_list_table.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/relation_list_services.h"
 #include "drawing/overlays/overlay_hooks.h"
 #include "platform/app_globals.h"
 #include "shell/dialog_hooks.h"
@@ -157,6 +159,26 @@ void InstallOverlayHooks() {
     ov.command = [](int command) {
         if (TDrawViewWnd *v = DrawView())
             v->RunMenuCommand(command);
+    };
+    // The structure dialogs reach the view's item, top level and path.
+    // A key set while no view shows an item (a search before the viewer opens) is kept for it.
+    static QString pendingKey;
+    DialogServices().setViewerItemKey = [](const QString &key) { pendingKey = key; };
+    DialogServices().viewerItemKey = [] {
+        TDrawViewWnd *v = DrawView();
+        return v && !v->CurrentItemKey.isEmpty() ? v->CurrentItemKey : pendingKey;
+    };
+    DialogServices().viewerTopLevelKey = [] {
+        TDrawViewWnd *v = DrawView();
+        return v && !v->TopLevelKey.isEmpty() ? v->TopLevelKey : pendingKey;
+    };
+    RelationHooks().topLevelKey = [] {
+        TDrawViewWnd *v = DrawView();
+        return v ? v->TopLevelKey : QString();
+    };
+    RelationHooks().itemHistory = []() -> QStringList * {
+        TDrawViewWnd *v = DrawView();
+        return v ? &v->ItemHistory : nullptr;
     };
     ov.closeAttachedTextWindow = [] {
         if (TDrawViewWnd *v = DrawView(); v && v->AttachedTextWindow) {

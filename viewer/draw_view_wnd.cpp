@@ -2,10 +2,12 @@
 
 #include "data/part_list.h"
 #include "dialogs/part_criteria_dlg.h"
+#include "dialogs/tree_structure_dlg.h"
 #include "drawing/overlays/catalogue_overlays.h"
 #include "drawing/pel_draw_doc.h"
 #include "platform/app_globals.h"
 #include "platform/ini_file.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "print/print_job.h"
@@ -402,11 +404,21 @@ void TDrawViewWnd::OnTopLevels() {
 }
 
 void TDrawViewWnd::OnTreeDown() {
-    RecordStandin("OnTreeDown");
+    Calls.append({QStringLiteral("OnTreeDown"), 0});
+    if (CurrentItemKey.isEmpty())
+        return;
+    if (!TreeMode && !CurrentIsAssembly) {
+        ShowMessageBox(QStringLiteral("There are no child assemblies"), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    OpenTreeStructure(this, TreeMode ? 52 : 50);
 }
 
 void TDrawViewWnd::OnTreeUp() {
-    RecordStandin("OnTreeUp");
+    Calls.append({QStringLiteral("OnTreeUp"), 0});
+    if (CurrentItemKey.isEmpty())
+        return;
+    OpenTreeStructure(this, 51);
 }
 
 void TDrawViewWnd::OnBackToTopLevel() {
