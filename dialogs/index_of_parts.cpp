@@ -95,25 +95,5 @@ void SendMailWithAttachment(QWidget *, const QString &path) {
     const QString setupFile = QDir(ShoppingListFolder()).filePath(QStringLiteral("EMAIL3.TXT"));
     if (!QFileInfo(setupFile).isFile())
         return;
-    MailSetup setup;
-    QFile f(setupFile);
-    if (f.open(QIODevice::ReadOnly))
-        setup = ReadMailSetup(f.read(65535));
-    MailMessage m;
-    m.subject = setup.subject;
-    m.body = setup.body;
-    m.attachments = {path};
-    if (!setup.recipientAddress.isEmpty())
-        m.to = {{setup.recipientName, setup.recipientAddress}};
-    if (!setup.senderAddress.isEmpty())
-        m.from = {setup.senderName, setup.senderAddress};
-    const int result = SendMail(m, true);
-    if (result == MailSuccess || result == MailUserAbort || result == MailLogonFailure)
-        return;
-    if (result == MailProgramMissing) {
-        ShowMessageBox(LoadText(49074), MB_OK | MB_ICONERROR, QStringLiteral(" "));
-        return;
-    }
-    ShowMessageBox(LoadText(13000 + result) + QLatin1Char('\n') + path + QLatin1Char('\n'),
-                   MB_OK | MB_ICONERROR, QStringLiteral(" "));
+    MailReportFile(setupFile, path);
 }

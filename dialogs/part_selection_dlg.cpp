@@ -417,8 +417,29 @@ void TPartSelectionDlg::OnSendMail() {
     QString path;
     if (!WriteAsciiFile(&path) || path.isEmpty())
         return;
+    MailReportFile(QDir(ShoppingListFolder()).filePath(QStringLiteral("EMAIL2.TXT")), path);
+}
+
+void TPartSelectionDlg::OnPrint() {
+    const QString title = windowTitle().left(127);
+    if (printHook) {
+        printHook(m_grid, title);
+        return;
+    }
+    if (QPrinterInfo::defaultPrinter().isNull())
+        return;
+    QPrinter printer(QPrinterInfo::defaultPrinter());
+    printer.setDocName(title);
+    const QPageLayout layout = printer.pageLayout();
+    const QRectF full = layout.fullRect(QPageLayout::Inch), paint = layout.paintRect(QPageLayout::Inch);
+    const QMarginsF border(paint.left() - full.left(), paint.top() - full.top(), full.right() - paint.right(),
+                           full.bottom() - paint.bottom());
+    m_grid->Print(&printer, title, QuarterInchMargins(border));
+}
+
+void MailReportFile(const QString &setupFile, const QString &path) {
     MailSetup setup;
-    QFile f(QDir(ShoppingListFolder()).filePath(QStringLiteral("EMAIL2.TXT")));
+    QFile f(setupFile);
     if (f.open(QIODevice::ReadOnly))
         setup = ReadMailSetup(f.read(65535));
     MailMessage m;
@@ -438,21 +459,4 @@ void TPartSelectionDlg::OnSendMail() {
     }
     ShowMessageBox(LoadText(13000 + result) + QLatin1Char('\n') + path + QLatin1Char('\n'),
                    MB_OK | MB_ICONERROR, QStringLiteral(" "));
-}
-
-void TPartSelectionDlg::OnPrint() {
-    const QString title = windowTitle().left(127);
-    if (printHook) {
-        printHook(m_grid, title);
-        return;
-    }
-    if (QPrinterInfo::defaultPrinter().isNull())
-        return;
-    QPrinter printer(QPrinterInfo::defaultPrinter());
-    printer.setDocName(title);
-    const QPageLayout layout = printer.pageLayout();
-    const QRectF full = layout.fullRect(QPageLayout::Inch), paint = layout.paintRect(QPageLayout::Inch);
-    const QMarginsF border(paint.left() - full.left(), paint.top() - full.top(), full.right() - paint.right(),
-                           full.bottom() - paint.bottom());
-    m_grid->Print(&printer, title, QuarterInchMargins(border));
 }

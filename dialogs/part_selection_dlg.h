@@ -32,6 +32,10 @@ QMarginsF QuarterInchMargins(const QMarginsF &borderInches);
 // The workbook name of a report made at `when`, without folder.
 QString WorkbookName(const QDateTime &when);
 
+// Mails a report file with the subject, body and addresses of a set-up file ("EMAIL2.TXT", "EMAIL3.TXT");
+// a failure is shown, naming the file.
+void MailReportFile(const QString &setupFile, const QString &path);
+
 // The mail set-up file: five lines (sender name and address, recipient name and address,
 // subject) and the body; missing lines stay empty.
 struct MailSetup {
