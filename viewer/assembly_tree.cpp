@@ -3,6 +3,10 @@
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
 #include "data/lookups.h"
+#include "data/tables/assy_part_table.h"
+#include "data/tables/serv_db_table.h"
+#include "data/tables/serv_link_table.h"
+#include "data/tables/serv_master_table.h"
 #include "data/where_used.h"
 #include "dialogs/relation_list_rows.h"
 #include "platform/message_box.h"
@@ -20,6 +24,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 int TreeServiceLinkChosen = 0;
 
@@ -52,12 +57,16 @@ QIcon MakeIcon(bool manual) {
     return QIcon(p);
 }
 
-QString ApplicabilityText(const QVariantList &row) {
+// The applicability of a line (HASOPT set) from its parts-list twin; empty when the line passes the
+// serial and model filter without text, none when the filter rejects it.
+std::optional<QString> ApplicabilityText(const QVariantList &row) {
     QString from, to, model;
     LineApplicabilityValues(
         true, row.value(12).toByteArray(),
         {Col(row, 0), Col(row, 1), row.value(3).toString(), Col(row, 4), Col(row, 5), Col(row, 2)}, from, to,
         model);
+    if (TabPcsSse1 && !TabPcsSse1->TestApplicability(from, to, model))
+        return std::nullopt;
     QString out;
     if (!from.isEmpty())
         out += QLatin1Char(' ') + LoadText(45048).trimmed() + QLatin1Char(' ') + from;
@@ -66,6 +75,41 @@ QString ApplicabilityText(const QVariantList &row) {
     if (!model.isEmpty())
         out += QLatin1Char(' ') + LoadText(45081).trimmed() + QLatin1Char(' ') + model;
     return out;
+}
+
+// A SERV_LINK row (after the manual's three columns) passes the serial and model filter; every row
+// does when the table has no applicability columns.
+bool ServiceLinkApplies(const QVariantList &row) {
+    if (!TabServLink || row.size() < 3 + 10)
+        return true;
+    return TabServLink->TestApplicability(Col(row, 10), Col(row, 11), Col(row, 12)) != 0;
+}
+
+// Puts the link tables on the `sequence`-th link (0-based) of the assembly, counted as the fill counts.
+void PositionServiceLink(const QString &key, int sequence) {
+    const QString fact = key.section(kTab, 0, 0), assy = key.section(kTab, 1, 1);
+    if (CatalogueTableFlags.Has(CatServMaster) && TabServLink && TabServMaster) {
+        TabServLink->SetSearchKey2(fact, assy);
+        int count = 0;
+        for (int ok = TabServLink->recfirst(); ok; ok = TabServLink->recnext()) {
+            TabServLink->ReadRecord();
+            QString from, to, model;
+            TabServLink->GetApplicability(from, to, model);
+            if (!TabServLink->TestApplicability(from, to, model))
+                continue;
+            if (count++ == sequence)
+                break;
+        }
+        if (TabServMaster->dbseek(TabServLink->MasterFactNo() + kTab + TabServLink->Code(), 0, 99))
+            TabServMaster->ReadRecord();
+    } else if (CatalogueTableFlags.Has(CatServDb) && TabServDb1 && TabServDb1->SchemaVariant() == 1) {
+        TabServDb1->SetSearchKey2(fact, assy);
+        if (!TabServDb1->recfirst())
+            return;
+        TabServDb1->ReadRecord();
+        for (int i = 0; i < sequence && TabServDb1->recnext(); ++i)
+            TabServDb1->ReadRecord();
+    }
 }
 
 } // namespace
@@ -247,7 +291,10 @@ const std::vector<TTreeView::Child> &TTreeView::Children(const QString &fact, co
     const CatalogueRows r = QueryCatalogue(
         QStringLiteral(
             "SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.FACTNOCHIL, l.PCS_NO, "
-            "l.SN_NO_CHIL, l.NOTINTREE, l.HASOPT, s.ASSY_NO, NULL, s.DESCR, s.SPEC, s.ISPROD, s.HIDEASSY, "
+            "l.SN_NO_CHIL, l.NOTINTREE, l.HASOPT, s.ASSY_NO, CASE WHEN l.HASOPT LIKE 'T%' THEN (SELECT p.OPT "
+            "FROM %1PCSSSE p WHERE p.FACTNO = l.FACTNO AND p.ASSY_NO = l.ASSY_NO AND p.DPAGE = l.DPAGE AND "
+            "p.ITEM_NO = l.ITEM_NO AND p.POS_NO = l.POS_NO AND p.POS2 = l.POS2 AND p.SN_NO = l.SN_NO) END, "
+            "s.DESCR, s.SPEC, s.ISPROD, s.HIDEASSY, "
             "s.HASSER, s.SER FROM %1SSESSE l JOIN %1SSE s ON s.FACTNO = l.FACTNOCHIL AND s.ASSY_NO = "
             "l.PCS_NO WHERE l.FACTNO = ? AND l.ASSY_NO = ? ORDER BY l.DPAGE, l.ITEM_NO, l.POS_NO, "
             "l.POS2, l.SN_NO")
@@ -274,38 +321,61 @@ const std::vector<TTreeView::Child> &TTreeView::Children(const QString &fact, co
             if (!keys.isEmpty())
                 c.revisions = keys;
         }
-        if (Flag(l, 10))
-            c.applicability = ApplicabilityText(l);
+        if (Flag(l, 10)) {
+            const std::optional<QString> text = ApplicabilityText(l);
+            if (!text)
+                continue; // not under the serial and model filter
+            c.applicability = *text;
+        }
         children.push_back(std::move(c));
     }
     return *childMemo.insert(k, std::move(children));
 }
 
 void TTreeView::InsertServiceManuals(const QString &key, QTreeWidgetItem *parent) {
-    if (!CatalogueTableFlags.Has(CatServMaster))
+    const QString fact = key.section(kTab, 0, 0), assy = key.section(kTab, 1, 1);
+    if (CatalogueTableFlags.Has(CatServMaster)) {
+        // The link's own columns follow the manual's three; the applicability ones are 8 to 10.
+        const CatalogueRows r = QueryCatalogue(
+            QStringLiteral(
+                "SELECT m.CODE, m.DESCR, m.SPEC, l.* FROM %1SERV_LINK l LEFT JOIN %1SERV_MASTER m ON "
+                "m.FACT_NO = l.MASTERFACTNO AND m.CODE = l.CODE WHERE l.FACTNO = ? AND l.ASSYNO = ? ORDER BY "
+                "l.ITEMNO, l.POSNO, l.MASTERFACTNO, l.CODE, l.TOPIC")
+                .arg(CatalogueSession.SchemaPrefix),
+            {fact, assy});
+        int sequence = 0;
+        for (const QVariantList &row : r.rows) {
+            if (!ServiceLinkApplies(row))
+                continue;
+            const int number = sequence++;
+            if (row.value(0).isNull())
+                continue; // the manual is not in SERV_MASTER
+            QString text;
+            if (ViewerOption("Z29") == 0)
+                text = Col(row, 0) + QLatin1Char(' ');
+            text +=
+                CatalogueTableFlags.Has(CatDict) ? GetDictText(Col(row, 1), ViewerOption("UL")) : Col(row, 1);
+            if (!Col(row, 2).isEmpty())
+                text += QLatin1Char(' ') + Col(row, 2);
+            if (!Col(row, 9).isEmpty())
+                text += QLatin1Char(' ') + Col(row, 9);
+            ++NodeCount;
+            Insert(parent, text, -NodeCount, key, QString::asprintf("%3d", number), QString(), true);
+        }
         return;
-    const CatalogueRows r = QueryCatalogue(
-        QStringLiteral(
-            "SELECT m.CODE, m.DESCR, m.SPEC, l.TOPIC FROM %1SERV_LINK l LEFT JOIN %1SERV_MASTER m ON "
-            "m.FACT_NO = l.MASTERFACTNO AND m.CODE = l.CODE WHERE l.FACTNO = ? AND l.ASSYNO = ? ORDER BY "
-            "l.ITEMNO, l.POSNO, l.MASTERFACTNO, l.CODE")
-            .arg(CatalogueSession.SchemaPrefix),
-        {key.section(kTab, 0, 0), key.section(kTab, 1, 1)});
+    }
+    if (!CatalogueTableFlags.Has(CatServDb) || !TabServDb1 || TabServDb1->SchemaVariant() != 1)
+        return;
+    // The eight-column layout: the eighth column describes the link.
+    const CatalogueRows r =
+        QueryCatalogue(QStringLiteral("SELECT * FROM %1SERVDB WHERE FACTNO = ? AND ASSY_NO = ? ORDER BY "
+                                      "ITEM_NO, POS_NO")
+                           .arg(CatalogueSession.SchemaPrefix),
+                       {fact, assy});
     int sequence = 0;
     for (const QVariantList &row : r.rows) {
-        const int number = sequence++;
-        if (row.value(0).isNull())
-            continue; // the manual is not in SERV_MASTER
-        QString text;
-        if (ViewerOption("Z29") == 0)
-            text = Col(row, 0) + QLatin1Char(' ');
-        text += CatalogueTableFlags.Has(CatDict) ? GetDictText(Col(row, 1), ViewerOption("UL")) : Col(row, 1);
-        if (!Col(row, 2).isEmpty())
-            text += QLatin1Char(' ') + Col(row, 2);
-        if (!Col(row, 3).isEmpty())
-            text += QLatin1Char(' ') + Col(row, 3);
         ++NodeCount;
-        Insert(parent, text, -NodeCount, key, QString::asprintf("%3d", number), QString(), true);
+        Insert(parent, Col(row, 7), -NodeCount, key, QString::asprintf("%3d", sequence++), QString(), true);
     }
 }
 
@@ -423,7 +493,9 @@ void TTreeView::OnSelect() {
     QTreeWidgetItem *item = Tree->currentItem();
     if (!item || !view)
         return;
+    int sequence = -1;
     if (NodeOf(item) < 0) {
+        sequence = NodeStates.value(-NodeOf(item)).trimmed().toInt();
         TreeServiceLinkChosen = 1;
         item = item->parent();
         if (!item)
@@ -445,8 +517,10 @@ void TTreeView::OnSelect() {
         }
     SkipNextRebuild = true;
     view->Navigate(52, key);
-    if (TreeServiceLinkChosen)
+    if (TreeServiceLinkChosen) {
+        PositionServiceLink(key, sequence);
         view->PostViewCommand(16196);
+    }
 }
 
 void TTreeView::SelectHistoryPath() {

@@ -1,8 +1,13 @@
 // The assembly tree pane on both back ends: the eager fill with revisions, hidden numbers, manuals and
 // indents, the cycle messages, the lazy fill (forced on the local catalogue) with loading on expansion,
-// expand levels with the server's confirmation, Select without a rebuild and SelectHistoryPath.
+// expand levels with the server's confirmation, Select without a rebuild and SelectHistoryPath; the
+// service-manual nodes under the serial and model filter, and those of the older SERVDB links.
 #include "tests/viewer/navigation_fixture.h"
 
+#include "data/tables/assy_part_table.h"
+#include "data/tables/serv_db_table.h"
+#include "data/tables/serv_link_table.h"
+#include "data/tables/serv_master_table.h"
 #include "platform/profile.h"
 #include "viewer/assembly_tree.h"
 
@@ -175,6 +180,158 @@ TEST_P(AssemblyTree, DeepLevelsAskOnTheServer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AssemblyTree, testing::Values(Backend::Sqlite, Backend::Postgres),
+                         BackendLabel);
+
+} // namespace
+
+namespace {
+
+// Links and lines under the serial and model filter (N1: a link limited to serials 0100 to 0199 before
+// an open one; N3's line limited likewise), and a catalogue whose older SERVDB links describe
+// themselves in their eighth column.
+class ServiceNodes : public CatalogueSuite {
+protected:
+    static QStringList Extra() {
+        return {
+            "INSERT INTO SERV_LINK (FACTNO, ASSYNO, ITEMNO, POSNO, MASTERFACTNO, CODE, TOPIC, FROM_SN, "
+            "TO_SN, MODEL) VALUES ('TS', 'N1', '3', '', 'TS', 'MAN1', 'Ch 3', '0100', '0199', ''), "
+            "('TS', 'N1', '4', '', 'TS', 'MAN1', 'Ch 4', '', '', '')",
+            "UPDATE SSESSE SET HASOPT = 'T' WHERE ASSY_NO = 'N0' AND PCS_NO = 'N3'",
+            "INSERT INTO ASSYPARTSN (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, FROM_SN, TO_SN, "
+            "MODEL) VALUES ('TS', 'N0', '01', '    3', '', '', '', '0100', '0199', '')"};
+    }
+    static void Make(const QString &tag, const QStringList &extra) {
+        for (Backend b : {Backend::Sqlite, Backend::Postgres})
+            catalogues[int(b)] = new relation_fixture::Catalogue(b, tag, Rows() + extra);
+    }
+    static void SetUpTestSuite() { Make(QStringLiteral("tree_service_nodes"), Extra()); }
+    static void TearDownTestSuite() { DropCatalogues(); }
+    void SetUp() override {
+        qputenv("PELMORA_PROFILE", profile.filePath("profile.ini").toLocal8Bit());
+        OpenCatalogue();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        view.top = view.current = Key("N0");
+        TreeServiceLinkChosen = 0;
+        // The shared objects the tree reads for lines and links.
+        TabPcsSse1 = Open(pcsSse);
+        if (CatalogueTableFlags.Has(CatServMaster)) {
+            TabServLink = Open(servLink);
+            TabServMaster = Open(servMaster);
+        } else if (CatalogueTableFlags.Has(CatServDb)) {
+            TabServDb1 = Open(servDb);
+        }
+    }
+    void TearDown() override {
+        TabPcsSse1 = nullptr;
+        TabServLink = nullptr;
+        TabServMaster = nullptr;
+        TabServDb1 = nullptr;
+        for (TDbTable *t :
+             std::initializer_list<TDbTable *>{pcsSse.get(), servLink.get(), servMaster.get(), servDb.get()})
+            if (t)
+                t->Close();
+        qunsetenv("PELMORA_PROFILE");
+    }
+    template <class T> static T *Open(std::unique_ptr<T> &slot) {
+        slot = std::make_unique<T>();
+        if (!slot->Open(0, 1, 0))
+            slot.reset();
+        return slot.get();
+    }
+    static QStringList Texts(QTreeWidgetItem *item) {
+        QStringList texts;
+        for (int i = 0; item && i < item->childCount(); ++i)
+            texts << item->child(i)->text(0);
+        return texts;
+    }
+    static QTreeWidgetItem *Child(QTreeWidgetItem *item, const QString &start) {
+        for (int i = 0; item && i < item->childCount(); ++i)
+            if (item->child(i)->text(0).startsWith(start))
+                return item->child(i);
+        return nullptr;
+    }
+
+    QTemporaryDir profile;
+    FakeView view;
+    std::unique_ptr<TAssyPartTable> pcsSse;
+    std::unique_ptr<TServLinkTable> servLink;
+    std::unique_ptr<TServMasterTable> servMaster;
+    std::unique_ptr<TServDbTable> servDb;
+};
+
+TEST_P(ServiceNodes, TheFilterDropsLinksAndLinesAndSelectCountsAsTheFill) {
+    ASSERT_NE(TabServLink, nullptr);
+    TTreeView tree(&view);
+    tree.FillTree();
+    QTreeWidgetItem *root = tree.Tree->topLevelItem(0);
+    QTreeWidgetItem *n1 = Child(root, "TS  N1");
+    ASSERT_NE(n1, nullptr);
+    EXPECT_EQ(Texts(n1).mid(0, 3),
+              (QStringList{"MAN1 Pump housing Vol 1 Ch 2", "MAN1 Pump housing Vol 1 Ch 3",
+                           "MAN1 Pump housing Vol 1 Ch 4"}));
+    QTreeWidgetItem *n3 = Child(root, "TS  N3");
+    ASSERT_NE(n3, nullptr);
+    EXPECT_TRUE(n3->text(0).endsWith(" From SN 0100 Up to SN 0199")) << n3->text(0).toStdString();
+
+    // Serial 0500: neither the limited link nor the limited line is shown; the open link moves up.
+    TabPcsSse1->filter.serial = TabServLink->filter.serial = QStringLiteral("0500");
+    tree.FillTree();
+    root = tree.Tree->topLevelItem(0);
+    EXPECT_EQ(Child(root, "TS  N3"), nullptr);
+    n1 = Child(root, "TS  N1");
+    ASSERT_NE(n1, nullptr);
+    QTreeWidgetItem *ch4 = Child(n1, "MAN1 Pump housing Vol 1 Ch 4");
+    ASSERT_NE(ch4, nullptr);
+    EXPECT_EQ(Child(n1, "MAN1 Pump housing Vol 1 Ch 3"), nullptr);
+    EXPECT_EQ(tree.NodeStates.value(-TTreeView::NodeOf(ch4)), "  2");
+
+    // Select on it shows N1 and leaves the link tables on that link for Go to Topic.
+    tree.Tree->setCurrentItem(ch4);
+    tree.OnSelect();
+    EXPECT_EQ(view.current, Key("N1"));
+    EXPECT_EQ(TreeServiceLinkChosen, 1);
+    EXPECT_EQ(view.posted, QList<int>{16196});
+    EXPECT_EQ(TabServLink->Topic(), "Ch 4");
+    EXPECT_EQ(TabServMaster->Code(), "MAN1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServiceNodes, testing::Values(Backend::Sqlite, Backend::Postgres),
+                         BackendLabel);
+
+class OlderServiceLinks : public ServiceNodes {
+protected:
+    static void SetUpTestSuite() {
+        Make(QStringLiteral("tree_servdb_nodes"),
+             {"DROP TABLE SERV_MASTER",
+              "INSERT INTO SERVDB (FACTNO, ASSY_NO, ITEM_NO, POS_NO, HELPFILE, TOPIC, LINKTYPE, LINKDESCR) "
+              "VALUES ('TS', 'N1', '    1', '', 'man.pdf', 'T1', '1', 'First link'), "
+              "('TS', 'N1', '    2', '', 'man.pdf', 'T2', '1', 'Second link')"});
+    }
+};
+
+TEST_P(OlderServiceLinks, EightColumnRowsGiveNodesAndSelectReadsTheRow) {
+    ASSERT_FALSE(CatalogueTableFlags.Has(CatServMaster));
+    ASSERT_NE(TabServDb1, nullptr);
+    TTreeView tree(&view);
+    tree.FillTree();
+    QTreeWidgetItem *n1 = Child(tree.Tree->topLevelItem(0), "TS  N1");
+    ASSERT_NE(n1, nullptr);
+    EXPECT_EQ(Texts(n1).mid(0, 2), (QStringList{"First link", "Second link"}));
+    EXPECT_LT(TTreeView::NodeOf(n1->child(1)), 0);
+    EXPECT_EQ(tree.NodeStates.value(-TTreeView::NodeOf(n1->child(1))), "  1");
+    tree.Tree->setCurrentItem(n1->child(1));
+    tree.OnSelect();
+    EXPECT_EQ(view.current, Key("N1"));
+    EXPECT_EQ(view.posted, QList<int>{16196});
+    QString topic, description;
+    TabServDb1->GetColumnText(6, topic);
+    TabServDb1->GetColumnText(8, description);
+    EXPECT_EQ(topic.trimmed(), "T2");
+    EXPECT_EQ(description.trimmed(), "Second link");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OlderServiceLinks, testing::Values(Backend::Sqlite, Backend::Postgres),
                          BackendLabel);
 
 } // namespace
