@@ -443,7 +443,10 @@ public:
         return v.Frame() && v.Frame()->ServicePaneOpen && v.Frame()->HtmlPaneChosen;
     }
     int ChosenServicePane() const override { return v.Frame() && v.Frame()->HtmlPaneChosen ? 2 : 1; }
-    int ItemHistoryCount() const override { return int(v.ItemHistory.size()); }
+    int ItemHistoryCount() const override {
+        // The root's single empty entry counts as none.
+        return v.ItemHistory.size() == 1 && v.ItemHistory[0].isEmpty() ? 0 : int(v.ItemHistory.size());
+    }
 
 private:
     TDrawViewWnd &v;

@@ -625,10 +625,6 @@ void TDrawViewWnd::OnAttachedText() {
     RecordStandin("OnAttachedText");
 }
 
-void TDrawViewWnd::OnSetSnModel() {
-    RecordStandin("OnSetSnModel");
-}
-
 void TDrawViewWnd::OnListImport() {
     RecordStandin("OnListImport");
 }
@@ -637,10 +633,6 @@ void TDrawViewWnd::OnCustomizePartsList() {
     Calls.append({QStringLiteral("OnCustomizePartsList"), 0});
     if (auto *pane = frame_ ? qobject_cast<TViewPartList *>(frame_->GetPartListPane()) : nullptr)
         pane->CustomizeColumns();
-}
-
-void TDrawViewWnd::OnCustomizeTitleBar() {
-    RecordStandin("OnCustomizeTitleBar");
 }
 
 void TDrawViewWnd::OnCustomizePrintLayout() {
@@ -657,14 +649,6 @@ void TDrawViewWnd::OnPartsFilter() {
     Calls.append({QStringLiteral("OnPartsFilter"), 0});
     if (RunPartsFilter)
         RunPartsFilter(frame_ ? static_cast<QWidget *>(frame_) : window());
-}
-
-void TDrawViewWnd::OnGoToDetailPart() {
-    RecordStandin("OnGoToDetailPart");
-}
-
-void TDrawViewWnd::OnDetailRecommended() {
-    RecordStandin("OnDetailRecommended");
 }
 
 void TDrawViewWnd::OnSaveFileAs() {
@@ -774,10 +758,6 @@ void TDrawViewWnd::OnUpdateGoToTopic(TCmdUI &ui) {
 
 void TDrawViewWnd::OnUpdateAttachedText(TCmdUI &ui) {
     UpdateStandin("OnUpdateAttachedText", ui);
-}
-
-void TDrawViewWnd::OnUpdateSetSnModel(TCmdUI &ui) {
-    UpdateStandin("OnUpdateSetSnModel", ui);
 }
 
 void TDrawViewWnd::OnUpdateSaveFileAs(TCmdUI &ui) {

@@ -28,6 +28,8 @@ class TNavigation;
 class ShopViewerLink;
 class TListCommands;
 class TPartList;
+class TSerialRangeDlg;
+class TRecommendedPartsDlg;
 
 // Held while Shift or Control is down in the drawing view, the tree pane or the parts-list pane.
 extern bool ShiftKeyDown;
@@ -297,6 +299,13 @@ public:
     static std::function<void(QWidget *owner)> RunPartsFilter;
     QList<Message> Messages;
     QSet<int> DisabledCommands;
+
+    // ---- the serial/model filter, referred and recommended parts, the title bar's fields
+    // (draw_view_filters.cpp). The modal runs, which tests replace: the filter dialog, the
+    // recommended parts of a part key, and the field-list editor of a kind (1 when changed).
+    static std::function<int(TSerialRangeDlg &)> RunSerialRange;
+    static std::function<int(TRecommendedPartsDlg &, const QString &partKey)> RunRecommendedParts;
+    static std::function<int(QWidget *parent, int kind)> EditFieldList;
 
 protected:
     // The steps of ShowCurrentItem that reach beyond the view; tests record them.
