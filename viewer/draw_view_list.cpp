@@ -22,6 +22,7 @@
 #include "viewer/draw_view_wnd.h"
 #include "viewer/list_commands.h"
 #include "viewer/navigation_view_link.h"
+#include "viewer/part_list_box.h"
 #include "viewer/part_list_link.h"
 #include "viewer/shop_list_adder.h"
 #include "viewer/view_texts.h"
@@ -364,7 +365,11 @@ public:
     QStringList TreeHistory() const override { return v.ItemHistory; }
     void SetTopLevelKey(const QString &key) override { v.TopLevelKey = key.left(ItemKeySize); }
     void SetCurrentItemKey(const QString &key) override { v.CurrentItemKey = key.left(ItemKeySize); }
-    QStringList SelectedPartLines() const override { return v.SelectedParts; }
+    QStringList SelectedPartLines() const override {
+        TPartListBox box(v.CurrentAssemblyKey, v.RevisionText, v.SelectedParts);
+        box.Fill();
+        return box.Lines;
+    }
     void AddSelectedParts() override { v.OnAddSelectedParts(0); }
     void WriteList(int how) override { v.OnWriteList(quintptr(how)); }
     void RefreshListState(bool) override {

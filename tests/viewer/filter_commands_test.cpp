@@ -80,8 +80,8 @@ TEST_P(SetSnModel, StoresTheAnswerInEveryTableThatHoldsTheFilterAndRebuildsTheTr
     SseDrawHasApplicabilityColumns = c.drawingColumns;
     ServLinkHasApplicability = c.linkColumns;
     // What the last run left: the other form's fields must be emptied.
-    const ApplicabilityFilter before{QStringLiteral("OLD"), QStringLiteral("OLDFROM"), QStringLiteral("OLDTO"),
-                                     QStringLiteral("OLDMODEL"), 1 - c.range};
+    const ApplicabilityFilter before{QStringLiteral("OLD"), QStringLiteral("OLDFROM"),
+                                     QStringLiteral("OLDTO"), QStringLiteral("OLDMODEL"), 1 - c.range};
     lines.filter = drawings.filter = links.filter = before;
 
     RecordingView view(true);

@@ -1,0 +1,28 @@
+// The lines of the "Selected parts" list: one tab-separated line per selected structure line of the
+// assembly shown, with the further lines of the same item, and a set member with its chain of sets.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TPartListBox {
+public:
+    // assemblyKey: manufacturer code, tab, number (further fields are ignored); revision: the
+    // revision shown; selected: line keys ("ITEM|POS|POS2"), each optionally followed by "@" set codes.
+    TPartListBox(const QString &assemblyKey, const QString &revision, const QStringList &selected);
+    virtual ~TPartListBox() = default;
+
+    // Refills Lines from the selection; the first line is the one selected.
+    virtual void Fill();
+    // Composes the line of the parts-list line TabPcsSse1 stands on into LineBuffer; 0.
+    virtual int FormatLine(const QString &suffix);
+
+    QStringList Lines;
+    QString LineBuffer;
+
+private:
+    QString PartDescription(const QString &descr, const QString &spec) const;
+
+    QString fact_, number_, revision_;
+    QStringList selected_;
+};
