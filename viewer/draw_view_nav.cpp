@@ -307,8 +307,6 @@ void TDrawViewWnd::RefreshCommandBarStates() {
         OnUpdateCommandBarItems();
 }
 
-void TDrawViewWnd::RefreshThumbnail() {}
-
 void TDrawViewWnd::ShowParentOf() {
     OnWhere();
 }

@@ -348,10 +348,6 @@ void TDrawViewWnd::OnSelectRegion() {
     listCommands_->OnSelectRegion();
 }
 
-void TDrawViewWnd::OnNotes() {
-    RecordStandin("OnNotes");
-}
-
 void TDrawViewWnd::OnZoomWindow() {
     RecordStandin("OnZoomWindow");
 }
@@ -672,10 +668,6 @@ void TDrawViewWnd::OnSaveFileAs() {
     SaveDrawingAs(this, DrawingType, DrawingLoaded, LevelImage(2));
 }
 
-void TDrawViewWnd::OnViewThumbnail() {
-    RecordStandin("OnViewThumbnail");
-}
-
 void TDrawViewWnd::OnUpdateDatabasesTree(TCmdUI &ui) {
     UpdateStandin("OnUpdateDatabasesTree", ui);
 }
@@ -706,10 +698,6 @@ void TDrawViewWnd::OnUpdatePreviousDrawing(TCmdUI &ui) {
 
 void TDrawViewWnd::OnUpdateNextDrawing(TCmdUI &ui) {
     UpdateStandin("OnUpdateNextDrawing", ui);
-}
-
-void TDrawViewWnd::OnUpdateNotes(TCmdUI &ui) {
-    UpdateStandin("OnUpdateNotes", ui);
 }
 
 void TDrawViewWnd::OnUpdateTreeDown(TCmdUI &ui) {
@@ -782,8 +770,4 @@ void TDrawViewWnd::OnUpdateSetSnModel(TCmdUI &ui) {
 
 void TDrawViewWnd::OnUpdateSaveFileAs(TCmdUI &ui) {
     UpdateStandin("OnUpdateSaveFileAs", ui);
-}
-
-void TDrawViewWnd::OnUpdateViewThumbnail(TCmdUI &ui) {
-    UpdateStandin("OnUpdateViewThumbnail", ui);
 }
