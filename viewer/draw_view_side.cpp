@@ -35,7 +35,8 @@ public:
         TabSseNote->SetSearchKey(assemblyKey);
         for (int ok = TabSseNote->recfirst(); ok; ok = TabSseNote->recnext()) {
             TabSseNote->ReadRecord();
-            out.append({TabSseNote->Value(QStringLiteral("ITEM_NO")), TabSseNote->Value(QStringLiteral("CODE"))});
+            out.append(
+                {TabSseNote->Value(QStringLiteral("ITEM_NO")), TabSseNote->Value(QStringLiteral("CODE"))});
         }
         return out;
     }
