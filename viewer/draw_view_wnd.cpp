@@ -269,6 +269,9 @@ qintptr TDrawViewWnd::OnUpdateCommandBarItems() {
         UpdateStandin("", ui);
         set(id == 16012 || id == 16126 || id == 16196 ? 1 : id == 16021 ? 2 : 0, id, ui.Enabled);
     }
+    TCmdUI notes(16126);
+    OnUpdateNotes(notes);
+    set(1, 16126, notes.Enabled);
     set(1, 16059, true);
     for (int id : {16253, 16255, 16048, 16076, 16123}) {
         TCmdUI ui(id == 16076 ? 16048 : id);

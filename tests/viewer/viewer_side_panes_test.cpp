@@ -10,6 +10,7 @@
 #include "drawing/side/note_page_window.h"
 #include "drawing/side/scroll_panes.h"
 #include "drawing/side/thumbnail_window.h"
+#include "viewer/command_bar.h"
 #include "viewer/draw_view_side.h"
 #include "viewer/splitters.h"
 
@@ -274,6 +275,41 @@ TEST_F(Notes, DocumentNoteStartsItsProgramWithArguments) {
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("\n\nviewer.exe\n\n/p manual.pdf")));
     EXPECT_TRUE(view->LastNoteDocument.isEmpty());
+}
+
+TEST(NotesButton, TheCommandBarFollowsTheWindow) {
+    ViewerFixture f;
+    f.options["Z14"] = 1;
+    DrawOptionValues drawOptions;
+    InstallDrawOptions(&drawOptions);
+    FakeNotes notes;
+    notes.store.NoteItems = {drawtest::TestPagePp(300, 420)};
+    notes.links = {{QStringLiteral("01"), QStringLiteral("N0001")}};
+    notes.notes = {{QStringLiteral("N0001"), QStringLiteral("TORQUES"), QStringLiteral("T"), {}}};
+    TDrawViewFrame *frame = f.Open(false);
+    TDrawViewWnd *view = frame->GetDrawingPane();
+    viewer_test::FakeCatalogue catalogue;
+    view->SetCatalogue(&catalogue);
+    view->NoteRowSource = &notes;
+    view->ShowLoadError = true;
+    view->HasNotes = true;
+    CGfxOutBarCtrl *bar = frame->CommandBar();
+    ASSERT_NE(bar, nullptr);
+    const auto notesButton = [bar] {
+        for (int i = 0; i < bar->GetItemCount(1); ++i)
+            if (bar->GetItemData(1, i) == 16126)
+                return bar->IsItemEnabled(1, i) ? 1 : 0;
+        return -1;
+    };
+    view->OnUpdateCommandBarItems();
+    EXPECT_EQ(notesButton(), 1);
+    view->OnNotes();
+    ASSERT_TRUE(view->NotesFrame);
+    EXPECT_EQ(notesButton(), 0);
+    view->NotesFrame->close();
+    ViewerFixture::Settle();
+    EXPECT_EQ(notesButton(), 1);
+    InstallDrawOptions(nullptr);
 }
 
 TEST_F(Notes, NoLinksWarns) {
