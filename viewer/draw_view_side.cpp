@@ -184,9 +184,12 @@ void TDrawViewWnd::OpenNotePages(const ViewNote &note) {
     hand.storedPageCount = hand.storedPages ? rows.StoredPageCount() : 0;
     hand.fitWidth = ::ViewerOption("FW");
     auto *frame = new TNotesViewFrame(hand, this, rows.Store());
-    for (QAction *a : frame->Toolbar()->actions())
-        if (const int id = a->data().toInt(); id && HasCommandIcon(id))
+    for (QAction *a : frame->Toolbar()->actions()) {
+        // Fit to Window shows the picture of Drawing Extents.
+        const int id = a->data().toInt() == 16085 ? 16048 : a->data().toInt();
+        if (id && HasCommandIcon(id))
             a->setIcon(CommandIcon(id));
+    }
     frame->PrintScreenHook = [](QWidget *view) { PrintScreen(view, view->rect()); };
     connect(frame, &TNotesViewFrame::closing, this, [](int fit) { SetViewerOption("FW", fit); });
     NotesFrame = frame;

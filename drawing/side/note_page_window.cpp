@@ -13,7 +13,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
+
+#include <algorithm>
 
 TNotesViewWnd::TNotesViewWnd(const NoteHandOver &note, QWidget *parent)
     : TPelDrawWindow(Role{false, true, false, true}, parent), m_note(note) {
@@ -95,7 +98,9 @@ TNotesViewFrame::TNotesViewFrame(const NoteHandOver &note, QObject *opener, Draw
         if (layout.maximized)
             setWindowState(Qt::WindowMaximized);
     } else {
-        resize(800, 1000);
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const int room = screen ? screen->availableGeometry().height() - 40 : 1000;
+        resize(800, std::clamp(room, 300, 1000));
     }
     if (store)
         m_view->SetDrawingStore(store);
