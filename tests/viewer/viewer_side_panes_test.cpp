@@ -154,6 +154,28 @@ TEST(ViewThumbnail, TogglesFollowsThePaneAndClosesForOtherKinds) {
     EXPECT_EQ(p.frame->UpdateCommand(33061).Check, 0);
 }
 
+// The refresh at the end of every page change.
+class ThumbnailView : public TDrawViewWnd {
+public:
+    ThumbnailView() : TDrawViewWnd(nullptr, false) {}
+    using TDrawViewWnd::RefreshThumbnail;
+};
+
+TEST(ViewThumbnail, ANonRasterPageClosesIt) {
+    ViewerFixture f;
+    ThumbnailView view;
+    view.DrawingLoaded = true;
+    view.DrawingType = 1;
+    view.OnViewThumbnail();
+    ASSERT_TRUE(view.ThumbnailDlg);
+    view.RefreshThumbnail();
+    EXPECT_EQ(view.ThumbnailOpen, 1);
+    view.DrawingType = 3;
+    view.RefreshThumbnail();
+    EXPECT_EQ(view.ThumbnailOpen, 0);
+    EXPECT_FALSE(view.ThumbnailDlg);
+}
+
 // ---- Notes
 
 class FakeNotes : public ViewNoteSource {
