@@ -3,6 +3,7 @@
 #include "data/catalogue.h"
 #include "data/lookups.h"
 #include "data/translation.h"
+#include "drawing/side/scroll_panes.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -211,8 +212,12 @@ bool TDrawViewFrame::CreatePanes(QWidget *) {
         MainSplitter->CreateView(0, 0, ScrollOuterSplitter, drawingSize);
         ScrollOuterSplitter->CreateView(0, 0, ScrollInnerSplitter, client.width());
         ScrollInnerSplitter->CreateView(0, 0, drawingPane_, client.height());
-        ScrollOuterSplitter->CreateView(0, 1, new TPaneStandin("CVScrollView", QString()), 50);
-        ScrollInnerSplitter->CreateView(1, 0, new TPaneStandin("CHScrollView", QString()), 50);
+        auto *vertical = new TScrollSidePane(drawingPane_, Qt::Vertical);
+        vertical->setObjectName(QStringLiteral("CVScrollView"));
+        auto *horizontal = new TScrollSidePane(drawingPane_, Qt::Horizontal);
+        horizontal->setObjectName(QStringLiteral("CHScrollView"));
+        ScrollOuterSplitter->CreateView(0, 1, vertical, 50);
+        ScrollInnerSplitter->CreateView(1, 0, horizontal, 50);
     } else {
         MainSplitter->CreateView(0, 0, drawingPane_, drawingSize);
     }

@@ -307,8 +307,6 @@ void TDrawViewWnd::RefreshCommandBarStates() {
         OnUpdateCommandBarItems();
 }
 
-void TDrawViewWnd::RefreshThumbnail() {}
-
 void TDrawViewWnd::ShowParentOf() {
     OnWhere();
 }
@@ -615,6 +613,7 @@ qintptr TDrawViewWnd::OnResetState(quintptr wParam) {
     switch (wParam) {
     case 1:
         NotesWindowOpen = false;
+        RefreshCommandBarStates();
         break;
     case 20:
         DropPositionMarks();

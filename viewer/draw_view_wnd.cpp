@@ -269,6 +269,9 @@ qintptr TDrawViewWnd::OnUpdateCommandBarItems() {
         UpdateStandin("", ui);
         set(id == 16012 || id == 16126 || id == 16196 ? 1 : id == 16021 ? 2 : 0, id, ui.Enabled);
     }
+    TCmdUI notes(16126);
+    OnUpdateNotes(notes);
+    set(1, 16126, notes.Enabled);
     set(1, 16059, true);
     for (int id : {16253, 16255, 16048, 16076, 16123}) {
         TCmdUI ui(id == 16076 ? 16048 : id);
@@ -346,10 +349,6 @@ void TDrawViewWnd::OnNextDrawing() {
 void TDrawViewWnd::OnSelectRegion() {
     Calls.append({QStringLiteral("OnSelectRegion"), 0});
     listCommands_->OnSelectRegion();
-}
-
-void TDrawViewWnd::OnNotes() {
-    RecordStandin("OnNotes");
 }
 
 void TDrawViewWnd::OnZoomWindow() {
@@ -656,10 +655,6 @@ void TDrawViewWnd::OnSaveFileAs() {
     SaveDrawingAs(this, DrawingType, DrawingLoaded, LevelImage(2));
 }
 
-void TDrawViewWnd::OnViewThumbnail() {
-    RecordStandin("OnViewThumbnail");
-}
-
 void TDrawViewWnd::OnUpdateDatabasesTree(TCmdUI &ui) {
     UpdateStandin("OnUpdateDatabasesTree", ui);
 }
@@ -690,10 +685,6 @@ void TDrawViewWnd::OnUpdatePreviousDrawing(TCmdUI &ui) {
 
 void TDrawViewWnd::OnUpdateNextDrawing(TCmdUI &ui) {
     UpdateStandin("OnUpdateNextDrawing", ui);
-}
-
-void TDrawViewWnd::OnUpdateNotes(TCmdUI &ui) {
-    UpdateStandin("OnUpdateNotes", ui);
 }
 
 void TDrawViewWnd::OnUpdateTreeDown(TCmdUI &ui) {
@@ -762,8 +753,4 @@ void TDrawViewWnd::OnUpdateAttachedText(TCmdUI &ui) {
 
 void TDrawViewWnd::OnUpdateSaveFileAs(TCmdUI &ui) {
     UpdateStandin("OnUpdateSaveFileAs", ui);
-}
-
-void TDrawViewWnd::OnUpdateViewThumbnail(TCmdUI &ui) {
-    UpdateStandin("OnUpdateViewThumbnail", ui);
 }

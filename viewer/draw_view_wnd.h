@@ -27,6 +27,10 @@ class NavigationViewLink;
 class TNavigation;
 class ShopViewerLink;
 class TListCommands;
+class TNotesViewFrame;
+class TThumbnailDlg;
+class ViewNoteSource;
+struct ViewNote;
 class TPartList;
 class TSerialRangeDlg;
 class TRecommendedPartsDlg;
@@ -378,4 +382,19 @@ private:
     std::unique_ptr<TPelDrawDoc> drawDoc_;
     std::unique_ptr<TListCommands> listCommands_;
     friend class ViewListFrame;
+
+    // ---- side windows: the thumbnail, the side scroll panes after each paint, the Notes window
+public:
+    QPointer<TThumbnailDlg> ThumbnailDlg;
+    int ThumbnailOpen = 0;
+    QPointer<TNotesViewFrame> NotesFrame;    // the note-page window of the last Notes command
+    ViewNoteSource *NoteRowSource = nullptr; // tests put their own; null reads the shared tables
+    ViewNoteSource &NoteRows();
+
+protected:
+    void OnAfterDraw() override;
+
+private:
+    void OpenNotePages(const ViewNote &note);
+    void OpenNoteDocument(const QString &fileName);
 };

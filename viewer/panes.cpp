@@ -6,23 +6,6 @@
 #include <QPainter>
 #include <QStyleOptionHeader>
 
-TPaneStandin::TPaneStandin(const char *className, const QString &title, QWidget *parent)
-    : QWidget(parent), title_(title) {
-    setObjectName(QString::fromLatin1(className));
-    setMinimumSize(0, 0);
-}
-
-void TPaneStandin::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Base));
-    p.setPen(palette().color(QPalette::Mid));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-    if (!title_.isEmpty()) {
-        p.setPen(palette().color(QPalette::PlaceholderText));
-        p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, title_);
-    }
-}
-
 TLanguageBar::TLanguageBar(QWidget *parent) : QToolBar(parent) {
     setObjectName(QStringLiteral("LanguageBar"));
 }

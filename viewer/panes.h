@@ -1,6 +1,4 @@
-// Pane place holders: the parts list, the assembly tree, the service-manual panes and the side scroll
-// panes hold these in their cells until their own windows are built; each carries its class name as
-// its object name so that the frame's pane getters can be checked.
+// The language bar of the viewer frame and its grid's heading row.
 #pragma once
 
 #include <QColor>
@@ -11,18 +9,6 @@
 #include <QWidget>
 
 class TSpread;
-
-class TPaneStandin : public QWidget {
-    Q_OBJECT
-public:
-    TPaneStandin(const char *className, const QString &title, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString title_;
-};
 
 // The fifth toolbar: the language grid, one column per language shown, only its header row visible.
 class TLanguageBar : public QToolBar {

@@ -4,9 +4,19 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 
+#include "platform/profile.h"
+#include "util/window_layout.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
+
+#include <algorithm>
 
 TNotesViewWnd::TNotesViewWnd(const NoteHandOver &note, QWidget *parent)
     : TPelDrawWindow(Role{false, true, false, true}, parent), m_note(note) {
@@ -14,6 +24,7 @@ TNotesViewWnd::TNotesViewWnd(const NoteHandOver &note, QWidget *parent)
     NotePageCount = note.storedPages ? std::max(0, note.storedPageCount) : ::NotePageCount(note.pageList);
     StatusText = note.code;
     FitWidthOption = note.fitWidth;
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void TNotesViewWnd::LoadPage() {
@@ -54,45 +65,132 @@ void TNotesViewWnd::ToggleFitToWindow() {
         ZoomOut(QPoint(width() / 2, height() / 2), false);
 }
 
+void TNotesViewWnd::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Right:
+        QMetaObject::invokeMethod(
+            this, [this] { NextNotePage(); }, Qt::QueuedConnection);
+        return;
+    case Qt::Key_Left:
+        QMetaObject::invokeMethod(
+            this, [this] { PreviousNotePage(); }, Qt::QueuedConnection);
+        return;
+    case Qt::Key_Space:
+        if (PanActive)
+            EndPan();
+        else
+            BeginPan();
+        return;
+    default:
+        TPelDrawWindow::keyPressEvent(event);
+    }
+}
+
 TNotesViewFrame::TNotesViewFrame(const NoteHandOver &note, QObject *opener, DrawingStore *store,
                                  QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_view(new TNotesViewWnd(note, this)),
       m_opener(opener) {
     setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("TNotesViewFrame"));
+    WindowLayout layout;
+    if (RestoreWindowLayout(layout, QStringLiteral("TNVF"))) {
+        setGeometry(layout.geometry);
+        if (layout.maximized)
+            setWindowState(Qt::WindowMaximized);
+    } else {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const int room = screen ? screen->availableGeometry().height() - 40 : 1000;
+        resize(800, std::clamp(room, 300, 1000));
+    }
     if (store)
         m_view->SetDrawingStore(store);
     setCentralWidget(m_view);
-    auto *bar = addToolBar(QStringLiteral("Commands"));
-    bar->addAction(QStringLiteral("Print"), m_view, [this] {
-        if (m_view->ShowLoadError)
-            m_view->OnDrawingPrint();
-        else
-            ShowMessageBox(QStringLiteral("Nothing to print"), MB_OK | MB_ICONWARNING | MB_TASKMODAL,
-                           QStringLiteral(" "));
-    });
-    bar->addAction(QStringLiteral("Pan"), m_view, [this] { m_view->OnPan(); });
-    bar->addAction(QStringLiteral("Zoom Out"), m_view,
-                   [this] { m_view->ZoomOut(QPoint(m_view->width() / 2, m_view->height() / 2), false); });
-    bar->addAction(QStringLiteral("Zoom In"), m_view,
-                   [this] { m_view->ZoomIn(QPoint(m_view->width() / 2, m_view->height() / 2), false); });
-    bar->addAction(QStringLiteral("Previous Page"), m_view, [this] { m_view->PreviousNotePage(); });
-    bar->addAction(QStringLiteral("Next Page"), m_view, [this] { m_view->NextNotePage(); });
-    QAction *fit =
-        bar->addAction(QStringLiteral("Fit to Window"), m_view, [this] { m_view->ToggleFitToWindow(); });
-    fit->setCheckable(true);
-    fit->setChecked(m_view->FitWidthOption);
-    bar->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+
+    TNotesViewWnd *v = m_view;
+    const auto centre = [v] { return QPoint(v->width() / 2, v->height() / 2); };
+    AddCommand(16059, QStringLiteral("&Print"), [this] { OnPrint(); });
+    AddCommand(16162, QStringLiteral("Print &Screen"), [this] { OnPrintScreen(); });
+    AddCommand(16078, QStringLiteral("E&xit"),
+               [this] { QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection); });
+    AddCommand(16132, QStringLiteral("&Next"), [v] { v->NextNotePage(); });
+    AddCommand(16160, QStringLiteral("&Previous"), [v] { v->PreviousNotePage(); });
+    AddCommand(16056, QStringLiteral("P&an"), [v] { v->OnPan(); });
+    AddCommand(16026, QStringLiteral("Show &Toolbar"), [this] { OnShowToolbar(); });
+    AddCommand(16085, QStringLiteral("&Fit to Window"), [v] { v->ToggleFitToWindow(); });
+    AddCommand(16253, QStringLiteral("Zoom out"), [v, centre] { v->ZoomOut(centre(), false); });
+    AddCommand(16255, QStringLiteral("Zoom in"), [v, centre] { v->ZoomIn(centre(), false); });
+    Action(16085)->setCheckable(true);
+    Action(16085)->setChecked(m_view->FitWidthOption);
+    Action(16026)->setCheckable(true);
+
+    QMenu *drawing = menuBar()->addMenu(QStringLiteral("&Drawing"));
+    drawing->addActions({Action(16059), Action(16162)});
+    drawing->addSeparator();
+    drawing->addAction(Action(16078));
+    menuBar()->addMenu(QStringLiteral("&Pages"))->addActions({Action(16132), Action(16160)});
+    menuBar()->addMenu(QStringLiteral("&Toggles"))->addActions({Action(16056), Action(16026), Action(16085)});
+
+    m_bar = new QToolBar(QStringLiteral("Commands"), this);
+    m_bar->setObjectName(QStringLiteral("TN"));
+    m_bar->setAllowedAreas(Qt::AllToolBarAreas);
+    for (int id : {16059, 16056, 16253, 16255, 16078, 16085, 16160, 16132})
+        m_bar->addAction(Action(id));
+    addToolBar(Qt::TopToolBarArea, m_bar);
+    if (ProfileGetInt(QStringLiteral("TOL"), QStringLiteral("TN"), 0) == 1) {
+        const QByteArray state = ProfileGetBinary(QStringLiteral("TN"), QStringLiteral("State"));
+        if (!state.isEmpty())
+            restoreState(state);
+    }
+    Action(16026)->setChecked(!m_bar->isHidden());
+    connect(m_bar, &QToolBar::visibilityChanged, Action(16026), &QAction::setChecked);
+
     connect(m_view, &TNotesViewWnd::titleChanged, this, &QWidget::setWindowTitle);
     setWindowTitle(QStringLiteral("Note %1 %2").arg(note.code, note.description));
-    resize(800, 1000);
     m_view->LoadPage();
 }
 
+QAction *TNotesViewFrame::AddCommand(int command, const QString &text, std::function<void()> run) {
+    auto *a = new QAction(text, this);
+    a->setData(command);
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    m_actions.insert(command, a);
+    return a;
+}
+
+QAction *TNotesViewFrame::Action(int command) const {
+    return m_actions.value(command);
+}
+
+void TNotesViewFrame::OnPrint() {
+    if (m_view->ShowLoadError)
+        m_view->OnDrawingPrint();
+    else
+        ShowMessageBox(QStringLiteral("Nothing to print"), MB_OK | MB_ICONWARNING | MB_TASKMODAL,
+                       QStringLiteral(" "));
+}
+
+void TNotesViewFrame::OnPrintScreen() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_view->repaint();
+    if (PrintScreenHook)
+        PrintScreenHook(m_view);
+    QApplication::restoreOverrideCursor();
+}
+
+void TNotesViewFrame::OnShowToolbar() {
+    m_bar->setVisible(m_bar->isHidden());
+}
+
 void TNotesViewFrame::closeEvent(QCloseEvent *event) {
-    emit closing(m_view->FitWidthOption);
-    // The opening view enables its Notes command again; once, however the window is closed.
-    if (!m_resetSent && m_opener)
-        PostAppMessage(m_opener, UM_RESETSTATE, 1);
+    if (!m_resetSent) {
+        ProfileWriteBinary(QStringLiteral("TN"), QStringLiteral("State"), saveState());
+        ProfileWriteInt(QStringLiteral("TOL"), QStringLiteral("TN"), 1);
+        SaveWindowLayout(WindowLayout{normalGeometry(), isMaximized()}, QStringLiteral("TNVF"));
+        emit closing(m_view->FitWidthOption);
+        // The opening view enables its Notes command again; once, however the window is closed.
+        if (m_opener)
+            PostAppMessage(m_opener, UM_RESETSTATE, 1);
+    }
     m_resetSent = true;
     QMainWindow::closeEvent(event);
 }

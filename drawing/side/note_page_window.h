@@ -4,8 +4,14 @@
 
 #include "drawing/pel_draw_window.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QToolBar;
 
 // What the Notes command hands over: the note's page list (file mode) or its stored pages.
 struct NoteHandOver {
@@ -33,6 +39,10 @@ public:
 signals:
     void titleChanged(const QString &title);
 
+protected:
+    // Right and Left page on, Space starts or ends a pan.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     NoteHandOver m_note;
 };
@@ -40,10 +50,19 @@ private:
 class TNotesViewFrame : public QMainWindow {
     Q_OBJECT
 public:
-    // `opener`: the drawing view that gets UM_RESETSTATE 1 when this window closes.
+    // `opener`: the drawing view that gets UM_RESETSTATE 1 when this window closes. The placement is
+    // kept under "TNVF", the toolbar's state under "TN" ("TOL" "TN" 1 once saved).
     TNotesViewFrame(const NoteHandOver &note, QObject *opener, DrawingStore *store = nullptr,
                     QWidget *parent = nullptr);
     TNotesViewWnd *View() const { return m_view; }
+    // Toolbar 321; each action carries its command number as its data.
+    QToolBar *Toolbar() const { return m_bar; }
+    // The menu's and toolbar's action of a command; null when it has none.
+    QAction *Action(int command) const;
+    // The window then closes without telling its opener (a newer notes window replaces it).
+    void DetachOpener() { m_opener.clear(); }
+    // Print Screen of the page; the opener supplies the printing.
+    std::function<void(QWidget *view)> PrintScreenHook;
 
 signals:
     // The window closes; the fit choice becomes the option FW for the next notes window.
@@ -53,7 +72,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QAction *AddCommand(int command, const QString &text, std::function<void()> run);
+    void OnPrint();
+    void OnPrintScreen();
+    void OnShowToolbar();
+
     TNotesViewWnd *m_view;
+    QToolBar *m_bar = nullptr;
+    QHash<int, QAction *> m_actions;
     QPointer<QObject> m_opener;
     bool m_resetSent = false;
 };

@@ -1,6 +1,7 @@
 #include "drawing/side/thumbnail_window.h"
 
 #include "drawing/pel_draw_window.h"
+#include "platform/profile.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -10,7 +11,15 @@ TThumbnailDlg::TThumbnailDlg(TPelDrawWindow *pane, QWidget *parent)
     : QWidget(parent, Qt::Tool), m_pane(pane) {
     setWindowTitle(QStringLiteral("Thumbnail"));
     setMouseTracking(true);
-    resize(240, 180);
+    // Size and position as the user left them (the dialog's section, 459 in hex).
+    const QString section = QStringLiteral("1cb");
+    const int cx = ProfileGetInt(section, QStringLiteral("CX"), 0);
+    const int cy = ProfileGetInt(section, QStringLiteral("CY"), 0);
+    if (cx > 0 && cy > 0 && cx < 10000 && cy < 10000)
+        setGeometry(ProfileGetInt(section, QStringLiteral("LF"), 10),
+                    ProfileGetInt(section, QStringLiteral("TO"), 10), cx, cy);
+    else
+        resize(240, 180);
     if (m_pane)
         connect(m_pane, &TPelDrawWindow::viewChanged, this, qOverload<>(&QWidget::update));
 }
@@ -89,6 +98,22 @@ void TThumbnailDlg::mouseReleaseEvent(QMouseEvent *event) {
         unsetCursor();
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+TThumbnailDlg::~TThumbnailDlg() {
+    if (!m_shown)
+        return;
+    const QString section = QStringLiteral("1cb");
+    const QRect r = geometry();
+    ProfileWriteInt(section, QStringLiteral("CX"), r.width());
+    ProfileWriteInt(section, QStringLiteral("CY"), r.height());
+    ProfileWriteInt(section, QStringLiteral("LF"), r.x());
+    ProfileWriteInt(section, QStringLiteral("TO"), r.y());
+}
+
+void TThumbnailDlg::showEvent(QShowEvent *event) {
+    m_shown = true;
+    QWidget::showEvent(event);
 }
 
 void TThumbnailDlg::closeEvent(QCloseEvent *event) {

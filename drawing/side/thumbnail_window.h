@@ -13,6 +13,7 @@ class TThumbnailDlg : public QWidget {
     Q_OBJECT
 public:
     explicit TThumbnailDlg(TPelDrawWindow *pane, QWidget *parent = nullptr);
+    ~TThumbnailDlg() override;
 
     const EdgeRect &ImageRect() const { return m_image; }
     const EdgeRect &FrameRect() const { return m_frame; }
@@ -27,6 +28,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool Raster() const;
@@ -38,4 +40,5 @@ private:
     double m_aspect = 1;
     QPoint m_dragPoint;
     bool m_dragging = false;
+    bool m_shown = false;
 };

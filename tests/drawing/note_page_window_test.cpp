@@ -6,6 +6,11 @@
 #include "drawing/side/note_page_window.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/profile.h"
+#include "util/window_layout.h"
+
+#include <QAction>
+#include <QToolBar>
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -102,6 +107,52 @@ TEST_F(NotePages, FileModeRefusesCodesLeavingTheFolder) {
     EXPECT_TRUE(frame.View()->DrawingPath.isEmpty());
     EXPECT_NE(frame.View()->LoadResult, LoadOk);
     EXPECT_EQ(frame.View()->FitWidthOption, 1);
+}
+
+TEST_F(NotePages, PlacementAndToolbarKeptForTheNextWindow) {
+    NoteHandOver note{QStringLiteral("N0007"), QStringLiteral("WIRING"), {}, {}, true, 2, 0};
+    {
+        TNotesViewFrame frame(note, nullptr, &store);
+        frame.setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_EQ(ProfileGetInt(QStringLiteral("TOL"), QStringLiteral("TN"), 0), 0);
+        EXPECT_EQ(frame.toolBarArea(frame.Toolbar()), Qt::TopToolBarArea);
+        frame.setGeometry(QRect(40, 60, 520, 610));
+        frame.show();
+        frame.addToolBar(Qt::LeftToolBarArea, frame.Toolbar());
+        frame.close();
+    }
+    WindowLayout saved;
+    ASSERT_TRUE(RestoreWindowLayout(saved, QStringLiteral("TNVF")));
+    EXPECT_EQ(saved.geometry.size(), QSize(520, 610));
+    EXPECT_EQ(ProfileGetInt(QStringLiteral("TOL"), QStringLiteral("TN"), 0), 1);
+
+    TNotesViewFrame again(note, nullptr, &store);
+    again.setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(again.geometry().size(), QSize(520, 610));
+    EXPECT_EQ(again.toolBarArea(again.Toolbar()), Qt::LeftToolBarArea);
+}
+
+TEST_F(NotePages, CommandsOfMenuAndToolbar) {
+    MessageBoxRecorder boxes;
+    NoteHandOver note{QStringLiteral("N0007"), QStringLiteral("WIRING"), {}, {}, true, 2, 1};
+    TNotesViewFrame frame(note, nullptr, &store);
+    frame.setAttribute(Qt::WA_DeleteOnClose, false);
+    QList<int> bar;
+    for (QAction *a : frame.Toolbar()->actions())
+        bar << a->data().toInt();
+    EXPECT_EQ(bar, (QList<int>{16059, 16056, 16253, 16255, 16078, 16085, 16160, 16132}));
+    // With FW the window starts fitted and Fit to Window is checked.
+    EXPECT_TRUE(frame.Action(16085)->isChecked());
+    frame.Action(16132)->trigger();
+    EXPECT_EQ(frame.View()->NoteItemIndex, 2);
+    frame.Action(16160)->trigger();
+    EXPECT_EQ(frame.View()->NoteItemIndex, 1);
+    frame.show();
+    frame.Action(16026)->trigger();
+    EXPECT_TRUE(frame.Toolbar()->isHidden());
+    frame.Action(16026)->trigger();
+    EXPECT_FALSE(frame.Toolbar()->isHidden());
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 } // namespace

@@ -881,7 +881,7 @@ struct CatalogueGenerator::Impl {
                                             "LUBRICATION CHART", "SAFETY DECALS"};
         for (int n = 1; n <= noteCount; ++n)
             Add(tNotes, {QStringLiteral("N%1").arg(n, 4, 10, QLatin1Char('0')),
-                         QString::fromLatin1(notes[(n - 1) % 5]), QStringLiteral("D"),
+                         QString::fromLatin1(notes[(n - 1) % 5]), QStringLiteral("T"),
                          QStringLiteral("N%1.DGN").arg(n, 4, 10, QLatin1Char('0')), DemoNotePages(n, parts)});
         static const char *const manuals[] = {"WORKSHOP MANUAL", "OPERATOR'S MANUAL", "SERVICE BULLETINS"};
         for (int m = 0; m < kMakers; ++m)

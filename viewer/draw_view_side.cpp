@@ -1,0 +1,219 @@
+// The drawing view's side windows: the thumbnail toggle, the side scroll panes after each paint, and
+// the Notes command with the note-page window it opens.
+#include "viewer/draw_view_side.h"
+
+#include "data/shared_tables.h"
+#include "data/tables/assy_note_table.h"
+#include "data/tables/drawing_table.h"
+#include "data/tables/note_table.h"
+#include "dialogs/relation_list_dlg.h"
+#include "drawing/draw_options.h"
+#include "drawing/overlays/overlay_hooks.h"
+#include "drawing/side/note_page_window.h"
+#include "drawing/side/scroll_panes.h"
+#include "drawing/side/thumbnail_window.h"
+#include "platform/message_box.h"
+#include "print/print_screen.h"
+#include "util/external_command.h"
+#include "viewer/command_icons.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
+#include "viewer/viewer_host.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QToolBar>
+
+namespace {
+
+class TableNoteSource : public ViewNoteSource {
+public:
+    QList<ViewNoteLink> Links(const QString &assemblyKey) override {
+        QList<ViewNoteLink> out;
+        if (!TabSseNote)
+            return out;
+        TabSseNote->SetSearchKey(assemblyKey);
+        for (int ok = TabSseNote->recfirst(); ok; ok = TabSseNote->recnext()) {
+            TabSseNote->ReadRecord();
+            out.append(
+                {TabSseNote->Value(QStringLiteral("ITEM_NO")), TabSseNote->Value(QStringLiteral("CODE"))});
+        }
+        return out;
+    }
+    std::optional<ViewNote> Note(const QString &code) override {
+        if (!TabNotes || !TabNotes->dbseek(code, 0, 99) || !TabNotes->ReadRecord())
+            return std::nullopt;
+        return ViewNote{TabNotes->Value(QStringLiteral("CODE")), TabNotes->Value(QStringLiteral("DESCR")),
+                        TabNotes->Value(QStringLiteral("TYPE")), TabNotes->Value(QStringLiteral("FILENAME"))};
+    }
+    QString ChooseLink(QWidget *owner, const QString &assemblyKey) override {
+        QString chosen;
+        TRelationListDlg dlg(owner, 3, &chosen);
+        dlg.SetItemKey(assemblyKey);
+        dlg.DoModal();
+        return chosen;
+    }
+    bool StoresPages() override { return TDrawingTable::HasDrawBlobColumn; }
+    int StoredPageCount() override {
+        if (!TabNotes || !TabNotes->LoadBlob())
+            return 0;
+        char head[4] = {};
+        const qint64 n = TabNotes->ReadBlob(head, 0, 4);
+        TabNotes->ReleaseBlob();
+        if (n < 4)
+            return 0;
+        return int(quint32(quint8(head[0])) | quint32(quint8(head[1])) << 8 | quint32(quint8(head[2])) << 16 |
+                   quint32(quint8(head[3])) << 24);
+    }
+};
+
+bool RasterType(int type) {
+    return type == DrawingOwnRaster || type == DrawingImageRaster;
+}
+
+} // namespace
+
+ViewNoteSource &SharedNoteSource() {
+    static TableNoteSource source;
+    return source;
+}
+
+ViewNoteSource &TDrawViewWnd::NoteRows() {
+    return NoteRowSource ? *NoteRowSource : SharedNoteSource();
+}
+
+// ---- thumbnail
+
+void TDrawViewWnd::OnViewThumbnail() {
+    if (ThumbnailOpen) {
+        if (ThumbnailDlg)
+            delete ThumbnailDlg.data();
+        ThumbnailDlg.clear();
+        ThumbnailOpen = 0;
+        return;
+    }
+    ThumbnailOpen = 1;
+    auto *dlg = new TThumbnailDlg(this, this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dlg, &TThumbnailDlg::closed, this, [this] { ThumbnailOpen = 0; });
+    ThumbnailDlg = dlg;
+    dlg->show();
+    // The keys stay with the drawing.
+    setFocus();
+}
+
+void TDrawViewWnd::OnUpdateViewThumbnail(TCmdUI &ui) {
+    ui.Enable(DrawingLoaded && RasterType(DrawingType));
+    ui.SetCheck(ThumbnailOpen ? 1 : 0);
+}
+
+void TDrawViewWnd::RefreshThumbnail() {
+    if (!ThumbnailOpen || !ThumbnailDlg)
+        return;
+    if (DrawingLoaded && RasterType(DrawingType))
+        ThumbnailDlg->update();
+    else
+        OnViewThumbnail();
+}
+
+// ---- side scroll panes
+
+void TDrawViewWnd::OnAfterDraw() {
+    if (!frame_ || !::ViewerOption("USB"))
+        return;
+    for (QWidget *w : {frame_->GetVScrollPane(), frame_->GetHScrollPane()})
+        if (auto *pane = qobject_cast<TScrollSidePane *>(w))
+            pane->UpdateScrollBar();
+}
+
+// ---- notes
+
+void TDrawViewWnd::OnUpdateNotes(TCmdUI &ui) {
+    ui.Enable(HasNotes && !NotesWindowOpen);
+}
+
+void TDrawViewWnd::OnNotes() {
+    if (!ShowLoadError)
+        return;
+    PositionItemTables();
+    ViewNoteSource &rows = NoteRows();
+    const QList<ViewNoteLink> links = rows.Links(CurrentAssemblyKey);
+    if (links.isEmpty()) {
+        ShowMessageBox(QStringLiteral("No linked Notes"), MB_OK | MB_ICONWARNING, QStringLiteral(" "));
+        return;
+    }
+    QString item;
+    if (links.size() == 1) {
+        const std::optional<ViewNote> only = rows.Note(links.first().Code);
+        if (only && only->Type.trimmed() == QLatin1String("T"))
+            item = links.first().ItemNo;
+    }
+    if (item.isEmpty())
+        item = rows.ChooseLink(this, CurrentAssemblyKey);
+    if (item.isEmpty())
+        return;
+    QString code;
+    for (const ViewNoteLink &l : links)
+        if (l.ItemNo.trimmed() == item.trimmed())
+            code = l.Code;
+    const std::optional<ViewNote> note = code.isEmpty() ? std::nullopt : rows.Note(code);
+    if (!note)
+        return;
+
+    if (note->Type.trimmed() == QLatin1String("T"))
+        OpenNotePages(*note);
+    else
+        OpenNoteDocument(note->FileName);
+    if (::ViewerOption("Z14"))
+        OnUpdateCommandBarAll();
+}
+
+void TDrawViewWnd::OpenNotePages(const ViewNote &note) {
+    ViewNoteSource &rows = NoteRows();
+    // One notes window at a time: the older one goes without telling the view.
+    if (NotesFrame) {
+        NotesFrame->DetachOpener();
+        NotesFrame->close();
+    }
+    NoteHandOver hand;
+    hand.code = note.Code;
+    hand.description = note.Descr;
+    hand.pageList = note.FileName;
+    hand.drawingFolder = DrawOptions().DrawingFolder();
+    hand.storedPages = rows.StoresPages();
+    hand.storedPageCount = hand.storedPages ? rows.StoredPageCount() : 0;
+    hand.fitWidth = ::ViewerOption("FW");
+    auto *frame = new TNotesViewFrame(hand, this, rows.Store());
+    for (QAction *a : frame->Toolbar()->actions()) {
+        // Fit to Window shows the picture of Drawing Extents.
+        const int id = a->data().toInt() == 16085 ? 16048 : a->data().toInt();
+        if (id && HasCommandIcon(id))
+            a->setIcon(CommandIcon(id));
+    }
+    frame->PrintScreenHook = [](QWidget *view) { PrintScreen(view, view->rect()); };
+    connect(frame, &TNotesViewFrame::closing, this, [](int fit) { SetViewerOption("FW", fit); });
+    NotesFrame = frame;
+    NotesWindowOpen = true;
+    frame->show();
+}
+
+void TDrawViewWnd::OpenNoteDocument(const QString &fileName) {
+    const OverlayHooks &hooks = DrawOverlayHooks();
+    const QString folder = hooks.dataFolder ? hooks.dataFolder() : DrawOptions().DrawingFolder();
+    QString program, document;
+    const bool split = SplitProgramCommand(fileName, folder, program, document) != 0;
+    // Started with an argument list, or the document through the desktop; never through a shell.
+    const bool started =
+        split && (hooks.launch ? hooks.launch(program, document) : RunProgramCommand(program, document));
+    if (started) {
+        LastNoteDocument = document;
+        return;
+    }
+    const bool missing = program.isEmpty() && !QFileInfo::exists(document);
+    QString text = missing ? QStringLiteral("File was not found")
+                           : QStringLiteral("No association for the specified file type");
+    if (!program.isEmpty())
+        text += QStringLiteral("\n\n") + program;
+    text += QStringLiteral("\n\n") + (document.isEmpty() ? fileName : document);
+    ShowMessageBox(text, MB_OK | MB_ICONWARNING, QStringLiteral(" "));
+}

@@ -1,0 +1,38 @@
+// What the drawing view's Notes command reads of the catalogue: the note links of an assembly and the
+// note rows. The default reads the shared table objects; tests put their own.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class DrawingStore;
+class QWidget;
+
+struct ViewNoteLink {
+    QString ItemNo, Code;
+};
+
+struct ViewNote {
+    QString Code, Descr, Type, FileName;
+};
+
+class ViewNoteSource {
+public:
+    virtual ~ViewNoteSource() = default;
+    // The note links of an assembly ("F\tN"), in ITEM_NO order.
+    virtual QList<ViewNoteLink> Links(const QString &assemblyKey) = 0;
+    // Positions the notes table on the note and reads it; nothing when there is no such note.
+    virtual std::optional<ViewNote> Note(const QString &code) = 0;
+    // The relation list of the assembly's notes; the chosen link's ITEM_NO, empty when none was chosen.
+    virtual QString ChooseLink(QWidget *owner, const QString &assemblyKey) = 0;
+    // The catalogue keeps note pages in NOTES.DRAWBLOB, and how many the positioned note has.
+    virtual bool StoresPages() = 0;
+    virtual int StoredPageCount() = 0;
+    // Where the note window reads stored pages; null for the shared tables.
+    virtual DrawingStore *Store() { return nullptr; }
+};
+
+// The source over TabSseNote and TabNotes.
+ViewNoteSource &SharedNoteSource();
