@@ -243,16 +243,11 @@ void TDrawViewWnd::FillAssemblyLink() {
     if (CurrentIsAssembly)
         LinkAssemblyKey = CurrentAssemblyKey;
     const QString blank(QLatin1Char(' '));
-    PartServerText = QStringList{factNo,
-                                 alias,
-                                 number,
-                                 part.interno.isEmpty() ? QStringLiteral("|") : part.interno,
-                                 blank,
-                                 blank,
-                                 blank,
-                                 blank,
-                                 blank}
-                         .join(QLatin1Char('\t'));
+    PartServerText =
+        QStringList{factNo, alias, number, part.interno.isEmpty() ? QStringLiteral("|") : part.interno,
+                    blank,  blank, blank,  blank,
+                    blank}
+            .join(QLatin1Char('\t'));
 }
 
 void TDrawViewWnd::ReloadDetailFromLink() {
@@ -273,20 +268,20 @@ void TDrawViewWnd::OnDrawingText() {
     if (!ShowLoadError)
         return;
     PositionItemTables();
-    OpenAttachedText();
+    OpenAttachedText(CurrentAssemblyKey);
 }
 
 void TDrawViewWnd::OnAttachedText() {
     Calls.append({QStringLiteral("OnAttachedText"), 0});
     if (ShowLoadError) {
         PositionItemTables();
-        OpenAttachedText();
+        OpenAttachedText(CurrentAssemblyKey);
     }
     if (::ViewerOption("Z14"))
         OnUpdateCommandBarAll();
 }
 
-void TDrawViewWnd::OpenAttachedText() {
+void TDrawViewWnd::OpenAttachedText(const QString &partKey) {
     const ViewerHost &host = ViewerHooks();
     DrawOverlays &data = OverlayData();
     int language = ::ViewerOption("UL");
@@ -297,13 +292,13 @@ void TDrawViewWnd::OpenAttachedText() {
             language = chosen;
     }
     const bool editRight = host.textEditRight && host.textEditRight();
+    // Reading the part positions the parts table on it for the editor.
+    LinkPart part;
+    data.ReadPart(partKey.section(QLatin1Char('\t'), 0, 0), partKey.section(QLatin1Char('\t'), 1, 1), part);
     if (!PartHasText(language) && !editRight) {
         Warn(QStringLiteral("No text file found for this part or assembly"));
         return;
     }
-    LinkPart part;
-    data.ReadPart(CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 0),
-                  CurrentAssemblyKey.section(QLatin1Char('\t'), 1, 1), part);
     const QString descr = dictionary ? data.DictText(part.descr, QString::number(language)) : part.descr;
     const QString title = (descr + QLatin1Char(' ') + part.spec).left(50);
     // One editor: a second Text only brings it forward.

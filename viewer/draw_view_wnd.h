@@ -374,8 +374,8 @@ private:
 public:
     // The last enable states of Previous and Next Drawing, read by the command bar.
     bool PrevDrawingEnabled = false, NextDrawingEnabled = false;
-    // The body of Text without its pre-conditions (the parts-list pane's row too).
-    void OpenAttachedText();
+    // The body of Text without its pre-conditions, for a part ("F\tN"; the parts-list pane's row too).
+    void OpenAttachedText(const QString &partKey);
     // The thumbnail after a page command: rebuilt for a raster drawing, closed for the other kinds.
     void RefreshThumbnailAfterPageChange();
     // Runs a relation list (mode, item key) and answers the chosen key; tests replace it.

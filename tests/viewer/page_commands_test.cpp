@@ -44,7 +44,9 @@ protected:
         editors << QStringLiteral("%1|%2|%3").arg(language).arg(editRight).arg(title);
     }
     bool HasModificationLog(const QString &) override { return modificationLog; }
-    void OpenModificationText(const QString &key, const QString &row) override { logTexts << key + '#' + row; }
+    void OpenModificationText(const QString &key, const QString &row) override {
+        logTexts << key + '#' + row;
+    }
     void ReloadDetailFromLink() override { ++detailReloads; }
 };
 
@@ -228,9 +230,9 @@ struct DataCase {
     const char *name;
     bool hidden, various;
     QString interno;
-    QString partNo;  // LinkPartNo
-    int canAdd;      // LinkCanAdd
-    QString server;  // PartServerText
+    QString partNo; // LinkPartNo
+    int canAdd;     // LinkCanAdd
+    QString server; // PartServerText
 };
 
 class DataScreen : public ::testing::TestWithParam<DataCase> {};
