@@ -250,6 +250,14 @@ void TDrawViewWnd::FillAssemblyLink() {
             .join(QLatin1Char('\t'));
 }
 
+QString TDrawViewWnd::LinkQuantity() {
+    if (!Link.LinkResolved || LinkPositionKey.isEmpty())
+        return {};
+    const QString position = LinkPositionKey.section(QLatin1Char('@'), 0, 0);
+    const std::optional<ViewLine> line = Catalogue().FindLine(CurrentItemKey, position);
+    return line ? line->Qty.trimmed() : QString();
+}
+
 void TDrawViewWnd::ReloadDetailFromLink() {
     TPartDetailDlg *screen = PartDetailScreen();
     if (!screen)

@@ -378,6 +378,8 @@ public:
     void OpenAttachedText(const QString &partKey);
     // The thumbnail after a page command: rebuilt for a raster drawing, closed for the other kinds.
     void RefreshThumbnailAfterPageChange();
+    // The quantity of the structure line the link resolved to (empty for the whole item).
+    QString LinkQuantity();
     // Runs a relation list (mode, item key) and answers the chosen key; tests replace it.
     static std::function<QString(QWidget *owner, int mode, const QString &key)> RunRelationList;
 

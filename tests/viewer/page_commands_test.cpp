@@ -279,6 +279,26 @@ INSTANTIATE_TEST_SUITE_P(
                       DataCase{"Various", false, true, "", "A100", 0, "F1\tFM\tA100\t|\t \t \t \t \t "}),
     [](const ::testing::TestParamInfo<DataCase> &i) { return std::string(i.param.name); });
 
+// The detail screen's quantity: the structure line's for a hotspot or list row, none for the whole item.
+TEST(DataScreen, QuantityOfTheLinkedLine) {
+    ViewerFixture f;
+    PageView v;
+    ViewLine line;
+    line.ItemNo = "0010";
+    line.PosNo = "A";
+    line.Qty = " 2 ";
+    v.catalogue.lines[Assy] = {line};
+    v.Link.LinkResolved = 1;
+    for (const QString &position : {QStringLiteral("0010|A"), QStringLiteral("0010|A@S1")}) {
+        v.LinkPositionKey = position;
+        EXPECT_EQ(v.LinkQuantity(), "2") << position.toStdString();
+    }
+    v.LinkPositionKey = "0020|B";
+    EXPECT_EQ(v.LinkQuantity(), "");
+    v.OnDataScreen();
+    EXPECT_EQ(v.LinkQuantity(), "");
+}
+
 TEST(DataScreen, NeedsAShownItem) {
     ViewerFixture f;
     PageView v;
