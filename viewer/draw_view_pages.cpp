@@ -71,7 +71,8 @@ void TDrawViewWnd::StepDrawingPage(bool forward) {
     DropPositionMarks();
     PositionMarks.clear();
     HighlightKey.clear();
-    const QList<ViewDrawingPage> pages = Catalogue().DrawingPages(CurrentItemKey);
+    pagesKey_.clear(); // the rules read the pages again
+    const QList<ViewDrawingPage> pages = PagesForRules();
     const int count = int(pages.size());
     // Page 1 has no previous page.
     if (count > 0 && (forward || CurrentPage >= 2)) {
@@ -119,7 +120,7 @@ bool TDrawViewWnd::NextPageAvailable() {
         return false;
     if (!SseDrawHasApplicabilityColumns)
         return DrawingCount > 1 && CurrentPage < DrawingCount;
-    const QList<ViewDrawingPage> pages = Catalogue().DrawingPages(CurrentItemKey);
+    const QList<ViewDrawingPage> &pages = PagesForRules();
     for (int i = CurrentPage; i < pages.size(); ++i)
         if (pages[i].Applies)
             return true;
@@ -131,11 +132,26 @@ bool TDrawViewWnd::PreviousPageAvailable() {
         return false;
     if (!SseDrawHasApplicabilityColumns)
         return DrawingCount > 1;
-    const QList<ViewDrawingPage> pages = Catalogue().DrawingPages(CurrentItemKey);
+    const QList<ViewDrawingPage> &pages = PagesForRules();
     for (int i = std::min(CurrentPage - 1, int(pages.size())); i >= 1; --i)
         if (pages[i - 1].Applies)
             return true;
     return false;
+}
+
+const QList<ViewDrawingPage> &TDrawViewWnd::PagesForRules() {
+    QString key = CurrentItemKey;
+    if (TabSseDraw) {
+        const ApplicabilityFilter &f = TabSseDraw->filter;
+        key += QStringList{QString(),  f.serial, f.fromSerial,
+                           f.toSerial, f.model,  QString::number(f.rangeSwitch)}
+                   .join(QLatin1Char('\n'));
+    }
+    if (key != pagesKey_) {
+        pagesKey_ = key;
+        pages_ = Catalogue().DrawingPages(CurrentItemKey);
+    }
+    return pages_;
 }
 
 void TDrawViewWnd::OnUpdateNextDrawing(TCmdUI &ui) {
@@ -368,10 +384,14 @@ bool TDrawViewWnd::HasModificationLog(const QString &assemblyKey) {
     TAssyModifLogTable *log = TabAssyModifLog;
     if (!log || assemblyKey.isEmpty())
         return false;
-    log->SetSearchKey(assemblyKey.section(QLatin1Char('\t'), 0, 1));
-    const bool found = log->recfirst() == 1;
-    log->ResetSearch();
-    return found;
+    const QString key = assemblyKey.section(QLatin1Char('\t'), 0, 1);
+    if (key != logKey_) {
+        log->SetSearchKey(key);
+        hasLog_ = log->recfirst() == 1;
+        log->ResetSearch();
+        logKey_ = key;
+    }
+    return hasLog_;
 }
 
 void TDrawViewWnd::OpenModificationText(const QString &assemblyKey, const QString &row) {

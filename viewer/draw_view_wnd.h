@@ -401,4 +401,10 @@ private:
     bool PreviousPageAvailable();
     void AfterPageStep();
     void FillAssemblyLink();
+    // The enable rules run on every toolbar update: the pages under the filter and whether the
+    // assembly has a modification log are read once per item.
+    const QList<ViewDrawingPage> &PagesForRules();
+    QString pagesKey_, logKey_;
+    QList<ViewDrawingPage> pages_;
+    bool hasLog_ = false;
 };
