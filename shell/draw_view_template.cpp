@@ -6,6 +6,7 @@
 #include "dialogs/relation_list_services.h"
 #include "drawing/overlays/overlay_hooks.h"
 #include "platform/app_globals.h"
+#include "shell/databases_tree_dlg.h"
 #include "shell/dialog_hooks.h"
 #include "shell/doc_template.h"
 #include "shell/language_dlg.h"
@@ -22,6 +23,7 @@
 #include "viewer/viewer_host.h"
 #include "viewer/viewer_resources.h"
 
+#include <QDir>
 #include <QMenuBar>
 
 namespace {
@@ -111,6 +113,22 @@ void InstallViewerHooks() {
         return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
     };
     host.translateMenu = [](QWidget *menu) { TranslateMenu(menu); };
+    host.textEditRight = [options] { return options().TextEditRight != 0; };
+    host.textLanguageChoice = [options] { return options().ChooseTextLanguage != 0; };
+    host.chooseLanguage = [](QWidget *owner, int &language) {
+        TLanguageDlg dlg(owner, &language);
+        return dlg.exec() == QDialog::Accepted;
+    };
+    host.databasesTree = [](QWidget *owner) {
+        if (!Options)
+            return false;
+        TDatabasesTreeDlg dlg(owner);
+        const bool ok = dlg.exec() == QDialog::Accepted;
+        if (ok && !Options->AF)
+            Options->AD = Options->DD;
+        QDir::setCurrent(ProgramFolder);
+        return ok;
+    };
 
     ShellDialogHooks &dialogs = DialogHooks();
     dialogs.loadToolbarImages = [](int toolbarId, QList<int> &commands, QList<QIcon> &icons) {

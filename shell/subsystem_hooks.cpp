@@ -28,6 +28,7 @@
 #include "shopping/header_fields.h"
 #include "shopping/shop_services.h"
 #include "util/viewer_link.h"
+#include "viewer/draw_view_wnd.h"
 #include "viewer/part_list.h"
 #include "viewer/viewer_host.h"
 
@@ -284,6 +285,8 @@ void InstallSubsystemHooks() {
         row.hasUserFields = l.LinkHasUserFields != 0;
         row.isSet = l.LinkIsSet != 0;
         row.hasRecommended = l.LinkHasRecommended != 0;
+        if (auto *view = qobject_cast<TDrawViewWnd *>(PrimaryDrawWindow.data()))
+            row.qty = view->LinkQuantity();
         return true;
     };
     overlay.detailScreenVisible = [] { return PartDetailScreen() && PartDetailScreen()->isVisible(); };

@@ -234,13 +234,8 @@ int TDrawViewWnd::SelectDrawingPageFrom(const QList<ViewDrawingPage> &pages, int
     return Catalogue().PositionDrawing(CurrentItemKey, taken) ? 1 : 0;
 }
 
-QString TDrawViewWnd::ChooseDrawingPage(const QList<ViewDrawingPage> &pages, bool mustChoose) {
-    // The relation list of drawings comes with its dialog; until then the first qualifying page.
-    (void)mustChoose;
-    for (const ViewDrawingPage &p : pages)
-        if (p.Applies)
-            return p.ItemNo;
-    return {};
+QString TDrawViewWnd::ChooseDrawingPage(const QList<ViewDrawingPage> &, bool mustChoose) {
+    return RunRelationList ? RunRelationList(this, mustChoose ? 222 : 2, CurrentItemKey) : QString();
 }
 
 bool TDrawViewWnd::DrawingExists() {

@@ -266,7 +266,12 @@ qintptr TDrawViewWnd::OnUpdateCommandBarItems() {
         set(0, 16228, true);
     for (int id : {16058, 16055, 16252, 16251, 16201, 16012, 16126, 16196, 16021}) {
         TCmdUI ui(id);
-        UpdateStandin("", ui);
+        if (id == 16058 || id == 16055)
+            ui.Enable(id == 16058 ? PrevDrawingEnabled : NextDrawingEnabled);
+        else if (id == 16012)
+            OnUpdateAttachedText(ui);
+        else
+            UpdateStandin("", ui);
         set(id == 16012 || id == 16126 || id == 16196 ? 1 : id == 16021 ? 2 : 0, id, ui.Enabled);
     }
     TCmdUI notes(16126);
@@ -302,31 +307,8 @@ qintptr TDrawViewWnd::OnUpdateCommandBarAll() {
     return 0;
 }
 
-void TDrawViewWnd::OnDataScreen() {
-    RecordStandin("OnDataScreen");
-}
-
-void TDrawViewWnd::OnDatabasesTree() {
-    RecordStandin("OnDatabasesTree");
-}
-
-void TDrawViewWnd::OnHistory() {
-    RecordStandin("OnHistory");
-}
-
 void TDrawViewWnd::OnSearchServiceManuals() {
     RecordStandin("OnSearchServiceManuals");
-}
-
-void TDrawViewWnd::OnDrawingText() {
-    RecordStandin("OnDrawingText");
-}
-
-void TDrawViewWnd::OnPrint() {
-    Calls.append({QStringLiteral("OnPrint"), 0});
-    DrawingJobRequest request;
-    request.itemKey = CurrentItemKey;
-    PrintDrawingJob(*this, request);
 }
 
 void TDrawViewWnd::OnPrintScreen() {
@@ -334,25 +316,9 @@ void TDrawViewWnd::OnPrintScreen() {
     PrintScreen(this, rect());
 }
 
-void TDrawViewWnd::OnMultipleDrawings() {
-    RecordStandin("OnMultipleDrawings");
-}
-
-void TDrawViewWnd::OnPreviousDrawing() {
-    RecordStandin("OnPreviousDrawing");
-}
-
-void TDrawViewWnd::OnNextDrawing() {
-    RecordStandin("OnNextDrawing");
-}
-
 void TDrawViewWnd::OnSelectRegion() {
     Calls.append({QStringLiteral("OnSelectRegion"), 0});
     listCommands_->OnSelectRegion();
-}
-
-void TDrawViewWnd::OnZoomWindow() {
-    RecordStandin("OnZoomWindow");
 }
 
 void TDrawViewWnd::OnSearch() {
@@ -620,10 +586,6 @@ void TDrawViewWnd::OnHelpContents() {
     RecordStandin("OnHelpContents");
 }
 
-void TDrawViewWnd::OnAttachedText() {
-    RecordStandin("OnAttachedText");
-}
-
 void TDrawViewWnd::OnListImport() {
     RecordStandin("OnListImport");
 }
@@ -655,36 +617,8 @@ void TDrawViewWnd::OnSaveFileAs() {
     SaveDrawingAs(this, DrawingType, DrawingLoaded, LevelImage(2));
 }
 
-void TDrawViewWnd::OnUpdateDatabasesTree(TCmdUI &ui) {
-    UpdateStandin("OnUpdateDatabasesTree", ui);
-}
-
-void TDrawViewWnd::OnUpdateHistory(TCmdUI &ui) {
-    UpdateStandin("OnUpdateHistory", ui);
-}
-
 void TDrawViewWnd::OnUpdateSearchServiceManuals(TCmdUI &ui) {
     UpdateStandin("OnUpdateSearchServiceManuals", ui);
-}
-
-void TDrawViewWnd::OnUpdateDrawingText(TCmdUI &ui) {
-    UpdateStandin("OnUpdateDrawingText", ui);
-}
-
-void TDrawViewWnd::OnUpdatePrint(TCmdUI &ui) {
-    UpdateStandin("OnUpdatePrint", ui);
-}
-
-void TDrawViewWnd::OnUpdateMultipleDrawings(TCmdUI &ui) {
-    UpdateStandin("OnUpdateMultipleDrawings", ui);
-}
-
-void TDrawViewWnd::OnUpdatePreviousDrawing(TCmdUI &ui) {
-    UpdateStandin("OnUpdatePreviousDrawing", ui);
-}
-
-void TDrawViewWnd::OnUpdateNextDrawing(TCmdUI &ui) {
-    UpdateStandin("OnUpdateNextDrawing", ui);
 }
 
 void TDrawViewWnd::OnUpdateTreeDown(TCmdUI &ui) {
@@ -745,10 +679,6 @@ void TDrawViewWnd::OnUpdateEamInterface(TCmdUI &ui) {
 
 void TDrawViewWnd::OnUpdateGoToTopic(TCmdUI &ui) {
     UpdateStandin("OnUpdateGoToTopic", ui);
-}
-
-void TDrawViewWnd::OnUpdateAttachedText(TCmdUI &ui) {
-    UpdateStandin("OnUpdateAttachedText", ui);
 }
 
 void TDrawViewWnd::OnUpdateSaveFileAs(TCmdUI &ui) {

@@ -397,4 +397,41 @@ protected:
 private:
     void OpenNotePages(const ViewNote &note);
     void OpenNoteDocument(const QString &fileName);
+    // ---- drawing pages and item documents (the Drawing menu's page, text, history and print commands)
+public:
+    // The last enable states of Previous and Next Drawing, read by the command bar.
+    bool PrevDrawingEnabled = false, NextDrawingEnabled = false;
+    // The body of Text without its pre-conditions, for a part ("F\tN"; the parts-list pane's row too).
+    void OpenAttachedText(const QString &partKey);
+    // The thumbnail after a page command: rebuilt for a raster drawing, closed for the other kinds.
+    void RefreshThumbnailAfterPageChange();
+    // The quantity of the structure line the link resolved to (empty for the whole item).
+    QString LinkQuantity();
+    // Runs a relation list (mode, item key) and answers the chosen key; tests replace it.
+    static std::function<QString(QWidget *owner, int mode, const QString &key)> RunRelationList;
+
+protected:
+    // The parts-list pane sends its current row again, so that its hotspots are marked on the new page.
+    virtual void ResendPartListRow();
+    // The current part's text flag in a catalogue language, and the editor on that text.
+    virtual bool PartHasText(int language);
+    virtual void OpenPartTextEditor(int language, bool editRight, const QString &title);
+    // Whether the assembly has modification-log rows; the editor on a chosen row's text.
+    virtual bool HasModificationLog(const QString &assemblyKey);
+    virtual void OpenModificationText(const QString &assemblyKey, const QString &row);
+    // The detail screen shown when hidden and told to load HotspotLink.
+    virtual void ReloadDetailFromLink();
+
+private:
+    void StepDrawingPage(bool forward);
+    bool NextPageAvailable();
+    bool PreviousPageAvailable();
+    void AfterPageStep();
+    void FillAssemblyLink();
+    // The enable rules run on every toolbar update: the pages under the filter and whether the
+    // assembly has a modification log are read once per item.
+    const QList<ViewDrawingPage> &PagesForRules();
+    QString pagesKey_, logKey_;
+    QList<ViewDrawingPage> pages_;
+    bool hasLog_ = false;
 };

@@ -77,8 +77,8 @@ void TDrawViewListSide::RunNotes() {
     View().OnNotes();
 }
 
-void TDrawViewListSide::OpenPartText(const QString &) {
-    View().OnDrawingText();
+void TDrawViewListSide::OpenPartText(const QString &partKey) {
+    View().OpenAttachedText(partKey);
 }
 
 void TDrawViewListSide::SendViewMessage(unsigned msg, int wParam, const QString &key) {

@@ -38,6 +38,13 @@ struct ViewerHost {
     std::function<QColor(int slot)> languageColour;
     // Translates a menu bar while an interface language is active; default none.
     std::function<void(QWidget *menu)> translateMenu;
+    // Item texts and the databases tree: the right to edit texts and the option to choose the text
+    // language (default false), the language dialog (false on Cancel), and the databases tree, true
+    // when another catalogue folder was chosen (default: nothing chosen).
+    std::function<bool()> textEditRight;
+    std::function<bool()> textLanguageChoice;
+    std::function<bool(QWidget *owner, int &language)> chooseLanguage;
+    std::function<bool(QWidget *owner)> databasesTree;
 };
 
 ViewerHost &ViewerHooks();

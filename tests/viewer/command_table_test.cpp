@@ -48,7 +48,11 @@ TEST_F(CommandRoutes, EveryCommandReachesItsHandler) {
         if (e.Update || e.Range || e.First == 16078)
             continue;
         // Where... Next and Prior are enabled only while stepping through the parents.
-        if (e.First == 16251 || e.First == 16252) {
+        // So are the page, text, history and notes commands without a shown item, and the thumbnail
+        // without a raster drawing.
+        if (e.First == 16251 || e.First == 16252 || e.First == 16053 || e.First == 16055 ||
+            e.First == 16058 || e.First == 16067 || e.First == 16012 || e.First == 33106 ||
+            e.First == 16126 || e.First == 33061) {
             EXPECT_FALSE(frame->OnCommand(e.First)) << e.First;
             continue;
         }
@@ -127,21 +131,21 @@ TEST_F(CommandRoutes, ExitClosesTheFrame) {
 }
 
 TEST_F(CommandRoutes, MenuItemsTakeTheirRulesWhenOpened) {
-    pane->DisabledCommands = {16058};
-    QAction *previous = nullptr;
+    pane->DisabledCommands = {16013};
+    QAction *item = nullptr;
     for (QAction *top : frame->menuBar()->actions())
         for (QAction *a : top->menu()->actions())
-            if (a->data().toInt() == 16058)
-                previous = a;
-    ASSERT_NE(previous, nullptr);
-    frame->UpdateActions({previous});
-    EXPECT_FALSE(previous->isEnabled());
+            if (a->data().toInt() == 16013)
+                item = a;
+    ASSERT_NE(item, nullptr);
+    frame->UpdateActions({item});
+    EXPECT_FALSE(item->isEnabled());
     pane->DisabledCommands.clear();
-    frame->UpdateActions({previous});
-    ASSERT_TRUE(previous->isEnabled());
-    previous->trigger(); // a menu item runs its command through the frame
+    frame->UpdateActions({item});
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger(); // a menu item runs its command through the frame
     ASSERT_EQ(pane->Calls.size(), 1);
-    EXPECT_EQ(pane->Calls[0].Handler, "OnPreviousDrawing");
+    EXPECT_EQ(pane->Calls[0].Handler, "OnDatabasesTree");
 }
 
 } // namespace

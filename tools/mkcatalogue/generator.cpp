@@ -4,6 +4,7 @@
 #include "tools/mkcatalogue/demo_drawings.h"
 #include "tools/mkcatalogue/demo_manuals.h"
 #include "tools/mkcatalogue/demo_overlays.h"
+#include "tools/mkcatalogue/demo_pages.h"
 #include "tools/mkcatalogue/memo_text.h"
 #include "tools/mkcatalogue/packed.h"
 #include "tools/mkcatalogue/vocabulary.h"
@@ -617,8 +618,9 @@ struct CatalogueGenerator::Impl {
         if (isTop)
             Add(tProduct, {maker, a.number, Code5(a.descCode), a.specCode ? Code5(a.specCode) : kEmpty,
                            interno, QStringLiteral("EU")});
-        Add(tPcs, PartRow(maker, a.number, a.descCode, a.specCode, interno, kEmpty, true, false, 0,
-                          QStringLiteral("0000"), QStringLiteral("PCE"), 0));
+        Add(tPcs, PartRow(maker, a.number, a.descCode, a.specCode, interno, kEmpty, true, false,
+                          DemoAssemblyTextLanguages(index, kLanguages), QStringLiteral("0000"),
+                          QStringLiteral("PCE"), index));
 
         // The parts list: child assemblies first, then the assembly's own parts, then standard hardware.
         QList<Line> lines;

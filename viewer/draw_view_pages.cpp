@@ -1,0 +1,446 @@
+// The Drawing menu's page and item commands: Multiple, Previous and Next Drawing, the data screen,
+// the attached text, the modification history, the print refusals, Zoom Window and Databases Tree.
+#include "data/lookups.h"
+#include "data/shared_tables.h"
+#include "data/tables/assy_draw_table.h"
+#include "data/tables/assy_modif_log_table.h"
+#include "data/tables/part_table.h"
+#include "dialogs/part_detail_dlg.h"
+#include "dialogs/relation_list_dlg.h"
+#include "drawing/draw_overlays.h"
+#include "platform/app_globals.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "print/print_job.h"
+#include "textedit/pel_text_frame.h"
+#include "textedit/text_edit_request.h"
+#include "util/text_helpers.h"
+#include "viewer/command_bar.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
+#include "viewer/part_list_link.h"
+#include "viewer/view_requests.h"
+#include "viewer/viewer_host.h"
+
+#include <QDir>
+
+namespace {
+
+void Warn(const QString &text) {
+    ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION, QStringLiteral(""));
+}
+
+} // namespace
+
+std::function<QString(QWidget *, int, const QString &)> TDrawViewWnd::RunRelationList =
+    [](QWidget *owner, int mode, const QString &key) { return OpenRelationList(owner, mode, key); };
+
+// ---- drawing pages
+
+void TDrawViewWnd::OnMultipleDrawings() {
+    Calls.append({QStringLiteral("OnMultipleDrawings"), 0});
+    PositionItemTables();
+    if (SelectDrawingPage(0)) {
+        BuildDrawingPath();
+        LoadItemDrawing(0);
+        ResendPartListRow();
+    } else {
+        LoadItemDrawing(7);
+    }
+    RefreshThumbnailAfterPageChange();
+}
+
+void TDrawViewWnd::OnUpdateMultipleDrawings(TCmdUI &ui) {
+    ui.Enable(DrawingCount > 1 && !DisabledCommands.contains(ui.Id));
+}
+
+void TDrawViewWnd::OnNextDrawing() {
+    Calls.append({QStringLiteral("OnNextDrawing"), 0});
+    StepDrawingPage(true);
+}
+
+void TDrawViewWnd::OnPreviousDrawing() {
+    Calls.append({QStringLiteral("OnPreviousDrawing"), 0});
+    StepDrawingPage(false);
+}
+
+// Moves to the next or previous page of the assembly that passes the serial and model filter.
+void TDrawViewWnd::StepDrawingPage(bool forward) {
+    CursorHold = 0;
+    DropPositionMarks();
+    PositionMarks.clear();
+    HighlightKey.clear();
+    pagesKey_.clear(); // the rules read the pages again
+    const QList<ViewDrawingPage> pages = PagesForRules();
+    const int count = int(pages.size());
+    // Page 1 has no previous page.
+    if (count > 0 && (forward || CurrentPage >= 2)) {
+        const int target = forward ? CurrentPage + 1 : CurrentPage - 1;
+        const auto show = [&](int page) {
+            if (!Catalogue().PositionDrawing(CurrentItemKey, page - 1))
+                return false;
+            BuildDrawingPath();
+            LoadItemDrawing(0);
+            return true;
+        };
+        if (!SseDrawHasApplicabilityColumns) {
+            if (target >= 1 && target <= count) {
+                // A page without its drawing record shows no drawing rather than the one before.
+                if (!show(target))
+                    LoadItemDrawing(7);
+                CurrentPage = target;
+            }
+        } else {
+            for (int page = target; page >= 1 && page <= count; page += forward ? 1 : -1) {
+                if (!pages[page - 1].Applies)
+                    continue;
+                if (show(page)) // a missing drawing record ends the command here
+                    CurrentPage = page;
+                break;
+            }
+        }
+    }
+    AfterPageStep();
+}
+
+void TDrawViewWnd::AfterPageStep() {
+    if (::ViewerOption("SY"))
+        ResendPartListRow();
+    if (::ViewerOption("Z14")) {
+        NextDrawingEnabled = NextPageAvailable();
+        PrevDrawingEnabled = PreviousPageAvailable();
+        OnUpdateCommandBarItems();
+    }
+    RefreshThumbnailAfterPageChange();
+}
+
+bool TDrawViewWnd::NextPageAvailable() {
+    if (CurrentPage == 0)
+        return false;
+    if (!SseDrawHasApplicabilityColumns)
+        return DrawingCount > 1 && CurrentPage < DrawingCount;
+    const QList<ViewDrawingPage> &pages = PagesForRules();
+    for (int i = CurrentPage; i < pages.size(); ++i)
+        if (pages[i].Applies)
+            return true;
+    return false;
+}
+
+bool TDrawViewWnd::PreviousPageAvailable() {
+    if (DrawingCount == 1 || CurrentPage < 2)
+        return false;
+    if (!SseDrawHasApplicabilityColumns)
+        return DrawingCount > 1;
+    const QList<ViewDrawingPage> &pages = PagesForRules();
+    for (int i = std::min(CurrentPage - 1, int(pages.size())); i >= 1; --i)
+        if (pages[i - 1].Applies)
+            return true;
+    return false;
+}
+
+const QList<ViewDrawingPage> &TDrawViewWnd::PagesForRules() {
+    QString key = CurrentItemKey;
+    if (TabSseDraw) {
+        const ApplicabilityFilter &f = TabSseDraw->filter;
+        key += QStringList{QString(),  f.serial, f.fromSerial,
+                           f.toSerial, f.model,  QString::number(f.rangeSwitch)}
+                   .join(QLatin1Char('\n'));
+    }
+    if (key != pagesKey_) {
+        pagesKey_ = key;
+        pages_ = Catalogue().DrawingPages(CurrentItemKey);
+    }
+    return pages_;
+}
+
+void TDrawViewWnd::OnUpdateNextDrawing(TCmdUI &ui) {
+    const bool before = NextDrawingEnabled;
+    NextDrawingEnabled = NextPageAvailable() && !DisabledCommands.contains(ui.Id);
+    ui.Enable(NextDrawingEnabled);
+    if (before != NextDrawingEnabled && ::ViewerOption("Z14"))
+        OnUpdateCommandBarItems();
+}
+
+void TDrawViewWnd::OnUpdatePreviousDrawing(TCmdUI &ui) {
+    const bool before = PrevDrawingEnabled;
+    PrevDrawingEnabled = PreviousPageAvailable() && !DisabledCommands.contains(ui.Id);
+    ui.Enable(PrevDrawingEnabled);
+    if (before != PrevDrawingEnabled && ::ViewerOption("Z14"))
+        OnUpdateCommandBarItems();
+}
+
+void TDrawViewWnd::ResendPartListRow() {
+    DropPositionMarks();
+    HighlightKey.clear();
+    if (auto *list = dynamic_cast<PartListLink *>(frame_ ? frame_->GetPartListPane() : nullptr))
+        list->SendCurrentItemToView();
+}
+
+void TDrawViewWnd::RefreshThumbnailAfterPageChange() {
+    RefreshThumbnail();
+    emit viewChanged();
+}
+
+// ---- the data screen
+
+void TDrawViewWnd::OnDataScreen() {
+    Calls.append({QStringLiteral("OnDataScreen"), 0});
+    if (!ShowLoadError)
+        return;
+    if (AttachedText) {
+        if (AttachedTextWindow)
+            AttachedTextWindow->close();
+        AttachedText = false;
+    }
+    PositionItemTables();
+    DetailVisible = true;
+    WholeItemSelected = true;
+    FillAssemblyLink();
+    ReloadDetailFromLink();
+}
+
+// HotspotLink and PartServerText for the current assembly itself.
+void TDrawViewWnd::FillAssemblyLink() {
+    Link = HotspotLink{};
+    LinkKey.clear();
+    LinkAssemblyKey.clear();
+    LinkNavigationText.clear();
+    LinkPositionKey.clear();
+    PartServerText.clear();
+    DrawOverlays &data = OverlayData();
+    const QString factNo = CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 0);
+    const QString number = CurrentAssemblyKey.section(QLatin1Char('\t'), 1, 1);
+    Link.LinkResolved = 1;
+    Link.LinkFactNo = factNo;
+    QString name, alias;
+    if (data.ReadManufacturer(factNo, name, alias)) {
+        Link.LinkFactName = name;
+        Link.LinkFactAlias = alias;
+    }
+    Link.LinkPartNo = number;
+    Link.LinkHasServerText = 1;
+    Link.LinkIsAssembly = CurrentIsAssembly ? 1 : 0;
+    LinkPart part;
+    const bool found = data.ReadPart(factNo, number, part);
+    Link.LinkInternalNo = part.interno;
+    QString descr = part.descr;
+    if (data.HasDictionary()) {
+        Link.LinkDescriptionCode = descr;
+        descr = data.DictText(descr, QString::number(::ViewerOption("UL")));
+    }
+    Link.LinkCaption = descr + QLatin1Char(' ') + part.spec;
+    const QString revision = RevisionOf(CurrentItemKey);
+    if (!revision.isEmpty())
+        Link.LinkCaption += QLatin1Char(' ') + GetRevisionText(factNo, number, revision);
+    Link.LinkPartType = part.type;
+    Link.LinkPartMType = part.mtype;
+    Link.LinkNumberHidden = part.hideNumber ? 1 : 0;
+    if (part.hideNumber)
+        Link.LinkPartNo.clear();
+    else
+        Link.LinkCanAdd = found ? 1 : 0;
+    if (part.various1)
+        Link.LinkCanAdd = 0;
+    Link.LinkHasText = part.hasText ? 1 : 0;
+    Link.LinkHasUserFields = part.hasUserFields ? 1 : 0;
+    Link.LinkHasInternalRows = part.hasInternalRows ? 1 : 0;
+    Link.LinkType = 0;
+    LinkKey = CurrentAssemblyKey;
+    if (CurrentIsAssembly)
+        LinkAssemblyKey = CurrentAssemblyKey;
+    const QString blank(QLatin1Char(' '));
+    PartServerText =
+        QStringList{factNo, alias, number, part.interno.isEmpty() ? QStringLiteral("|") : part.interno,
+                    blank,  blank, blank,  blank,
+                    blank}
+            .join(QLatin1Char('\t'));
+}
+
+QString TDrawViewWnd::LinkQuantity() {
+    if (!Link.LinkResolved || LinkPositionKey.isEmpty())
+        return {};
+    const QString position = LinkPositionKey.section(QLatin1Char('@'), 0, 0);
+    const std::optional<ViewLine> line = Catalogue().FindLine(CurrentItemKey, position);
+    return line ? line->Qty.trimmed() : QString();
+}
+
+void TDrawViewWnd::ReloadDetailFromLink() {
+    TPartDetailDlg *screen = PartDetailScreen();
+    if (!screen)
+        screen = CreatePartDetailScreen(this);
+    if (!screen)
+        return;
+    if (!screen->isVisible())
+        screen->show();
+    PostAppMessage(screen, UM_NAVIGATE, 1, 1);
+}
+
+// ---- the attached text
+
+void TDrawViewWnd::OnDrawingText() {
+    Calls.append({QStringLiteral("OnDrawingText"), 0});
+    if (!ShowLoadError)
+        return;
+    PositionItemTables();
+    OpenAttachedText(CurrentAssemblyKey);
+}
+
+void TDrawViewWnd::OnAttachedText() {
+    Calls.append({QStringLiteral("OnAttachedText"), 0});
+    if (ShowLoadError) {
+        PositionItemTables();
+        OpenAttachedText(CurrentAssemblyKey);
+    }
+    if (::ViewerOption("Z14"))
+        OnUpdateCommandBarAll();
+}
+
+void TDrawViewWnd::OpenAttachedText(const QString &partKey) {
+    const ViewerHost &host = ViewerHooks();
+    DrawOverlays &data = OverlayData();
+    int language = ::ViewerOption("UL");
+    const bool dictionary = data.HasDictionary();
+    if (dictionary && host.textLanguageChoice && host.textLanguageChoice() && host.chooseLanguage) {
+        int chosen = language;
+        if (host.chooseLanguage(this, chosen))
+            language = chosen;
+    }
+    const bool editRight = host.textEditRight && host.textEditRight();
+    // Reading the part positions the parts table on it for the editor.
+    LinkPart part;
+    data.ReadPart(partKey.section(QLatin1Char('\t'), 0, 0), partKey.section(QLatin1Char('\t'), 1, 1), part);
+    if (!PartHasText(language) && !editRight) {
+        Warn(QStringLiteral("No text file found for this part or assembly"));
+        return;
+    }
+    const QString descr = dictionary ? data.DictText(part.descr, QString::number(language)) : part.descr;
+    const QString title = (descr + QLatin1Char(' ') + part.spec).left(50);
+    // One editor: a second Text only brings it forward.
+    if (TextEditorOpen) {
+        if (TextEditorFrame) {
+            TextEditorFrame->raise();
+            TextEditorFrame->activateWindow();
+            TextEditorFrame->setFocus();
+        }
+        return;
+    }
+    OpenPartTextEditor(language, editRight, title);
+}
+
+bool TDrawViewWnd::PartHasText(int language) {
+    return TabPcs1 && language >= 0 && IsTrueFlag(TabPcs1->Text(14 + language));
+}
+
+void TDrawViewWnd::OpenPartTextEditor(int language, bool editRight, const QString &title) {
+    TextEditRequest = {};
+    TextEditRequest.SourceKind = 0;
+    TextEditRequest.LanguageIndex = language;
+    TextEditRequest.EditRight = editRight ? 1 : 0;
+    TextEditRequest.DisableCaller = 0;
+    TextEditRequest.KeepCallerEnabled = 1;
+    TextEditRequest.CallerWindow = this;
+    TextEditRequest.PartTable = TabPcs1;
+    OpenTextEditor(title);
+}
+
+void TDrawViewWnd::OnUpdateDrawingText(TCmdUI &ui) {
+    const bool editRight = ViewerHooks().textEditRight && ViewerHooks().textEditRight();
+    ui.Enable((HasText || editRight) && !DisabledCommands.contains(ui.Id));
+}
+
+void TDrawViewWnd::OnUpdateAttachedText(TCmdUI &ui) {
+    ui.Enable(HasText && !DisabledCommands.contains(ui.Id));
+}
+
+// ---- the modification history
+
+void TDrawViewWnd::OnHistory() {
+    Calls.append({QStringLiteral("OnHistory"), 0});
+    if (!ShowLoadError)
+        return;
+    if (!HasModificationLog(CurrentAssemblyKey))
+        return;
+    const QString row = RunRelationList ? RunRelationList(this, 18, CurrentAssemblyKey) : QString();
+    if (!row.isEmpty())
+        OpenModificationText(CurrentAssemblyKey, row);
+}
+
+void TDrawViewWnd::OnUpdateHistory(TCmdUI &ui) {
+    ui.Enable(!CurrentAssemblyKey.isEmpty() && HasModificationLog(CurrentAssemblyKey) &&
+              !DisabledCommands.contains(ui.Id));
+}
+
+bool TDrawViewWnd::HasModificationLog(const QString &assemblyKey) {
+    TAssyModifLogTable *log = TabAssyModifLog;
+    if (!log || assemblyKey.isEmpty())
+        return false;
+    const QString key = assemblyKey.section(QLatin1Char('\t'), 0, 1);
+    if (key != logKey_) {
+        log->SetSearchKey(key);
+        hasLog_ = log->recfirst() == 1;
+        log->ResetSearch();
+        logKey_ = key;
+    }
+    return hasLog_;
+}
+
+void TDrawViewWnd::OpenModificationText(const QString &assemblyKey, const QString &row) {
+    TAssyModifLogTable *log = TabAssyModifLog;
+    if (!log)
+        return;
+    if (log->dbseek(assemblyKey.section(QLatin1Char('\t'), 0, 1) + QLatin1Char('\t') + row, 0, 99) &&
+        log->ReadRecord())
+        OpenLogText(log, this);
+    log->ResetSearch();
+}
+
+// ---- print, zoom window and the databases tree
+
+void TDrawViewWnd::OnPrint() {
+    Calls.append({QStringLiteral("OnPrint"), 0});
+    if (!ShowLoadError) {
+        Warn(QStringLiteral("Nothing to print"));
+        return;
+    }
+    PositionItemTables();
+    if (!CurrentIsAssembly) {
+        Warn(QStringLiteral("Print allowed only for assemblies"));
+        return;
+    }
+    DrawingJobRequest request;
+    request.itemKey = CurrentItemKey;
+    PrintDrawingJob(*this, request);
+    if (::ViewerOption("Z14"))
+        OnUpdateCommandBarAll();
+}
+
+void TDrawViewWnd::OnUpdatePrint(TCmdUI &ui) {
+    ui.Enable(!DisabledCommands.contains(ui.Id));
+    if (::ViewerOption("Z14") && frame_ && frame_->BigButtons()) {
+        frame_->CommandBar()->SetItemEnabled(1, 16059, ui.Enabled);
+        frame_->CommandBar()->update();
+    }
+}
+
+void TDrawViewWnd::OnZoomWindow() {
+    Calls.append({QStringLiteral("OnZoomWindow"), 0});
+    BeginRubberBand(33);
+    if (::ViewerOption("Z14"))
+        OnUpdateCommandBarAll();
+}
+
+void TDrawViewWnd::OnDatabasesTree() {
+    Calls.append({QStringLiteral("OnDatabasesTree"), 0});
+    const ViewerHost &host = ViewerHooks();
+    const bool chosen = host.databasesTree && host.databasesTree(this);
+    if (chosen) {
+        CloseParentFrame();
+        if (MainFrameWnd)
+            PostAppMessage(MainFrameWnd, UM_STARTUP, 1);
+    }
+    QDir::setCurrent(ProgramFolder);
+}
+
+void TDrawViewWnd::OnUpdateDatabasesTree(TCmdUI &ui) {
+    ui.Enable(!DisabledCommands.contains(ui.Id));
+}
