@@ -85,6 +85,7 @@ ViewNoteSource &TDrawViewWnd::NoteRows() {
 // ---- thumbnail
 
 void TDrawViewWnd::OnViewThumbnail() {
+    Calls.append({QStringLiteral("OnViewThumbnail"), 0});
     if (ThumbnailOpen) {
         if (ThumbnailDlg)
             delete ThumbnailDlg.data();
@@ -133,6 +134,7 @@ void TDrawViewWnd::OnUpdateNotes(TCmdUI &ui) {
 }
 
 void TDrawViewWnd::OnNotes() {
+    Calls.append({QStringLiteral("OnNotes"), 0});
     if (!ShowLoadError)
         return;
     PositionItemTables();
