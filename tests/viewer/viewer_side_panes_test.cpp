@@ -14,6 +14,7 @@
 #include "viewer/draw_view_side.h"
 #include "viewer/splitters.h"
 
+#include <QAction>
 #include <QScrollBar>
 
 using viewer_test::ViewerFixture;
@@ -246,9 +247,12 @@ TEST_F(Notes, OpenDisablesTheCommandUntilTheWindowCloses) {
     EXPECT_FALSE(frame->UpdateCommand(16126).Enabled);
     EXPECT_FALSE(frame->OnCommand(16126)); // dropped while disabled
 
+    // The fit choice becomes the option FW of the next notes window.
+    window->Action(16085)->trigger();
     window->close();
     ViewerFixture::Settle();
     EXPECT_FALSE(window);
+    EXPECT_EQ(f.options.value("FW"), 1);
     EXPECT_FALSE(view->NotesWindowOpen);
     EXPECT_TRUE(frame->UpdateCommand(16126).Enabled);
     view->HasNotes = false;
