@@ -199,7 +199,20 @@ public:
         return chosen;
     }
     bool StoresPages() override { return true; }
-    int StoredPageCount() override { return int(store.NoteItems.size()); }
+    // A count, then each page's size and bytes.
+    QByteArray PagesBlob() override {
+        QByteArray out;
+        const auto put = [&out](quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                out.append(char(v >> (8 * i)));
+        };
+        put(quint32(store.NoteItems.size()));
+        for (const QByteArray &page : store.NoteItems) {
+            put(quint32(page.size()));
+            out.append(page);
+        }
+        return out;
+    }
     DrawingStore *Store() override { return &store; }
 };
 
