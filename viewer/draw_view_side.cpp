@@ -13,6 +13,8 @@
 #include "drawing/side/scroll_panes.h"
 #include "drawing/side/thumbnail_window.h"
 #include "platform/message_box.h"
+#include "print/note_pages.h"
+#include "print/print_job.h"
 #include "print/print_screen.h"
 #include "util/external_command.h"
 #include "viewer/command_icons.h"
@@ -54,16 +56,13 @@ public:
         return chosen;
     }
     bool StoresPages() override { return TDrawingTable::HasDrawBlobColumn; }
-    int StoredPageCount() override {
+    QByteArray PagesBlob() override {
         if (!TabNotes || !TabNotes->LoadBlob())
-            return 0;
-        char head[4] = {};
-        const qint64 n = TabNotes->ReadBlob(head, 0, 4);
+            return {};
+        QByteArray out(std::max<qint64>(0, TabNotes->GetBlobSize()), Qt::Uninitialized);
+        out.resize(TabNotes->ReadBlob(out.data(), 0, out.size()));
         TabNotes->ReleaseBlob();
-        if (n < 4)
-            return 0;
-        return int(quint32(quint8(head[0])) | quint32(quint8(head[1])) << 8 | quint32(quint8(head[2])) << 16 |
-                   quint32(quint8(head[3])) << 24);
+        return out;
     }
 };
 
@@ -85,6 +84,7 @@ ViewNoteSource &TDrawViewWnd::NoteRows() {
 // ---- thumbnail
 
 void TDrawViewWnd::OnViewThumbnail() {
+    Calls.append({QStringLiteral("OnViewThumbnail"), 0});
     if (ThumbnailOpen) {
         if (ThumbnailDlg)
             delete ThumbnailDlg.data();
@@ -133,6 +133,7 @@ void TDrawViewWnd::OnUpdateNotes(TCmdUI &ui) {
 }
 
 void TDrawViewWnd::OnNotes() {
+    Calls.append({QStringLiteral("OnNotes"), 0});
     if (!ShowLoadError)
         return;
     PositionItemTables();
@@ -181,7 +182,8 @@ void TDrawViewWnd::OpenNotePages(const ViewNote &note) {
     hand.pageList = note.FileName;
     hand.drawingFolder = DrawOptions().DrawingFolder();
     hand.storedPages = rows.StoresPages();
-    hand.storedPageCount = hand.storedPages ? rows.StoredPageCount() : 0;
+    const QByteArray blob = hand.storedPages ? rows.PagesBlob() : QByteArray();
+    hand.storedPageCount = NoteBlob(blob).PageCount();
     hand.fitWidth = ::ViewerOption("FW");
     auto *frame = new TNotesViewFrame(hand, this, rows.Store());
     for (QAction *a : frame->Toolbar()->actions()) {
@@ -191,6 +193,18 @@ void TDrawViewWnd::OpenNotePages(const ViewNote &note) {
             a->setIcon(CommandIcon(id));
     }
     frame->PrintScreenHook = [](QWidget *view) { PrintScreen(view, view->rect()); };
+    frame->PrintHook = [note, blob, stored = hand.storedPages,
+                        folder = hand.drawingFolder](TNotesViewWnd *view) {
+        NotesJobRequest request;
+        request.code = note.Code;
+        request.description = note.Descr;
+        request.fileList = note.FileName;
+        request.dataFolder = folder;
+        request.blob = blob;
+        request.stored = stored;
+        request.currentPage = view->NoteItemIndex;
+        PrintNotesJob(*view, request);
+    };
     connect(frame, &TNotesViewFrame::closing, this, [](int fit) { SetViewerOption("FW", fit); });
     NotesFrame = frame;
     NotesWindowOpen = true;

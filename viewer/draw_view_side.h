@@ -2,6 +2,7 @@
 // note rows. The default reads the shared table objects; tests put their own.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -27,9 +28,9 @@ public:
     virtual std::optional<ViewNote> Note(const QString &code) = 0;
     // The relation list of the assembly's notes; the chosen link's ITEM_NO, empty when none was chosen.
     virtual QString ChooseLink(QWidget *owner, const QString &assemblyKey) = 0;
-    // The catalogue keeps note pages in NOTES.DRAWBLOB, and how many the positioned note has.
+    // The catalogue keeps note pages in NOTES.DRAWBLOB, and the positioned note's DRAWBLOB.
     virtual bool StoresPages() = 0;
-    virtual int StoredPageCount() = 0;
+    virtual QByteArray PagesBlob() = 0;
     // Where the note window reads stored pages; null for the shared tables.
     virtual DrawingStore *Store() { return nullptr; }
 };

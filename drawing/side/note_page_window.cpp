@@ -162,7 +162,9 @@ QAction *TNotesViewFrame::Action(int command) const {
 }
 
 void TNotesViewFrame::OnPrint() {
-    if (m_view->ShowLoadError)
+    if (m_view->ShowLoadError && PrintHook)
+        PrintHook(m_view);
+    else if (m_view->ShowLoadError)
         m_view->OnDrawingPrint();
     else
         ShowMessageBox(QStringLiteral("Nothing to print"), MB_OK | MB_ICONWARNING | MB_TASKMODAL,

@@ -61,7 +61,8 @@ public:
     QAction *Action(int command) const;
     // The window then closes without telling its opener (a newer notes window replaces it).
     void DetachOpener() { m_opener.clear(); }
-    // Print Screen of the page; the opener supplies the printing.
+    // Print (after a load was attempted) and Print Screen of the page; the opener supplies the printing.
+    std::function<void(TNotesViewWnd *view)> PrintHook;
     std::function<void(QWidget *view)> PrintScreenHook;
 
 signals:

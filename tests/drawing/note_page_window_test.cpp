@@ -147,6 +147,16 @@ TEST_F(NotePages, CommandsOfMenuAndToolbar) {
     EXPECT_EQ(frame.View()->NoteItemIndex, 2);
     frame.Action(16160)->trigger();
     EXPECT_EQ(frame.View()->NoteItemIndex, 1);
+    // Print goes to the opener's printing once a load was attempted.
+    int printed = 0;
+    frame.PrintHook = [&](TNotesViewWnd *view) { printed += view == frame.View(); };
+    frame.Action(16059)->trigger();
+    EXPECT_EQ(printed, 1);
+    frame.View()->ShowLoadError = false;
+    frame.Action(16059)->trigger();
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Nothing to print")});
+    boxes.clear();
     frame.show();
     frame.Action(16026)->trigger();
     EXPECT_TRUE(frame.Toolbar()->isHidden());

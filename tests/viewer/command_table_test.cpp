@@ -56,6 +56,11 @@ TEST_F(CommandRoutes, EveryCommandReachesItsHandler) {
             EXPECT_FALSE(frame->OnCommand(e.First)) << e.First;
             continue;
         }
+        // Notes and View Thumbnail ask for notes and a loaded raster drawing.
+        pane->HasNotes = true;
+        pane->DrawingLoaded = e.First == 33061;
+        if (pane->DrawingLoaded)
+            pane->DrawingType = 0;
         pane->Calls.clear();
         ASSERT_TRUE(frame->OnCommand(e.First)) << e.First;
         ASSERT_EQ(pane->Calls.size(), 1) << e.First;

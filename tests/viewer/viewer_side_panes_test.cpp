@@ -14,6 +14,7 @@
 #include "viewer/draw_view_side.h"
 #include "viewer/splitters.h"
 
+#include <QAction>
 #include <QScrollBar>
 
 using viewer_test::ViewerFixture;
@@ -198,7 +199,20 @@ public:
         return chosen;
     }
     bool StoresPages() override { return true; }
-    int StoredPageCount() override { return int(store.NoteItems.size()); }
+    // A count, then each page's size and bytes.
+    QByteArray PagesBlob() override {
+        QByteArray out;
+        const auto put = [&out](quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                out.append(char(v >> (8 * i)));
+        };
+        put(quint32(store.NoteItems.size()));
+        for (const QByteArray &page : store.NoteItems) {
+            put(quint32(page.size()));
+            out.append(page);
+        }
+        return out;
+    }
     DrawingStore *Store() override { return &store; }
 };
 
@@ -246,9 +260,12 @@ TEST_F(Notes, OpenDisablesTheCommandUntilTheWindowCloses) {
     EXPECT_FALSE(frame->UpdateCommand(16126).Enabled);
     EXPECT_FALSE(frame->OnCommand(16126)); // dropped while disabled
 
+    // The fit choice becomes the option FW of the next notes window.
+    window->Action(16085)->trigger();
     window->close();
     ViewerFixture::Settle();
     EXPECT_FALSE(window);
+    EXPECT_EQ(f.options.value("FW"), 1);
     EXPECT_FALSE(view->NotesWindowOpen);
     EXPECT_TRUE(frame->UpdateCommand(16126).Enabled);
     view->HasNotes = false;
