@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
 class TDrawViewFrame;
 class ShopLineStore;
 class ListCommandsFrame;
@@ -369,4 +370,32 @@ private:
     std::unique_ptr<TPelDrawDoc> drawDoc_;
     std::unique_ptr<TListCommands> listCommands_;
     friend class ViewListFrame;
+
+    // ---- service manuals: Go to Topic and the commands of the PDF and HTML panes
+public:
+    // Opens or closes the service cell of the frame's list side.
+    void ShowServicePane(bool show);
+    // "PDF" or "HTML": that pane goes into the service cell.
+    void SetServicePaneKind(const char *kind);
+    void ClosePdfPane();
+    void CloseHtmlPane();
+    // The current assembly's manual (or the one the tree chose), in the pane or through the desktop.
+    void GoToTopic();
+    QString ManualPath;
+    int ManualKind = 0;
+    bool TopicShown = false;
+    bool RefreshPending = true;
+    int SwitchPaneFlag = 1;
+    // Runs the modal dialogs of the service commands (options, address); tests answer them.
+    static std::function<int(QDialog &)> ExecServiceDialog;
+    // The relation list of the assembly's manual links; the chosen ITEMNO, empty when cancelled.
+    static std::function<QString(QWidget *owner, const QString &assemblyKey)> ChooseManualLink;
+
+private:
+    struct ServiceState;
+    struct ServiceStateDeleter {
+        void operator()(ServiceState *state) const;
+    };
+    ServiceState &Service();
+    std::unique_ptr<ServiceState, ServiceStateDeleter> service_;
 };
