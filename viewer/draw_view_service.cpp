@@ -211,7 +211,8 @@ void TDrawViewWnd::GoToTopic() {
             chosen = ChooseServiceLink(
                 int(links.size()), filterOn, [&](int i) { return links[i].applies; },
                 [&](const QList<int> &candidates) {
-                    const QString item = ChooseManualLink ? ChooseManualLink(this, CurrentAssemblyKey) : QString();
+                    const QString item =
+                        ChooseManualLink ? ChooseManualLink(this, CurrentAssemblyKey) : QString();
                     for (int i : candidates)
                         if (!item.isEmpty() && links[i].itemNo == item)
                             return i;
@@ -365,7 +366,8 @@ void TDrawViewWnd::OnClosePdfPane() {
 }
 
 void TDrawViewWnd::OnUpdatePdfCommand(TCmdUI &ui) {
-    ui.Enable(!DisabledCommands.contains(ui.Id) && frame_ && frame_->PdfItemsPresent && frame_->PdfPaneChosen);
+    ui.Enable(!DisabledCommands.contains(ui.Id) && frame_ && frame_->PdfItemsPresent &&
+              frame_->PdfPaneChosen);
 }
 
 // ---- the HTML pane

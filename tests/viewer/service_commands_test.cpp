@@ -6,9 +6,9 @@
 
 #include "data/shared_tables.h"
 #include "data/tables/serv_link_table.h"
+#include "dialogs/web_address_dlg.h"
 #include "drawing/overlays/overlay_hooks.h"
 #include "platform/app_globals.h"
-#include "dialogs/web_address_dlg.h"
 #include "tools/mkcatalogue/demo_manuals.h"
 #include "viewer/html_pane.h"
 #include "viewer/pdf_pane.h"
@@ -45,7 +45,8 @@ QStringList BaseRows() {
     return rows;
 }
 
-// C1 and A1 one PDF link each, A2 a PDF and an HTML link, A3 a web address, A4 a link limited to serials 5000-6000.
+// C1 and A1 one PDF link each, A2 a PDF and an HTML link, A3 a web address, A4 a link limited to serials
+// 5000-6000.
 QStringList MasterRows() {
     return BaseRows() << "INSERT INTO SERV_MASTER (FACT_NO, CODE, DESCR, SPEC, HELPFILE, MANTYPE) VALUES "
                          "('TS', 'SM01', 'TD001', '', 'MANUALS/TS_SM01.PDF', '2'), "
@@ -62,11 +63,12 @@ QStringList MasterRows() {
 }
 
 QStringList ServDbRows() {
-    return BaseRows() << "DROP TABLE SERV_LINK"
-                      << "DROP TABLE SERV_MASTER"
-                      << "INSERT INTO SERVDB (FACTNO, ASSY_NO, ITEM_NO, POS_NO, HELPFILE, TOPIC, LINKTYPE, "
-                         "LINKDESCR) VALUES ('TS', 'C1', '    1', '', 'MANUALS/TS_SM01.PDF', 'CHAPTER 2', '2', "
-                         "'Workshop manual')";
+    return BaseRows()
+           << "DROP TABLE SERV_LINK"
+           << "DROP TABLE SERV_MASTER"
+           << "INSERT INTO SERVDB (FACTNO, ASSY_NO, ITEM_NO, POS_NO, HELPFILE, TOPIC, LINKTYPE, "
+              "LINKDESCR) VALUES ('TS', 'C1', '    1', '', 'MANUALS/TS_SM01.PDF', 'CHAPTER 2', '2', "
+              "'Workshop manual')";
 }
 
 // The page a bookmark of the document leads to; -1 when it has none of that title.
@@ -74,8 +76,8 @@ int BookmarkPage(TServiceReader &pdf, const QString &title) {
     QPdfBookmarkModel *model = pdf.Bookmarks();
     if (!model)
         return -1;
-    const QModelIndexList found =
-        model->match(model->index(0, 0), int(QPdfBookmarkModel::Role::Title), title, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    const QModelIndexList found = model->match(model->index(0, 0), int(QPdfBookmarkModel::Role::Title), title,
+                                               1, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? -1 : found.first().data(int(QPdfBookmarkModel::Role::Page)).toInt();
 }
 
@@ -136,7 +138,9 @@ protected:
     }
     TServiceReader *Pdf() const { return qobject_cast<TServiceReader *>(frame->GetPdfPane()); }
     TServiceHtml *Html() const { return qobject_cast<TServiceHtml *>(frame->GetHtmlPane()); }
-    QString Manual(const char *name) const { return folder + QStringLiteral("/MANUALS/") + QLatin1String(name); }
+    QString Manual(const char *name) const {
+        return folder + QStringLiteral("/MANUALS/") + QLatin1String(name);
+    }
     // The size of the service cell along its splitter.
     int ServiceCellSize() const {
         TStaticSplitter *s = frame->HasTreeSplitter ? static_cast<TStaticSplitter *>(frame->TreeSplitter)
@@ -197,8 +201,8 @@ TEST_F(ServiceCommands, OneLinkOpensThePdfPaneAtItsBookmarkAndThePaneCommandsDri
         int command;
         int page;
     };
-    const Step steps[] = {{16098, bookmark + 1}, {16099, bookmark}, {16096, pdf->PageCount - 1},
-                          {16098, pdf->PageCount - 1}, {16094, 0}, {16099, 0}};
+    const Step steps[] = {{16098, bookmark + 1},       {16099, bookmark}, {16096, pdf->PageCount - 1},
+                          {16098, pdf->PageCount - 1}, {16094, 0},        {16099, 0}};
     for (const Step &s : steps) {
         SCOPED_TRACE(s.command);
         EXPECT_TRUE(Command(s.command));
@@ -449,6 +453,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, ServiceRules,
                                          RuleCase{"TopLevelsHtml", true, 0, 0, 1, 1, false, true, true},
                                          RuleCase{"HtmlItemsMissing", true, 0, 0, 1, 0, false, true, false},
                                          RuleCase{"ClassicHtml", false, 0, 0, 1, 1, false, true, false}),
-                         [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RuleCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
