@@ -225,7 +225,8 @@ ServiceTopicResult GoToServiceTopic(const ServiceManualLink &link, const Service
             }
         } else {
             QUrl url = QUrl::fromLocalFile(result.manualPath);
-            if (!link.topic.isEmpty())
+            // A PDF's topic is a bookmark title, no anchor of a page.
+            if (!link.topic.isEmpty() && link.kind == ManualHtml)
                 url.setFragment(link.topic);
             host.ShowHtmlInPane(url.toString());
         }

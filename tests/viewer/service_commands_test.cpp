@@ -10,6 +10,7 @@
 #include "drawing/overlays/overlay_hooks.h"
 #include "platform/app_globals.h"
 #include "tools/mkcatalogue/demo_manuals.h"
+#include "viewer/command_bar.h"
 #include "viewer/html_pane.h"
 #include "viewer/pdf_pane.h"
 #include "viewer/service_topic.h"
@@ -51,7 +52,8 @@ QStringList MasterRows() {
     return BaseRows() << "INSERT INTO SERV_MASTER (FACT_NO, CODE, DESCR, SPEC, HELPFILE, MANTYPE) VALUES "
                          "('TS', 'SM01', 'TD001', '', 'MANUALS/TS_SM01.PDF', '2'), "
                          "('TS', 'SM02', 'TD001', '', 'MANUALS/TS_SM02.HTM', '3'), "
-                         "('TS', 'WEB', 'TD001', '', 'https://example.com/manual.htm', '5')"
+                         "('TS', 'WEB', 'TD001', '', 'https://example.com/manual.htm', '5'), "
+                         "('TS', 'BAD', 'TD001', '', 'MANUALS/BAD.PDF', '2')"
                       << "INSERT INTO SERV_LINK (FACTNO, ASSYNO, ITEMNO, POSNO, MASTERFACTNO, CODE, TOPIC, "
                          "FROM_SN, TO_SN, MODEL) VALUES "
                          "('TS', 'C1', '1', '', 'TS', 'SM01', 'CHAPTER 2.1', '', '', ''), "
@@ -59,6 +61,7 @@ QStringList MasterRows() {
                          "('TS', 'A2', '1', '', 'TS', 'SM01', 'CHAPTER 1', '', '', ''), "
                          "('TS', 'A2', '2', '', 'TS', 'SM02', 'CHAPTER 1.2', '', '', ''), "
                          "('TS', 'A3', '1', '', 'TS', 'WEB', '', '', '', ''), "
+                         "('TS', 'C2', '1', '', 'TS', 'BAD', 'CHAPTER 1', '', '', ''), "
                          "('TS', 'A4', '1', '', 'TS', 'SM01', 'CHAPTER 3', '5000', '6000', '')";
 }
 
@@ -89,6 +92,9 @@ protected:
         auto *c = new relation_fixture::Catalogue(support::Backend::Sqlite, tag, rows);
         if (c->error.isEmpty() && !WriteDemoManuals(c->folder.path(), {"TS"}))
             c->error = QStringLiteral("the manuals could not be written");
+        QFile bad(c->folder.filePath(QStringLiteral("MANUALS/BAD.PDF")));
+        if (!bad.open(QIODevice::WriteOnly) || bad.write("%PDF-1.4 truncated") < 0)
+            c->error = QStringLiteral("BAD.PDF could not be written");
         return c;
     }
     void Open(relation_fixture::Catalogue *c, bool topLevels = false) {
@@ -392,6 +398,50 @@ TEST_F(ServiceCommands, SwitchPaneGivesTheTopLevelsCellToTheTreeAndBack) {
     Show("T1");
     EXPECT_EQ(frame->ServicePaneOpen, 0);
     EXPECT_EQ(frame->PdfItemsPresent, 0);
+}
+
+TEST_F(ServiceCommands, ADamagedPdfIsReportedAndHandedToTheDesktop) {
+    ASSERT_NO_FATAL_FAILURE(Open(catalogue));
+    Show("C2");
+    ASSERT_TRUE(Command(16196));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts().first(), "Unable to open file");
+    // The HTML road: the HTML pane cannot show a PDF, the desktop's opener gets it.
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(Manual("BAD.PDF"))});
+    EXPECT_EQ(view->ManualKind, ManualHtml);
+    EXPECT_EQ(frame->HtmlPaneChosen, 1);
+    EXPECT_EQ(frame->PdfItemsPresent, 0);
+    // The next PDF manual still opens in the PDF pane.
+    Show("C1");
+    ASSERT_TRUE(Command(16196));
+    ASSERT_NE(Pdf(), nullptr);
+    EXPECT_EQ(Pdf()->DocumentPath, Manual("TS_SM01.PDF"));
+}
+
+// Big-button mode: the command bar's PDF folder comes and goes with the pane, Go to Topic follows the link.
+TEST_F(ServiceCommands, TheCommandBarFollowsThePane) {
+    viewer.options["Z14"] = 1;
+    ASSERT_NO_FATAL_FAILURE(Open(catalogue));
+    CGfxOutBarCtrl *bar = frame->CommandBar();
+    ASSERT_NE(bar, nullptr);
+    const auto enabled = [bar](int folder, int command) {
+        for (int i = 0; i < bar->GetItemCount(folder); ++i)
+            if (bar->GetItemData(folder, i) == command)
+                return bar->IsItemEnabled(folder, i);
+        return false;
+    };
+    Show("T1");
+    EXPECT_FALSE(enabled(1, 16196));
+    Show("C1");
+    EXPECT_TRUE(enabled(1, 16196));
+    EXPECT_EQ(bar->GetFolderCount(), 3);
+    ASSERT_TRUE(Command(16196));
+    ASSERT_EQ(bar->GetFolderCount(), 4);
+    EXPECT_EQ(bar->GetFolderText(3), "PDF");
+    for (int command : {16094, 16099, 16098, 16096, 16020})
+        EXPECT_TRUE(enabled(3, command)) << command;
+    ASSERT_TRUE(Command(16020));
+    EXPECT_EQ(bar->GetFolderCount(), 3);
 }
 
 class ServDbCommands : public ServiceCommandsBase {
