@@ -106,6 +106,9 @@ struct TDrawViewWnd::ServiceState {
     ::ServicePaneOptions options;
     ViewServiceFrame frame;
     TServiceCommands commands;
+    // The manual node last selected in the tree pane: its assembly and its place among the links.
+    QString treeManualKey;
+    int treeManualSequence = -1;
 };
 
 void TDrawViewWnd::ServiceStateDeleter::operator()(ServiceState *state) const {
@@ -190,6 +193,20 @@ void TDrawViewWnd::CloseHtmlPane() {
 
 // ---- Go to Topic
 
+void TDrawViewWnd::WatchTreeManuals() {
+    auto *tree = frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr;
+    if (!tree)
+        return;
+    connect(tree->Tree, &QTreeWidget::currentItemChanged, this, [this, tree](QTreeWidgetItem *item) {
+        const int node = item ? TTreeView::NodeOf(item) : 0;
+        if (node >= 0)
+            return;
+        ServiceState &state = Service();
+        state.treeManualKey = tree->NodeKeys.value(-node);
+        state.treeManualSequence = tree->NodeStates.value(-node).trimmed().toInt();
+    });
+}
+
 void TDrawViewWnd::GoToTopic() {
     ManualKind = 0;
     const bool treeChosen = TreeServiceLinkChosen != 0;
@@ -200,13 +217,14 @@ void TDrawViewWnd::GoToTopic() {
         const QList<ServiceLinkRow> links = ReadServiceLinks(CurrentAssemblyKey, &filterOn);
         std::optional<int> chosen;
         // The tree's manual node holds the link's place among the assembly's links.
-        auto *tree = treeChosen && frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr;
-        if (QTreeWidgetItem *item = tree ? tree->Tree->currentItem() : nullptr;
-            item && TTreeView::NodeOf(item) < 0) {
-            const int sequence = tree->NodeStates.value(-TTreeView::NodeOf(item)).trimmed().toInt();
-            if (sequence >= 0 && sequence < links.size())
-                chosen = sequence;
-        }
+        const ServiceState &state = Service();
+        const auto sameAssembly = [this](const QString &key) {
+            return key.section(QLatin1Char('\t'), 0, 1) ==
+                   CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 1);
+        };
+        if (treeChosen && state.treeManualSequence >= 0 && state.treeManualSequence < links.size() &&
+            sameAssembly(state.treeManualKey))
+            chosen = state.treeManualSequence;
         if (!chosen)
             chosen = ChooseServiceLink(
                 int(links.size()), filterOn, [&](int i) { return links[i].applies; },

@@ -70,6 +70,8 @@ TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent
     drawDoc_->SetWindow(this);
     listCommands_ = std::make_unique<TListCommands>(*listFrame_, *shopLink_);
     ShopHooks().viewer = shopLink_.get();
+    QMetaObject::invokeMethod(
+        this, [this] { WatchTreeManuals(); }, Qt::QueuedConnection);
     // The caption names the mode until the first item shown names itself there.
     if (frame_)
         frame_->setWindowTitle(LoadText(treeMode ? 45185 : 45003));

@@ -381,6 +381,8 @@ public:
     void CloseHtmlPane();
     // The current assembly's manual (or the one the tree chose), in the pane or through the desktop.
     void GoToTopic();
+    // Follows the tree pane's selection: a manual node chosen there is the link Go to Topic opens.
+    void WatchTreeManuals();
     QString ManualPath;
     int ManualKind = 0;
     bool TopicShown = false;

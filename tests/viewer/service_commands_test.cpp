@@ -7,9 +7,12 @@
 #include "data/shared_tables.h"
 #include "data/tables/serv_link_table.h"
 #include "dialogs/web_address_dlg.h"
+#include "dialogs/zoom_dlgs.h"
 #include "drawing/overlays/overlay_hooks.h"
 #include "platform/app_globals.h"
+#include "tests/support/modal_driver.h"
 #include "tools/mkcatalogue/demo_manuals.h"
+#include "viewer/assembly_tree.h"
 #include "viewer/command_bar.h"
 #include "viewer/html_pane.h"
 #include "viewer/pdf_pane.h"
@@ -18,9 +21,11 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QListWidget>
 #include <QPdfBookmarkModel>
 #include <QPdfDocument>
 #include <QPdfView>
+#include <QTreeWidget>
 
 // The PDF library and the kinetic scroller the view grabs keep global objects to the process end.
 extern "C" const char *__lsan_default_suppressions() {
@@ -49,20 +54,23 @@ QStringList BaseRows() {
 // C1 and A1 one PDF link each, A2 a PDF and an HTML link, A3 a web address, A4 a link limited to serials
 // 5000-6000.
 QStringList MasterRows() {
-    return BaseRows() << "INSERT INTO SERV_MASTER (FACT_NO, CODE, DESCR, SPEC, HELPFILE, MANTYPE) VALUES "
-                         "('TS', 'SM01', 'TD001', '', 'MANUALS/TS_SM01.PDF', '2'), "
-                         "('TS', 'SM02', 'TD001', '', 'MANUALS/TS_SM02.HTM', '3'), "
-                         "('TS', 'WEB', 'TD001', '', 'https://example.com/manual.htm', '5'), "
-                         "('TS', 'BAD', 'TD001', '', 'MANUALS/BAD.PDF', '2')"
-                      << "INSERT INTO SERV_LINK (FACTNO, ASSYNO, ITEMNO, POSNO, MASTERFACTNO, CODE, TOPIC, "
-                         "FROM_SN, TO_SN, MODEL) VALUES "
-                         "('TS', 'C1', '1', '', 'TS', 'SM01', 'CHAPTER 2.1', '', '', ''), "
-                         "('TS', 'A1', '1', '', 'TS', 'SM01', 'CHAPTER 2.1', '', '', ''), "
-                         "('TS', 'A2', '1', '', 'TS', 'SM01', 'CHAPTER 1', '', '', ''), "
-                         "('TS', 'A2', '2', '', 'TS', 'SM02', 'CHAPTER 1.2', '', '', ''), "
-                         "('TS', 'A3', '1', '', 'TS', 'WEB', '', '', '', ''), "
-                         "('TS', 'C2', '1', '', 'TS', 'BAD', 'CHAPTER 1', '', '', ''), "
-                         "('TS', 'A4', '1', '', 'TS', 'SM01', 'CHAPTER 3', '5000', '6000', '')";
+    return BaseRows()
+           << "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO, ISSET, ISASSY, HIDEPARTNO, TYPE, "
+              "MTYPE, VARIOUS) VALUES ('TS', 'A2', 'TD003', '', '', '', 'T', 'F', '', '', '')"
+           << "INSERT INTO SERV_MASTER (FACT_NO, CODE, DESCR, SPEC, HELPFILE, MANTYPE) VALUES "
+              "('TS', 'SM01', 'TD001', '', 'MANUALS/TS_SM01.PDF', '2'), "
+              "('TS', 'SM02', 'TD001', '', 'MANUALS/TS_SM02.HTM', '3'), "
+              "('TS', 'WEB', 'TD001', '', 'https://example.com/manual.htm', '5'), "
+              "('TS', 'BAD', 'TD001', '', 'MANUALS/BAD.PDF', '2')"
+           << "INSERT INTO SERV_LINK (FACTNO, ASSYNO, ITEMNO, POSNO, MASTERFACTNO, CODE, TOPIC, "
+              "FROM_SN, TO_SN, MODEL) VALUES "
+              "('TS', 'C1', '1', '', 'TS', 'SM01', 'CHAPTER 2.1', '', '', ''), "
+              "('TS', 'A1', '1', '', 'TS', 'SM01', 'CHAPTER 2.1', '', '', ''), "
+              "('TS', 'A2', '1', '', 'TS', 'SM01', 'CHAPTER 1', '', '', ''), "
+              "('TS', 'A2', '2', '', 'TS', 'SM02', 'CHAPTER 1.2', '', '', ''), "
+              "('TS', 'A3', '1', '', 'TS', 'WEB', '', '', '', ''), "
+              "('TS', 'C2', '1', '', 'TS', 'BAD', 'CHAPTER 1', '', '', ''), "
+              "('TS', 'A4', '1', '', 'TS', 'SM01', 'CHAPTER 3', '5000', '6000', '')";
 }
 
 QStringList ServDbRows() {
@@ -442,6 +450,47 @@ TEST_F(ServiceCommands, TheCommandBarFollowsThePane) {
         EXPECT_TRUE(enabled(3, command)) << command;
     ASSERT_TRUE(Command(16020));
     EXPECT_EQ(bar->GetFolderCount(), 3);
+}
+
+TEST_F(ServiceCommands, TheZoomListSetsThePdfZoom) {
+    ASSERT_NO_FATAL_FAILURE(Open(catalogue));
+    Show("C1");
+    ASSERT_TRUE(Command(16196));
+    ASSERT_NE(Pdf(), nullptr);
+    bool shown = false;
+    support::WhenModalDialog<ZoomListPopup>([&](ZoomListPopup *popup) {
+        ASSERT_NE(popup, nullptr);
+        shown = true;
+        const QList<QListWidgetItem *> items = popup->List()->findItems("200", Qt::MatchStartsWith);
+        ASSERT_FALSE(items.isEmpty());
+        Q_EMIT popup->List()->itemClicked(items.first());
+    });
+    ASSERT_TRUE(Command(16233));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Pdf()->GetZoomPercent(), 200);
+}
+
+// The tree's manual node names the link: no choice is asked, and the pane shows that manual.
+TEST_F(ServiceCommands, AManualChosenInTheTreeOpensWithoutAsking) {
+    ASSERT_NO_FATAL_FAILURE(Open(catalogue, true));
+    Show("A2");
+    auto *tree = qobject_cast<TTreeView *>(frame->GetTreePane());
+    ASSERT_NE(tree, nullptr);
+    QList<QTreeWidgetItem *> manuals;
+    QTreeWidgetItem *root = tree->Tree->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    for (int i = 0; i < root->childCount(); ++i)
+        if (TTreeView::NodeOf(root->child(i)) < 0)
+            manuals << root->child(i);
+    ASSERT_EQ(manuals.size(), 2);
+    tree->Tree->setCurrentItem(manuals[1]);
+    tree->OnSelect();
+    ViewerFixture::Settle();
+    EXPECT_TRUE(chooserKeys.isEmpty());
+    EXPECT_EQ(TreeServiceLinkChosen, 0);
+    ASSERT_NE(Html(), nullptr);
+    EXPECT_TRUE(Html()->source().toLocalFile().contains("TS_SM02"))
+        << Html()->source().toString().toStdString();
 }
 
 class ServDbCommands : public ServiceCommandsBase {
