@@ -4,17 +4,21 @@
 #include "tests/dialogs/relation_list_fixture.h"
 #include "tests/viewer/viewer_fixture.h"
 
+#include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "data/tables/serv_link_table.h"
+#include "dialogs/report_services.h"
 #include "dialogs/web_address_dlg.h"
 #include "dialogs/zoom_dlgs.h"
 #include "drawing/overlays/overlay_hooks.h"
 #include "platform/app_globals.h"
 #include "tests/support/modal_driver.h"
 #include "tools/mkcatalogue/demo_manuals.h"
+#include "util/widgets/grid.h"
 #include "viewer/assembly_tree.h"
 #include "viewer/command_bar.h"
 #include "viewer/html_pane.h"
+#include "viewer/panes.h"
 #include "viewer/pdf_pane.h"
 #include "viewer/service_topic.h"
 #include "viewer/splitters.h"
@@ -491,6 +495,34 @@ TEST_F(ServiceCommands, AManualChosenInTheTreeOpensWithoutAsking) {
     ASSERT_NE(Html(), nullptr);
     EXPECT_TRUE(Html()->source().toLocalFile().contains("TS_SM02"))
         << Html()->source().toString().toStdString();
+}
+
+TEST_F(ServiceCommands, LanguageColumnsChosenAndSized) {
+    ASSERT_NO_FATAL_FAILURE(Open(catalogue));
+    ASSERT_GE(DataLanguages().size(), 3);
+    ProfileWriteInt("CWLT", "CW2", 77);
+    std::array<int, 16> asked{};
+    ReportHooks().selectLanguages = [&](QWidget *, std::array<int, 16> &flags, int *count) {
+        asked = flags;
+        flags.fill(0);
+        flags[0] = flags[2] = 1;
+        *count = 2;
+        return true;
+    };
+    ASSERT_TRUE(Command(16122));
+    ReportHooks().selectLanguages = {};
+    EXPECT_EQ(asked[1], 1); // every language is shown until chosen otherwise
+    EXPECT_EQ(ProfileGetInt("LFM", "LG1", -1), 0);
+    EXPECT_EQ(ProfileGetInt("LFM", "LG2", -1), 1);
+    EXPECT_EQ(ProfileGetInt("LFM", "NBL", -1), 2);
+    TSpread *grid = frame->LanguageBar->Grid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->GetMaxCols(), 2);
+    EXPECT_EQ(grid->GetColWidthInPixels(2), 77);
+    // Refresh size puts a column dragged wider back to its stored width.
+    grid->SetColWidthInPixels(2, 300);
+    ASSERT_TRUE(Command(16175));
+    EXPECT_EQ(grid->GetColWidthInPixels(2), 77);
 }
 
 class ServDbCommands : public ServiceCommandsBase {
