@@ -79,7 +79,7 @@ void InstallViewerHooks() {
         const auto &hooks = DialogHooks();
         return hooks.shoppingListAlias ? hooks.shoppingListAlias() : QStringLiteral("Shopping List");
     };
-    host.serviceManualsEnabled = [] { return BrowserEnabled && CatalogueTableFlags.Has(CatServDb); };
+    host.serviceManualsEnabled = [] { return BrowserEnabled; };
     host.pdfViewerAvailable = [] { return (AcrobatFound && UseFullAcrobat) || ReaderFound; };
     host.buildMenu = [options](int menuId, QMenuBar *bar) {
         OptionsRecord &o = options();

@@ -81,10 +81,10 @@ bool CViewerApp::InitInstance() {
     IniFileName = QStringLiteral("PELMORA.INI");
     AppTitle = QStringLiteral("Pelmora");
 
-    // PDF manuals are shown by the program's own pane, never by an outside PDF application;
-    // HTML manuals by its own HTML pane, which is always there.
+    // PDF manuals are shown by the program's own PDF pane, which is always there (it counts as the
+    // reader found; no full PDF application is), HTML manuals by its own HTML pane.
     AcrobatFound = false;
-    ReaderFound = false;
+    ReaderFound = true;
     BrowserInstalled = true;
     BrowserEnabled = BrowserInstalled;
 

@@ -293,8 +293,14 @@ void TDrawViewWnd::UpdateTree() {
 }
 
 void TDrawViewWnd::RefreshServicePanes() {
-    if (HasServiceLink && ServicePaneOptions[1])
+    if (HasServiceLink && ServicePaneOptions[1]) {
         OnGoToTopic();
+    } else if (!HasServiceLink && frame_ && frame_->ServicePaneOpen && ServicePaneOptions[2]) {
+        if (frame_->PdfPaneChosen)
+            ClosePdfPane();
+        else
+            CloseHtmlPane();
+    }
 }
 
 void TDrawViewWnd::RefreshCommandBarStates() {

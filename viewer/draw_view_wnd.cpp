@@ -70,6 +70,8 @@ TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent
     drawDoc_->SetWindow(this);
     listCommands_ = std::make_unique<TListCommands>(*listFrame_, *shopLink_);
     ShopHooks().viewer = shopLink_.get();
+    QMetaObject::invokeMethod(
+        this, [this] { WatchTreeManuals(); }, Qt::QueuedConnection);
     // The caption names the mode until the first item shown names itself there.
     if (frame_)
         frame_->setWindowTitle(LoadText(treeMode ? 45185 : 45003));
@@ -270,6 +272,8 @@ qintptr TDrawViewWnd::OnUpdateCommandBarItems() {
             ui.Enable(id == 16058 ? PrevDrawingEnabled : NextDrawingEnabled);
         else if (id == 16012)
             OnUpdateAttachedText(ui);
+        else if (id == 16196)
+            OnUpdateGoToTopic(ui);
         else
             UpdateStandin("", ui);
         set(id == 16012 || id == 16126 || id == 16196 ? 1 : id == 16021 ? 2 : 0, id, ui.Enabled);
@@ -449,102 +453,6 @@ void TDrawViewWnd::OnListPrice() {
     RecordStandin("OnListPrice");
 }
 
-void TDrawViewWnd::OnOpenPdfFile() {
-    RecordStandin("OnOpenPdfFile");
-}
-
-void TDrawViewWnd::OnSetPdfZoom() {
-    RecordStandin("OnSetPdfZoom");
-}
-
-void TDrawViewWnd::OnServiceOption() {
-    RecordStandin("OnServiceOption");
-}
-
-void TDrawViewWnd::OnPdfFirstPage() {
-    RecordStandin("OnPdfFirstPage");
-}
-
-void TDrawViewWnd::OnPdfLastPage() {
-    RecordStandin("OnPdfLastPage");
-}
-
-void TDrawViewWnd::OnPdfPreviousPage() {
-    RecordStandin("OnPdfPreviousPage");
-}
-
-void TDrawViewWnd::OnPdfNextPage() {
-    RecordStandin("OnPdfNextPage");
-}
-
-void TDrawViewWnd::OnPdfPrint() {
-    RecordStandin("OnPdfPrint");
-}
-
-void TDrawViewWnd::OnPdfPageOnly() {
-    RecordStandin("OnPdfPageOnly");
-}
-
-void TDrawViewWnd::OnPdfBookmarksAndPage() {
-    RecordStandin("OnPdfBookmarksAndPage");
-}
-
-void TDrawViewWnd::OnPdfThumbnailsAndPage() {
-    RecordStandin("OnPdfThumbnailsAndPage");
-}
-
-void TDrawViewWnd::OnClosePdfPane() {
-    RecordStandin("OnClosePdfPane");
-}
-
-void TDrawViewWnd::OnSwitchPane() {
-    RecordStandin("OnSwitchPane");
-}
-
-void TDrawViewWnd::OnCloseHtmlPane() {
-    RecordStandin("OnCloseHtmlPane");
-}
-
-void TDrawViewWnd::OnHtmlBack() {
-    RecordStandin("OnHtmlBack");
-}
-
-void TDrawViewWnd::OnHtmlNext() {
-    RecordStandin("OnHtmlNext");
-}
-
-void TDrawViewWnd::OnHtmlStop() {
-    RecordStandin("OnHtmlStop");
-}
-
-void TDrawViewWnd::OnHtmlRefresh() {
-    RecordStandin("OnHtmlRefresh");
-}
-
-void TDrawViewWnd::OnHtmlSearch() {
-    RecordStandin("OnHtmlSearch");
-}
-
-void TDrawViewWnd::OnHtmlPrint() {
-    RecordStandin("OnHtmlPrint");
-}
-
-void TDrawViewWnd::OnGoAtAddress() {
-    RecordStandin("OnGoAtAddress");
-}
-
-void TDrawViewWnd::OnAddLanguages() {
-    RecordStandin("OnAddLanguages");
-}
-
-void TDrawViewWnd::OnOpenHtmlFile() {
-    RecordStandin("OnOpenHtmlFile");
-}
-
-void TDrawViewWnd::OnRefreshSize() {
-    RecordStandin("OnRefreshSize");
-}
-
 void TDrawViewWnd::OnListNew() {
     RecordStandin("OnListNew");
 }
@@ -576,14 +484,6 @@ void TDrawViewWnd::OnBatchPrint() {
 void TDrawViewWnd::OnEamInterface() {
     Calls.append({QStringLiteral("OnEamInterface"), 0});
     listCommands_->OnEamInterface(mapToGlobal(QPoint(0, 0)));
-}
-
-void TDrawViewWnd::OnGoToTopic() {
-    RecordStandin("OnGoToTopic");
-}
-
-void TDrawViewWnd::OnHelpContents() {
-    RecordStandin("OnHelpContents");
 }
 
 void TDrawViewWnd::OnListImport() {
@@ -653,18 +553,6 @@ void TDrawViewWnd::OnUpdateViewManufacturerPartsType(TCmdUI &ui) {
     UpdateStandin("OnUpdateViewManufacturerPartsType", ui);
 }
 
-void TDrawViewWnd::OnUpdatePdfCommand(TCmdUI &ui) {
-    UpdateStandin("OnUpdatePdfCommand", ui);
-}
-
-void TDrawViewWnd::OnUpdateSwitchPane(TCmdUI &ui) {
-    UpdateStandin("OnUpdateSwitchPane", ui);
-}
-
-void TDrawViewWnd::OnUpdateHtmlCommand(TCmdUI &ui) {
-    UpdateStandin("OnUpdateHtmlCommand", ui);
-}
-
 void TDrawViewWnd::OnUpdateListEmail(TCmdUI &ui) {
     UpdateStandin("OnUpdateListEmail", ui);
 }
@@ -675,10 +563,6 @@ void TDrawViewWnd::OnUpdateRepairReplace(TCmdUI &ui) {
 
 void TDrawViewWnd::OnUpdateEamInterface(TCmdUI &ui) {
     UpdateStandin("OnUpdateEamInterface", ui);
-}
-
-void TDrawViewWnd::OnUpdateGoToTopic(TCmdUI &ui) {
-    UpdateStandin("OnUpdateGoToTopic", ui);
 }
 
 void TDrawViewWnd::OnUpdateSaveFileAs(TCmdUI &ui) {

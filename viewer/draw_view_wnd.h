@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
 class TDrawViewFrame;
 class ShopLineStore;
 class ListCommandsFrame;
@@ -434,4 +435,33 @@ private:
     QString pagesKey_, logKey_;
     QList<ViewDrawingPage> pages_;
     bool hasLog_ = false;
+    // ---- service manuals: Go to Topic and the commands of the PDF and HTML panes
+public:
+    // Opens or closes the service cell of the frame's list side.
+    void ShowServicePane(bool show);
+    // "PDF" or "HTML": that pane goes into the service cell.
+    void SetServicePaneKind(const char *kind);
+    void ClosePdfPane();
+    void CloseHtmlPane();
+    // The current assembly's manual (or the one the tree chose), in the pane or through the desktop.
+    void GoToTopic();
+    // Follows the tree pane's selection: a manual node chosen there is the link Go to Topic opens.
+    void WatchTreeManuals();
+    QString ManualPath;
+    int ManualKind = 0;
+    bool TopicShown = false;
+    bool RefreshPending = true;
+    int SwitchPaneFlag = 1;
+    // Runs the modal dialogs of the service commands (options, address); tests answer them.
+    static std::function<int(QDialog &)> ExecServiceDialog;
+    // The relation list of the assembly's manual links; the chosen ITEMNO, empty when cancelled.
+    static std::function<QString(QWidget *owner, const QString &assemblyKey)> ChooseManualLink;
+
+private:
+    struct ServiceState;
+    struct ServiceStateDeleter {
+        void operator()(ServiceState *state) const;
+    };
+    ServiceState &Service();
+    std::unique_ptr<ServiceState, ServiceStateDeleter> service_;
 };

@@ -1,5 +1,10 @@
 #include "viewer/service_topic.h"
 
+#include "data/catalogue.h"
+#include "data/shared_tables.h"
+#include "data/tables/serv_db_table.h"
+#include "data/tables/serv_link_table.h"
+#include "data/tables/serv_master_table.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -20,6 +25,11 @@ namespace {
 
 const char *const LanguageCodes[] = {"EN", "FR", "SP", "GE", "IT", "PO", "SW", "FI",
                                      "NO", "DA", "DU", "RU", "CH", "JA", "KO", "GR"};
+
+ServiceFileChooser &FileChooser() {
+    static ServiceFileChooser chooser;
+    return chooser;
+}
 
 ServiceUrlOpener &Opener() {
     static ServiceUrlOpener opener;
@@ -96,6 +106,72 @@ ServiceUrlOpener SetServiceUrlOpener(ServiceUrlOpener opener) {
     return std::exchange(Opener(), std::move(opener));
 }
 
+ServiceFileChooser SetServiceFileChooser(ServiceFileChooser chooser) {
+    return std::exchange(FileChooser(), std::move(chooser));
+}
+
+void OpenProgramHelp(const QString &programFolder) {
+    const QString help = programFolder + QStringLiteral("/MireltaWebHelp/Mirelta.htm");
+    const bool found = QFileInfo::exists(help);
+    if (found && ServiceOpenUrl(QUrl::fromLocalFile(help)))
+        return;
+    const QString reason =
+        found ? Tr("There is no program to show the help file.") : Tr("File was not found");
+    ShowMessageBox(reason + QStringLiteral("\n\n") + help +
+                       Tr("\n\nWindows Help files (MIRELTA.HLP) cannot be shown here."),
+                   MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+}
+
+QList<ServiceLinkRow> ReadServiceLinks(const QString &assemblyKey, bool *filterOn) {
+    QList<ServiceLinkRow> rows;
+    if (filterOn)
+        *filterOn = false;
+    if (CatalogueTableFlags.Has(CatServMaster) && TabServLink && TabServMaster) {
+        const bool filter = ServLinkHasApplicability && TabServLink->IsFilterActive();
+        if (filterOn)
+            *filterOn = filter;
+        TabServLink->SetSearchKey(assemblyKey);
+        for (int ok = TabServLink->recfirst(); ok; ok = TabServLink->recnext()) {
+            if (!TabServLink->ReadRecord())
+                continue;
+            ServiceLinkRow row;
+            row.itemNo = TabServLink->ItemNo();
+            if (filter) {
+                QString from, to, model;
+                TabServLink->GetApplicability(from, to, model);
+                row.applies = TabServLink->TestApplicability(from, to, model) != 0;
+            }
+            row.manual.topic = TabServLink->Topic().trimmed();
+            row.manual.fromMaster = true;
+            const QString master = TabServLink->MasterFactNo() + QLatin1Char('\t') + TabServLink->Code();
+            if (TabServMaster->dbseek(master, 0, 99) && TabServMaster->ReadRecord()) {
+                row.found = true;
+                row.manual.kind = TabServMaster->ManType().trimmed().toInt();
+                row.manual.file = TabServMaster->HelpFile().trimmed();
+            }
+            rows.append(row);
+        }
+        return rows;
+    }
+    if (CatalogueTableFlags.Has(CatServDb) && TabServDb1) {
+        TabServDb1->SetSearchKey(assemblyKey);
+        for (int ok = TabServDb1->recfirst(); ok; ok = TabServDb1->recnext()) {
+            if (!TabServDb1->ReadRecord())
+                continue;
+            ServiceLinkRow row;
+            row.itemNo = TabServDb1->Value(3);
+            row.found = true;
+            row.manual.kind = TabServDb1->Value(7).trimmed().toInt();
+            // A web address stands in the topic column.
+            row.manual.file =
+                (row.manual.kind == ManualWebAddress ? TabServDb1->Value(6) : TabServDb1->Value(5)).trimmed();
+            row.manual.topic = TabServDb1->Value(6).trimmed();
+            rows.append(row);
+        }
+    }
+    return rows;
+}
+
 ServiceTopicResult GoToServiceTopic(const ServiceManualLink &link, const ServiceTopicContext &context,
                                     ServiceTopicHost &host) {
     ServiceTopicResult result;
@@ -149,7 +225,8 @@ ServiceTopicResult GoToServiceTopic(const ServiceManualLink &link, const Service
             }
         } else {
             QUrl url = QUrl::fromLocalFile(result.manualPath);
-            if (!link.topic.isEmpty())
+            // A PDF's topic is a bookmark title, no anchor of a page.
+            if (!link.topic.isEmpty() && link.kind == ManualHtml)
                 url.setFragment(link.topic);
             host.ShowHtmlInPane(url.toString());
         }
@@ -290,7 +367,9 @@ void TServiceCommands::ShowHtmlInPane(const QString &address) {
 
 void TServiceCommands::OnOpenPdfFile() {
     StorePdfZoom();
-    const QString path = QFileDialog::getOpenFileName(nullptr, QString(), QString(), Tr("Pdf Files (*.pdf)"));
+    const QString path =
+        FileChooser() ? FileChooser()(true)
+                      : QFileDialog::getOpenFileName(nullptr, QString(), QString(), Tr("Pdf Files (*.pdf)"));
     if (!path.isEmpty())
         OpenPdfFile(path);
 }
@@ -306,7 +385,9 @@ void TServiceCommands::OpenPdfFile(const QString &path) {
 }
 
 void TServiceCommands::OnOpenHtmlFile() {
-    const QString path = TServiceHtml::ChooseFile();
+    QString path = FileChooser() ? FileChooser()(false) : TServiceHtml::ChooseFile();
+    if (path.isEmpty())
+        path = QStringLiteral("NULL");
     if (path != QLatin1String("NULL"))
         ShowHtmlInPane(path);
 }

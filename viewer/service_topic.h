@@ -34,12 +34,21 @@ QString ManualLanguageVariant(const QString &file, const QString &code, bool *on
 // (made file addresses). Invalid for every other scheme.
 QUrl ServiceAddressUrl(const QString &address);
 
+// The program's help (Help/Contents) through the desktop; a missing help or no program to show it is
+// reported with the reason.
+void OpenProgramHelp(const QString &programFolder);
+
 // Opens an http, https or file address through the desktop (or the opener set for tests); false when
 // refused or not opened.
 bool ServiceOpenUrl(const QUrl &url);
 using ServiceUrlOpener = std::function<bool(const QUrl &)>;
 // Sets the opener (empty: the desktop's); returns the one it replaces.
 ServiceUrlOpener SetServiceUrlOpener(ServiceUrlOpener opener);
+
+// The open-file dialogs of Open PDF File (pdf set) and Open HTML file; the chosen path, empty when
+// cancelled. Tests set their own; empty: the standard dialogs.
+using ServiceFileChooser = std::function<QString(bool pdf)>;
+ServiceFileChooser SetServiceFileChooser(ServiceFileChooser chooser);
 
 // A link's manual, as read from SERV_MASTER (with SERV_LINK) or SERVDB.
 struct ServiceManualLink {
@@ -80,6 +89,19 @@ struct ServiceTopicResult {
 // Windows Help and HTML Help manuals are refused with a warning.
 ServiceTopicResult GoToServiceTopic(const ServiceManualLink &link, const ServiceTopicContext &context,
                                     ServiceTopicHost &host);
+
+// One link of an assembly with its manual.
+struct ServiceLinkRow {
+    QString itemNo;      // the link's item number, the key the relation list of links returns
+    bool applies = true; // passes the serial-and-model filter (always when the filter is off)
+    bool found = false;  // its manual exists in SERV_MASTER (SERVDB rows name it themselves)
+    ServiceManualLink manual;
+};
+
+// The links of an assembly ("FACTNO\tASSYNO\t..."): SERV_LINK with their SERV_MASTER manuals when the
+// catalogue has them, else its SERVDB rows; empty without either. `filterOn`: the serial-and-model
+// filter applies to the rows read (SERV_LINK with applicability columns only).
+QList<ServiceLinkRow> ReadServiceLinks(const QString &assemblyKey, bool *filterOn = nullptr);
 
 // Chooses among an assembly's `count` links. With the serial-and-model filter on only links that
 // `applies` count: none gives a message and no choice; one is taken directly; more go to `choose`

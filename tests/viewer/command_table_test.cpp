@@ -6,6 +6,7 @@
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/draw_view_doc.h"
 #include "viewer/draw_view_wnd.h"
+#include "viewer/service_topic.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -36,7 +37,18 @@ protected:
         frame = fixture.Open(false);
         pane = frame->GetDrawingPane();
         pane->DrawingType = 2; // a vector drawing: every drawing rule enables
+        // The service commands' dialogs are cancelled and nothing reaches the desktop.
+        TDrawViewWnd::ExecServiceDialog = [](QDialog &) { return int(QDialog::Rejected); };
+        oldChooser = SetServiceFileChooser([](bool) { return QString(); });
+        oldOpener = SetServiceUrlOpener([](const QUrl &) { return true; });
     }
+    void TearDown() override {
+        TDrawViewWnd::ExecServiceDialog = [](QDialog &dlg) { return dlg.exec(); };
+        SetServiceFileChooser(oldChooser);
+        SetServiceUrlOpener(oldOpener);
+    }
+    ServiceFileChooser oldChooser;
+    ServiceUrlOpener oldOpener;
     MessageBoxRecorder boxes; // Print without a drawing says so
     ViewerFixture fixture;
     TDrawViewFrame *frame = nullptr;
@@ -48,11 +60,12 @@ TEST_F(CommandRoutes, EveryCommandReachesItsHandler) {
         if (e.Update || e.Range || e.First == 16078)
             continue;
         // Where... Next and Prior are enabled only while stepping through the parents.
-        // So are the page, text, history and notes commands without a shown item, and the thumbnail
-        // without a raster drawing.
-        if (e.First == 16251 || e.First == 16252 || e.First == 16053 || e.First == 16055 ||
-            e.First == 16058 || e.First == 16067 || e.First == 16012 || e.First == 33106 ||
-            e.First == 16126 || e.First == 33061) {
+        // So are the page, text and history commands without a shown item.
+        // The service panes' commands wait for their pane, Go to Topic for a link.
+        static const QSet<int> waiting = {16094, 16096, 16099, 16098, 16164, 16149, 16035, 16037, 16020,
+                                          16093, 16095, 16206, 16174, 16192, 16163, 16207, 16196,
+                                          16053, 16055, 16058, 16067, 16012, 33106};
+        if (e.First == 16251 || e.First == 16252 || waiting.contains(e.First)) {
             EXPECT_FALSE(frame->OnCommand(e.First)) << e.First;
             continue;
         }

@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                     VariantCase{"MANUALS/100%d.HTM", "GE", "MANUALS/100%d GE.HTM", false},
                     VariantCase{"v1.2/GUIDE", "SP", "v1 SP.2/GUIDE", false},
                     VariantCase{"README", "FR", "", false},
-                    VariantCase{"X.abcdefghijklmnopqrst", "IT", "X IT.abcdefghijklmn", false}));
+                    VariantCase{"X.abcdefghijklmnopqrst", "IT", "X IT.abcdefghijklmn", false}),
+    [](const testing::TestParamInfo<VariantCase> &info) { return "Case" + std::to_string(info.index); });
 
 TEST(ServiceLanguageCodeTest, TableByLanguageNumber) {
     EXPECT_EQ(ServiceLanguageCode(0), "EN");
