@@ -16,7 +16,8 @@ const QString kHiddenNumber = QStringLiteral("      -        ");
 
 // Positions TabPcs1 on a part; false when it is not there.
 bool SeekPart(const QString &fact, const QString &number) {
-    return TabPcs1 && !number.isEmpty() && TabPcs1->dbseek(fact + kTab + number, 0, 99) && TabPcs1->ReadRecord();
+    return TabPcs1 && !number.isEmpty() && TabPcs1->dbseek(fact + kTab + number, 0, 99) &&
+           TabPcs1->ReadRecord();
 }
 
 bool IsTrue(const QString &flag) {
@@ -101,7 +102,8 @@ int TPartListBox::FormatLine(const QString &suffix) {
         const bool found = SeekPart(memberFact, member);
         out += found && TabPcs1->hiddenNumber ? kHiddenNumber : FormatByTemplate(member, memberFact);
         out += kTab + quantity + kTab;
-        out += found ? PartDescription(TabPcs1->Descr(), TabPcs1->Spec()) : PartDescription(setDescr, setSpec);
+        out +=
+            found ? PartDescription(TabPcs1->Descr(), TabPcs1->Spec()) : PartDescription(setDescr, setSpec);
         return 0;
     }
 
@@ -109,7 +111,8 @@ int TPartListBox::FormatLine(const QString &suffix) {
         out += childFact + kTab;
         if (!l.ITEM_SET.Text().isEmpty()) {
             QString memberKey;
-            const QString member = l.GetSetLink(memberKey, nullptr) ? memberKey.section(kTab, 1, 1) : QString();
+            const QString member =
+                l.GetSetLink(memberKey, nullptr) ? memberKey.section(kTab, 1, 1) : QString();
             out += member.isEmpty() ? kHiddenNumber : FormatByTemplate(member, memberKey.section(kTab, 0, 0));
         } else {
             out += SeekPart(childFact, child) && TabPcs1->hiddenNumber ? kHiddenNumber
@@ -133,7 +136,8 @@ int TPartListBox::FormatLine(const QString &suffix) {
         out += QStringLiteral("- ");
         if (SeekPart(memberFact, member)) {
             out += PartDescription(TabPcs1->Descr(), TabPcs1->Spec());
-        } else if (TabSets3 && TabSets3->FindSetLink(childFact + kTab + child, QLatin1Char('@') + l.ITEM_SET.Text())) {
+        } else if (TabSets3 &&
+                   TabSets3->FindSetLink(childFact + kTab + child, QLatin1Char('@') + l.ITEM_SET.Text())) {
             out += PartDescription(TabSets3->Text(4), TabSets3->Text(5));
         }
         out += QStringLiteral(" (Set ") + FormatByTemplate(child, childFact) + QLatin1Char(')');
