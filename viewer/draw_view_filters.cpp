@@ -70,7 +70,7 @@ void TDrawViewWnd::OnSetSnModel() {
 }
 
 void TDrawViewWnd::OnUpdateSetSnModel(TCmdUI &ui) {
-    ui.Enable(listCommands_->IsEnabled(TListCommands::CmdSetSnModel));
+    ui.Enable(!DisabledCommands.contains(ui.Id) && listCommands_->IsEnabled(TListCommands::CmdSetSnModel));
 }
 
 void TDrawViewWnd::OnGoToDetailPart() {
