@@ -63,9 +63,12 @@ void TDrawViewWnd::OnSetSnModel() {
         StoreFilter(TabSseDraw->filter, dlg, SseDrawHasApplicabilityColumns);
     if (TabServLink)
         StoreFilter(TabServLink->filter, dlg, ServLinkHasApplicability);
-    TreeFilterChanged = true;
-    ShowCurrentItem(1, 0);
-    TreeFilterChanged = false;
+    // Nothing shown yet: the filter waits for the first item (a show would build an empty tree).
+    if (!CurrentItemKey.isEmpty()) {
+        TreeFilterChanged = true;
+        ShowCurrentItem(1, 0);
+        TreeFilterChanged = false;
+    }
     RefreshCommandBarStates();
 }
 
