@@ -94,6 +94,8 @@ void TSelectedPartsDlg::OnInitDialog() {
             m_list->addItem(text);
         }
     m_list->setFont(QFont(QStringLiteral("Courier New")));
+    if (m_list->count() > 0)
+        m_list->setCurrentRow(0);
     QApplication::restoreOverrideCursor();
     TranslateDialogTexts(this);
 }

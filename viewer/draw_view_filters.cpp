@@ -63,14 +63,17 @@ void TDrawViewWnd::OnSetSnModel() {
         StoreFilter(TabSseDraw->filter, dlg, SseDrawHasApplicabilityColumns);
     if (TabServLink)
         StoreFilter(TabServLink->filter, dlg, ServLinkHasApplicability);
-    TreeFilterChanged = true;
-    ShowCurrentItem(1, 0);
-    TreeFilterChanged = false;
+    // Nothing shown yet: the filter waits for the first item (a show would build an empty tree).
+    if (!CurrentItemKey.isEmpty()) {
+        TreeFilterChanged = true;
+        ShowCurrentItem(1, 0);
+        TreeFilterChanged = false;
+    }
     RefreshCommandBarStates();
 }
 
 void TDrawViewWnd::OnUpdateSetSnModel(TCmdUI &ui) {
-    ui.Enable(listCommands_->IsEnabled(TListCommands::CmdSetSnModel));
+    ui.Enable(!DisabledCommands.contains(ui.Id) && listCommands_->IsEnabled(TListCommands::CmdSetSnModel));
 }
 
 void TDrawViewWnd::OnGoToDetailPart() {

@@ -38,6 +38,7 @@ TEST_F(SelectedParts, ListsTheViewsPartsAndAddsThemAll) {
     TSelectedPartsDlg dlg(nullptr, &view);
     dlg.show();
     ASSERT_EQ(dlg.List()->count(), 2);
+    EXPECT_EQ(dlg.List()->currentRow(), 0);
     EXPECT_TRUE(dlg.List()->item(0)->text().startsWith(QStringLiteral("001            ABCD       P1")));
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Selected parts"));
     EXPECT_TRUE(FindControl<QWidget>(&dlg, TSelectedPartsDlg::kSelectId)->isHidden());

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"SingleWithDrawingsOnly", 0, "0700", "", "", true, false}),
     [](const testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
 
-TEST_F(FilterCommands, CancelledFilterChangesNothing) {
+TEST_F(FilterCommands, CancelledOrWithoutAnItemNothingIsShownAgain) {
     TAssyPartTable lines;
     TabPcsSse1 = &lines;
     lines.filter.serial = QStringLiteral("0100");
@@ -149,6 +149,17 @@ TEST_F(FilterCommands, CancelledFilterChangesNothing) {
     view.OnSetSnModel();
     EXPECT_EQ(lines.filter.serial, "0100");
     EXPECT_TRUE(view.steps.isEmpty());
+
+    // With nothing shown the filter is kept for the first item, and no empty tree is built.
+    RecordingView empty(true);
+    TDrawViewWnd::RunSerialRange = [](TSerialRangeDlg &dlg) {
+        dlg.serial = QStringLiteral("0999");
+        return int(IDOK);
+    };
+    empty.OnSetSnModel();
+    EXPECT_EQ(lines.filter.serial, "0999");
+    EXPECT_EQ(empty.steps, QStringList{"RefreshCommandBar"});
+    EXPECT_TRUE(empty.TopLevelKey.isEmpty());
 }
 
 TEST_F(FilterCommands, SetSnModelIsDisabledUnderATreePath) {

@@ -1,6 +1,7 @@
 // A viewer frame in a private profile with options chosen by the test, shown offscreen at a fixed size.
 #pragma once
 
+#include "platform/message_box.h"
 #include "platform/profile.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
@@ -29,11 +30,23 @@ public:
         // Parts Filter's dialog is modal: the tests see its owner instead.
         defaultPartsFilter = TDrawViewWnd::RunPartsFilter;
         TDrawViewWnd::RunPartsFilter = [this](QWidget *owner) { partsFilterOwners.append(owner); };
+        // The filter, recommended-parts and field-list dialogs are modal too: answered Cancel.
+        defaultSerialRange = TDrawViewWnd::RunSerialRange;
+        defaultRecommended = TDrawViewWnd::RunRecommendedParts;
+        defaultEditFieldList = TDrawViewWnd::EditFieldList;
+        TDrawViewWnd::RunSerialRange = [](TSerialRangeDlg &) { return int(IDCANCEL); };
+        TDrawViewWnd::RunRecommendedParts = [](TRecommendedPartsDlg &, const QString &) {
+            return int(IDCANCEL);
+        };
+        TDrawViewWnd::EditFieldList = [](QWidget *, int) { return 0; };
     }
     ~ViewerFixture() {
         frame.reset();
         ViewerHooks() = {};
         TDrawViewWnd::RunPartsFilter = defaultPartsFilter;
+        TDrawViewWnd::RunSerialRange = defaultSerialRange;
+        TDrawViewWnd::RunRecommendedParts = defaultRecommended;
+        TDrawViewWnd::EditFieldList = defaultEditFieldList;
         qunsetenv("PELMORA_PROFILE");
     }
 
@@ -66,6 +79,9 @@ public:
     bool pdfViewer = false;
     std::unique_ptr<TDrawViewFrame> frame;
     std::function<void(QWidget *)> defaultPartsFilter;
+    std::function<int(TSerialRangeDlg &)> defaultSerialRange;
+    std::function<int(TRecommendedPartsDlg &, const QString &)> defaultRecommended;
+    std::function<int(QWidget *, int)> defaultEditFieldList;
     QList<QWidget *> partsFilterOwners;
 };
 
