@@ -152,7 +152,8 @@ TLayersDlg::TLayersDlg(QWidget *parent, VectorLibrary *library)
         side->addWidget(b);
         return b;
     };
-    connect(button(kTopId, QStringLiteral("&Top")), &QPushButton::clicked, this, [this] { SendKey(Qt::Key_Home); });
+    connect(button(kTopId, QStringLiteral("&Top")), &QPushButton::clicked, this,
+            [this] { SendKey(Qt::Key_Home); });
     connect(button(kBottomId, QStringLiteral("&Bottom")), &QPushButton::clicked, this,
             [this] { SendKey(Qt::Key_End); });
     connect(button(kPageUpId, QStringLiteral("Pg&Up")), &QPushButton::clicked, this,

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -356,6 +357,31 @@ TEST(DxfLibrary, LayersReadAndSwitch) {
     EXPECT_EQ(Ink(Paint(lib, QSize(300, 200))), 0);
     EXPECT_GT(Ink(before), 0);
     EXPECT_EQ(lib.Layer(0, int(names.size()), &name, &a, &b), 0);
+}
+
+TEST(DxfLibrary, ArcAccuracyRedrawsTheOpenDrawingKeepingItsLayersAndView) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.dxf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Entities("0\nCIRCLE\n8\nA\n10\n0\n20\n0\n30\n0\n40\n5\n"
+                     "0\nLINE\n8\nB\n10\n0\n20\n0\n11\n9\n21\n9\n"));
+    f.close();
+    DxfLibrary lib(false);
+    ASSERT_NE(lib.DwgOpen(path, nullptr, nullptr), 0);
+    const qsizetype coarse = lib.Drawing()->m_entities[0].points.size();
+    int off = 0;
+    lib.Layer(1, 1, nullptr, &off, &off);
+    QPoint p(10, 10);
+    lib.Action(2, nullptr, &p, 2.0);
+    const double scale = lib.Scale();
+    lib.Action(10, nullptr, nullptr, 4);
+    EXPECT_GT(lib.Drawing()->m_entities[0].points.size(), 3 * coarse);
+    EXPECT_FALSE(lib.Drawing()->Layers()[1].on);
+    EXPECT_DOUBLE_EQ(lib.Scale(), scale);
+    // Nonsense values end as the bounds.
+    for (double v : {0.0, -3.0, 1e300, std::nan("")})
+        EXPECT_EQ(lib.Action(10, nullptr, nullptr, v), 1);
 }
 
 TEST(VectorLibrary, ChoicesAndDwg) {

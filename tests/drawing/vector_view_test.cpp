@@ -172,16 +172,15 @@ TEST_P(CenterViewAt, MovesTheViewByTwiceTheOffsetFromTheCentre) {
     EXPECT_EQ(QPoint(w->CadCentreX, w->CadCentreY) - before, c.centreMove);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Vector, CenterViewAt,
-    testing::Values(CentreCase{"centre", {200, 150}, 1, {200, 150}, {0, 0}},
-                    CentreCase{"lineRight", {220, 150}, 1, {240, 150}, {40, 0}},
-                    CentreCase{"lineUp", {200, 130}, 1, {200, 110}, {0, -40}},
-                    CentreCase{"pageLeft", {0, 150}, 1, {-200, 150}, {-400, 0}},
-                    CentreCase{"pageDown", {200, 300}, 1, {200, 450}, {0, 300}},
-                    CentreCase{"zoomedIn", {220, 300}, 4, {240, 450}, {10, 75}},
-                    CentreCase{"cutToInteger", {201, 151}, 4, {202, 152}, {0, 0}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Vector, CenterViewAt,
+                         testing::Values(CentreCase{"centre", {200, 150}, 1, {200, 150}, {0, 0}},
+                                         CentreCase{"lineRight", {220, 150}, 1, {240, 150}, {40, 0}},
+                                         CentreCase{"lineUp", {200, 130}, 1, {200, 110}, {0, -40}},
+                                         CentreCase{"pageLeft", {0, 150}, 1, {-200, 150}, {-400, 0}},
+                                         CentreCase{"pageDown", {200, 300}, 1, {200, 450}, {0, 300}},
+                                         CentreCase{"zoomedIn", {220, 300}, 4, {240, 450}, {10, 75}},
+                                         CentreCase{"cutToInteger", {201, 151}, 4, {202, 152}, {0, 0}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(VectorView, CentringOnTheCentreLeavesARealDrawingWhereItIs) {
     auto w = Open(kSquare);
