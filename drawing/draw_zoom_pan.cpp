@@ -109,7 +109,10 @@ void TPelDrawWindow::ZoomToRubberBand(const QRect &band) {
         FreeView *view = View();
         if (!view)
             return;
-        cursor = view->ZoomToRect(band, size());
+        // Corners put in order here: a reversed QRect normalises one pixel narrower.
+        const QRect ordered(QPoint(std::min(band.left(), band.right()), std::min(band.top(), band.bottom())),
+                            QPoint(std::max(band.left(), band.right()), std::max(band.top(), band.bottom())));
+        cursor = view->ZoomToRect(ordered, size());
     } else {
         return;
     }

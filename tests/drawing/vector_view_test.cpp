@@ -10,6 +10,7 @@
 #include "drawing/vector_library.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "tools/mkcatalogue/demo_drawings.h"
 #include "util/widgets/control_id.h"
 
 #include <QApplication>
@@ -240,6 +241,47 @@ TEST_F(VectorView, ARubberBandOnARealDrawingShowsTheBandedPart) {
     w->ZoomToRubberBand(QRect(QPoint(150, 100), QPoint(250, 175)));
     EXPECT_NEAR(lib->Scale(), fit * 4, 1e-9);
     EXPECT_FLOAT_EQ(w->CadScale, 4.0f);
+}
+
+// The other kinds that zoom freely: a band zooms the same whichever corner the drag began at, and
+// centring on the centre moves nothing (a DGN view is not centred this way).
+TEST_F(VectorView, MetafileAndDgnBandsZoomAlikeEitherWay) {
+    struct Kind {
+        const char *file;
+        bool dgn;
+        int type;
+    };
+    const QString metafile = dir.filePath(QStringLiteral("page.wmf"));
+    QFile f(metafile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(DemoMetafilePage(620, 438, 4, {1, 2, 3}));
+    f.close();
+    for (const Kind k : {Kind{"", false, DrawingMetafile}, Kind{"dgn8/Sample.dgn", true, DrawingDgn}}) {
+        SCOPED_TRACE(k.file);
+        const QString path =
+            k.dgn ? QStringLiteral(PELMORA_OUTSIDE_DATA "/") + QLatin1String(k.file) : metafile;
+        std::unique_ptr<TPelDrawWindow> w[2];
+        for (auto &one : w) {
+            one = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{false, true, false, false});
+            one->resize(400, 300);
+            one->SetDrawingStore(&store);
+            one->SetDrawingPath(path, false, k.dgn);
+            one->LoadDrawing();
+            ASSERT_TRUE(one->DrawingLoaded);
+            ASSERT_EQ(one->DrawingType, k.type);
+            Paint(*one);
+        }
+        const QPoint before = w[0]->ClientToDrawing(300, 200);
+        w[0]->CenterViewAt(QPoint(200, 150));
+        EXPECT_EQ(w[0]->ClientToDrawing(300, 200), before);
+        w[0]->ZoomToRubberBand(QRect(QPoint(100, 75), QPoint(260, 195)));
+        w[1]->ZoomToRubberBand(QRect(QPoint(260, 195), QPoint(100, 75)));
+        Paint(*w[0]);
+        Paint(*w[1]);
+        EXPECT_NE(w[0]->ClientToDrawing(300, 200), before); // it zoomed
+        for (const QPoint p : {QPoint(0, 0), QPoint(200, 150), QPoint(399, 299)})
+            EXPECT_EQ(w[0]->ClientToDrawing(p.x(), p.y()), w[1]->ClientToDrawing(p.x(), p.y()));
+    }
 }
 
 TEST_F(VectorView, ScrollPanesFollowTheVectorViewAndStepThroughCentring) {
