@@ -198,7 +198,8 @@ void TLayersDlg::accept() {
 
 void TPelDrawWindow::OnDrawingLayers() {
     if (DrawingLoaded && DrawingType == DrawingVector && CadDrawing && m_library) {
-        TLayersDlg dlg(this, m_library);
+        // The library of choice 1 offers no layers: its list stays empty.
+        TLayersDlg dlg(this, DrawOptions().Get(DrawOption::AV) == 1 ? nullptr : m_library);
         dlg.DoModal();
         Repaint();
     }

@@ -368,6 +368,15 @@ TEST_F(VectorView, LayersDialogTurnsLayersOffOnOkOnly) {
     EXPECT_FALSE(a || b);
     w->LibraryContext()->Layer(0, 1, &name, &a, &b);
     EXPECT_TRUE(a && b);
+    // With the library choice 1 the list stays empty and Ok changes nothing.
+    options.Set(DrawOption::AV, 1);
+    OnNextDialog<TLayersDlg>([](TLayersDlg &d) {
+        EXPECT_EQ(d.List()->count(), 0);
+        FindControl<QPushButton>(&d, IDOK)->click();
+    });
+    w->OnDrawingLayers();
+    w->LibraryContext()->Layer(0, 1, &name, &a, &b);
+    EXPECT_TRUE(a && b);
     const QImage after = Paint(*w);
     int left = 0;
     for (int y = 0; y < after.height(); ++y)
