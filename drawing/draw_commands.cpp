@@ -96,16 +96,13 @@ void TPelDrawWindow::OnDrawingExtents() {
     if (DrawingLoaded && DrawingType == DrawingVector && CadDrawing && m_library) {
         setCursor(Qt::ArrowCursor);
         m_library->Action(1, nullptr, nullptr, 0);
+        CadScale = 1.0f;
+        CadCentreX = CadExtentWidth / 2;
+        CadCentreY = CadExtentHeight / 2;
     } else if (FreeView *view = DrawingLoaded ? View() : nullptr) {
         view->Fit(size());
     }
     update();
-    RefreshCommandBar();
-}
-
-void TPelDrawWindow::OnDrawingLayers() {
-    if (DrawingLoaded && DrawingType == DrawingVector && CadDrawing)
-        Repaint();
     RefreshCommandBar();
 }
 

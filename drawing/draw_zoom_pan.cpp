@@ -6,6 +6,7 @@
 #include <QCursor>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -40,6 +41,8 @@ void TPelDrawWindow::ZoomStep(bool zoomIn, QPoint point, bool moveCursor) {
             return;
         QPoint p = point;
         m_library->Action(2, nullptr, &p, zoomIn ? 2.0 : 0.5);
+        MoveCadCentre(point);
+        CadScale *= zoomIn ? 2.0f : 0.5f;
         QCursor::setPos(mapToGlobal(p));
         update();
     } else if (IsRaster(DrawingType)) {
@@ -57,6 +60,64 @@ void TPelDrawWindow::ZoomStep(bool zoomIn, QPoint point, bool moveCursor) {
     } else {
         return;
     }
+    emit viewChanged();
+    RefreshCommandBar();
+}
+
+void TPelDrawWindow::MoveCadCentre(QPoint point) {
+    CadCentreX += int((point.x() - width() / 2) / CadScale);
+    CadCentreY += int((point.y() - height() / 2) / CadScale);
+}
+
+void TPelDrawWindow::CenterViewAt(QPoint point) {
+    const int W = width() / 2, H = height() / 2;
+    QPoint target(2 * point.x() - W, 2 * point.y() - H);
+    if (DrawingType == DrawingVector) {
+        if (!CadDrawing || !m_library)
+            return;
+        MoveCadCentre(target);
+        m_library->Action(2, nullptr, &target, 1.0);
+        update();
+    } else if (DrawingType == DrawingMetafile) {
+        FreeView *view = DrawingLoaded ? View() : nullptr;
+        if (!view)
+            return;
+        view->ZoomAbout(target, 1.0, size());
+        update();
+    } else {
+        return;
+    }
+    emit viewChanged();
+}
+
+void TPelDrawWindow::ZoomToRubberBand(const QRect &band) {
+    if (!DrawingLoaded || IsRaster(DrawingType))
+        return;
+    QPoint cursor;
+    if (DrawingType == DrawingVector) {
+        if (!CadDrawing || !m_library)
+            return;
+        QRect r = band;
+        if (!m_library->Action(3, &r, &cursor, 0))
+            return;
+        // The mirror follows the library's zoom so the side panes stay true.
+        const int w = std::max(1, std::abs(band.right() - band.left())),
+                  h = std::max(1, std::abs(band.bottom() - band.top()));
+        MoveCadCentre(QPoint((band.left() + band.right()) / 2, (band.top() + band.bottom()) / 2));
+        CadScale *= float(std::min(double(width()) / w, double(height()) / h));
+    } else if (DrawingType == DrawingMetafile || DrawingType == DrawingDgn) {
+        FreeView *view = View();
+        if (!view)
+            return;
+        // Corners put in order here: a reversed QRect normalises one pixel narrower.
+        const QRect ordered(QPoint(std::min(band.left(), band.right()), std::min(band.top(), band.bottom())),
+                            QPoint(std::max(band.left(), band.right()), std::max(band.top(), band.bottom())));
+        cursor = view->ZoomToRect(ordered, size());
+    } else {
+        return;
+    }
+    QCursor::setPos(mapToGlobal(cursor));
+    update();
     emit viewChanged();
     RefreshCommandBar();
 }

@@ -21,6 +21,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 bool CursorHidden = false;
 int CursorHold = 0;
 TPelDrawWindow *DrawWindowHandle = nullptr;
@@ -70,6 +72,9 @@ TPelDrawWindow::TPelDrawWindow(const Role &role, QWidget *parent)
         RedlineViewAll = ProfileGetInt(QStringLiteral("RD"), QStringLiteral("VA"), 0) != 0;
         m_ownLibrary = StartVectorLibrary(DrawOptions().Get(DrawOption::AV), BlackBackground);
         m_library = m_ownLibrary.get();
+        if (m_library)
+            m_library->Action(10, nullptr, nullptr,
+                              std::max(1, ProfileGetInt(QStringLiteral("V"), QStringLiteral("A1"), 1)));
         FullDrawView = this;
     } else if (FullDrawView) {
         m_library = FullDrawView->m_library;
@@ -248,6 +253,8 @@ int TPelDrawWindow::OpenCadDrawing() {
                        QStringLiteral(" "));
         return LoadNoLibrary;
     }
+    CadMeasured = 0;
+    CadScale = 1.0f;
     QRect client = rect();
     m_library->Action(0, &client, nullptr, 0);
     float state[8] = {};
@@ -508,6 +515,13 @@ void TPelDrawWindow::render(QPainter &painter, const QRect &update) {
             painter.save();
             m_library->Draw(painter, &DrawingExtentRect, BlackBackground);
             painter.restore();
+            if (!CadMeasured) {
+                CadExtentWidth = DrawingExtentRect.width() + 1;
+                CadExtentHeight = DrawingExtentRect.height() + 1;
+                CadCentreX = CadExtentWidth / 2;
+                CadCentreY = CadExtentHeight / 2;
+                CadMeasured = 1;
+            }
         } else if (FreeView *view = View()) {
             view->Paint(painter, size(), &DrawingExtentRect);
         }

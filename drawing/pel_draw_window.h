@@ -86,6 +86,10 @@ public:
     void EndPan();
     void CenterCursorAndEndPan();
     void ScrollLevelTo(int x, int y);
+    // Vector and metafile views: moves the view by twice the point's offset from the client centre.
+    void CenterViewAt(QPoint point);
+    // Zooms to a dragged rectangle (corners in either order); raster kinds do not zoom freely.
+    void ZoomToRubberBand(const QRect &band);
     QPoint ClientToLevel(int x, int y) const;
     QPoint ClientToDrawing(int x, int y) const;
     QPoint DrawingToClient(int fx, int fy) const;
@@ -112,7 +116,7 @@ public:
     // Hooks of later layers (dialogs); the viewer's drawing view overrides them.
     virtual void OnListAnnotations() {}
     virtual void OnUserFields() {}
-    virtual void OnVectorOptions() {}
+    virtual void OnVectorOptions();
 
     // Hotspots (stored in 1/1024 of the drawing).
     void LoadHotspots();
@@ -248,6 +252,14 @@ public:
     QString AnnotationKey[2];
     bool BlackBackground = false;
     bool CadDrawing = false;
+    // The vector view as the side panes and zoom steps follow it: the extent at the first paint after
+    // an open (plus one), the view centre in extent units at scale 1, and the scale (1 at the fit).
+    int CadExtentWidth = 0;
+    int CadExtentHeight = 0;
+    int CadCentreX = 0;
+    int CadCentreY = 0;
+    float CadScale = 1.0f;
+    int CadMeasured = 0;
 
     // The picture of a raster level (null when it has none) and the reader behind the drawing.
     const QImage &LevelImage(int level) const { return m_levels[std::size_t(level)]; }
@@ -286,6 +298,7 @@ private:
     void ZoomStep(bool zoomIn, QPoint point, bool moveCursor);
     void ApplyZoomTarget(int target, QPoint point, bool moveCursor, bool zoomIn);
     void ScrollBy(QPoint oldCentre);
+    void MoveCadCentre(QPoint point);
     void DropRaster();
 
     TPelDrawDoc *m_doc = nullptr;

@@ -147,8 +147,10 @@ void TDrawViewWnd::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::RightButton) {
         switch (ToolState) {
         case 0:
-            if (PanActive && VectorKind(DrawingType))
+            if (PanActive && VectorKind(DrawingType)) {
+                CenterViewAt(point);
                 return;
+            }
             if (event->modifiers() & Qt::ShiftModifier)
                 ZoomOut(point, true);
             else
@@ -179,7 +181,7 @@ void TDrawViewWnd::mouseReleaseEvent(QMouseEvent *event) {
         EndRubberBand();
         // A drag that ends where it started does not zoom.
         if (band.width() > 1 && band.height() > 1)
-            ZoomIn(band.center(), false);
+            ZoomToRubberBand(RubberBandRect);
         return;
     }
     if (ToolState == 0 && DragPan) {

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +18,40 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr std::size_t kMaxEntities = 4'000'000;
 constexpr std::size_t kMaxPoints = 1'000'000;
+constexpr std::size_t kMaxLoops = 10'000;
 
 bool Finite(double v) {
     return std::isfinite(v) && std::abs(v) < 1e15;
+}
+
+// The arbitrary axis algorithm: the entity's own coordinate system for extrusion `n`, as the
+// 2D map of its (x, y) at elevation `z` to world x and y.
+QTransform OcsTransform(const double *n, double z) {
+    if (!n || !Finite(n[0]) || !Finite(n[1]) || !Finite(n[2]))
+        return {};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (len < 1e-12)
+        return {};
+    const double az[3] = {n[0] / len, n[1] / len, n[2] / len};
+    if (std::abs(az[0]) < 1e-12 && std::abs(az[1]) < 1e-12 && az[2] > 0)
+        return QTransform::fromTranslate(0, 0); // the world's own frame; z only lifts
+    double ax[3];
+    if (std::abs(az[0]) < 1.0 / 64 && std::abs(az[1]) < 1.0 / 64) {
+        ax[0] = az[2]; // (0, 1, 0) x az
+        ax[1] = 0;
+        ax[2] = -az[0];
+    } else {
+        ax[0] = -az[1]; // (0, 0, 1) x az
+        ax[1] = az[0];
+        ax[2] = 0;
+    }
+    const double al = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
+    for (double &v : ax)
+        v /= al;
+    const double ay[3] = {az[1] * ax[2] - az[2] * ax[1], az[2] * ax[0] - az[0] * ax[2],
+                          az[0] * ax[1] - az[1] * ax[0]};
+    const double dz = Finite(z) ? z : 0;
+    return QTransform(ax[0], ax[1], ay[0], ay[1], dz * az[0], dz * az[1]);
 }
 
 QString FromDxf(const std::string &s) {
@@ -53,7 +85,8 @@ QString PlainText(QString t) {
 
 class Reader : public DL_CreationAdapter {
 public:
-    Reader(DxfDrawing &d, int segments) : m_d(d), m_segments(std::clamp(segments, 8, 4096)) {}
+    Reader(DxfDrawing &d, DL_Dxf &dxf, int segments)
+        : m_d(d), m_dxf(dxf), m_segments(std::clamp(segments, 8, 4096)) {}
 
     void addLayer(const DL_LayerData &data) override {
         const int i = m_d.LayerIndex(data.name);
@@ -80,30 +113,162 @@ public:
     void addArc(const DL_ArcData &d) override {
         Flush();
         double a1 = d.angle1, a2 = d.angle2;
+        if (!Finite(a1) || !Finite(a2) || std::abs(a1) > 1e6 || std::abs(a2) > 1e6)
+            return;
         while (a2 <= a1)
             a2 += 360;
-        Add(Poly(Ellipse(d.cx, d.cy, d.radius, 0, 1, a1 * kPi / 180, a2 * kPi / 180), false));
+        Add(Poly(Ocs(d.cz).map(Ellipse(d.cx, d.cy, d.radius, 0, 1, a1 * kPi / 180, a2 * kPi / 180)), false));
     }
     void addCircle(const DL_CircleData &d) override {
         Flush();
-        Add(Poly(Ellipse(d.cx, d.cy, d.radius, 0, 1, 0, 2 * kPi), true));
+        Add(Poly(Ocs(d.cz).map(Ellipse(d.cx, d.cy, d.radius, 0, 1, 0, 2 * kPi)), true));
     }
     void addEllipse(const DL_EllipseData &d) override {
         Flush();
-        const double major = std::hypot(d.mx, d.my);
         double a1 = d.angle1, a2 = d.angle2;
+        if (!Finite(a1) || !Finite(a2) || std::abs(a1) > 1e6 || std::abs(a2) > 1e6)
+            return;
         while (a2 <= a1)
             a2 += 2 * kPi;
-        Add(Poly(Ellipse(d.cx, d.cy, major, std::atan2(d.my, d.mx), d.ratio, a1, a2), false));
+        // World points; the minor axis is the extrusion crossed with the major one.
+        const double *n = getExtrusion() ? getExtrusion()->getDirection() : nullptr;
+        double nx = 0, ny = 0, nz = 1;
+        if (n && Finite(n[0]) && Finite(n[1]) && Finite(n[2]) && std::hypot(n[0], n[1], n[2]) > 1e-12) {
+            const double l = std::hypot(n[0], n[1], n[2]);
+            nx = n[0] / l;
+            ny = n[1] / l;
+            nz = n[2] / l;
+        }
+        const double mz = Finite(d.mz) ? d.mz : 0, ratio = Finite(d.ratio) ? d.ratio : 1;
+        const QPointF major(d.mx, d.my), minor(ratio * (ny * mz - nz * d.my), ratio * (nz * d.mx - nx * mz));
+        const QPolygonF unit = Ellipse(0, 0, 1, 0, 1, a1, a2);
+        QPolygonF p;
+        for (const QPointF &u : unit)
+            p << QPointF(d.cx, d.cy) + major * u.x() + minor * u.y();
+        Add(Poly(p, false));
     }
     void addPolyline(const DL_PolylineData &d) override {
         Flush();
         m_poly = Poly({}, d.flags & 1);
+        // 3D polylines and meshes are in world units, 2D ones in their own frame.
+        m_polyOcs = d.flags & (8 | 16 | 64) ? QTransform() : Ocs(d.elevation);
         m_inPoly = true;
+        m_bulge = 0;
     }
     void addVertex(const DL_VertexData &d) override {
-        if (m_inPoly && m_poly.points.size() < qsizetype(kMaxPoints))
-            m_poly.points << QPointF(d.x, d.y);
+        if (!m_inPoly || m_poly.points.size() >= qsizetype(kMaxPoints))
+            return;
+        const QPointF p = m_polyOcs.map(QPointF(d.x, d.y));
+        if (!m_poly.points.isEmpty() && m_bulge != 0)
+            AppendBulge(m_poly.points, m_poly.points.back(), p, m_bulge);
+        m_poly.points << p;
+        m_bulge = Finite(d.bulge) ? d.bulge : 0;
+        if (m_polyOcs.determinant() < 0)
+            m_bulge = -m_bulge;
+    }
+    void addTrace(const DL_TraceData &d) override { Quad(d); }
+    void addSolid(const DL_SolidData &d) override { Quad(d); }
+    // Dimensions are drawn from the block that holds their geometry.
+    void addDimAlign(const DL_DimensionData &d, const DL_DimAlignedData &) override { Dimension(d); }
+    void addDimLinear(const DL_DimensionData &d, const DL_DimLinearData &) override { Dimension(d); }
+    void addDimRadial(const DL_DimensionData &d, const DL_DimRadialData &) override { Dimension(d); }
+    void addDimDiametric(const DL_DimensionData &d, const DL_DimDiametricData &) override { Dimension(d); }
+    void addDimAngular(const DL_DimensionData &d, const DL_DimAngular2LData &) override { Dimension(d); }
+    void addDimAngular3P(const DL_DimensionData &d, const DL_DimAngular3PData &) override { Dimension(d); }
+    void addDimOrdinate(const DL_DimensionData &d, const DL_DimOrdinateData &) override { Dimension(d); }
+    void addHatch(const DL_HatchData &d) override {
+        Flush();
+        m_hatch = Base(DxfEntity::Hatch);
+        m_hatch.filled = d.solid;
+        m_hatch.ocs = Ocs(m_dxf.getRealValue(30, 0.0));
+        m_inHatch = true;
+        m_hatchPoints = 0;
+    }
+    void addHatchLoop(const DL_HatchLoopData &) override {
+        if (m_inHatch && m_hatch.loops.size() < kMaxLoops)
+            m_hatch.loops.emplace_back();
+    }
+    void addHatchEdge(const DL_HatchEdgeData &e) override {
+        if (!m_inHatch || m_hatch.loops.empty() || !e.defined)
+            return;
+        QPolygonF piece;
+        switch (e.type) {
+        case 0: { // a polyline path: x, y and bulge per vertex
+            for (const std::vector<double> &v : e.vertices) {
+                if (v.size() < 2 || piece.size() >= qsizetype(kMaxPoints))
+                    continue;
+                const QPointF p(v[0], v[1]);
+                if (!piece.isEmpty() && m_bulge != 0)
+                    AppendBulge(piece, piece.back(), p, m_bulge);
+                piece << p;
+                m_bulge = v.size() > 2 && Finite(v[2]) ? v[2] : 0;
+            }
+            if (piece.size() > 1 && m_bulge != 0)
+                AppendBulge(piece, piece.back(), piece.front(), m_bulge);
+            m_bulge = 0;
+            break;
+        }
+        case 1:
+            piece << QPointF(e.x1, e.y1) << QPointF(e.x2, e.y2);
+            break;
+        case 2:
+        case 3: {
+            // Clockwise edges store their angles mirrored.
+            double a1 = e.angle1, a2 = e.angle2;
+            if (!Finite(a1) || !Finite(a2) || std::abs(a1) > 1e6 || std::abs(a2) > 1e6)
+                return;
+            if (!e.ccw) {
+                a1 = -a1;
+                a2 = -a2;
+                while (a2 >= a1)
+                    a2 -= 2 * kPi;
+            } else {
+                while (a2 <= a1)
+                    a2 += 2 * kPi;
+            }
+            const bool full = std::abs(a2 - a1) > 2 * kPi - 1e-9;
+            const double lo = std::min(a1, a2), hi = std::max(a1, a2);
+            if (e.type == 2) {
+                piece = Ellipse(e.cx, e.cy, e.radius, 0, 1, full ? 0 : lo, full ? 2 * kPi : hi);
+            } else {
+                piece = Ellipse(e.cx, e.cy, std::hypot(e.mx, e.my), std::atan2(e.my, e.mx), e.ratio,
+                                full ? 0 : lo, full ? 2 * kPi : hi);
+            }
+            if (a2 < a1)
+                std::reverse(piece.begin(), piece.end());
+            break;
+        }
+        case 4: {
+            const auto &src = e.fitPoints.size() >= 2 ? e.fitPoints : e.controlPoints;
+            QPolygonF c;
+            for (const std::vector<double> &v : src)
+                if (v.size() >= 2 && c.size() < qsizetype(kMaxPoints))
+                    c << QPointF(v[0], v[1]);
+            piece = e.fitPoints.size() >= 2 ? c : Bezier(c);
+            break;
+        }
+        default:
+            return;
+        }
+        QPolygonF &loop = m_hatch.loops.back();
+        for (const QPointF &p : piece) {
+            if (m_hatchPoints >= kMaxPoints || !Finite(p.x()) || !Finite(p.y()))
+                break;
+            if (!loop.isEmpty() && loop.back() == p)
+                continue;
+            loop << m_hatch.ocs.map(p);
+            ++m_hatchPoints;
+        }
+    }
+    void endEntity() override { FinishHatch(); }
+    void FinishHatch() {
+        if (!m_inHatch)
+            return;
+        m_inHatch = false;
+        std::erase_if(m_hatch.loops, [](const QPolygonF &l) { return l.size() < 2; });
+        if (!m_hatch.loops.empty())
+            Add(m_hatch);
+        m_hatch = DxfEntity();
     }
     void addSpline(const DL_SplineData &d) override {
         Flush();
@@ -123,10 +288,11 @@ public:
         Flush();
         DxfEntity e = Base(DxfEntity::Text);
         const bool aligned = d.hJustification != 0 || d.vJustification != 0;
-        e.points << (aligned ? QPointF(d.apx, d.apy) : QPointF(d.ipx, d.ipy));
+        const QTransform ocs = Ocs(aligned ? d.apz : d.ipz);
+        e.points << ocs.map(aligned ? QPointF(d.apx, d.apy) : QPointF(d.ipx, d.ipy));
         e.text = FromDxf(d.text);
         e.height = d.height;
-        e.angle = d.angle * 180 / kPi;
+        e.angle = OcsAngle(ocs, d.angle * 180 / kPi);
         e.align = d.hJustification == 1 || d.hJustification == 4 ? 1 : d.hJustification == 2 ? 2 : 0;
         Add(e);
     }
@@ -147,6 +313,7 @@ public:
         e.sx = d.sx == 0 ? 1 : d.sx;
         e.sy = d.sy == 0 ? 1 : d.sy;
         e.angle = d.angle;
+        e.ocs = Ocs(d.ipz);
         Add(e);
     }
     // A polyline's vertices and a spline's points come as entities of their own after it (dxflib
@@ -154,6 +321,7 @@ public:
     // section begins.
 
     void Flush() {
+        FinishHatch();
         if (m_inSpline) {
             m_inSpline = false;
             if (m_fit.size() >= 2)
@@ -163,11 +331,64 @@ public:
             Add(m_poly);
         } else if (m_inPoly) {
             m_inPoly = false;
+            if (m_poly.closed && m_bulge != 0 && m_poly.points.size() > 1)
+                AppendBulge(m_poly.points, m_poly.points.back(), m_poly.points.front(), m_bulge);
+            m_bulge = 0;
             Add(m_poly);
         }
     }
 
 private:
+    QTransform Ocs(double z) {
+        return OcsTransform(getExtrusion() ? getExtrusion()->getDirection() : nullptr, z);
+    }
+    // A direction of `degrees` in the entity's frame, as degrees in the world.
+    static double OcsAngle(const QTransform &ocs, double degrees) {
+        if (ocs.isIdentity() || !Finite(degrees))
+            return degrees;
+        const double r = degrees * kPi / 180;
+        const QPointF d = ocs.map(QPointF(std::cos(r), std::sin(r))) - ocs.map(QPointF(0, 0));
+        return std::atan2(d.y(), d.x()) * 180 / kPi;
+    }
+    // The arc from `a` to `b` whose bulge (tangent of a quarter of its signed angle) is `bulge`,
+    // without its end points.
+    void AppendBulge(QPolygonF &out, QPointF a, QPointF b, double bulge) const {
+        const double chord = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (chord <= 0 || !Finite(bulge) || std::abs(bulge) > 1e6)
+            return;
+        // The centre lies left of a to b by this much (right when negative).
+        const double d = chord / 2 * (1 - bulge * bulge) / (2 * bulge);
+        const QPointF left(-(b.y() - a.y()) / chord, (b.x() - a.x()) / chord);
+        const QPointF c = (a + b) / 2 + left * d;
+        const double r = std::hypot(a.x() - c.x(), a.y() - c.y());
+        const double s = std::atan2(a.y() - c.y(), a.x() - c.x()), theta = 4 * std::atan(bulge);
+        const int n = std::clamp(int(std::ceil(m_segments * std::abs(theta) / (2 * kPi))), 2, 4096);
+        for (int i = 1; i < n && out.size() < qsizetype(kMaxPoints); ++i) {
+            const double t = s + theta * i / n;
+            out << QPointF(c.x() + r * std::cos(t), c.y() + r * std::sin(t));
+        }
+    }
+    void Quad(const DL_TraceData &d) {
+        Flush();
+        // Corners 1, 2, 4, 3 go round the quadrilateral.
+        const QTransform ocs = Ocs(d.z[0]);
+        DxfEntity e = Poly(ocs.map(QPolygonF({QPointF(d.x[0], d.y[0]), QPointF(d.x[1], d.y[1]),
+                                              QPointF(d.x[3], d.y[3]), QPointF(d.x[2], d.y[2])})),
+                           true);
+        e.filled = true;
+        Add(e);
+    }
+    void Dimension(const DL_DimensionData &) {
+        Flush();
+        const std::string block = m_dxf.getStringValue(2, "");
+        if (block.empty())
+            return;
+        DxfEntity e = Base(DxfEntity::Insert);
+        e.points << QPointF(0, 0);
+        e.block = block;
+        e.ocs = Ocs(0);
+        Add(e);
+    }
     DxfEntity Base(DxfEntity::Kind kind) {
         DxfEntity e;
         e.kind = kind;
@@ -215,6 +436,10 @@ private:
         for (const QPointF &p : e.points)
             if (!Finite(p.x()) || !Finite(p.y()))
                 return;
+        for (const QPolygonF &loop : e.loops)
+            for (const QPointF &p : loop)
+                if (!Finite(p.x()) || !Finite(p.y()))
+                    return;
         if (!Finite(e.height) || !Finite(e.angle) || !Finite(e.sx) || !Finite(e.sy))
             return;
         std::vector<DxfEntity> &list = m_block ? *m_block : m_d.m_entities;
@@ -223,7 +448,13 @@ private:
     }
 
     DxfDrawing &m_d;
+    DL_Dxf &m_dxf;
     int m_segments;
+    QTransform m_polyOcs;
+    double m_bulge = 0;
+    DxfEntity m_hatch;
+    bool m_inHatch = false;
+    std::size_t m_hatchPoints = 0;
     std::vector<DxfEntity> *m_block = nullptr;
     DxfEntity m_poly;
     QPolygonF m_fit;
@@ -241,7 +472,7 @@ QTransform DxfDrawing::InsertTransform(const DxfEntity &e) const {
     const auto base = m_blockBase.find(e.block);
     if (base != m_blockBase.end())
         t.translate(-base->second.x(), -base->second.y());
-    return t;
+    return t * e.ocs;
 }
 
 int DxfDrawing::LayerIndex(const std::string &name) {
@@ -266,8 +497,8 @@ bool DxfDrawing::ReadText(const QByteArray &text, int segments) {
     if (text.startsWith("AutoCAD Binary DXF") || text.startsWith("AC10"))
         return false;
     std::istringstream stream(std::string(text.constData(), std::size_t(text.size())));
-    Reader reader(*this, segments);
     DL_Dxf dxf;
+    Reader reader(*this, dxf, segments);
     try {
         if (!dxf.in(stream, &reader))
             return false;
@@ -312,6 +543,10 @@ void DxfDrawing::MeasureList(const std::vector<DxfEntity> &list, const QTransfor
         } else if (e.kind == DxfEntity::Text) {
             grow(e.points[0]);
             grow(e.points[0] + QPointF(e.height * 0.6 * e.text.size(), e.height));
+        } else if (e.kind == DxfEntity::Hatch) {
+            for (const QPolygonF &loop : e.loops)
+                for (const QPointF &p : loop)
+                    grow(p);
         } else {
             for (const QPointF &p : e.points)
                 grow(p);
@@ -354,10 +589,33 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
         case DxfEntity::Polyline: {
             painter.setPen(QPen(colour, 0));
             const QPolygonF mapped = t.map(e.points);
-            if (e.closed)
+            if (e.filled) {
+                painter.setBrush(colour);
                 painter.drawPolygon(mapped);
-            else
+                painter.setBrush(Qt::NoBrush);
+            } else if (e.closed) {
+                painter.drawPolygon(mapped);
+            } else {
                 painter.drawPolyline(mapped);
+            }
+            break;
+        }
+        case DxfEntity::Hatch: {
+            // Solid fills are filled (holes left open); patterns show their boundary.
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (const QPolygonF &loop : e.loops)
+                path.addPolygon(t.map(loop));
+            if (e.filled) {
+                path.closeSubpath();
+                painter.fillPath(path, colour);
+            } else {
+                painter.setPen(QPen(colour, 0));
+                for (const QPolygonF &loop : e.loops) {
+                    const QPolygonF mapped = t.map(loop);
+                    painter.drawPolygon(mapped);
+                }
+            }
             break;
         }
         case DxfEntity::Text: {

@@ -21,11 +21,14 @@ struct DxfLayer {
 };
 
 struct DxfEntity {
-    enum Kind { Polyline, Text, Insert } kind = Polyline;
+    enum Kind { Polyline, Text, Insert, Hatch } kind = Polyline;
     int layer = 0;
     int colour = 256; // 256 by layer, 0 by block
     QPolygonF points; // Polyline: world points; Text and Insert: points[0] is the position
     bool closed = false;
+    bool filled = false;          // Polyline (solids, traces) and Hatch: filled, else outlined
+    std::vector<QPolygonF> loops; // Hatch: the boundary paths in world units
+    QTransform ocs;               // Insert: the entity's own frame to world units
     QString text;
     double height = 1;
     double angle = 0; // degrees

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 std::unique_ptr<VectorLibrary> MakeDxfLibrary(bool blackBackground) {
     return std::make_unique<DxfLibrary>(blackBackground);
@@ -14,9 +15,10 @@ int DxfLibrary::DwgOpen(const QString &path, QWidget *, float *) {
     if (QFileInfo(path).suffix().compare(QLatin1String("dwg"), Qt::CaseInsensitive) == 0)
         return 0;
     DxfDrawing d;
-    if (!d.Read(path, 72 * std::clamp(m_accuracy, 1, 16)))
+    if (!d.Read(path, Segments()))
         return 0;
     m_drawing = std::move(d);
+    m_path = path;
     Fit();
     return 1;
 }
@@ -131,9 +133,23 @@ int DxfLibrary::Action(int code, QRect *rect, QPoint *point, double value) {
         }
         return 1;
     }
-    case 10:
-        m_accuracy = std::max(1, int(value));
+    case 10: {
+        const int accuracy = std::isfinite(value) ? int(std::clamp(value, 1.0, 99999.0)) : 1;
+        if (accuracy == m_accuracy)
+            return 1;
+        m_accuracy = accuracy;
+        // The open drawing is read again with its arcs in the new number of pieces; its view and
+        // the layers' switches stay.
+        DxfDrawing d;
+        if (m_drawing && d.Read(m_path, Segments())) {
+            for (DxfLayer &l : d.Layers())
+                for (const DxfLayer &old : m_drawing->Layers())
+                    if (old.name == l.name)
+                        l.on = old.on;
+            m_drawing = std::move(d);
+        }
         return 1;
+    }
     default:
         return 0;
     }

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QSize>
 
+#include <algorithm>
 #include <optional>
 
 class DxfLibrary : public VectorLibrary {
@@ -31,12 +32,15 @@ public:
 private:
     void Fit();
     QRectF Box() const; // the extents, never empty
+    // Straight pieces per full circle for the arc accuracy.
+    int Segments() const { return 72 * std::clamp(m_accuracy, 1, 16); }
 
     std::optional<DxfDrawing> m_drawing;
     QSize m_client{640, 480};
     QPointF m_centre;
     double m_scale = 1;
     int m_accuracy = 1;
+    QString m_path;
     bool m_black;
 };
 

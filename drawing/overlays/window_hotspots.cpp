@@ -1,6 +1,7 @@
 // The hotspots of the drawing window: loading, hit test and the three overlays painted from them.
 #include "drawing/draw_overlays.h"
 #include "drawing/pel_draw_window.h"
+#include "drawing/vector_library.h"
 #include "platform/message_box.h"
 
 #include <QPaintEngine>
@@ -170,7 +171,14 @@ void TPelDrawWindow::DrawPositionMarks(int draw, QPainter *painter, int centre) 
                 const int hx = std::min(width(), l.width) / 2, hy = std::min(height(), l.height) / 2;
                 l.cx = std::clamp(l.width * fx / 1024, hx, std::max(hx, l.width - hx));
                 l.cy = std::clamp(l.height * fy / 1024, hy, std::max(hy, l.height - hy));
+            } else if (DrawingType == DrawingVector && CadDrawing && m_library) {
+                QPoint p = DrawingToClient(fx, fy);
+                MoveCadCentre(p);
+                m_library->Action(2, nullptr, &p, 1.0);
+            } else if (FreeView *view = DrawingType == DrawingMetafile ? View() : nullptr) {
+                view->ZoomAbout(DrawingToClient(fx, fy), 1.0, size());
             }
+            emit viewChanged();
             update();
             return;
         }

@@ -25,11 +25,17 @@ void TScrollSidePane::UpdateScrollBar() {
     m_bar->setEnabled(false);
     if (!m_pane || !m_pane->DrawingLoaded)
         return;
-    if (m_pane->DrawingType != DrawingOwnRaster && m_pane->DrawingType != DrawingImageRaster)
-        return;
-    const RasterLevel &l = m_pane->Zoom.Current();
-    const ScrollBarState s = m_vertical ? RasterScrollBar(m_pane->height(), l.height, l.cy)
-                                        : RasterScrollBar(m_pane->width(), l.width, l.cx);
+    ScrollBarState s;
+    if (m_pane->DrawingType == DrawingOwnRaster || m_pane->DrawingType == DrawingImageRaster) {
+        const RasterLevel &l = m_pane->Zoom.Current();
+        s = m_vertical ? RasterScrollBar(m_pane->height(), l.height, l.cy)
+                       : RasterScrollBar(m_pane->width(), l.width, l.cx);
+    } else if (m_pane->DrawingType == DrawingVector) {
+        s = m_vertical ? VectorScrollBar(m_pane->height(), m_pane->CadExtentHeight, m_pane->CadCentreY,
+                                         m_pane->CadScale)
+                       : VectorScrollBar(m_pane->width(), m_pane->CadExtentWidth, m_pane->CadCentreX,
+                                         m_pane->CadScale);
+    }
     if (!s.enabled)
         return;
     const QSignalBlocker block(m_bar);
@@ -64,6 +70,15 @@ void TScrollSidePane::OnAction(int action) {
         code = ScrollCode::ThumbTrack;
         break;
     default:
+        return;
+    }
+    if (m_pane->DrawingType == DrawingVector) {
+        // Steps centre the view on a client point; the thumb does not move a vector view.
+        if (const std::optional<QPoint> target =
+                VectorScrollTarget(code, m_vertical, m_pane->width(), m_pane->height()))
+            m_pane->CenterViewAt(*target);
+        if (!m_tracking)
+            UpdateScrollBar();
         return;
     }
     if (m_pane->DrawingType != DrawingOwnRaster && m_pane->DrawingType != DrawingImageRaster)

@@ -1,5 +1,5 @@
 // The scroll side panes (option "USB"): a vertical and a horizontal bar beside the drawing pane
-// that show and move its view of a raster drawing; for other kinds they stay disabled.
+// that show and move its view of a raster or vector drawing; for other kinds they stay disabled.
 #pragma once
 
 #include <QPointer>

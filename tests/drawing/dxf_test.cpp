@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,11 @@ INSTANTIATE_TEST_SUITE_P(Dxf, OutsideDxf,
                                                  1.499086},
                                          Reading{"attrib.dxf", -40, -59.969541, 160, 69.969541},
                                          Reading{"spline_qcad.dxf", 10.75, 8.289771, 94.685509, 85.5},
-                                         Reading{"linetypes.dxf", 320000, 5820090, 320200, 5820110}),
+                                         Reading{"linetypes.dxf", 320000, 5820090, 320200, 5820110},
+                                         Reading{"dimension.dxf", 320000, 5820001, 320010, 5820010.430873},
+                                         Reading{"hatch.dxf", -1, -1, 3.499695, 1.499695},
+                                         Reading{"polyline_smooth.dxf", 251289.071134, 412204.786154,
+                                                 251328.347846, 412239.168595}),
                          [](const auto &info) { return std::to_string(info.index); });
 
 TEST(DxfDrawing, EveryOutsideFileLoadsOrIsRefusedWithoutAFault) {
@@ -103,13 +108,14 @@ TEST(DxfDrawing, EveryOutsideFileLoadsOrIsRefusedWithoutAFault) {
         else
             refused << f;
     }
-    // Binary DXF, and drawings holding only kinds not drawn here (dimensions, hatches, points).
-    EXPECT_EQ(refused,
-              QStringList({"bin_dxf_r12.dxf", "dimension.dxf", "dxf_unicode.dxf", "hatch.dxf", "utf-8.dxf"}));
+    // Binary DXF, and drawings holding nothing drawn here (points only, or nothing at all).
+    EXPECT_EQ(refused, QStringList({"bin_dxf_r12.dxf", "dxf_unicode.dxf", "utf-8.dxf"}));
 }
 
-TEST(DxfDrawing, MutatedFilesDoNotFault) {
-    QFile f(Outside("block-insert-order.dxf"));
+class MutatedDxf : public testing::TestWithParam<const char *> {};
+
+TEST_P(MutatedDxf, MutatedFilesDoNotFault) {
+    QFile f(Outside(GetParam()));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray good = f.readAll();
     std::mt19937 rng(77);
@@ -132,6 +138,11 @@ TEST(DxfDrawing, MutatedFilesDoNotFault) {
     }
 }
 
+// Blocks and inserts; dimensions with their blocks; hatches with arc edges; entities in their own frame.
+INSTANTIATE_TEST_SUITE_P(Dxf, MutatedDxf,
+                         testing::Values("block-insert-order.dxf", "dimension.dxf", "hatch.dxf",
+                                         "ocs2wcs1.dxf"));
+
 // A block that inserts itself, and two that insert each other, end at the nesting bound.
 TEST(DxfDrawing, RecursiveInsertsEnd) {
     const QByteArray text = "0\nSECTION\n2\nBLOCKS\n"
@@ -152,6 +163,137 @@ TEST(DxfDrawing, RecursiveInsertsEnd) {
     // A's line at 0, B's shifted by one; A inside B (already open) is cut, and so is B inside B.
     EXPECT_DOUBLE_EQ(d.Extents().left(), 0);
     EXPECT_DOUBLE_EQ(d.Extents().right(), 2);
+}
+
+// ---- entities in their own frame, dimensions, hatches ----
+
+QByteArray Entities(const QByteArray &body, const QByteArray &blocks = {}) {
+    QByteArray out;
+    if (!blocks.isEmpty())
+        out += "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n";
+    return out + "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
+}
+
+struct FrameCase {
+    const char *name;
+    const char *entity;
+    double x0, y0, x1, y1;
+};
+
+class EntityFrame : public testing::TestWithParam<FrameCase> {};
+
+// Extrusion (0,0,-1) mirrors x; (1,0,0) stands the entity up on the world's y-z plane.
+TEST_P(EntityFrame, EntitiesLieWhereTheirExtrusionPutsThem) {
+    const FrameCase &c = GetParam();
+    DxfDrawing d;
+    ASSERT_TRUE(d.ReadText(Entities(c.entity, "0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
+                                              "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+                                              "0\nENDBLK\n8\n0\n")));
+    const QRectF e = d.Extents();
+    EXPECT_NEAR(e.left(), c.x0, 1e-3);
+    EXPECT_NEAR(e.top(), c.y0, 1e-3);
+    EXPECT_NEAR(e.right(), c.x1, 1e-3);
+    EXPECT_NEAR(e.bottom(), c.y1, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dxf, EntityFrame,
+    testing::Values(
+        FrameCase{"arcMirrored",
+                  "0\nARC\n8\n0\n10\n2\n20\n0\n30\n0\n40\n1\n50\n0\n51\n90\n210\n0\n220\n0\n230\n-1\n", -3, 0,
+                  -2, 1},
+        FrameCase{"arcPlain", "0\nARC\n8\n0\n10\n2\n20\n0\n30\n0\n40\n1\n50\n0\n51\n90\n", 2, 0, 3, 1},
+        FrameCase{"circleStandingUp", "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n5\n40\n1\n210\n1\n220\n0\n230\n0\n",
+                  5, -1, 5, 1},
+        FrameCase{"lwpolylineMirrored",
+                  "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n1\n20\n1\n10\n4\n20\n2\n210\n0\n220\n0\n230\n-1\n",
+                  -4, 1, -1, 2},
+        FrameCase{"insertMirrored", "0\nINSERT\n8\n0\n2\nB\n10\n3\n20\n0\n30\n0\n210\n0\n220\n0\n230\n-1\n",
+                  -4, 0, -3, 1},
+        FrameCase{
+            "ellipseMirrored",
+            "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n2\n21\n0\n31\n0\n210\n0\n220\n0\n230\n-1\n40\n0.5\n"
+            "41\n0\n42\n1.5707963267949\n",
+            0, -1, 2, 0},
+        FrameCase{"bulgedPolyline", "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n0\n20\n0\n42\n1\n10\n2\n20\n0\n",
+                  0, -1, 2, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+int InkAt(const QImage &image, QPoint p) {
+    return qGray(image.pixel(p)) < 128;
+}
+
+// A picture of the drawing with world (0,0)-(10,10) on 100 x 100 pixels.
+QImage PaintWorld(const DxfDrawing &d) {
+    QImage out(100, 100, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    QTransform t;
+    t.translate(0, 100);
+    t.scale(10, -10);
+    d.Paint(p, t, false);
+    return out;
+}
+
+TEST(DxfDrawing, DimensionsDrawTheirBlockAndMissingBlocksDrawNothing) {
+    const QByteArray block =
+        "0\nBLOCK\n8\n0\n2\n*D7\n70\n1\n10\n0\n20\n0\n30\n0\n"
+        "0\nLINE\n8\n0\n10\n1\n20\n5\n30\n0\n11\n9\n21\n5\n31\n0\n"
+        "0\nSOLID\n8\n0\n10\n1\n20\n5\n30\n0\n11\n2\n21\n5.5\n31\n0\n12\n2\n22\n4.5\n32\n0\n"
+        "13\n2\n23\n4.5\n33\n0\n"
+        "0\nENDBLK\n8\n0\n";
+    const QByteArray dimension =
+        "0\nDIMENSION\n8\n0\n2\n*D7\n10\n9\n20\n5\n30\n0\n11\n5\n21\n5\n31\n0\n70\n0\n"
+        "13\n1\n23\n0\n33\n0\n14\n9\n24\n0\n34\n0\n";
+    DxfDrawing d;
+    ASSERT_TRUE(d.ReadText(Entities(dimension, block)));
+    EXPECT_NEAR(d.Extents().left(), 1, 1e-9);
+    EXPECT_NEAR(d.Extents().right(), 9, 1e-9);
+    EXPECT_NEAR(d.Extents().top(), 4.5, 1e-9);
+    const QImage picture = PaintWorld(d);
+    EXPECT_TRUE(InkAt(picture, QPoint(50, 50))); // the dimension line
+    EXPECT_TRUE(InkAt(picture, QPoint(16, 50))); // inside the filled arrowhead
+    // A dimension whose block is not there draws nothing.
+    QByteArray other = dimension;
+    other.replace("*D7", "*D8");
+    d.ReadText(Entities(other, block));
+    EXPECT_EQ(Ink(PaintWorld(d)), 0);
+}
+
+// A hatch bounded by a polyline path (one bulged side) and a line-and-arc path.
+QByteArray Hatch(bool solid) {
+    return QByteArray("0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n2\n") +
+           (solid ? "SOLID\n70\n1\n" : "ANSI31\n70\n0\n") +
+           "71\n0\n91\n2\n"
+           // square 1..5 with its top side bulged outwards (half a circle up to y = 7)
+           "92\n3\n72\n1\n73\n1\n93\n4\n"
+           "10\n1\n20\n1\n10\n5\n20\n1\n10\n5\n20\n5\n42\n1\n10\n1\n20\n5\n"
+           "97\n0\n"
+           // a half disc on the right: a line and an arc edge
+           "92\n1\n93\n2\n"
+           "72\n1\n10\n7\n20\n1\n11\n7\n21\n5\n"
+           "72\n2\n10\n7\n20\n3\n40\n2\n50\n270\n51\n90\n73\n0\n"
+           "97\n0\n75\n0\n76\n1\n" +
+           (solid ? "" : "52\n0\n41\n1\n77\n0\n78\n0\n") + "98\n0\n";
+}
+
+TEST(DxfDrawing, HatchesFillSolidAndOutlinePatterns) {
+    DxfDrawing d;
+    ASSERT_TRUE(d.ReadText(Entities(Hatch(true))));
+    const QRectF e = d.Extents();
+    EXPECT_NEAR(e.left(), 1, 1e-6);
+    EXPECT_NEAR(e.top(), 1, 1e-6);
+    EXPECT_NEAR(e.bottom(), 7, 1e-3); // the bulge
+    EXPECT_NEAR(e.right(), 9, 1e-3);  // the clockwise arc goes right of x = 7
+    const QImage solid = PaintWorld(d);
+    EXPECT_TRUE(InkAt(solid, QPoint(30, 70)));  // inside the square (world 3, 3)
+    EXPECT_TRUE(InkAt(solid, QPoint(30, 35)));  // inside the bulge (world 3, 6.5)
+    EXPECT_TRUE(InkAt(solid, QPoint(80, 70)));  // inside the half disc (world 8, 3)
+    EXPECT_FALSE(InkAt(solid, QPoint(60, 70))); // between them
+    ASSERT_TRUE(d.ReadText(Entities(Hatch(false))));
+    const QImage pattern = PaintWorld(d);
+    EXPECT_FALSE(InkAt(pattern, QPoint(30, 70)));
+    EXPECT_TRUE(InkAt(pattern, QPoint(10, 70)) || InkAt(pattern, QPoint(9, 70))); // its boundary x = 1
 }
 
 TEST(DxfLibrary, ViewActionsAndFractions) {
@@ -215,6 +357,31 @@ TEST(DxfLibrary, LayersReadAndSwitch) {
     EXPECT_EQ(Ink(Paint(lib, QSize(300, 200))), 0);
     EXPECT_GT(Ink(before), 0);
     EXPECT_EQ(lib.Layer(0, int(names.size()), &name, &a, &b), 0);
+}
+
+TEST(DxfLibrary, ArcAccuracyRedrawsTheOpenDrawingKeepingItsLayersAndView) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.dxf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Entities("0\nCIRCLE\n8\nA\n10\n0\n20\n0\n30\n0\n40\n5\n"
+                     "0\nLINE\n8\nB\n10\n0\n20\n0\n11\n9\n21\n9\n"));
+    f.close();
+    DxfLibrary lib(false);
+    ASSERT_NE(lib.DwgOpen(path, nullptr, nullptr), 0);
+    const qsizetype coarse = lib.Drawing()->m_entities[0].points.size();
+    int off = 0;
+    lib.Layer(1, 1, nullptr, &off, &off);
+    QPoint p(10, 10);
+    lib.Action(2, nullptr, &p, 2.0);
+    const double scale = lib.Scale();
+    lib.Action(10, nullptr, nullptr, 4);
+    EXPECT_GT(lib.Drawing()->m_entities[0].points.size(), 3 * coarse);
+    EXPECT_FALSE(lib.Drawing()->Layers()[1].on);
+    EXPECT_DOUBLE_EQ(lib.Scale(), scale);
+    // Nonsense values end as the bounds.
+    for (double v : {0.0, -3.0, 1e300, std::nan("")})
+        EXPECT_EQ(lib.Action(10, nullptr, nullptr, v), 1);
 }
 
 TEST(VectorLibrary, ChoicesAndDwg) {
