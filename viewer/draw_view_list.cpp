@@ -367,10 +367,7 @@ public:
     QStringList SelectedPartLines() const override { return v.SelectedParts; }
     void AddSelectedParts() override { v.OnAddSelectedParts(0); }
     void WriteList(int how) override { v.OnWriteList(quintptr(how)); }
-    void RefreshListState(bool) override {
-        v.RefreshTitle();
-        v.update();
-    }
+    void RefreshListState(bool clearMarks) override { v.RefreshListView(clearMarks); }
 
 private:
     TDrawViewWnd &v;
@@ -415,6 +412,7 @@ public:
         v.AddPartToShoppingList(0, v.CurrentItemKey, qty, item, position);
     }
     void SendAddToList() override { v.OnAddToShoppingList(0); }
+    bool RunShoppingListDialog() override { return v.RunShoppingListDialog(); }
     void UpdateTitleBar() override { v.RefreshTitle(); }
     void RunPartTypesDialog(int mode) override {
         if (const auto &host = ViewerHooks(); host.partTypes)

@@ -472,18 +472,6 @@ void TDrawViewWnd::OnPartsTypes() {
     listCommands_->OnDefinePartsTypes();
 }
 
-void TDrawViewWnd::OnListLoad() {
-    RecordStandin("OnListLoad");
-}
-
-void TDrawViewWnd::OnListEdit() {
-    RecordStandin("OnListEdit");
-}
-
-void TDrawViewWnd::OnListPrice() {
-    RecordStandin("OnListPrice");
-}
-
 void TDrawViewWnd::OnOpenPdfFile() {
     RecordStandin("OnOpenPdfFile");
 }
@@ -580,10 +568,6 @@ void TDrawViewWnd::OnRefreshSize() {
     RecordStandin("OnRefreshSize");
 }
 
-void TDrawViewWnd::OnListNew() {
-    RecordStandin("OnListNew");
-}
-
 void TDrawViewWnd::OnListEmail() {
     Calls.append({QStringLiteral("OnListEmail"), 0});
     listCommands_->OnShoppingListEmail();
@@ -597,10 +581,6 @@ void TDrawViewWnd::OnListRepair() {
 void TDrawViewWnd::OnListReplace() {
     Calls.append({QStringLiteral("OnListReplace"), 0});
     listCommands_->OnShoppingListReplace();
-}
-
-void TDrawViewWnd::OnHotspotReplace() {
-    RecordStandin("OnHotspotReplace");
 }
 
 void TDrawViewWnd::OnBatchPrint() {
@@ -629,10 +609,6 @@ void TDrawViewWnd::OnSetSnModel() {
     RecordStandin("OnSetSnModel");
 }
 
-void TDrawViewWnd::OnListImport() {
-    RecordStandin("OnListImport");
-}
-
 void TDrawViewWnd::OnCustomizePartsList() {
     Calls.append({QStringLiteral("OnCustomizePartsList"), 0});
     if (auto *pane = frame_ ? qobject_cast<TViewPartList *>(frame_->GetPartListPane()) : nullptr)
@@ -641,10 +617,6 @@ void TDrawViewWnd::OnCustomizePartsList() {
 
 void TDrawViewWnd::OnCustomizeTitleBar() {
     RecordStandin("OnCustomizeTitleBar");
-}
-
-void TDrawViewWnd::OnCustomizePrintLayout() {
-    RecordStandin("OnCustomizePrintLayout");
 }
 
 std::function<void(QWidget *)> TDrawViewWnd::RunPartsFilter = [](QWidget *owner) {

@@ -2,6 +2,7 @@
 // whose update rule disables it must never run, whichever road (menu, toolbar, command bar) it takes.
 #include "dialogs/part_criteria_dlg.h"
 #include "platform/message_box.h"
+#include "print/layout_choice.h"
 #include "tests/support/modal_driver.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/draw_view_doc.h"
@@ -36,7 +37,10 @@ protected:
         frame = fixture.Open(false);
         pane = frame->GetDrawingPane();
         pane->DrawingType = 2; // a vector drawing: every drawing rule enables
+        // Customize Print Layout: its file choice cancelled.
+        SetLayoutFileDialog([](const LayoutFileRequest &) { return LayoutFileAnswer{}; });
     }
+    void TearDown() override { SetLayoutFileDialog({}); }
     MessageBoxRecorder boxes; // Print without a drawing says so
     ViewerFixture fixture;
     TDrawViewFrame *frame = nullptr;
