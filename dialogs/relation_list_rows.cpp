@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "util/load_text.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -44,8 +45,21 @@ bool ViewerExists() {
 int ListLanguage() {
     return ViewerExists() ? TextLanguage() : 0;
 }
+// The dictionary texts read during one fill, by language and code: a list shows few codes many times.
+QHash<QString, QString> &DictMemo() {
+    static QHash<QString, QString> memo;
+    return memo;
+}
 QString Dict(const QString &descr, int language) {
-    return HasDict() ? GetDictText(descr, language) : descr;
+    if (!HasDict())
+        return descr;
+    const QString key = QString::number(language) + kTab + descr;
+    const auto it = DictMemo().constFind(key);
+    if (it != DictMemo().cend())
+        return *it;
+    const QString text = GetDictText(descr, language);
+    DictMemo().insert(key, text);
+    return text;
 }
 QString DescrText(const QString &descr, const QString &spec, int language) {
     const QString d = Dict(descr, language);
@@ -213,26 +227,28 @@ public:
         if (loaded.contains(start))
             return true;
         loaded.insert(start);
-        const QString cte = QStringLiteral(
-            "WITH RECURSIVE up(cf, ca, f, a, sn, snc, nit, pg, it, ps, p2, q) AS (SELECT FACTNOCHIL, PCS_NO, "
-            "FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE, DPAGE, ITEM_NO, POS_NO, POS2, QTY FROM %PPCSSSE "
-            "WHERE FACTNOCHIL = ? AND PCS_NO = ? UNION SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, l.ASSY_NO, "
-            "l.SN_NO, l.SN_NO_CHIL, l.NOTINTREE, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2, l.QTY FROM %PPCSSSE l "
-            "JOIN up ON l.FACTNOCHIL = up.f AND l.PCS_NO = up.a) ");
-        const CatalogueRows lines =
-            Query(cte + QStringLiteral(
-                            "SELECT cf, ca, f, a, sn, nit, q FROM up ORDER BY cf, ca, snc, f, a, sn, pg, it, "
-                            "ps, p2"),
-                  {factNo, number});
+        // Every assembly above the item, each reached once: the step reads only the index on the
+        // child, and each line is then read once, by the assembly below it (CROSS JOIN keeps SQLite
+        // from scanning the whole table in index order instead).
+        const QString nodes = QStringLiteral(
+            "WITH RECURSIVE n(f, a) AS (SELECT FACTNOCHIL, PCS_NO FROM %PPCSSSE WHERE FACTNOCHIL = ? AND "
+            "PCS_NO = ? UNION SELECT l.FACTNO, l.ASSY_NO FROM %PPCSSSE l JOIN n ON l.FACTNOCHIL = n.f AND "
+            "l.PCS_NO = n.a) ");
+        const CatalogueRows lines = Query(
+            nodes + QStringLiteral(
+                        "SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, l.ASSY_NO, l.SN_NO, l.NOTINTREE, "
+                        "l.QTY FROM n CROSS JOIN %PPCSSSE l WHERE l.FACTNOCHIL = n.f AND l.PCS_NO = n.a "
+                        "ORDER BY l.FACTNOCHIL, l.PCS_NO, l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, "
+                        "l.SN_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2"),
+            {factNo, number});
         if (!lines.ok)
             return false;
         linesRead += qint64(lines.rows.size());
-        const CatalogueRows assys =
-            Query(cte + QStringLiteral(
-                            "SELECT s.FACTNO, s.ASSY_NO, s.ISPROD, s.HASSER, s.SER, s.DESCR, s.SPEC, "
-                            "s.INTERNO, s.HIDEASSY FROM (SELECT DISTINCT f, a FROM up) u JOIN %PSSE s ON "
-                            "s.FACTNO = u.f AND s.ASSY_NO = u.a"),
-                  {factNo, number});
+        const CatalogueRows assys = Query(
+            nodes + QStringLiteral("SELECT s.FACTNO, s.ASSY_NO, s.ISPROD, s.HASSER, s.SER, s.DESCR, "
+                                   "s.SPEC, s.INTERNO, s.HIDEASSY FROM n CROSS JOIN %PSSE s WHERE s.FACTNO = "
+                                   "n.f AND s.ASSY_NO = n.a"),
+            {factNo, number});
         if (!assys.ok)
             return false;
         byChild[start];
@@ -802,6 +818,7 @@ TopLevelWalk WalkTopLevelsOf(const QString &itemKey) {
 
 RelationFill FillRelationList(int mode, const QString &key, int shift, const ManualSearchInput *manuals) {
     RelationFill fill;
+    DictMemo().clear();
     const QString fact = key.section(kTab, 0, 0), number = key.section(kTab, 1, 1);
     switch (mode) {
     case 0:
@@ -845,5 +862,6 @@ RelationFill FillRelationList(int mode, const QString &key, int shift, const Man
     default:
         break;
     }
+    DictMemo().clear();
     return fill;
 }
