@@ -209,11 +209,13 @@ void FillParents(RelationFill &fill, const QString &factNo, const QString &numbe
 }
 
 // The structure above an item read in two queries: every line on the way up and the assemblies
-// they name.
+// they name. Items are numbered as they are met; the walk works on the numbers.
 class UpwardStructure {
 public:
     struct Line {
-        QString fact, assy, serial, qty;
+        QString fact, assy, serial;
+        qint64 qty = 0;
+        int parent = -1; // the number of fact, tab, assy
         bool notInTree = false;
     };
     struct Assembly {
@@ -251,10 +253,20 @@ public:
             {factNo, number});
         if (!assys.ok)
             return false;
-        byChild[start];
-        for (const QVariantList &row : lines.rows)
-            byChild[T(row, 0) + kTab + T(row, 1)].push_back(
-                {T(row, 2), T(row, 3), T(row, 4), T(row, 6), Flag(row, 5)});
+        Id(start);
+        int child = -1;
+        QString childFact, childNumber;
+        for (const QVariantList &row : lines.rows) {
+            const QString cf = T(row, 0), cn = T(row, 1);
+            if (child < 0 || cf != childFact || cn != childNumber) {
+                childFact = cf;
+                childNumber = cn;
+                child = Id(cf + kTab + cn);
+            }
+            Line l{T(row, 2), T(row, 3), T(row, 4), QuantityValue(C(row, 6)), -1, Flag(row, 5)};
+            l.parent = Id(l.fact + kTab + l.assy);
+            byChild[size_t(child)].push_back(std::move(l));
+        }
         for (const QVariantList &row : assys.rows) {
             Assembly a;
             const QString isProd = T(row, 2);
@@ -265,26 +277,47 @@ public:
             a.spec = T(row, 6);
             a.interno = T(row, 7);
             a.hideAssy = Flag(row, 8);
-            assemblies[T(row, 0) + kTab + T(row, 1)] = a;
+            const int id = Id(T(row, 0) + kTab + T(row, 1));
+            assemblies[size_t(id)] = std::move(a);
+            hasAssembly[size_t(id)] = true;
         }
         return true;
     }
 
-    const std::vector<Line> &LinesOf(const QString &item) const {
+    // The number of an item key (manufacturer, tab, number); -1 when the structure has not met it.
+    int Find(const QString &key) const { return ids.value(key, -1); }
+    const QString &Key(int id) const { return keys[size_t(id)]; }
+    const std::vector<Line> &LinesOf(int id) const {
         static const std::vector<Line> none;
-        const auto it = byChild.find(item);
-        return it == byChild.end() ? none : it->second;
+        return id < 0 ? none : byChild[size_t(id)];
     }
-    const Assembly *AssemblyOf(const QString &key) const {
-        const auto it = assemblies.find(key);
-        return it == assemblies.end() ? nullptr : &it->second;
+    const std::vector<Line> &LinesOf(const QString &item) const { return LinesOf(Find(item)); }
+    const Assembly *AssemblyOf(int id) const {
+        return id >= 0 && hasAssembly[size_t(id)] ? &assemblies[size_t(id)] : nullptr;
     }
+    const Assembly *AssemblyOf(const QString &key) const { return AssemblyOf(Find(key)); }
     qint64 linesRead = 0;
 
 private:
+    int Id(const QString &key) {
+        const auto it = ids.constFind(key);
+        if (it != ids.cend())
+            return *it;
+        const int id = int(keys.size());
+        ids.insert(key, id);
+        keys.push_back(key);
+        byChild.emplace_back();
+        assemblies.emplace_back();
+        hasAssembly.push_back(false);
+        return id;
+    }
+
     QSet<QString> loaded;
-    std::unordered_map<QString, std::vector<Line>> byChild;
-    std::unordered_map<QString, Assembly> assemblies;
+    QHash<QString, int> ids;
+    std::vector<QString> keys;
+    std::vector<std::vector<Line>> byChild;
+    std::vector<Assembly> assemblies;
+    std::vector<bool> hasAssembly;
 };
 
 // The walk upwards with quantities multiplied along each path and summed per top level. Quantities are
@@ -302,73 +335,78 @@ public:
             return true;
         }
         struct Edge {
-            QString parent;
-            qint64 qty;
-            QStringList revisions;
-            bool top;
+            const UpwardStructure::Line *line;
+            const UpwardStructure::Assembly *assembly;
         };
+        struct Node {
+            std::vector<Edge> edges;
+            qint64 weight = 0;
+            int pending = 0; // lines into it not yet pushed
+            int level = 0;
+        };
+        const int start = structure.Find(item);
         // The lines above every item reachable from this one, in each item's line order.
-        std::unordered_map<QString, std::vector<Edge>> edges;
-        std::unordered_map<QString, int> pending; // lines into each reachable assembly not yet pushed
-        std::vector<QString> stack{item};
-        edges[item];
+        std::unordered_map<int, Node> nodes;
+        nodes[start];
+        std::vector<int> stack{start};
         while (!stack.empty()) {
-            const QString node = stack.back();
+            const int node = stack.back();
             stack.pop_back();
-            QString previous;
-            std::vector<Edge> &out_edges = edges[node];
+            const UpwardStructure::Line *previous = nullptr;
+            std::vector<Edge> edges;
             for (const UpwardStructure::Line &l : structure.LinesOf(node)) {
                 if (l.notInTree)
                     continue;
-                const QString parent = l.fact + kTab + l.assy + kTab + l.serial;
-                if (parent == previous)
+                if (previous && l.parent == previous->parent && l.serial == previous->serial)
                     continue;
-                previous = parent;
-                const QString assyKey = l.fact + kTab + l.assy;
-                const UpwardStructure::Assembly *a = structure.AssemblyOf(assyKey);
-                QStringList revisions{l.serial};
-                if (l.serial.isEmpty() && a && !a->revisions.isEmpty())
-                    revisions = a->revisions;
-                out_edges.push_back({assyKey, QuantityValue(l.qty), revisions, a && a->top});
-                ++pending[assyKey];
-                if (!edges.count(assyKey)) {
-                    edges[assyKey];
-                    stack.push_back(assyKey);
-                }
+                previous = &l;
+                edges.push_back({&l, structure.AssemblyOf(l.parent)});
+                const auto [it, added] = nodes.try_emplace(l.parent);
+                ++it->second.pending;
+                if (added)
+                    stack.push_back(l.parent);
             }
+            nodes[node].edges = std::move(edges);
         }
         // Push the quantities; the item's own lines start with a multiplier of 1.
-        std::unordered_map<QString, qint64> weight{{item, 1}};
-        std::unordered_map<QString, int> level{{item, depth}};
-        std::vector<QString> ready{item};
+        Node &first = nodes[start];
+        first.weight = 1;
+        first.level = depth;
+        std::vector<int> ready{start};
         size_t done = 0;
-        bool ok = !pending.count(item);
+        bool ok = first.pending == 0;
         while (ok && !ready.empty()) {
-            const QString node = ready.back();
+            const int id = ready.back();
             ready.pop_back();
             ++done;
-            const qint64 w = weight[node];
-            const int nodeLevel = level[node];
-            if (!edges[node].empty() && nodeLevel + 1 > TWhereUsed::DepthLimit) {
+            const Node &node = nodes[id];
+            const qint64 w = node.weight;
+            if (!node.edges.empty() && node.level + 1 > TWhereUsed::DepthLimit) {
                 ok = false;
                 break;
             }
-            for (const Edge &e : edges[node]) {
-                for (const QString &r : e.revisions) {
-                    if (e.top) {
-                        out[e.parent + kTab + r] += w * e.qty;
-                        revisionShown[e.parent + kTab + r] = !r.isEmpty();
+            for (const Edge &e : node.edges) {
+                const UpwardStructure::Line &l = *e.line;
+                Node &parent = nodes[l.parent];
+                // A line without its own revision stands for every revision of its assembly.
+                const bool all = l.serial.isEmpty() && e.assembly && !e.assembly->revisions.isEmpty();
+                const qsizetype count = all ? e.assembly->revisions.size() : 1;
+                for (qsizetype i = 0; i < count; ++i) {
+                    if (e.assembly && e.assembly->top) {
+                        const QString &r = all ? e.assembly->revisions[i] : l.serial;
+                        const QString key = structure.Key(l.parent) + kTab + r;
+                        out[key] += w * l.qty;
+                        revisionShown[key] = !r.isEmpty();
                     }
-                    weight[e.parent] += w * e.qty;
+                    parent.weight += w * l.qty;
                 }
-                int &l = level[e.parent];
-                l = std::max(l, nodeLevel + 1);
-                if (--pending[e.parent] == 0)
-                    ready.push_back(e.parent);
+                parent.level = std::max(parent.level, node.level + 1);
+                if (--parent.pending == 0)
+                    ready.push_back(l.parent);
             }
         }
         // Assemblies never freed lie on a cycle.
-        ok = ok && done == edges.size();
+        ok = ok && done == nodes.size();
         if (ok)
             memo[item] = out;
         return ok;
