@@ -45,20 +45,32 @@ bool ViewerExists() {
 int ListLanguage() {
     return ViewerExists() ? TextLanguage() : 0;
 }
-// The dictionary texts read during one fill, by language and code: a list shows few codes many times.
-QHash<QString, QString> &DictMemo() {
-    static QHash<QString, QString> memo;
+// The dictionary texts read during one fill, by code, for one language: a list shows few codes many
+// times.
+struct DictMemoData {
+    int language = -1;
+    QHash<QString, QString> texts;
+};
+DictMemoData &DictMemo() {
+    static DictMemoData memo;
     return memo;
+}
+void ClearDictMemo() {
+    DictMemo() = DictMemoData{};
 }
 QString Dict(const QString &descr, int language) {
     if (!HasDict())
         return descr;
-    const QString key = QString::number(language) + kTab + descr;
-    const auto it = DictMemo().constFind(key);
-    if (it != DictMemo().cend())
+    DictMemoData &memo = DictMemo();
+    if (memo.language != language) {
+        memo.texts.clear();
+        memo.language = language;
+    }
+    const auto it = memo.texts.constFind(descr);
+    if (it != memo.texts.cend())
         return *it;
     const QString text = GetDictText(descr, language);
-    DictMemo().insert(key, text);
+    memo.texts.insert(descr, text);
     return text;
 }
 QString DescrText(const QString &descr, const QString &spec, int language) {
@@ -128,15 +140,11 @@ RelationRow ParentRow(const QVariantList &l, const QString &suffix) {
     QString itemText;
     if (!(ViewerExists() && Flag(l, WHideRef)))
         itemText = ParentItemText(item, pos, fact, T(l, WFactChil), TextLanguage()) + KitSuffixText(suffix);
-    const QString descr = DescrText(T(l, WDescr), T(l, WSpec), ListLanguage());
-    row.cells = {fact,
-                 hidden ? QString() : FormatByTemplate(assy, fact),
-                 T(l, WInterno),
-                 itemText,
-                 T(l, WQty),
-                 descr + RevisionText(fact, assy, sn) +
-                     LineApplicability(Flag(l, WHasOpt), l.value(WOpt).toByteArray(),
-                                       {fact, assy, item, pos, pos2, sn})};
+    QString descr = DescrText(T(l, WDescr), T(l, WSpec), ListLanguage()) + RevisionText(fact, assy, sn);
+    if (Flag(l, WHasOpt))
+        descr += LineApplicability(true, l.value(WOpt).toByteArray(), {fact, assy, item, pos, pos2, sn});
+    row.cells = {
+        fact, hidden ? QString() : FormatByTemplate(assy, fact), T(l, WInterno), itemText, T(l, WQty), descr};
     return row;
 }
 
@@ -856,7 +864,7 @@ TopLevelWalk WalkTopLevelsOf(const QString &itemKey) {
 
 RelationFill FillRelationList(int mode, const QString &key, int shift, const ManualSearchInput *manuals) {
     RelationFill fill;
-    DictMemo().clear();
+    ClearDictMemo();
     const QString fact = key.section(kTab, 0, 0), number = key.section(kTab, 1, 1);
     switch (mode) {
     case 0:
@@ -900,6 +908,6 @@ RelationFill FillRelationList(int mode, const QString &key, int shift, const Man
     default:
         break;
     }
-    DictMemo().clear();
+    ClearDictMemo();
     return fill;
 }
