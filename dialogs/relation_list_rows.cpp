@@ -262,7 +262,10 @@ public:
         if (!assys.ok)
             return false;
         Id(start);
+        // An item whose lines an earlier load read keeps them: read again they would count twice.
+        std::vector<int> seen;
         int child = -1;
+        bool known = false;
         QString childFact, childNumber;
         for (const QVariantList &row : lines.rows) {
             const QString cf = T(row, 0), cn = T(row, 1);
@@ -270,11 +273,21 @@ public:
                 childFact = cf;
                 childNumber = cn;
                 child = Id(cf + kTab + cn);
+                known = complete[size_t(child)];
+                seen.push_back(child);
             }
+            if (known)
+                continue;
             Line l{T(row, 2), T(row, 3), T(row, 4), QuantityValue(C(row, 6)), -1, Flag(row, 5)};
-            l.parent = Id(l.fact + kTab + l.assy);
+            std::vector<Line> &above = byChild[size_t(child)];
+            // A child's lines come by parent, so the last one mostly names the same assembly.
+            l.parent = !above.empty() && above.back().fact == l.fact && above.back().assy == l.assy
+                           ? above.back().parent
+                           : Id(l.fact + kTab + l.assy);
             byChild[size_t(child)].push_back(std::move(l));
         }
+        for (int id : seen)
+            complete[size_t(id)] = true;
         for (const QVariantList &row : assys.rows) {
             Assembly a;
             const QString isProd = T(row, 2);
@@ -317,6 +330,7 @@ private:
         byChild.emplace_back();
         assemblies.emplace_back();
         hasAssembly.push_back(false);
+        complete.push_back(false);
         return id;
     }
 
@@ -326,6 +340,7 @@ private:
     std::vector<std::vector<Line>> byChild;
     std::vector<Assembly> assemblies;
     std::vector<bool> hasAssembly;
+    std::vector<bool> complete; // every line above the item has been read
 };
 
 // The walk upwards with quantities multiplied along each path and summed per top level. Quantities are
