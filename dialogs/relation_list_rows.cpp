@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "util/load_text.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -44,8 +45,33 @@ bool ViewerExists() {
 int ListLanguage() {
     return ViewerExists() ? TextLanguage() : 0;
 }
+// The dictionary texts read during one fill, by code, for one language: a list shows few codes many
+// times.
+struct DictMemoData {
+    int language = -1;
+    QHash<QString, QString> texts;
+};
+DictMemoData &DictMemo() {
+    static DictMemoData memo;
+    return memo;
+}
+void ClearDictMemo() {
+    DictMemo() = DictMemoData{};
+}
 QString Dict(const QString &descr, int language) {
-    return HasDict() ? GetDictText(descr, language) : descr;
+    if (!HasDict())
+        return descr;
+    DictMemoData &memo = DictMemo();
+    if (memo.language != language) {
+        memo.texts.clear();
+        memo.language = language;
+    }
+    const auto it = memo.texts.constFind(descr);
+    if (it != memo.texts.cend())
+        return *it;
+    const QString text = GetDictText(descr, language);
+    memo.texts.insert(descr, text);
+    return text;
 }
 QString DescrText(const QString &descr, const QString &spec, int language) {
     const QString d = Dict(descr, language);
@@ -114,15 +140,11 @@ RelationRow ParentRow(const QVariantList &l, const QString &suffix) {
     QString itemText;
     if (!(ViewerExists() && Flag(l, WHideRef)))
         itemText = ParentItemText(item, pos, fact, T(l, WFactChil), TextLanguage()) + KitSuffixText(suffix);
-    const QString descr = DescrText(T(l, WDescr), T(l, WSpec), ListLanguage());
-    row.cells = {fact,
-                 hidden ? QString() : FormatByTemplate(assy, fact),
-                 T(l, WInterno),
-                 itemText,
-                 T(l, WQty),
-                 descr + RevisionText(fact, assy, sn) +
-                     LineApplicability(Flag(l, WHasOpt), l.value(WOpt).toByteArray(),
-                                       {fact, assy, item, pos, pos2, sn})};
+    QString descr = DescrText(T(l, WDescr), T(l, WSpec), ListLanguage()) + RevisionText(fact, assy, sn);
+    if (Flag(l, WHasOpt))
+        descr += LineApplicability(true, l.value(WOpt).toByteArray(), {fact, assy, item, pos, pos2, sn});
+    row.cells = {
+        fact, hidden ? QString() : FormatByTemplate(assy, fact), T(l, WInterno), itemText, T(l, WQty), descr};
     return row;
 }
 
@@ -195,11 +217,13 @@ void FillParents(RelationFill &fill, const QString &factNo, const QString &numbe
 }
 
 // The structure above an item read in two queries: every line on the way up and the assemblies
-// they name.
+// they name. Items are numbered as they are met; the walk works on the numbers.
 class UpwardStructure {
 public:
     struct Line {
-        QString fact, assy, serial, qty;
+        QString fact, assy, serial;
+        qint64 qty = 0;
+        int parent = -1; // the number of fact, tab, assy
         bool notInTree = false;
     };
     struct Assembly {
@@ -213,32 +237,57 @@ public:
         if (loaded.contains(start))
             return true;
         loaded.insert(start);
-        const QString cte = QStringLiteral(
-            "WITH RECURSIVE up(cf, ca, f, a, sn, snc, nit, pg, it, ps, p2, q) AS (SELECT FACTNOCHIL, PCS_NO, "
-            "FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE, DPAGE, ITEM_NO, POS_NO, POS2, QTY FROM %PPCSSSE "
-            "WHERE FACTNOCHIL = ? AND PCS_NO = ? UNION SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, l.ASSY_NO, "
-            "l.SN_NO, l.SN_NO_CHIL, l.NOTINTREE, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2, l.QTY FROM %PPCSSSE l "
-            "JOIN up ON l.FACTNOCHIL = up.f AND l.PCS_NO = up.a) ");
-        const CatalogueRows lines =
-            Query(cte + QStringLiteral(
-                            "SELECT cf, ca, f, a, sn, nit, q FROM up ORDER BY cf, ca, snc, f, a, sn, pg, it, "
-                            "ps, p2"),
-                  {factNo, number});
+        // Every assembly above the item, each reached once: the step reads only the index on the
+        // child, and each line is then read once, by the assembly below it (CROSS JOIN keeps SQLite
+        // from scanning the whole table in index order instead).
+        const QString nodes = QStringLiteral(
+            "WITH RECURSIVE n(f, a) AS (SELECT FACTNOCHIL, PCS_NO FROM %PPCSSSE WHERE FACTNOCHIL = ? AND "
+            "PCS_NO = ? UNION SELECT l.FACTNO, l.ASSY_NO FROM %PPCSSSE l JOIN n ON l.FACTNOCHIL = n.f AND "
+            "l.PCS_NO = n.a) ");
+        const CatalogueRows lines = Query(
+            nodes + QStringLiteral(
+                        "SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, l.ASSY_NO, l.SN_NO, l.NOTINTREE, "
+                        "l.QTY FROM n CROSS JOIN %PPCSSSE l WHERE l.FACTNOCHIL = n.f AND l.PCS_NO = n.a "
+                        "ORDER BY l.FACTNOCHIL, l.PCS_NO, l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, "
+                        "l.SN_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2"),
+            {factNo, number});
         if (!lines.ok)
             return false;
         linesRead += qint64(lines.rows.size());
-        const CatalogueRows assys =
-            Query(cte + QStringLiteral(
-                            "SELECT s.FACTNO, s.ASSY_NO, s.ISPROD, s.HASSER, s.SER, s.DESCR, s.SPEC, "
-                            "s.INTERNO, s.HIDEASSY FROM (SELECT DISTINCT f, a FROM up) u JOIN %PSSE s ON "
-                            "s.FACTNO = u.f AND s.ASSY_NO = u.a"),
-                  {factNo, number});
+        const CatalogueRows assys = Query(
+            nodes + QStringLiteral("SELECT s.FACTNO, s.ASSY_NO, s.ISPROD, s.HASSER, s.SER, s.DESCR, "
+                                   "s.SPEC, s.INTERNO, s.HIDEASSY FROM n CROSS JOIN %PSSE s WHERE s.FACTNO = "
+                                   "n.f AND s.ASSY_NO = n.a"),
+            {factNo, number});
         if (!assys.ok)
             return false;
-        byChild[start];
-        for (const QVariantList &row : lines.rows)
-            byChild[T(row, 0) + kTab + T(row, 1)].push_back(
-                {T(row, 2), T(row, 3), T(row, 4), T(row, 6), Flag(row, 5)});
+        Id(start);
+        // An item whose lines an earlier load read keeps them: read again they would count twice.
+        std::vector<int> seen;
+        int child = -1;
+        bool known = false;
+        QString childFact, childNumber;
+        for (const QVariantList &row : lines.rows) {
+            const QString cf = T(row, 0), cn = T(row, 1);
+            if (child < 0 || cf != childFact || cn != childNumber) {
+                childFact = cf;
+                childNumber = cn;
+                child = Id(cf + kTab + cn);
+                known = complete[size_t(child)];
+                seen.push_back(child);
+            }
+            if (known)
+                continue;
+            Line l{T(row, 2), T(row, 3), T(row, 4), QuantityValue(C(row, 6)), -1, Flag(row, 5)};
+            std::vector<Line> &above = byChild[size_t(child)];
+            // A child's lines come by parent, so the last one mostly names the same assembly.
+            l.parent = !above.empty() && above.back().fact == l.fact && above.back().assy == l.assy
+                           ? above.back().parent
+                           : Id(l.fact + kTab + l.assy);
+            byChild[size_t(child)].push_back(std::move(l));
+        }
+        for (int id : seen)
+            complete[size_t(id)] = true;
         for (const QVariantList &row : assys.rows) {
             Assembly a;
             const QString isProd = T(row, 2);
@@ -249,26 +298,49 @@ public:
             a.spec = T(row, 6);
             a.interno = T(row, 7);
             a.hideAssy = Flag(row, 8);
-            assemblies[T(row, 0) + kTab + T(row, 1)] = a;
+            const int id = Id(T(row, 0) + kTab + T(row, 1));
+            assemblies[size_t(id)] = std::move(a);
+            hasAssembly[size_t(id)] = true;
         }
         return true;
     }
 
-    const std::vector<Line> &LinesOf(const QString &item) const {
+    // The number of an item key (manufacturer, tab, number); -1 when the structure has not met it.
+    int Find(const QString &key) const { return ids.value(key, -1); }
+    const QString &Key(int id) const { return keys[size_t(id)]; }
+    const std::vector<Line> &LinesOf(int id) const {
         static const std::vector<Line> none;
-        const auto it = byChild.find(item);
-        return it == byChild.end() ? none : it->second;
+        return id < 0 ? none : byChild[size_t(id)];
     }
-    const Assembly *AssemblyOf(const QString &key) const {
-        const auto it = assemblies.find(key);
-        return it == assemblies.end() ? nullptr : &it->second;
+    const std::vector<Line> &LinesOf(const QString &item) const { return LinesOf(Find(item)); }
+    const Assembly *AssemblyOf(int id) const {
+        return id >= 0 && hasAssembly[size_t(id)] ? &assemblies[size_t(id)] : nullptr;
     }
+    const Assembly *AssemblyOf(const QString &key) const { return AssemblyOf(Find(key)); }
     qint64 linesRead = 0;
 
 private:
+    int Id(const QString &key) {
+        const auto it = ids.constFind(key);
+        if (it != ids.cend())
+            return *it;
+        const int id = int(keys.size());
+        ids.insert(key, id);
+        keys.push_back(key);
+        byChild.emplace_back();
+        assemblies.emplace_back();
+        hasAssembly.push_back(false);
+        complete.push_back(false);
+        return id;
+    }
+
     QSet<QString> loaded;
-    std::unordered_map<QString, std::vector<Line>> byChild;
-    std::unordered_map<QString, Assembly> assemblies;
+    QHash<QString, int> ids;
+    std::vector<QString> keys;
+    std::vector<std::vector<Line>> byChild;
+    std::vector<Assembly> assemblies;
+    std::vector<bool> hasAssembly;
+    std::vector<bool> complete; // every line above the item has been read
 };
 
 // The walk upwards with quantities multiplied along each path and summed per top level. Quantities are
@@ -286,73 +358,78 @@ public:
             return true;
         }
         struct Edge {
-            QString parent;
-            qint64 qty;
-            QStringList revisions;
-            bool top;
+            const UpwardStructure::Line *line;
+            const UpwardStructure::Assembly *assembly;
         };
+        struct Node {
+            std::vector<Edge> edges;
+            qint64 weight = 0;
+            int pending = 0; // lines into it not yet pushed
+            int level = 0;
+        };
+        const int start = structure.Find(item);
         // The lines above every item reachable from this one, in each item's line order.
-        std::unordered_map<QString, std::vector<Edge>> edges;
-        std::unordered_map<QString, int> pending; // lines into each reachable assembly not yet pushed
-        std::vector<QString> stack{item};
-        edges[item];
+        std::unordered_map<int, Node> nodes;
+        nodes[start];
+        std::vector<int> stack{start};
         while (!stack.empty()) {
-            const QString node = stack.back();
+            const int node = stack.back();
             stack.pop_back();
-            QString previous;
-            std::vector<Edge> &out_edges = edges[node];
+            const UpwardStructure::Line *previous = nullptr;
+            std::vector<Edge> edges;
             for (const UpwardStructure::Line &l : structure.LinesOf(node)) {
                 if (l.notInTree)
                     continue;
-                const QString parent = l.fact + kTab + l.assy + kTab + l.serial;
-                if (parent == previous)
+                if (previous && l.parent == previous->parent && l.serial == previous->serial)
                     continue;
-                previous = parent;
-                const QString assyKey = l.fact + kTab + l.assy;
-                const UpwardStructure::Assembly *a = structure.AssemblyOf(assyKey);
-                QStringList revisions{l.serial};
-                if (l.serial.isEmpty() && a && !a->revisions.isEmpty())
-                    revisions = a->revisions;
-                out_edges.push_back({assyKey, QuantityValue(l.qty), revisions, a && a->top});
-                ++pending[assyKey];
-                if (!edges.count(assyKey)) {
-                    edges[assyKey];
-                    stack.push_back(assyKey);
-                }
+                previous = &l;
+                edges.push_back({&l, structure.AssemblyOf(l.parent)});
+                const auto [it, added] = nodes.try_emplace(l.parent);
+                ++it->second.pending;
+                if (added)
+                    stack.push_back(l.parent);
             }
+            nodes[node].edges = std::move(edges);
         }
         // Push the quantities; the item's own lines start with a multiplier of 1.
-        std::unordered_map<QString, qint64> weight{{item, 1}};
-        std::unordered_map<QString, int> level{{item, depth}};
-        std::vector<QString> ready{item};
+        Node &first = nodes[start];
+        first.weight = 1;
+        first.level = depth;
+        std::vector<int> ready{start};
         size_t done = 0;
-        bool ok = !pending.count(item);
+        bool ok = first.pending == 0;
         while (ok && !ready.empty()) {
-            const QString node = ready.back();
+            const int id = ready.back();
             ready.pop_back();
             ++done;
-            const qint64 w = weight[node];
-            const int nodeLevel = level[node];
-            if (!edges[node].empty() && nodeLevel + 1 > TWhereUsed::DepthLimit) {
+            const Node &node = nodes[id];
+            const qint64 w = node.weight;
+            if (!node.edges.empty() && node.level + 1 > TWhereUsed::DepthLimit) {
                 ok = false;
                 break;
             }
-            for (const Edge &e : edges[node]) {
-                for (const QString &r : e.revisions) {
-                    if (e.top) {
-                        out[e.parent + kTab + r] += w * e.qty;
-                        revisionShown[e.parent + kTab + r] = !r.isEmpty();
+            for (const Edge &e : node.edges) {
+                const UpwardStructure::Line &l = *e.line;
+                Node &parent = nodes[l.parent];
+                // A line without its own revision stands for every revision of its assembly.
+                const bool all = l.serial.isEmpty() && e.assembly && !e.assembly->revisions.isEmpty();
+                const qsizetype count = all ? e.assembly->revisions.size() : 1;
+                for (qsizetype i = 0; i < count; ++i) {
+                    if (e.assembly && e.assembly->top) {
+                        const QString &r = all ? e.assembly->revisions[i] : l.serial;
+                        const QString key = structure.Key(l.parent) + kTab + r;
+                        out[key] += w * l.qty;
+                        revisionShown[key] = !r.isEmpty();
                     }
-                    weight[e.parent] += w * e.qty;
+                    parent.weight += w * l.qty;
                 }
-                int &l = level[e.parent];
-                l = std::max(l, nodeLevel + 1);
-                if (--pending[e.parent] == 0)
-                    ready.push_back(e.parent);
+                parent.level = std::max(parent.level, node.level + 1);
+                if (--parent.pending == 0)
+                    ready.push_back(l.parent);
             }
         }
         // Assemblies never freed lie on a cycle.
-        ok = ok && done == edges.size();
+        ok = ok && done == nodes.size();
         if (ok)
             memo[item] = out;
         return ok;
@@ -802,6 +879,7 @@ TopLevelWalk WalkTopLevelsOf(const QString &itemKey) {
 
 RelationFill FillRelationList(int mode, const QString &key, int shift, const ManualSearchInput *manuals) {
     RelationFill fill;
+    ClearDictMemo();
     const QString fact = key.section(kTab, 0, 0), number = key.section(kTab, 1, 1);
     switch (mode) {
     case 0:
@@ -845,5 +923,6 @@ RelationFill FillRelationList(int mode, const QString &key, int shift, const Man
     default:
         break;
     }
+    ClearDictMemo();
     return fill;
 }

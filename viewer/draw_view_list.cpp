@@ -372,10 +372,7 @@ public:
     }
     void AddSelectedParts() override { v.OnAddSelectedParts(0); }
     void WriteList(int how) override { v.OnWriteList(quintptr(how)); }
-    void RefreshListState(bool) override {
-        v.RefreshTitle();
-        v.update();
-    }
+    void RefreshListState(bool clearMarks) override { v.RefreshListView(clearMarks); }
 
 private:
     TDrawViewWnd &v;
@@ -420,6 +417,7 @@ public:
         v.AddPartToShoppingList(0, v.CurrentItemKey, qty, item, position);
     }
     void SendAddToList() override { v.OnAddToShoppingList(0); }
+    bool RunShoppingListDialog() override { return v.RunShoppingListDialog(); }
     void UpdateTitleBar() override { v.RefreshTitle(); }
     void RunPartTypesDialog(int mode) override {
         if (const auto &host = ViewerHooks(); host.partTypes)

@@ -441,22 +441,6 @@ void TDrawViewWnd::OnPartsTypes() {
     listCommands_->OnDefinePartsTypes();
 }
 
-void TDrawViewWnd::OnListLoad() {
-    RecordStandin("OnListLoad");
-}
-
-void TDrawViewWnd::OnListEdit() {
-    RecordStandin("OnListEdit");
-}
-
-void TDrawViewWnd::OnListPrice() {
-    RecordStandin("OnListPrice");
-}
-
-void TDrawViewWnd::OnListNew() {
-    RecordStandin("OnListNew");
-}
-
 void TDrawViewWnd::OnListEmail() {
     Calls.append({QStringLiteral("OnListEmail"), 0});
     listCommands_->OnShoppingListEmail();
@@ -472,10 +456,6 @@ void TDrawViewWnd::OnListReplace() {
     listCommands_->OnShoppingListReplace();
 }
 
-void TDrawViewWnd::OnHotspotReplace() {
-    RecordStandin("OnHotspotReplace");
-}
-
 void TDrawViewWnd::OnBatchPrint() {
     Calls.append({QStringLiteral("OnBatchPrint"), 0});
     listCommands_->OnShoppingListBatchPrint();
@@ -486,18 +466,10 @@ void TDrawViewWnd::OnEamInterface() {
     listCommands_->OnEamInterface(mapToGlobal(QPoint(0, 0)));
 }
 
-void TDrawViewWnd::OnListImport() {
-    RecordStandin("OnListImport");
-}
-
 void TDrawViewWnd::OnCustomizePartsList() {
     Calls.append({QStringLiteral("OnCustomizePartsList"), 0});
     if (auto *pane = frame_ ? qobject_cast<TViewPartList *>(frame_->GetPartListPane()) : nullptr)
         pane->CustomizeColumns();
-}
-
-void TDrawViewWnd::OnCustomizePrintLayout() {
-    RecordStandin("OnCustomizePrintLayout");
 }
 
 std::function<void(QWidget *)> TDrawViewWnd::RunPartsFilter = [](QWidget *owner) {

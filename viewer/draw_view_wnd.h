@@ -464,4 +464,13 @@ private:
     };
     ServiceState &Service();
     std::unique_ptr<ServiceState, ServiceStateDeleter> service_;
+    // ---- the shopping-list dialog of Edit and Price (draw_view_shop.cpp)
+public:
+    // The list dialog while Edit or Price runs it; the viewer's close closes it.
+    QPointer<QWidget> ShopListDialog;
+    // Runs the list dialog with the viewer frame as parent; false when the viewer went away meanwhile.
+    bool RunShoppingListDialog();
+    // After the open list changed: title, hotspot marks while "VR" is on, the parts-list pane's marks
+    // (cleared, or set from the open list).
+    void RefreshListView(bool clearMarks);
 };

@@ -4,6 +4,7 @@
 #include "data/translation.h"
 #include "platform/message_box.h"
 #include "res/string_table.h"
+#include "shopping/csv_import.h"
 #include "shopping/list_commands.h"
 #include "shopping/order_form.h"
 #include "shopping/shop_services.h"
@@ -91,6 +92,19 @@ bool TListCommands::IsChecked(int command) const {
 
 bool TListCommands::Run(int command) {
     switch (command) {
+    case CmdNew:
+        OnShoppingListNew();
+        return true;
+    case CmdLoad:
+        OnShoppingListLoad();
+        return true;
+    case CmdEdit:
+    case CmdPrice:
+        OnShoppingListEdit();
+        return true;
+    case CmdImportAscii:
+        OnShoppingListImportAscii();
+        return true;
     case CmdEmail:
         OnShoppingListEmail();
         return true;
@@ -127,6 +141,30 @@ bool TListCommands::Run(int command) {
     default:
         return false;
     }
+}
+
+void TListCommands::OnShoppingListNew() {
+    ShoppingListNew(m_frame.Window());
+}
+
+void TListCommands::OnShoppingListLoad() {
+    ShoppingListLoad(m_frame.Window());
+}
+
+void TListCommands::OnShoppingListEdit() {
+    if (!RequireOpenList(m_frame.Window()))
+        return;
+    if (!m_frame.RunShoppingListDialog())
+        return;
+    if (m_frame.Option(QStringLiteral("VR"))) {
+        m_frame.RefreshHotspotLinks(1, 0);
+        m_frame.RepaintDrawing();
+    }
+    m_frame.RefreshListMarks(0);
+}
+
+void TListCommands::OnShoppingListImportAscii() {
+    ShoppingListImportAscii(m_frame.Window());
 }
 
 void TListCommands::OnShoppingListEmail() {

@@ -1,7 +1,7 @@
-// The drawing view's shopping-list commands that are no dialog of their own: Email, Batch Print,
-// Repair, Replace, add-and-send, the interface drop-down, Select Region, the display toggles, the
-// read-only part types, List Revisions, and the enable rules of these and of the service-pane
-// commands. The view hands its handlers to this class.
+// The drawing view's shopping-list commands: New, Load, Edit and Price, Import from ASCII, Email,
+// Batch Print, Repair, Replace, add-and-send, the interface drop-down, Select Region, the display toggles,
+// the read-only part types, List Revisions, and the enable rules of these and of the service-pane commands.
+// The view hands its handlers to this class.
 #pragma once
 
 #include <QList>
@@ -52,6 +52,9 @@ public:
     // 1 PDF, 2 HTML: the chosen service pane.
     virtual int ChosenServicePane() const = 0;
     virtual int ItemHistoryCount() const = 0;
+    // The shopping-list dialog run with the viewer frame as parent; false when the viewer went away
+    // while it ran.
+    virtual bool RunShoppingListDialog() = 0;
 };
 
 class TListCommands {
@@ -87,6 +90,11 @@ public:
     // Runs a command handled here; false when it is not one of them.
     bool Run(int command);
 
+    void OnShoppingListNew();
+    void OnShoppingListLoad();
+    // Edit and Price: the list dialog on the open list.
+    void OnShoppingListEdit();
+    void OnShoppingListImportAscii();
     void OnShoppingListEmail();
     void OnShoppingListBatchPrint();
     void OnShoppingListRepair();

@@ -1,6 +1,7 @@
 // The where-used relation list and the top-level walk of the most used part of the generated
 // million-part catalogue, on SQLite and PostgreSQL (aim: under 200 ms each); beside them, for scale,
-// the part's where-used lines read straight on SQLite's own API.
+// the part's where-used lines read straight on SQLite's own API. The "heavy" cases take the key used
+// most of all, the empty part number (23,350 lines on the million-part catalogue).
 //
 // Linked after bench_search.cpp, so these run after the search benchmarks; each opens the catalogue of
 // its back end when another one is open. Same environment as bench_search.cpp.
@@ -8,12 +9,17 @@
 #include "data/catalogue_rows.h"
 #include "dialogs/relation_list_rows.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 #include "tests/dialogs/catalogue_fixture.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -36,11 +42,26 @@ QString SqliteFolder() {
     return root + QStringLiteral("/catalogue-") + Parts();
 }
 
+// A changed catalogue file is checked on a worker thread once it opens; the timings wait for it.
+void WaitForFileCheck(const QString &path) {
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16));
+    QElapsedTimer t;
+    t.start();
+    while (ProfileGetString(QStringLiteral("CatalogueChecks"), key).isEmpty() && t.elapsed() < 300000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
 struct RelationBackend {
     QTemporaryDir cnk;
     std::unique_ptr<test_catalogue::Tables> tables;
     int open = -1;
     QString commonPart[2];
+    const QString heavyPart = QStringLiteral("\t"); // no manufacturer, no number
 
     bool Ensure(bool pg) {
         if (open == int(pg))
@@ -65,6 +86,8 @@ struct RelationBackend {
         int mode = 0;
         if (OpenCatalogue(folder, mode) != 1)
             return false;
+        if (!pg)
+            WaitForFileCheck(folder + QStringLiteral("/PELMORA.MDB"));
         tables = std::make_unique<test_catalogue::Tables>();
         if (!tables->Open())
             return false;
@@ -94,13 +117,13 @@ RelationBackend &Relations() {
     return b;
 }
 
-void WhereUsedList(benchmark::State &state, bool pg) {
+void WhereUsedList(benchmark::State &state, bool pg, bool heavy) {
     MessageBoxRecorder boxes;
     if (!Relations().Ensure(pg)) {
         state.SkipWithError("catalogue not available");
         return;
     }
-    const QString part = Relations().commonPart[int(pg)];
+    const QString part = heavy ? Relations().heavyPart : Relations().commonPart[int(pg)];
     size_t rows = 0;
     for (auto _ : state) {
         const RelationFill f = FillRelationList(0, part);
@@ -111,13 +134,13 @@ void WhereUsedList(benchmark::State &state, bool pg) {
     state.SetLabel(part.toStdString());
 }
 
-void TopLevelList(benchmark::State &state, bool pg) {
+void TopLevelList(benchmark::State &state, bool pg, bool heavy) {
     MessageBoxRecorder boxes;
     if (!Relations().Ensure(pg)) {
         state.SkipWithError("catalogue not available");
         return;
     }
-    const QString part = Relations().commonPart[int(pg)];
+    const QString part = heavy ? Relations().heavyPart : Relations().commonPart[int(pg)];
     size_t rows = 0;
     qint64 lines = 0;
     for (auto _ : state) {
@@ -131,12 +154,12 @@ void TopLevelList(benchmark::State &state, bool pg) {
 }
 
 // The part's where-used lines and their assemblies in one statement on SQLite's own API.
-void RawWhereUsedLines(benchmark::State &state) {
+void RawWhereUsedLines(benchmark::State &state, bool heavy) {
     if (!Relations().Ensure(false)) {
         state.SkipWithError("catalogue not available");
         return;
     }
-    const QString part = Relations().commonPart[0];
+    const QString part = heavy ? Relations().heavyPart : Relations().commonPart[0];
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db,
                         SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -169,10 +192,15 @@ void RawWhereUsedLines(benchmark::State &state) {
     state.counters["rows"] = rows;
 }
 
-BENCHMARK_CAPTURE(WhereUsedList, sqlite, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(TopLevelList, sqlite, false)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawWhereUsedLines)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WhereUsedList, postgresql, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(TopLevelList, postgresql, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WhereUsedList, sqlite, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TopLevelList, sqlite, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RawWhereUsedLines, sqlite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WhereUsedList, sqlite_heavy, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TopLevelList, sqlite_heavy, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RawWhereUsedLines, sqlite_heavy, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WhereUsedList, postgresql, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TopLevelList, postgresql, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WhereUsedList, postgresql_heavy, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TopLevelList, postgresql_heavy, true, true)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -86,7 +86,8 @@ inline QStringList Rows() {
                         values + QStringLiteral("'F', 'F', 'F')");
     }
     rows << "INSERT INTO SETS (FACTNO, PCS_NO, ITEM_SET, DESCR, SPEC, QTY, FCHIL, PCS_LINK) VALUES "
-            "('TS', 'K1', 'S1', '', '', '2', 'TS', 'M1'), ('TS', 'K2', 'S2', '', '', '1', 'TS', 'K1')"
+            "('TS', 'K1', 'S1', '', '', '2', 'TS', 'M1'), ('TS', 'K2', 'S2', '', '', '1', 'TS', 'K1'), "
+            "('TS', 'P1', 'S3', '', '', '1', 'TS', 'M2')"
          << "INSERT INTO XREF (FACTNO, PCS_NO, FACTXREF, XREF_NO, XTYPE, COMMEN) VALUES "
             "('TS', 'P1', 'QUEL', 'Q1', '1', 'newer')"
          << "INSERT INTO RECOMPARTS (FACT_NO, PCS_NO, SEQ_NO, FCHIL, PCS_LINK, QTY) VALUES "

@@ -92,6 +92,16 @@ TEST_P(RelationLists, TopLevelsSumQuantitiesOverPathsAndFollowRevisions) {
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
+// M2 is a member of the set P1: the walk reads the structure above P1, then again above each of P1's
+// parents; A1, used twice above, still counts once.
+TEST_P(RelationLists, TopLevelsOfASetMemberCountEachLineOnce) {
+    const RelationFill f = FillRelationList(1, QStringLiteral("TS\tM2"));
+    ASSERT_EQ(Keys(f), (QStringList{"TS\tA2\t", "TS\tT1\t"}));
+    EXPECT_EQ(f.rows[0].cells.value(3), QStringLiteral("1"));
+    EXPECT_EQ(f.rows[1].cells.value(3), QStringLiteral("5"));
+    EXPECT_FALSE(f.cycle);
+}
+
 TEST_P(RelationLists, CyclicStructureStopsTheTopLevelWalkWithItsMessage) {
     const RelationFill f = FillRelationList(1, QStringLiteral("TS\tP3"));
     EXPECT_TRUE(f.cycle);

@@ -2,6 +2,7 @@
 // whose update rule disables it must never run, whichever road (menu, toolbar, command bar) it takes.
 #include "dialogs/part_criteria_dlg.h"
 #include "platform/message_box.h"
+#include "print/layout_choice.h"
 #include "tests/support/modal_driver.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/draw_view_doc.h"
@@ -41,11 +42,14 @@ protected:
         TDrawViewWnd::ExecServiceDialog = [](QDialog &) { return int(QDialog::Rejected); };
         oldChooser = SetServiceFileChooser([](bool) { return QString(); });
         oldOpener = SetServiceUrlOpener([](const QUrl &) { return true; });
+        // Customize Print Layout: its file choice cancelled.
+        SetLayoutFileDialog([](const LayoutFileRequest &) { return LayoutFileAnswer{}; });
     }
     void TearDown() override {
         TDrawViewWnd::ExecServiceDialog = [](QDialog &dlg) { return dlg.exec(); };
         SetServiceFileChooser(oldChooser);
         SetServiceUrlOpener(oldOpener);
+        SetLayoutFileDialog({});
     }
     ServiceFileChooser oldChooser;
     ServiceUrlOpener oldOpener;
@@ -62,9 +66,9 @@ TEST_F(CommandRoutes, EveryCommandReachesItsHandler) {
         // Where... Next and Prior are enabled only while stepping through the parents.
         // So are the page, text and history commands without a shown item.
         // The service panes' commands wait for their pane, Go to Topic for a link.
-        static const QSet<int> waiting = {16094, 16096, 16099, 16098, 16164, 16149, 16035, 16037, 16020,
-                                          16093, 16095, 16206, 16174, 16192, 16163, 16207, 16196,
-                                          16053, 16055, 16058, 16067, 16012, 33106};
+        static const QSet<int> waiting = {16094, 16096, 16099, 16098, 16164, 16149, 16035, 16037,
+                                          16020, 16093, 16095, 16206, 16174, 16192, 16163, 16207,
+                                          16196, 16053, 16055, 16058, 16067, 16012, 33106};
         if (e.First == 16251 || e.First == 16252 || waiting.contains(e.First)) {
             EXPECT_FALSE(frame->OnCommand(e.First)) << e.First;
             continue;

@@ -1,9 +1,22 @@
 #include "data/tables/shop_list_table.h"
 #include "data/translation.h"
 #include "platform/message_box.h"
+#include "print/layout_choice.h"
 #include "shopping/shop_services.h"
+#include "shopping/shopping_list_dlg.h"
+#include "tests/shopping/shop_fixture.h"
+#include "tests/support/modal_driver.h"
+#include "tests/viewer/view_fakes.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/input_box_dlg.h"
 #include "viewer/list_commands.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMap>
 #include <QStringList>
 
@@ -45,6 +58,10 @@ public:
     bool HtmlPaneShown() const override { return htmlShown; }
     int ChosenServicePane() const override { return chosenPane; }
     int ItemHistoryCount() const override { return history; }
+    bool RunShoppingListDialog() override {
+        calls << QStringLiteral("dialog");
+        return true;
+    }
 
     QMap<QString, int> options;
     bool drawing = true, revisions = false, pdfShown = false, htmlShown = false;
@@ -222,6 +239,197 @@ TEST(TranslatedToolTip, OnlyWithATranslationAndATip) {
     EXPECT_FALSE(TranslatedToolTip(45136, tip)); // no line break: the library's own tip
     TranslationState.TranslationActive = false;
     EXPECT_EQ(tip, QStringLiteral("unchanged"));
+}
+
+// ---- the commands on a real list folder
+
+// Answers the next New or Load dialog: the name, the append box when shown, OK or Cancel.
+void AnswerListDialog(const QString &name, bool ok, bool append = false, bool *appendShown = nullptr) {
+    support::WhenModal([=](QWidget *dlg) {
+        if (auto *edit = FindControl<QLineEdit>(dlg, TNewListDlg::kNameId))
+            edit->setText(name);
+        if (auto *combo = FindControl<QComboBox>(dlg, TShoppingListFilesDlg::kNameId))
+            combo->setEditText(name);
+        if (auto *box = FindControl<QCheckBox>(dlg, TShoppingListFilesDlg::kAppendId)) {
+            if (appendShown)
+                *appendShown = !box->isHidden();
+            box->setChecked(append);
+        }
+        FindControl<QAbstractButton>(dlg, ok ? IDOK : IDCANCEL)->click();
+    });
+}
+
+class ShopCommands : public ShopListTest {
+protected:
+    void TearDown() override {
+        ShopListTest::TearDown();
+        RepairMark = ReplaceMark = false;
+    }
+    FakeFrame frame;
+    FakeView view;
+    TListCommands commands{frame, view};
+};
+
+TEST_F(ShopCommands, NewCreatesTheListAndLoadAppendsOrOpens) {
+    MakeList(QStringLiteral("L2"));
+    AddLine(QStringLiteral("ABCD"), QStringLiteral("P1"), 2);
+    AddLine(QStringLiteral("ABCD"), QStringLiteral("P2"), 1);
+    CloseShoppingList();
+
+    AnswerListDialog(QStringLiteral("L1"), true);
+    ASSERT_TRUE(commands.Run(TListCommands::CmdNew));
+    ASSERT_NE(TabShopList, nullptr);
+    EXPECT_EQ(TabShopList->TableName(), QStringLiteral("L1"));
+    AddLine(QStringLiteral("ABCD"), QStringLiteral("P1"), 3);
+
+    bool appendShown = false;
+    AnswerListDialog(QStringLiteral("L2"), true, true, &appendShown);
+    commands.Run(TListCommands::CmdLoad);
+    EXPECT_TRUE(appendShown);
+    EXPECT_EQ(TabShopList->TableName(), QStringLiteral("L1"));
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].qty, 5);
+    EXPECT_EQ(lines[1].number, QStringLiteral("P2"));
+
+    AnswerListDialog(QStringLiteral("L2"), true);
+    commands.Run(TListCommands::CmdLoad);
+    EXPECT_EQ(TabShopList->TableName(), QStringLiteral("L2"));
+    EXPECT_EQ(Lines().size(), 2u);
+}
+
+TEST_F(ShopCommands, EditAndPriceRunNewFirstThenTheDialog) {
+    for (int command : {int(TListCommands::CmdEdit), int(TListCommands::CmdPrice)}) {
+        SCOPED_TRACE(command);
+        CloseShoppingList();
+        frame.calls.clear();
+        MessageBoxRecorder boxes;
+        // New cancelled: the warning, no dialog.
+        AnswerListDialog({}, false);
+        commands.Run(command);
+        EXPECT_EQ(boxes.texts(),
+                  QStringList{"Shopping List\n\nList not opened\n\nUse New or Load from the menu"});
+        EXPECT_TRUE(frame.calls.isEmpty());
+        // New answered: the list is created, then the dialog runs and the marks follow the list.
+        frame.options[QStringLiteral("VR")] = 1;
+        AnswerListDialog(QStringLiteral("L%1").arg(command), true);
+        commands.Run(command);
+        ASSERT_NE(TabShopList, nullptr);
+        EXPECT_EQ(TabShopList->TableName(), QStringLiteral("L%1").arg(command));
+        EXPECT_EQ(frame.calls, (QStringList{"dialog", "links 1 0", "repaint", "marks 0"}));
+        // Without VR only the parts-list marks.
+        frame.calls.clear();
+        frame.options[QStringLiteral("VR")] = 0;
+        commands.Run(command);
+        EXPECT_EQ(frame.calls, (QStringList{"dialog", "marks 0"}));
+    }
+}
+
+TEST_F(ShopCommands, ImportAsciiAddsTheFileToTheOpenList) {
+    MakeList(QStringLiteral("L1"));
+    AddLine(QStringLiteral("ABCD"), QStringLiteral("P1"), 1);
+    catalogue->Add(QStringLiteral("ABCD"), QStringLiteral("P1"));
+    catalogue->Add(QStringLiteral("ABCD"), QStringLiteral("P2"));
+    const QString csv = dir.filePath(QStringLiteral("in.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("P1,2\r\nP2,4\r\nP9,1\r\n");
+    }
+    MessageBoxRecorder boxes;
+    support::WhenModal([csv](QWidget *w) {
+        auto *files = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(files, nullptr);
+        // The manufacturer question follows the file choice.
+        support::WhenModal([](QWidget *ask) {
+            FindControl<QLineEdit>(ask, TInputBoxDlg::kEditId)->setText(QStringLiteral("abcd"));
+            FindControl<QAbstractButton>(ask, IDOK)->click();
+        });
+        files->selectFile(csv);
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    commands.Run(TListCommands::CmdImportAscii);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].qty, 3);
+    EXPECT_EQ(lines[1].number, QStringLiteral("P2"));
+    EXPECT_EQ(lines[1].qty, 4);
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("in.LOG"))),
+              QByteArray("Line    3 , Part P9 not found\r\n"));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("Import Completed\nSome lines")));
+}
+
+// ---- the drawing view's handlers
+
+class ViewShopCommands : public ShopListTest {
+protected:
+    void SetUp() override {
+        ShopListTest::SetUp();
+        catalogue->Add(QStringLiteral("ABCD"), QStringLiteral("P1"), QStringLiteral("Bolt"));
+        view = std::make_unique<viewer_test::RecordingView>();
+        view->catalogue.AddPart(QStringLiteral("ABCD\tA1"), true, QLatin1Char('T'));
+        view->catalogue.AddPart(QStringLiteral("ABCD\tP1"), false);
+        view->CurrentItemKey = view->CurrentAssemblyKey = QStringLiteral("ABCD\tA1");
+    }
+    void TearDown() override {
+        view.reset();
+        SetLayoutFileDialog({});
+        ShopListTest::TearDown();
+        RepairMark = ReplaceMark = false;
+    }
+    std::unique_ptr<viewer_test::RecordingView> view;
+};
+
+TEST_F(ViewShopCommands, AddAndSendAddsTheHotspotPartAndWritesTheList) {
+    MakeList(QStringLiteral("L1"));
+    view->LinkKey = QStringLiteral("ABCD\tP1");
+    view->OnHotspotReplace();
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].number, QStringLiteral("P1"));
+    EXPECT_EQ(lines[0].qty, 1);
+    EXPECT_TRUE(ReplaceMark);
+    EXPECT_EQ(view->RequestText, folder + QStringLiteral("/L1.ASC"));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/L1.ASC")));
+}
+
+TEST_F(ViewShopCommands, EditShowsTheListDialogUntilTheViewerCloses) {
+    MakeList(QStringLiteral("L1"));
+    AddLine(QStringLiteral("ABCD"), QStringLiteral("P1"), 2);
+    view->show();
+    int lineCount = -1;
+    bool recorded = false, parentIsViewer = false;
+    support::WhenModal([&](QWidget *w) {
+        auto *dlg = qobject_cast<TShoppingListDlg *>(w);
+        ASSERT_NE(dlg, nullptr);
+        lineCount = dlg->LineCount();
+        recorded = view->ShopListDialog == dlg;
+        parentIsViewer = dlg->parentWidget() == view->window();
+        view->close();
+    });
+    view->OnListEdit();
+    EXPECT_EQ(lineCount, 1);
+    EXPECT_TRUE(recorded);
+    EXPECT_TRUE(parentIsViewer);
+    EXPECT_TRUE(view->ShopListDialog.isNull());
+    // The viewer's own close follows the dialog's.
+    EXPECT_TRUE(view->isVisible());
+    QApplication::processEvents();
+    EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(ViewShopCommands, CustomizePrintLayoutAsksForTheLayoutFileOverTheView) {
+    QList<LayoutFileRequest> asked;
+    SetLayoutFileDialog([&](const LayoutFileRequest &r) {
+        asked << r;
+        return LayoutFileAnswer{};
+    });
+    view->OnCustomizePrintLayout();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].parent, view.get());
+    EXPECT_EQ(asked[0].title, QStringLiteral("Viewer Layout Files (selection / creation)"));
+    EXPECT_FALSE(asked[0].save);
 }
 
 } // namespace
