@@ -195,7 +195,7 @@ TEST(MultipleDrawings, OffersTheChoiceAndUnloadsWhenNoPageIsFound) {
     v.OnMultipleDrawings();
     EXPECT_EQ(modes, QList<int>{2});
     EXPECT_EQ(v.CurrentPage, 3);
-    EXPECT_EQ(v.steps.last(), "LoadDrawing(0)");
+    EXPECT_EQ(v.steps.mid(v.steps.size() - 2), QStringList({"LoadDrawing(0)", "RefreshThumbnail"}));
     EXPECT_EQ(v.resends, 1);
     v.OnUpdateMultipleDrawings(rule);
     EXPECT_TRUE(rule.Enabled);
@@ -204,7 +204,7 @@ TEST(MultipleDrawings, OffersTheChoiceAndUnloadsWhenNoPageIsFound) {
     v.catalogue.pages[Assy] = Pages("+x+");
     answer = QStringLiteral("2");
     v.OnMultipleDrawings();
-    EXPECT_EQ(v.steps.last(), "LoadDrawing(7)");
+    EXPECT_EQ(v.steps.mid(v.steps.size() - 2), QStringList({"LoadDrawing(7)", "RefreshThumbnail"}));
     EXPECT_EQ(v.resends, 1);
     TDrawViewWnd::RunRelationList = saved;
 }
