@@ -282,6 +282,8 @@ TEST(Catalogue, ChangedFileIsCheckedAndADamagedOneRefusedWithItsPath) {
     damaged[offset + 3] = char(0x7f); // the page's cell count
     f.seek(0);
     f.write(damaged);
+    // File times tick coarsely: make the change visible as a later one, as a real edit would be.
+    f.setFileTime(QFileInfo(mdb).lastModified().addSecs(2), QFileDevice::FileModificationTime);
     f.close();
 
     EXPECT_FALSE(fx.Open());
