@@ -89,10 +89,14 @@ void TNotesViewWnd::ToggleFitToWindow() {
     FitWidthOption = !FitWidthOption;
     if (DrawingType != DrawingOwnRaster || !DrawingLoaded)
         return;
-    if (FitWidthOption)
+    if (FitWidthOption) {
         FitWidthLevel();
-    else
+    } else {
+        // The fitted width is a zoomed-in view of a note page: it can always zoom out.
+        if (Zoom.CurrentLevel == 3)
+            Zoom.CanZoomOut = true;
         ZoomOut(QPoint(width() / 2, height() / 2), false);
+    }
 }
 
 bool TNotesViewWnd::FitWidthKey(int key, int step) {

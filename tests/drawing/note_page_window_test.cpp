@@ -219,8 +219,8 @@ TEST_F(NotePages, KeysAtFitToWidthMoveWithinThePage) {
     EXPECT_EQ(l.cy, top);
     EXPECT_EQ(view->PanAnchor, QPoint(l.cx, top));
 
-    // Away from fit to width the keys leave the view alone.
-    view->ZoomIn(QPoint(100, 100), false);
+    // Fit to Window off zooms out; away from fit to width the keys leave the view alone.
+    view->ToggleFitToWindow();
     ASSERT_NE(view->Zoom.CurrentLevel, 3);
     const RasterLevel before = view->Zoom.Current();
     view->grab(); // paints
