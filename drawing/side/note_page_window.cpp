@@ -4,7 +4,10 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 
+#include "data/translation.h"
 #include "platform/profile.h"
+#include "util/load_text.h"
+#include "util/text_helpers.h"
 #include "util/window_layout.h"
 
 #include <QAction>
@@ -17,6 +20,33 @@
 #include <QToolBar>
 
 #include <algorithm>
+
+namespace {
+
+// A toolbar button's tip: the part after the line break of the command's text, as on the viewer's
+// toolbars, translated while an interface language is active. Next and Previous page here; their
+// texts elsewhere name the search, so the window names them itself.
+QString NoteToolTip(int command) {
+    QString tip;
+    switch (command) {
+    case 16085:
+        tip = QStringLiteral("Fit to Window");
+        break;
+    case 16132:
+        tip = QStringLiteral("Next Page");
+        break;
+    case 16160:
+        tip = QStringLiteral("Previous Page");
+        break;
+    default:
+        tip = SkipFirstLine(LoadText(command));
+    }
+    if (QString translated = tip; TranslationState.TranslationActive && TranslateText(translated))
+        tip = translated;
+    return tip;
+}
+
+} // namespace
 
 TNotesViewWnd::TNotesViewWnd(const NoteHandOver &note, QWidget *parent)
     : TPelDrawWindow(Role{false, true, false, true}, parent), m_note(note) {
@@ -59,13 +89,51 @@ void TNotesViewWnd::ToggleFitToWindow() {
     FitWidthOption = !FitWidthOption;
     if (DrawingType != DrawingOwnRaster || !DrawingLoaded)
         return;
-    if (FitWidthOption)
+    if (FitWidthOption) {
         FitWidthLevel();
-    else
+    } else {
+        // The fitted width is a zoomed-in view of a note page: it can always zoom out.
+        if (Zoom.CurrentLevel == 3)
+            Zoom.CanZoomOut = true;
         ZoomOut(QPoint(width() / 2, height() / 2), false);
+    }
+}
+
+bool TNotesViewWnd::FitWidthKey(int key, int step) {
+    if (!DrawingLoaded || Zoom.CurrentLevel != 3 || ScrollPending)
+        return false;
+    RasterLevel &l = Zoom.Levels[3];
+    const int top = Zoom.H / 2;
+    const int bottom = std::max(top, l.height - Zoom.H / 2);
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        // Never past the page's edge; nothing when that edge is already in view.
+        const int to = std::clamp(l.cy + (key == Qt::Key_Down ? step : -step), top, bottom);
+        if (to == l.cy)
+            return true;
+        const int d = to - l.cy;
+        l.cy = to;
+        scroll(0, -d, ScrollRect);
+        ScrollPending = true;
+        break;
+    }
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        l.cy = key == Qt::Key_PageUp ? top : bottom;
+        update();
+        break;
+    default:
+        return false;
+    }
+    PanAnchor = QPoint(l.cx, l.cy);
+    emit viewChanged();
+    return true;
 }
 
 void TNotesViewWnd::keyPressEvent(QKeyEvent *event) {
+    if (FitWidthKey(event->key()))
+        return;
     switch (event->key()) {
     case Qt::Key_Right:
         QMetaObject::invokeMethod(
@@ -133,8 +201,10 @@ TNotesViewFrame::TNotesViewFrame(const NoteHandOver &note, QObject *opener, Draw
     m_bar = new QToolBar(QStringLiteral("Commands"), this);
     m_bar->setObjectName(QStringLiteral("TN"));
     m_bar->setAllowedAreas(Qt::AllToolBarAreas);
-    for (int id : {16059, 16056, 16253, 16255, 16078, 16085, 16160, 16132})
+    for (int id : {16059, 16056, 16253, 16255, 16078, 16085, 16160, 16132}) {
+        Action(id)->setToolTip(NoteToolTip(id));
         m_bar->addAction(Action(id));
+    }
     addToolBar(Qt::TopToolBarArea, m_bar);
     if (ProfileGetInt(QStringLiteral("TOL"), QStringLiteral("TN"), 0) == 1) {
         const QByteArray state = ProfileGetBinary(QStringLiteral("TN"), QStringLiteral("State"));

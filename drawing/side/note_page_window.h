@@ -35,6 +35,9 @@ public:
     void NextNotePage();
     void PreviousNotePage();
     void ToggleFitToWindow();
+    // At fit to width: Down/Up move the page by `step` pixels, Page Up/Down go to its top/bottom.
+    // False when the window is not at fit to width or a scroll is still to be painted.
+    bool FitWidthKey(int key, int step = 8);
 
 signals:
     void titleChanged(const QString &title);

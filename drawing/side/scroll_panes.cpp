@@ -3,15 +3,42 @@
 #include "drawing/pel_draw_window.h"
 #include "drawing/side/side_geometry.h"
 
-#include <QBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+namespace {
+
+// A disabled bar shows its groove and arrows but no handle, whatever range it had.
+class SideScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        if (isEnabled()) {
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        QPainter p(this);
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        opt.subControls =
+            QStyle::SubControls(QStyle::SC_All) & ~QStyle::SubControls(QStyle::SC_ScrollBarSlider);
+        opt.activeSubControls = QStyle::SC_None;
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
+    }
+};
+
+} // namespace
 
 TScrollSidePane::TScrollSidePane(TPelDrawWindow *pane, Qt::Orientation orientation, QWidget *parent)
-    : QWidget(parent), m_pane(pane), m_bar(new QScrollBar(orientation, this)),
+    : QWidget(parent), m_pane(pane), m_bar(new SideScrollBar(orientation, this)),
       m_vertical(orientation == Qt::Vertical) {
-    auto *layout = new QBoxLayout(m_vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_bar);
+    m_bar->setRange(0, 0);
     m_bar->setEnabled(false);
     connect(m_bar, &QAbstractSlider::actionTriggered, this, &TScrollSidePane::OnAction);
     connect(m_bar, &QAbstractSlider::sliderReleased, this, &TScrollSidePane::OnReleased);
@@ -22,7 +49,11 @@ TScrollSidePane::TScrollSidePane(TPelDrawWindow *pane, Qt::Orientation orientati
 void TScrollSidePane::UpdateScrollBar() {
     if (m_tracking)
         return;
-    m_bar->setEnabled(false);
+    {
+        const QSignalBlocker block(m_bar);
+        m_bar->setEnabled(false);
+        m_bar->setRange(0, 0);
+    }
     if (!m_pane || !m_pane->DrawingLoaded)
         return;
     ScrollBarState s;
@@ -97,4 +128,39 @@ void TScrollSidePane::OnReleased() {
         m_tracking = false;
         UpdateScrollBar();
     }
+}
+
+int TScrollSidePane::ScrollBarWidth() const {
+    return style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+void TScrollSidePane::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    auto *splitter = qobject_cast<QSplitter *>(parentWidget());
+    if (!m_pane || !m_pane->DrawingLoaded || !splitter) {
+        m_bar->setGeometry(rect());
+        return;
+    }
+    const int bar = ScrollBarWidth();
+    m_bar->setGeometry(m_vertical ? QRect(0, 0, bar, height()) : QRect(0, 0, width(), bar));
+    if ((m_vertical ? width() : height()) == bar || m_givingBack)
+        return;
+    // After the splitter's own layout: the cell before this one (the drawing side) takes the size
+    // beyond the bar, or gives it back when the pane is thinner than its bar.
+    m_givingBack = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_givingBack = false;
+            auto *splitter = qobject_cast<QSplitter *>(parentWidget());
+            const int self = splitter ? splitter->indexOf(this) : -1;
+            if (self < 1 || !m_pane || !m_pane->DrawingLoaded)
+                return;
+            QList<int> sizes = splitter->sizes();
+            const int drawing = std::max(0, sizes[self - 1] + sizes[self] - ScrollBarWidth());
+            sizes[self] += sizes[self - 1] - drawing;
+            sizes[self - 1] = drawing;
+            splitter->setSizes(sizes);
+        },
+        Qt::QueuedConnection);
 }

@@ -17,6 +17,12 @@ public:
     void UpdateScrollBar();
     QScrollBar *Bar() const { return m_bar; }
     bool ThumbTracking() const { return m_tracking; }
+    // The bar's thickness; the pane gives any size beyond it back to the drawing pane.
+    int ScrollBarWidth() const;
+
+protected:
+    // With a drawing loaded, the enclosing splitter's drawing cell takes the size beyond the bar.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void OnAction(int action);
@@ -26,4 +32,5 @@ private:
     QScrollBar *m_bar;
     bool m_vertical;
     bool m_tracking = false;
+    bool m_givingBack = false;
 };

@@ -2,6 +2,9 @@
 
 #include "drawing/pel_draw_window.h"
 #include "platform/profile.h"
+#include "util/widgets/dialog_environment.h"
+
+#include <QGuiApplication>
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -10,6 +13,11 @@
 TThumbnailDlg::TThumbnailDlg(TPelDrawWindow *pane, QWidget *parent)
     : QWidget(parent, Qt::Tool), m_pane(pane) {
     setWindowTitle(QStringLiteral("Thumbnail"));
+    setWindowIcon(QGuiApplication::windowIcon());
+    TranslateDialogTexts(this);
+    // The keys stay with the drawing pane.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     // Size and position as the user left them (the dialog's section, 459 in hex).
     const QString section = QStringLiteral("1cb");
@@ -114,6 +122,16 @@ TThumbnailDlg::~TThumbnailDlg() {
 void TThumbnailDlg::showEvent(QShowEvent *event) {
     m_shown = true;
     QWidget::showEvent(event);
+    // Once the window is up, the focus goes back to the drawing pane.
+    QMetaObject::invokeMethod(
+        this,
+        [pane = m_pane] {
+            if (!pane)
+                return;
+            pane->activateWindow();
+            pane->setFocus();
+        },
+        Qt::QueuedConnection);
 }
 
 void TThumbnailDlg::closeEvent(QCloseEvent *event) {

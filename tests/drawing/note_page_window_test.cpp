@@ -10,6 +10,7 @@
 #include "util/window_layout.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QToolBar>
 
 #include <QApplication>
@@ -163,6 +164,68 @@ TEST_F(NotePages, CommandsOfMenuAndToolbar) {
     frame.Action(16026)->trigger();
     EXPECT_FALSE(frame.Toolbar()->isHidden());
     EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(NotePages, ToolbarTipsNameTheButtons) {
+    NoteHandOver note{QStringLiteral("N0007"), QStringLiteral("WIRING"), {}, {}, true, 2, 0};
+    TNotesViewFrame frame(note, nullptr, &store);
+    frame.setAttribute(Qt::WA_DeleteOnClose, false);
+    const QList<std::pair<int, QString>> tips{
+        {16059, "Print"}, {16056, "Pan"},           {16253, "Zoom out"},      {16255, "Zoom in"},
+        {16078, "Exit"},  {16085, "Fit to Window"}, {16160, "Previous Page"}, {16132, "Next Page"}};
+    for (const auto &[id, tip] : tips)
+        EXPECT_EQ(frame.Action(id)->toolTip(), tip) << id;
+}
+
+void Press(QWidget *w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+}
+
+TEST_F(NotePages, KeysAtFitToWidthMoveWithinThePage) {
+    store.NoteItems = {drawtest::TestPagePp(1200, 1800)};
+    NoteHandOver note{QStringLiteral("N0007"), QStringLiteral("WIRING"), {}, {}, true, 1, 1};
+    TNotesViewFrame frame(note, nullptr, &store);
+    frame.setAttribute(Qt::WA_DeleteOnClose, false);
+    frame.resize(600, 500);
+    frame.show();
+    TNotesViewWnd *view = frame.View();
+    ASSERT_EQ(view->LoadDrawing(), 1);
+    ASSERT_EQ(view->Zoom.CurrentLevel, 3);
+    const RasterLevel &l = view->Zoom.Levels[3];
+    const int top = view->height() / 2, bottom = l.height - view->height() / 2;
+    ASSERT_GT(bottom, top + 16);
+    ASSERT_EQ(l.cy, top);
+
+    Press(view, Qt::Key_Up); // the top is in view already
+    EXPECT_EQ(l.cy, top);
+    EXPECT_FALSE(view->ScrollPending);
+    Press(view, Qt::Key_Down);
+    EXPECT_EQ(l.cy, top + 8);
+    EXPECT_EQ(view->PanAnchor, QPoint(l.cx, l.cy));
+    Press(view, Qt::Key_Down); // waits for the paint of the last step
+    EXPECT_EQ(l.cy, top + 8);
+    view->grab(); // paints
+    Press(view, Qt::Key_Down);
+    EXPECT_EQ(l.cy, top + 16);
+
+    view->grab(); // paints
+    Press(view, Qt::Key_PageDown);
+    EXPECT_EQ(l.cy, bottom);
+    view->grab();              // paints
+    Press(view, Qt::Key_Down); // never past the bottom
+    EXPECT_EQ(l.cy, bottom);
+    Press(view, Qt::Key_PageUp);
+    EXPECT_EQ(l.cy, top);
+    EXPECT_EQ(view->PanAnchor, QPoint(l.cx, top));
+
+    // Fit to Window off zooms out; away from fit to width the keys leave the view alone.
+    view->ToggleFitToWindow();
+    ASSERT_NE(view->Zoom.CurrentLevel, 3);
+    const RasterLevel before = view->Zoom.Current();
+    view->grab(); // paints
+    Press(view, Qt::Key_PageDown);
+    EXPECT_EQ(view->Zoom.Current().cy, before.cy);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTemporaryDir>
 
 namespace {
@@ -98,5 +99,80 @@ TEST_F(ScrollPanes, StepsScrollThePaneAndDragsAreNotReset) {
     h.Bar()->setSliderDown(false);
     EXPECT_FALSE(h.ThumbTracking());
 }
+
+// Whether the bar paints anything but its groove between the arrows: a handle is another colour
+// somewhere along the middle line.
+bool GrooveShowsAHandle(QScrollBar *bar) {
+    const QImage image = bar->grab().toImage();
+    const bool vertical = bar->orientation() == Qt::Vertical;
+    const int length = vertical ? image.height() : image.width();
+    const int across = (vertical ? image.width() : image.height()) / 2;
+    const int arrow = vertical ? image.width() : image.height();
+    const auto at = [&](int i) { return vertical ? image.pixel(across, i) : image.pixel(i, across); };
+    const QRgb groove = at(arrow + 2);
+    for (int i = arrow + 2; i < length - arrow - 2; ++i)
+        if (at(i) != groove)
+            return true;
+    return false;
+}
+
+TEST_F(ScrollPanes, ADisabledBarShowsNoHandleWhateverItsLastRange) {
+    TScrollSidePane h(pane.get(), Qt::Horizontal);
+    h.resize(400, 16);
+    h.show();
+    ZoomToFull();
+    pane->ScrollLevelTo(800, pane->Zoom.Current().cy);
+    h.UpdateScrollBar();
+    ASSERT_TRUE(h.Bar()->isEnabled());
+    EXPECT_TRUE(GrooveShowsAHandle(h.Bar()));
+    // Back to a page that fits: the bar is disabled, holds no range and draws no handle.
+    ASSERT_EQ(pane->LoadDrawing(), 1);
+    h.UpdateScrollBar();
+    EXPECT_FALSE(h.Bar()->isEnabled());
+    EXPECT_EQ(h.Bar()->maximum(), 0);
+    EXPECT_FALSE(GrooveShowsAHandle(h.Bar()));
+    h.hide();
+}
+
+// The vertical pane in the right cell of a row, the horizontal one in the bottom cell of a column.
+struct GiveBackCase {
+    Qt::Orientation orientation;
+    int widen; // how far the user drags the splitter bar towards the drawing
+};
+
+class ScrollPaneGiveBack : public ScrollPanes, public testing::WithParamInterface<GiveBackCase> {};
+
+TEST_P(ScrollPaneGiveBack, ExtraSizeGoesBackToTheDrawingPane) {
+    const GiveBackCase c = GetParam();
+    const bool vertical = c.orientation == Qt::Vertical;
+    QSplitter splitter(vertical ? Qt::Horizontal : Qt::Vertical);
+    auto *drawing = new QWidget;
+    auto *side = new TScrollSidePane(pane.get(), c.orientation);
+    splitter.addWidget(drawing);
+    splitter.addWidget(side);
+    splitter.resize(500, 500);
+    splitter.show();
+    const int bar = side->ScrollBarWidth();
+    const int total = splitter.sizes()[0] + splitter.sizes()[1];
+    const QList<int> widened{total - bar - c.widen, bar + c.widen};
+
+    // Nothing loaded: the splitter keeps what the user gave the pane.
+    splitter.setSizes(widened);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(splitter.sizes(), widened);
+
+    ASSERT_EQ(pane->LoadDrawing(), 1);
+    splitter.setSizes({widened[0] - 1, widened[1] + 1});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(splitter.sizes(), (QList<int>{total - bar, bar}));
+    const QRect r = side->Bar()->geometry();
+    EXPECT_EQ(r.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(vertical ? r.width() : r.height(), bar);
+    EXPECT_EQ(vertical ? r.height() : r.width(), vertical ? side->height() : side->width());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, ScrollPaneGiveBack,
+                         testing::Values(GiveBackCase{Qt::Vertical, 60}, GiveBackCase{Qt::Horizontal, 60},
+                                         GiveBackCase{Qt::Vertical, -10}, GiveBackCase{Qt::Horizontal, -10}));
 
 } // namespace

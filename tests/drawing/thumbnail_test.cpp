@@ -5,6 +5,7 @@
 #include "drawing/draw_options.h"
 #include "drawing/pel_draw_window.h"
 #include "drawing/side/thumbnail_window.h"
+#include "util/widgets/dialog_environment.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -103,6 +104,36 @@ TEST_F(Thumbnail, DraggingTheFrameScrollsThePaneAndStopsAtTheEdge) {
     // The pane at (about: the frame's sizes are whole pixels) its right end.
     EXPECT_NEAR(pane->Zoom.Current().cx, 1600 - 200, 10);
     EXPECT_LE(pane->Zoom.Current().cx, 1600 - 200);
+}
+
+TEST_F(Thumbnail, OpensWithTheProgramIconATranslatedCaptionAndLeavesTheKeysToThePane) {
+    QPixmap mark(16, 16);
+    mark.fill(Qt::red);
+    QApplication::setWindowIcon(QIcon(mark));
+    DialogEnvironment env;
+    env.translateWindowTexts = [](QWidget *w) {
+        if (w->windowTitle() == QLatin1String("Thumbnail"))
+            w->setWindowTitle(QStringLiteral("Vignette"));
+    };
+    SetDialogEnvironment(env);
+    QWidget owner;
+    auto *holder = new QWidget(&owner);
+    pane->setParent(holder);
+    owner.show();
+    owner.activateWindow();
+    QCoreApplication::processEvents();
+    {
+        TThumbnailDlg t(pane.get(), &owner);
+        t.show();
+        EXPECT_EQ(t.windowTitle(), QStringLiteral("Vignette"));
+        EXPECT_EQ(t.windowIcon().pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), pane.get());
+        EXPECT_EQ(QApplication::activeWindow(), &owner);
+    }
+    SetDialogEnvironment({});
+    QApplication::setWindowIcon(QIcon());
+    pane->setParent(nullptr);
 }
 
 } // namespace

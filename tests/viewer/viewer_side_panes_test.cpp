@@ -86,6 +86,27 @@ TEST(SideScrollPanes, FollowTheZoomAndMoveTheDrawing) {
     EXPECT_EQ(p.pane->Zoom.Current().cx, cx - 100);
 }
 
+TEST(SideScrollPanes, AWidenedBarPaneGivesTheRoomBackToTheDrawing) {
+    ViewerFixture f;
+    LoadedPane p(f, {{"USB", 1}});
+    p.LoadAtFull();
+    auto *v = qobject_cast<TScrollSidePane *>(p.frame->GetVScrollPane());
+    auto *h = qobject_cast<TScrollSidePane *>(p.frame->GetHScrollPane());
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(h, nullptr);
+    const int bar = v->ScrollBarWidth();
+    for (TStaticSplitter *s : {static_cast<TStaticSplitter *>(p.frame->ScrollOuterSplitter),
+                               static_cast<TStaticSplitter *>(p.frame->ScrollInnerSplitter)}) {
+        const QList<int> before = s->sizes();
+        const int total = before[0] + before[1];
+        s->setSizes({total - bar - 80, bar + 80}); // the user drags the bar towards the drawing
+        ViewerFixture::Settle();
+        EXPECT_EQ(s->sizes(), (QList<int>{total - bar, bar})) << s->objectName().toStdString();
+    }
+    EXPECT_EQ(v->Bar()->width(), bar);
+    EXPECT_EQ(h->Bar()->height(), bar);
+}
+
 TEST(SideScrollPanes, NoneWithoutTheOption) {
     ViewerFixture f;
     TDrawViewFrame *frame = f.Open(false);
