@@ -61,6 +61,7 @@ TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent
             MoreInternalNames << QLatin1Char(c) + value;
     }
     PrimaryDrawWindow = this;
+    AutoSearchDone = DrawViewOpenFlags.OpenedByRequest != 0;
     shopLink_ = MakeShopViewerLink(*this);
     listFrame_ = MakeListCommandsFrame(*this);
     navLink_ = MakeNavigationViewLink(*this);
@@ -311,10 +312,6 @@ void TDrawViewWnd::OnHistory() {
     RecordStandin("OnHistory");
 }
 
-void TDrawViewWnd::OnSearchServiceManuals() {
-    RecordStandin("OnSearchServiceManuals");
-}
-
 void TDrawViewWnd::OnDrawingText() {
     RecordStandin("OnDrawingText");
 }
@@ -356,10 +353,6 @@ void TDrawViewWnd::OnZoomWindow() {
     RecordStandin("OnZoomWindow");
 }
 
-void TDrawViewWnd::OnSearch() {
-    RecordStandin("OnSearch");
-}
-
 void TDrawViewWnd::OnSetStartupDefault() {
     Calls.append({QStringLiteral("OnSetStartupDefault"), 0});
     navigation_->OnSetStartupDefault(CurrentIsAssembly);
@@ -370,17 +363,9 @@ void TDrawViewWnd::OnResetDefault() {
     navigation_->OnResetStartupDefault();
 }
 
-void TDrawViewWnd::OnSearchBackward() {
-    RecordStandin("OnSearchBackward");
-}
-
 void TDrawViewWnd::OnPrecedingAssembly() {
     Calls.append({QStringLiteral("OnPrecedingAssembly"), 0});
     navigation_->OnPrecedingAssembly();
-}
-
-void TDrawViewWnd::OnSearchForward() {
-    RecordStandin("OnSearchForward");
 }
 
 void TDrawViewWnd::OnNextAssembly() {
@@ -682,10 +667,6 @@ void TDrawViewWnd::OnUpdateDatabasesTree(TCmdUI &ui) {
 
 void TDrawViewWnd::OnUpdateHistory(TCmdUI &ui) {
     UpdateStandin("OnUpdateHistory", ui);
-}
-
-void TDrawViewWnd::OnUpdateSearchServiceManuals(TCmdUI &ui) {
-    UpdateStandin("OnUpdateSearchServiceManuals", ui);
 }
 
 void TDrawViewWnd::OnUpdateDrawingText(TCmdUI &ui) {
