@@ -64,8 +64,9 @@ struct Script {
 };
 
 void Install(Script &s) {
-    TDrawViewWnd::SearchDialogs.search = [&s](QWidget *, QString *key, QString *revision, SearchRequest *request,
-                                              SearchPosition *position, const QString *restriction) {
+    TDrawViewWnd::SearchDialogs.search = [&s](QWidget *, QString *key, QString *revision,
+                                              SearchRequest *request, SearchPosition *position,
+                                              const QString *restriction) {
         ++s.runs;
         s.restrictions << (restriction ? std::optional<QString>(*restriction) : std::nullopt);
         if (s.result != 1)
@@ -387,7 +388,8 @@ TEST_P(SearchTables, ServiceManualSearchShowsTheAssemblyAndRunsTheTopic) {
     EXPECT_EQ(runs, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, SearchTables, testing::Values(Backend::Sqlite, Backend::Postgres), BackendLabel);
+INSTANTIATE_TEST_SUITE_P(Backends, SearchTables, testing::Values(Backend::Sqlite, Backend::Postgres),
+                         BackendLabel);
 
 // With no manual master rows the command is off and does nothing.
 TEST(SearchServiceManuals, OffWithoutManuals) {
