@@ -8,6 +8,8 @@
 // PELMORA_BENCH_DATA: cache folder (default <build>/bench-data), holding navigation-demo,
 // catalogue-<parts>, and the PostgreSQL folders pg-nav-demo and pg-nav-<parts>; PELMORA_BENCH_PARTS:
 // size of the large catalogue (default 1000000); PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo.
+// PELMORA_BENCH_WHERE_PART: the part for where-used instead ("F<tab>N"; a tab alone: the lines
+// without a child number, which the generator makes by the ten thousand).
 // PELMORA_BENCH_TREE_SHOT: a PNG file to write the filled, expanded demo tree pane to.
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
@@ -133,6 +135,8 @@ Setup *Open(Config c) {
     };
     s.view.top = key(top.rows[0]);
     s.commonPart = key(part.rows[0]);
+    if (qEnvironmentVariableIsSet("PELMORA_BENCH_WHERE_PART")) // "F\tN", may be empty
+        s.commonPart = qEnvironmentVariable("PELMORA_BENCH_WHERE_PART") + QLatin1Char('\t');
     s.ok = true;
     return &s;
 }
