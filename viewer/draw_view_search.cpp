@@ -9,6 +9,7 @@
 #include "data/tables/serv_master_table.h"
 #include "dialogs/dialog_services.h"
 #include "dialogs/part_browse_dlg.h"
+#include "dialogs/relation_list_rows.h"
 #include "dialogs/service_manual_search_dlg.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
@@ -76,6 +77,28 @@ void TDrawViewWnd::ClearSerialFilters() {
 
 void TDrawViewWnd::TakeManufacturer(const QString &code) {
     ::SetCurrentManufacturer(code);
+}
+
+// The walk leaves the parents from the root down to the item's user; the history holds tree path keys.
+QStringList TDrawViewWnd::PathKeysTo(const QStringList &parents, const QString &item) {
+    QStringList keys;
+    for (int i = 0; i < parents.size(); ++i) {
+        if (parents[i].count(kTab) >= 6)
+            return parents; // path keys already
+        const QString child = i + 1 < parents.size() ? parents[i + 1] : item;
+        const QString base = AssemblyKeyOf(child);
+        QString serial = child.section(kTab, 2, 2), position;
+        for (const ViewLine &l : Catalogue().Lines(parents[i])) {
+            if (l.FactChild + kTab + l.PartChild != base)
+                continue;
+            position = LinePositionText(l.ItemNo, l.PosNo, l.Pos2);
+            if (serial.isEmpty())
+                serial = l.SnChild;
+            break;
+        }
+        keys << parents[i] + kTab + base + kTab + serial + kTab + position;
+    }
+    return keys;
 }
 
 // ---- Search
@@ -193,6 +216,7 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
     const int located = LocatePartUnderAssembly(found, SearchFromAssembly);
     if (located == 2)
         return;
+    ItemHistory = PathKeysTo(ItemHistory, found);
     const QString tail = ItemHistory.isEmpty() ? QString() : ItemHistory.last();
     if (located == 0) {
         // An assembly: shown itself (the root when the path is empty).
@@ -268,6 +292,8 @@ void TDrawViewWnd::OnSearchServiceManuals() {
         const QString shown = CurrentItemKey;
         CurrentItemKey = assembly.left(ItemKeySize);
         if (!TreeMode || LocatePartUnderTopLevel(assembly) == 0) {
+            if (TreeMode)
+                ItemHistory = PathKeysTo(ItemHistory, assembly);
             ShowLoadError = true;
             ShowCurrentItem(1, 0);
         } else {

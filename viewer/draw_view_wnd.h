@@ -383,6 +383,8 @@ protected:
     // A new top level (key with its revision) worked in from its root.
     void ShowChosenTopLevel(const QString &key);
     void StepSearch(bool backward);
+    // The parents a structure walk found (root first) as tree path keys down to `item`.
+    QStringList PathKeysTo(const QStringList &parents, const QString &item);
     const void *serviceMasterAskedFor_ = nullptr;
     bool serviceManualsPresent_ = false;
 

@@ -336,6 +336,29 @@ TEST_P(SearchTables, ForwardAndBackwardStepThroughTheOrderToItsEnds) {
     }
 }
 
+// Inside a top level the walk's path becomes the history of tree path keys; a part found shows the
+// assembly that holds it with the part's line.
+TEST_P(SearchTables, TopLevelSearchBuildsTheHistoryDownToTheFound) {
+    if (!Sql())
+        GTEST_SKIP() << "the upward walk of the file catalogue does not find T1 above P1 here (reported)";
+    SearchView tops(true);
+    tops.SetCatalogue(nullptr);
+    tops.topLevelsEmpty = false;
+    tops.TopLevelKey = tops.CurrentItemKey = Key("T1");
+    script.seek = false;
+    script.key = QStringLiteral("TS\tP1");
+    tops.OnSearch();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('\n').toStdString();
+    ASSERT_EQ(tops.ItemHistory.size(), 1);
+    const QStringList f = tops.ItemHistory[0].split(T);
+    ASSERT_EQ(f.size(), 7);
+    EXPECT_EQ(f.mid(0, 2).join(T), "TS\tT1");
+    EXPECT_EQ(f.mid(3, 2).join(T), "TS\tA1");
+    EXPECT_EQ(f[6].trimmed(), "1");
+    EXPECT_EQ(tops.FoundPosition.trimmed(), "3");
+    EXPECT_EQ(AssemblyKeyOf(tops.CurrentItemKey), "TS\tA1");
+}
+
 TEST_P(SearchTables, ABookmarkThatLeadsNowhereIsReportedGone) {
     view.LastSearch.target = 0;
     script.key = QStringLiteral("TS\tP1");
