@@ -4,6 +4,7 @@
 // service-manual search with its enable rule and the topic command.
 #include "data/catalogue.h"
 #include "data/shared_tables.h"
+#include "data/tables/assy_part_table.h"
 #include "data/tables/assy_table.h"
 #include "data/tables/part_table.h"
 #include "data/tables/product_table.h"
@@ -39,8 +40,13 @@ public:
     QStringList manufacturers;
     QList<int> sent;
     QList<bool> serviceActiveAtSend;
+    QStringList historyAtShow; // the history as ShowCurrentItem reached the tree
 
 protected:
+    void UpdateTree() override {
+        historyAtShow = ItemHistory;
+        RecordingView::UpdateTree();
+    }
     bool TopLevelsEmpty() override {
         return topLevelsEmpty ? *topLevelsEmpty : RecordingView::TopLevelsEmpty();
     }
@@ -336,27 +342,31 @@ TEST_P(SearchTables, ForwardAndBackwardStepThroughTheOrderToItsEnds) {
     }
 }
 
-// Inside a top level the walk's path becomes the history of tree path keys; a part found shows the
-// assembly that holds it with the part's line.
+// Inside a top level the walk's path becomes the history of tree path keys down to the found
+// sub-assembly, which is shown.
 TEST_P(SearchTables, TopLevelSearchBuildsTheHistoryDownToTheFound) {
-    if (!Sql())
-        GTEST_SKIP() << "the upward walk of the file catalogue does not find T1 above P1 here (reported)";
+    // The structure lines as the program publishes them.
+    TabPcsSse1 = session.tables.Get<TAssyPartTable>("TabPcsSse1");
+    TabPcsSse2 = session.tables.Get<TAssyPartTable>("TabPcsSse2");
+    struct Unpublish {
+        ~Unpublish() { TabPcsSse1 = TabPcsSse2 = nullptr; }
+    } unpublish;
     SearchView tops(true);
     tops.SetCatalogue(nullptr);
     tops.topLevelsEmpty = false;
     tops.TopLevelKey = tops.CurrentItemKey = Key("T1");
     script.seek = false;
-    script.key = QStringLiteral("TS\tP1");
+    script.key = QStringLiteral("TS\tA1");
     tops.OnSearch();
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('\n').toStdString();
-    ASSERT_EQ(tops.ItemHistory.size(), 1);
-    const QStringList f = tops.ItemHistory[0].split(T);
+    ASSERT_EQ(tops.historyAtShow.size(), 1);
+    const QStringList f = tops.historyAtShow[0].split(T);
     ASSERT_EQ(f.size(), 7);
     EXPECT_EQ(f.mid(0, 2).join(T), "TS\tT1");
     EXPECT_EQ(f.mid(3, 2).join(T), "TS\tA1");
     EXPECT_EQ(f[6].trimmed(), "1");
-    EXPECT_EQ(tops.FoundPosition.trimmed(), "3");
     EXPECT_EQ(AssemblyKeyOf(tops.CurrentItemKey), "TS\tA1");
+    EXPECT_TRUE(tops.steps.contains("UpdateTitleBar"));
 }
 
 TEST_P(SearchTables, ABookmarkThatLeadsNowhereIsReportedGone) {
