@@ -44,11 +44,18 @@ protected:
 };
 
 TEST_F(CommandRoutes, EveryCommandReachesItsHandler) {
+    // Search's dialog answers with no choice.
+    TDrawViewWnd::SearchDialogs.search = [](QWidget *, QString *, QString *, SearchRequest *,
+                                            SearchPosition *, const QString *) { return 0; };
+    struct Restore {
+        ~Restore() { TDrawViewWnd::SearchDialogs = {}; }
+    } restore;
     for (const auto &e : TDrawViewDoc::Entries()) {
         if (e.Update || e.Range || e.First == 16078)
             continue;
-        // Where... Next and Prior are enabled only while stepping through the parents.
-        if (e.First == 16251 || e.First == 16252) {
+        // Where... Next and Prior are enabled only while stepping through the parents, Search Service
+        // Manuals only with manuals in the catalogue.
+        if (e.First == 16251 || e.First == 16252 || e.First == 33100) {
             EXPECT_FALSE(frame->OnCommand(e.First)) << e.First;
             continue;
         }
