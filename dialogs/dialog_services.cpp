@@ -1,6 +1,7 @@
 #include "dialogs/dialog_services.h"
 
 #include "data/lookups.h"
+#include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_part_table.h"
 #include "data/tables/assy_table.h"
 #include "data/tables/dict_table.h"
@@ -9,6 +10,7 @@
 #include "data/tables/part_table.h"
 #include "data/tables/product_table.h"
 #include "data/tables/serial_search_table.h"
+#include "data/tables/serv_link_table.h"
 #include "data/tables/user_field_table.h"
 #include "util/load_text.h"
 
@@ -60,6 +62,12 @@ TDbTable *DialogTable(const char *name) {
         return TabSets2;
     if (n == "TabPcsSse1")
         return TabPcsSse1;
+    if (n == "TabProduct1")
+        return TabProduct1;
+    if (n == "TabSseDraw")
+        return TabSseDraw;
+    if (n == "TabServLink")
+        return TabServLink;
     return nullptr;
 }
 
