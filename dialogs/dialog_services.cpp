@@ -1,12 +1,16 @@
 #include "dialogs/dialog_services.h"
 
 #include "data/lookups.h"
+#include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_part_table.h"
 #include "data/tables/assy_table.h"
 #include "data/tables/dict_table.h"
 #include "data/tables/manuf_table.h"
+#include "data/tables/part_set_table.h"
 #include "data/tables/part_table.h"
+#include "data/tables/product_table.h"
 #include "data/tables/serial_search_table.h"
+#include "data/tables/serv_link_table.h"
 #include "data/tables/user_field_table.h"
 #include "util/load_text.h"
 
@@ -45,6 +49,25 @@ TDbTable *DialogTable(const char *name) {
         return TabSearchSn1;
     if (n == "TabPcsSse2")
         return TabPcsSse2;
+    // The search's own objects.
+    if (n == "TabPcs2")
+        return TabPcs2;
+    if (n == "TabSse2")
+        return TabSse2;
+    if (n == "TabProduct2")
+        return TabProduct2;
+    if (n == "TabDict2")
+        return TabDict2;
+    if (n == "TabSets2")
+        return TabSets2;
+    if (n == "TabPcsSse1")
+        return TabPcsSse1;
+    if (n == "TabProduct1")
+        return TabProduct1;
+    if (n == "TabSseDraw")
+        return TabSseDraw;
+    if (n == "TabServLink")
+        return TabServLink;
     return nullptr;
 }
 

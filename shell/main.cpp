@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 #include "shell/viewer_app.h"
+#include "viewer/draw_view_wnd.h"
 
 #include <cstdio>
 
@@ -13,5 +14,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     CViewerApp app(argc, argv);
+    // A viewer the user opens starts with the Search dialog.
+    InstallAutoSearch();
     return app.Run();
 }

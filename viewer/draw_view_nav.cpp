@@ -676,7 +676,9 @@ qintptr TDrawViewWnd::OnSyncItem(quintptr wParam, const QString &position) {
     int matches = 0;
     for (const auto &h : spots)
         matches += h.Text == HighlightKey;
-    if (matches == 0 && ForceItemSync) {
+    // The list's answer to the page change below changes no page again (no ping-pong).
+    static bool askingList = false;
+    if (matches == 0 && ForceItemSync && !askingList) {
         if (DrawingCount <= 1 || !HotspotIndexBuilt)
             return 0;
         // The position is on another page of the assembly: the parts list asked for it.
@@ -695,8 +697,11 @@ qintptr TDrawViewWnd::OnSyncItem(quintptr wParam, const QString &position) {
                 RefreshThumbnail();
                 if (::ViewerOption("SY"))
                     if (auto *list =
-                            dynamic_cast<PartListLink *>(frame_ ? frame_->GetPartListPane() : nullptr))
+                            dynamic_cast<PartListLink *>(frame_ ? frame_->GetPartListPane() : nullptr)) {
+                        askingList = true;
                         list->SendCurrentItemToView();
+                        askingList = false;
+                    }
                 return 0;
             }
         }

@@ -61,6 +61,7 @@ TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent
             MoreInternalNames << QLatin1Char(c) + value;
     }
     PrimaryDrawWindow = this;
+    AutoSearchDone = DrawViewOpenFlags.OpenedByRequest != 0;
     shopLink_ = MakeShopViewerLink(*this);
     listFrame_ = MakeListCommandsFrame(*this);
     navLink_ = MakeNavigationViewLink(*this);
@@ -311,10 +312,6 @@ qintptr TDrawViewWnd::OnUpdateCommandBarAll() {
     return 0;
 }
 
-void TDrawViewWnd::OnSearchServiceManuals() {
-    RecordStandin("OnSearchServiceManuals");
-}
-
 void TDrawViewWnd::OnPrintScreen() {
     Calls.append({QStringLiteral("OnPrintScreen"), 0});
     PrintScreen(this, rect());
@@ -323,10 +320,6 @@ void TDrawViewWnd::OnPrintScreen() {
 void TDrawViewWnd::OnSelectRegion() {
     Calls.append({QStringLiteral("OnSelectRegion"), 0});
     listCommands_->OnSelectRegion();
-}
-
-void TDrawViewWnd::OnSearch() {
-    RecordStandin("OnSearch");
 }
 
 void TDrawViewWnd::OnSetStartupDefault() {
@@ -339,17 +332,9 @@ void TDrawViewWnd::OnResetDefault() {
     navigation_->OnResetStartupDefault();
 }
 
-void TDrawViewWnd::OnSearchBackward() {
-    RecordStandin("OnSearchBackward");
-}
-
 void TDrawViewWnd::OnPrecedingAssembly() {
     Calls.append({QStringLiteral("OnPrecedingAssembly"), 0});
     navigation_->OnPrecedingAssembly();
-}
-
-void TDrawViewWnd::OnSearchForward() {
-    RecordStandin("OnSearchForward");
 }
 
 void TDrawViewWnd::OnNextAssembly() {
@@ -487,10 +472,6 @@ void TDrawViewWnd::OnPartsFilter() {
 void TDrawViewWnd::OnSaveFileAs() {
     Calls.append({QStringLiteral("OnSaveFileAs"), 0});
     SaveDrawingAs(this, DrawingType, DrawingLoaded, LevelImage(2));
-}
-
-void TDrawViewWnd::OnUpdateSearchServiceManuals(TCmdUI &ui) {
-    UpdateStandin("OnUpdateSearchServiceManuals", ui);
 }
 
 void TDrawViewWnd::OnUpdateTreeDown(TCmdUI &ui) {

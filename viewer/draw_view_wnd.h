@@ -3,6 +3,7 @@
 // viewer document forwards, and records each call of a command handler that is still to be built.
 #pragma once
 
+#include "dialogs/search_dlg.h"
 #include "drawing/pel_draw_window.h"
 #include "viewer/command_ui.h"
 #include "viewer/view_catalogue.h"
@@ -39,6 +40,11 @@ class TRecommendedPartsDlg;
 // Held while Shift or Control is down in the drawing view, the tree pane or the parts-list pane.
 extern bool ShiftKeyDown;
 extern bool CtrlKeyDown;
+// Set when the viewer was opened for a request and by Search; while it is false the parts-list pane
+// asks the view for Search when it sets up its grid.
+extern bool AutoSearchDone;
+// Lets the parts-list pane read AutoSearchDone (the program installs it at start).
+void InstallAutoSearch();
 
 // What the view needs of the drawing's hotspots (built with the hotspot overlay).
 class ViewHotspots {
@@ -311,6 +317,26 @@ public:
     static std::function<int(TSerialRangeDlg &)> RunSerialRange;
     static std::function<int(TRecommendedPartsDlg &, const QString &partKey)> RunRecommendedParts;
     static std::function<int(QWidget *parent, int kind)> EditFieldList;
+    // ---- the search commands (draw_view_search.cpp)
+    // The dialogs they run; empty members run the program's own. Tests put scripted ones.
+    struct SearchDialogRunners {
+        // The Search dialog, as TRunSearchDlg.
+        std::function<int(QWidget *, QString *, QString *, SearchRequest *, SearchPosition *,
+                          const QString *)>
+            search;
+        // A top level through the part browse; true with "manufacturer tab number" on a choice.
+        std::function<bool(QWidget *, QString *)> browseTopLevel;
+        // The serial-number dialog: true on OK (it has set the keys and the filters).
+        std::function<bool(TDrawViewWnd &)> serialNumber;
+        // The service-manual search: true on OK, with "manufacturer tab number" or empty.
+        std::function<bool(QWidget *, QString *)> serviceManuals;
+    };
+    static SearchDialogRunners SearchDialogs;
+    SearchRequest LastSearch;      // the last search's request
+    SearchPosition SearchBookmark; // its result's row in its table
+    bool ServiceSearchActive = false;
+    bool SerialChosenThroughSearch = false; // a serial number came from the serial table since the open
+    bool SearchWasDone() const;
 
 protected:
     // The steps of ShowCurrentItem that reach beyond the view; tests record them.
@@ -354,6 +380,26 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+
+    // The search commands' steps (draw_view_search.cpp).
+    virtual bool TopLevelsEmpty();
+    virtual bool ServiceManualsPresent();
+    virtual void ClearSerialFilters();
+    virtual void TakeManufacturer(const QString &code);
+    // Runs a command of the view at once (through the frame's command table).
+    virtual void SendViewCommand(int id);
+    int RunSearchDialog(QString *key, QString *revision, const QString *restriction);
+    void SearchAssembliesAndParts();
+    void SearchTopLevels(bool chooseTopLevel);
+    // Shows a found "F\tN": an assembly itself, a part where it is used.
+    void ShowFoundItem(const QString &key, const QString &revision);
+    // A new top level (key with its revision) worked in from its root.
+    void ShowChosenTopLevel(const QString &key);
+    void StepSearch(bool backward);
+    // The parents a structure walk found (root first) as tree path keys down to `item`.
+    QStringList PathKeysTo(const QStringList &parents, const QString &item);
+    const void *serviceMasterAskedFor_ = nullptr;
+    bool serviceManualsPresent_ = false;
 
 private:
     void RecordStandin(const char *handler, int command = 0);

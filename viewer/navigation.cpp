@@ -2,11 +2,19 @@
 
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
+#include "data/shared_tables.h"
+#include "data/tables/assy_table.h"
+#include "data/tables/dict_table.h"
+#include "data/tables/part_table.h"
+#include "data/tables/product_table.h"
 #include "data/where_used.h"
+#include "dialogs/dialog_services.h"
 #include "dialogs/relation_list_rows.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "viewer/part_list.h"
+
+#include <memory>
 
 namespace {
 
@@ -63,6 +71,67 @@ std::vector<TNavigation::Line> ReadLines(const QString &table, const QString &wh
 }
 
 } // namespace
+
+QString SearchEndText(int target, bool backward) {
+    static const char *const names[3] = {"Part", "Assembly", "top level assembly"};
+    return QString::fromLatin1(backward ? "This is the first " : "This is the last ") +
+           QLatin1String(names[std::clamp(target, 0, 2)]) + QStringLiteral(" in selected index/order");
+}
+
+namespace {
+
+// A table copy closed and deleted at the end of one step.
+template <class T> struct ClosedCopy {
+    std::unique_ptr<T> t;
+    ~ClosedCopy() {
+        if (t)
+            t->Close();
+    }
+};
+
+} // namespace
+
+SearchStep StepSearchResult(const SearchRequest &request, SearchPosition &position, bool backward,
+                            QString *key) {
+    // The objects the Search dialog positioned (and filtered by description).
+    static const char *const names[3] = {"TabPcs2", "TabSse2", "TabProduct2"};
+    TCatalogueTable *table = DialogTable<TCatalogueTable>(names[std::clamp(request.target, 0, 2)]);
+    if (!table)
+        return SearchStepGone;
+    ClosedCopy<TCatalogueTable> copy;
+    if (request.order != 0) {
+        copy.t.reset(dynamic_cast<TCatalogueTable *>(table->Clone(request.order)));
+        if (!copy.t)
+            return SearchStepGone;
+        copy.t->SetSecondaryFilter(table->SecondaryFilter());
+        copy.t->SetWholeRangeKeyParts(table->WholeRangeKeyParts());
+        table = copy.t.get();
+    }
+    if (!table->gotorec(&position.key, &position.bookmark, &position.row) || !table->ReadRecord())
+        return SearchStepGone;
+    int moved = 0;
+    if (request.order == 1 && CatalogueTableFlags.Has(CatDict)) {
+        const int language = ViewMode() != 0 ? TextLanguage() : 0;
+        ClosedCopy<TDictTable> dictCopy;
+        TDictTable *dict = DialogTable<TDictTable>("TabDict2");
+        if (language != 0) {
+            if (auto *d1 = DialogTable<TDictTable>("TabDict1"))
+                dictCopy.t.reset(dynamic_cast<TDictTable *>(d1->Clone(language + 1)));
+            dict = dictCopy.t.get();
+        }
+        if (!dict)
+            return SearchStepGone;
+        moved = backward ? table->PrevInDictOrder(dict, language) : table->NextInDictOrder(dict, language);
+    } else {
+        moved = backward ? table->recprev() : table->recnext();
+    }
+    if (!moved || table->AtEnd() || !table->ReadRecord())
+        return SearchStepEnd;
+    if (key)
+        *key = table->Text(1) + kTab + table->Text(2);
+    table->GetBookmark(&position.key, &position.bookmark, &position.row);
+    return SearchStepMoved;
+}
 
 void SplitAfterThird(const QString &text, QString &head, QString &rest) {
     const QStringList f = text.split(kTab);
@@ -477,16 +546,17 @@ int TNavigation::CollectParents(const QString &key) {
     WhereUsedParents.clear();
     WhereUsedCount = 0;
     WhereUsedIndex = 0;
-    auto listed = [this](const QString &parent) {
-        for (const QString &e : WhereUsedParents)
-            if (e.section(kTab, 0, 2) == parent)
-                return true;
-        return false;
-    };
+    listedParents.clear();
     const QString fact = key.section(kTab, 0, 0), number = key.section(kTab, 1, 1);
-    for (const Line &l : LinesUp(fact, number))
-        if (l.itemSet.isEmpty() && !listed(l.ParentKey()))
-            WhereUsedParents.append(l.ParentKey() + kTab + l.ItemKey());
+    for (const Line &l : LinesUp(fact, number)) {
+        if (!l.itemSet.isEmpty())
+            continue;
+        const QString parent = l.ParentKey();
+        if (!listedParents.contains(parent)) {
+            listedParents.insert(parent);
+            WhereUsedParents.append(parent + kTab + l.ItemKey());
+        }
+    }
     const CatalogueRows sets = QueryCatalogue(
         QStringLiteral("SELECT s.FACTNO, s.PCS_NO, s.ITEM_SET, p.VARIOUS FROM %1SETS s LEFT JOIN "
                        "%1PCS p ON p.FACTNO = s.FACTNO AND p.PCS_NO = s.PCS_NO WHERE s.FCHIL = ? "
@@ -498,6 +568,7 @@ int TNavigation::CollectParents(const QString &key) {
         CollectSetParents(0, QStringLiteral("@") + Col(row, 2), Col(row, 0), Col(row, 1), Col(row, 2),
                           various.size() > 1 && various[1] == QLatin1Char('1'));
     }
+    listedParents.clear();
     WhereUsedCount = int(WhereUsedParents.size());
     return WhereUsedCount;
 }
@@ -509,11 +580,11 @@ void TNavigation::CollectSetParents(int depth, const QString &suffix, const QStr
     for (const Line &l : LinesUp(fact, set)) {
         if (!allLines && l.itemSet != setCode)
             continue;
-        bool listed = false;
-        for (const QString &e : WhereUsedParents)
-            listed = listed || e.section(kTab, 0, 2) == l.ParentKey();
-        if (!listed)
-            WhereUsedParents.append(l.ParentKey() + kTab + l.ItemKey() + suffix);
+        const QString parent = l.ParentKey();
+        if (!listedParents.contains(parent)) {
+            listedParents.insert(parent);
+            WhereUsedParents.append(parent + kTab + l.ItemKey() + suffix);
+        }
     }
     const CatalogueRows outer = QueryCatalogue(
         QStringLiteral(

@@ -4,6 +4,7 @@
 // sub-assemblies cost no further queries.
 #pragma once
 
+#include "dialogs/search_dlg.h"
 #include "viewer/navigation_view_link.h"
 
 #include <QHash>
@@ -114,11 +115,21 @@ private:
     bool topLevelsMode = false;
     bool cycleReported = false;
     QSet<QString> answeredNotAbove;
+    QSet<QString> listedParents; // the parents CollectParents has listed so far
     QHash<QString, std::vector<Line>> down, up;
     QHash<QString, std::optional<Assembly>> assemblies;
     QString readFor;
     qint64 queries = 0;
 };
+
+// Search Forward and Backward: one row on from the last search's result in the table of its target and
+// in its order. 0 moved (key: manufacturer tab number; position updated), 1 the result's row is gone,
+// 2 no further row.
+enum SearchStep { SearchStepMoved = 0, SearchStepGone = 1, SearchStepEnd = 2 };
+SearchStep StepSearchResult(const SearchRequest &request, SearchPosition &position, bool backward,
+                            QString *key);
+// "This is the first Part in selected index/order" and its kin.
+QString SearchEndText(int target, bool backward);
 
 // Splits a "parent key tab rest" text after its third field.
 void SplitAfterThird(const QString &text, QString &head, QString &rest);

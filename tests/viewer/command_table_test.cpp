@@ -60,15 +60,22 @@ protected:
 };
 
 TEST_F(CommandRoutes, EveryCommandReachesItsHandler) {
+    // Search's dialog answers with no choice.
+    TDrawViewWnd::SearchDialogs.search = [](QWidget *, QString *, QString *, SearchRequest *,
+                                            SearchPosition *, const QString *) { return 0; };
+    struct Restore {
+        ~Restore() { TDrawViewWnd::SearchDialogs = {}; }
+    } restore;
     for (const auto &e : TDrawViewDoc::Entries()) {
         if (e.Update || e.Range || e.First == 16078)
             continue;
-        // Where... Next and Prior are enabled only while stepping through the parents.
+        // Where... Next and Prior are enabled only while stepping through the parents, Search Service
+        // Manuals only with manuals in the catalogue.
         // So are the page, text and history commands without a shown item.
         // The service panes' commands wait for their pane, Go to Topic for a link.
         static const QSet<int> waiting = {16094, 16096, 16099, 16098, 16164, 16149, 16035, 16037,
                                           16020, 16093, 16095, 16206, 16174, 16192, 16163, 16207,
-                                          16196, 16053, 16055, 16058, 16067, 16012, 33106};
+                                          16196, 16053, 16055, 16058, 16067, 16012, 33106, 33100};
         if (e.First == 16251 || e.First == 16252 || waiting.contains(e.First)) {
             EXPECT_FALSE(frame->OnCommand(e.First)) << e.First;
             continue;

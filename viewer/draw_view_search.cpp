@@ -1,0 +1,314 @@
+// The drawing view's search commands: Search in both modes, Search Forward and Backward through the
+// last search's table, and the service-manual search.
+#include "data/catalogue.h"
+#include "data/shared_tables.h"
+#include "data/tables/assy_draw_table.h"
+#include "data/tables/assy_part_table.h"
+#include "data/tables/product_table.h"
+#include "data/tables/serv_link_table.h"
+#include "data/tables/serv_master_table.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/part_browse_dlg.h"
+#include "dialogs/relation_list_rows.h"
+#include "dialogs/service_manual_search_dlg.h"
+#include "platform/app_globals.h"
+#include "platform/message_box.h"
+#include "shopping/selected_parts_dlg.h"
+#include "viewer/assembly_tree.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
+#include "viewer/navigation.h"
+#include "viewer/part_list.h"
+#include "viewer/view_requests.h"
+#include "viewer/viewer_host.h"
+
+bool AutoSearchDone = false;
+
+void InstallAutoSearch() {
+    TViewPartList::AutoSearchDone = [] { return ::AutoSearchDone; };
+}
+
+TDrawViewWnd::SearchDialogRunners TDrawViewWnd::SearchDialogs;
+
+namespace {
+
+const QChar kTab = QLatin1Char('\t');
+
+void Warn(const QString &text, const QString &caption = {}) {
+    ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, caption);
+}
+
+// "F\tN" of a tree path key's child.
+QString ChildOf(const QString &entry) {
+    const QStringList f = entry.split(kTab);
+    return f.value(3) + kTab + f.value(4);
+}
+
+} // namespace
+
+bool TDrawViewWnd::SearchWasDone() const {
+    return navigation_->SearchDone;
+}
+
+// ---- the steps that reach the catalogue tables
+
+bool TDrawViewWnd::TopLevelsEmpty() {
+    return !TabProduct1 || !TabProduct1->recfirst();
+}
+
+bool TDrawViewWnd::ServiceManualsPresent() {
+    // Asked on every menu refresh: the first-row read is done once per table object.
+    if (serviceMasterAskedFor_ != TabServMaster) {
+        serviceMasterAskedFor_ = TabServMaster;
+        serviceManualsPresent_ = TabServMaster && CatalogueTableFlags.Has(CatServMaster) &&
+                                 TabServMaster->IsOpen() && TabServMaster->recfirst();
+    }
+    return serviceManualsPresent_;
+}
+
+void TDrawViewWnd::ClearSerialFilters() {
+    if (TabPcsSse1)
+        TabPcsSse1->filter.Clear();
+    if (TabSseDraw && SseDrawHasApplicabilityColumns)
+        TabSseDraw->filter.Clear();
+    if (TabServLink && ServLinkHasApplicability)
+        TabServLink->filter.Clear();
+}
+
+void TDrawViewWnd::TakeManufacturer(const QString &code) {
+    ::SetCurrentManufacturer(code);
+}
+
+// The walk leaves the parents from the root down to the item's user; the history holds tree path keys.
+QStringList TDrawViewWnd::PathKeysTo(const QStringList &parents, const QString &item) {
+    QStringList keys;
+    for (int i = 0; i < parents.size(); ++i) {
+        if (parents[i].count(kTab) >= 6)
+            return parents; // path keys already
+        const QString child = i + 1 < parents.size() ? parents[i + 1] : item;
+        const QString base = AssemblyKeyOf(child);
+        QString serial = child.section(kTab, 2, 2), position;
+        for (const ViewLine &l : Catalogue().Lines(parents[i])) {
+            if (l.FactChild + kTab + l.PartChild != base)
+                continue;
+            position = LinePositionText(l.ItemNo, l.PosNo, l.Pos2);
+            if (serial.isEmpty())
+                serial = l.SnChild;
+            break;
+        }
+        keys << parents[i] + kTab + base + kTab + serial + kTab + position;
+    }
+    return keys;
+}
+
+// ---- Search
+
+void TDrawViewWnd::OnSearch() {
+    Calls.append({QStringLiteral("OnSearch"), 0});
+    navigation_->SetTopLevelsMode(TreeMode);
+    AutoSearchDone = true;
+    if (navigation_->SearchStartupDefault())
+        return;
+    if (TreeMode)
+        SearchTopLevels(navigation_->SearchWithCtrl);
+    else
+        SearchAssembliesAndParts();
+    RefreshThumbnail();
+}
+
+int TDrawViewWnd::RunSearchDialog(QString *key, QString *revision, const QString *restriction) {
+    SearchBookmark = {};
+    LastSearch.number.clear();
+    if (SearchDialogs.search)
+        return SearchDialogs.search(this, key, revision, &LastSearch, &SearchBookmark, restriction);
+    return TRunSearchDlg(this, key, revision, &LastSearch, &SearchBookmark, restriction);
+}
+
+void TDrawViewWnd::SearchAssembliesAndParts() {
+    QString key, revision;
+    if (RunSearchDialog(&key, &revision, nullptr) != 1) {
+        if (!CurrentItemKey.isEmpty())
+            PositionItemTables();
+        return;
+    }
+    navigation_->SearchDone = true;
+    ShowFoundItem(key, revision);
+}
+
+void TDrawViewWnd::ShowFoundItem(const QString &key, const QString &revision) {
+    CurrentItemKey = (key + kTab + revision).left(ItemKeySize);
+    ShowLoadError = true;
+    if (Catalogue().FindAssembly(key))
+        ShowCurrentItem(1, 0);
+    else
+        ShowParentOf();
+}
+
+void TDrawViewWnd::ShowChosenTopLevel(const QString &key) {
+    TopLevelKey = key.left(ItemKeySize);
+    CurrentItemKey = TopLevelKey;
+    ShowLoadError = true;
+    TakeManufacturer(key.section(kTab, 0, 0));
+    ItemHistory.clear();
+    if (TabProduct1) {
+        TabProduct1->whereUsedLists[0].clear();
+        TabProduct1->whereUsedLists[1].clear();
+    }
+    TreeRootKey = TopLevelKey;
+    if (auto *tree = frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr)
+        tree->RebuildAssemblyTree();
+    ShowCurrentItem(1, 0);
+}
+
+void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
+    if (TopLevelsEmpty()) {
+        Warn(QStringLiteral("Top level assemblies database is empty"));
+        CloseParentFrame();
+        return;
+    }
+    if (CurrentItemKey.isEmpty() || chooseTopLevel) {
+        if (CatalogueTableFlags.searchSnSixColumns) {
+            const bool chosen = SearchDialogs.serialNumber ? SearchDialogs.serialNumber(*this) : [this] {
+                TSerialNumberDlg dlg(this, shopLink_.get());
+                return dlg.DoModal() == IDOK;
+            }();
+            if (chosen) {
+                SerialChosenThroughSearch = true;
+                ShowChosenTopLevel(TopLevelKey);
+                return;
+            }
+        }
+        QString key;
+        const bool chosen = SearchDialogs.browseTopLevel ? SearchDialogs.browseTopLevel(this, &key) : [&] {
+            TPartBrowseDlg dlg(this, 82, &key, 0);
+            return dlg.DoModal() == IDOK;
+        }();
+        if (!chosen || key.isEmpty())
+            return;
+        ClearSerialFilters();
+        const QString number = AssemblyKeyOf(key);
+        ShowChosenTopLevel(number + kTab + ChooseItemRevision(number));
+        return;
+    }
+
+    LastSearch.fromCurrentAssembly = 0;
+    QString found, revision;
+    const QString restriction = TopLevelKey;
+    if (RunSearchDialog(&found, &revision, &restriction) != 1)
+        return;
+    SearchFromAssembly = LastSearch.fromCurrentAssembly != 0;
+    navigation_->SearchFromAssembly = SearchFromAssembly;
+    if (SearchFromAssembly) {
+        TreeRootKey = (CurrentAssemblyKey + kTab + ChooseItemRevision(CurrentAssemblyKey)).left(ItemKeySize);
+        CurrentItemKey = TreeRootKey;
+        TakeManufacturer(found.section(kTab, 0, 0));
+    } else {
+        TreeRootKey = TopLevelKey;
+        const std::optional<QChar> kind = Catalogue().FindAssembly(found);
+        if (kind && (*kind == QLatin1Char('T') || *kind == QLatin1Char('B'))) {
+            if (CatalogueTableFlags.Has(CatSearchSn) && !SerialChosenThroughSearch)
+                ClearSerialFilters();
+            ShowChosenTopLevel(found + kTab + ChooseItemRevision(found));
+            return;
+        }
+    }
+    navigation_->TreeRootKey = TreeRootKey;
+    const int located = LocatePartUnderAssembly(found, SearchFromAssembly);
+    if (located == 2)
+        return;
+    ItemHistory = PathKeysTo(ItemHistory, found);
+    const QString tail = ItemHistory.isEmpty() ? QString() : ItemHistory.last();
+    if (located == 0) {
+        // An assembly: shown itself (the root when the path is empty).
+        const QString key = tail.isEmpty() ? AssemblyKeyOf(found) : ChildOf(tail);
+        CurrentItemKey = (key + kTab + ChooseItemRevision(key)).left(ItemKeySize);
+        CloseItemWindows();
+        ShowCurrentItem(1, 0);
+        return;
+    }
+    // A part: the assembly that holds it, with the part's line marked.
+    FoundPosition = tail.section(kTab, -1).left(FoundPositionSize);
+    if (ItemHistory.size() > 1) {
+        ItemHistory.removeLast();
+        const QString holder = ChildOf(ItemHistory.last());
+        CurrentItemKey = (holder + kTab + ChooseItemRevision(holder)).left(ItemKeySize);
+    }
+    CloseItemWindows();
+    ShowCurrentItem(1, 0);
+    PostAppMessage(this, UM_SYNCITEM, 2, 0, FoundPosition);
+    if (::ViewerOption("SY"))
+        SendToPartList(UM_SYNCITEM, 0, FoundPosition);
+}
+
+// ---- Search Forward and Backward
+
+void TDrawViewWnd::OnSearchForward() {
+    Calls.append({QStringLiteral("OnSearchForward"), 0});
+    StepSearch(false);
+}
+
+void TDrawViewWnd::OnSearchBackward() {
+    Calls.append({QStringLiteral("OnSearchBackward"), 0});
+    StepSearch(true);
+}
+
+void TDrawViewWnd::StepSearch(bool backward) {
+    if (!navigation_->CheckSearchDone(backward))
+        return;
+    QString key;
+    switch (StepSearchResult(LastSearch, SearchBookmark, backward, &key)) {
+    case SearchStepGone:
+        Warn(QStringLiteral("Last search record has been deleted"));
+        return;
+    case SearchStepEnd:
+        Warn(SearchEndText(LastSearch.target, backward));
+        return;
+    case SearchStepMoved:
+        break;
+    }
+    ShowFoundItem(key, ChooseItemRevision(key));
+    RefreshThumbnail();
+}
+
+// ---- Search Service Manuals
+
+void TDrawViewWnd::OnSearchServiceManuals() {
+    Calls.append({QStringLiteral("OnSearchServiceManuals"), 0});
+    if (!ServiceManualsPresent())
+        return;
+    QString assembly;
+    const bool ok = SearchDialogs.serviceManuals ? SearchDialogs.serviceManuals(this, &assembly) : [&] {
+        TServiceManualSearchDlg dlg(this);
+        if (dlg.DoModal() != IDOK)
+            return false;
+        assembly = dlg.ResultAssembly();
+        return true;
+    }();
+    if (!ok)
+        return;
+    ServiceSearchActive = true;
+    if (!assembly.isEmpty()) {
+        // An assembly not found under the top level leaves the item shown current.
+        const QString shown = CurrentItemKey;
+        CurrentItemKey = assembly.left(ItemKeySize);
+        if (!TreeMode || LocatePartUnderTopLevel(assembly) == 0) {
+            if (TreeMode)
+                ItemHistory = PathKeysTo(ItemHistory, assembly);
+            ShowLoadError = true;
+            ShowCurrentItem(1, 0);
+        } else {
+            CurrentItemKey = shown;
+        }
+    }
+    SendViewCommand(16196);
+    ServiceSearchActive = false;
+}
+
+void TDrawViewWnd::OnUpdateSearchServiceManuals(TCmdUI &ui) {
+    ui.Enable(ServiceManualsPresent());
+}
+
+void TDrawViewWnd::SendViewCommand(int id) {
+    if (frame_)
+        frame_->OnCommand(id);
+}
