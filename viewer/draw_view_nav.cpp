@@ -713,8 +713,10 @@ qintptr TDrawViewWnd::OnSyncItem(quintptr wParam, const QString &position) {
             continue;
         PositionMarks.push_back(MarkRect(h));
         if (first && DetailVisible) {
+            // The detail screen follows the marked position, not the link resolved before.
+            const int resolved = ResolveHotspotLink(0, &h.Text, 0);
             ShowDetailScreen(0);
-            if (::ViewerOption("SY") && !LinkPositionKey.isEmpty())
+            if (resolved && ::ViewerOption("SY"))
                 SendToPartList(UM_SYNCITEM, 0, LinkPositionKey);
         }
         first = false;

@@ -392,6 +392,16 @@ TEST(ShowPart, ARowLoadsItsPartIntoTheDetailScreen) {
     screens.clear();
     v.OnShowPart(3, "   30");
     EXPECT_TRUE(screens.isEmpty());
+
+    // Marking a position while the screen is open loads that position's part, not the one before.
+    f.options["SY"] = 1;
+    v.hotspots.spots = {Spot("   20", {{10, 10}, {30, 10}, {30, 30}, {10, 30}})};
+    v.OnShowPart(3, "   10|A");
+    screens.clear();
+    v.OnSyncItem(0, "   20");
+    EXPECT_EQ(screens, QStringList{"0|1|P400"});
+    ASSERT_FALSE(v.toPartList.isEmpty());
+    EXPECT_EQ(v.toPartList.last(), (std::pair<unsigned, QString>{UM_SYNCITEM * 10, "   20"}));
     DrawOverlayHooks() = saved;
 }
 
