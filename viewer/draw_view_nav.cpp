@@ -585,17 +585,22 @@ qintptr TDrawViewWnd::OnShowPart(quintptr wParam, const QString &position) {
     if (wParam < 3 || wParam > 5)
         return 0;
     PositionItemTables();
-    const std::optional<ViewLine> line = Catalogue().FindLine(CurrentItemKey, position);
-    if (!line)
+    // The detail screen reads the link record: resolve the row's position into it.
+    if (TabPcsSse1)
+        TabPcsSse1->SetPos2InItemKey(true);
+    const int resolved = ResolveHotspotLink(0, &position, 0);
+    if (TabPcsSse1)
+        TabPcsSse1->SetPos2InItemKey(false);
+    if (!resolved)
         return 0;
-    LinkPositionKey = position;
-    LinkKey = line->ChildKey();
     if (wParam == 3) {
-        if (::ViewerOption("Z21"))
+        if (::ViewerOption("Z21")) {
             SendPartToServers();
-        else
+            ShowDetailScreen(2);
+        } else {
             DetailVisible = true;
-        ShowDetailScreen(2);
+            ShowDetailScreen(1); // shown when hidden
+        }
     } else if (wParam == 4) {
         ShowDetailScreen(5);
     } else if (frame_) {
@@ -713,8 +718,10 @@ qintptr TDrawViewWnd::OnSyncItem(quintptr wParam, const QString &position) {
             continue;
         PositionMarks.push_back(MarkRect(h));
         if (first && DetailVisible) {
+            // The detail screen follows the marked position, not the link resolved before.
+            const int resolved = ResolveHotspotLink(0, &h.Text, 0);
             ShowDetailScreen(0);
-            if (::ViewerOption("SY") && !LinkPositionKey.isEmpty())
+            if (resolved && ::ViewerOption("SY"))
                 SendToPartList(UM_SYNCITEM, 0, LinkPositionKey);
         }
         first = false;

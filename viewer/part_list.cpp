@@ -435,7 +435,9 @@ void TViewPartList::FillPartList() {
     grid_->SetMaxRows(RowCount);
     SetActiveCellQuietly(3, 1);
     if (RowCount > 0 && view) {
-        view->SetForceItemSync(true);
+        // With several pages the page shown was chosen by the user: row 1 must not move the view to
+        // its own page.
+        view->SetForceItemSync(view->DrawingCount() <= 1);
         CurrentRow = 1;
         SetRowHighlight(true, 1);
         if (ViewerOption("SY"))

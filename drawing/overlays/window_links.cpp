@@ -61,7 +61,9 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
     const auto describe = [&](const QString &descr, const QString &spec) {
         if (dict)
             Link.LinkDescriptionCode = descr;
-        return Joined(dict ? data.DictText(descr, language) : descr, spec);
+        // With a dictionary the part's specification is a dictionary code too, as in the parts list.
+        return Joined(dict ? data.DictText(descr, language) : descr,
+                      dict ? data.DictText(spec, language) : spec);
     };
     // The part fields shared by plain lines and set members.
     const auto takePart = [&](const LinkPart &part) {
@@ -130,7 +132,8 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
             if (data.ReadPart(line.seeFactNo, line.seeNumber, see)) {
                 Link.LinkSeeFactNo = line.seeFactNo;
                 Link.LinkSeeNumber = line.seeNumber;
-                Link.LinkSeeCaption = Joined(dict ? data.DictText(see.descr, language) : see.descr, see.spec);
+                Link.LinkSeeCaption = Joined(dict ? data.DictText(see.descr, language) : see.descr,
+                                             dict ? data.DictText(see.spec, language) : see.spec);
             }
         }
         if (line.lassy) {

@@ -6,12 +6,14 @@
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/drawing_table.h"
 #include "drawing/draw_options.h"
+#include "drawing/overlays/hotspots.h"
 #include "drawing/pel_draw_window.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 
 #include <QApplication>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,6 +150,39 @@ TEST_F(CatalogueOverlays, HotspotsFindTheirLinesAndAnAnnotationIsKept) {
     ASSERT_EQ(again->AnnotationCount, before + 1);
     EXPECT_EQ(again->Annotations().back().Creator(), QStringLiteral("TESTER"));
     EXPECT_EQ(again->Annotations().back().Body(), QStringLiteral("kept"));
+}
+
+// Every page kind (pictures, metafiles, TIFF, design and DXF files) carries keys of its own lines.
+TEST_F(CatalogueOverlays, EveryPagesHotspotsResolveWithoutAFilter) {
+    Open();
+    TPelDrawWindow w(TPelDrawWindow::Role{true, true, true, false});
+    QSet<QString> kinds;
+    QStringList unresolved;
+    int pages = 0;
+    for (int rc = TabSseDraw->recfirst(); rc == 1; rc = TabSseDraw->recnext()) {
+        TabSseDraw->ReadRecord();
+        QByteArray hot;
+        if (TabSseDraw->ReadLongToBuffer(10, &hot) != 1 || hot.isEmpty())
+            continue;
+        ++pages;
+        const QString drawNo = TabSseDraw->Value(QStringLiteral("DRAW_NO"));
+        w.CurrentAssemblyKey = TabSseDraw->Value(QStringLiteral("FACTNO")) + QLatin1Char('\t') +
+                               TabSseDraw->Value(QStringLiteral("ASSY_NO")) + QLatin1Char('\t') +
+                               TabSseDraw->Value(QStringLiteral("SN_NO"));
+        if (TabDrawing->dbseek(TabSseDraw->Value(QStringLiteral("FACTNOCHIL")) + QLatin1Char('\t') + drawNo,
+                               0, 0) == 1 &&
+            TabDrawing->ReadRecord() == 1)
+            kinds.insert(TabDrawing->Value(QStringLiteral("DRAWFILE")).right(4));
+        for (const Hotspot &h : ParseHotspots(hot).hotspots) {
+            const QString key = h.FullKey();
+            if (w.ResolveHotspotLink(0, &key, 0) != 1 || !w.LinkPositionKey.startsWith(h.key))
+                unresolved.append(drawNo + QStringLiteral(" '") + key + QLatin1Char('\''));
+        }
+    }
+    EXPECT_TRUE(unresolved.isEmpty()) << unresolved.size() << " keys, first "
+                                      << unresolved.mid(0, 5).join(QStringLiteral(", ")).toStdString();
+    EXPECT_GT(pages, 3);
+    EXPECT_GT(kinds.size(), 1) << "only one kind of drawing row has hotspots";
 }
 
 } // namespace

@@ -107,6 +107,12 @@ public:
         line = QStringLiteral("assembly ") + key;
         return key.startsWith(QLatin1String("ACME\t"));
     }
+    std::map<QString, QString> Dictionary; // code -> text; empty: no dictionary table
+    bool HasDictionary() override { return !Dictionary.empty(); }
+    QString DictText(const QString &code, const QString &) override {
+        const auto it = Dictionary.find(code);
+        return it == Dictionary.end() ? QString() : it->second;
+    }
 };
 
 StructureLine Line(const QString &item, const QString &fact, const QString &number, const QString &pos = {}) {
@@ -340,6 +346,27 @@ TEST_F(Overlays, LinkResolutionTable) {
     EXPECT_EQ(w->PartServerText, QStringLiteral("BOLT\tBC\tB-10\t|\tACME\tAC\tA-100\t1\t"));
     EXPECT_EQ(w->Link.LinkFactName, QStringLiteral("Bolt Co"));
     EXPECT_EQ(w->LinkKey, QStringLiteral("BOLT\tB-10\t"));
+}
+
+// In a catalogue with a dictionary both the description and the specification are codes.
+TEST_F(Overlays, DictionaryCodesOfTheCaptionAreTranslated) {
+    auto w = Make();
+    fake->Dictionary = {{QStringLiteral("00001"), QStringLiteral("BOLT")},
+                        {QStringLiteral("00593"), QStringLiteral("DIA 6 MM")},
+                        {QStringLiteral("00002"), QStringLiteral("SHAFT")},
+                        {QStringLiteral("00007"), QStringLiteral("LONG")}};
+    LinkPart &bolt = fake->Parts[QStringLiteral("BOLT\tB-10")];
+    bolt.descr = QStringLiteral("00001");
+    bolt.spec = QStringLiteral("00593");
+    LinkPart &shaft = fake->Parts[QStringLiteral("ACME\tS-2")];
+    shaft.descr = QStringLiteral("00002");
+    shaft.spec = QStringLiteral("00007");
+    const QString one = QStringLiteral("1"), four = QStringLiteral("4");
+    ASSERT_EQ(w->ResolveHotspotLink(0, &one, 0), 1);
+    EXPECT_EQ(w->Link.LinkCaption, QStringLiteral("BOLT DIA 6 MM"));
+    EXPECT_EQ(w->Link.LinkDescriptionCode, QStringLiteral("00001"));
+    ASSERT_EQ(w->ResolveHotspotLink(0, &four, 0), 1);
+    EXPECT_EQ(w->Link.LinkSeeCaption, QStringLiteral("SHAFT LONG"));
 }
 
 TEST_F(Overlays, MenuItemsByLink) {

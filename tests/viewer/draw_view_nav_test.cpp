@@ -3,6 +3,7 @@
 #include "tests/viewer/view_fakes.h"
 #include "tests/viewer/viewer_fixture.h"
 
+#include "drawing/draw_overlays.h"
 #include "util/text_helpers.h"
 
 #include <QApplication>
@@ -330,6 +331,78 @@ TEST(SyncItem, PositionOnAnotherPageLoadsThatPageWhenTheListAsked) {
     EXPECT_TRUE(v.steps.contains("LoadDrawing(0)"));
     EXPECT_EQ(v.CurrentPage, 2);
     EXPECT_TRUE(v.ForceItemSync);
+}
+
+// Two lines of the assembly, each with its own part, as the link resolution reads them.
+class TwoLineOverlays : public DrawOverlays {
+public:
+    QString sought;
+    bool SeekLine(const QString &assemblyKey, const QString &key, StructureLine &line) override {
+        sought = assemblyKey + '#' + key;
+        if (assemblyKey != Assy || (key != "   10|A" && key != "   20"))
+            return false;
+        line.itemNo = key.section('|', 0, 0);
+        line.posNo = key.section('|', 1, 1);
+        line.factNoChil = "F1";
+        line.pcsNo = key == "   20" ? "P400" : "P300";
+        return true;
+    }
+    bool ReadPart(const QString &factNo, const QString &number, LinkPart &part) override {
+        part.factNo = factNo;
+        part.number = number;
+        part.descr = number == "P400" ? "WASHER" : "BOLT";
+        return true;
+    }
+};
+
+// A row chosen in the parts list loads its own part into the detail screen, whatever was resolved before.
+TEST(ShowPart, ARowLoadsItsPartIntoTheDetailScreen) {
+    ViewerFixture f;
+    RecordingView v;
+    Catalogue(v);
+    v.CurrentItemKey = Assy;
+    v.CurrentAssemblyKey = Assy;
+    auto overlays = std::make_unique<TwoLineOverlays>();
+    TwoLineOverlays *data = overlays.get();
+    v.SetOverlays(std::move(overlays));
+    const OverlayHooks saved = DrawOverlayHooks();
+    QStringList screens; // "show|resolved|part"
+    DrawOverlayHooks().detailScreen = [&](bool show, int resolved) {
+        screens << QStringLiteral("%1|%2|%3").arg(show).arg(resolved).arg(v.Link.LinkPartNo);
+        return true;
+    };
+    // An unmatched hotspot left an empty record behind.
+    const QString stale = QStringLiteral("99");
+    v.ResolveHotspotLink(0, &stale, 0);
+    ASSERT_EQ(v.Link.LinkResolved, 0);
+
+    v.OnShowPart(3, "   10|A");
+    EXPECT_EQ(data->sought, Assy + "#   10|A");
+    EXPECT_EQ(screens, QStringList{"1|1|P300"});
+    EXPECT_EQ(v.LinkPositionKey, "   10|A");
+    EXPECT_EQ(v.Link.LinkCaption, "BOLT");
+    EXPECT_EQ(v.LinkKey, "F1\tP300\t");
+
+    // The next row replaces it; the second mode reloads without showing.
+    v.OnShowPart(4, "   20");
+    EXPECT_EQ(screens.last(), "0|1|P400");
+    EXPECT_EQ(v.Link.LinkCaption, "WASHER");
+
+    // A key that is not on the page leaves the screen alone.
+    screens.clear();
+    v.OnShowPart(3, "   30");
+    EXPECT_TRUE(screens.isEmpty());
+
+    // Marking a position while the screen is open loads that position's part, not the one before.
+    f.options["SY"] = 1;
+    v.hotspots.spots = {Spot("   20", {{10, 10}, {30, 10}, {30, 30}, {10, 30}})};
+    v.OnShowPart(3, "   10|A");
+    screens.clear();
+    v.OnSyncItem(0, "   20");
+    EXPECT_EQ(screens, QStringList{"0|1|P400"});
+    ASSERT_FALSE(v.toPartList.isEmpty());
+    EXPECT_EQ(v.toPartList.last(), (std::pair<unsigned, QString>{UM_SYNCITEM * 10, "   20"}));
+    DrawOverlayHooks() = saved;
 }
 
 TEST(SyncItem, AddLineUnlessTheListIsReadOnly) {

@@ -106,7 +106,7 @@ struct Sent {
 struct FakeView : PartListViewLink {
     bool assembly = true;
     int forced = 0, drawings = 1, chosenInternal = 0, notes = 0;
-    bool locked = false;
+    bool locked = false, force = false;
     QString listPart, currentPart = QStringLiteral("CUR"), notesPart;
     QList<Sent> sent;
     QList<int> commands;
@@ -114,7 +114,10 @@ struct FakeView : PartListViewLink {
 
     bool CurrentIsAssembly() const override { return assembly; }
     QString CurrentItemKey() const override { return QStringLiteral("BRVK\tA100\t"); }
-    void SetForceItemSync(bool on) override { forced += on; }
+    void SetForceItemSync(bool on) override {
+        forced += on;
+        force = on;
+    }
     int DrawingCount() const override { return drawings; }
     bool ShopListLocked() const override { return locked; }
     QString SelectedPartKey() const override { return QStringLiteral("BRVK\tP1\t"); }
@@ -243,6 +246,18 @@ TEST_F(PartListPane, FillHighlightsRowOneAndSendsItWhenSyncIsOn) {
     sync = 0;
     Fill({Line("12"), Line("13")});
     EXPECT_TRUE(view.sent.isEmpty());
+}
+
+// The row sent after a fill asks the view to change pages only when there is one page: a page the
+// user chose on arrival stays.
+TEST_F(PartListPane, FillKeepsAChosenPage) {
+    for (const int drawings : {0, 1, 2, 3}) {
+        view.drawings = drawings;
+        view.force = !(drawings <= 1);
+        Fill({Line("12", "A"), Line("13")});
+        EXPECT_EQ(view.force, drawings <= 1) << drawings << " drawings";
+        EXPECT_EQ(view.sent, (QList<Sent>{{UM_SYNCITEM, 0, "12|A"}})) << drawings << " drawings";
+    }
 }
 
 TEST_F(PartListPane, RepeatedItemAndPositionShareAGroupTag) {

@@ -587,7 +587,8 @@ QByteArray DemoHotspots(const QList<DemoBalloon> &balloons, double x0, double y0
     };
     for (int i = 0; i < n; ++i) {
         const DemoBalloon &b = balloons[i];
-        QByteArray key = QByteArray::number(b.item).left(7);
+        // The key is the line's ITEM_NO as stored: right-aligned in five places.
+        QByteArray key = QByteArray::number(b.item).rightJustified(5, ' ').left(7);
         key.resize(8, '\0');
         entries += key;
         entries.append(char(0)); // kind 0, no extra text
