@@ -231,6 +231,8 @@ public:
     QString LinkAssemblyKey;    // LinkKey when the linked item is an assembly
     QString LinkNavigationText; // assembly key, tab, LinkKey, tab, LinkPositionKey
     QString LinkPositionKey;    // ITEM_NO[|POS_NO][|POS2] and set codes
+    // Empties the link record, its keys and the part-server text.
+    void ClearLink();
     // The assembly shown (manufacturer, tab, number, tab, serial), set by the drawing view.
     QString CurrentAssemblyKey;
     // Position marks in 1/1024 of the drawing (x0, y0, x1, y1); filled by the drawing view.

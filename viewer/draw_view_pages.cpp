@@ -201,12 +201,7 @@ void TDrawViewWnd::OnDataScreen() {
 
 // HotspotLink and PartServerText for the current assembly itself.
 void TDrawViewWnd::FillAssemblyLink() {
-    Link = HotspotLink{};
-    LinkKey.clear();
-    LinkAssemblyKey.clear();
-    LinkNavigationText.clear();
-    LinkPositionKey.clear();
-    PartServerText.clear();
+    ClearLink();
     DrawOverlays &data = OverlayData();
     const QString factNo = CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 0);
     const QString number = CurrentAssemblyKey.section(QLatin1Char('\t'), 1, 1);

@@ -18,13 +18,17 @@ void AppendExtra(QString &caption, const QString &extra) {
 
 } // namespace
 
-int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkType) {
+void TPelDrawWindow::ClearLink() {
     Link = HotspotLink{};
     LinkKey.clear();
     LinkAssemblyKey.clear();
     LinkNavigationText.clear();
     LinkPositionKey.clear();
     PartServerText.clear();
+}
+
+int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkType) {
+    ClearLink();
     Link.LinkType = linkType;
     DrawOverlays &data = OverlayData();
     const OverlayHooks &hooks = DrawOverlayHooks();

@@ -15,25 +15,6 @@
 
 namespace {
 
-class GuiEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "demo_kinds_test";
-        static char *argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            m_app = new QGuiApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    QGuiApplication *m_app = nullptr;
-};
-[[maybe_unused]] testing::Environment *const kGui = testing::AddGlobalTestEnvironment(new GuiEnvironment);
-
 // Centres of the stored rectangles, in 1/1024 of the drawing.
 QList<QPointF> HotspotCentres(const QByteArray &hot) {
     QList<QPointF> out;

@@ -16,25 +16,6 @@
 
 namespace {
 
-class GuiEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "dgn_page_test";
-        static char *argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            m_app = new QGuiApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    QGuiApplication *m_app = nullptr;
-};
-[[maybe_unused]] testing::Environment *const kGui = testing::AddGlobalTestEnvironment(new GuiEnvironment);
-
 QString Outside(const QString &name) {
     return QStringLiteral(PELMORA_OUTSIDE_DATA "/") + name;
 }

@@ -13,24 +13,6 @@
 namespace {
 
 // Texts need the font database, which needs the application object.
-class GuiEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "metafile_test";
-        static char *argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            m_app = new QGuiApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    QGuiApplication *m_app = nullptr;
-};
-[[maybe_unused]] testing::Environment *const kGui = testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 QByteArray Outside(const QString &name) {
     QFile f(QStringLiteral(PELMORA_OUTSIDE_DATA "/") + name);

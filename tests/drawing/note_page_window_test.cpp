@@ -18,25 +18,6 @@
 
 namespace {
 
-class AppEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "note_page_window_test";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            m_app = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    QApplication *m_app = nullptr;
-};
-[[maybe_unused]] testing::Environment *const kApp = testing::AddGlobalTestEnvironment(new AppEnvironment);
-
 // Counts the messages that reach it.
 class Opener : public QObject, public MessageTarget {
 public:
