@@ -1,5 +1,4 @@
-// Message texts of the drawing view by string number, with the view's own English text for the
-// numbers the string table does not hold.
+// Message texts of the drawing view by string number.
 #pragma once
 
 #include <QString>
