@@ -265,8 +265,27 @@ public:
             QString fact, number; // as stored
             int id;
         };
-        std::vector<Pending> queue{{factNo, number, Id(start)}};
-        QSet<QString> queued{factNo + kTab + number};
+        std::vector<Pending> queue;
+        // Items queued by their stored key; a key stored without spaces around it by its number.
+        QSet<QString> queued;
+        std::vector<bool> queuedId(keys.size(), false);
+        auto enqueue = [&](const QString &fact, const QString &number, int id) {
+            if (fact.size() == keys[size_t(id)].indexOf(kTab) &&
+                number.size() == keys[size_t(id)].size() - fact.size() - 1) {
+                if (size_t(id) >= queuedId.size())
+                    queuedId.resize(keys.size(), false);
+                if (queuedId[size_t(id)])
+                    return;
+                queuedId[size_t(id)] = true;
+            } else {
+                const QString key = fact + kTab + number;
+                if (queued.contains(key))
+                    return;
+                queued.insert(key);
+            }
+            queue.push_back({fact, number, id});
+        };
+        enqueue(factNo, number, Id(start));
         std::vector<int> read;
         for (size_t next = 0; next < queue.size(); ++next) {
             const Pending item = queue[next];
@@ -285,10 +304,7 @@ public:
                         l.parent = above.back().parent;
                     } else {
                         l.parent = Id(l.fact + kTab + l.assy);
-                        if (!queued.contains(rawFact + kTab + rawAssy)) {
-                            queued.insert(rawFact + kTab + rawAssy);
-                            queue.push_back({rawFact, rawAssy, l.parent});
-                        }
+                        enqueue(rawFact, rawAssy, l.parent);
                     }
                     byChild[size_t(item.id)].push_back(std::move(l)); // Id may have moved `above`
                 });
