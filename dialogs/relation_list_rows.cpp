@@ -292,21 +292,25 @@ public:
             if (complete[size_t(item.id)])
                 continue;
             read.push_back(item.id);
+            // A child's lines come by parent, so the last one mostly names the same assembly.
+            QString lastFact, lastAssy;
+            int lastParent = -1;
             const bool linesOk =
                 ForEachCatalogueRow(lines, {item.fact, item.number}, [&](const CatalogueCells &row) {
                     ++linesRead;
                     const QString rawFact = C(row, 0), rawAssy = C(row, 1);
                     Line l{rawFact.trimmed(), rawAssy.trimmed(), T(row, 2), QuantityValue(C(row, 4)), -1,
                            Flag(row, 3)};
-                    std::vector<Line> &above = byChild[size_t(item.id)];
-                    // A child's lines come by parent, so the last one mostly names the same assembly.
-                    if (!above.empty() && above.back().fact == l.fact && above.back().assy == l.assy) {
-                        l.parent = above.back().parent;
+                    if (lastParent >= 0 && rawFact == lastFact && rawAssy == lastAssy) {
+                        l.parent = lastParent;
                     } else {
                         l.parent = Id(l.fact + kTab + l.assy);
                         enqueue(rawFact, rawAssy, l.parent);
+                        lastFact = rawFact;
+                        lastAssy = rawAssy;
+                        lastParent = l.parent;
                     }
-                    byChild[size_t(item.id)].push_back(std::move(l)); // Id may have moved `above`
+                    byChild[size_t(item.id)].push_back(std::move(l));
                 });
             if (!linesOk)
                 return false;
