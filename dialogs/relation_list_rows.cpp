@@ -148,12 +148,24 @@ RelationRow ParentRow(const CatalogueCells &l, const QString &suffix) {
     RelationRow row;
     const QString fact = T(l, WFact), assy = T(l, WAssy), sn = T(l, WSn);
     const QString item = C(l, WItem), pos = T(l, WPos), pos2 = T(l, WPos2);
-    row.key = fact + kTab + assy + kTab + sn + kTab + LinePositionText(item.trimmed(), pos, pos2) + suffix;
+    const QString position = LinePositionText(item.trimmed(), pos, pos2);
+    row.key.reserve(fact.size() + assy.size() + sn.size() + position.size() + suffix.size() + 3);
+    row.key.append(fact)
+        .append(kTab)
+        .append(assy)
+        .append(kTab)
+        .append(sn)
+        .append(kTab)
+        .append(position)
+        .append(suffix);
     const bool hidden = ViewerExists() && Flag(l, WHidePartNo);
     QString itemText;
-    if (!(ViewerExists() && Flag(l, WHideRef)))
-        itemText = ParentItemText(item, pos, fact, T(l, WFactChil), TextLanguage()) + KitSuffixText(suffix);
-    QString descr = DescrText(T(l, WDescr), T(l, WSpec), ListLanguage()) + RevisionText(fact, assy, sn);
+    if (!(ViewerExists() && Flag(l, WHideRef))) {
+        itemText = ParentItemText(item, pos, fact, T(l, WFactChil), TextLanguage());
+        itemText += KitSuffixText(suffix);
+    }
+    QString descr = DescrText(T(l, WDescr), T(l, WSpec), ListLanguage());
+    descr += RevisionText(fact, assy, sn);
     if (Flag(l, WHasOpt))
         descr += LineApplicability(true, l.Bytes(WOpt), {fact, assy, item, pos, pos2, sn});
     row.cells = {
@@ -878,6 +890,8 @@ QString ParentItemText(const QString &item, const QString &pos, const QString &f
 
 QString KitSuffixText(const QString &suffix) {
     QString out;
+    if (suffix.isEmpty())
+        return out;
     const QStringList codes = suffix.split(QLatin1Char('@'));
     for (int i = 1; i < codes.size(); ++i)
         out += QLatin1Char('_') + (codes[i].startsWith(QLatin1Char('Z')) ? QStringLiteral("REF") : codes[i]);
