@@ -13,6 +13,12 @@
 
 namespace {
 
+// A text cell as stored: read as a blob, SQLite need not copy it to add a terminator.
+QString SqliteText(sqlite3_stmt *s, int i) {
+    const auto *p = static_cast<const char *>(sqlite3_column_blob(s, i));
+    return QString::fromUtf8(p ? p : "", sqlite3_column_bytes(s, i));
+}
+
 QVariant SqliteCell(sqlite3_stmt *s, int i) {
     switch (sqlite3_column_type(s, i)) {
     case SQLITE_NULL:
@@ -25,10 +31,8 @@ QVariant SqliteCell(sqlite3_stmt *s, int i) {
         const void *p = sqlite3_column_blob(s, i);
         return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(s, i)));
     }
-    default: {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
-        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(s, i)));
-    }
+    default:
+        return QVariant(SqliteText(s, i));
     }
 }
 
@@ -65,6 +69,70 @@ CatalogueRows QuerySql(const QString &sql, const QStringList &values) {
 }
 
 } // namespace
+
+QString CatalogueCells::Text(int i) const {
+    if (m_row)
+        return m_row->value(i).isNull() ? QString() : (*m_row)[i].toString();
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_TEXT:
+        return SqliteText(m_stmt, i);
+    default:
+        return SqliteCell(m_stmt, i).toString();
+    }
+}
+
+bool CatalogueCells::IsNull(int i) const {
+    return m_row ? m_row->value(i).isNull() : sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+}
+
+QByteArray CatalogueCells::Bytes(int i) const {
+    return m_row ? m_row->value(i).toByteArray() : SqliteCell(m_stmt, i).toByteArray();
+}
+
+bool ForEachCatalogueRow(const QString &sql, const QStringList &values,
+                         const std::function<void(const CatalogueCells &)> &row, QString *error) {
+    if (CatalogueSession.IsSql) {
+        const CatalogueRows r = QuerySql(sql, values);
+        for (const QVariantList &cells : r.rows)
+            row(CatalogueCells(nullptr, &cells));
+        if (error)
+            *error = r.error;
+        return r.ok;
+    }
+    CDaoDatabase *db = DbHandle(0);
+    if (!db || !db->IsOpen()) {
+        if (error)
+            *error = QStringLiteral("no catalogue");
+        return false;
+    }
+    bool owned = false;
+    sqlite3_stmt *s = nullptr;
+    try {
+        s = db->CachedStatement(sql.toUtf8(), &owned);
+        std::vector<QByteArray> bound;
+        bound.reserve(size_t(values.size()));
+        for (int i = 0; i < values.size(); ++i) {
+            bound.push_back(values[i].toUtf8());
+            sqlite3_bind_text(s, i + 1, bound.back().constData(), int(bound.back().size()), SQLITE_STATIC);
+        }
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            row(CatalogueCells(s, nullptr));
+        db->ReleaseStatement(s, owned);
+        s = nullptr;
+        if (rc != SQLITE_DONE)
+            db->Throw(rc);
+    } catch (const CDaoException &e) {
+        if (s)
+            db->ReleaseStatement(s, owned);
+        if (error)
+            *error = e.description();
+        return false;
+    }
+    return true;
+}
 
 CatalogueRows QueryCatalogue(const QString &sql, const QStringList &values) {
     if (CatalogueSession.IsSql)

@@ -6,7 +6,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
+
+struct sqlite3_stmt;
 
 struct CatalogueRows {
     QStringList columns;
@@ -17,3 +20,22 @@ struct CatalogueRows {
 
 // sql uses "?" placeholders and writes table names with the schema prefix itself.
 CatalogueRows QueryCatalogue(const QString &sql, const QStringList &values);
+
+// One row met by ForEachCatalogueRow; cells read as QueryCatalogue's values would give them.
+class CatalogueCells {
+public:
+    CatalogueCells(sqlite3_stmt *s, const QVariantList *row) : m_stmt(s), m_row(row) {}
+    // value(i).toString(), NULL as a null string.
+    QString Text(int i) const;
+    bool IsNull(int i) const;
+    QByteArray Bytes(int i) const; // value(i).toByteArray()
+
+private:
+    sqlite3_stmt *m_stmt;
+    const QVariantList *m_row;
+};
+
+// The rows of a SELECT handed one by one, without building them all first. False with error set when
+// the query fails.
+bool ForEachCatalogueRow(const QString &sql, const QStringList &values,
+                         const std::function<void(const CatalogueCells &)> &row, QString *error = nullptr);

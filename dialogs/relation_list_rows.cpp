@@ -29,11 +29,23 @@ QString T(const QVariantList &row, int i) {
 bool Flag(const QVariantList &row, int i) {
     return C(row, i).startsWith(QLatin1Char('T'));
 }
+QString C(const CatalogueCells &row, int i) {
+    return row.Text(i);
+}
+QString T(const CatalogueCells &row, int i) {
+    return row.Text(i).trimmed();
+}
+bool Flag(const CatalogueCells &row, int i) {
+    return row.Text(i).startsWith(QLatin1Char('T'));
+}
 QString Prefix() {
     return CatalogueSession.SchemaPrefix;
 }
+QString WithPrefix(const QString &sql) {
+    return QString(sql).replace(QLatin1String("%P"), Prefix());
+}
 CatalogueRows Query(const QString &sql, const QStringList &values) {
-    return QueryCatalogue(QString(sql).replace(QLatin1String("%P"), Prefix()), values);
+    return QueryCatalogue(WithPrefix(sql), values);
 }
 bool HasDict() {
     return CatalogueTableFlags.Has(CatDict);
@@ -118,31 +130,44 @@ enum WhereUsedColumn {
     WHidePartNo,
     WPcsFound,
 };
-std::vector<QVariantList> WhereUsedLines(const QString &factNo, const QString &number) {
-    const CatalogueRows r =
-        Query(QStringLiteral(
-                  "SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.QTY, l.ITEM_SET, "
-                  "l.HIDEREF, l.HASOPT, l.OPT, l.FACTNOCHIL, s.DESCR, s.SPEC, p.INTERNO, p.HIDEPARTNO, "
-                  "p.FACTNO FROM %PPCSSSE l LEFT JOIN %PSSE s ON s.FACTNO = l.FACTNO AND s.ASSY_NO = "
-                  "l.ASSY_NO LEFT JOIN %PPCS p ON p.FACTNO = l.FACTNO AND p.PCS_NO = l.ASSY_NO WHERE "
-                  "l.FACTNOCHIL = ? AND l.PCS_NO = ? ORDER BY l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, l.SN_NO, "
-                  "l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2"),
-              {factNo, number});
-    return r.ok ? r.rows : std::vector<QVariantList>{};
+// Hands each where-used line of the item to `line` as it is read.
+void WhereUsedLines(const QString &factNo, const QString &number,
+                    const std::function<void(const CatalogueCells &)> &line) {
+    ForEachCatalogueRow(
+        WithPrefix(QStringLiteral(
+            "SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.QTY, l.ITEM_SET, "
+            "l.HIDEREF, l.HASOPT, l.OPT, l.FACTNOCHIL, s.DESCR, s.SPEC, p.INTERNO, p.HIDEPARTNO, "
+            "p.FACTNO FROM %PPCSSSE l LEFT JOIN %PSSE s ON s.FACTNO = l.FACTNO AND s.ASSY_NO = "
+            "l.ASSY_NO LEFT JOIN %PPCS p ON p.FACTNO = l.FACTNO AND p.PCS_NO = l.ASSY_NO WHERE "
+            "l.FACTNOCHIL = ? AND l.PCS_NO = ? ORDER BY l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, l.SN_NO, "
+            "l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2")),
+        {factNo, number}, line);
 }
 
-RelationRow ParentRow(const QVariantList &l, const QString &suffix) {
+RelationRow ParentRow(const CatalogueCells &l, const QString &suffix) {
     RelationRow row;
     const QString fact = T(l, WFact), assy = T(l, WAssy), sn = T(l, WSn);
     const QString item = C(l, WItem), pos = T(l, WPos), pos2 = T(l, WPos2);
-    row.key = fact + kTab + assy + kTab + sn + kTab + LinePositionText(item.trimmed(), pos, pos2) + suffix;
+    const QString position = LinePositionText(item.trimmed(), pos, pos2);
+    row.key.reserve(fact.size() + assy.size() + sn.size() + position.size() + suffix.size() + 3);
+    row.key.append(fact)
+        .append(kTab)
+        .append(assy)
+        .append(kTab)
+        .append(sn)
+        .append(kTab)
+        .append(position)
+        .append(suffix);
     const bool hidden = ViewerExists() && Flag(l, WHidePartNo);
     QString itemText;
-    if (!(ViewerExists() && Flag(l, WHideRef)))
-        itemText = ParentItemText(item, pos, fact, T(l, WFactChil), TextLanguage()) + KitSuffixText(suffix);
-    QString descr = DescrText(T(l, WDescr), T(l, WSpec), ListLanguage()) + RevisionText(fact, assy, sn);
+    if (!(ViewerExists() && Flag(l, WHideRef))) {
+        itemText = ParentItemText(item, pos, fact, T(l, WFactChil), TextLanguage());
+        itemText += KitSuffixText(suffix);
+    }
+    QString descr = DescrText(T(l, WDescr), T(l, WSpec), ListLanguage());
+    descr += RevisionText(fact, assy, sn);
     if (Flag(l, WHasOpt))
-        descr += LineApplicability(true, l.value(WOpt).toByteArray(), {fact, assy, item, pos, pos2, sn});
+        descr += LineApplicability(true, l.Bytes(WOpt), {fact, assy, item, pos, pos2, sn});
     row.cells = {
         fact, hidden ? QString() : FormatByTemplate(assy, fact), T(l, WInterno), itemText, T(l, WQty), descr};
     return row;
@@ -173,21 +198,22 @@ void WalkKitParents(std::vector<RelationRow> &rows, size_t from, int depth, cons
                     const QString &setFact, const QString &setNumber, const QString &itemSet, bool allLines) {
     if (depth + 1 > 5)
         return;
-    for (const QVariantList &l : WhereUsedLines(setFact, setNumber)) {
+    WhereUsedLines(setFact, setNumber, [&](const CatalogueCells &l) {
         if (!allLines && T(l, WItemSet) != itemSet)
-            continue;
+            return;
         const QString order = T(l, WFact) + kTab + T(l, WAssy) + kTab + T(l, WSn);
         InsertInOrder(rows, from, order, ParentRow(l, suffix));
-    }
+    });
     for (const SetRow &t : SetsContaining(setFact, setNumber))
         WalkKitParents(rows, from, depth + 1, QLatin1Char('@') + t.itemSet + suffix, t.fact, t.number,
                        t.itemSet, allLines);
 }
 
 void FillParents(RelationFill &fill, const QString &factNo, const QString &number) {
-    for (const QVariantList &l : WhereUsedLines(factNo, number))
+    WhereUsedLines(factNo, number, [&](const CatalogueCells &l) {
         if (T(l, WItemSet).isEmpty())
             fill.rows.push_back(ParentRow(l, {}));
+    });
     const CatalogueRows kits = Query(
         QStringLiteral("SELECT s.FACTNO, s.PCS_NO, s.ITEM_SET, s.QTY, s.FCHIL, p.DESCR, p.SPEC, p.INTERNO, "
                        "p.VARIOUS, p.FACTNO FROM %PSETS s LEFT JOIN %PPCS p ON p.FACTNO = s.FACTNO AND "
@@ -216,8 +242,8 @@ void FillParents(RelationFill &fill, const QString &factNo, const QString &numbe
     }
 }
 
-// The structure above an item read in two queries: every line on the way up and the assemblies
-// they name. Items are numbered as they are met; the walk works on the numbers.
+// The structure above an item: every line on the way up and the assemblies they name. Items are
+// numbered as they are met; the walk works on the numbers.
 class UpwardStructure {
 public:
     struct Line {
@@ -237,71 +263,88 @@ public:
         if (loaded.contains(start))
             return true;
         loaded.insert(start);
-        // Every assembly above the item, each reached once: the step reads only the index on the
-        // child, and each line is then read once, by the assembly below it (CROSS JOIN keeps SQLite
-        // from scanning the whole table in index order instead).
-        const QString nodes = QStringLiteral(
-            "WITH RECURSIVE n(f, a) AS (SELECT FACTNOCHIL, PCS_NO FROM %PPCSSSE WHERE FACTNOCHIL = ? AND "
-            "PCS_NO = ? UNION SELECT l.FACTNO, l.ASSY_NO FROM %PPCSSSE l JOIN n ON l.FACTNOCHIL = n.f AND "
-            "l.PCS_NO = n.a) ");
-        const CatalogueRows lines = Query(
-            nodes + QStringLiteral(
-                        "SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, l.ASSY_NO, l.SN_NO, l.NOTINTREE, "
-                        "l.QTY FROM n CROSS JOIN %PPCSSSE l WHERE l.FACTNOCHIL = n.f AND l.PCS_NO = n.a "
-                        "ORDER BY l.FACTNOCHIL, l.PCS_NO, l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, "
-                        "l.SN_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2"),
-            {factNo, number});
-        if (!lines.ok)
-            return false;
-        linesRead += qint64(lines.rows.size());
-        const CatalogueRows assys = Query(
-            nodes + QStringLiteral("SELECT s.FACTNO, s.ASSY_NO, s.ISPROD, s.HASSER, s.SER, s.DESCR, "
-                                   "s.SPEC, s.INTERNO, s.HIDEASSY FROM n CROSS JOIN %PSSE s WHERE s.FACTNO = "
-                                   "n.f AND s.ASSY_NO = n.a"),
-            {factNo, number});
-        if (!assys.ok)
-            return false;
-        Id(start);
-        // An item whose lines an earlier load read keeps them: read again they would count twice.
-        std::vector<int> seen;
-        int child = -1;
-        bool known = false;
-        QString childFact, childNumber;
-        for (const QVariantList &row : lines.rows) {
-            const QString cf = T(row, 0), cn = T(row, 1);
-            if (child < 0 || cf != childFact || cn != childNumber) {
-                childFact = cf;
-                childNumber = cn;
-                child = Id(cf + kTab + cn);
-                known = complete[size_t(child)];
-                seen.push_back(child);
+        // Item by item upwards: each item's lines in the order of the where-used index, then the
+        // assembly row of each item met. An item read by an earlier load keeps its lines (read again
+        // they would count twice), and so does everything above it.
+        static const QString linesSql = QStringLiteral(
+            "SELECT FACTNO, ASSY_NO, SN_NO, NOTINTREE, QTY FROM %PPCSSSE WHERE FACTNOCHIL = ? AND "
+            "PCS_NO = ? ORDER BY SN_NO_CHIL, FACTNO, ASSY_NO, SN_NO, DPAGE, ITEM_NO, POS_NO, POS2");
+        static const QString assemblySql =
+            QStringLiteral("SELECT ISPROD, HASSER, SER, DESCR, SPEC, INTERNO, HIDEASSY FROM %PSSE WHERE "
+                           "FACTNO = ? AND ASSY_NO = ?");
+        const QString lines = WithPrefix(linesSql), assembly = WithPrefix(assemblySql);
+        struct Pending {
+            QString fact, number; // as stored
+            int id;
+        };
+        std::vector<Pending> queue;
+        // Items queued by their stored key; a key stored without spaces around it by its number.
+        QSet<QString> queued;
+        std::vector<bool> queuedId(keys.size(), false);
+        auto enqueue = [&](const QString &fact, const QString &number, int id) {
+            if (fact.size() == keys[size_t(id)].indexOf(kTab) &&
+                number.size() == keys[size_t(id)].size() - fact.size() - 1) {
+                if (size_t(id) >= queuedId.size())
+                    queuedId.resize(keys.size(), false);
+                if (queuedId[size_t(id)])
+                    return;
+                queuedId[size_t(id)] = true;
+            } else {
+                const QString key = fact + kTab + number;
+                if (queued.contains(key))
+                    return;
+                queued.insert(key);
             }
-            if (known)
+            queue.push_back({fact, number, id});
+        };
+        enqueue(factNo, number, Id(start));
+        std::vector<int> read;
+        for (size_t next = 0; next < queue.size(); ++next) {
+            const Pending item = queue[next];
+            if (complete[size_t(item.id)])
                 continue;
-            Line l{T(row, 2), T(row, 3), T(row, 4), QuantityValue(C(row, 6)), -1, Flag(row, 5)};
-            std::vector<Line> &above = byChild[size_t(child)];
+            read.push_back(item.id);
             // A child's lines come by parent, so the last one mostly names the same assembly.
-            l.parent = !above.empty() && above.back().fact == l.fact && above.back().assy == l.assy
-                           ? above.back().parent
-                           : Id(l.fact + kTab + l.assy);
-            byChild[size_t(child)].push_back(std::move(l));
+            QString lastFact, lastAssy;
+            int lastParent = -1;
+            const bool linesOk =
+                ForEachCatalogueRow(lines, {item.fact, item.number}, [&](const CatalogueCells &row) {
+                    ++linesRead;
+                    const QString rawFact = C(row, 0), rawAssy = C(row, 1);
+                    Line l{rawFact.trimmed(), rawAssy.trimmed(), T(row, 2), QuantityValue(C(row, 4)), -1,
+                           Flag(row, 3)};
+                    if (lastParent >= 0 && rawFact == lastFact && rawAssy == lastAssy) {
+                        l.parent = lastParent;
+                    } else {
+                        l.parent = Id(l.fact + kTab + l.assy);
+                        enqueue(rawFact, rawAssy, l.parent);
+                        lastFact = rawFact;
+                        lastAssy = rawAssy;
+                        lastParent = l.parent;
+                    }
+                    byChild[size_t(item.id)].push_back(std::move(l));
+                });
+            if (!linesOk)
+                return false;
+            const bool assemblyOk =
+                ForEachCatalogueRow(assembly, {item.fact, item.number}, [&](const CatalogueCells &row) {
+                    Assembly a;
+                    const QString isProd = T(row, 0);
+                    a.top = isProd == QLatin1String("T") || isProd == QLatin1String("B");
+                    if (Flag(row, 1))
+                        a.revisions = RevisionKeys(row.Bytes(2));
+                    a.descr = T(row, 3);
+                    a.spec = T(row, 4);
+                    a.interno = T(row, 5);
+                    a.hideAssy = Flag(row, 6);
+                    assemblies[size_t(item.id)] = std::move(a);
+                    hasAssembly[size_t(item.id)] = true;
+                });
+            if (!assemblyOk)
+                return false;
         }
-        for (int id : seen)
+        for (int id : read)
             complete[size_t(id)] = true;
-        for (const QVariantList &row : assys.rows) {
-            Assembly a;
-            const QString isProd = T(row, 2);
-            a.top = isProd == QLatin1String("T") || isProd == QLatin1String("B");
-            if (Flag(row, 3))
-                a.revisions = RevisionKeys(row.value(4).toByteArray());
-            a.descr = T(row, 5);
-            a.spec = T(row, 6);
-            a.interno = T(row, 7);
-            a.hideAssy = Flag(row, 8);
-            const int id = Id(T(row, 0) + kTab + T(row, 1));
-            assemblies[size_t(id)] = std::move(a);
-            hasAssembly[size_t(id)] = true;
-        }
         return true;
     }
 
@@ -847,6 +890,8 @@ QString ParentItemText(const QString &item, const QString &pos, const QString &f
 
 QString KitSuffixText(const QString &suffix) {
     QString out;
+    if (suffix.isEmpty())
+        return out;
     const QStringList codes = suffix.split(QLatin1Char('@'));
     for (int i = 1; i < codes.size(); ++i)
         out += QLatin1Char('_') + (codes[i].startsWith(QLatin1Char('Z')) ? QStringLiteral("REF") : codes[i]);

@@ -192,6 +192,44 @@ void RawWhereUsedLines(benchmark::State &state, bool heavy) {
     state.counters["rows"] = rows;
 }
 
+// Writes the where-used and top-level rows of a few hundred parts of the SQLite catalogue to the file
+// PELMORA_BENCH_RELATION_DUMP names, to compare the lists of two builds.
+void RelationDump(benchmark::State &state) {
+    MessageBoxRecorder boxes;
+    const QString path = Env("PELMORA_BENCH_RELATION_DUMP");
+    if (path.isEmpty() || !Relations().Ensure(false)) {
+        state.SkipWithError("no dump asked");
+        return;
+    }
+    QStringList keys{Relations().heavyPart, Relations().commonPart[0]};
+    const CatalogueRows r = QueryCatalogue(
+        QStringLiteral("SELECT FACTNOCHIL, PCS_NO FROM PCSSSE WHERE rowid % 4801 = 0 UNION SELECT FACTNO, "
+                       "PCS_NO FROM SETS WHERE rowid % 97 = 0"),
+        {});
+    for (const QVariantList &row : r.rows)
+        keys << row.value(0).toString() + QLatin1Char('\t') + row.value(1).toString();
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("cannot write the dump");
+        return;
+    }
+    for (auto _ : state)
+        for (const QString &k : keys)
+            for (int mode : {0, 1}) {
+                const RelationFill fill = FillRelationList(mode, k);
+                f.write(QStringLiteral("== %1 %2 %3 %4\n")
+                            .arg(QString::number(mode), k, QString::number(int(fill.cycle)),
+                                 QString::number(fill.activeRow))
+                            .toUtf8());
+                for (const RelationRow &row : fill.rows)
+                    f.write((row.key + QStringLiteral(" | ") + row.cells.join(QLatin1Char('|')) +
+                             QLatin1Char('\n'))
+                                .toUtf8());
+            }
+    state.counters["keys"] = double(keys.size());
+}
+BENCHMARK(RelationDump)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(WhereUsedList, sqlite, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TopLevelList, sqlite, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RawWhereUsedLines, sqlite, false)->Unit(benchmark::kMillisecond);

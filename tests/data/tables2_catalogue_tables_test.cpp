@@ -284,6 +284,56 @@ TEST_P(Structure, UnicodeLongValueIsRefusedWithItsMessage) {
     EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("This database contains Unicode data")));
 }
 
+// Rows handed one by one read as QueryCatalogue's values: texts (empty and not ASCII), NULL, numbers and
+// blobs; a query run from inside the handler sees the same rows; a broken query says so.
+TEST_P(Structure, RowsHandedOneByOneMatchTheQueryValues) {
+    const QString z = QStringLiteral("ZZTS");
+    Line a{"ASM3", Item(10), "", "", "", z, QStringLiteral("P\u00e4\u20ac"), ""};
+    a.hasopt = "T";
+    a.opt = Counted({"1000", "", "X"});
+    Line b{"ASM3", Item(20), "", "A", "", z, "", ""};
+    b.dspec = QByteArray("\0\xff\x01", 3);
+    for (const Line &l : {a, b})
+        AddLine(l);
+    const QString sql =
+        QStringLiteral("SELECT l.PCS_NO, l.POS_NO, l.OPT, l.DSPEC, s.DESCR, s.HASSER, 7, 2.5, l.ITEM_NO FROM "
+                       "%1PCSSSE l LEFT JOIN %1SSE s ON s.FACTNO = l.FACTNO AND s.ASSY_NO = l.ASSY_NO WHERE "
+                       "l.FACTNO = ? AND l.ASSY_NO = ? ORDER BY l.ITEM_NO")
+            .arg(CatalogueSession.SchemaPrefix);
+    const CatalogueRows want = QueryCatalogue(sql, {z, QStringLiteral("ASM3")});
+    ASSERT_TRUE(want.ok) << want.error.toStdString();
+    ASSERT_EQ(want.rows.size(), 2u);
+    size_t n = 0;
+    QString error;
+    const bool ok = ForEachCatalogueRow(
+        sql, {z, QStringLiteral("ASM3")},
+        [&](const CatalogueCells &row) {
+            ASSERT_LT(n, want.rows.size());
+            const QVariantList &w = want.rows[n];
+            for (int i = 0; i < int(w.size()); ++i) {
+                const QString text = w[i].isNull() ? QString() : w[i].toString();
+                EXPECT_EQ(row.Text(i), text) << "row " << n << " column " << i;
+                EXPECT_EQ(row.Text(i).isNull(), text.isNull()) << "row " << n << " column " << i;
+                EXPECT_EQ(row.IsNull(i), w[i].isNull()) << "row " << n << " column " << i;
+                EXPECT_EQ(row.Bytes(i), w[i].toByteArray()) << "row " << n << " column " << i;
+            }
+            EXPECT_EQ(QueryCatalogue(sql, {z, QStringLiteral("ASM3")}).rows.size(), 2u);
+            ++n;
+        },
+        &error);
+    EXPECT_TRUE(ok) << error.toStdString();
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(want.rows[0][0].toString(), QStringLiteral("P\u00e4\u20ac"));
+    EXPECT_TRUE(want.rows[1][4].isNull());
+
+    error.clear();
+    EXPECT_FALSE(ForEachCatalogueRow(
+        QStringLiteral("SELECT NOSUCH FROM %1PCSSSE").arg(CatalogueSession.SchemaPrefix), {},
+        [&](const CatalogueCells &) { ++n; }, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(n, 2u);
+}
+
 // Every line of every generated assembly is walked once, in key order, as a plain query lists them;
 // the where-used order finds every line of a child.
 TEST_P(Structure, GeneratedLinesWalkBothOrders) {
