@@ -187,12 +187,8 @@ void TDrawViewWnd::paintEvent(QPaintEvent *event) {
     p.drawText(rect(), Qt::AlignCenter, tr("Drawing"));
 }
 
-void TDrawViewWnd::RecordStandin(const char *handler, int command) {
-    Calls.append({QString::fromLatin1(handler), command});
-    qCDebug(viewerLog) << "command handler to come:" << handler << command;
-}
-
-void TDrawViewWnd::UpdateStandin(const char *, TCmdUI &ui) {
+// The rule of the commands that are always enabled (tests may disable any).
+void TDrawViewWnd::EnableUnlessDisabled(TCmdUI &ui) {
     ui.Enable(!DisabledCommands.contains(ui.Id));
 }
 
@@ -276,7 +272,7 @@ qintptr TDrawViewWnd::OnUpdateCommandBarItems() {
         else if (id == 16196)
             OnUpdateGoToTopic(ui);
         else
-            UpdateStandin("", ui);
+            EnableUnlessDisabled(ui);
         set(id == 16012 || id == 16126 || id == 16196 ? 1 : id == 16021 ? 2 : 0, id, ui.Enabled);
     }
     TCmdUI notes(16126);
@@ -475,11 +471,11 @@ void TDrawViewWnd::OnSaveFileAs() {
 }
 
 void TDrawViewWnd::OnUpdateTreeDown(TCmdUI &ui) {
-    UpdateStandin("OnUpdateTreeDown", ui);
+    EnableUnlessDisabled(ui);
 }
 
 void TDrawViewWnd::OnUpdateTreeUp(TCmdUI &ui) {
-    UpdateStandin("OnUpdateTreeUp", ui);
+    EnableUnlessDisabled(ui);
 }
 
 void TDrawViewWnd::OnUpdateWhereNext(TCmdUI &ui) {
@@ -491,33 +487,33 @@ void TDrawViewWnd::OnUpdateWherePrior(TCmdUI &ui) {
 }
 
 void TDrawViewWnd::OnUpdateListRevisions(TCmdUI &ui) {
-    UpdateStandin("OnUpdateListRevisions", ui);
+    EnableUnlessDisabled(ui);
 }
 
 void TDrawViewWnd::OnUpdateViewPartsInList(TCmdUI &ui) {
-    UpdateStandin("OnUpdateViewPartsInList", ui);
+    EnableUnlessDisabled(ui);
 }
 
 void TDrawViewWnd::OnUpdateViewPartsType(TCmdUI &ui) {
-    UpdateStandin("OnUpdateViewPartsType", ui);
+    EnableUnlessDisabled(ui);
 }
 
 void TDrawViewWnd::OnUpdateViewManufacturerPartsType(TCmdUI &ui) {
-    UpdateStandin("OnUpdateViewManufacturerPartsType", ui);
+    EnableUnlessDisabled(ui);
 }
 
 void TDrawViewWnd::OnUpdateListEmail(TCmdUI &ui) {
-    UpdateStandin("OnUpdateListEmail", ui);
+    EnableUnlessDisabled(ui);
 }
 
 void TDrawViewWnd::OnUpdateRepairReplace(TCmdUI &ui) {
-    UpdateStandin("OnUpdateRepairReplace", ui);
+    EnableUnlessDisabled(ui);
 }
 
 void TDrawViewWnd::OnUpdateEamInterface(TCmdUI &ui) {
-    UpdateStandin("OnUpdateEamInterface", ui);
+    EnableUnlessDisabled(ui);
 }
 
 void TDrawViewWnd::OnUpdateSaveFileAs(TCmdUI &ui) {
-    UpdateStandin("OnUpdateSaveFileAs", ui);
+    EnableUnlessDisabled(ui);
 }

@@ -402,8 +402,7 @@ protected:
     bool serviceManualsPresent_ = false;
 
 private:
-    void RecordStandin(const char *handler, int command = 0);
-    void UpdateStandin(const char *handler, TCmdUI &ui);
+    void EnableUnlessDisabled(TCmdUI &ui);
     void DropPositionMarks();
     void SelectFoundPosition(const QString &internalNo);
     void ShowRequestedItem(const QString &key, int located);
