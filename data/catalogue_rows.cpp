@@ -173,3 +173,20 @@ CatalogueRows QueryCatalogue(const QString &sql, const QStringList &values) {
     }
     return out;
 }
+
+QVariantList ItemLabelRow(const QString &factNo, const QString &number) {
+    const CatalogueRows r = QueryCatalogue(
+        QStringLiteral("SELECT p.FACTNO, p.PCS_NO, p.DESCR, p.SPEC, p.HIDEPARTNO, s.HIDEASSY FROM %1PCS p "
+                       "LEFT JOIN %1SSE s ON s.FACTNO = p.FACTNO AND s.ASSY_NO = p.PCS_NO "
+                       "WHERE p.FACTNO = ? AND p.PCS_NO = ?")
+            .arg(CatalogueSession.SchemaPrefix),
+        {factNo, number});
+    if (!r.rows.empty())
+        return r.rows[0];
+    const CatalogueRows a =
+        QueryCatalogue(QStringLiteral("SELECT FACTNO, ASSY_NO, DESCR, SPEC, HIDEASSY, HIDEASSY FROM %1SSE "
+                                      "WHERE FACTNO = ? AND ASSY_NO = ?")
+                           .arg(CatalogueSession.SchemaPrefix),
+                       {factNo, number});
+    return a.rows.empty() ? QVariantList{factNo, number} : a.rows[0];
+}

@@ -39,3 +39,8 @@ private:
 // the query fails.
 bool ForEachCatalogueRow(const QString &sql, const QStringList &values,
                          const std::function<void(const CatalogueCells &)> &row, QString *error = nullptr);
+
+// The texts a tree label shows for an item: FACTNO, number, DESCR, SPEC, the part's HIDEPARTNO and
+// the assembly's HIDEASSY. An assembly without its part row gives its own texts (both flags its
+// HIDEASSY); an unknown item gives only its key.
+QVariantList ItemLabelRow(const QString &factNo, const QString &number);

@@ -131,22 +131,7 @@ QTreeWidgetItem *AssemblyTreeCtrl::Insert(QTreeWidgetItem *parent, const QString
 QString AssemblyTreeCtrl::RootLabel() const {
     const QString fact = m_rootKey.section(kTab, 0, 0), number = m_rootKey.section(kTab, 1, 1),
                   revision = m_rootKey.section(kTab, 2, 2);
-    const CatalogueRows r = QueryCatalogue(
-        QStringLiteral(
-            "SELECT FACTNO, PCS_NO, DESCR, SPEC, HIDEPARTNO FROM %1PCS WHERE FACTNO = ? AND PCS_NO = ?")
-            .arg(CatalogueSession.SchemaPrefix),
-        {fact, number});
-    QVariantList row = r.rows.empty() ? QVariantList{fact, number} : r.rows[0];
-    if (r.rows.empty()) {
-        // An assembly without its part row: the assembly's own texts.
-        const CatalogueRows a = QueryCatalogue(
-            QStringLiteral(
-                "SELECT FACTNO, ASSY_NO, DESCR, SPEC, HIDEASSY FROM %1SSE WHERE FACTNO = ? AND ASSY_NO = ?")
-                .arg(CatalogueSession.SchemaPrefix),
-            {fact, number});
-        if (!a.rows.empty())
-            row = a.rows[0];
-    }
+    const QVariantList row = ItemLabelRow(fact, number);
     QString label;
     if (!RelationOption("HCT"))
         label = C(row, 0) + QStringLiteral("  ");
@@ -156,6 +141,22 @@ QString AssemblyTreeCtrl::RootLabel() const {
     label += QStringLiteral("  ") + descr + QLatin1Char(' ') + C(row, 3);
     if (!revision.isEmpty())
         label += QLatin1Char(' ') + GetRevisionText(fact, number, revision);
+    return label;
+}
+
+// A structure line's node: the child assembly's number and texts indented by depth, with the
+// revision's text read under the given item.
+QString AssemblyTreeCtrl::NodeLabel(const QVariantList &l, int depth, const QString &revision,
+                                    const QString &revisionFact, const QString &revisionNumber) const {
+    QString label = Blanks(2 * depth);
+    if (!RelationOption("HCT"))
+        label += C(l, NFact) + QStringLiteral("  ");
+    label += Flag(l, NHideAssy) ? HiddenNumber() : FormatByTemplate(C(l, NAssy), C(l, NFact));
+    const QString descr =
+        CatalogueTableFlags.Has(CatDict) ? GetDictText(C(l, NDescr), m_dictLanguage) : C(l, NDescr);
+    label += QStringLiteral("  ") + Blanks(2 * depth) + descr + QLatin1Char(' ') + C(l, NSpec);
+    if (!revision.isEmpty())
+        label += QLatin1Char(' ') + GetRevisionText(revisionFact, revisionNumber, revision);
     return label;
 }
 
@@ -237,16 +238,8 @@ int AssemblyTreeCtrl::FillDown(const QString &parentKey, int depth, QTreeWidgetI
         const bool leaf = C(l, NIsProd) == QLatin1String("L") || C(l, NIsProd) == QLatin1String("B");
         for (const QString &revision : revisions) {
             const QString key = C(l, NFact) + kTab + C(l, NAssy) + kTab + revision;
-            QString label = Blanks(2 * depth);
-            if (!RelationOption("HCT"))
-                label += C(l, NFact) + QStringLiteral("  ");
-            label += Flag(l, NHideAssy) ? HiddenNumber() : FormatByTemplate(C(l, NAssy), C(l, NFact));
-            const QString descr =
-                CatalogueTableFlags.Has(CatDict) ? GetDictText(C(l, NDescr), m_dictLanguage) : C(l, NDescr);
-            label += QStringLiteral("  ") + Blanks(2 * depth) + descr + QLatin1Char(' ') + C(l, NSpec);
-            if (!revision.isEmpty())
-                label += QLatin1Char(' ') + GetRevisionText(C(l, LChildFact), C(l, LChild), revision);
-            label += applicability;
+            const QString label =
+                NodeLabel(l, depth, revision, C(l, LChildFact), C(l, LChild)) + applicability;
             const QString lineParent = C(l, LFact) + kTab + C(l, LAssy) + kTab + C(l, LSn);
             QTreeWidgetItem *node = Insert(parentItem, label, key, lineParent + kTab + key + kTab + itemKey);
             if (m_mode == Machine && m_pathPresent && lineParent == m_pathParent && key == m_pathChild &&
@@ -297,16 +290,7 @@ int AssemblyTreeCtrl::FillUp(const QString &childKey, int depth, QTreeWidgetItem
         }
         for (const QString &revision : revisions) {
             const QString key = C(l, NFact) + kTab + C(l, NAssy) + kTab + revision;
-            QString label = Blanks(2 * depth);
-            if (!RelationOption("HCT"))
-                label += C(l, NFact) + QStringLiteral("  ");
-            label += Flag(l, NHideAssy) ? HiddenNumber() : FormatByTemplate(C(l, NAssy), C(l, NFact));
-            const QString descr =
-                CatalogueTableFlags.Has(CatDict) ? GetDictText(C(l, NDescr), m_dictLanguage) : C(l, NDescr);
-            label += QStringLiteral("  ") + Blanks(2 * depth) + descr + QLatin1Char(' ') + C(l, NSpec);
-            if (!revision.isEmpty())
-                label += QLatin1Char(' ') + GetRevisionText(C(l, NFact), C(l, NAssy), revision);
-            label += applicability;
+            const QString label = NodeLabel(l, depth, revision, C(l, NFact), C(l, NAssy)) + applicability;
             QTreeWidgetItem *node = Insert(parentItem, label, key, QString());
             m_loadMarkers.last().clear();
             if (!FillUp(key, depth, node))

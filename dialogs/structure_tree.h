@@ -40,6 +40,8 @@ private:
                             const QString &pathEntry);
     void OnExpanding(QTreeWidgetItem *item);
     QString RootLabel() const;
+    QString NodeLabel(const QVariantList &line, int depth, const QString &revision,
+                      const QString &revisionFact, const QString &revisionNumber) const;
     bool IsSql() const;
 
     int m_mode;

@@ -140,18 +140,25 @@ int TPelDrawWindow::DetectDrawingType() {
     return d.code;
 }
 
-int TPelDrawWindow::ReadRasterHeader() {
-    DrawingData data;
+// The drawing's bytes: those stored with the drawing row, else the file's.
+int TPelDrawWindow::ReadDrawingData(DrawingData &data) const {
     if (!m_storedData.isEmpty()) {
         data.bytes = m_storedData;
-    } else {
-        const QString file = DrawingFileOnDisk(DrawingPath);
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return QFileInfo::exists(file) ? LoadCannotOpen : LoadMissing;
-        data.bytes = f.readAll();
-        data.path = file;
+        return LoadOk;
     }
+    const QString file = DrawingFileOnDisk(DrawingPath);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QFileInfo::exists(file) ? LoadCannotOpen : LoadMissing;
+    data.bytes = f.readAll();
+    data.path = file;
+    return LoadOk;
+}
+
+int TPelDrawWindow::ReadRasterHeader() {
+    DrawingData data;
+    if (const int rc = ReadDrawingData(data); rc != LoadOk)
+        return rc;
     auto reader = std::make_unique<PpReader>();
     const int rc = reader->Open(data);
     if (rc != LoadOk)
@@ -173,16 +180,8 @@ int TPelDrawWindow::OpenKindReader() {
     if (!kind)
         return LoadDamaged;
     DrawingData data;
-    if (!m_storedData.isEmpty()) {
-        data.bytes = m_storedData;
-    } else {
-        const QString file = DrawingFileOnDisk(DrawingPath);
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return QFileInfo::exists(file) ? LoadCannotOpen : LoadMissing;
-        data.bytes = f.readAll();
-        data.path = file;
-    }
+    if (const int rc = ReadDrawingData(data); rc != LoadOk)
+        return rc;
     std::unique_ptr<DrawingReader> reader = kind->make();
     int rc;
     {

@@ -20,6 +20,7 @@
 #include <memory>
 
 class DrawOverlays;
+struct DrawingData;
 class TPelDrawDoc;
 class TPelDrawWindow;
 class VectorLibrary;
@@ -285,6 +286,7 @@ private:
     bool AppendAnnotation(const AnnotationTextResult &result, QPoint client);
     int AnnotationTextHeight(const QString &text, int width) const;
     void OpenRedlineDocument(const QString &linkText);
+    int ReadDrawingData(DrawingData &data) const;
     int ReadRasterHeader();
     int OpenKindReader();
     int LoadImageRaster();

@@ -25,6 +25,20 @@ bool IsTrue(const QString &s) {
     return s.startsWith(QLatin1Char('T')) || s.startsWith(QLatin1Char('t'));
 }
 
+// A SETS row; without FCHIL (fewer than eight columns) the member's manufacturer is the set's.
+PrintSetRow SetRowOf(const QVariantList &v) {
+    const bool fchil = v.size() >= 8;
+    return PrintSetRow{v.value(0).toString(),
+                       v.value(1).toString(),
+                       v.value(2).toString(),
+                       v.value(3).toString(),
+                       v.value(4).toString(),
+                       v.value(5).toString(),
+                       v.value(fchil ? 6 : 0).toString(),
+                       v.value(fchil ? 7 : 6).toString(),
+                       v.value(8).toString()};
+}
+
 } // namespace
 
 int RunDrawingJob(PrintCanvas &canvas, const PrintLayoutData &layout, const DrawingJobRequest &request,
@@ -233,17 +247,7 @@ PartsListData CollectPartsList(const QString &itemKey) {
                         .arg(prefix),
                     {l.factNoChil, l.pcsNo, l.itemSet});
                 if (s.ok && !s.rows.empty()) {
-                    const QVariantList &v = s.rows.front();
-                    const bool fchil = v.size() >= 8;
-                    PrintSetRow m{v.value(0).toString(),
-                                  v.value(1).toString(),
-                                  v.value(2).toString(),
-                                  v.value(3).toString(),
-                                  v.value(4).toString(),
-                                  v.value(5).toString(),
-                                  v.value(fchil ? 6 : 0).toString(),
-                                  v.value(fchil ? 7 : 6).toString(),
-                                  v.value(8).toString()};
+                    const PrintSetRow m = SetRowOf(s.rows.front());
                     l.setMember = m;
                     if (!m.pcsLink.isEmpty())
                         readPart(m.fchil, m.pcsLink);
@@ -268,17 +272,8 @@ PartsListData CollectPartsList(const QString &itemKey) {
             if (!s.ok)
                 continue;
             for (const QVariantList &v : s.rows) {
-                const bool fchil = v.size() >= 8;
-                d.setsLayoutLevel = v.size() >= 9 ? 2 : fchil ? 1 : 0;
-                PrintSetRow m{v.value(0).toString(),
-                              v.value(1).toString(),
-                              v.value(2).toString(),
-                              v.value(3).toString(),
-                              v.value(4).toString(),
-                              v.value(5).toString(),
-                              v.value(fchil ? 6 : 0).toString(),
-                              v.value(fchil ? 7 : 6).toString(),
-                              v.value(8).toString()};
+                d.setsLayoutLevel = v.size() >= 9 ? 2 : v.size() >= 8 ? 1 : 0;
+                const PrintSetRow m = SetRowOf(v);
                 if (!m.pcsLink.isEmpty())
                     readPart(d.setsLayoutLevel == 0 ? m.factNo : m.fchil, m.pcsLink);
                 members.push_back(m);

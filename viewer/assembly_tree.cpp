@@ -222,27 +222,11 @@ QTreeWidgetItem *TTreeView::Insert(QTreeWidgetItem *parent, const QString &text,
 QString TTreeView::RootText() const {
     const QString fact = TopKey.section(kTab, 0, 0), number = TopKey.section(kTab, 1, 1),
                   revision = TopKey.section(kTab, 2);
-    const CatalogueRows r = QueryCatalogue(
-        QStringLiteral(
-            "SELECT p.FACTNO, p.PCS_NO, p.DESCR, p.SPEC, s.HIDEASSY FROM %1PCS p LEFT JOIN %1SSE s ON "
-            "s.FACTNO = p.FACTNO AND s.ASSY_NO = p.PCS_NO WHERE p.FACTNO = ? AND p.PCS_NO = ?")
-            .arg(CatalogueSession.SchemaPrefix),
-        {fact, number});
-    QVariantList row = r.rows.empty() ? QVariantList{fact, number} : r.rows[0];
-    if (r.rows.empty()) {
-        // No part row: the assembly's own texts.
-        const CatalogueRows a = QueryCatalogue(
-            QStringLiteral(
-                "SELECT FACTNO, ASSY_NO, DESCR, SPEC, HIDEASSY FROM %1SSE WHERE FACTNO = ? AND ASSY_NO = ?")
-                .arg(CatalogueSession.SchemaPrefix),
-            {fact, number});
-        if (!a.rows.empty())
-            row = a.rows[0];
-    }
+    const QVariantList row = ItemLabelRow(fact, number);
     QString text;
     if (ViewerOption("HCT") == 0)
         text = Col(row, 0) + QStringLiteral("  ");
-    if (!Flag(row, 4))
+    if (!Flag(row, 5))
         text += FormatByTemplate(Col(row, 1), Col(row, 0)) + QStringLiteral("  ");
     text += (CatalogueTableFlags.Has(CatDict) ? GetDictText(Col(row, 2), DescriptionLanguage) : Col(row, 2)) +
             QLatin1Char(' ') + Col(row, 3);
