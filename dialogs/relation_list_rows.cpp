@@ -96,12 +96,7 @@ QString ApplicabilityText(const QString &from, const QString &to, const QString 
     if (from.isEmpty() && to.isEmpty() && model.isEmpty())
         return {};
     QString out = QStringLiteral(" ");
-    if (!from.isEmpty())
-        out += LoadText(45048) + from;
-    if (!to.isEmpty())
-        out += (out.size() > 1 ? QStringLiteral(" ") : QString()) + LoadText(45190) + to;
-    if (!model.isEmpty())
-        out += (out.size() > 1 ? QStringLiteral(" ") : QString()) + LoadText(45081) + model;
+    AppendApplicabilityWords(out, from, to, model);
     return out;
 }
 QString LineApplicability(bool hasOpt, const QByteArray &opt, const QStringList &lineKey) {

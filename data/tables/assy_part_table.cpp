@@ -179,6 +179,10 @@ void TAssyPartTable::GetApplicabilityText(QString &out) {
     out = QStringLiteral(" ");
     QString from, to, model;
     GetApplicability(from, to, model);
+    AppendApplicabilityWords(out, from, to, model);
+}
+
+void AppendApplicabilityWords(QString &out, const QString &from, const QString &to, const QString &model) {
     if (!from.isEmpty())
         out += LoadText(45048) + from;
     if (!to.isEmpty())

@@ -5,6 +5,10 @@
 #include "data/shared_tables.h"
 #include "data/tables/lines_table.h"
 
+// Appends the labelled parts "From SN x", "Up to SN y", "Model z" of a line's applicability to out,
+// which starts with a blank.
+void AppendApplicabilityWords(QString &out, const QString &from, const QString &to, const QString &model);
+
 class TAssyPartTable : public TLinesTable {
 public:
     TAssyPartTable();

@@ -575,7 +575,7 @@ private:
 QList<DemoBalloon> DemoBalloons(int width, int height, int sequence, const QList<int> &items) {
     QList<DemoBalloon> out;
     for (const LayoutItem &l : Layout(width, height, sequence, items))
-        out.append({l.item, l.bx, l.by, l.r});
+        out.append({l.item, l.bx, l.by, l.r, l.cx, l.cy, l.s});
     return out;
 }
 

@@ -31,10 +31,12 @@ QByteArray DemoNotePages(int note, qint64 parts);
 class QImage;
 QImage DemoPageImage(int width, int height, int sequence, const QList<int> &items);
 
-// The balloons of a page: item, centre and radius in pixels of a width x height page.
+// The balloons of a page: item, centre and radius in pixels of a width x height page, and the centre
+// and size of the part each points at.
 struct DemoBalloon {
     int item;
     double x, y, r;
+    double partX, partY, partSize;
 };
 QList<DemoBalloon> DemoBalloons(int width, int height, int sequence, const QList<int> &items);
 

@@ -1,4 +1,5 @@
 #include "tools/mkcatalogue/demo_overlays.h"
+#include "tools/mkcatalogue/demo_drawings.h"
 
 #include "drawing/overlays/annotations.h"
 #include "drawing/overlays/hotspots.h"
@@ -20,22 +21,9 @@ struct Balloon {
 
 // The balloons as DemoPageImage places them.
 QList<Balloon> Balloons(int width, int height, int sequence, const QList<int> &items) {
-    const double u = width / 4960.0;
-    const auto U = [u](double v) { return std::max(1, int(v * u)); };
-    const int ax0 = int(width * 0.12), ay0 = int(height * 0.72), ax1 = int(width * 0.84),
-              ay1 = int(height * 0.28);
-    const int n = std::max<int>(1, int(items.size()));
-    const double len = std::hypot(ax1 - ax0, ay1 - ay0);
-    const double nx = (ay0 - ay1) / len, ny = (ax1 - ax0) / len;
     QList<Balloon> out;
-    for (int i = 0; i < items.size(); ++i) {
-        const double f = (i + 0.5) / n;
-        const int cx = ax0 + int((ax1 - ax0) * f), cy = ay0 + int((ay1 - ay0) * f);
-        const int s = U(150 + (sequence * 13 + items[i] * 29) % 110) * std::min(12, 30 / n + 6) / 12;
-        const int side = i % 2 ? 1 : -1;
-        const int reach = s + U(380);
-        out.append({cx + int(side * nx * reach), cy + int(side * ny * reach), U(72), cx, cy, s});
-    }
+    for (const DemoBalloon &b : DemoBalloons(width, height, sequence, items))
+        out.append({int(b.x), int(b.y), int(b.r), int(b.partX), int(b.partY), int(b.partSize)});
     return out;
 }
 
