@@ -136,9 +136,10 @@ QString AssemblyTreeCtrl::RootLabel() const {
     if (!RelationOption("HCT"))
         label = C(row, 0) + QStringLiteral("  ");
     label += Flag(row, 4) ? HiddenNumber() : FormatByTemplate(C(row, 1), C(row, 0));
-    const QString descr =
-        CatalogueTableFlags.Has(CatDict) ? GetDictText(C(row, 2), m_dictLanguage) : C(row, 2);
-    label += QStringLiteral("  ") + descr + QLatin1Char(' ') + C(row, 3);
+    // With a dictionary both texts are its codes, as everywhere the catalogue's texts are shown.
+    const bool dict = CatalogueTableFlags.Has(CatDict);
+    label += QStringLiteral("  ") + (dict ? GetDictText(C(row, 2), m_dictLanguage) : C(row, 2)) +
+             QLatin1Char(' ') + (dict ? GetDictText(C(row, 3), m_dictLanguage) : C(row, 3));
     if (!revision.isEmpty())
         label += QLatin1Char(' ') + GetRevisionText(fact, number, revision);
     return label;
@@ -152,9 +153,10 @@ QString AssemblyTreeCtrl::NodeLabel(const QVariantList &l, int depth, const QStr
     if (!RelationOption("HCT"))
         label += C(l, NFact) + QStringLiteral("  ");
     label += Flag(l, NHideAssy) ? HiddenNumber() : FormatByTemplate(C(l, NAssy), C(l, NFact));
-    const QString descr =
-        CatalogueTableFlags.Has(CatDict) ? GetDictText(C(l, NDescr), m_dictLanguage) : C(l, NDescr);
-    label += QStringLiteral("  ") + Blanks(2 * depth) + descr + QLatin1Char(' ') + C(l, NSpec);
+    const bool dict = CatalogueTableFlags.Has(CatDict);
+    label += QStringLiteral("  ") + Blanks(2 * depth) +
+             (dict ? GetDictText(C(l, NDescr), m_dictLanguage) : C(l, NDescr)) + QLatin1Char(' ') +
+             (dict ? GetDictText(C(l, NSpec), m_dictLanguage) : C(l, NSpec));
     if (!revision.isEmpty())
         label += QLatin1Char(' ') + GetRevisionText(revisionFact, revisionNumber, revision);
     return label;

@@ -228,8 +228,10 @@ QString TTreeView::RootText() const {
         text = Col(row, 0) + QStringLiteral("  ");
     if (!Flag(row, 5))
         text += FormatByTemplate(Col(row, 1), Col(row, 0)) + QStringLiteral("  ");
-    text += (CatalogueTableFlags.Has(CatDict) ? GetDictText(Col(row, 2), DescriptionLanguage) : Col(row, 2)) +
-            QLatin1Char(' ') + Col(row, 3);
+    // With a dictionary both texts are its codes, as everywhere the catalogue's texts are shown.
+    const bool dict = CatalogueTableFlags.Has(CatDict);
+    text += (dict ? GetDictText(Col(row, 2), DescriptionLanguage) : Col(row, 2)) + QLatin1Char(' ') +
+            (dict ? GetDictText(Col(row, 3), DescriptionLanguage) : Col(row, 3));
     if (!revision.isEmpty())
         text += QLatin1Char(' ') + GetRevisionText(fact, number, revision);
     return text;
@@ -296,7 +298,7 @@ const std::vector<TTreeView::Child> &TTreeView::Children(const QString &fact, co
         c.itemKey = LinePositionText(Col(l, 3), Col(l, 4), Col(l, 5));
         c.descr =
             CatalogueTableFlags.Has(CatDict) ? GetDictText(Col(l, 13), DescriptionLanguage) : Col(l, 13);
-        c.spec = Col(l, 14);
+        c.spec = CatalogueTableFlags.Has(CatDict) ? GetDictText(Col(l, 14), DescriptionLanguage) : Col(l, 14);
         c.hideAssy = Flag(l, 16);
         c.leaf = Col(l, 15) == QLatin1String("L") || Col(l, 15) == QLatin1String("B");
         c.revisions = QStringList{Col(l, 8)};

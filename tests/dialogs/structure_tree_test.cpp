@@ -20,11 +20,14 @@ namespace {
 
 QStringList TreeRows() {
     QStringList rows = relation_fixture::Rows();
-    rows << "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, SPEC, INTERNO, ISPROD, HIDEASSY, HASSER) VALUES "
-            "('TS', 'T2', 'TD003', '', '', 'T', 'F', 'F'), ('TS', 'T3', 'TD003', '', '', 'T', 'F', 'F'), "
-            "('TS', 'D1', 'TD002', '', '', '', 'F', 'F'), ('TS', 'D2', 'TD002', '', '', '', 'F', 'F'), "
-            "('TS', 'E1', 'TD002', '', '', '', 'F', 'F'), ('TS', 'E2', 'TD002', '', '', '', 'T', 'F'), "
-            "('TS', 'E3', 'TD002', '', '', '', 'F', 'F'), ('TS', 'E4', 'TD002', '', '', '', 'F', 'F')";
+    // The specification is a dictionary code too.
+    rows << "INSERT INTO DICT (CODE, DESC0) VALUES ('TD009', 'Heavy duty')";
+    rows
+        << "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, SPEC, INTERNO, ISPROD, HIDEASSY, HASSER) VALUES "
+           "('TS', 'T2', 'TD003', '', '', 'T', 'F', 'F'), ('TS', 'T3', 'TD003', 'TD009', '', 'T', 'F', 'F'), "
+           "('TS', 'D1', 'TD002', '', '', '', 'F', 'F'), ('TS', 'D2', 'TD002', '', '', '', 'F', 'F'), "
+           "('TS', 'E1', 'TD002', 'TD009', '', '', 'F', 'F'), ('TS', 'E2', 'TD002', '', '', '', 'T', 'F'), "
+           "('TS', 'E3', 'TD002', '', '', '', 'F', 'F'), ('TS', 'E4', 'TD002', '', '', '', 'F', 'F')";
     const char *lines[][4] = {
         {"T2", "    1", "R3", ""}, {"T2", "    2", "A1", ""}, {"A1", "    9", "A3", ""},
         {"D1", "    1", "D2", ""}, {"D2", "    1", "D1", ""}, {"T3", "    1", "E1", ""},
@@ -100,13 +103,17 @@ TEST_P(StructureTree, RevisionsAreSiblingsAndLeafKindStops) {
     EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_EQ(tree.currentItem(), root);
 
-    // Labels without the manufacturer code, and the dash for a hidden number.
+    // Labels without the manufacturer code, the dash for a hidden number, and the dictionary's texts
+    // for both the description and the specification.
     RelationHooks().option = [](const char *name) { return QByteArrayView(name) == "HCT"; };
     tree.SetRootKey(QStringLiteral("TS\tT3\t"));
     tree.Fill();
+    EXPECT_TRUE(tree.RootItem()->text(0).endsWith(QStringLiteral("Top machine Heavy duty")))
+        << tree.RootItem()->text(0).toStdString();
     QTreeWidgetItem *e1 = tree.RootItem()->child(0);
     ASSERT_NE(e1, nullptr);
     EXPECT_TRUE(e1->text(0).startsWith(QStringLiteral("  E1  "))) << e1->text(0).toStdString();
+    EXPECT_TRUE(e1->text(0).endsWith(QStringLiteral("Gear box Heavy duty"))) << e1->text(0).toStdString();
     if (!Sql()) {
         ASSERT_GT(e1->childCount(), 0);
         EXPECT_TRUE(e1->child(0)->text(0).startsWith(QStringLiteral("    -") + QString(14, ' ') + "  "));
