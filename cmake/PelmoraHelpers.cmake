@@ -40,7 +40,7 @@ function(pelmora_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/include/tests ${PROJECT_BINARY_DIR}/include/tools)
   target_compile_definitions(${name} PRIVATE
     PELMORA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    PELMORA_OUTSIDE_DATA="${PROJECT_SOURCE_DIR}/../shared/testdata/outside"
+    PELMORA_OUTSIDE_DATA="${PROJECT_SOURCE_DIR}/tests/data/outside"
     PELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # Each test runs with HOME and XDG folders of its own (cmake/test_home.sh).
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/test_home.sh)
