@@ -523,6 +523,48 @@ TEST_P(GeneratedCatalogueTest, StructureHoldsTogether) {
         100);
 }
 
+TEST_P(GeneratedCatalogueTest, PagesAndUsesAreShapedAsInARealCatalogue) {
+    // Most assemblies have one drawing page; a few two or three, so the page chooser has work.
+    std::map<qint64, qint64> assembliesByPages;
+    for (const QVariantList &r :
+         Rows(QStringLiteral("SELECT COUNT(DISTINCT ITEM_NO) FROM %1 GROUP BY FACTNO, ASSY_NO")
+                  .arg(T("SSEDRAW")),
+              1))
+        ++assembliesByPages[r[0].toLongLong()];
+    qint64 assemblies = 0;
+    for (const auto &[pages, n] : assembliesByPages)
+        assemblies += n;
+    ASSERT_GT(assemblies, 0);
+    EXPECT_EQ(assemblies, Count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(T("SSE"))));
+    EXPECT_GE(assembliesByPages[1] * 100, assemblies * 75);
+    EXPECT_GT(assembliesByPages[2], 0);
+    EXPECT_GT(assembliesByPages[3], 0);
+    // No page is left without items of its own.
+    for (const QVariantList &r :
+         Rows(QStringLiteral("SELECT FACTNO, ASSY_NO, COUNT(*) FROM %1 WHERE SN_NO = '' "
+                             "GROUP BY FACTNO, ASSY_NO")
+                  .arg(T("SSEDRAW")),
+              3)) {
+        QSqlQuery q(cat_->Db());
+        q.prepare(QStringLiteral("SELECT COUNT(DISTINCT ITEM_NO) FROM %1 WHERE FACTNO = ? AND ASSY_NO = ?")
+                      .arg(T("PCSSSE")));
+        q.addBindValue(r[0]);
+        q.addBindValue(r[1]);
+        ASSERT_TRUE(q.exec() && q.next());
+        const qint64 items = q.value(0).toLongLong();
+        EXPECT_LE(r[2].toLongLong(), qMax<qint64>(1, items)) << "a page without items";
+    }
+    // The largest parts list is several times the typical one; standard hardware is used everywhere.
+    const QList<QVariantList> lines = Rows(
+        QStringLiteral("SELECT COUNT(*) n FROM %1 GROUP BY FACTNO, ASSY_NO ORDER BY n").arg(T("PCSSSE")), 1);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_GE(lines.last()[0].toLongLong(), 3 * lines[lines.size() / 2][0].toLongLong());
+    EXPECT_GE(Count(QStringLiteral("SELECT COUNT(DISTINCT ASSY_NO) n FROM %1 WHERE PCS_NO <> '' GROUP BY "
+                                   "FACTNOCHIL, PCS_NO ORDER BY n DESC LIMIT 1")
+                        .arg(T("PCSSSE"))),
+              Count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(T("SSE"))) / 8);
+}
+
 // Bounds-checked reading of the packed layouts, independent of the generator's writing code.
 class Reader {
 public:
@@ -689,6 +731,65 @@ TEST(MkCatalogueTest, SameArgumentsGiveTheSameBytes) {
     }
 }
 
+struct FileCaseCase {
+    const char *fileCase;
+    QString (*onDisk)(const QString &stored); // the file's path below the folder, from LONGDIR
+};
+
+void PrintTo(const FileCaseCase &c, std::ostream *os) {
+    *os << c.fileCase;
+}
+
+class MkCatalogueFileCaseTest : public testing::TestWithParam<FileCaseCase> {};
+
+// Drawing files are named as the tables name them, or in the case asked for, and no other file is there.
+TEST_P(MkCatalogueFileCaseTest, DrawingFilesAreNamedInTheCaseAskedFor) {
+    QTemporaryDir dir;
+    QStringList args = {QStringLiteral("--out"), dir.path(), QStringLiteral("--size"),
+                        QStringLiteral("test")};
+    if (*GetParam().fileCase)
+        args << QStringLiteral("--file-case") << QString::fromLatin1(GetParam().fileCase);
+    const ToolResult r = RunTool(args);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+    QStringList expected;
+    {
+        SqliteCatalogue cat(dir.path());
+        QSqlQuery q(cat.Db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT LONGDIR FROM DRAWING WHERE ISDIR = 'T'")));
+        while (q.next())
+            expected.append(GetParam().onDisk(QString::fromLatin1(q.value(0).toByteArray())));
+    }
+    ASSERT_GT(expected.size(), 5);
+    QStringList written;
+    for (const QString &folder : QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (folder.compare(QLatin1String("drawings"), Qt::CaseInsensitive) == 0)
+            for (const QString &file : QDir(QDir(dir.path()).filePath(folder)).entryList(QDir::Files))
+                written.append(folder + QLatin1Char('/') + file);
+    expected.sort();
+    written.sort();
+    EXPECT_EQ(written, expected);
+}
+
+QString AsStored(const QString &s) {
+    return QString(s).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MkCatalogueFileCaseTest,
+    testing::Values(FileCaseCase{"", AsStored}, FileCaseCase{"stored", AsStored},
+                    FileCaseCase{"upper", [](const QString &s) { return AsStored(s).toUpper(); }},
+                    FileCaseCase{"lower", [](const QString &s) { return AsStored(s).toLower(); }},
+                    FileCaseCase{"mixed",
+                                 [](const QString &s) {
+                                     const QString p = AsStored(s);
+                                     const qsizetype dot = p.lastIndexOf(QLatin1Char('.'));
+                                     return QStringLiteral("Drawings") + p.mid(8, dot - 8) +
+                                            p.mid(dot).toLower();
+                                 }}),
+    [](const testing::TestParamInfo<FileCaseCase> &info) {
+        return *info.param.fileCase ? std::string(info.param.fileCase) : std::string("Default");
+    });
+
 // A compacted catalogue lies in key order: walking a table by its first index then reads the file
 // front to back. --shuffle keeps the order generated, with the same rows.
 TEST(MkCatalogueTest, TablesLieInKeyOrderUnlessShuffled) {
@@ -792,6 +893,10 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("host=localhost"), QStringLiteral("--schema"),
                       QStringLiteral("x; DROP TABLE y")},
                      "--schema must be"},
+        BadArguments{"UnknownFileCase",
+                     {QStringLiteral("--out"), QStringLiteral("@DIR"), QStringLiteral("--file-case"),
+                      QStringLiteral("title")},
+                     "--file-case must be"},
         BadArguments{"BrokenConnInfo",
                      {QStringLiteral("--out"), QStringLiteral("@DIR"), QStringLiteral("--pg"),
                       QStringLiteral("host='unclosed"), QStringLiteral("--schema"), QStringLiteral("s")},

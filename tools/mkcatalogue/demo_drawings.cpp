@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QPointF>
 #include <QTemporaryFile>
 #include <QtEndian>
 
@@ -21,6 +23,7 @@
 namespace {
 
 QString DrawingFolder;
+DemoFileCase FileCase = DemoFileCase::Stored;
 
 constexpr int DemoParts = 6000; // the demo size draws full A3 pages; other sizes keep pages small
 
@@ -268,19 +271,56 @@ QByteArray EncodeG4Tiff(const QImage &page, int dpi) {
 // The page's layout as DGN elements (defined with the other kinds below).
 bool WriteDemoDgn(const QString &path, int width, int height, int sequence, const QList<int> &items);
 
-// A page written as a file under the data folder's Drawings, named through the path rule's "}" form.
+// The stored name of a drawing file, as LONGDIR holds it: "DRAWINGS\\D0000001.WMF".
+QByteArray StoredName(const QString &drawNo, const char *extension) {
+    return "DRAWINGS\\" + drawNo.toLatin1().toUpper() + '.' + QByteArray(extension).toUpper();
+}
+
+// Where a drawing file goes on disk: its stored name in the case the folder's files are written.
+QString DiskPath(const QByteArray &stored) {
+    QString name = QString::fromLatin1(stored).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    switch (FileCase) {
+    case DemoFileCase::Stored:
+    case DemoFileCase::Upper:
+        name = name.toUpper();
+        break;
+    case DemoFileCase::Lower:
+        name = name.toLower();
+        break;
+    case DemoFileCase::Mixed: {
+        // As copied from another system: "Drawings/D0000001.wmf".
+        const qsizetype slash = name.indexOf(QLatin1Char('/')), dot = name.lastIndexOf(QLatin1Char('.'));
+        name = name.left(1) + name.mid(1, slash - 1).toLower() + name.mid(slash, dot - slash) +
+               name.mid(dot).toLower();
+        break;
+    }
+    }
+    return DrawingFolder + QLatin1Char('/') + name;
+}
+
+bool MakeDrawingsFolder() {
+    static QString made;
+    const QString folder = QFileInfo(DiskPath(StoredName(QStringLiteral("D"), "PP"))).path();
+    if (made == folder)
+        return true;
+    if (!QDir().mkpath(folder))
+        return false;
+    made = folder;
+    return true;
+}
+
+// A page written as a file under the data folder, named through the path rule's "}" form.
 bool WriteDrawingFile(const QString &drawNo, const char *extension, const QByteArray &bytes,
                       DemoDrawingColumns *out) {
-    if (DrawingFolder.isEmpty())
+    if (DrawingFolder.isEmpty() || !MakeDrawingsFolder())
         return false;
-    const QString name = drawNo.toLower() + QLatin1Char('.') + QString::fromLatin1(extension).toLower();
-    QDir().mkpath(DrawingFolder + QStringLiteral("/Drawings"));
-    QFile f(DrawingFolder + QStringLiteral("/Drawings/") + name);
+    const QByteArray stored = StoredName(drawNo, extension);
+    QFile f(DiskPath(stored));
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         return false;
     out->isDir = QStringLiteral("T");
     out->drawFile = QStringLiteral("}");
-    out->longDir = QByteArray("DRAWINGS\\" + drawNo.toLatin1() + "." + QByteArray(extension));
+    out->longDir = stored;
     return true;
 }
 
@@ -292,6 +332,10 @@ bool SmallPages(qint64 parts) {
 
 void SetDemoDrawingFolder(const QString &folder) {
     DrawingFolder = folder;
+}
+
+void SetDemoFileCase(DemoFileCase fileCase) {
+    FileCase = fileCase;
 }
 
 QImage DemoPageImage(int width, int height, int sequence, const QList<int> &items) {
@@ -365,11 +409,10 @@ DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<
     case 2: {
         // A design file written through the DGN library; the hotspots refer to the box the reader
         // fits for the drawing's own proportions.
-        if (DrawingFolder.isEmpty())
+        if (DrawingFolder.isEmpty() || !MakeDrawingsFolder())
             break;
-        const QString name =
-            DrawingFolder + QStringLiteral("/Drawings/") + drawNo.toLower() + QStringLiteral(".dgn");
-        QDir().mkpath(DrawingFolder + QStringLiteral("/Drawings"));
+        const QByteArray stored = StoredName(drawNo, "DGN");
+        const QString name = DiskPath(stored);
         if (!WriteDemoDgn(name, w, h, sequence, items))
             break;
         DgnPageReader reader;
@@ -379,7 +422,7 @@ DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<
         // Page pixels to world units: y upwards from the page's bottom.
         out.isDir = QStringLiteral("T");
         out.drawFile = QStringLiteral("}");
-        out.longDir = QByteArray("DRAWINGS\\" + drawNo.toLatin1() + ".DGN");
+        out.longDir = stored;
         out.hot =
             DemoHotspots(balloons, base.lowX, h - base.highY, base.highX - base.lowX, base.highY - base.lowY);
         return out;
@@ -397,17 +440,8 @@ DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<
         break;
     }
     // Every third drawing is a file under the data folder, named through the path rule's "}" form.
-    if (!DrawingFolder.isEmpty() && sequence % 3 == 0) {
-        const QString name = drawNo.toLower() + QStringLiteral(".pp");
-        QDir().mkpath(DrawingFolder + QStringLiteral("/Drawings"));
-        QFile f(DrawingFolder + QStringLiteral("/Drawings/") + name);
-        if (f.open(QIODevice::WriteOnly) && f.write(pp) == pp.size()) {
-            out.isDir = QStringLiteral("T");
-            out.drawFile = QStringLiteral("}");
-            out.longDir = QByteArray("DRAWINGS\\" + drawNo.toLatin1() + ".PP");
-            return out;
-        }
-    }
+    if (sequence % 3 == 0 && WriteDrawingFile(drawNo, "PP", pp, &out))
+        return out;
     out.drawBlob = pp;
     return out;
 }
@@ -479,6 +513,19 @@ std::vector<LayoutItem> Layout(int width, int height, int sequence, const QList<
     return out;
 }
 
+// Where a leader meets its balloon: the numbers inside stay clear of it.
+QPointF BalloonEdge(const LayoutItem &l) {
+    const double dx = l.ex - l.bx, dy = l.ey - l.by, d = std::max(1.0, std::hypot(dx, dy));
+    return {l.bx + dx * l.r / d, l.by + dy * l.r / d};
+}
+
+// The height of a balloon's number on the vector pages, as the raster pages draw it: nearly the
+// balloon's radius for one digit, less for more.
+double TextHeight(const LayoutItem &l) {
+    const int digits = int(QByteArray::number(l.item).size());
+    return l.r * (digits == 1 ? 1.1 : digits == 2 ? 1.0 : 0.7);
+}
+
 // The page's layout as DGN elements (2D, world units = page pixels, y upwards).
 bool WriteDemoDgn(const QString &path, int width, int height, int sequence, const QList<int> &items) {
     if (!StartDgnToolkit())
@@ -516,14 +563,24 @@ bool WriteDemoDgn(const QString &path, int width, int height, int sequence, cons
             line(l.cx + s, l.cy + s, l.cx - s, l.cy + s, 1);
             line(l.cx - s, l.cy + s, l.cx - s, l.cy - s, 1);
         }
-        line(l.ex, l.ey, l.bx, l.by, 3);
+        const QPointF edge = BalloonEdge(l);
+        line(l.ex, l.ey, edge.x(), edge.y(), 3);
         circle(l.bx, l.by, l.r, 3);
-        // The item number as strokes: one short bar per digit, so the page needs no font.
-        const QString label = QString::number(l.item);
-        for (int k = 0; k < label.size(); ++k) {
-            const double x = l.bx - l.r * 0.3 * (label.size() - 1) + k * l.r * 0.6;
-            line(x, l.by - l.r * 0.5, x, l.by + l.r * 0.5, 3);
-        }
+        // The item number as a text element in the built-in stroke font (font 0), centred in the
+        // balloon at the height the raster pages give their numbers.
+        const QByteArray label = QByteArray::number(l.item);
+        const double th = l.r * (label.size() == 1 ? 0.92 : label.size() == 2 ? 0.75 : 0.56);
+        dgn::IText2 *t = dgn::IText2::Make(f, 1, 0);
+        t->GetText()->Assign(label.constData());
+        dgn::GTEXT2 *g = t->GetGeometry();
+        g->font = 0;
+        g->height = th;
+        g->heightMultiplier = g->lengthMultiplier = th / 0.006; // the multipliers count 0.006 units
+        const double length = t->MeasureLength();
+        g->origin = {l.bx - length / 2, height - l.by - th / 2};
+        t->SetColor(3);
+        t->SetWeight(2);
+        t->Update();
     }
     const bool ok = f->SaveAs(path);
     f->Release();
@@ -557,7 +614,7 @@ public:
         Le16(h, 9);
         Le16(h, 0x300);
         Le32(h, (18 + m_body.size() + 6) / 2);
-        Le16(h, 4);
+        Le16(h, 5); // objects: a pen, two brushes, two fonts
         Le32(h, 64);
         Le16(h, 0);
         QByteArray eof;
@@ -629,24 +686,29 @@ QByteArray DemoMetafilePage(int width, int height, int sequence, const QList<int
             w.Rec(0x041B, {int(l.cy) + s, int(l.cx) + s, int(l.cy) - s, int(l.cx) - s});
         w.Rec(0x012D, {1});
         w.Rec(0x0214, {int(l.ey), int(l.ex)});
-        w.Rec(0x0213, {int(l.by), int(l.bx)});
+        const QPointF edge = BalloonEdge(l);
+        w.Rec(0x0213, {int(edge.y()), int(edge.x())});
         const int r = int(l.r);
         w.Rec(0x0418, {int(l.by) + r, int(l.bx) + r, int(l.by) - r, int(l.bx) - r});
     }
-    // Texts last: a font of the balloons' size, centred on the baseline.
-    w.Rec(0x02FB, {-U(66), 0, 0, 0, 700, 0, 0, 0, 0, 0x7241, 0x6169, 0x006c}); // "Arial"
-    w.Rec(0x012D, {3});
+    // Texts last, centred on the baseline: the numbers as high as on the raster pages (a capital is
+    // about 0.72 of the font's height), three digits in a smaller font so they fit the balloon.
+    const int large = int(U(72) * 1.2), small = int(U(72) * 0.85);
+    w.Rec(0x02FB, {-large, 0, 0, 0, 700, 0, 0, 0, 0, 0x7241, 0x6169, 0x006c}); // font 3: "Arial"
+    w.Rec(0x02FB, {-small, 0, 0, 0, 700, 0, 0, 0, 0, 0x7241, 0x6169, 0x006c}); // font 4
     w.Rec(0x012E, {6 | 24});
     w.Rec(0x0102, {1});
     for (const LayoutItem &l : Layout(width, height, sequence, items)) {
         const QByteArray label = QByteArray::number(l.item);
+        const bool fits = label.size() < 3;
+        w.Rec(0x012D, {fits ? 3 : 4});
         QByteArray text = label;
         if (text.size() % 2)
             text.append('\0');
         QByteArray rec;
         Le16(rec, int(label.size()));
         rec += text;
-        Le16(rec, int(l.by + l.r * 0.35));
+        Le16(rec, int(l.by + 0.36 * (fits ? large : small)));
         Le16(rec, int(l.bx));
         w.Rec(0x0521, {}, rec);
     }
@@ -706,12 +768,13 @@ QByteArray DemoDxfPage(int width, int height, int sequence, const QList<int> &it
             line("PARTS", l.cx + s, l.cy + s, l.cx - s, l.cy + s);
             line("PARTS", l.cx - s, l.cy + s, l.cx - s, l.cy - s);
         }
-        line("BALLOONS", l.ex, l.ey, l.bx, l.by);
+        const QPointF edge = BalloonEdge(l);
+        line("BALLOONS", l.ex, l.ey, edge.x(), edge.y());
         circle("BALLOONS", l.bx, l.by, l.r);
         out += QStringLiteral("0\nTEXT\n8\nBALLOONS\n10\n%1\n20\n%2\n40\n%3\n1\n%4\n72\n1\n11\n%1\n21\n%2\n")
                    .arg(l.bx)
-                   .arg(Y(l.by + l.r * 0.35))
-                   .arg(l.r * 0.9)
+                   .arg(Y(l.by + TextHeight(l) / 2))
+                   .arg(TextHeight(l))
                    .arg(l.item)
                    .toLatin1();
     }

@@ -13,6 +13,11 @@
 // Where drawing files go (the catalogue's data folder); empty: every drawing is stored in the row.
 void SetDemoDrawingFolder(const QString &folder);
 
+// The case of the drawing files' names on disk: as the tables hold them (upper case), or another, as
+// catalogues copied from another system have ("Drawings/D0000001.wmf" for mixed).
+enum class DemoFileCase { Stored, Upper, Lower, Mixed };
+void SetDemoFileCase(DemoFileCase fileCase);
+
 // The DRAWING columns DRAWFILE, ISDIR, LONGDIR and DRAWBLOB of one page. `sequence` numbers the
 // drawing (it decides the shapes and whether it is a file); `items` are the item numbers on the page.
 struct DemoDrawingColumns {

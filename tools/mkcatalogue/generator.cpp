@@ -9,6 +9,7 @@
 #include "tools/mkcatalogue/packed.h"
 #include "tools/mkcatalogue/vocabulary.h"
 
+#include <QHash>
 #include <QVariant>
 #include <algorithm>
 #include <array>
@@ -55,8 +56,12 @@ const Manufacturer kManufacturers[] = {
     {"KORD", "Kordan Engines Ltd", "KORDAN", "X-999999", 25, "KE"},
     {"NORM", "Normteil Industrial Hardware", "NORMTEIL", "", 15, ""},
 };
-constexpr int kMakers = 3;   // the first three build machines
-constexpr int kHardware = 3; // the fourth supplies standard hardware
+constexpr int kMakers = 3;          // the first three build machines
+constexpr int kHardware = 3;        // the fourth supplies standard hardware
+constexpr int kCommonHardware = 16; // its first parts are used everywhere, weighted 16, 15, ... 1
+constexpr int kCommonWeights = kCommonHardware * (kCommonHardware + 1) / 2;
+constexpr qint64 kOwnDrawingParts = 50000; // up to this size every page has a drawing of its own
+constexpr int kStyles = 4;                 // drawings of one set of items in larger catalogues
 
 const char *const kLineNotes[] = {"OPTIONAL EQUIPMENT", "EXPORT ONLY", "AS REQUIRED", "SEE SERVICE BULLETIN"};
 const char *const kCities[][3] = {
@@ -151,8 +156,43 @@ struct CatalogueGenerator::Impl {
     QList<Assembly> assemblies;
     QList<int> tops;
     qint64 hardwareCursor = 0;
-    int drawingSeq = 0;
+    int drawingSeq = 0; // drawings written
+    int pageSeq = 0;    // pages written
     int noteCount = 0;
+
+    // A drawing written once and shown by every page with the same items in the same style.
+    struct DrawingRef {
+        int maker = 0;
+        QString drawNo;
+        QByteArray hot;
+    };
+    QHash<QString, DrawingRef> drawings;
+
+    // Small catalogues draw every page of its own; large ones share a bounded set of drawings: a
+    // page takes the drawing of its maker, items and one of kStyles styles.
+    const DrawingRef &DrawingFor(int index, int maker, const QList<int> &items, const QString &variant) {
+        const qint64 style = parts <= kOwnDrawingParts ? index : index % kStyles;
+        const QString key = QStringLiteral("%1/%2/%3-%4/%5")
+                                .arg(maker)
+                                .arg(style)
+                                .arg(items.value(0))
+                                .arg(items.value(items.size() - 1))
+                                .arg(variant);
+        if (auto it = drawings.constFind(key); it != drawings.constEnd())
+            return *it;
+        DrawingRef ref;
+        ref.maker = maker;
+        ref.drawNo = QStringLiteral("D%1").arg(++drawingSeq, 7, 10, QLatin1Char('0'));
+        const DemoDrawingColumns pic = DemoDrawing(ref.drawNo, drawingSeq, items, parts);
+        Add(tDrawing, {Maker(maker), ref.drawNo, Code5(assemblies[index].descCode), kEmpty, pic.drawFile,
+                       QStringLiteral("A3"), pic.isDir, pic.longDir, pic.drawBlob});
+        QList<QString> keys;
+        for (int k : items)
+            keys.append(Pad5(k));
+        // A page of another drawing kind carries the hotspots of its own balloons.
+        ref.hot = pic.hot.isNull() ? DemoHotspots(drawingSeq, items, keys, parts) : pic.hot.toByteArray();
+        return *drawings.insert(key, ref);
+    }
 
     bool ok = true;
 
@@ -545,17 +585,32 @@ struct CatalogueGenerator::Impl {
                 m == 3 ? plainParts - start : plainParts * kManufacturers[m].poolPercent / 100;
             start += poolSize[std::size_t(m)];
         }
+        // A few assemblies are large (twenty times the share of the others), as the main assemblies
+        // of real catalogues with their hundreds of lines.
         for (int m = 0; m < kMakers; ++m) {
-            const qint64 n = made[std::size_t(m)];
+            qint64 weights = 0;
+            for (int i = 0; i < assemblies.size(); ++i)
+                if (assemblies[i].maker == m)
+                    weights += SliceWeight(i);
             qint64 j = 0;
-            for (Assembly &a : assemblies) {
+            for (int i = 0; i < assemblies.size(); ++i) {
+                Assembly &a = assemblies[i];
                 if (a.maker != m)
                     continue;
-                a.poolLo = poolStart[std::size_t(m)] + poolSize[std::size_t(m)] * j / n;
-                a.poolHi = poolStart[std::size_t(m)] + poolSize[std::size_t(m)] * (j + 1) / n;
-                ++j;
+                a.poolLo = poolStart[std::size_t(m)] + poolSize[std::size_t(m)] * j / weights;
+                j += SliceWeight(i);
+                a.poolHi = poolStart[std::size_t(m)] + poolSize[std::size_t(m)] * j / weights;
             }
         }
+    }
+
+    static int SliceWeight(int index) { return index % 67 == 17 ? 20 : 1; }
+
+    // Drawing pages of an assembly: most have one, every tenth two, every twentieth and the large
+    // ones three.
+    static int PageCount(int index, int items) {
+        const int pages = index % 20 == 8 || SliceWeight(index) > 1 ? 3 : index % 10 == 3 ? 2 : 1;
+        return qBound(1, qMin(pages, items), 99);
     }
 
     struct Line {
@@ -680,6 +735,22 @@ struct CatalogueGenerator::Impl {
                 lines.append(text);
             }
         }
+        // Standard hardware every assembly might use: a few parts of the hardware pool are used
+        // thousands of times in a large catalogue, the first the most.
+        if (poolSize[kHardware] >= kCommonHardware && rng.Percent(60)) {
+            int pick = 0, roll = rng.Below(kCommonWeights);
+            while (roll >= kCommonHardware - pick) {
+                roll -= kCommonHardware - pick;
+                ++pick;
+            }
+            const PartInfo p = Part(poolStart[kHardware] + pick);
+            Line l;
+            l.item = Pad5(++item);
+            l.childMaker = Maker(p.maker);
+            l.childNumber = p.number;
+            l.qty = QString::number(2 * (1 + rng.Below(4)));
+            lines.append(l);
+        }
         const int hardware = 2 + rng.Below(3);
         for (int h = 0; h < hardware && poolSize[kHardware] > 0; ++h) {
             const PartInfo p = Part(poolStart[kHardware] + hardwareCursor++ % poolSize[kHardware]);
@@ -761,39 +832,31 @@ struct CatalogueGenerator::Impl {
                     {maker, a.number, kEmpty, l.item, l.pos, l.pos2, l.variant, from, to, models});
         }
 
-        // Drawing pages: twelve items a page, numbered with two digits; a variant may have its own first
-        // page.
-        const int pages = qBound(1, (item + 11) / 12, 99); // page numbers have two digits
+        // Drawing pages, numbered with two digits: the items split evenly over them; a variant may
+        // have its own first page.
+        const int pages = PageCount(index, item);
         auto drawing = [&](int page, const QString &variant) {
-            const QString drawNo = QStringLiteral("D%1").arg(++drawingSeq, 7, 10, QLatin1Char('0'));
+            ++pageSeq;
             QList<int> pageItems; // the items of this page have balloons on its drawing
-            for (int k = 12 * (page - 1) + 1; k <= qMin(item, 12 * page); ++k)
+            for (int k = item * (page - 1) / pages + 1; k <= item * page / pages; ++k)
                 pageItems.append(k);
-            const DemoDrawingColumns pic = DemoDrawing(drawNo, drawingSeq, pageItems, parts);
-            Add(tDrawing, {maker, drawNo, Code5(a.descCode), kEmpty, pic.drawFile, QStringLiteral("A3"),
-                           pic.isDir, pic.longDir, pic.drawBlob});
+            const DrawingRef &pic = DrawingFor(index, a.maker, pageItems, variant);
             QString from, to, models;
             if (!variant.isEmpty() || rng.Percent(4)) {
                 from = variant.isEmpty() ? Serial(serialBase + 5000) : Serial(serialBase + 2500);
                 models = rng.Percent(50) ? Models(a.top, rng) : kEmpty;
             }
-            QList<QString> keys;
-            for (int k : pageItems)
-                keys.append(Pad5(k));
             const auto blob = [](const QByteArray &v) { return v.isEmpty() ? QVariant() : QVariant(v); };
-            // A page of another drawing kind carries the hotspots of its own balloons.
-            const QByteArray hot =
-                pic.hot.isNull() ? DemoHotspots(drawingSeq, pageItems, keys, parts) : pic.hot.toByteArray();
-            const QByteArray red = DemoRedline(drawingSeq, keys.value(0),
+            const QByteArray red = DemoRedline(pageSeq, Pad5(pageItems.value(0)),
                                                maker + QLatin1Char('\t') + a.number, ManualFile(a.maker, 1));
-            Add(tSseDraw, {maker, a.number, kEmpty, Two(page), kEmpty, variant, maker, drawNo, kEmpty,
-                           blob(hot), blob(red), kNull, from, to, models});
-            if (const QByteArray notes = DemoAnnotations(drawingSeq); !notes.isEmpty() && tAnnot >= 0)
+            Add(tSseDraw, {maker, a.number, kEmpty, Two(page), kEmpty, variant, Maker(pic.maker), pic.drawNo,
+                           kEmpty, blob(pic.hot), blob(red), kNull, from, to, models});
+            if (const QByteArray notes = DemoAnnotations(pageSeq); !notes.isEmpty() && tAnnot >= 0)
                 Add(tAnnot, {maker, a.number, kEmpty, Two(page), kEmpty, variant, notes, kNull});
         };
         for (int page = 1; page <= pages; ++page) {
             drawing(page, kEmpty);
-            if (page == 1 && a.variants.size() > 1)
+            if (page == 1 && a.variants.size() > 1 && index % 40 == 5)
                 drawing(page, a.variants[1]);
         }
 
@@ -983,6 +1046,8 @@ bool CatalogueGenerator::Generate(CatalogueWriter &writer) {
     i.tops.clear();
     i.hardwareCursor = 0;
     i.drawingSeq = 0;
+    i.pageSeq = 0;
+    i.drawings.clear();
     i.BuildDictionary();
     i.BuildAssemblies();
     i.noteCount = qBound(5, int(i.assemblies.size() / 50), 200);

@@ -1,7 +1,9 @@
 // mkcatalogue --out DIR [--size test|demo|PARTS] [--pg CONNINFO --schema NAME] [--shuffle]
+//             [--file-case stored|upper|lower|mixed]
 // Writes the generated catalogue to DIR/PELMORA.MDB (SQLite) or to a PostgreSQL schema, and
 // DIR/manifest.json; with --pg, DIR/PELMORA.CNK names the server and the schema for the program.
-// The file's tables lie in key order unless --shuffle keeps the order generated.
+// The file's tables lie in key order unless --shuffle keeps the order generated. Drawing files are
+// named in the case the tables hold unless --file-case asks for another.
 #include "tools/mkcatalogue/catalogue_writer.h"
 #include "tools/mkcatalogue/conninfo.h"
 #include "tools/mkcatalogue/demo_drawings.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -82,6 +85,13 @@ int Run(const QCommandLineParser &args) {
         return Fail(QStringLiteral("--pg and --schema go together"));
     if (pg && !IsPlainIdentifier(schema))
         return Fail(QStringLiteral("--schema must be letters, digits and _ (not starting with a digit)"));
+    const QString fileCase = args.value(QStringLiteral("file-case"));
+    static const QHash<QString, DemoFileCase> cases = {{QStringLiteral("stored"), DemoFileCase::Stored},
+                                                       {QStringLiteral("upper"), DemoFileCase::Upper},
+                                                       {QStringLiteral("lower"), DemoFileCase::Lower},
+                                                       {QStringLiteral("mixed"), DemoFileCase::Mixed}};
+    if (!cases.contains(fileCase))
+        return Fail(QStringLiteral("--file-case must be stored, upper, lower or mixed"));
     if (!QDir().mkpath(out))
         return Fail(QStringLiteral("cannot create %1").arg(out));
 
@@ -124,6 +134,7 @@ int Run(const QCommandLineParser &args) {
     const SqlDialect dialect = pg ? SqlDialect::Postgres : SqlDialect::Sqlite;
     CatalogueGenerator generator(parts, dialect);
     SetDemoDrawingFolder(out); // drawing files go beside the catalogue
+    SetDemoFileCase(cases.value(fileCase));
     if (QString error; !WriteDemoListFolder(QDir(out).filePath(QStringLiteral("REQ")), &error))
         return Fail(error);
     SetDemoManualFolder(out);
@@ -199,6 +210,12 @@ int main(int argc, char *argv[]) {
         {QStringLiteral("schema"), QStringLiteral("PostgreSQL schema to write."), QStringLiteral("NAME")});
     args.addOption({QStringLiteral("shuffle"),
                     QStringLiteral("Leave the file's rows in the order generated instead of key order.")});
+    args.addOption(
+        {QStringLiteral("file-case"),
+         QStringLiteral("Case of the drawing files' names on disk: stored (as the tables hold them, "
+                        "DRAWINGS/D0000001.WMF), upper, lower (drawings/d0000001.wmf) or mixed "
+                        "(Drawings/D0000001.wmf), as catalogues copied from another system."),
+         QStringLiteral("CASE"), QStringLiteral("stored")});
     args.process(app);
     const int rc = Run(args);
     QSqlDatabase::removeDatabase(QLatin1String(kConnection));
