@@ -519,11 +519,11 @@ QPointF BalloonEdge(const LayoutItem &l) {
     return {l.bx + dx * l.r / d, l.by + dy * l.r / d};
 }
 
-// The height of a balloon's number on the vector pages, as the raster pages draw it: nearly the
-// balloon's radius for one digit, less for more.
+// The text height of a balloon's number on the DXF pages; its digits (about 0.7 of it) as high as
+// the raster pages draw them: nearly the balloon's radius for one digit, less for more.
 double TextHeight(const LayoutItem &l) {
     const int digits = int(QByteArray::number(l.item).size());
-    return l.r * (digits == 1 ? 1.1 : digits == 2 ? 1.0 : 0.7);
+    return l.r * (digits == 1 ? 1.45 : digits == 2 ? 1.25 : 0.9);
 }
 
 // The page's layout as DGN elements (2D, world units = page pixels, y upwards).
@@ -773,7 +773,7 @@ QByteArray DemoDxfPage(int width, int height, int sequence, const QList<int> &it
         circle("BALLOONS", l.bx, l.by, l.r);
         out += QStringLiteral("0\nTEXT\n8\nBALLOONS\n10\n%1\n20\n%2\n40\n%3\n1\n%4\n72\n1\n11\n%1\n21\n%2\n")
                    .arg(l.bx)
-                   .arg(Y(l.by + TextHeight(l) / 2))
+                   .arg(Y(l.by + 0.36 * TextHeight(l)))
                    .arg(TextHeight(l))
                    .arg(l.item)
                    .toLatin1();
