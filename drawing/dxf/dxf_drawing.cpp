@@ -589,6 +589,11 @@ bool DxfDrawing::ReadText(const QByteArray &text, int segments) {
     return !m_extents.isNull() || !m_entities.empty();
 }
 
+bool DxfDrawing::Measured() {
+    Measure();
+    return !m_extents.isNull() || !m_entities.empty();
+}
+
 void DxfDrawing::Measure() {
     Bounds box;
     std::vector<const std::string *> open;

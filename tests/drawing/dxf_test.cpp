@@ -1,5 +1,6 @@
 // DXF drawings through dxflib behind the vector library calls: outside files load or are refused
 // without a fault, extents agree with another reader's, the view actions, layers and blocks.
+#include "drawing/dxf/dwg_reader.h"
 #include "drawing/dxf/dxf_drawing.h"
 #include "drawing/dxf/dxf_library.h"
 #include "drawing/vector_library.h"
@@ -389,10 +390,56 @@ TEST(VectorLibrary, ChoicesAndDwg) {
         EXPECT_NE(StartVectorLibrary(choice, false), nullptr) << choice;
     for (int choice : {-1, 3, 7})
         EXPECT_EQ(StartVectorLibrary(choice, false), nullptr) << choice;
-    // No DWG reader exists here: the open fails, whatever the file holds.
     auto lib = StartVectorLibrary(2, false);
-    EXPECT_EQ(lib->DwgOpen(QStringLiteral(PELMORA_OUTSIDE_DATA "/dxf/colors.dwg"), nullptr, nullptr), 0);
     EXPECT_EQ(lib->DwgOpen(Outside("bin_dxf_r12.dxf"), nullptr, nullptr), 0);
+}
+
+// DWG through GDAL's CAD driver: the R2000 files as its reading has them, the R2004 file refused,
+// and bytes that are no DWG refused.
+TEST(VectorLibrary, DwgWhereTheLibraryReadsIt) {
+    if (!DwgReaderBuilt())
+        GTEST_SKIP() << "built without GDAL's CAD driver: no DWG is read";
+    struct Case {
+        const char *file;
+        bool reads;
+        double x0, y0, x1, y1; // the reading's extent (texts as their insertion points)
+    };
+    const Case cases[] = {
+        {"line_r2000.dwg", true, 50, 50, 100, 100},
+        {"text_mtext_attdef_r2000.dwg", true, 0.741265, 1.779430, 4.989536, 5.796287},
+        {"testDWG2004.dwg", false, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const QString path = testfiles::OutsidePath(QStringLiteral("dwg/") + QLatin1String(c.file));
+        ASSERT_TRUE(testfiles::Exists(path));
+        QElapsedTimer clock;
+        clock.start();
+        DxfLibrary lib(false);
+        QRect client(0, 0, 320, 240);
+        lib.Action(0, &client, nullptr, 0);
+        const int handle = lib.DwgOpen(path, nullptr, nullptr);
+        EXPECT_LT(clock.elapsed(), 1000) << c.file;
+        EXPECT_EQ(handle != 0, c.reads) << c.file;
+        if (!c.reads)
+            continue;
+        EXPECT_GT(Ink(Paint(lib, QSize(320, 240))), 20) << c.file;
+        DxfDrawing d;
+        ASSERT_TRUE(ReadDwg(path, &d));
+        // Texts reach right and up from their insertion points; the points themselves are the reading's.
+        const QRectF e = d.Extents();
+        const double tol = std::max(c.x1 - c.x0, c.y1 - c.y0) * 0.01;
+        EXPECT_NEAR(e.left(), c.x0, tol) << c.file;
+        EXPECT_NEAR(e.top(), c.y0, tol) << c.file;
+        EXPECT_GE(e.right(), c.x1 - tol) << c.file;
+        EXPECT_GE(e.bottom(), c.y1 - tol) << c.file;
+    }
+    QTemporaryDir dir;
+    QFile fake(dir.filePath(QStringLiteral("fake.dwg")));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("AC1015 but nothing else");
+    fake.close();
+    DxfLibrary lib(false);
+    EXPECT_EQ(lib.DwgOpen(fake.fileName(), nullptr, nullptr), 0);
 }
 
 } // namespace
