@@ -42,7 +42,7 @@ TEST(DemoKinds, MetafilePageHotspotsSitOnTheBalloons) {
     const DemoDrawingColumns c = DemoDrawing(QStringLiteral("D0000004"), 4, kItems, 1);
     SetDemoDrawingFolder(QString());
     ASSERT_EQ(c.longDir.toByteArray(), QByteArray("DRAWINGS\\D0000004.WMF"));
-    QFile f(dir.filePath(QStringLiteral("Drawings/d0000004.wmf")));
+    QFile f(dir.filePath(QStringLiteral("DRAWINGS/D0000004.WMF")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     MetafileReader r;
     ASSERT_EQ(r.Open({f.readAll(), {}}), LoadOk);
@@ -74,7 +74,7 @@ TEST(DemoKinds, TiffPageIsOneBit) {
     SetDemoDrawingFolder(dir.path());
     const DemoDrawingColumns c = DemoDrawing(QStringLiteral("D0000005"), 5, kItems, 1);
     SetDemoDrawingFolder(QString());
-    QFile f(dir.filePath(QStringLiteral("Drawings/d0000005.tif")));
+    QFile f(dir.filePath(QStringLiteral("DRAWINGS/D0000005.TIF")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     ImageRasterReader r;
     ASSERT_EQ(r.Open({f.readAll(), {}}), LoadOk);
@@ -91,7 +91,7 @@ TEST(DemoKinds, DxfPageHotspotsSitOnTheBalloons) {
     DxfLibrary lib(false);
     QRect client(0, 0, 900, 500);
     lib.Action(0, &client, nullptr, 0);
-    ASSERT_NE(lib.DwgOpen(dir.filePath(QStringLiteral("Drawings/d0000007.dxf")), nullptr, nullptr), 0);
+    ASSERT_NE(lib.DwgOpen(dir.filePath(QStringLiteral("DRAWINGS/D0000007.DXF")), nullptr, nullptr), 0);
     // The page size the generator used for this sequence.
     const QRectF box = lib.Drawing()->Extents();
     const int width = int(std::lround(box.width() * 4960 / 4840.0)),
@@ -117,7 +117,7 @@ TEST(DemoKinds, DgnPageHotspotsSitOnTheBalloonsInAnyWindow) {
     SetDemoDrawingFolder(QString());
     ASSERT_EQ(c.longDir.toByteArray(), QByteArray("DRAWINGS\\D0000002.DGN"));
     DgnPageReader r;
-    ASSERT_EQ(r.Open({QByteArray(), dir.filePath(QStringLiteral("Drawings/d0000002.dgn"))}), LoadOk);
+    ASSERT_EQ(r.Open({QByteArray(), dir.filePath(QStringLiteral("DRAWINGS/D0000002.DGN"))}), LoadOk);
     const QList<QPointF> centres = HotspotCentres(c.hot.toByteArray());
     const int width = 620, height = 438; // the small page of these sizes
     const QList<DemoBalloon> balloons = DemoBalloons(width, height, 2, kItems);
