@@ -39,10 +39,13 @@ public:
     // A termination signal closes the home window through the event loop; when the loop has not
     // taken it within this many seconds (the main thread waits on a server), or a second one comes,
     // the process ends at once.
-    static constexpr unsigned CloseSignalGraceSeconds = 5;
+    static constexpr unsigned CloseSignalGraceSeconds = 3;
 
 private:
     void WatchCloseSignals();
+    // The close a signal asked for: modal windows first, each closed and its event loop left to return,
+    // then the home window from the outermost loop.
+    void CloseOnSignal(int round);
 
     CDocTemplateList m_templates;
     std::unique_ptr<CMainFrame> m_mainFrame;
