@@ -13,12 +13,12 @@
 #include <QFile>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/syscall.h>
-#include <sys/uio.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -99,7 +99,8 @@ private:
         const long number = words[0].toLong(&ok);
         const quint64 fds = words[1].toULongLong(nullptr, 16), count = words[2].toULongLong(nullptr, 16),
                       limit = words[3].toULongLong(nullptr, 16);
-        const bool unlimited = (number == SYS_poll && qint32(limit) == -1) || (number == SYS_ppoll && limit == 0);
+        const bool unlimited =
+            (number == SYS_poll && qint32(limit) == -1) || (number == SYS_ppoll && limit == 0);
         if (!ok || !unlimited || count != 1 || fds == 0)
             return false;
         pollfd watched{};

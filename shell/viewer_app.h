@@ -39,7 +39,7 @@ public:
     // A termination signal closes the home window through the event loop; when the loop has not
     // taken it within this many seconds (the main thread waits on a server), or a second one comes,
     // the process ends at once.
-    static constexpr unsigned CloseSignalGraceSeconds = 3;
+    static constexpr unsigned CloseSignalGraceSeconds = 5;
 
 private:
     void WatchCloseSignals();

@@ -322,7 +322,9 @@ TEST(Catalogue, ACatalogueCutShortIsRefused) {
         ASSERT_TRUE(f.resize(f.size() - cut));
         EXPECT_FALSE(fx.Open());
         ASSERT_EQ(boxes.texts().size(), 1);
-        EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("is cut short")))
+        // A whole page less is already seen by the engine as damaged; a byte less only by the size check.
+        EXPECT_TRUE(boxes.texts()[0].contains(cut == 1 ? QStringLiteral("is cut short")
+                                                       : QStringLiteral("is damaged")))
             << boxes.texts()[0].toStdString();
         EXPECT_TRUE(boxes.texts()[0].contains(QFileInfo(mdb).absoluteFilePath()));
         EXPECT_EQ(DbHandle(0), nullptr);

@@ -32,8 +32,9 @@ QString TwoPageAssembly(const QString &folder) {
         db.setDatabaseName(folder + QStringLiteral("/PELMORA.MDB"));
         if (db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT FACTNO, ASSY_NO FROM SSEDRAW WHERE SN_NO = '' GROUP BY FACTNO, "
-                                      "ASSY_NO HAVING COUNT(DISTINCT ITEM_NO) >= 2 ORDER BY COUNT(*), ASSY_NO LIMIT 1")) &&
+            if (q.exec(QStringLiteral(
+                    "SELECT FACTNO, ASSY_NO FROM SSEDRAW WHERE SN_NO = '' GROUP BY FACTNO, "
+                    "ASSY_NO HAVING COUNT(DISTINCT ITEM_NO) >= 2 ORDER BY COUNT(*), ASSY_NO LIMIT 1")) &&
                 q.next())
                 found = q.value(0).toString() + QLatin1Char(',') + q.value(1).toString();
         }
@@ -62,7 +63,8 @@ class RequestFlood : public testing::TestWithParam<FloodCase> {};
 TEST_P(RequestFlood, OneWindowAtATimeAndACleanExit) {
     support::CatalogueCopy copy(support::Backend::Sqlite);
     ASSERT_FALSE(copy.Folder().isEmpty()) << copy.Why();
-    const QString target = GetParam().unknown ? QStringLiteral("ZZZZ,NO-SUCH-ASSEMBLY") : TwoPageAssembly(copy.Folder());
+    const QString target =
+        GetParam().unknown ? QStringLiteral("ZZZZ,NO-SUCH-ASSEMBLY") : TwoPageAssembly(copy.Folder());
     ASSERT_FALSE(target.isEmpty()) << "the generated catalogue has no assembly of two pages";
 
     QTemporaryDir tmp;
@@ -154,7 +156,10 @@ TEST_P(RequestFlood, OneWindowAtATimeAndACleanExit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jumps, RequestFlood,
-                         testing::Values(FloodCase{"TwoPageAssembly", false}, FloodCase{"UnknownAssembly", true}),
-                         [](const testing::TestParamInfo<FloodCase> &info) { return std::string(info.param.name); });
+                         testing::Values(FloodCase{"TwoPageAssembly", false},
+                                         FloodCase{"UnknownAssembly", true}),
+                         [](const testing::TestParamInfo<FloodCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
