@@ -1,7 +1,9 @@
 #include "data/catalogue.h"
 
 #include "data/data_log.h"
+#include "data/server_deadline.h"
 #include "data/shared_tables.h"
+#include "data/sql_statements.h"
 #include "platform/app_globals.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
@@ -21,6 +23,7 @@
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QUrl>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -164,7 +167,66 @@ QString MaskConnectionText(const QString &text) {
     return out;
 }
 
+namespace {
+
+bool IsConnectionUri(const QString &line) {
+    const QString trimmed = line.trimmed();
+    return trimmed.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           trimmed.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+// libpq's URI form: our query parameters are taken out, libpq reads the rest into key=value words.
+ConnectionSettings ParseConnectionUri(const QString &uri, QString *why) {
+    ConnectionSettings cs;
+    const qsizetype mark = uri.indexOf(QLatin1Char('?'));
+    QString rest = mark < 0 ? uri : uri.left(mark);
+    QStringList kept;
+    if (mark >= 0) {
+        for (const QString &param : uri.mid(mark + 1).split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+            const QString key = param.section(QLatin1Char('='), 0, 0).toLower();
+            const QString value =
+                QUrl::fromPercentEncoding(param.section(QLatin1Char('='), 1).toUtf8()).trimmed();
+            if (key == QLatin1String("schema"))
+                cs.schema = value;
+            else if (key == QLatin1String("driver"))
+                cs.driver = value;
+            else
+                kept << param;
+        }
+    }
+    if (!kept.isEmpty())
+        rest += QLatin1Char('?') + kept.join(QLatin1Char('&'));
+    char *error = nullptr;
+    PQconninfoOption *options = PQconninfoParse(rest.toUtf8().constData(), &error);
+    if (!options) {
+        if (why)
+            *why = error ? MaskConnectionText(QString::fromUtf8(error).trimmed())
+                         : QStringLiteral("out of memory");
+        PQfreemem(error);
+        return cs;
+    }
+    QStringList parts;
+    for (const PQconninfoOption *o = options; o->keyword; ++o)
+        if (o->val && *o->val)
+            parts << QString::fromUtf8(o->keyword) + QLatin1Char('=') +
+                         QuoteConnValue(QString::fromUtf8(o->val));
+    PQconninfoFree(options);
+    cs.conninfo = parts.join(QLatin1Char(' '));
+    return cs;
+}
+
+} // namespace
+
+QString ConnectionLineError(const QString &line) {
+    QString why;
+    if (IsConnectionUri(line))
+        ParseConnectionUri(line.trimmed(), &why);
+    return why;
+}
+
 ConnectionSettings ParseConnectionLine(const QString &line) {
+    if (IsConnectionUri(line))
+        return ParseConnectionUri(line.trimmed(), nullptr);
     ConnectionSettings cs;
     QStringList parts;
     for (const auto &[key, value] : SplitConnection(line)) {
@@ -214,6 +276,11 @@ void CloseDbHandle(int number) {
 
 namespace {
 
+// The driver's handle names libpq's connection type by its struct name.
+bool IsConnectionHandle(const QVariant &h) {
+    return qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0;
+}
+
 // The client library marks a connection bad once a statement found the server gone, and the driver
 // then closes it.
 bool ServerConnectionBad(const QSqlDatabase &db) {
@@ -222,10 +289,19 @@ bool ServerConnectionBad(const QSqlDatabase &db) {
     if (!db.isOpen())
         return true;
     const QVariant h = db.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+    if (!h.isValid() || !IsConnectionHandle(h))
         return false;
     auto *conn = *static_cast<PGconn *const *>(h.constData());
     return conn && PQstatus(conn) == CONNECTION_BAD;
+}
+
+PGconn *ServerConnection(const QSqlDatabase &db) {
+    if (!db.isValid() || !db.driver() || !db.isOpen())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || !IsConnectionHandle(h))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
 }
 
 // A lost server connection is told once; every later use tries to connect again, at most once in two
@@ -243,8 +319,10 @@ void RecoverServerConnection(QSqlDatabase &db) {
                                       "action."),
                        MB_OK | MB_ICONEXCLAMATION, QStringLiteral("Catalogue server"));
     }
+    StopServerDeadline();
     db.close();
     if (db.open()) {
+        WatchServerDeadline(ServerConnection(db), StatementTimeoutSeconds());
         qCInfo(lcData) << "catalogue server connection restored";
         told = false;
         lastTry.invalidate();
@@ -303,8 +381,9 @@ void ReportOleDbError(const QSqlError &error, const QString &text, const QString
 
 static void CloseSqlSession() {
     if (CatalogueSession.Connected) {
+        StopServerDeadline();
         {
-            QSqlDatabase db = CatalogueSession.Database();
+            QSqlDatabase db = QSqlDatabase::database(CatalogueSession.ConnectionName, false);
             db.close();
         }
         QSqlDatabase::removeDatabase(CatalogueSession.ConnectionName);
@@ -342,6 +421,11 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
     f.close();
     CatalogueSession.OracleSyntax = line.contains(QLatin1String("OraOLEDB"));
 
+    if (const QString why = ConnectionLineError(line); !why.isEmpty()) {
+        ShowMessageBox(QStringLiteral("The connection line of %1 cannot be read:\n\n%2").arg(cnk, why),
+                       MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+        return 0;
+    }
     const ConnectionSettings cs = ParseConnectionLine(line);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(cs.driver.isEmpty() ? QStringLiteral("QPSQL") : cs.driver,
@@ -364,6 +448,7 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
     }
     CatalogueSession.IsSql = true;
     QSqlDatabase db = CatalogueSession.Database();
+    WatchServerDeadline(ServerConnection(db), StatementTimeoutSeconds());
 
     // The schema that owns PCSSSE: the one the connection line names, else the first of the server's
     // search path that has it.
@@ -538,6 +623,37 @@ bool FinishCatalogueCheck() {
     return DeliverCatalogueCheck();
 }
 
+// A file that is not a whole number of pages, or shorter than its header says, was cut: SQLite reads it
+// without a word until the missing rows are met. Empty when the file is whole.
+static QString CutShortReason(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = f.read(100);
+    const qint64 size = f.size();
+    if (head.size() < 100 || !head.startsWith("SQLite format 3"))
+        return {};
+    const auto be32 = [&head](int at) {
+        return quint32(quint8(head[at])) << 24 | quint32(quint8(head[at + 1])) << 16 |
+               quint32(quint8(head[at + 2])) << 8 | quint32(quint8(head[at + 3]));
+    };
+    const quint32 raw = quint32(quint8(head[16])) << 8 | quint8(head[17]);
+    const qint64 pageSize = raw == 1 ? 65536 : raw;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return QStringLiteral("The file's header is damaged.");
+    if (size % pageSize != 0)
+        return QStringLiteral("The file is cut short: %1 bytes are not a whole number of pages of %2 bytes.")
+            .arg(size)
+            .arg(pageSize);
+    // The page count in the header holds while its change counter matches.
+    const qint64 pages = be32(28);
+    if (pages > 0 && be32(92) == be32(24) && size < pages * pageSize)
+        return QStringLiteral("The file is cut short: %1 bytes of the %2 its header names.")
+            .arg(size)
+            .arg(pages * pageSize);
+    return {};
+}
+
 // An engine message about the catalogue names the file it is about.
 static QString WithCatalogueFile(const QString &path, const QString &text) {
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
@@ -594,6 +710,14 @@ int OpenCatalogue(const QString &dataFolder, int &openMode) {
     if (!valid) {
         db->Close();
         ShowNoCatalogue();
+        return 0;
+    }
+    if (const QString cut = CutShortReason(mdb); !cut.isEmpty()) {
+        db->Close();
+        qCWarning(lcData) << "catalogue file cut short";
+        ShowMessageBox(QStringLiteral("The catalogue file %1 is damaged and cannot be read.\n\n%2")
+                           .arg(QDir::toNativeSeparators(QFileInfo(mdb).absoluteFilePath()), cut),
+                       MB_OK | MB_ICONSTOP, LoadText(49121));
         return 0;
     }
     if (StartCatalogueCheck(mdb) && QFileInfo(mdb).size() <= kCheckBeforeOpenBytes &&

@@ -94,6 +94,21 @@ QByteArrayView NoteBlob::Page(int p) const {
     return {};
 }
 
+int NoteBlob::IntactPages() const {
+    const int count = PageCount();
+    qsizetype at = 4;
+    for (int i = 0; i < count; ++i) {
+        if (m_blob.size() - at < 4)
+            return i;
+        const quint32 size = Le32(m_blob, at);
+        at += 4;
+        if (qint64(size) > m_blob.size() - at)
+            return i;
+        at += qsizetype(size);
+    }
+    return count;
+}
+
 QString NoteFileName(const QString &dataFolder, const QString &fileList, int page) {
     if (page < 1 || qint64(page) * 7 > fileList.size())
         return {};

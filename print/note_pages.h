@@ -22,6 +22,9 @@ public:
     int PageCount() const;
     // Page p (from 1); empty when the page or any item before it runs past the blob's end.
     QByteArrayView Page(int p) const;
+    // The leading pages whose items lie whole inside the blob; less than PageCount() when a stored count
+    // or size lies.
+    int IntactPages() const;
 
 private:
     QByteArrayView m_blob;

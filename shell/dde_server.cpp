@@ -7,6 +7,7 @@
 #include "util/load_text.h"
 #include "util/text_helpers.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -389,6 +390,11 @@ void TDdeServerWnd::HandleLine(QLocalSocket *socket, const QString &line) {
         return;
     }
     if (verb == QLatin1String("EXECUTE")) {
+        // A request taken inside a modal window's event loop would open its windows inside that window.
+        if (QApplication::activeModalWidget()) {
+            reply(QStringLiteral("ERR busy: a message is shown"));
+            return;
+        }
         // One home-geometry request at a time: while one waits for the home window or its box is shown,
         // the next is refused.
         if (topic == TopicMainSize && (m_boxShown[BoxMainSize] || m_mainSizeQueued)) {

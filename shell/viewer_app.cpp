@@ -9,8 +9,10 @@
 #include "shell/main_frame.h"
 #include "util/load_text.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <fcntl.h>
@@ -125,6 +127,27 @@ void CViewerApp::OnFilePrintSetup() {
     ShowPrintSetup(MainFrameWnd);
 }
 
+void CViewerApp::CloseOnSignal(int round) {
+    if (QWidget *modal = activeModalWidget()) {
+        // Destroying the frames now would free a window whose exec() still runs on the stack.
+        if (round >= 100) {
+            ::_exit(128 + SIGTERM); // a window that will not close
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (modal->isVisible())
+            modal->hide();
+        QTimer::singleShot(0, this, [this, round] { CloseOnSignal(round + 1); });
+        return;
+    }
+    if (m_mainFrame)
+        m_mainFrame->close();
+    else
+        quit();
+}
+
 void CViewerApp::WatchCloseSignals() {
     if (m_signalNotifier || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -136,10 +159,7 @@ void CViewerApp::WatchCloseSignals() {
         // The loop runs: the normal shutdown takes over.
         ::alarm(0);
         g_closePending = 0;
-        if (m_mainFrame)
-            m_mainFrame->close();
-        else
-            quit();
+        CloseOnSignal(0);
     });
     struct sigaction sa = {};
     sa.sa_handler = OnCloseSignal;

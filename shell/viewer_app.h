@@ -43,6 +43,9 @@ public:
 
 private:
     void WatchCloseSignals();
+    // The close a signal asked for: modal windows first, each closed and its event loop left to return,
+    // then the home window from the outermost loop.
+    void CloseOnSignal(int round);
 
     CDocTemplateList m_templates;
     std::unique_ptr<CMainFrame> m_mainFrame;

@@ -1,8 +1,10 @@
 #include "util/external_command.h"
 
+#include "platform/message_box.h"
 #include "platform/paths.h"
 #include "util/text_helpers.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -150,12 +152,100 @@ int SplitProgramCommand(const QString &command, const QString &dataFolder, QStri
     return ok ? 1 : 0;
 }
 
+bool IsShellProgram(const QString &program) {
+    static const QStringList shells = {QStringLiteral("sh"),
+                                       QStringLiteral("bash"),
+                                       QStringLiteral("dash"),
+                                       QStringLiteral("zsh"),
+                                       QStringLiteral("ksh"),
+                                       QStringLiteral("mksh"),
+                                       QStringLiteral("csh"),
+                                       QStringLiteral("tcsh"),
+                                       QStringLiteral("fish"),
+                                       QStringLiteral("rbash"),
+                                       QStringLiteral("busybox"),
+                                       QStringLiteral("env"),
+                                       QStringLiteral("xargs"),
+                                       QStringLiteral("nohup"),
+                                       QStringLiteral("setsid"),
+                                       QStringLiteral("sudo"),
+                                       QStringLiteral("pkexec"),
+                                       QStringLiteral("su"),
+                                       QStringLiteral("script"),
+                                       QStringLiteral("nice"),
+                                       QStringLiteral("timeout"),
+                                       QStringLiteral("xterm"),
+                                       QStringLiteral("x-terminal-emulator")};
+    if (program.isEmpty())
+        return false;
+    const auto named = [&](const QString &path) {
+        QString name = QFileInfo(path).fileName().toLower();
+        if (name.endsWith(QLatin1StringView(".exe")))
+            name.chop(4);
+        return shells.contains(name);
+    };
+    if (named(program))
+        return true;
+    const QString found =
+        program.contains(kSlash) ? program : QStandardPaths::findExecutable(QFileInfo(program).fileName());
+    const QString real = found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
+    return !real.isEmpty() && named(real);
+}
+
+bool LiesInsideFolders(const QString &path, const QStringList &folders) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    const QString real = info.canonicalFilePath();
+    for (const QString &folder : folders) {
+        const QString root = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+        if (root.isEmpty())
+            continue;
+        if (real.startsWith(root == QLatin1StringView("/") ? root : root + kSlash))
+            return true;
+    }
+    return false;
+}
+
+CatalogueCommand CheckCatalogueCommand(const QString &program, const QString &arguments,
+                                       const QStringList &folders, QString *refusal) {
+    const auto refuse = [&](const QString &why) {
+        if (refusal)
+            *refusal = why;
+        qCWarning(lcUtil) << "refused to start" << (program.isEmpty() ? arguments : program);
+        return CatalogueCommand::Refused;
+    };
+    if (program.isEmpty()) {
+        if (LiesInsideFolders(arguments, folders))
+            return CatalogueCommand::Allowed;
+        return refuse(QFileInfo(arguments).isFile()
+                          ? QStringLiteral("The document lies outside the catalogue's folders")
+                          : QStringLiteral("File was not found"));
+    }
+    if (IsShellProgram(program))
+        return refuse(QStringLiteral("The catalogue names a command interpreter; it is not started"));
+    QString text = QStringLiteral("The catalogue asks to start the program\n\n%1").arg(program);
+    if (!arguments.isEmpty())
+        text += QStringLiteral("\n\nwith the arguments\n\n%1").arg(arguments);
+    text += QStringLiteral("\n\nStart it?");
+    if (ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION, QStringLiteral(" ")) != IDYES)
+        return CatalogueCommand::Declined;
+    return CatalogueCommand::Allowed;
+}
+
 bool RunProgramCommand(const QString &program, const QString &arguments, const QString &workingFolder) {
+    if (IsShellProgram(program)) {
+        qCWarning(lcUtil) << "not starting the command interpreter" << program;
+        return false;
+    }
     bool started;
     if (program.isEmpty()) {
         if (arguments.isEmpty())
             return false;
-        started = QProcess::startDetached(QStringLiteral("xdg-open"), {arguments}, workingFolder);
+        // An absolute path: a document name never reads as an option of the opener.
+        const QString document =
+            arguments.startsWith(kSlash) ? arguments : QFileInfo(arguments).absoluteFilePath();
+        started = QProcess::startDetached(QStringLiteral("xdg-open"), {document}, workingFolder);
     } else {
         started = QProcess::startDetached(program, SplitCommandArguments(arguments), workingFolder);
     }

@@ -26,5 +26,20 @@ int SplitProgramCommand(const QString &command, const QString &dataFolder, QStri
 QStringList SplitCommandArguments(const QString &arguments);
 
 // Starts the program with SplitCommandArguments(arguments), or, with no program, opens `arguments` as one
-// document through the desktop's opener. Detached; false when it could not be started.
+// document through the desktop's opener. Detached; false when it could not be started. A command
+// interpreter is never started.
 bool RunProgramCommand(const QString &program, const QString &arguments, const QString &workingFolder = {});
+
+// Whether a program (a name or a path, followed through links) is a command interpreter or a starter of
+// other programs (sh, bash, env, ...): its arguments would run as commands.
+bool IsShellProgram(const QString &program);
+
+// Whether a path names a file lying inside one of the folders (links followed).
+bool LiesInsideFolders(const QString &path, const QStringList &folders);
+
+// The check of a command that catalogue data names (a note, a link), split by SplitProgramCommand, before
+// it is started: a document only when it is a file inside the catalogue's folders; a program only after
+// the user said yes to a box naming it; a command interpreter never.
+enum class CatalogueCommand { Allowed, Declined, Refused };
+CatalogueCommand CheckCatalogueCommand(const QString &program, const QString &arguments,
+                                       const QStringList &folders, QString *refusal = nullptr);

@@ -17,6 +17,7 @@
 #include "shopping/shop_services.h"
 #include "textedit/text_window.h"
 #include "util/files.h"
+#include "util/replace_file.h"
 #include "viewer/assembly_tree.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
@@ -198,16 +199,12 @@ qintptr TDrawViewWnd::OnAddSelectedParts(quintptr wParam) {
 // The selected parts as fixed-width records for the interface program.
 void TDrawViewWnd::WriteTempRequest() {
     TempRequestPath = InListFolder(QStringLiteral("TEMPREQ.ASC"));
-    QFile file(TempRequestPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ShowMessageBox(ViewText(49024));
-        return;
-    }
+    // Built whole, then put in place as the list files are: the list folder may be shared.
+    QByteArray records;
     const ShopCatalogue &cat = ShopCatalogueNow();
     const int partWidth = const_cast<ShopCatalogue &>(cat).PartNumberWidth();
     const int descrWidth = const_cast<ShopCatalogue &>(cat).DescriptionWidth();
     const int internoWidth = TabPcs1 ? std::max(TabPcs1->internoSize - 1, 1) : 15;
-    bool failed = false;
     for (const QString &entry : SelectedParts) {
         const QString position = entry.section(QLatin1Char('|'), 0, 1);
         for (const ViewLine &line : Catalogue().Lines(CurrentItemKey)) {
@@ -232,17 +229,12 @@ void TDrawViewWnd::WriteTempRequest() {
             f.DescriptionWidth = descrWidth;
             f.InternoWidth = internoWidth;
             f.Quantity = line.ItemSet.isEmpty() ? NumberIn(line.Qty) : 1.0;
-            const QByteArray record = TempRequestRecord(f);
-            if (file.write(record) != record.size()) {
-                failed = true;
-                break;
-            }
+            records += TempRequestRecord(f);
         }
     }
-    file.close();
-    if (failed || file.error() != QFileDevice::NoError) {
-        ShowMessageBox(ViewText(45059));
-        ShowMessageBox(ViewText(49025));
+    if (!ReplaceFileWhole(TempRequestPath, records)) {
+        ShowMessageBox(
+            ViewText(QFileInfo(QFileInfo(TempRequestPath).absolutePath()).isWritable() ? 49025 : 49024));
         return;
     }
     if (DdeServerRunningHook && DdeServerRunningHook() && MainFrameWnd)

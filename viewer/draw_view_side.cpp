@@ -184,6 +184,17 @@ void TDrawViewWnd::OpenNotePages(const ViewNote &note) {
     hand.storedPages = rows.StoresPages();
     const QByteArray blob = hand.storedPages ? rows.PagesBlob() : QByteArray();
     hand.storedPageCount = NoteBlob(blob).PageCount();
+    if (const int intact = NoteBlob(blob).IntactPages(); hand.storedPages && intact < hand.storedPageCount) {
+        // A page count or an item size that runs past the stored bytes: told, and only the whole pages shown.
+        ShowMessageBox(QStringLiteral("The note %1 is damaged: page %2 of %3 cannot be read.")
+                           .arg(note.Code)
+                           .arg(intact + 1)
+                           .arg(hand.storedPageCount),
+                       MB_OK | MB_ICONWARNING, QStringLiteral(" "));
+        if (intact == 0)
+            return;
+        hand.storedPageCount = intact;
+    }
     hand.fitWidth = ::ViewerOption("FW");
     auto *frame = new TNotesViewFrame(hand, this, rows.Store());
     for (QAction *a : frame->Toolbar()->actions()) {
@@ -213,19 +224,29 @@ void TDrawViewWnd::OpenNotePages(const ViewNote &note) {
 
 void TDrawViewWnd::OpenNoteDocument(const QString &fileName) {
     const OverlayHooks &hooks = DrawOverlayHooks();
-    const QString folder = hooks.dataFolder ? hooks.dataFolder() : DrawOptions().DrawingFolder();
+    const QString drawingFolder = DrawOptions().DrawingFolder();
+    const QString folder = hooks.dataFolder ? hooks.dataFolder() : drawingFolder;
     QString program, document;
     const bool split = SplitProgramCommand(fileName, folder, program, document) != 0;
-    // Started with an argument list, or the document through the desktop; never through a shell.
+    // Catalogue data decides what runs: checked first, then started with an argument list or opened
+    // through the desktop; never through a shell.
+    QString refusal;
+    const CatalogueCommand check =
+        split ? CheckCatalogueCommand(program, document, {folder, drawingFolder}, &refusal)
+              : CatalogueCommand::Refused;
+    if (check == CatalogueCommand::Declined)
+        return;
     const bool started =
-        split && (hooks.launch ? hooks.launch(program, document) : RunProgramCommand(program, document));
+        check == CatalogueCommand::Allowed &&
+        (hooks.launch ? hooks.launch(program, document) : RunProgramCommand(program, document));
     if (started) {
         LastNoteDocument = document;
         return;
     }
     const bool missing = program.isEmpty() && !QFileInfo::exists(document);
-    QString text = missing ? QStringLiteral("File was not found")
-                           : QStringLiteral("No association for the specified file type");
+    QString text = !refusal.isEmpty() ? refusal
+                   : missing          ? QStringLiteral("File was not found")
+                                      : QStringLiteral("No association for the specified file type");
     if (!program.isEmpty())
         text += QStringLiteral("\n\n") + program;
     text += QStringLiteral("\n\n") + (document.isEmpty() ? fileName : document);

@@ -23,9 +23,13 @@
 #include "viewer/part_list.h"
 #include "viewer/viewer_host.h"
 
+#include <QApplication>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPolygon>
+#include <QTimer>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(viewerLog, "pelmora.viewer", QtWarningMsg)
 
@@ -127,6 +131,63 @@ TDrawViewWnd::~TDrawViewWnd() {
         PrimaryDrawWindow.clear();
 }
 
+namespace {
+
+// Outside requests that arrived while a modal window was shown: they run once it has closed, a later
+// jump replacing an earlier one, so that requests never open windows inside windows.
+class HeldRequests : public QObject {
+public:
+    explicit HeldRequests(QObject *pane) : QObject(pane) {}
+
+    void Hold(const AppMessageEvent &event) {
+        if (event.msg() == UM_NAVIGATE)
+            m_held.removeIf([](const TDrawViewWnd::Message &m) { return m.Msg == UM_NAVIGATE; });
+        if (m_held.size() >= MaxHeld) {
+            qCWarning(viewerLog) << "request dropped while a modal window is shown";
+            m_held.removeFirst();
+        }
+        m_held.append({event.msg(), event.wParam(), event.lParam(), event.text()});
+        if (m_held.size() == 1)
+            QTimer::singleShot(PollMs, this, &HeldRequests::Release);
+    }
+
+private:
+    void Release() {
+        if (m_held.isEmpty())
+            return;
+        if (QApplication::activeModalWidget()) {
+            QTimer::singleShot(PollMs, this, &HeldRequests::Release);
+            return;
+        }
+        // Posted in order; one that opens a modal window holds the rest again.
+        const QList<TDrawViewWnd::Message> held = std::exchange(m_held, {});
+        for (const TDrawViewWnd::Message &m : held)
+            PostAppMessage(parent(), m.Msg, m.WParam, m.LParam, m.Text);
+    }
+
+    static constexpr int MaxHeld = 16;
+    static constexpr int PollMs = 100;
+    QList<TDrawViewWnd::Message> m_held;
+};
+
+// True when the message is an outside request taken inside a modal window's event loop: then it is held.
+bool HoldWhileModal(TDrawViewWnd *pane, const AppMessageEvent &event) {
+    const bool outside = (event.msg() == UM_NAVIGATE && event.wParam() >= 100 && event.wParam() <= 103) ||
+                         event.msg() == UM_DDEREQUEST;
+    if (!outside || !QApplication::activeModalWidget())
+        return false;
+    HeldRequests *held = nullptr;
+    for (QObject *child : pane->children())
+        if (auto *h = dynamic_cast<HeldRequests *>(child))
+            held = h;
+    if (!held)
+        held = new HeldRequests(pane);
+    held->Hold(event);
+    return true;
+}
+
+} // namespace
+
 qintptr TDrawViewWnd::OnAppMessage(const AppMessageEvent &event) {
     const unsigned msg = event.msg();
     if (msg == WM_NCRBUTTONUP)
@@ -138,6 +199,8 @@ qintptr TDrawViewWnd::OnAppMessage(const AppMessageEvent &event) {
         Messages.removeFirst();
     Messages.append({msg, event.wParam(), event.lParam(), event.text()});
     qCDebug(viewerLog) << "drawing pane message" << Qt::hex << msg << Qt::dec << event.wParam();
+    if (HoldWhileModal(this, event))
+        return 0;
     switch (msg) {
     case UM_NAVIGATE:
         return OnNavigate(event.wParam(), event.text());

@@ -255,9 +255,16 @@ void TPelDrawWindow::OpenRedlineDocument(const QString &linkText) {
     const QString folder = hooks.dataFolder ? hooks.dataFolder() : DrawOptions().DrawingFolder();
     if (!SplitProgramCommand(linkText, folder, program, arguments))
         return;
+    QString refusal;
+    const CatalogueCommand check =
+        CheckCatalogueCommand(program, arguments, {folder, DrawOptions().DrawingFolder()}, &refusal);
+    if (check == CatalogueCommand::Declined)
+        return;
     const bool started =
-        hooks.launch ? hooks.launch(program, arguments) : RunProgramCommand(program, arguments);
+        check == CatalogueCommand::Allowed &&
+        (hooks.launch ? hooks.launch(program, arguments) : RunProgramCommand(program, arguments));
     if (!started)
-        ShowMessageBox(QStringLiteral("File was not found\n\n") + (program.isEmpty() ? linkText : arguments),
+        ShowMessageBox((refusal.isEmpty() ? QStringLiteral("File was not found") : refusal) +
+                           QStringLiteral("\n\n") + (program.isEmpty() ? linkText : program),
                        MB_OK | MB_ICONWARNING | MB_TASKMODAL, QStringLiteral(" "));
 }

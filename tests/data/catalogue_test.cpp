@@ -2,12 +2,18 @@
 // passwords never reach a message.
 #include "test_part_table.h"
 
+#include "data/server_deadline.h"
 #include "platform/app_globals.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <thread>
+
+#include <csignal>
+#include <cstdio>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -301,6 +307,30 @@ TEST(Catalogue, ChangedFileIsCheckedAndADamagedOneRefusedWithItsPath) {
     EXPECT_EQ(boxes.texts().size(), 1);
 }
 
+// A catalogue cut short by a byte or a page passes SQLite's quick check and would later miss rows: it is
+// refused at once, whatever its size, naming the file.
+TEST(Catalogue, ACatalogueCutShortIsRefused) {
+    for (const int cut : {1, 4096}) {
+        SCOPED_TRACE(cut);
+        CatalogueFixture fx(Backend::Sqlite);
+        ASSERT_EQ(fx.Create(), "");
+        const QString mdb = fx.Folder() + QStringLiteral("/PELMORA.MDB");
+        MessageBoxRecorder boxes;
+        ASSERT_TRUE(fx.Open());
+        CloseCatalogue();
+        QFile f(mdb);
+        ASSERT_TRUE(f.resize(f.size() - cut));
+        EXPECT_FALSE(fx.Open());
+        ASSERT_EQ(boxes.texts().size(), 1);
+        // A whole page less is already seen by the engine as damaged; a byte less only by the size check.
+        EXPECT_TRUE(boxes.texts()[0].contains(cut == 1 ? QStringLiteral("is cut short")
+                                                       : QStringLiteral("is damaged")))
+            << boxes.texts()[0].toStdString();
+        EXPECT_TRUE(boxes.texts()[0].contains(QFileInfo(mdb).absoluteFilePath()));
+        EXPECT_EQ(DbHandle(0), nullptr);
+    }
+}
+
 TEST(Catalogue, AuxiliaryCataloguesTakeTheirNumbers) {
     CatalogueFixture fx(Backend::Sqlite);
     ASSERT_EQ(fx.Create(), "");
@@ -381,6 +411,39 @@ TEST(Catalogue, ConnectionLineKeepsOnlyWhatTheClientLibraryKnows) {
     EXPECT_EQ(cs.driver, QStringLiteral("QPSQL"));
 }
 
+// libpq's URI form reaches its host, with our schema taken out of the query; a URI libpq cannot read is
+// refused with its reason instead of connecting somewhere else.
+TEST(Catalogue, ConnectionLineInUriForm) {
+    struct Case {
+        const char *line;
+        QStringList words; // each in the conninfo
+        const char *schema;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"postgresql://parts@db.example:5433/cat%20one?schema=Parts&sslmode=disable\r\n",
+         {"host='db.example'", "port='5433'", "dbname='cat one'", "user='parts'", "sslmode='disable'"},
+         "Parts",
+         false},
+        {"  postgres://[::1]/cat?connect_timeout=3",
+         {"host='::1'", "dbname='cat'", "connect_timeout='3'"},
+         "",
+         false},
+        {"postgresql://h/cat?nosuchkey=1&schema=S", {}, "S", true},
+        {"postgresql://[::1/cat", {}, "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const ConnectionSettings cs = ParseConnectionLine(QString::fromUtf8(c.line));
+        const QString why = ConnectionLineError(QString::fromUtf8(c.line));
+        EXPECT_EQ(!why.isEmpty(), c.refused) << why.toStdString();
+        EXPECT_EQ(cs.schema, QString::fromUtf8(c.schema));
+        for (const QString &w : c.words)
+            EXPECT_TRUE(cs.conninfo.contains(w)) << cs.conninfo.toStdString();
+        EXPECT_FALSE(cs.conninfo.contains(QLatin1String("schema")));
+    }
+}
+
 } // namespace
 
 // A backend that ends mid-session: the user hears it once, in words that say so, and the session
@@ -423,4 +486,60 @@ TEST(Catalogue, LostServerConnectionIsToldOnceAndReconnected) {
         EXPECT_EQ(table.GetRecordCount(), rows);
         EXPECT_EQ(boxes.texts().size(), loss);
     }
+}
+
+// A frozen backend (stopped by a signal) never answers and its socket stays alive: the client ends the
+// statement itself within the statement timeout and a few seconds, and the lost connection is told.
+TEST(Catalogue, FrozenServerEndsWithinTheStatementTimeout) {
+    if (CatalogueFixture::PgConnInfo().isEmpty())
+        GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
+    QTemporaryDir folder;
+    const QString keepFolder = ProgramFolder;
+    ProgramFolder = folder.path();
+    QFile ini(folder.path() + QStringLiteral("/PELMORA.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[UserOptions]\nStatementTimeout=2\n");
+    ini.close();
+    struct RestoreFolder {
+        QString keep;
+        ~RestoreFolder() { ProgramFolder = keep; }
+    } restoreFolder{keepFolder};
+
+    CatalogueFixture fx(Backend::Postgres);
+    ASSERT_EQ(fx.Create(), "");
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(fx.Open()) << Joined(boxes.texts()).toStdString();
+    TTestPartTable table;
+    ASSERT_EQ(table.Open(0, 0, 0), 1);
+    const qint64 rows = table.GetRecordCount();
+    ASSERT_GT(rows, 0);
+    QSqlQuery pid(CatalogueSession.Database());
+    ASSERT_TRUE(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
+    const pid_t backend = pid_t(pid.value(0).toInt());
+    pid.finish();
+    if (::kill(backend, SIGSTOP) != 0)
+        GTEST_SKIP() << "cannot stop the server's backend (another user's process)";
+    // Resumed whatever happens, before the fixture drops its schema.
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{backend};
+
+    const int cutsBefore = ServerDeadlineCuts();
+    QElapsedTimer timer;
+    timer.start();
+    table.GetRecordCount();
+    if (boxes.texts().isEmpty())
+        table.GetRecordCount(); // the next action hears of it
+    const qint64 elapsed = timer.elapsed();
+    std::printf("frozen backend: statement ended and loss told after %lld ms (timeout 2000 ms)\n",
+                static_cast<long long>(elapsed));
+    EXPECT_LT(elapsed, 2000 + 5000);
+    EXPECT_EQ(ServerDeadlineCuts(), cutsBefore + 1);
+    ASSERT_FALSE(boxes.texts().isEmpty());
+    EXPECT_TRUE(
+        boxes.texts().last().startsWith(QStringLiteral("The connection to the catalogue server was lost")))
+        << boxes.texts().last().toStdString();
+    // Connected again to a live backend: the counts are right.
+    EXPECT_EQ(table.GetRecordCount(), rows);
 }

@@ -11,6 +11,8 @@
 #include "platform/message_box.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -568,7 +570,18 @@ TEST_F(Overlays, RedlineSelectionAndLinks) {
     EXPECT_EQ(w->OpenRedlineLink(&p), 1);
     EXPECT_EQ(requests, QStringList{QStringLiteral("3srv,topic,cmd")});
     select(220, 220);
-    w->OpenRedlineLink(&p);
+    {
+        // A program named by the catalogue starts only after the user said yes to a box naming it.
+        MessageBoxRecorder boxes;
+        boxes.setAnswers({IDNO});
+        w->OpenRedlineLink(&p);
+        EXPECT_TRUE(launched.isEmpty());
+        boxes.setAnswers({IDYES});
+        w->OpenRedlineLink(&p);
+        ASSERT_EQ(boxes.texts().size(), 2);
+        EXPECT_TRUE(boxes.texts()[1].contains(QLatin1String("notepad.exe")))
+            << boxes.texts()[1].toStdString();
+    }
     ASSERT_EQ(launched.size(), 1);
     EXPECT_TRUE(launched[0].startsWith(QLatin1String("notepad.exe|readme.txt"))) << launched[0].toStdString();
     select(340, 340);
@@ -591,13 +604,20 @@ TEST_F(Overlays, RedlineDocumentLinkOpensThePathAsStored) {
     doc.linkText = QStringLiteral("Manuals\\Guide Book.pdf");
     doc.AddSegment(200, 200, 300, 300);
     fake->Red = EncodeRedlineV1({doc});
-    DrawOverlayHooks().dataFolder = [] { return QStringLiteral("/data/Cat"); };
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString cat = data.filePath(QStringLiteral("Cat"));
+    ASSERT_TRUE(QDir().mkpath(cat + QStringLiteral("/Manuals")));
+    QFile pdf(cat + QStringLiteral("/Manuals/Guide Book.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.close();
+    DrawOverlayHooks().dataFolder = [cat] { return cat; };
     auto w = Make();
     const QPoint p = w->DrawingToClient(250, 250);
     w->SelectRedlineAt(p.x(), p.y());
     EXPECT_EQ(w->OpenRedlineLink(&p), 1);
     // A document: no program, the path resolved against the data folder with its case kept.
-    EXPECT_EQ(launched, QStringList{QStringLiteral("|/data/Cat/Manuals/Guide Book.pdf")});
+    EXPECT_EQ(launched, QStringList{QLatin1Char('|') + cat + QStringLiteral("/Manuals/Guide Book.pdf")});
 
     DrawOverlayHooks().launch = [](const QString &, const QString &) { return false; };
     MessageBoxRecorder boxes;

@@ -98,4 +98,39 @@ TEST(RunProgramCommand, ArgumentsAreNotInterpretedByAShell) {
     EXPECT_FALSE(RunProgramCommand(dir.filePath("no-such-program"), ""));
 }
 
+// Command interpreters and starters of other programs never start from catalogue data, whatever their
+// spelling; ordinary programs are left to the user's yes.
+TEST(IsShellProgram, Table) {
+    const struct {
+        const char *program;
+        bool shell;
+    } cases[] = {{"sh", true},          {"/bin/sh", true}, {"/usr/bin/bash", true},
+                 {"dash", true},        {"SH.EXE", true},  {"env", true},
+                 {"busybox", true},     {"xterm", true},   {"touch", false},
+                 {"viewer.exe", false}, {"", false},       {"shx", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(IsShellProgram(QString::fromUtf8(c.program)), c.shell) << c.program;
+    EXPECT_FALSE(RunProgramCommand("sh", "-c true"));
+}
+
+// Only files inside the folders count, links followed to where they really are.
+TEST(LiesInsideFolders, LinksAndParents) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString cat = root.filePath("cat");
+    ASSERT_TRUE(QDir().mkpath(cat + "/sub"));
+    for (const QString &name : {cat + "/sub/a.pdf", root.filePath("outside.pdf")}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(root.filePath("outside.pdf"), cat + "/link.pdf"));
+    EXPECT_TRUE(LiesInsideFolders(cat + "/sub/a.pdf", {cat}));
+    EXPECT_TRUE(LiesInsideFolders(cat + "/sub/../sub/a.pdf", {QString(), cat}));
+    EXPECT_FALSE(LiesInsideFolders(cat + "/../outside.pdf", {cat}));
+    EXPECT_FALSE(LiesInsideFolders(cat + "/link.pdf", {cat}));
+    EXPECT_FALSE(LiesInsideFolders(cat + "/sub", {cat})); // a folder is no document
+    EXPECT_FALSE(LiesInsideFolders(root.filePath("cat2/x.pdf"), {cat}));
+    EXPECT_FALSE(LiesInsideFolders(cat + "/sub/a.pdf", {}));
+}
+
 } // namespace

@@ -74,6 +74,21 @@ TEST(Mail, DialogGetsFieldsAsArguments) {
                                                path, "b@example.com"}));
 }
 
+// An address line holding several addresses sends to each of them, on both ways out.
+TEST(Mail, EveryAddressOfALineGetsTheMail) {
+    MailFakes fakes;
+    MailMessage m;
+    m.to = {{QStringLiteral("Desk"), QStringLiteral(" a@x.test, evil4@x.test;c@x.test ,")}};
+    m.body = QStringLiteral("text");
+    ASSERT_EQ(SendMail(m, false), MailSuccess);
+    const ParsedMail p = ParseMail(fakes.SentMessage());
+    ASSERT_TRUE(p.ok);
+    for (const char *address : {"a@x.test", "evil4@x.test", "c@x.test"})
+        EXPECT_TRUE(p.to.contains(QLatin1String(address))) << p.to.toStdString();
+    ASSERT_EQ(SendMail(m, true), MailSuccess);
+    EXPECT_EQ(fakes.DialogArgs().mid(3), (QStringList{"a@x.test", "evil4@x.test", "c@x.test"}));
+}
+
 struct FailureCase {
     const char *name;
     bool dialog;

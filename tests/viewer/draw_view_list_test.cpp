@@ -4,6 +4,9 @@
 #include "tests/viewer/view_fakes.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using viewer_test::RecordingView;
 
@@ -90,6 +93,24 @@ TEST_F(ListRequests, TempRequestRecordsAreByteExact) {
         "                  12\r\n";
     EXPECT_EQ(file.readAll(), expected);
     EXPECT_EQ(view->TempRequestPath, folder + "/TEMPREQ.ASC");
+}
+
+// A link planted at the name in a shared list folder is replaced, never written through; a reader never
+// sees half a file and no temporary file stays behind.
+TEST_F(ListRequests, TempRequestReplacesALinkAtItsName) {
+    QFile victim(dir.filePath("victim"));
+    ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+    victim.write("keep me");
+    victim.close();
+    ASSERT_TRUE(QFile::link(victim.fileName(), folder + "/TEMPREQ.ASC"));
+    view->SelectedParts = {"0010"};
+    view->OnAddSelectedParts(1);
+    ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+    EXPECT_EQ(victim.readAll(), "keep me");
+    const QFileInfo written(folder + "/TEMPREQ.ASC");
+    EXPECT_FALSE(written.isSymLink());
+    EXPECT_GT(written.size(), 0);
+    EXPECT_EQ(QDir(folder).entryList({".TEMPREQ*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(ListRequests, TempRequestInAMissingFolderWarns) {

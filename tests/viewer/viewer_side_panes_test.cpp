@@ -10,12 +10,17 @@
 #include "drawing/side/note_page_window.h"
 #include "drawing/side/scroll_panes.h"
 #include "drawing/side/thumbnail_window.h"
+#include "platform/message_box.h"
 #include "viewer/command_bar.h"
 #include "viewer/draw_view_side.h"
 #include "viewer/splitters.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
 
 using viewer_test::ViewerFixture;
 
@@ -220,20 +225,21 @@ public:
         return chosen;
     }
     bool StoresPages() override { return true; }
-    // A count, then each page's size and bytes.
+    // A count, then each page's size and bytes; a lie adds to the count and to one page's size.
     QByteArray PagesBlob() override {
         QByteArray out;
         const auto put = [&out](quint32 v) {
             for (int i = 0; i < 4; ++i)
                 out.append(char(v >> (8 * i)));
         };
-        put(quint32(store.NoteItems.size()));
-        for (const QByteArray &page : store.NoteItems) {
-            put(quint32(page.size()));
-            out.append(page);
+        put(quint32(store.NoteItems.size() + countLie));
+        for (int i = 0; i < store.NoteItems.size(); ++i) {
+            put(quint32(store.NoteItems[i].size() + (i + 1 == sizeLiePage ? 1000000 : 0)));
+            out.append(store.NoteItems[i]);
         }
         return out;
     }
+    int countLie = 0, sizeLiePage = 0;
     DrawingStore *Store() override { return &store; }
 };
 
@@ -321,21 +327,146 @@ TEST_F(Notes, DocumentNoteStartsItsProgramWithArguments) {
         return succeed;
     };
     MessageBoxRecorder boxes;
+    boxes.setAnswers({IDNO});
+    view->OnNotes();
+    EXPECT_TRUE(launched.isEmpty()); // the user said no to the program the catalogue names
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("viewer.exe")));
+    boxes.clear();
+
+    boxes.setAnswers({IDYES});
     view->OnNotes();
     ASSERT_EQ(launched.size(), 2);
     EXPECT_EQ(launched[0], QStringLiteral("viewer.exe"));
     EXPECT_EQ(launched[1], QStringLiteral("/p manual.pdf")); // as stored, never upper-cased
     EXPECT_EQ(view->LastNoteDocument, QStringLiteral("/p manual.pdf"));
     EXPECT_FALSE(view->NotesFrame);
-    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(boxes.texts().size(), 1);
 
     succeed = false;
+    boxes.clear();
+    boxes.setAnswers({IDYES});
     view->LastNoteDocument.clear();
     view->OnNotes();
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("\n\nviewer.exe\n\n/p manual.pdf")));
+    ASSERT_EQ(boxes.texts().size(), 2);
+    EXPECT_TRUE(boxes.texts()[1].contains(QStringLiteral("\n\nviewer.exe\n\n/p manual.pdf")));
     EXPECT_TRUE(view->LastNoteDocument.isEmpty());
 }
+
+// A stored note whose page count or item size runs past its bytes is told as damaged, not shown as an
+// empty page; the whole pages before the damage are still shown.
+struct DamagedBlob {
+    int countLie, sizeLiePage;
+    int shownPages; // 0: no window
+    const char *box;
+};
+
+class DamagedNotes : public Notes, public testing::WithParamInterface<DamagedBlob> {};
+
+TEST_P(DamagedNotes, AreToldAsDamaged) {
+    notes.countLie = GetParam().countLie;
+    notes.sizeLiePage = GetParam().sizeLiePage;
+    MessageBoxRecorder boxes;
+    view->OnNotes();
+    EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(GetParam().box)});
+    if (GetParam().shownPages == 0) {
+        EXPECT_FALSE(view->NotesFrame);
+        EXPECT_FALSE(view->NotesWindowOpen);
+    } else {
+        ASSERT_TRUE(view->NotesFrame);
+        EXPECT_EQ(view->NotesFrame->View()->NotePageCount, GetParam().shownPages);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, DamagedNotes,
+    testing::Values(DamagedBlob{0, 1, 0, "The note N0001 is damaged: page 1 of 2 cannot be read."},
+                    DamagedBlob{0, 2, 1, "The note N0001 is damaged: page 2 of 2 cannot be read."},
+                    DamagedBlob{3, 0, 2, "The note N0001 is damaged: page 3 of 5 cannot be read."},
+                    DamagedBlob{0x7ffffff0, 0, 2,
+                                "The note N0001 is damaged: page 3 of 2147483634 cannot be read."}));
+
+// A recording stand-in for the desktop's opener, first on PATH for the life of the object.
+class FakeOpener {
+public:
+    FakeOpener() : oldPath(qgetenv("PATH")) {
+        QFile f(dir.filePath(QStringLiteral("xdg-open")));
+        f.open(QIODevice::WriteOnly);
+        f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + dir.filePath(QStringLiteral("opened")).toUtf8() +
+                "\"\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", dir.path().toLocal8Bit() + ':' + oldPath);
+    }
+    ~FakeOpener() { qputenv("PATH", oldPath); }
+    // What it was asked to open, once it has run (waits up to five seconds for a start).
+    QStringList Opened(bool expectOne) const {
+        QFile f(dir.filePath(QStringLiteral("opened")));
+        for (int i = 0; expectOne && i < 250 && !f.exists(); ++i)
+            QThread::msleep(20);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir dir;
+    QByteArray oldPath;
+};
+
+// Catalogue data must never run a command line: a hostile FILENAME of a document note names a shell,
+// a starter of programs or a file outside the catalogue; a document inside opens through the desktop.
+struct HostileNote {
+    const char *fileName; // %1 is the marker file a run command would write
+    bool opens;           // the desktop opener is asked for the data folder's manual.pdf
+};
+
+class HostileNotes : public Notes, public testing::WithParamInterface<HostileNote> {};
+
+TEST_P(HostileNotes, OnlyDocumentsInsideTheCatalogueOpen) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString data = root.filePath(QStringLiteral("cat"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    for (const QString &name :
+         {data + QStringLiteral("/manual.pdf"), root.filePath(QStringLiteral("outside.pdf"))}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString marker = root.filePath(QStringLiteral("ran"));
+    FakeOpener opener;
+    DrawOverlayHooks().launch = nullptr; // the real start
+    DrawOverlayHooks().dataFolder = [data] { return data; };
+    notes.links = {{QStringLiteral("02"), QStringLiteral("N0002")}};
+    notes.chosen = QStringLiteral("02");
+    notes.notes[1].FileName = QString::fromUtf8(GetParam().fileName).arg(marker);
+    MessageBoxRecorder boxes;
+    boxes.setAnswers({IDYES, IDYES}); // even a user who says yes to everything
+    view->OnNotes();
+    DrawOverlayHooks().dataFolder = nullptr;
+
+    const QStringList opened = opener.Opened(GetParam().opens);
+    QThread::msleep(200);
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "a command of the catalogue ran";
+    if (GetParam().opens) {
+        EXPECT_EQ(opened, QStringList{data + QStringLiteral("/manual.pdf")});
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    } else {
+        EXPECT_TRUE(opened.isEmpty()) << opened.join('|').toStdString();
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_EQ(boxes.types().value(0) & 0xf, MB_OK) << "refused without a question";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, HostileNotes,
+                         testing::Values(HostileNote{"sh -c \"id > %1\"", false},
+                                         HostileNote{"/bin/bash -c 'id > %1'", false},
+                                         HostileNote{"env sh -c \"id > %1\"", false},
+                                         HostileNote{"busybox sh -c \"id > %1\"", false},
+                                         HostileNote{"sh.exe -c \"id > %1\"", false},
+                                         HostileNote{"../outside.pdf", false},
+                                         HostileNote{"/etc/passwd", false}, HostileNote{"%1", false},
+                                         HostileNote{"manual.pdf", true}, HostileNote{"./manual.pdf", true}));
 
 TEST(NotesButton, TheCommandBarFollowsTheWindow) {
     ViewerFixture f;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QRegularExpression>
 
 // glib names a member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -35,10 +36,11 @@ template <class T> struct GRef {
 };
 
 void AddAddress(GMimeMessage *m, GMimeAddressType type, const MailAddress &a) {
-    if (a.address.isEmpty())
-        return;
-    const QByteArray name = a.name.toUtf8(), address = a.address.toUtf8();
-    g_mime_message_add_mailbox(m, type, name.isEmpty() ? nullptr : name.constData(), address.constData());
+    const QByteArray name = a.name.toUtf8();
+    for (const QString &one : MailAddressList(a.address)) {
+        const QByteArray address = one.toUtf8();
+        g_mime_message_add_mailbox(m, type, name.isEmpty() ? nullptr : name.constData(), address.constData());
+    }
 }
 
 GMimePart *AttachmentPart(const QByteArray &data, const QString &fileName) {
@@ -99,6 +101,20 @@ int DialogResult(int exitCode) {
     }
 }
 
+} // namespace
+
+QStringList MailAddressList(const QString &address) {
+    QStringList out;
+    for (const QString &part : address.split(QRegularExpression(QStringLiteral("[,;]")))) {
+        const QString one = part.trimmed();
+        if (!one.isEmpty())
+            out << one;
+    }
+    return out;
+}
+
+namespace {
+
 int RunDialog(const MailMessage &message) {
     QStringList args{QStringLiteral("--utf8")};
     if (!message.subject.isEmpty())
@@ -109,8 +125,7 @@ int RunDialog(const MailMessage &message) {
         args << QStringLiteral("--attach") << QFileInfo(path).absoluteFilePath();
     // The recipients come last; an empty list opens the mail program with no recipient.
     for (const MailAddress &a : message.to)
-        if (!a.address.isEmpty())
-            args << a.address;
+        args << MailAddressList(a.address);
     QProcess p;
     p.start(MailDialogProgram(), args);
     if (!p.waitForStarted(10000))

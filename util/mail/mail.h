@@ -10,8 +10,11 @@
 
 struct MailAddress {
     QString name;
-    QString address; // empty: the entry is left out
+    QString address; // empty: the entry is left out; several addresses apart by "," or ";" each get the mail
 };
+
+// The addresses of an address text: split at "," and ";", trimmed, empty ones left out.
+QStringList MailAddressList(const QString &address);
 
 struct MailMessage {
     MailAddress from; // empty address: the mail program fills in its own sender
