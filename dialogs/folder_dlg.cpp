@@ -4,12 +4,12 @@
 #include "platform/message_box.h"
 #include "util/files.h"
 #include "util/load_text.h"
+#include "util/widgets/browse_folder.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -82,9 +82,9 @@ void TDirectoryPathDlg::OnInitDialog() {
 }
 
 void TDirectoryPathDlg::OnBrowse() {
-    const QString chosen = QFileDialog::getExistingDirectory(this, QString(), m_edit->text().left(255));
-    if (!chosen.isEmpty())
-        m_edit->setText(chosen.left(kPathMax));
+    QString folder = m_edit->text().left(255);
+    if (BrowseForFolder(folder, this))
+        m_edit->setText(folder.left(kPathMax));
 }
 
 void TDirectoryPathDlg::accept() {

@@ -192,8 +192,7 @@ void AssemblyTreeCtrl::Fill() {
     QTreeWidgetItem *root = Insert(nullptr, RootLabel(), m_rootKey, QString());
     const int ok = m_mode == Up ? FillUp(m_rootKey, 0, root) : FillDown(m_rootKey, 0, root);
     if (!ok)
-        ShowMessageBox(QStringLiteral("Problem reading tree structure\n\nProbably due to cyclic relation"),
-                       MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, QString());
+        ShowMessageBox(LoadText(49041), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, QString());
     setCurrentItem(m_chosenNumber > 0 && m_preselected ? m_preselected : root);
 }
 
@@ -310,8 +309,7 @@ void AssemblyTreeCtrl::OnExpanding(QTreeWidgetItem *item) {
     if (item->childCount() > 0)
         delete item->takeChild(0);
     if (!FillDown(m_nodeKeys.value(n), 0, item))
-        ShowMessageBox(QStringLiteral("Problem reading tree structure\n\nProbably due to cyclic relation"),
-                       MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, QString());
+        ShowMessageBox(LoadText(49041), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, QString());
 }
 
 QString AssemblyTreeCtrl::GetChosenKey() {

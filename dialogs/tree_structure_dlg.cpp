@@ -83,9 +83,7 @@ TTreeStructureDlg::TTreeStructureDlg(QWidget *parent, int mode, QString *output)
 TTreeStructureDlg::~TTreeStructureDlg() = default;
 
 void TTreeStructureDlg::OnInitDialog() {
-    setWindowTitle(m_mode == 50   ? QStringLiteral("Tree Structure ( Down )")
-                   : m_mode == 51 ? QStringLiteral("Tree Structure ( Up )")
-                                  : QStringLiteral("Machine's Tree Structure"));
+    setWindowTitle(LoadText(m_mode == 50 ? 45192 : m_mode == 51 ? 45193 : 45073));
     const bool sql = CatalogueSession.IsSql;
     if (sql) {
         for (QPushButton *b : m_levelButtons) {
@@ -101,7 +99,7 @@ void TTreeStructureDlg::OnInitDialog() {
     if (height != 17 && height != 0)
         m_tree->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(height));
     m_tree->Fill();
-    m_header->setText(QStringLiteral("Assy No                        Description"));
+    m_header->setText(LoadText(45011));
     const int level = sql ? 1 : ProfileGetInt(kSection, kValue, 2);
     if (level == 1 || level == 2 || level == 3 || level == 4 || level == 100)
         OnLevel(level);

@@ -9,6 +9,7 @@
 #include "shell/options_record.h"
 #include "shell/view_customization.h"
 #include "util/load_text.h"
+#include "util/widgets/browse_folder.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/input_box_dlg.h"
 
@@ -17,7 +18,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -238,9 +238,14 @@ void TDirectoriesDlg::Browse(int buttonId) {
         return;
     const QString start = m_lastBrowse == 0 ? m_working->currentText() : *texts[m_lastBrowse];
     const auto &hooks = DialogHooks();
-    const QString chosen = hooks.browseForFolder
-                               ? hooks.browseForFolder(this, start)
-                               : QFileDialog::getExistingDirectory(this, QString(), Resolve(start));
+    QString chosen;
+    if (hooks.browseForFolder) {
+        chosen = hooks.browseForFolder(this, start);
+    } else {
+        chosen = Resolve(start);
+        if (!BrowseForFolder(chosen, this))
+            chosen.clear();
+    }
     if (chosen.isEmpty())
         return;
     if (m_lastBrowse == 0)

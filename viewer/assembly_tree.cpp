@@ -263,8 +263,7 @@ void TTreeView::FillTree() {
     ++NodeCount;
     QTreeWidgetItem *root = Insert(nullptr, RootText(), 1, TopKey, QString(), QString(), false);
     if (!FillChildren(TopKey, 0, root))
-        ShowMessageBox(QStringLiteral("Problem reading tree structure\n\nProbably due to cyclic relation"),
-                       MB_OK | MB_ICONEXCLAMATION, QString());
+        ShowMessageBox(LoadText(49041), MB_OK | MB_ICONEXCLAMATION, QString());
     Tree->setCurrentItem(ReselectNode > 0 ? NodeHandles.value(ReselectNode) : root);
     filling = false;
 }

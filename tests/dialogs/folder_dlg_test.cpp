@@ -7,11 +7,15 @@
 
 #include "dialogs/dialog_services.h"
 #include "platform/message_box.h"
+#include "tests/support/modal_driver.h"
+#include "util/load_text.h"
 #include "util/widgets/control_id.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -85,6 +89,28 @@ TEST_F(FolderDialog, AsksBeforeCreatingAndNoKeepsItOpen) {
     EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_EQ(Run(dlg, QString(), 1), int(IDOK));
     EXPECT_TRUE(dlg.path.isEmpty());
+}
+
+// Browse opens the folder browser titled "Select Folder" (text 45156), not an untitled one, and the
+// chosen folder replaces the typed path.
+TEST_F(FolderDialog, BrowseOpensTheTitledFolderBrowser) {
+    TDirectoryPathDlg dlg(nullptr, QStringLiteral("XML folder"));
+    QString title;
+    QTimer::singleShot(0, [&] {
+        support::WhenModal([&](QWidget *w) {
+            title = w->windowTitle();
+            auto *files = qobject_cast<QFileDialog *>(w);
+            ASSERT_NE(files, nullptr);
+            files->setDirectory(data.path());
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        FindControl<QPushButton>(&dlg, TDirectoryPathDlg::kBrowseId)->click();
+        dlg.reject();
+    });
+    dlg.DoModal();
+    EXPECT_EQ(title, LoadText(45156));
+    EXPECT_EQ(title, QStringLiteral("Select Folder"));
+    EXPECT_EQ(QDir(FindControl<QLineEdit>(&dlg, TDirectoryPathDlg::kPathId)->text()), QDir(data.path()));
 }
 
 TEST(WebAddress, TakenAsTyped) {

@@ -7,11 +7,13 @@
 #include "dialogs/relation_list_services.h"
 #include "tests/dialogs/relation_list_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/scoped_translator.h"
 #include "tests/support/test_app.h"
 
 #include "platform/profile.h"
 #include "util/widgets/control_id.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 using support::Backend;
@@ -133,6 +135,20 @@ TEST_P(StructureTree, CycleShowsBothMessagesAndKeepsTheNodes) {
     EXPECT_EQ(tree.NodeCount(), 51);
 }
 
+// The closing message was a literal that no interface language reached: it is text 49041.
+TEST_P(StructureTree, CycleMessageFollowsTheInterfaceLanguage) {
+    if (Sql())
+        GTEST_SKIP() << "the server catalogue loads two levels at a time";
+    support::ScopedTranslator french(
+        {{QStringLiteral("Problem reading tree structure\n\nProbably due to cyclic relation"),
+          QStringLiteral("Structure illisible")}});
+    AssemblyTreeCtrl tree(AssemblyTreeCtrl::Down);
+    tree.SetRootKey(QStringLiteral("TS\tD1\t"));
+    tree.Fill();
+    ASSERT_EQ(boxes.texts().size(), 2);
+    EXPECT_EQ(boxes.texts()[1], QStringLiteral("Structure illisible"));
+}
+
 TEST_P(StructureTree, ServerCatalogueLoadsChildrenOnExpansion) {
     AssemblyTreeCtrl tree(AssemblyTreeCtrl::Down);
     tree.SetRootKey(QStringLiteral("TS\tT3\t"));
@@ -212,6 +228,30 @@ TEST_P(StructureTree, DialogKeepsTheExpandLevel) {
         EXPECT_EQ(dlg.DoModal(), 1);
         EXPECT_EQ(key, QStringLiteral("TS\tT3\t"));
         EXPECT_EQ(ProfileGetInt(QStringLiteral("TB"), QStringLiteral("MI"), -1), Sql() ? 1 : c.expected);
+    }
+}
+
+// The titles by mode and the header over the tree are texts of the string table, in its wording.
+TEST_P(StructureTree, DialogTitlesAndHeaderAreTexts) {
+    DialogServices().viewerItemKey = [] { return QStringLiteral("TS\tT3\t"); };
+    const struct {
+        int mode, text;
+        const char *title;
+    } modes[] = {{50, 45192, "Tree Structure ( Down )"},
+                 {51, 45193, "Tree Structure ( Up )"},
+                 {52, 45073, "Machine's Tree Structure"}};
+    EXPECT_EQ(LoadText(45011), QStringLiteral("Assy No                        Description"));
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.mode);
+        EXPECT_EQ(LoadText(m.text), QString::fromLatin1(m.title));
+        TTreeStructureDlg dlg(nullptr, m.mode, nullptr);
+        support::WhenModalDialog<TTreeStructureDlg>([m](TTreeStructureDlg *d) {
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), LoadText(m.text));
+            EXPECT_EQ(FindControl<QLabel>(d, TTreeStructureDlg::kHeaderId)->text(), LoadText(45011));
+            d->done(2);
+        });
+        EXPECT_EQ(dlg.DoModal(), 2);
     }
 }
 

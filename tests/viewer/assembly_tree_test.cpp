@@ -2,6 +2,7 @@
 // indents, the cycle messages, the lazy fill (forced on the local catalogue) with loading on expansion,
 // expand levels with the server's confirmation, Select without a rebuild and SelectHistoryPath; the
 // service-manual nodes under the serial and model filter, and those of the older SERVDB links.
+#include "tests/support/scoped_translator.h"
 #include "tests/viewer/navigation_fixture.h"
 
 #include "data/tables/assy_part_table.h"
@@ -101,6 +102,20 @@ TEST_P(AssemblyTree, CycleMessagesOnlyWhenEager) {
     EXPECT_TRUE(boxes.texts()[0].startsWith("There is a cyclic relation around TS D"));
     EXPECT_EQ(boxes.texts()[1], "Problem reading tree structure\n\nProbably due to cyclic relation");
     EXPECT_GT(tree.NodeCount, 50); // the nodes filled so far stay
+}
+
+// The closing message was a literal that no interface language reached: it is text 49041.
+TEST_P(AssemblyTree, CycleMessageFollowsTheInterfaceLanguage) {
+    if (Sql())
+        GTEST_SKIP() << "the server catalogue fills lazily and meets no cycle here";
+    support::ScopedTranslator french(
+        {{QStringLiteral("Problem reading tree structure\n\nProbably due to cyclic relation"),
+          QStringLiteral("Structure illisible")}});
+    view.top = Key("Y0");
+    TTreeView tree(&view);
+    tree.FillTree();
+    ASSERT_EQ(boxes.texts().size(), 2);
+    EXPECT_EQ(boxes.texts()[1], "Structure illisible");
 }
 
 TEST_P(AssemblyTree, LazyFillLoadsOnExpansion) {
