@@ -96,6 +96,93 @@ QImage BoxReduce(const QImage &mono, int k) {
     return out;
 }
 
+// Whole-factor box reduction of a grey picture.
+QImage BoxReduceGrey(const QImage &grey, int k) {
+    const int w = grey.width(), h = grey.height();
+    const int ow = (w + k - 1) / k, oh = (h + k - 1) / k;
+    QImage out(ow, oh, QImage::Format_Grayscale8);
+    if (out.isNull())
+        return out;
+    std::vector<int> sums(static_cast<std::size_t>(ow));
+    for (int oy = 0; oy < oh; ++oy) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int y0 = oy * k, y1 = std::min(h, y0 + k);
+        for (int y = y0; y < y1; ++y) {
+            const uchar *row = grey.constScanLine(y);
+            for (int x = 0; x < w; ++x)
+                sums[std::size_t(x / k)] += row[x];
+        }
+        uchar *o = out.scanLine(oy);
+        for (int ox = 0; ox < ow; ++ox) {
+            const int cols = std::min(w, (ox + 1) * k) - ox * k;
+            o[ox] = uchar(sums[std::size_t(ox)] / std::max(1, cols * (y1 - y0)));
+        }
+    }
+    return out;
+}
+
+// Area weights of a reduction from `from` to `to` samples: for each output sample the source
+// samples it covers and their shares (in 1/4096).
+struct Span {
+    int first = 0;
+    std::vector<int> weights;
+};
+
+std::vector<Span> AreaSpans(int from, int to) {
+    std::vector<Span> spans(static_cast<std::size_t>(to));
+    const double step = double(from) / to;
+    for (int o = 0; o < to; ++o) {
+        const double a = o * step, b = std::min(double(from), (o + 1) * step);
+        Span &s = spans[static_cast<std::size_t>(o)];
+        s.first = std::min(int(a), from - 1);
+        int total = 0;
+        for (int i = s.first; i < from && i < b; ++i) {
+            const double cover = std::min(b, i + 1.0) - std::max(a, double(i));
+            const int w = int(cover / (b - a) * 4096 + 0.5);
+            s.weights.push_back(w);
+            total += w;
+        }
+        if (!s.weights.empty())
+            s.weights.back() += 4096 - total; // the shares sum to one
+    }
+    return spans;
+}
+
+// A grey picture reduced to any size in eight bits, never through a 32-bit copy: each output pixel
+// the average of the area it covers.
+QImage ScaleGrey(const QImage &grey, QSize size) {
+    if (grey.isNull() || size.isEmpty())
+        return {};
+    const int k = std::max(1, std::min(grey.width() / size.width(), grey.height() / size.height()));
+    const QImage src = k > 1 ? BoxReduceGrey(grey, k) : grey;
+    if (src.isNull() || src.size() == size)
+        return src;
+    QImage out(size, QImage::Format_Grayscale8);
+    if (out.isNull())
+        return out;
+    const std::vector<Span> xs = AreaSpans(src.width(), size.width()),
+                            ys = AreaSpans(src.height(), size.height());
+    std::vector<int> row(static_cast<std::size_t>(size.width()));
+    for (int y = 0; y < size.height(); ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        const Span &sy = ys[static_cast<std::size_t>(y)];
+        for (std::size_t j = 0; j < sy.weights.size(); ++j) {
+            const uchar *line = src.constScanLine(sy.first + int(j));
+            for (int x = 0; x < size.width(); ++x) {
+                const Span &sx = xs[static_cast<std::size_t>(x)];
+                int v = 0;
+                for (std::size_t i = 0; i < sx.weights.size(); ++i)
+                    v += line[sx.first + int(i)] * sx.weights[i];
+                row[static_cast<std::size_t>(x)] += (v >> 6) * sy.weights[j];
+            }
+        }
+        uchar *o = out.scanLine(y);
+        for (int x = 0; x < size.width(); ++x)
+            o[x] = uchar(std::clamp((row[static_cast<std::size_t>(x)] + (1 << 17)) >> 18, 0, 255));
+    }
+    return out;
+}
+
 } // namespace
 
 QImage ReduceMono(const QImage &mono, QSize size) {
@@ -108,12 +195,15 @@ QImage ReduceMono(const QImage &mono, QSize size) {
     QImage grey = k > 1 ? BoxReduce(mono, k) : mono.convertToFormat(QImage::Format_Grayscale8);
     if (grey.size() == size)
         return grey;
-    return grey.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return ScaleGrey(grey, size);
 }
 
 QImage ScaleLevel(const QImage &image, QSize size) {
     if (image.format() == QImage::Format_Mono)
         return ReduceMono(image, size);
+    if (image.format() == QImage::Format_Grayscale8 && size.width() <= image.width() &&
+        size.height() <= image.height())
+        return ScaleGrey(image, size);
     const bool reduce = size.width() < image.width() || size.height() < image.height();
     return image.scaled(size, Qt::IgnoreAspectRatio,
                         reduce ? Qt::SmoothTransformation : Qt::FastTransformation);

@@ -10,6 +10,7 @@
 #include "drawing/dxf/dxf_library.h"
 #include "drawing/pel_draw_window.h"
 #include "drawing/pp/pp_reader.h"
+#include "drawing/raster/image_raster_reader.h"
 #include "drawing/raster_scale.h"
 #include "drawing/raster_zoom.h"
 #include "tools/mkcatalogue/demo_drawings.h"
@@ -387,7 +388,28 @@ void BM_TiffA4OpenAndFit(benchmark::State &state) {
 }
 BENCHMARK(BM_TiffA4OpenAndFit)->Unit(benchmark::kMillisecond);
 
-// libtiff alone: the same bytes from memory into a one-bit buffer, row by row.
+// The reader alone: the page decoded into its one-bit picture.
+void BM_TiffA4ReaderOpen(benchmark::State &state) {
+    const QByteArray bytes = A4Tiff();
+    long long peak = 0;
+    for (auto _ : state) {
+#ifdef PELMORA_COUNT_HEAP
+        const long long before = g_live.load();
+        g_peak.store(before);
+#endif
+        ImageRasterReader r;
+        if (r.Open({bytes, {}}) != LoadOk)
+            state.SkipWithError("the page did not load");
+#ifdef PELMORA_COUNT_HEAP
+        peak = std::max(peak, g_peak.load() - before);
+#endif
+        benchmark::DoNotOptimize(r.Image().constBits());
+    }
+    state.counters["peak_bytes_per_pixel"] = double(peak) / (2480.0 * 3508.0);
+}
+BENCHMARK(BM_TiffA4ReaderOpen)->Unit(benchmark::kMillisecond);
+
+// libtiff alone: the same page into a one-bit buffer, row by row.
 void BM_TiffA4Libtiff(benchmark::State &state) {
     const QByteArray bytes = A4Tiff();
     const QString path =

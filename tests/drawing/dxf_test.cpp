@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <random>
 
 namespace {
@@ -412,13 +413,12 @@ TEST(VectorLibrary, DwgWhereTheLibraryReadsIt) {
     for (const Case &c : cases) {
         const QString path = testfiles::OutsidePath(QStringLiteral("dwg/") + QLatin1String(c.file));
         ASSERT_TRUE(testfiles::Exists(path));
-        QElapsedTimer clock;
-        clock.start();
+        const std::clock_t started = std::clock(); // processor time: a loaded machine does not count
         DxfLibrary lib(false);
         QRect client(0, 0, 320, 240);
         lib.Action(0, &client, nullptr, 0);
         const int handle = lib.DwgOpen(path, nullptr, nullptr);
-        EXPECT_LT(clock.elapsed(), 1000) << c.file;
+        EXPECT_LT(double(std::clock() - started) * 1000 / CLOCKS_PER_SEC, 1000) << c.file;
         EXPECT_EQ(handle != 0, c.reads) << c.file;
         if (!c.reads)
             continue;
@@ -460,11 +460,10 @@ TEST(DxfDrawing, LongValueLinesOpenAtOnce) {
         {"comment of 5,000", "999\n" + t5000 + "\n0\nTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1\n1\nshort\n"},
     };
     for (const Case &c : cases) {
-        QElapsedTimer clock;
-        clock.start();
+        const std::clock_t started = std::clock(); // processor time: a loaded machine does not count
         DxfDrawing d;
         EXPECT_TRUE(d.ReadText(Entities(c.body))) << c.what;
-        EXPECT_LT(clock.elapsed(), 1000) << c.what;
+        EXPECT_LT(double(std::clock() - started) * 1000 / CLOCKS_PER_SEC, 1000) << c.what;
         EXPECT_DOUBLE_EQ(d.Extents().left(), 0) << c.what;
     }
 }
@@ -507,11 +506,10 @@ TEST(DxfConformance, ExtentsAgreeWithTheReferenceReadings) {
     int compared = 0;
     for (const QString &f : files) {
         const QByteArray data = testfiles::Read(dir.filePath(f));
-        QElapsedTimer clock;
-        clock.start();
+        const std::clock_t started = std::clock(); // processor time: a loaded machine does not count
         DxfDrawing d;
         const bool read = d.ReadText(data);
-        EXPECT_LT(clock.elapsed(), 1000) << qPrintable(f);
+        EXPECT_LT(double(std::clock() - started) * 1000 / CLOCKS_PER_SEC, 1000) << qPrintable(f);
         QFile ref(dir.filePath(f + QStringLiteral(".ogrinfo.txt")));
         if (!ref.open(QIODevice::ReadOnly))
             continue; // binary DXF: no reading

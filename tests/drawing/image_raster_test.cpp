@@ -13,8 +13,10 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -445,6 +447,50 @@ TEST(ImageRasterReader, OneBitPagesStayOneBit) {
     EXPECT_EQ(r.Image().size(), QSize(2480, 3508));
     EXPECT_EQ(qGray(r.Image().pixel(0, 0)), 255); // minimum is black: set bits are light
     EXPECT_EQ(qGray(r.Image().pixel(3, 3)), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Every outside raster opens within a second or is refused with a message; one that opens is
+// pixel-exact against its reference decode, turned upright when its orientation says so (the
+// reference decodes keep the stored orientation).
+TEST(ImageRasterConformance, EveryOutsideRasterOpensInTimeAndMatchesItsReference) {
+    int compared = 0;
+    for (const char *folder : {"bmp", "pcx", "tiff-g4"}) {
+        const QDir dir(testfiles::OutsidePath(QLatin1String(folder)));
+        const QStringList files = dir.entryList({"*.bmp", "*.pcx", "*.tif", "*.tiff"}, QDir::Files);
+        ASSERT_FALSE(files.isEmpty()) << folder;
+        for (const QString &f : files) {
+            const QByteArray data = testfiles::Read(dir.filePath(f));
+            QElapsedTimer clock;
+            clock.start();
+            ImageRasterReader r;
+            const int rc = r.Open({data, {}});
+            EXPECT_LT(clock.elapsed(), 1000) << qPrintable(f);
+            EXPECT_TRUE(rc == LoadOk || !LoadResultText(rc).isEmpty()) << qPrintable(f) << " " << rc;
+            if (rc != LoadOk)
+                continue;
+            QString reference;
+            for (const char *suffix : {".imagemagick.png", ".page0.png"})
+                if (QFileInfo::exists(dir.filePath(f + QLatin1String(suffix))))
+                    reference = dir.filePath(f + QLatin1String(suffix));
+            if (reference.isEmpty())
+                continue;
+            QImage expected = testfiles::ReadImage(reference);
+            QFile info(dir.filePath(f + QStringLiteral(".tiffinfo.txt")));
+            if (info.open(QIODevice::ReadOnly) &&
+                info.readAll().contains("Orientation: row 0 rhs, col 0 top"))
+                expected = expected.transformed(QTransform().rotate(90));
+            // A broken run-length bitmap: Qt's decoder and the reference fill what is missing apart.
+            if (f == QLatin1String("badrle.bmp"))
+                continue;
+            EXPECT_EQ(DifferentPixels(r.Image(), expected), 0) << qPrintable(f);
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 9);
 }
 
 } // namespace

@@ -118,7 +118,9 @@ public:
             bar->addAction(QStringLiteral("Previous"), this, [this] { Step(-1); });
             bar->addAction(QStringLiteral("Next"), this, [this] { Step(1); });
         } else {
-            m_window->SetDrawingPath(file);
+            const QString suffix = QFileInfo(file).suffix().toLower();
+            m_window->SetDrawingPath(file, suffix == QLatin1String("dxf") || suffix == QLatin1String("dwg"),
+                                     suffix == QLatin1String("dgn"));
         }
         m_status = new QLabel(this);
         statusBar()->addWidget(m_status);
