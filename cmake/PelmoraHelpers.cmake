@@ -51,6 +51,9 @@ function(pelmora_test name)
       endif()
     endif()
     target_precompile_headers(${name} REUSE_FROM test_pch_${_tier})
+    # A test whose libraries define macros the headers read (e.g. _LARGEFILE64_SOURCE) cannot use them:
+    # GCC then reads the headers themselves, with a warning that is no error.
+    target_compile_options(${name} PRIVATE -Wno-error=invalid-pch)
   endif()
   # Each test runs with HOME and XDG folders of its own (cmake/test_home.sh).
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/test_home.sh)
@@ -74,6 +77,8 @@ function(pelmora_test name)
       list(APPEND _tests ${name}.${i})
     endforeach()
   endif()
+  # A whole executable runs under one timeout: more time than a single case had.
+  set_tests_properties(${_tests} PROPERTIES TIMEOUT 1800)
   if(_labels)
     set_tests_properties(${_tests} PROPERTIES LABELS "${_labels}")
   endif()
