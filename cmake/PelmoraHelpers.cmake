@@ -31,23 +31,57 @@ function(pelmora_library name)
   pelmora_include_folder(${name} ${_folder})
 endfunction()
 
-# pelmora_test(NAME SOURCES ... DEPS ...): one GoogleTest executable registered with CTest.
+# pelmora_test(NAME SOURCES ... DEPS ... [LABELS ...] [SHARDS N]): one GoogleTest executable registered
+# with CTest as one test (one process runs all its cases; gtest's output names a failing case), or as N
+# tests that each run a GoogleTest shard of it. Nothing runs at build time. Executables under
+# tests/journeys carry the label "journey".
 function(pelmora_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Qt6::Core)
-  # Tests reach the helpers of other test folders as "tests/<folder>/file.h", and the tools' parts.
-  target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/include/tests ${PROJECT_BINARY_DIR}/include/tools)
-  target_compile_definitions(${name} PRIVATE
-    PELMORA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    PELMORA_OUTSIDE_DATA="${PROJECT_SOURCE_DIR}/tests/data/outside"
-    PELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
+  pelmora_test_executable(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+  if(PELMORA_TEST_PCH)
+    # The headers compiled with the test's own Qt modules: a precompiled header is used only with the
+    # same module macros.
+    set(_tier core)
+    pelmora_links_to(_gui "${ARG_DEPS}" Qt6::Gui)
+    if(_gui)
+      set(_tier gui)
+      pelmora_links_to(_widgets "${ARG_DEPS}" Qt6::Widgets)
+      if(_widgets)
+        set(_tier widgets)
+      endif()
+    endif()
+    target_precompile_headers(${name} REUSE_FROM test_pch_${_tier})
+    # A test whose libraries define macros the headers read (e.g. _LARGEFILE64_SOURCE) cannot use them:
+    # GCC then reads the headers themselves, with a warning that is no error.
+    target_compile_options(${name} PRIVATE -Wno-error=invalid-pch)
+  endif()
   # Each test runs with HOME and XDG folders of its own (cmake/test_home.sh).
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/test_home.sh)
-  gtest_discover_tests(${name}
-    TEST_PREFIX "${name}."
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  set(_labels ${ARG_LABELS})
+  file(RELATIVE_PATH _folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  if(_folder MATCHES "^journeys(/|$)")
+    list(APPEND _labels journey)
+  endif()
+  set(_env QT_QPA_PLATFORM=offscreen GTEST_COLOR=no)
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name})
+    set(_tests ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}")
+  else()
+    set(_tests "")
+    math(EXPR _last "${ARG_SHARDS} - 1")
+    foreach(i RANGE ${_last})
+      add_test(NAME ${name}.${i} COMMAND ${name})
+      set_tests_properties(${name}.${i} PROPERTIES ENVIRONMENT
+        "${_env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+      list(APPEND _tests ${name}.${i})
+    endforeach()
+  endif()
+  # A whole executable runs under one timeout: more time than a single case had.
+  set_tests_properties(${_tests} PROPERTIES TIMEOUT 1800)
+  if(_labels)
+    set_tests_properties(${_tests} PROPERTIES LABELS "${_labels}")
+  endif()
 endfunction()
 
 # pelmora_bench(NAME SOURCES ... DEPS ...): a Google Benchmark binary under build/bench.
@@ -62,10 +96,58 @@ endfunction()
 
 # pelmora_test_folder(PREFIX DEPS ...): every *_test.cpp in the calling folder becomes one test executable.
 function(pelmora_test_folder prefix)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA;LABELS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(t ${_tests})
     get_filename_component(n ${t} NAME_WE)
-    pelmora_test(${prefix}_${n} SOURCES ${t} ${ARG_EXTRA} DEPS ${ARG_DEPS})
+    pelmora_test(${prefix}_${n} SOURCES ${t} ${ARG_EXTRA} DEPS ${ARG_DEPS} LABELS ${ARG_LABELS})
   endforeach()
+endfunction()
+
+# pelmora_test_executable(NAME SOURCES ... DEPS ...): a test executable, not registered. test_pch
+# (tests/CMakeLists.txt) is one, so that the headers it compiles once suit every test.
+function(pelmora_test_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Qt6::Core)
+  # Tests reach the helpers of other test folders as "tests/<folder>/file.h", and the tools' parts.
+  target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/include/tests ${PROJECT_BINARY_DIR}/include/tools)
+  target_compile_definitions(${name} PRIVATE
+    PELMORA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    PELMORA_OUTSIDE_DATA="${PROJECT_SOURCE_DIR}/tests/data/outside"
+    PELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
+# pelmora_links_to(VAR DEPS WANTED): VAR is true when linking DEPS brings WANTED, directly or through
+# the libraries they link.
+function(pelmora_links_to var deps wanted)
+  set(_seen "")
+  set(_todo ${deps})
+  set(${var} FALSE PARENT_SCOPE)
+  while(_todo)
+    list(POP_FRONT _todo d)
+    if(d MATCHES "^\\$<LINK_ONLY:(.*)>$")
+      set(d ${CMAKE_MATCH_1})
+    endif()
+    if(d IN_LIST _seen OR NOT TARGET ${d})
+      continue()
+    endif()
+    list(APPEND _seen ${d})
+    get_target_property(_alias ${d} ALIASED_TARGET)
+    if(d STREQUAL wanted OR (_alias AND _alias STREQUAL wanted))
+      set(${var} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    get_target_property(_imported ${d} IMPORTED)
+    get_target_property(_libs ${d} INTERFACE_LINK_LIBRARIES)
+    if(_libs)
+      list(APPEND _todo ${_libs})
+    endif()
+    if(NOT _imported)
+      get_target_property(_libs ${d} LINK_LIBRARIES)
+      if(_libs)
+        list(APPEND _todo ${_libs})
+      endif()
+    endif()
+  endwhile()
 endfunction()

@@ -6,7 +6,7 @@ pkgs=(cmake ninja-build g++ pkg-config git
       zlib1g-dev libgsf-1-dev libdxflib-dev libgdal-dev hershey-fonts-data libpq-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       libtiff-dev libxlsxwriter-dev libgmime-3.0-dev libfreeimage-dev
-      postgresql fonts-dejavu-core fonts-liberation
+      postgresql fonts-dejavu-core fonts-liberation lld
       python3-olefile python3-openpyxl poppler-utils clang-format)
 missing=()
 for p in "${pkgs[@]}"; do
