@@ -81,6 +81,10 @@ public:
     QStringList SelectedPartLines() const override { return {}; }
     void AddSelectedParts() override {}
     void WriteList(int how) override { writes << how; }
+    bool RepairMark() const override { return false; }
+    bool ReplaceMark() const override { return false; }
+    void RefreshListState(bool) override {}
+    void CloseListAfterPrint() override {}
 
     bool tree = false;
     QList<int> writes;
