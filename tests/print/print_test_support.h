@@ -26,23 +26,6 @@ inline CatalogueFields UserFieldCatalogue(const QStringList &names, QList<int> l
     return f;
 }
 
-// A stand-in catalogue and a private profile for the length of a test.
-class PrintTest : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        qputenv("PELMORA_PROFILE", tmp.filePath("profile.ini").toLocal8Bit());
-        SetCatalogueFieldsOverride(CatalogueFields{});
-    }
-    void TearDown() override {
-        SetCatalogueFieldsOverride(std::nullopt);
-        qunsetenv("PELMORA_PROFILE");
-    }
-    QTemporaryDir tmp;
-    PrintServicesDouble program;
-    ScopedService<PrintServices> installed{&program};
-};
-
 // The program's side of the print jobs as a test sets it.
 class PrintServicesDouble : public PrintServices {
 public:
@@ -63,4 +46,21 @@ public:
     void StoreOptions(bool manufacturerCode, bool internalNumber, bool separateSpecification) override {
         stored.append({manufacturerCode, internalNumber, separateSpecification});
     }
+};
+
+// A stand-in catalogue and a private profile for the length of a test.
+class PrintTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        qputenv("PELMORA_PROFILE", tmp.filePath("profile.ini").toLocal8Bit());
+        SetCatalogueFieldsOverride(CatalogueFields{});
+    }
+    void TearDown() override {
+        SetCatalogueFieldsOverride(std::nullopt);
+        qunsetenv("PELMORA_PROFILE");
+    }
+    QTemporaryDir tmp;
+    PrintServicesDouble program;
+    ScopedService<PrintServices> installed{&program};
 };

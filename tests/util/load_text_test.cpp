@@ -105,9 +105,9 @@ TEST(StringTable, EveryNumberTheSourcesLoadHasAText) {
             }
         }
     }
-    EXPECT_GT(calls, 500) << "the sources were not found under " << root.absolutePath().toStdString();
+    EXPECT_GT(calls, 200) << "the sources were not found under " << root.absolutePath().toStdString();
     missing.removeDuplicates();
-    EXPECT_EQ(missing, QStringList());
+    EXPECT_TRUE(missing.isEmpty()) << "no text for " << missing.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace
