@@ -77,8 +77,9 @@ bool AddLabel(const QString &style, OGRGeometryH g, int layer, DxfDrawing *out) 
     e.kind = DxfEntity::Text;
     e.layer = layer;
     e.points << QPointF(OGR_G_GetX(g, 0), OGR_G_GetY(g, 0));
-    e.text = t.captured(1).replace(QLatin1String("\\\""), QLatin1String("\"")).replace(QLatin1String("\\n"),
-                                                                                      QLatin1String("\n"));
+    e.text = t.captured(1)
+                 .replace(QLatin1String("\\\""), QLatin1String("\""))
+                 .replace(QLatin1String("\\n"), QLatin1String("\n"));
     const QRegularExpressionMatch s = size.match(style), a = angle.match(style);
     e.height = s.hasMatch() ? s.captured(1).toDouble() : -1; // sized after reading
     e.angle = a.hasMatch() ? a.captured(1).toDouble() : 0;

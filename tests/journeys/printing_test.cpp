@@ -32,7 +32,7 @@ QString Key(const CatalogueRows &r) {
 QString AssemblyWithDrawings(int drawings) {
     // A count, not a value of the catalogue: written into the statement.
     return Key(Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO "
-                                             "HAVING COUNT(DISTINCT PAGE) = %1 ORDER BY FACTNO, ASSY_NO")
+                                             "HAVING COUNT(DISTINCT ITEM_NO) = %1 ORDER BY FACTNO, ASSY_NO")
                                   .arg(drawings)));
 }
 
@@ -51,6 +51,12 @@ QString Run(const QString &program, const QStringList &args) {
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
+
+// The first drawing of the choice.
+const Answer Accept = [](QWidget *w) {
+    if (auto *d = qobject_cast<QDialog *>(w))
+        d->accept();
+};
 
 // "Confirm To Print" taken as it comes.
 const Answer Confirm = [](QWidget *w) {
@@ -95,7 +101,8 @@ const std::vector<Journey> &Table() {
          {},
          {{16059, {OffersAllDrawings}, {}}},
          {},
-         true},
+         true,
+         {Accept}},
     };
     return table;
 }

@@ -192,6 +192,7 @@ void Run(const Journey &journey, Backend backend) {
         if (item.isEmpty() && journey.skipWithoutStart)
             GTEST_SKIP() << "the catalogue has no starting item for this journey";
         ASSERT_FALSE(item.isEmpty()) << "no starting item";
+        WhenDialogs(journey.startAnswers);
         ASSERT_TRUE(program.OpenItem(item))
             << "the viewer does not show " << item.toStdString()
             << "; boxes: " << program.Boxes().join(QStringLiteral(" | ")).toStdString();

@@ -101,6 +101,9 @@ struct Journey {
     std::function<void(Program &)> check;
     // The catalogue may lack such a starting item: the journey is then skipped, not failed.
     bool skipWithoutStart = false;
+    // Answers to the dialogs that showing the starting item opens (the drawing choice of an assembly
+    // with several drawings).
+    std::vector<Answer> startAnswers = {};
 };
 
 // Runs one row on one back end, adding test failures; skips when the back end is not there.
