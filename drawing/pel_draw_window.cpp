@@ -1,5 +1,6 @@
 #include "drawing/pel_draw_window.h"
 
+#include "dgn/font_registry.h"
 #include "drawing/draw_options.h"
 #include "drawing/draw_overlays.h"
 #include "drawing/overlays/catalogue_overlays.h"
@@ -87,6 +88,9 @@ TPelDrawWindow::TPelDrawWindow(const Role &role, QWidget *parent)
     for (int i = 0; i < 4; ++i)
         PartTypes[i] =
             IniGetString(ini, QStringLiteral("UserOptions"), QStringLiteral("PartType%1").arg(i + 1), {}, 80);
+    // The DGN fonts: the resource file and the SHX fonts of the "DGNFONTS" folder beside the program.
+    dgn::SetDGNFontRscFile(QStringLiteral(".\\DGNFONTS"));
+    dgn::SetSHXFontsPath(QStringLiteral(".\\DGNFONTS"));
     DrawWindowHandle = this;
     ClientRect = rect();
     ScrollRect = rect();

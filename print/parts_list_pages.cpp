@@ -2,7 +2,9 @@
 
 #include "print/parts_list_line.h"
 #include "print/print_canvas.h"
+#include "util/load_text.h"
 #include "util/numbers.h"
+#include "util/text_helpers.h"
 
 #include <algorithm>
 
@@ -189,7 +191,7 @@ void PartsListPages::PrintFoot(PrintCanvas &canvas, PrintFontCache &fonts, int &
         fonts.Select(m_layout.RemarksDescription.Font);
         for (const SetNote &note : m_setNotes) {
             const QString number = m_data.Template(note.partNo, m_data.assemblyFactNo);
-            canvas.DrawText(left, y, QStringLiteral("Items %1 included in %2").arg(note.items, number));
+            canvas.DrawText(left, y, FillPlaces(LoadText(45061), {note.items, number}));
             y += m_lh;
         }
     }

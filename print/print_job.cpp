@@ -17,8 +17,6 @@
 
 #include <memory>
 
-PrintJobHooks PrintHooks;
-
 namespace {
 
 bool IsTrue(const QString &s) {
@@ -159,16 +157,13 @@ PartsListData CollectPartsList(const QString &itemKey) {
         return GetRevisionText(f, p, r);
     };
     d.assemblyFactNo = itemKey.section(QLatin1Char('\t'), 0, 0);
-    d.headerText = PrintHooks.pageHeader ? PrintHooks.pageHeader(itemKey)
-                                         : LoadText(45009) + QLatin1Char(' ') + d.assemblyFactNo +
-                                               QLatin1Char(' ') + itemKey.section(QLatin1Char('\t'), 1, 1);
-    if (PrintHooks.shopListHolds && PrintHooks.shopListName) {
-        d.shopListName = PrintHooks.shopListName();
-        d.shopListOpen = !d.shopListName.isEmpty();
-        if (d.shopListOpen)
-            d.headerText += QStringLiteral("( ") + LoadText(45136) + QStringLiteral(": ") + d.shopListName +
-                            QStringLiteral(" )");
-    }
+    PrintServices &program = Service<PrintServices>::Get();
+    d.headerText = program.PageHeader(itemKey);
+    d.shopListName = program.ShopListName();
+    d.shopListOpen = !d.shopListName.isEmpty();
+    if (d.shopListOpen)
+        d.headerText += QStringLiteral("( ") + program.ShopListAlias() + QStringLiteral(": ") +
+                        d.shopListName + QStringLiteral(" )");
 
     const QString prefix = CatalogueSession.SchemaPrefix;
     std::vector<QString> setsToRead;
@@ -187,6 +182,8 @@ PartsListData CollectPartsList(const QString &itemKey) {
                       various.size() >= 2 && various.at(1) == QLatin1Char('1');
         p.hasRecomParts = isSet.startsWith(QLatin1Char('R')) || isSet.startsWith(QLatin1Char('B'));
         const QString key = PartsListData::Key(p.factNo, p.partNo);
+        if (d.shopListOpen && program.ShopListHolds(p.factNo, p.partNo))
+            d.shopList.insert(key);
         if (p.expandSet)
             setsToRead.push_back(key);
         d.parts.emplace(key, p);

@@ -62,15 +62,3 @@ void ApplyLayoutChoice(LayoutChoiceHost &host);
 
 // The printed parts list of an assembly page read from the open catalogue.
 PartsListData CollectPartsList(const QString &itemKey);
-
-// Hooks of higher layers (unset: the defaults named).
-struct PrintJobHooks {
-    // The page header of an assembly (the viewer's title fields); default "Assembly", number, description.
-    std::function<QString(const QString &itemKey)> pageHeader;
-    // The open shopping list: its name and whether it holds a part; unset: none open.
-    std::function<QString()> shopListName;
-    std::function<bool(const QString &factNo, const QString &partNo)> shopListHolds;
-    // The print options PFN, PI and SS written back after "Confirm To Print".
-    std::function<void(bool manufacturerCode, bool internalNumber, bool separateSpecification)> storeOptions;
-};
-extern PrintJobHooks PrintHooks;

@@ -24,11 +24,6 @@ const QString kVersion1 = QStringLiteral("1.0");
 const QString kVersion2 = QStringLiteral("2.0");
 const QString kSection = QStringLiteral("VL");
 
-std::function<PrintLayoutOptions()> &OptionsSource() {
-    static std::function<PrintLayoutOptions()> source;
-    return source;
-}
-
 // The four stored members of a column, in file order.
 void ReadColumn(LayoutArchiveReader &in, PrintColumn &c, qsizetype maxAlign = MaxAlign) {
     in.ReadInt(c.Shown);
@@ -113,13 +108,11 @@ void ReadUserEntries(LayoutArchiveReader &in, PrintLayoutData &l, qint32 entries
 
 } // namespace
 
-void SetPrintLayoutOptionsSource(std::function<PrintLayoutOptions()> source) {
-    OptionsSource() = std::move(source);
-}
+PELMORA_SERVICE_DEFINE(PrintServices)
 
 PrintLayoutOptions CurrentPrintLayoutOptions() {
-    if (OptionsSource())
-        return OptionsSource()();
+    if (PrintServices *program = Service<PrintServices>::Find())
+        return program->LayoutOptions();
     PrintLayoutOptions options;
     options.LanguageNumber = DataLanguages().value(0, 0);
     return options;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "print/log_font.h"
+#include "util/services.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -63,9 +64,27 @@ struct PrintLayoutOptions {
     int LanguageNumber = 0;             // the current data language
     QString DataFolder;                 // default layout folder
 };
-// The shell installs the options source; without one the options' defaults and the catalogue's first
-// data language are used.
-void SetPrintLayoutOptionsSource(std::function<PrintLayoutOptions()> source);
+// What the print layouts and jobs ask of the program around them; the shell implements it.
+class PrintServices {
+public:
+    virtual ~PrintServices() = default;
+    // The user options the layout defaults follow.
+    virtual PrintLayoutOptions LayoutOptions() = 0;
+    // The page header of an assembly page: the viewer's title fields of the item, each followed by
+    // two blanks; empty for a hidden assembly.
+    virtual QString PageHeader(const QString &itemKey) = 0;
+    // The open shopping list: its display word and name (empty name: none open), and whether it holds
+    // a part.
+    virtual QString ShopListAlias() = 0;
+    virtual QString ShopListName() = 0;
+    virtual bool ShopListHolds(const QString &factNo, const QString &partNo) = 0;
+    // The print options PFN, PI and SS written back after "Confirm To Print".
+    virtual void StoreOptions(bool manufacturerCode, bool internalNumber, bool separateSpecification) = 0;
+};
+PELMORA_SERVICE_DECLARE(PrintServices)
+
+// The installed service's options; without one (the tools) the options' defaults and the catalogue's
+// first data language.
 PrintLayoutOptions CurrentPrintLayoutOptions();
 
 // Every field of PrintLayout to its default; the layout file names are kept.

@@ -85,9 +85,9 @@ bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
         if (dlg.DoModal() != IDOK)
             return false;
         using C = TConfirmPrintDlg;
-        if (PrintHooks.storeOptions)
-            PrintHooks.storeOptions(dlg.Checks[C::ManufacturerCode], dlg.Checks[C::InternalNumber],
-                                    dlg.Checks[C::SeparateSpecification]);
+        Service<PrintServices>::Get().StoreOptions(dlg.Checks[C::ManufacturerCode],
+                                                   dlg.Checks[C::InternalNumber],
+                                                   dlg.Checks[C::SeparateSpecification]);
         ProfileWriteInt(QStringLiteral("VPP"), QStringLiteral("PAD"), dlg.AllDrawings);
         request.printPartsList = dlg.Checks[C::PartsList];
         request.printDrawing = dlg.Checks[C::Drawing];

@@ -32,6 +32,7 @@
 #include "shell/open_database.h"
 #include "shell/options_dlg.h"
 #include "shell/options_record.h"
+#include "shell/shop_print_services.h"
 #include "shell/view_customization.h"
 #include "shell/viewer_app.h"
 #include "shell/welcome_dlg.h"
@@ -204,6 +205,7 @@ CMainFrame::~CMainFrame() {
             Options = nullptr;
     }
     delete m_logo;
+    RemoveShopPrintServices();
     if (MainFrameWnd == this)
         MainFrameWnd = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "data/lookups.h"
 #include "data/shared_tables.h"
+#include "dgn/font_registry.h"
 #include "dialogs/annotation_text_dlg.h"
 #include "dialogs/folder_dlg.h"
 #include "dialogs/part_detail_dlg.h"
@@ -25,6 +26,7 @@
 #include "shell/list_fonts.h"
 #include "shell/open_database.h"
 #include "shell/options_record.h"
+#include "shell/shop_print_services.h"
 #include "shopping/header_fields.h"
 #include "shopping/shop_services.h"
 #include "util/viewer_link.h"
@@ -145,6 +147,8 @@ QString ListFolderOf(const OptionsRecord &options) {
 void ApplyOptionsToSubsystems(const OptionsRecord &options) {
     ShopOptions &shop = ShopSettings();
     shop.ListFolder = ListFolderOf(options);
+    // The lists are made there: a first start has no such folder yet.
+    QDir().mkpath(shop.ListFolder);
     shop.Alias = DialogHooks().shoppingListAlias ? DialogHooks().shoppingListAlias() : QString();
     shop.InterfaceAlias = InterfaceAlias;
     shop.CurrentManufacturer = options.DN;
@@ -171,47 +175,10 @@ void ApplyOptionsToSubsystems(const OptionsRecord &options) {
 }
 
 void InstallSubsystemHooks() {
-    SetPrintLayoutOptionsSource([] {
-        PrintLayoutOptions p;
-        const QList<int> &languages = DataLanguages();
-        p.LanguageNumber = languages.value(0, 0);
-        if (!Options)
-            return p;
-        p.PrintManufacturerCode = Options->PFN != 0;
-        p.PrintInternalNumber = Options->PI != 0;
-        p.SeparateSpecification = Options->SS != 0;
-        p.LanguageNumber = languages.value(Options->UL, p.LanguageNumber);
-        p.DataFolder = Absolute(Options->DD);
-        return p;
-    });
-
-    // The order form asks through dialog 814 (modes 2 and 3), the list exports choose their folder
-    // through dialog 968.
-    ShopHooks().confirmPrint = [](QWidget *parent, int mode, bool &printManufacturer, bool &printInterno) {
-        TConfirmPrintDlg dlg(parent, mode);
-        dlg.Checks[TConfirmPrintDlg::ManufacturerCode] = printManufacturer ? 1 : 0;
-        dlg.Checks[TConfirmPrintDlg::InternalNumber] = printInterno ? 1 : 0;
-        if (dlg.DoModal() != IDOK)
-            return false;
-        printManufacturer = dlg.Checks[TConfirmPrintDlg::ManufacturerCode] != 0;
-        printInterno = dlg.Checks[TConfirmPrintDlg::InternalNumber] != 0;
-        return true;
-    };
-    ShopHooks().chooseFolder = [](QWidget *parent, const QString &title, const QString &start) {
-        TDirectoryPathDlg dlg(parent, title);
-        dlg.path = start;
-        return dlg.exec() == QDialog::Accepted ? dlg.path : QString();
-    };
-    ShopHooks().storeOptions = [] {
-        if (!Options)
-            return;
-        Options->PFN = ShopSettings().PrintManufacturer ? 1 : 0;
-        Options->PI = ShopSettings().PrintInterno ? 1 : 0;
-    };
-
-    ShopHooks().choosePart = [](QWidget *parent, QString &key) {
-        return TRunSearchDlg(parent, &key, nullptr, nullptr, nullptr, nullptr) == 1;
-    };
+    // The shopping lists and the print jobs.
+    InstallShopPrintServices();
+    // Relative DGN font paths are taken from the program's folder.
+    dgn::SetDgnFontsBase(ProgramFolder);
 
     ReportServices &report = ReportHooks();
     report.chooseLanguage = [](QWidget *parent, const QString &caption, int *language) {

@@ -67,6 +67,16 @@ CViewerApp::~CViewerApp() {
         theApp = nullptr;
 }
 
+void RegisterDocTemplates(CDocTemplateList &templates) {
+    templates.clear();
+    // The viewer, the note-page window and the text window; their subsystems add the frame
+    // factories.
+    for (const int id : {IDR_DRAWVIEW, IDR_NOTESVIEW, IDR_TEXTWINDOW})
+        templates.add(id, LoadText(id));
+    InstallDrawViewFrame(*templates.byId(IDR_DRAWVIEW));
+    InstallTextWindowFrame(*templates.byId(IDR_TEXTWINDOW));
+}
+
 bool CViewerApp::InitInstance() {
     VersionText = QStringLiteral("5.20.0044TS");
 
@@ -98,13 +108,7 @@ bool CViewerApp::InitInstance() {
     setApplicationName(QStringLiteral("Mirelta"));
     setWindowIcon(ApplicationIcon());
 
-    m_templates.clear();
-    // The viewer, the note-page window and the text window; their subsystems add the frame
-    // factories.
-    for (const int id : {IDR_DRAWVIEW, IDR_NOTESVIEW, IDR_TEXTWINDOW})
-        m_templates.add(id, LoadText(id));
-    InstallDrawViewFrame(*m_templates.byId(IDR_DRAWVIEW));
-    InstallTextWindowFrame(*m_templates.byId(IDR_TEXTWINDOW));
+    RegisterDocTemplates(m_templates);
 
     m_mainFrame = std::make_unique<CMainFrame>();
     m_mainFrame->show();

@@ -55,6 +55,10 @@ private:
 // The one application object while it exists.
 extern CViewerApp *theApp;
 
+// Registers the program's document templates with their frame factories (and the services the viewer
+// frame installs with them); InitInstance runs it, and the journeys' program start.
+void RegisterDocTemplates(CDocTemplateList &templates);
+
 // Resource numbers of the three document templates.
 constexpr int IDR_DRAWVIEW = 287;
 constexpr int IDR_NOTESVIEW = 290;

@@ -60,9 +60,8 @@ int ImportCsvLines(const std::vector<CsvImportLine> &lines, const QString &factN
     ShopListTransaction transaction;
     for (const CsvImportLine &line : lines) {
         if (!cat.FindPart(factNo, line.Part)) {
-            log += ToAnsi(QString::asprintf(LoadText(45204).toUtf8().constData(), line.LineNumber,
-                                            line.Part.toUtf8().constData())) +
-                   "\r\n";
+            log +=
+                ToAnsi(FillPlaces(LoadText(45204), {QString::number(line.LineNumber), line.Part})) + "\r\n";
             ++rejected;
             continue;
         }

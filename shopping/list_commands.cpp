@@ -45,7 +45,7 @@ bool ListFolderReady() {
 }
 
 void Refresh(bool clearMarks) {
-    if (ShopViewerLink *view = ShopHooks().viewer)
+    if (ShopViewerLink *view = ShopViewer())
         view->RefreshListState(clearMarks);
 }
 

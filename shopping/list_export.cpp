@@ -12,7 +12,6 @@
 #include "util/widgets/grid.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -191,9 +190,7 @@ void ExportListToXml(QWidget *parent) {
     tmpl.close();
 
     const QString start = ProfileGetString(QStringLiteral("UD"), QStringLiteral("XML"), listFolder);
-    const auto &choose = ShopHooks().chooseFolder;
-    const QString folder = choose ? choose(parent, LoadText(41442), start)
-                                  : QFileDialog::getExistingDirectory(parent, LoadText(41442), start);
+    const QString folder = Service<ShopServices>::Get().ChooseFolder(parent, LoadText(41442), start);
     if (folder.isEmpty())
         return;
     ProfileWriteString(QStringLiteral("UD"), QStringLiteral("XML"), folder);

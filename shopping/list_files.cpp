@@ -197,7 +197,7 @@ QByteArray AsciiPartLine(const QString &key, bool delimited) {
 int WriteHeaderFile() {
     if (!TabShopList)
         return 0;
-    ShopViewerLink *view = ShopHooks().viewer;
+    ShopViewerLink *view = ShopViewer();
     const bool delimited = ShopSettings().TabDelimited;
     QByteArray out;
     if (view && view->RepairMark())

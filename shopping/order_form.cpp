@@ -36,51 +36,26 @@ QString Num(const char *format, double v) {
     return QString::asprintf(format, v);
 }
 
-// Stand-in for the print confirmation: its two check boxes and OK/Cancel.
-bool ConfirmPrintStandIn(QWidget *parent, int /*mode*/, bool &printManufacturer, bool &printInterno) {
-    QDialog dlg(parent);
-    dlg.setWindowTitle(QCoreApplication::translate("OrderForm", "Print"));
-    auto *manuf = new QCheckBox(QCoreApplication::translate("OrderForm", "Print Manufacturer Code"), &dlg);
-    auto *interno = new QCheckBox(QCoreApplication::translate("OrderForm", "Print Internal No"), &dlg);
-    manuf->setChecked(printManufacturer);
-    interno->setChecked(printInterno);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    auto *layout = new QVBoxLayout(&dlg);
-    layout->addWidget(manuf);
-    layout->addWidget(interno);
-    layout->addWidget(buttons);
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    printManufacturer = manuf->isChecked();
-    printInterno = interno->isChecked();
-    return true;
-}
-
 bool ConfirmPrint(QWidget *parent, bool hasTemplate) {
     ShopOptions &o = ShopSettings();
     bool manuf = o.PrintManufacturer, interno = o.PrintInterno;
-    const auto &hook = ShopHooks().confirmPrint;
-    const bool ok = hook ? hook(parent, hasTemplate ? 3 : 2, manuf, interno)
-                         : ConfirmPrintStandIn(parent, hasTemplate ? 3 : 2, manuf, interno);
-    if (!ok)
+    ShopServices &program = Service<ShopServices>::Get();
+    if (!program.ConfirmPrint(parent, hasTemplate ? 3 : 2, manuf, interno))
         return false;
     o.PrintManufacturer = manuf;
     o.PrintInterno = interno;
-    if (ShopHooks().storeOptions)
-        ShopHooks().storeOptions();
+    program.StoreOptions();
     return true;
 }
 
 QPrinter &JobPrinter() {
-    return ShopHooks().printer ? ShopHooks().printer() : AppPrinter();
+    return Service<ShopServices>::Get().Printer();
 }
 
 void AfterPrint() {
     if (!ShopSettings().UnloadAfterPrint)
         return;
-    if (ShopViewerLink *view = ShopHooks().viewer)
+    if (ShopViewerLink *view = ShopViewer())
         view->CloseListAfterPrint();
     else
         CloseShoppingList();

@@ -101,7 +101,7 @@ void TShoppingListItemDlg::OnInitDialog() {
             m_positionAsked = true;
         }
     }
-    m_currentText->setText(QString::asprintf(LoadText(45020).toLatin1().constData(), m_current));
+    m_currentText->setText(FillPlaces(LoadText(45020), {QString::number(m_current, 'g', 17)}));
     m_quantity->setText(QString::number(Quantity));
     TranslateDialogTexts(this);
 }

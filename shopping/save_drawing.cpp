@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -111,12 +110,9 @@ void SaveDrawingAs(QWidget *parent, int drawingType, bool loaded, const QImage &
     const bool tiff = drawingType == 0;
     const QString filter = tiff ? QStringLiteral("TIFF (*.TIF)") : QStringLiteral("JPEG (*.JPG)");
     const QString extension = tiff ? QStringLiteral(".TIF") : QStringLiteral(".JPG");
-    const auto &ask = ShopHooks().saveFileName;
     QString path;
     for (;;) {
-        path = ask ? ask(parent, LoadText(41186), filter, LastFolder())
-                   : QFileDialog::getSaveFileName(parent, LoadText(41186), LastFolder(), filter, nullptr,
-                                                  QFileDialog::DontConfirmOverwrite);
+        path = Service<ShopServices>::Get().SaveFileName(parent, LoadText(41186), filter, LastFolder());
         if (path.isEmpty())
             return;
         if (QFileInfo(path).suffix().isEmpty())

@@ -163,8 +163,7 @@ void TSerialNumberDlg::TakeRow(const QString &assemblyKey, bool setDrawingFilter
             apply(links->filter, true);
     }
     QString key = assemblyKey;
-    const auto &choose = ShopHooks().chooseRevision;
-    const QString revision = choose ? choose(this, key) : QString();
+    const QString revision = Service<ShopServices>::Get().ChooseRevision(this, key);
     key += QLatin1Char('\t') + revision;
     if (m_view) {
         m_view->SetTopLevelKey(key);

@@ -22,19 +22,6 @@ QString ShoppingListAlias() {
     return ShopSettings().Alias.isEmpty() ? LoadText(45136) : ShopSettings().Alias;
 }
 
-QString FillPlaces(const QString &text, const QStringList &args) {
-    QString out;
-    qsizetype from = 0;
-    for (const QString &arg : args) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
-        if (at < 0)
-            break;
-        out += text.mid(from, at - from) + arg;
-        from = at + 2;
-    }
-    return out + text.mid(from);
-}
-
 int ShopCatalogue::PriceField() {
     const QStringList names = UserFieldNames();
     for (int i = 0; i < names.size(); ++i) {
@@ -117,14 +104,37 @@ int SharedTablesCatalogue::UserFieldWidth(int index) {
     return c ? std::max(0, c->Size() - 1) : 0;
 }
 
-ShopServices &ShopHooks() {
-    static ShopServices services;
-    return services;
+PELMORA_SERVICE_DEFINE(ShopServices)
+
+namespace {
+
+std::shared_ptr<ShopCatalogue> &CatalogueSlot() {
+    static std::shared_ptr<ShopCatalogue> catalogue;
+    return catalogue;
+}
+
+ShopViewerLink *&ViewerSlot() {
+    static ShopViewerLink *view = nullptr;
+    return view;
+}
+
+} // namespace
+
+ShopViewerLink *ShopViewer() {
+    return ViewerSlot();
+}
+
+void SetShopViewer(ShopViewerLink *view) {
+    ViewerSlot() = view;
 }
 
 ShopCatalogue &ShopCatalogueNow() {
-    ShopServices &s = ShopHooks();
-    if (!s.catalogue)
-        s.catalogue = std::make_shared<SharedTablesCatalogue>();
-    return *s.catalogue;
+    std::shared_ptr<ShopCatalogue> &c = CatalogueSlot();
+    if (!c)
+        c = std::make_shared<SharedTablesCatalogue>();
+    return *c;
+}
+
+void SetShopCatalogue(std::shared_ptr<ShopCatalogue> catalogue) {
+    CatalogueSlot() = std::move(catalogue);
 }

@@ -1,18 +1,20 @@
 // What the shopping lists need from the program around them: the options they read, the catalogue
-// rows of a line's part and the drawing view's state. The shell and the viewer fill these; tests set
-// them directly.
+// rows of a line's part and the drawing view's state. The shell and the viewer implement these; tests
+// implement their own.
 #pragma once
+
+#include "util/services.h"
+#include "util/text_helpers.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
-class QPrinter;
-class QWidget;
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QPrinter;
+class QWidget;
 
 // The options of the list commands (keys of the options record in brackets).
 struct ShopOptions {
@@ -38,9 +40,6 @@ struct ShopOptions {
 ShopOptions &ShopSettings();
 // The display word: ShopSettings().Alias, else string 45136.
 QString ShoppingListAlias();
-
-// Each "%s" of the text in turn takes the next argument, as plain text (never read as a format).
-QString FillPlaces(const QString &text, const QStringList &args);
 
 // A part of the catalogue as the list shows it.
 struct ShopPart {
@@ -88,7 +87,8 @@ public:
     int UserFieldWidth(int index) override;
 };
 
-// The drawing view as the list dialogs reach it; the viewer implements it.
+// The drawing view as the list dialogs reach it; the viewer implements it and registers its link while
+// a view exists (SetShopViewer).
 class ShopViewerLink {
 public:
     virtual ~ShopViewerLink() = default;
@@ -107,34 +107,41 @@ public:
     // UM_WRITELIST with wParam 0 (files), 1 (interface), 2 (e-mail).
     virtual void WriteList(int how) = 0;
     // The marks Repair and Replace put into the header file.
-    virtual bool RepairMark() const { return false; }
-    virtual bool ReplaceMark() const { return false; }
+    virtual bool RepairMark() const = 0;
+    virtual bool ReplaceMark() const = 0;
     // After the open list changed: title, hotspot and list marks (cleared, or set from the list).
-    virtual void RefreshListState(bool clearMarks) { (void)clearMarks; }
+    virtual void RefreshListState(bool clearMarks) = 0;
     // UM_RESETSTATE 40 after a print with the option UR: the viewer closes the list.
-    virtual void CloseListAfterPrint() {}
+    virtual void CloseListAfterPrint() = 0;
 };
+// The view's link while a view exists; null without one (the lists then act on their own).
+ShopViewerLink *ShopViewer();
+void SetShopViewer(ShopViewerLink *view);
 
-struct ShopServices {
-    std::shared_ptr<ShopCatalogue> catalogue; // default: SharedTablesCatalogue
-    ShopViewerLink *viewer = nullptr;
-    // Picks a part for the list dialog's Add; false when nothing was chosen. key receives
-    // FACTNO, tab, PCS_NO. Default: the part browse.
-    std::function<bool(QWidget *parent, QString &key)> choosePart;
-    // The revision of an assembly about to be shown; default: none.
-    std::function<QString(QWidget *parent, const QString &assemblyKey)> chooseRevision;
+// What the shopping lists ask of the program around them; the shell implements it.
+class ShopServices {
+public:
+    virtual ~ShopServices() = default;
+    // The list dialog's Add: the Search dialog for a part; false when nothing was chosen. key receives
+    // FACTNO, tab, PCS_NO.
+    virtual bool ChoosePart(QWidget *parent, QString &key) = 0;
+    // The revision of an assembly about to be shown (the revision dialog); empty when none.
+    virtual QString ChooseRevision(QWidget *parent, const QString &assemblyKey) = 0;
     // The print confirmation (mode 3 with "REQFORM.TXT", else 2) with its two check boxes; false on
-    // Cancel. Default: a small dialog of the two boxes.
-    std::function<bool(QWidget *parent, int mode, bool &printManufacturer, bool &printInterno)> confirmPrint;
-    // A folder chosen from `start`; empty on Cancel. Default: the desktop's folder dialog.
-    std::function<QString(QWidget *parent, const QString &title, const QString &start)> chooseFolder;
+    // Cancel.
+    virtual bool ConfirmPrint(QWidget *parent, int mode, bool &printManufacturer, bool &printInterno) = 0;
+    // A folder chosen from `start`; empty on Cancel.
+    virtual QString ChooseFolder(QWidget *parent, const QString &title, const QString &start) = 0;
     // A file name to save under; empty on Cancel. The caller asks before replacing a file.
-    std::function<QString(QWidget *parent, const QString &title, const QString &filter, const QString &start)>
-        saveFileName;
-    // The printer of one print job; default: the application's printer.
-    std::function<QPrinter &()> printer;
+    virtual QString SaveFileName(QWidget *parent, const QString &title, const QString &filter,
+                                 const QString &start) = 0;
+    // The printer of one print job.
+    virtual QPrinter &Printer() = 0;
     // Called after the print choices in ShopSettings() changed, so that the options keep them.
-    std::function<void()> storeOptions;
+    virtual void StoreOptions() = 0;
 };
-ShopServices &ShopHooks();
+PELMORA_SERVICE_DECLARE(ShopServices)
+
+// The catalogue the lists read: the open catalogue's shared tables unless another was set (tests, tools).
 ShopCatalogue &ShopCatalogueNow();
+void SetShopCatalogue(std::shared_ptr<ShopCatalogue> catalogue);

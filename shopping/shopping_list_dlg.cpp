@@ -3,7 +3,6 @@
 #include "data/catalogue.h"
 #include "data/tables/shop_list_table.h"
 #include "data/working_db.h"
-#include "dialogs/part_browse_dlg.h"
 #include "platform/message_box.h"
 #include "print/field_list.h"
 #include "shopping/header_dlg.h"
@@ -130,7 +129,7 @@ TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId,
     connect(cancel, &QPushButton::clicked, this, &TShoppingListDlg::Cancel);
     auto writeList = [this](int how, bool close) {
         OnSave();
-        if (ShopViewerLink *view = ShopHooks().viewer)
+        if (ShopViewerLink *view = ShopViewer())
             view->WriteList(how);
         if (close)
             done(IDOK);
@@ -467,15 +466,8 @@ bool TShoppingListDlg::AddKey(const QString &key) {
 
 void TShoppingListDlg::OnAdd() {
     QString key;
-    const auto &choose = ShopHooks().choosePart;
-    if (choose) {
-        if (!choose(this, key))
-            return;
-    } else {
-        TPartBrowseDlg browse(this, 80, &key, 0);
-        if (browse.DoModal() != IDOK || key.isEmpty())
-            return;
-    }
+    if (!Service<ShopServices>::Get().ChoosePart(this, key) || key.isEmpty())
+        return;
     AddKey(key);
 }
 
@@ -671,6 +663,6 @@ void ShoppingListEdit(QWidget *parent) {
         return;
     TShoppingListDlg dlg(parent);
     dlg.DoModal();
-    if (ShopViewerLink *view = ShopHooks().viewer)
+    if (ShopViewerLink *view = ShopViewer())
         view->RefreshListState(false);
 }

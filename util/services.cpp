@@ -35,6 +35,8 @@ QStringList Missing() {
     return names;
 }
 
-void Unavailable(const char *name) { qFatal("service %s used with no implementation installed", name); }
+void Unavailable(const char *name) {
+    qFatal("service %s used with no implementation installed", name);
+}
 
 } // namespace services

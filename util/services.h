@@ -62,7 +62,9 @@ private:
         static I *slot = nullptr;                                                                            \
         return slot;                                                                                         \
     }                                                                                                        \
-    template <> const char *ServiceName<I>() { return #I; }                                                  \
+    template <> const char *ServiceName<I>() {                                                               \
+        return #I;                                                                                           \
+    }                                                                                                        \
     namespace {                                                                                              \
     [[maybe_unused]] const bool service_declared_##I =                                                       \
         services::Declare(#I, [] { return ServiceSlot<I>() != nullptr; });                                   \

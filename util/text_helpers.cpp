@@ -3,6 +3,7 @@
 #include "util/screen_size.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -144,4 +145,31 @@ int ParseWindowRect(QStringView text, int &x, int &y, int &width, int &height) {
     if (qint64(y) + height > ScreenSize.height())
         return 3;
     return 1;
+}
+
+QString FillPlaces(const QString &text, const QStringList &args) {
+    // A place is a printf conversion: flags "-" and "0", a width, a precision (for a number argument
+    // of "f"), a length letter and one of s d i u f g.
+    static const QRegularExpression place(QStringLiteral("%(-?)(0?)(\\d*)(?:\\.(\\d+))?[lh]?([sdiufg])"));
+    QString out;
+    qsizetype from = 0;
+    for (const QString &arg : args) {
+        const QRegularExpressionMatch m = place.match(text, from);
+        if (!m.hasMatch())
+            break;
+        QString value = arg;
+        bool number = false;
+        const double d = arg.toDouble(&number);
+        if (number && m.captured(5) == QLatin1String("f") && !m.captured(4).isEmpty())
+            value = QString::number(d, 'f', m.captured(4).toInt());
+        const int width = m.captured(3).toInt();
+        if (value.size() < width) {
+            const QString pad(width - value.size(),
+                              m.captured(2).isEmpty() || !number ? QLatin1Char(' ') : QLatin1Char('0'));
+            value = m.captured(1).isEmpty() ? pad + value : value + pad;
+        }
+        out += text.mid(from, m.capturedStart() - from) + value;
+        from = m.capturedEnd();
+    }
+    return out + text.mid(from);
 }

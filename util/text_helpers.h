@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // n blanks, or n copies of ch; nothing for n < 0, at most 511.
@@ -50,3 +51,8 @@ inline QString &CopyStringTo(const QString &source, QString &destination) {
 inline const QString &ReturnArgument(const QString &text) {
     return text;
 }
+
+// Each place of the text ("%s", or a printf number conversion such as "%4d" or "%5.0lf") in turn takes
+// the next argument as plain text (never read as a format), padded to the place's width; a number
+// argument of an "f" place with a precision is rounded to it.
+QString FillPlaces(const QString &text, const QStringList &args);

@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "shopping/list_commands.h"
 #include "shopping/list_files.h"
+#include "shopping/list_mail.h"
 #include "shopping/position_dlgs.h"
 #include "shopping/shop_services.h"
 #include "textedit/text_window.h"
@@ -338,8 +339,11 @@ qintptr TDrawViewWnd::OnWriteList(quintptr wParam) {
         if (::ViewerOption("UR"))
             PostAppMessage(this, UM_RESETSTATE, 40);
     } else if (ok && wParam == 2) {
-        OnListEmail();
+        MailShoppingList(this);
     }
+    // The marks go into one header file only.
+    ::RepairMark = false;
+    ::ReplaceMark = false;
     ShopSettings().TabDelimited = savedDelimited;
     return 0;
 }
@@ -364,7 +368,10 @@ public:
     }
     void AddSelectedParts() override { v.OnAddSelectedParts(0); }
     void WriteList(int how) override { v.OnWriteList(quintptr(how)); }
+    bool RepairMark() const override { return ::RepairMark; }
+    bool ReplaceMark() const override { return ::ReplaceMark; }
     void RefreshListState(bool clearMarks) override { v.RefreshListView(clearMarks); }
+    void CloseListAfterPrint() override { PostAppMessage(&v, UM_RESETSTATE, 40); }
 
 private:
     TDrawViewWnd &v;

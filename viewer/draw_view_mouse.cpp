@@ -95,7 +95,7 @@ void TDrawViewWnd::ShowSelectedParts() {
 }
 
 void TDrawViewWnd::RunSelectedPartsDialog() {
-    TSelectedPartsDlg dlg(this, ShopHooks().viewer);
+    TSelectedPartsDlg dlg(this, ShopViewer());
     dlg.exec();
 }
 

@@ -24,6 +24,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 void Warn(const QString &text) {
@@ -404,6 +406,16 @@ void TDrawViewWnd::OnPrint() {
     }
     DrawingJobRequest request;
     request.itemKey = CurrentItemKey;
+    // The assembly's drawings and the one shown; the job shows each in turn for Print All Drawings.
+    request.drawingCount = std::max(1, DrawingCount);
+    request.currentDrawing = std::max(0, CurrentPage - 1);
+    request.loadDrawing = [this](int index) {
+        if (!Catalogue().PositionDrawing(CurrentItemKey, index))
+            return false;
+        BuildDrawingPath();
+        LoadItemDrawing(0);
+        return true;
+    };
     PrintDrawingJob(*this, request);
     if (::ViewerOption("Z14"))
         OnUpdateCommandBarAll();

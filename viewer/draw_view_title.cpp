@@ -1,5 +1,6 @@
 // The viewer's caption from the positioned part row.
 #include "data/catalogue.h"
+#include "data/catalogue_rows.h"
 #include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "data/tables/assy_modif_log_table.h"
@@ -10,6 +11,7 @@
 #include "data/tables/shop_list_table.h"
 #include "data/tables/user_field_table.h"
 #include "print/field_list.h"
+#include "util/text_helpers.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/title_bar.h"
@@ -61,30 +63,55 @@ void GroupApplicability(const QString &itemKey, QString &from, QString &to) {
     }
 }
 
+// The part row of an assembly and the shown entries of the title field list.
+bool ReadTitleFields(const QString &itemKey, const QString &assemblyKey, TitleInputs &in) {
+    in.Revision = RevisionOf(itemKey);
+    TPartTable *pcs = TabPcs1;
+    if (!pcs || assemblyKey.isEmpty() || !pcs->dbseek(assemblyKey, 0, 99) || !pcs->ReadRecord())
+        return false;
+    in.PartFound = true;
+    in.UserFieldRow = pcs->HasSpecialRow();
+    if (in.UserFieldRow && TabUserFields)
+        for (int i = 0; i < TabUserFields->FieldCount(); ++i)
+            in.Part.UserFields << TabUserFields->Field(i);
+    const QStringList userFields = in.Part.UserFields;
+    in.Part = PartFromRow(*pcs, in.Revision);
+    in.Part.UserFields = userFields;
+    if (TFieldList *list = FieldLists[FieldListViewerTitle])
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->Entry(i).Position >= 0)
+                in.Fields.append({list->Entry(i).FieldCode,
+                                  list->Entry(i).FieldCode == 13 || list->Entry(i).FieldCode == 22
+                                      ? list->Entry(i).UserField
+                                      : -1});
+    return true;
+}
+
 } // namespace
+
+QString AssemblyPageHeader(const QString &itemKey) {
+    const QString assemblyKey = itemKey.section(QLatin1Char('\t'), 0, 1);
+    const CatalogueRows hidden = QueryCatalogue(
+        QStringLiteral("SELECT HIDEASSY FROM %1SSE WHERE FACTNO = ? AND ASSY_NO = ?")
+            .arg(CatalogueSession.SchemaPrefix),
+        {assemblyKey.section(QLatin1Char('\t'), 0, 0), assemblyKey.section(QLatin1Char('\t'), 1, 1)});
+    if (hidden.ok && !hidden.rows.empty() && IsTrueFlag(hidden.rows.front().value(0).toString()))
+        return {};
+    TitleInputs in;
+    if (!ReadTitleFields(itemKey, assemblyKey, in))
+        return {};
+    QString text;
+    for (const TitleField &f : in.Fields)
+        text +=
+            FormatTitleField(f.Code, in.Part, in.UserFieldRow, f.Index, in.Revision) + QLatin1String("  ");
+    return text;
+}
 
 void TDrawViewWnd::UpdateTitleBar() {
     TitleInputs in;
-    in.Revision = RevisionOf(CurrentItemKey);
-    TPartTable *pcs = TabPcs1;
-    if (pcs && !CurrentAssemblyKey.isEmpty() && pcs->dbseek(CurrentAssemblyKey, 0, 99) && pcs->ReadRecord()) {
-        in.PartFound = true;
-        in.UserFieldRow = pcs->HasSpecialRow();
-        if (in.UserFieldRow && TabUserFields)
-            for (int i = 0; i < TabUserFields->FieldCount(); ++i)
-                in.Part.UserFields << TabUserFields->Field(i);
-        const QStringList userFields = in.Part.UserFields;
-        in.Part = PartFromRow(*pcs, in.Revision);
-        in.Part.UserFields = userFields;
-        if (TFieldList *list = FieldLists[FieldListViewerTitle])
-            for (int i = 0; i < list->Count(); ++i)
-                if (list->Entry(i).Position >= 0)
-                    in.Fields.append({list->Entry(i).FieldCode,
-                                      list->Entry(i).FieldCode == 13 || list->Entry(i).FieldCode == 22
-                                          ? list->Entry(i).UserField
-                                          : -1});
+    if (ReadTitleFields(CurrentItemKey, CurrentAssemblyKey, in))
         GroupApplicability(CurrentItemKey, in.FromSerial, in.ToSerial);
-    }
+    TPartTable *pcs = TabPcs1;
     if (TabShopList) {
         in.ListAlias = ViewerShoppingListAlias();
         in.ListName = TabShopList->TableName();

@@ -74,7 +74,7 @@ TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent
     drawDoc_ = std::make_unique<TPelDrawDoc>();
     drawDoc_->SetWindow(this);
     listCommands_ = std::make_unique<TListCommands>(*listFrame_, *shopLink_);
-    ShopHooks().viewer = shopLink_.get();
+    SetShopViewer(shopLink_.get());
     QMetaObject::invokeMethod(
         this, [this] { WatchTreeManuals(); }, Qt::QueuedConnection);
     // The caption names the mode until the first item shown names itself there.
@@ -125,8 +125,8 @@ ViewHotspots &TDrawViewWnd::HotspotSource() {
 }
 
 TDrawViewWnd::~TDrawViewWnd() {
-    if (ShopHooks().viewer == shopLink_.get())
-        ShopHooks().viewer = nullptr;
+    if (ShopViewer() == shopLink_.get())
+        SetShopViewer(nullptr);
     if (PrimaryDrawWindow == this)
         PrimaryDrawWindow.clear();
 }

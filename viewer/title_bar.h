@@ -41,3 +41,7 @@ struct TitleInputs {
 
 // The caption, at most 511 characters.
 QString BuildTitleCaption(const TitleInputs &in);
+
+// The page header of a printed assembly page: the title fields of the item's assembly, each followed
+// by two blanks; empty for a hidden assembly.
+QString AssemblyPageHeader(const QString &itemKey);

@@ -50,7 +50,7 @@ struct Setup {
             p.HasUserRow = true;
             p.UserFields = {QString::number(1 + i % 50) + QStringLiteral(".25")};
         }
-        ShopHooks().catalogue = catalogue;
+        SetShopCatalogue(catalogue);
         ShopSettings().ListFolder = dir.path();
         CreateShoppingListDb(QStringLiteral("bench"), dir.path(), 20, true);
         OpenShoppingList(QStringLiteral("bench"), dir.path());

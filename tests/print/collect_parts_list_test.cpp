@@ -42,6 +42,8 @@ protected:
         return out;
     }
     bool opened = false;
+    PrintServicesDouble program;
+    ScopedService<PrintServices> installed{&program};
 };
 
 TEST_P(CollectPartsListOn, RecommendedPartsSetsAndRemarksComeWithTheLines) {

@@ -27,15 +27,10 @@ protected:
         EnsureApp();
         UserFieldCaptions = {};
         UserFieldDefaultCaptions = {};
-        SetPrintLayoutOptionsSource([this] {
-            PrintLayoutOptions o;
-            o.DataFolder = tmp.path();
-            return o;
-        });
+        program.options.DataFolder = tmp.path();
         SetDefaultPrintLayout();
     }
     void TearDown() override {
-        SetPrintLayoutOptionsSource({});
         SetLayoutFileDialog({});
         SetChooseLogFontHook({});
         PrintTest::TearDown();

@@ -8,6 +8,7 @@
 #include "drawing/drawing_reader.h"
 #include "print/print_canvas.h"
 #include "print/print_job.h"
+#include "tests/print/print_test_support.h"
 
 #include <QApplication>
 #include <QPageSize>
@@ -70,6 +71,10 @@ int main(int argc, char **argv) {
     }
     std::printf("drawing: %lld bytes, %s\n", qint64(drawing.size()), reader ? "read" : "not read");
 
+    // The program's services: the page header names the assembly.
+    PrintServicesDouble program;
+    program.header = factNo + QLatin1Char(' ') + assyNo;
+    ScopedService<PrintServices> installed(&program);
     DrawingJobRequest request;
     request.itemKey = factNo + QLatin1Char('\t') + assyNo;
     SetDefaultPrintLayout();

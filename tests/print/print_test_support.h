@@ -2,6 +2,7 @@
 #pragma once
 
 #include "print/catalogue_fields.h"
+#include "print/print_layout.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -25,6 +26,28 @@ inline CatalogueFields UserFieldCatalogue(const QStringList &names, QList<int> l
     return f;
 }
 
+// The program's side of the print jobs as a test sets it.
+class PrintServicesDouble : public PrintServices {
+public:
+    PrintLayoutOptions options;
+    QString header; // the page header of every item
+    QString alias = QStringLiteral("Shopping List");
+    QString listName;   // empty: no list open
+    QStringList listed; // FACTNO, tab, PCS_NO of the parts in the list
+    QList<QList<bool>> stored;
+
+    PrintLayoutOptions LayoutOptions() override { return options; }
+    QString PageHeader(const QString &) override { return header; }
+    QString ShopListAlias() override { return alias; }
+    QString ShopListName() override { return listName; }
+    bool ShopListHolds(const QString &factNo, const QString &partNo) override {
+        return listed.contains(factNo + QLatin1Char('\t') + partNo);
+    }
+    void StoreOptions(bool manufacturerCode, bool internalNumber, bool separateSpecification) override {
+        stored.append({manufacturerCode, internalNumber, separateSpecification});
+    }
+};
+
 // A stand-in catalogue and a private profile for the length of a test.
 class PrintTest : public testing::Test {
 protected:
@@ -38,4 +61,6 @@ protected:
         qunsetenv("PELMORA_PROFILE");
     }
     QTemporaryDir tmp;
+    PrintServicesDouble program;
+    ScopedService<PrintServices> installed{&program};
 };

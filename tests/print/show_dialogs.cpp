@@ -8,6 +8,7 @@
 #include "print/parts_list_columns_dlg.h"
 #include "print/print_dialogs.h"
 #include "print/print_layout.h"
+#include "tests/print/print_test_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,11 +43,9 @@ int main(int argc, char **argv) {
 
     QTimer::singleShot(seconds * 1000, &app, [] { std::exit(0); });
     if (QString::fromLocal8Bit(argv[1]) == QLatin1String("editor")) {
-        SetPrintLayoutOptionsSource([] {
-            PrintLayoutOptions o;
-            o.DataFolder = QDir::tempPath();
-            return o;
-        });
+        static PrintServicesDouble program;
+        program.options.DataFolder = QDir::tempPath();
+        Service<PrintServices>::Install(&program);
         CustomizePrintLayout(nullptr);
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "shell/draw_view_template.h"
 #include "shell/options_record.h"
 #include "shell/search_services.h"
+#include "shell/shop_print_services.h"
 #include "shell/subsystem_hooks.h"
 #include "shopping/header_fields.h"
 #include "shopping/shop_services.h"
@@ -41,9 +42,8 @@ protected:
     }
     void TearDown() override {
         Options = nullptr;
-        SetPrintLayoutOptionsSource({});
         ReportHooks() = {};
-        ShopHooks().choosePart = {};
+        RemoveShopPrintServices();
         InstallDrawOptions(nullptr);
         DdeServerRunningHook = {};
         DdeClientHook = {};

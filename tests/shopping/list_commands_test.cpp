@@ -25,6 +25,9 @@ public:
     QStringList SelectedPartLines() const override { return {}; }
     void AddSelectedParts() override {}
     void WriteList(int) override {}
+    bool RepairMark() const override { return false; }
+    bool ReplaceMark() const override { return false; }
+    void CloseListAfterPrint() override {}
     void RefreshListState(bool clear) override { refreshes << clear; }
     QList<bool> refreshes;
 };
@@ -103,7 +106,7 @@ TEST_F(ListCommands, AppendMergesQuantitiesAndAddsNewLines) {
     AddLine(QStringLiteral("ABCD"), QStringLiteral("A"), 3, QStringLiteral("mine"));
 
     RecordingView view;
-    ShopHooks().viewer = &view;
+    SetShopViewer(&view);
     bool appendShown = false;
     AnswerNextDialog(QStringLiteral("other"), true, true, &appendShown);
     ShoppingListLoad(nullptr);
@@ -141,7 +144,7 @@ TEST_F(ListCommands, AppendingALevelZeroListLeavesTheLaterColumnsEmpty) {
 TEST_F(ListCommands, LoadOpensAListAndCancelStillRefreshes) {
     MakeList(QStringLiteral("LIST1"), 6, false);
     RecordingView view;
-    ShopHooks().viewer = &view;
+    SetShopViewer(&view);
     bool appendShown = true;
     AnswerNextDialog(QStringLiteral("LIST1"), true, false, &appendShown);
     ShoppingListLoad(nullptr);

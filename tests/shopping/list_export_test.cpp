@@ -57,7 +57,7 @@ TEST_F(ListExportTest, XmlButtonWritesToTheChosenFolderAndRemembersIt) {
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     QStringList starts;
-    ShopHooks().chooseFolder = [&](QWidget *, const QString &, const QString &start) {
+    program->chooseFolder = [&](QWidget *, const QString &, const QString &start) {
         starts << start;
         return out;
     };

@@ -24,6 +24,9 @@ public:
     QStringList SelectedPartLines() const override { return {}; }
     void AddSelectedParts() override {}
     void WriteList(int) override {}
+    bool ReplaceMark() const override { return false; }
+    void RefreshListState(bool) override {}
+    void CloseListAfterPrint() override {}
     bool RepairMark() const override { return repair; }
 };
 
@@ -107,7 +110,7 @@ TEST_F(ListFiles, HeaderFileWithMarksAssemblyAndFields) {
     View view;
     view.item = QStringLiteral("ABCD\tP1\t001");
     view.repair = true;
-    ShopHooks().viewer = &view;
+    SetShopViewer(&view);
     ASSERT_EQ(WriteHeaderFile(), 1);
     EXPECT_EQ(Hea(), "REPAIR\r\nASSEMBLIES\r\n" + Pad("Acme", 15) + Pad("P1", 10) + Pad("I-1", 10) +
                          Pad("Bolt M6", 41) +

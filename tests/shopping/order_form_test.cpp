@@ -60,11 +60,11 @@ class OrderFormTest : public ShopListTest {
 protected:
     void SetUp() override {
         ShopListTest::SetUp();
-        ShopHooks().confirmPrint = [this](QWidget *, int mode, bool &, bool &) {
+        program->confirmPrint = [this](QWidget *, int mode, bool &, bool &) {
             modes << mode;
             return confirm;
         };
-        ShopHooks().printer = [this]() -> QPrinter & {
+        program->printer = [this]() -> QPrinter & {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setResolution(300);
             printer.setOutputFileName(Pdf(++jobs));

@@ -1,6 +1,7 @@
 #include "platform/message_box.h"
 #include "shopping/save_drawing.h"
 #include "shopping/shop_services.h"
+#include "tests/shopping/shop_services_double.h"
 
 #include <QFile>
 #include <QImage>
@@ -53,18 +54,19 @@ bool ReadTiff(const QString &path, uint16_t &compression, QImage &black) {
 class SaveDrawingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ShopHooks().saveFileName = [this](QWidget *, const QString &, const QString &filter,
-                                          const QString &start) {
+        program.saveFileName = [this](QWidget *, const QString &, const QString &filter,
+                                      const QString &start) {
             filters << filter;
             starts << start;
             return answers.isEmpty() ? QString() : answers.takeFirst();
         };
     }
-    void TearDown() override { ShopHooks() = ShopServices{}; }
     QString Path(const QString &name) { return dir.filePath(name); }
 
     QTemporaryDir dir;
     QStringList answers, filters, starts;
+    ShopServicesDouble program;
+    ScopedService<ShopServices> installed{&program};
 };
 
 TEST_F(SaveDrawingTest, OwnRasterIsWrittenAsG4WithTheSamePixels) {

@@ -29,6 +29,10 @@ public:
     }
     void AddSelectedParts() override { ++adds; }
     void WriteList(int) override {}
+    bool RepairMark() const override { return false; }
+    bool ReplaceMark() const override { return false; }
+    void RefreshListState(bool) override {}
+    void CloseListAfterPrint() override {}
 };
 
 class SelectedParts : public ShopListTest {};

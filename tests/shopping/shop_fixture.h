@@ -8,6 +8,7 @@
 #include "print/field_list.h"
 #include "shopping/list_commands.h"
 #include "shopping/shop_services.h"
+#include "tests/shopping/shop_services_double.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,15 +56,19 @@ protected:
         ShopSettings() = ShopOptions{};
         ShopSettings().ListFolder = folder;
         catalogue = std::make_shared<FakeCatalogue>();
-        ShopHooks() = ShopServices{};
-        ShopHooks().catalogue = catalogue;
+        program = std::make_unique<ShopServicesDouble>();
+        installed = std::make_unique<ScopedService<ShopServices>>(program.get());
+        SetShopCatalogue(catalogue);
     }
     void TearDown() override {
         CloseShoppingList();
         FieldLists[FieldListShoppingList] = nullptr;
         FieldLists[FieldListHeaderFile] = nullptr;
         FieldLists[FieldListDetailFile] = nullptr;
-        ShopHooks() = ShopServices{};
+        SetShopViewer(nullptr);
+        SetShopCatalogue(nullptr);
+        installed.reset();
+        program.reset();
     }
 
     // A list of that schema level (0 to 6) with an index on the key, open as the open list.
@@ -139,6 +144,8 @@ protected:
     QTemporaryDir dir;
     QString folder;
     std::shared_ptr<FakeCatalogue> catalogue;
+    std::unique_ptr<ShopServicesDouble> program;
+    std::unique_ptr<ScopedService<ShopServices>> installed;
     std::array<ListColumnSet, FieldListKindCount> sets{};
     std::array<std::unique_ptr<TFieldList>, FieldListKindCount> lists;
 };

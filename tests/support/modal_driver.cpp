@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QList>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace support {
 
@@ -36,6 +38,48 @@ void WhenModal(std::function<void(QWidget *)> action, int timeoutMs) {
     clock->start();
     QPointer<QWidget> before = QApplication::activeModalWidget();
     QTimer::singleShot(0, [=] { Poll(clock, before, action, timeoutMs); });
+}
+
+namespace {
+
+struct Answering {
+    std::vector<std::function<void(QWidget *)>> answers;
+    size_t next = 0;
+    QList<QPointer<QWidget>> answered; // a dialog gets one answer
+    QElapsedTimer clock;
+};
+
+// Waits for a modal dialog that has had no answer yet and gives it the next answer.
+void PollChain(std::shared_ptr<Answering> state) {
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && !state->answered.contains(modal)) {
+        state->answered.append(modal);
+        const std::function<void(QWidget *)> answer = state->answers[state->next++];
+        if (state->next < state->answers.size()) {
+            state->clock.restart();
+            QTimer::singleShot(5, [state] { PollChain(state); });
+        }
+        answer(modal);
+        return;
+    }
+    if (state->clock.elapsed() > 10000) {
+        ADD_FAILURE() << "dialog " << state->next + 1 << " of " << state->answers.size() << " did not show";
+        return;
+    }
+    QTimer::singleShot(5, [state] { PollChain(state); });
+}
+
+} // namespace
+
+void WhenModals(std::vector<std::function<void(QWidget *)>> answers) {
+    if (answers.empty())
+        return;
+    auto state = std::make_shared<Answering>();
+    state->answers = std::move(answers);
+    if (QWidget *open = QApplication::activeModalWidget())
+        state->answered.append(open);
+    state->clock.start();
+    QTimer::singleShot(0, [state] { PollChain(state); });
 }
 
 } // namespace support

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -16,5 +17,10 @@ void WhenModal(std::function<void(QWidget *)> action, int timeoutMs = 5000);
 template <class Dialog> void WhenModalDialog(std::function<void(Dialog *)> action, int timeoutMs = 5000) {
     WhenModal([action](QWidget *w) { action(qobject_cast<Dialog *>(w)); }, timeoutMs);
 }
+
+// Answers the modal dialogs that open next, in order: each answer goes to the first modal widget that
+// has had no answer yet (a dialog an answer opens gets the next one). The test fails when one does not
+// show within ten seconds.
+void WhenModals(std::vector<std::function<void(QWidget *)>> answers);
 
 } // namespace support

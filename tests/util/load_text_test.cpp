@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -74,6 +78,36 @@ TEST(StringCompiler, RefusesDuplicatesAndMalformedLines) {
         EXPECT_EQ(p.exitCode() == 0, c.ok) << c.inputs.join(' ').toStdString() << "\n"
                                            << p.readAllStandardError().toStdString();
     }
+}
+
+// Every number the program's sources pass to LoadText or LoadTextLine has a text in the string table.
+TEST(StringTable, EveryNumberTheSourcesLoadHasAText) {
+    const QDir root(QStringLiteral(PELMORA_TEST_DATA "/../.."));
+    static const QRegularExpression call(
+        QStringLiteral("\\bLoadText(?:Line)?\\(\\s*(?:[A-Za-z_]\\w*\\s*,\\s*)?(\\d+)\\s*\\)"));
+    QStringList missing;
+    int calls = 0;
+    for (const char *folder : {"data", "dgn", "dialogs", "drawing", "platform", "print", "shell", "shopping",
+                               "textedit", "tools", "util", "viewer"}) {
+        QDirIterator it(root.filePath(QString::fromLatin1(folder)),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+            const QString text = QString::fromUtf8(f.readAll());
+            for (auto m = call.globalMatch(text); m.hasNext();) {
+                const int id = m.next().captured(1).toInt();
+                ++calls;
+                if (LoadText(id).isEmpty())
+                    missing << QStringLiteral("%1 (%2)").arg(id).arg(root.relativeFilePath(path));
+            }
+        }
+    }
+    EXPECT_GT(calls, 200) << "the sources were not found under " << root.absolutePath().toStdString();
+    missing.removeDuplicates();
+    EXPECT_TRUE(missing.isEmpty()) << "no text for " << missing.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace

@@ -155,3 +155,21 @@ TEST(Numbers, BitsAndScale) {
 }
 
 } // namespace
+
+// The string table's printf places are filled as plain text: a "%" in an argument stays as it is.
+TEST(FillPlaces, Table) {
+    const struct {
+        const char *text;
+        QStringList args;
+        const char *want;
+    } rows[] = {
+        {"Line %4d , Part %s not found", {"7", "A%sB"}, "Line    7 , Part A%sB not found"},
+        {"Current Quantity is %5.0lf", {"2.6"}, "Current Quantity is     3"},
+        {"Items %s included in %s", {"1-3", "BRVK 9"}, "Items 1-3 included in BRVK 9"},
+        {"%-4d|", {"5"}, "5   |"},
+        {"no place", {"x"}, "no place"},
+        {"%s and %s", {"one"}, "one and %s"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(FillPlaces(QString::fromUtf8(r.text), r.args), QString::fromUtf8(r.want)) << r.text;
+}

@@ -81,6 +81,10 @@ public:
     QStringList SelectedPartLines() const override { return {}; }
     void AddSelectedParts() override {}
     void WriteList(int how) override { writes << how; }
+    bool RepairMark() const override { return false; }
+    bool ReplaceMark() const override { return false; }
+    void RefreshListState(bool) override {}
+    void CloseListAfterPrint() override {}
 
     bool tree = false;
     QList<int> writes;
@@ -389,7 +393,11 @@ TEST_F(ViewShopCommands, AddAndSendAddsTheHotspotPartAndWritesTheList) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].number, QStringLiteral("P1"));
     EXPECT_EQ(lines[0].qty, 1);
-    EXPECT_TRUE(ReplaceMark);
+    // The mark went into the header file written, and only into that one.
+    QFile hea(folder + QStringLiteral("/L1.HEA"));
+    ASSERT_TRUE(hea.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(hea.readAll().startsWith("REPLACE\r\n"));
+    EXPECT_FALSE(ReplaceMark);
     EXPECT_EQ(view->RequestText, folder + QStringLiteral("/L1.ASC"));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/L1.ASC")));
 }

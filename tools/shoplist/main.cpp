@@ -10,7 +10,12 @@
 #include "data/tables/shop_list_table.h"
 #include "data/tables/user_field_table.h"
 #include "data/working_db.h"
+#include "dialogs/folder_dlg.h"
+#include "dialogs/part_browse_dlg.h"
+#include "dialogs/revisions_dlg.h"
 #include "platform/message_box.h"
+#include "platform/widgets/print_setup.h"
+#include "print/print_dialogs.h"
 #include "shopping/csv_import.h"
 #include "shopping/header_fields.h"
 #include "shopping/list_commands.h"
@@ -20,7 +25,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -30,6 +37,43 @@
 #include <cstdio>
 
 namespace {
+
+// The program's side of the lists in the harness: the same dialogs, no options record to keep.
+class HarnessShopServices : public ShopServices {
+public:
+    bool ChoosePart(QWidget *parent, QString &key) override {
+        TPartBrowseDlg browse(parent, 80, &key, 0);
+        return browse.DoModal() == IDOK && !key.isEmpty();
+    }
+    QString ChooseRevision(QWidget *parent, const QString &assemblyKey) override {
+        QString revision;
+        ::ChooseRevision(parent, assemblyKey, &revision);
+        return revision;
+    }
+    bool ConfirmPrint(QWidget *parent, int mode, bool &printManufacturer, bool &printInterno) override {
+        TConfirmPrintDlg dlg(parent, mode);
+        dlg.Checks[TConfirmPrintDlg::ManufacturerCode] = printManufacturer ? 1 : 0;
+        dlg.Checks[TConfirmPrintDlg::InternalNumber] = printInterno ? 1 : 0;
+        if (dlg.DoModal() != IDOK)
+            return false;
+        printManufacturer = dlg.Checks[TConfirmPrintDlg::ManufacturerCode] != 0;
+        printInterno = dlg.Checks[TConfirmPrintDlg::InternalNumber] != 0;
+        return true;
+    }
+    QString ChooseFolder(QWidget *parent, const QString &title, const QString &start) override {
+        TDirectoryPathDlg dlg(parent, title);
+        dlg.path = start;
+        return dlg.exec() == QDialog::Accepted ? dlg.path : QString();
+    }
+    QString SaveFileName(QWidget *parent, const QString &title, const QString &filter,
+                         const QString &start) override {
+        return QFileDialog::getSaveFileName(parent, title, start, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    }
+    QPrinter &Printer() override { return AppPrinter(); }
+    // The harness keeps the print choices in ShopSettings() only.
+    void StoreOptions() override {}
+};
 
 class StandInView : public QWidget, public ShopViewerLink {
 public:
@@ -114,6 +158,10 @@ public:
 private:
     QLabel *m_title;
     QListWidget *m_parts;
+    // A tool without Repair and Replace.
+    bool RepairMark() const override { return false; }
+    bool ReplaceMark() const override { return false; }
+    void CloseListAfterPrint() override { CloseShoppingList(); }
 };
 
 } // namespace
@@ -155,8 +203,10 @@ int main(int argc, char **argv) {
     ShopSettings().AskPosition = true;
     LoadHeaderFields(ShopSettings().ListFolder);
 
+    HarnessShopServices services;
+    ScopedService<ShopServices> installed(&services);
     StandInView view;
-    ShopHooks().viewer = &view;
+    SetShopViewer(&view);
     if (args.isSet("list")) {
         const QString name = args.value("list");
         if (!QFile::exists(ShopSettings().ListFolder + QLatin1Char('/') + name + QStringLiteral(".MDB")))

@@ -1,0 +1,232 @@
+#include "tests/support/journey.h"
+
+#include "tests/support/modal_driver.h"
+
+#include "data/catalogue.h"
+#include "data/catalogue_rows.h"
+#include "platform/app_globals.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "shell/dde_server.h"
+#include "shell/doc_template.h"
+#include "shell/main_frame.h"
+#include "shell/open_database.h"
+#include "shell/options_record.h"
+#include "shell/subsystem_hooks.h"
+#include "shell/viewer_app.h"
+#include "util/viewer_link.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <iostream>
+
+namespace journey {
+
+Program::Program(Backend backend) : catalogue(backend) {
+    if (!folder.isValid()) {
+        why = "no temporary folder";
+        return;
+    }
+    if (catalogue.Folder().isEmpty()) {
+        why = "no catalogue: " + catalogue.Why();
+        return;
+    }
+    qputenv("PELMORA_PROFILE", folder.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toLocal8Bit());
+    // What the program's start takes from the executable's place and its command line.
+    ::ProgramFolder = folder.path();
+    StartDataFolder = catalogue.Folder();
+    BypassWelcome = true;
+    CurrentUser.clear();
+    StartRequests = {};
+    StartGeometry.clear();
+
+    templates = std::make_unique<CDocTemplateList>();
+    RegisterDocTemplates(*templates);
+    home = std::make_unique<CMainFrame>(nullptr, false);
+    home->SetDocTemplates(templates.get());
+    home->DdeServer()->Start(folder.path());
+    home->show();
+    Settle();
+    if (!DatabaseOpen)
+        why = "the catalogue did not open: " + boxes.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+Program::~Program() {
+    // As the user leaves: the viewer first, then the home window's own shutdown.
+    if (ViewerView)
+        ViewerView->close();
+    Settle();
+    if (home) {
+        home->close();
+        home.reset();
+    }
+    delete ViewerView.data();
+    Settle();
+    CloseCatalogue();
+    qunsetenv("PELMORA_PROFILE");
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+void Program::Settle(int ms) {
+    const QDeadlineTimer deadline(ms);
+    do {
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    } while (!deadline.hasExpired());
+}
+
+void Program::Request(const QString &request) {
+    if (request.isEmpty() || !home)
+        return;
+    // The home window's own replay of command-line requests.
+    const QChar code = request[0];
+    QString text = request.mid(1);
+    if (code == QLatin1Char('1') || code == QLatin1Char('3')) {
+        text.replace(QLatin1Char(','), QLatin1Char('\t'));
+        PostAppMessage(home.get(), UM_DDEPUBLISH, code == QLatin1Char('1') ? 10 : 15, 0, text);
+    } else if (code == QLatin1Char('5')) {
+        PostAppMessage(home.get(), UM_DDEPUBLISH, 12, 0, text);
+    }
+    Settle(50);
+}
+
+bool Program::OpenItem(const QString &itemKey) {
+    Request(QStringLiteral("1") + QString(itemKey).replace(QLatin1Char('\t'), QLatin1Char(',')));
+    Settle(100);
+    return View() && View()->CurrentItemKey.section(QLatin1Char('\t'), 0, 1) ==
+                         itemKey.section(QLatin1Char('\t'), 0, 1);
+}
+
+bool Program::Command(int id) {
+    TDrawViewFrame *frame = Frame();
+    if (!frame)
+        return false;
+    const bool ran = frame->OnCommand(id);
+    Settle(20);
+    return ran;
+}
+
+TDrawViewFrame *Program::Frame() const {
+    return qobject_cast<TDrawViewFrame *>(ViewerView.data());
+}
+
+TDrawViewWnd *Program::View() const {
+    return qobject_cast<TDrawViewWnd *>(PrimaryDrawWindow.data());
+}
+
+QString Program::ListFolder() const {
+    return Options ? ListFolderOf(*Options) : QString();
+}
+
+QByteArray Program::ListFile(const QString &name) const {
+    QFile f(FindFileNoCase(ListFolder() + QLatin1Char('/') + name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+CatalogueRows Program::Query(const QString &sql, const QStringList &values) {
+    return QueryCatalogue(QString(sql).replace(QLatin1String("%S"), CatalogueSession.SchemaPrefix), values);
+}
+
+void WhenDialogs(std::vector<Answer> answers) {
+    support::WhenModals(std::move(answers));
+}
+
+namespace {
+
+// A dialog no answer was armed for would hold the journey for ever: after a while it fails the journey
+// and is closed.
+class UnansweredDialogs {
+public:
+    UnansweredDialogs() {
+        timer.setInterval(200);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal != seen) {
+                seen = modal;
+                since.restart();
+                return;
+            }
+            if (modal && since.elapsed() > 15000) {
+                ADD_FAILURE() << "a dialog was left unanswered: " << modal->metaObject()->className() << " \""
+                              << modal->windowTitle().toStdString() << "\"";
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+                since.restart();
+            }
+        });
+        since.start();
+        timer.start();
+    }
+
+private:
+    QTimer timer;
+    QPointer<QWidget> seen;
+    QElapsedTimer since;
+};
+
+} // namespace
+
+void Run(const Journey &journey, Backend backend) {
+    const std::string unavailable = support::Unavailable(backend);
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    UnansweredDialogs watch;
+    Program program(backend);
+    ASSERT_TRUE(program.Ok()) << program.Why();
+    for (const QString &request : journey.requests)
+        program.Request(request);
+    if (journey.start) {
+        const QString item = journey.start(program);
+        if (item.isEmpty() && journey.skipWithoutStart)
+            GTEST_SKIP() << "the catalogue has no starting item for this journey";
+        ASSERT_FALSE(item.isEmpty()) << "no starting item";
+        WhenDialogs(journey.startAnswers);
+        ASSERT_TRUE(program.OpenItem(item))
+            << "the viewer does not show " << item.toStdString()
+            << "; boxes: " << program.Boxes().join(QStringLiteral(" | ")).toStdString();
+    }
+    int index = 0;
+    for (const Step &step : journey.steps) {
+        SCOPED_TRACE("step " + std::to_string(index++) + " command " + std::to_string(step.command));
+        WhenDialogs(step.answers);
+        if (step.command) {
+            EXPECT_TRUE(program.Command(step.command)) << "command refused";
+        }
+        if (step.then)
+            step.then(program);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    if (journey.check)
+        journey.check(program);
+    if (::testing::Test::HasFailure())
+        std::cout << "message boxes of the journey: "
+                  << program.Boxes().join(QStringLiteral(" | ")).toStdString() << std::endl;
+}
+
+std::vector<Case> Cases(const std::vector<Journey> &table) {
+    std::vector<Case> cases;
+    for (const Journey &j : table)
+        for (Backend b : {Backend::Sqlite, Backend::Postgres})
+            cases.push_back({&j, b});
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case> &info) {
+    return info.param.journey->name +
+           (info.param.backend == Backend::Sqlite ? std::string("_Sqlite") : std::string("_Postgres"));
+}
+
+} // namespace journey

@@ -1,0 +1,123 @@
+// Journeys through the real program: the home window, the Draw View template, the viewer frame and its
+// view, with every service the program's own start installs, on a private copy of the generated
+// catalogue. Commands go by their numbers through the frame's routing, modal dialogs are answered by the
+// modal-dialog driver, the mail programs are recording fakes, message boxes are recorded.
+#pragma once
+
+#include "data/catalogue_rows.h"
+#include "platform/message_box.h"
+#include "tests/support/generated_catalogue.h"
+#include "tests/util/mail_fakes.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDocTemplateList;
+class CMainFrame;
+class TDrawViewFrame;
+class TDrawViewWnd;
+class QWidget;
+
+namespace journey {
+
+using support::Backend;
+
+// The running program on one back end. Ok() is false (Why()) when it could not start.
+class Program {
+public:
+    explicit Program(Backend backend);
+    ~Program();
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    bool Ok() const { return why.empty(); }
+    const std::string &Why() const { return why; }
+
+    // A request as the command line gives it ("1FACT,ASSY" shows an item, "5NAME" creates a list),
+    // handled by the home window; waits until the events settle.
+    void Request(const QString &request);
+    // Shows an item (FACTNO, tab, number) in the viewer, opening it when needed; false when the view
+    // does not show it afterwards.
+    bool OpenItem(const QString &itemKey);
+    // Sends a command by its number through the viewer frame's routing; false when it was refused.
+    bool Command(int id);
+    // Lets posted events and timers run for at least `ms` milliseconds.
+    static void Settle(int ms = 0);
+
+    CMainFrame *Home() const { return home.get(); }
+    TDrawViewFrame *Frame() const;
+    TDrawViewWnd *View() const;
+
+    QString Folder() const { return folder.path(); }
+    QString CatalogueFolder() const { return catalogue.Folder(); }
+    // The shopping lists' folder (the option RQD, made absolute).
+    QString ListFolder() const;
+    // The contents of a file of the list folder; empty when missing.
+    QByteArray ListFile(const QString &name) const;
+
+    // The texts of the message boxes shown so far; Answer gives the answers of the next ones.
+    QStringList Boxes() const { return boxes.texts(); }
+    void AnswerBoxes(const QList<int> &answers) { boxes.setAnswers(answers); }
+    MailFakes &Mail() { return mail; }
+
+    // A query on the open catalogue; "%S" before a table name stands for the server schema.
+    static CatalogueRows Query(const QString &sql, const QStringList &values = {});
+
+private:
+    QTemporaryDir folder;
+    support::CatalogueCopy catalogue;
+    MailFakes mail;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<CDocTemplateList> templates;
+    std::unique_ptr<CMainFrame> home;
+    std::string why;
+};
+
+// What a dialog that opens is answered with; runs on the dialog from inside its own event loop.
+using Answer = std::function<void(QWidget *)>;
+
+// One step of a journey: the answers are armed in order before the action (the first modal dialog
+// that opens gets the first answer, the next one the second), then the command is sent and `then` runs.
+struct Step {
+    int command = 0;
+    std::vector<Answer> answers;
+    std::function<void(Program &)> then;
+};
+
+// A row of a journey table: where it starts, what is done, what must hold after.
+struct Journey {
+    std::string name;
+    // The item to show first (FACTNO, tab, number); empty: the viewer is not opened by the journey.
+    std::function<QString(Program &)> start;
+    // Requests given before the steps, as the command line gives them.
+    QStringList requests;
+    std::vector<Step> steps;
+    std::function<void(Program &)> check;
+    // The catalogue may lack such a starting item: the journey is then skipped, not failed.
+    bool skipWithoutStart = false;
+    // Answers to the dialogs that showing the starting item opens (the drawing choice of an assembly
+    // with several drawings).
+    std::vector<Answer> startAnswers = {};
+};
+
+// Runs one row on one back end, adding test failures; skips when the back end is not there.
+void Run(const Journey &journey, Backend backend);
+
+// Arms answers for the modal dialogs that open next, in order.
+void WhenDialogs(std::vector<Answer> answers);
+
+// For parameterised tests over the rows of a table and both back ends.
+struct Case {
+    const Journey *journey;
+    Backend backend;
+};
+std::vector<Case> Cases(const std::vector<Journey> &table);
+std::string CaseName(const ::testing::TestParamInfo<Case> &info);
+
+} // namespace journey
