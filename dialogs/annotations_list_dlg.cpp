@@ -160,7 +160,7 @@ void TAnnotationListDlg::Fill() {
     lookup.format = [](const QString &number, const QString &factNo) {
         return FormatByTemplate(number, factNo);
     };
-    lookup.listMissing = annotationsFollowData ? annotationsFollowData() : true;
+    lookup.listMissing = annotationsFollowData;
     const AnnotationList list = BuildAnnotationList(rows, lookup);
     m_list->addItems(list.lines);
     if (list.unicode)
@@ -221,8 +221,10 @@ void TAnnotationListDlg::OnPrint() {
         PrintAnnotationLines(device, Lines()); // a page that cannot start ends the printing quietly
 }
 
-bool ChooseAnnotatedAssembly(QWidget *parent, const QString &currentKey, QString *chosenKey) {
+bool ChooseAnnotatedAssembly(QWidget *parent, const QString &currentKey, QString *chosenKey,
+                             bool annotationsFollowData) {
     TAnnotationListDlg dlg(parent, TAnnotationListDlg::kTemplateId, currentKey);
+    dlg.annotationsFollowData = annotationsFollowData;
     if (dlg.DoModal() != IDOK)
         return false;
     if (chosenKey)

@@ -24,8 +24,9 @@ public:
 
     // After OK: the key (manufacturer tab number) of the assembly to show.
     QString listKey;
-    // Whether the annotations folder follows the data folder (option AF 0); default true.
-    std::function<bool()> annotationsFollowData;
+    // Whether the annotations folder follows the data folder (option AF 0): an assembly that left the
+    // catalogue is listed only then. Set by the caller before the dialog runs.
+    bool annotationsFollowData = true;
     // The printer; default: the standard print dialog. Null: nothing printed.
     std::function<QPagedPaintDevice *(QWidget *parent)> choosePrinter;
 
@@ -46,4 +47,5 @@ private:
 
 // Shows the list for the viewer's command "Annotations/List All"; true with the key of an assembly other
 // than `currentKey` to show.
-bool ChooseAnnotatedAssembly(QWidget *parent, const QString &currentKey, QString *chosenKey);
+bool ChooseAnnotatedAssembly(QWidget *parent, const QString &currentKey, QString *chosenKey,
+                             bool annotationsFollowData);

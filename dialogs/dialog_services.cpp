@@ -18,13 +18,15 @@
 
 namespace {
 struct Fallback {
-    QString manufacturer, dataFolder, itemKey;
+    QString manufacturer, dataFolder;
 };
 Fallback &Local() {
     static Fallback f;
     return f;
 }
 } // namespace
+
+PELMORA_SERVICE_DEFINE(SearchView)
 
 SearchServices &DialogServices() {
     static SearchServices s;
@@ -132,23 +134,17 @@ void ReopenCatalogue(const QString &folder) {
 }
 
 QString ViewerItemKey() {
-    const auto &h = DialogServices().viewerItemKey;
-    return h ? h() : Local().itemKey;
+    return Service<SearchView>::Get().ItemKey();
 }
 
 QString ViewerTopLevelKey() {
-    const auto &h = DialogServices().viewerTopLevelKey;
-    return h ? h() : Local().itemKey;
+    return Service<SearchView>::Get().TopLevelKey();
 }
 
 void SetViewerItemKey(const QString &key) {
-    if (DialogServices().setViewerItemKey)
-        DialogServices().setViewerItemKey(key);
-    else
-        Local().itemKey = key;
+    Service<SearchView>::Get().SetItemKey(key);
 }
 
 void EndWhereUsedBrowsing() {
-    if (DialogServices().endWhereUsedBrowsing)
-        DialogServices().endWhereUsedBrowsing();
+    Service<SearchView>::Get().EndWhereUsedBrowsing();
 }

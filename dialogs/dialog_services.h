@@ -4,6 +4,8 @@
 // this process (tests set those).
 #pragma once
 
+#include "util/services.h"
+
 #include <QString>
 
 #include <functional>
@@ -29,11 +31,21 @@ struct SearchServices {
     // Makes the folder the data folder (and the annotations folder unless kept apart) and has the
     // home window reopen the catalogue before it returns. Default: the data folder is recorded only.
     std::function<void(const QString &folder)> reopenCatalogue;
-    std::function<QString()> viewerItemKey;                   // the viewer's current item key
-    std::function<void(const QString &key)> setViewerItemKey; // current and top-level key
-    std::function<QString()> viewerTopLevelKey;
-    std::function<void()> endWhereUsedBrowsing; // default none
 };
+
+// What the search and structure dialogs need of the viewer: its keys and its where-used browsing.
+class SearchView {
+public:
+    virtual ~SearchView() = default;
+    // The viewer's current item and top-level keys; without a viewer, the key set last.
+    virtual QString ItemKey() = 0;
+    virtual QString TopLevelKey() = 0;
+    // The viewer takes the key as its current item and top level (kept for it while none is open).
+    virtual void SetItemKey(const QString &key) = 0;
+    // Switches off the where-used browsing of an open viewer.
+    virtual void EndWhereUsedBrowsing() = 0;
+};
+PELMORA_SERVICE_DECLARE(SearchView)
 
 SearchServices &DialogServices();
 

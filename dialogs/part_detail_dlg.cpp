@@ -89,10 +89,7 @@ ManufacturerTypes &HeldTypes() {
 }
 
 QString PartTypeName(int type) {
-    if (RelationHooks().partTypeName)
-        return RelationHooks().partTypeName(type);
-    return IniGetString(Ini(), QStringLiteral("UserOptions"), QStringLiteral("PartType%1").arg(type),
-                        QString(), 80);
+    return RelationHost().PartTypeName(type);
 }
 
 QString ManufacturerTypeName(const QString &factNo, QChar letter) {
@@ -128,6 +125,11 @@ private:
 };
 
 } // namespace
+
+QString PartTypeNameFromIni(int type) {
+    return IniGetString(Ini(), QStringLiteral("UserOptions"), QStringLiteral("PartType%1").arg(type),
+                        QString(), 80);
+}
 
 TPartDetailDlg *PartDetailScreen() {
     return Screen.data();
@@ -274,7 +276,7 @@ bool TPartDetailDlg::BuildFromPart(const QString &key) {
     row.hasRecommended = pcs->HasRecomParts();
     row.hasText = pcs->hasText;
     row.isAssembly = pcs->isAssembly;
-    row.addAllowed = RelationHooks().addAllowed ? RelationHooks().addAllowed() : !PrimaryDrawWindow.isNull();
+    row.addAllowed = Relations().AddAllowed();
     const QString descr =
         CatalogueTableFlags.Has(CatDict) ? GetDictText(pcs->Descr(), TextLanguage()) : pcs->Descr();
     row.text = descr + QLatin1Char(' ') + pcs->Spec();
@@ -342,8 +344,7 @@ void TPartDetailDlg::OnReload(int wParam, int lParam, const QString &text) {
             return;
     } else {
         PartDetailRow row;
-        if (RelationHooks().selectedPartRow)
-            RelationHooks().selectedPartRow(row);
+        Relations().SelectedPartRow(row);
         m_row = row;
     }
     // 2. Everything cleared.
@@ -360,8 +361,8 @@ void TPartDetailDlg::OnReload(int wParam, int lParam, const QString &text) {
     ShowEnable(m_fmore, false);
     // 3. Loaded state; an open text of another part goes.
     m_loaded = lParam != 0;
-    if (RelationHooks().textEditorOpen && RelationHooks().textEditorOpen() && RelationHooks().closeTextEditor)
-        RelationHooks().closeTextEditor();
+    if (RelationHost().TextEditorOpen())
+        RelationHost().CloseTextEditor();
     if (m_loaded) {
         m_add->show();
         ShowEnable(m_interface, true);
@@ -465,8 +466,6 @@ QString TPartDetailDlg::TypeText() const {
 }
 
 QString TPartDetailDlg::InterfaceRecord() const {
-    if (RelationHooks().partInterfaceRecord)
-        return RelationHooks().partInterfaceRecord();
     const QString interno = m_row.interno.isEmpty() ? QStringLiteral("|") : m_row.interno;
     return QStringList{m_row.factNo,     m_row.manufAlias, m_row.partNo, interno,       m_row.factNo,
                        m_row.manufAlias, m_row.partNo,     m_row.item,   m_row.position}
@@ -474,10 +473,7 @@ QString TPartDetailDlg::InterfaceRecord() const {
 }
 
 void TPartDetailDlg::OnGoto() {
-    if (RelationHooks().gotoPart)
-        RelationHooks().gotoPart();
-    else if (parent())
-        PostAppMessage(parent(), UM_GOTOPART, 0);
+    Relations().GotoPart();
 }
 
 void TPartDetailDlg::OnAdd() {
@@ -486,15 +482,14 @@ void TPartDetailDlg::OnAdd() {
 }
 
 void TPartDetailDlg::OnText() {
-    if (RelationHooks().textEditorOpen && RelationHooks().textEditorOpen())
+    if (RelationHost().TextEditorOpen())
         return;
     auto *pcs = DialogTable<TPartTable>("TabPcs1");
     if (!pcs || !pcs->dbseek(m_partKey, 0, 0) || !pcs->ReadRecord())
         return;
     const QString descr =
         CatalogueTableFlags.Has(CatDict) ? GetDictText(pcs->Descr(), TextLanguage()) : pcs->Descr();
-    if (RelationHooks().openPartText)
-        RelationHooks().openPartText(this, (descr + QLatin1Char(' ') + pcs->Spec()).left(50));
+    RelationHost().OpenPartText(this, (descr + QLatin1Char(' ') + pcs->Spec()).left(50));
 }
 
 void TPartDetailDlg::OnXref() {

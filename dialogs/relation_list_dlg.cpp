@@ -383,7 +383,7 @@ void TRelationListDlg::RefreshMarks() {
         return;
     for (int row = 1; row <= m_grid->GetMaxRows(); ++row) {
         const QString key = m_grid->GetData(1, row);
-        const bool in = RelationHooks().inShoppingList && RelationHooks().inShoppingList(key);
+        const bool in = RelationHost().InShoppingList(key);
         m_grid->SetData(2, row, in ? QStringLiteral("1") : QStringLiteral("2"));
     }
     m_grid->viewport()->update();
@@ -391,12 +391,11 @@ void TRelationListDlg::RefreshMarks() {
 
 void TRelationListDlg::OnFlagClick(int row) {
     const QString key = m_grid->GetData(1, row);
-    const bool open = RelationHooks().shoppingListOpen && RelationHooks().shoppingListOpen();
-    if (open && RelationHooks().inShoppingList && RelationHooks().inShoppingList(key)) {
+    const bool open = RelationHost().ShoppingListOpen();
+    if (open && RelationHost().InShoppingList(key)) {
         if (ShowMessageBox(QStringLiteral("Delete part from the list ?"), MB_YESNO | MB_ICONEXCLAMATION,
-                           QStringLiteral("Warning")) == IDYES &&
-            RelationHooks().removeFromShoppingList)
-            RelationHooks().removeFromShoppingList(key);
+                           QStringLiteral("Warning")) == IDYES)
+            RelationHost().RemoveFromShoppingList(key);
     } else {
         RelationSetSelectedPart(key);
         RelationAddToList();
@@ -443,7 +442,7 @@ void TRelationListDlg::OnInterface() {
         return;
     const QString interno = part.rows[0].value(0).toString().trimmed();
     const QString alias = part.rows[0].value(1).toString().trimmed();
-    const QStringList line = RelationHooks().currentLine ? RelationHooks().currentLine() : QStringList();
+    const QStringList line = Relations().CurrentLine();
     const QStringList record{fact,         alias, number, interno.isEmpty() ? QStringLiteral("|") : interno,
                              fact,         alias, number, line.value(0),
                              line.value(1)};

@@ -1,64 +1,60 @@
 #include "dialogs/relation_list_services.h"
 
+#include "platform/ini_file.h"
 #include "platform/messages.h"
-#include "util/load_text.h"
 #include "util/viewer_link.h"
 
-RelationServices &RelationHooks() {
-    static RelationServices hooks;
-    return hooks;
+PELMORA_SERVICE_DEFINE(RelationView)
+PELMORA_SERVICE_DEFINE(RelationProgram)
+
+void NavigateByMessage(const QString &key) {
+    SendAppMessage(PrimaryDrawWindow, UM_NAVIGATE, 100, 0, key);
+}
+
+void AddToListByMessage() {
+    SendAppMessage(PrimaryDrawWindow, UM_ADDTOLIST, 0);
 }
 
 void RelationNavigate(const QString &key) {
-    if (RelationHooks().navigate)
-        RelationHooks().navigate(key);
-    else
-        SendAppMessage(PrimaryDrawWindow, UM_NAVIGATE, 100, 0, key);
+    Relations().Navigate(key);
 }
 
 void RelationSetSelectedPart(const QString &key) {
-    if (RelationHooks().setSelectedPartKey)
-        RelationHooks().setSelectedPartKey(key);
+    Relations().SetSelectedPartKey(key);
 }
 
 void RelationAddToList() {
-    if (RelationHooks().addToList)
-        RelationHooks().addToList();
-    else
-        SendAppMessage(PrimaryDrawWindow, UM_ADDTOLIST, 0);
+    Relations().AddToList();
 }
 
 bool RelationOption(const char *name) {
-    return RelationHooks().option && RelationHooks().option(name);
+    return RelationHost().Option(name);
 }
 
 bool RelationTreeMode() {
-    return RelationHooks().treeMode && RelationHooks().treeMode();
+    return Relations().TreeMode();
 }
 
 int RelationWalkAssemblyTree(const QString &key) {
-    return RelationHooks().walkAssemblyTree ? RelationHooks().walkAssemblyTree(key) : 2;
+    return Relations().WalkAssemblyTree(key);
 }
 
 ApplicabilityFilter RelationApplicability() {
-    return RelationHooks().applicabilityFilter ? RelationHooks().applicabilityFilter()
-                                               : ApplicabilityFilter{};
+    return Relations().Applicability();
 }
 
 QString ShoppingListAliasText() {
-    return RelationHooks().shoppingListAlias ? RelationHooks().shoppingListAlias() : LoadText(45136);
+    return RelationHost().ShoppingListAlias();
 }
 
 QString InterfaceAliasText() {
-    return RelationHooks().interfaceAlias ? RelationHooks().interfaceAlias() : LoadText(45055);
+    return RelationHost().InterfaceAlias();
 }
 
 void RelationPublishPart(const QString &record) {
-    if (RelationHooks().publishPart)
-        RelationHooks().publishPart(record);
+    RelationHost().PublishPart(record);
 }
 
 void RelationSendToServer(int kind, const QString &record) {
-    if (RelationHooks().sendToServer)
-        RelationHooks().sendToServer(kind, record);
+    RelationHost().SendToServer(kind, record);
 }

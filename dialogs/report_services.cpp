@@ -1,37 +1,27 @@
 #include "dialogs/report_services.h"
 
-#include "data/lookups.h"
-#include "platform/app_globals.h"
-#include "util/load_text.h"
-
-ReportServices &ReportHooks() {
-    static ReportServices services;
-    return services;
-}
+PELMORA_SERVICE_DEFINE(ReportProgram)
 
 bool ChooseCriteriaLanguage(QWidget *parent, const QString &caption, int *language) {
-    return ReportHooks().chooseLanguage ? ReportHooks().chooseLanguage(parent, caption, language) : true;
+    return Service<ReportProgram>::Get().ChooseLanguage(parent, caption, language);
 }
 
 bool SelectReportLanguages(QWidget *parent, std::array<int, 16> &flags, int *count) {
-    return ReportHooks().selectLanguages ? ReportHooks().selectLanguages(parent, flags, count) : true;
+    return Service<ReportProgram>::Get().SelectLanguages(parent, flags, count);
 }
 
 QString ReportLanguageName(int slot) {
-    if (ReportHooks().languageName)
-        return ReportHooks().languageName(slot);
-    const QList<int> &langs = DataLanguages();
-    return LoadText(1600 + (slot >= 0 && slot < langs.size() ? langs[slot] : 0));
+    return Service<ReportProgram>::Get().LanguageName(slot);
 }
 
-QFont ReportLanguageFont(int slot, const QFont &fallback) {
-    return ReportHooks().languageFont ? ReportHooks().languageFont(slot) : fallback;
+QFont ReportLanguageFont(int slot) {
+    return Service<ReportProgram>::Get().LanguageFont(slot);
 }
 
 QColor ReportLanguageColor(int slot) {
-    return ReportHooks().languageColor ? ReportHooks().languageColor(slot) : QColor(Qt::black);
+    return Service<ReportProgram>::Get().LanguageColor(slot);
 }
 
 QString ShoppingListFolder() {
-    return ReportHooks().listFolder ? ReportHooks().listFolder() : ProgramFolder + QStringLiteral("/REQ");
+    return Service<ReportProgram>::Get().ListFolder();
 }

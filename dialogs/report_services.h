@@ -1,34 +1,35 @@
 // What the parts criteria dialog and the Parts Selection report need from the program around them
 // beyond the search dialogs' services: the language dialogs, the languages' names and looks, and the
-// shopping-list folder. The shell fills the hooks; an empty hook takes the default named beside it.
+// shopping-list folder. The shell implements it and installs it at start.
 #pragma once
+
+#include "util/services.h"
 
 #include <QColor>
 #include <QFont>
 #include <QString>
 
 #include <array>
-#include <functional>
 
 class QWidget;
 
-struct ReportServices {
-    // The text-language dialog with its caption; language: in and out. Default: true, unchanged.
-    std::function<bool(QWidget *parent, const QString &caption, int *language)> chooseLanguage;
+class ReportProgram {
+public:
+    virtual ~ReportProgram() = default;
+    // The text-language dialog with its caption; language: in and out. False on Cancel.
+    virtual bool ChooseLanguage(QWidget *parent, const QString &caption, int *language) = 0;
     // The "Select languages" dialog over 16 flags (in and out) and the count of ticked ones.
-    // Default: true, flags unchanged.
-    std::function<bool(QWidget *parent, std::array<int, 16> &flags, int *count)> selectLanguages;
-    std::function<QString(int slot)> languageName; // default: string 1600 + the language's number
-    std::function<QFont(int slot)> languageFont;   // default: the grid's font
-    std::function<QColor(int slot)> languageColor; // default: black
-    std::function<QString()> listFolder;           // option RQD; default ProgramFolder/REQ
+    virtual bool SelectLanguages(QWidget *parent, std::array<int, 16> &flags, int *count) = 0;
+    virtual QString LanguageName(int slot) = 0;
+    virtual QFont LanguageFont(int slot) = 0;
+    virtual QColor LanguageColor(int slot) = 0;
+    virtual QString ListFolder() = 0; // option RQD, absolute
 };
-
-ReportServices &ReportHooks();
+PELMORA_SERVICE_DECLARE(ReportProgram)
 
 bool ChooseCriteriaLanguage(QWidget *parent, const QString &caption, int *language);
 bool SelectReportLanguages(QWidget *parent, std::array<int, 16> &flags, int *count);
 QString ReportLanguageName(int slot);
-QFont ReportLanguageFont(int slot, const QFont &fallback);
+QFont ReportLanguageFont(int slot);
 QColor ReportLanguageColor(int slot);
 QString ShoppingListFolder();

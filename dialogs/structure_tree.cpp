@@ -172,7 +172,7 @@ void AssemblyTreeCtrl::Fill() {
     m_loadMarkers = QStringList{QString()};
     m_pathEntries = QStringList{QString()};
     if (m_mode == Machine) {
-        QStringList *history = RelationHooks().itemHistory ? RelationHooks().itemHistory() : nullptr;
+        QStringList *history = Relations().ItemHistory();
         m_pathPresent = history && !history->isEmpty();
         if (m_pathPresent) {
             const QString last = history->last().left(127);
@@ -186,9 +186,7 @@ void AssemblyTreeCtrl::Fill() {
         }
     }
     if (m_rootKey.isEmpty())
-        m_rootKey = m_mode == Machine
-                        ? (RelationHooks().topLevelKey ? RelationHooks().topLevelKey() : QString())
-                        : ViewerItemKey();
+        m_rootKey = m_mode == Machine ? Relations().TopLevelKey() : ViewerItemKey();
     QTreeWidgetItem *root = Insert(nullptr, RootLabel(), m_rootKey, QString());
     const int ok = m_mode == Up ? FillUp(m_rootKey, 0, root) : FillDown(m_rootKey, 0, root);
     if (!ok)
@@ -319,7 +317,7 @@ QString AssemblyTreeCtrl::GetChosenKey() {
     const QString key = m_nodeKeys.value(n);
     if (m_mode != Machine)
         return key;
-    QStringList *history = RelationHooks().itemHistory ? RelationHooks().itemHistory() : nullptr;
+    QStringList *history = Relations().ItemHistory();
     if (!history)
         return key;
     history->clear();

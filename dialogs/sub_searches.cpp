@@ -51,14 +51,12 @@ void TSearchDlg::SerialSearch() {
     // The viewer takes the item: its top level with the revision chosen for it.
     auto viewerTakes = [this](const QString &key) {
         if (ViewMode() != 0) {
-            const QString top =
-                FirstField(ViewerTopLevelKey()) + QLatin1Char('\t') + SecondField(ViewerTopLevelKey());
+            const QString top = FirstField(key) + QLatin1Char('\t') + SecondField(key);
             QString revision;
             ChooseRevision(this, top, &revision);
             SetViewerItemKey(top + QLatin1Char('\t') + revision);
             SetCurrentManufacturer(FirstField(top));
         }
-        Q_UNUSED(key);
     };
     auto selectRow = [this, table](const QString &factNo, const QString &assyNo) {
         ShowItem(factNo, assyNo);

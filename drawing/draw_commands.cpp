@@ -1,17 +1,19 @@
 // The drawing commands the document calls.
+#include "data/shared_tables.h"
+#include "data/tables/annot_table.h"
+#include "data/tables/user_field_table.h"
 #include "drawing/draw_options.h"
 #include "drawing/draw_overlays.h"
+#include "drawing/drawing_program.h"
 #include "drawing/pel_draw_doc.h"
 #include "drawing/pel_draw_window.h"
 #include "drawing/vector_library.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "util/load_text.h"
 
-#include <functional>
-
-std::function<bool()> DdeServerRunningHook;
-std::function<void(int, const QString &)> DdeClientHook;
+PELMORA_SERVICE_DEFINE(DrawingProgram)
 
 void TPelDrawWindow::OnDrawingPrint() {
     SendAppMessage(this, DrawCmd::FilePrint, 0, 0);
@@ -127,8 +129,44 @@ void TPelDrawWindow::OnRedlineViewAll() {
 }
 
 void TPelDrawWindow::SendPartToServers() {
-    if (DdeServerRunningHook && DdeServerRunningHook() && MainFrameWnd)
+    DrawingProgram &program = Service<DrawingProgram>::Get();
+    if (program.RequestServerRunning() && MainFrameWnd)
         PostAppMessage(MainFrameWnd, UM_DDEPUBLISH, 2, 0, PartServerText);
-    if (DrawOptions().Get(DrawOption::Z17) && DdeClientHook)
-        DdeClientHook(1, PartServerText);
+    if (DrawOptions().Get(DrawOption::Z17))
+        program.SendToServers(1, PartServerText);
+}
+
+void TPelDrawWindow::OnListAnnotations() {
+    DrawOptionStore &o = DrawOptions();
+    if (!o.Get(DrawOption::AO)) {
+        o.Set(DrawOption::AO, 1);
+        LoadAnnotationsWhenNeeded(*this);
+        Repaint();
+    }
+    if (!TabAnnot)
+        return;
+    // The whole table, from its first row; the drawing's own row is sought again at the next read.
+    TabAnnot->ResetSearch();
+    if (TabAnnot->recfirst() != 1) {
+        ShowMessageBox(LoadText(41158), MB_OK | MB_ICONWARNING, AppTitle);
+        TabAnnot->ResetSearch();
+        return;
+    }
+    const QString current = CurrentAssemblyKey;
+    QString chosen;
+    const bool other = Service<DrawingProgram>::Get().ChooseAnnotatedAssembly(this, current, &chosen);
+    TabAnnot->ResetSearch();
+    if (other && !chosen.isEmpty()) {
+        CurrentAssemblyKey = chosen + QLatin1Char('\t');
+        PostAppMessage(this, UM_NAVIGATE, 100, 0, CurrentAssemblyKey);
+    }
+}
+
+void TPelDrawWindow::OnUserFields() {
+    if (!TabUserFields)
+        return;
+    if (TabUserFields->dbseek(Link.LinkFactNo + QLatin1Char('\t') + Link.LinkPartNo, 0, 0) != 1 ||
+        !TabUserFields->ReadRecord())
+        return;
+    Service<DrawingProgram>::Get().ShowUserFields(this);
 }

@@ -114,9 +114,9 @@ public:
     void OnRedlineToggle();
     void OnRedlineViewAll();
     void SendPartToServers();
-    // Hooks of later layers (dialogs); the viewer's drawing view overrides them.
-    virtual void OnListAnnotations() {}
-    virtual void OnUserFields() {}
+    // Annotations/List All and User Defined Fields: dialogs of the layers above (DrawingProgram).
+    void OnListAnnotations();
+    void OnUserFields();
     virtual void OnVectorOptions();
 
     // Hotspots (stored in 1/1024 of the drawing).
@@ -320,5 +320,3 @@ private:
 };
 
 // The shell's DDE side as the drawing window uses it (set by the shell; unset in tools and tests).
-extern std::function<bool()> DdeServerRunningHook;
-extern std::function<void(int kind, const QString &text)> DdeClientHook;

@@ -178,26 +178,6 @@ void InstallOverlayHooks() {
         if (TDrawViewWnd *v = DrawView())
             v->RunMenuCommand(command);
     };
-    // The structure dialogs reach the view's item, top level and path.
-    // A key set while no view shows an item (a search before the viewer opens) is kept for it.
-    static QString pendingKey;
-    DialogServices().setViewerItemKey = [](const QString &key) { pendingKey = key; };
-    DialogServices().viewerItemKey = [] {
-        TDrawViewWnd *v = DrawView();
-        return v && !v->CurrentItemKey.isEmpty() ? v->CurrentItemKey : pendingKey;
-    };
-    DialogServices().viewerTopLevelKey = [] {
-        TDrawViewWnd *v = DrawView();
-        return v && !v->TopLevelKey.isEmpty() ? v->TopLevelKey : pendingKey;
-    };
-    RelationHooks().topLevelKey = [] {
-        TDrawViewWnd *v = DrawView();
-        return v ? v->TopLevelKey : QString();
-    };
-    RelationHooks().itemHistory = []() -> QStringList * {
-        TDrawViewWnd *v = DrawView();
-        return v ? &v->ItemHistory : nullptr;
-    };
     ov.closeAttachedTextWindow = [] {
         if (TDrawViewWnd *v = DrawView(); v && v->AttachedTextWindow) {
             v->AttachedTextWindow->close();

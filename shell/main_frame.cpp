@@ -1,5 +1,6 @@
 #include "shell/main_frame.h"
 #include "shell/list_fonts.h"
+#include "shell/program_services.h"
 #include "shell/search_services.h"
 #include "shell/subsystem_hooks.h"
 
@@ -191,6 +192,7 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
     hooks.databasesTreeButtonMoved = [this] { update(); };
     InstallSearchServices(this);
     InstallSubsystemHooks();
+    m_services = std::make_unique<ProgramServices>(this);
 
     PostAppMessage(this, UM_STARTUP, 0);
 }

@@ -10,6 +10,7 @@
 class CDocTemplateList;
 class QPushButton;
 class TDdeServerWnd;
+class ProgramServices;
 struct OptionsRecord;
 
 class CMainFrame : public QMainWindow, public MessageTarget {
@@ -62,6 +63,7 @@ private:
     void Eject(bool viewerFirst);
 
     std::unique_ptr<OptionsRecord> m_options;
+    std::unique_ptr<ProgramServices> m_services; // installed while the home window lives
     CDocTemplateList *m_templates = nullptr;
     bool m_optionsLoaded = false;
     bool m_closing = false;

@@ -56,45 +56,4 @@ void InstallSearchServices(QObject *home) {
         if (target)
             SendAppMessage(target, UM_STARTUP, 2);
     };
-
-    // The relation lists, the part screen and the structure tree.
-    RelationServices &r = RelationHooks();
-    r.option = [](const char *name) {
-        if (!Options)
-            return false;
-        const QByteArrayView n(name);
-        const qint16 v = n == "Z16"   ? Options->Z16
-                         : n == "Z17" ? Options->Z17
-                         : n == "Z18" ? Options->Z18
-                         : n == "Z19" ? Options->Z19
-                         : n == "Z20" ? Options->Z20
-                         : n == "HCT" ? Options->HCT
-                                      : 0;
-        return v != 0;
-    };
-    r.shoppingListAlias = [] { return ShoppingListAlias(); };
-    r.shoppingListOpen = [] { return TabShopList != nullptr; };
-    r.inShoppingList = [](const QString &key) {
-        return TabShopList && FindShopListItem(key, Options && Options->RN != 0) == 1;
-    };
-    r.removeFromShoppingList = [](const QString &key) {
-        return TabShopList && FindShopListItem(key, Options && Options->RN != 0) == 1 &&
-               TabShopList->recdelete() != 0;
-    };
-    r.interfaceAlias = [] { return InterfaceAlias; };
-    r.publishPart = [target = QPointer<QObject>(home)](const QString &record) {
-        if (DdeServerRunning && target)
-            PostAppMessage(target, UM_DDEPUBLISH, 2, 0, record);
-    };
-    // Only the servers "PELMORA.INI" configures are reached.
-    r.sendToServer = [](int kind, const QString &record) { SendDdeClientCommand(kind, record); };
-    r.textEditorOpen = [] { return TextEditorOpen; };
-    r.closeTextEditor = [] {
-        if (TextEditorFrame)
-            TextEditorFrame->close();
-    };
-    r.openPartText = [](QWidget *caller, const QString &title) {
-        if (auto *pcs = dynamic_cast<TPartTable *>(DialogTable("TabPcs1")))
-            OpenPartText(pcs, Options ? int(Options->UL) : 0, false, caller, true, title);
-    };
 }

@@ -8,7 +8,6 @@
 #include "dialogs/part_detail_dlg.h"
 #include "dialogs/relation_list_dlg.h"
 #include "dialogs/relation_list_services.h"
-#include "dialogs/report_services.h"
 #include "dialogs/search_dlg.h"
 #include "drawing/draw_options.h"
 #include "drawing/overlays/overlay_hooks.h"
@@ -180,26 +179,6 @@ void InstallSubsystemHooks() {
     // Relative DGN font paths are taken from the program's folder.
     dgn::SetDgnFontsBase(ProgramFolder);
 
-    ReportServices &report = ReportHooks();
-    report.chooseLanguage = [](QWidget *parent, const QString &caption, int *language) {
-        TLanguageDlg dlg(parent, language);
-        dlg.Caption = caption;
-        return dlg.exec() == QDialog::Accepted;
-    };
-    report.selectLanguages = [](QWidget *parent, std::array<int, 16> &flags, int *count) {
-        TSelectLanguagesDlg dlg(parent, flags.data(), count, 1);
-        return dlg.exec() == QDialog::Accepted;
-    };
-    report.languageName = [](int slot) { return CatalogueLanguageName(slot); };
-    report.languageFont = [](int slot) {
-        return CreateFontIndirect(LanguageFonts[size_t(std::clamp(slot, 0, LanguageSlotCount - 1))].Font);
-    };
-    report.languageColor = [](int slot) {
-        const int c = LanguageFonts[size_t(std::clamp(slot, 0, LanguageSlotCount - 1))].Colour;
-        return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
-    };
-    report.listFolder = [] { return Options ? ListFolderOf(*Options) : QString(); };
-
     // The request carries no font: the owner's stands in for the annotation font.
     DrawOverlayHooks().annotationText = [](QWidget *owner, const AnnotationTextRequest &r) {
         AnnotationTextResult result;
@@ -227,34 +206,6 @@ void InstallSubsystemHooks() {
         if (screen->isVisible())
             ShowPartDetail(0, linkResolved ? (show ? 2 : 1) : 0);
         return screen->isVisible();
-    };
-    // The detail screen shows the part the drawing window's last link resolved.
-    RelationHooks().selectedPartRow = [](PartDetailRow &row) {
-        const auto *window = qobject_cast<TPelDrawWindow *>(PrimaryDrawWindow.data());
-        if (!window || !window->Link.LinkResolved)
-            return false;
-        const HotspotLink &l = window->Link;
-        const QStringList position = window->LinkPositionKey.split(QLatin1Char('|'));
-        row.item = position.value(0);
-        row.position = position.value(1);
-        row.factNo = l.LinkFactNo;
-        row.manufName = l.LinkFactName;
-        row.manufAlias = l.LinkFactAlias;
-        row.partNo = l.LinkPartNo;
-        row.interno = l.LinkInternalNo;
-        row.text = l.LinkCaption;
-        row.type = l.LinkPartType;
-        row.mtype = l.LinkPartMType;
-        row.globalRemarks = l.LinkGlobalRemark;
-        row.addAllowed = l.LinkCanAdd != 0;
-        row.hasText = l.LinkHasText != 0;
-        row.isAssembly = l.LinkIsAssembly != 0;
-        row.hasUserFields = l.LinkHasUserFields != 0;
-        row.isSet = l.LinkIsSet != 0;
-        row.hasRecommended = l.LinkHasRecommended != 0;
-        if (auto *view = qobject_cast<TDrawViewWnd *>(PrimaryDrawWindow.data()))
-            row.qty = view->LinkQuantity();
-        return true;
     };
     overlay.detailScreenVisible = [] { return PartDetailScreen() && PartDetailScreen()->isVisible(); };
 
@@ -286,6 +237,4 @@ void InstallSubsystemHooks() {
 
     static OptionsRecordDrawStore drawStore;
     InstallDrawOptions(&drawStore);
-    DdeServerRunningHook = [] { return DdeServerRunning; };
-    DdeClientHook = [](int kind, const QString &text) { SendDdeClientCommand(kind, text); };
 }

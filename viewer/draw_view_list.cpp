@@ -8,6 +8,7 @@
 #include "data/tables/shop_list_table.h"
 #include "data/working_db.h"
 #include "dialogs/relation_list_dlg.h"
+#include "drawing/drawing_program.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -97,6 +98,16 @@ int TDrawViewWnd::AddPartToShoppingList(int withSkip, const QString &key, double
 }
 
 // ---- UM_ADDTOLIST
+
+void TDrawViewWnd::SetSelectedPart(const QString &key) {
+    selectedPartKey_ = key;
+    LinkKey = key;
+    LinkPositionKey.clear();
+    HighlightKey.clear();
+    Link.LinkGlobalRemark.clear();
+    Link.LinkType = 0;
+    WholeItemSelected = false;
+}
 
 qintptr TDrawViewWnd::OnAddToShoppingList(quintptr wParam) {
     if (Link.LinkGlobalRemark == QLatin1String("P"))
@@ -238,10 +249,10 @@ void TDrawViewWnd::WriteTempRequest() {
             ViewText(QFileInfo(QFileInfo(TempRequestPath).absolutePath()).isWritable() ? 49025 : 49024));
         return;
     }
-    if (DdeServerRunningHook && DdeServerRunningHook() && MainFrameWnd)
+    if (::Service<DrawingProgram>::Get().RequestServerRunning() && MainFrameWnd)
         PostAppMessage(MainFrameWnd, UM_DDEPUBLISH, 3, 0, TempRequestPath);
-    if (::ViewerOption("Z19") && DdeClientHook)
-        DdeClientHook(2, TempRequestPath);
+    if (::ViewerOption("Z19"))
+        ::Service<DrawingProgram>::Get().SendToServers(2, TempRequestPath);
 }
 
 // ---- UM_DDEREQUEST
@@ -332,10 +343,10 @@ qintptr TDrawViewWnd::OnWriteList(quintptr wParam) {
     bool ok = WriteHeaderFile() != 0 && WriteAsciiFile(ShopSettings().TabDelimited) != 0;
     RequestText = InListFolder(TabShopList->TableName() + QStringLiteral(".ASC")).left(RequestTextSize);
     if (ok && wParam == 1) {
-        if (DdeServerRunningHook && DdeServerRunningHook() && MainFrameWnd)
+        if (::Service<DrawingProgram>::Get().RequestServerRunning() && MainFrameWnd)
             PostAppMessage(MainFrameWnd, UM_DDEPUBLISH, 3, 0, RequestText);
-        if (::ViewerOption("Z19") && DdeClientHook)
-            DdeClientHook(2, RequestText);
+        if (::ViewerOption("Z19"))
+            ::Service<DrawingProgram>::Get().SendToServers(2, RequestText);
         if (::ViewerOption("UR"))
             PostAppMessage(this, UM_RESETSTATE, 40);
     } else if (ok && wParam == 2) {

@@ -4,6 +4,7 @@
 #include "data/shared_tables.h"
 #include "data/tables/assy_part_table.h"
 #include "dialogs/revisions_dlg.h"
+#include "drawing/drawing_program.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -12,6 +13,7 @@
 #include "viewer/assembly_tree.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
+#include "viewer/navigation.h"
 #include "viewer/part_list_link.h"
 #include "viewer/view_texts.h"
 #include "viewer/viewer_host.h"
@@ -162,7 +164,7 @@ void TDrawViewWnd::PositionItemTables() {
 }
 
 void TDrawViewWnd::PublishAssembly() {
-    if (!DdeServerRunningHook || !DdeServerRunningHook())
+    if (!::Service<DrawingProgram>::Get().RequestServerRunning())
         return;
     const QString factNo = CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 0);
     DdeAssemblyText = factNo + QLatin1Char('\t') + Catalogue().AliasOf(factNo) + QLatin1Char('\t') +
@@ -731,4 +733,14 @@ qintptr TDrawViewWnd::OnSyncItem(quintptr wParam, const QString &position) {
     update();
     RefreshThumbnail();
     return 0;
+}
+
+int TDrawViewWnd::WalkAssemblyTree(const QString &key) {
+    QStringList path;
+    return navigation_->FindPathToRoot(key, path);
+}
+
+void TDrawViewWnd::EndWhereUsedBrowsing() {
+    navigation_->EndWhereUsedMode();
+    WhereUsedMode = false;
 }

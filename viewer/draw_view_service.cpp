@@ -6,11 +6,13 @@
 #include "data/lookups.h"
 #include "dialogs/relation_list_dlg.h"
 #include "dialogs/report_services.h"
+#include "dialogs/service_manual_search_dlg.h"
 #include "dialogs/web_address_dlg.h"
 #include "dialogs/zoom_dlgs.h"
 #include "drawing/draw_options.h"
 #include "drawing/overlays/overlay_hooks.h"
 #include "platform/app_globals.h"
+#include "platform/message_box.h"
 #include "platform/profile.h"
 #include "util/screen_size.h"
 #include "util/widgets/grid.h"
@@ -462,9 +464,20 @@ void TDrawViewWnd::OnUpdateSwitchPane(TCmdUI &ui) {
 void TDrawViewWnd::OnServiceOption() {
     Calls.append({QStringLiteral("OnServiceOption"), 0});
     const bool enabled = ViewerServiceManualsEnabled();
-    TServiceOptionsDlg dlg(Service().options, enabled, this);
-    if (ExecServiceDialog(dlg) == QDialog::Accepted) {
-        const ::ServicePaneOptions chosen = dlg.Options();
+    // Without manuals in the view the options show as off, off, on.
+    const ::ServicePaneOptions shown = enabled ? Service().options : ::ServicePaneOptions{0, 0, 1};
+    TServiceOptionDlg dlg(this);
+    dlg.viewPane = shown.openInPane;
+    dlg.autoLoad = shown.autoLoad;
+    dlg.closeWithoutLink = shown.closeWhenNoLink;
+    if (ExecServiceDialog(dlg) == IDOK) {
+        if (dlg.viewPane && !enabled) {
+            ShowMessageBox(QStringLiteral("The HTML viewer must be available to view service manuals in the "
+                                          "view window"),
+                           MB_OK | MB_ICONERROR);
+            dlg.viewPane = 0;
+        }
+        const ::ServicePaneOptions chosen{dlg.viewPane, dlg.autoLoad, dlg.closeWithoutLink};
         ServicePaneOptions = {chosen.openInPane, chosen.autoLoad, chosen.closeWhenNoLink};
         if (!chosen.openInPane && frame_ && (frame_->PdfPaneChosen || frame_->HtmlPaneChosen)) {
             if (frame_->PdfItemsPresent)

@@ -96,6 +96,13 @@ public:
     int SelectDrawingPageFrom(const QList<ViewDrawingPage> &pages, int asked);
 
     // ---- the shopping list
+    // A part chosen outside the drawing (a relation list, the detail screen) becomes the selected part;
+    // the hotspot and line selection is cleared so that an add takes that part.
+    void SetSelectedPart(const QString &key);
+    // TNavigation::WalkAssemblyTree from the view's top level: 0 a cycle, 1 or 2.
+    int WalkAssemblyTree(const QString &key);
+    // Leaves the where-used browsing (Search's OK).
+    void EndWhereUsedBrowsing();
     int AddPartToShoppingList(int withSkip, const QString &key, double quantity, const QString &item,
                               const QString &position);
 

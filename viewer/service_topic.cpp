@@ -302,42 +302,6 @@ QList<int> LanguageColumnWidths(const QList<bool> &shown, int languages, int scr
     return widths;
 }
 
-TServiceOptionsDlg::TServiceOptionsDlg(const ServicePaneOptions &options, bool manualsEnabled,
-                                       QWidget *parent)
-    : QDialog(parent), manualsEnabled_(manualsEnabled) {
-    setWindowTitle(tr("Service option"));
-    openInPane_ = new QCheckBox(tr("Open the Service Manuals in the View Pane"), this);
-    autoLoad_ =
-        new QCheckBox(tr("Automatically load the service manuals when a link exists for an assembly"), this);
-    closeWhenNoLink_ = new QCheckBox(tr("Close the Service Manual Pane when there is no link"), this);
-    const ServicePaneOptions shown = manualsEnabled ? options : ServicePaneOptions{0, 0, 1};
-    openInPane_->setChecked(shown.openInPane);
-    autoLoad_->setChecked(shown.autoLoad);
-    closeWhenNoLink_->setChecked(shown.closeWhenNoLink);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(openInPane_);
-    layout->addWidget(autoLoad_);
-    layout->addWidget(closeWhenNoLink_);
-    layout->addWidget(buttons);
-}
-
-ServicePaneOptions TServiceOptionsDlg::Options() const {
-    return {openInPane_->isChecked() ? 1 : 0, autoLoad_->isChecked() ? 1 : 0,
-            closeWhenNoLink_->isChecked() ? 1 : 0};
-}
-
-void TServiceOptionsDlg::accept() {
-    if (openInPane_->isChecked() && !manualsEnabled_) {
-        ShowMessageBox(tr("The HTML viewer must be available to view service manuals in the view window"),
-                       MB_OK | MB_ICONERROR);
-        openInPane_->setChecked(false);
-    }
-    QDialog::accept();
-}
-
 void TServiceCommands::StorePdfZoom() const {
     if (frame_.PdfItemsPresent())
         if (TServiceReader *pdf = frame_.PdfPane(); pdf && !pdf->DocumentPath.isEmpty())

@@ -125,24 +125,6 @@ struct ServicePaneOptions {
 QList<int> LanguageColumnWidths(const QList<bool> &shown, int languages, int screenWidth);
 
 // The service options dialog: three check boxes, Ok and Cancel.
-class TServiceOptionsDlg : public QDialog {
-    Q_OBJECT
-public:
-    TServiceOptionsDlg(const ServicePaneOptions &options, bool manualsEnabled, QWidget *parent = nullptr);
-    ServicePaneOptions Options() const;
-    QCheckBox *OpenInPaneBox() const { return openInPane_; }
-    QCheckBox *AutoLoadBox() const { return autoLoad_; }
-    QCheckBox *CloseWhenNoLinkBox() const { return closeWhenNoLink_; }
-
-    void accept() override;
-
-private:
-    bool manualsEnabled_;
-    QCheckBox *openInPane_;
-    QCheckBox *autoLoad_;
-    QCheckBox *closeWhenNoLink_;
-};
-
 class TServiceReader;
 class TServiceHtml;
 

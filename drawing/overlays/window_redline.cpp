@@ -1,6 +1,7 @@
 // Redline objects of the drawing window: load, paint, select and follow their links.
 #include "drawing/draw_options.h"
 #include "drawing/draw_overlays.h"
+#include "drawing/drawing_program.h"
 #include "drawing/pel_draw_window.h"
 #include "platform/message_box.h"
 #include "util/external_command.h"
@@ -237,8 +238,7 @@ int TPelDrawWindow::OpenRedlineLink(const QPoint *) {
         }
         break;
     case 3:
-        if (DdeClientHook)
-            DdeClientHook(3, o.linkText);
+        Service<DrawingProgram>::Get().SendToServers(3, o.linkText);
         break;
     case 4:
         OpenRedlineDocument(o.linkText);

@@ -28,6 +28,17 @@
 
 namespace test_catalogue {
 
+// The viewer as the search and structure dialogs see it: keys set by the test or the dialog.
+class FakeSearchView : public SearchView {
+public:
+    QString ItemKey() override { return itemKey; }
+    QString TopLevelKey() override { return topLevelKey.isEmpty() ? itemKey : topLevelKey; }
+    void SetItemKey(const QString &key) override { itemKey = topLevelKey = key; }
+    void EndWhereUsedBrowsing() override { ++whereUsedEnded; }
+    QString itemKey, topLevelKey;
+    int whereUsedEnded = 0;
+};
+
 // Makes a test-size catalogue in `folder` and runs the statements on it; an error text, empty on success.
 inline QString Make(const QString &folder, const QStringList &statements) {
     const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
@@ -55,6 +66,8 @@ class Tables {
 public:
     Tables() = default;
     ~Tables() { Close(); }
+
+    FakeSearchView view;
 
     // false when one of them cannot be opened.
     bool Open() {
@@ -107,6 +120,7 @@ public:
     }
 
 private:
+    ScopedService<SearchView> installedView{&view};
     template <class T> bool Add(const char *name, int index) {
         auto t = std::make_unique<T>();
         if (!t->Open(0, 1, index))

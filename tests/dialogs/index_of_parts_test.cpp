@@ -4,6 +4,7 @@
 #include "dialogs/index_of_parts.h"
 #include "dialogs/index_of_parts_dlg.h"
 #include "dialogs/top_level_select_dlg.h"
+#include "tests/dialogs/report_doubles.h"
 
 #include "tests/dialogs/index_of_parts_fixture.h"
 #include "tests/util/mail_fakes.h"
@@ -32,10 +33,9 @@ protected:
         Explosion::SetUp();
         qputenv("PELMORA_PROFILE", work.filePath("profile.ini").toLocal8Bit());
         ProgramFolder = work.path();
-        ReportHooks().listFolder = [this] { return work.path(); };
+        report.program.listFolder = work.path();
     }
     void TearDown() override {
-        ReportHooks() = {};
         qunsetenv("PELMORA_PROFILE");
         Explosion::TearDown();
     }
@@ -62,6 +62,7 @@ protected:
     }
 
     QTemporaryDir work;
+    ReportDouble report;
     int exportAsked = 0;
 };
 

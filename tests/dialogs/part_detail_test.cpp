@@ -5,6 +5,7 @@
 #include "dialogs/part_detail_dlg.h"
 #include "dialogs/relation_list_services.h"
 
+#include "tests/dialogs/relation_doubles.h"
 #include "tests/dialogs/relation_list_fixture.h"
 #include "tests/support/test_app.h"
 
@@ -44,10 +45,6 @@ protected:
             GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
         ASSERT_TRUE(c->error.isEmpty()) << c->error.toStdString();
         ASSERT_TRUE(session.Open(c->folder.path())) << boxes.texts().join('\n').toStdString();
-        RelationHooks().selectedPartRow = [this](PartDetailRow &row) {
-            row = selected;
-            return true;
-        };
         selected.factNo = QStringLiteral("TS");
         selected.partNo = QStringLiteral("P1");
         selected.manufName = QStringLiteral("Test Works");
@@ -56,18 +53,17 @@ protected:
         selected.interno = QStringLiteral("I-P1");
         selected.isSet = true;
         selected.hasRecommended = true;
+        doubles.view.row = &selected;
         dlg = std::make_unique<TPartDetailDlg>(nullptr);
     }
-    void TearDown() override {
-        dlg.reset();
-        RelationHooks() = {};
-    }
+    void TearDown() override { dlg.reset(); }
     QString Text(int id) { return FindControl<QLineEdit>(dlg.get(), id)->text(); }
     QPushButton *ButtonOf(int id) { return FindControl<QPushButton>(dlg.get(), id); }
 
     static inline relation_fixture::Catalogue *catalogues[2] = {};
     MessageBoxRecorder boxes;
     relation_fixture::Session session;
+    RelationDoubles doubles;
     PartDetailRow selected;
     std::unique_ptr<TPartDetailDlg> dlg;
 };
@@ -137,12 +133,12 @@ TEST_P(PartDetail, LineTextsFollowTheirRules) {
 }
 
 TEST_P(PartDetail, ReloadClosesAnOpenTextAndEmptyShowsNothing) {
-    int closed = 0;
-    RelationHooks().textEditorOpen = [] { return true; };
-    RelationHooks().closeTextEditor = [&closed] { ++closed; };
+    doubles.program.editorOpen = true;
     dlg->OnReload(1, 1);
+    EXPECT_FALSE(doubles.program.editorOpen);
+    doubles.program.editorOpen = true;
     dlg->OnReload(1, 1);
-    EXPECT_EQ(closed, 2);
+    EXPECT_FALSE(doubles.program.editorOpen);
     dlg->OnReload(1, 0);
     EXPECT_FALSE(dlg->Loaded());
     EXPECT_FALSE(ButtonOf(TPartDetailDlg::kInterfaceId)->isEnabled());

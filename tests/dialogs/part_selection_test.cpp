@@ -5,6 +5,7 @@
 #include "dialogs/part_criteria_dlg.h"
 #include "dialogs/part_selection_dlg.h"
 #include "dialogs/report_services.h"
+#include "tests/dialogs/report_doubles.h"
 #include <gtest/gtest.h>
 
 #include "tests/dialogs/catalogue_fixture.h"
@@ -88,11 +89,10 @@ protected:
         SetDataLanguages({0, 1, 2});
         ASSERT_TRUE(tables.Open());
         DialogServices().dataFolder = [this] { return work.path(); };
-        ReportHooks().listFolder = [this] { return work.path(); };
+        report.program.listFolder = work.path();
         DescriptionLanguages() = {};
     }
     void TearDown() override {
-        ReportHooks() = {};
         tables.Close();
         CloseCatalogue();
         SetDataLanguages({0});
@@ -121,6 +121,7 @@ protected:
     static QTemporaryDir *dir;
     static QString error;
     QTemporaryDir work;
+    ReportDouble report;
     test_catalogue::Tables tables;
     MessageBoxRecorder boxes;
 };
@@ -180,7 +181,7 @@ TEST_F(PartSelection, UserFieldsAndTopLevelFlag) {
 }
 
 TEST_F(PartSelection, DescriptionColumnPerChosenLanguage) {
-    ReportHooks().selectLanguages = [](QWidget *, std::array<int, 16> &flags, int *count) {
+    report.program.selectLanguages = [](QWidget *, std::array<int, 16> &flags, int *count) {
         EXPECT_EQ(flags[1], 1); // the text language starts ticked
         flags = {1, 1, 1};
         *count = 3;
@@ -199,7 +200,7 @@ TEST_F(PartSelection, DescriptionColumnPerChosenLanguage) {
     EXPECT_EQ(r->ExportWidths(true), (std::vector<int>{2, 8, 8, 8}));
 
     // Leaving the language choice other than with OK runs nothing.
-    ReportHooks().selectLanguages = [](QWidget *, std::array<int, 16> &, int *) { return false; };
+    report.program.selectLanguages = [](QWidget *, std::array<int, 16> &, int *) { return false; };
     TPartSelectionDlg refused(nullptr, c);
     EXPECT_FALSE(refused.Prepare());
     EXPECT_EQ(refused.RowCount(), 0);
@@ -481,7 +482,7 @@ TEST_F(PartSelection, LanguageQuestionAndThePickedPart) {
     Set(dlg, PropDescription, OpContains, "VIS");
     QString caption;
     bool refuse = true;
-    ReportHooks().chooseLanguage = [&](QWidget *, const QString &text, int *language) {
+    report.program.chooseLanguage = [&](QWidget *, const QString &text, int *language) {
         caption = text;
         *language = 1;
         return !refuse;

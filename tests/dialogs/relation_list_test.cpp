@@ -6,6 +6,7 @@
 #include "dialogs/relation_list_rows.h"
 #include "dialogs/relation_list_services.h"
 
+#include "tests/dialogs/relation_doubles.h"
 #include "tests/dialogs/relation_list_fixture.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/test_app.h"
@@ -40,7 +41,6 @@ protected:
         ASSERT_TRUE(c->error.isEmpty()) << c->error.toStdString();
         ASSERT_TRUE(session.Open(c->folder.path())) << boxes.texts().join('\n').toStdString();
     }
-    void TearDown() override { RelationHooks() = {}; }
 
     static QStringList Keys(const RelationFill &f) {
         QStringList keys;
@@ -52,6 +52,7 @@ protected:
     static inline relation_fixture::Catalogue *catalogues[2] = {};
     MessageBoxRecorder boxes;
     relation_fixture::Session session;
+    RelationDoubles doubles;
 };
 
 TEST_P(RelationLists, ParentsListDirectUsesThenNestedKits) {
@@ -162,8 +163,8 @@ TEST_P(RelationLists, FoundManualsMakeTheTypedOneActive) {
     f = FillRelationList(16, {}, 0, &in);
     ASSERT_EQ(f.rows.size(), 1u);
     // In tree mode a manual whose links the tree refuses is left out; one without links stays.
-    RelationHooks().treeMode = [] { return true; };
-    RelationHooks().walkAssemblyTree = [](const QString &) { return 3; };
+    doubles.view.tree = true;
+    doubles.view.walkAnswer = 3;
     in.contains.clear();
     f = FillRelationList(16, {}, 0, &in);
     EXPECT_EQ(Keys(f), (QStringList{"TS\tMAN2\t\t"}));
@@ -219,14 +220,13 @@ TEST_P(RelationLists, InternalColumnFollowsTheOption) {
         QString result;
         TRelationListDlg dlg(nullptr, 0, &result);
         dlg.SetItemKey(QStringLiteral("TS\tP1"));
-        support::WhenModalDialog<TRelationListDlg>([shown](TRelationListDlg *d) {
+        support::WhenModalDialog<TRelationListDlg>([this, shown](TRelationListDlg *d) {
             ASSERT_NE(d, nullptr);
             EXPECT_EQ(d->Grid()->GetColWidthInPixels(4), shown ? 100 : 0);
             // View Selected of the parents list navigates and keeps the list open.
-            QString navigated;
-            RelationHooks().navigate = [&navigated](const QString &k) { navigated = k; };
+            doubles.view.navigated.clear();
             d->OnViewSelected();
-            EXPECT_EQ(navigated, QStringLiteral("TS\tA1\t\t3"));
+            EXPECT_EQ(doubles.view.navigated, QStringList{QStringLiteral("TS\tA1\t\t3")});
             EXPECT_TRUE(d->isVisible());
             emit d->Grid()->Click(3, 2);
         });

@@ -4,6 +4,7 @@
 #include "dialogs/service_manual_search_dlg.h"
 
 #include "dialogs/relation_list_dlg.h"
+#include "tests/dialogs/relation_doubles.h"
 #include "tests/dialogs/relation_list_fixture.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/test_app.h"
@@ -62,6 +63,7 @@ protected:
     static inline relation_fixture::Catalogue *catalogues[2] = {};
     MessageBoxRecorder boxes;
     relation_fixture::Session session;
+    RelationDoubles doubles;
 };
 
 TEST_P(ManualSearch, TypedTextsAreBoundAndMatchLiterally) {

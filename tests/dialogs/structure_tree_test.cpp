@@ -5,6 +5,7 @@
 #include "dialogs/tree_structure_dlg.h"
 
 #include "dialogs/relation_list_services.h"
+#include "tests/dialogs/relation_doubles.h"
 #include "tests/dialogs/relation_list_fixture.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/scoped_translator.h"
@@ -62,13 +63,10 @@ protected:
             GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
         ASSERT_TRUE(c->error.isEmpty()) << c->error.toStdString();
         ASSERT_TRUE(session.Open(c->folder.path())) << boxes.texts().join('\n').toStdString();
-        RelationHooks().itemHistory = [this] { return &history; };
-        RelationHooks().topLevelKey = [] { return QStringLiteral("TS\tT3\t"); };
+        doubles.view.history = &history;
+        doubles.view.topLevel = QStringLiteral("TS\tT3\t");
     }
-    void TearDown() override {
-        RelationHooks() = {};
-        DialogServices() = {};
-    }
+    void TearDown() override { DialogServices() = {}; }
     bool Sql() const { return GetParam() == Backend::Postgres; }
     static QStringList ChildKeys(AssemblyTreeCtrl &tree, QTreeWidgetItem *item) {
         QStringList keys;
@@ -85,6 +83,7 @@ protected:
 
     static inline relation_fixture::Catalogue *catalogues[2] = {};
     MessageBoxRecorder boxes;
+    RelationDoubles doubles;
     relation_fixture::Session session;
     QStringList history;
 };
@@ -107,7 +106,7 @@ TEST_P(StructureTree, RevisionsAreSiblingsAndLeafKindStops) {
 
     // Labels without the manufacturer code, the dash for a hidden number, and the dictionary's texts
     // for both the description and the specification.
-    RelationHooks().option = [](const char *name) { return QByteArrayView(name) == "HCT"; };
+    doubles.program.options.insert("HCT");
     tree.SetRootKey(QStringLiteral("TS\tT3\t"));
     tree.Fill();
     EXPECT_TRUE(tree.RootItem()->text(0).endsWith(QStringLiteral("Top machine Heavy duty")))
@@ -212,7 +211,7 @@ TEST_P(StructureTree, DialogKeepsTheExpandLevel) {
             ProfileWriteInt(QStringLiteral("TB"), QStringLiteral("MI"), 2);
         else
             ProfileWriteInt(QStringLiteral("TB"), QStringLiteral("MI"), c.stored);
-        DialogServices().viewerItemKey = [] { return QStringLiteral("TS\tT3\t"); };
+        session.tables.view.itemKey = QStringLiteral("TS\tT3\t");
         QString key;
         TTreeStructureDlg dlg(nullptr, 50, &key);
         support::WhenModalDialog<TTreeStructureDlg>([this, c](TTreeStructureDlg *d) {

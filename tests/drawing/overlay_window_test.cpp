@@ -9,6 +9,7 @@
 #include "drawing/pel_draw_window.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
+#include "tests/drawing/drawing_program_double.h"
 
 #include <QApplication>
 #include <QDir>
@@ -551,8 +552,9 @@ TEST_F(Overlays, RedlineSelectionAndLinks) {
     pos.linkText = QStringLiteral("1");
     pos.AddSegment(250, 250, 350, 350); // overlaps the first
     fake->Red = EncodeRedlineV1({box, line, pos});
-    QStringList requests;
-    DdeClientHook = [&](int kind, const QString &text) { requests.append(QString::number(kind) + text); };
+    RecordingDrawingProgram program;
+    ScopedService<DrawingProgram> installed(&program);
+    QStringList &requests = program.requests;
     auto w = Make();
     ASSERT_TRUE(w->RedlineListExists);
     const auto select = [&](int fx, int fy) {
@@ -593,7 +595,6 @@ TEST_F(Overlays, RedlineSelectionAndLinks) {
     // The selection comes back by name after a reload.
     w->LoadRedlineObjects();
     EXPECT_EQ(w->SelectedRedline, 2);
-    DdeClientHook = nullptr;
 }
 
 TEST_F(Overlays, RedlineDocumentLinkOpensThePathAsStored) {

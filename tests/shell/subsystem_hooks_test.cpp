@@ -5,6 +5,7 @@
 #include "dialogs/report_services.h"
 #include "dialogs/search_dlg.h"
 #include "drawing/draw_options.h"
+#include "drawing/drawing_program.h"
 #include "drawing/pel_draw_window.h"
 #include "platform/app_globals.h"
 #include "print/print_layout.h"
@@ -12,6 +13,7 @@
 #include "shell/doc_template.h"
 #include "shell/draw_view_template.h"
 #include "shell/options_record.h"
+#include "shell/program_services.h"
 #include "shell/search_services.h"
 #include "shell/shop_print_services.h"
 #include "shell/subsystem_hooks.h"
@@ -39,14 +41,13 @@ protected:
         ProgramFolder = tmp.path();
         Options = &options;
         InstallSubsystemHooks();
+        services = std::make_unique<ProgramServices>(nullptr);
     }
     void TearDown() override {
         Options = nullptr;
-        ReportHooks() = {};
         RemoveShopPrintServices();
+        services.reset();
         InstallDrawOptions(nullptr);
-        DdeServerRunningHook = {};
-        DdeClientHook = {};
         DdeServerRunning = false;
         ProgramFolder = savedFolder;
         qunsetenv("PELMORA_PROFILE");
@@ -55,6 +56,7 @@ protected:
     QTemporaryDir tmp;
     QString savedFolder;
     OptionsRecord options;
+    std::unique_ptr<ProgramServices> services;
 };
 
 // Each row flips the options one at a time, so a hook reading the wrong member shows.
@@ -125,18 +127,17 @@ TEST_F(SubsystemHooks, DrawingOptionsLiveInTheRecord) {
     options.DD = "/srv/cat";
     EXPECT_EQ(DrawOptions().DrawingFolder(), "/srv/cat");
 
-    ASSERT_TRUE(DdeServerRunningHook);
-    EXPECT_FALSE(DdeServerRunningHook());
+    DrawingProgram &program = Service<DrawingProgram>::Get();
+    EXPECT_FALSE(program.RequestServerRunning());
     DdeServerRunning = true;
-    EXPECT_TRUE(DdeServerRunningHook());
-    EXPECT_TRUE(DdeClientHook);
+    EXPECT_TRUE(program.RequestServerRunning());
 }
 
 TEST_F(SubsystemHooks, ReportLanguagesTakeTheListFonts) {
     LanguageFonts[2].Colour = 0x0000ff; // red in the stored order
     LanguageFonts[2].Font.FaceName = "Liberation Serif";
     EXPECT_EQ(ReportLanguageColor(2), QColor(255, 0, 0));
-    EXPECT_EQ(ReportLanguageFont(2, QFont("Liberation Sans")).family(), "Liberation Serif");
+    EXPECT_EQ(ReportLanguageFont(2).family(), "Liberation Serif");
     EXPECT_EQ(ReportLanguageColor(99), ReportLanguageColor(LanguageSlotCount - 1)); // clamped
     LanguageFonts[2] = LanguageFont{};
 }

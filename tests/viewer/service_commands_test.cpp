@@ -2,18 +2,21 @@
 // (one link, a choice among several, a web address, none applicable, SERVDB links), the pane commands,
 // Switch pane, the service options, the file commands and the update rules.
 #include "tests/dialogs/relation_list_fixture.h"
+#include "tests/dialogs/report_doubles.h"
 #include "tests/viewer/viewer_fixture.h"
 
 #include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "data/tables/serv_link_table.h"
 #include "dialogs/report_services.h"
+#include "dialogs/service_manual_search_dlg.h"
 #include "dialogs/web_address_dlg.h"
 #include "dialogs/zoom_dlgs.h"
 #include "drawing/overlays/overlay_hooks.h"
 #include "platform/app_globals.h"
 #include "tests/support/modal_driver.h"
 #include "tools/mkcatalogue/demo_manuals.h"
+#include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
 #include "viewer/assembly_tree.h"
 #include "viewer/command_bar.h"
@@ -354,13 +357,17 @@ TEST_F(ServiceCommands, FileCommandsAndTheServiceOptions) {
     EXPECT_EQ(Pdf()->GetCurrentPage(), 0);
 
     // Turning "in the view pane" off closes the open pane and stores the options.
+    // The one service-option dialog, with its boxes 1194-1196.
     TDrawViewWnd::ExecServiceDialog = [](QDialog &dlg) {
-        auto *options = qobject_cast<TServiceOptionsDlg *>(&dlg);
+        auto *options = qobject_cast<TServiceOptionDlg *>(&dlg);
         if (!options)
             return int(QDialog::Rejected);
-        options->OpenInPaneBox()->setChecked(false);
-        options->AutoLoadBox()->setChecked(true);
-        return int(QDialog::Accepted);
+        options->show();
+        FindControl<QCheckBox>(options, TServiceOptionDlg::kViewPaneId)->setChecked(false);
+        FindControl<QCheckBox>(options, TServiceOptionDlg::kAutoLoadId)->setChecked(true);
+        EXPECT_TRUE(FindControl<QCheckBox>(options, TServiceOptionDlg::kCloseId)->isChecked());
+        options->accept();
+        return options->result();
     };
     ASSERT_TRUE(Command(16197));
     EXPECT_EQ(frame->ServicePaneOpen, 0);
@@ -502,7 +509,8 @@ TEST_F(ServiceCommands, LanguageColumnsChosenAndSized) {
     ASSERT_GE(DataLanguages().size(), 3);
     ProfileWriteInt("CWLT", "CW2", 77);
     std::array<int, 16> asked{};
-    ReportHooks().selectLanguages = [&](QWidget *, std::array<int, 16> &flags, int *count) {
+    ReportDouble report;
+    report.program.selectLanguages = [&](QWidget *, std::array<int, 16> &flags, int *count) {
         asked = flags;
         flags.fill(0);
         flags[0] = flags[2] = 1;
@@ -510,7 +518,6 @@ TEST_F(ServiceCommands, LanguageColumnsChosenAndSized) {
         return true;
     };
     ASSERT_TRUE(Command(16122));
-    ReportHooks().selectLanguages = {};
     EXPECT_EQ(asked[1], 1); // every language is shown until chosen otherwise
     EXPECT_EQ(ProfileGetInt("LFM", "LG1", -1), 0);
     EXPECT_EQ(ProfileGetInt("LFM", "LG2", -1), 1);

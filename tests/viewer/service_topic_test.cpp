@@ -265,26 +265,11 @@ TEST_F(ServiceOptionsTest, StoredOptionsAndTheDialog) {
     EXPECT_EQ(o.openInPane, 1);
     EXPECT_EQ(o.autoLoad, 0);
     EXPECT_EQ(o.closeWhenNoLink, 1);
-    {
-        TServiceOptionsDlg dlg(o, true);
-        dlg.AutoLoadBox()->setChecked(true);
-        dlg.CloseWhenNoLinkBox()->setChecked(false);
-        dlg.accept();
-        dlg.Options().Write();
-    }
+    ServicePaneOptions{1, 1, 0}.Write();
     o = ServicePaneOptions::Read(true);
     EXPECT_EQ((QList<int>{o.openInPane, o.autoLoad, o.closeWhenNoLink}), (QList<int>{1, 1, 0}));
-    // Without manuals in the view: read as off, shown as 0, 0, 1, and cannot be chosen.
+    // Without manuals in the view: read as off.
     EXPECT_EQ(ServicePaneOptions::Read(false).openInPane, 0);
-    MessageBoxRecorder boxes;
-    TServiceOptionsDlg dlg(o, false);
-    EXPECT_FALSE(dlg.OpenInPaneBox()->isChecked());
-    EXPECT_FALSE(dlg.AutoLoadBox()->isChecked());
-    EXPECT_TRUE(dlg.CloseWhenNoLinkBox()->isChecked());
-    dlg.OpenInPaneBox()->setChecked(true);
-    dlg.accept();
-    EXPECT_EQ(boxes.texts().size(), 1);
-    EXPECT_EQ(dlg.Options().openInPane, 0);
 }
 
 TEST_F(ServiceOptionsTest, LanguageColumnWidths) {

@@ -3,6 +3,7 @@
 
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "tests/drawing/drawing_program_double.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/viewer_host.h"
@@ -19,6 +20,7 @@ namespace viewer_test {
 
 class ViewerFixture {
 public:
+    DrawingProgramDouble drawingProgram;
     ViewerFixture() {
         qputenv("PELMORA_PROFILE", dir.filePath("profile.ini").toLocal8Bit());
         ViewerHost &host = ViewerHooks();

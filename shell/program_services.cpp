@@ -1,0 +1,148 @@
+#include "shell/program_services.h"
+
+#include "data/tables/part_table.h"
+#include "data/tables/shop_list_table.h"
+#include "dialogs/annotations_list_dlg.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/relation_list_services.h"
+#include "dialogs/report_services.h"
+#include "dialogs/user_fields_dlg.h"
+#include "drawing/drawing_program.h"
+#include "platform/app_globals.h"
+#include "platform/messages.h"
+#include "shell/dde_client.h"
+#include "shell/dde_server.h"
+#include "shell/language_dlg.h"
+#include "shell/list_fonts.h"
+#include "shell/options_record.h"
+#include "shell/subsystem_hooks.h"
+#include "shopping/shop_services.h"
+#include "textedit/pel_text_frame.h"
+#include "textedit/text_edit_request.h"
+#include "util/load_text.h"
+#include "viewer/view_services.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <algorithm>
+
+extern QString InterfaceAlias;
+
+namespace {
+
+// What the relation lists and the part screen need of the program: the list, the options, the request
+// server and the text editor.
+class ProgramRelations : public RelationProgram {
+public:
+    explicit ProgramRelations(QObject *home) : home(home) {}
+
+    bool InShoppingList(const QString &key) override {
+        return TabShopList && FindShopListItem(key, Options && Options->RN != 0) == 1;
+    }
+    bool RemoveFromShoppingList(const QString &key) override {
+        return InShoppingList(key) && TabShopList->recdelete() != 0;
+    }
+    bool ShoppingListOpen() override { return TabShopList != nullptr; }
+    QString ShoppingListAlias() override { return ::ShoppingListAlias(); }
+    QString InterfaceAlias() override {
+        return ::InterfaceAlias.isEmpty() ? LoadText(45055) : ::InterfaceAlias;
+    }
+    bool Option(const char *name) override {
+        if (!Options)
+            return false;
+        const QByteArrayView n(name);
+        const qint16 v = n == "Z16"   ? Options->Z16
+                         : n == "Z17" ? Options->Z17
+                         : n == "Z18" ? Options->Z18
+                         : n == "Z19" ? Options->Z19
+                         : n == "Z20" ? Options->Z20
+                         : n == "HCT" ? Options->HCT
+                                      : 0;
+        return v != 0;
+    }
+    void PublishPart(const QString &record) override {
+        if (DdeServerRunning && home)
+            PostAppMessage(home, UM_DDEPUBLISH, 2, 0, record);
+    }
+    void SendToServer(int kind, const QString &record) override { SendDdeClientCommand(kind, record); }
+    QString PartTypeName(int type) override { return PartTypeNameFromIni(type); }
+    void OpenPartText(QWidget *caller, const QString &title) override {
+        if (auto *pcs = dynamic_cast<TPartTable *>(DialogTable("TabPcs1")))
+            ::OpenPartText(pcs, Options ? int(Options->UL) : 0, false, caller, true, title);
+    }
+    bool TextEditorOpen() override { return ::TextEditorOpen; }
+    void CloseTextEditor() override {
+        if (TextEditorFrame)
+            TextEditorFrame->close();
+    }
+
+private:
+    QPointer<QObject> home;
+};
+
+// The drawing window's dialogs and the request server and client.
+class ProgramDrawing : public DrawingProgram {
+public:
+    bool ChooseAnnotatedAssembly(QWidget *owner, const QString &currentKey, QString *chosenKey) override {
+        return ::ChooseAnnotatedAssembly(owner, currentKey, chosenKey, !Options || Options->AF == 0);
+    }
+    void ShowUserFields(QWidget *owner) override {
+        TUserFieldsDlg dlg(owner, false, 0, false);
+        dlg.DoModal();
+    }
+    bool RequestServerRunning() override { return DdeServerRunning; }
+    void SendToServers(int kind, const QString &text) override { SendDdeClientCommand(kind, text); }
+};
+
+// The report's language dialogs and looks, and the list folder.
+class ProgramReports : public ReportProgram {
+public:
+    bool ChooseLanguage(QWidget *parent, const QString &caption, int *language) override {
+        TLanguageDlg dlg(parent, language);
+        dlg.Caption = caption;
+        return dlg.exec() == QDialog::Accepted;
+    }
+    bool SelectLanguages(QWidget *parent, std::array<int, 16> &flags, int *count) override {
+        TSelectLanguagesDlg dlg(parent, flags.data(), count, 1);
+        return dlg.exec() == QDialog::Accepted;
+    }
+    QString LanguageName(int slot) override { return CatalogueLanguageName(slot); }
+    QFont LanguageFont(int slot) override { return CreateFontIndirect(Slot(slot).Font); }
+    QColor LanguageColor(int slot) override {
+        const int c = Slot(slot).Colour;
+        return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+    }
+    QString ListFolder() override { return Options ? ListFolderOf(*Options) : QString(); }
+
+private:
+    static const ::LanguageFont &Slot(int slot) {
+        return LanguageFonts[size_t(std::clamp(slot, 0, LanguageSlotCount - 1))];
+    }
+};
+
+template <class I> struct Installed {
+    explicit Installed(I *impl) : impl(impl) { Service<I>::Install(impl); }
+    ~Installed() { Service<I>::Remove(impl); }
+    I *impl;
+};
+
+} // namespace
+
+struct ProgramServices::Impl {
+    explicit Impl(QObject *home) : programRelations(home) {}
+    ViewRelations viewRelations;
+    ProgramRelations programRelations;
+    ViewSearch viewSearch;
+    ProgramDrawing drawing;
+    ProgramReports reports;
+    Installed<RelationView> a{&viewRelations};
+    Installed<RelationProgram> b{&programRelations};
+    Installed<SearchView> c{&viewSearch};
+    Installed<DrawingProgram> d{&drawing};
+    Installed<ReportProgram> e{&reports};
+};
+
+ProgramServices::ProgramServices(QObject *home) : impl(std::make_unique<Impl>(home)) {}
+
+ProgramServices::~ProgramServices() = default;

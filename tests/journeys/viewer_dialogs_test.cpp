@@ -1,0 +1,177 @@
+// Journeys through the dialogs the viewer opens for the catalogue: the annotations list, the user
+// fields, the service option dialog and the cross-reference list with its shopping-list marks. Each row
+// failed while the dialog's services were global hooks the program never filled.
+#include "tests/support/journey.h"
+
+#include "data/shared_tables.h"
+#include "data/tables/shop_list_table.h"
+#include "dialogs/annotations_list_dlg.h"
+#include "dialogs/relation_list_dlg.h"
+#include "dialogs/service_manual_search_dlg.h"
+#include "dialogs/user_fields_dlg.h"
+#include "platform/app_globals.h"
+#include "shell/options_record.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/grid.h"
+#include "viewer/draw_view_wnd.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using journey::Journey;
+using journey::Program;
+using journey::Step;
+
+const QChar kTab(QLatin1Char('\t'));
+
+QString Key(const CatalogueRows &r, int row = 0) {
+    if (!r.ok || int(r.rows.size()) <= row)
+        return {};
+    return r.rows[size_t(row)].value(0).toString().trimmed() + kTab +
+           r.rows[size_t(row)].value(1).toString().trimmed();
+}
+
+// The first annotated assembly that has a drawing.
+QString AnnotatedAssembly(Program &) {
+    return Key(
+        Program::Query(QStringLiteral("SELECT a.FACTNO, a.ASSY_NO FROM %SANNOT a JOIN %SSSEDRAW d ON "
+                                      "d.FACTNO = a.FACTNO AND d.ASSY_NO = a.ASSY_NO ORDER BY a.FACTNO, "
+                                      "a.ASSY_NO")));
+}
+
+// An assembly with a drawing whose lines use a part with user fields.
+QString AssemblyWithUserFields(Program &) {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT l.FACTNO, l.ASSY_NO FROM %SPCSSSE l JOIN %SSPECIAL s ON s.FACTNO = l.FACTNOCHIL AND "
+        "s.PCS_NO = l.PCS_NO JOIN %SSSEDRAW d ON d.FACTNO = l.FACTNO AND d.ASSY_NO = l.ASSY_NO "
+        "ORDER BY l.FACTNO, l.ASSY_NO")));
+}
+
+// A part with a cross-reference, and its first cross-referenced part.
+QString PartWithXref() {
+    return Key(Program::Query(QStringLiteral("SELECT FACTNO, PCS_NO FROM %SXREF ORDER BY FACTNO, PCS_NO, "
+                                             "FACTXREF, XREF_NO")));
+}
+QString XrefOf(const QString &part) {
+    return Key(
+        Program::Query(QStringLiteral("SELECT FACTXREF, XREF_NO FROM %SXREF WHERE FACTNO = ? AND PCS_NO = ? "
+                                      "ORDER BY FACTXREF, XREF_NO"),
+                       {part.section(kTab, 0, 0), part.section(kTab, 1, 1)}));
+}
+
+// The first assembly with a drawing.
+QString AnyAssembly(Program &) {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO ORDER BY FACTNO, ASSY_NO")));
+}
+
+// The part keys (manufacturer tab number) of the open shopping list.
+QStringList ListedParts() {
+    QStringList parts;
+    if (!TabShopList)
+        return parts;
+    for (int ok = TabShopList->recfirst(); ok == 1; ok = TabShopList->recnext()) {
+        TabShopList->ReadRecord();
+        parts << TabShopList->FACTNO.Text().trimmed() + kTab + TabShopList->PCS_NO.Text().trimmed();
+    }
+    return parts;
+}
+
+// Resolves the view's link to the first hotspot whose part has user fields; false when none does.
+bool SelectPartWithUserFields(TDrawViewWnd &view) {
+    for (int i = 0; i <= view.HotspotCount; ++i)
+        if (view.ResolveHotspotLink(i, nullptr, 0) && view.Link.LinkHasUserFields)
+            return true;
+    return false;
+}
+
+const std::vector<Journey> &Table() {
+    static const std::vector<Journey> table = {
+        // Annotations/List All opens the list of every annotation, the assembly shown selected.
+        {"ListAllAnnotationsOpensTheList",
+         AnnotatedAssembly,
+         {},
+         {{33056,
+           {[](QWidget *w) {
+               auto *dlg = qobject_cast<TAnnotationListDlg *>(w);
+               ASSERT_NE(dlg, nullptr) << "another dialog opened";
+               EXPECT_GT(dlg->List()->count(), 1);
+               EXPECT_GE(dlg->List()->currentRow(), 0);
+               dlg->done(IDOK);
+           }},
+           {}}},
+         {}},
+        // User Defined Fields of the hotspot menu shows the part's fields (dialog 965).
+        {"UserDefinedFieldsShowsThePartsFields",
+         AssemblyWithUserFields,
+         {},
+         {{0,
+           {},
+           [](Program &p) { ASSERT_TRUE(SelectPartWithUserFields(*p.View())) << "no part with fields"; }},
+          {16238,
+           {[](QWidget *w) {
+               auto *dlg = qobject_cast<TUserFieldsDlg *>(w);
+               ASSERT_NE(dlg, nullptr) << "another dialog opened";
+               EXPECT_GT(dlg->FieldCount(), 0);
+               dlg->reject();
+           }},
+           {}}},
+         {}},
+        // Service Option is the one dialog with the boxes 1194-1196; its choice is kept.
+        {"ServiceOptionIsTheOneDialog",
+         AnyAssembly,
+         {},
+         {{16197,
+           {[](QWidget *w) {
+               auto *dlg = qobject_cast<TServiceOptionDlg *>(w);
+               ASSERT_NE(dlg, nullptr) << "another dialog opened";
+               for (int id : {1194, 1195, 1196})
+                   EXPECT_NE(FindControl<QCheckBox>(dlg, id), nullptr) << id;
+               FindControl<QCheckBox>(dlg, TServiceOptionDlg::kCloseId)->setChecked(false);
+               dlg->accept();
+           }},
+           {}}},
+         [](Program &p) { EXPECT_EQ(p.View()->ServicePaneOptions[2], 0); }},
+        // In the cross-reference list with marks, a click in the flag column adds the part of that row,
+        // not the line the viewer had selected.
+        {"CrossReferenceMarkAddsThatPart",
+         AnyAssembly,
+         {QStringLiteral("5JOURNEY")},
+         {{0,
+           {[](QWidget *w) {
+               auto *dlg = qobject_cast<TRelationListDlg *>(w);
+               ASSERT_NE(dlg, nullptr) << "another dialog opened";
+               ASSERT_GE(dlg->Grid()->GetMaxRows(), 1);
+               emit dlg->Grid()->Click(2, 1);
+               dlg->done(IDCANCEL);
+           }},
+           [](Program &p) {
+               if (Options)
+                   Options->QR = 0;
+               ASSERT_NE(TabShopList, nullptr) << "no list open";
+               OpenRelationList(p.View(), 9, PartWithXref(), true);
+               Program::Settle(50);
+           }}},
+         [](Program &) {
+             const QString xref = XrefOf(PartWithXref());
+             ASSERT_FALSE(xref.isEmpty());
+             EXPECT_EQ(ListedParts(), QStringList{xref});
+         }},
+    };
+    return table;
+}
+
+class ViewerDialogsJourney : public ::testing::TestWithParam<journey::Case> {};
+
+TEST_P(ViewerDialogsJourney, Runs) {
+    journey::Run(*GetParam().journey, GetParam().backend);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ViewerDialogsJourney, ::testing::ValuesIn(journey::Cases(Table())),
+                         journey::CaseName);
+
+} // namespace
