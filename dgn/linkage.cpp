@@ -140,6 +140,10 @@ bool ILinkageList::GetString(int key, QByteArray *out) const {
 QByteArray ILinkageList::GetText(int key) const {
     QByteArray raw;
     GetString(key, &raw);
+    return DecodeLinkageText(raw);
+}
+
+QByteArray DecodeLinkageText(const QByteArray &raw) {
     const auto *b = reinterpret_cast<const quint8 *>(raw.constData());
     QByteArray text;
     if (raw.size() >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0x01 && b[3] == 0x00) {

@@ -20,6 +20,10 @@ enum : quint16 {
     LinkageId_ElementId = 0x7D2F,
 };
 
+// The text of string linkage bytes: a leading FF FE 01 00 marker dropped, FF FD followed by UTF-16 read as
+// Latin-1, cut at the first zero byte.
+QByteArray DecodeLinkageText(const QByteArray &raw);
+
 // An element's linkages, kept as the raw bytes that follow its data in the record.
 // Returned addresses point into the list's bytes and are valid until the next change.
 class ILinkageList {

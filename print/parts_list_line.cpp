@@ -1,6 +1,7 @@
 #include "print/parts_list_line.h"
 
 #include "print/print_layout.h"
+#include "util/load_text.h"
 
 namespace {
 
@@ -29,14 +30,15 @@ QString MemberUnit(const PartsListData &d) {
     return d.searchSnSixColumns ? QStringLiteral(". ") : QStringLiteral("_");
 }
 
+// Each value after a blank and its label ("From SN ", "Up to SN ", "Model " in the interface language).
 QString Applicability(const QString &from, const QString &to, const QString &model) {
     QString t;
     if (Set(from))
-        t += QStringLiteral(" From SN ") + from.trimmed();
+        t += QLatin1Char(' ') + LoadText(45048) + from.trimmed();
     if (Set(to))
-        t += QStringLiteral(" Up to SN ") + to.trimmed();
+        t += QLatin1Char(' ') + LoadText(45190) + to.trimmed();
     if (Set(model))
-        t += QStringLiteral(" Model ") + model.trimmed();
+        t += QLatin1Char(' ') + LoadText(45081) + model.trimmed();
     return t;
 }
 

@@ -129,6 +129,7 @@ bool CPelTextDoc::RowMatches() const {
 
 void CPelTextDoc::OnOpenDocument(const QString &title) {
     m_warnings.clear();
+    m_flattened = false;
     m_rowKey = CurrentRowKey().left(80);
     TDbTable *table = nullptr;
     int column = 0;
@@ -145,6 +146,7 @@ void CPelTextDoc::OnOpenDocument(const QString &title) {
     if (rtf) {
         const RtfReadResult r = ReadRtf(memo, m_document, base);
         m_warnings = r.warnings;
+        m_flattened = r.flattened;
     } else {
         ReadPlainText(memo, m_document, base);
     }
@@ -153,6 +155,15 @@ void CPelTextDoc::OnOpenDocument(const QString &title) {
     m_document->setModified(false);
     m_title = title;
     emit contentsReplaced();
+}
+
+QString CPelTextDoc::LoadNote() const {
+    QStringList parts;
+    if (m_flattened)
+        parts << LoadText(48066);
+    if (!m_warnings.isEmpty())
+        parts << LoadText(48065).arg(m_warnings.join(QStringLiteral("; ")));
+    return parts.join(QStringLiteral("  "));
 }
 
 bool CPelTextDoc::DoSave() {

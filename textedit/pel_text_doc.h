@@ -49,6 +49,10 @@ public:
     bool IsModified() const;
     void SetModified(bool modified);
     QStringList LoadWarnings() const { return m_warnings; }
+    // The loaded RTF had lists or tables that the editor shows as plain paragraphs.
+    bool LoadFlattened() const { return m_flattened; }
+    // The status bar's note on the load: flattened structure and unreadable formats; empty when none.
+    QString LoadNote() const;
 
     // Default character formats: Times New Roman (formatted) or Courier New (plain), 10 points.
     static QTextCharFormat DefaultCharFormat(bool plain);
@@ -75,4 +79,5 @@ private:
     QString m_rowKey;
     QString m_title;
     QStringList m_warnings;
+    bool m_flattened = false;
 };

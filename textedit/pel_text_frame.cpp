@@ -416,9 +416,8 @@ CPelTextFrame *OpenTextEditor(const QString &title) {
     if (frame->RulerBar()->isVisible())
         frame->RulerBar()->UpdateFromView();
     frame->FormatBar()->SyncWithView();
-    if (!frame->Doc()->LoadWarnings().isEmpty())
-        frame->statusBar()->showMessage(
-            LoadText(48065).arg(frame->Doc()->LoadWarnings().join(QStringLiteral("; "))));
+    if (const QString note = frame->Doc()->LoadNote(); !note.isEmpty())
+        frame->statusBar()->showMessage(note);
     if (frame->OpenMaximized())
         frame->showMaximized();
     else

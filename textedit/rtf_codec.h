@@ -10,8 +10,9 @@
 class QTextDocument;
 
 struct RtfReadResult {
-    QStringList warnings; // recoverable damage, once per kind
-    int placeholders = 0; // pictures and objects shown as placeholders
+    QStringList warnings;   // recoverable damage, once per kind
+    int placeholders = 0;   // pictures and objects shown as placeholders
+    bool flattened = false; // list numbers read as text, table cells as tabs and rows as paragraphs
 };
 
 // Replaces the document's contents with the RTF. Runs without a font or size take `base`'s. Never fails:

@@ -28,7 +28,9 @@ enum class Dest {
     Skip,
     FontTable,
     ColorTable,
-    Bullet,      // \*\pn: bullet numbering of the paragraph
+    Bullet,   // \*\pn: bullet numbering of the paragraph
+    ListText, // \listtext: the number or bullet of a \ls list paragraph, as text
+    StyleSheet,
     FieldResult, // the shown result of a field
     Picture,
     Object,
@@ -41,8 +43,9 @@ struct CharState {
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    int color = 0;    // index into the colour table; 0 automatic
-    int vertical = 0; // 1 superscript, -1 subscript
+    int color = 0;      // index into the colour table; 0 automatic
+    int vertical = 0;   // 1 superscript, -1 subscript
+    int charStyle = -1; // \csN; its size stands in for a missing \fs
     bool operator==(const CharState &) const = default;
 };
 
@@ -51,6 +54,14 @@ struct State {
     textfmt::ParaFormat para;
     Dest dest = Dest::Text;
     int uc = 1;
+    int paraStyle = 0; // \sN; its size stands in for a missing \fs
+    bool pn = false;   // the paragraph has a \pn, which makes its own bullet
+    bool ls = false;   // the paragraph belongs to a \ls list
+};
+
+struct StyleEntry {
+    int halfPoints = -1;
+    int basedOn = -1;
 };
 
 struct FontEntry {
@@ -82,6 +93,9 @@ private:
     void InsertPlaceholder(int kind);
     void EndFontEntry();
     void EndColorEntry();
+    CharState Effective(const State &s);
+    int StyleHalfPoints(int style);
+    void TakeListText();
 
     State &Cur() { return m_stack.back(); }
 
@@ -111,8 +125,76 @@ private:
     std::vector<QColor> m_colors; // entry 0 may be invalid: automatic
     int m_red = -1, m_green = -1, m_blue = -1;
 
+    std::map<int, StyleEntry> m_styles;
+    size_t m_styleSheetDepth = 0; // stack size of the \stylesheet group; its entries lie one deeper
+    int m_styleEntry = 0;
+    int m_sizeForStyles[2] = {-2, -2}; // the last char and paragraph styles looked up
+    int m_sizeOfStyles = -1;
+
+    QString m_listText; // the \listtext of the paragraph, until its first text decides its use
+    CharState m_listTextState;
+    bool m_haveListText = false;
+
     RtfReadResult m_result;
 };
+
+// Style numbers are one series for paragraph and character styles; \sbasedon is followed a few steps.
+int Reader::StyleHalfPoints(int style) {
+    for (int step = 0; step < 16 && style >= 0; ++step) {
+        const auto it = m_styles.find(style);
+        if (it == m_styles.end())
+            return -1;
+        if (it->second.halfPoints > 0)
+            return it->second.halfPoints;
+        if (it->second.basedOn == style)
+            return -1;
+        style = it->second.basedOn;
+    }
+    return -1;
+}
+
+// The run's state with the size its styles give when it has none of its own.
+CharState Reader::Effective(const State &s) {
+    CharState e = s.chr;
+    e.charStyle = -1;
+    if (e.halfPoints > 0)
+        return e;
+    if (m_sizeForStyles[0] != s.chr.charStyle || m_sizeForStyles[1] != s.paraStyle) {
+        m_sizeForStyles[0] = s.chr.charStyle;
+        m_sizeForStyles[1] = s.paraStyle;
+        m_sizeOfStyles = s.chr.charStyle >= 0 ? StyleHalfPoints(s.chr.charStyle) : -1;
+        if (m_sizeOfStyles <= 0)
+            m_sizeOfStyles = StyleHalfPoints(s.paraStyle);
+    }
+    e.halfPoints = m_sizeOfStyles;
+    return e;
+}
+
+// A \listtext is what a reader without lists shows. A paragraph with a \pn makes its own bullet and drops it;
+// a one-character mark of a \ls list becomes the bullet format; anything else (numbers) stays as text.
+void Reader::TakeListText() {
+    if (!m_haveListText)
+        return;
+    m_haveListText = false;
+    State &s = Cur();
+    if (s.pn || s.para.bullet)
+        return;
+    QString mark = m_listText;
+    mark.remove(QLatin1Char('\t'));
+    mark = mark.trimmed();
+    if (mark.isEmpty())
+        return;
+    if (s.ls && mark.size() == 1 && !mark.at(0).isLetterOrNumber()) {
+        // The text may sit in a group of its own: every group of the list paragraph takes the bullet.
+        for (auto it = m_stack.rbegin(); it != m_stack.rend() && it->ls; ++it)
+            it->para.bullet = true;
+        return;
+    }
+    Flush();
+    m_pending = m_listText;
+    m_pendingState = m_listTextState;
+    m_result.flattened = true;
+}
 
 void Reader::Warn(const QString &text) {
     if (!m_result.warnings.contains(text))
@@ -179,13 +261,21 @@ void Reader::Character(char16_t c) {
         if (c == u';')
             EndColorEntry();
         return;
+    case Dest::ListText:
+        if (m_listText.size() < 32)
+            m_listText.append(QChar(c));
+        m_listTextState = Effective(s);
+        m_haveListText = true;
+        return;
     default:
         return;
     }
-    if (!m_pending.isEmpty() && !(m_pendingState == s.chr))
+    TakeListText();
+    const CharState state = Effective(Cur());
+    if (!m_pending.isEmpty() && !(m_pendingState == state))
         Flush();
     if (m_pending.isEmpty())
-        m_pendingState = s.chr;
+        m_pendingState = state;
     m_pending.append(QChar(c));
 }
 
@@ -256,6 +346,7 @@ void Reader::ApplyPara() {
 }
 
 void Reader::Paragraph() {
+    TakeListText();
     Flush();
     if (m_pendingBreak)
         InsertBlock();
@@ -264,6 +355,7 @@ void Reader::Paragraph() {
 }
 
 void Reader::Finish() {
+    TakeListText();
     Flush();
     // Text after the last paragraph mark forms the last paragraph; a final mark adds none.
     if (!m_pendingBreak)
@@ -285,6 +377,9 @@ void Reader::GroupOpen() {
     if (s.dest == Dest::Picture || s.dest == Dest::Object)
         s.dest = Dest::Skip;
     m_stack.push_back(s);
+    // An entry without a number is the Normal style, 0.
+    if (s.dest == Dest::StyleSheet && m_stack.size() == m_styleSheetDepth + 1)
+        m_styleEntry = 0;
 }
 
 void Reader::GroupClose() {
@@ -302,9 +397,12 @@ void Reader::GroupClose() {
         return;
     }
     const bool bullet = leaving == Dest::Bullet && Cur().para.bullet;
+    const bool pn = leaving == Dest::Bullet && Cur().pn;
     m_stack.pop_back();
     if (bullet)
         Cur().para.bullet = true;
+    if (pn)
+        Cur().pn = true;
     if (leaving == Dest::Picture && Cur().dest != Dest::Picture)
         InsertPlaceholder(textfmt::PictureHolder);
     else if (leaving == Dest::Object && Cur().dest != Dest::Object)
@@ -379,6 +477,17 @@ enum class Kw : unsigned char {
     K_rdblquote,
     K_emspace,
     K_enspace,
+    K_listtext,
+    K_ls,
+    K_stylesheet,
+    K_s,
+    K_cs,
+    K_ds,
+    K_ts,
+    K_sbasedon,
+    K_nestcell,
+    K_nestrow,
+    K_nesttableprops,
 };
 
 Kw Keyword(std::string_view w) {
@@ -446,45 +555,27 @@ Kw Keyword(std::string_view w) {
         t.emplace("rdblquote", Kw::K_rdblquote);
         t.emplace("emspace", Kw::K_emspace);
         t.emplace("enspace", Kw::K_enspace);
-        for (const char *n : {"stylesheet",
-                              "info",
-                              "header",
-                              "footer",
-                              "headerl",
-                              "headerr",
-                              "headerf",
-                              "footerl",
-                              "footerr",
-                              "footerf",
-                              "footnote",
-                              "pntext",
-                              "listtext",
-                              "fldinst",
-                              "xe",
-                              "tc",
-                              "author",
-                              "operator",
-                              "title",
-                              "subject",
-                              "comment",
-                              "doccomm",
-                              "keywords",
-                              "company",
-                              "template",
-                              "bkmkstart",
-                              "bkmkend",
-                              "themedata",
-                              "colorschememapping",
-                              "datastore",
-                              "latentstyles",
-                              "listtable",
-                              "listoverridetable",
-                              "rsidtbl",
-                              "generator",
-                              "filetbl",
-                              "revtbl",
-                              "pgdsctbl",
-                              "objdata"})
+        t.emplace("listtext", Kw::K_listtext);
+        t.emplace("ls", Kw::K_ls);
+        t.emplace("stylesheet", Kw::K_stylesheet);
+        t.emplace("s", Kw::K_s);
+        t.emplace("cs", Kw::K_cs);
+        t.emplace("ds", Kw::K_ds);
+        t.emplace("ts", Kw::K_ts);
+        t.emplace("sbasedon", Kw::K_sbasedon);
+        t.emplace("nestcell", Kw::K_nestcell);
+        t.emplace("nestrow", Kw::K_nestrow);
+        t.emplace("nesttableprops", Kw::K_nesttableprops);
+        for (const char *n : {"info",      "header",       "footer",    "headerl",
+                              "headerr",   "headerf",      "footerl",   "footerr",
+                              "footerf",   "footnote",     "pntext",    "nonesttables",
+                              "fldinst",   "xe",           "tc",        "author",
+                              "operator",  "title",        "subject",   "comment",
+                              "doccomm",   "keywords",     "company",   "template",
+                              "bkmkstart", "bkmkend",      "themedata", "colorschememapping",
+                              "datastore", "latentstyles", "listtable", "listoverridetable",
+                              "rsidtbl",   "generator",    "filetbl",   "revtbl",
+                              "pgdsctbl",  "objdata"})
             t.emplace(n, Kw::Skipped);
         return t;
     }();
@@ -524,6 +615,37 @@ void Reader::ControlWord(std::string_view w, bool hasParam, int param) {
     }
     if (k == Kw::K_pn) {
         s.dest = Dest::Bullet;
+        s.pn = true;
+        return;
+    }
+    if (k == Kw::K_listtext) {
+        if (s.dest != Dest::Text && s.dest != Dest::FieldResult) {
+            s.dest = Dest::Skip;
+            return;
+        }
+        s.dest = Dest::ListText;
+        m_listText.clear();
+        m_haveListText = false;
+        return;
+    }
+    if (k == Kw::K_stylesheet) {
+        s.dest = Dest::StyleSheet;
+        m_styleSheetDepth = m_stack.size();
+        m_sizeForStyles[0] = m_sizeForStyles[1] = -2;
+        return;
+    }
+    if (k == Kw::K_nesttableprops) {
+        return; // its \nestrow ends a row of the nested table
+    }
+    if (s.dest == Dest::StyleSheet) {
+        if (k == Kw::K_s || k == Kw::K_cs || k == Kw::K_ds || k == Kw::K_ts)
+            m_styleEntry = qMax(0, hasParam ? param : 0);
+        else if (isStarred)
+            s.dest = Dest::Skip;
+        else if (k == Kw::K_sbasedon)
+            m_styles[m_styleEntry].basedOn = hasParam ? param : -1;
+        else if (k == Kw::K_fs)
+            m_styles[m_styleEntry].halfPoints = hasParam && param > 0 ? qBound(2, param, 3276) : -1;
         return;
     }
     if (k == Kw::K_fldrslt) {
@@ -571,19 +693,27 @@ void Reader::ControlWord(std::string_view w, bool hasParam, int param) {
             s.para.bullet = true;
         return;
     }
-    if (s.dest != Dest::Text && s.dest != Dest::FieldResult)
+    if (s.dest != Dest::Text && s.dest != Dest::FieldResult && s.dest != Dest::ListText)
         return;
+    // A list mark takes characters and their formats; paragraph and table words stay outside it.
+    const bool mark = s.dest == Dest::ListText;
 
     // Paragraphs and special characters.
+    if (mark && (k == Kw::K_par || k == Kw::K_sect || k == Kw::K_page || k == Kw::K_row ||
+                 k == Kw::K_nestrow || k == Kw::K_cell || k == Kw::K_nestcell || k == Kw::K_line))
+        return;
     if (k == Kw::K_par || k == Kw::K_sect || k == Kw::K_page) {
         Paragraph();
         return;
     }
-    if (k == Kw::K_row) {
+    // Table rows become paragraphs and cells end with a tab.
+    if (k == Kw::K_row || k == Kw::K_nestrow) {
+        m_result.flattened = true;
         Paragraph();
         return;
     }
-    if (k == Kw::K_cell) {
+    if (k == Kw::K_cell || k == Kw::K_nestcell) {
+        m_result.flattened = true;
         Character(u'\t');
         return;
     }
@@ -634,6 +764,17 @@ void Reader::ControlWord(std::string_view w, bool hasParam, int param) {
     textfmt::ParaFormat &para = s.para;
     if (k == Kw::K_pard) {
         para = {};
+        s.paraStyle = 0;
+        s.pn = false;
+        s.ls = false;
+        return;
+    }
+    if (k == Kw::K_s) {
+        s.paraStyle = qMax(0, hasParam ? param : 0);
+        return;
+    }
+    if (k == Kw::K_ls) {
+        s.ls = hasParam && param > 0;
         return;
     }
     if (k == Kw::K_ql) {
@@ -680,6 +821,10 @@ void Reader::ControlWord(std::string_view w, bool hasParam, int param) {
     CharState &c = s.chr;
     if (k == Kw::K_plain) {
         c = {};
+        return;
+    }
+    if (k == Kw::K_cs) {
+        c.charStyle = qMax(0, hasParam ? param : 0);
         return;
     }
     if (k == Kw::K_f) {

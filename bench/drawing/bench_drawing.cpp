@@ -1,7 +1,9 @@
 // An A3 page at 300 dpi (4960 x 3508): our Modified Huffman decoder against libtiff decoding the
 // same page stored as a CCITT RLE TIFF, the zoom levels made from the full page, and the window's
 // repaint at fit and at the full level; beside that repaint, one paint of the outside Sample.dgn at
-// fit and of a DXF drawing of a few thousand entities, in a window of the same size.
+// fit and of a DXF drawing of a few thousand entities, in a window of the same size. An A4 page at
+// 300 dpi stored as a one-bit G4 TIFF: opened and shown at fit in the window, against libtiff
+// decoding the same page into a one-bit buffer, with the open's peak of heap bytes.
 #include "drawing/dgnpage/dgn_page_reader.h"
 #include "drawing/draw_options.h"
 #include "drawing/dxf/dxf_drawing.h"
@@ -21,7 +23,60 @@
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
+#include <atomic>
+#include <malloc.h>
 #include <vector>
+
+// Heap bytes in use and their peak, counted by wrapping the C allocator (not under the sanitizers,
+// which wrap it themselves).
+#if !defined(__SANITIZE_ADDRESS__)
+#define PELMORA_COUNT_HEAP 1
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void __libc_free(void *);
+}
+namespace {
+std::atomic<long long> g_live{0}, g_peak{0};
+void Grow(long long n) {
+    const long long now = g_live.fetch_add(n) + n;
+    long long peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+}
+} // namespace
+extern "C" {
+void *malloc(size_t n) {
+    void *p = __libc_malloc(n);
+    if (p)
+        Grow((long long)malloc_usable_size(p));
+    return p;
+}
+void *calloc(size_t n, size_t size) {
+    void *p = __libc_calloc(n, size);
+    if (p)
+        Grow((long long)malloc_usable_size(p));
+    return p;
+}
+void *realloc(void *old, size_t n) {
+    const long long before = old ? (long long)malloc_usable_size(old) : 0;
+    void *p = __libc_realloc(old, n);
+    if (p) {
+        Grow(-before);
+        Grow((long long)malloc_usable_size(p));
+    } else if (n == 0) {
+        Grow(-before);
+    }
+    return p;
+}
+void free(void *p) {
+    if (p)
+        Grow(-(long long)malloc_usable_size(p));
+    __libc_free(p);
+}
+}
+#endif
 
 namespace {
 
@@ -254,6 +309,102 @@ void BM_PaintDxf(benchmark::State &state) {
     state.counters["entities"] = lib.Drawing()->EntityCount();
 }
 BENCHMARK(BM_PaintDxf)->Unit(benchmark::kMillisecond);
+
+// ---- an A4 page at 300 dpi as a one-bit G4 TIFF ----
+
+QByteArray A4Tiff() {
+    static const QByteArray bytes = [] {
+        constexpr int w = 2480, h = 3508;
+        QList<int> items;
+        for (int i = 1; i <= 12; ++i)
+            items.append(i);
+        const QImage mono = DemoPageImage(w, h, 1, items);
+        const QString dir =
+            qEnvironmentVariable("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
+        QDir().mkpath(dir);
+        const QString path = dir + QStringLiteral("/a4-300dpi-g4.tif");
+        TIFF *t = TIFFOpen(path.toLocal8Bit().constData(), "w");
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0f);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+        const int rowBytes = (w + 7) / 8;
+        std::vector<quint8> row(static_cast<std::size_t>(rowBytes));
+        for (int y = 0; y < h; ++y) {
+            const uchar *s = mono.constScanLine(y);
+            for (int i = 0; i < rowBytes; ++i)
+                row[std::size_t(i)] = quint8(~s[i]);
+            TIFFWriteScanline(t, row.data(), std::uint32_t(y), 0);
+        }
+        TIFFClose(t);
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    return bytes;
+}
+
+class StoredTiff : public DrawingStore {
+public:
+    bool StoresDrawings() const override { return true; }
+    DrawingRow CurrentDrawingRow() override { return {}; }
+    QByteArray DrawingBlob() override { return A4Tiff(); }
+    QByteArray NoteItem(int) override { return {}; }
+    QString NoteCode() override { return {}; }
+};
+
+// Opened in a 1600 x 1000 window and painted once at fit; the counter `peak_bytes_per_pixel` is the
+// open's peak of heap bytes over the page's pixels.
+void BM_TiffA4OpenAndFit(benchmark::State &state) {
+    StoredTiff store;
+    QImage target(1600, 1000, QImage::Format_RGB32);
+    long long peak = 0;
+    for (auto _ : state) {
+        TPelDrawWindow w(TPelDrawWindow::Role{true, true, true, false});
+        w.resize(1600, 1000);
+        w.SetDrawingStore(&store);
+#ifdef PELMORA_COUNT_HEAP
+        const long long before = g_live.load();
+        g_peak.store(before);
+#endif
+        if (w.LoadDrawing() != 1)
+            state.SkipWithError("the page did not load");
+        QPainter p(&target);
+        w.render(p, w.rect());
+        p.end();
+#ifdef PELMORA_COUNT_HEAP
+        peak = std::max(peak, g_peak.load() - before);
+#endif
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["peak_bytes_per_pixel"] = double(peak) / (2480.0 * 3508.0);
+    state.counters["coded_bytes"] = double(A4Tiff().size());
+}
+BENCHMARK(BM_TiffA4OpenAndFit)->Unit(benchmark::kMillisecond);
+
+// libtiff alone: the same bytes from memory into a one-bit buffer, row by row.
+void BM_TiffA4Libtiff(benchmark::State &state) {
+    const QByteArray bytes = A4Tiff();
+    const QString path =
+        qEnvironmentVariable("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data")) +
+        QStringLiteral("/a4-300dpi-g4.tif");
+    for (auto _ : state) {
+        TIFF *t = TIFFOpen(path.toLocal8Bit().constData(), "r");
+        std::vector<quint8> buffer(std::size_t(TIFFScanlineSize(t)) * 3508);
+        for (std::uint32_t y = 0; y < 3508; ++y)
+            if (TIFFReadScanline(t, buffer.data() + std::size_t(y) * std::size_t(TIFFScanlineSize(t)), y, 0) <
+                0)
+                state.SkipWithError("libtiff failed");
+        TIFFClose(t);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+BENCHMARK(BM_TiffA4Libtiff)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -565,10 +565,11 @@ void CLevel::Update() {
 void CLevel::Dump(const DumpCallback &callback) {
     callback(FormatLine("Level %i table entry", Number()).c_str());
     DumpElementLines(callback);
+    // The names keep their stored bytes for writing; the dump shows their text.
     if (m_name.size() < 256)
-        callback(FormatLine("name: %s", m_name.constData()).c_str());
+        callback(FormatLine("name: %s", DecodeLinkageText(m_name).constData()).c_str());
     if (!m_name2.isEmpty())
-        callback(FormatLine("name2: %s", m_name2.constData()).c_str());
+        callback(FormatLine("name2: %s", DecodeLinkageText(m_name2).constData()).c_str());
     callback(nullptr);
 }
 

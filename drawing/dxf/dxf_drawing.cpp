@@ -18,6 +18,8 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr std::size_t kMaxEntities = 4'000'000;
 constexpr std::size_t kMaxPoints = 1'000'000;
+constexpr std::int64_t kMaxInsertCopies = 10'000;
+constexpr double kLineSpacing = 5.0 / 3; // MTEXT lines, in text heights
 constexpr std::size_t kMaxLoops = 10'000;
 
 bool Finite(double v) {
@@ -58,9 +60,55 @@ QString FromDxf(const std::string &s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-// Strips the formatting codes of multi-line texts ("\P" line breaks become blanks).
+// dxflib loops for ever on a line of 1,024 characters or more, and R2018 writers add to an MTEXT,
+// after group 101, an embedded object whose points dxflib takes for the text's own. Lines are cut
+// and those groups dropped before dxflib reads the text.
+QByteArray ForDxflib(const QByteArray &text) {
+    constexpr qsizetype kLongest = 1000;
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    bool isCode = true, inMText = false, dropping = false;
+    int code = -1;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView line(text.constData() + at, end - at);
+        at = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (isCode) {
+            bool ok = false;
+            code = line.trimmed().toInt(&ok);
+            if (!ok)
+                code = -1;
+            if (code == 0)
+                dropping = false;
+            else if (inMText && code == 101)
+                dropping = true;
+        } else if (code == 0) {
+            inMText = line.trimmed() == "MTEXT";
+        }
+        isCode = !isCode;
+        if (dropping)
+            continue;
+        if (line.size() > kLongest) {
+            qsizetype cut = kLongest;
+            while (cut > 0 && (std::uint8_t(line[cut]) & 0xC0) == 0x80)
+                --cut; // not inside a UTF-8 character
+            line = line.first(cut);
+        }
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+// Strips the formatting codes of multi-line texts; the paragraph codes "\P" and "\N" break the line.
 QString PlainText(QString t) {
-    t.replace(QLatin1String("\\P"), QLatin1String(" "));
+    t.replace(QLatin1String("\\P"), QLatin1String("\n"));
+    t.replace(QLatin1String("\\N"), QLatin1String("\n"));
     QString out;
     for (qsizetype i = 0; i < t.size(); ++i) {
         const QChar c = t[i];
@@ -166,8 +214,25 @@ public:
         if (m_polyOcs.determinant() < 0)
             m_bulge = -m_bulge;
     }
-    void addTrace(const DL_TraceData &d) override { Quad(d); }
-    void addSolid(const DL_SolidData &d) override { Quad(d); }
+    void addTrace(const DL_TraceData &d) override { Quad(d, true); }
+    void addSolid(const DL_SolidData &d) override { Quad(d, true); }
+    void add3dFace(const DL_3dFaceData &d) override { Quad(d, false); }
+    void addPoint(const DL_PointData &d) override {
+        Flush();
+        Add(Poly(Ocs(d.z).map(QPolygonF({QPointF(d.x, d.y)})), false));
+    }
+    // A leader's vertices are world points.
+    void addLeader(const DL_LeaderData &) override {
+        Flush();
+        m_poly = Poly({}, false);
+        m_polyOcs = QTransform();
+        m_inPoly = true;
+        m_bulge = 0;
+    }
+    void addLeaderVertex(const DL_LeaderVertexData &d) override {
+        if (m_inPoly && m_poly.points.size() < qsizetype(kMaxPoints))
+            m_poly.points << QPointF(d.x, d.y);
+    }
     // Dimensions are drawn from the block that holds their geometry.
     void addDimAlign(const DL_DimensionData &d, const DL_DimAlignedData &) override { Dimension(d); }
     void addDimLinear(const DL_DimensionData &d, const DL_DimLinearData &) override { Dimension(d); }
@@ -314,7 +379,20 @@ public:
         e.sy = d.sy == 0 ? 1 : d.sy;
         e.angle = d.angle;
         e.ocs = Ocs(d.ipz);
-        Add(e);
+        // MINSERT: rows and columns of copies, spaced along the insert's turned axes.
+        const int cols = std::max(1, d.cols), rows = std::max(1, d.rows);
+        if (std::int64_t(cols) * rows > kMaxInsertCopies || !Finite(d.colSp) || !Finite(d.rowSp)) {
+            Add(e);
+            return;
+        }
+        const double r = d.angle * kPi / 180, c = std::cos(r), s = std::sin(r);
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < cols; ++col) {
+                DxfEntity copy = e;
+                const double dx = col * d.colSp, dy = row * d.rowSp;
+                copy.points[0] = QPointF(d.ipx + dx * c - dy * s, d.ipy + dx * s + dy * c);
+                Add(std::move(copy));
+            }
     }
     // A polyline's vertices and a spline's points come as entities of their own after it (dxflib
     // may end the sequence before they come): the shape ends when another entity, block or
@@ -368,14 +446,14 @@ private:
             out << QPointF(c.x() + r * std::cos(t), c.y() + r * std::sin(t));
         }
     }
-    void Quad(const DL_TraceData &d) {
+    void Quad(const DL_TraceData &d, bool filled) {
         Flush();
         // Corners 1, 2, 4, 3 go round the quadrilateral.
         const QTransform ocs = Ocs(d.z[0]);
         DxfEntity e = Poly(ocs.map(QPolygonF({QPointF(d.x[0], d.y[0]), QPointF(d.x[1], d.y[1]),
                                               QPointF(d.x[3], d.y[3]), QPointF(d.x[2], d.y[2])})),
                            true);
-        e.filled = true;
+        e.filled = filled;
         Add(e);
     }
     void Dimension(const DL_DimensionData &) {
@@ -496,7 +574,8 @@ bool DxfDrawing::ReadText(const QByteArray &text, int segments) {
     // Binary DXF and DWG are not text; dxflib reads text only.
     if (text.startsWith("AutoCAD Binary DXF") || text.startsWith("AC10"))
         return false;
-    std::istringstream stream(std::string(text.constData(), std::size_t(text.size())));
+    const QByteArray safe = ForDxflib(text);
+    std::istringstream stream(std::string(safe.constData(), std::size_t(safe.size())));
     DL_Dxf dxf;
     Reader reader(*this, dxf, segments);
     try {
@@ -506,6 +585,11 @@ bool DxfDrawing::ReadText(const QByteArray &text, int segments) {
         return false;
     }
     reader.Flush();
+    Measure();
+    return !m_extents.isNull() || !m_entities.empty();
+}
+
+bool DxfDrawing::Measured() {
     Measure();
     return !m_extents.isNull() || !m_entities.empty();
 }
@@ -541,8 +625,13 @@ void DxfDrawing::MeasureList(const std::vector<DxfEntity> &list, const QTransfor
             MeasureList(it->second, InsertTransform(e) * t, depth + 1, open, box);
             open.pop_back();
         } else if (e.kind == DxfEntity::Text) {
+            const QStringList lines = e.text.split(QLatin1Char('\n'));
+            qsizetype longest = 0;
+            for (const QString &l : lines)
+                longest = std::max(longest, l.size());
             grow(e.points[0]);
-            grow(e.points[0] + QPointF(e.height * 0.6 * e.text.size(), e.height));
+            grow(e.points[0] + QPointF(e.height * 0.6 * double(longest), e.height));
+            grow(e.points[0] - QPointF(0, e.height * kLineSpacing * double(lines.size() - 1)));
         } else if (e.kind == DxfEntity::Hatch) {
             for (const QPolygonF &loop : e.loops)
                 for (const QPointF &p : loop)
@@ -595,6 +684,8 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
                 painter.setBrush(Qt::NoBrush);
             } else if (e.closed) {
                 painter.drawPolygon(mapped);
+            } else if (mapped.size() == 1) {
+                painter.drawPoint(mapped.front()); // a POINT
             } else {
                 painter.drawPolyline(mapped);
             }
@@ -632,8 +723,15 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
             // The device's y axis points down when the world's points up.
             const double flip = t.m22() < 0 ? -1 : 1;
             painter.rotate(-flip * e.angle);
-            const double w = QFontMetricsF(font).horizontalAdvance(e.text);
-            painter.drawText(QPointF(e.align == 1 ? -w / 2 : e.align == 2 ? -w : 0, 0), e.text);
+            const QStringList lines = e.text.split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const double w = QFontMetricsF(font).horizontalAdvance(lines[i]);
+                painter.drawText(QPointF(e.align == 1   ? -w / 2
+                                         : e.align == 2 ? -w
+                                                        : 0,
+                                         -flip * double(i) * h * kLineSpacing),
+                                 lines[i]);
+            }
             painter.restore();
             break;
         }

@@ -65,6 +65,8 @@ public:
     std::map<std::string, QPointF> m_blockBase;
     std::vector<DxfLayer> m_layers;
     int LayerIndex(const std::string &name);
+    // Measures what another reader (the DWG reader) put in m_entities; false when nothing is there.
+    bool Measured();
 
 private:
     struct Bounds {

@@ -1,5 +1,7 @@
 #include "drawing/dxf/dxf_library.h"
 
+#include "drawing/dxf/dwg_reader.h"
+
 #include <QFileInfo>
 #include <QPainter>
 
@@ -12,11 +14,13 @@ std::unique_ptr<VectorLibrary> MakeDxfLibrary(bool blackBackground) {
 
 int DxfLibrary::DwgOpen(const QString &path, QWidget *, float *) {
     m_drawing.reset();
-    if (QFileInfo(path).suffix().compare(QLatin1String("dwg"), Qt::CaseInsensitive) == 0)
-        return 0;
     DxfDrawing d;
-    if (!d.Read(path, Segments()))
+    if (QFileInfo(path).suffix().compare(QLatin1String("dwg"), Qt::CaseInsensitive) == 0) {
+        if (!ReadDwg(path, &d))
+            return 0;
+    } else if (!d.Read(path, Segments())) {
         return 0;
+    }
     m_drawing = std::move(d);
     m_path = path;
     Fit();

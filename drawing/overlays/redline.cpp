@@ -26,7 +26,7 @@ bool RedlineObject::AddSegment(int x0, int y0, int x1, int y1) {
         s.b = 1.0;
     } else {
         s.a = 1.0;
-        s.b = -double(x1 - x0) / double(y1 - y0);
+        s.b = -(double(x1) - double(x0)) / (double(y1) - double(y0)); // in double: ints near 2^31 overflow
     }
     s.n = 1.0 / std::sqrt(s.a * s.a + s.b * s.b);
     segments.push_back(s);

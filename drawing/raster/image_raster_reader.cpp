@@ -17,6 +17,9 @@ bool StartsWith(QByteArrayView head, const char *magic, int n) {
 
 // One-bit pictures as the window's raster levels hold them: Format_Mono, bit 1 white.
 QImage WhiteOneMono(const QImage &image) {
+    if (image.format() == QImage::Format_Mono &&
+        image.colorTable() == QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)})
+        return image;
     QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     QImage mono = grey.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
     if (mono.isNull())
@@ -54,9 +57,10 @@ int ImageRasterReader::Open(const DrawingData &data) {
         return LoadOk;
     }
     if (IsPcxHead(bytes)) {
-        m_image = DecodePcx(bytes, &m_dpi);
+        bool noMemory = false;
+        m_image = DecodePcx(bytes, &m_dpi, &noMemory);
         if (m_image.isNull())
-            return LoadDamaged;
+            return noMemory ? LoadNoMemory : LoadDamaged;
         m_bits = m_image.depth() == 1 ? 1 : (m_image.format() == QImage::Format_Indexed8 ? 8 : 24);
         if (m_bits == 1)
             m_image = WhiteOneMono(m_image);

@@ -1,6 +1,7 @@
 #include "drawing/raster/pcx_decoder.h"
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace {
@@ -18,9 +19,11 @@ bool IsPcxHead(QByteArrayView head) {
     return head.size() >= 2 && std::uint8_t(head[0]) == 0x0A && std::uint8_t(head[1]) <= 5;
 }
 
-QImage DecodePcx(QByteArrayView d, int *dpi) {
+QImage DecodePcx(QByteArrayView d, int *dpi, bool *noMemory) {
     if (dpi)
         *dpi = 0;
+    if (noMemory)
+        *noMemory = false;
     if (d.size() < kHeader || !IsPcxHead(d) || std::uint8_t(d[2]) > 1)
         return {};
     const int bits = std::uint8_t(d[3]);
@@ -35,14 +38,28 @@ QImage DecodePcx(QByteArrayView d, int *dpi) {
     const bool rgb = bits == 8 && (planes == 3 || planes == 4);
     if (!oneBitPlanes && !packed && !rgb)
         return {};
-    if (std::int64_t(rowBytes) * 8 < std::int64_t(width) * bits || rowBytes == 0)
+    // Bytes per line: at least what the width needs, and no more than that padded to an even count
+    // and a few bytes over (a header may not ask for lines of any length).
+    const std::int64_t needed = (std::int64_t(width) * bits + 7) / 8;
+    if (rowBytes < needed || rowBytes > needed + 8)
+        return {};
+    // A run of up to 63 bytes takes two bytes of data: no more lines than the data can hold.
+    if (std::int64_t(rowBytes) * planes * height >
+        (std::int64_t(d.size()) - kHeader) * 32 + std::int64_t(rowBytes) * planes)
         return {};
     if (dpi)
         *dpi = int(U16(d, 12));
 
     // Run-length decoding of every scan line (all planes of a line follow each other).
     const std::int64_t lineBytes = std::int64_t(rowBytes) * planes;
-    std::vector<std::uint8_t> pixels(std::size_t(lineBytes * height), 0);
+    std::vector<std::uint8_t> pixels;
+    try {
+        pixels.resize(std::size_t(lineBytes * height), 0);
+    } catch (const std::bad_alloc &) {
+        if (noMemory)
+            *noMemory = true;
+        return {};
+    }
     qsizetype at = kHeader;
     std::size_t out = 0;
     while (out < pixels.size() && at < d.size()) {
@@ -61,10 +78,15 @@ QImage DecodePcx(QByteArrayView d, int *dpi) {
     const auto line = [&](int y, int plane) {
         return pixels.data() + lineBytes * y + std::int64_t(rowBytes) * plane;
     };
+    const auto outOfMemory = [&] {
+        if (noMemory)
+            *noMemory = true;
+        return QImage();
+    };
     if (rgb) {
         QImage image(width, height, QImage::Format_RGB32);
         if (image.isNull())
-            return {};
+            return outOfMemory();
         for (int y = 0; y < height; ++y) {
             auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < width; ++x)
@@ -95,7 +117,7 @@ QImage DecodePcx(QByteArrayView d, int *dpi) {
 
     QImage image(width, height, QImage::Format_Indexed8);
     if (image.isNull())
-        return {};
+        return outOfMemory();
     image.setColorTable(palette);
     for (int y = 0; y < height; ++y) {
         std::uint8_t *row = image.scanLine(y);

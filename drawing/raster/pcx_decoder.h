@@ -8,5 +8,6 @@
 bool IsPcxHead(QByteArrayView head);
 
 // Decodes the image; null when the data is not a PCX image this reader can show. `dpi` receives
-// the horizontal resolution the header gives (0 when none).
-QImage DecodePcx(QByteArrayView data, int *dpi = nullptr);
+// the horizontal resolution the header gives (0 when none); `noMemory` is set when the image was
+// refused for want of memory rather than for its data.
+QImage DecodePcx(QByteArrayView data, int *dpi = nullptr, bool *noMemory = nullptr);

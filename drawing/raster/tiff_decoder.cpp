@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -46,6 +48,154 @@ int Map(thandle_t, void **, toff_t *) {
 }
 void Unmap(thandle_t, void *, toff_t) {}
 
+struct TiffCloser {
+    void operator()(TIFF *t) const { TIFFClose(t); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+// The compressed bytes of the page's strips or tiles that lie inside the data.
+std::int64_t StoredBytes(TIFF *tif, std::int64_t dataSize) {
+    const std::uint32_t n = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    std::int64_t total = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::int64_t at = std::int64_t(TIFFGetStrileOffset(tif, i));
+        const std::int64_t count = std::int64_t(TIFFGetStrileByteCount(tif, i));
+        if (at < 0 || at >= dataSize || count <= 0)
+            continue;
+        total += std::min(count, dataSize - at);
+    }
+    return total;
+}
+
+// Whether `stored` compressed bytes can hold a page of `rowBytes` x `rows` at all: the least each
+// compression needs (a G3/G4 row takes at least one bit; the dictionary coders expand at most a
+// known factor). Compressions not listed are not judged.
+bool DataCanHold(int compression, std::int64_t stored, std::int64_t rowBytes, std::int64_t rows) {
+    const std::int64_t raw = rowBytes * rows;
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return stored >= raw;
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+        return stored * 8 >= rows;
+    case COMPRESSION_PACKBITS:
+        return stored * 64 >= raw; // two bytes give at most 128
+    case COMPRESSION_LZW:
+        return stored * 8 / 9 * 4096 >= raw; // a nine-bit code gives at most 4096 bytes
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return stored * 1032 >= raw;
+    default:
+        return true;
+    }
+}
+
+// A one-bit picture turned over its diagonal (rows become columns).
+QImage TransposeMono(const QImage &in) {
+    QImage out(in.height(), in.width(), QImage::Format_Mono);
+    if (out.isNull())
+        return out;
+    out.setColorTable(in.colorTable());
+    out.fill(0);
+    for (int y = 0; y < in.height(); ++y) {
+        const uchar *src = in.constScanLine(y);
+        const int byte = y >> 3;
+        const uchar bit = uchar(0x80 >> (y & 7));
+        for (int x = 0; x < in.width(); ++x)
+            if (src[x >> 3] & (0x80 >> (x & 7)))
+                out.scanLine(x)[byte] |= bit;
+    }
+    return out;
+}
+
+// The stored picture turned upright by the orientation tag (1..8).
+QImage Upright(QImage image, int orientation) {
+    if (orientation >= 5 && orientation <= 8) {
+        if (image.format() == QImage::Format_Mono) {
+            image = TransposeMono(image);
+        } else {
+            image = image.transformed(QTransform(0, 1, 1, 0, 0, 0));
+        }
+        if (image.isNull())
+            return image;
+        static const bool flipX[] = {false, true, true, false}, flipY[] = {false, false, true, true};
+        const int k = orientation - 5;
+        if (flipX[k] || flipY[k])
+            image = image.mirrored(flipX[k], flipY[k]);
+        return image;
+    }
+    switch (orientation) {
+    case ORIENTATION_TOPRIGHT:
+        return image.mirrored(true, false);
+    case ORIENTATION_BOTRIGHT:
+        return image.mirrored(true, true);
+    case ORIENTATION_BOTLEFT:
+        return image.mirrored(false, true);
+    default:
+        return image;
+    }
+}
+
+// A one-bit page straight into a one-bit picture, row by row: bit 1 white.
+int ReadOneBit(TIFF *tif, std::uint32_t w, std::uint32_t h, bool minIsWhite, QImage *out) {
+    QImage image(int(w), int(h), QImage::Format_Mono);
+    if (image.isNull())
+        return LoadNoMemory;
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    const std::size_t rowBytes = (std::size_t(w) + 7) / 8;
+    if (lineSize <= 0 || std::size_t(lineSize) < rowBytes)
+        return LoadDamaged;
+    std::vector<uchar> line;
+    try {
+        line.resize(std::size_t(lineSize));
+    } catch (const std::bad_alloc &) {
+        return LoadNoMemory;
+    }
+    for (std::uint32_t y = 0; y < h; ++y) {
+        uchar *dst = image.scanLine(int(y));
+        if (TIFFReadScanline(tif, line.data(), y, 0) < 0) {
+            if (y == 0)
+                return LoadDamaged;
+            // Rows past a damaged strip stay white.
+            for (std::uint32_t r = y; r < h; ++r)
+                std::memset(image.scanLine(int(r)), 0xff, std::size_t(image.bytesPerLine()));
+            break;
+        }
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            dst[i] = minIsWhite ? uchar(~line[i]) : line[i];
+    }
+    *out = std::move(image);
+    return LoadOk;
+}
+
+// Any other page through libtiff's RGBA reader, in its stored orientation.
+int ReadRgba(TIFF *tif, std::uint32_t w, std::uint32_t h, int orientation, bool alpha, QImage *out) {
+    std::vector<std::uint32_t> rgba;
+    try {
+        rgba.resize(std::size_t(w) * h);
+    } catch (const std::bad_alloc &) {
+        return LoadNoMemory;
+    }
+    // Asking for the page's own orientation leaves the rows as stored.
+    if (!TIFFReadRGBAImageOriented(tif, w, h, rgba.data(), orientation, 0))
+        return LoadDamaged;
+    QImage image(int(w), int(h), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        return LoadNoMemory;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
+        const std::uint32_t *src = rgba.data() + std::size_t(y) * w;
+        for (std::uint32_t x = 0; x < w; ++x)
+            row[x] = qRgba(int(TIFFGetR(src[x])), int(TIFFGetG(src[x])), int(TIFFGetB(src[x])),
+                           int(TIFFGetA(src[x])));
+    }
+    *out = std::move(image);
+    return LoadOk;
+}
+
 } // namespace
 
 bool IsTiffHead(QByteArrayView head) {
@@ -57,56 +207,50 @@ TiffPage DecodeTiff(QByteArrayView data) {
     TiffPage page;
     page.result = LoadDamaged;
     Memory memory{data, 0};
-    TIFF *tif = TIFFClientOpen("drawing", "rm", &memory, Read, Write, Seek, Close, Size, Map, Unmap);
+    TiffHandle tif(TIFFClientOpen("drawing", "rm", &memory, Read, Write, Seek, Close, Size, Map, Unmap));
     if (!tif)
         return page;
     std::uint32_t w = 0, h = 0;
-    std::uint16_t bits = 1, spp = 1, unit = RESUNIT_INCH;
+    std::uint16_t bits = 1, spp = 1, unit = RESUNIT_INCH, orientation = ORIENTATION_TOPLEFT,
+                  compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_MINISWHITE;
     float xres = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && xres > 0 && xres < 1e6f)
+    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    const bool hasPhotometric = TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    if (TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &xres) && xres > 0 && xres < 1e6f)
         page.dpi = int(unit == RESUNIT_CENTIMETER ? xres * 2.54f + 0.5f : xres + 0.5f);
-    if (w == 0 || h == 0) {
-        TIFFClose(tif);
+    if (w == 0 || h == 0 || bits == 0 || spp == 0)
         return page;
-    }
     if (std::int64_t(w) * h > kMaxPixels) {
-        TIFFClose(tif);
         page.result = LoadNoMemory;
         return page;
     }
-    std::vector<std::uint32_t> rgba;
-    try {
-        rgba.resize(std::size_t(w) * h);
-    } catch (const std::bad_alloc &) {
-        TIFFClose(tif);
-        page.result = LoadNoMemory;
+    // Refused before anything is allocated: a page its compressed data cannot hold.
+    const std::int64_t rowBytes = (std::int64_t(w) * bits * spp + 7) / 8;
+    if (!DataCanHold(compression, StoredBytes(tif.get(), data.size()), rowBytes, h))
         return page;
-    }
-    const int ok = TIFFReadRGBAImageOriented(tif, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0);
-    TIFFClose(tif);
-    if (!ok)
-        return page;
+    if (orientation < 1 || orientation > 8)
+        orientation = ORIENTATION_TOPLEFT;
     page.bitsPerPixel = bits * spp;
-    const bool alpha = spp == 2 || spp == 4;
-    QImage image(int(w), int(h), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull()) {
-        page.result = LoadNoMemory;
+    QImage image;
+    const bool oneBit =
+        bits == 1 && spp == 1 && !TIFFIsTiled(tif.get()) &&
+        (!hasPhotometric || photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
+    const int rc = oneBit ? ReadOneBit(tif.get(), w, h, photometric == PHOTOMETRIC_MINISWHITE, &image)
+                          : ReadRgba(tif.get(), w, h, orientation, spp == 2 || spp == 4, &image);
+    tif.reset();
+    if (rc != LoadOk) {
+        page.result = rc;
         return page;
     }
-    for (std::uint32_t y = 0; y < h; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
-        const std::uint32_t *src = rgba.data() + std::size_t(y) * w;
-        for (std::uint32_t x = 0; x < w; ++x)
-            row[x] = qRgba(int(TIFFGetR(src[x])), int(TIFFGetG(src[x])), int(TIFFGetB(src[x])),
-                           int(TIFFGetA(src[x])));
-    }
-    page.image = page.bitsPerPixel == 1 ? image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
-                                        : std::move(image);
+    if (page.bitsPerPixel == 1 && image.format() != QImage::Format_Mono)
+        image = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    page.image = Upright(std::move(image), orientation);
     page.result = page.image.isNull() ? LoadNoMemory : LoadOk;
     return page;
 }

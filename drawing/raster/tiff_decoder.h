@@ -1,5 +1,6 @@
 // TIFF pages through libtiff, read from memory: any compression libtiff knows (CCITT G3 and G4
-// among them), turned upright by the orientation tag.
+// among them), turned upright by the orientation tag (all eight). One-bit pages are read row by row
+// straight into a one-bit picture; a page its compressed data cannot hold is refused unread.
 #pragma once
 
 #include <QByteArrayView>
@@ -8,7 +9,7 @@
 bool IsTiffHead(QByteArrayView head);
 
 struct TiffPage {
-    QImage image; // one-bit pages as Format_Mono, others as RGB32 or ARGB32
+    QImage image; // one-bit pages as Format_Mono (bit 1 white), others as RGB32 or ARGB32
     int bitsPerPixel = 0;
     int dpi = 0;    // horizontal resolution in dots per inch, 0 when none
     int result = 0; // a load result: LoadOk, LoadDamaged, LoadNoMemory

@@ -7,9 +7,12 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
+#include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -22,6 +25,10 @@ enum : unsigned {
     kSetBkMode = 0x0102,
     kSetMapMode = 0x0103,
     kSetPolyFillMode = 0x0106,
+    kSetRop2 = 0x0104,
+    kSelectClipRegion = 0x012C,
+    kExcludeClipRect = 0x0415,
+    kIntersectClipRect = 0x0416,
     kSelectObject = 0x012D,
     kSetTextAlign = 0x012E,
     kRestoreDc = 0x0127,
@@ -94,9 +101,10 @@ private:
 };
 
 struct Obj {
-    enum Kind { Pen, Brush, Font, Other } kind = Other;
+    enum Kind { Pen, Brush, Font, Region, Other } kind = Other;
     QPen pen;
     QBrush brush;
+    QRegion region;
     QFont font;
     double escapement = 0; // tenths of a degree
     int fontHeight = 12;
@@ -114,7 +122,66 @@ struct State {
     unsigned textAlign = 0;
     Qt::FillRule fill = Qt::OddEvenFill;
     QPointF cp;
+    std::optional<QRegion> clip; // in logical units; none: the whole view
+    QPainter::CompositionMode rop = QPainter::CompositionMode_SourceOver;
 };
+
+// A binary raster operation (SetROP2) as the painter's composition mode.
+QPainter::CompositionMode Rop2Mode(unsigned rop) {
+    using P = QPainter;
+    switch (rop) {
+    case 1:
+        return P::RasterOp_ClearDestination; // black
+    case 2:
+        return P::RasterOp_NotSourceAndNotDestination;
+    case 3:
+        return P::RasterOp_NotSourceAndDestination;
+    case 4:
+        return P::RasterOp_NotSource;
+    case 5:
+        return P::RasterOp_SourceAndNotDestination;
+    case 6:
+        return P::RasterOp_NotDestination;
+    case 7:
+        return P::RasterOp_SourceXorDestination;
+    case 8:
+        return P::RasterOp_NotSourceOrNotDestination;
+    case 9:
+        return P::RasterOp_SourceAndDestination;
+    case 10:
+        return P::RasterOp_NotSourceXorDestination;
+    case 11:
+        return P::CompositionMode_Destination; // nothing changes
+    case 12:
+        return P::RasterOp_NotSourceOrDestination;
+    case 14:
+        return P::RasterOp_SourceOrNotDestination;
+    case 15:
+        return P::RasterOp_SourceOrDestination;
+    case 16:
+        return P::RasterOp_SetDestination; // white
+    default:
+        return P::CompositionMode_SourceOver;
+    }
+}
+
+// A region object: its scans of left-right pairs.
+QRegion RegionOf(Params &a) {
+    QRegion region;
+    const int scans = a.U(5);
+    int at = 11;
+    for (int i = 0; i < scans && at + 3 <= a.Words(); ++i) {
+        const int count = a.U(at), top = a.S(at + 1), bottom = a.S(at + 2);
+        at += 3;
+        for (int k = 0; k + 1 < count && at + 1 < a.Words(); k += 2, at += 2) {
+            const int left = a.S(at), right = a.S(at + 1);
+            if (right > left && bottom > top)
+                region += QRect(left, top, right - left, bottom - top);
+        }
+        ++at; // the count again
+    }
+    return region;
+}
 
 QRectF Box(Params &p, int first) { // bottom, right, top, left from `first`
     const double b = p.S(first), r = p.S(first + 1), t = p.S(first + 2), l = p.S(first + 3);
@@ -154,15 +221,40 @@ QImage DibImage(QByteArrayView dib) {
 
 class Player {
 public:
-    explicit Player(QPainter &p) : m_p(p) { Apply(); }
+    explicit Player(QPainter &p) : m_p(p) {
+        if (m_p.hasClipping())
+            m_viewClip = m_p.clipPath();
+        Apply();
+    }
+    ~Player() { m_p.setCompositionMode(QPainter::CompositionMode_SourceOver); }
 
     bool Record(unsigned fn, Params &a);
 
 private:
     void Apply() {
         m_p.setPen(m_s.pen);
-        m_p.setBrush(m_s.brush);
+        QBrush brush = m_s.brush;
+        // Pattern brushes repeat in device pixels, whatever the mapping.
+        if (brush.style() == Qt::TexturePattern) {
+            const QTransform w = m_p.worldTransform();
+            const double sx = std::hypot(w.m11(), w.m12()), sy = std::hypot(w.m21(), w.m22());
+            if (sx > 0 && sy > 0)
+                brush.setTransform(QTransform::fromScale(1 / sx, 1 / sy));
+        }
+        m_p.setBrush(brush);
+        m_p.setCompositionMode(m_s.rop);
     }
+    void ApplyClip() {
+        if (m_viewClip)
+            m_p.setClipPath(*m_viewClip);
+        else
+            m_p.setClipping(false);
+        if (m_s.clip)
+            m_p.setClipRegion(*m_s.clip, m_viewClip ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
+    // The clip as a region, the whole logical plane when none is set.
+    QRegion Clip() const { return m_s.clip ? *m_s.clip : QRegion(-32768, -32768, 65536, 65536); }
+    void Blit(unsigned fn, Params &a);
     int FreeSlot() {
         for (std::size_t i = 0; i < m_objects.size(); ++i)
             if (!m_objects[i])
@@ -179,6 +271,7 @@ private:
     void DrawArc(unsigned fn, Params &a);
 
     QPainter &m_p;
+    std::optional<QPainterPath> m_viewClip;
     State m_s;
     std::vector<State> m_saved;
     std::vector<std::optional<Obj>> m_objects;
@@ -188,6 +281,7 @@ void Player::DrawText(double x, double y, const QString &text, const std::vector
     if (text.isEmpty())
         return;
     m_p.save();
+    m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_p.setFont(m_s.font);
     const QFontMetricsF fm(m_s.font);
     const bool updateCp = m_s.textAlign & 1;
@@ -261,6 +355,41 @@ void Player::DrawArc(unsigned fn, Params &a) {
     m_p.drawPath(path);
 }
 
+// A blit without a bitmap: the target filled by the raster operation from the brush alone.
+void Player::Blit(unsigned fn, Params &a) {
+    const std::uint32_t rop = std::uint32_t(a.U(0)) | std::uint32_t(a.U(1)) << 16;
+    const int first = fn == kDibBitBlt ? 5 : 7; // height, width, y, x
+    const QRectF target = QRectF(a.S(first + 3), a.S(first + 2), a.S(first + 1), a.S(first)).normalized();
+    if (a.Bad() || target.isEmpty())
+        return;
+    m_p.save();
+    switch ((rop >> 16) & 0xff) {
+    case 0x00: // black
+        m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_p.fillRect(target, Qt::black);
+        break;
+    case 0xFF: // white
+        m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_p.fillRect(target, Qt::white);
+        break;
+    case 0x55: // the target inverted
+        m_p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        m_p.fillRect(target, Qt::black);
+        break;
+    case 0x5A: // the brush xor the target
+        m_p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        m_p.fillRect(target, m_p.brush());
+        break;
+    case 0xAA: // the target unchanged
+        break;
+    default: // the brush copied
+        m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_p.fillRect(target, m_p.brush());
+        break;
+    }
+    m_p.restore();
+}
+
 bool Player::Record(unsigned fn, Params &a) {
     switch (fn) {
     case kSaveDc:
@@ -274,6 +403,7 @@ bool Player::Record(unsigned fn, Params &a) {
             m_s = m_saved[std::size_t(index)];
             m_saved.resize(std::size_t(index));
             Apply();
+            ApplyClip();
         }
         break;
     }
@@ -341,12 +471,65 @@ bool Player::Record(unsigned fn, Params &a) {
         Add(o);
         break;
     }
+    case kDibCreatePatternBrush: {
+        Obj o;
+        o.kind = Obj::Brush;
+        const QImage image = DibImage(a.Bytes(2, (a.Words() - 2) * 2));
+        o.brush = image.isNull() ? QBrush(Qt::black) : QBrush(image);
+        Add(o);
+        break;
+    }
+    case kCreatePatternBrush: {
+        // A device-dependent bitmap: its header, 18 bytes reserved, then rows of bits (0 the text
+        // colour, 1 the background for one-bit bitmaps).
+        Obj o;
+        o.kind = Obj::Brush;
+        const int w = a.S(1), h = a.S(2), stride = a.S(3), bits = std::uint8_t(a.U(4) >> 8);
+        const QByteArrayView rows = a.Bytes(16, std::max(0, stride) * std::max(0, h));
+        if (bits == 1 && w > 0 && h > 0 && w <= 64 && h <= 64 && stride * 8 >= w && !a.Bad()) {
+            QImage image(w, h, QImage::Format_Mono);
+            image.setColorTable({m_s.textColor.rgb(), m_s.bkColor.rgb()});
+            for (int y = 0; y < h; ++y)
+                std::memcpy(image.scanLine(y), rows.data() + y * stride, std::size_t((w + 7) / 8));
+            o.brush = QBrush(image);
+        } else {
+            o.brush = QBrush(Qt::black);
+        }
+        Add(o);
+        break;
+    }
+    case kCreateRegion: {
+        Obj o;
+        o.kind = Obj::Region;
+        o.region = RegionOf(a);
+        Add(o);
+        break;
+    }
     case kCreatePalette:
-    case kCreatePatternBrush:
-    case kDibCreatePatternBrush:
-    case kCreateRegion:
         Add(Obj{});
         break;
+    case kSetRop2:
+        m_s.rop = Rop2Mode(a.U(0));
+        Apply();
+        break;
+    case kSelectClipRegion: {
+        const std::size_t i = a.U(0);
+        if (i < m_objects.size() && m_objects[i] && m_objects[i]->kind == Obj::Region)
+            m_s.clip = m_objects[i]->region;
+        else
+            m_s.clip.reset(); // no region: the clip goes
+        ApplyClip();
+        break;
+    }
+    case kIntersectClipRect:
+    case kExcludeClipRect: {
+        const QRect r = Box(a, 0).toRect();
+        if (a.Bad())
+            break;
+        m_s.clip = fn == kIntersectClipRect ? Clip().intersected(r) : Clip().subtracted(r);
+        ApplyClip();
+        break;
+    }
     case kSelectObject: {
         const std::size_t i = a.U(0);
         if (i < m_objects.size() && m_objects[i]) {
@@ -355,7 +538,10 @@ bool Player::Record(unsigned fn, Params &a) {
                 m_s.pen = o.pen;
             else if (o.kind == Obj::Brush)
                 m_s.brush = o.brush;
-            else if (o.kind == Obj::Font) {
+            else if (o.kind == Obj::Region) {
+                m_s.clip = o.region;
+                ApplyClip();
+            } else if (o.kind == Obj::Font) {
                 m_s.font = o.font;
                 m_s.fontHeight = o.fontHeight;
                 m_s.escapement = o.escapement;
@@ -461,6 +647,11 @@ bool Player::Record(unsigned fn, Params &a) {
     }
     case kDibBitBlt:
     case kDibStretchBlt:
+        if (a.Words() == (fn == kDibBitBlt ? 9 : 11)) {
+            Blit(fn, a); // no bitmap: the brush and the target alone
+            break;
+        }
+        [[fallthrough]];
     case kStretchDib: {
         // Word positions of source y, x, height, width, target y, x, height, width and the bitmap.
         struct Layout {
@@ -478,7 +669,10 @@ bool Player::Record(unsigned fn, Params &a) {
             break;
         if (from.isEmpty())
             from = image.rect();
+        m_p.save();
+        m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         m_p.drawImage(target, image, from);
+        m_p.restore();
         break;
     }
     default:

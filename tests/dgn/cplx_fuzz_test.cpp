@@ -3,6 +3,7 @@
 // the malformed knot sample and mutated copies of the version 7 samples.
 #include "dgn/dgn.h"
 #include "dgn/internal/cplx_impl.h"
+#include "tests/support/outside_files.h"
 
 #include <gtest/gtest.h>
 
@@ -121,10 +122,7 @@ protected:
 
 std::vector<QByteArray> V7Records(const QString &path, std::vector<int> *types) {
     std::vector<QByteArray> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = testfiles::Read(path);
     const auto *base = reinterpret_cast<const quint8 *>(bytes.constData());
     for (qsizetype at = 0; at + 4 <= bytes.size();) {
         if (base[at] == 0xFF && base[at + 1] == 0xFF)
@@ -169,9 +167,8 @@ TEST_F(CplxFuzz, MutatedRecordsOfTheSamples) {
 TEST_F(CplxFuzz, MutatedVersion7FilesOpenDumpAndDraw) {
     QTemporaryDir dir;
     for (const char *name : {"dgn7/knot_oob.dgn", "dgn7/tag.dgn"}) {
-        QFile f(kOutside + "/" + name);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray original = f.readAll();
+        const QByteArray original = testfiles::Read(kOutside + "/" + name);
+        ASSERT_FALSE(original.isEmpty());
         for (int round = 0; round < 40; ++round) {
             QByteArray bytes = original;
             // Past the design file header, which the reader needs whole to start.

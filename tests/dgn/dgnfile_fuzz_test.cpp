@@ -6,6 +6,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
+#include "tests/support/outside_files.h"
 #include <memory>
 #include <random>
 
@@ -15,8 +16,7 @@ using namespace dgntest;
 namespace {
 
 QByteArray ReadAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return testfiles::Read(path);
 }
 
 QByteArray Mutate(const QByteArray &in, std::mt19937 &rng) {

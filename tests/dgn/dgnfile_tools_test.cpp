@@ -60,4 +60,14 @@ TEST_F(DgnDump, DumpAndRefusal) {
     EXPECT_EQ(rc, 2) << "no file named";
 }
 
+// The level table of a version 8 file names its levels behind the single-byte Unicode marker.
+TEST_F(DgnDump, LevelNamesAreText) {
+    int rc = 0;
+    const QByteArray out = RunDump({PELMORA_OUTSIDE_DATA "/dgn8/PlaceCell.dgn"}, &rc);
+    EXPECT_EQ(rc, 0);
+    for (const char *line : {"Level 1 table entry", "name: Line1", "name: Circle1", "name: Default"})
+        EXPECT_TRUE(out.contains(line)) << line;
+    EXPECT_FALSE(out.contains('\xFF')) << "no marker byte is printed";
+}
+
 } // namespace

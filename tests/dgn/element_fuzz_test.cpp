@@ -2,6 +2,7 @@
 // go through every reader of the element base; run under ASan and UBSan this catches
 // any read outside the record or undefined arithmetic on hostile sizes.
 #include "record_fake_file.h"
+#include "tests/support/outside_files.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -17,10 +18,7 @@ namespace {
 
 std::vector<QByteArray> V7Records(const QString &path) {
     std::vector<QByteArray> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = testfiles::Read(path);
     const auto *base = reinterpret_cast<const quint8 *>(bytes.constData());
     for (qsizetype at = 0; at + 4 <= bytes.size() && out.size() < 400;) {
         if (base[at] == 0xFF && base[at + 1] == 0xFF)

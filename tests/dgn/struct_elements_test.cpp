@@ -224,6 +224,31 @@ TEST_F(StructElements, TableEntries) {
     EXPECT_EQ(Le32(WriteElement(name), 12), 112u);
 }
 
+// Level names stored with a Unicode marker were dumped as their raw bytes (FF FE 01 ...); the dump shows
+// the text, and the record writes the stored bytes back unchanged.
+TEST_F(StructElements, LevelNamesDumpTheirTextWhateverTheMarker) {
+    QByteArray wide("\xFF\xFD", 2);
+    for (char c : QByteArray("Circle1"))
+        wide.append(c).append('\0');
+    const std::pair<const char *, QByteArray> names[] = {
+        {"plain", QByteArray("Line1")},
+        {"single-byte marker", QByteArray("\xFF\xFE\x01\x00Line1", 9)},
+        {"UTF-16 marker", wide},
+    };
+    quint32 id = 20;
+    for (const auto &[what, stored] : names) {
+        const QByteArray record = V8Element(95, 0x0480, 1, ++id, QByteArray(72, '\0'),
+                                            StringLinkage(1, stored) + StringLinkage(2, stored));
+        IRecord *level = ReadElement(file, record);
+        ASSERT_NE(dynamic_cast<ILevel *>(level), nullptr) << what;
+        const std::vector<std::string> lines = DumpLines(level);
+        const std::string text = stored == wide ? "Circle1" : "Line1";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "name: " + text), lines.end()) << what;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "name2: " + text), lines.end()) << what;
+        EXPECT_EQ(WriteElement(level).mid(108), StringLinkage(1, stored) + StringLinkage(2, stored)) << what;
+    }
+}
+
 TEST_F(StructElements, NewLevelJoinsItsTableOnce) {
     ASSERT_TRUE(file->New(QString(), false));
     ITableHeader *table = file->FindTableHeader(1);

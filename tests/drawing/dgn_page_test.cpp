@@ -1,7 +1,9 @@
 // DGN drawings: outside design files load or are refused, paint, fit, and keep the overlay base
 // whatever the window's shape; zoom and the zoom window set a view of their own.
 #include "drawing/drawing_reader.h"
+#include "tests/support/outside_files.h"
 
+#include "dgn/dgn.h"
 #include "drawing/dgnpage/dgn_page_reader.h"
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -16,8 +19,12 @@
 
 namespace {
 
+// The path of an outside file; a missing file fails the test, naming it.
 QString Outside(const QString &name) {
-    return QStringLiteral(PELMORA_OUTSIDE_DATA "/") + name;
+    const QString path = testfiles::OutsidePath(name);
+    if (name.endsWith(QLatin1String(".dgn")) && !name.endsWith(QLatin1String("/none.dgn")))
+        testfiles::Exists(path); // the one missing on purpose aside
+    return path;
 }
 
 QImage PaintView(DgnPageReader &r, QSize size) {
@@ -71,9 +78,8 @@ TEST(DgnPage, EveryOutsideFileLoadsOrIsRefusedWithoutAFault) {
 }
 
 TEST(DgnPage, StoredBytesAndMutationsDoNotFault) {
-    QFile f(Outside(QStringLiteral("dgn7/smalltest.dgn")));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray good = f.readAll();
+    const QByteArray good = testfiles::ReadOutside(QStringLiteral("dgn7/smalltest.dgn"));
+    ASSERT_FALSE(good.isEmpty());
     DgnPageReader stored;
     ASSERT_EQ(stored.Open({good, {}}), LoadOk);
     std::mt19937 rng(5);
@@ -136,6 +142,55 @@ TEST(DgnPage, ZoomSetsAViewAndExtentsRefits) {
     EXPECT_FALSE(r.ViewSet());
     PaintView(r, client);
     EXPECT_DOUBLE_EQ(r.View().deltaX, fitted.deltaX);
+}
+
+} // namespace
+
+namespace {
+
+// A version 8 file written here: ten lines inside (0, 0) - (1000, 500) and one more element.
+enum class Extra { None, AbsurdArc, LoneGiant };
+
+QString WriteV8(const QString &path, Extra extra) {
+    EXPECT_TRUE(StartDgnToolkit());
+    dgn::IDgnFile *f = dgn::IDgnFile::Make();
+    EXPECT_TRUE(f->New(QString(), false));
+    for (int i = 0; i < 10; ++i) {
+        dgn::ILine2 *line = dgn::ILine2::Make(f, 1, 0);
+        *line->GetGeometry() = {{0, 50.0 * i}, {1000, 50.0 * i + 1}};
+        line->Update();
+    }
+    if (extra == Extra::AbsurdArc) {
+        dgn::IElA2 *arc = dgn::IElA2::Make(f, 1, 0);
+        *arc->GetGeometry() = {0, 1, 1e63, 1e63, 0, {0, 0}};
+        arc->Update();
+    } else if (extra == Extra::LoneGiant) {
+        dgn::ILine2 *line = dgn::ILine2::Make(f, 1, 0);
+        *line->GetGeometry() = {{-5e7, -5e7}, {5e7, 5e7}};
+        line->Update();
+    }
+    EXPECT_TRUE(f->SaveAs(path));
+    f->Release();
+    return path;
+}
+
+// The page fits as the library does: an absurd arc or a lone giant does not shrink the drawing to a dot.
+TEST(DgnPage, FitLeavesOutAbsurdAndGiantElements) {
+    QTemporaryDir dir;
+    DgnPageReader plain;
+    ASSERT_EQ(plain.Open({QByteArray(), WriteV8(dir.filePath(QStringLiteral("plain.dgn")), Extra::None)}),
+              LoadOk);
+    for (const Extra extra : {Extra::AbsurdArc, Extra::LoneGiant}) {
+        const QString path = dir.filePath(QStringLiteral("extra%1.dgn").arg(int(extra)));
+        DgnPageReader r;
+        ASSERT_EQ(r.Open({QByteArray(), WriteV8(path, extra)}), LoadOk);
+        EXPECT_NEAR(r.Extents().width(), plain.Extents().width(), plain.Extents().width() * 0.01)
+            << int(extra);
+        EXPECT_NEAR(r.Extents().height(), plain.Extents().height(), plain.Extents().height() * 0.01)
+            << int(extra);
+        r.Fit(QSize(400, 300));
+        EXPECT_GT(Ink(PaintView(r, QSize(400, 300))), 1000) << int(extra);
+    }
 }
 
 } // namespace

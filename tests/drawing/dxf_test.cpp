@@ -1,13 +1,18 @@
 // DXF drawings through dxflib behind the vector library calls: outside files load or are refused
 // without a fault, extents agree with another reader's, the view actions, layers and blocks.
+#include "drawing/dxf/dwg_reader.h"
 #include "drawing/dxf/dxf_drawing.h"
 #include "drawing/dxf/dxf_library.h"
 #include "drawing/vector_library.h"
+#include "tests/support/outside_files.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,8 +21,11 @@
 
 namespace {
 
+// The path of an outside DXF file; a missing file fails the test, naming it.
 QString Outside(const char *name) {
-    return QStringLiteral(PELMORA_OUTSIDE_DATA "/dxf/") + QLatin1String(name);
+    const QString path = testfiles::OutsidePath(QStringLiteral("dxf/") + QLatin1String(name));
+    testfiles::Exists(path);
+    return path;
 }
 
 QImage Paint(DxfLibrary &lib, QSize size) {
@@ -89,16 +97,15 @@ TEST(DxfDrawing, EveryOutsideFileLoadsOrIsRefusedWithoutAFault) {
         else
             refused << f;
     }
-    // Binary DXF, and drawings holding nothing drawn here (points only, or nothing at all).
-    EXPECT_EQ(refused, QStringList({"bin_dxf_r12.dxf", "dxf_unicode.dxf", "utf-8.dxf"}));
+    // Binary DXF, and a drawing holding nothing at all.
+    EXPECT_EQ(refused, QStringList({"bin_dxf_r12.dxf", "dxf_unicode.dxf"}));
 }
 
 class MutatedDxf : public testing::TestWithParam<const char *> {};
 
 TEST_P(MutatedDxf, MutatedFilesDoNotFault) {
-    QFile f(Outside(GetParam()));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray good = f.readAll();
+    const QByteArray good = testfiles::ReadOutside(QStringLiteral("dxf/") + QLatin1String(GetParam()));
+    ASSERT_FALSE(good.isEmpty());
     std::mt19937 rng(77);
     for (int i = 0; i < 150; ++i) {
         QByteArray bad = good;
@@ -197,7 +204,20 @@ INSTANTIATE_TEST_SUITE_P(
             "41\n0\n42\n1.5707963267949\n",
             0, -1, 2, 0},
         FrameCase{"bulgedPolyline", "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n0\n20\n0\n42\n1\n10\n2\n20\n0\n",
-                  0, -1, 2, 0}),
+                  0, -1, 2, 0},
+        // Entities other readers draw: MINSERT's rows and columns, points, 3D faces, leaders.
+        FrameCase{"minsertFiveByFive",
+                  "0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n70\n5\n71\n5\n44\n10\n45\n20\n", 0, 0, 41, 81},
+        FrameCase{"pointsOnly", "0\nPOINT\n8\n0\n10\n1\n20\n2\n30\n0\n0\nPOINT\n8\n0\n10\n3\n20\n5\n30\n0\n",
+                  1, 2, 3, 5},
+        FrameCase{
+            "face3d",
+            "0\n3DFACE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n4\n21\n0\n31\n0\n12\n4\n22\n3\n32\n0\n13\n0\n23\n3\n"
+            "33\n0\n",
+            0, 0, 4, 3},
+        FrameCase{"leader",
+                  "0\nLEADER\n8\n0\n76\n3\n10\n0\n20\n0\n30\n0\n10\n7\n20\n6\n30\n0\n10\n9\n20\n6\n30\n0\n",
+                  0, 0, 9, 6}),
     [](const auto &info) { return std::string(info.param.name); });
 
 int InkAt(const QImage &image, QPoint p) {
@@ -370,10 +390,155 @@ TEST(VectorLibrary, ChoicesAndDwg) {
         EXPECT_NE(StartVectorLibrary(choice, false), nullptr) << choice;
     for (int choice : {-1, 3, 7})
         EXPECT_EQ(StartVectorLibrary(choice, false), nullptr) << choice;
-    // No DWG reader exists here: the open fails, whatever the file holds.
     auto lib = StartVectorLibrary(2, false);
-    EXPECT_EQ(lib->DwgOpen(QStringLiteral(PELMORA_OUTSIDE_DATA "/dxf/colors.dwg"), nullptr, nullptr), 0);
     EXPECT_EQ(lib->DwgOpen(Outside("bin_dxf_r12.dxf"), nullptr, nullptr), 0);
+}
+
+// DWG through GDAL's CAD driver: the R2000 files as its reading has them, the R2004 file refused,
+// and bytes that are no DWG refused.
+TEST(VectorLibrary, DwgWhereTheLibraryReadsIt) {
+    if (!DwgReaderBuilt())
+        GTEST_SKIP() << "built without GDAL's CAD driver: no DWG is read";
+    struct Case {
+        const char *file;
+        bool reads;
+        double x0, y0, x1, y1; // the reading's extent (texts as their insertion points)
+    };
+    const Case cases[] = {
+        {"line_r2000.dwg", true, 50, 50, 100, 100},
+        {"text_mtext_attdef_r2000.dwg", true, 0.741265, 1.779430, 4.989536, 5.796287},
+        {"testDWG2004.dwg", false, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const QString path = testfiles::OutsidePath(QStringLiteral("dwg/") + QLatin1String(c.file));
+        ASSERT_TRUE(testfiles::Exists(path));
+        QElapsedTimer clock;
+        clock.start();
+        DxfLibrary lib(false);
+        QRect client(0, 0, 320, 240);
+        lib.Action(0, &client, nullptr, 0);
+        const int handle = lib.DwgOpen(path, nullptr, nullptr);
+        EXPECT_LT(clock.elapsed(), 1000) << c.file;
+        EXPECT_EQ(handle != 0, c.reads) << c.file;
+        if (!c.reads)
+            continue;
+        EXPECT_GT(Ink(Paint(lib, QSize(320, 240))), 20) << c.file;
+        DxfDrawing d;
+        ASSERT_TRUE(ReadDwg(path, &d));
+        // Texts reach right and up from their insertion points; the points themselves are the reading's.
+        const QRectF e = d.Extents();
+        const double tol = std::max(c.x1 - c.x0, c.y1 - c.y0) * 0.01;
+        EXPECT_NEAR(e.left(), c.x0, tol) << c.file;
+        EXPECT_NEAR(e.top(), c.y0, tol) << c.file;
+        EXPECT_GE(e.right(), c.x1 - tol) << c.file;
+        EXPECT_GE(e.bottom(), c.y1 - tol) << c.file;
+    }
+    QTemporaryDir dir;
+    QFile fake(dir.filePath(QStringLiteral("fake.dwg")));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("AC1015 but nothing else");
+    fake.close();
+    DxfLibrary lib(false);
+    EXPECT_EQ(lib.DwgOpen(fake.fileName(), nullptr, nullptr), 0);
+}
+
+} // namespace
+
+namespace {
+
+// dxflib loops for ever on a line of 1,024 characters or more: such lines are cut before it reads them.
+TEST(DxfDrawing, LongValueLinesOpenAtOnce) {
+    struct Case {
+        const char *what;
+        QByteArray body;
+    };
+    const QByteArray t1023(1023, 'x'), t1024(1024, 'x'), t5000(5000, 'y');
+    const Case cases[] = {
+        {"text of 1,023", "0\nTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1\n1\n" + t1023 + "\n"},
+        {"text of 1,024", "0\nTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1\n1\n" + t1024 + "\n"},
+        {"mtext of 5,000", "0\nMTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1\n1\n" + t5000 + "\n"},
+        {"comment of 5,000", "999\n" + t5000 + "\n0\nTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1\n1\nshort\n"},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        DxfDrawing d;
+        EXPECT_TRUE(d.ReadText(Entities(c.body))) << c.what;
+        EXPECT_LT(clock.elapsed(), 1000) << c.what;
+        EXPECT_DOUBLE_EQ(d.Extents().left(), 0) << c.what;
+    }
+}
+
+// An R2018 MTEXT's embedded object (after group 101) is not the text's position; "\N" and "\P"
+// break its lines.
+TEST(DxfDrawing, MTextKeepsItsPositionAndBreaksItsLines) {
+    const QByteArray mtext =
+        "0\nMTEXT\n8\n0\n10\n100\n20\n200\n30\n0\n40\n3\n41\n50\n71\n1\n"
+        "1\nexploded\\Nline\\Pthird\n"
+        "101\nEmbedded Object\n70\n1\n10\n1\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n40\n0\n41\n0\n";
+    DxfDrawing d;
+    ASSERT_TRUE(d.ReadText(Entities(mtext)));
+    ASSERT_EQ(d.EntityCount(), 1);
+    EXPECT_EQ(d.m_entities[0].text, QStringLiteral("exploded\nline\nthird"));
+    EXPECT_DOUBLE_EQ(d.m_entities[0].points[0].x(), 100);
+    EXPECT_DOUBLE_EQ(d.m_entities[0].points[0].y(), 200);
+    EXPECT_DOUBLE_EQ(d.m_entities[0].angle, 0);
+    const QRectF e = d.Extents();
+    EXPECT_DOUBLE_EQ(e.left(), 100);
+    EXPECT_NEAR(e.right(), 100 + 3 * 0.6 * 8, 1e-9);   // the longest line
+    EXPECT_NEAR(e.top(), 200 - 2 * 3 * 5.0 / 3, 1e-9); // two more lines below the first
+    EXPECT_DOUBLE_EQ(e.bottom(), 203);
+}
+
+} // namespace
+
+namespace {
+
+// Every outside DXF with a reference reading and no texts (another reader counts a text as its
+// insertion point only): extents within 1 % of the reading's, each opened within a second.
+TEST(DxfConformance, ExtentsAgreeWithTheReferenceReadings) {
+    const QDir dir(testfiles::OutsidePath(QStringLiteral("dxf")));
+    const QStringList files = dir.entryList({"*.dxf", "*.DXF"});
+    ASSERT_GE(files.size(), 20);
+    const QRegularExpression extentLine(
+        QStringLiteral(R"(^Extent: \(([-\d.]+), ([-\d.]+)\) - \(([-\d.]+), ([-\d.]+)\))"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpression texts(QStringLiteral(R"(\n\s*0\r?\n(M?TEXT|ATTRIB|ATTDEF)\r?\n)"));
+    int compared = 0;
+    for (const QString &f : files) {
+        const QByteArray data = testfiles::Read(dir.filePath(f));
+        QElapsedTimer clock;
+        clock.start();
+        DxfDrawing d;
+        const bool read = d.ReadText(data);
+        EXPECT_LT(clock.elapsed(), 1000) << qPrintable(f);
+        QFile ref(dir.filePath(f + QStringLiteral(".ogrinfo.txt")));
+        if (!ref.open(QIODevice::ReadOnly))
+            continue; // binary DXF: no reading
+        const QString reading = QString::fromUtf8(ref.readAll());
+        const QRegularExpressionMatch m = extentLine.match(reading);
+        if (!m.hasMatch()) {
+            EXPECT_FALSE(read) << qPrintable(f) << ": the reading has no features";
+            continue;
+        }
+        // Texts in the file, or labels in the reading.
+        if (QString::fromLatin1(data).contains(texts) || reading.contains(QLatin1String("LABEL(")))
+            continue;
+        ASSERT_TRUE(read) << qPrintable(f);
+        // Known differences: a polyface mesh's faces, and circles in tilted frames inside blocks.
+        if (f == QLatin1String("3d.dxf") || f == QLatin1String("block-insert-order.dxf"))
+            continue;
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble(),
+                     x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
+        const double tol = std::max(x1 - x0, y1 - y0) * 0.01 + 1e-6;
+        const QRectF e = d.Extents();
+        EXPECT_NEAR(e.left(), x0, tol) << qPrintable(f);
+        EXPECT_NEAR(e.top(), y0, tol) << qPrintable(f);
+        EXPECT_NEAR(e.right(), x1, tol) << qPrintable(f);
+        EXPECT_NEAR(e.bottom(), y1, tol) << qPrintable(f);
+        ++compared;
+    }
+    EXPECT_GE(compared, 10);
 }
 
 } // namespace

@@ -9,20 +9,22 @@
 #include "drawing/raster/image_raster_reader.h"
 #include "drawing/raster/pcx_decoder.h"
 #include "drawing/raster_zoom.h"
+#include "tests/support/outside_files.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <functional>
 
 #include <tiffio.h>
 
 namespace {
 
-QByteArray Outside(const QString &name) {
-    QFile f(QStringLiteral(PELMORA_OUTSIDE_DATA "/") + name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testfiles::ReadOutside;
 
 QImage Flat(const QImage &image) {
     QImage out(image.size(), QImage::Format_RGB32);
@@ -48,17 +50,22 @@ struct Decode {
     const char *file;
     const char *reference;
     int bits;
+    int turn = 0; // degrees clockwise the reference decode (which ignores the orientation) is turned
 };
 
 class OutsideDecode : public testing::TestWithParam<Decode> {};
 
 TEST_P(OutsideDecode, IsPixelEqualToTheReference) {
+    const QByteArray data = ReadOutside(QLatin1String(GetParam().file));
+    const QImage reference = testfiles::ReadOutsideImage(QLatin1String(GetParam().reference));
+    ASSERT_FALSE(HasFailure());
     ImageRasterReader r;
-    ASSERT_EQ(r.Open({Outside(QLatin1String(GetParam().file)), {}}), LoadOk);
+    ASSERT_EQ(r.Open({data, {}}), LoadOk);
     EXPECT_EQ(r.ImageBits(), GetParam().bits);
-    const QImage reference(QStringLiteral(PELMORA_OUTSIDE_DATA "/") + QLatin1String(GetParam().reference));
-    ASSERT_FALSE(reference.isNull());
-    EXPECT_EQ(DifferentPixels(r.Image(), reference), 0);
+    const QImage upright =
+        GetParam().turn ? reference.transformed(QTransform().rotate(GetParam().turn)) : reference;
+    EXPECT_EQ(r.Image().size(), upright.size());
+    EXPECT_EQ(DifferentPixels(r.Image(), upright), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Decode{"tiff-g4/g4-multi.tiff", "tiff-g4/g4-multi.tiff.page0.png", 1},
                     Decode{"tiff-g4/compression.tif", "tiff-g4/compression.tif.page0.png", 1},
                     Decode{"tiff-g4/g4_orientation_1.tif", "tiff-g4/g4_orientation_1.tif.page0.png", 1},
+                    Decode{"tiff-g4/g4_orientation_6.tif", "tiff-g4/g4_orientation_6.tif.page0.png", 1, 90},
                     Decode{"bmp/rgb24.bmp", "bmp/rgb24.bmp.imagemagick.png", 32},
                     Decode{"bmp/pal8rle.bmp", "bmp/pal8rle.bmp.imagemagick.png", 8},
                     Decode{"bmp/bmp_1bpp.bmp", "bmp/bmp_1bpp.bmp.imagemagick.png", 1},
@@ -78,8 +86,11 @@ TEST(ImageRasterReader, DamagedOutsideFilesAreRefusedOrShown) {
     for (const char *file :
          {"tiff-g4/crash-0da013a13571cc8eb457a39fee8db18f8a3c7127.tif", "pcx/ossfuzz-4836216264589312.pcx",
           "bmp/badrle.bmp", "pcx/01r_00.pcx", "tiff-g4/g4_orientation_6.tif"}) {
+        const QByteArray data = ReadOutside(QLatin1String(file));
+        if (data.isEmpty())
+            continue;
         ImageRasterReader r;
-        const int rc = r.Open({Outside(QLatin1String(file)), {}});
+        const int rc = r.Open({data, {}});
         EXPECT_TRUE(rc == LoadOk || rc == LoadDamaged) << file << " " << rc;
         if (rc == LoadOk)
             conformance::RenderWhole(r, QSize(40, 30));
@@ -94,8 +105,8 @@ conformance::ReaderSample Sample(const char *name, const char *file, const char 
     conformance::ReaderSample s;
     s.name = name;
     s.drawingType = DrawingImageRaster;
-    s.data = Outside(QLatin1String(file));
-    s.reference = Flat(QImage(QStringLiteral(PELMORA_OUTSIDE_DATA "/") + QLatin1String(reference)));
+    s.data = ReadOutside(QLatin1String(file));
+    s.reference = Flat(testfiles::ReadOutsideImage(QLatin1String(reference)));
     s.extents = s.reference.size();
     s.tolerance = 0.5;
     s.ownHeads = {QByteArray("\x0a\x05", 2)};
@@ -104,6 +115,8 @@ conformance::ReaderSample Sample(const char *name, const char *file, const char 
 
 conformance::ReaderSample PcxSample() {
     conformance::ReaderSample s = Sample("pcx", "pcx/odd_stride.pcx", "pcx/odd_stride.pcx.imagemagick.png");
+    if (s.data.size() < 128)
+        return s;
     // Bytes per line shorter than the width, a box turned over, a huge box.
     QByteArray d = s.data;
     d[66] = 1;
@@ -124,11 +137,16 @@ conformance::ReaderSample PcxSample() {
 }
 
 using conformance::ReaderConformance;
+using conformance::SampleSource;
 INSTANTIATE_TEST_SUITE_P(
     ImageRaster, ReaderConformance,
-    testing::Values(Sample("tiff_g4", "tiff-g4/bw-gopher_ccittGroup4.tiff", "tiff-g4/bw-gopher.png"),
-                    Sample("bmp", "bmp/rgb24.bmp", "bmp/rgb24.bmp.imagemagick.png"), PcxSample()),
-    [](const auto &info) { return info.param.name; });
+    testing::Values(
+        SampleSource{
+            "tiff_g4",
+            [] { return Sample("tiff_g4", "tiff-g4/bw-gopher_ccittGroup4.tiff", "tiff-g4/bw-gopher.png"); }},
+        SampleSource{"bmp", [] { return Sample("bmp", "bmp/rgb24.bmp", "bmp/rgb24.bmp.imagemagick.png"); }},
+        SampleSource{"pcx", PcxSample}),
+    conformance::SampleName);
 
 // ---- fit arithmetic ----
 
@@ -264,6 +282,169 @@ TEST_F(ImageWindow, ColourImageLevels) {
             EXPECT_EQ(w->Zoom.CurrentLevel, 2);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- orientation, bounded memory, hostile headers ----
+
+// A little-endian TIFF of `w` x `h` written by libtiff from `pixel(x, y)` (0 or 1), one bit or eight.
+QByteArray SmallTiff(int w, int h, int bits, int orientation, int compression,
+                     const std::function<int(int, int)> &pixel) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.tif"));
+    TIFF *t = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    std::vector<unsigned char> row(std::size_t(bits == 1 ? (w + 7) / 8 : w));
+    for (int y = 0; y < h; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < w; ++x)
+            if (pixel(x, y)) {
+                if (bits == 1)
+                    row[std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+                else
+                    row[std::size_t(x)] = 255;
+            }
+        TIFFWriteScanline(t, row.data(), std::uint32_t(y), 0);
+    }
+    TIFFClose(t);
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Sets a SHORT or LONG tag of the first directory of a little-endian TIFF.
+void PatchTag(QByteArray &d, int tag, quint32 value) {
+    const quint32 ifd = qFromLittleEndian<quint32>(d.constData() + 4);
+    const int n = qFromLittleEndian<quint16>(d.constData() + ifd);
+    for (int i = 0; i < n; ++i) {
+        char *e = d.data() + ifd + 2 + 12 * i;
+        if (qFromLittleEndian<quint16>(e) != tag)
+            continue;
+        if (qFromLittleEndian<quint16>(e + 2) == 3)
+            qToLittleEndian<quint16>(quint16(value), e + 8);
+        else
+            qToLittleEndian<quint32>(value, e + 8);
+    }
+}
+
+struct Turn {
+    int orientation;
+    int bits;
+};
+
+class TiffOrientation : public testing::TestWithParam<Turn> {};
+
+// The stored rows as the tag says: 2-4 mirror, 5-8 swap rows and columns (row 0 on the left or
+// right, column 0 at the top or bottom), for one-bit pages and others alike.
+TEST_P(TiffOrientation, PageIsTurnedUpright) {
+    const int w = 7, h = 3, o = GetParam().orientation;
+    const auto stored = [](int x, int y) { return int((x * 5 + y * 3) % 4 == 0 || (x == 0 && y == 0)); };
+    const QByteArray data = SmallTiff(
+        w, h, GetParam().bits, o, GetParam().bits == 1 ? COMPRESSION_CCITTFAX4 : COMPRESSION_NONE, stored);
+    ImageRasterReader r;
+    ASSERT_EQ(r.Open({data, {}}), LoadOk);
+    const bool swap = o >= 5;
+    const QSize size = swap ? QSize(h, w) : QSize(w, h);
+    ASSERT_EQ(r.Image().size(), size);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            int row = y, col = x;
+            switch (o) {
+            case 2:
+                col = w - 1 - x;
+                break;
+            case 3:
+                col = w - 1 - x, row = h - 1 - y;
+                break;
+            case 4:
+                row = h - 1 - y;
+                break;
+            case 5:
+                row = x, col = y;
+                break;
+            case 6:
+                row = h - 1 - x, col = y;
+                break;
+            case 7:
+                row = h - 1 - x, col = w - 1 - y;
+                break;
+            case 8:
+                row = x, col = w - 1 - y;
+                break;
+            default:
+                break;
+            }
+            const bool light = qGray(r.Image().pixel(x, y)) > 128;
+            EXPECT_EQ(light, stored(col, row) == 1) << "orientation " << o << " at " << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rasters, TiffOrientation,
+                         testing::Values(Turn{1, 1}, Turn{2, 1}, Turn{3, 1}, Turn{4, 1}, Turn{5, 1},
+                                         Turn{6, 1}, Turn{7, 1}, Turn{8, 1}, Turn{3, 8}, Turn{6, 8},
+                                         Turn{8, 8}),
+                         [](const auto &info) {
+                             return "o" + std::to_string(info.param.orientation) + "b" +
+                                    std::to_string(info.param.bits);
+                         });
+
+// Headers claiming more than the data can hold are refused before anything that size is made.
+TEST(ImageRasterReader, HeadersTheDataCannotHoldAreRefusedAtOnce) {
+    struct Case {
+        const char *what;
+        QByteArray data;
+    };
+    const auto blank = [](int, int) { return 0; };
+    QByteArray g4 = SmallTiff(8, 8, 1, 1, COMPRESSION_CCITTFAX4, blank);
+    PatchTag(g4, 256, 16384);
+    PatchTag(g4, 257, 16384);
+    QByteArray raw = SmallTiff(64, 64, 8, 1, COMPRESSION_NONE, blank);
+    PatchTag(raw, 257, 6400);
+    PatchTag(raw, 278, 6400);
+    // A PCX of 144 bytes whose bytes per line would make 17 GB of lines.
+    QByteArray pcx(144, '\0');
+    pcx[0] = 0x0a, pcx[1] = 5, pcx[2] = 1, pcx[3] = 1;
+    qToLittleEndian<quint16>(7, pcx.data() + 8);
+    qToLittleEndian<quint16>(65534, pcx.data() + 10);
+    pcx[65] = 4;
+    qToLittleEndian<quint16>(65535, pcx.data() + 66);
+    QByteArray pcxTall = pcx;
+    qToLittleEndian<quint16>(1, pcxTall.data() + 66); // lines as short as the width needs: still 64K rows
+    const Case cases[] = {
+        {"G4 of 16384 x 16384 in 150 bytes", g4},
+        {"uncompressed page longer than its strip", raw},
+        {"PCX bytes per line beyond its width", pcx},
+        {"PCX rows beyond what its data holds", pcxTall},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        ImageRasterReader r;
+        EXPECT_EQ(r.Open({c.data, {}}), LoadDamaged) << c.what;
+        EXPECT_LT(clock.elapsed(), 1000) << c.what;
+    }
+}
+
+// A one-bit page is held in one bit per pixel, read straight from its strips.
+TEST(ImageRasterReader, OneBitPagesStayOneBit) {
+    const QByteArray page = SmallTiff(2480, 3508, 1, 1, COMPRESSION_CCITTFAX4,
+                                      [](int x, int y) { return int(y % 50 < 2 || x % 70 < 2); });
+    ImageRasterReader r;
+    ASSERT_EQ(r.Open({page, {}}), LoadOk);
+    EXPECT_EQ(r.ImageBits(), 1);
+    EXPECT_EQ(r.Image().format(), QImage::Format_Mono);
+    EXPECT_EQ(r.Image().size(), QSize(2480, 3508));
+    EXPECT_EQ(qGray(r.Image().pixel(0, 0)), 255); // minimum is black: set bits are light
+    EXPECT_EQ(qGray(r.Image().pixel(3, 3)), 0);
 }
 
 } // namespace

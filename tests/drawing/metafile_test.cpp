@@ -5,6 +5,7 @@
 #include "drawing/wmf/meta_view.h"
 #include "drawing/wmf/metafile_reader.h"
 #include "drawing/wmf/wmf_player.h"
+#include "tests/support/outside_files.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -14,10 +15,7 @@ namespace {
 
 // Texts need the font database, which needs the application object.
 
-QByteArray Outside(const QString &name) {
-    QFile f(QStringLiteral(PELMORA_OUTSIDE_DATA "/") + name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testfiles::ReadOutside;
 
 void Put16(QByteArray &d, int at, int v) {
     qToLittleEndian<qint16>(qint16(v), d.data() + at);
@@ -121,11 +119,14 @@ conformance::ReaderSample OutsideSample(const char *name, double tolerance, bool
     conformance::ReaderSample s;
     s.name = name;
     s.drawingType = DrawingMetafile;
-    const QByteArray file = Outside(QStringLiteral("wmf/%1.wmf").arg(QLatin1String(name)));
+    const QByteArray file = ReadOutside(QStringLiteral("wmf/%1.wmf").arg(QLatin1String(name)));
+    if (file.size() < 22)
+        return s; // the failure names the file
     s.data = FromPlaceable(file);
     const auto s16 = [&](int at) { return int(qFromLittleEndian<qint16>(file.constData() + at)); };
     s.extents = QSizeF(s16(10) - s16(6), s16(12) - s16(8));
-    QImage ref(QStringLiteral(PELMORA_OUTSIDE_DATA "/wmf/%1.wmf.imagemagick.png").arg(QLatin1String(name)));
+    const QImage ref =
+        testfiles::ReadOutsideImage(QStringLiteral("wmf/%1.wmf.imagemagick.png").arg(QLatin1String(name)));
     QImage flat(ref.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
     QPainter(&flat).drawImage(0, 0, ref);
@@ -150,30 +151,28 @@ using conformance::ReaderConformance;
 // Mean grey difference to the reference decode, on a 0..255 scale. The clip-art is fine hatching:
 // its turned-over reference lies about a pixel off ours, which alone costs some 29. Small text
 // differs by its font.
-INSTANTIATE_TEST_SUITE_P(Metafile, ReaderConformance,
-                         testing::Values(OutsideSample("santa", 35, true), OutsideSample("64716_image1", 25),
-                                         OutsideSample("testWMF", 20)),
-                         [](const auto &info) {
-                             std::string n = info.param.name;
-                             for (char &c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return n;
-                         });
+using conformance::SampleSource;
+INSTANTIATE_TEST_SUITE_P(
+    Metafile, ReaderConformance,
+    testing::Values(SampleSource{"santa", [] { return OutsideSample("santa", 35, true); }},
+                    SampleSource{"64716_image1", [] { return OutsideSample("64716_image1", 25); }},
+                    SampleSource{"testWMF", [] { return OutsideSample("testWMF", 20); }}),
+    conformance::SampleName);
 
 // Metafiles whose reference does not show the placeable box (a drawing outside it, white on white):
 // they load, and play without a fault.
 TEST(MetafileReader, LoadsOtherOutsideMetafiles) {
     for (const char *name : {"drawing", "empty-polygon-close"}) {
+        const QByteArray file = ReadOutside(QStringLiteral("wmf/%1.wmf").arg(QLatin1String(name)));
+        ASSERT_GE(file.size(), 22) << name;
         MetafileReader r;
-        ASSERT_EQ(r.Open({FromPlaceable(Outside(QStringLiteral("wmf/%1.wmf").arg(QLatin1String(name)))), {}}),
-                  LoadOk)
-            << name;
+        ASSERT_EQ(r.Open({FromPlaceable(file), {}}), LoadOk) << name;
         r.Fit(QSize(300, 200));
         RenderView(r, QSize(300, 200));
     }
     // Not a placeable file: its own header straight after a "QQ" wrapper.
-    const QByteArray plain = Outside(QStringLiteral("wmf/61338.wmf"));
+    const QByteArray plain = ReadOutside(QStringLiteral("wmf/61338.wmf"));
+    ASSERT_FALSE(plain.isEmpty());
     MetafileReader r;
     EXPECT_EQ(r.Open({Wrap76(plain, 0, 0, 1000, 1000), {}}), LoadOk);
 }
@@ -331,6 +330,173 @@ TEST(MetafileReader, FractionsFollowTheBoxNotTheWindow) {
         EXPECT_NEAR(back.x(), 256, 4);
         EXPECT_NEAR(back.y(), 768, 4);
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- records beyond plain pens and brushes: pattern brushes, clips, raster operations, blits ----
+
+// A record's words from bytes (little-endian pairs).
+std::vector<int> Words(const QByteArray &bytes) {
+    std::vector<int> out;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        out.push_back(qFromLittleEndian<qint16>(bytes.constData() + i));
+    return out;
+}
+
+// An 8 x 8 one-bit bitmap of alternating pixels, black and white, as a packed DIB.
+QByteArray CheckerDib() {
+    QByteArray d(40 + 8 + 32, '\0');
+    Put32(d, 0, 40);
+    Put32(d, 4, 8);
+    Put32(d, 8, 8);
+    Put16(d, 12, 1);
+    Put16(d, 14, 1);
+    Put32(d, 32, 2);
+    Put32(d, 44, 0x00ffffff); // colour 1 white
+    for (int y = 0; y < 8; ++y)
+        d[48 + 4 * y] = char(y % 2 ? 0x55 : 0xAA);
+    return d;
+}
+
+class WmfWords : public Wmf {
+public:
+    WmfWords &RecW(int fn, const std::vector<int> &words) {
+        QByteArray r(6, '\0');
+        Put32(r, 0, 3 + int(words.size()));
+        Put16(r, 4, fn);
+        for (int w : words) {
+            QByteArray x(2, '\0');
+            Put16(x, 0, w);
+            r += x;
+        }
+        m_extra += r;
+        return *this;
+    }
+    QByteArray All() const {
+        const QByteArray plain = Bytes();
+        return plain.left(plain.size() - 6) + m_extra + plain.right(6);
+    }
+
+private:
+    QByteArray m_extra;
+};
+
+QImage Play(const WmfWords &w) {
+    MetafileReader r;
+    EXPECT_EQ(r.Open({Wrap76(w.All(), 0, 0, 100, 100), {}}), LoadOk);
+    r.Fit(QSize(100, 100));
+    return RenderView(r, QSize(100, 100));
+}
+
+// Solid black brush (object 0) and a pen that draws nothing (object 1), selected.
+WmfWords BlackNoPen() {
+    WmfWords w;
+    w.RecW(0x02FC, {0, 0, 0, 0}).RecW(0x02FA, {5, 0, 0, 0, 0}).RecW(0x012D, {0}).RecW(0x012D, {1});
+    return w;
+}
+
+bool Alternates(const QImage &img, QRect inside) {
+    int changes = 0, same = 0;
+    for (int x = inside.left(); x < inside.right(); ++x) {
+        const int y = inside.center().y();
+        changes += img.pixel(x, y) != img.pixel(x + 1, y);
+        same += img.pixel(x, y) == img.pixel(x + 1, y + 1);
+    }
+    return changes == inside.width() - 1 && same == inside.width() - 1;
+}
+
+TEST(MetafilePlayer, PatternBrushesFillWithTheirBitmap) {
+    // From a DIB.
+    WmfWords dib;
+    std::vector<int> words = {5, 0};
+    for (int v : Words(CheckerDib()))
+        words.push_back(v);
+    dib.RecW(0x0142, words).RecW(0x012D, {0}).RecW(0x041B, {60, 60, 10, 10});
+    const QImage a = Play(dib);
+    EXPECT_TRUE(Alternates(a, QRect(20, 20, 20, 20)));
+    // From an old one-bit bitmap: 0 the text colour (black), 1 the background (white).
+    WmfWords old;
+    std::vector<int> ow = {0, 8, 8, 2, 1 | (1 << 8), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int y = 0; y < 8; ++y)
+        ow.push_back(y % 2 ? 0x55 : 0xAA);
+    old.RecW(0x01F9, ow).RecW(0x012D, {0}).RecW(0x041B, {60, 60, 10, 10});
+    EXPECT_TRUE(Alternates(Play(old), QRect(20, 20, 20, 20)));
+}
+
+struct ClipCase {
+    const char *name;
+    std::vector<std::pair<int, std::vector<int>>> records; // after the black brush and null pen
+    std::vector<std::pair<QPoint, QRgb>> expect;
+};
+
+class MetafileClip : public testing::TestWithParam<ClipCase> {};
+
+// The whole box filled black after the case's records; the pixels as the records leave them.
+TEST_P(MetafileClip, FillFollowsTheRecords) {
+    WmfWords w = BlackNoPen();
+    for (const auto &[fn, words] : GetParam().records)
+        w.RecW(fn, words);
+    w.RecW(0x041B, {101, 101, -1, -1});
+    const QImage img = Play(w);
+    for (const auto &[at, colour] : GetParam().expect)
+        EXPECT_EQ(QColor(img.pixel(at)), QColor(colour))
+            << GetParam().name << " at " << at.x() << "," << at.y();
+}
+
+const QRgb kBlack = qRgb(0, 0, 0), kWhite = qRgb(255, 255, 255);
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, MetafileClip,
+    testing::Values(ClipCase{"intersect",
+                             {{0x0416, {50, 50, 0, 0}}},
+                             {{{25, 25}, kBlack}, {{75, 75}, kWhite}, {{75, 25}, kWhite}}},
+                    ClipCase{"exclude",
+                             {{0x0415, {40, 40, 20, 20}}},
+                             {{{30, 30}, kWhite}, {{10, 10}, kBlack}, {{60, 60}, kBlack}}},
+                    // Region object 2: one scan of rows 60-90, columns 10-30.
+                    ClipCase{"region",
+                             {{0x06FF, {0, 6, 0, 0, 0, 1, 2, 10, 60, 30, 90, 2, 60, 90, 10, 30, 2}},
+                              {0x012C, {2}}},
+                             {{{20, 70}, kBlack}, {{50, 70}, kWhite}, {{20, 40}, kWhite}}},
+                    ClipCase{"regionDropped",
+                             {{0x06FF, {0, 6, 0, 0, 0, 1, 2, 10, 60, 30, 90, 2, 60, 90, 10, 30, 2}},
+                              {0x012C, {2}},
+                              {0x012C, {9}}},
+                             {{{50, 50}, kBlack}}},
+                    ClipCase{"clipSavedAndRestored",
+                             {{0x001E, {}}, {0x0416, {10, 10, 0, 0}}, {0x0127, {-1}}},
+                             {{{50, 50}, kBlack}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MetafilePlayer, RasterOperationsCombineWithThePage) {
+    // Black over all, then the left half inverted.
+    WmfWords inv = BlackNoPen();
+    inv.RecW(0x041B, {101, 101, -1, -1}).RecW(0x0104, {6}).RecW(0x041B, {101, 50, -1, -1});
+    const QImage a = Play(inv);
+    EXPECT_EQ(QColor(a.pixel(25, 50)), QColor(Qt::white));
+    EXPECT_EQ(QColor(a.pixel(75, 50)), QColor(Qt::black));
+    // A red brush xor the white page: cyan.
+    WmfWords x;
+    x.RecW(0x02FC, {0, 0x00ff, 0, 0}).RecW(0x02FA, {5, 0, 0, 0, 0}).RecW(0x012D, {0}).RecW(0x012D, {1});
+    x.RecW(0x0104, {7}).RecW(0x041B, {60, 60, 10, 10});
+    EXPECT_EQ(QColor(Play(x).pixel(30, 30)), QColor(0, 255, 255));
+}
+
+TEST(MetafilePlayer, BlitsWithoutABitmapFillFromTheBrush) {
+    WmfWords w;
+    w.RecW(0x02FC, {0, 0x00ff, 0, 0}).RecW(0x012D, {0});
+    // PATCOPY: the red brush over the top 30 rows.
+    w.RecW(0x0940, {0x0021, 0x00F0, 0, 0, 0, 30, 100, 0, 0});
+    // BLACKNESS stretched: rows 70-90, columns 10-50.
+    w.RecW(0x0B41, {0x0042, 0x0000, 0, 0, 0, 0, 0, 20, 40, 70, 10});
+    const QImage img = Play(w);
+    EXPECT_EQ(QColor(img.pixel(50, 15)), QColor(Qt::red));
+    EXPECT_EQ(QColor(img.pixel(50, 50)), QColor(Qt::white));
+    EXPECT_EQ(QColor(img.pixel(20, 80)), QColor(Qt::black));
+    EXPECT_EQ(QColor(img.pixel(70, 80)), QColor(Qt::white));
 }
 
 } // namespace

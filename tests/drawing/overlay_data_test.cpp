@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace {
@@ -299,6 +300,29 @@ TEST(OverlayValues, MutatedCorpus) {
             EXPECT_LE(x.segments.size(), size_t(MaxRedlineSegments));
         const AnnotationSet a = ParseAnnotations(v);
         EXPECT_LE(a.records.size(), size_t(v.size()));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Coordinates near the ends of int: the slope is taken in double, never overflowing.
+TEST(RedlineValue, SegmentsAtTheEndsOfIntHaveTheirSlope) {
+    struct Case {
+        int x0, y0, x1, y1;
+    };
+    const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    for (const Case c :
+         {Case{lo, lo, hi, hi}, Case{hi, lo, lo, hi}, Case{0, lo, hi, 0}, Case{lo, 5, hi, -5}}) {
+        RedlineObject o;
+        o.kind = 1;
+        ASSERT_TRUE(o.AddSegment(c.x0, c.y0, c.x1, c.y1));
+        const RedlineSegment &s = o.segments[0];
+        const double b = -(double(c.x1) - double(c.x0)) / (double(c.y1) - double(c.y0));
+        EXPECT_DOUBLE_EQ(s.a, 1.0);
+        EXPECT_DOUBLE_EQ(s.b, b) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+        EXPECT_GT(s.n, 0);
     }
 }
 

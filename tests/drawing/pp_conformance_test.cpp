@@ -34,7 +34,7 @@ conformance::ReaderSample PpSample() {
 
 using conformance::ReaderConformance;
 
-INSTANTIATE_TEST_SUITE_P(OwnRaster, ReaderConformance, testing::Values(PpSample()),
-                         [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(OwnRaster, ReaderConformance,
+                         testing::Values(conformance::SampleSource{"pp", PpSample}), conformance::SampleName);
 
 } // namespace

@@ -1,6 +1,7 @@
 // The suite every drawing reader passes: it recognises its own data and no other, opens it, has
 // extents, renders like its reference, and survives damaged data (flipped bytes, truncations and
-// the reader's own hostile cases) without a fault. A reader's test file fills ReaderSample and
+// the reader's own hostile cases) without a fault. A reader's test file names a SampleSource whose
+// `make` fills the ReaderSample inside each test (files are never read while cases are listed) and
 // instantiates the suite.
 #pragma once
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,48 +59,74 @@ inline bool KnownResult(int rc) {
            rc == LoadNoMemory || rc == LoadNoLibrary || rc == LoadCannotOpen;
 }
 
-class ReaderConformance : public testing::TestWithParam<ReaderSample> {
+// A case of the suite: its name when listed, and the reading of its files when run.
+struct SampleSource {
+    std::string name;
+    std::function<ReaderSample()> make;
+};
+
+inline void PrintTo(const SampleSource &s, std::ostream *os) {
+    *os << s.name;
+}
+
+inline std::string SampleName(const testing::TestParamInfo<SampleSource> &info) {
+    std::string n = info.param.name;
+    for (char &c : n)
+        if (!isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return n;
+}
+
+class ReaderConformance : public testing::TestWithParam<SampleSource> {
 protected:
+    void SetUp() override {
+        sample = GetParam().make();
+        // A missing data file has failed the test, naming the file; nothing empty is decoded.
+        ASSERT_FALSE(HasFailure()) << "the sample's data files are missing";
+        ASSERT_FALSE(sample.data.isEmpty()) << "sample " << sample.name << " has no data";
+    }
     std::unique_ptr<DrawingReader> Make() {
-        const DrawingKind *kind = DrawingKindOfType(GetParam().drawingType);
+        const DrawingKind *kind = DrawingKindOfType(sample.drawingType);
         return kind ? kind->make() : nullptr;
     }
+    const ReaderSample &Sample() const { return sample; }
+    ReaderSample sample;
 };
 
 TEST_P(ReaderConformance, RecognisesItsOwnDataOnly) {
     Recognition how;
-    const DrawingKind *kind = RecogniseDrawing(GetParam().data.left(16), &how);
+    const DrawingKind *kind = RecogniseDrawing(Sample().data.left(16), &how);
     ASSERT_NE(kind, nullptr);
-    EXPECT_EQ(kind->drawingType, GetParam().drawingType);
+    EXPECT_EQ(kind->drawingType, Sample().drawingType);
     EXPECT_EQ(how, Recognition::Ours);
     for (const char *other : {"\x00\x00\x00\x00", "%PDF", "\x0a\x05\x01\x08", "QQ\x01\x00"}) {
         const QByteArrayView head(other, 2);
-        if (GetParam().data.startsWith(head) ||
-            std::any_of(GetParam().ownHeads.begin(), GetParam().ownHeads.end(),
+        if (Sample().data.startsWith(head) ||
+            std::any_of(Sample().ownHeads.begin(), Sample().ownHeads.end(),
                         [&](const QByteArray &own) { return head.startsWith(own); }))
             continue; // the kind's own magic
         const DrawingKind *k = RecogniseDrawing(QByteArrayView(other, 4));
-        EXPECT_TRUE(k == nullptr || k->drawingType != GetParam().drawingType) << "claims " << other;
+        EXPECT_TRUE(k == nullptr || k->drawingType != Sample().drawingType) << "claims " << other;
     }
 }
 
 TEST_P(ReaderConformance, OpensWithItsExtents) {
     auto reader = Make();
     ASSERT_NE(reader, nullptr);
-    ASSERT_EQ(reader->Open({GetParam().data, {}}), LoadOk);
-    EXPECT_EQ(reader->DrawingType(), GetParam().drawingType);
-    EXPECT_EQ(reader->Extents(), GetParam().extents);
+    ASSERT_EQ(reader->Open({Sample().data, {}}), LoadOk);
+    EXPECT_EQ(reader->DrawingType(), Sample().drawingType);
+    EXPECT_EQ(reader->Extents(), Sample().extents);
 }
 
 TEST_P(ReaderConformance, RendersLikeItsReference) {
     auto reader = Make();
     ASSERT_NE(reader, nullptr);
-    ASSERT_EQ(reader->Open({GetParam().data, {}}), LoadOk);
-    const QImage actual = RenderWhole(*reader, GetParam().reference.size());
-    const double mean = Mean(actual, GetParam().reference);
-    if (mean > GetParam().tolerance)
-        actual.save(QString::fromStdString("/tmp/" + GetParam().name + ".conformance.png"));
-    EXPECT_LE(mean, GetParam().tolerance);
+    ASSERT_EQ(reader->Open({Sample().data, {}}), LoadOk);
+    const QImage actual = RenderWhole(*reader, Sample().reference.size());
+    const double mean = Mean(actual, Sample().reference);
+    if (mean > Sample().tolerance)
+        actual.save(QString::fromStdString("/tmp/" + Sample().name + ".conformance.png"));
+    EXPECT_LE(mean, Sample().tolerance);
     // A blank picture would pass a loose tolerance on a sparse drawing: some ink must be there.
     QImage white(actual.size(), QImage::Format_RGB32);
     white.fill(Qt::white);
@@ -106,8 +134,8 @@ TEST_P(ReaderConformance, RendersLikeItsReference) {
 }
 
 TEST_P(ReaderConformance, SurvivesDamagedData) {
-    const QByteArray &good = GetParam().data;
-    std::vector<QByteArray> cases = GetParam().hostile;
+    const QByteArray &good = Sample().data;
+    std::vector<QByteArray> cases = Sample().hostile;
     std::mt19937 rng(1234);
     for (int i = 0; i < 200; ++i) {
         QByteArray bad = good;

@@ -6,6 +6,9 @@
 #include "print/print_job.h"
 #include "print/print_metrics.h"
 #include "tests/print/print_test_support.h"
+#include "util/load_text.h"
+
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +163,34 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "12", "F", "<P1>", "Bolt From SN 100 Model X(S)"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The applicability labels were English literals; they are texts 45048, 45190 and 45081 and follow the
+// interface language.
+TEST(PrintLineTexts, ApplicabilityLabelsFollowTheInterfaceLanguage) {
+    SetTextTranslator([](QString &text) {
+        static const QHash<QString, QString> german = {
+            {QStringLiteral("From SN "), QStringLiteral("Ab SN ")},
+            {QStringLiteral("Up to SN "), QStringLiteral("Bis SN ")},
+            {QStringLiteral("Model "), QStringLiteral("Modell ")}};
+        const auto it = german.find(text);
+        if (it == german.end())
+            return false;
+        text = *it;
+        return true;
+    });
+    PartsListData d;
+    AddPart(d, Part(QStringLiteral("P1")));
+    PrintLink l = Line(QStringLiteral("12"), QStringLiteral("P1"));
+    l.hasOpt = true;
+    l.fromSn = QStringLiteral(" 100 ");
+    l.toSn = QStringLiteral("199");
+    l.model = QStringLiteral("X");
+    const LineTexts t = FormatTopLine(d, Layout(), l);
+    SetTextTranslator({});
+    EXPECT_EQ(t.description.toStdString(), "Bolt Ab SN 100 Bis SN 199 Modell X");
+    EXPECT_EQ(FormatTopLine(d, Layout(), l).description.toStdString(),
+              "Bolt From SN 100 Up to SN 199 Model X");
+}
 
 TEST(PrintLineTexts, ModifiedDates) {
     const std::pair<const char *, const char *> cases[] = {

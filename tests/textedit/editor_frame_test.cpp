@@ -18,6 +18,7 @@
 #include "util/load_text.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSqlQuery>
@@ -49,6 +50,13 @@ protected:
         ASSERT_TRUE(
             cat->Insert(QStringLiteral("PCS"), row(QStringLiteral("PLAIN"), "T", QByteArray("plain text"))));
         ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), row(QStringLiteral("NONE"), "F", QVariant())));
+        // A numbered list and a table written by another editor: shown flattened, with a note.
+        QFile list(QStringLiteral(PELMORA_OUTSIDE_DATA "/rtf/numbered_list.rtf"));
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly))
+            << "missing outside file " << list.fileName().toStdString();
+        QByteArray flattened = list.readAll();
+        flattened.insert(flattened.lastIndexOf('}'), "\\trowd\\intbl a\\cell b\\cell\\row ");
+        ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), row(QStringLiteral("LIST"), "T", flattened)));
         ASSERT_TRUE(
             cat->Insert(QStringLiteral("ASSYMODIFLOG"),
                         {QStringLiteral("BRVK"), QStringLiteral("A1"), QStringLiteral("00001"),
@@ -109,6 +117,22 @@ TEST_F(EditorFrame, ReadOnlyTextRefusesEveryCommand) {
     EXPECT_TRUE(caller.isEnabled());
     EXPECT_FALSE(TextEditorOpen);
     EXPECT_EQ(Stored(QStringLiteral("RTF")), QByteArray("{\\rtf1 \\b old\\par}"));
+}
+
+// The status bar says once that lists and tables were flattened; a text without them has no such note.
+TEST_F(EditorFrame, FlattenedListsAndTablesAreNotedOnce) {
+    QPointer<CPelTextFrame> frame = Open(QStringLiteral("LIST"), true, false);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->Doc()->LoadFlattened());
+    EXPECT_EQ(frame->statusBar()->currentMessage(), LoadText(48066));
+    EXPECT_TRUE(frame->Doc()->Document()->toPlainText().contains(QStringLiteral(" 2.\tReplace the filter")));
+    delete frame.data();
+    TextEditorOpen = false;
+
+    frame = Open(QStringLiteral("RTF"), true, false);
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->Doc()->LoadFlattened());
+    EXPECT_NE(frame->statusBar()->currentMessage(), LoadText(48066));
 }
 
 struct CloseCase {

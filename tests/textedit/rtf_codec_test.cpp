@@ -6,6 +6,7 @@
 #include "tests/textedit/test_app.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -168,6 +169,126 @@ TEST_F(RtfCodec, PlainTextLineEndsAndCodePage) {
     EXPECT_EQ(WritePlainText(doc).bytes, QByteArray("one\r\ntwo\r\nthree\r\nfour \x93q\x94"));
 }
 
+QByteArray OutsideRtf(const char *name) {
+    QFile f(QStringLiteral(PELMORA_OUTSIDE_DATA "/rtf/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct OutsideCase {
+    const char *file;
+    bool flattened;
+    std::vector<const char *> lines; // Describe(), paragraph by paragraph
+};
+void PrintTo(const OutsideCase &c, std::ostream *os) {
+    *os << c.file;
+}
+
+// RTF that LibreOffice writes: \ls lists carry their marks only in {\listtext}, sizes come from \sN styles
+// based on other styles, nested tables end their cells with \nestcell. Before, the numbers and bullets
+// vanished, the text took 10 pt instead of the style's 12, and nested cells ran together.
+class LibreOfficeRtf : public ::testing::TestWithParam<OutsideCase> {};
+
+TEST_P(LibreOfficeRtf, KeepsMarksSizesAndCells) {
+    const OutsideCase &c = GetParam();
+    const QByteArray rtf = OutsideRtf(c.file);
+    ASSERT_FALSE(rtf.isEmpty()) << "missing outside file tests/data/outside/rtf/" << c.file;
+    QTextDocument doc;
+    const RtfReadResult r = ReadRtf(rtf, &doc, Base());
+    EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(r.flattened, c.flattened);
+    QStringList expected;
+    for (const char *line : c.lines)
+        expected << QString::fromUtf8(line);
+    EXPECT_EQ(Describe(doc), expected.join(QLatin1Char('\n')));
+
+    // What is read writes and reads back the same.
+    QTextDocument back;
+    ReadRtf(WriteRtf(doc).bytes, &back, Base());
+    EXPECT_EQ(Describe(back), Describe(doc));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LibreOfficeRtf,
+    ::testing::Values(
+        OutsideCase{"bullet_list.rtf",
+                    false,
+                    {"s0 o0 r0 a1 t(): [Fit the seal:|Liberation Serif|24||auto]",
+                     "s426 o283 r0 a1 t(709 ) bullet: [Clean the housing |Liberation Serif|24||auto]",
+                     "s426 o283 r0 a1 t(709 ) bullet: [Oil the seal |Liberation Serif|24||auto]",
+                     "s0 o0 r0 a1 t(): [Done.|Liberation Serif|24||auto]"}},
+        OutsideCase{"numbered_list.rtf",
+                    true,
+                    {"s0 o0 r0 a1 t(): [Steps:|Liberation Serif|24||auto]",
+                     "s426 o283 r0 a1 t(709 ): [ 1.\tRemove the cover |Liberation Serif|24||auto]",
+                     "s426 o283 r0 a1 t(709 ): [ 2.\tReplace the filter |Liberation Serif|24||auto]",
+                     "s0 o0 r0 a1 t(): [Done.|Liberation Serif|24||auto]"}},
+        OutsideCase{"style_size.rtf",
+                    false,
+                    {"s0 o0 r0 a1 t(): [Seal kit|Liberation Serif|48|b|auto]",
+                     "s0 o0 r0 a1 t(): [Use only the seals of the kit.|Liberation Serif|24||auto]"}},
+        OutsideCase{"nested_table.rtf",
+                    true,
+                    {"s0 o0 r0 a1 t(): [Kit|Liberation Serif|24||auto]",
+                     "s0 o0 r0 a1 t(): [Seal\t2\t|Liberation Serif|24||auto]",
+                     "s0 o0 r0 a1 t(): [Ring\t1\t|Liberation Serif|24||auto]",
+                     "s0 o0 r0 a1 t(): [\t|Liberation Serif|24||auto] [\t\t|Liberation Serif|4||auto]",
+                     "s0 o0 r0 a1 t(): [End.|Liberation Serif|24||auto]"}}),
+    [](const auto &info) {
+        return QString::fromLatin1(info.param.file).section(QLatin1Char('.'), 0, 0).toStdString();
+    });
+
+struct OtherEditorCase {
+    const char *name;
+    const char *rtf;
+    bool flattened;
+    const char *described;
+};
+void PrintTo(const OtherEditorCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class RtfFromOtherEditors : public ::testing::TestWithParam<OtherEditorCase> {};
+
+TEST_P(RtfFromOtherEditors, ListsStylesAndNestedCells) {
+    QTextDocument doc;
+    const RtfReadResult r = ReadRtf(GetParam().rtf, &doc, Base());
+    EXPECT_EQ(r.flattened, GetParam().flattened);
+    EXPECT_EQ(Describe(doc), QString::fromUtf8(GetParam().described));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RtfFromOtherEditors,
+    ::testing::Values(
+        // A word processor's bullet: a Symbol \'b7 in the \listtext of a \ls paragraph.
+        OtherEditorCase{"symbolBullet",
+                        "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}"
+                        "{\\listtext\\pard\\plain\\f1 \\'b7\\tab}\\pard\\fi-360\\li720\\ls1\\f0 one\\par}",
+                        false, "s360 o360 r0 a1 t() bullet: [one|Arial|20||auto]"},
+        // A paragraph with a \pn makes its own bullet: neither its \pntext nor its \listtext is text.
+        OtherEditorCase{"pnWins",
+                        "{\\rtf1{\\listtext 1.\\tab}{\\pntext 1.\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}"
+                        "\\ls1 one\\par}",
+                        false, "s0 o0 r0 a1 t() bullet: [one|Times New Roman|20||auto]"},
+        OtherEditorCase{"letteredListText", "{\\rtf1\\pard\\ls2{\\listtext\\b a)\\tab}two\\par}", true,
+                        "s0 o0 r0 a1 t(): [a)\t|Times New Roman|20|b|auto] [two|Times New Roman|20||auto]"},
+        OtherEditorCase{"nestedCells",
+                        "{\\rtf1\\intbl a\\nestcell b\\nestcell{\\*\\nesttableprops\\trowd\\nestrow}"
+                        "{\\nonesttables\\par}c\\cell\\row}",
+                        true,
+                        "s0 o0 r0 a1 t(): [a\tb\t|Times New Roman|20||auto]\n"
+                        "s0 o0 r0 a1 t(): [c\t|Times New Roman|20||auto]"},
+        // Sizes from styles: Normal without a number, \sbasedon, a character style, a loop of \sbasedon.
+        OtherEditorCase{"styleSizes",
+                        "{\\rtf1{\\stylesheet{\\fs28 Normal;}{\\s1\\sbasedon0 Body;}{\\*\\cs10\\fs16 Small;}"
+                        "{\\s2\\sbasedon3 A;}{\\s3\\sbasedon2 B;}}"
+                        "\\pard\\s1 a{\\cs10 b}\\fs20 c\\par\\pard\\plain d\\par\\pard\\s2 e\\par}",
+                        false,
+                        "s0 o0 r0 a1 t(): [a|Times New Roman|28||auto] [b|Times New Roman|16||auto] "
+                        "[c|Times New Roman|20||auto]\n"
+                        "s0 o0 r0 a1 t(): [d|Times New Roman|28||auto]\n"
+                        "s0 o0 r0 a1 t(): [e|Times New Roman|20||auto]"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // Broken input: a mutated corpus of the fixtures read under the sanitizers; nothing may crash and what
 // was read must write and read again.
 TEST(RtfCorpus, MutatedInputNeverFaults) {
@@ -177,6 +298,7 @@ TEST(RtfCorpus, MutatedInputNeverFaults) {
         "{\\rtf1 {\\pict 00}{\\object{\\*\\objdata 11}}{\\*\\pn\\pnlvlblt}\\tx99999999999\\li-99999999999}",
         "{\\rtf1{\\pict\\bin4 {{}}\\bin99999999999 x}\\trowd a\\cell\\row}",
         QByteArray(300, '{') + "\\b x" + QByteArray(300, '}'),
+        OutsideRtf("numbered_list.rtf"),
     };
     quint32 state = 12345;
     auto next = [&state]() {
@@ -203,7 +325,13 @@ TEST(RtfCorpus, MutatedInputNeverFaults) {
                                          ";",
                                          "\\li2147483647",
                                          "\\pn",
-                                         "\\pntext"};
+                                         "\\pntext",
+                                         "{\\listtext",
+                                         "\\ls1",
+                                         "\\s5",
+                                         "\\sbasedon5",
+                                         "{\\stylesheet",
+                                         "\\nestcell"};
     int cases = 0;
     for (const QByteArray &seed : seeds) {
         for (int round = 0; round < 1000; ++round) {

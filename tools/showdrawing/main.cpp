@@ -1,8 +1,13 @@
-// showdrawing FILE | showdrawing --catalogue DIR [--row N]
+// showdrawing FILE | showdrawing --catalogue DIR [--row N] | showdrawing --render FILE --out PNG [--size WxH]
 // Opens a drawing window on a drawing file or on the DRAWING rows of a generated catalogue
 // (PELMORA.MDB), with Zoom In (+), Zoom Out (-), Pan (P, a click ends it), Drawing Extents (E), the
-// thumbnail and, for a catalogue, the previous and next row (Page Up, Page Down).
+// thumbnail and, for a catalogue, the previous and next row (Page Up, Page Down). --render loads the
+// file's bytes as a stored drawing into a window of that size, writes the window at fit to the
+// picture and prints the load result and the drawing's extents; it gives up after kRenderSeconds.
 #include "drawing/draw_options.h"
+#include "drawing/drawing_reader.h"
+#include "drawing/dxf/dwg_reader.h"
+#include "drawing/dxf/dxf_drawing.h"
 #include "drawing/pel_draw_doc.h"
 #include "drawing/pel_draw_window.h"
 #include "drawing/side/thumbnail_window.h"
@@ -10,15 +15,23 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -182,9 +195,110 @@ private:
     QLabel *m_status;
 };
 
+// One file's bytes as the stored drawing of a row naming the file.
+class FileBytes : public DrawingStore {
+public:
+    FileBytes(QByteArray bytes, QString name) : m_bytes(std::move(bytes)), m_name(std::move(name)) {}
+    bool StoresDrawings() const override { return true; }
+    DrawingRow CurrentDrawingRow() override {
+        DrawingRow row;
+        row.drawFile = m_name;
+        return row;
+    }
+    QByteArray DrawingBlob() override { return m_bytes; }
+    QByteArray NoteItem(int) override { return {}; }
+    QString NoteCode() override { return {}; }
+
+private:
+    QByteArray m_bytes;
+    QString m_name;
+};
+
+constexpr int kRenderSeconds = 10;
+
+// The drawing's extents in its own units, as its reader gives them.
+QString ExtentsOf(const QByteArray &bytes, const QString &path) {
+    if (const DrawingKind *kind = RecogniseDrawing(bytes.left(16))) {
+        std::unique_ptr<DrawingReader> reader = kind->make();
+        if (reader && reader->Open({bytes, path}) == LoadOk)
+            return QStringLiteral("%1 %2 x %3")
+                .arg(QLatin1String(kind->name))
+                .arg(reader->Extents().width())
+                .arg(reader->Extents().height());
+        return QStringLiteral("%1 none").arg(QLatin1String(kind->name));
+    }
+    DxfDrawing d;
+    const bool dwg = QFileInfo(path).suffix().compare(QLatin1String("dwg"), Qt::CaseInsensitive) == 0;
+    if (dwg ? ReadDwg(path, &d) : d.ReadText(bytes)) {
+        const QRectF e = d.Extents();
+        return QStringLiteral("%1 (%2, %3) - (%4, %5)")
+            .arg(dwg ? QStringLiteral("DWG") : QStringLiteral("DXF"))
+            .arg(e.left())
+            .arg(e.top())
+            .arg(e.right())
+            .arg(e.bottom());
+    }
+    return QStringLiteral("none");
+}
+
+int Render(const QString &file, const QString &out, QSize size) {
+    // A reader that does not come back in time ends the run.
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(kRenderSeconds));
+        std::fprintf(stderr, "showdrawing: gave up after %d s\n", kRenderSeconds);
+        std::fflush(stderr);
+        std::_Exit(3);
+    }).detach();
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "showdrawing: cannot read %s\n", qPrintable(file));
+        return 2;
+    }
+    const QByteArray bytes = f.readAll();
+    DrawOptionValues options;
+    InstallDrawOptions(&options);
+    FileBytes store(bytes, QFileInfo(file).fileName());
+    int rc = 0;
+    {
+        TPelDrawWindow window(TPelDrawWindow::Role{true, true, true, false});
+        window.resize(size);
+        // Kinds known by their bytes load as stored data; vector and DGN drawings from their file.
+        const DrawingKind *kind = RecogniseDrawing(bytes.left(16));
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        if (kind && kind->drawingType != DrawingDgn) {
+            window.SetDrawingStore(&store);
+        } else {
+            window.SetDrawingPath(QFileInfo(file).absoluteFilePath(),
+                                  suffix == QLatin1String("dxf") || suffix == QLatin1String("dwg"),
+                                  suffix == QLatin1String("dgn") ||
+                                      (kind && kind->drawingType == DrawingDgn));
+        }
+        window.LoadDrawing();
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter p(&picture);
+            window.render(p, window.rect());
+        }
+        if (!picture.save(out, "PNG")) {
+            std::fprintf(stderr, "showdrawing: cannot write %s\n", qPrintable(out));
+            rc = 2;
+        }
+        const QString text = LoadResultText(window.LoadResult);
+        std::printf("result %d%s%s\ntype %d\nextents %s\n", window.LoadResult, text.isEmpty() ? "" : " ",
+                    qPrintable(text), window.DrawingType, qPrintable(ExtentsOf(bytes, file)));
+    }
+    InstallDrawOptions(nullptr);
+    return rc;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (QByteArrayView(argv[i]) == "--render")
+            qputenv("QT_QPA_PLATFORM",
+                    qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QCommandLineParser args;
     args.addHelpOption();
@@ -192,8 +306,32 @@ int main(int argc, char *argv[]) {
                     QStringLiteral("DIR")});
     args.addOption(
         {QStringLiteral("row"), QStringLiteral("DRAWING row to show first (from 1)."), QStringLiteral("N")});
+    args.addOption({QStringLiteral("render"), QStringLiteral("Render one drawing file at fit."),
+                    QStringLiteral("FILE")});
+    args.addOption(
+        {QStringLiteral("out"), QStringLiteral("The picture --render writes (PNG)."), QStringLiteral("PNG")});
+    args.addOption({QStringLiteral("size"),
+                    QStringLiteral("The window size for --render (default 1024x768)."),
+                    QStringLiteral("WxH")});
     args.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A drawing file."));
     args.process(app);
+    if (args.isSet(QStringLiteral("render"))) {
+        QSize size(1024, 768);
+        if (args.isSet(QStringLiteral("size"))) {
+            const QStringList wh = args.value(QStringLiteral("size")).split(QLatin1Char('x'));
+            if (wh.size() != 2 || wh[0].toInt() <= 0 || wh[1].toInt() <= 0 || wh[0].toInt() > 8000 ||
+                wh[1].toInt() > 8000) {
+                std::fprintf(stderr, "showdrawing: --size takes WxH, for example 800x600\n");
+                return 2;
+            }
+            size = QSize(wh[0].toInt(), wh[1].toInt());
+        }
+        if (!args.isSet(QStringLiteral("out"))) {
+            std::fprintf(stderr, "usage: showdrawing --render FILE --out PNG [--size WxH]\n");
+            return 2;
+        }
+        return Render(args.value(QStringLiteral("render")), args.value(QStringLiteral("out")), size);
+    }
     std::unique_ptr<SqliteRows> rows;
     QString folder, file;
     if (args.isSet(QStringLiteral("catalogue"))) {
