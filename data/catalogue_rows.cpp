@@ -3,9 +3,11 @@
 #include "data/catalogue.h"
 #include "data/dao_engine.h"
 #include "data/data_log.h"
+#include "data/field_binder.h"
 #include "data/sql_statements.h"
 
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -13,13 +15,25 @@
 
 namespace {
 
-// A text cell as stored: read as a blob, SQLite need not copy it to add a terminator.
-QString SqliteText(sqlite3_stmt *s, int i) {
-    const auto *p = static_cast<const char *>(sqlite3_column_blob(s, i));
-    return QString::fromUtf8(p ? p : "", sqlite3_column_bytes(s, i));
+// The declared width of each result column (0: none), to which texts are cut as the table layer's
+// binders cut them: an over-long stored value is never held whole.
+std::vector<int> DeclaredWidths(sqlite3_stmt *s) {
+    std::vector<int> widths(size_t(sqlite3_column_count(s)));
+    for (size_t i = 0; i < widths.size(); ++i)
+        widths[i] = DeclaredTextWidth(sqlite3_column_decltype(s, int(i)));
+    return widths;
 }
 
-QVariant SqliteCell(sqlite3_stmt *s, int i) {
+// A text cell as stored: read as a blob, SQLite need not copy it to add a terminator.
+QString SqliteText(sqlite3_stmt *s, int i, int width) {
+    const auto *p = static_cast<const char *>(sqlite3_column_blob(s, i));
+    QByteArrayView bytes(p ? p : "", sqlite3_column_bytes(s, i));
+    if (width > 0)
+        bytes = CutUtf8(bytes, width);
+    return QString::fromUtf8(bytes);
+}
+
+QVariant SqliteCell(sqlite3_stmt *s, int i, int width) {
     switch (sqlite3_column_type(s, i)) {
     case SQLITE_NULL:
         return QVariant();
@@ -32,7 +46,7 @@ QVariant SqliteCell(sqlite3_stmt *s, int i) {
         return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(s, i)));
     }
     default:
-        return QVariant(SqliteText(s, i));
+        return QVariant(SqliteText(s, i, width));
     }
 }
 
@@ -43,8 +57,9 @@ CatalogueRows QuerySql(const QString &sql, const QStringList &values) {
     QSqlQuery *q = SqlStatements::Get(db, sql, &out.error, &spare);
     if (!q)
         return out;
+    // A null QString would reach the server as NULL, which equals nothing: bound as '' as on SQLite.
     for (int i = 0; i < values.size(); ++i)
-        q->bindValue(i, values[i]);
+        q->bindValue(i, values[i].isNull() ? QString(QLatin1StringView("")) : values[i]);
     if (!q->exec()) {
         out.error = q->lastError().text();
         qCDebug(lcData).noquote() << "query failed:" << sql;
@@ -54,13 +69,24 @@ CatalogueRows QuerySql(const QString &sql, const QStringList &values) {
     }
     const QSqlRecord rec = q->record();
     const int n = rec.count();
-    for (int i = 0; i < n; ++i)
+    std::vector<int> widths;
+    for (int i = 0; i < n; ++i) {
         out.columns << rec.fieldName(i).toUpper();
+        widths.push_back(rec.field(i).metaType().id() == QMetaType::QString ? int(rec.field(i).length()) : 0);
+    }
     while (q->next()) {
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(q->value(i));
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q->value(i);
+            // Texts cut to the column's declared width, as the table layer reads them.
+            if (widths[size_t(i)] > 0 && v.typeId() == QMetaType::QString) {
+                const QString text = v.toString();
+                if (text.size() > widths[size_t(i)])
+                    v = text.left(widths[size_t(i)]);
+            }
+            row.append(std::move(v));
+        }
         out.rows.push_back(std::move(row));
     }
     q->finish();
@@ -77,9 +103,9 @@ QString CatalogueCells::Text(int i) const {
     case SQLITE_NULL:
         return QString();
     case SQLITE_TEXT:
-        return SqliteText(m_stmt, i);
+        return SqliteText(m_stmt, i, Width(i));
     default:
-        return SqliteCell(m_stmt, i).toString();
+        return SqliteCell(m_stmt, i, Width(i)).toString();
     }
 }
 
@@ -88,7 +114,7 @@ bool CatalogueCells::IsNull(int i) const {
 }
 
 QByteArray CatalogueCells::Bytes(int i) const {
-    return m_row ? m_row->value(i).toByteArray() : SqliteCell(m_stmt, i).toByteArray();
+    return m_row ? m_row->value(i).toByteArray() : SqliteCell(m_stmt, i, Width(i)).toByteArray();
 }
 
 bool ForEachCatalogueRow(const QString &sql, const QStringList &values,
@@ -117,9 +143,10 @@ bool ForEachCatalogueRow(const QString &sql, const QStringList &values,
             bound.push_back(values[i].toUtf8());
             sqlite3_bind_text(s, i + 1, bound.back().constData(), int(bound.back().size()), SQLITE_STATIC);
         }
+        const std::vector<int> widths = DeclaredWidths(s);
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-            row(CatalogueCells(s, nullptr));
+            row(CatalogueCells(s, nullptr, &widths));
         db->ReleaseStatement(s, owned);
         s = nullptr;
         if (rc != SQLITE_DONE)
@@ -156,12 +183,13 @@ CatalogueRows QueryCatalogue(const QString &sql, const QStringList &values) {
         const int n = sqlite3_column_count(s);
         for (int i = 0; i < n; ++i)
             out.columns << QString::fromUtf8(sqlite3_column_name(s, i)).toUpper();
+        const std::vector<int> widths = DeclaredWidths(s);
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             QVariantList row;
             row.reserve(n);
             for (int i = 0; i < n; ++i)
-                row.append(SqliteCell(s, i));
+                row.append(SqliteCell(s, i, widths[size_t(i)]));
             out.rows.push_back(std::move(row));
         }
         db->ReleaseStatement(s, owned);

@@ -1,5 +1,6 @@
 // Small read-only queries on the open catalogue, on either back end, every value bound: the rows of
-// a SELECT as texts (NULL as empty). Used where a table object would only be opened for one lookup.
+// a SELECT as texts (NULL as empty), cut to their columns' declared widths. Used where a table object would
+// only be opened for one lookup.
 #pragma once
 
 #include <QString>
@@ -24,15 +25,20 @@ CatalogueRows QueryCatalogue(const QString &sql, const QStringList &values);
 // One row met by ForEachCatalogueRow; cells read as QueryCatalogue's values would give them.
 class CatalogueCells {
 public:
-    CatalogueCells(sqlite3_stmt *s, const QVariantList *row) : m_stmt(s), m_row(row) {}
+    CatalogueCells(sqlite3_stmt *s, const QVariantList *row, const std::vector<int> *widths = nullptr)
+        : m_stmt(s), m_row(row), m_widths(widths) {}
     // value(i).toString(), NULL as a null string.
     QString Text(int i) const;
     bool IsNull(int i) const;
     QByteArray Bytes(int i) const; // value(i).toByteArray()
 
 private:
+    int Width(int i) const {
+        return m_widths && i >= 0 && size_t(i) < m_widths->size() ? (*m_widths)[size_t(i)] : 0;
+    }
     sqlite3_stmt *m_stmt;
     const QVariantList *m_row;
+    const std::vector<int> *m_widths; // declared width of each column, texts cut to it
 };
 
 // The rows of a SELECT handed one by one, without building them all first. False with error set when

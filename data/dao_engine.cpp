@@ -85,6 +85,10 @@ QVariant ValueOf(sqlite3_value *v) {
 
 } // namespace
 
+int DeclaredTextWidth(const char *type) {
+    return DeclaredSize(type);
+}
+
 // ---- database
 
 CDaoDatabase::~CDaoDatabase() {

@@ -20,6 +20,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_value;
 
+// The width a column's declared type names ("VARCHAR(40)": 40); 0 when it names none.
+int DeclaredTextWidth(const char *type);
+
 // Error codes the callers act on.
 enum DaoError {
     DaoNoCurrentRecord = 3021,

@@ -121,6 +121,29 @@ QString GetDictText(const QString &code, int language) {
     return text.isEmpty() ? TabDict1->Description(0) : text;
 }
 
+QSet<QString> DictCodesContaining(const QString &lowered, int language) {
+    QSet<QString> codes;
+    if (!TabDict1)
+        return codes;
+    const bool own = language >= 0 && language < TabDict1->LanguageCount();
+    QString previous;
+    for (int ok = TabDict1->recfirst(); ok; ok = TabDict1->recnext()) {
+        if (!TabDict1->ReadRecord())
+            continue;
+        // In code order: a repeated code answers as its first row does.
+        const QString code = TabDict1->Code();
+        if (code.isEmpty() || code == previous)
+            continue;
+        previous = code;
+        QString text = own ? TabDict1->Description(language) : QString();
+        if (text.isEmpty())
+            text = TabDict1->Description(0);
+        if (text.toLower().contains(lowered))
+            codes.insert(code);
+    }
+    return codes;
+}
+
 QString GetRevisionText(const QString &factNo, const QString &assyNo, const QString &revisionKey) {
     if (!TabRevisions)
         return {};

@@ -5,6 +5,7 @@
 #include "data/shared_tables.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // The catalogue's data languages (numbers, in dictionary column order; at most 16); { 0 } until set.
@@ -22,4 +23,7 @@ QString RemoveTemplate(const QString &text, const QString &picture);
 
 QString GetDictDescription(const QString &code);
 QString GetDictText(const QString &code, int language);
+// The dictionary codes whose GetDictText in language contains `lowered` once lowered: a filter on
+// dictionary texts tests a row's code against it instead of looking each code up.
+QSet<QString> DictCodesContaining(const QString &lowered, int language);
 QString GetRevisionText(const QString &factNo, const QString &assyNo, const QString &revisionKey);

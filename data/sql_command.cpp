@@ -18,12 +18,17 @@ QString SqlText::Literal() const {
 void BuildKeysetConditionP(SqlText &where, const QStringList &names, const QStringList &values, int n,
                            int direction) {
     n = std::min<int>(n, int(std::min(names.size(), values.size())));
-    const bool chain = direction != 0 && n > 1;
-    if (chain)
-        where << "(";
-    BuildKeysetCondition(where, names, values, n, direction, EmptyKeyForm::Empty);
-    if (chain)
-        where << ")";
+    if (direction == 0 || n < 2) {
+        BuildKeysetCondition(where, names, values, n, direction, EmptyKeyForm::Empty);
+        return;
+    }
+    // A row value: the server takes it as one index condition, where the OR chain is a filter.
+    where << "(" << names.mid(0, n).join(QLatin1Char(',')) << (direction == 1 ? ") >= (" : ") <= (");
+    for (int i = 0; i < n; ++i) {
+        where << (i ? "," : "");
+        where.bind(values[i].isNull() ? QString(QLatin1StringView("")) : values[i]);
+    }
+    where << ")";
 }
 
 SqlText FirstRowSelect(const SqlText &select, const QString &orderBy, SqlSyntax syntax) {

@@ -34,8 +34,9 @@ struct SqlText : SqlWhere {
     QString Literal() const;
 };
 
-// util's keyset condition over the first n key columns with the given names and values, in
-// parentheses when it is an OR chain so that further conditions may follow with AND. An empty value
+// The keyset condition over the first n key columns with the given names and values: util's form for
+// one column or an exact match, otherwise a row value "(N1,N2) >= (?,?)" ("<=" backwards), which
+// both engines answer from the index where the OR chain scans with a filter. An empty value
 // is compared as '' (PostgreSQL and SQLite hold '' in key columns and order it first), so that rows
 // with empty key parts are neither skipped nor repeated.
 void BuildKeysetConditionP(SqlText &where, const QStringList &names, const QStringList &values, int n,

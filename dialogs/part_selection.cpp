@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kWalkDepthLimit = 50;
 constexpr int kKitDepthLimit = 5;
+// The parts table's column of each criterion row on a text; 0 for the flag rows.
+constexpr int kTextOrdinal[kPartRowCount] = {1, 2, 3, 4, 5, 0, 0, 0, 11, 12, 0, 0, 0, 0};
 
 QString Yn(bool b) {
     return b ? QStringLiteral("Y") : QStringLiteral("N");
@@ -174,7 +176,6 @@ bool PartSelectionScan::MatchesCriteria(TPartTable &pcs) {
     m_userRowFound = false;
     if (m_criteria.anyUserCriterion && m_special)
         SeekUserRow(pcs.Text(1), pcs.Text(2));
-    static const int textOrdinal[kPartRowCount] = {1, 2, 3, 4, 5, 0, 0, 0, 11, 12, 0, 0, 0, 0};
     for (int p = 0; p < kPartRowCount; ++p) {
         const CriterionRow &row = m_criteria.partRows[size_t(p)];
         if (row.op <= 0)
@@ -185,7 +186,7 @@ bool PartSelectionScan::MatchesCriteria(TPartTable &pcs) {
         else if (p == PropDescription)
             pass = MatchCriterion(DescriptionIn(pcs.Text(3), m_criteria.textLanguage), row.value, row.op);
         else
-            pass = MatchCriterion(pcs.Text(textOrdinal[p]), row.value, row.op);
+            pass = MatchCriterion(pcs.Text(kTextOrdinal[p]), row.value, row.op);
         if (!pass)
             return false;
     }
@@ -394,12 +395,30 @@ bool PartSelectionScan::Run(const std::function<bool(qint64)> &step) {
     if (!pcs->recfirst())
         return false;
     const int columns = ColumnCount();
+    // Text criteria alone are tested on their own columns; the whole row is read for rows that pass.
+    std::vector<int> tested;
+    if (m_criteria.anyCriterion && !m_criteria.anyUserCriterion) {
+        tested = {1, 2};
+        for (int p = 0; p < kPartRowCount && !tested.empty(); ++p) {
+            if (m_criteria.partRows[size_t(p)].op <= 0)
+                continue;
+            if (IsFlagRow(p) || kTextOrdinal[p] == 0)
+                tested.clear();
+            else if (kTextOrdinal[p] > 2)
+                tested.push_back(kTextOrdinal[p]);
+        }
+    }
     qint64 done = 0;
     do {
-        if (!pcs->ReadRecord())
-            continue;
-        if (m_criteria.anyCriterion && !MatchesCriteria(*pcs))
-            continue;
+        if (!tested.empty()) {
+            if (!pcs->ReadColumns(tested) || !MatchesCriteria(*pcs) || !pcs->ReadRecord())
+                continue;
+        } else {
+            if (!pcs->ReadRecord())
+                continue;
+            if (m_criteria.anyCriterion && !MatchesCriteria(*pcs))
+                continue;
+        }
         if (m_whereUsed && m_whereUsed->MatchesTarget(pcs->Text(1), pcs->Text(2)) != 1)
             continue;
         if (m_criteria.includedUserColumns > 0 && !m_criteria.anyUserCriterion && m_special)

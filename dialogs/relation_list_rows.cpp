@@ -258,87 +258,85 @@ public:
         if (loaded.contains(start))
             return true;
         loaded.insert(start);
-        // Item by item upwards: each item's lines in the order of the where-used index, then the
-        // assembly row of each item met. An item read by an earlier load keeps its lines (read again
-        // they would count twice), and so does everything above it.
+        // Two recursive queries: every line above the item, each item's lines in the order of the
+        // where-used index, and the assembly row of every item met. An item read by an earlier load
+        // keeps its lines (read again they would count twice), and so does everything above it.
         static const QString linesSql = QStringLiteral(
-            "SELECT FACTNO, ASSY_NO, SN_NO, NOTINTREE, QTY FROM %PPCSSSE WHERE FACTNOCHIL = ? AND "
-            "PCS_NO = ? ORDER BY SN_NO_CHIL, FACTNO, ASSY_NO, SN_NO, DPAGE, ITEM_NO, POS_NO, POS2");
-        static const QString assemblySql =
-            QStringLiteral("SELECT ISPROD, HASSER, SER, DESCR, SPEC, INTERNO, HIDEASSY FROM %PSSE WHERE "
-                           "FACTNO = ? AND ASSY_NO = ?");
-        const QString lines = WithPrefix(linesSql), assembly = WithPrefix(assemblySql);
-        struct Pending {
-            QString fact, number; // as stored
-            int id;
+            "WITH RECURSIVE up(cf, ca, f, a, sn, snc, nit, qty, pg, it, ps, p2) AS (SELECT FACTNOCHIL, "
+            "PCS_NO, FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE, QTY, DPAGE, ITEM_NO, POS_NO, POS2 FROM "
+            "%PPCSSSE WHERE FACTNOCHIL = ? AND PCS_NO = ? UNION SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, "
+            "l.ASSY_NO, l.SN_NO, l.SN_NO_CHIL, l.NOTINTREE, l.QTY, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2 FROM "
+            "%PPCSSSE l JOIN up ON l.FACTNOCHIL = up.f AND l.PCS_NO = up.a) SELECT cf, ca, f, a, sn, nit, "
+            "qty FROM up ORDER BY cf, ca, snc, f, a, sn, pg, it, ps, p2");
+        static const QString assembliesSql = QStringLiteral(
+            "WITH RECURSIVE up(f, a) AS (SELECT FACTNO, ASSY_NO FROM %PPCSSSE WHERE FACTNOCHIL = ? AND "
+            "PCS_NO = ? UNION SELECT l.FACTNO, l.ASSY_NO FROM %PPCSSSE l JOIN up ON l.FACTNOCHIL = up.f AND "
+            "l.PCS_NO = up.a) SELECT s.FACTNO, s.ASSY_NO, s.ISPROD, s.HASSER, s.SER, s.DESCR, s.SPEC, "
+            "s.INTERNO, s.HIDEASSY FROM up JOIN %PSSE s ON s.FACTNO = up.f AND s.ASSY_NO = up.a UNION ALL "
+            "SELECT FACTNO, ASSY_NO, ISPROD, HASSER, SER, DESCR, SPEC, INTERNO, HIDEASSY FROM %PSSE WHERE "
+            "FACTNO = ? AND ASSY_NO = ?");
+        // The number of a stored key: the item asked for as given, any other by its trimmed texts.
+        auto idOf = [&](const QString &fact, const QString &assy) {
+            if (fact == factNo && assy == number)
+                return Id(start);
+            return Id(fact.trimmed() + kTab + assy.trimmed());
         };
-        std::vector<Pending> queue;
-        // Items queued by their stored key; a key stored without spaces around it by its number.
-        QSet<QString> queued;
-        std::vector<bool> queuedId(keys.size(), false);
-        auto enqueue = [&](const QString &fact, const QString &number, int id) {
-            if (fact.size() == keys[size_t(id)].indexOf(kTab) &&
-                number.size() == keys[size_t(id)].size() - fact.size() - 1) {
-                if (size_t(id) >= queuedId.size())
-                    queuedId.resize(keys.size(), false);
-                if (queuedId[size_t(id)])
+        const int first = Id(start);
+        if (complete[size_t(first)])
+            return true;
+        std::vector<int> met{first};
+        // A child's lines come together, and mostly name the same parent one after another.
+        QString lastChildFact, lastChildNumber, lastFact, lastAssy;
+        int child = -1, lastParent = -1;
+        bool skip = false;
+        const bool linesOk =
+            ForEachCatalogueRow(WithPrefix(linesSql), {factNo, number}, [&](const CatalogueCells &row) {
+                const QString rawChildFact = C(row, 0), rawChild = C(row, 1);
+                if (child < 0 || rawChildFact != lastChildFact || rawChild != lastChildNumber) {
+                    child = idOf(rawChildFact, rawChild);
+                    skip = complete[size_t(child)];
+                    lastChildFact = rawChildFact;
+                    lastChildNumber = rawChild;
+                }
+                if (skip)
                     return;
-                queuedId[size_t(id)] = true;
-            } else {
-                const QString key = fact + kTab + number;
-                if (queued.contains(key))
+                ++linesRead;
+                const QString rawFact = C(row, 2), rawAssy = C(row, 3);
+                Line l{rawFact.trimmed(), rawAssy.trimmed(), T(row, 4), QuantityValue(C(row, 6)), -1,
+                       Flag(row, 5)};
+                if (lastParent >= 0 && rawFact == lastFact && rawAssy == lastAssy) {
+                    l.parent = lastParent;
+                } else {
+                    l.parent = idOf(rawFact, rawAssy);
+                    met.push_back(l.parent);
+                    lastFact = rawFact;
+                    lastAssy = rawAssy;
+                    lastParent = l.parent;
+                }
+                byChild[size_t(child)].push_back(std::move(l));
+            });
+        if (!linesOk)
+            return false;
+        const bool assembliesOk = ForEachCatalogueRow(
+            WithPrefix(assembliesSql), {factNo, number, factNo, number}, [&](const CatalogueCells &row) {
+                const int id = idOf(C(row, 0), C(row, 1));
+                if (complete[size_t(id)] || hasAssembly[size_t(id)])
                     return;
-                queued.insert(key);
-            }
-            queue.push_back({fact, number, id});
-        };
-        enqueue(factNo, number, Id(start));
-        std::vector<int> read;
-        for (size_t next = 0; next < queue.size(); ++next) {
-            const Pending item = queue[next];
-            if (complete[size_t(item.id)])
-                continue;
-            read.push_back(item.id);
-            // A child's lines come by parent, so the last one mostly names the same assembly.
-            QString lastFact, lastAssy;
-            int lastParent = -1;
-            const bool linesOk =
-                ForEachCatalogueRow(lines, {item.fact, item.number}, [&](const CatalogueCells &row) {
-                    ++linesRead;
-                    const QString rawFact = C(row, 0), rawAssy = C(row, 1);
-                    Line l{rawFact.trimmed(), rawAssy.trimmed(), T(row, 2), QuantityValue(C(row, 4)), -1,
-                           Flag(row, 3)};
-                    if (lastParent >= 0 && rawFact == lastFact && rawAssy == lastAssy) {
-                        l.parent = lastParent;
-                    } else {
-                        l.parent = Id(l.fact + kTab + l.assy);
-                        enqueue(rawFact, rawAssy, l.parent);
-                        lastFact = rawFact;
-                        lastAssy = rawAssy;
-                        lastParent = l.parent;
-                    }
-                    byChild[size_t(item.id)].push_back(std::move(l));
-                });
-            if (!linesOk)
-                return false;
-            const bool assemblyOk =
-                ForEachCatalogueRow(assembly, {item.fact, item.number}, [&](const CatalogueCells &row) {
-                    Assembly a;
-                    const QString isProd = T(row, 0);
-                    a.top = isProd == QLatin1String("T") || isProd == QLatin1String("B");
-                    if (Flag(row, 1))
-                        a.revisions = RevisionKeys(row.Bytes(2));
-                    a.descr = T(row, 3);
-                    a.spec = T(row, 4);
-                    a.interno = T(row, 5);
-                    a.hideAssy = Flag(row, 6);
-                    assemblies[size_t(item.id)] = std::move(a);
-                    hasAssembly[size_t(item.id)] = true;
-                });
-            if (!assemblyOk)
-                return false;
-        }
-        for (int id : read)
+                Assembly a;
+                const QString isProd = T(row, 2);
+                a.top = isProd == QLatin1String("T") || isProd == QLatin1String("B");
+                if (Flag(row, 3))
+                    a.revisions = RevisionKeys(row.Bytes(4));
+                a.descr = T(row, 5);
+                a.spec = T(row, 6);
+                a.interno = T(row, 7);
+                a.hideAssy = Flag(row, 8);
+                assemblies[size_t(id)] = std::move(a);
+                hasAssembly[size_t(id)] = true;
+            });
+        if (!assembliesOk)
+            return false;
+        for (int id : met)
             complete[size_t(id)] = true;
         return true;
     }

@@ -32,8 +32,18 @@ QString TCatalogueTable::ColumnName(int ordinal) const {
     return IsSqlTable() ? SqlColumnName(ordinal - 1) : QString();
 }
 
+int TCatalogueTable::ReadColumns(const std::vector<int> &ordinals) {
+    endFlag = 0;
+    for (int ordinal : ordinals)
+        if (TTextBinder *b = Column(ordinal); b && b->Get() != 0)
+            return 0;
+    return 1;
+}
+
 void TCatalogueTable::SetSecondaryFilter(const QString &text) {
     secondaryFilter = text;
+    filterCodes.clear();
+    filterCodesLanguage = -1;
 }
 
 int TCatalogueTable::BindOne(int ordinal, const char *name) {
@@ -195,11 +205,20 @@ bool TCatalogueTable::Passes() {
         if (dictColumn < 1)
             return false;
         const QString f = secondaryFilter.toLower();
-        QString descr = Text(dictColumn);
-        // With a dictionary the column holds a code: its text is what the user reads and filters.
-        if (CatalogueTableFlags.Has(CatDict))
-            descr = GetDictText(descr, DrawingViewMode != 0 ? TPartTable::TextLanguageSlot : 0);
-        if (!descr.toLower().contains(f) && !Text(dictColumn + 1).toLower().contains(f))
+        bool found = false;
+        // With a dictionary the column holds a code: its text is what the user reads and filters,
+        // so the codes whose text matches are found once.
+        if (CatalogueTableFlags.Has(CatDict)) {
+            const int language = DrawingViewMode != 0 ? TPartTable::TextLanguageSlot : 0;
+            if (filterCodesLanguage != language) {
+                filterCodes = DictCodesContaining(f, language);
+                filterCodesLanguage = language;
+            }
+            found = filterCodes.contains(Text(dictColumn));
+        } else {
+            found = Text(dictColumn).toLower().contains(f);
+        }
+        if (!found && !Text(dictColumn + 1).toLower().contains(f))
             return false;
     }
     if (!whereUsed)

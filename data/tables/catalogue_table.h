@@ -4,6 +4,8 @@
 
 #include "data/db_table.h"
 
+#include <QSet>
+
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,9 @@ class TCatalogueTable : public TDbTable {
 public:
     TCatalogueTable();
 
+    // Reads only the bound columns at these ordinals (a scan testing a few columns of many rows);
+    // 1 on success. Text() of the other columns keeps what was last read.
+    int ReadColumns(const std::vector<int> &ordinals);
     // Text of the bound column at ordinal (1-based) as last read; empty when not bound.
     QString Text(int ordinal) const;
     TTextBinder *Column(int ordinal) const;
@@ -59,4 +64,9 @@ protected:
     virtual bool Passes();
 
     std::vector<std::unique_ptr<TTextBinder>> columns; // index ordinal - 1
+
+private:
+    // The dictionary codes whose text holds the secondary filter, for the language they were found in.
+    QSet<QString> filterCodes;
+    int filterCodesLanguage = -1;
 };

@@ -19,19 +19,18 @@ TEST(SqlCommand, KeysetConditionsBindEveryValue) {
         {1, 1, "FACTNO >= ?", {"O'BRIEN"}},
         {1, 0, "FACTNO = ?", {"O'BRIEN"}},
         {2, 0, "FACTNO = ? AND ( PCS_NO IS NULL  OR PCS_NO = '' )", {"O'BRIEN"}},
-        {2, 1, "(FACTNO > ? OR (FACTNO = ? AND PCS_NO >= ?))", {"O'BRIEN", "O'BRIEN", ""}},
-        {3,
-         2,
-         "(FACTNO < ? OR (FACTNO = ? AND PCS_NO < ?) OR (FACTNO = ? AND PCS_NO = ? AND POS <= ?))",
-         {"O'BRIEN", "O'BRIEN", "", "O'BRIEN", "", "3"}},
+        {2, 1, "(FACTNO,PCS_NO) >= (?,?)", {"O'BRIEN", ""}},
+        {3, 2, "(FACTNO,PCS_NO,POS) <= (?,?,?)", {"O'BRIEN", "", "3"}},
     };
     for (const KeysetCase &c : cases) {
         SqlText where;
         BuildKeysetConditionP(where, names, values, c.n, c.direction);
         EXPECT_EQ(where.text.toStdString(), c.text);
         ASSERT_EQ(where.values.size(), qsizetype(c.values.size())) << c.text;
-        for (size_t i = 0; i < c.values.size(); ++i)
+        for (size_t i = 0; i < c.values.size(); ++i) {
             EXPECT_EQ(where.values[qsizetype(i)].toString().toStdString(), c.values[i]);
+            EXPECT_FALSE(where.values[qsizetype(i)].isNull()) << "an empty key part is bound as '', not NULL";
+        }
     }
 }
 

@@ -334,12 +334,16 @@ TEST_P(Dictionary, DescriptionFilterReadsTheDictionaryText) {
     T1_PREPARE(shape);
     for (auto [code, slot0, slot1] : {std::tuple{"00001", "BOLT", "BOULON"},
                                       {"00002", "WASHER", "RONDELLE"},
-                                      {"00003", "CLAMP", "COLLIER"}})
+                                      {"00003", "CLAMP", "COLLIER"},
+                                      {"00004", "GASKET", ""}})
         ASSERT_TRUE(
             cat->Insert(QStringLiteral("DICT"),
                         {QString::fromLatin1(code), QString::fromLatin1(slot0), QString::fromLatin1(slot1)}));
-    for (auto [number, code, spec] :
-         {std::tuple{"1", "00001", "M8"}, {"2", "00002", "zinc"}, {"3", "00003", "for hose 00002"}})
+    for (auto [number, code, spec] : {std::tuple{"1", "00001", "M8"},
+                                      {"2", "00002", "zinc"},
+                                      {"3", "00003", "for hose 00002"},
+                                      {"4", "00004", ""},
+                                      {"5", "00009", ""}})
         ASSERT_TRUE(
             cat->Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QString::fromLatin1(number),
                                                 QString::fromLatin1(code), QString::fromLatin1(spec)}));
@@ -359,8 +363,17 @@ TEST_P(Dictionary, DescriptionFilterReadsTheDictionaryText) {
     // Codes are not searched ("0000" finds 3 by its specification); with the viewer closed the
     // first language is read whatever the text language.
     const Case cases[] = {
-        {"washer", 0, 0, {"2"}},   {"0000", 0, 0, {"3"}}, {"00001", 0, 0, {}},   {"rondelle", 0, 1, {}},
-        {"rondelle", 1, 1, {"2"}}, {"washer", 1, 1, {}},  {"ZINC", 1, 1, {"2"}},
+        {"washer", 0, 0, {"2"}},
+        {"0000", 0, 0, {"3"}},
+        {"00001", 0, 0, {}},
+        {"rondelle", 0, 1, {}},
+        {"rondelle", 1, 1, {"2"}},
+        {"washer", 1, 1, {}},
+        {"ZINC", 1, 1, {"2"}},
+        // A text missing in the language reads the first one's; a code not in the dictionary has none.
+        {"gasket", 1, 1, {"4"}},
+        {"gasket", 0, 0, {"4"}},
+        {"0", 1, 1, {"3"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.filter) + " view " + std::to_string(c.viewMode));

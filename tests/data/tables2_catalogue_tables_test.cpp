@@ -599,6 +599,73 @@ TEST_P(Structure, WhereUsedSharedSubTreeAndMemory) {
     EXPECT_EQ(miss.walkedItems, 5) << "PX, SUB, MID1, MID2, TOP";
 }
 
+// The empty part number (no manufacturer, no number) is a key like any other: its lines are found on
+// both back ends, whether the key arrives as empty or as null texts.
+TEST_P(Structure, EmptyPartNumberFindsTheSameLinesOnBothBackEnds) {
+    const QString z = QStringLiteral("ZZTS");
+    AddAssembly(QStringLiteral("TOPE"));
+    AddAssembly(QStringLiteral("SUBE"));
+    AddLine({"SUBE", Item(10), "", "", "", "", "", ""});
+    AddLine({"SUBE", Item(20), "", "", "", "", "", ""});
+    AddLine({"TOPE", Item(10), "", "", "", "", "", ""});
+    AddLine({"TOPE", Item(20), "", "", "", z, "SUBE", ""});
+    const QString sql =
+        QStringLiteral("SELECT FACTNO, ASSY_NO FROM %1PCSSSE WHERE FACTNOCHIL = ? AND PCS_NO = ?")
+            .arg(CatalogueSession.SchemaPrefix);
+    // The same key written in the text (the generated catalogue has lines of its own under it).
+    const size_t want = QueryCatalogue(QStringLiteral("SELECT FACTNO FROM %1PCSSSE WHERE FACTNOCHIL = '' AND "
+                                                      "PCS_NO = ''")
+                                           .arg(CatalogueSession.SchemaPrefix),
+                                       {})
+                            .rows.size();
+    ASSERT_GE(want, 3u);
+    for (const QStringList &key :
+         {QStringList{QString(), QString()}, QStringList{QStringLiteral(""), QStringLiteral("")},
+          QStringLiteral("\t").split(QLatin1Char('\t'))}) {
+        const CatalogueRows rows = QueryCatalogue(sql, key);
+        ASSERT_TRUE(rows.ok) << rows.error.toStdString();
+        EXPECT_EQ(rows.rows.size(), want) << "null key: " << key[0].isNull();
+        size_t seen = 0;
+        EXPECT_TRUE(ForEachCatalogueRow(sql, key, [&](const CatalogueCells &) { ++seen; }));
+        EXPECT_EQ(seen, want);
+    }
+    TWhereUsed w;
+    w.SetTarget(QStringLiteral("ZZTS\tTOPE\t"));
+    EXPECT_EQ(w.MatchesTarget(QString(), QString()), 1);
+}
+
+// An over-long stored text (the file's engine keeps what it is given; the server refuses it) is cut to
+// its column's declared width wherever it is read: the table layer's binder and the small queries agree.
+TEST_P(Structure, OverLongTextsAreCutToTheirDeclaredWidth) {
+    if (pg)
+        GTEST_SKIP() << "the server refuses a text longer than its column";
+    const QString longText = QString(40000, QChar(0x00e9)) + QStringLiteral("END");
+    AddPart(QStringLiteral("LONG1"), longText, longText);
+    TPartTable pcs;
+    ASSERT_EQ(pcs.Open(0, 1, 0), 1);
+    ASSERT_TRUE(pcs.dbseek(QStringLiteral("ZZTS\tLONG1"), 0, 99));
+    ASSERT_TRUE(pcs.ReadRecord());
+    const int width = pcs.Column(3)->Size() - 1;
+    ASSERT_GT(width, 0);
+    ASSERT_LT(width, 1000);
+    EXPECT_EQ(pcs.Descr(), longText.left(width));
+    const QString sql =
+        QStringLiteral("SELECT DESCR, SPEC, p.PCS_NO FROM %1PCS p WHERE FACTNO = ? AND PCS_NO = ?")
+            .arg(CatalogueSession.SchemaPrefix);
+    const CatalogueRows rows = QueryCatalogue(sql, {QStringLiteral("ZZTS"), QStringLiteral("LONG1")});
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0][0].toString(), pcs.Descr());
+    EXPECT_EQ(rows.rows[0][1].toString(), pcs.Text(4));
+    EXPECT_LT(rows.rows[0][1].toString().size(), 1000);
+    int seen = 0;
+    ForEachCatalogueRow(sql, {QStringLiteral("ZZTS"), QStringLiteral("LONG1")}, [&](const CatalogueCells &c) {
+        ++seen;
+        EXPECT_EQ(c.Text(0), pcs.Descr());
+        EXPECT_EQ(c.Text(2), QStringLiteral("LONG1"));
+    });
+    EXPECT_EQ(seen, 1);
+}
+
 // A where-used answer and a parts-list fill prepare a fixed set of statements, however many lines they
 // meet: the server parses each text once per session instead of once per line. On PostgreSQL the count
 // is the server's (the driver numbers the statements it prepares there), on SQLite the engine's cache.

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 TEST(Paths, FromStoredPathTurnsBackslashes) {
@@ -70,6 +74,36 @@ TEST_F(FindNoCase, ReturnsTheInputWhenNothingMatches) {
         EXPECT_EQ(FindFileNoCase(path), path);
     }
     EXPECT_EQ(FindFileNoCase(QString()), QString());
+}
+
+// The names of a folder are kept between look-ups: a file added, removed or renamed after a look-up is
+// seen by the next one, whether the folder changed just now or its time says long ago.
+TEST_F(FindNoCase, FolderChangesAreSeenByTheNextLookUp) {
+    const QString data = root + "/Cat/Data/";
+    for (const bool longAgo : {false, true}) {
+        int step = 0;
+        auto changed = [&] {
+            if (!longAgo)
+                return;
+            // A distinct time an hour back for each change, as a folder changed long before.
+            const timespec times[2] = {{time(nullptr) - 3600 + ++step, 0}, {time(nullptr) - 3600 + step, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(data).constData(), times, 0), 0);
+        };
+        changed();
+        EXPECT_EQ(FindFileNoCase(data + "d0001.wmf"), data + "d0001.wmf");
+        touch("Cat/Data/D0001.WMF");
+        changed();
+        EXPECT_EQ(FindFileNoCase(data + "d0001.wmf"), data + "D0001.WMF");
+        ASSERT_TRUE(QFile::rename(data + "D0001.WMF", data + "D0001.wmf"));
+        changed();
+        EXPECT_EQ(FindFileNoCase(data + "d0001.WMF"), data + "D0001.wmf");
+        touch("Cat/Data/D0001.WMF");
+        changed();
+        EXPECT_EQ(FindFileNoCase(data + "d0001.wmf"), data + "D0001.WMF") << "the least by code point";
+        ASSERT_TRUE(QFile::remove(data + "D0001.WMF") && QFile::remove(data + "D0001.wmf"));
+        changed();
+        EXPECT_EQ(FindFileNoCase(data + "d0001.wmf"), data + "d0001.wmf");
+    }
 }
 
 TEST_F(FindNoCase, WorksOnRelativePaths) {
