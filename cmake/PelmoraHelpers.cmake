@@ -94,13 +94,14 @@ function(pelmora_bench name)
   target_compile_definitions(${name} PRIVATE PELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
-# pelmora_test_folder(PREFIX DEPS ...): every *_test.cpp in the calling folder becomes one test executable.
+# pelmora_test_folder(PREFIX DEPS ... [SHARDS N]): every *_test.cpp in the calling folder becomes one test
+# executable.
 function(pelmora_test_folder prefix)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPS;EXTRA;LABELS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(t ${_tests})
     get_filename_component(n ${t} NAME_WE)
-    pelmora_test(${prefix}_${n} SOURCES ${t} ${ARG_EXTRA} DEPS ${ARG_DEPS} LABELS ${ARG_LABELS})
+    pelmora_test(${prefix}_${n} SOURCES ${t} ${ARG_EXTRA} DEPS ${ARG_DEPS} LABELS ${ARG_LABELS} SHARDS ${ARG_SHARDS})
   endforeach()
 endfunction()
 

@@ -232,7 +232,7 @@ TEST_P(StructureTree, DialogKeepsTheExpandLevel) {
 
 // The titles by mode and the header over the tree are texts of the string table, in its wording.
 TEST_P(StructureTree, DialogTitlesAndHeaderAreTexts) {
-    DialogServices().viewerItemKey = [] { return QStringLiteral("TS\tT3\t"); };
+    session.tables.view.itemKey = QStringLiteral("TS\tT3\t");
     const struct {
         int mode, text;
         const char *title;

@@ -216,6 +216,7 @@ protected:
     int menuAnswer = 0;
     QStringList synced, launched;
     QList<bool> details;
+    DrawingProgramDouble drawingProgram;
 };
 
 TEST_F(Overlays, HitTestTakesTheLowerNumberAndMissesOutside) {

@@ -3,9 +3,11 @@
 
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "tests/dialogs/relation_doubles.h"
 #include "tests/drawing/drawing_program_double.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
+#include "viewer/view_services.h"
 #include "viewer/viewer_host.h"
 
 #include <QApplication>
@@ -21,6 +23,11 @@ namespace viewer_test {
 class ViewerFixture {
 public:
     DrawingProgramDouble drawingProgram;
+    // The relation lists reach the real view; the program's side is recorded.
+    ViewRelations relationView;
+    FakeRelationProgram relationProgram;
+    ScopedService<RelationView> installedRelationView{&relationView};
+    ScopedService<RelationProgram> installedRelationProgram{&relationProgram};
     ViewerFixture() {
         qputenv("PELMORA_PROFILE", dir.filePath("profile.ini").toLocal8Bit());
         ViewerHost &host = ViewerHooks();
