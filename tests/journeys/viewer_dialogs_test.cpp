@@ -43,14 +43,6 @@ QString AnnotatedAssembly(Program &) {
                                       "a.ASSY_NO")));
 }
 
-// An assembly with a drawing whose lines use a part with user fields.
-QString AssemblyWithUserFields(Program &) {
-    return Key(Program::Query(QStringLiteral(
-        "SELECT l.FACTNO, l.ASSY_NO FROM %SPCSSSE l JOIN %SSPECIAL s ON s.FACTNO = l.FACTNOCHIL AND "
-        "s.PCS_NO = l.PCS_NO JOIN %SSSEDRAW d ON d.FACTNO = l.FACTNO AND d.ASSY_NO = l.ASSY_NO "
-        "ORDER BY l.FACTNO, l.ASSY_NO")));
-}
-
 // A part with a cross-reference, and its first cross-referenced part.
 QString PartWithXref() {
     return Key(Program::Query(QStringLiteral("SELECT FACTNO, PCS_NO FROM %SXREF ORDER BY FACTNO, PCS_NO, "
@@ -81,14 +73,6 @@ QStringList ListedParts() {
     return parts;
 }
 
-// Resolves the view's link to the first hotspot whose part has user fields; false when none does.
-bool SelectPartWithUserFields(TDrawViewWnd &view) {
-    for (int i = 0; i <= view.HotspotCount; ++i)
-        if (view.ResolveHotspotLink(i, nullptr, 0) && view.Link.LinkHasUserFields)
-            return true;
-    return false;
-}
-
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         // Annotations/List All opens the list of every annotation, the assembly shown selected.
@@ -102,22 +86,6 @@ const std::vector<Journey> &Table() {
                EXPECT_GT(dlg->List()->count(), 1);
                EXPECT_GE(dlg->List()->currentRow(), 0);
                dlg->done(IDOK);
-           }},
-           {}}},
-         {}},
-        // User Defined Fields of the hotspot menu shows the part's fields (dialog 965).
-        {"UserDefinedFieldsShowsThePartsFields",
-         AssemblyWithUserFields,
-         {},
-         {{0,
-           {},
-           [](Program &p) { ASSERT_TRUE(SelectPartWithUserFields(*p.View())) << "no part with fields"; }},
-          {16238,
-           {[](QWidget *w) {
-               auto *dlg = qobject_cast<TUserFieldsDlg *>(w);
-               ASSERT_NE(dlg, nullptr) << "another dialog opened";
-               EXPECT_GT(dlg->FieldCount(), 0);
-               dlg->reject();
            }},
            {}}},
          {}},

@@ -1,5 +1,6 @@
 // The list and request messages: UM_DDEREQUEST 2 creating, opening and appending lists (a bare list
 // name only), UM_ADDSELECTED 1 writing "TEMPREQ.ASC", and UM_ADDTOLIST on a structure line.
+#include "tests/drawing/drawing_program_double.h"
 #include "tests/shopping/shop_fixture.h"
 #include "tests/viewer/view_fakes.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 class ListRequests : public ShopListTest {
 protected:
+    DrawingProgramDouble drawingProgram;
     void SetUp() override {
         ShopListTest::SetUp();
         catalogue->Add("ABCD", "P1", "Bolt").Spec = "M8";

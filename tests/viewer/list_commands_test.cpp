@@ -4,6 +4,7 @@
 #include "print/layout_choice.h"
 #include "shopping/shop_services.h"
 #include "shopping/shopping_list_dlg.h"
+#include "tests/drawing/drawing_program_double.h"
 #include "tests/shopping/shop_fixture.h"
 #include "tests/support/modal_driver.h"
 #include "tests/viewer/view_fakes.h"
@@ -89,6 +90,9 @@ public:
     bool tree = false;
     QList<int> writes;
 };
+
+// Every suite here reaches the drawing window's commands.
+DrawingProgramDouble drawingProgram;
 
 class ListCommandsTest : public ::testing::Test {
 protected:

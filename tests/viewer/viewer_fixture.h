@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "tests/dialogs/relation_doubles.h"
+#include "tests/dialogs/report_doubles.h"
 #include "tests/drawing/drawing_program_double.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
@@ -28,6 +29,7 @@ public:
     FakeRelationProgram relationProgram;
     ScopedService<RelationView> installedRelationView{&relationView};
     ScopedService<RelationProgram> installedRelationProgram{&relationProgram};
+    ReportDouble reportProgram;
     ViewerFixture() {
         qputenv("PELMORA_PROFILE", dir.filePath("profile.ini").toLocal8Bit());
         ViewerHost &host = ViewerHooks();
