@@ -477,8 +477,7 @@ public:
 };
 
 void ShowCycleWarning() {
-    ShowMessageBox(QStringLiteral("Problem reading tree structure\n\nProbably due to cyclic relation"),
-                   MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, QString());
+    ShowMessageBox(LoadText(49041), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, QString());
 }
 
 // The where-used lines of a set part, for its top levels.
