@@ -480,9 +480,10 @@ public:
     void SetTopLevelKey(const QString &key) override { v.TopLevelKey = key.left(ItemKeySize); }
     // The view keeps the path as a list; the root's single empty entry counts 0.
     ItemHistoryList &ItemHistory() override {
-        history.entries = v.ItemHistory;
-        history.count =
-            history.entries.size() == 1 && history.entries[0].isEmpty() ? 0 : int(history.entries.size());
+        read = v.ItemHistory;
+        history.entries = read;
+        history.count = history.entries.size() == 1 && history.entries[0].isEmpty() ? 0 : int(read.size());
+        taken = true;
         return history;
     }
     void ShowCurrentItem(int push, int keepWhereUsed) override {
@@ -505,14 +506,8 @@ public:
         if (v.Frame())
             SendAppMessage(v.Frame()->GetPartListPane(), UM_SYNCITEM, 0, 0, position);
     }
-    int SyncOption() const override {
-        const auto &host = ViewerHooks();
-        return host.option ? host.option("SY") : 0;
-    }
-    void SetSyncOption(int value) override {
-        if (const auto &host = ViewerHooks(); host.setOption)
-            host.setOption("SY", value);
-    }
+    bool WhereUsedMode() const override { return v.WhereUsedMode; }
+    void BeginWhereUsedMode() override { v.BeginWhereUsedMode(); }
     void Navigate(int mode, const QString &key) override {
         Commit();
         SendAppMessage(&v, UM_NAVIGATE, quintptr(mode), 0, key);
@@ -525,15 +520,22 @@ public:
     }
 
 private:
-    // What the commands changed in the path goes back to the view.
+    // What the commands changed in the path goes back to the view, an emptied path too; a path only
+    // read leaves what the view wrote since.
     void Commit() {
-        if (history.count == 0 && history.entries.isEmpty())
+        if (!taken)
             return;
-        v.ItemHistory = history.entries;
+        taken = false;
+        const bool root = history.count <= 0 && history.entries == QStringList{QString()};
+        const QStringList now = root ? history.entries : history.entries.mid(0, std::max(history.count, 0));
+        if (now != read)
+            v.ItemHistory = now;
     }
 
     TDrawViewWnd &v;
     ItemHistoryList history;
+    QStringList read;
+    bool taken = false;
 };
 
 std::unique_ptr<NavigationViewLink> MakeNavigationViewLink(TDrawViewWnd &view) {

@@ -3,8 +3,10 @@
 #include "data/part_list.h"
 #include "data/shared_tables.h"
 #include "data/tables/assy_part_table.h"
+#include "dialogs/part_detail_dlg.h"
 #include "dialogs/revisions_dlg.h"
 #include "drawing/drawing_program.h"
+#include "drawing/side/note_page_window.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -55,11 +57,8 @@ void TDrawViewWnd::ShowCurrentItem(int pushStack, int keepWhereUsed) {
     WaitCursor wait;
     ClearHotspotIndex();
     ShowPositionMarks = false;
-    if (!keepWhereUsed && WhereUsedMode) {
-        WhereUsedMode = false;
-        if (SavedSyncOption == 0)
-            SetViewerOption("SY", 0);
-    }
+    if (!keepWhereUsed)
+        EndWhereUsedMode();
     PositionMarks.clear();
     CloseItemWindows();
     if (pushStack && !TreeMode)
@@ -144,6 +143,10 @@ void TDrawViewWnd::PopItemStack() {
 
 void TDrawViewWnd::CloseItemWindows() {
     DetailVisible = false;
+    if (TPartDetailDlg *screen = PartDetailScreen(); screen && screen->isVisible())
+        screen->hide();
+    if (NotesFrame)
+        QMetaObject::invokeMethod(NotesFrame, "close", Qt::QueuedConnection);
     if (AttachedText) {
         if (AttachedTextWindow)
             QMetaObject::invokeMethod(AttachedTextWindow, "close", Qt::QueuedConnection);
@@ -279,8 +282,12 @@ void TDrawViewWnd::UpdateTree() {
         TopLevelKey = CurrentItemKey;
         ItemHistory.clear();
         TreeRootKey = TopLevelKey;
-        if (auto *tree = frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr)
+        // The tree's Select asked to keep its nodes; a new top level rebuilds them all the same.
+        if (auto *tree = frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr) {
+            tree->SkipNextRebuild = false;
+            tree->Tree->setCurrentItem(nullptr);
             tree->RebuildAssemblyTree();
+        }
     }
     if (auto *tree = frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr) {
         // The first item of the top-levels viewer builds the tree of its top level.
@@ -741,6 +748,20 @@ int TDrawViewWnd::WalkAssemblyTree(const QString &key) {
 }
 
 void TDrawViewWnd::EndWhereUsedBrowsing() {
-    navigation_->EndWhereUsedMode();
+    EndWhereUsedMode();
+}
+
+void TDrawViewWnd::BeginWhereUsedMode() {
+    WhereUsedMode = true;
+    SavedSyncOption = ::ViewerOption("SY");
+    if (SavedSyncOption == 0)
+        SetViewerOption("SY", 1);
+}
+
+void TDrawViewWnd::EndWhereUsedMode() {
+    if (!WhereUsedMode)
+        return;
     WhereUsedMode = false;
+    if (SavedSyncOption == 0)
+        SetViewerOption("SY", 0);
 }

@@ -1,6 +1,8 @@
 #include "viewer/draw_view_wnd.h"
 
 #include "data/part_list.h"
+#include "data/shared_tables.h"
+#include "data/tables/assy_assy_table.h"
 #include "dialogs/part_criteria_dlg.h"
 #include "dialogs/tree_structure_dlg.h"
 #include "drawing/overlays/catalogue_overlays.h"
@@ -534,7 +536,11 @@ void TDrawViewWnd::OnSaveFileAs() {
 }
 
 void TDrawViewWnd::OnUpdateTreeDown(TCmdUI &ui) {
-    EnableUnlessDisabled(ui);
+    // The machine's whole tree is not offered over a server catalogue.
+    if (TreeMode && TabSseSse1 && TabSseSse1->IsSqlTable())
+        ui.Enable(false);
+    else
+        EnableUnlessDisabled(ui);
 }
 
 void TDrawViewWnd::OnUpdateTreeUp(TCmdUI &ui) {

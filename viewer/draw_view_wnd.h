@@ -103,6 +103,10 @@ public:
     int WalkAssemblyTree(const QString &key);
     // Leaves the where-used browsing (Search's OK).
     void EndWhereUsedBrowsing();
+    // Where-used mode: Where begins it, keeping "SY" in SavedSyncOption and switching it on; its end
+    // puts "SY" back to 0 when Where had switched it on.
+    void BeginWhereUsedMode();
+    void EndWhereUsedMode();
     int AddPartToShoppingList(int withSkip, const QString &key, double quantity, const QString &item,
                               const QString &position);
 

@@ -627,21 +627,18 @@ void TNavigation::OnWhere() {
             }
     }
     view.SetCurrentItemKey(parent);
-    WhereUsedMode = true;
     view.SetTopLevelKey(parent);
-    SavedSyncOption = view.SyncOption();
-    if (SavedSyncOption == 0)
-        view.SetSyncOption(1);
+    view.BeginWhereUsedMode();
     view.ShowCurrentItem(1, 1);
     view.SyncPartList(ChildPosition);
 }
 
 bool TNavigation::OnUpdateWhereNext() const {
-    return WhereUsedMode && WhereUsedCount > 1 && WhereUsedIndex < WhereUsedCount;
+    return view.WhereUsedMode() && WhereUsedCount > 1 && WhereUsedIndex < WhereUsedCount;
 }
 
 bool TNavigation::OnUpdateWherePrior() const {
-    return WhereUsedMode && WhereUsedCount > 1 && WhereUsedIndex > 1;
+    return view.WhereUsedMode() && WhereUsedCount > 1 && WhereUsedIndex > 1;
 }
 
 void TNavigation::OnWhereNext() {
@@ -664,14 +661,6 @@ void TNavigation::OnWherePrior() {
     view.SetCurrentItemKey(parent);
     view.ShowCurrentItem(1, 1);
     view.SyncPartList(ChildPosition);
-}
-
-void TNavigation::EndWhereUsedMode() {
-    if (!WhereUsedMode)
-        return;
-    WhereUsedMode = false;
-    if (SavedSyncOption == 0)
-        view.SetSyncOption(0);
 }
 
 void TNavigation::PushRecentItem(const QString &key) {

@@ -68,8 +68,6 @@ public:
     void OnStack();
     // The view calls it when ShowCurrentItem pushes (assemblies-and-parts mode).
     void PushRecentItem(const QString &key);
-    // The view calls it when ShowCurrentItem ends where-used mode.
-    void EndWhereUsedMode();
     // Fills WhereUsedParents for `key`; the number of entries.
     int CollectParents(const QString &key);
 
@@ -89,8 +87,7 @@ public:
     QString PendingPartKey, ChildPosition, TreeRootKey;
     bool PendingPartFlag = false, SearchFromAssembly = false;
     QStringList WhereUsedParents;
-    int WhereUsedCount = 0, WhereUsedIndex = 0, SavedSyncOption = 0;
-    bool WhereUsedMode = false;
+    int WhereUsedCount = 0, WhereUsedIndex = 0;
     QStringList RecentItems;
     QStringList StructurePath;
     int StructurePathDepth = 0;

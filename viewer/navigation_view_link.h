@@ -38,9 +38,10 @@ public:
     virtual QString ChooseRelation(int mode, const QString &key) = 0;
     // Selects the row of a position text in the parts-list pane (UM_SYNCITEM 0).
     virtual void SyncPartList(const QString &position) = 0;
-    // The option "SY" (synchronise hotspots and parts list).
-    virtual int SyncOption() const = 0;
-    virtual void SetSyncOption(int value) = 0;
+    // Where-used mode is the view's: Where begins it (keeping "SY" as it was and switching it on), the
+    // view's next show without keepWhereUsed ends it.
+    virtual bool WhereUsedMode() const = 0;
+    virtual void BeginWhereUsedMode() = 0;
     // Sends UM_NAVIGATE to the view at once (52: a full item key chosen in the tree).
     virtual void Navigate(int mode, const QString &key) = 0;
     // The tree pane rebuilds for the top level (nothing when it does not exist).

@@ -87,8 +87,8 @@ struct View : NavigationViewLink {
     void PostViewCommand(int) override {}
     QString ChooseRelation(int, const QString &) override { return {}; }
     void SyncPartList(const QString &) override {}
-    int SyncOption() const override { return 1; }
-    void SetSyncOption(int) override {}
+    bool WhereUsedMode() const override { return false; }
+    void BeginWhereUsedMode() override {}
     void Navigate(int, const QString &key) override { current = key; }
     void RebuildAssemblyTree() override {}
 };

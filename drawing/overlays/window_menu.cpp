@@ -163,11 +163,10 @@ void TPelDrawWindow::ShowHotspotMenu(int x, int y, int fromList, int rowKind) {
     const QPoint screen = mapToGlobal(QPoint(x, y)) + QPoint(2, 2);
     const int command = RunMenu(items, screen);
     const bool quick = open.elapsed() < 400;
-    if (command != 0) {
+    if (command != 0)
         RunHotspotCommand(command);
-        return;
-    }
-    if (fromList || !quick) {
+    // A visible detail screen follows what the command did.
+    if (command != 0 || fromList || !quick) {
         if (hooks.detailScreenVisible && hooks.detailScreenVisible())
             ShowDetailScreen(1);
         return;

@@ -49,6 +49,8 @@ public:
         shown << current;
         pushes << push;
         keeps << keepWhereUsed;
+        if (!keepWhereUsed)
+            whereUsed = false;
     }
     void PostViewCommand(int id) override { posted << id; }
     QString ChooseRelation(int mode, const QString &key) override {
@@ -57,8 +59,8 @@ public:
         return choice;
     }
     void SyncPartList(const QString &position) override { synced << position; }
-    int SyncOption() const override { return sync; }
-    void SetSyncOption(int value) override { sync = value; }
+    bool WhereUsedMode() const override { return whereUsed; }
+    void BeginWhereUsedMode() override { whereUsed = true; }
     void RebuildAssemblyTree() override { ++rebuilds; }
     void Navigate(int mode, const QString &key) override {
         navigations << mode;
@@ -69,7 +71,8 @@ public:
     ItemHistoryList history;
     QStringList shown, relationKeys, synced;
     QList<int> pushes, keeps, posted, relationModes, navigations;
-    int sync = 0, rebuilds = 0;
+    int rebuilds = 0;
+    bool whereUsed = false;
 };
 
 // One catalogue per back end for a suite.

@@ -116,10 +116,9 @@ TEST_P(Navigation, WhereUsedDirectAndThroughSets) {
     EXPECT_TRUE(view.relationModes.isEmpty());
     EXPECT_EQ(view.current, Key("R3"));
     EXPECT_EQ(view.synced, QStringList{"1"});
-    EXPECT_EQ(view.sync, 1);
+    EXPECT_TRUE(view.whereUsed);
+    EXPECT_EQ(view.keeps.last(), 1);
     EXPECT_FALSE(nav.OnUpdateWhereNext());
-    nav.EndWhereUsedMode();
-    EXPECT_EQ(view.sync, 0);
 
     // M1 is only in set K1, which is in A3 and inside set K2 (in A4).
     EXPECT_EQ(nav.CollectParents(Key("M1")), 2);
@@ -140,6 +139,10 @@ TEST_P(Navigation, WhereUsedDirectAndThroughSets) {
     EXPECT_FALSE(nav.OnUpdateWhereNext());
     nav.OnWherePrior();
     EXPECT_EQ(view.current, Key("A1"));
+    // The stepping rules follow the view's mode: ended there, Next is off.
+    ASSERT_TRUE(nav.OnUpdateWhereNext());
+    view.whereUsed = false;
+    EXPECT_FALSE(nav.OnUpdateWhereNext());
 }
 
 TEST_P(Navigation, WalkFindsThePathAndReportsACycleOnce) {
