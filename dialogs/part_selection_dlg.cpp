@@ -488,18 +488,13 @@ void TPartSelectionDlg::OnSendMail() {
 void TPartSelectionDlg::OnPrint() {
     const QString title = windowTitle().left(127);
     // The application's printer, or a PDF file when it writes one or none is installed.
-    QString pdfPath;
-    if (!ChoosePrintOutput(this, title, false, &pdfPath))
-        return;
-    PrintOutput job(pdfPath);
-    QPrinter &printer = job.Printer();
-    printer.setDocName(title);
-    const QPageLayout layout = printer.pageLayout();
-    const QRectF full = layout.fullRect(QPageLayout::Inch), paint = layout.paintRect(QPageLayout::Inch);
-    const QMarginsF border(paint.left() - full.left(), paint.top() - full.top(), full.right() - paint.right(),
-                           full.bottom() - paint.bottom());
-    if (!m_grid->Print(&printer, title, QuarterInchMargins(border)))
-        ReportPrintFailure(printer);
+    PrintOnAppPrinter(this, title, [this, &title](QPrinter &printer) {
+        const QPageLayout layout = printer.pageLayout();
+        const QRectF full = layout.fullRect(QPageLayout::Inch), paint = layout.paintRect(QPageLayout::Inch);
+        const QMarginsF border(paint.left() - full.left(), paint.top() - full.top(),
+                               full.right() - paint.right(), full.bottom() - paint.bottom());
+        return m_grid->Print(&printer, title, QuarterInchMargins(border));
+    });
 }
 
 void MailReportFile(const QString &setupFile, const QString &path) {

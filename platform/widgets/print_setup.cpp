@@ -108,6 +108,18 @@ PrintOutput::~PrintOutput() {
         delete m_printer;
 }
 
+bool PrintOnAppPrinter(QWidget *owner, const QString &docName, const std::function<bool(QPrinter &)> &paint) {
+    QString pdfPath;
+    if (!ChoosePrintOutput(owner, docName, false, &pdfPath))
+        return false;
+    PrintOutput job(pdfPath);
+    job.Printer().setDocName(docName);
+    if (paint(job.Printer()))
+        return true;
+    ReportPrintFailure(job.Printer());
+    return false;
+}
+
 QString PrintTargetName(const QPrinter &printer) {
     return WritesPdf(printer) ? printer.outputFileName() : printer.printerName();
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
@@ -47,6 +49,11 @@ private:
     QPrinter *m_printer;
     bool m_own = false;
 };
+
+// One job on the application's printer, or on a PDF file when it writes one (the file asked for as
+// ChoosePrintOutput does). `paint` prints on the printer with its document name set and answers false
+// when it could not; the user is then told, naming the printer or the file. False when nothing printed.
+bool PrintOnAppPrinter(QWidget *owner, const QString &docName, const std::function<bool(QPrinter &)> &paint);
 
 // What a message names for the output of `printer`: its PDF file, else the printer's name.
 QString PrintTargetName(const QPrinter &printer);

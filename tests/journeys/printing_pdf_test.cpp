@@ -231,11 +231,13 @@ const std::vector<Journey> &Table() {
              // The header names the assembly; the lines carry its parts.
              EXPECT_TRUE(text.contains(Bare(key.section(QLatin1Char('\t'), 1, 1)))) << key.toStdString();
              const CatalogueRows lines = Program::Query(
-                 QStringLiteral("SELECT PCS_NO FROM %SPCSSSE WHERE FACTNO = ? AND ASSY_NO = ? ORDER BY PCS_NO"),
+                 QStringLiteral(
+                     "SELECT PCS_NO FROM %SPCSSSE WHERE FACTNO = ? AND ASSY_NO = ? ORDER BY PCS_NO"),
                  {key.section(QLatin1Char('\t'), 0, 0), key.section(QLatin1Char('\t'), 1, 1)});
              ASSERT_TRUE(lines.ok && !lines.rows.empty());
              for (const auto &line : lines.rows)
-                 EXPECT_TRUE(text.contains(Bare(line.value(0).toString()))) << line.value(0).toString().toStdString();
+                 EXPECT_TRUE(text.contains(Bare(line.value(0).toString())))
+                     << line.value(0).toString().toStdString();
          }},
         {"PrintScreenWritesOnePageAndRemembersTheFolder",
          AssemblyWithOneDrawing,
@@ -245,9 +247,11 @@ const std::vector<Journey> &Table() {
              ExpectNoBoxes(p);
              const QString pdf = p.Folder() + QStringLiteral("/other/screen.pdf");
              ASSERT_TRUE(QFileInfo(pdf).size() > 0) << "nothing printed";
-             EXPECT_TRUE(Run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression("Pages:\\s+1\\n")));
-             EXPECT_EQ(QDir(ProfileGetString(QStringLiteral("VPP"), QStringLiteral("PDFDIR"))).canonicalPath(),
-                       QDir(p.Folder() + QStringLiteral("/other")).canonicalPath());
+             EXPECT_TRUE(
+                 Run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression("Pages:\\s+1\\n")));
+             EXPECT_EQ(
+                 QDir(ProfileGetString(QStringLiteral("VPP"), QStringLiteral("PDFDIR"))).canonicalPath(),
+                 QDir(p.Folder() + QStringLiteral("/other")).canonicalPath());
          }},
         {"OrderFormPrintsTheListLineAndItsTotal",
          AssemblyWithOneDrawing,
