@@ -10,6 +10,7 @@
 #include "dialogs/annotations_list.h"
 #include "dialogs/dialog_services.h"
 #include "platform/message_box.h"
+#include "platform/widgets/print_setup.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
@@ -211,14 +212,15 @@ void TAnnotationListDlg::OnPrint() {
         QPrintDialog dlg(own.get(), this);
         dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
         dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
+        dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
         if (dlg.exec() != QDialog::Accepted)
             return;
         own->setDocName(LoadText(45001));
         device = own.get();
     }
-    if (device)
-        PrintAnnotationLines(device, Lines()); // a page that cannot start ends the printing quietly
+    // A job that does not start is told, naming the printer or the file.
+    if (device && !PrintAnnotationLines(device, Lines()) && own)
+        ReportPrintFailure(*own);
 }
 
 bool ChooseAnnotatedAssembly(QWidget *parent, const QString &currentKey, QString *chosenKey,

@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_services.h"
 #include "platform/profile.h"
+#include "platform/widgets/print_setup.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 #include "util/widgets/grid.h"
@@ -208,5 +209,7 @@ void TBrowseDlgBase::OnPrint() {
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_grid->Print(&printer, windowTitle().left(127), QMarginsF(0.25, 0.25, 0.25, 0.25));
+    // The system's dialog offers "Print to File (PDF)"; a job that does not print is told.
+    if (!m_grid->Print(&printer, windowTitle().left(127), QMarginsF(0.25, 0.25, 0.25, 0.25)))
+        ReportPrintFailure(printer);
 }

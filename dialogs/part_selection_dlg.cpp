@@ -8,8 +8,10 @@
 #include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/print_setup.h"
 #include "util/load_text.h"
 #include "util/mail/mail.h"
+#include "util/widgets/browse_folder.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 #include "util/widgets/grid.h"
@@ -24,11 +26,14 @@
 #include <QHBoxLayout>
 #include <QPageLayout>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 #include <xlsxwriter.h>
+
+#include <map>
 
 namespace {
 
@@ -43,6 +48,21 @@ QString Arg(QString text, const QString &value) {
     if (at >= 0)
         text.replace(at, 2, value);
     return text;
+}
+
+// A folder a file can be created in (made when missing).
+bool FolderWritable(const QString &folder) {
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("XXXXXX.tmp")));
+    return probe.open();
+}
+
+// A value written as a number: digits with an optional point and decimals, no leading zero (a code
+// such as "00600" stays text), within what a double holds exactly.
+bool IsNumberText(const QString &text) {
+    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]{1,6})?$"));
+    return number.match(text).hasMatch();
 }
 
 } // namespace
@@ -371,6 +391,23 @@ bool TPartSelectionDlg::WriteAsciiFile(QString *outPath) {
     return true;
 }
 
+bool TPartSelectionDlg::NumberColumn(int col) const {
+    // Prices and other amounts live in the user fields; the catalogue's own columns are codes and words.
+    const auto &columns = m_scan->Columns();
+    if (col < 2 || size_t(col - 2) >= columns.size() || columns[size_t(col - 2)].userField < 0)
+        return false;
+    bool any = false;
+    for (int r = 1; r <= m_rowCount; ++r) {
+        const QString text = m_grid->GetData(col, r);
+        if (text.isEmpty())
+            continue;
+        if (!IsNumberText(text))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 void TPartSelectionDlg::OnSendToXls() {
     const QString name = WorkbookName(QDateTime::currentDateTime());
     if (m_rowCount > kMaxWorkbookRows) {
@@ -378,24 +415,52 @@ void TPartSelectionDlg::OnSendToXls() {
                        MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // A data folder that cannot be written (a read-only catalogue) is told, and another one offered.
+    QString folder = DataFolder();
+    while (!FolderWritable(folder)) {
+        const QString text = QStringLiteral("The data folder %1 cannot be written, so the report cannot be "
+                                            "saved there.\n\nChoose another folder for it.")
+                                 .arg(QDir::toNativeSeparators(folder));
+        if (ShowMessageBox(text, MB_OKCANCEL | MB_ICONEXCLAMATION, QStringLiteral(" ")) != IDOK ||
+            !BrowseForFolder(folder, this))
+            return;
+    }
     HighlightRow(m_currentRow, false);
     ShowMessageBox(LoadText(33129), MB_OK | MB_ICONEXCLAMATION);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString folder = DataFolder();
     const QString path = QDir(folder).filePath(name);
     bool ok = false;
     if (lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData())) {
         lxw_worksheet *ws = workbook_add_worksheet(wb, "Exported-from-Pelmora");
         ok = ws != nullptr;
+        // Numbers keep the decimals they are shown with: one cell format per count of decimals.
+        std::map<int, lxw_format *> numberFormats;
+        auto numberFormat = [&](int decimals) {
+            lxw_format *&f = numberFormats[decimals];
+            if (!f) {
+                f = workbook_add_format(wb);
+                const QByteArray pattern = decimals > 0 ? "0." + QByteArray(decimals, '0') : QByteArray("0");
+                format_set_num_format(f, pattern.constData());
+            }
+            return f;
+        };
         int sheetCol = 0;
         for (int c = 1; ok && c <= m_columnCount; ++c) {
             if (m_grid->IsColHidden(c))
                 continue;
+            const bool numbers = NumberColumn(c);
             for (int r = 0; r <= m_rowCount; ++r) {
                 const QString text = m_grid->GetData(c, r);
-                if (!text.isEmpty())
+                if (text.isEmpty())
+                    continue;
+                if (r > 0 && numbers) {
+                    const qsizetype point = text.indexOf(QLatin1Char('.'));
+                    worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(sheetCol), text.toDouble(),
+                                           numberFormat(point < 0 ? 0 : int(text.size() - point - 1)));
+                } else {
                     worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(sheetCol), text.toUtf8().constData(),
                                            nullptr);
+                }
             }
             ++sheetCol;
         }
@@ -422,19 +487,14 @@ void TPartSelectionDlg::OnSendMail() {
 
 void TPartSelectionDlg::OnPrint() {
     const QString title = windowTitle().left(127);
-    if (printHook) {
-        printHook(m_grid, title);
-        return;
-    }
-    if (QPrinterInfo::defaultPrinter().isNull())
-        return;
-    QPrinter printer(QPrinterInfo::defaultPrinter());
-    printer.setDocName(title);
-    const QPageLayout layout = printer.pageLayout();
-    const QRectF full = layout.fullRect(QPageLayout::Inch), paint = layout.paintRect(QPageLayout::Inch);
-    const QMarginsF border(paint.left() - full.left(), paint.top() - full.top(), full.right() - paint.right(),
-                           full.bottom() - paint.bottom());
-    m_grid->Print(&printer, title, QuarterInchMargins(border));
+    // The application's printer, or a PDF file when it writes one or none is installed.
+    PrintOnAppPrinter(this, title, [this, &title](QPrinter &printer) {
+        const QPageLayout layout = printer.pageLayout();
+        const QRectF full = layout.fullRect(QPageLayout::Inch), paint = layout.paintRect(QPageLayout::Inch);
+        const QMarginsF border(paint.left() - full.left(), paint.top() - full.top(),
+                               full.right() - paint.right(), full.bottom() - paint.bottom());
+        return m_grid->Print(&printer, title, QuarterInchMargins(border));
+    });
 }
 
 void MailReportFile(const QString &setupFile, const QString &path) {

@@ -68,7 +68,11 @@ public:
 
     // Output of the ASCII export: the file's name when it was written (outPath may be null).
     bool WriteAsciiFile(QString *outPath);
+    // Into the data folder, or a folder the user chooses when that one cannot be written; the values
+    // of a user-field column that holds only numbers are written as numbers.
     void OnSendToXls();
+    // True for a grid column whose values all go to the workbook as numbers.
+    bool NumberColumn(int col) const;
     void OnSendMail();
     void OnPrint();
     void OnSelect();
@@ -82,9 +86,6 @@ public:
 
     // Puts the scan's rows into the grid (they leave the scan), highlighting row 1.
     void ShowRows();
-
-    // Printing: the device to print on; the default makes a printer for the default printer.
-    std::function<bool(TSpread *grid, const QString &title)> printHook;
 
 protected:
     void OnInitDialog() override;

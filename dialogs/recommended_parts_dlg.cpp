@@ -7,6 +7,7 @@
 #include "dialogs/dialog_services.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/print_setup.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 #include "util/widgets/grid.h"
@@ -14,7 +15,6 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 
 namespace {
@@ -174,12 +174,11 @@ void TRecommendedPartsDlg::OnCancel() {
 }
 
 void TRecommendedPartsDlg::Print() {
-    if (QPrinterInfo::defaultPrinter().isNull())
-        return;
     QString title = windowTitle() + QStringLiteral(" (");
     if (auto *sse = DialogTable<TAssyTable>("TabSse1"))
         title += sse->FactNo() + QLatin1Char('-') + sse->AssyNo();
     title += QStringLiteral(" )");
-    QPrinter printer;
-    m_grid->Print(&printer, title, QMarginsF(0.5, 0.5, 0.5, 0.5));
+    PrintOnAppPrinter(this, title, [this, &title](QPrinter &printer) {
+        return m_grid->Print(&printer, title, QMarginsF(0.5, 0.5, 0.5, 0.5));
+    });
 }

@@ -6,6 +6,7 @@
 #include "dialogs/relation_list_services.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/print_setup.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 #include "util/widgets/grid.h"
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 
 #include <memory>
@@ -453,10 +453,9 @@ void TRelationListDlg::OnInterface() {
 }
 
 void TRelationListDlg::Print() {
-    if (QPrinterInfo::defaultPrinter().isNull())
-        return;
-    QPrinter printer;
-    m_grid->Print(&printer, windowTitle(), QMarginsF(0.25, 0.25, 0.25, 0.25));
+    PrintOnAppPrinter(this, windowTitle(), [this](QPrinter &printer) {
+        return m_grid->Print(&printer, windowTitle(), QMarginsF(0.25, 0.25, 0.25, 0.25));
+    });
 }
 
 QString OpenRelationList(QWidget *parent, int mode, const QString &itemKey, bool marks) {

@@ -20,17 +20,28 @@
 
 namespace {
 
+constexpr int kPrintToFileId = TConfirmPrintDlg::kPrintToFileId;
+
 template <class T> T *Id(int id, T *widget) {
     SetControlId(widget, id);
     return widget;
 }
 
+// "Print to File (PDF)", checked when the application's printer writes a file (no printer installed,
+// or chosen in Printer Setup).
+QCheckBox *PrintToFileBox(QDialog *dialog) {
+    auto *box = Id(kPrintToFileId, new QCheckBox(QStringLiteral("Print to File (PDF)"), dialog));
+    box->setChecked(AppPrinterPrintsToFile());
+    return box;
+}
+
 // "Printer &Setup", "&Ok" and "&Cancel" under the dialog's controls.
-QHBoxLayout *Buttons(QDialog *dialog) {
+QHBoxLayout *Buttons(QDialog *dialog, QCheckBox *toFile) {
     auto *row = new QHBoxLayout;
     auto *setup = Id(101, new QPushButton(QStringLiteral("Printer &Setup"), dialog));
-    QObject::connect(setup, &QPushButton::clicked, dialog, [dialog] {
-        ShowPrintSetup(dialog);
+    QObject::connect(setup, &QPushButton::clicked, dialog, [dialog, toFile] {
+        if (ShowPrintSetup(dialog))
+            toFile->setChecked(AppPrinterPrintsToFile());
         dialog->activateWindow();
     });
     auto *ok = Id(IDOK, new QPushButton(QStringLiteral("&Ok"), dialog));
@@ -61,7 +72,9 @@ TPrintNotesDlg::TPrintNotesDlg(QWidget *parent) : TScaledFontDlg(kTemplateId, pa
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_current);
     layout->addWidget(m_all);
-    layout->addLayout(Buttons(this));
+    m_toFile = PrintToFileBox(this);
+    layout->addWidget(m_toFile);
+    layout->addLayout(Buttons(this, m_toFile));
 }
 
 void TPrintNotesDlg::OnInitDialog() {
@@ -71,6 +84,7 @@ void TPrintNotesDlg::OnInitDialog() {
 
 void TPrintNotesDlg::accept() {
     Choice = m_all->isChecked() ? 1 : 0;
+    PrintToFile = m_toFile->isChecked();
     TScaledFontDlg::accept();
 }
 
@@ -116,7 +130,9 @@ TConfirmPrintDlg::TConfirmPrintDlg(QWidget *parent, int mode)
     layout->addWidget(m_useDefaults);
     layout->addWidget(m_layoutText);
     layout->addWidget(m_selectLayout);
-    layout->addLayout(Buttons(this));
+    m_toFile = PrintToFileBox(this);
+    layout->addWidget(m_toFile);
+    layout->addLayout(Buttons(this, m_toFile));
 }
 
 void TConfirmPrintDlg::Show(QWidget *control, bool shown) {
@@ -181,5 +197,6 @@ void TConfirmPrintDlg::accept() {
     AllDrawings = m_allDrawings->isChecked() ? 1 : 0;
     UseDefaults = m_useDefaults->isChecked();
     ShownLayoutName = m_layoutText->text();
+    PrintToFile = m_toFile->isChecked();
     TScaledFontDlg::accept();
 }

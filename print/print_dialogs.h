@@ -22,17 +22,20 @@ public:
     static constexpr int kCurrentPageId = 2110;
     static constexpr int kAllPagesId = 2111;
     static constexpr int kPrinterSetupId = 101;
+    static constexpr int kPrintToFileId = 1296;
 
     explicit TPrintNotesDlg(QWidget *parent);
     void accept() override;
 
-    int Choice = 0; // 0 current page, 1 all pages
+    int Choice = 0;           // 0 current page, 1 all pages
+    bool PrintToFile = false; // read after OK: "Print to File (PDF)"
 
 protected:
     void OnInitDialog() override;
 
 private:
     QRadioButton *m_current, *m_all;
+    QCheckBox *m_toFile;
 };
 
 class TConfirmPrintDlg : public TScaledFontDlg, public LayoutChoiceHost {
@@ -46,6 +49,7 @@ public:
     static constexpr int kLayoutTextId = 1169;
     static constexpr int kSelectLayoutId = 1083;
     static constexpr int kPrinterSetupId = 101;
+    static constexpr int kPrintToFileId = 1296; // "Print to File (PDF)", also in dialog 834
 
     TConfirmPrintDlg(QWidget *parent, int mode);
 
@@ -54,6 +58,7 @@ public:
     int AllDrawings = 0;
     // Drawings of the current assembly in the viewer's drawing window (mode 0 shows 1294 above 1).
     int DrawingCount = 1;
+    bool PrintToFile = false; // read after OK: "Print to File (PDF)"
     int Mode() const { return m_mode; }
 
     void accept() override;
@@ -74,6 +79,7 @@ private:
     QCheckBox *m_allDrawings, *m_useDefaults;
     QLabel *m_layoutText;
     QPushButton *m_selectLayout;
+    QCheckBox *m_toFile;
 };
 
 // The path shown for a layout file: folder, "/" and name.

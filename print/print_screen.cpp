@@ -8,6 +8,8 @@
 #include <QPrinter>
 #include <QWidget>
 
+#include <functional>
+
 PrintScreenPlacement PlacePrintScreen(const QRect &clientRect, QSize page) {
     PrintScreenPlacement p;
     p.source = clientRect.adjusted(1, 1, -1, -1);
@@ -26,25 +28,39 @@ PrintScreenPlacement PlacePrintScreen(const QRect &clientRect, QSize page) {
     return p;
 }
 
-bool PrintScreen(QWidget *window, const QRect &clientRect, QPagedPaintDevice *device) {
-    if (!window)
-        return false;
-    QPrinter *printer = nullptr;
-    if (!device) {
-        printer = &AppPrinter();
-        if (!printer->isValid())
-            return false;
-        printer->setDocName(LoadText(45123));
-        device = printer;
-    }
+namespace {
+
+bool PaintScreen(QWidget *window, const QRect &clientRect, QPagedPaintDevice *device, QPainter &painter,
+                 const std::function<bool()> &begin) {
     const PrintScreenPlacement p = PlacePrintScreen(clientRect, QSize(device->width(), device->height()));
     if (!p.valid)
         return false;
     const QPixmap picture = window->grab(p.source);
-    QPainter painter;
-    if (!painter.begin(device))
+    if (!begin())
         return false;
     painter.fillRect(QRect(0, 0, device->width(), device->height()), Qt::white);
     painter.drawPixmap(p.target, picture);
-    return painter.end();
+    return true;
+}
+
+} // namespace
+
+bool PrintScreen(QWidget *window, const QRect &clientRect, QPagedPaintDevice *device) {
+    if (!window)
+        return false;
+    QPainter painter;
+    if (device) {
+        return PaintScreen(window, clientRect, device, painter, [&] { return painter.begin(device); }) &&
+               painter.end();
+    }
+    // The application's printer, or a PDF file when it writes one; failures are told.
+    QString pdfPath;
+    if (!ChoosePrintOutput(window, LoadText(45123), false, &pdfPath))
+        return false;
+    PrintOutput job(pdfPath);
+    QPrinter &printer = job.Printer();
+    printer.setDocName(LoadText(45123));
+    return PaintScreen(window, clientRect, &printer, painter,
+                       [&] { return BeginPrinting(painter, printer); }) &&
+           FinishPrinting(painter, printer);
 }

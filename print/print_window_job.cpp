@@ -27,6 +27,8 @@ struct JobDevice {
     QPagedPaintDevice *device = nullptr;
     QPainter painter;
     int dpiX = 300, dpiY = 300;
+    QString target;
+    bool toFile = false;
 
     bool Begin(const QString &pdfPath, int resolution, const QString &title) {
         if (!pdfPath.isEmpty()) {
@@ -36,15 +38,16 @@ struct JobDevice {
             pdf->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
             pdf->setTitle(title);
             device = pdf.get();
+            target = pdfPath;
         } else {
             QPrinter &printer = AppPrinter();
-            if (!printer.isValid())
-                return false;
             printer.setDocName(title);
             printer.setFromTo(0, 0);
             device = &printer;
+            target = PrintTargetName(printer);
         }
-        if (!painter.begin(device))
+        toFile = !pdfPath.isEmpty();
+        if (!BeginPrinting(painter, device, target, toFile))
             return false;
         dpiX = device->logicalDpiX();
         dpiY = device->logicalDpiY();
@@ -52,11 +55,21 @@ struct JobDevice {
         PrinterDpiY = dpiY;
         return true;
     }
+    bool End() { return FinishPrinting(painter, target, toFile); }
     QSize Page() const { return QSize(device->width(), device->height()); }
 };
 
 void Warn(int text) {
     ShowMessageBox(LoadText(text), MB_OK | MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+namespace {
+
+QString JobTitle(const QString &itemKey) {
+    return LoadText(45009) + QLatin1Char(' ') + itemKey.section(QLatin1Char('\t'), 0, 0) + QLatin1Char(' ') +
+           itemKey.section(QLatin1Char('\t'), 1, 1);
 }
 
 } // namespace
@@ -70,6 +83,7 @@ bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
         Warn(45092);
         return false;
     }
+    bool toFile = false;
     if (request.ask) {
         const PrintLayoutOptions options = CurrentPrintLayoutOptions();
         LoadLayoutFileNames();
@@ -94,6 +108,7 @@ bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
         request.maximize = dlg.Checks[C::Maximize];
         request.allDrawings = dlg.AllDrawings;
 
+        toFile = dlg.PrintToFile;
         ApplyLayoutChoice(dlg);
         if (LayoutFileName.isEmpty()) {
             // The defaults follow the boxes just checked, whether or not the shell stores them.
@@ -115,9 +130,9 @@ bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
         return false;
     }
 
-    const QString title = LoadText(45009) + QLatin1Char(' ') +
-                          request.itemKey.section(QLatin1Char('\t'), 0, 0) + QLatin1Char(' ') +
-                          request.itemKey.section(QLatin1Char('\t'), 1, 1);
+    const QString title = JobTitle(request.itemKey);
+    if (request.pdfPath.isEmpty() && !ChoosePrintOutput(&window, title, toFile, &request.pdfPath))
+        return false;
     PartsListData list;
     if (request.printPartsList)
         list = CollectPartsList(request.itemKey);
@@ -139,9 +154,9 @@ bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
     };
     RunDrawingJob(canvas, PrintLayout, request, window.DrawingLoaded ? window.Reader() : nullptr,
                   window.DrawingType, request.printPartsList ? &list : nullptr, reload);
-    job.painter.end();
+    const bool done = job.End();
     window.update();
-    return true;
+    return done;
 }
 
 bool PrintNotesJob(TPelDrawWindow &window, NotesJobRequest request) {
@@ -149,12 +164,16 @@ bool PrintNotesJob(TPelDrawWindow &window, NotesJobRequest request) {
         Warn(45092);
         return false;
     }
+    bool toFile = false;
     if (request.ask) {
         TPrintNotesDlg dlg(&window);
         if (dlg.DoModal() != IDOK)
             return false;
         request.allPages = dlg.Choice == 1;
+        toFile = dlg.PrintToFile;
     }
+    if (request.pdfPath.isEmpty() && !ChoosePrintOutput(&window, request.code, toFile, &request.pdfPath))
+        return false;
     NotePrintState state;
     state.code = request.code;
     state.description = request.description;
@@ -180,6 +199,5 @@ bool PrintNotesJob(TPelDrawWindow &window, NotesJobRequest request) {
         return false;
     PainterCanvas canvas(job.painter, job.device, job.Page(), job.dpiX, job.dpiY);
     RunNotesJob(canvas, state, bytes);
-    job.painter.end();
-    return true;
+    return job.End();
 }

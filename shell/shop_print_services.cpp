@@ -19,6 +19,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+
+#include <memory>
 
 namespace {
 
@@ -48,7 +51,11 @@ public:
             return false;
         printManufacturer = dlg.Checks[TConfirmPrintDlg::ManufacturerCode] != 0;
         printInterno = dlg.Checks[TConfirmPrintDlg::InternalNumber] != 0;
-        return true;
+        // The forms go to the printer or into the PDF file chosen now.
+        const QString name = TabShopList ? TabShopList->TableName() : ShoppingListAlias();
+        jobs = 0;
+        job.reset();
+        return ChoosePrintOutput(parent, name, dlg.PrintToFile, &pdfPath);
     }
     // Dialog 968.
     QString ChooseFolder(QWidget *parent, const QString &title, const QString &start) override {
@@ -61,13 +68,30 @@ public:
         return QFileDialog::getSaveFileName(parent, title, start, filter, nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     }
-    QPrinter &Printer() override { return AppPrinter(); }
+    // One form after the other (Batch Print): the second and later files get "-2", "-3", ...
+    QPrinter &Printer() override {
+        QString path = pdfPath;
+        if (!path.isEmpty() && ++jobs > 1) {
+            const QFileInfo file(pdfPath);
+            path = file.dir().filePath(file.completeBaseName() + QStringLiteral("-%1.").arg(jobs) +
+                                       file.suffix());
+        }
+        job = std::make_unique<PrintOutput>(path);
+        return job->Printer();
+    }
     void StoreOptions() override {
         if (!Options)
             return;
         Options->PFN = ShopSettings().PrintManufacturer ? 1 : 0;
         Options->PI = ShopSettings().PrintInterno ? 1 : 0;
     }
+
+    void EndJobs() { job.reset(); }
+
+private:
+    QString pdfPath;
+    int jobs = 0;
+    std::unique_ptr<PrintOutput> job;
 };
 
 class ShellPrintServices : public PrintServices {
@@ -113,6 +137,7 @@ void InstallShopPrintServices() {
 }
 
 void RemoveShopPrintServices() {
+    shopServices.EndJobs();
     Service<ShopServices>::Remove(&shopServices);
     Service<PrintServices>::Remove(&printServices);
 }

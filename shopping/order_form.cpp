@@ -458,7 +458,7 @@ bool PrintOrderForm(QPrinter &printer, OrderFormLayout &layout, const QString &l
         return false;
     printer.setDocName(layout.DocumentName);
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!BeginPrinting(painter, printer))
         return false;
     FormPainter form(painter, layout, listName);
     for (int page = 1;; ++page) {
@@ -470,7 +470,7 @@ bool PrintOrderForm(QPrinter &printer, OrderFormLayout &layout, const QString &l
             break;
         printer.newPage();
     }
-    return painter.end();
+    return FinishPrinting(painter, printer);
 }
 
 void PrintOpenList(QWidget *parent) {

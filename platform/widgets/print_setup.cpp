@@ -1,7 +1,31 @@
 #include "platform/widgets/print_setup.h"
 
+#include "platform/message_box.h"
+#include "platform/profile.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kSection = QStringLiteral("VPP");
+const QString kPdfFolder = QStringLiteral("PDFDIR");
+
+bool WritesPdf(const QPrinter &printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat;
+}
+
+void Tell(const QString &text) {
+    ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+} // namespace
 
 QPrinter &AppPrinter() {
     // Lives until the process ends: printing may run until the last window goes.
@@ -11,9 +35,132 @@ QPrinter &AppPrinter() {
 
 bool ShowPrintSetup(QWidget *parent) {
     QPrintDialog dialog(&AppPrinter(), parent);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (WritesPdf(AppPrinter()) && !AppPrinter().outputFileName().isEmpty())
+        RememberPdfFolder(AppPrinter().outputFileName());
+    return true;
+}
+
+bool AppPrinterPrintsToFile() {
+    return WritesPdf(AppPrinter());
+}
+
+QString LastPdfFolder() {
+    const QString stored = ProfileGetString(kSection, kPdfFolder);
+    if (!stored.isEmpty() && QFileInfo(stored).isDir())
+        return stored;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void RememberPdfFolder(const QString &pdfFile) {
+    ProfileWriteString(kSection, kPdfFolder, QFileInfo(pdfFile).absolutePath());
+}
+
+QString AskPdfFile(QWidget *owner, const QString &docName) {
+    // A document name may hold characters a file name cannot.
+    QString name = docName.simplified();
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\t]")), QStringLiteral("_"));
+    if (name.isEmpty())
+        name = QStringLiteral("print");
+    QFileDialog dialog(owner, QStringLiteral("Print to File (PDF)"),
+                       QDir(LastPdfFolder()).filePath(name + QStringLiteral(".pdf")),
+                       QStringLiteral("PDF files (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString file = dialog.selectedFiles().constFirst();
+    RememberPdfFolder(file);
+    return file;
+}
+
+bool ChoosePrintOutput(QWidget *owner, const QString &docName, bool toFile, QString *pdfPath) {
+    pdfPath->clear();
+    if (!toFile && !AppPrinterPrintsToFile())
+        return true;
+    if (AppPrinterPrintsToFile() && !AppPrinter().outputFileName().isEmpty()) {
+        *pdfPath = AppPrinter().outputFileName();
+        return true;
+    }
+    *pdfPath = AskPdfFile(owner, docName);
+    return !pdfPath->isEmpty();
+}
+
+PrintOutput::PrintOutput(const QString &pdfPath) : m_printer(&AppPrinter()) {
+    if (pdfPath.isEmpty())
+        return;
+    m_printer = new QPrinter(QPrinter::HighResolution);
+    m_own = true;
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setOutputFileName(pdfPath);
+    m_printer->setPageLayout(AppPrinter().pageLayout());
+}
+
+PrintOutput::~PrintOutput() {
+    if (m_own)
+        delete m_printer;
+}
+
+bool PrintOnAppPrinter(QWidget *owner, const QString &docName, const std::function<bool(QPrinter &)> &paint) {
+    QString pdfPath;
+    if (!ChoosePrintOutput(owner, docName, false, &pdfPath))
+        return false;
+    PrintOutput job(pdfPath);
+    job.Printer().setDocName(docName);
+    if (paint(job.Printer()))
+        return true;
+    ReportPrintFailure(job.Printer());
+    return false;
+}
+
+QString PrintTargetName(const QPrinter &printer) {
+    return WritesPdf(printer) ? printer.outputFileName() : printer.printerName();
+}
+
+namespace {
+
+void TellNotStarted(const QString &target, bool toFile) {
+    if (toFile)
+        Tell(target.isEmpty()
+                 ? QStringLiteral("No printer is installed and no PDF file was chosen: nothing "
+                                  "was printed.\n\nChoose \"Print to File (PDF)\" in Printer Setup.")
+                 : QStringLiteral("The PDF file %1 could not be written.").arg(target));
+    else
+        Tell(QStringLiteral("Printing could not start on the printer %1.").arg(target));
+}
+
+} // namespace
+
+bool BeginPrinting(QPainter &painter, QPagedPaintDevice *device, const QString &target, bool toFile) {
+    if (device && painter.begin(device))
+        return true;
+    TellNotStarted(target, toFile);
+    return false;
+}
+
+void ReportPrintFailure(const QPrinter &printer) {
+    TellNotStarted(PrintTargetName(printer), WritesPdf(printer));
+}
+
+bool FinishPrinting(QPainter &painter, const QString &target, bool toFile) {
+    if (!painter.isActive() || painter.end())
+        return true;
+    Tell(toFile ? QStringLiteral("The PDF file %1 could not be completed.").arg(target)
+                : QStringLiteral("Printing on the printer %1 failed.").arg(target));
+    return false;
+}
+
+bool BeginPrinting(QPainter &painter, QPrinter &printer) {
+    return BeginPrinting(painter, &printer, PrintTargetName(printer), WritesPdf(printer));
+}
+
+bool FinishPrinting(QPainter &painter, QPrinter &printer) {
+    return FinishPrinting(painter, PrintTargetName(printer), WritesPdf(printer));
 }

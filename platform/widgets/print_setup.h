@@ -1,13 +1,69 @@
 // The application's printer settings: the printer and page set-up that the Print Setup command
-// changes and that later printing starts from.
+// changes and that later printing starts from, and where one job goes: that printer or a PDF file.
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
+class QPagedPaintDevice;
+class QPainter;
 class QPrinter;
 class QWidget;
 
-// Made on first use; needs the widget application.
+// Made on first use; needs the widget application. Without an installed printer it writes PDF.
 QPrinter &AppPrinter();
 
-// The system's print set-up dialog on AppPrinter(), without print-to-file, page range or
-// selection; the copies are the printer's own. True when the user chose a printer.
+// The system's print set-up dialog on AppPrinter(), offering "Print to File (PDF)" beside the
+// printers, without page range or selection; the copies are the printer's own. True when the user
+// chose a printer or a file.
 bool ShowPrintSetup(QWidget *parent);
+
+// True when AppPrinter() writes a PDF file: no printer is installed, or Print Setup chose the file.
+bool AppPrinterPrintsToFile();
+
+// The folder of the last PDF file printed (profile section "VPP", value "PDFDIR"); the user's
+// documents folder at first.
+QString LastPdfFolder();
+void RememberPdfFolder(const QString &pdfFile);
+
+// Asks for the PDF file of a job, proposing `docName` in the last PDF folder; empty when cancelled.
+QString AskPdfFile(QWidget *owner, const QString &docName);
+
+// Where a job goes. `toFile`: the user asked for a PDF file. A file is also used when AppPrinter()
+// writes one; the file named in Print Setup is taken as it is, else the file is asked for. Sets
+// *pdfPath (empty: the application's printer); false when the user cancelled.
+bool ChoosePrintOutput(QWidget *owner, const QString &docName, bool toFile, QString *pdfPath);
+
+// The printer of one job: AppPrinter(), or a PDF printer on `pdfPath` with its page set-up.
+class PrintOutput {
+public:
+    explicit PrintOutput(const QString &pdfPath = {});
+    ~PrintOutput();
+    PrintOutput(const PrintOutput &) = delete;
+    PrintOutput &operator=(const PrintOutput &) = delete;
+
+    QPrinter &Printer() { return *m_printer; }
+
+private:
+    QPrinter *m_printer;
+    bool m_own = false;
+};
+
+// One job on the application's printer, or on a PDF file when it writes one (the file asked for as
+// ChoosePrintOutput does). `paint` prints on the printer with its document name set and answers false
+// when it could not; the user is then told, naming the printer or the file. False when nothing printed.
+bool PrintOnAppPrinter(QWidget *owner, const QString &docName, const std::function<bool(QPrinter &)> &paint);
+
+// What a message names for the output of `printer`: its PDF file, else the printer's name.
+QString PrintTargetName(const QPrinter &printer);
+
+// Begins painting a job on `device`; when it cannot start the user is told, naming `target` (the
+// printer or the file). FinishPrinting ends it and tells the user when the job failed.
+bool BeginPrinting(QPainter &painter, QPagedPaintDevice *device, const QString &target, bool toFile);
+bool FinishPrinting(QPainter &painter, const QString &target, bool toFile);
+// Tells the user that a job on `printer` did not print, naming its printer or file.
+void ReportPrintFailure(const QPrinter &printer);
+// The same on a job's printer.
+bool BeginPrinting(QPainter &painter, QPrinter &printer);
+bool FinishPrinting(QPainter &painter, QPrinter &printer);

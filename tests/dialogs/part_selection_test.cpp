@@ -11,10 +11,13 @@
 #include "tests/dialogs/catalogue_fixture.h"
 #include "tests/util/mail_fakes.h"
 
+#include "data/tables/user_field_table.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "platform/widgets/print_setup.h"
+#include "tests/support/modal_driver.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
@@ -24,8 +27,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -403,6 +409,141 @@ TEST_F(PartSelection, CancelledAsciiDialogSendsNothingAndMailErrorsAreShown) {
     ASSERT_FALSE(boxes.texts().isEmpty());
     EXPECT_EQ(boxes.texts().last(), LoadText(13002) + "\n" + work.filePath("MAIL.TXT") + "\n");
 }
+
+// The workbook's cells read back with their Python types and number formats, row 2 (the first part).
+QString WorkbookRowTypes(const QString &path) {
+    static const QString python = PythonWithOpenpyxl();
+    QProcess p;
+    p.start(python, {"-c",
+                     "import sys,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "print('|'.join('%s %s %s' % (type(c.value).__name__, c.value, c.number_format) "
+                     "for c in ws[2]))",
+                     path});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed() +
+           QString::fromUtf8(p.readAllStandardError());
+}
+
+// Prices went to the workbook as text; a code with a leading zero must stay text.
+TEST_F(PartSelection, WorkbookWritesAmountsAsNumbersAndCodesAsText) {
+    PartCriteria c = Only({PropPartNo});
+    c.partRows[PropPartNo] = {QStringLiteral("P1"), OpIsEqual, true};
+    c.userFieldCount = tables.Get<TUserFieldTable>("TabUserFields")->FieldCount();
+    c.userRows[0].include = true;
+    c.userRows[1].include = true;
+    auto r = Report(c);
+    ASSERT_EQ(Headers(*r), (QStringList{"Part No", "PRICE", "COST"}));
+    r->Grid()->SetData(2, 1, QStringLiteral("00600")); // a part number that looks like a number
+    r->OnSendToXls();
+    const QStringList books = QDir(work.path()).entryList({"*.xlsx"});
+    ASSERT_EQ(books.size(), 1) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(WorkbookRowTypes(work.filePath(books[0])).toStdString(),
+              "str 00600 General|float 12.5 0.00|int 9 0");
+}
+
+// A data folder that cannot be written (here its parent is a plain file, which holds for root too):
+// the user is told and the report goes into the folder chosen instead.
+TEST_F(PartSelection, WorkbookInAnUnwritableDataFolderGoesToAChosenFolder) {
+    QFile plain(work.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString unwritable = work.filePath("plain/data");
+    DialogServices().dataFolder = [unwritable] { return unwritable; };
+    const QString chosen = work.filePath("chosen");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    PartCriteria c = Only({PropPartNo});
+    auto r = Report(c);
+    support::WhenModal([chosen](QWidget *w) {
+        auto *d = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(d, nullptr) << w->metaObject()->className();
+        d->setDirectory(chosen);
+        d->selectFile(chosen);
+        static_cast<QDialog *>(d)->accept();
+    });
+    r->OnSendToXls();
+    ASSERT_FALSE(boxes.texts().isEmpty());
+    EXPECT_TRUE(boxes.texts()[0].startsWith("The data folder " + unwritable + " cannot be written"))
+        << boxes.texts()[0].toStdString();
+    EXPECT_EQ(QDir(chosen).entryList({"*.xlsx"}).size(), 1) << boxes.texts().join('|').toStdString();
+    EXPECT_TRUE(boxes.texts().last().contains(chosen)) << boxes.texts().last().toStdString();
+
+    // Cancel at the question writes nothing.
+    boxes.clear();
+    boxes.setAnswers({IDCANCEL});
+    QFile::remove(QDir(chosen).filePath(QDir(chosen).entryList({"*.xlsx"}).value(0)));
+    r->OnSendToXls();
+    EXPECT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(QDir(chosen).entryList({"*.xlsx"}).isEmpty());
+}
+
+// The printed report cut its values to the screen's column widths while half the page was unused.
+struct PrintFitCase {
+    const char *name;
+    int columns;     // shown columns after the key
+    QString value;   // every cell's text
+    int screenWidth; // the grid's column width on the screen, pixels
+};
+
+class PrintedReportFits : public PartSelection, public testing::WithParamInterface<PrintFitCase> {};
+
+TEST_P(PrintedReportFits, ColumnsKeepWholeValuesWithinThePage) {
+    const PrintFitCase &k = GetParam();
+    PartCriteria c = Only({PropPartNo});
+    auto r = Report(c);
+    auto &rows = r->Scan().Rows();
+    rows.clear();
+    for (int i = 0; i < 3; ++i) {
+        QStringList row{QStringLiteral("A\tX%1").arg(i)};
+        for (int col = 0; col < k.columns; ++col)
+            row << k.value;
+        rows.push_back(row);
+    }
+    r->Grid()->SetMaxCols(k.columns + 1);
+    r->ShowRows();
+    for (int col = 2; col <= k.columns + 1; ++col) {
+        r->Grid()->SetData(col, 0, QStringLiteral("Column %1").arg(col));
+        r->Grid()->SetColWidthInPixels(col, k.screenWidth);
+    }
+    const QString pdf = work.filePath("report.pdf");
+    AppPrinter().setOutputFormat(QPrinter::PdfFormat);
+    AppPrinter().setOutputFileName(pdf);
+    r->OnPrint();
+    AppPrinter().setOutputFileName(QString());
+    ASSERT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+
+    QProcess layout;
+    layout.start("pdftotext", {"-layout", pdf, "-"});
+    layout.waitForFinished(30000);
+    const QString text = QString::fromUtf8(layout.readAllStandardOutput());
+    const QStringList lines = text.split('\n');
+    int whole = 0;
+    for (const QString &line : lines)
+        whole += int(line.simplified().count(k.value));
+    EXPECT_EQ(whole, 3 * k.columns) << text.toStdString();
+
+    // Every word ends within the page.
+    QProcess boxes;
+    boxes.start("pdftotext", {"-bbox", pdf, "-"});
+    boxes.waitForFinished(30000);
+    const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
+    const QRegularExpressionMatch page = QRegularExpression("<page width=\"([0-9.]+)\"").match(html);
+    ASSERT_TRUE(page.hasMatch()) << html.left(300).toStdString();
+    const double pageWidth = page.captured(1).toDouble();
+    double right = 0;
+    for (auto it = QRegularExpression("xMax=\"([0-9.]+)\"").globalMatch(html); it.hasNext();)
+        right = std::max(right, it.next().captured(1).toDouble());
+    EXPECT_GT(right, 0.0);
+    EXPECT_LE(right, pageWidth);
+}
+
+const PrintFitCase kFits[] = {
+    {"NarrowScreenColumns", 2, QStringLiteral("899.15"), 20},
+    {"WordsWiderThanTheirColumn", 3, QStringLiteral("SEAL, SELF-LOCKING"), 40},
+    {"WiderThanThePageAtTheScreenFont", 8, QStringLiteral("GASKET-RING-LONG"), 300},
+    {"WiderThanTheUprightPageAtTheSmallestFont", 12, QStringLiteral("GASKET-RING-LONG"), 300},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, PrintedReportFits, testing::ValuesIn(kFits),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PrintMargins, QuarterInchFromThePaperEdge) {
     const QMarginsF m = QuarterInchMargins({0.2, 0.25, 0.3, 0.0});

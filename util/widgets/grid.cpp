@@ -3,6 +3,7 @@
 #include "util/widgets/control_id.h"
 
 #include <QDoubleValidator>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -699,54 +701,133 @@ void TSpread::currentChanged(const QModelIndex &current, const QModelIndex &prev
 bool TSpread::Print(QPagedPaintDevice *device, const QString &title, const QMarginsF &marginsInches) const {
     if (!device)
         return false;
-    QPainter p;
-    if (!p.begin(device))
-        return false;
     const double dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
-    const QRect page(int(marginsInches.left() * dpiX), int(marginsInches.top() * dpiY),
+    auto printable = [&] {
+        return QRect(int(marginsInches.left() * dpiX), int(marginsInches.top() * dpiY),
                      device->width() - int((marginsInches.left() + marginsInches.right()) * dpiX),
                      device->height() - int((marginsInches.top() + marginsInches.bottom()) * dpiY));
+    };
+    QRect page = printable();
+    std::vector<int> cols;
+    for (int c = 1; c <= GetMaxCols(); ++c)
+        if (!IsColHidden(c))
+            cols.push_back(c);
+    const int pad = std::max(1, int(dpiX * 0.03)); // each side of a cell's text
     QFont font = this->font();
     font.setPointSizeF(std::max(6.0, font.pointSizeF() > 0 ? font.pointSizeF() : 9.0));
-    p.setFont(font);
-    const int lineH = p.fontMetrics().height() + 4;
-    // Shown columns, widths scaled from the screen to the page's resolution.
-    std::vector<int> cols, widths;
-    const double scale = dpiX / std::max(1, logicalDpiX());
-    for (int c = 1; c <= GetMaxCols(); ++c)
-        if (!IsColHidden(c)) {
-            cols.push_back(c);
-            widths.push_back(std::max(8, int(GetColWidthInPixels(c) * scale)));
-        }
-    auto drawRow = [&](int y, int row, bool bold) {
-        QFont f = font;
-        f.setBold(bold);
-        p.setFont(f);
-        int x = page.left();
+    QFont bold = font;
+    bold.setBold(true);
+
+    // The columns are as wide as their longest value (header included) at the print font. A report too
+    // wide for the page prints in a smaller font, down to 5 points, on a turned page when the upright one
+    // is still too narrow, and wraps only what does not fit even then.
+    std::vector<int> natural(cols.size());
+    auto measure = [&] {
+        const QFontMetrics plain(font, device), heading(bold, device);
         for (size_t k = 0; k < cols.size(); ++k) {
-            const QRect cell(x, y, widths[k], lineH);
-            p.drawRect(cell);
-            p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, GetData(cols[k], row));
-            x += widths[k];
-            if (x > page.right())
-                break;
+            int w = heading.horizontalAdvance(GetData(cols[k], 0));
+            for (int r = 1; r <= GetMaxRows(); ++r)
+                w = std::max(w, plain.horizontalAdvance(GetData(cols[k], r)));
+            natural[k] = w;
         }
     };
+    measure();
+    const double size = font.pointSizeF();
+    std::vector<int> widths(cols.size());
+    // Text widths scale with the point size; the padding does not.
+    auto fit = [&](double points) {
+        int total = 0;
+        for (size_t k = 0; k < cols.size(); ++k) {
+            widths[k] = int(std::ceil(natural[k] * points / size)) + 2 * pad + 2;
+            total += widths[k];
+        }
+        return total;
+    };
+    constexpr double kSmallest = 5.0;
+    const QPageLayout::Orientation orientation = device->pageLayout().orientation();
+    if (fit(kSmallest) > page.width() && orientation == QPageLayout::Portrait &&
+        device->setPageOrientation(QPageLayout::Landscape))
+        page = printable();
+    double points = size;
+    int total = fit(points);
+    if (total > page.width()) {
+        const int fixed = int(cols.size()) * (2 * pad + 2);
+        double text = 0;
+        for (int w : natural)
+            text += w;
+        points = std::max(kSmallest, text > 0 ? size * (page.width() - fixed) / text * 0.99 : size);
+        total = fit(points);
+    }
+    if (points != size) {
+        // Measured again at the size printed: glyph widths do not scale exactly.
+        font.setPointSizeF(points);
+        bold.setPointSizeF(points);
+        measure();
+        total = fit(size);
+    }
+
+    QPainter p;
+    if (!p.begin(device)) {
+        device->setPageOrientation(orientation);
+        return false;
+    }
+    const bool wraps = total > page.width();
+    if (total > 0 && !cols.empty()) {
+        int used = 0;
+        for (size_t k = 0; k < cols.size(); ++k) {
+            widths[k] = std::max(pad * 2 + 1, int(double(widths[k]) * page.width() / total));
+            used += widths[k];
+        }
+        widths.back() = std::max(pad * 2 + 1, widths.back() + page.width() - used);
+    }
+    const int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWrapAnywhere;
+    const int lineH = QFontMetrics(font, device).height() + 2 * pad;
+    auto rowHeight = [&](int row) {
+        if (!wraps)
+            return lineH;
+        const QFontMetrics m(row == 0 ? bold : font, device);
+        int h = lineH;
+        for (size_t k = 0; k < cols.size(); ++k) {
+            const QRect r =
+                m.boundingRect(QRect(0, 0, widths[k] - 2 * pad, page.height()), flags, GetData(cols[k], row));
+            h = std::max(h, r.height() + 2 * pad);
+        }
+        return std::min(h, page.height() / 2);
+    };
+    auto drawRow = [&](int y, int h, int row) {
+        p.setFont(row == 0 ? bold : font);
+        int x = page.left();
+        for (size_t k = 0; k < cols.size(); ++k) {
+            const QRect cell(x, y, widths[k], h);
+            p.drawRect(cell);
+            p.drawText(cell.adjusted(pad, 0, -pad, 0), flags, GetData(cols[k], row));
+            x += widths[k];
+        }
+    };
+    const int headerH = rowHeight(0);
     int row = 1;
     bool first = true;
     do {
         if (!first)
-            static_cast<QPagedPaintDevice *>(device)->newPage();
+            device->newPage();
         first = false;
         int y = page.top();
         p.setFont(font);
         p.drawText(QRect(page.left(), y, page.width(), lineH), Qt::AlignCenter, title);
         y += lineH * 3 / 2;
-        drawRow(y, 0, true);
-        y += lineH;
-        for (; row <= GetMaxRows() && y + lineH <= page.bottom(); ++row, y += lineH)
-            drawRow(y, row, false);
+        drawRow(y, headerH, 0);
+        y += headerH;
+        bool any = false;
+        for (; row <= GetMaxRows(); ++row) {
+            const int h = rowHeight(row);
+            if (any && y + h > page.bottom())
+                break;
+            drawRow(y, h, row);
+            y += h;
+            any = true;
+        }
     } while (row <= GetMaxRows());
-    p.end();
-    return true;
+    const bool ended = p.end();
+    device->setPageOrientation(orientation);
+    return ended;
 }

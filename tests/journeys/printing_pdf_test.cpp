@@ -1,0 +1,329 @@
+// Printing with no printer installed, through the running program: every output (Drawing/Print, Print
+// Screen, the order form, the Parts Selection report) offers "Print to File (PDF)", asks for the file in
+// the last PDF folder and writes it; a job that cannot start says so, naming the file.
+#include "tests/support/journey.h"
+
+#include "data/tables/shop_list_table.h"
+#include "dialogs/part_criteria_dlg.h"
+#include "dialogs/part_selection_dlg.h"
+#include "platform/profile.h"
+#include "platform/widgets/print_setup.h"
+#include "print/print_dialogs.h"
+#include "shopping/shopping_list_dlg.h"
+#include "tools/mkcatalogue/demo_list_folder.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/grid.h"
+#include "util/widgets/progress_dlg.h"
+#include "viewer/draw_view_wnd.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using journey::Answer;
+using journey::Journey;
+using journey::Program;
+
+// The running row's folders: PDF files are proposed in `pdfs` (the remembered folder).
+QString folder;
+QString Pdfs() {
+    return folder + QStringLiteral("/pdfs");
+}
+
+QString Key(const CatalogueRows &r) {
+    if (!r.ok || r.rows.empty())
+        return {};
+    return r.rows.front().value(0).toString().trimmed() + QLatin1Char('\t') +
+           r.rows.front().value(1).toString().trimmed();
+}
+
+QString AssemblyWithOneDrawing(Program &) {
+    return Key(Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO "
+                                             "HAVING COUNT(DISTINCT ITEM_NO) = 1 ORDER BY FACTNO, ASSY_NO")));
+}
+
+QString PlainPart() {
+    return Key(Program::Query(QStringLiteral("SELECT FACTNO, PCS_NO FROM %SPCS WHERE ISASSY <> 'A' AND "
+                                             "ISASSY <> 'T' AND SERIAL <> 'T' ORDER BY FACTNO, PCS_NO")));
+}
+
+QString Run(const QString &program, const QStringList &args) {
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString PdfText(const QString &pdf) {
+    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+// Letters and digits only.
+QString Bare(const QString &text) {
+    QString out;
+    for (const QChar c : text)
+        if (c.isLetterOrNumber())
+            out += c;
+    return out;
+}
+
+// The PDF files written into a folder.
+QStringList PdfsIn(const QString &dir) {
+    QStringList out;
+    for (const QString &name : QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files))
+        out << QDir(dir).filePath(name);
+    return out;
+}
+
+// No printer installed: the application's printer writes PDF and no file is named yet. The last PDF
+// folder is remembered as `pdfs`.
+void NoPrinter(Program &p) {
+    folder = p.Folder();
+    ASSERT_TRUE(QDir().mkpath(Pdfs()));
+    AppPrinter().setOutputFileName(QString());
+    AppPrinter().setOutputFormat(QPrinter::PdfFormat);
+    ASSERT_TRUE(AppPrinterPrintsToFile());
+    ProfileWriteString(QStringLiteral("VPP"), QStringLiteral("PDFDIR"), Pdfs());
+}
+
+// Print Setup named a file that cannot be written (its folder is a plain file).
+void UnwritablePdf(Program &p) {
+    NoPrinter(p);
+    QFile blocker(p.Folder() + QStringLiteral("/plain"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    AppPrinter().setOutputFileName(p.Folder() + QStringLiteral("/plain/out.pdf"));
+}
+
+void Click(QWidget *dialog, int id) {
+    auto *button = FindControl<QAbstractButton>(dialog, id);
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    button->click();
+}
+
+// A print dialog offers "Print to File (PDF)", already ticked without a printer.
+void ExpectPdfOffered(QWidget *w) {
+    auto *box = FindControl<QCheckBox>(w, TConfirmPrintDlg::kPrintToFileId);
+    ASSERT_NE(box, nullptr) << "no Print to File (PDF) in " << w->metaObject()->className();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), QStringLiteral("Print to File (PDF)"));
+    EXPECT_TRUE(box->isChecked()) << "no printer is installed, yet the file is not chosen";
+}
+
+const Answer Confirm = [](QWidget *w) {
+    ASSERT_NE(qobject_cast<TConfirmPrintDlg *>(w), nullptr) << w->metaObject()->className();
+    ExpectPdfOffered(w);
+    qobject_cast<QDialog *>(w)->accept();
+};
+
+// The file dialog taken as proposed (the job's name in the last PDF folder).
+const Answer SaveAsProposed = [](QWidget *w) {
+    auto *d = qobject_cast<QFileDialog *>(w);
+    ASSERT_NE(d, nullptr) << "not a file dialog: " << w->metaObject()->className();
+    EXPECT_EQ(QDir(d->directory()).canonicalPath(), QDir(Pdfs()).canonicalPath())
+        << "the last PDF folder is not proposed";
+    static_cast<QDialog *>(d)->accept();
+};
+
+// The file dialog given a file in another folder.
+const Answer SaveInOtherFolder = [](QWidget *w) {
+    auto *d = qobject_cast<QFileDialog *>(w);
+    ASSERT_NE(d, nullptr) << "not a file dialog: " << w->metaObject()->className();
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/other")));
+    d->selectFile(folder + QStringLiteral("/other/screen.pdf"));
+    static_cast<QDialog *>(d)->accept();
+};
+
+// The list dialog: Print, then closed.
+const Answer ListPrintClose = [](QWidget *w) {
+    ASSERT_NE(qobject_cast<TShoppingListDlg *>(w), nullptr) << w->metaObject()->className();
+    QPointer<QWidget> dialog = w;
+    for (int id : {TShoppingListDlg::kPrintId, int(IDOK)})
+        if (dialog && dialog->isVisible())
+            Click(dialog, id);
+};
+
+// One line of the open list: the plain part, 2 at 182.55.
+void AddPricedLine() {
+    ASSERT_NE(TabShopList, nullptr);
+    const QString part = PlainPart();
+    TShopListTable &l = *TabShopList;
+    l.ClearRecord();
+    l.FACTNO.SetText(part.section(QLatin1Char('\t'), 0, 0));
+    l.PCS_NO.SetText(part.section(QLatin1Char('\t'), 1, 1));
+    l.QTY.value = 2;
+    l.UPRICE.value = 182.55;
+    l.TODEL.SetText(QStringLiteral("F"));
+    ASSERT_EQ(l.put_recappend(), 1);
+}
+
+// The criteria taken as they come (all parts, the question answered Yes); closed after the report.
+const Answer CriteriaRun = [](QWidget *w) {
+    auto *criteria = qobject_cast<TPartCriteriaDlg *>(w);
+    ASSERT_NE(criteria, nullptr) << w->metaObject()->className();
+    QPointer<QDialog> dialog = criteria;
+    criteria->accept();
+    if (dialog && dialog->isVisible())
+        dialog->reject();
+};
+
+// The report's languages as they come.
+const Answer AcceptLanguages = [](QWidget *w) {
+    auto *d = qobject_cast<QDialog *>(w);
+    ASSERT_NE(d, nullptr) << w->metaObject()->className();
+    d->accept();
+};
+
+// The report's progress window may or may not be caught on its way: the answers go to the dialogs after it.
+Answer PastTheProgress(std::vector<Answer> answers) {
+    return [answers](QWidget *w) {
+        if (qobject_cast<TProgressDlg *>(w)) {
+            journey::WhenDialogs(answers);
+            return;
+        }
+        answers.front()(w);
+        journey::WhenDialogs({answers.begin() + 1, answers.end()});
+    };
+}
+
+// The report's Print, then the report closed. Its rows are kept for the check.
+QStringList reportHeaders, reportFirstRow;
+const Answer ReportPrint = [](QWidget *w) {
+    auto *report = qobject_cast<TPartSelectionDlg *>(w);
+    ASSERT_NE(report, nullptr) << w->metaObject()->className();
+    ASSERT_GT(report->RowCount(), 0);
+    reportHeaders.clear();
+    reportFirstRow.clear();
+    for (int c = 2; c <= report->ColumnCount(); ++c) {
+        reportHeaders << report->Grid()->GetData(c, 0);
+        reportFirstRow << report->Grid()->GetData(c, 1);
+    }
+    Click(report, TPartSelectionDlg::kPrintId);
+    report->done(IDOK);
+};
+
+void ExpectNoBoxes(Program &p) {
+    EXPECT_TRUE(p.Boxes().isEmpty()) << p.Boxes().join(QLatin1Char('|')).toStdString();
+}
+
+const std::vector<Journey> &Table() {
+    static const std::vector<Journey> table = {
+        {"DrawingPrintWritesTheAssemblyPageIntoTheChosenFile",
+         AssemblyWithOneDrawing,
+         {},
+         {{0, {}, NoPrinter}, {16059, {Confirm, SaveAsProposed}, {}}},
+         [](Program &p) {
+             ExpectNoBoxes(p);
+             const QStringList pdfs = PdfsIn(Pdfs());
+             ASSERT_EQ(pdfs.size(), 1) << "no PDF in the last PDF folder";
+             // Numbers are stored bare and printed with their separators: compared by letters and digits.
+             const QString text = Bare(PdfText(pdfs[0]));
+             const QString key = p.View()->CurrentItemKey;
+             // The header names the assembly; the lines carry its parts.
+             EXPECT_TRUE(text.contains(Bare(key.section(QLatin1Char('\t'), 1, 1)))) << key.toStdString();
+             const CatalogueRows lines = Program::Query(
+                 QStringLiteral(
+                     "SELECT PCS_NO FROM %SPCSSSE WHERE FACTNO = ? AND ASSY_NO = ? ORDER BY PCS_NO"),
+                 {key.section(QLatin1Char('\t'), 0, 0), key.section(QLatin1Char('\t'), 1, 1)});
+             ASSERT_TRUE(lines.ok && !lines.rows.empty());
+             for (const auto &line : lines.rows)
+                 EXPECT_TRUE(text.contains(Bare(line.value(0).toString())))
+                     << line.value(0).toString().toStdString();
+         }},
+        {"PrintScreenWritesOnePageAndRemembersTheFolder",
+         AssemblyWithOneDrawing,
+         {},
+         {{0, {}, NoPrinter}, {16162, {SaveInOtherFolder}, {}}},
+         [](Program &p) {
+             ExpectNoBoxes(p);
+             const QString pdf = p.Folder() + QStringLiteral("/other/screen.pdf");
+             ASSERT_TRUE(QFileInfo(pdf).size() > 0) << "nothing printed";
+             EXPECT_TRUE(
+                 Run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression("Pages:\\s+1\\n")));
+             EXPECT_EQ(
+                 QDir(ProfileGetString(QStringLiteral("VPP"), QStringLiteral("PDFDIR"))).canonicalPath(),
+                 QDir(p.Folder() + QStringLiteral("/other")).canonicalPath());
+         }},
+        {"OrderFormPrintsTheListLineAndItsTotal",
+         AssemblyWithOneDrawing,
+         {QStringLiteral("5JOURNEY")},
+         {{0,
+           {},
+           [](Program &p) {
+               NoPrinter(p);
+               QString error;
+               ASSERT_TRUE(WriteDemoListFolder(p.ListFolder(), &error)) << error.toStdString();
+               AddPricedLine();
+           }},
+          {16177, {ListPrintClose, Confirm, SaveAsProposed}, {}}},
+         [](Program &p) {
+             ExpectNoBoxes(p);
+             const QStringList pdfs = PdfsIn(Pdfs());
+             ASSERT_EQ(pdfs.size(), 1) << "no PDF in the last PDF folder";
+             const QString text = PdfText(pdfs[0]);
+             EXPECT_TRUE(text.contains(QStringLiteral("SPARE PARTS ORDER"))) << text.toStdString();
+             EXPECT_TRUE(Bare(text).contains(Bare(PlainPart().section(QLatin1Char('\t'), 1, 1))))
+                 << text.toStdString();
+             // The line's price and amount, and the form's total under them.
+             EXPECT_TRUE(text.contains(QStringLiteral("182.55"))) << text.toStdString();
+             EXPECT_EQ(text.count(QStringLiteral("365.10")), 2) << text.toStdString();
+         }},
+        {"PartsSelectionReportPrintsItsHeadersAndRows",
+         AssemblyWithOneDrawing,
+         {},
+         {{0,
+           {},
+           [](Program &p) {
+               NoPrinter(p);
+               p.AnswerBoxes({IDYES}); // a report without criteria
+           }},
+          {16156, {CriteriaRun, AcceptLanguages, PastTheProgress({ReportPrint, SaveAsProposed})}, {}}},
+         [](Program &p) {
+             const QStringList pdfs = PdfsIn(Pdfs());
+             ASSERT_EQ(pdfs.size(), 1) << p.Boxes().join(QLatin1Char('|')).toStdString();
+             const QString text = PdfText(pdfs[0]);
+             for (const QString &value : reportHeaders + reportFirstRow)
+                 EXPECT_TRUE(text.contains(value)) << value.toStdString() << " not in\n"
+                                                   << text.left(1200).toStdString();
+         }},
+        {"DrawingPrintThatCannotStartNamesTheFile",
+         AssemblyWithOneDrawing,
+         {},
+         {{0, {}, UnwritablePdf}, {16059, {Confirm}, {}}},
+         [](Program &p) {
+             ASSERT_EQ(p.Boxes().size(), 1);
+             EXPECT_EQ(p.Boxes()[0], QStringLiteral("The PDF file %1 could not be written.")
+                                         .arg(p.Folder() + QStringLiteral("/plain/out.pdf")));
+         }},
+        {"PrintScreenThatCannotStartNamesTheFile",
+         AssemblyWithOneDrawing,
+         {},
+         {{0, {}, UnwritablePdf}, {16162, {}, {}}},
+         [](Program &p) {
+             ASSERT_EQ(p.Boxes().size(), 1);
+             EXPECT_TRUE(p.Boxes()[0].contains(p.Folder() + QStringLiteral("/plain/out.pdf")))
+                 << p.Boxes()[0].toStdString();
+         }},
+    };
+    return table;
+}
+
+class PrintingPdfJourney : public ::testing::TestWithParam<journey::Case> {};
+
+TEST_P(PrintingPdfJourney, Runs) {
+    journey::Run(*GetParam().journey, GetParam().backend);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PrintingPdfJourney, ::testing::ValuesIn(journey::Cases(Table())),
+                         journey::CaseName);
+
+} // namespace
