@@ -2,6 +2,8 @@
 // rows, the detail screen, and searches by part number and serial number.
 #include "tests/support/journey.h"
 
+#include "data/catalogue.h"
+#include "data/shared_tables.h"
 #include "data/tables/assy_part_table.h"
 #include "dialogs/annotation_text_dlg.h"
 #include "dialogs/part_detail_dlg.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 
@@ -131,6 +134,65 @@ FoundPart PartOnALaterLine() {
             row.value(4).toString()};
 }
 
+// The Search dialog's Serial No; cancelled afterwards when the serial search took nothing.
+Answer SearchBySerial(bool thenCancel) {
+    return [thenCancel](QWidget *w) {
+        auto *search = qobject_cast<TSearchDlg *>(w);
+        ASSERT_NE(search, nullptr) << "not the Search dialog: " << w->metaObject()->className();
+        auto *button = FindControl<QAbstractButton>(search, TSearchDlg::kSerialId);
+        ASSERT_NE(button, nullptr);
+        button->click();
+        if (thenCancel)
+            search->reject();
+    };
+}
+const Answer SerialStartingWithOne = [](QWidget *w) {
+    auto *dlg = qobject_cast<TSerialSearchDlg *>(w);
+    ASSERT_NE(dlg, nullptr) << "not the serial-number dialog: " << w->metaObject()->className();
+    FindControl<QLineEdit>(dlg, TSerialSearchDlg::kSerialId)->setText(QStringLiteral("1"));
+    FindControl<QAbstractButton>(dlg, TSerialSearchDlg::kModeIds[0])->click();
+    dlg->accept();
+};
+
+// What the serial-number result list showed before it was left.
+struct SerialRow {
+    QString key, from, to;
+};
+SerialRow &LastRowOfPreviousPage() {
+    static SerialRow row;
+    return row;
+}
+
+// The result list: numbers in the manufacturer's picture; `pages` pages down, then the close box.
+Answer SerialListClosedOnPage(int pages) {
+    return [pages](QWidget *w) {
+        auto *grid = qobject_cast<TTableBrowseDlg *>(w);
+        ASSERT_NE(grid, nullptr) << "not the serial-number list: " << w->metaObject()->className();
+        // A short window: pages of five rows.
+        grid->Pager().SetRowsPerPage(5);
+        grid->Pager().BackToPageTop();
+        grid->Pager().LoadPage(true, 0);
+        TSpread *cells = grid->Grid();
+        ASSERT_EQ(cells->GetMaxRows(), 5);
+        for (int r = 1; r <= cells->GetMaxRows(); ++r) {
+            const QString raw = cells->GetData(1, r).section(kTab, 1, 1);
+            if (cells->GetData(2, r) == QLatin1String("BRVK")) {
+                EXPECT_EQ(cells->GetData(3, r).toStdString(),
+                          (raw.left(3) + QLatin1Char('-') + raw.mid(3)).toStdString());
+            }
+        }
+        for (int page = 1; page < pages; ++page) {
+            const int last = cells->GetMaxRows();
+            LastRowOfPreviousPage() = {cells->GetData(1, last), cells->GetData(4, last),
+                                       cells->GetData(5, last)};
+            const QString firstBefore = cells->GetData(1, 1) + cells->GetData(4, 1);
+            ASSERT_TRUE(grid->Pager().Key(Qt::Key_PageDown)) << "one page only";
+            ASSERT_NE(cells->GetData(1, 1) + cells->GetData(4, 1), firstBefore) << "the page did not change";
+        }
+        grid->close();
+    };
+}
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         // Annotations > Add, a click on the drawing: the text dialog opens, the note is stored, and
@@ -148,8 +210,8 @@ const std::vector<Journey> &Table() {
            }}},
          [](Program &) {
              QWidget *grabber = QWidget::mouseGrabber();
-             EXPECT_EQ(grabber, nullptr) << "the mouse is held by "
-                                         << (grabber ? grabber->metaObject()->className() : "");
+             EXPECT_EQ(grabber, nullptr)
+                 << "the mouse is held by " << (grabber ? grabber->metaObject()->className() : "");
          }},
         // Picking a row of the parts list marks its hotspots on the drawing.
         {"PickingARowMarksItsHotspots",
@@ -209,14 +271,47 @@ const std::vector<Journey> &Table() {
            {}}},
          [](Program &p) {
              const FoundPart found = PartOnALaterLine();
-             EXPECT_EQ(p.View()->CurrentItemKey.section(kTab, 0, 1).toStdString(), found.assembly.toStdString());
+             EXPECT_EQ(p.View()->CurrentItemKey.section(kTab, 0, 1).toStdString(),
+                       found.assembly.toStdString());
              TViewPartList *list = PartList(p);
              ASSERT_NE(list, nullptr);
              ASSERT_GT(list->CurrentRow, 0);
-             EXPECT_EQ(list->GetGrid()->GetData(1, list->CurrentRow).section(QLatin1Char('|'), 0, 0).toStdString(),
-                       found.item.toStdString());
+             EXPECT_EQ(
+                 list->GetGrid()->GetData(1, list->CurrentRow).section(QLatin1Char('|'), 0, 0).toStdString(),
+                 found.item.toStdString());
              EXPECT_TRUE(p.View()->ShowPositionMarks) << "the found line's balloon is not marked";
-             EXPECT_EQ(p.View()->HighlightKey.section(QLatin1Char('|'), 0, 0).toStdString(), found.item.toStdString());
+             EXPECT_EQ(p.View()->HighlightKey.section(QLatin1Char('|'), 0, 0).toStdString(),
+                       found.item.toStdString());
+         }},
+        // The serial-number result list left with its close box on the second page: the viewer takes
+        // the range just before that page; the five-column serial table empties the filter texts.
+        {"SerialListCloseBoxTakesTheRowBeforeThePage",
+         AssemblyWithHotspots,
+         {},
+         {{16191, {SearchBySerial(false), SerialStartingWithOne, SerialListClosedOnPage(2)}, {}}},
+         [](Program &p) {
+             const SerialRow &row = LastRowOfPreviousPage();
+             ASSERT_FALSE(row.key.isEmpty());
+             EXPECT_EQ(p.View()->CurrentItemKey.section(kTab, 0, 1).toStdString(), row.key.toStdString());
+             ASSERT_NE(TabPcsSse1, nullptr);
+             if (CatalogueTableFlags.searchSnFiveColumns) {
+                 EXPECT_FALSE(TabPcsSse1->filter.IsActive());
+             } else {
+                 EXPECT_EQ(TabPcsSse1->filter.fromSerial.toStdString(), row.from.toStdString());
+                 EXPECT_EQ(TabPcsSse1->filter.toSerial.toStdString(), row.to.toStdString());
+             }
+         }},
+        // On the first page no row precedes: the close box takes nothing, the viewer stays where it was
+        // and the filter is not touched.
+        {"SerialListCloseBoxOnTheFirstPageTakesNothing",
+         AssemblyWithHotspots,
+         {},
+         {{16191, {SearchBySerial(true), SerialStartingWithOne, SerialListClosedOnPage(1)}, {}}},
+         [](Program &p) {
+             EXPECT_EQ(p.View()->CurrentItemKey.section(kTab, 0, 1).toStdString(),
+                       AssemblyWithHotspots(p).toStdString());
+             ASSERT_NE(TabPcsSse1, nullptr);
+             EXPECT_FALSE(TabPcsSse1->filter.IsActive());
          }},
     };
     return table;
