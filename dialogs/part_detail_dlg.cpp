@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <map>
 
@@ -219,7 +220,7 @@ TPartDetailDlg::TPartDetailDlg(QWidget *owner) : TScaledFontDlg(kTemplateId, own
     layout->addLayout(row3);
     resize(460, 420);
 
-    connect(m_close, &QPushButton::clicked, this, [this] { hide(); });
+    connect(m_close, &QPushButton::clicked, this, [this] { CloseByUser(); });
     connect(m_goto, &QPushButton::clicked, this, [this] { OnGoto(); });
     connect(m_add, &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(m_text, &QPushButton::clicked, this, [this] { OnText(); });
@@ -260,6 +261,27 @@ bool TPartDetailDlg::event(QEvent *e) {
         }
     }
     return TScaledFontDlg::event(e);
+}
+
+PartDetailOwner *TPartDetailDlg::Owner() const {
+    return dynamic_cast<PartDetailOwner *>(parentWidget());
+}
+
+void TPartDetailDlg::showEvent(QShowEvent *e) {
+    TScaledFontDlg::showEvent(e);
+    if (PartDetailOwner *owner = Owner())
+        owner->DetailScreenShown();
+}
+
+// The screen only hides: it lives as long as its owner.
+void TPartDetailDlg::CloseByUser() {
+    hide();
+    if (PartDetailOwner *owner = Owner())
+        owner->DetailScreenClosed();
+}
+
+void TPartDetailDlg::reject() {
+    CloseByUser();
 }
 
 bool TPartDetailDlg::BuildFromPart(const QString &key) {

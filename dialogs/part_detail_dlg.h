@@ -31,6 +31,16 @@ struct PartDetailRow {
 // The manufacturer's own user-field table of the part shown (null when none).
 extern TUserFieldTable *ManufSpecTable;
 
+// What the screen tells the window that owns it (the drawing view).
+class PartDetailOwner {
+public:
+    virtual ~PartDetailOwner() = default;
+    // The screen became visible, by whatever road.
+    virtual void DetailScreenShown() = 0;
+    // The user closed it: Close, Escape or the close box.
+    virtual void DetailScreenClosed() = 0;
+};
+
 class TPartDetailDlg : public TScaledFontDlg {
     Q_OBJECT
 public:
@@ -62,9 +72,12 @@ public:
     void OnInterface();
     void OnMore(int table);
 
+    void reject() override;
+
 protected:
     void OnInitDialog() override;
     bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     bool BuildFromPart(const QString &key);
@@ -72,6 +85,8 @@ private:
     QString RemarksText() const;
     QString TypeText() const;
     QString InterfaceRecord() const;
+    PartDetailOwner *Owner() const;
+    void CloseByUser();
 
     PartDetailRow m_row;
     QString m_partKey;

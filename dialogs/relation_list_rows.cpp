@@ -744,9 +744,9 @@ void FillManualAssemblies(RelationFill &fill, const QString &masterFact, const Q
                   "l.FACTNO AND s.ASSY_NO = l.ASSYNO WHERE l.MASTERFACTNO = ? AND l.CODE = ?"),
               {masterFact, code});
     for (const QVariantList &s : r.rows)
-        fill.rows.push_back(
-            {T(s, 0) + kTab + T(s, 1),
-             {T(s, 0), C(s, 1), ManualText(HasDict() ? GetDictText(T(s, 2), 0) : T(s, 2), T(s, 3))}});
+        fill.rows.push_back({T(s, 0) + kTab + T(s, 1),
+                             {T(s, 0), FormatByTemplate(T(s, 1), T(s, 0)),
+                              ManualText(HasDict() ? GetDictText(T(s, 2), 0) : T(s, 2), T(s, 3))}});
     std::stable_sort(fill.rows.begin(), fill.rows.end(),
                      [](const RelationRow &a, const RelationRow &b) { return a.key < b.key; });
 }

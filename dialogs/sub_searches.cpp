@@ -133,9 +133,14 @@ void TSearchDlg::SerialSearch() {
         }
         if (end == IDOK)
             return;
-        // Escape: the row before the page the grid showed last; the page's first row when there is none.
-        if (!table->recprev())
-            table->recfirst();
+        // Escape or the close box: the row before the page the grid showed last. On the first page
+        // there is none, and nothing is taken: the search ends as Cancel in the serial dialog does.
+        if (grid.Pager().PageTopSaved())
+            grid.Pager().BackToPageTop();
+        if (!table->recprev()) {
+            table->ResetSearch();
+            return;
+        }
         table->ReadRecord();
         const QString rowFrom = table->Value(3), rowTo = table->Value(4);
         const QString rowFifth = table->Value(5), rowSixth = table->Value(6);

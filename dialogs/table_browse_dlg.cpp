@@ -72,8 +72,9 @@ QStringList TTableBrowseDlg::ReadRow() {
             row << u->Field(i);
     } else {
         auto *s = static_cast<TSerialSearchTable *>(m_table);
-        row << s->Value(1) + QLatin1Char('\t') + s->Value(2) << s->Value(1) << s->Value(2) << s->Value(3)
-            << s->Value(4);
+        // The number as the manufacturer writes it; the key keeps it as stored.
+        row << s->Value(1) + QLatin1Char('\t') + s->Value(2) << s->Value(1)
+            << FormatByTemplate(s->Value(2), s->Value(1)) << s->Value(3) << s->Value(4);
         if (CatalogueTableFlags.searchSnFiveColumns)
             row << s->Value(5);
         else if (CatalogueTableFlags.searchSnSixColumns)

@@ -85,7 +85,8 @@ void TPelDrawWindow::OnAnnotationTool(int tool) {
         o.Set(DrawOption::Z27, 0);
         Repaint();
     }
-    grabMouse();
+    // The tool needs no grab: the window gets its own clicks, and a grab would keep the menus from
+    // the mouse.
     ToolState = tool;
     setCursor(Qt::CrossCursor);
 }

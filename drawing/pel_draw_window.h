@@ -237,7 +237,6 @@ public:
     // The assembly shown (manufacturer, tab, number, tab, serial), set by the drawing view.
     QString CurrentAssemblyKey;
     // Position marks in 1/1024 of the drawing (x0, y0, x1, y1); filled by the drawing view.
-    bool PositionMarkList = false;
     std::vector<QRect> PositionMarks;
     // The hotspot index of an assembly with several drawings: full keys and ITEM_NO side by side.
     QStringList HotspotIndexKeys;

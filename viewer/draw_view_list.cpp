@@ -20,6 +20,7 @@
 #include "textedit/text_window.h"
 #include "util/files.h"
 #include "util/replace_file.h"
+#include "util/text_helpers.h"
 #include "viewer/assembly_tree.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
@@ -503,8 +504,12 @@ public:
     }
     QString ChooseRelation(int mode, const QString &key) override { return OpenRelationList(&v, mode, key); }
     void SyncPartList(const QString &position) override {
+        // The pane's row keys carry the item number as stored, right-aligned.
+        QStringList fields = position.split(QLatin1Char('|'));
+        PadItemNumber(fields.first());
+        const QString key = fields.join(QLatin1Char('|'));
         if (v.Frame())
-            SendAppMessage(v.Frame()->GetPartListPane(), UM_SYNCITEM, 0, 0, position);
+            SendAppMessage(v.Frame()->GetPartListPane(), UM_SYNCITEM, 0, 0, key);
     }
     bool WhereUsedMode() const override { return v.WhereUsedMode; }
     void BeginWhereUsedMode() override { v.BeginWhereUsedMode(); }

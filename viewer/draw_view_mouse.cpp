@@ -1,4 +1,5 @@
 // Mouse and keys over the drawing: hotspots, zoom and pan, the zoom window and the region tool.
+#include "drawing/draw_options.h"
 #include "platform/message_box.h"
 #include "shopping/selected_parts_dlg.h"
 #include "shopping/shop_services.h"
@@ -125,6 +126,21 @@ void TDrawViewWnd::mousePressEvent(QMouseEvent *event) {
         case 1:
             RegionClick(point);
             break;
+        case 26:
+            if (DrawingExtentRect.contains(point))
+                AddAnnotation(&point);
+            else
+                EndAnnotationMode();
+            break;
+        case 27:
+            BeginMoveAnnotation(&point);
+            break;
+        case 29:
+            DeleteAnnotation(&point);
+            break;
+        case 30:
+            EditAnnotation(&point);
+            break;
         case 33:
             if (DrawingExtentRect.contains(point)) {
                 RubberBandRect = QRect(point, point);
@@ -165,7 +181,7 @@ void TDrawViewWnd::mousePressEvent(QMouseEvent *event) {
             break;
         default:
             if (ToolState >= 26 && ToolState <= 30)
-                ToolState = 0;
+                EndAnnotationMode();
             break;
         }
     }
@@ -175,6 +191,10 @@ void TDrawViewWnd::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton)
         return;
     DoubleClickSeen = false;
+    if (ToolState == 28) {
+        EndMoveAnnotation();
+        return;
+    }
     if (ToolState == 34) {
         RubberBandRect.setBottomRight(event->position().toPoint());
         const QRect band = RubberBandRect.normalized();
@@ -187,6 +207,14 @@ void TDrawViewWnd::mouseReleaseEvent(QMouseEvent *event) {
     if (ToolState == 0 && DragPan) {
         DragPan = false;
         EndPan();
+        return;
+    }
+    // A click on an annotation's flag opens it for reading.
+    const QPoint point = event->position().toPoint();
+    if (ToolState == 0 && DrawingLoaded && DrawOptions().Get(DrawOption::Z27) &&
+        HitTestAnnotation(point.x(), point.y())) {
+        ToolState = -30;
+        EditAnnotation(&point);
     }
 }
 
@@ -249,6 +277,10 @@ void TDrawViewWnd::mouseMoveEvent(QMouseEvent *event) {
             update();
         }
         break;
+    case 28:
+        if (!ScrollPending)
+            MoveAnnotation(&point);
+        break;
     case 34:
         RubberBandRect.setBottomRight(point);
         update();
@@ -275,7 +307,7 @@ void TDrawViewWnd::keyPressEvent(QKeyEvent *event) {
         return;
     }
     if (key == Qt::Key_Escape && ToolState >= 26 && ToolState <= 30) {
-        ToolState = 0;
+        EndAnnotationMode();
         return;
     }
     if (key == Qt::Key_Escape && (ToolState == 33 || ToolState == 34)) {

@@ -606,7 +606,7 @@ qintptr TDrawViewWnd::OnShowPart(quintptr wParam, const QString &position) {
         if (::ViewerOption("Z21")) {
             SendPartToServers();
             ShowDetailScreen(2);
-        } else {
+        } else if (!DetailClosedByUser) {
             DetailVisible = true;
             ShowDetailScreen(1); // shown when hidden
         }

@@ -201,6 +201,16 @@ void TDrawViewWnd::OnDataScreen() {
     ReloadDetailFromLink();
 }
 
+void TDrawViewWnd::DetailScreenShown() {
+    DetailVisible = true;
+    DetailClosedByUser = false;
+}
+
+void TDrawViewWnd::DetailScreenClosed() {
+    DetailVisible = false;
+    DetailClosedByUser = true;
+}
+
 // HotspotLink and PartServerText for the current assembly itself.
 void TDrawViewWnd::FillAssemblyLink() {
     ClearLink();

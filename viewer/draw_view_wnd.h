@@ -3,6 +3,7 @@
 // viewer document forwards, and records each call of a command handler that is still to be built.
 #pragma once
 
+#include "dialogs/part_detail_dlg.h"
 #include "dialogs/search_dlg.h"
 #include "drawing/pel_draw_window.h"
 #include "viewer/command_ui.h"
@@ -62,7 +63,7 @@ public:
     virtual bool Click(QPoint client, int doubleClick) = 0;
 };
 
-class TDrawViewWnd : public TPelDrawWindow, public TDrawViewListSide {
+class TDrawViewWnd : public TPelDrawWindow, public TDrawViewListSide, public PartDetailOwner {
     Q_OBJECT
 public:
     struct Call {
@@ -162,6 +163,9 @@ public:
 
     // Commands.
     void OnDataScreen();
+    // PartDetailOwner.
+    void DetailScreenShown() override;
+    void DetailScreenClosed() override;
     void OnDatabasesTree();
     void OnHistory();
     void OnSearchServiceManuals();
@@ -303,6 +307,7 @@ public:
     bool ForceItemSync = false;
     std::unique_ptr<TPartList> TabPartList; // the parts-list query of the item shown (SQL catalogues)
     bool DetailVisible = false;             // the part detail screen is shown
+    bool DetailClosedByUser = false;        // row clicks leave it closed until it is opened again
     bool AttachedText = false;              // a text window opened by a display request
     QPointer<QWidget> AttachedTextWindow;
     QString InterfaceData; // the detail screen's interface-data text

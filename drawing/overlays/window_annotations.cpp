@@ -109,10 +109,8 @@ int TPelDrawWindow::CheckAnnotationCreator(const AnnotationRecord &record) {
     if (record.Creator().compare(CurrentUser, Qt::CaseInsensitive) == 0)
         return 1;
     ShowMessageBox(QString::fromLatin1(kCreatorOnly), MB_OK | MB_ICONERROR, QStringLiteral("Error"));
-    if (isVisible()) {
-        grabMouse();
+    if (isVisible())
         setCursor(Qt::CrossCursor);
-    }
     return 0;
 }
 
@@ -156,10 +154,8 @@ void TPelDrawWindow::AddAnnotation(const QPoint *point) {
         SaveAnnotations();
         update();
     }
-    if (isVisible()) {
-        grabMouse();
+    if (isVisible())
         setCursor(Qt::CrossCursor);
-    }
 }
 
 void TPelDrawWindow::EditAnnotation(const QPoint *point) {
@@ -192,7 +188,6 @@ void TPelDrawWindow::EditAnnotation(const QPoint *point) {
     if (reading) {
         EndAnnotationMode();
     } else if (isVisible()) {
-        grabMouse();
         setCursor(Qt::CrossCursor);
     }
 }

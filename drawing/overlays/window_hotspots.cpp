@@ -151,7 +151,7 @@ void TPelDrawWindow::DrawHotspotLinkStates(QPainter &painter) {
 }
 
 void TPelDrawWindow::DrawPositionMarks(int draw, QPainter *painter, int centre) {
-    if (!PositionMarkList || PositionMarks.empty())
+    if (PositionMarks.empty())
         return;
     const auto corners = [this](const QRect &m) {
         return std::pair{DrawingToClient(m.left(), m.top()), DrawingToClient(m.right(), m.bottom())};

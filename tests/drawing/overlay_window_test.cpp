@@ -252,7 +252,6 @@ TEST_F(Overlays, HotspotAreasPaintedTwiceRestoreTheImage) {
 
 TEST_F(Overlays, PositionMarksCentreOnlyWhenNoneIsVisible) {
     auto w = Make();
-    w->PositionMarkList = true;
     w->PositionMarks = {QRect(QPoint(400, 400), QPoint(420, 420))};
     const QPoint before = w->DrawingToClient(410, 410);
     w->DrawPositionMarks(1, nullptr, 1);

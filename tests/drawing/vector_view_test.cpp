@@ -197,7 +197,6 @@ TEST_F(VectorView, ARubberBandZoomsThroughTheLibraryAndTheMirrorFollows) {
 
 TEST_F(VectorView, APositionMarkOutOfViewIsCentredWithoutDoubling) {
     auto w = OpenRecorded(); // its fractions map to the same client numbers
-    w->PositionMarkList = true;
     w->PositionMarks = {QRect(QPoint(100, 100), QPoint(140, 120))};
     RecordingLibrary::Calls.clear();
     w->DrawPositionMarks(0, nullptr, 1);
