@@ -57,12 +57,13 @@ QString Folder(bool pg) {
     }
     if (PgConnInfo().isEmpty())
         return {};
-    const QString folder = DataRoot() + QStringLiteral("/viewer-pg-") + Parts();
+    // The schema bench_navigation and bench_search share, with its drawings beside the connection file.
+    const QString folder = DataRoot() + QStringLiteral("/pg-") + Parts();
     if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.CNK"))) {
         QDir().mkpath(folder);
         QProcess::execute(Mkcatalogue(), {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts(),
                                           QStringLiteral("--pg"), PgConnInfo(), QStringLiteral("--schema"),
-                                          QStringLiteral("bench_viewer_") + Parts()});
+                                          QStringLiteral("bench_parts_") + Parts()});
     }
     return folder;
 }
