@@ -211,7 +211,7 @@ QStringList PickAssemblies(bool severalPages, int wanted) {
     const size_t step = std::max<size_t>(1, rows.rows.size() / size_t(wanted));
     for (size_t i = step / 2; i < rows.rows.size() && keys.size() < wanted; i += step)
         keys << rows.rows[i].value(0).toString().trimmed() + QLatin1Char('\t') +
-                rows.rows[i].value(1).toString().trimmed();
+                    rows.rows[i].value(1).toString().trimmed();
     return keys;
 }
 
