@@ -114,11 +114,7 @@ QString GetDictDescription(const QString &code) {
 }
 
 QString GetDictText(const QString &code, int language) {
-    if (code.isEmpty() || !TabDict1 || !TabDict1->dbseek(code, 0, 99) || !TabDict1->ReadRecord())
-        return {};
-    QString text =
-        language >= 0 && language < TabDict1->LanguageCount() ? TabDict1->Description(language) : QString();
-    return text.isEmpty() ? TabDict1->Description(0) : text;
+    return TabDict1 ? TabDict1->TextOf(code, language) : QString();
 }
 
 QSet<QString> DictCodesContaining(const QString &lowered, int language) {

@@ -106,6 +106,9 @@ public:
         std::vector<PartListRecommended> out;
         if (!RecommendedOpen())
             return out;
+        const QString key = Tab(factNo, partNo);
+        if (recommendedKnown && prefetched.contains(key) && !recommendedParts.contains(key))
+            return out;
         const CatalogueRows r =
             Query(QStringLiteral("SELECT R.SEQ_NO, R.QTY, R.FCHIL, R.PCS_LINK, P.PCS_NO, "
                                  "P.DESCR, P.SPEC FROM %1RECOMPARTS R LEFT JOIN %1PCS P ON "
@@ -302,6 +305,19 @@ private:
             for (const QVariantList &row : r.rows)
                 flagged[size_t(flag)].insert(Tab(CellText(row, 0), CellText(row, 1)));
         }
+        // The lines' parts that have recommended parts: the others ask nothing more.
+        recommendedParts.clear();
+        recommendedKnown = false;
+        if (RecommendedOpen()) {
+            const CatalogueRows r = Query(
+                QStringLiteral("SELECT DISTINCT R.FACT_NO, R.PCS_NO FROM %1RECOMPARTS R JOIN %1PCSSSE A ON "
+                               "A.FACTNOCHIL = R.FACT_NO AND A.PCS_NO = R.PCS_NO WHERE A.FACTNO = ? AND "
+                               "A.ASSY_NO = ?"),
+                key);
+            recommendedKnown = r.ok;
+            for (const QVariantList &row : r.rows)
+                recommendedParts.insert(Tab(CellText(row, 0), CellText(row, 1)));
+        }
         for (const QVariantList &row : parts.rows)
             prefetched.insert(Tab(CellText(row, 0), CellText(row, 1)));
     }
@@ -328,6 +344,8 @@ private:
 
     int setColumns = -1;
     QSet<QString> prefetched;
+    QSet<QString> recommendedParts; // of the prefetched parts, those with recommended parts
+    bool recommendedKnown = false;
     std::array<QSet<QString>, FlagCount> flagged;
 };
 

@@ -85,7 +85,8 @@ void BM_RawSqliteQuery(benchmark::State &state) {
         state.SkipWithError("cannot open the catalogue");
         return;
     }
-    sqlite3_exec(db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    // The engine settings the table layer opens the catalogue with.
+    sqlite3_exec(db, "PRAGMA mmap_size=0; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     int64_t rows = 0;
     for (auto _ : state) {
         sqlite3_stmt *st = nullptr;

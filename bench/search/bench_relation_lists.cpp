@@ -114,6 +114,13 @@ struct RelationBackend {
 
 RelationBackend &Relations() {
     static RelationBackend b;
+    // Closed while the application still stands, not among the statics after it.
+    static const bool closing = (qAddPostRoutine([] {
+                                     Relations().tables.reset();
+                                     CloseCatalogue();
+                                 }),
+                                 true);
+    (void)closing;
     return b;
 }
 

@@ -4,8 +4,11 @@
 //
 // PELMORA_BENCH_DATA: cache folder (default <build>/bench-data); PELMORA_BENCH_PARTS: catalogue size
 // (default 1000000); PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the PostgreSQL runs
-// (skipped without one); PELMORA_BENCH_FILTER: the "Desc. Contains" text (default "00623", a code
-// one row carries, so that the page is found only after the whole table).
+// (skipped without one); PELMORA_BENCH_FILTER: the "Desc. Contains" text (default "diesel engine",
+// the dictionary text of a code one part carries, so that the page is found only after the whole
+// table). The raw reads use the layer's engine settings (no mapping, the same page cache), and the raw
+// "Desc. Contains" joins the dictionary as the layer reads it: the code's first-language text or the
+// specification contains the text.
 #include "dialogs/part_browse_dlg.h"
 #include "dialogs/search_dlg.h"
 #include "platform/message_box.h"
@@ -38,7 +41,7 @@ QString Parts() {
 }
 
 QString Filter() {
-    return Env("PELMORA_BENCH_FILTER", QStringLiteral("00623"));
+    return Env("PELMORA_BENCH_FILTER", QStringLiteral("diesel engine"));
 }
 
 QString SqliteFolder() {
@@ -87,6 +90,14 @@ struct Backend {
 
 Backend &Current(bool pg) {
     static Backend backends[2];
+    // Closed while the application still stands, not among the statics after it.
+    static const bool closing = (qAddPostRoutine([] {
+                                     backends[0].tables.reset();
+                                     backends[1].tables.reset();
+                                     CloseCatalogue();
+                                 }),
+                                 true);
+    (void)closing;
     static int open = -1;
     if (open != int(pg)) {
         backends[1 - int(pg)].tables.reset();
@@ -200,7 +211,7 @@ struct Raw {
     Raw() {
         sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db,
                         SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_exec(db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA mmap_size=0; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     }
     ~Raw() { sqlite3_close(db); }
     sqlite3_stmt *Prepare(const char *sql) {
@@ -256,9 +267,10 @@ void RawPageDown(benchmark::State &state) {
 
 void RawDescContains(benchmark::State &state) {
     Raw raw;
-    sqlite3_stmt *s =
-        raw.Prepare("SELECT FACTNO,PCS_NO,DESCR,SPEC,INTERNO FROM PCS WHERE instr(lower(DESCR), ?1) > 0 "
-                    "OR instr(lower(SPEC), ?1) > 0 ORDER BY FACTNO,PCS_NO LIMIT 21");
+    sqlite3_stmt *s = raw.Prepare(
+        "SELECT P.FACTNO,P.PCS_NO,D.DESC0,P.SPEC,P.INTERNO FROM PCS P LEFT JOIN DICT D ON D.CODE = "
+        "P.DESCR WHERE instr(lower(D.DESC0), ?1) > 0 OR instr(lower(P.SPEC), ?1) > 0 ORDER BY "
+        "P.FACTNO,P.PCS_NO LIMIT 21");
     const QByteArray f = Filter().toLower().toUtf8();
     int rows = 0;
     for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include "data/shared_tables.h"
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_table.h"
+#include "shell/program_services.h"
 #include "viewer/draw_view_wnd.h"
 
 #include <QApplication>
@@ -57,17 +58,19 @@ QString Folder(bool pg) {
     }
     if (PgConnInfo().isEmpty())
         return {};
-    const QString folder = DataRoot() + QStringLiteral("/viewer-pg-") + Parts();
+    // The schema bench_navigation and bench_search share, with its drawings beside the connection file.
+    const QString folder = DataRoot() + QStringLiteral("/pg-") + Parts();
     if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.CNK"))) {
         QDir().mkpath(folder);
         QProcess::execute(Mkcatalogue(), {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts(),
                                           QStringLiteral("--pg"), PgConnInfo(), QStringLiteral("--schema"),
-                                          QStringLiteral("bench_viewer_") + Parts()});
+                                          QStringLiteral("bench_parts_") + Parts()});
     }
     return folder;
 }
 
-// An assembly near the middle of the catalogue with a drawing page.
+// An assembly near the middle of the catalogue with one drawing page (several would open the page
+// chooser; bench_page_request.cpp answers it).
 QString PickAssembly() {
     if (!TabSse1 || !TabSseDraw)
         return {};
@@ -77,7 +80,7 @@ QString PickAssembly() {
         TabSse1->ReadRecord();
         const QString candidate = TabSse1->FactNo() + QLatin1Char('\t') + TabSse1->AssyNo();
         TabSseDraw->SetSearchKey(candidate);
-        if (TabSseDraw->recfirst())
+        if (TabSseDraw->recfirst() && !TabSseDraw->recnext())
             key = candidate;
         if (!key.isEmpty() && seen > 500)
             break;
@@ -100,6 +103,7 @@ void ShowAssembly(benchmark::State &state, bool pg) {
     }
     {
         const QString key = PickAssembly();
+        ProgramServices services(nullptr); // what the view asks of the program, as the shell installs it
         TDrawViewWnd view(nullptr, false);
         view.resize(1000, 700);
         QImage target(view.size(), QImage::Format_RGB32);

@@ -1,6 +1,7 @@
 #include "data/tables/dict_table.h"
 
 #include "data/catalogue.h"
+#include "data/catalogue_rows.h"
 #include "data/tables/column_name.h"
 #include "util/load_text.h"
 
@@ -86,4 +87,61 @@ QString TDictTable::Description(int slot) const {
 int TDictTable::DescriptionSize() const {
     const TTextBinder *b = Column(2);
     return b ? b->Size() : 0;
+}
+
+int TDictTable::Open(int databaseNumber, int lockMode, int indexNumber) {
+    texts.reset();
+    return TKeyedRangeTable::Open(databaseNumber, lockMode, indexNumber);
+}
+
+int TDictTable::Close() {
+    texts.reset();
+    return TKeyedRangeTable::Close();
+}
+
+bool TDictTable::LoadTexts() {
+    texts.emplace();
+    if (!IsOpen() || languages.isEmpty())
+        return false;
+    QStringList names;
+    for (int slot = 0; slot < languages.size(); ++slot) {
+        const TTextBinder *b = Column(slot + 2);
+        if (!b)
+            return false;
+        names << b->Name();
+    }
+    // In code order: a repeated code answers as its first row does, as the seek finds it.
+    const QString sql = QStringLiteral("SELECT CODE, %1 FROM %2DICT ORDER BY CODE")
+                            .arg(names.join(QStringLiteral(", ")), CatalogueSession.SchemaPrefix);
+    const bool ok = ForEachCatalogueRow(sql, {}, [&](const CatalogueCells &row) {
+        const QString code = row.Text(0);
+        if (code.isEmpty() || texts->contains(code))
+            return;
+        QStringList descriptions;
+        for (int slot = 0; slot < names.size(); ++slot)
+            descriptions << row.Text(slot + 1);
+        texts->insert(code, descriptions);
+    });
+    if (!ok)
+        texts->clear();
+    return ok;
+}
+
+QString TDictTable::TextOf(const QString &code, int slot) {
+    if (code.isEmpty())
+        return {};
+    if (!texts)
+        LoadTexts();
+    auto it = texts->constFind(code);
+    if (it == texts->constEnd()) {
+        // Not among the rows read (or the query failed): the seek, its answer kept.
+        QStringList descriptions;
+        if (dbseek(code, 0, 99) && ReadRecord())
+            for (int s = 0; s < LanguageCount(); ++s)
+                descriptions << Description(s);
+        it = texts->insert(code, descriptions);
+    }
+    const QStringList &d = *it;
+    const QString text = slot >= 0 && slot < d.size() ? d[slot] : QString();
+    return text.isEmpty() ? d.value(0) : text;
 }

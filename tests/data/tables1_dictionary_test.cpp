@@ -234,6 +234,13 @@ TEST_P(Dictionary, TextsByLanguage) {
     TabDict1 = &dict;
     EXPECT_EQ(dict.Languages(), (QList<int>{1, 3}));
     EXPECT_EQ(dict.DescriptionSize(), 46);
+    // A text looked up leaves the dictionary where a walk over it stands.
+    ASSERT_TRUE(dict.recfirst() && dict.ReadRecord());
+    EXPECT_EQ(GetDictText(QStringLiteral("00002"), 1), QStringLiteral("VIS"));
+    ASSERT_TRUE(dict.ReadRecord());
+    EXPECT_EQ(dict.Code(), QStringLiteral("00001"));
+    ASSERT_TRUE(dict.recnext() && dict.ReadRecord());
+    EXPECT_EQ(dict.Code(), QStringLiteral("00002"));
     struct Case {
         const char *code;
         int language;

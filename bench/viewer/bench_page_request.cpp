@@ -1,0 +1,319 @@
+// A page as the user waits for it: a request to show an assembly goes through the request server's
+// socket to the running program (home window, viewer frame, drawing view, parts-list pane), and the
+// time ends when the view and the parts-list pane have painted the new page: tables positioned, the
+// list filled, the drawing file found, opened, decoded at fit and painted with its overlays. Assemblies
+// with one drawing page and with several (the page chooser opens and is answered at once, as a user
+// taking the first page) on the generated million-part catalogue: SQLite with the drawings named as
+// stored, SQLite with the drawings named in mixed case (as catalogues copied from Windows have them),
+// and PostgreSQL. Aim: median under 100 ms (median_ms, aim_ms). The first request, which opens the
+// viewer, is not timed.
+//
+// PELMORA_BENCH_DATA: cache folder (default <build>/bench-data): catalogue-<parts>,
+// catalogue-<parts>-mixedcase and pg-<parts> (the schema bench_parts_<parts>, shared with
+// bench_navigation and bench_search); PELMORA_BENCH_PARTS: catalogue size (default 1000000);
+// PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the server run.
+#include "data/catalogue.h"
+#include "data/catalogue_rows.h"
+#include "platform/app_globals.h"
+#include "platform/message_box.h"
+#include "shell/dde_server.h"
+#include "shell/doc_template.h"
+#include "shell/main_frame.h"
+#include "shell/open_database.h"
+#include "shell/viewer_app.h"
+#include "util/viewer_link.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString Env(const char *name, const QString &def = {}) {
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? def : v;
+}
+
+QString Parts() {
+    return Env("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
+}
+
+QString DataRoot() {
+    return Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
+}
+
+QString PgConnInfo() {
+    return Env("PELMORA_BENCH_PG", Env("PELMORA_TEST_PG"));
+}
+
+enum Config { Sqlite, SqliteMixedCase, Postgres };
+
+// The catalogue folder of a configuration, generated once; empty when it cannot be had.
+QString Folder(Config c) {
+    QStringList args{QStringLiteral("--size"), Parts()};
+    QString folder;
+    QString marker = QStringLiteral("/PELMORA.MDB");
+    if (c == Postgres) {
+        if (PgConnInfo().isEmpty())
+            return {};
+        folder = DataRoot() + QStringLiteral("/pg-") + Parts();
+        marker = QStringLiteral("/PELMORA.CNK");
+        args << QStringLiteral("--pg") << PgConnInfo() << QStringLiteral("--schema")
+             << QStringLiteral("bench_parts_") + Parts();
+    } else {
+        folder = DataRoot() + QStringLiteral("/catalogue-") + Parts() +
+                 (c == SqliteMixedCase ? QStringLiteral("-mixedcase") : QString());
+        if (c == SqliteMixedCase)
+            args << QStringLiteral("--file-case") << QStringLiteral("mixed");
+    }
+    if (!QFileInfo::exists(folder + marker)) {
+        QDir().mkpath(folder);
+        args << QStringLiteral("--out") << folder;
+        QProcess::execute(QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue"), args);
+    }
+    return QFileInfo::exists(folder + marker) ? folder : QString();
+}
+
+// Answers every modal dialog as soon as its own loop runs: the page chooser takes its first row.
+class ChooserAnswer : public QObject {
+public:
+    int answered = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show) {
+            auto *dialog = qobject_cast<QDialog *>(watched);
+            if (dialog && dialog->isModal()) {
+                ++answered;
+                QTimer::singleShot(0, dialog, [dialog] { dialog->accept(); });
+            }
+        }
+        return false;
+    }
+};
+
+// Counts the paints of the drawing view and of the parts-list pane (and their children).
+class PaintWatch : public QObject {
+public:
+    QPointer<QWidget> view, pane;
+    int viewPaints = 0, panePaints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && view && (w == view || view->isAncestorOf(w)))
+            ++viewPaints;
+        else if (w && pane && (w == pane || pane->isAncestorOf(w)))
+            ++panePaints;
+        return false;
+    }
+};
+
+// The running program on one catalogue, with its request server on a private socket.
+struct Program {
+    QTemporaryDir home;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<CDocTemplateList> templates;
+    std::unique_ptr<CMainFrame> frame;
+    QLocalSocket client;
+    QString folder;
+    bool ok = false;
+
+    explicit Program(const QString &catalogueFolder) : folder(catalogueFolder) {
+        qputenv("PELMORA_PROFILE", home.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+        ::ProgramFolder = home.path();
+        StartDataFolder = catalogueFolder;
+        BypassWelcome = true;
+        CurrentUser.clear();
+        StartRequests = {};
+        StartGeometry.clear();
+        templates = std::make_unique<CDocTemplateList>();
+        RegisterDocTemplates(*templates);
+        frame = std::make_unique<CMainFrame>(nullptr, false);
+        frame->SetDocTemplates(templates.get());
+        if (!frame->DdeServer()->Start(home.path()))
+            return;
+        frame->show();
+        Settle(50);
+        if (!DatabaseOpen)
+            return;
+        client.connectToServer(frame->DdeServer()->SocketPath());
+        ok = client.waitForConnected(5000) && Send("CONNECT PMR_ASSY") == "OK";
+    }
+
+    ~Program() {
+        client.disconnectFromServer();
+        if (ViewerView)
+            ViewerView->close();
+        Settle(20);
+        if (frame) {
+            frame->close();
+            frame.reset();
+        }
+        delete ViewerView.data();
+        Settle(20);
+        CloseCatalogue();
+        qunsetenv("PELMORA_PROFILE");
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    static void Settle(int ms) {
+        const QDeadlineTimer deadline(ms);
+        do
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (!deadline.hasExpired());
+    }
+
+    // One line sent; the server's answer line (events run meanwhile).
+    QByteArray Send(const QByteArray &line) {
+        client.write(line + '\n');
+        client.flush();
+        const QDeadlineTimer deadline(5000);
+        while (!client.canReadLine() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        return client.readLine().trimmed();
+    }
+
+    TDrawViewWnd *View() const { return qobject_cast<TDrawViewWnd *>(PrimaryDrawWindow.data()); }
+    TDrawViewFrame *Frame() const { return qobject_cast<TDrawViewFrame *>(ViewerView.data()); }
+};
+
+// Assemblies of the catalogue with one drawing page or with several, spread over its keys.
+QStringList PickAssemblies(bool severalPages, int wanted) {
+    const CatalogueRows rows = QueryCatalogue(
+        QStringLiteral("SELECT FACTNO, ASSY_NO FROM %1SSEDRAW GROUP BY FACTNO, ASSY_NO HAVING COUNT(*) %2 "
+                       "ORDER BY FACTNO, ASSY_NO")
+            .arg(CatalogueSession.SchemaPrefix, severalPages ? QStringLiteral("> 1") : QStringLiteral("= 1")),
+        {});
+    QStringList keys;
+    if (!rows.ok || rows.rows.empty())
+        return keys;
+    const size_t step = std::max<size_t>(1, rows.rows.size() / size_t(wanted));
+    for (size_t i = step / 2; i < rows.rows.size() && keys.size() < wanted; i += step)
+        keys << rows.rows[i].value(0).toString().trimmed() + QLatin1Char('\t') +
+                    rows.rows[i].value(1).toString().trimmed();
+    return keys;
+}
+
+// Sends the request for `key` and runs events until the view shows it and both panes have painted.
+// The milliseconds taken; negative when the page did not come within ten seconds.
+double ShowByRequest(Program &program, PaintWatch &paints, const QString &key) {
+    QByteArray line = "EXECUTE " + QString(key).replace(QLatin1Char('\t'), QLatin1Char(',')).toUtf8();
+    paints.viewPaints = paints.panePaints = 0;
+    QElapsedTimer clock;
+    clock.start();
+    program.client.write(line + '\n');
+    program.client.flush();
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        TDrawViewWnd *view = program.View();
+        if (!view)
+            continue;
+        if (!paints.view) {
+            paints.view = view;
+            if (TDrawViewFrame *frame = program.Frame())
+                paints.pane = frame->GetPartListPane();
+        }
+        if (view->CurrentItemKey.section(QLatin1Char('\t'), 0, 1) == key && paints.viewPaints > 0 &&
+            (paints.panePaints > 0 || !paints.pane || !paints.pane->isVisible()))
+            break;
+    }
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    while (program.client.canReadLine())
+        program.client.readLine(); // the ACKs
+    return deadline.hasExpired() ? -1 : ms;
+}
+
+void PageRequest(benchmark::State &state, Config config, bool severalPages) {
+    const QString folder = Folder(config);
+    if (folder.isEmpty()) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    // Started for each run and ended before the next benchmark opens its own catalogue.
+    auto program = std::make_unique<Program>(folder);
+    if (!program->ok) {
+        state.SkipWithError("the program did not start on the catalogue");
+        return;
+    }
+    const QStringList keys = PickAssemblies(severalPages, 24);
+    if (keys.size() < 2) {
+        state.SkipWithError("no such assemblies");
+        return;
+    }
+    ChooserAnswer chooser;
+    PaintWatch paints;
+    qApp->installEventFilter(&chooser);
+    qApp->installEventFilter(&paints);
+    // The first request opens the viewer; each key once more warms the engine's pages alike.
+    bool shown = true;
+    for (const QString &key : keys)
+        shown = shown && ShowByRequest(*program, paints, key) >= 0;
+    std::vector<double> samples;
+    int withDrawing = 0; // pages whose drawing was found and loaded
+    chooser.answered = 0;
+    qsizetype next = 0;
+    if (!shown)
+        state.SkipWithError("a page did not show within ten seconds");
+    else
+        for (auto _ : state) {
+            const double ms = ShowByRequest(*program, paints, keys[next++ % keys.size()]);
+            if (ms < 0) {
+                state.SkipWithError("a page did not show within ten seconds");
+                break;
+            }
+            samples.push_back(ms);
+            withDrawing += program->View()->DrawingLoaded ? 1 : 0;
+            state.SetIterationTime(ms / 1000);
+        }
+    qApp->removeEventFilter(&paints);
+    qApp->removeEventFilter(&chooser);
+    if (!samples.empty()) {
+        std::sort(samples.begin(), samples.end());
+        state.counters["median_ms"] = samples[samples.size() / 2];
+        state.counters["p90_ms"] = samples[samples.size() * 9 / 10];
+        state.counters["max_ms"] = samples.back();
+        state.counters["choosers"] = double(chooser.answered) / double(samples.size());
+        state.counters["drawings"] = double(withDrawing) / double(samples.size());
+    }
+    state.counters["aim_ms"] = 100;
+    state.counters["assemblies"] = double(keys.size());
+    state.counters["boxes"] = double(program->boxes.texts().size());
+}
+
+#define PAGE_REQUEST(name, config)                                                                           \
+    BENCHMARK_CAPTURE(PageRequest, name##_one_page, config, false)                                           \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseManualTime()                                                                                    \
+        ->Iterations(96);                                                                                    \
+    BENCHMARK_CAPTURE(PageRequest, name##_several_pages, config, true)                                       \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseManualTime()                                                                                    \
+        ->Iterations(96)
+
+PAGE_REQUEST(sqlite, Sqlite);
+PAGE_REQUEST(sqlite_mixedcase, SqliteMixedCase);
+PAGE_REQUEST(pg, Postgres);
+
+} // namespace
