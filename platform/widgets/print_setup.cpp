@@ -34,15 +34,25 @@ QPrinter &AppPrinter() {
 }
 
 bool ShowPrintSetup(QWidget *parent) {
-    QPrintDialog dialog(&AppPrinter(), parent);
+    // The file choice starts in the last PDF folder; a cancelled set-up leaves no file named.
+    QPrinter &printer = AppPrinter();
+    const QString named = printer.outputFileName();
+    if (WritesPdf(printer) && named.isEmpty())
+        printer.setOutputFileName(QDir(LastPdfFolder()).filePath(QStringLiteral("print.pdf")));
+    QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted) {
+        if (named.isEmpty() && WritesPdf(printer)) {
+            printer.setOutputFileName(QString());
+            printer.setOutputFormat(QPrinter::PdfFormat); // an empty name asks for the native format
+        }
         return false;
-    if (WritesPdf(AppPrinter()) && !AppPrinter().outputFileName().isEmpty())
-        RememberPdfFolder(AppPrinter().outputFileName());
+    }
+    if (WritesPdf(printer) && !printer.outputFileName().isEmpty())
+        RememberPdfFolder(printer.outputFileName());
     return true;
 }
 
