@@ -43,7 +43,11 @@ void TThumbnailDlg::PlaceInPaneCorner() {
     resize(240, 180);
     if (!m_pane)
         return;
-    const QRect pane(m_pane->mapToGlobal(QPoint(0, 0)), m_pane->size());
+    // The part of the pane on screen: the window may be larger than what its splitter shows.
+    QRect shown = m_pane->visibleRegion().boundingRect();
+    if (shown.isEmpty())
+        shown = m_pane->rect();
+    const QRect pane(m_pane->mapToGlobal(shown.topLeft()), shown.size());
     const int margin = 8;
     QPoint at(pane.right() - width() - margin, pane.top() + margin);
     at.setX(std::max(at.x(), pane.left()));
