@@ -1,5 +1,7 @@
 #include "data/applicability.h"
 
+#include <QStringList>
+
 #include <cstring>
 
 bool SerialRecodeFlag = false;
@@ -58,4 +60,15 @@ int TestApplicability(const ApplicabilityFilter &filter, const QString &from, co
     if (!filter.model.isEmpty() && !model.isEmpty() && !ModelListed(model, filter.model))
         return 0;
     return 1;
+}
+
+QString ApplicabilityFilterText(const ApplicabilityFilter &filter) {
+    QStringList parts;
+    if (filter.rangeSwitch && (!filter.fromSerial.isEmpty() || !filter.toSerial.isEmpty()))
+        parts << QStringLiteral("SN %1 - %2").arg(filter.fromSerial, filter.toSerial);
+    else if (!filter.rangeSwitch && !filter.serial.isEmpty())
+        parts << QStringLiteral("SN ") + filter.serial;
+    if (!filter.model.isEmpty())
+        parts << QStringLiteral("Model ") + filter.model;
+    return parts.join(QStringLiteral("  "));
 }

@@ -15,6 +15,10 @@ struct ApplicabilityFilter {
     void Clear() { *this = {}; }
 };
 
+// What the status bar says of an active filter: "SN 10001000", "SN 1000 - 2000", "Model X", joined by
+// two spaces; empty when the filter is off.
+QString ApplicabilityFilterText(const ApplicabilityFilter &filter);
+
 // Set when the catalogue's serial numbers begin with a production code (from SEARCHSN's shape).
 extern bool SerialRecodeFlag;
 

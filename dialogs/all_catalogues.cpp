@@ -5,6 +5,7 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/find_part_dlg.h"
 #include "dialogs/search_dlg.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 #include "util/tab_fields.h"
 #include "util/widgets/control_id.h"
@@ -80,7 +81,15 @@ int TSearchDlg::SearchAllCatalogues() {
         return 0;
     }
     folders.clear();
-    FindCatalogueFolders(DatabasesRoot(), DataFolder(), folders);
+    const QString root = DatabasesRoot();
+    FindCatalogueFolders(root, DataFolder(), folders);
+    if (folders.isEmpty()) {
+        QApplication::restoreOverrideCursor();
+        ShowMessageBox(QStringLiteral("No catalogue found under the databases root \"%1\"").arg(root),
+                       MB_OK | MB_ICONEXCLAMATION);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return 2;
+    }
     if (folders.size() < 2)
         return 2;
     // The number under the picture that takes any number.

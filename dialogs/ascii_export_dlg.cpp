@@ -265,7 +265,7 @@ void TAsciiExportDlg::accept() {
             return;
     } else if (!info.dir().exists()) {
         const QString folder = info.absolutePath();
-        if (ShowMessageBox(Format1(45030, folder), MB_YESNO | MB_ICONQUESTION, LoadText(45041)) != IDYES)
+        if (ShowMessageBox(Format1(45030, folder), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         if (!QDir().mkpath(folder)) {
             ShowMessageBox(Format1(49054, folder), MB_OK | MB_ICONERROR, LoadText(45041));

@@ -127,7 +127,8 @@ bool TPelDrawDoc::OnUpdateCommand(int id, CommandState &state) const {
         state.checked = o.Get(DrawOption::RO) && w && w->RedlineListExists;
         break;
     case DrawCmd::RedlineViewAll:
-        state.enabled = o.Get(DrawOption::RO) != 0;
+        // Greyed on a page without redline objects, where it would change nothing.
+        state.enabled = o.Get(DrawOption::RO) != 0 && w && w->RedlineListExists;
         state.checked = w && w->RedlineViewAll;
         break;
     case DrawCmd::DrawingExtents:

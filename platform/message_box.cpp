@@ -1,5 +1,6 @@
 #include "platform/message_box.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcMessageBox, "pelmora.platform", QtWarningMsg)
@@ -10,6 +11,7 @@ MessageBoxRecorder *g_recorder = nullptr;
 MessageBoxWatch *g_watch = nullptr;
 
 MessageBoxPresenter g_presenter = nullptr;
+QString g_title;
 
 } // namespace
 
@@ -67,6 +69,16 @@ int ShowMessageBox(const QString &text, unsigned type, const QString &caption) {
     }
     qCWarning(lcMessageBox).noquote() << "message box without a window:" << text;
     return MessageBoxSafeAnswer(type);
+}
+
+QString MessageBoxCaption(const QString &caption) {
+    if (!caption.trimmed().isEmpty())
+        return caption;
+    return g_title.isEmpty() ? QCoreApplication::applicationName() : g_title;
+}
+
+void SetMessageBoxTitle(const QString &title) {
+    g_title = title;
 }
 
 void SetMessageBoxPresenter(MessageBoxPresenter presenter) {

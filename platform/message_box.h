@@ -40,6 +40,11 @@ constexpr int IDNO = 7;
 int ShowMessageBox(const QString &text, unsigned type = MB_OK | MB_ICONEXCLAMATION,
                    const QString &caption = {});
 
+// The caption a box shows: a blank one (empty or spaces) gives the application's title, as set by
+// SetMessageBoxTitle (the application's name until then).
+QString MessageBoxCaption(const QString &caption);
+void SetMessageBoxTitle(const QString &title);
+
 // IDCANCEL when the box offers Cancel, IDNO for Yes/No, else IDOK.
 int MessageBoxSafeAnswer(unsigned type);
 

@@ -260,7 +260,7 @@ void TDirectoriesDlg::Browse(int buttonId) {
 void TDirectoriesDlg::EditLongName() {
     const QString folder = Resolve(FromStoredPath(m_working->currentText()));
     if (!QFileInfo(folder).isDir()) {
-        if (ShowMessageBox(Fill(45030, folder), MB_YESNO | MB_ICONQUESTION, LoadText(45041)) != IDYES)
+        if (ShowMessageBox(Fill(45030, folder), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         if (!QDir().mkdir(folder)) {
             ShowMessageBox(Fill(49054, folder), MB_OK | MB_ICONSTOP, LoadText(45041));
@@ -298,7 +298,7 @@ void TDirectoriesDlg::accept() {
             break;
         }
         const QString full = QDir::cleanPath(Resolve(folder));
-        if (ShowMessageBox(Fill(45030, folder), MB_YESNO | MB_ICONQUESTION, LoadText(45041)) != IDYES) {
+        if (ShowMessageBox(Fill(45030, folder), MB_YESNO | MB_ICONQUESTION) != IDYES) {
             refused = true;
             continue;
         }

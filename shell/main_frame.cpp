@@ -344,6 +344,7 @@ void CMainFrame::OnStartup(quintptr wParam) {
     }
     if (QDir::isRelativePath(m_options->DD))
         m_options->DD = ProgramFolder + QLatin1Char('/') + m_options->DD;
+    UseDgnFonts(m_options->DD);
 
     {
         StatusWindow status(this, true);
@@ -495,6 +496,7 @@ bool CMainFrame::ReopenDatabase() {
             CloseDatabase(this);
         status.SetLine(0, LoadText(45131));
         status.SetLine(1, Options ? Options->DD : QString());
+        UseDgnFonts(Options ? Options->DD : QString());
         DatabaseOpen = OpenDatabase(this, &status);
     }
     EnableMainControls(DatabaseOpen);
@@ -593,8 +595,7 @@ void CMainFrame::OnCommand(int command) {
         OnDirectories();
         break;
     case 16100: {
-        // The web help; Windows Help files have no viewer here, so a missing or unopened web help is
-        // reported with the reason instead of doing nothing.
+        // The web help in the desktop's browser; a missing or unopened one is reported with the reason.
         const QString help = ProgramFilePath(QStringLiteral("MireltaWebHelp/Mirelta.htm"));
         const bool found = QFileInfo::exists(help);
         if (found && QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
@@ -604,9 +605,10 @@ void CMainFrame::OnCommand(int command) {
         if (text.isEmpty())
             text = found ? QStringLiteral("There is no program to show the help file.")
                          : QStringLiteral("The help file was not found.");
-        ShowMessageBox(text + QStringLiteral("\n\n") + help +
-                           QStringLiteral("\n\nWindows Help files (MIRELTA.HLP) cannot be shown here."),
-                       MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+        ShowMessageBox(
+            text + QStringLiteral("\n\n") + help +
+                QStringLiteral("\n\nThe help is this web page, shown by the desktop's web browser."),
+            MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
         break;
     }
     case 33113: {
@@ -673,6 +675,8 @@ void CMainFrame::OnDirectories() {
             if (DatabaseOpen)
                 ReopenDatabase();
         }
+        // The profile holds the new folders at once (the databases root among them), not only at exit.
+        SaveOptions(o);
     }
     UpdateDialogOpen = false;
 }

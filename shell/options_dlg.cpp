@@ -52,7 +52,7 @@ const CheckBinding kShoppingChecks[] = {
     {1101, "Tab delimited for ASCII files (otherwise fixed length)", &OptionsRecord::RTD, false},
     {1103, "Include ASCII files in body text of Email", &OptionsRecord::IAIE, false},
     {1004, "Email shopping list in HTML format (from REQFORM.HTM template)", &OptionsRecord::RSH, false},
-    {1210, "I Use Netscape for email", &OptionsRecord::UseNetscapeMail, false},
+    {1210, "I Use the Desktop's Mail Program for email", &OptionsRecord::UseNetscapeMail, false},
     {1098, "Numerical order for shopping lists", &OptionsRecord::RN, true},
     {1099, "Enable position selection for shopping lists", &OptionsRecord::EWP, false},
     {1100, "Enable Repair/Replace options in shopping lists menu", &OptionsRecord::EWM, false},

@@ -28,6 +28,7 @@
 #include "shell/shop_print_services.h"
 #include "shopping/header_fields.h"
 #include "shopping/shop_services.h"
+#include "util/load_text.h"
 #include "util/viewer_link.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/part_list.h"
@@ -35,6 +36,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 
 extern QString InternalAlias;
 extern QString InterfaceAlias;
@@ -144,6 +146,7 @@ QString ListFolderOf(const OptionsRecord &options) {
 }
 
 void ApplyOptionsToSubsystems(const OptionsRecord &options) {
+    UseDgnFonts(options.DD);
     ShopOptions &shop = ShopSettings();
     shop.ListFolder = ListFolderOf(options);
     // The lists are made there: a first start has no such folder yet.
@@ -173,11 +176,18 @@ void ApplyOptionsToSubsystems(const OptionsRecord &options) {
     }
 }
 
+void UseDgnFonts(const QString &dataFolder) {
+    const bool catalogueFonts =
+        !dataFolder.isEmpty() && QFileInfo(FindFileNoCase(dataFolder + QStringLiteral("/DGNFONTS"))).isDir();
+    dgn::SetDgnFontsBase(catalogueFonts ? dataFolder : ProgramFolder);
+}
+
 void InstallSubsystemHooks() {
+    // Boxes without a caption of their own carry the application's title.
+    SetMessageBoxTitle(LoadText(57344));
     // The shopping lists and the print jobs.
     InstallShopPrintServices();
-    // Relative DGN font paths are taken from the program's folder.
-    dgn::SetDgnFontsBase(ProgramFolder);
+    UseDgnFonts(Options ? Options->DD : QString());
 
     // The request carries no font: the owner's stands in for the annotation font.
     DrawOverlayHooks().annotationText = [](QWidget *owner, const AnnotationTextRequest &r) {

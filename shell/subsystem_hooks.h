@@ -14,5 +14,9 @@ void InstallSubsystemHooks();
 // the options are loaded or changed.
 void ApplyOptionsToSubsystems(const OptionsRecord &options);
 
+// The folder the DGN fonts (".\\DGNFONTS") are taken from: the catalogue's data folder when it holds
+// a "DGNFONTS" folder, else the program's folder.
+void UseDgnFonts(const QString &dataFolder);
+
 // The list folder (RQD) as an absolute path.
 QString ListFolderOf(const OptionsRecord &options);

@@ -70,7 +70,7 @@ TShoppingListHeaderDlg::TShoppingListHeaderDlg(QWidget *parent, int mode)
     }
     m_saveDefaults = new QCheckBox(tr("Save Values as Default"), this);
     SetControlId(m_saveDefaults, kSaveDefaultsId);
-    m_clearDefaults = new QCheckBox(tr("Clear Default Values of the Registry"), this);
+    m_clearDefaults = new QCheckBox(tr("Clear Default Values of the Settings File"), this);
     SetControlId(m_clearDefaults, kClearDefaultsId);
     grid->addWidget(m_saveDefaults, n, 0, 1, 2);
     grid->addWidget(m_clearDefaults, n + 1, 0, 1, 2);

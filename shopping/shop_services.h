@@ -25,7 +25,7 @@ struct ShopOptions {
     bool AskPosition = false;      // EWP
     bool TabDelimited = false;     // RTD
     bool ByPartNumberOnly = false; // RN
-    bool OtherMailClient = false;  // the check box "I Use Netscape for email"
+    bool OtherMailClient = false;  // the check box "I Use the Desktop's Mail Program for email"
     int RowHeight = 17;            // Z15
     bool LargeFonts = false;
     int DataLanguage = 0;           // dictionary column of descriptions

@@ -100,7 +100,7 @@ TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId,
     auto *iface = Button(
         this, ShopSettings().InterfaceAlias.isEmpty() ? tr(" &Interface  ") : ShopSettings().InterfaceAlias,
         kInterfaceId);
-    m_otherMail = new QCheckBox(tr("I Use &Netscape for email"), this);
+    m_otherMail = new QCheckBox(tr("I Use the Desktop's &Mail Program for email"), this);
     SetControlId(m_otherMail, kOtherMailId);
     auto *ok = Button(this, tr("&Ok"), IDOK);
     auto *cancel = Button(this, tr("&Cancel"), IDCANCEL);

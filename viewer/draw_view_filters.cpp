@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "print/field_list.h"
+#include "viewer/draw_view_frame.h"
 #include "viewer/list_commands.h"
 
 std::function<int(TSerialRangeDlg &)> TDrawViewWnd::RunSerialRange = [](TSerialRangeDlg &dlg) {
@@ -68,6 +69,8 @@ void TDrawViewWnd::OnSetSnModel() {
         TreeFilterChanged = true;
         ShowCurrentItem(1, 0);
         TreeFilterChanged = false;
+    } else if (frame_ && TabPcsSse1) {
+        frame_->ShowFilterState(ApplicabilityFilterText(TabPcsSse1->filter));
     }
     RefreshCommandBarStates();
 }

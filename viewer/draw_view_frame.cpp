@@ -26,10 +26,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -432,6 +434,9 @@ bool TDrawViewFrame::OnCreate() {
         GeneralBar->setWindowTitle(LoadText(45179));
         ShopAnnotBar->setWindowTitle(LoadText(45183).replace(QLatin1String("%s"), ViewerShoppingListAlias()));
     }
+    filterState_ = new QLabel(this);
+    statusBar()->addPermanentWidget(filterState_);
+    filterState_->hide();
     LanguageBar = new TLanguageBar(this);
     FillToolbar(LanguageBar, 383);
     LanguageBar->setWindowTitle(LoadText(16120));
@@ -569,13 +574,34 @@ void TDrawViewFrame::LoadServiceToolbar(const char *kind) {
     RestoreBarStatePending = 0;
 }
 
+void TDrawViewFrame::ShowStatus(const QString &text) {
+    statusBar()->showMessage(text, 15000);
+}
+
+QString TDrawViewFrame::StatusText() const {
+    return statusBar() ? statusBar()->currentMessage() : QString();
+}
+
+void TDrawViewFrame::ShowFilterState(const QString &text) {
+    if (!filterState_)
+        return;
+    filterState_->setText(text);
+    filterState_->setVisible(!text.isEmpty());
+}
+
+QString TDrawViewFrame::FilterStateText() const {
+    return filterState_ ? filterState_->text() : QString();
+}
+
 void TDrawViewFrame::SetupLanguageGrid(int reason) {
     const int screenWidth = ScreenSize.isValid() && ScreenSize.width() > 0 ? ScreenSize.width() : 1280;
     if (reason != 8)
         LanguageBar->CreateGrid(screenWidth - 45);
     TSpread *grid = LanguageBar->Grid();
-    const int columns = std::max(0, ProfileGetInt(QStringLiteral("LFM"), QStringLiteral("NBL"), 0));
+    const int chosen = std::max(0, ProfileGetInt(QStringLiteral("LFM"), QStringLiteral("NBL"), 0));
     const QList<int> &languages = DataLanguages();
+    // The bar shown through Options > Language Bar carries at least one language, never an empty grid.
+    const int columns = std::max(chosen, languages.isEmpty() ? 0 : 1);
     grid->SetMaxCols(0);
     int column = 0;
     for (int i = 0; i < languages.size() && column < columns; ++i) {
@@ -596,7 +622,7 @@ void TDrawViewFrame::SetupLanguageGrid(int reason) {
                 column, ViewerHooks().languageFont ? ViewerHooks().languageFont(i) : grid->font(),
                 ViewerHooks().languageColour ? ViewerHooks().languageColour(i) : QColor());
     }
-    if (columns == 0)
+    if (chosen == 0)
         LanguageBar->hide();
 }
 

@@ -23,6 +23,8 @@ class TMainSplitterWnd;
 class TPartTreeSplitter;
 class TThinSplitterWnd;
 
+class QLabel;
+
 class TDrawViewFrame : public QMainWindow, public MessageTarget {
     Q_OBJECT
 public:
@@ -72,6 +74,13 @@ public:
     qintptr OnBarNotify(quintptr wParam, qintptr lParam);
     int BarCommand(int folder, int position) const;
 
+    // The status bar: a passing line that answers a command, and the serial or model filter while it
+    // is on ("SN 10001000"), empty without one.
+    void ShowStatus(const QString &text);
+    void ShowFilterState(const QString &text);
+    QString StatusText() const;
+    QString FilterStateText() const;
+
     // Bars.
     QToolBar *NavigationBar = nullptr;
     QToolBar *GeneralBar = nullptr;
@@ -111,6 +120,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QLabel *filterState_ = nullptr;
     bool OnCreateClient();
     bool CreatePanes(QWidget *host);
     bool OnCreate();

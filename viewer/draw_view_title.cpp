@@ -124,6 +124,8 @@ void TDrawViewWnd::UpdateTitleBar() {
             in.ModifText = ViewText(pcs->GetVariousCode4() != 0 ? 41434 : 41433);
         TabAssyModifLog->ResetSearch();
     }
-    if (frame_)
+    if (frame_) {
         frame_->setWindowTitle(BuildTitleCaption(in));
+        frame_->ShowFilterState(TabPcsSse1 ? ApplicabilityFilterText(TabPcsSse1->filter) : QString());
+    }
 }

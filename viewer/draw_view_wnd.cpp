@@ -386,11 +386,19 @@ void TDrawViewWnd::OnSelectRegion() {
 void TDrawViewWnd::OnSetStartupDefault() {
     Calls.append({QStringLiteral("OnSetStartupDefault"), 0});
     navigation_->OnSetStartupDefault(CurrentIsAssembly);
+    // The command changes nothing on screen: the status bar says what it did.
+    if (frame_)
+        frame_->ShowStatus(!CurrentIsAssembly ? QStringLiteral("Only an assembly can be the startup default")
+                           : TreeMode         ? QStringLiteral("The current top level is the startup default")
+                                      : QStringLiteral("The current assembly is the startup default"));
 }
 
 void TDrawViewWnd::OnResetDefault() {
     Calls.append({QStringLiteral("OnResetDefault"), 0});
     navigation_->OnResetStartupDefault();
+    if (frame_)
+        frame_->ShowStatus(TreeMode ? QStringLiteral("The startup default top level is reset")
+                                    : QStringLiteral("The startup default assembly is reset"));
 }
 
 void TDrawViewWnd::OnPrecedingAssembly() {

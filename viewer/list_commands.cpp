@@ -261,12 +261,13 @@ void TListCommands::OnDefinePartsTypes() {
 }
 
 void TListCommands::OnListRevisions() {
-    const QString key = m_view.CurrentItemKey();
+    // The item key without the revision shown: the choice is asked of the part row.
+    const QStringList parts = m_view.CurrentItemKey().split(QLatin1Char('\t'));
+    const QString key = parts.value(0) + QLatin1Char('\t') + parts.value(1);
     QString revision;
     if (!m_frame.ChooseRevision(key, revision))
         return;
-    const QStringList parts = key.split(QLatin1Char('\t'));
-    m_frame.ShowItem(parts.value(0) + QLatin1Char('\t') + parts.value(1) + QLatin1Char('\t') + revision);
+    m_frame.ShowItem(key + QLatin1Char('\t') + revision);
 }
 
 bool TranslatedToolTip(int command, QString &tip) {

@@ -118,7 +118,7 @@ void OpenProgramHelp(const QString &programFolder) {
     const QString reason =
         found ? Tr("There is no program to show the help file.") : Tr("File was not found");
     ShowMessageBox(reason + QStringLiteral("\n\n") + help +
-                       Tr("\n\nWindows Help files (MIRELTA.HLP) cannot be shown here."),
+                       Tr("\n\nThe help is this web page, shown by the desktop's web browser."),
                    MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
 

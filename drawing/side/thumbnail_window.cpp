@@ -10,6 +10,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <utility>
+
 TThumbnailDlg::TThumbnailDlg(TPelDrawWindow *pane, QWidget *parent)
     : QWidget(parent, Qt::Tool), m_pane(pane) {
     setWindowTitle(QStringLiteral("Thumbnail"));
@@ -27,9 +30,28 @@ TThumbnailDlg::TThumbnailDlg(TPelDrawWindow *pane, QWidget *parent)
         setGeometry(ProfileGetInt(section, QStringLiteral("LF"), 10),
                     ProfileGetInt(section, QStringLiteral("TO"), 10), cx, cy);
     else
-        resize(240, 180);
+        m_placeInCorner = true;
+    if (m_placeInCorner)
+        PlaceInPaneCorner();
     if (m_pane)
         connect(m_pane, &TPelDrawWindow::viewChanged, this, qOverload<>(&QWidget::update));
+}
+
+// The first opening, with nothing stored: the pane's top right corner, clear of the frame's menu bar and
+// toolbars, and on the screen.
+void TThumbnailDlg::PlaceInPaneCorner() {
+    resize(240, 180);
+    if (!m_pane)
+        return;
+    // The part of the pane on screen: the window may be larger than what its splitter shows.
+    QRect shown = m_pane->visibleRegion().boundingRect();
+    if (shown.isEmpty())
+        shown = m_pane->rect();
+    const QRect pane(m_pane->mapToGlobal(shown.topLeft()), shown.size());
+    const int margin = 8;
+    QPoint at(pane.right() - width() - margin, pane.top() + margin);
+    at.setX(std::max(at.x(), pane.left()));
+    move(at);
 }
 
 bool TThumbnailDlg::Raster() const {
@@ -122,6 +144,9 @@ TThumbnailDlg::~TThumbnailDlg() {
 void TThumbnailDlg::showEvent(QShowEvent *event) {
     m_shown = true;
     QWidget::showEvent(event);
+    // A window manager may place a new window where it likes: the corner is asked for again once mapped.
+    if (std::exchange(m_placeInCorner, false))
+        QMetaObject::invokeMethod(this, &TThumbnailDlg::PlaceInPaneCorner, Qt::QueuedConnection);
     // Once the window is up, the focus goes back to the drawing pane.
     QMetaObject::invokeMethod(
         this,

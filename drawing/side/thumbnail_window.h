@@ -33,6 +33,7 @@ protected:
 private:
     bool Raster() const;
     void Measure();
+    void PlaceInPaneCorner();
 
     QPointer<TPelDrawWindow> m_pane;
     EdgeRect m_image;
@@ -41,4 +42,5 @@ private:
     QPoint m_dragPoint;
     bool m_dragging = false;
     bool m_shown = false;
+    bool m_placeInCorner = false;
 };

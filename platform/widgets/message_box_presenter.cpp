@@ -15,7 +15,7 @@ std::optional<int> PresentBox(const QString &text, unsigned type, const QString 
         return std::nullopt;
 
     QMessageBox box(MainFrameWnd);
-    box.setWindowTitle(caption.isEmpty() ? QCoreApplication::applicationName() : caption);
+    box.setWindowTitle(MessageBoxCaption(caption));
     box.setText(text);
     switch (type & 0xF0) {
     case MB_ICONSTOP:

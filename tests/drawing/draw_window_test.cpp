@@ -267,6 +267,11 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         UpdateCase{"viewAllNeedsRo", DrawCmd::RedlineViewAll, 0, 0, 0, 1, 0, 0, 0, false, false, 0, 1, false,
                    true},
+        // A page without redline objects greys View All, which would change nothing there.
+        UpdateCase{"viewAllNeedsObjects", DrawCmd::RedlineViewAll, 0, 0, 0, 1, 0, 1, 0, false, false, 0, 0,
+                   false, false},
+        UpdateCase{"viewAllWithObjects", DrawCmd::RedlineViewAll, 0, 0, 0, 1, 0, 1, 0, false, false, 1, 1,
+                   true, true},
         UpdateCase{"extentsRaster", DrawCmd::DrawingExtents, 0, 0, 0, 1, 0, 1, 0, false, false, 0, 0, false,
                    false},
         UpdateCase{"extentsDgn", DrawCmd::DrawingExtents, 4, 0, 0, 1, 0, 1, 0, false, false, 0, 0, true,

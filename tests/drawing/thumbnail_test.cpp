@@ -117,4 +117,25 @@ TEST_F(Thumbnail, OpensWithTheProgramIconATranslatedCaptionAndLeavesTheKeysToThe
     pane->setParent(nullptr);
 }
 
+// The first opening, with no placement in the profile, sits inside the pane's top right corner (it
+// opened at the screen's corner, over the frame's menu bar); a stored placement wins afterwards.
+TEST_F(Thumbnail, FirstOpeningSitsInsideThePaneCorner) {
+    pane->move(300, 200);
+    pane->show();
+    const QRect paneRect(pane->mapToGlobal(QPoint(0, 0)), pane->size());
+    QPoint stored;
+    {
+        TThumbnailDlg t(pane.get());
+        EXPECT_TRUE(paneRect.contains(t.geometry()))
+            << "pane " << paneRect.x() << "," << paneRect.y() << " thumbnail " << t.x() << "," << t.y();
+        EXPECT_GT(t.x() + t.width(), paneRect.center().x()) << "not the right-hand corner";
+        t.show();
+        t.move(20, 30);
+        stored = t.geometry().topLeft();
+    }
+    TThumbnailDlg again(pane.get());
+    EXPECT_EQ(again.geometry().topLeft(), stored);
+    pane->hide();
+}
+
 } // namespace

@@ -19,6 +19,17 @@ TEST(MessageBox, RecorderRecordsAndAnswersFromItsQueue) {
               QList<unsigned>({MB_YESNO | MB_ICONQUESTION, MB_YESNOCANCEL, MB_OK | MB_ICONEXCLAMATION}));
 }
 
+// A box given no caption, or one of spaces, carries the application's title, never a blank bar.
+TEST(MessageBox, BlankCaptionsShowTheApplicationTitle) {
+    SetMessageBoxTitle(QStringLiteral("Mirelta"));
+    const struct {
+        const char *given, *shown;
+    } cases[] = {{"", "Mirelta"}, {" ", "Mirelta"}, {"  ", "Mirelta"}, {"Search", "Search"}, {" x ", " x "}};
+    for (const auto &c : cases)
+        EXPECT_EQ(MessageBoxCaption(QString::fromLatin1(c.given)), QString::fromLatin1(c.shown)) << c.given;
+    SetMessageBoxTitle(QString());
+}
+
 TEST(MessageBox, InnermostRecorderRecords) {
     MessageBoxRecorder outer;
     {

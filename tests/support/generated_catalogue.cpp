@@ -150,6 +150,25 @@ QString GeneratedCatalogueSchema(Backend backend) {
     return SharedFor(backend).schema;
 }
 
+namespace {
+
+bool CopyFolders(const QString &from, const QString &to) {
+    const QDir source(from);
+    for (const QString &name : source.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(name);
+        if (!QDir().mkpath(target))
+            return false;
+        for (const QString &file : QDir(source.filePath(name)).entryList(QDir::Files))
+            if (!QFile::copy(QDir(source.filePath(name)).filePath(file), QDir(target).filePath(file)))
+                return false;
+        if (!CopyFolders(source.filePath(name), target))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 struct CatalogueCopy::Private {
     QTemporaryDir dir;
     QString schema;
@@ -162,6 +181,12 @@ CatalogueCopy::CatalogueCopy(Backend backend) : d(std::make_unique<Private>()) {
         return;
     const QString manifest = QStringLiteral("manifest.json");
     QFile::copy(QDir(source).filePath(manifest), QDir(d->dir.path()).filePath(manifest));
+    // The folders beside the catalogue (the drawing files, the DGN fonts) come along: pages in files
+    // and the design-file fonts are read from the catalogue's folder.
+    if (!CopyFolders(source, d->dir.path())) {
+        why = "cannot copy the folders of the generated catalogue";
+        return;
+    }
     if (backend == Backend::Sqlite) {
         const QString mdb = QStringLiteral("PELMORA.MDB");
         if (!QFile::copy(QDir(source).filePath(mdb), QDir(d->dir.path()).filePath(mdb))) {

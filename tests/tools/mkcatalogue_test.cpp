@@ -694,6 +694,15 @@ TEST_P(GeneratedCatalogueTest, PackedColumnsFollowTheirLayouts) {
     }
     EXPECT_FALSE(localKeys.empty());
     EXPECT_FALSE(variants.empty());
+    // An assembly with revisions is a serial item in PCS: without the flag the viewer never offers them.
+    for (const QVariantList &r : Rows(
+             QStringLiteral("SELECT s.FACTNO, s.ASSY_NO, p.SERIAL FROM %1 s JOIN %2 p ON p.FACTNO = s.FACTNO "
+                            "AND p.PCS_NO = s.ASSY_NO")
+                 .arg(T("SSE"), T("PCS")),
+             3)) {
+        const QString assy = r[0].toString() + QLatin1Char('\t') + r[1].toString();
+        EXPECT_EQ(r[2].toString() == QLatin1String("T"), variants.count(assy) != 0) << assy.toStdString();
+    }
     for (const QVariantList &r :
          Rows(QStringLiteral("SELECT FACTNO, ASSY_NO, GREM, LREM, SN_NO FROM %1").arg(T("PCSSSE")), 5)) {
         const QString assy = r[0].toString() + QLatin1Char('\t') + r[1].toString();

@@ -234,7 +234,8 @@ TEST_F(ListCommandsTest, ListRevisionsShowsTheChosenRevision) {
     frame.revisions = true;
     EXPECT_TRUE(commands.IsEnabled(TListCommands::CmdListRevisions));
     commands.Run(TListCommands::CmdListRevisions);
-    EXPECT_EQ(frame.calls, (QStringList{"choose ABCD\tA100\tA", "show ABCD\tA100\tB"}));
+    // The choice is asked for the item without the revision shown.
+    EXPECT_EQ(frame.calls, (QStringList{"choose ABCD\tA100", "show ABCD\tA100\tB"}));
     commands.Run(TListCommands::CmdDefinePartsTypes);
     EXPECT_EQ(frame.calls.last(), QStringLiteral("parttypes 0"));
 }

@@ -1,4 +1,5 @@
 #include "tools/mkcatalogue/demo_drawings.h"
+#include "tools/mkcatalogue/demo_fonts.h"
 
 #include "tools/ppencode/pp_encoder.h"
 
@@ -566,14 +567,14 @@ bool WriteDemoDgn(const QString &path, int width, int height, int sequence, cons
         const QPointF edge = BalloonEdge(l);
         line(l.ex, l.ey, edge.x(), edge.y(), 3);
         circle(l.bx, l.by, l.r, 3);
-        // The item number as a text element in the built-in stroke font (font 0), centred in the
-        // balloon at the height the raster pages give their numbers.
+        // The item number as a text element in the catalogue's own DGN font, centred in the balloon at
+        // the height the raster pages give their numbers.
         const QByteArray label = QByteArray::number(l.item);
         const double th = l.r * (label.size() == 1 ? 0.92 : label.size() == 2 ? 0.75 : 0.56);
         dgn::IText2 *t = dgn::IText2::Make(f, 1, 0);
         t->GetText()->Assign(label.constData());
         dgn::GTEXT2 *g = t->GetGeometry();
-        g->font = 0;
+        g->font = DemoDgnFontNumber;
         g->height = th;
         g->heightMultiplier = g->lengthMultiplier = th / 0.006; // the multipliers count 0.006 units
         const double length = t->MeasureLength();

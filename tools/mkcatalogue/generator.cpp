@@ -673,9 +673,12 @@ struct CatalogueGenerator::Impl {
         if (isTop)
             Add(tProduct, {maker, a.number, Code5(a.descCode), a.specCode ? Code5(a.specCode) : kEmpty,
                            interno, QStringLiteral("EU")});
-        Add(tPcs, PartRow(maker, a.number, a.descCode, a.specCode, interno, kEmpty, true, false,
-                          DemoAssemblyTextLanguages(index, kLanguages), QStringLiteral("0000"),
-                          QStringLiteral("PCE"), index));
+        QVariantList partRow = PartRow(maker, a.number, a.descCode, a.specCode, interno, kEmpty, true, false,
+                                       DemoAssemblyTextLanguages(index, kLanguages), QStringLiteral("0000"),
+                                       QStringLiteral("PCE"), index);
+        // An assembly with serial variants is a serial item: the viewer asks which revision to show.
+        partRow[9] = Flag(!a.variants.isEmpty());
+        Add(tPcs, partRow);
 
         // The parts list: child assemblies first, then the assembly's own parts, then standard hardware.
         QList<Line> lines;

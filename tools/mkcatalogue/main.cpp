@@ -7,6 +7,7 @@
 #include "tools/mkcatalogue/catalogue_writer.h"
 #include "tools/mkcatalogue/conninfo.h"
 #include "tools/mkcatalogue/demo_drawings.h"
+#include "tools/mkcatalogue/demo_fonts.h"
 #include "tools/mkcatalogue/demo_list_folder.h"
 #include "tools/mkcatalogue/demo_manuals.h"
 #include "tools/mkcatalogue/generator.h"
@@ -134,6 +135,8 @@ int Run(const QCommandLineParser &args) {
     const SqlDialect dialect = pg ? SqlDialect::Postgres : SqlDialect::Sqlite;
     CatalogueGenerator generator(parts, dialect);
     SetDemoDrawingFolder(out); // drawing files go beside the catalogue
+    if (!WriteDemoDgnFonts(out))
+        return Fail(QStringLiteral("cannot write the DGN fonts under %1").arg(out));
     SetDemoFileCase(cases.value(fileCase));
     if (QString error; !WriteDemoListFolder(QDir(out).filePath(QStringLiteral("REQ")), &error))
         return Fail(error);

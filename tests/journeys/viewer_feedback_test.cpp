@@ -1,0 +1,244 @@
+// Journeys through commands that used to end in silence: List Revisions, the startup default, the serial
+// filter, the databases root of File > Directories and the search in all databases, and the catalogue's
+// own DGN font on a design-file page.
+#include "tests/support/journey.h"
+
+#include "data/catalogue.h"
+#include "dgn/design_file.h"
+#include "dgn/font_object.h"
+#include "dialogs/revisions_dlg.h"
+#include "dialogs/search_dlg.h"
+#include "dialogs/serial_dlgs.h"
+#include "drawing/drawing_reader.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "shell/directories_dlg.h"
+#include "shell/main_frame.h"
+#include "shell/options_record.h"
+#include "util/widgets/control_id.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using journey::Answer;
+using journey::Journey;
+using journey::Program;
+using journey::Step;
+
+const QChar kTab(QLatin1Char('\t'));
+
+bool OnServer() {
+    return !CatalogueSession.SchemaPrefix.isEmpty();
+}
+
+QString Key(const CatalogueRows &r) {
+    if (!r.ok || r.rows.empty())
+        return {};
+    return r.rows.front().value(0).toString().trimmed() + kTab + r.rows.front().value(1).toString().trimmed();
+}
+
+QString AnyAssembly(Program &) {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO ORDER BY FACTNO, ASSY_NO")));
+}
+
+// An assembly with several revisions (serial variants) and one drawing page.
+QString AssemblyWithRevisions(Program &) {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s JOIN %SSSEDRAW d ON d.FACTNO = s.FACTNO AND "
+        "d.ASSY_NO = s.ASSY_NO WHERE s.HASSER = 'T' GROUP BY s.FACTNO, s.ASSY_NO HAVING COUNT(*) = 1 "
+        "ORDER BY s.FACTNO, s.ASSY_NO")));
+}
+
+// The stored file name of the first design-file page, and an assembly that shows it.
+QString LongDirText() {
+    return OnServer() ? QStringLiteral("convert_from(d.LONGDIR, 'LATIN1')")
+                      : QStringLiteral("CAST(d.LONGDIR AS TEXT)");
+}
+CatalogueRows DgnPages() {
+    return Program::Query(
+        QStringLiteral("SELECT sd.FACTNO, sd.ASSY_NO, %1 FROM %SSSEDRAW sd JOIN %SDRAWING d ON "
+                       "d.FACTNO = sd.FACTNO AND d.DRAW_NO = sd.DRAW_NO WHERE %1 LIKE '%.DGN' "
+                       "ORDER BY sd.FACTNO, sd.ASSY_NO, sd.PAGE")
+            .arg(LongDirText()));
+}
+
+QString PlainPart() {
+    return Key(Program::Query(QStringLiteral("SELECT FACTNO, PCS_NO FROM %SPCS WHERE ISASSY <> 'A' AND "
+                                             "ISASSY <> 'T' AND SERIAL <> 'T' ORDER BY FACTNO, PCS_NO")));
+}
+
+const Answer AcceptRevision = [](QWidget *w) {
+    ASSERT_NE(qobject_cast<TRevisionsDlg *>(w), nullptr)
+        << "not the Revisions dialog: " << w->metaObject()->className();
+    static_cast<QDialog *>(w)->accept();
+};
+
+// The databases root the Directories dialog is given: an empty folder of the journey.
+QString EmptyRoot(Program &p) {
+    return QDir::cleanPath(p.Folder() + QStringLiteral("/roots/empty"));
+}
+
+bool AllCataloguesOffered = false;
+
+const std::vector<Journey> &Table() {
+    static const std::vector<Journey> table = {
+        // Move > List Revisions lists the assembly's revisions and shows the one chosen.
+        {"ListRevisionsShowsTheChosenRevision",
+         AssemblyWithRevisions,
+         {},
+         {{16194,
+           {[](QWidget *w) {
+               auto *dlg = qobject_cast<TRevisionsDlg *>(w);
+               ASSERT_NE(dlg, nullptr) << "not the Revisions dialog: " << w->metaObject()->className();
+               auto *list = FindControl<QListWidget>(dlg, TRevisionsDlg::kListId);
+               ASSERT_NE(list, nullptr);
+               ASSERT_GE(list->count(), 2);
+               list->setCurrentRow(1);
+               qApp->setProperty("journeyChosenRevision", list->item(1)->text());
+               dlg->accept();
+           }},
+           {}}},
+         [](Program &p) {
+             const QString chosen = qApp->property("journeyChosenRevision").toString();
+             ASSERT_FALSE(chosen.isEmpty()) << "the Revisions dialog did not open";
+             EXPECT_TRUE(p.View()->CurrentItemKey.section(kTab, 2).endsWith(chosen))
+                 << p.View()->CurrentItemKey.toStdString();
+         },
+         false,
+         {AcceptRevision}},
+        // Set and Reset startup default say on the status bar what they did, and the profile holds it.
+        {"StartupDefaultIsConfirmed",
+         AnyAssembly,
+         {},
+         {{16198,
+           {},
+           [](Program &p) {
+               EXPECT_EQ(p.Frame()->StatusText(),
+                         QStringLiteral("The current assembly is the startup default"));
+               EXPECT_EQ(ProfileGetString(QStringLiteral("UD"), QStringLiteral("CURA")).section(kTab, 0, 1),
+                         AnyAssembly(p));
+           }},
+          {16186,
+           {},
+           [](Program &p) {
+               EXPECT_EQ(p.Frame()->StatusText(), QStringLiteral("The startup default assembly is reset"));
+               EXPECT_TRUE(ProfileGetString(QStringLiteral("UD"), QStringLiteral("CURA")).isEmpty());
+           }}},
+         {}},
+        // The serial filter shows on the status bar while it is on, and goes with it.
+        {"SerialFilterShowsOnTheStatusBar",
+         AnyAssembly,
+         {},
+         {{16201,
+           {[](QWidget *w) {
+               auto *dlg = qobject_cast<TSerialRangeDlg *>(w);
+               ASSERT_NE(dlg, nullptr) << "not the serial dialog: " << w->metaObject()->className();
+               FindControl<QLineEdit>(dlg, TSerialRangeDlg::kSerialId)->setText(QStringLiteral("10001000"));
+               dlg->accept();
+           }},
+           [](Program &p) { EXPECT_EQ(p.Frame()->FilterStateText(), QStringLiteral("SN 10001000")); }},
+          {16201,
+           {[](QWidget *w) {
+               auto *dlg = qobject_cast<TSerialRangeDlg *>(w);
+               ASSERT_NE(dlg, nullptr);
+               FindControl<QLineEdit>(dlg, TSerialRangeDlg::kSerialId)->clear();
+               dlg->accept();
+           }},
+           {}}},
+         [](Program &p) { EXPECT_TRUE(p.Frame()->FilterStateText().isEmpty()) << "the filter is off"; }},
+        // File > Directories writes the databases root into the profile, and Search in all databases
+        // looks there, saying so when it finds no catalogue.
+        {"DirectoriesRootIsWhereSearchAllLooks",
+         {},
+         {},
+         {{0,
+           {[](QWidget *w) {
+               auto *dlg = qobject_cast<TDirectoriesDlg *>(w);
+               ASSERT_NE(dlg, nullptr) << "not the Directories dialog: " << w->metaObject()->className();
+               auto *root = FindControl<QLineEdit>(dlg, 2101);
+               ASSERT_NE(root, nullptr);
+               root->setText(qApp->property("journeyRoot").toString());
+               dlg->accept();
+           }},
+           [](Program &p) {
+               ASSERT_TRUE(QDir().mkpath(EmptyRoot(p)));
+               qApp->setProperty("journeyRoot", EmptyRoot(p));
+               p.Home()->OnCommand(16082);
+               Program::Settle(50);
+               ASSERT_NE(Options, nullptr);
+               EXPECT_EQ(QDir::cleanPath(Options->BD), EmptyRoot(p));
+               EXPECT_EQ(QDir::cleanPath(ProfileGetString(QStringLiteral("UD"), QStringLiteral("BD"))),
+                         EmptyRoot(p));
+               ASSERT_TRUE(p.OpenItem(AnyAssembly(p)));
+           }},
+          {16191,
+           {[](QWidget *w) {
+               auto *search = qobject_cast<TSearchDlg *>(w);
+               ASSERT_NE(search, nullptr) << "not the Search dialog: " << w->metaObject()->className();
+               auto *all = FindControl<QCheckBox>(search, TSearchDlg::kAllCataloguesId);
+               AllCataloguesOffered = all && all->isVisible();
+               const QString part = PlainPart();
+               search->ShowItem(part.section(kTab, 0, 0), part.section(kTab, 1, 1));
+               search->SetAllCatalogues(true);
+               search->accept();
+               if (search->isVisible())
+                   search->reject();
+           }},
+           {}}},
+         [](Program &p) {
+             // The box is offered on a file catalogue only.
+             EXPECT_EQ(AllCataloguesOffered, !OnServer());
+             if (AllCataloguesOffered) {
+                 EXPECT_TRUE(p.Boxes().contains(
+                     QStringLiteral("No catalogue found under the databases root \"%1\"").arg(EmptyRoot(p))))
+                     << p.Boxes().join(QStringLiteral(" | ")).toStdString();
+             }
+         }},
+        // A design-file page draws its balloon numbers in the catalogue's own DGN font: the program
+        // loaded the font resource file of the catalogue's DGNFONTS folder.
+        {"DgnPageUsesTheCataloguesFont",
+         [](Program &) { return Key(DgnPages()); },
+         {},
+         {},
+         [](Program &p) {
+             EXPECT_EQ(p.View()->DrawingType, DrawingDgn);
+             const CatalogueRows pages = DgnPages();
+             ASSERT_TRUE(pages.ok && !pages.rows.empty());
+             const QString stored =
+                 pages.rows.front().value(2).toString().replace(QLatin1Char('\\'), QLatin1Char('/'));
+             const QString path = FindFileNoCase(p.CatalogueFolder() + QLatin1Char('/') + stored);
+             dgn::IDgnFile *file = dgn::IDgnFile::Make();
+             ASSERT_NE(file, nullptr);
+             ASSERT_TRUE(file->Open(path)) << path.toStdString();
+             // Font 1 comes from the resource file; without it the cache answers with its default, font 0.
+             dgn::CDgnFont *font = file->GetFont(1);
+             ASSERT_NE(font, nullptr);
+             EXPECT_EQ(font->Number(), 1);
+             font->Release();
+             file->Release();
+         }},
+    };
+    return table;
+}
+
+class ViewerFeedbackJourney : public ::testing::TestWithParam<journey::Case> {};
+
+TEST_P(ViewerFeedbackJourney, Runs) {
+    journey::Run(*GetParam().journey, GetParam().backend);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ViewerFeedbackJourney, ::testing::ValuesIn(journey::Cases(Table())),
+                         journey::CaseName);
+
+} // namespace
