@@ -3,6 +3,7 @@
 #include "data/part_list.h"
 #include "data/shared_tables.h"
 #include "data/tables/assy_part_table.h"
+#include "data/tables/drawing_table.h"
 #include "dialogs/revisions_dlg.h"
 #include "drawing/drawing_program.h"
 #include "platform/app_globals.h"
@@ -242,9 +243,10 @@ QString TDrawViewWnd::ChooseDrawingPage(const QList<ViewDrawingPage> &, bool mus
 
 bool TDrawViewWnd::DrawingExists() {
     BuildDrawingPath();
-    if (DrawingPath.isEmpty())
-        return true; // the data is in the catalogue: the load reports a missing blob
-    return QFileInfo::exists(DrawingFileOnDisk(DrawingPath));
+    if (!DrawingPath.isEmpty() && QFileInfo::exists(DrawingFileOnDisk(DrawingPath)))
+        return true;
+    // Else the drawing counts when its DRAWING row holds the data.
+    return TabDrawing && TDrawingTable::HasDrawBlobColumn && TabDrawing->HasDrawBlob();
 }
 
 void TDrawViewWnd::SendFrameCommand(int id) {
