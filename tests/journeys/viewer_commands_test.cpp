@@ -93,9 +93,9 @@ QList<ListLine> ListLines() {
         return lines;
     for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
         TabShopList->ReadRecord();
-        lines.append({TabShopList->FACTNO.Text().trimmed() + QLatin1Char('\t') +
-                          TabShopList->PCS_NO.Text().trimmed(),
-                      TabShopList->QTY.value});
+        lines.append(
+            {TabShopList->FACTNO.Text().trimmed() + QLatin1Char('\t') + TabShopList->PCS_NO.Text().trimmed(),
+             TabShopList->QTY.value});
     }
     return lines;
 }
@@ -169,10 +169,20 @@ const std::vector<Journey> &Table() {
         {"DisplayTogglesShowTheirCheckMark",
          AssemblyWithStoredDrawing,
          {},
-         {{16247, {}, [](Program &p) { ExpectChecks(p, {{16247, 1}, {16249, 0}, {16243, 0}}); }},
-          {16249, {}, [](Program &p) { ExpectChecks(p, {{16247, 0}, {16249, 1}, {16243, 0}}); }},
+         {{16247,
+           {},
+           [](Program &p) {
+               ExpectChecks(p, {{16247, 1}, {16249, 0}, {16243, 0}});
+           }},
+          {16249,
+           {},
+           [](Program &p) {
+               ExpectChecks(p, {{16247, 0}, {16249, 1}, {16243, 0}});
+           }},
           {16243, {}, {}}},
-         [](Program &p) { ExpectChecks(p, {{16247, 0}, {16249, 0}, {16243, 1}}); }},
+         [](Program &p) {
+             ExpectChecks(p, {{16247, 0}, {16249, 0}, {16243, 1}});
+         }},
         {"OnlyCommandsWithAStateShowACheckBox",
          AssemblyWithStoredDrawing,
          {},
@@ -363,8 +373,9 @@ const std::vector<Journey> &Table() {
                    Program::Settle(50);
                ASSERT_EQ(ListLines().size(), 1);
                EXPECT_EQ(list->GetGrid()->GetData(column, row).toInt(), MarkInList)
-                   << "row " << row << " [" << list->GetGrid()->GetData(list->ColumnOfCode(6), row).toStdString()
-                   << "] list [" << ListLines().front().Key.toStdString() << "]";
+                   << "row " << row << " ["
+                   << list->GetGrid()->GetData(list->ColumnOfCode(6), row).toStdString() << "] list ["
+                   << ListLines().front().Key.toStdString() << "]";
            }}},
          {}},
     };
