@@ -327,9 +327,15 @@ bool TPelDrawWindow::BuildZoomLevel(int level) {
 void TPelDrawWindow::ReadFullLevelLate() {
     FullLevelPending = false;
     const int rc = LoadRasterLevel(2);
+    // Read while painting: the box waits until the paint is over.
     if (rc != LoadOk)
-        ShowMessageBox(QStringLiteral("Error loading full image : No %1 ").arg(rc, 4), MB_OK | MB_ICONERROR,
-                       QStringLiteral(" "));
+        QMetaObject::invokeMethod(
+            this,
+            [rc] {
+                ShowMessageBox(QStringLiteral("Error loading full image : No %1 ").arg(rc, 4),
+                               MB_OK | MB_ICONERROR, QStringLiteral(" "));
+            },
+            Qt::QueuedConnection);
 }
 
 void TPelDrawWindow::FitWidthLevel() {

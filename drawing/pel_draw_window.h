@@ -96,7 +96,8 @@ public:
     QPoint DrawingToClient(int fx, int fy) const;
     QPoint DrawingToClientPrecise(int fx, int fy) const;
     void FitWidthLevel();
-    // Reads the full level of an own raster that was left for after the first paint.
+    // Reads the full level of an own raster that was left for after the first paint; a failure is told
+    // in a box once the events in hand (the paint) are done.
     void ReadFullLevelLate();
 
     void ShowMouseCursor(bool show);

@@ -35,7 +35,7 @@ qint16 *OptionField(OptionsRecord &o, const char *name) {
         {"SY", &o.SY},   {"FMENU", &o.FMENU}, {"FSCR", &o.FSCR}, {"QR", &o.QR},   {"UR", &o.UR},
         {"QYD", &o.QYD}, {"RN", &o.RN},       {"VR", &o.VR},     {"SA", &o.SA},   {"IAIE", &o.IAIE},
         {"EWP", &o.EWP}, {"RTD", &o.RTD},     {"RO", &o.RO},     {"Z17", &o.Z17}, {"Z19", &o.Z19},
-        {"Z21", &o.Z21}, {"Z24", &o.Z24},     {"UL", &o.UL}};
+        {"Z21", &o.Z21}, {"Z24", &o.Z24},     {"UL", &o.UL},     {"VPT", &o.VPT}, {"VF", &o.VF}};
     for (const auto &[key, field] : fields)
         if (n == key)
             return field;

@@ -17,6 +17,7 @@
 #include "viewer/html_pane.h"
 #include "viewer/panes.h"
 #include "viewer/part_list.h"
+#include "viewer/part_list_link.h"
 #include "viewer/pdf_pane.h"
 #include "viewer/splitters.h"
 #include "viewer/viewer_host.h"
@@ -1000,9 +1001,10 @@ void TDrawViewFrame::OnToggleServiceBar() {
 void TDrawViewFrame::OnToggleSync() {
     const int on = ViewerOption("SY") == 0 ? 1 : 0;
     SetViewerOption("SY", on);
-    // The parts-list pane sends its current row when synchronisation comes on (parts-list pane to come).
     if (!on)
         SendAppMessage(this, UM_SYNCITEM, 1, 0);
+    else if (auto *list = dynamic_cast<PartListLink *>(GetPartListPane()))
+        list->SendCurrentItemToView();
 }
 
 void TDrawViewFrame::OnToggleTreePane() {

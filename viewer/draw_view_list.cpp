@@ -2,6 +2,7 @@
 // UM_ADDTOLIST, UM_ADDSELECTED (with "TEMPREQ.ASC"), UM_DDEREQUEST and UM_WRITELIST.
 #include "data/catalogue.h"
 #include "data/lookups.h"
+#include "data/part_list.h"
 #include "data/shared_tables.h"
 #include "data/tables/part_set_table.h"
 #include "data/tables/part_table.h"
@@ -49,6 +50,14 @@ QString WithArg(int id, const QString &arg) {
 
 QString ListFolder() {
     return ShopSettings().ListFolder;
+}
+
+// The part a line adds: the member of a kit line, else the line's child (manufacturer, tab, number).
+QString PartOfLine(const ViewLine &line) {
+    QString member;
+    if (!line.ItemSet.isEmpty() && ResolveSetMember(line.FactChild, line.PartChild, line.ItemSet, member))
+        return member;
+    return line.FactChild + QLatin1Char('\t') + line.PartChild;
 }
 
 QString InListFolder(const QString &name) {
@@ -144,13 +153,43 @@ qintptr TDrawViewWnd::OnAddToShoppingList(quintptr wParam) {
             }
         } else if (line->PartChild.isEmpty()) {
             ShowMessageBox(ViewText(45060));
-        } else {
+        } else if (line->ItemSet.isEmpty()) {
             AddPartToShoppingList(0, line->ChildKey(), NumberIn(line->Qty), line->ItemNo, line->PosNo);
+        } else {
+            AddKitLine(*line);
         }
     }
-    if (::ViewerOption("VR") && HotspotCount > 0)
-        update();
+    RefreshAfterAdd();
     return 0;
+}
+
+// A kit line: the user adds the kit's member for this line or the whole kit.
+void TDrawViewWnd::AddKitLine(const ViewLine &line) {
+    const QString kit = FormatByTemplate(line.PartChild, line.FactChild);
+    QString member;
+    QString key = line.ChildKey();
+    if (ResolveSetMember(line.FactChild, line.PartChild, line.ItemSet, member)) {
+        const QString number = FormatByTemplate(member.section(QLatin1Char('\t'), 1, 1),
+                                                member.section(QLatin1Char('\t'), 0, 0));
+        QString text = ViewText(45228);
+        text.replace(text.indexOf(QLatin1String("%s")), 2, number);
+        text.replace(QLatin1String("%s"), kit);
+        const int answer = ShowMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            return;
+        if (answer == IDYES)
+            key = member + QLatin1Char('\t') + line.SnChild;
+    } else if (ShowMessageBox(WithArg(45229, kit), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return;
+    }
+    AddPartToShoppingList(0, key, NumberIn(line.Qty), line.ItemNo, line.PosNo);
+}
+
+// After an add: the hotspots of parts in the list and the parts list's marks.
+void TDrawViewWnd::RefreshAfterAdd() {
+    if (::ViewerOption("VR") && HotspotCount > 0)
+        listFrame_->RefreshHotspotLinks(1, 0);
+    listFrame_->RefreshListMarks(0);
 }
 
 // ---- UM_ADDSELECTED
@@ -194,18 +233,20 @@ qintptr TDrawViewWnd::OnAddSelectedParts(quintptr wParam) {
                 continue;
             if (line.PartChild.isEmpty())
                 continue;
-            const std::optional<ViewPart> part =
-                Catalogue().FindPart(line.FactChild + QLatin1Char('\t') + line.PartChild);
+            // A kit line stands for its member, once.
+            const QString partKey = PartOfLine(line);
+            const std::optional<ViewPart> part = Catalogue().FindPart(partKey);
             if (!part || part->HiddenNo)
                 continue;
-            if (AddPartToShoppingList(0, line.ChildKey(), NumberIn(line.Qty), line.ItemNo, line.PosNo) != 0)
+            const double quantity = line.ItemSet.isEmpty() ? NumberIn(line.Qty) : 1.0;
+            const QString added = line.ItemSet.isEmpty() ? line.ChildKey() : partKey + QLatin1Char('\t');
+            if (AddPartToShoppingList(0, added, quantity, line.ItemNo, line.PosNo) != 0)
                 break;
         }
     }
     if (lastDialogEntryFailed)
         ShowMessageBox(ViewText(45059));
-    if (::ViewerOption("VR") && HotspotCount > 0)
-        update();
+    RefreshAfterAdd();
     return 0;
 }
 
@@ -225,15 +266,17 @@ void TDrawViewWnd::WriteTempRequest() {
                 line.PosNo.isEmpty() ? line.ItemNo : line.ItemNo + QLatin1Char('|') + line.PosNo;
             if ((key != position && line.ItemNo != position) || line.PartChild.isEmpty())
                 continue;
-            const std::optional<ShopPart> part = ShopCatalogueNow().FindPart(line.FactChild, line.PartChild);
-            const std::optional<ViewPart> row =
-                Catalogue().FindPart(line.FactChild + QLatin1Char('\t') + line.PartChild);
+            const QString partKey = PartOfLine(line);
+            const QString factNo = partKey.section(QLatin1Char('\t'), 0, 0);
+            const std::optional<ShopPart> part =
+                ShopCatalogueNow().FindPart(factNo, partKey.section(QLatin1Char('\t'), 1, 1));
+            const std::optional<ViewPart> row = Catalogue().FindPart(partKey);
             if (!part || !row || row->HiddenNo)
                 continue;
             TempRequestFields f;
-            f.Alias = ShopCatalogueNow().ManufacturerAlias(line.FactChild);
+            f.Alias = ShopCatalogueNow().ManufacturerAlias(factNo);
             if (f.Alias.isEmpty())
-                f.Alias = line.FactChild;
+                f.Alias = factNo;
             f.PartNo = part->PartNo;
             f.Description = part->Description;
             f.Spec = part->Spec;
@@ -327,9 +370,7 @@ void TDrawViewWnd::OpenListRequest(const QString &text) {
         refused();
     else if (r.Confirm)
         ShowMessageBox(WithArg(45138, r.Name), MB_OK | MB_ICONINFORMATION);
-    if (::ViewerOption("VR"))
-        update();
-    UpdateTitleBar();
+    RefreshListView(false);
 }
 
 // ---- UM_WRITELIST

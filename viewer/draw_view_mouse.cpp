@@ -1,10 +1,12 @@
 // Mouse and keys over the drawing: hotspots, zoom and pan, the zoom window and the region tool.
 #include "drawing/draw_options.h"
+#include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "shopping/selected_parts_dlg.h"
 #include "shopping/shop_services.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
+#include "viewer/service_topic.h"
 #include "viewer/view_texts.h"
 
 #include <QApplication>
@@ -345,6 +347,13 @@ void TDrawViewWnd::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_F9:
         ShowMouseCursor(true);
         return;
+    case Qt::Key_F6:
+        // Ctrl+F6: where the program looks for its help.
+        if (CtrlKeyDown || event->modifiers().testFlag(Qt::ControlModifier)) {
+            ShowMessageBox(ProgramHelpPath(ProgramFolder), MB_OK);
+            return;
+        }
+        break;
     default:
         break;
     }

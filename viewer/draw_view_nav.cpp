@@ -4,6 +4,7 @@
 #include "data/shared_tables.h"
 #include "data/tables/assy_part_table.h"
 #include "dialogs/part_detail_dlg.h"
+#include "data/tables/drawing_table.h"
 #include "dialogs/revisions_dlg.h"
 #include "drawing/drawing_program.h"
 #include "drawing/side/note_page_window.h"
@@ -245,9 +246,10 @@ QString TDrawViewWnd::ChooseDrawingPage(const QList<ViewDrawingPage> &, bool mus
 
 bool TDrawViewWnd::DrawingExists() {
     BuildDrawingPath();
-    if (DrawingPath.isEmpty())
-        return true; // the data is in the catalogue: the load reports a missing blob
-    return QFileInfo::exists(DrawingFileOnDisk(DrawingPath));
+    if (!DrawingPath.isEmpty() && QFileInfo::exists(DrawingFileOnDisk(DrawingPath)))
+        return true;
+    // Else the drawing counts when its DRAWING row holds the data.
+    return TabDrawing && TDrawingTable::HasDrawBlobColumn && TabDrawing->HasDrawBlob();
 }
 
 void TDrawViewWnd::SendFrameCommand(int id) {

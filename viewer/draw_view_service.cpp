@@ -503,6 +503,7 @@ void TDrawViewWnd::OnAddLanguages() {
     ProfileWriteInt(QStringLiteral("LFM"), QStringLiteral("NBL"), count);
     if (frame_ && frame_->LanguageBar && frame_->LanguageBar->Grid()) {
         frame_->SetupLanguageGrid(8);
+        UpdateTitleBar();
         if (count > 0)
             frame_->LanguageBar->show();
     }

@@ -10,10 +10,13 @@
 #include "data/tables/part_table.h"
 #include "data/tables/shop_list_table.h"
 #include "data/tables/user_field_table.h"
+#include "platform/profile.h"
 #include "print/field_list.h"
 #include "util/text_helpers.h"
+#include "util/widgets/grid.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
+#include "viewer/panes.h"
 #include "viewer/title_bar.h"
 #include "viewer/view_texts.h"
 #include "viewer/viewer_host.h"
@@ -128,4 +131,18 @@ void TDrawViewWnd::UpdateTitleBar() {
         frame_->setWindowTitle(BuildTitleCaption(in));
         frame_->ShowFilterState(TabPcsSse1 ? ApplicabilityFilterText(TabPcsSse1->filter) : QString());
     }
+    RefreshLanguageHeaders(in.PartFound ? in.Part.DictDescription : std::function<QString(int)>());
+}
+
+// Each shown language's column of the language grid carries the assembly's description in that language.
+void TDrawViewWnd::RefreshLanguageHeaders(const std::function<QString(int)> &description) {
+    TSpread *grid = frame_ && frame_->LanguageBar ? frame_->LanguageBar->Grid() : nullptr;
+    if (!grid || !CatalogueTableFlags.Has(CatDict))
+        return;
+    QStringList texts;
+    const QList<int> &languages = DataLanguages();
+    for (int i = 0; i < languages.size() && texts.size() < grid->GetMaxCols(); ++i)
+        if (ProfileGetInt(QStringLiteral("LFM"), QStringLiteral("LG%1").arg(i), 1) != 0)
+            texts << (description ? description(i) : QString());
+    frame_->LanguageBar->SetLanguageHeaders(texts);
 }

@@ -29,6 +29,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPolygon>
+#include <QSet>
 #include <QTimer>
 
 #include <utility>
@@ -310,7 +311,10 @@ bool TDrawViewWnd::OnUpdateDrawingCommand(TCmdUI &ui) {
         CommandState state;
         if (drawDoc_->OnUpdateCommand(ui.Id, state)) {
             ui.Enable(state.enabled);
-            ui.SetCheck(state.checked ? 1 : 0);
+            // Only the toggles show a check box.
+            static const QSet<int> toggles = {16111, 16007, 33070, 16170, 16173};
+            if (toggles.contains(ui.Id))
+                ui.SetCheck(state.checked ? 1 : 0);
         }
         return true;
     }
@@ -336,6 +340,11 @@ qintptr TDrawViewWnd::OnUpdateCommandBarItems() {
             OnUpdateAttachedText(ui);
         else if (id == 16196)
             OnUpdateGoToTopic(ui);
+        else if (id == 16252 || id == 16251)
+            ui.Enable(classic &&
+                      (id == 16252 ? navigation_->OnUpdateWherePrior() : navigation_->OnUpdateWhereNext()));
+        else if (id == 16201 || id == 16021)
+            ApplyListRule(ui);
         else
             EnableUnlessDisabled(ui);
         set(id == 16012 || id == 16126 || id == 16196 ? 1 : id == 16021 ? 2 : 0, id, ui.Enabled);
@@ -564,33 +573,41 @@ void TDrawViewWnd::OnUpdateWherePrior(TCmdUI &ui) {
 }
 
 void TDrawViewWnd::OnUpdateListRevisions(TCmdUI &ui) {
-    EnableUnlessDisabled(ui);
+    ApplyListRule(ui);
 }
 
 void TDrawViewWnd::OnUpdateViewPartsInList(TCmdUI &ui) {
-    EnableUnlessDisabled(ui);
+    ApplyListRule(ui);
 }
 
 void TDrawViewWnd::OnUpdateViewPartsType(TCmdUI &ui) {
-    EnableUnlessDisabled(ui);
+    ApplyListRule(ui);
 }
 
 void TDrawViewWnd::OnUpdateViewManufacturerPartsType(TCmdUI &ui) {
-    EnableUnlessDisabled(ui);
+    ApplyListRule(ui);
 }
 
 void TDrawViewWnd::OnUpdateListEmail(TCmdUI &ui) {
-    EnableUnlessDisabled(ui);
+    ApplyListRule(ui);
 }
 
 void TDrawViewWnd::OnUpdateRepairReplace(TCmdUI &ui) {
-    EnableUnlessDisabled(ui);
+    ApplyListRule(ui);
 }
 
 void TDrawViewWnd::OnUpdateEamInterface(TCmdUI &ui) {
-    EnableUnlessDisabled(ui);
+    ApplyListRule(ui);
 }
 
 void TDrawViewWnd::OnUpdateSaveFileAs(TCmdUI &ui) {
-    EnableUnlessDisabled(ui);
+    ui.Enable(!DisabledCommands.contains(ui.Id) && DrawingLoaded && (DrawingType == 0 || DrawingType == 1));
+}
+
+// The list commands' own rules: enabled state and, for the display toggles, the check mark.
+void TDrawViewWnd::ApplyListRule(TCmdUI &ui) {
+    ui.Enable(!DisabledCommands.contains(ui.Id) && listCommands_->IsEnabled(ui.Id));
+    if (ui.Id == TListCommands::CmdViewPartsInList || ui.Id == TListCommands::CmdViewPartsType ||
+        ui.Id == TListCommands::CmdViewManufPartsType)
+        ui.SetCheck(listCommands_->IsChecked(ui.Id) ? 1 : 0);
 }

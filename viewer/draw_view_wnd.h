@@ -419,6 +419,10 @@ protected:
 
 private:
     void EnableUnlessDisabled(TCmdUI &ui);
+    void ApplyListRule(TCmdUI &ui);
+    void RefreshLanguageHeaders(const std::function<QString(int)> &description);
+    void AddKitLine(const ViewLine &line);
+    void RefreshAfterAdd();
     void DropPositionMarks();
     void SelectFoundPosition(const QString &internalNo);
     void ShowRequestedItem(const QString &key, int located);

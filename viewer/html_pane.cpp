@@ -2,15 +2,14 @@
 
 #include "viewer/service_topic.h"
 
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QInputDialog>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTimer>
 
 namespace {
 
@@ -52,34 +51,73 @@ bool TServiceHtml::Navigate(const QString &address) {
 }
 
 void TServiceHtml::Stop() {
-    if (reply_)
-        reply_->abort();
+    const auto replies = pending_;
+    pending_.clear();
+    for (const QPointer<QNetworkReply> &reply : replies)
+        if (reply)
+            reply->abort();
 }
 
 QVariant TServiceHtml::loadResource(int type, const QUrl &name) {
-    const QString scheme = name.scheme().toLower();
+    // A relative name of a web page is on the same server.
+    const QUrl full = name.isRelative() && !source().isRelative() ? source().resolved(name) : name;
+    const QString scheme = full.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return scheme == QLatin1String("file") || scheme.isEmpty() ? QTextBrowser::loadResource(type, name)
                                                                    : QVariant();
+    const QUrl url = full.adjusted(QUrl::RemoveFragment);
+    // A page asked for again (a reload, Refresh) is fetched anew; a picture keeps what came.
+    if (const auto it = fetched_.constFind(url); it != fetched_.constEnd()) {
+        const QByteArray bytes = *it;
+        if (type == QTextDocument::HtmlResource)
+            fetched_.remove(url);
+        return bytes;
+    }
+    Fetch(type, url);
+    return {};
+}
+
+void TServiceHtml::Fetch(int type, const QUrl &url) {
+    if (pending_.contains(url))
+        return;
     if (!network_)
         network_ = new QNetworkAccessManager(this);
-    Stop();
-    QNetworkRequest request(name);
+    // A new page ends the fetches of the one before.
+    if (type == QTextDocument::HtmlResource)
+        Stop();
+    QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    reply_ = network_->get(request);
-    QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    connect(&timeout, &QTimer::timeout, reply_.data(), &QNetworkReply::abort);
-    connect(reply_.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timeout.start(FetchTimeoutMs);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    QVariant result;
-    if (reply_ && reply_->error() == QNetworkReply::NoError)
-        result = reply_->readAll();
-    if (reply_)
-        reply_->deleteLater();
-    return result;
+    request.setTransferTimeout(FetchTimeoutMs);
+    QNetworkReply *reply = network_->get(request);
+    pending_.insert(url, reply);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, type, url] { Fetched(reply, type, url); });
+}
+
+void TServiceHtml::Fetched(QNetworkReply *reply, int type, const QUrl &url) {
+    reply->deleteLater();
+    if (pending_.value(url) != reply)
+        return; // stopped, or replaced by a later fetch
+    pending_.remove(url);
+    if (reply->error() != QNetworkReply::NoError)
+        return;
+    const QByteArray bytes = reply->readAll();
+    if (type == QTextDocument::HtmlResource) {
+        if (source().adjusted(QUrl::RemoveFragment) != url)
+            return;
+        fetched_.insert(url, bytes);
+        reload();
+        return;
+    }
+    fetched_.insert(url, bytes);
+    QVariant resource(bytes);
+    if (type == QTextDocument::ImageResource) {
+        QImage image;
+        if (image.loadFromData(bytes))
+            resource = image;
+    }
+    document()->addResource(type, url, resource);
+    document()->markContentsDirty(0, document()->characterCount());
+    viewport()->update();
 }
 
 void TServiceHtml::GoSearch() {

@@ -1,6 +1,7 @@
 // The HTML service-manual pane: a browser for HTML manuals, text and pictures, local or on the web.
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
@@ -38,12 +39,21 @@ public:
     // The address shown (empty when none).
     QString CurrentAddress() const { return source().toString(); }
 
+    // Pages and pictures of the web still being fetched.
+    int PendingFetches() const { return int(pending_.size()); }
+
 protected:
+    // A web resource is fetched in the background: the first call answers nothing, the answer arrives
+    // later and the page is laid out again with it. No event loop runs inside.
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
+    void Fetch(int type, const QUrl &url);
+    void Fetched(QNetworkReply *reply, int type, const QUrl &url);
+
     QNetworkAccessManager *network_ = nullptr;
-    QPointer<QNetworkReply> reply_;
+    QHash<QUrl, QPointer<QNetworkReply>> pending_;
+    QHash<QUrl, QByteArray> fetched_;
 };
 
 // Whether the HTML pane shows a file of this name itself (HTML, text and pictures).

@@ -110,8 +110,12 @@ ServiceFileChooser SetServiceFileChooser(ServiceFileChooser chooser) {
     return std::exchange(FileChooser(), std::move(chooser));
 }
 
+QString ProgramHelpPath(const QString &programFolder) {
+    return programFolder + QStringLiteral("/MireltaWebHelp/Mirelta.htm");
+}
+
 void OpenProgramHelp(const QString &programFolder) {
-    const QString help = programFolder + QStringLiteral("/MireltaWebHelp/Mirelta.htm");
+    const QString help = ProgramHelpPath(programFolder);
     const bool found = QFileInfo::exists(help);
     if (found && ServiceOpenUrl(QUrl::fromLocalFile(help)))
         return;

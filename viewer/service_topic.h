@@ -37,6 +37,8 @@ QUrl ServiceAddressUrl(const QString &address);
 // The program's help (Help/Contents) through the desktop; a missing help or no program to show it is
 // reported with the reason.
 void OpenProgramHelp(const QString &programFolder);
+// The program's help file under the program folder.
+QString ProgramHelpPath(const QString &programFolder);
 
 // Opens an http, https or file address through the desktop (or the opener set for tests); false when
 // refused or not opened.

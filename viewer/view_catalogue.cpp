@@ -106,17 +106,14 @@ QString SharedViewCatalogue::AliasOf(const QString &factNo) {
 }
 
 std::optional<ViewLine> SharedViewCatalogue::FindLine(const QString &itemKey, const QString &position) {
-    TAssyPartTable *t = TabPcsSse1;
-    if (!t)
-        return std::nullopt;
-    const bool withPos2 = position.count(QLatin1Char('|')) >= 2;
-    t->SetPos2InItemKey(withPos2);
-    t->SetSearchKey(itemKey);
-    std::optional<ViewLine> line;
-    if (t->dbseek(position, 0, 99) && t->ReadRecord())
-        line = LineOf(*t);
-    t->SetPos2InItemKey(false);
-    return line;
+    // "ITEM", "ITEM|POS" or "ITEM|POS|POS2": the assembly's first line at that position.
+    const QStringList parts = position.split(QLatin1Char('|'));
+    const QString item = parts.value(0), pos = parts.value(1), pos2 = parts.value(2);
+    const bool withPos2 = parts.size() >= 3;
+    for (const ViewLine &l : Lines(itemKey))
+        if (l.ItemNo == item && l.PosNo == pos && (!withPos2 || l.Pos2 == pos2))
+            return l;
+    return std::nullopt;
 }
 
 QList<ViewLine> SharedViewCatalogue::Lines(const QString &itemKey) {

@@ -149,6 +149,12 @@ void TNotesViewWnd::keyPressEvent(QKeyEvent *event) {
         else
             BeginPan();
         return;
+    case Qt::Key_F8:
+        ShowMouseCursor(false);
+        return;
+    case Qt::Key_F9:
+        ShowMouseCursor(true);
+        return;
     default:
         TPelDrawWindow::keyPressEvent(event);
     }

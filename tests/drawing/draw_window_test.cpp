@@ -89,6 +89,29 @@ TEST_F(Window, StoredPageOpensAtFitAndMatchesItsReference) {
     EXPECT_LT(drawtest::MeanDifference(shown, expected), 6.0);
 }
 
+// A full level that fails to load while the window paints is told after the paint: a box opened inside
+// the paint would run the program's events, its painting among them, from there.
+TEST_F(Window, FullLevelFailureIsToldAfterThePaint) {
+    MessageBoxRecorder boxes;
+    const QByteArray good = drawtest::TestPagePp(900, 640);
+    auto w = Make(QSize(320, 240));
+    bool told = false;
+    for (int cut = int(good.size()) - 8; cut > 64 && !told; cut -= int(good.size()) / 50) {
+        store.Blob = good.left(cut);
+        w->LoadDrawing();
+        if (!w->DrawingLoaded || !w->FullLevelPending)
+            continue;
+        boxes.clear();
+        w->grab(); // paints through paintEvent
+        EXPECT_FALSE(w->FullLevelPending);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << "a box inside the paint, cut at " << cut;
+        QCoreApplication::processEvents();
+        told = !boxes.texts().isEmpty();
+    }
+    ASSERT_TRUE(told) << "no cut page failed at its full level";
+    EXPECT_TRUE(boxes.texts().front().startsWith(QStringLiteral("Error loading full image")));
+}
+
 TEST_F(Window, FilesFollowThePathRule) {
     const QString folder = dir.filePath(QStringLiteral("Data"));
     QDir().mkpath(folder + QStringLiteral("/Drawings"));

@@ -163,6 +163,18 @@ void Press(QWidget *w, int key) {
     QCoreApplication::sendEvent(w, &press);
 }
 
+TEST_F(NotePages, F8HidesAndF9ShowsTheMouseCursor) {
+    store.NoteItems = {drawtest::TestPagePp(600, 400)};
+    NoteHandOver note{QStringLiteral("N0007"), QStringLiteral("WIRING"), {}, {}, true, 1, 1};
+    TNotesViewFrame frame(note, nullptr, &store);
+    frame.setAttribute(Qt::WA_DeleteOnClose, false);
+    TNotesViewWnd *view = frame.View();
+    Press(view, Qt::Key_F8);
+    EXPECT_TRUE(CursorHidden);
+    Press(view, Qt::Key_F9);
+    EXPECT_FALSE(CursorHidden);
+}
+
 TEST_F(NotePages, KeysAtFitToWidthMoveWithinThePage) {
     store.NoteItems = {drawtest::TestPagePp(1200, 1800)};
     NoteHandOver note{QStringLiteral("N0007"), QStringLiteral("WIRING"), {}, {}, true, 1, 1};

@@ -69,4 +69,25 @@ TEST(CommandIcons, PicturesFillTheirSquareAndGreyWhenDisabled) {
     }
 }
 
+// The startup default items speak of the mode's own item: an assembly in menu 287, a top level in 295.
+TEST(ViewerMenus, StartupDefaultItemsNameTheModesItem) {
+    struct Case {
+        int menu, id;
+        const char *text;
+    };
+    for (const Case &c : {Case{287, 16198, "Set current assembly as startup &default"},
+                          Case{287, 16186, "&Reset default assembly"},
+                          Case{295, 16198, "Set current Top Level as startup &default"},
+                          Case{295, 16186, "&Reset default Top Level"}}) {
+        QList<ViewerMenuPopup> popups;
+        ASSERT_TRUE(ReadViewerMenu(c.menu, popups)) << c.menu;
+        QString text;
+        for (const ViewerMenuPopup &p : popups)
+            for (const ViewerMenuItem &item : p.Items)
+                if (item.Id == c.id)
+                    text = item.Text;
+        EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.menu << " " << c.id;
+    }
+}
+
 } // namespace

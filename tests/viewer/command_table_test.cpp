@@ -73,9 +73,12 @@ TEST_F(CommandRoutes, EveryCommandReachesItsHandler) {
         // Manuals only with manuals in the catalogue.
         // So are the page, text and history commands without a shown item.
         // The service panes' commands wait for their pane, Go to Topic for a link.
-        static const QSet<int> waiting = {16094, 16096, 16099, 16098, 16164, 16149, 16035, 16037,
-                                          16020, 16093, 16095, 16206, 16174, 16192, 16163, 16207,
-                                          16196, 16053, 16055, 16058, 16067, 16012, 33106, 33100};
+        static const QSet<int> waiting = {16094, 16096, 16099, 16098, 16164, 16149, 16035, 16037, 16020,
+                                          16093, 16095, 16206, 16174, 16192, 16163, 16207, 16196, 16053,
+                                          16055, 16058, 16067, 16012, 33106, 33100,
+                                          // Email, Repair, Replace and the interface wait for an open
+                                          // list, List Revisions for revisions, Save File As for a raster.
+                                          16077, 16182, 16183, 16021, 16194, 16062};
         if (e.First == 16251 || e.First == 16252 || waiting.contains(e.First)) {
             EXPECT_FALSE(frame->OnCommand(e.First)) << e.First;
             continue;

@@ -6,10 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPrinter>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -77,6 +87,95 @@ TEST_F(HtmlPaneTest, PrintsThePageAndOffersTheHtmlKindsFirst) {
     EXPECT_GT(QFileInfo(Path("out.pdf")).size(), 0);
     EXPECT_TRUE(TServiceHtml::ChooseFileFilter().startsWith("HTML Files (*.htm *.html);;"));
     EXPECT_TRUE(TServiceHtml::ChooseFileFilter().endsWith("All Files (*)"));
+}
+
+// A web server on this machine that answers each request after a delay.
+class SlowServer : public QTcpServer {
+public:
+    SlowServer(int delayMs, QHash<QString, std::pair<QByteArray, QByteArray>> pages)
+        : delay(delayMs), pages(std::move(pages)) {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Answer(socket); });
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QString Url(const QString &path) const {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path);
+    }
+    QStringList asked;
+
+private:
+    void Answer(QTcpSocket *socket) {
+        const QByteArray request = socket->readAll();
+        const QString path = QString::fromLatin1(request.split(' ').value(1)).mid(1);
+        asked << path;
+        QTimer::singleShot(delay, socket, [this, socket, path] {
+            const auto page = pages.value(path, {QByteArray("text/plain"), QByteArray("missing")});
+            socket->write("HTTP/1.0 200 OK\r\nContent-Type: " + page.first +
+                          "\r\nContent-Length: " + QByteArray::number(page.second.size()) +
+                          "\r\nConnection: close\r\n\r\n" + page.second);
+            socket->disconnectFromHost();
+        });
+    }
+    int delay;
+    QHash<QString, std::pair<QByteArray, QByteArray>> pages;
+};
+
+bool WaitFor(const std::function<bool()> &done, int ms = 10000) {
+    const QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QByteArray PngBytes() {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A web page comes in the background: showing it runs no event loop of its own (nothing else the
+// viewer does can run inside it), and the page and its picture appear when the server answers.
+TEST(HtmlPaneWeb, SlowPageArrivesAfterTheCallWithItsPicture) {
+    SlowServer server(
+        400, {{QStringLiteral("page.htm"),
+               {"text/html", "<html><body><p>Remote torque 40 Nm</p><img src=\"pic.png\"></body></html>"}},
+              {QStringLiteral("pic.png"), {"image/png", PngBytes()}}});
+    ASSERT_TRUE(server.isListening());
+    TServiceHtml pane;
+    bool ranInside = false;
+    QTimer::singleShot(0, &pane, [&] { ranInside = true; });
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(pane.Navigate(server.Url(QStringLiteral("page.htm"))));
+    EXPECT_LT(clock.elapsed(), 300) << "the call waited for the server";
+    EXPECT_FALSE(ranInside) << "an event loop ran inside the call";
+    EXPECT_EQ(pane.PendingFetches(), 1);
+    ASSERT_TRUE(WaitFor([&] { return pane.toPlainText().contains(QStringLiteral("Remote torque 40 Nm")); }))
+        << pane.toPlainText().toStdString();
+    const QUrl picture(server.Url(QStringLiteral("pic.png")));
+    ASSERT_TRUE(
+        WaitFor([&] { return pane.document()->resource(QTextDocument::ImageResource, picture).isValid(); }));
+    EXPECT_EQ(pane.document()->resource(QTextDocument::ImageResource, picture).value<QImage>().size(),
+              QSize(8, 8));
+    EXPECT_EQ(pane.PendingFetches(), 0);
+}
+
+TEST(HtmlPaneWeb, StopDropsThePageBeingFetched) {
+    SlowServer server(300, {{QStringLiteral("page.htm"), {"text/html", "<p>Late page</p>"}}});
+    ASSERT_TRUE(server.isListening());
+    TServiceHtml pane;
+    ASSERT_TRUE(pane.Navigate(server.Url(QStringLiteral("page.htm"))));
+    ASSERT_TRUE(WaitFor([&] { return !server.asked.isEmpty(); }));
+    pane.Stop();
+    EXPECT_EQ(pane.PendingFetches(), 0);
+    WaitFor([] { return false; }, 700);
+    EXPECT_FALSE(pane.toPlainText().contains(QStringLiteral("Late page")));
 }
 
 } // namespace
