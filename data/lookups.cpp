@@ -8,6 +8,8 @@
 #include "platform/codepage.h"
 #include "util/tab_fields.h"
 
+#include <algorithm>
+
 namespace {
 
 QList<int> &Languages() {
@@ -119,6 +121,30 @@ QString GetDictText(const QString &code, int language) {
     QString text =
         language >= 0 && language < TabDict1->LanguageCount() ? TabDict1->Description(language) : QString();
     return text.isEmpty() ? TabDict1->Description(0) : text;
+}
+
+namespace {
+int displayLanguage = 0;
+}
+
+int DisplayLanguage() {
+    return displayLanguage;
+}
+
+void SetDisplayLanguage(int language) {
+    displayLanguage = std::max(0, language);
+}
+
+QString CatalogueWords(const QString &code, int language) {
+    if (!CatalogueTableFlags.Has(CatDict))
+        return code;
+    // A value the dictionary does not hold is shown as stored, not dropped.
+    const QString text = GetDictText(code, language < 0 ? displayLanguage : language);
+    return text.isEmpty() ? code : text;
+}
+
+QString DescriptionAndSpec(const QString &descr, const QString &spec, int language) {
+    return CatalogueWords(descr, language) + QLatin1Char(' ') + CatalogueWords(spec, language);
 }
 
 QSet<QString> DictCodesContaining(const QString &lowered, int language) {
