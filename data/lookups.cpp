@@ -8,6 +8,8 @@
 #include "platform/codepage.h"
 #include "util/tab_fields.h"
 
+#include <algorithm>
+
 namespace {
 
 QList<int> &Languages() {
@@ -115,6 +117,30 @@ QString GetDictDescription(const QString &code) {
 
 QString GetDictText(const QString &code, int language) {
     return TabDict1 ? TabDict1->TextOf(code, language) : QString();
+}
+
+namespace {
+int displayLanguage = 0;
+}
+
+int DisplayLanguage() {
+    return displayLanguage;
+}
+
+void SetDisplayLanguage(int language) {
+    displayLanguage = std::max(0, language);
+}
+
+QString CatalogueWords(const QString &code, int language) {
+    if (!CatalogueTableFlags.Has(CatDict))
+        return code;
+    // A value the dictionary does not hold is shown as stored, not dropped.
+    const QString text = GetDictText(code, language < 0 ? displayLanguage : language);
+    return text.isEmpty() ? code : text;
+}
+
+QString DescriptionAndSpec(const QString &descr, const QString &spec, int language) {
+    return CatalogueWords(descr, language) + QLatin1Char(' ') + CatalogueWords(spec, language);
 }
 
 QSet<QString> DictCodesContaining(const QString &lowered, int language) {

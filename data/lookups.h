@@ -23,6 +23,15 @@ QString RemoveTemplate(const QString &text, const QString &picture);
 
 QString GetDictDescription(const QString &code);
 QString GetDictText(const QString &code, int language);
+// The data language every display shows (the data-language option: 0 the catalogue's first).
+int DisplayLanguage();
+void SetDisplayLanguage(int language);
+// A description or specification column as the displays show it: with a dictionary, the code's text in
+// `language` (-1: DisplayLanguage()); without one, or for a value the dictionary does not hold, the
+// stored value itself.
+QString CatalogueWords(const QString &code, int language = -1);
+// The description, a blank and the specification, each through CatalogueWords.
+QString DescriptionAndSpec(const QString &descr, const QString &spec, int language = -1);
 // The dictionary codes whose GetDictText in language contains `lowered` once lowered: a filter on
 // dictionary texts tests a row's code against it instead of looking each code up.
 QSet<QString> DictCodesContaining(const QString &lowered, int language);

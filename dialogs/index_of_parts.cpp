@@ -22,9 +22,7 @@ QString IndexDescriptions::Of(const QString &factNo, const QString &number) {
         return *it;
     QString text;
     if (TabPcs1 && TabPcs1->dbseek(key, 0, 0) && TabPcs1->ReadRecord()) {
-        const QString descr =
-            CatalogueTableFlags.Has(CatDict) ? GetDictText(TabPcs1->Descr(), 0) : TabPcs1->Descr();
-        text = descr + QLatin1Char(' ') + TabPcs1->Spec();
+        text = DescriptionAndSpec(TabPcs1->Descr(), TabPcs1->Spec());
     }
     m_known.insert(key, text);
     return text;

@@ -13,8 +13,8 @@
 class QWidget;
 struct AsciiExportSettings;
 
-// A description text: the item's DESCR (its dictionary text in the first language with a dictionary),
-// a blank and SPEC, read from TabPcs1; empty when the part is not there. Kept per key for the run.
+// A description text: the item's DESCR and SPEC as the displays show them (DescriptionAndSpec), read
+// from TabPcs1; empty when the part is not there. Kept per key for the run.
 class IndexDescriptions {
 public:
     QString Of(const QString &factNo, const QString &number);

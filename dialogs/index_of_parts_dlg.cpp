@@ -40,8 +40,7 @@ QString RowKey(TSpread *grid, int row) {
 }
 
 QString DescriptionOf(const QString &descr, const QString &spec) {
-    const QString d = CatalogueTableFlags.Has(CatDict) ? GetDictText(descr, 0) : descr;
-    return d + QLatin1Char(' ') + spec;
+    return DescriptionAndSpec(descr, spec);
 }
 
 } // namespace

@@ -146,10 +146,9 @@ QStringList TPartBrowseDlg::ReadRow() {
             hidden = IsTrueFlag(sse->Text(7));
     }
     const int language = ViewMode() != 0 ? TextLanguage() : 0;
-    const QString descr = CatalogueTableFlags.Has(CatDict) ? GetDictText(t->Text(3), language) : t->Text(3);
     return {factNo + QLatin1Char('\t') + number, factNo,
             hidden ? QString() : FormatByTemplate(number, factNo), t->Text(5).trimmed(),
-            descr + QLatin1Char(' ') + t->Text(4)};
+            DescriptionAndSpec(t->Text(3), t->Text(4), language)};
 }
 
 void TPartBrowseDlg::Open() {

@@ -105,7 +105,7 @@ int PartSelectionScan::TopColumn(int which) const {
 }
 
 QString PartSelectionScan::DescriptionIn(const QString &descr, int slot) const {
-    return m_dict ? GetDictText(descr, slot) : descr;
+    return m_dict ? CatalogueWords(descr, std::max(0, slot)) : descr;
 }
 
 const PartSelectionScan::Assembly &PartSelectionScan::AssemblyInfo(const QString &fact, const QString &assy) {
@@ -210,7 +210,7 @@ QString PartSelectionScan::Cell(const SelectionColumn &c, TPartTable &pcs) {
     case PropDescription:
         return DescriptionIn(pcs.Text(3), c.languageSlot >= 0 ? c.languageSlot : m_criteria.textLanguage);
     case PropSpecification:
-        return pcs.Text(4);
+        return DescriptionIn(pcs.Text(4), c.languageSlot >= 0 ? c.languageSlot : m_criteria.textLanguage);
     case PropInternal:
         return pcs.Text(5);
     case PropType:

@@ -53,9 +53,8 @@ void TSelectTopLevelsDlg::OnInitDialog() {
     TProductTable *t = TabProduct1;
     // The owner leaves the table on its first row.
     for (bool on = t && t->ReadRecord(); on; on = t->recnext() && t->ReadRecord()) {
-        const QString descr = CatalogueTableFlags.Has(CatDict) ? GetDictText(t->Text(3), 0) : t->Text(3);
-        auto *item =
-            new QListWidgetItem(EntryText(t->Text(1), t->Text(2), descr + QLatin1Char(' ') + t->Text(4)));
+        auto *item = new QListWidgetItem(
+            EntryText(t->Text(1), t->Text(2), DescriptionAndSpec(t->Text(3), t->Text(4))));
         item->setData(kKeyRole, t->Text(1) + QLatin1Char('\t') + t->Text(2));
         m_list->addItem(item);
     }

@@ -60,8 +60,11 @@ MessageBoxWatch::~MessageBoxWatch() {
 int ShowMessageBox(const QString &text, unsigned type, const QString &caption) {
     for (MessageBoxWatch *w = g_watch; w; w = w->m_outer)
         w->m_texts.append(text);
-    if (g_recorder)
-        return g_recorder->record(text, type, caption);
+    if (g_recorder) {
+        const int answer = g_recorder->record(text, type, caption);
+        if (!g_recorder->m_show)
+            return answer;
+    }
 
     if (g_presenter) {
         if (const std::optional<int> answer = g_presenter(text, type, caption))

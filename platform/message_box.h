@@ -63,6 +63,8 @@ public:
     MessageBoxRecorder &operator=(const MessageBoxRecorder &) = delete;
 
     void setAnswers(const QList<int> &answers) { m_answers = answers; }
+    // Shows the boxes through the presenter as well (their answer is then the user's).
+    void setShowBoxes(bool show) { m_show = show; }
     QStringList texts() const { return m_texts; }
     QStringList captions() const { return m_captions; }
     QList<unsigned> types() const { return m_types; }
@@ -77,6 +79,7 @@ private:
     QStringList m_captions;
     QList<unsigned> m_types;
     MessageBoxRecorder *m_outer = nullptr;
+    bool m_show = false;
 };
 
 // While alive, sees the text of every box without changing how it is shown or answered: the caller

@@ -147,6 +147,7 @@ QString ListFolderOf(const OptionsRecord &options) {
 
 void ApplyOptionsToSubsystems(const OptionsRecord &options) {
     UseDgnFonts(options.DD);
+    SetDisplayLanguage(options.UL);
     ShopOptions &shop = ShopSettings();
     shop.ListFolder = ListFolderOf(options);
     // The lists are made there: a first start has no such folder yet.
@@ -159,7 +160,6 @@ void ApplyOptionsToSubsystems(const OptionsRecord &options) {
     shop.ByPartNumberOnly = options.RN != 0;
     shop.RowHeight = options.Z15;
     shop.LargeFonts = LargeFonts;
-    shop.DataLanguage = options.UL;
     shop.PrintManufacturer = options.PFN != 0;
     shop.PrintInterno = options.PI != 0;
     shop.UnloadAfterPrint = options.UR != 0;

@@ -10,6 +10,7 @@
 #include "util/files.h"
 #include "util/load_text.h"
 #include "util/tab_fields.h"
+#include "util/text_helpers.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -103,7 +104,7 @@ QString FormatColumnValue(int code, const TShopListTable *line, const ShopPart *
     switch (code) {
     case 5:
         if (line)
-            text = Number("%5.0lf", line->QTY.value);
+            text = QuantityText(line->QTY.value, 5);
         break;
     case 6:
         text = part ? part->PartNo : QString();
@@ -146,7 +147,7 @@ QString FormatColumnValue(int code, const TShopListTable *line, const ShopPart *
         break;
     case 16:
         if (level >= 1)
-            text = Number("%5.0lf", line->DELIV.value);
+            text = QuantityText(line->DELIV.value, 5);
         break;
     case 17:
         if (line)
@@ -154,11 +155,11 @@ QString FormatColumnValue(int code, const TShopListTable *line, const ShopPart *
         break;
     case 19:
         if (line)
-            text = Number("%5.0lf", line->SUGG.value);
+            text = QuantityText(line->SUGG.value, 5);
         break;
     case 20:
         if (line)
-            text = Number("%5.0lf", line->NBACC.value);
+            text = QuantityText(line->NBACC.value, 5);
         break;
     case 21:
         text = part && part->IsAssembly ? QStringLiteral("A") : QStringLiteral("P");

@@ -12,6 +12,7 @@
 #include "shopping/shop_services.h"
 #include "util/files.h"
 #include "util/load_text.h"
+#include "util/text_helpers.h"
 #include "util/widgets/status_window.h"
 
 #include <QCheckBox>
@@ -223,18 +224,18 @@ void FormPainter::TemplatePage() {
             if (!desc2.isEmpty())
                 p_.drawText(X(c[SlotDesc].X), baseline + interline, QStringLiteral("    ") + desc2);
         }
-        column(SlotQty, Num("%4.0lf", qty), true);
+        column(SlotQty, QuantityText(qty, 4), true);
         column(SlotPrice, Num("%8.2lf", list.UPRICE.value), true);
-        column(SlotTotal, Num("%8.2lf", list.UPRICE.value * qty), true);
-        l_.PriceTotal += list.UPRICE.value * qty;
+        column(SlotTotal, Num("%8.2lf", LineAmount(qty, list.UPRICE.value)), true);
+        l_.PriceTotal += LineAmount(qty, list.UPRICE.value);
         if (hasCost) {
             column(SlotCost, Num("%8.2lf", list.UCOST.value), true);
-            column(SlotTotalCost, Num("%8.2lf", list.UCOST.value * qty), true);
-            l_.CostTotal += list.UCOST.value * qty;
+            column(SlotTotalCost, Num("%8.2lf", LineAmount(qty, list.UCOST.value)), true);
+            l_.CostTotal += LineAmount(qty, list.UCOST.value);
         }
         if (list.SchemaVariant() >= 5)
             column(SlotVarious, list.VARIOUS.Text(), false);
-        column(SlotDelivered, Num("%4.0lf", list.SchemaVariant() >= 1 ? list.DELIV.value : 0.0), true);
+        column(SlotDelivered, QuantityText(list.SchemaVariant() >= 1 ? list.DELIV.value : 0.0, 4), true);
         for (int j = 0; j < OrderFormUserSlots; ++j) {
             QString value;
             if (part && part->HasUserRow && j < part->UserFields.size())
@@ -332,7 +333,7 @@ void FormPainter::PlainPage(int page) {
                 Top(internoX, y, InternalNumberOfLine(list, *part));
             Top(descX, y, part->Description + QLatin1Char(' ') + part->Spec);
         }
-        const QString qty = Num("%4.0lf", list.QTY.value);
+        const QString qty = QuantityText(list.QTY.value, 4);
         Top(qtyRight - Width(qty), y, qty);
         for (const QString &piece : pieces) {
             y += row;

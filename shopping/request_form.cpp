@@ -8,6 +8,7 @@
 #include "shopping/shop_services.h"
 #include "util/files.h"
 #include "util/load_text.h"
+#include "util/text_helpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -169,7 +170,7 @@ int WriteRequestForm(int &pages) {
             l.desc =
                 part->Spec.isEmpty() ? part->Description : part->Description + QLatin1Char(' ') + part->Spec;
         l.partNoAndDesc = l.partNo + QLatin1Char(' ') + l.desc;
-        l.qty = Trimmed("%5.0lf", list.QTY.value);
+        l.qty = QuantityText(list.QTY.value, 0);
         l.price = Trimmed("%7.2lf", list.UPRICE.value);
         l.interno = list.SchemaVariant() >= 2 ? list.MORINT.Text() : QString();
         l.comment = list.SchemaVariant() >= 3 ? list.COMMENT.Text() : QString();
@@ -181,8 +182,8 @@ int WriteRequestForm(int &pages) {
     QList<double> prices, costs;
     for (int ok = list.recfirst(); ok; ok = list.recnext()) {
         list.ReadRecord();
-        prices << list.UPRICE.value * list.QTY.value;
-        costs << (list.SchemaVariant() >= 4 ? list.UCOST.value : 0.0) * list.QTY.value;
+        prices << LineAmount(list.QTY.value, list.UPRICE.value);
+        costs << LineAmount(list.QTY.value, list.SchemaVariant() >= 4 ? list.UCOST.value : 0.0);
     }
     const int L = int(all.size());
     if (L == 0) {

@@ -49,9 +49,8 @@ std::optional<ShopPart> SharedTablesCatalogue::FindPart(const QString &factNo, c
     ShopPart p;
     p.FactNo = pcs->FactNo();
     p.PartNo = pcs->PartNo();
-    p.Description = CatalogueTableFlags.Has(CatDict) ? GetDictText(pcs->Descr(), ShopSettings().DataLanguage)
-                                                     : pcs->Descr();
-    p.Spec = pcs->Spec();
+    p.Description = CatalogueWords(pcs->Descr());
+    p.Spec = CatalogueWords(pcs->Spec());
     p.Type = pcs->Text(11);
     p.ManufType = pcs->Text(12);
     p.Interno = pcs->Interno();

@@ -28,7 +28,6 @@ struct ShopOptions {
     bool OtherMailClient = false;  // the check box "I Use the Desktop's Mail Program for email"
     int RowHeight = 17;            // Z15
     bool LargeFonts = false;
-    int DataLanguage = 0;           // dictionary column of descriptions
     bool PrintManufacturer = false; // PFN
     bool PrintInterno = false;      // PI
     bool UnloadAfterPrint = false;  // UR
@@ -44,7 +43,7 @@ QString ShoppingListAlias();
 // A part of the catalogue as the list shows it.
 struct ShopPart {
     QString FactNo, PartNo;
-    QString Description; // dictionary text in the data language when the catalogue has one
+    QString Description; // CatalogueWords of the description and specification columns
     QString Spec;
     QString Type, ManufType;
     QString Interno;         // the part's own internal number

@@ -14,6 +14,7 @@
 #include "shopping/positions.h"
 #include "util/files.h"
 #include "util/load_text.h"
+#include "util/text_helpers.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 #include "util/widgets/grid.h"
@@ -199,7 +200,7 @@ void TShoppingListDlg::SetupColumns() {
         case 16:
         case 19:
         case 20:
-            m_grid->SetCellType(c, -1, GridCellType::Float, 0);
+            m_grid->SetCellType(c, -1, GridCellType::Float, -1);
             if (col.Code == 5) {
                 m_colQty = c;
                 formula[0].replace(0, 1, letter);
@@ -309,7 +310,7 @@ void TShoppingListDlg::WriteRow(int r, const std::optional<ShopPart> &part) {
         QString text;
         switch (col.Code) {
         case 5:
-            text = Num("%5.0lf", l.QTY.value);
+            text = QuantityText(l.QTY.value, 5);
             break;
         case 6:
             text = part ? part->FormattedNumber : l.PCS_NO.Text();
@@ -346,16 +347,16 @@ void TShoppingListDlg::WriteRow(int r, const std::optional<ShopPart> &part) {
             break;
         case 16:
             if (level >= 1)
-                text = Num("%5.0lf", l.DELIV.value);
+                text = QuantityText(l.DELIV.value, 5);
             break;
         case 17:
             text = Num("%7.2lf", l.UPRICE.value);
             break;
         case 19:
-            text = Num("%5.0lf", l.SUGG.value);
+            text = QuantityText(l.SUGG.value, 5);
             break;
         case 20:
-            text = Num("%5.0lf", l.NBACC.value);
+            text = QuantityText(l.NBACC.value, 5);
             break;
         case 24:
             if (level >= 3)
@@ -625,7 +626,7 @@ void TShoppingListDlg::ClampNumber(int col, int row) {
     const std::optional<double> v = ParseQuantity(m_grid->GetData(col, row));
     const double clamped = std::clamp(v.value_or(0.0), 0.0, 99999.0);
     m_filling = true;
-    m_grid->SetData(col, row, Num("%5.0lf", clamped));
+    m_grid->SetData(col, row, QuantityText(clamped, 5));
     m_filling = false;
 }
 

@@ -1,5 +1,6 @@
 #include "textedit/pel_text_frame.h"
 
+#include "data/lookups.h"
 #include "data/tables/assy_modif_log_table.h"
 #include "data/tables/part_table.h"
 #include "platform/message_box.h"
@@ -439,8 +440,11 @@ CPelTextFrame *OpenPartText(TPartTable *parts, int languageIndex, bool editRight
         ShowMessageBox(LoadText(49068), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
         return nullptr;
     }
-    const QString descr = description.isEmpty() ? parts->Descr() : description;
-    const QString title = (descr + QLatin1Char(' ') + parts->Spec()).left(50);
+    const QString title =
+        (description.isEmpty()
+             ? DescriptionAndSpec(parts->Descr(), parts->Spec(), languageIndex)
+             : description + QLatin1Char(' ') + CatalogueWords(parts->Spec(), languageIndex))
+            .left(50);
     TextEditRequest = {};
     TextEditRequest.SourceKind = 0;
     TextEditRequest.LanguageIndex = languageIndex;

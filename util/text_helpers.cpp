@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 QSize ScreenSize;
@@ -172,4 +173,18 @@ QString FillPlaces(const QString &text, const QStringList &args) {
         from = m.capturedEnd();
     }
     return out + text.mid(from);
+}
+
+QString QuantityText(double quantity, int width) {
+    const double rounded = std::round(quantity * 10000.0) / 10000.0;
+    if (rounded == std::floor(rounded))
+        return QString::asprintf("%*.0lf", std::clamp(width, 0, 64), quantity);
+    QString text = QString::number(rounded, 'f', 4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    return text.rightJustified(std::clamp(width, 0, 64), QLatin1Char(' '));
+}
+
+double LineAmount(double quantity, double unitPrice) {
+    return QString::number(quantity * unitPrice, 'f', 2).toDouble();
 }

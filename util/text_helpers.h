@@ -56,3 +56,10 @@ inline const QString &ReturnArgument(const QString &text) {
 // the next argument as plain text (never read as a format), padded to the place's width; a number
 // argument of an "f" place with a precision is rounded to it.
 QString FillPlaces(const QString &text, const QStringList &args);
+
+// A quantity as lists show, write and print it: a whole one as "%<width>.0lf"; one with a fraction
+// keeps its decimals (at most four, trailing zeros dropped), right-aligned to width.
+QString QuantityText(double quantity, int width);
+// A line's amount, quantity x unit price, as a value of whole cents: what is shown, summed, printed and
+// exported is this one number.
+double LineAmount(double quantity, double unitPrice);

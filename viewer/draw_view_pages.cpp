@@ -320,8 +320,7 @@ void TDrawViewWnd::OpenAttachedText(const QString &partKey) {
         Warn(QStringLiteral("No text file found for this part or assembly"));
         return;
     }
-    const QString descr = dictionary ? data.DictText(part.descr, QString::number(language)) : part.descr;
-    const QString title = (descr + QLatin1Char(' ') + part.spec).left(50);
+    const QString title = DescriptionAndSpec(part.descr, part.spec, language).left(50);
     // One editor: a second Text only brings it forward.
     if (TextEditorOpen) {
         if (TextEditorFrame) {

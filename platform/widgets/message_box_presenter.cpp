@@ -5,16 +5,18 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
 
-// A QMessageBox owned by the home window (MainFrameWnd, when it exists).
+// A QMessageBox owned by the window it speaks for, which has the focus back when it closes.
 std::optional<int> PresentBox(const QString &text, unsigned type, const QString &caption) {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return std::nullopt;
 
-    QMessageBox box(MainFrameWnd);
+    const QPointer<QWidget> owner = MessageBoxOwner();
+    QMessageBox box(owner);
     box.setWindowTitle(MessageBoxCaption(caption));
     box.setText(text);
     switch (type & 0xF0) {
@@ -66,6 +68,11 @@ std::optional<int> PresentBox(const QString &text, unsigned type, const QString 
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     }
     const int pressed = box.exec();
+    box.hide();
+    if (owner && owner->isVisible()) {
+        owner->raise();
+        owner->activateWindow();
+    }
     for (const Choice &c : choices) {
         if (pressed == c.button)
             return c.id;
@@ -75,6 +82,14 @@ std::optional<int> PresentBox(const QString &text, unsigned type, const QString 
 }
 
 } // namespace
+
+QWidget *MessageBoxOwner() {
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return MainFrameWnd;
+}
 
 void InstallWidgetMessageBoxes() {
     SetMessageBoxPresenter(PresentBox);

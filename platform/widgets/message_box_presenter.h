@@ -3,3 +3,8 @@
 
 // From now on ShowMessageBox shows a QMessageBox (while a widget application exists).
 void InstallWidgetMessageBoxes();
+
+class QWidget;
+// The window a box shown now speaks for and is owned by: the running modal dialog, else the active
+// window (the viewer while the user works in it), else the home window.
+QWidget *MessageBoxOwner();

@@ -64,6 +64,8 @@ public:
     // The texts of the message boxes shown so far; Answer gives the answers of the next ones.
     QStringList Boxes() const { return boxes.texts(); }
     void AnswerBoxes(const QList<int> &answers) { boxes.setAnswers(answers); }
+    // The boxes are shown on screen as well (still recorded).
+    void ShowBoxes(bool show) { boxes.setShowBoxes(show); }
     MailFakes &Mail() { return mail; }
 
     // A query on the open catalogue; "%S" before a table name stands for the server schema.

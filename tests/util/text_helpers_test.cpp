@@ -87,6 +87,29 @@ TEST(RoundHalfUp, Table) {
     EXPECT_LT(RoundHalfUp(-1e300), 0);
 }
 
+// A quantity of 1.5 showed as "2" while its amount was computed from 1.5.
+TEST(QuantityText, WholeKeepThePrintfFormFractionsKeepTheirDecimals) {
+    struct Case {
+        double quantity;
+        int width;
+        const char *text;
+    };
+    const Case cases[] = {
+        {1.0, 5, "    1"}, {12.0, 4, "  12"}, {0.0, 5, "    0"},   {1.5, 5, "  1.5"},
+        {2.5, 4, " 2.5"},  {0.25, 0, "0.25"}, {3.125, 5, "3.125"}, {99999.75, 5, "99999.75"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QuantityText(c.quantity, c.width), QString::fromLatin1(c.text)) << c.quantity;
+}
+
+TEST(LineAmount, TheAmountShownIsTheAmountSummed) {
+    EXPECT_EQ(QString::asprintf("%8.2lf", LineAmount(1.5, 182.55)), QStringLiteral("  273.83"));
+    EXPECT_DOUBLE_EQ(LineAmount(2, 182.55), 365.10);
+    // Two lines whose exact products would sum to one more cent than the amounts shown.
+    const double sum = LineAmount(1, 0.004) + LineAmount(1, 0.004);
+    EXPECT_EQ(QString::number(sum, 'f', 2), QStringLiteral("0.00"));
+}
+
 TEST(TextHelpers, BlanksAndFills) {
     EXPECT_EQ(SpaceString(-3), QString());
     EXPECT_EQ(SpaceString(0), QString());

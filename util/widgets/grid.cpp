@@ -1,5 +1,6 @@
 #include "util/widgets/grid.h"
 
+#include "util/text_helpers.h"
 #include "util/widgets/control_id.h"
 
 #include <QDoubleValidator>
@@ -23,8 +24,9 @@ int ColumnOfLetters(const QString &letters) {
     return col;
 }
 
+// Decimals below 0: as many as the value has (QuantityText).
 QString FormatNumber(double v, int decimals) {
-    return QString::number(v, 'f', std::clamp(decimals, 0, 15));
+    return decimals < 0 ? QuantityText(v, 0) : QString::number(v, 'f', std::min(decimals, 15));
 }
 
 // A small recursive-descent reader of the formulas the lists use.
@@ -235,6 +237,8 @@ bool TGridModel::setData(const QModelIndex &index, const QVariant &value, int ro
 }
 
 QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal)
+        return headerData(section, orientation, Qt::DisplayRole);
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal)
@@ -485,6 +489,17 @@ void TGridModel::ChangedRange(int col1, int row1, int col2, int row2) {
     emit dataChanged(index(row1 - 1, col1 - 1), index(row2 - 1, col2 - 1));
 }
 
+TGridHeader::TGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(true);
+}
+
+void TGridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const {
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, option, this);
+    if (option->fontMetrics.horizontalAdvance(option->text) > sectionSize(logicalIndex) - 2 * margin)
+        option->textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+}
+
 TGridDelegate::TGridDelegate(TSpread *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
 QWidget *TGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
@@ -517,6 +532,7 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 }
 
 TSpread::TSpread(QWidget *parent) : QTableView(parent), m_model(new TGridModel(this)) {
+    setHorizontalHeader(new TGridHeader(this));
     setModel(m_model);
     setItemDelegate(new TGridDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);

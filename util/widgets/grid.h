@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
+#include <QHeaderView>
 #include <QMarginsF>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -97,6 +98,17 @@ private:
 
 class TSpread;
 
+// The heading row of a grid: a section narrower than its heading shows the heading's start, cut at the
+// right edge (centred headings lose both ends); the tip holds the whole heading.
+class TGridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TGridHeader(QWidget *parent = nullptr);
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
+};
+
 class TGridDelegate : public QStyledItemDelegate {
 public:
     explicit TGridDelegate(TSpread *grid);
@@ -137,6 +149,7 @@ public:
     QString GetData(int col, int row) const { return m_model->Text(col, row); }
 
     // Cell kinds and locks.
+    // Float cells: decimals, or -1 for as many as the value has.
     void SetCellType(int col, int row, GridCellType type, int decimals = 2) {
         m_model->SetType(col, row, type, decimals);
     }

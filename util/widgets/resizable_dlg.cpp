@@ -5,7 +5,38 @@
 #include "util/widgets/dialog_environment.h"
 
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWindow>
+
+DialogPlacement PlacementOnScreen(DialogPlacement p, QSize screen) {
+    if (p.cx > screen.width())
+        p.cx = screen.width() / 4;
+    if (p.cy > screen.height())
+        p.cy = screen.height() / 4;
+    if (p.left > screen.width())
+        p.left = screen.width() - p.cx;
+    if (p.top > screen.height())
+        p.top = screen.height() - p.cy;
+    return p;
+}
+
+QSize InsideSize(const DialogPlacement &stored, const QMargins &frame) {
+    return {stored.cx - frame.left() - frame.right(), stored.cy - frame.top() - frame.bottom()};
+}
+
+DialogPlacement PlacementToStore(const QRect &frame) {
+    return {frame.width(), frame.height(), frame.x(), frame.y()};
+}
+
+namespace {
+
+// The window manager's frame around the last dialog shown: the same for every dialog of the program.
+QMargins &LastFrame() {
+    static QMargins frame;
+    return frame;
+}
+
+} // namespace
 
 TResizableDlg::TResizableDlg(int templateId, QWidget *parent) : TScaledFontDlg(templateId, parent) {}
 
@@ -39,27 +70,39 @@ void TResizableDlg::OnInitDialog() {
     if (!m_saveSize)
         return;
     const QString section = GetProfileSection();
-    int cx = ProfileGetInt(section, QStringLiteral("CX"), kDefaultWidth);
-    int cy = ProfileGetInt(section, QStringLiteral("CY"), kDefaultHeight);
-    int left = ProfileGetInt(section, QStringLiteral("LF"), kDefaultLeft);
-    int top = ProfileGetInt(section, QStringLiteral("TO"), kDefaultTop);
-
-    const QSize screen = DialogScreenSize();
-    if (cx > screen.width())
-        cx = screen.width() / 4;
-    if (cy > screen.height())
-        cy = screen.height() / 4;
-    if (left > screen.width())
-        left = screen.width() - cx;
-    if (top > screen.height())
-        top = screen.height() - cy;
-
-    // The profile holds the outer rectangle; Qt sizes the inside. The margins are known once
-    // the window exists.
+    m_restored = PlacementOnScreen({ProfileGetInt(section, QStringLiteral("CX"), kDefaultWidth),
+                                    ProfileGetInt(section, QStringLiteral("CY"), kDefaultHeight),
+                                    ProfileGetInt(section, QStringLiteral("LF"), kDefaultLeft),
+                                    ProfileGetInt(section, QStringLiteral("TO"), kDefaultTop)},
+                                   DialogScreenSize());
+    // The profile holds the outer rectangle; Qt sizes the inside.
     create();
+    m_assumedFrame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (m_assumedFrame.isNull())
+        m_assumedFrame = LastFrame();
+    m_frameToCheck = true;
+    move(m_restored.left, m_restored.top);
+    resize(InsideSize(m_restored, m_assumedFrame));
+}
+
+void TResizableDlg::showEvent(QShowEvent *event) {
+    TScaledFontDlg::showEvent(event);
+    if (!m_frameToCheck)
+        return;
+    TakeRealFrame();
+    // A window manager frames the window after mapping it.
+    QTimer::singleShot(150, this, [this] { TakeRealFrame(); });
+}
+
+void TResizableDlg::TakeRealFrame() {
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    move(left, top);
-    resize(cx - frame.left() - frame.right(), cy - frame.top() - frame.bottom());
+    if (frame.isNull() || !isVisible())
+        return;
+    LastFrame() = frame;
+    // Only while the user has not resized the dialog yet.
+    if (m_frameToCheck && frame != m_assumedFrame && size() == InsideSize(m_restored, m_assumedFrame))
+        resize(InsideSize(m_restored, frame));
+    m_assumedFrame = frame;
 }
 
 void TResizableDlg::OnDestroy() {
@@ -67,14 +110,17 @@ void TResizableDlg::OnDestroy() {
 }
 
 void TResizableDlg::SavePlacement() {
+    m_frameToCheck = false;
     if (!m_saveSize || !m_lastClient.isValid())
         return;
-    const QRect r = frameGeometry();
+    if (windowHandle() && !windowHandle()->frameMargins().isNull())
+        LastFrame() = windowHandle()->frameMargins();
+    const DialogPlacement p = PlacementToStore(frameGeometry());
     const QString section = GetProfileSection();
-    ProfileWriteInt(section, QStringLiteral("CX"), r.width());
-    ProfileWriteInt(section, QStringLiteral("CY"), r.height());
-    ProfileWriteInt(section, QStringLiteral("LF"), r.x());
-    ProfileWriteInt(section, QStringLiteral("TO"), r.y());
+    ProfileWriteInt(section, QStringLiteral("CX"), p.cx);
+    ProfileWriteInt(section, QStringLiteral("CY"), p.cy);
+    ProfileWriteInt(section, QStringLiteral("LF"), p.left);
+    ProfileWriteInt(section, QStringLiteral("TO"), p.top);
 }
 
 void TResizableDlg::resizeEvent(QResizeEvent *event) {

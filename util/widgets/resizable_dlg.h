@@ -2,8 +2,24 @@
 
 #include "util/widgets/scaled_font_dlg.h"
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 #include <QVector>
+
+// A dialog's placement as the profile keeps it: the whole window rectangle, frame included.
+struct DialogPlacement {
+    int cx = 0, cy = 0, left = 0, top = 0;
+    bool operator==(const DialogPlacement &) const = default;
+};
+// Stored values pulled back onto the screen: a size beyond it becomes a quarter of it, a corner beyond it
+// moves back by the size.
+DialogPlacement PlacementOnScreen(DialogPlacement stored, QSize screen);
+// The inside size that gives the stored outer size under a frame of these margins. A window manager's
+// frame is known only once the window is shown; until then the frame last seen stands in for it.
+QSize InsideSize(const DialogPlacement &stored, const QMargins &frame);
+// What to store for a window with this frame rectangle.
+DialogPlacement PlacementToStore(const QRect &frame);
 
 // A dialog the user can resize: registered controls move or stretch with its right and bottom
 // edges, it cannot become smaller than its template size, and its size and position are kept
@@ -38,12 +54,18 @@ protected:
     void OnInitDialog() override;
     void OnDestroy() override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void SavePlacement();
+    // Once shown: when the real frame differs from the one assumed, the stored outer size is given again.
+    void TakeRealFrame();
 
     bool m_saveSize = true;
     QSize m_minTrack;           // template size, known once the window was first created
     QSize m_lastClient;         // size the anchored controls are placed for
     QVector<quint32> m_anchors; // control id in the low 16 bits, flags in the high 16
+    DialogPlacement m_restored; // as restored by the last OnInitDialog
+    QMargins m_assumedFrame;
+    bool m_frameToCheck = false;
 };

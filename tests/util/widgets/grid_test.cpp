@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QPdfWriter>
 #include <QSignalSpy>
+#include <QStyleOptionHeader>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -170,6 +171,43 @@ TEST(Grid, FormulasRecomputeOnReCalc) {
     g.SetData(4, 2, QStringLiteral("8"));
     g.ReCalc();
     EXPECT_EQ(g.GetData(6, 3), "5.00");
+}
+
+// A heading wider than its column was centred and cut at both ends ("pin" for "Shopping List"): it
+// shows its start, and the tip holds the whole text.
+class HeaderProbe : public TGridHeader {
+public:
+    using TGridHeader::TGridHeader;
+    QStyleOptionHeader Option(int logical) const {
+        QStyleOptionHeader o;
+        initStyleOptionForIndex(&o, logical);
+        return o;
+    }
+};
+
+TEST(Grid, NarrowHeadingShowsItsStartAndTheTipTheWholeText) {
+    TSpread g;
+    auto *header = new HeaderProbe(&g);
+    g.setHorizontalHeader(header);
+    g.SetMaxCols(2);
+    g.SetData(1, 0, QStringLiteral("Shopping List"));
+    g.SetData(2, 0, QStringLiteral("Qty"));
+    g.SetColWidthInPixels(1, 20);
+    g.SetColWidthInPixels(2, 200);
+    struct Case {
+        int logical;
+        Qt::Alignment horizontal;
+    };
+    for (const Case c : {Case{0, Qt::AlignLeft}, Case{1, Qt::AlignHCenter}}) {
+        const QStyleOptionHeader o = header->Option(c.logical);
+        EXPECT_EQ(o.text, g.GetData(c.logical + 1, 0)) << "the text itself is not shortened";
+        EXPECT_EQ(o.textAlignment & Qt::AlignHorizontal_Mask, c.horizontal) << "column " << c.logical;
+        EXPECT_EQ(g.model()->headerData(c.logical, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                  g.GetData(c.logical + 1, 0));
+    }
+    // Every grid has such a heading row of its own.
+    TSpread other;
+    EXPECT_NE(qobject_cast<TGridHeader *>(other.horizontalHeader()), nullptr);
 }
 
 TEST(Grid, KeyHandlerInterceptsAndActiveCellNotifies) {

@@ -202,3 +202,38 @@ TEST_F(DialogBase, NeverSmallerThanTheTemplate) {
 }
 
 } // namespace
+
+// Under a window manager the frame is known only once the window is shown: a dialog that took the stored
+// outer size for its inside grew by the frame at every opening (900 x 520 became 908 x 620).
+class PlacementUnderAFrame : public ::testing::TestWithParam<QMargins> {};
+
+TEST_P(PlacementUnderAFrame, FiveOpeningsKeepSizeAndPlace) {
+    const QMargins frame = GetParam();
+    const QSize screen(1600, 1000);
+    const DialogPlacement first{900, 520, 120, 80};
+    DialogPlacement stored = first;
+    QMargins seen; // none before the first showing
+    for (int opening = 1; opening <= 5; ++opening) {
+        const DialogPlacement shown = PlacementOnScreen(stored, screen);
+        QSize inside = InsideSize(shown, seen);
+        // Shown: the manager frames it; the dialog takes the real frame while untouched.
+        if (seen != frame)
+            inside = InsideSize(shown, frame);
+        seen = frame;
+        stored = PlacementToStore(QRect(QPoint(shown.left, shown.top), inside.grownBy(frame)));
+        EXPECT_EQ(stored, first) << "opening " << opening;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, PlacementUnderAFrame,
+                         ::testing::Values(QMargins(), QMargins(1, 24, 1, 1), QMargins(4, 30, 4, 4)));
+
+TEST_F(DialogBase, ShownFiveTimesTheDialogKeepsItsSizeAndPlace) {
+    SavePlacement(500, 300, 40, 50);
+    for (int opening = 1; opening <= 5; ++opening) {
+        AnchoredDlg dlg(0);
+        dlg.show();
+        EXPECT_EQ(dlg.frameGeometry(), QRect(40, 50, 500, 300)) << "opening " << opening;
+        dlg.hide();
+    }
+}
