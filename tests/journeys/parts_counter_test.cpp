@@ -13,6 +13,8 @@
 #include "dialogs/table_browse_dlg.h"
 #include "dialogs/user_fields_dlg.h"
 #include "platform/app_globals.h"
+#include "shell/dde_server.h"
+#include "shell/main_frame.h"
 #include "shell/options_record.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
@@ -244,6 +246,25 @@ Step DrawingPagesUnderModel(const QString &model, int rows) {
             }};
 }
 
+// A drawing line whose part has a cross-reference: the part, the assembly and the line's item and
+// position.
+struct XrefLine {
+    QString part, assembly, item, position;
+};
+XrefLine LineWithXref() {
+    const CatalogueRows r = Program::Query(QStringLiteral(
+        "SELECT x.FACTNO, x.PCS_NO, l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.POS_NO FROM %SXREF x JOIN %SPCSSSE l "
+        "ON "
+        "l.FACTNOCHIL = x.FACTNO AND l.PCS_NO = x.PCS_NO WHERE (SELECT COUNT(*) FROM %SSSEDRAW d WHERE "
+        "d.FACTNO = l.FACTNO AND d.ASSY_NO = l.ASSY_NO) = 1 ORDER BY l.FACTNO, l.ASSY_NO, l.ITEM_NO"));
+    if (!r.ok || r.rows.empty())
+        return {};
+    const auto &l = r.rows.front();
+    return {l.value(0).toString().trimmed() + kTab + l.value(1).toString().trimmed(),
+            l.value(2).toString().trimmed() + kTab + l.value(3).toString().trimmed(), l.value(4).toString(),
+            l.value(5).toString().trimmed()};
+}
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         // Annotations > Add, a click on the drawing: the text dialog opens, the note is stored, and
@@ -394,6 +415,36 @@ const std::vector<Journey> &Table() {
          {},
          {DrawingPagesUnderModel(QString(), 2), DrawingPagesUnderModel(QStringLiteral("ZZ"), 1)},
          {}},
+        // The interface command of the cross-reference list publishes the part with the item and
+        // position of the line the viewer resolved.
+        {"CrossReferenceInterfaceRecordCarriesTheLine",
+         [](Program &) { return LineWithXref().assembly; },
+         {},
+         {{0,
+           {[](QWidget *w) {
+               auto *dlg = qobject_cast<TRelationListDlg *>(w);
+               ASSERT_NE(dlg, nullptr) << "not the relation list: " << w->metaObject()->className();
+               dlg->OnInterface();
+               dlg->done(IDCANCEL);
+           }},
+           [](Program &p) {
+               const XrefLine line = LineWithXref();
+               QString position = line.item;
+               if (!line.position.isEmpty())
+                   position += QLatin1Char('|') + line.position;
+               p.View()->PositionItemTablesNow();
+               ASSERT_TRUE(p.View()->ResolveHotspotLink(0, &position, 0)) << position.toStdString();
+               OpenRelationList(p.View(), 9, line.part, true);
+               Program::Settle(50);
+           }}},
+         [](Program &p) {
+             const XrefLine line = LineWithXref();
+             ASSERT_NE(p.Home()->DdeServer(), nullptr);
+             EXPECT_EQ(p.Home()->DdeServer()->Value(2, 8).trimmed().toStdString(),
+                       line.item.trimmed().toStdString());
+             EXPECT_EQ(p.Home()->DdeServer()->Value(2, 9).trimmed().toStdString(),
+                       line.position.toStdString());
+         }},
     };
     return table;
 }
