@@ -7,10 +7,14 @@
 #include "data/tables/assy_part_table.h"
 #include "dialogs/annotation_text_dlg.h"
 #include "dialogs/part_detail_dlg.h"
+#include "dialogs/relation_list_dlg.h"
 #include "dialogs/search_dlg.h"
 #include "dialogs/serial_dlgs.h"
 #include "dialogs/table_browse_dlg.h"
+#include "dialogs/user_fields_dlg.h"
 #include "platform/app_globals.h"
+#include "shell/dde_server.h"
+#include "shell/main_frame.h"
 #include "shell/options_record.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
@@ -193,6 +197,74 @@ Answer SerialListClosedOnPage(int pages) {
     };
 }
 
+// A drawing line whose part has user fields: the part, the assembly, the line's position.
+struct UserFieldLine {
+    QString part, assembly, position, firstValue;
+};
+UserFieldLine LineWithUserFields() {
+    const CatalogueRows r = Program::Query(QStringLiteral(
+        "SELECT s.FACTNO, s.PCS_NO, l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.POS_NO, s.PRICE FROM %SSPECIAL s JOIN "
+        "%SPCSSSE l ON l.FACTNOCHIL = s.FACTNO AND l.PCS_NO = s.PCS_NO JOIN %SSSEDRAW d ON d.FACTNO = "
+        "l.FACTNO AND d.ASSY_NO = l.ASSY_NO WHERE s.PRICE <> '' AND (SELECT COUNT(*) FROM %SSSEDRAW x WHERE "
+        "x.FACTNO = l.FACTNO AND "
+        "x.ASSY_NO = l.ASSY_NO) = 1 ORDER BY l.FACTNO, l.ASSY_NO, l.ITEM_NO"));
+    if (!r.ok || r.rows.empty())
+        return {};
+    const auto &l = r.rows.front();
+    QString position = l.value(4).toString();
+    if (!l.value(5).toString().trimmed().isEmpty())
+        position += QLatin1Char('|') + l.value(5).toString().trimmed();
+    return {l.value(0).toString().trimmed() + kTab + l.value(1).toString().trimmed(),
+            l.value(2).toString().trimmed() + kTab + l.value(3).toString().trimmed(), position,
+            l.value(6).toString().trimmed()};
+}
+
+// An assembly with two drawing pages, one of them only for model KE220 and its range.
+QString AssemblyWithModelPage() {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO HAVING COUNT(*) = 2 AND "
+        "SUM(CASE WHEN COALESCE(MODEL, '') <> '' THEN 1 ELSE 0 END) = 1 ORDER BY FACTNO, ASSY_NO")));
+}
+
+// The drawing pages list (mode 2) under the viewer's model filter: `model` empty lists both pages,
+// another model leaves out the page that is not for it.
+Step DrawingPagesUnderModel(const QString &model, int rows) {
+    return {0,
+            {[rows](QWidget *w) {
+                auto *dlg = qobject_cast<TRelationListDlg *>(w);
+                ASSERT_NE(dlg, nullptr) << "not the relation list: " << w->metaObject()->className();
+                EXPECT_EQ(dlg->Grid()->GetMaxRows(), rows);
+                dlg->done(IDCANCEL);
+            }},
+            [model](Program &p) {
+                ASSERT_NE(TabPcsSse1, nullptr);
+                TabPcsSse1->filter.model = model;
+                const QString assembly = AssemblyWithModelPage();
+                ASSERT_FALSE(assembly.isEmpty());
+                OpenRelationList(p.View(), 2, assembly);
+                Program::Settle(20);
+            }};
+}
+
+// A drawing line whose part has a cross-reference: the part, the assembly and the line's item and
+// position.
+struct XrefLine {
+    QString part, assembly, item, position;
+};
+XrefLine LineWithXref() {
+    const CatalogueRows r = Program::Query(QStringLiteral(
+        "SELECT x.FACTNO, x.PCS_NO, l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.POS_NO FROM %SXREF x JOIN %SPCSSSE l "
+        "ON "
+        "l.FACTNOCHIL = x.FACTNO AND l.PCS_NO = x.PCS_NO WHERE (SELECT COUNT(*) FROM %SSSEDRAW d WHERE "
+        "d.FACTNO = l.FACTNO AND d.ASSY_NO = l.ASSY_NO) = 1 ORDER BY l.FACTNO, l.ASSY_NO, l.ITEM_NO"));
+    if (!r.ok || r.rows.empty())
+        return {};
+    const auto &l = r.rows.front();
+    return {l.value(0).toString().trimmed() + kTab + l.value(1).toString().trimmed(),
+            l.value(2).toString().trimmed() + kTab + l.value(3).toString().trimmed(), l.value(4).toString(),
+            l.value(5).toString().trimmed()};
+}
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         // Annotations > Add, a click on the drawing: the text dialog opens, the note is stored, and
@@ -312,6 +384,66 @@ const std::vector<Journey> &Table() {
                        AssemblyWithHotspots(p).toStdString());
              ASSERT_NE(TabPcsSse1, nullptr);
              EXPECT_FALSE(TabPcsSse1->filter.IsActive());
+         }},
+        // User Defined Fields of the hotspot menu shows the fields of the line's part (dialog 965).
+        {"UserDefinedFieldsShowTheHotspotPartsFields",
+         [](Program &) { return LineWithUserFields().assembly; },
+         {},
+         {{0,
+           {},
+           [](Program &p) {
+               const UserFieldLine line = LineWithUserFields();
+               p.View()->PositionItemTablesNow();
+               ASSERT_TRUE(p.View()->ResolveHotspotLink(0, &line.position, 0)) << line.position.toStdString();
+               ASSERT_EQ((p.View()->Link.LinkFactNo + kTab + p.View()->Link.LinkPartNo).toStdString(),
+                         line.part.toStdString());
+           }},
+          {16238,
+           {[](QWidget *w) {
+               auto *dlg = qobject_cast<TUserFieldsDlg *>(w);
+               ASSERT_NE(dlg, nullptr) << "not the user fields dialog: " << w->metaObject()->className();
+               auto *value = FindControl<QLineEdit>(dlg, TUserFieldsDlg::kEditBase);
+               ASSERT_NE(value, nullptr);
+               EXPECT_EQ(value->text().trimmed().toStdString(),
+                         LineWithUserFields().firstValue.toStdString());
+               dlg->reject();
+           }},
+           {}}},
+         {}},
+        {"DrawingPagesListFollowsTheModelFilter",
+         AssemblyWithHotspots,
+         {},
+         {DrawingPagesUnderModel(QString(), 2), DrawingPagesUnderModel(QStringLiteral("ZZ"), 1)},
+         {}},
+        // The interface command of the cross-reference list publishes the part with the item and
+        // position of the line the viewer resolved.
+        {"CrossReferenceInterfaceRecordCarriesTheLine",
+         [](Program &) { return LineWithXref().assembly; },
+         {},
+         {{0,
+           {[](QWidget *w) {
+               auto *dlg = qobject_cast<TRelationListDlg *>(w);
+               ASSERT_NE(dlg, nullptr) << "not the relation list: " << w->metaObject()->className();
+               dlg->OnInterface();
+               dlg->done(IDCANCEL);
+           }},
+           [](Program &p) {
+               const XrefLine line = LineWithXref();
+               QString position = line.item;
+               if (!line.position.isEmpty())
+                   position += QLatin1Char('|') + line.position;
+               p.View()->PositionItemTablesNow();
+               ASSERT_TRUE(p.View()->ResolveHotspotLink(0, &position, 0)) << position.toStdString();
+               OpenRelationList(p.View(), 9, line.part, true);
+               Program::Settle(50);
+           }}},
+         [](Program &p) {
+             const XrefLine line = LineWithXref();
+             ASSERT_NE(p.Home()->DdeServer(), nullptr);
+             EXPECT_EQ(p.Home()->DdeServer()->Value(2, 8).trimmed().toStdString(),
+                       line.item.trimmed().toStdString());
+             EXPECT_EQ(p.Home()->DdeServer()->Value(2, 9).trimmed().toStdString(),
+                       line.position.toStdString());
          }},
     };
     return table;
