@@ -4,6 +4,7 @@
 #include "data/catalogue_rows.h"
 #include "data/lookups.h"
 #include "data/part_list.h"
+#include "data/tables/catalogue_table.h"
 #include "data/tables/dict_table.h"
 #include "data/tables/part_table.h"
 #include "platform/codepage.h"
@@ -63,11 +64,21 @@ TAssyPartTable::TAssyPartTable() {
     PartListRow.HasRefColumns = 0;
 }
 
+int TAssyPartTable::CheckLayout() {
+    return CheckAllColumns(*this, optionalColumns);
+}
+
 int TAssyPartTable::BindColumns() {
     if (sqlFlag)
         schemaLevel = 2;
     else
         schemaLevel = columnCount == 26 ? 1 : columnCount == 27 ? 2 : 0;
+    // The file catalogue's older layouts end before the reference columns or before RNOTE.
+    optionalColumns.clear();
+    if (schemaLevel < 2)
+        optionalColumns << QStringLiteral("RNOTE");
+    if (schemaLevel < 1)
+        optionalColumns << QStringLiteral("FACTREF") << QStringLiteral("ASSYREF");
     if (const int r = BindLineColumns())
         return r;
     TTextBinder *rest[] = {&LASSY,     &QTY,       &ITEM_SET, &GREM,   &LREM,  &HIDEREF,

@@ -14,6 +14,7 @@ public:
     TAssyPartTable();
 
     int BindColumns() override;
+    int CheckLayout() override;
     void AfterRead() override;
     void BuildLongSelect(SqlText &out, int ordinal) override;
 
@@ -32,6 +33,8 @@ public:
 
     ApplicabilityFilter filter;
     int schemaLevel = 0;
+    // Columns the file catalogue's layout of this schema level lacks.
+    QStringList optionalColumns;
     bool wideLrem = false;
     bool useAssyPartSn = false;
     // Characters the link description keeps; 0 takes the description width of the parts table.

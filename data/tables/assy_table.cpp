@@ -22,6 +22,7 @@ TAssyTable::TAssyTable() {
     hasLongRange = true;
     longFirst = 13;
     longLast = 15;
+    checkAllColumns = true;
 }
 
 void TAssyTable::BuildLongSelect(SqlText &out, int ordinal) {

@@ -98,7 +98,48 @@ const TableDef *ExpectedLayout(const QString &tableName) {
     return FindTable(tables, tableName);
 }
 
+bool HasColumn(const TDbTable &table, const QString &name, QStringList &probed, bool &didProbe) {
+    if (!table.IsSqlTable()) {
+        const CDaoTableDef *def = table.TableDef();
+        return !def || def->FindColumn(name) >= 0;
+    }
+    for (int i = 0; i < table.ColumnCount(); ++i)
+        if (table.SqlColumnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    // The long columns are not in the open result: a row-less SELECT * tells the table's columns.
+    if (!didProbe) {
+        didProbe = true;
+        QSqlQuery q(CatalogueSession.Database());
+        if (q.exec(QStringLiteral("SELECT * FROM ") + CatalogueSession.SchemaPrefix + table.TableName() +
+                   QStringLiteral(" WHERE 1 = 0"))) {
+            const QSqlRecord r = q.record();
+            for (int i = 0; i < r.count(); ++i)
+                probed << r.fieldName(i);
+        }
+    }
+    return probed.isEmpty() || probed.contains(name, Qt::CaseInsensitive);
+}
+
 } // namespace
+
+int CheckAllColumns(const TDbTable &table, const QStringList &optional) {
+    const ::TableDef *def = ExpectedLayout(table.TableName());
+    if (!def)
+        return 0;
+    QStringList probed;
+    bool didProbe = false;
+    for (const ColumnDef &want : def->columns) {
+        if (optional.contains(want.name, Qt::CaseInsensitive) ||
+            HasColumn(table, want.name, probed, didProbe))
+            continue;
+        ShowMessageBox(
+            QStringLiteral("The table %1 of the catalogue cannot be read: its column %2 is missing.")
+                .arg(table.TableName(), want.name),
+            MB_OK | MB_ICONSTOP, table.TableName());
+        return 1;
+    }
+    return 0;
+}
 
 int TCatalogueTable::CheckLayout() {
     const ::TableDef *def = ExpectedLayout(tableName);
@@ -136,7 +177,7 @@ int TCatalogueTable::CheckLayout() {
             MB_OK | MB_ICONSTOP, tableName);
         return 1;
     }
-    return 0;
+    return checkAllColumns ? CheckAllColumns(*this, optionalColumns) : 0;
 }
 
 int TCatalogueTable::BindRange(int first, int last) {

@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+// 1, after a message naming it, when the table lacks a column of its expected layout (optional ones
+// aside); 0 when all are there or the table has no expected layout.
+int CheckAllColumns(const TDbTable &table, const QStringList &optional);
+
 class TCatalogueTable : public TDbTable {
 public:
     TCatalogueTable();
@@ -45,6 +49,10 @@ protected:
     // The bound column's name, else the probed one, else fallback.
     QString NameAt(int ordinal, const QString &fallback) const;
     QStringList probedNames;
+    // Every column of the table's expected layout must be there, but for these optional ones; off: only
+    // the leading columns are checked.
+    bool checkAllColumns = false;
+    QStringList optionalColumns;
     QString Table() const;
     QString Table(const QString &name) const;
     // "SELECT <columns><table>" limited to the first row, ordered.

@@ -16,6 +16,7 @@ TManufTable::TManufTable() {
     columnList = QStringLiteral("FACTNO,NAME,TEMPLATE,ALIAS,HASREM FROM ");
     hasLongRange = true;
     longFirst = longLast = RemColumn;
+    checkAllColumns = true;
 }
 
 void TManufTable::BuildLongSelect(SqlText &out, int) {
