@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "shell/dde_client.h"
 #include "shell/dde_server.h"
+#include "shell/draw_view_template.h"
 #include "shell/language_dlg.h"
 #include "shell/list_fonts.h"
 #include "shell/options_record.h"
@@ -136,11 +137,15 @@ struct ProgramServices::Impl {
     ViewSearch viewSearch;
     ProgramDrawing drawing;
     ProgramReports reports;
+    ViewOverlays overlays;
+    ShellViewerHost viewerHost;
     Installed<RelationView> a{&viewRelations};
     Installed<RelationProgram> b{&programRelations};
     Installed<SearchView> c{&viewSearch};
     Installed<DrawingProgram> d{&drawing};
     Installed<ReportProgram> e{&reports};
+    Installed<OverlayView> f{&overlays};
+    Installed<ViewerHost> g{&viewerHost};
 };
 
 ProgramServices::ProgramServices(QObject *home) : impl(std::make_unique<Impl>(home)) {}

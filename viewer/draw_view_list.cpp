@@ -400,13 +400,9 @@ class ViewListFrame : public ListCommandsFrame {
 public:
     explicit ViewListFrame(TDrawViewWnd &view) : v(view) {}
     QWidget *Window() override { return &v; }
-    int Option(const QString &key) const override {
-        const auto &host = ViewerHooks();
-        return host.option ? host.option(key.toLatin1().constData()) : 0;
-    }
+    int Option(const QString &key) const override { return ::ViewerOption(key.toLatin1().constData()); }
     void SetOption(const QString &key, int value) override {
-        if (const auto &host = ViewerHooks(); host.setOption)
-            host.setOption(key.toLatin1().constData(), value);
+        ::SetViewerOption(key.toLatin1().constData(), value);
     }
     bool DrawingDisplayed() const override { return v.DrawingLoaded; }
     int HotspotCount() const override { return v.HotspotCount; }
@@ -429,10 +425,7 @@ public:
     void SendAddToList() override { v.OnAddToShoppingList(0); }
     bool RunShoppingListDialog() override { return v.RunShoppingListDialog(); }
     void UpdateTitleBar() override { v.RefreshTitle(); }
-    void RunPartTypesDialog(int mode) override {
-        if (const auto &host = ViewerHooks(); host.partTypes)
-            host.partTypes(&v, mode);
-    }
+    void RunPartTypesDialog(int mode) override { ::Service<ViewerHost>::Get().PartTypes(&v, mode); }
     bool CurrentItemHasRevisions() const override { return v.HasRevisions; }
     bool ChooseRevision(const QString &key, QString &revision) override {
         revision = v.ChooseItemRevision(key);
@@ -505,14 +498,8 @@ public:
         if (v.Frame())
             SendAppMessage(v.Frame()->GetPartListPane(), UM_SYNCITEM, 0, 0, position);
     }
-    int SyncOption() const override {
-        const auto &host = ViewerHooks();
-        return host.option ? host.option("SY") : 0;
-    }
-    void SetSyncOption(int value) override {
-        if (const auto &host = ViewerHooks(); host.setOption)
-            host.setOption("SY", value);
-    }
+    int SyncOption() const override { return ::ViewerOption("SY"); }
+    void SetSyncOption(int value) override { ::SetViewerOption("SY", value); }
     void Navigate(int mode, const QString &key) override {
         Commit();
         SendAppMessage(&v, UM_NAVIGATE, quintptr(mode), 0, key);

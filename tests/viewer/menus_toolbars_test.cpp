@@ -65,7 +65,9 @@ protected:
         c.StoreToolbar(toolbar, mode, record);
     }
 
-    ViewerFixture fixture; // first: its profile folder is in place before the options are made
+    ViewerFixture fixture;     // first: its profile folder is in place before the options are made
+    ShellViewerHost shellHost; // the shell's own host over the record
+    ScopedService<ViewerHost> installedHost{&shellHost};
     OptionsRecord record;
 };
 
