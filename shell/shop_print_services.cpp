@@ -13,7 +13,7 @@
 #include "print/print_layout.h"
 #include "shell/options_record.h"
 #include "shell/subsystem_hooks.h"
-#include "shopping/shop_services.h"
+#include "shopping/dialog_shop_services.h"
 #include "viewer/title_bar.h"
 
 #include <QDialog>
@@ -22,7 +22,7 @@
 
 namespace {
 
-class ShellShopServices : public ShopServices {
+class ShellShopServices : public DialogShopServices {
 public:
     // The Search dialog for a part of the current manufacturer; a revision is asked for as the dialog
     // does.
@@ -34,34 +34,6 @@ public:
         QString revision;
         return TRunSearchDlg(parent, &key, &revision, &request, nullptr, nullptr) == 1;
     }
-    QString ChooseRevision(QWidget *parent, const QString &assemblyKey) override {
-        QString revision;
-        ::ChooseRevision(parent, assemblyKey, &revision);
-        return revision;
-    }
-    // Dialog 814 in modes 2 and 3.
-    bool ConfirmPrint(QWidget *parent, int mode, bool &printManufacturer, bool &printInterno) override {
-        TConfirmPrintDlg dlg(parent, mode);
-        dlg.Checks[TConfirmPrintDlg::ManufacturerCode] = printManufacturer ? 1 : 0;
-        dlg.Checks[TConfirmPrintDlg::InternalNumber] = printInterno ? 1 : 0;
-        if (dlg.DoModal() != IDOK)
-            return false;
-        printManufacturer = dlg.Checks[TConfirmPrintDlg::ManufacturerCode] != 0;
-        printInterno = dlg.Checks[TConfirmPrintDlg::InternalNumber] != 0;
-        return true;
-    }
-    // Dialog 968.
-    QString ChooseFolder(QWidget *parent, const QString &title, const QString &start) override {
-        TDirectoryPathDlg dlg(parent, title);
-        dlg.path = start;
-        return dlg.exec() == QDialog::Accepted ? dlg.path : QString();
-    }
-    QString SaveFileName(QWidget *parent, const QString &title, const QString &filter,
-                         const QString &start) override {
-        return QFileDialog::getSaveFileName(parent, title, start, filter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
-    }
-    QPrinter &Printer() override { return AppPrinter(); }
     void StoreOptions() override {
         if (!Options)
             return;
