@@ -79,8 +79,7 @@ void ShellViewerHost::PartTypes(QWidget *owner, int) {
 }
 
 QString ShellViewerHost::ShoppingListAlias() {
-    const auto &hooks = DialogHooks();
-    return hooks.shoppingListAlias ? hooks.shoppingListAlias() : QStringLiteral("Shopping List");
+    return DialogHost().ShoppingListAlias();
 }
 
 bool ShellViewerHost::ServiceManualsEnabled() {
@@ -163,22 +162,6 @@ bool ShellViewerHost::DatabasesTree(QWidget *owner) {
 
 void InstallViewerHooks() {
     SetMenuResourceLoader(ReadMenu);
-
-    ShellDialogHooks &dialogs = DialogHooks();
-    dialogs.loadToolbarImages = [](int toolbarId, QList<int> &commands, QList<QIcon> &icons) {
-        QList<int> buttons;
-        if (!ReadViewerToolbar(toolbarId, buttons))
-            return false;
-        for (int id : buttons) {
-            if (id == 0)
-                continue;
-            commands.append(id);
-            icons.append(CommandIcon(id));
-        }
-        return true;
-    };
-    dialogs.commandIcon = [](int command) { return CommandIcon(command); };
-    dialogs.loadIcon = [](int iconId) { return iconId == ToolbarRootIcon ? CommandIcon(iconId) : QIcon(); };
 }
 
 void InstallDrawViewFrame(CDocTemplate &drawViewTemplate) {

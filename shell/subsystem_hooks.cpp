@@ -144,7 +144,7 @@ void ApplyOptionsToSubsystems(const OptionsRecord &options) {
     shop.ListFolder = ListFolderOf(options);
     // The lists are made there: a first start has no such folder yet.
     QDir().mkpath(shop.ListFolder);
-    shop.Alias = DialogHooks().shoppingListAlias ? DialogHooks().shoppingListAlias() : QString();
+    shop.Alias = DialogHost().ShoppingListAlias();
     shop.InterfaceAlias = InterfaceAlias;
     shop.CurrentManufacturer = options.DN;
     shop.AskPosition = options.EWP != 0;

@@ -40,7 +40,9 @@ public:
     QString ShoppingListName() override { return listName; }
     QString InterfaceName() override { return interfaceName; }
     QStringList MoreInternalNames() override { return moreInternalNames; }
-    QString DataFolder() override { return dataFolder.isEmpty() ? DrawOptions().DrawingFolder() : dataFolder; }
+    QString DataFolder() override {
+        return dataFolder.isEmpty() ? DrawOptions().DrawingFolder() : dataFolder;
+    }
     bool TreeMode() override { return treeMode; }
 
     QMap<QString, int> options;
