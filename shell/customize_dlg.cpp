@@ -120,8 +120,8 @@ void MenuCustomizationPage::FillTree(int menuId) {
             item = parent = m_tree->InsertGroup(text);
         else
             item = m_tree->InsertCheckBox(text, parent, shown);
-        if (!isPopup && DialogHooks().commandIcon)
-            item->setIcon(0, DialogHooks().commandIcon(id));
+        if (!isPopup)
+            item->setIcon(0, DialogHost().CommandIcon(id));
         m_items.append({item, id});
     }
 }
@@ -210,8 +210,7 @@ void ToolbarCustomizationPage::FillTree(int rootTextId) {
         if (TranslationState.TranslationActive)
             TranslateText(label);
         QTreeWidgetItem *item = m_tree->InsertCheckBox(label, root, shown);
-        if (DialogHooks().commandIcon)
-            item->setIcon(0, DialogHooks().commandIcon(id));
+        item->setIcon(0, DialogHost().CommandIcon(id));
         m_items.append({item, id});
     }
     root->setExpanded(true);
@@ -227,15 +226,14 @@ void ToolbarCustomizationPage::SelectionChanged(QTreeWidgetItem *item) {
     const int i = FindItem(m_items, item);
     if (i < 0)
         return;
-    const auto &hooks = DialogHooks();
+    ShellDialogHost &host = DialogHost();
     QList<int> commands;
     QList<QIcon> icons;
-    if (!hooks.loadToolbarImages || !hooks.loadToolbarImages(m_toolbarId, commands, icons))
+    if (!host.LoadToolbarImages(m_toolbarId, commands, icons))
         ShowMessageBox(QStringLiteral("Failed to create toolbar"), MB_OK);
     QIcon icon;
     if (i == 0) {
-        if (hooks.loadIcon)
-            icon = hooks.loadIcon(417);
+        icon = host.LoadIcon(417);
     } else {
         const int at = commands.indexOf(m_items[i].second);
         if (at >= 0 && at < icons.size())

@@ -144,11 +144,8 @@ TDirectoriesDlg::TDirectoriesDlg(QWidget *parent) : QDialog(parent) {
 
     m_list = new QLineEdit(this);
     SetControlId(m_list, 2103);
-    const auto &hooks = DialogHooks();
-    QLabel *listLabel = addRow(AbbreviateAlias(hooks.shoppingListAlias ? hooks.shoppingListAlias()
-                                                                       : QStringLiteral("Shopping List")) +
-                                   QLatin1Char(':'),
-                               m_list, 2113);
+    QLabel *listLabel =
+        addRow(AbbreviateAlias(DialogHost().ShoppingListAlias()) + QLatin1Char(':'), m_list, 2113);
     SetControlId(listLabel, 1288);
     layout->addLayout(grid);
 
@@ -237,15 +234,7 @@ void TDirectoriesDlg::Browse(int buttonId) {
     if (m_lastBrowse < 0 || m_lastBrowse > 3)
         return;
     const QString start = m_lastBrowse == 0 ? m_working->currentText() : *texts[m_lastBrowse];
-    const auto &hooks = DialogHooks();
-    QString chosen;
-    if (hooks.browseForFolder) {
-        chosen = hooks.browseForFolder(this, start);
-    } else {
-        chosen = Resolve(start);
-        if (!BrowseForFolder(chosen, this))
-            chosen.clear();
-    }
+    const QString chosen = DialogHost().BrowseForFolder(this, Resolve(start));
     if (chosen.isEmpty())
         return;
     if (m_lastBrowse == 0)

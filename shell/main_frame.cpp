@@ -64,7 +64,7 @@
 
 QString InternalAlias;
 QString InterfaceAlias;
-QString ShoppingListAlias;
+QString HomeShoppingListAlias; // the catalogue's name for the shopping list
 
 namespace {
 
@@ -112,7 +112,7 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
         IniGetString(ini, QStringLiteral("Alias"), QStringLiteral("Internal"), LoadText(45056)).left(12);
     InterfaceAlias =
         IniGetString(ini, QStringLiteral("Alias"), QStringLiteral("Interface"), LoadText(45055)).left(12);
-    ShoppingListAlias =
+    HomeShoppingListAlias =
         IniGetString(ini, QStringLiteral("Alias"), QStringLiteral("ShoppingList"), LoadText(45136)).left(48);
 
     DatabaseOpen = false;
@@ -185,14 +185,9 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
     env.viewerOpen = [] { return DrawingViewMode != 0; };
     env.translateWindowTexts = [](QWidget *w) { TranslateWindowTexts(w); };
     SetDialogEnvironment(std::move(env));
-    ShellDialogHooks &hooks = DialogHooks();
-    hooks.viewerOpen = [] { return DrawingViewMode != 0; };
-    hooks.internalAlias = [] { return InternalAlias; };
-    hooks.shoppingListAlias = [] { return ShoppingListAlias; };
-    hooks.databasesTreeButtonMoved = [this] { update(); };
+    m_services = std::make_unique<ProgramServices>(this);
     InstallSearchServices(this);
     InstallSubsystemHooks();
-    m_services = std::make_unique<ProgramServices>(this);
 
     PostAppMessage(this, UM_STARTUP, 0);
 }

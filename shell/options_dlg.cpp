@@ -160,9 +160,8 @@ void TGeneralOptionsPage::SetupWindow() {
             b->setEnabled(false);
     }
     SetChecked(this, (o.SC & 1) ? 2100 : 2101, true);
-    const auto &hooks = DialogHooks();
-    const QString alias =
-        hooks.internalAlias ? hooks.internalAlias() : QStringLiteral("Internal Part Number");
+    ShellDialogHost &host = DialogHost();
+    const QString alias = host.InternalAlias();
     if (QAbstractButton *b = Button(this, 2102))
         b->setText(LoadText(45226) + QLatin1Char(' ') + alias);
     SetChecked(this, 2102, o.UIN != 0);
@@ -188,8 +187,8 @@ void TGeneralOptionsPage::CmOk() {
     o.ChooseTextLanguage = IsChecked(this, 1295) ? 1 : 0;
     o.Z25 = IsChecked(this, 1125) ? 1 : 0;
     UseFullAcrobat = o.Z25 != 0;
-    if (o.Z12 != oldZ12 && DialogHooks().databasesTreeButtonMoved)
-        DialogHooks().databasesTreeButtonMoved();
+    if (o.Z12 != oldZ12)
+        DialogHost().DatabasesTreeButtonMoved();
     if (o.Z13)
         BrowserEnabled = false;
     else if (BrowserInstalled)
@@ -402,8 +401,7 @@ void TOptionsDlg::accept() {
 }
 
 int RunOptionsCommand(QWidget *parent, OptionsRecord &options) {
-    const auto &hooks = DialogHooks();
-    if (hooks.viewerOpen ? hooks.viewerOpen() : DrawingViewMode != 0) {
+    if (DialogHost().ViewerOpen()) {
         ShowMessageBox(LoadText(41012), MB_OK | MB_ICONSTOP);
         return IDCANCEL;
     }

@@ -98,7 +98,7 @@ void TPartTypesDlg::ShowNames() {
 }
 
 void TPartTypesDlg::ChooseManufacturer() {
-    ShowManufacturer(BrowseManufacturer(this));
+    ShowManufacturer(DialogHost().BrowseManufacturer(this));
 }
 
 void TPartTypesDlg::ShowManufacturer(const QString &code) {

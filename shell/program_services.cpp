@@ -6,12 +6,15 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/relation_list_services.h"
 #include "dialogs/report_services.h"
+#include "dialogs/table_browse_dlg.h"
 #include "dialogs/user_fields_dlg.h"
 #include "drawing/drawing_program.h"
 #include "platform/app_globals.h"
 #include "platform/messages.h"
 #include "shell/dde_client.h"
 #include "shell/dde_server.h"
+#include "shell/dialog_hooks.h"
+#include "shell/draw_view_template.h"
 #include "shell/language_dlg.h"
 #include "shell/list_fonts.h"
 #include "shell/options_record.h"
@@ -20,14 +23,21 @@
 #include "textedit/pel_text_frame.h"
 #include "textedit/text_edit_request.h"
 #include "util/load_text.h"
+#include "util/viewer_link.h"
+#include "util/widgets/browse_folder.h"
+#include "viewer/command_icons.h"
 #include "viewer/view_services.h"
+#include "viewer/viewer_resources.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
 
 extern QString InterfaceAlias;
+extern QString InternalAlias;
+extern QString HomeShoppingListAlias;
 
 namespace {
 
@@ -130,19 +140,75 @@ template <class I> struct Installed {
 } // namespace
 
 struct ProgramServices::Impl {
-    explicit Impl(QObject *home) : programRelations(home) {}
+    explicit Impl(QObject *home) : programRelations(home), dialogs(home) {}
     ViewRelations viewRelations;
     ProgramRelations programRelations;
     ViewSearch viewSearch;
     ProgramDrawing drawing;
     ProgramReports reports;
+    ViewOverlays overlays;
+    ShellViewerHost viewerHost;
+    ProgramDialogs dialogs;
     Installed<RelationView> a{&viewRelations};
     Installed<RelationProgram> b{&programRelations};
     Installed<SearchView> c{&viewSearch};
     Installed<DrawingProgram> d{&drawing};
     Installed<ReportProgram> e{&reports};
+    Installed<OverlayView> f{&overlays};
+    Installed<ViewerHost> g{&viewerHost};
+    Installed<ShellDialogHost> h{&dialogs};
 };
 
 ProgramServices::ProgramServices(QObject *home) : impl(std::make_unique<Impl>(home)) {}
 
 ProgramServices::~ProgramServices() = default;
+
+bool ProgramDialogs::ViewerOpen() {
+    return DrawingViewMode != 0;
+}
+
+QString ProgramDialogs::InternalAlias() {
+    return ::InternalAlias.isEmpty() ? LoadText(45056) : ::InternalAlias;
+}
+
+QString ProgramDialogs::ShoppingListAlias() {
+    return HomeShoppingListAlias.isEmpty() ? LoadText(45136) : HomeShoppingListAlias;
+}
+
+void ProgramDialogs::DatabasesTreeButtonMoved() {
+    if (auto *window = qobject_cast<QWidget *>(home.data()))
+        window->update();
+}
+
+QString ProgramDialogs::BrowseForFolder(QWidget *parent, const QString &start) {
+    QString chosen = start;
+    return ::BrowseForFolder(chosen, parent) ? chosen : QString();
+}
+
+QString ProgramDialogs::BrowseManufacturer(QWidget *parent) {
+    QString code;
+    TTableBrowseDlg dlg(parent, TTableBrowseDlg::kManufacturers, &code, 0);
+    dlg.DoModal();
+    return code;
+}
+
+bool ProgramDialogs::LoadToolbarImages(int toolbarId, QList<int> &commands, QList<QIcon> &icons) {
+    QList<int> buttons;
+    if (!ReadViewerToolbar(toolbarId, buttons))
+        return false;
+    for (int id : buttons) {
+        if (id == 0)
+            continue;
+        commands.append(id);
+        icons.append(::CommandIcon(id));
+    }
+    return true;
+}
+
+QIcon ProgramDialogs::LoadIcon(int iconId) {
+    return iconId == ToolbarRootIcon ? ::CommandIcon(iconId) : QIcon();
+}
+
+QIcon ProgramDialogs::CommandIcon(int command) {
+    return ::CommandIcon(command);
+}

@@ -2,9 +2,12 @@
 // together for the life of the home window: installed when it is made, removed when it goes.
 #pragma once
 
-#include <memory>
+#include "shell/dialog_hooks.h"
 
-class QObject;
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
 
 class ProgramServices {
 public:
@@ -18,4 +21,24 @@ public:
 
 private:
     std::unique_ptr<Impl> impl;
+};
+
+// What the shell's dialogs ask of the home window: its state, its aliases, the browses and the viewer's
+// toolbar pictures.
+class ProgramDialogs : public ShellDialogHost {
+public:
+    // home: the window that repaints when the databases-tree button moves.
+    explicit ProgramDialogs(QObject *home) : home(home) {}
+    bool ViewerOpen() override;
+    QString InternalAlias() override;
+    QString ShoppingListAlias() override;
+    void DatabasesTreeButtonMoved() override;
+    QString BrowseForFolder(QWidget *parent, const QString &start) override;
+    QString BrowseManufacturer(QWidget *parent) override;
+    bool LoadToolbarImages(int toolbarId, QList<int> &commands, QList<QIcon> &icons) override;
+    QIcon LoadIcon(int iconId) override;
+    QIcon CommandIcon(int command) override;
+
+private:
+    QPointer<QObject> home;
 };

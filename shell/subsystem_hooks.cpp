@@ -3,14 +3,11 @@
 #include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "dgn/font_registry.h"
-#include "dialogs/annotation_text_dlg.h"
 #include "dialogs/folder_dlg.h"
-#include "dialogs/part_detail_dlg.h"
 #include "dialogs/relation_list_dlg.h"
 #include "dialogs/relation_list_services.h"
 #include "dialogs/search_dlg.h"
 #include "drawing/draw_options.h"
-#include "drawing/overlays/overlay_hooks.h"
 #include "drawing/pel_draw_window.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
@@ -32,7 +29,6 @@
 #include "util/viewer_link.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/part_list.h"
-#include "viewer/viewer_host.h"
 
 #include <QDialog>
 #include <QDir>
@@ -152,7 +148,7 @@ void ApplyOptionsToSubsystems(const OptionsRecord &options) {
     shop.ListFolder = ListFolderOf(options);
     // The lists are made there: a first start has no such folder yet.
     QDir().mkpath(shop.ListFolder);
-    shop.Alias = DialogHooks().shoppingListAlias ? DialogHooks().shoppingListAlias() : QString();
+    shop.Alias = DialogHost().ShoppingListAlias();
     shop.InterfaceAlias = InterfaceAlias;
     shop.CurrentManufacturer = options.DN;
     shop.AskPosition = options.EWP != 0;
@@ -189,36 +185,6 @@ void InstallSubsystemHooks() {
     InstallShopPrintServices();
     UseDgnFonts(Options ? Options->DD : QString());
 
-    // The request carries no font: the owner's stands in for the annotation font.
-    DrawOverlayHooks().annotationText = [](QWidget *owner, const AnnotationTextRequest &r) {
-        AnnotationTextResult result;
-        result.text = r.body;
-        quint16 width = 0;
-        result.ok =
-            AskAnnotationText(owner, result.text, width, owner ? owner->font() : QFont(), r.edit, r.creator);
-        result.width = width;
-        return result;
-    };
-
-    // What the overlays ask beyond the viewer's own hooks: the language, the folder and the detail
-    // screen.
-    OverlayHooks &overlay = DrawOverlayHooks();
-    overlay.dataLanguage = [] { return QString::number(Options ? int(Options->UL) : 0); };
-    overlay.dataFolder = [] { return Options ? Absolute(Options->DD) : QString(); };
-    overlay.detailScreen = [](bool show, int linkResolved) {
-        TPartDetailDlg *screen = PartDetailScreen();
-        if (!screen && show && PrimaryDrawWindow)
-            screen = CreatePartDetailScreen(qobject_cast<QWidget *>(PrimaryDrawWindow.data()));
-        if (!screen)
-            return false;
-        if (show && !screen->isVisible())
-            screen->show();
-        if (screen->isVisible())
-            ShowPartDetail(0, linkResolved ? (show ? 2 : 1) : 0);
-        return screen->isVisible();
-    };
-    overlay.detailScreenVisible = [] { return PartDetailScreen() && PartDetailScreen()->isVisible(); };
-
     // The parts-list pane: its row styles, the language fonts and the cross-reference list.
     TViewPartList::LoadStyles = [] {
         std::array<LogFont, PartsListStyleCount> logFonts;
@@ -236,13 +202,6 @@ void InstallSubsystemHooks() {
     };
     TViewPartList::RunRelationList = [](QWidget *owner, int mode, const QString &partKey) {
         OpenRelationList(owner, mode, partKey, true);
-    };
-    ViewerHooks().languageFont = [](int slot) {
-        return CreateFontIndirect(LanguageFonts[size_t(std::clamp(slot, 0, LanguageSlotCount - 1))].Font);
-    };
-    ViewerHooks().languageColour = [](int slot) {
-        const int c = LanguageFonts[size_t(std::clamp(slot, 0, LanguageSlotCount - 1))].Colour;
-        return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
     };
 
     static OptionsRecordDrawStore drawStore;

@@ -166,7 +166,7 @@ bool TDrawViewFrame::OnCreateClient() {
     scrollPanes_ = ViewerOption("USB") != 0;
     bigButtons_ = ViewerOption("Z14") != 0;
 
-    const bool pdfViewer = ViewerHooks().pdfViewerAvailable && ViewerHooks().pdfViewerAvailable();
+    const bool pdfViewer = ::Service<ViewerHost>::Get().PdfViewerAvailable();
     PdfPaneChosen = pdfViewer ? ProfileGetInt(QStringLiteral("VWS"), QStringLiteral("PDF"), 0) : 0;
     if (serviceManuals_) {
         HtmlPaneChosen = ProfileGetInt(QStringLiteral("VWS"), QStringLiteral("HTML"), 1);
@@ -301,8 +301,7 @@ int TDrawViewFrame::AddBarFolder(int textId) {
     BarCommands[folder].fill(0);
     int position = 0;
     for (const BarButton &b : *buttons) {
-        const bool shown =
-            !ViewerHooks().isButtonShown || ViewerHooks().isButtonShown(mode, toolbar, b.Command);
+        const bool shown = ::Service<ViewerHost>::Get().IsButtonShown(mode, toolbar, b.Command);
         if (!shown || position >= int(BarCommands[folder].size()))
             continue;
         commandBar_->InsertItem(folder, position, WrapButtonText(CommandButtonText(b.Command)), b.Image,
@@ -342,10 +341,7 @@ qintptr TDrawViewFrame::OnBarNotify(quintptr wParam, qintptr lParam) {
 
 void TDrawViewFrame::BuildMenuBar() {
     QMenuBar *bar = menuBar();
-    if (ViewerHooks().buildMenu)
-        ViewerHooks().buildMenu(MenuId(), bar);
-    else
-        LoadViewerMenu(MenuId(), bar);
+    ::Service<ViewerHost>::Get().BuildMenu(MenuId(), bar);
     const QList<QAction *> popups = bar->actions();
     if (popups.size() > 4)
         popups[4]->setText(ViewerShoppingListAlias());
@@ -372,14 +368,12 @@ void TDrawViewFrame::BuildMenuBar() {
     }
     for (int id : {16260, 16259, 16258, 16261, 16181, 33091, 33094})
         remove(id);
-    if (ViewerHooks().appendExtraItems) {
-        if (HasDictionary())
-            ViewerHooks().appendExtraItems(146, bar, MenuId());
-        if (serviceManuals_)
-            ViewerHooks().appendExtraItems(147, bar, MenuId());
-    }
-    if (TranslationState.TranslationActive && ViewerHooks().translateMenu)
-        ViewerHooks().translateMenu(bar);
+    if (HasDictionary())
+        ::Service<ViewerHost>::Get().AppendExtraItems(146, bar, MenuId());
+    if (serviceManuals_)
+        ::Service<ViewerHost>::Get().AppendExtraItems(147, bar, MenuId());
+    if (TranslationState.TranslationActive)
+        ::Service<ViewerHost>::Get().TranslateMenu(bar);
     for (QAction *top : bar->actions())
         if (QMenu *menu = top->menu())
             connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateActions(menu->actions()); });
@@ -417,8 +411,8 @@ void TDrawViewFrame::HideButtons(QToolBar *bar, int toolbarId) {
         const int id = a->data().toInt();
         if (id == 0)
             continue;
-        const bool shown = id != 16260 && (!ViewerHooks().isButtonShown ||
-                                           ViewerHooks().isButtonShown(NavigationMode(), toolbarId, id));
+        const bool shown =
+            id != 16260 && ::Service<ViewerHost>::Get().IsButtonShown(NavigationMode(), toolbarId, id);
         a->setVisible(shown);
     }
 }
@@ -498,8 +492,7 @@ bool TDrawViewFrame::OnCreate() {
 void TDrawViewFrame::UpdateServiceBars(int kind) {
     QMenuBar *bar = menuBar();
     const auto removePdf = [&] {
-        if (ViewerHooks().removePaneItems)
-            ViewerHooks().removePaneItems(155, bar);
+        ::Service<ViewerHost>::Get().RemovePaneItems(155, bar);
         if (bigButtons_ && commandBar_->GetFolderCount() > 3) {
             commandBar_->RemoveFolder(3);
             commandBar_->SetSelFolder(0);
@@ -507,8 +500,7 @@ void TDrawViewFrame::UpdateServiceBars(int kind) {
         PdfItemsPresent = 0;
     };
     const auto removeHtml = [&] {
-        if (ViewerHooks().removePaneItems)
-            ViewerHooks().removePaneItems(209, bar);
+        ::Service<ViewerHost>::Get().RemovePaneItems(209, bar);
         if (bigButtons_ && commandBar_->GetFolderCount() > 3) {
             commandBar_->RemoveFolder(3);
             commandBar_->SetSelFolder(0);
@@ -516,8 +508,7 @@ void TDrawViewFrame::UpdateServiceBars(int kind) {
         HtmlItemsPresent = 0;
     };
     const auto install = [&](bool pdf) {
-        if (ViewerHooks().appendExtraItems)
-            ViewerHooks().appendExtraItems(pdf ? 155 : 209, bar, MenuId());
+        ::Service<ViewerHost>::Get().AppendExtraItems(pdf ? 155 : 209, bar, MenuId());
         if (bigButtons_) {
             AddBarFolder(pdf ? 45182 : 45180);
         } else {
@@ -615,13 +606,9 @@ void TDrawViewFrame::SetupLanguageGrid(int reason) {
         grid->SetColWidthInPixels(column,
                                   ProfileGetInt(QStringLiteral("CWLT"), QStringLiteral("CW%1").arg(i), def));
         // The language's name until the drawing view puts the current assembly's description there.
-        grid->SetData(column, 0,
-                      ViewerHooks().languageName ? ViewerHooks().languageName(i)
-                                                 : LoadText(1600 + languages[i]));
-        if (ViewerHooks().languageColour || ViewerHooks().languageFont)
-            LanguageBar->SetHeadingLook(
-                column, ViewerHooks().languageFont ? ViewerHooks().languageFont(i) : grid->font(),
-                ViewerHooks().languageColour ? ViewerHooks().languageColour(i) : QColor());
+        ViewerHost &host = ::Service<ViewerHost>::Get();
+        grid->SetData(column, 0, host.LanguageName(i));
+        LanguageBar->SetHeadingLook(column, host.LanguageFont(i), host.LanguageColour(i));
     }
     if (chosen == 0)
         LanguageBar->hide();

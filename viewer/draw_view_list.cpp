@@ -442,13 +442,9 @@ class ViewListFrame : public ListCommandsFrame {
 public:
     explicit ViewListFrame(TDrawViewWnd &view) : v(view) {}
     QWidget *Window() override { return &v; }
-    int Option(const QString &key) const override {
-        const auto &host = ViewerHooks();
-        return host.option ? host.option(key.toLatin1().constData()) : 0;
-    }
+    int Option(const QString &key) const override { return ::ViewerOption(key.toLatin1().constData()); }
     void SetOption(const QString &key, int value) override {
-        if (const auto &host = ViewerHooks(); host.setOption)
-            host.setOption(key.toLatin1().constData(), value);
+        ::SetViewerOption(key.toLatin1().constData(), value);
     }
     bool DrawingDisplayed() const override { return v.DrawingLoaded; }
     int HotspotCount() const override { return v.HotspotCount; }
@@ -471,10 +467,7 @@ public:
     void SendAddToList() override { v.OnAddToShoppingList(0); }
     bool RunShoppingListDialog() override { return v.RunShoppingListDialog(); }
     void UpdateTitleBar() override { v.RefreshTitle(); }
-    void RunPartTypesDialog(int mode) override {
-        if (const auto &host = ViewerHooks(); host.partTypes)
-            host.partTypes(&v, mode);
-    }
+    void RunPartTypesDialog(int mode) override { ::Service<ViewerHost>::Get().PartTypes(&v, mode); }
     bool CurrentItemHasRevisions() const override { return v.HasRevisions; }
     bool ChooseRevision(const QString &key, QString &revision) override {
         revision = v.ChooseItemRevision(key);

@@ -303,16 +303,16 @@ void TDrawViewWnd::OnAttachedText() {
 }
 
 void TDrawViewWnd::OpenAttachedText(const QString &partKey) {
-    const ViewerHost &host = ViewerHooks();
+    ViewerHost &host = ::Service<ViewerHost>::Get();
     DrawOverlays &data = OverlayData();
     int language = ::ViewerOption("UL");
     const bool dictionary = data.HasDictionary();
-    if (dictionary && host.textLanguageChoice && host.textLanguageChoice() && host.chooseLanguage) {
+    if (dictionary && host.TextLanguageChoice()) {
         int chosen = language;
-        if (host.chooseLanguage(this, chosen))
+        if (host.ChooseLanguage(this, chosen))
             language = chosen;
     }
-    const bool editRight = host.textEditRight && host.textEditRight();
+    const bool editRight = host.TextEditRight();
     // Reading the part positions the parts table on it for the editor.
     LinkPart part;
     data.ReadPart(partKey.section(QLatin1Char('\t'), 0, 0), partKey.section(QLatin1Char('\t'), 1, 1), part);
@@ -350,7 +350,7 @@ void TDrawViewWnd::OpenPartTextEditor(int language, bool editRight, const QStrin
 }
 
 void TDrawViewWnd::OnUpdateDrawingText(TCmdUI &ui) {
-    const bool editRight = ViewerHooks().textEditRight && ViewerHooks().textEditRight();
+    const bool editRight = ::Service<ViewerHost>::Get().TextEditRight();
     ui.Enable((HasText || editRight) && !DisabledCommands.contains(ui.Id));
 }
 
@@ -447,8 +447,8 @@ void TDrawViewWnd::OnZoomWindow() {
 
 void TDrawViewWnd::OnDatabasesTree() {
     Calls.append({QStringLiteral("OnDatabasesTree"), 0});
-    const ViewerHost &host = ViewerHooks();
-    const bool chosen = host.databasesTree && host.databasesTree(this);
+    ViewerHost &host = ::Service<ViewerHost>::Get();
+    const bool chosen = host.DatabasesTree(this);
     if (chosen) {
         CloseParentFrame();
         if (MainFrameWnd)

@@ -89,8 +89,8 @@ void SetCell(TStaticSplitter *s, int i, int size, int min) {
 }
 
 QString ManualDataFolder() {
-    const OverlayHooks &hooks = DrawOverlayHooks();
-    return hooks.dataFolder ? hooks.dataFolder() : DrawOptions().DrawingFolder();
+    OverlayView &hooks = ::Service<OverlayView>::Get();
+    return hooks.DataFolder();
 }
 
 void ResetLanguageColumns(TDrawViewFrame *frame);

@@ -223,9 +223,9 @@ void TDrawViewWnd::OpenNotePages(const ViewNote &note) {
 }
 
 void TDrawViewWnd::OpenNoteDocument(const QString &fileName) {
-    const OverlayHooks &hooks = DrawOverlayHooks();
+    OverlayView &hooks = ::Service<OverlayView>::Get();
     const QString drawingFolder = DrawOptions().DrawingFolder();
-    const QString folder = hooks.dataFolder ? hooks.dataFolder() : drawingFolder;
+    const QString folder = hooks.DataFolder();
     QString program, document;
     const bool split = SplitProgramCommand(fileName, folder, program, document) != 0;
     // Catalogue data decides what runs: checked first, then started with an argument list or opened
@@ -236,9 +236,7 @@ void TDrawViewWnd::OpenNoteDocument(const QString &fileName) {
               : CatalogueCommand::Refused;
     if (check == CatalogueCommand::Declined)
         return;
-    const bool started =
-        check == CatalogueCommand::Allowed &&
-        (hooks.launch ? hooks.launch(program, document) : RunProgramCommand(program, document));
+    const bool started = check == CatalogueCommand::Allowed && hooks.Launch(program, document);
     if (started) {
         LastNoteDocument = document;
         return;

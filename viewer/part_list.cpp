@@ -363,7 +363,7 @@ const QFont &TViewPartList::CellFont(int column, int row) const {
     const unsigned style = RowStyles[size_t(row)];
     if (style >= 1 && style <= PartListStyleCount)
         return Styles[style - 1].Font;
-    if (info.LanguageColours && ViewerHooks().languageFont) {
+    if (info.LanguageColours) {
         const int code = CodeOfColumn(column);
         const int slot = code == CodeDescription ? source_->DataLanguage()
                          : code == CodeLanguage  ? extras_[size_t(column - 3)]
@@ -371,7 +371,7 @@ const QFont &TViewPartList::CellFont(int column, int row) const {
         if (slot >= 0) {
             auto it = languageFonts_.find(slot);
             if (it == languageFonts_.end())
-                it = languageFonts_.insert(slot, ViewerHooks().languageFont(slot));
+                it = languageFonts_.insert(slot, ::Service<ViewerHost>::Get().LanguageFont(slot));
             return *it;
         }
     }
@@ -459,15 +459,13 @@ void TViewPartList::ApplyRowStyle(const QString &styleCode) {
 }
 
 void TViewPartList::ApplyLanguageColours(int row) {
-    const ViewerHost &host = ViewerHooks();
-    if (!host.languageColour)
-        return;
+    ViewerHost &host = ::Service<ViewerHost>::Get();
     for (int i = 0; i < ColumnCount; ++i) {
         const int code = codes_[size_t(i)];
         if (code == CodeDescription)
-            grid_->SetColor(i + 3, row, RowBackground(row), host.languageColour(source_->DataLanguage()));
+            grid_->SetColor(i + 3, row, RowBackground(row), host.LanguageColour(source_->DataLanguage()));
         else if (code == CodeLanguage && extras_[size_t(i)] >= 0)
-            grid_->SetColor(i + 3, row, RowBackground(row), host.languageColour(extras_[size_t(i)]));
+            grid_->SetColor(i + 3, row, RowBackground(row), host.LanguageColour(extras_[size_t(i)]));
     }
 }
 

@@ -2,10 +2,17 @@
 
 #include "data/shared_tables.h"
 #include "data/tables/assy_part_table.h"
+#include "data/tables/shop_list_table.h"
+#include "dialogs/annotation_text_dlg.h"
 #include "dialogs/part_detail_dlg.h"
+#include "drawing/draw_options.h"
 #include "platform/messages.h"
+#include "shopping/shop_services.h"
+#include "util/external_command.h"
 #include "util/viewer_link.h"
+#include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
+#include "viewer/viewer_host.h"
 
 TDrawViewWnd *PrimaryDrawView() {
     return qobject_cast<TDrawViewWnd *>(PrimaryDrawWindow.data());
@@ -114,4 +121,97 @@ void ViewSearch::SetItemKey(const QString &key) {
 void ViewSearch::EndWhereUsedBrowsing() {
     if (TDrawViewWnd *v = PrimaryDrawView())
         v->EndWhereUsedBrowsing();
+}
+
+bool ViewOverlays::DetailScreen(bool show, int linkResolved) {
+    TPartDetailDlg *screen = PartDetailScreen();
+    if (!screen && show && PrimaryDrawWindow)
+        screen = CreatePartDetailScreen(qobject_cast<QWidget *>(PrimaryDrawWindow.data()));
+    if (!screen)
+        return false;
+    if (show && !screen->isVisible())
+        screen->show();
+    if (screen->isVisible())
+        ShowPartDetail(0, linkResolved ? (show ? 2 : 1) : 0);
+    return screen->isVisible();
+}
+
+bool ViewOverlays::DetailScreenVisible() {
+    return PartDetailScreen() && PartDetailScreen()->isVisible();
+}
+
+// The request carries no font: the owner's stands in for the annotation font.
+AnnotationTextResult ViewOverlays::AnnotationText(QWidget *owner, const AnnotationTextRequest &request) {
+    AnnotationTextResult result;
+    result.text = request.body;
+    quint16 width = 0;
+    result.ok = AskAnnotationText(owner, result.text, width, owner ? owner->font() : QFont(), request.edit,
+                                  request.creator);
+    result.width = width;
+    return result;
+}
+
+bool ViewOverlays::Launch(const QString &program, const QString &arguments) {
+    return RunProgramCommand(program, arguments);
+}
+
+void ViewOverlays::Command(int command) {
+    if (TDrawViewWnd *v = PrimaryDrawView())
+        v->RunMenuCommand(command);
+}
+
+int ViewOverlays::RunMenu(QWidget *owner, const QList<HotspotMenuItem> &items, QPoint screen) {
+    return RunQtMenu(owner, items, screen);
+}
+
+int ViewOverlays::Option(const QString &name) {
+    return ViewerOption(name.toLatin1().constData());
+}
+
+QString ViewOverlays::DataLanguage() {
+    return QString::number(ViewerOption("UL"));
+}
+
+void ViewOverlays::SyncItem(const QString &positionKey) {
+    if (TDrawViewWnd *v = PrimaryDrawView(); v && v->Frame())
+        PostAppMessage(v->Frame()->GetPartListPane(), UM_SYNCITEM, 0, 0, positionKey);
+}
+
+void ViewOverlays::CloseAttachedTextWindow() {
+    if (TDrawViewWnd *v = PrimaryDrawView(); v && v->AttachedTextWindow) {
+        v->AttachedTextWindow->close();
+        v->AttachedText = false;
+    }
+}
+
+bool ViewOverlays::ShoppingListOpen() {
+    return TabShopList != nullptr;
+}
+
+bool ViewOverlays::InShoppingList(const QString &partKey) {
+    return TabShopList && FindShopListItem(partKey, ShopSettings().ByPartNumberOnly);
+}
+
+QString ViewOverlays::ShoppingListName() {
+    return ViewerShoppingListAlias();
+}
+
+QString ViewOverlays::InterfaceName() {
+    return Service<RelationProgram>::Get().InterfaceAlias();
+}
+
+QStringList ViewOverlays::MoreInternalNames() {
+    const TDrawViewWnd *v = PrimaryDrawView();
+    return v ? v->MoreInternalNames : QStringList();
+}
+
+// Without a catalogue's data folder, the drawing folder.
+QString ViewOverlays::DataFolder() {
+    const QString folder = ::DataFolder();
+    return folder.isEmpty() ? DrawOptions().DrawingFolder() : folder;
+}
+
+bool ViewOverlays::TreeMode() {
+    const TDrawViewWnd *v = PrimaryDrawView();
+    return v && v->TreeMode;
 }

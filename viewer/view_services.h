@@ -4,6 +4,7 @@
 
 #include "dialogs/dialog_services.h"
 #include "dialogs/relation_list_services.h"
+#include "drawing/overlays/overlay_hooks.h"
 
 class TDrawViewWnd;
 
@@ -35,4 +36,25 @@ public:
 
 private:
     QString pendingKey; // set while no viewer shows an item (a search before the viewer opens)
+};
+
+class ViewOverlays : public OverlayView {
+public:
+    bool DetailScreen(bool show, int linkResolved) override;
+    bool DetailScreenVisible() override;
+    AnnotationTextResult AnnotationText(QWidget *owner, const AnnotationTextRequest &request) override;
+    bool Launch(const QString &program, const QString &arguments) override;
+    void Command(int command) override;
+    int RunMenu(QWidget *owner, const QList<HotspotMenuItem> &items, QPoint screen) override;
+    int Option(const QString &name) override;
+    QString DataLanguage() override;
+    void SyncItem(const QString &positionKey) override;
+    void CloseAttachedTextWindow() override;
+    bool ShoppingListOpen() override;
+    bool InShoppingList(const QString &partKey) override;
+    QString ShoppingListName() override;
+    QString InterfaceName() override;
+    QStringList MoreInternalNames() override;
+    QString DataFolder() override;
+    bool TreeMode() override;
 };

@@ -76,13 +76,6 @@ void Join(GEXTENTS *into, const GEXTENTS &b) {
     into->highY = std::max(into->highY, b.highY), into->highZ = std::max(into->highZ, b.highZ);
 }
 
-bool Sane(const GEXTENTS &b) {
-    for (double v : {b.lowX, b.lowY, b.lowZ, b.highX, b.highY, b.highZ})
-        if (!std::isfinite(v) || std::fabs(v) > kAbsurdCoordinate)
-            return false;
-    return true;
-}
-
 } // namespace
 
 // Each element is measured alone, so that the fit can leave out what no drawing holds: boxes with
@@ -108,11 +101,23 @@ bool CDgnFile::GetExtents(int model, GEXTENTS *out) {
         const GEXTENTS &box = *device->GetExtents();
         if (!box.valid)
             continue;
-        if (Sane(box))
+        if (SaneExtents(box))
             boxes.push_back(box);
         else
             qCDebug(lcDgn) << "extents: element of type" << r->GetType() << "left out, absurd coordinates";
     }
+    *out = FitOfBoxes(std::move(boxes));
+    return true;
+}
+
+bool SaneExtents(const GEXTENTS &b) {
+    for (double v : {b.lowX, b.lowY, b.lowZ, b.highX, b.highY, b.highZ})
+        if (!std::isfinite(v) || std::fabs(v) > kAbsurdCoordinate)
+            return false;
+    return true;
+}
+
+GEXTENTS FitOfBoxes(std::vector<GEXTENTS> boxes) {
     std::sort(boxes.begin(), boxes.end(),
               [](const GEXTENTS &a, const GEXTENTS &b) { return Diagonal(a) > Diagonal(b); });
     // Suffix unions: rest[i] joins boxes i to the end.
@@ -128,8 +133,7 @@ bool CDgnFile::GetExtents(int model, GEXTENTS *out) {
         qCDebug(lcDgn) << "extents: a box" << Diagonal(boxes[first]) << "across left out of the fit";
         ++first;
     }
-    *out = rest[first];
-    return true;
+    return rest[first];
 }
 
 CDgnFile::CDgnFile() : m_index(IIndex::Make(65536, 4096)) {

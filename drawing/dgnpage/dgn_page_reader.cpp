@@ -68,51 +68,6 @@ bool Usable(const GEXTENTS &e) {
            std::isfinite(e.highY) && e.highX >= e.lowX && e.highY >= e.lowY;
 }
 
-// The fit leaves out what no drawing holds, as the library's own fit does: boxes with coordinates
-// beyond kAbsurdCoordinate, and a few giants each many times larger than all the rest together
-// (when at least kFewestOthers elements make up the rest).
-constexpr double kAbsurdCoordinate = 1e13;
-constexpr double kGiantFactor = 50;
-constexpr std::size_t kFewestOthers = 10;
-
-double Diagonal(const GEXTENTS &b) {
-    return std::hypot(b.highX - b.lowX, b.highY - b.lowY, b.highZ - b.lowZ);
-}
-
-void Join(GEXTENTS *into, const GEXTENTS &b) {
-    if (!into->valid) {
-        *into = b;
-        return;
-    }
-    into->lowX = std::min(into->lowX, b.lowX), into->lowY = std::min(into->lowY, b.lowY);
-    into->lowZ = std::min(into->lowZ, b.lowZ), into->highX = std::max(into->highX, b.highX);
-    into->highY = std::max(into->highY, b.highY), into->highZ = std::max(into->highZ, b.highZ);
-}
-
-bool Sane(const GEXTENTS &b) {
-    for (double v : {b.lowX, b.lowY, b.lowZ, b.highX, b.highY, b.highZ})
-        if (!std::isfinite(v) || std::fabs(v) > kAbsurdCoordinate)
-            return false;
-    return true;
-}
-
-GEXTENTS FitOf(std::vector<GEXTENTS> boxes) {
-    std::sort(boxes.begin(), boxes.end(),
-              [](const GEXTENTS &a, const GEXTENTS &b) { return Diagonal(a) > Diagonal(b); });
-    // rest[i] joins boxes i to the end.
-    std::vector<GEXTENTS> rest(boxes.size() + 1);
-    rest.back().valid = false;
-    for (std::size_t i = boxes.size(); i-- > 0;) {
-        rest[i] = rest[i + 1];
-        Join(&rest[i], boxes[i]);
-    }
-    std::size_t first = 0;
-    while (first + 1 + kFewestOthers <= boxes.size() &&
-           Diagonal(boxes[first]) > kGiantFactor * Diagonal(rest[first + 1]))
-        ++first;
-    return rest[first];
-}
-
 } // namespace
 
 bool StartDgnToolkit() {
@@ -198,10 +153,10 @@ void DgnPageReader::Measure(GEXTENTS *out) {
         device->Reset();
         e->Draw(nullptr, device.get());
         const GEXTENTS &box = *device->GetExtents();
-        if (box.valid && Sane(box))
+        if (box.valid && SaneExtents(box))
             boxes.push_back(box);
     }
-    *out = FitOf(std::move(boxes));
+    *out = FitOfBoxes(std::move(boxes));
 }
 
 void DgnPageReader::FitView(QSize client) {

@@ -1,6 +1,3 @@
 #include "drawing/overlays/overlay_hooks.h"
 
-OverlayHooks &DrawOverlayHooks() {
-    static OverlayHooks hooks;
-    return hooks;
-}
+PELMORA_SERVICE_DEFINE(OverlayView)

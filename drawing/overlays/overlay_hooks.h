@@ -1,14 +1,11 @@
-// What the overlays need from layers above the drawing window: the part detail screen, the
-// annotation text dialog, the request client, program and document starts, the shopping list and
-// the viewer's options. The shell fills them; each default is the least that keeps the window
-// working (no dialog: nothing happens; no option store: the option is off).
+// What the drawing window's overlays ask of the view around them.
 #pragma once
+
+#include "util/services.h"
 
 #include <QPoint>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 class QWidget;
 
@@ -34,42 +31,48 @@ struct HotspotMenuItem {
     QList<HotspotMenuItem> submenu;
 };
 
-struct OverlayHooks {
-    // Dialog 805: show (when asked) and reload the detail screen for the current link; returns
-    // whether the dialog is visible afterwards.
-    std::function<bool(bool show, int linkResolved)> detailScreen;
-    std::function<bool()> detailScreenVisible;
+// What the drawing window's overlays need of the view around it: the part detail screen, the
+// annotation text dialog, program and document starts, the hotspot menu, the viewer's options and
+// parts list, and the open shopping list. The viewer implements it; the shell installs it at start.
+class OverlayView {
+public:
+    virtual ~OverlayView() = default;
+    // Dialog 805: shows (when asked) and reloads the detail screen for the current link; whether the
+    // dialog is visible afterwards.
+    virtual bool DetailScreen(bool show, int linkResolved) = 0;
+    virtual bool DetailScreenVisible() = 0;
     // Dialog 813.
-    std::function<AnnotationTextResult(QWidget *owner, const AnnotationTextRequest &)> annotationText;
+    virtual AnnotationTextResult AnnotationText(QWidget *owner, const AnnotationTextRequest &request) = 0;
     // Starts a program with an argument list, or opens a document through the desktop when the
-    // program is empty; false when it could not.
-    std::function<bool(const QString &program, const QString &arguments)> launch;
+    // program is empty (RunProgramCommand); false when it could not.
+    virtual bool Launch(const QString &program, const QString &arguments) = 0;
     // A command of the hotspot menu that the drawing document does not handle.
-    std::function<void(int command)> command;
-    // Shows a popup menu at a screen point and returns the command chosen (0 for none).
-    std::function<int(QWidget *owner, const QList<HotspotMenuItem> &, QPoint screen)> runMenu;
+    virtual void Command(int command) = 0;
+    // Shows a popup menu at a screen point (RunQtMenu) and returns the command chosen (0 for none).
+    virtual int RunMenu(QWidget *owner, const QList<HotspotMenuItem> &items, QPoint screen) = 0;
     // Viewer options by their profile name ("SY", "UIN", ...).
-    std::function<int(const QString &name)> option;
+    virtual int Option(const QString &name) = 0;
     // The data language ("UL").
-    std::function<QString()> dataLanguage;
+    virtual QString DataLanguage() = 0;
     // The parts-list pane: select the row of this item position.
-    std::function<void(const QString &positionKey)> syncItem;
+    virtual void SyncItem(const QString &positionKey) = 0;
     // Closes the text window a display request opened from the drawing view.
-    std::function<void()> closeAttachedTextWindow;
-    // The open shopping list: whether one is open, whether it holds a part key (manufacturer,
-    // tab, number) and its name for "Add to %s".
-    std::function<bool()> shoppingListOpen;
-    std::function<bool(const QString &partKey)> inShoppingList;
-    std::function<QString()> shoppingListName;
-    std::function<QString()> interfaceName;
+    virtual void CloseAttachedTextWindow() = 0;
+    // The open shopping list: whether one is open, whether it holds a part key (manufacturer, tab,
+    // number) and its name for "Add to %s".
+    virtual bool ShoppingListOpen() = 0;
+    virtual bool InShoppingList(const QString &partKey) = 0;
+    virtual QString ShoppingListName() = 0;
+    // The interface name of the hotspot menu (InterfaceAlias).
+    virtual QString InterfaceName() = 0;
     // The "MoreInternal" labels: a letter followed by a label.
-    std::function<QStringList()> moreInternalNames;
-    // The catalogue's data folder, against which document and program links resolve (without it,
-    // the drawing folder).
-    std::function<QString()> dataFolder;
+    virtual QStringList MoreInternalNames() = 0;
+    // The catalogue's data folder, against which document and program links resolve.
+    virtual QString DataFolder() = 0;
     // The drawing view is in its top-levels mode (assembly links then do nothing).
-    std::function<bool()> treeMode;
+    virtual bool TreeMode() = 0;
 };
+PELMORA_SERVICE_DECLARE(OverlayView)
 
-// The installed hooks (one set for the process).
-OverlayHooks &DrawOverlayHooks();
+// The hotspot menu as a Qt popup menu at a screen point; the command chosen, 0 for none.
+int RunQtMenu(QWidget *owner, const QList<HotspotMenuItem> &items, QPoint screen);

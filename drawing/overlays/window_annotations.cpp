@@ -143,13 +143,11 @@ bool TPelDrawWindow::AppendAnnotation(const AnnotationTextResult &result, QPoint
 void TPelDrawWindow::AddAnnotation(const QPoint *point) {
     if (!point || !DrawingExtentRect.contains(*point))
         return;
-    const OverlayHooks &hooks = DrawOverlayHooks();
-    if (!hooks.annotationText)
-        return;
+    OverlayView &hooks = ::Service<OverlayView>::Get();
     releaseMouse();
     AnnotationTextRequest request;
     request.creator = CurrentUser;
-    const AnnotationTextResult result = hooks.annotationText(this, request);
+    const AnnotationTextResult result = hooks.AnnotationText(this, request);
     if (result.ok && AppendAnnotation(result, *point)) {
         SaveAnnotations();
         update();
@@ -166,15 +164,13 @@ void TPelDrawWindow::EditAnnotation(const QPoint *point) {
     const AnnotationRecord old = m_annotations[size_t(HitAnnotation)];
     if (!CheckAnnotationCreator(old))
         return;
-    const OverlayHooks &hooks = DrawOverlayHooks();
-    if (!hooks.annotationText)
-        return;
+    OverlayView &hooks = ::Service<OverlayView>::Get();
     releaseMouse();
     AnnotationTextRequest request;
     request.edit = true;
     request.creator = old.Creator();
     request.body = old.Body();
-    const AnnotationTextResult result = hooks.annotationText(this, request);
+    const AnnotationTextResult result = hooks.AnnotationText(this, request);
     if (result.ok && DrawOptions().AnnotationsWritable() && !reading) {
         const QPoint client = DrawingToClient(old.x, old.y);
         const int index = HitAnnotation;

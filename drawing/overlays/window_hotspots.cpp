@@ -17,13 +17,11 @@ DrawOverlays &TPelDrawWindow::OverlayData() const {
 }
 
 int TPelDrawWindow::ViewerOption(const QString &name) {
-    const OverlayHooks &h = DrawOverlayHooks();
-    return h.option ? h.option(name) : 0;
+    return ::Service<OverlayView>::Get().Option(name);
 }
 
 bool TPelDrawWindow::ShoppingListIsOpen() {
-    const OverlayHooks &h = DrawOverlayHooks();
-    return h.shoppingListOpen && h.shoppingListOpen();
+    return ::Service<OverlayView>::Get().ShoppingListOpen();
 }
 
 void TPelDrawWindow::LoadHotspots() {

@@ -31,9 +31,9 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
     ClearLink();
     Link.LinkType = linkType;
     DrawOverlays &data = OverlayData();
-    const OverlayHooks &hooks = DrawOverlayHooks();
+    OverlayView &hooks = ::Service<OverlayView>::Get();
     const bool dict = data.HasDictionary();
-    const QString language = dict && hooks.dataLanguage ? hooks.dataLanguage() : QString();
+    const QString language = dict ? hooks.DataLanguage() : QString();
     QString text;
     if (key)
         text = *key;
@@ -210,7 +210,7 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
 
 void TPelDrawWindow::RefreshHotspotLinks(int listMode, int noTypes) {
     DrawOverlays &data = OverlayData();
-    const OverlayHooks &hooks = DrawOverlayHooks();
+    OverlayView &hooks = ::Service<OverlayView>::Get();
     const bool listOpen = ShoppingListIsOpen();
     const QString tab(QLatin1Char('\t'));
     for (Hotspot &h : m_hotspots) {
@@ -231,11 +231,10 @@ void TPelDrawWindow::RefreshHotspotLinks(int listMode, int noTypes) {
             }
         }
         if (listMode) {
-            bool in = hooks.inShoppingList && hooks.inShoppingList(fact + tab + number);
+            bool in = hooks.InShoppingList(fact + tab + number);
             if (!in && !line.itemSet.isEmpty()) {
                 QString mf, mn;
-                in = data.GetSetLink(line, mf, mn) && hooks.inShoppingList &&
-                     hooks.inShoppingList(mf + tab + mn);
+                in = data.GetSetLink(line, mf, mn) && hooks.InShoppingList(mf + tab + mn);
             }
             if (in)
                 h.linkState = 1;

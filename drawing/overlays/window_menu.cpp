@@ -51,14 +51,14 @@ void AddItems(QMenu &menu, const QList<HotspotMenuItem> &items) {
     }
 }
 
+} // namespace
+
 int RunQtMenu(QWidget *owner, const QList<HotspotMenuItem> &items, QPoint screen) {
     QMenu menu(owner);
     AddItems(menu, items);
     QAction *chosen = menu.exec(screen);
     return chosen ? chosen->data().toInt() : 0;
 }
-
-} // namespace
 
 int TPelDrawWindow::ClickHotspot(const QPoint *point, int show, int detail) {
     if (m_hotspots.empty() || !point)
@@ -70,9 +70,9 @@ int TPelDrawWindow::ClickHotspot(const QPoint *point, int show, int detail) {
     if (hit == 0)
         return 0;
     ResolveHotspotLink(hit, nullptr, 0);
-    const OverlayHooks &hooks = DrawOverlayHooks();
-    if (ViewerOption(QStringLiteral("SY")) && hooks.syncItem)
-        hooks.syncItem(LinkPositionKey);
+    OverlayView &hooks = ::Service<OverlayView>::Get();
+    if (ViewerOption(QStringLiteral("SY")))
+        hooks.SyncItem(LinkPositionKey);
     if (detail == 1)
         ShowDetailScreen(show);
     else
@@ -83,9 +83,9 @@ int TPelDrawWindow::ClickHotspot(const QPoint *point, int show, int detail) {
 QList<HotspotMenuItem> TPelDrawWindow::HotspotMenuItems(int fromList, int rowKind) {
     QList<HotspotMenuItem> items;
     DrawOverlays &data = OverlayData();
-    const OverlayHooks &hooks = DrawOverlayHooks();
+    OverlayView &hooks = ::Service<OverlayView>::Get();
     const auto opt = [](const char *name) { return ViewerOption(QString::fromLatin1(name)) != 0; };
-    const QString listName = hooks.shoppingListName ? hooks.shoppingListName() : QString();
+    const QString listName = hooks.ShoppingListName();
     const QString addTo = QStringLiteral("Add to %1").arg(listName);
     if (!Link.LinkResolved) {
         items.append(Item(CmdNoAction, Link.LinkHasKey ? QStringLiteral("Not used on this model or S/N")
@@ -100,7 +100,7 @@ QList<HotspotMenuItem> TPelDrawWindow::HotspotMenuItems(int fromList, int rowKin
                                           data.FormatByTemplate(Link.LinkSeeFactNo, Link.LinkSeeNumber) +
                                           QLatin1Char(' ') + Link.LinkSeeCaption));
         if (data.HasDictionary()) {
-            const QString language = hooks.dataLanguage ? hooks.dataLanguage() : QString();
+            const QString language = hooks.DataLanguage();
             for (const QString &other : data.OtherLanguages(language)) {
                 HotspotMenuItem i = Item(0, data.DictText(Link.LinkDescriptionCode, other), false);
                 i.language = other;
@@ -120,9 +120,9 @@ QList<HotspotMenuItem> TPelDrawWindow::HotspotMenuItems(int fromList, int rowKin
         if (Link.LinkCanAdd && opt("UDFIM") && Link.LinkHasUserFields)
             items.append(Item(CmdUserFields, QStringLiteral("User Defined Fields")));
         if (Link.LinkHasServerText && opt("Z20"))
-            items.append(Item(CmdInterface, hooks.interfaceName ? hooks.interfaceName() : QString()));
+            items.append(Item(CmdInterface, hooks.InterfaceName()));
         if (data.HasInternalNumbersTable() && Link.LinkHasInternalRows) {
-            const QStringList labels = hooks.moreInternalNames ? hooks.moreInternalNames() : QStringList();
+            const QStringList labels = hooks.MoreInternalNames();
             int command = CmdInternalFirst;
             for (const InternalNumberRow &row : data.InternalNumberRows(Link.LinkFactNo, Link.LinkPartNo)) {
                 HotspotMenuItem popup = Item(0, row.code + QLatin1Char(' ') + row.interbis);
@@ -134,7 +134,7 @@ QList<HotspotMenuItem> TPelDrawWindow::HotspotMenuItems(int fromList, int rowKin
             }
         }
     }
-    const bool treeMode = hooks.treeMode && hooks.treeMode();
+    const bool treeMode = hooks.TreeMode();
     if (fromList && !treeMode && Link.LinkType == 0) {
         items.append(Item(CmdTreeUp, QStringLiteral("Tree Up")));
         items.append(Item(CmdTopLevels, QStringLiteral("Top Levels")));
@@ -152,9 +152,8 @@ QList<HotspotMenuItem> TPelDrawWindow::HotspotMenuItems(int fromList, int rowKin
 
 void TPelDrawWindow::ShowHotspotMenu(int x, int y, int fromList, int rowKind) {
     CursorHold = 0;
-    const OverlayHooks &hooks = DrawOverlayHooks();
-    if (hooks.closeAttachedTextWindow)
-        hooks.closeAttachedTextWindow();
+    OverlayView &hooks = ::Service<OverlayView>::Get();
+    hooks.CloseAttachedTextWindow();
     const QList<HotspotMenuItem> items = HotspotMenuItems(fromList, rowKind);
     MenuFromList = fromList != 0;
     PopupShown = true;
@@ -167,7 +166,7 @@ void TPelDrawWindow::ShowHotspotMenu(int x, int y, int fromList, int rowKind) {
         RunHotspotCommand(command);
     // A visible detail screen follows what the command did.
     if (command != 0 || fromList || !quick) {
-        if (hooks.detailScreenVisible && hooks.detailScreenVisible())
+        if (hooks.DetailScreenVisible())
             ShowDetailScreen(1);
         return;
     }
@@ -175,15 +174,14 @@ void TPelDrawWindow::ShowHotspotMenu(int x, int y, int fromList, int rowKind) {
 }
 
 int TPelDrawWindow::RunMenu(const QList<HotspotMenuItem> &items, QPoint screen) {
-    const OverlayHooks &hooks = DrawOverlayHooks();
-    return hooks.runMenu ? hooks.runMenu(this, items, screen) : RunQtMenu(this, items, screen);
+    OverlayView &hooks = ::Service<OverlayView>::Get();
+    return hooks.RunMenu(this, items, screen);
 }
 
 void TPelDrawWindow::RunHotspotCommand(int command) {
     if (m_doc && m_doc->OnCommand(command))
         return;
-    if (DrawOverlayHooks().command)
-        DrawOverlayHooks().command(command);
+    ::Service<OverlayView>::Get().Command(command);
 }
 
 int TPelDrawWindow::HotspotDefaultAction() {
@@ -207,9 +205,7 @@ int TPelDrawWindow::HotspotDefaultAction() {
 }
 
 void TPelDrawWindow::ShowDetailScreen(int show) {
-    const OverlayHooks &hooks = DrawOverlayHooks();
-    if (hooks.closeAttachedTextWindow)
-        hooks.closeAttachedTextWindow();
-    if (hooks.detailScreen)
-        hooks.detailScreen(show == 1, Link.LinkResolved);
+    OverlayView &hooks = ::Service<OverlayView>::Get();
+    hooks.CloseAttachedTextWindow();
+    hooks.DetailScreen(show == 1, Link.LinkResolved);
 }

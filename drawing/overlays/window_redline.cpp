@@ -183,15 +183,14 @@ int TPelDrawWindow::ClickRedlineLink(const QPoint *point) {
     if (SelectedRedline < 0 || SelectedRedline >= int(m_redline.size()) || !point)
         return -1;
     const RedlineObject o = m_redline[size_t(SelectedRedline)];
-    const OverlayHooks &hooks = DrawOverlayHooks();
+    OverlayView &hooks = ::Service<OverlayView>::Get();
     if (o.linkType == 1) {
         ResolveHotspotLink(0, &o.linkText, 0);
-        if (ViewerOption(QStringLiteral("SY")) && hooks.syncItem)
-            hooks.syncItem(LinkPositionKey);
+        if (ViewerOption(QStringLiteral("SY")))
+            hooks.SyncItem(LinkPositionKey);
         ShowHotspotMenu(point->x(), point->y(), 0, 0);
     } else if (o.linkType == 2) {
-        if (hooks.closeAttachedTextWindow)
-            hooks.closeAttachedTextWindow();
+        hooks.CloseAttachedTextWindow();
         LinkAssemblyKey = o.linkText.section(QLatin1Char('\t'), 0, 1);
         QString line;
         if (!OverlayData().SeekAssembly(LinkAssemblyKey, line)) {
@@ -218,7 +217,7 @@ int TPelDrawWindow::OpenRedlineLink(const QPoint *) {
     if (!RedlineListExists || SelectedRedline < 0 || SelectedRedline >= int(m_redline.size()))
         return 0;
     const RedlineObject o = m_redline[size_t(SelectedRedline)];
-    const OverlayHooks &hooks = DrawOverlayHooks();
+    OverlayView &hooks = ::Service<OverlayView>::Get();
     switch (o.linkType) {
     case 1:
         ResolveHotspotLink(0, &o.linkText, 0);
@@ -226,7 +225,7 @@ int TPelDrawWindow::OpenRedlineLink(const QPoint *) {
             ShowDetailScreen(1);
         break;
     case 2:
-        if (hooks.treeMode && hooks.treeMode())
+        if (hooks.TreeMode())
             break;
         LinkAssemblyKey = o.linkText.section(QLatin1Char('\t'), 0, 1);
         if (QString line; OverlayData().SeekAssembly(LinkAssemblyKey, line)) {
@@ -251,8 +250,8 @@ int TPelDrawWindow::OpenRedlineLink(const QPoint *) {
 
 void TPelDrawWindow::OpenRedlineDocument(const QString &linkText) {
     QString program, arguments;
-    const OverlayHooks &hooks = DrawOverlayHooks();
-    const QString folder = hooks.dataFolder ? hooks.dataFolder() : DrawOptions().DrawingFolder();
+    OverlayView &hooks = ::Service<OverlayView>::Get();
+    const QString folder = hooks.DataFolder();
     if (!SplitProgramCommand(linkText, folder, program, arguments))
         return;
     QString refusal;
@@ -260,9 +259,7 @@ void TPelDrawWindow::OpenRedlineDocument(const QString &linkText) {
         CheckCatalogueCommand(program, arguments, {folder, DrawOptions().DrawingFolder()}, &refusal);
     if (check == CatalogueCommand::Declined)
         return;
-    const bool started =
-        check == CatalogueCommand::Allowed &&
-        (hooks.launch ? hooks.launch(program, arguments) : RunProgramCommand(program, arguments));
+    const bool started = check == CatalogueCommand::Allowed && hooks.Launch(program, arguments);
     if (!started)
         ShowMessageBox((refusal.isEmpty() ? QStringLiteral("File was not found") : refusal) +
                            QStringLiteral("\n\n") + (program.isEmpty() ? linkText : program),

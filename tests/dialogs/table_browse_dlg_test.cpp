@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "shell/dialog_hooks.h"
 #include "shell/part_types_dlg.h"
+#include "shell/program_services.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
 
@@ -72,7 +73,6 @@ protected:
         ASSERT_GT(codes.size(), 250);
     }
     void TearDown() override {
-        DialogHooks() = {};
         TabFact = nullptr;
         fact.Close();
         CloseCatalogue();
@@ -159,7 +159,9 @@ TEST_F(TableBrowse, StartKeyAndOtherKinds) {
     EXPECT_TRUE(key.isEmpty());
 }
 
-TEST_F(TableBrowse, PartTypesManufacturerThroughTheDefaultHook) {
+TEST_F(TableBrowse, PartTypesManufacturerThroughTheProgramsBrowse) {
+    ProgramDialogs programDialogs(nullptr);
+    ScopedService<ShellDialogHost> installed(&programDialogs);
     QTemporaryDir program;
     const QString savedFolder = ProgramFolder;
     ProgramFolder = program.path();

@@ -10,6 +10,7 @@
 #include "drawing/pel_draw_window.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
+#include "tests/drawing/overlay_view_double.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -36,13 +37,11 @@ protected:
         options.DatabaseOpen = true;
         options.Folder = folder;
         InstallDrawOptions(&options);
-        saved = DrawOverlayHooks();
         CurrentUser = QStringLiteral("TESTER");
     }
     void TearDown() override {
         CatalogueTables().Close();
         CloseCatalogue();
-        DrawOverlayHooks() = saved;
         InstallDrawOptions(nullptr);
         qunsetenv("PELMORA_PROFILE");
         CurrentUser.clear();
@@ -85,7 +84,7 @@ protected:
     QTemporaryDir dir;
     QString folder, assembly;
     DrawOptionValues options;
-    OverlayHooks saved;
+    OverlayViewDouble overlay;
 };
 
 TEST_F(CatalogueOverlays, HotspotsFindTheirLinesAndAnAnnotationIsKept) {
@@ -102,16 +101,14 @@ TEST_F(CatalogueOverlays, HotspotsFindTheirLinesAndAnAnnotationIsKept) {
     const Hotspot &first = w->Hotspots()[0];
     const std::vector<QPoint> box = first.ShapePoints();
     const QPoint centre = w->DrawingToClient((box[0].x() + box[2].x()) / 2, (box[0].y() + box[2].y()) / 2);
-    QStringList synced;
-    DrawOverlayHooks().option = [](const QString &name) { return name == QLatin1String("SY") ? 1 : 0; };
-    DrawOverlayHooks().syncItem = [&](const QString &key) { synced.append(key); };
-    DrawOverlayHooks().runMenu = [](QWidget *, const QList<HotspotMenuItem> &, QPoint) { return 0; };
+    const QStringList &synced = overlay.view.synced;
+    overlay.view.options[QStringLiteral("SY")] = 1;
     EXPECT_EQ(w->ClickHotspot(&centre, 0, 0), 1);
     ASSERT_EQ(synced.size(), 1);
     EXPECT_TRUE(synced[0].startsWith(first.key));
 
     const int before = w->AnnotationCount;
-    DrawOverlayHooks().annotationText = [](QWidget *, const AnnotationTextRequest &r) {
+    overlay.view.annotationAnswer = [](const AnnotationTextRequest &r) {
         AnnotationTextResult out;
         out.ok = true;
         out.text = QString::fromLatin1(AnnotationHeader(r.creator, QDateTime::currentDateTime())) +

@@ -10,6 +10,7 @@
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "tests/drawing/drawing_program_double.h"
+#include "tests/drawing/overlay_view_double.h"
 
 #include <QApplication>
 #include <QDir>
@@ -135,21 +136,6 @@ protected:
         options.DatabaseOpen = true;
         InstallDrawOptions(&options);
         store.Blob = drawtest::TestPagePp(1024, 1024);
-        hooks = DrawOverlayHooks();
-        DrawOverlayHooks().option = [this](const QString &name) { return opts.value(name); };
-        DrawOverlayHooks().runMenu = [this](QWidget *, const QList<HotspotMenuItem> &items, QPoint) {
-            menus.append(items);
-            return menuAnswer;
-        };
-        DrawOverlayHooks().syncItem = [this](const QString &key) { synced.append(key); };
-        DrawOverlayHooks().detailScreen = [this](bool show, int) {
-            details.append(show);
-            return true;
-        };
-        DrawOverlayHooks().launch = [this](const QString &p, const QString &a) {
-            launched.append(p + QLatin1Char('|') + a);
-            return true;
-        };
         CurrentUser = QStringLiteral("ANNA");
         fake = new FakeOverlays;
         fake->Manufacturers[QStringLiteral("ACME")] = {QStringLiteral("Acme Works"), QStringLiteral("AC")};
@@ -183,7 +169,6 @@ protected:
              Box(QStringLiteral("9"), 600, 600, 700, 700, 2), Box(QString(), 800, 100, 900, 200)});
     }
     void TearDown() override {
-        DrawOverlayHooks() = hooks;
         InstallDrawOptions(nullptr);
         qunsetenv("PELMORA_PROFILE");
         CurrentUser.clear();
@@ -209,13 +194,13 @@ protected:
     QTemporaryDir dir;
     DrawOptionValues options;
     drawtest::FakeStore store;
-    OverlayHooks hooks;
     FakeOverlays *fake = nullptr; // owned by the window
-    QMap<QString, int> opts;
-    QList<QList<HotspotMenuItem>> menus;
-    int menuAnswer = 0;
-    QStringList synced, launched;
-    QList<bool> details;
+    OverlayViewDouble overlay;
+    QMap<QString, int> &opts = overlay.view.options;
+    QList<QList<HotspotMenuItem>> &menus = overlay.view.menus;
+    int &menuAnswer = overlay.view.menuAnswer;
+    QStringList &synced = overlay.view.synced, &launched = overlay.view.launched;
+    QList<bool> &details = overlay.view.details;
     DrawingProgramDouble drawingProgram;
 };
 
@@ -417,7 +402,7 @@ TEST_F(Overlays, LinkStatesByPartType) {
 }
 
 TEST_F(Overlays, AnnotationsAddEditMoveDeleteWithTheCreatorCheck) {
-    DrawOverlayHooks().annotationText = [](QWidget *, const AnnotationTextRequest &r) {
+    overlay.view.annotationAnswer = [](const AnnotationTextRequest &r) {
         AnnotationTextResult out;
         out.ok = true;
         out.text = QString::fromLatin1(AnnotationHeader(r.creator, QDateTime::currentDateTime())) +
@@ -612,7 +597,7 @@ TEST_F(Overlays, RedlineDocumentLinkOpensThePathAsStored) {
     QFile pdf(cat + QStringLiteral("/Manuals/Guide Book.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
     pdf.close();
-    DrawOverlayHooks().dataFolder = [cat] { return cat; };
+    overlay.view.dataFolder = cat;
     auto w = Make();
     const QPoint p = w->DrawingToClient(250, 250);
     w->SelectRedlineAt(p.x(), p.y());
@@ -620,7 +605,7 @@ TEST_F(Overlays, RedlineDocumentLinkOpensThePathAsStored) {
     // A document: no program, the path resolved against the data folder with its case kept.
     EXPECT_EQ(launched, QStringList{QLatin1Char('|') + cat + QStringLiteral("/Manuals/Guide Book.pdf")});
 
-    DrawOverlayHooks().launch = [](const QString &, const QString &) { return false; };
+    overlay.view.launchResult = false;
     MessageBoxRecorder boxes;
     w->OpenRedlineLink(&p);
     ASSERT_EQ(boxes.texts().size(), 1);

@@ -1,8 +1,14 @@
 // After the program's own start every declared service interface has its implementation installed: a
-// lower layer never meets an interface nobody filled.
+// lower layer never meets an interface nobody filled. With a viewer open the viewer's implementations
+// answer from it; the home window's close removes every one.
 #include "tests/support/journey.h"
 
+#include "drawing/overlays/overlay_hooks.h"
+#include "shell/dialog_hooks.h"
+#include "shell/options_record.h"
 #include "util/services.h"
+#include "viewer/draw_view_wnd.h"
+#include "viewer/viewer_host.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +22,57 @@ TEST_P(ProgramServicesJourney, NoneIsMissingAfterTheStart) {
     ASSERT_TRUE(program.Ok()) << program.Why();
     EXPECT_FALSE(services::Declared().isEmpty());
     EXPECT_EQ(services::Missing(), QStringList{}) << services::Missing().join(' ').toStdString();
+}
+
+// An assembly with a single drawing (showing it opens no drawing choice).
+QString SingleDrawingAssembly() {
+    const CatalogueRows r = journey::Program::Query(
+        QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO HAVING COUNT(*) = 1 "
+                       "ORDER BY FACTNO, ASSY_NO"));
+    if (!r.ok || r.rows.empty())
+        return {};
+    return r.rows.front().value(0).toString().trimmed() + QLatin1Char('\t') +
+           r.rows.front().value(1).toString().trimmed();
+}
+
+TEST_P(ProgramServicesJourney, WithAViewerOpenTheyAnswerFromItAndGoWithTheHomeWindow) {
+    SUPPORT_REQUIRE_BACKEND(GetParam());
+    {
+        journey::Program program(GetParam());
+        ASSERT_TRUE(program.Ok()) << program.Why();
+        const QString item = SingleDrawingAssembly();
+        ASSERT_FALSE(item.isEmpty());
+        ASSERT_TRUE(program.OpenItem(item));
+        TDrawViewWnd *view = program.View();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(services::Missing(), QStringList{}) << services::Missing().join(' ').toStdString();
+        for (const char *name : {"OverlayView", "ViewerHost", "ShellDialogHost", "RelationView", "SearchView",
+                                 "ShopServices", "PrintServices"})
+            EXPECT_TRUE(services::Declared().contains(QLatin1String(name))) << name;
+
+        // The overlays' answers are the open view's and the options record's.
+        OverlayView &overlays = Service<OverlayView>::Get();
+        view->TreeMode = !view->TreeMode;
+        EXPECT_EQ(overlays.TreeMode(), view->TreeMode);
+        view->TreeMode = !view->TreeMode;
+        view->MoreInternalNames = {QStringLiteral("AOne"), QStringLiteral("BTwo")};
+        EXPECT_EQ(overlays.MoreInternalNames(), view->MoreInternalNames);
+        EXPECT_EQ(overlays.Option(QStringLiteral("SY")), ViewerOption("SY"));
+        ASSERT_NE(Options, nullptr);
+        Options->SY = Options->SY ? 0 : 1;
+        EXPECT_EQ(ViewerOption("SY"), int(Options->SY));
+        EXPECT_FALSE(overlays.InterfaceName().isEmpty());
+        EXPECT_FALSE(overlays.DataFolder().isEmpty());
+
+        // One alias for the shopping list, whoever asks.
+        const QString alias = Service<ShellDialogHost>::Get().ShoppingListAlias();
+        EXPECT_FALSE(alias.isEmpty());
+        EXPECT_EQ(ViewerShoppingListAlias(), alias);
+        EXPECT_EQ(overlays.ShoppingListName(), alias);
+        EXPECT_EQ(Service<ShellDialogHost>::Get().ViewerOpen(), true);
+    }
+    for (const QString &name : services::Declared())
+        EXPECT_TRUE(services::Missing().contains(name)) << name.toStdString() << " outlived the home window";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ProgramServicesJourney, support::BothBackends, support::BackendName);

@@ -8,6 +8,7 @@
 #include "shell/dialog_hooks.h"
 #include "shell/options_record.h"
 #include "shell/tree_options_ctrl.h"
+#include "tests/shell/shell_dialog_double.h"
 #include "util/widgets/control_id.h"
 
 #include <QAbstractButton>
@@ -70,7 +71,6 @@ protected:
     }
     void TearDown() override {
         SetMenuResourceLoader({});
-        DialogHooks() = {};
         qunsetenv("PELMORA_PROFILE");
     }
     static QStringList Texts(CTreeOptionsCtrl *tree) {
@@ -92,6 +92,7 @@ protected:
     }
 
     QTemporaryDir tmp;
+    ShellDialogDouble dialogHost;
     OptionsRecord options;
     MessageBoxRecorder boxes;
 };
@@ -171,14 +172,14 @@ TEST_F(Customize, IconPreviewShowsTheButtonOrTheRootPicture) {
     const ToolbarList &list = page->Customizer().List(292, 0);
     ASSERT_GT(list.Count, 1);
     const int second = list.Buttons[1].Id;
-    DialogHooks().loadToolbarImages = [&](int id, QList<int> &commands, QList<QIcon> &icons) {
+    dialogHost.host.loadToolbarImages = [&](int id, QList<int> &commands, QList<QIcon> &icons) {
         if (id != 292)
             return false;
         commands = {list.Buttons[0].Id, second};
         icons = {Swatch(Qt::red), Swatch(Qt::green)};
         return true;
     };
-    DialogHooks().loadIcon = [](int id) { return id == 417 ? Swatch(Qt::blue) : QIcon(); };
+    dialogHost.host.loadIcon = [](int id) { return id == 417 ? Swatch(Qt::blue) : QIcon(); };
     QTreeWidgetItem *root = page->Tree()->topLevelItem(0);
     page->Tree()->setCurrentItem(root->child(1));
     EXPECT_EQ(page->Preview().pixmap(16, 16).toImage().pixelColor(4, 4), QColor(Qt::green));

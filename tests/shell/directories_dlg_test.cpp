@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "shell/dialog_hooks.h"
 #include "shell/options_record.h"
+#include "tests/shell/shell_dialog_double.h"
 #include "util/widgets/control_id.h"
 
 #include <QAbstractButton>
@@ -68,6 +69,7 @@ protected:
     static QComboBox *Working(TDirectoriesDlg &dlg) { return FindControl<QComboBox>(&dlg, 1233); }
 
     QTemporaryDir tmp;
+    ShellDialogDouble dialogHost;
     QString savedFolder;
     OptionsRecord options;
     MessageBoxRecorder boxes;
@@ -177,7 +179,7 @@ TEST_F(Folders, BrowseReplacesTheTextAndPutsAWorkingChoiceFirst) {
     ProfileWriteString("Dir Stack", "File #2", Dir("older"));
     QString offered;
     QString answer;
-    DialogHooks().browseForFolder = [&](QWidget *, const QString &start) {
+    dialogHost.host.browseForFolder = [&](QWidget *, const QString &start) {
         offered = start;
         return answer;
     };
@@ -204,7 +206,6 @@ TEST_F(Folders, BrowseReplacesTheTextAndPutsAWorkingChoiceFirst) {
         }
     }
     EXPECT_EQ(Working(*dlg)->currentText(), older); // the other browses keep the working folder
-    DialogHooks() = {};
 }
 
 TEST(DirectoriesText, ShoppingListAliasIsShortened) {

@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "shell/dialog_hooks.h"
 #include "shell/options_record.h"
+#include "tests/shell/shell_dialog_double.h"
 #include "util/viewer_link.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/page_tab_ctrl.h"
@@ -33,10 +34,7 @@ protected:
         BrowserInstalled = true;
         BrowserEnabled = true;
     }
-    void TearDown() override {
-        ProgramFolder = savedFolder;
-        DialogHooks() = {};
-    }
+    void TearDown() override { ProgramFolder = savedFolder; }
     void MakeAdinit() {
         QFile f(tmp.filePath("adinit20.dat"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -46,6 +44,7 @@ protected:
     }
 
     QTemporaryDir tmp;
+    ShellDialogDouble dialogHost;
     QString savedFolder;
     MessageBoxRecorder boxes;
 };
@@ -196,8 +195,7 @@ TEST_F(OptionsDialog, SplitScreenKeepsTheHighFlag) {
 }
 
 TEST_F(OptionsDialog, GeneralOkAppliesBrowserAndTreeButtonAtOnce) {
-    int moved = 0;
-    DialogHooks().databasesTreeButtonMoved = [&] { ++moved; };
+    const int &moved = dialogHost.host.treeButtonMoves;
     OptionsRecord o;
     TOptionsDlg dlg(nullptr, &o);
     Check(dlg, 0, 1122)->click(); // Z13
@@ -265,9 +263,8 @@ TEST_F(OptionsDialog, PagesAreInTheirOrderAndRefusedWhileAViewerIsOpen) {
         EXPECT_EQ(tabs->tabText(2), "Touchscreen");
         EXPECT_EQ(tabs->tabText(3), "Interface");
     }
-    DrawingViewMode = 1;
+    dialogHost.host.viewerOpen = true;
     EXPECT_EQ(RunOptionsCommand(nullptr, o), IDCANCEL);
-    DrawingViewMode = 0;
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_EQ(boxes.texts().first(), "Close the Viewing windows first");
 }

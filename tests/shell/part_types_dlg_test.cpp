@@ -8,6 +8,7 @@
 #include "data/tables/manuf_table.h"
 #include "platform/app_globals.h"
 #include "shell/dialog_hooks.h"
+#include "tests/shell/shell_dialog_double.h"
 #include "util/widgets/control_id.h"
 
 #include <QAbstractButton>
@@ -29,7 +30,6 @@ protected:
     }
     void TearDown() override {
         ProgramFolder = savedFolder;
-        DialogHooks() = {};
         TabFact = nullptr;
     }
     static QStringList Names(TPartTypesDlg &dlg) {
@@ -46,6 +46,7 @@ protected:
                                "ACMEPartTypeA=Acme wear\r\nACMEPartTypeB=" +
                                QByteArray(90, 'n') + "\r\n";
     QTemporaryDir tmp;
+    ShellDialogDouble dialogHost;
     QString savedFolder;
 };
 
@@ -81,7 +82,7 @@ TEST_F(PartTypes, ManufacturerNamesThroughTheBrowse) {
     TabFact = &fact;
 
     QString answer;
-    DialogHooks().browseManufacturer = [&](QWidget *) { return answer; };
+    dialogHost.host.browseManufacturer = [&](QWidget *) { return answer; };
     TPartTypesDlg dlg(nullptr);
     dlg.Start();
     auto *button = FindControl<QAbstractButton>(&dlg, 2110);

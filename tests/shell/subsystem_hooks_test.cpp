@@ -40,8 +40,8 @@ protected:
         savedFolder = ProgramFolder;
         ProgramFolder = tmp.path();
         Options = &options;
-        InstallSubsystemHooks();
         services = std::make_unique<ProgramServices>(nullptr);
+        InstallSubsystemHooks();
     }
     void TearDown() override {
         Options = nullptr;

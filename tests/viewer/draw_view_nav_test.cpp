@@ -365,9 +365,8 @@ TEST(ShowPart, ARowLoadsItsPartIntoTheDetailScreen) {
     auto overlays = std::make_unique<TwoLineOverlays>();
     TwoLineOverlays *data = overlays.get();
     v.SetOverlays(std::move(overlays));
-    const OverlayHooks saved = DrawOverlayHooks();
     QStringList screens; // "show|resolved|part"
-    DrawOverlayHooks().detailScreen = [&](bool show, int resolved) {
+    f.overlays.detailScreen = [&](bool show, int resolved) {
         screens << QStringLiteral("%1|%2|%3").arg(show).arg(resolved).arg(v.Link.LinkPartNo);
         return true;
     };
@@ -402,7 +401,6 @@ TEST(ShowPart, ARowLoadsItsPartIntoTheDetailScreen) {
     EXPECT_EQ(screens, QStringList{"0|1|P400"});
     ASSERT_FALSE(v.toPartList.isEmpty());
     EXPECT_EQ(v.toPartList.last(), (std::pair<unsigned, QString>{UM_SYNCITEM * 10, "   20"}));
-    DrawOverlayHooks() = saved;
 }
 
 TEST(SyncItem, AddLineUnlessTheListIsReadOnly) {

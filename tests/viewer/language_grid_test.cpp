@@ -36,8 +36,8 @@ TEST_F(LanguageGrid, ShownLanguagesTheirWidthsAndTheirSave) {
     Put("LFM", "LG1", 0); // the second language is not shown
     Put("CWLT", "CW2", 333);
     const char *names[] = {"first", "second", "third"};
-    ViewerHooks().languageName = [names](int slot) { return QString::fromLatin1(names[slot]); };
-    ViewerHooks().languageColour = [](int slot) { return QColor(0, 0, slot); };
+    fixture.viewerHost.host.languageName = [names](int slot) { return QString::fromLatin1(names[slot]); };
+    fixture.viewerHost.host.languageColour = [](int slot) { return QColor(0, 0, slot); };
     TDrawViewFrame *frame = fixture.Open(false);
     TSpread *grid = frame->LanguageBar->Grid();
     ASSERT_NE(grid, nullptr);

@@ -96,6 +96,7 @@ DrawingProgramDouble drawingProgram;
 
 class ListCommandsTest : public ::testing::Test {
 protected:
+    ViewerHostDouble viewerHost;
     void SetUp() override { RepairMark = ReplaceMark = false; }
     void TearDown() override {
         delete TabShopList;
@@ -270,6 +271,7 @@ void AnswerListDialog(const QString &name, bool ok, bool append = false, bool *a
 
 class ShopCommands : public ShopListTest {
 protected:
+    ViewerHostDouble viewerHost;
     void TearDown() override {
         ShopListTest::TearDown();
         RepairMark = ReplaceMark = false;

@@ -7,6 +7,7 @@
 #include "shell/dialog_hooks.h"
 #include "shell/draw_view_template.h"
 #include "shell/options_record.h"
+#include "shell/program_services.h"
 #include "shell/tree_options_ctrl.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/command_bar.h"
@@ -38,7 +39,6 @@ protected:
         Options = nullptr;
         CatalogueTableFlags.Clear();
         SetMenuResourceLoader({});
-        DialogHooks() = {};
     }
 
     // Every command of the menu bar by popup, separators left out.
@@ -65,7 +65,11 @@ protected:
         c.StoreToolbar(toolbar, mode, record);
     }
 
-    ViewerFixture fixture; // first: its profile folder is in place before the options are made
+    ViewerFixture fixture;     // first: its profile folder is in place before the options are made
+    ShellViewerHost shellHost; // the shell's own host over the record
+    ScopedService<ViewerHost> installedHost{&shellHost};
+    ProgramDialogs programDialogs{nullptr}; // the program's own toolbar pictures
+    ScopedService<ShellDialogHost> installedDialogs{&programDialogs};
     OptionsRecord record;
 };
 

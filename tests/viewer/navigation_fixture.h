@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/dialogs/relation_list_fixture.h"
+#include "tests/viewer/viewer_host_double.h"
 #include "viewer/navigation_view_link.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,7 @@ public:
 // One catalogue per back end for a suite.
 class CatalogueSuite : public testing::TestWithParam<Backend> {
 protected:
+    ViewerHostDouble viewerHost;
     static void MakeCatalogues(const QString &tag) {
         for (Backend b : {Backend::Sqlite, Backend::Postgres})
             if (!catalogues[int(b)])

@@ -312,8 +312,7 @@ TEST(AttachedText, RefusalRightsLanguageAndOneEditor) {
     ViewerFixture f;
     MessageBoxRecorder boxes;
     f.options["UL"] = 1;
-    bool editRight = false;
-    ViewerHooks().textEditRight = [&] { return editRight; };
+    bool &editRight = f.viewerHost.host.textEditRight;
     PageView v;
     auto overlays = std::make_unique<FakeOverlays>();
     overlays->part.descr = QStringLiteral("HOUSING ASSEMBLY FOR THE REAR AXLE OF THE");
@@ -355,10 +354,9 @@ TEST(AttachedText, TheLanguageDialogOnlyWithADictionaryAndTheOption) {
             return code + '/' + language;
         }
     };
-    bool choose = false;
+    bool &choose = f.viewerHost.host.textLanguageChoice;
     int dialogs = 0;
-    ViewerHooks().textLanguageChoice = [&] { return choose; };
-    ViewerHooks().chooseLanguage = [&](QWidget *, int &language) {
+    f.viewerHost.host.chooseLanguage = [&](QWidget *, int &language) {
         ++dialogs;
         language = 2;
         return true;
@@ -438,7 +436,7 @@ TEST(DatabasesTree, ReopensOnlyWhenAnotherFolderWasChosenAndGoesBackToTheProgram
     ProgramFolder = program.path();
     QList<QWidget *> owners;
     bool chosen = false;
-    ViewerHooks().databasesTree = [&](QWidget *owner) {
+    f.viewerHost.host.databasesTree = [&](QWidget *owner) {
         owners << owner;
         QDir::setCurrent(elsewhere.path());
         return chosen;

@@ -1,6 +1,7 @@
 // The lines of the "Selected parts" list from a small structure: hidden reference and hidden number, a
 // text line, a sub-assembly, an item of two lines, a set line and a member reached through two sets.
 #include "tests/dialogs/relation_list_fixture.h"
+#include "tests/viewer/viewer_host_double.h"
 
 #include "data/tables/assy_part_table.h"
 #include "data/tables/part_set_table.h"
@@ -36,6 +37,7 @@ QStringList Rows() {
 
 class PartListBox : public testing::TestWithParam<Backend> {
 protected:
+    ViewerHostDouble viewerHost;
     static void SetUpTestSuite() {
         for (Backend b : {Backend::Sqlite, Backend::Postgres})
             catalogues[int(b)] = new relation_fixture::Catalogue(b, QStringLiteral("part_list_box"), Rows());

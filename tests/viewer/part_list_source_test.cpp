@@ -4,6 +4,7 @@
 #include "data/shared_tables.h"
 #include "platform/message_box.h"
 #include "print/field_list.h"
+#include "tests/viewer/viewer_host_double.h"
 #include "util/widgets/grid.h"
 #include "viewer/part_list.h"
 #include "viewer/part_list_view_link.h"
@@ -59,8 +60,7 @@ protected:
         for (int i = 0; i < codes.size(); ++i)
             set.Entries[size_t(i)] = {codes[i], i, 40, 46099 + codes[i], 46119 + codes[i], 0};
         OpenFieldLists(sets);
-        ViewerHooks() = {};
-        ViewerHooks().option = [](const char *) { return 0; };
+        viewerHost.host.option = [](const char *) { return 0; };
         TViewPartList::ExecMenu = [this](QMenu &menu, const QPoint &) -> QAction * {
             shown.clear();
             for (QAction *a : menu.actions())
@@ -75,7 +75,6 @@ protected:
     void TearDown() override {
         pane.reset();
         TViewPartList::ExecMenu = nullptr;
-        ViewerHooks() = {};
         if (opened) {
             CloseFieldLists();
             CatalogueTables().Close();
@@ -115,6 +114,7 @@ protected:
     bool opened = false;
     std::array<ListColumnSet, FieldListKindCount> sets{};
     View view;
+    ViewerHostDouble viewerHost;
     std::unique_ptr<TViewPartList> pane;
     QStringList shown;
 };

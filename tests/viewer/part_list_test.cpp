@@ -1,6 +1,7 @@
 // The parts-list pane over a fake catalogue and a recording drawing view.
 #include "platform/message_box.h"
 #include "print/field_list.h"
+#include "tests/viewer/viewer_host_double.h"
 #include "util/widgets/grid.h"
 #include "viewer/part_list.h"
 #include "viewer/part_list_view_link.h"
@@ -162,8 +163,7 @@ class PartListPane : public ::testing::Test {
 protected:
     void SetUp() override {
         qputenv("PELMORA_PROFILE", dir.filePath("profile.ini").toLocal8Bit());
-        ViewerHooks() = {};
-        ViewerHooks().option = [this](const char *name) { return QByteArray(name) == "SY" ? sync : 0; };
+        viewerHost.host.option = [this](const char *name) { return QByteArray(name) == "SY" ? sync : 0; };
         SetColumns(AllCodes);
         TViewPartList::AutoSearchDone = [] { return true; };
         TViewPartList::ExecMenu = [this](QMenu &menu, const QPoint &) -> QAction * {
@@ -190,7 +190,6 @@ protected:
         TViewPartList::AutoSearchDone = nullptr;
         TViewPartList::EditColumns = nullptr;
         TViewPartList::RunRelationList = nullptr;
-        ViewerHooks() = {};
         qunsetenv("PELMORA_PROFILE");
     }
     void SetColumns(const QList<int> &codes) {
@@ -220,6 +219,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    ViewerHostDouble viewerHost;
     int sync = 1;
     ListColumnSet set;
     FakeView view;

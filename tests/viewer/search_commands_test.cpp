@@ -14,6 +14,7 @@
 #include "tests/support/test_app.h"
 #include "tests/viewer/navigation_fixture.h"
 #include "tests/viewer/view_fakes.h"
+#include "tests/viewer/viewer_host_double.h"
 
 #include "viewer/navigation.h"
 #include "viewer/part_list.h"
@@ -95,6 +96,7 @@ protected:
     SearchCommandsBase() { CtrlKeyDown = false; }
     ~SearchCommandsBase() { TDrawViewWnd::SearchDialogs = {}; }
     Script script;
+    ViewerHostDouble viewerHost;
 };
 
 // ---- on the fake catalogue
@@ -207,7 +209,7 @@ TEST_F(SearchCommands, TopLevelsModeTakesTheSerialDialogBeforeTheBrowse) {
 }
 
 TEST_F(SearchCommands, TopLevelsModeShowsTheHolderOfAFoundPartAndMarksItsLine) {
-    ViewerHooks().option = [](const char *name) { return QByteArray(name) == "SY" ? 1 : 0; };
+    viewerHost.host.option = [](const char *name) { return QByteArray(name) == "SY" ? 1 : 0; };
     tops.TopLevelKey = tops.CurrentItemKey = Key("T1");
     tops.CurrentAssemblyKey = QStringLiteral("TS\tT1");
     tops.catalogue.walkResult = 2;
@@ -248,7 +250,7 @@ TEST_F(SearchCommands, TopLevelsModeShowsTheHolderOfAFoundPartAndMarksItsLine) {
     EXPECT_EQ(tops.TreeRootKey, Key("A2", "R002"));
     EXPECT_TRUE(tops.SearchFromAssembly);
     EXPECT_EQ(tops.CurrentItemKey, Key("A2", "R002"));
-    ViewerHooks().option = nullptr;
+    viewerHost.host.option = nullptr;
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('\n').toStdString();
 }
 

@@ -12,7 +12,6 @@
 #include "dialogs/service_manual_search_dlg.h"
 #include "dialogs/web_address_dlg.h"
 #include "dialogs/zoom_dlgs.h"
-#include "drawing/overlays/overlay_hooks.h"
 #include "platform/app_globals.h"
 #include "tests/support/modal_driver.h"
 #include "tools/mkcatalogue/demo_manuals.h"
@@ -120,7 +119,7 @@ protected:
         SharedTablesRequest request;
         const SharedTablesResult r = CatalogueTables().Open(request);
         ASSERT_TRUE(r.ok) << r.failedTable.toStdString() << ": " << r.reason.toStdString();
-        DrawOverlayHooks().dataFolder = [this] { return folder; };
+        viewer.overlays.dataFolder = folder;
         oldOpener = SetServiceUrlOpener([this](const QUrl &url) { return opened.append(url), true; });
         oldChooser = SetServiceFileChooser([this](bool pdf) {
             chooserKinds << pdf;
@@ -141,7 +140,6 @@ protected:
         viewer.frame.reset();
         SetServiceUrlOpener(oldOpener);
         SetServiceFileChooser(oldChooser);
-        DrawOverlayHooks().dataFolder = {};
         if (TabServLink)
             TabServLink->filter.Clear();
         CatalogueTables().Close();

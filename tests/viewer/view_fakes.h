@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/message_box.h"
+#include "tests/viewer/viewer_host_double.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/shop_list_adder.h"
 
@@ -90,8 +91,8 @@ public:
     bool Click(QPoint, int) override { return false; }
 };
 
-// The view with every outside step recorded by name.
-class RecordingView : public TDrawViewWnd {
+// The view with every outside step recorded by name; the viewer's host is a double unless one is installed.
+class RecordingView : private ViewerHostIfNone, public TDrawViewWnd {
 public:
     explicit RecordingView(bool treeMode = false) : TDrawViewWnd(nullptr, treeMode) {
         SetCatalogue(&catalogue);

@@ -6,6 +6,7 @@
 #include "tests/dialogs/relation_doubles.h"
 #include "tests/dialogs/report_doubles.h"
 #include "tests/drawing/drawing_program_double.h"
+#include "tests/viewer/viewer_host_double.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/view_services.h"
@@ -17,27 +18,42 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace viewer_test {
 
+// The viewer's own answers to the overlays, with the data folder, program starts and the detail screen
+// as a test sets them.
+class FixtureOverlays : public ViewOverlays {
+public:
+    QString DataFolder() override { return dataFolder.isEmpty() ? ViewOverlays::DataFolder() : dataFolder; }
+    bool Launch(const QString &program, const QString &arguments) override {
+        return launch ? launch(program, arguments) : ViewOverlays::Launch(program, arguments);
+    }
+    bool DetailScreen(bool show, int linkResolved) override {
+        return detailScreen ? detailScreen(show, linkResolved)
+                            : ViewOverlays::DetailScreen(show, linkResolved);
+    }
+    QString dataFolder;
+    std::function<bool(const QString &, const QString &)> launch;
+    std::function<bool(bool show, int linkResolved)> detailScreen;
+};
+
 class ViewerFixture {
 public:
     DrawingProgramDouble drawingProgram;
+    ViewerHostDouble viewerHost;
     // The relation lists reach the real view; the program's side is recorded.
     ViewRelations relationView;
     FakeRelationProgram relationProgram;
     ScopedService<RelationView> installedRelationView{&relationView};
     ScopedService<RelationProgram> installedRelationProgram{&relationProgram};
     ReportDouble reportProgram;
+    FixtureOverlays overlays;
+    ScopedService<OverlayView> installedOverlays{&overlays};
     ViewerFixture() {
         qputenv("PELMORA_PROFILE", dir.filePath("profile.ini").toLocal8Bit());
-        ViewerHost &host = ViewerHooks();
-        host = {};
-        host.option = [this](const char *name) { return options.value(QByteArray(name), Default(name)); };
-        host.setOption = [this](const char *name, int value) { options[QByteArray(name)] = value; };
-        host.serviceManualsEnabled = [this] { return serviceManuals; };
-        host.pdfViewerAvailable = [this] { return pdfViewer; };
         // Parts Filter's dialog is modal: the tests see its owner instead.
         defaultPartsFilter = TDrawViewWnd::RunPartsFilter;
         TDrawViewWnd::RunPartsFilter = [this](QWidget *owner) { partsFilterOwners.append(owner); };
@@ -53,7 +69,6 @@ public:
     }
     ~ViewerFixture() {
         frame.reset();
-        ViewerHooks() = {};
         TDrawViewWnd::RunPartsFilter = defaultPartsFilter;
         TDrawViewWnd::RunSerialRange = defaultSerialRange;
         TDrawViewWnd::RunRecommendedParts = defaultRecommended;
@@ -61,10 +76,7 @@ public:
         qunsetenv("PELMORA_PROFILE");
     }
 
-    static int Default(const char *name) {
-        const QByteArray n(name);
-        return n == "SY" || n == "Z24" ? 1 : n == "FMENU" || n == "FSCR" ? 100 : 0;
-    }
+    static int Default(const char *name) { return FakeViewerHost::Default(name); }
 
     TDrawViewFrame *Open(bool topLevels, QSize size = QSize(1000, 700)) {
         frame.reset(new TDrawViewFrame(topLevels));
@@ -85,9 +97,9 @@ public:
     }
 
     QTemporaryDir dir;
-    QHash<QByteArray, int> options;
-    bool serviceManuals = false;
-    bool pdfViewer = false;
+    QHash<QByteArray, int> &options = viewerHost.host.options;
+    bool &serviceManuals = viewerHost.host.serviceManuals;
+    bool &pdfViewer = viewerHost.host.pdfViewer;
     std::unique_ptr<TDrawViewFrame> frame;
     std::function<void(QWidget *)> defaultPartsFilter;
     std::function<int(TSerialRangeDlg &)> defaultSerialRange;

@@ -6,7 +6,6 @@
 #include "tests/viewer/viewer_fixture.h"
 
 #include "drawing/draw_options.h"
-#include "drawing/overlays/overlay_hooks.h"
 #include "drawing/side/note_page_window.h"
 #include "drawing/side/scroll_panes.h"
 #include "drawing/side/thumbnail_window.h"
@@ -263,7 +262,6 @@ protected:
     void TearDown() override {
         if (view && view->NotesFrame)
             delete view->NotesFrame.data();
-        DrawOverlayHooks().launch = nullptr;
         InstallDrawOptions(nullptr);
     }
     ViewerFixture f;
@@ -322,7 +320,7 @@ TEST_F(Notes, DocumentNoteStartsItsProgramWithArguments) {
     notes.chosen = QStringLiteral("02");
     QStringList launched;
     bool succeed = true;
-    DrawOverlayHooks().launch = [&](const QString &program, const QString &arguments) {
+    f.overlays.launch = [&](const QString &program, const QString &arguments) {
         launched << program << arguments;
         return succeed;
     };
@@ -435,15 +433,15 @@ TEST_P(HostileNotes, OnlyDocumentsInsideTheCatalogueOpen) {
     }
     const QString marker = root.filePath(QStringLiteral("ran"));
     FakeOpener opener;
-    DrawOverlayHooks().launch = nullptr; // the real start
-    DrawOverlayHooks().dataFolder = [data] { return data; };
+    f.overlays.launch = nullptr; // the real start
+    f.overlays.dataFolder = data;
     notes.links = {{QStringLiteral("02"), QStringLiteral("N0002")}};
     notes.chosen = QStringLiteral("02");
     notes.notes[1].FileName = QString::fromUtf8(GetParam().fileName).arg(marker);
     MessageBoxRecorder boxes;
     boxes.setAnswers({IDYES, IDYES}); // even a user who says yes to everything
     view->OnNotes();
-    DrawOverlayHooks().dataFolder = nullptr;
+    f.overlays.dataFolder.clear();
 
     const QStringList opened = opener.Opened(GetParam().opens);
     QThread::msleep(200);

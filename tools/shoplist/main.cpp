@@ -17,6 +17,7 @@
 #include "platform/widgets/print_setup.h"
 #include "print/print_dialogs.h"
 #include "shopping/csv_import.h"
+#include "shopping/dialog_shop_services.h"
 #include "shopping/header_fields.h"
 #include "shopping/list_commands.h"
 #include "shopping/list_files.h"
@@ -39,38 +40,12 @@
 namespace {
 
 // The program's side of the lists in the harness: the same dialogs, no options record to keep.
-class HarnessShopServices : public ShopServices {
+class HarnessShopServices : public DialogShopServices {
 public:
     bool ChoosePart(QWidget *parent, QString &key) override {
         TPartBrowseDlg browse(parent, 80, &key, 0);
         return browse.DoModal() == IDOK && !key.isEmpty();
     }
-    QString ChooseRevision(QWidget *parent, const QString &assemblyKey) override {
-        QString revision;
-        ::ChooseRevision(parent, assemblyKey, &revision);
-        return revision;
-    }
-    bool ConfirmPrint(QWidget *parent, int mode, bool &printManufacturer, bool &printInterno) override {
-        TConfirmPrintDlg dlg(parent, mode);
-        dlg.Checks[TConfirmPrintDlg::ManufacturerCode] = printManufacturer ? 1 : 0;
-        dlg.Checks[TConfirmPrintDlg::InternalNumber] = printInterno ? 1 : 0;
-        if (dlg.DoModal() != IDOK)
-            return false;
-        printManufacturer = dlg.Checks[TConfirmPrintDlg::ManufacturerCode] != 0;
-        printInterno = dlg.Checks[TConfirmPrintDlg::InternalNumber] != 0;
-        return true;
-    }
-    QString ChooseFolder(QWidget *parent, const QString &title, const QString &start) override {
-        TDirectoryPathDlg dlg(parent, title);
-        dlg.path = start;
-        return dlg.exec() == QDialog::Accepted ? dlg.path : QString();
-    }
-    QString SaveFileName(QWidget *parent, const QString &title, const QString &filter,
-                         const QString &start) override {
-        return QFileDialog::getSaveFileName(parent, title, start, filter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
-    }
-    QPrinter &Printer() override { return AppPrinter(); }
     // The harness keeps the print choices in ShopSettings() only.
     void StoreOptions() override {}
 };
