@@ -21,7 +21,8 @@ QString DialogShopServices::ChooseRevision(QWidget *parent, const QString &assem
     return revision;
 }
 
-bool DialogShopServices::ConfirmPrint(QWidget *parent, int mode, bool &printManufacturer, bool &printInterno) {
+bool DialogShopServices::ConfirmPrint(QWidget *parent, int mode, bool &printManufacturer,
+                                      bool &printInterno) {
     TConfirmPrintDlg dlg(parent, mode);
     dlg.Checks[TConfirmPrintDlg::ManufacturerCode] = printManufacturer ? 1 : 0;
     dlg.Checks[TConfirmPrintDlg::InternalNumber] = printInterno ? 1 : 0;
@@ -44,7 +45,8 @@ QString DialogShopServices::ChooseFolder(QWidget *parent, const QString &title, 
 
 QString DialogShopServices::SaveFileName(QWidget *parent, const QString &title, const QString &filter,
                                          const QString &start) {
-    return QFileDialog::getSaveFileName(parent, title, start, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(parent, title, start, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 // One form after the other (Batch Print): the second and later files get "-2", "-3", ...
@@ -52,7 +54,8 @@ QPrinter &DialogShopServices::Printer() {
     QString path = m_pdfPath;
     if (!path.isEmpty() && ++m_jobs > 1) {
         const QFileInfo file(m_pdfPath);
-        path = file.dir().filePath(file.completeBaseName() + QStringLiteral("-%1.").arg(m_jobs) + file.suffix());
+        path =
+            file.dir().filePath(file.completeBaseName() + QStringLiteral("-%1.").arg(m_jobs) + file.suffix());
     }
     m_job = std::make_unique<PrintOutput>(path);
     return m_job->Printer();

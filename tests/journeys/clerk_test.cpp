@@ -12,11 +12,11 @@
 #include "dialogs/part_criteria.h"
 #include "dialogs/part_selection.h"
 #include "dialogs/top_level_select_dlg.h"
-#include "shell/main_frame.h"
 #include "platform/app_globals.h"
 #include "platform/widgets/message_box_presenter.h"
 #include "platform/widgets/print_setup.h"
 #include "print/field_list.h"
+#include "shell/main_frame.h"
 #include "shopping/list_commands.h"
 #include "shopping/shopping_list_dlg.h"
 #include "textedit/pel_text_frame.h"
@@ -82,20 +82,22 @@ CataloguePart PlainPart() {
 CataloguePart AssemblyWithDrawing() {
     return PartOf(Program::Query(QStringLiteral(
         "SELECT p.FACTNO, p.PCS_NO, p.DESCR, p.SPEC FROM %SPCS p JOIN %SSSEDRAW d ON d.FACTNO = p.FACTNO "
-        "AND d.ASSY_NO = p.PCS_NO GROUP BY p.FACTNO, p.PCS_NO, p.DESCR, p.SPEC ORDER BY p.FACTNO, p.PCS_NO")));
+        "AND d.ASSY_NO = p.PCS_NO GROUP BY p.FACTNO, p.PCS_NO, p.DESCR, p.SPEC ORDER BY p.FACTNO, "
+        "p.PCS_NO")));
 }
 
 // The first top level and its assembly row's codes.
 CataloguePart FirstTopLevel() {
-    return PartOf(Program::Query(QStringLiteral(
-        "SELECT FACTNO, ASSY_NO, DESCR, SPEC FROM %SPRODUCT ORDER BY FACTNO, ASSY_NO")));
+    return PartOf(Program::Query(
+        QStringLiteral("SELECT FACTNO, ASSY_NO, DESCR, SPEC FROM %SPRODUCT ORDER BY FACTNO, ASSY_NO")));
 }
 
 // The codes of an item in one table (PCS, SSE), the number column named.
 CataloguePart ItemIn(const QString &table, const QString &numberColumn, const CataloguePart &item) {
-    return PartOf(Program::Query(QStringLiteral("SELECT FACTNO, %2, DESCR, SPEC FROM %S%1 WHERE FACTNO = ? AND %2 = ?")
-                                     .arg(table, numberColumn),
-                                 {item.factNo, item.number}));
+    return PartOf(
+        Program::Query(QStringLiteral("SELECT FACTNO, %2, DESCR, SPEC FROM %S%1 WHERE FACTNO = ? AND %2 = ?")
+                           .arg(table, numberColumn),
+                       {item.factNo, item.number}));
 }
 
 QString StartAtAssembly(Program &) {
@@ -204,8 +206,8 @@ void ExpectWordsInListOutputs(Program &p) {
 // One amount for a line of 1.5 at 182.55: 273.83 in the dialog, its total, the workbook, the ASC file
 // and the printed form.
 void ExpectOneAmount(Program &p) {
-    const QString sheet =
-        WorkbookPart(p.ListFolder() + QStringLiteral("/CLERK.xlsx"), QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString sheet = WorkbookPart(p.ListFolder() + QStringLiteral("/CLERK.xlsx"),
+                                       QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>1.5</v>"))) << sheet.toStdString();
     EXPECT_EQ(sheet.count(QStringLiteral("<v>273.83</v>")), 2) << "line and total: " << sheet.toStdString();
     EXPECT_FALSE(sheet.contains(QStringLiteral("365.1")));
@@ -260,7 +262,8 @@ void ExpectWordsInIndexOfParts(Program &p) {
                           }});
     index.DoModal();
     EXPECT_TRUE(pickText.endsWith(WordsOf(top))) << "Select top levels: " << pickText.toStdString();
-    EXPECT_TRUE(gridRow.contains(WordsOf(top))) << "Index of parts: " << gridRow.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(gridRow.contains(WordsOf(top)))
+        << "Index of parts: " << gridRow.join(QLatin1Char('|')).toStdString();
     // The index's own description lookup (its grid of results and its file).
     IndexDescriptions descriptions;
     EXPECT_EQ(descriptions.Of(top.factNo, top.number),
@@ -282,7 +285,8 @@ void ExpectWordsInSearchListsAndReports(Program &) {
     EXPECT_TRUE(scan.Rows().front().contains(Words(part.specCode)))
         << "Parts Selection: " << scan.Rows().front().join(QLatin1Char('|')).toStdString();
 
-    const CataloguePart assembly = ItemIn(QStringLiteral("SSE"), QStringLiteral("ASSY_NO"), AssemblyWithDrawing());
+    const CataloguePart assembly =
+        ItemIn(QStringLiteral("SSE"), QStringLiteral("ASSY_NO"), AssemblyWithDrawing());
     ASSERT_FALSE(assembly.number.isEmpty());
     QString key = assembly.Key();
     TPartBrowseDlg assemblies(nullptr, 81, &key, 0);
@@ -373,8 +377,10 @@ const std::vector<Journey> &Table() {
           {16177,
            {ListDialogWritingEverything([](const TSpread &grid) {
                 const QStringList line = RowTexts(grid, 1);
-                EXPECT_TRUE(line.contains(QStringLiteral("1.5"))) << line.join(QLatin1Char('|')).toStdString();
-                EXPECT_TRUE(line.contains(QStringLiteral("273.83"))) << line.join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(line.contains(QStringLiteral("1.5")))
+                    << line.join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(line.contains(QStringLiteral("273.83")))
+                    << line.join(QLatin1Char('|')).toStdString();
                 EXPECT_TRUE(RowTexts(grid, 3).contains(QStringLiteral("273.83")))
                     << "total: " << RowTexts(grid, 3).join(QLatin1Char('|')).toStdString();
             }),
