@@ -28,6 +28,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
@@ -426,6 +427,10 @@ const std::vector<Journey> &Table() {
 class ClerkJourney : public ::testing::TestWithParam<journey::Case> {};
 
 TEST_P(ClerkJourney, Runs) {
+    // Offscreen, no window manager gives a window the focus back when a dialog above it closes.
+    if (GetParam().journey->name == "TheViewerHasTheFocusBackAfterABox" &&
+        QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs a window manager (tried under Xvfb with openbox)";
     journey::Run(*GetParam().journey, GetParam().backend);
 }
 

@@ -2,6 +2,7 @@
 // whose update rule disables it must never run, whichever road (menu, toolbar, command bar) it takes.
 #include "dialogs/part_criteria_dlg.h"
 #include "platform/message_box.h"
+#include "platform/widgets/print_setup.h"
 #include "print/layout_choice.h"
 #include "tests/support/modal_driver.h"
 #include "tests/viewer/viewer_fixture.h"
@@ -11,6 +12,8 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include <set>
 
@@ -66,6 +69,10 @@ TEST_F(CommandRoutes, EveryCommandReachesItsHandler) {
     struct Restore {
         ~Restore() { TDrawViewWnd::SearchDialogs = {}; }
     } restore;
+    // Print Screen writes into the PDF file Printer Setup named instead of asking for one.
+    QTemporaryDir pdfFolder;
+    AppPrinter().setOutputFormat(QPrinter::PdfFormat);
+    AppPrinter().setOutputFileName(pdfFolder.filePath(QStringLiteral("screen.pdf")));
     for (const auto &e : TDrawViewDoc::Entries()) {
         if (e.Update || e.Range || e.First == 16078)
             continue;

@@ -61,9 +61,10 @@ TEST_F(LanguageGrid, ShownLanguagesTheirWidthsAndTheirSave) {
 }
 
 TEST_F(LanguageGrid, HiddenWithoutColumnsOrWithoutDictionary) {
-    TDrawViewFrame *frame = fixture.Open(false); // "NBL" not set: no columns
+    // "NBL" not set: the bar is hidden; its grid keeps the first language for Options > Language Bar.
+    TDrawViewFrame *frame = fixture.Open(false);
     ASSERT_NE(frame->LanguageBar->Grid(), nullptr);
-    EXPECT_EQ(frame->LanguageBar->Grid()->GetMaxCols(), 0);
+    EXPECT_EQ(frame->LanguageBar->Grid()->GetMaxCols(), 1);
     EXPECT_FALSE(frame->LanguageBar->isVisible());
 
     Put("LFM", "NBL", 3);
