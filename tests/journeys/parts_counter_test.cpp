@@ -34,19 +34,14 @@
 
 namespace {
 
+using journey::Key;
+
 using journey::Answer;
 using journey::Journey;
 using journey::Program;
 using journey::Step;
 
 const QChar kTab(QLatin1Char('\t'));
-
-QString Key(const CatalogueRows &r, int row = 0) {
-    if (!r.ok || int(r.rows.size()) <= row)
-        return {};
-    return r.rows[size_t(row)].value(0).toString().trimmed() + kTab +
-           r.rows[size_t(row)].value(1).toString().trimmed();
-}
 
 // An assembly with one drawing page whose lines have hotspots, and several lines.
 QString AssemblyWithHotspots(Program &) {

@@ -30,6 +30,8 @@
 
 namespace {
 
+using journey::Key;
+
 using journey::Answer;
 using journey::Journey;
 using journey::Program;
@@ -38,13 +40,6 @@ using journey::Program;
 QString folder;
 QString Pdfs() {
     return folder + QStringLiteral("/pdfs");
-}
-
-QString Key(const CatalogueRows &r) {
-    if (!r.ok || r.rows.empty())
-        return {};
-    return r.rows.front().value(0).toString().trimmed() + QLatin1Char('\t') +
-           r.rows.front().value(1).toString().trimmed();
 }
 
 QString AssemblyWithOneDrawing(Program &) {

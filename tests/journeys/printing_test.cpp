@@ -18,16 +18,11 @@
 
 namespace {
 
+using journey::Key;
+
 using journey::Answer;
 using journey::Journey;
 using journey::Program;
-
-QString Key(const CatalogueRows &r) {
-    if (!r.ok || r.rows.empty())
-        return {};
-    return r.rows.front().value(0).toString().trimmed() + QLatin1Char('\t') +
-           r.rows.front().value(1).toString().trimmed();
-}
 
 QString AssemblyWithDrawings(int drawings) {
     // A count, not a value of the catalogue: written into the statement.

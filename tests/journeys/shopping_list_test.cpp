@@ -22,17 +22,12 @@
 
 namespace {
 
+using journey::Key;
+
 using journey::Answer;
 using journey::Journey;
 using journey::Program;
 using journey::Step;
-
-QString Key(const CatalogueRows &r) {
-    if (!r.ok || r.rows.empty())
-        return {};
-    return r.rows.front().value(0).toString().trimmed() + QLatin1Char('\t') +
-           r.rows.front().value(1).toString().trimmed();
-}
 
 // The first assembly with a drawing, as FACTNO, tab, number.
 QString AssemblyWithDrawing(Program &) {

@@ -25,16 +25,11 @@
 
 namespace {
 
+using journey::Key;
+
 using journey::Journey;
 using journey::Program;
 using journey::Step;
-
-QString Key(const CatalogueRows &r) {
-    if (!r.ok || r.rows.empty())
-        return {};
-    return r.rows.front().value(0).toString().trimmed() + QLatin1Char('\t') +
-           r.rows.front().value(1).toString().trimmed();
-}
 
 // An assembly whose first drawing page is kept in the catalogue as the program's own raster.
 QString AssemblyWithStoredDrawing(Program &) {

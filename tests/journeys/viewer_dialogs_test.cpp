@@ -22,18 +22,13 @@
 
 namespace {
 
+using journey::Key;
+
 using journey::Journey;
 using journey::Program;
 using journey::Step;
 
 const QChar kTab(QLatin1Char('\t'));
-
-QString Key(const CatalogueRows &r, int row = 0) {
-    if (!r.ok || int(r.rows.size()) <= row)
-        return {};
-    return r.rows[size_t(row)].value(0).toString().trimmed() + kTab +
-           r.rows[size_t(row)].value(1).toString().trimmed();
-}
 
 // The first annotated assembly that has a drawing.
 QString AnnotatedAssembly(Program &) {

@@ -30,6 +30,8 @@
 
 namespace {
 
+using journey::Key;
+
 using journey::Answer;
 using journey::Journey;
 using journey::Program;
@@ -39,12 +41,6 @@ const QChar kTab(QLatin1Char('\t'));
 
 bool OnServer() {
     return !CatalogueSession.SchemaPrefix.isEmpty();
-}
-
-QString Key(const CatalogueRows &r) {
-    if (!r.ok || r.rows.empty())
-        return {};
-    return r.rows.front().value(0).toString().trimmed() + kTab + r.rows.front().value(1).toString().trimmed();
 }
 
 QString AnyAssembly(Program &) {

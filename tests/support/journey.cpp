@@ -229,4 +229,11 @@ std::string CaseName(const ::testing::TestParamInfo<Case> &info) {
            (info.param.backend == Backend::Sqlite ? std::string("_Sqlite") : std::string("_Postgres"));
 }
 
+QString Key(const CatalogueRows &rows, int row) {
+    if (!rows.ok || row < 0 || int(rows.rows.size()) <= row)
+        return {};
+    return rows.rows[size_t(row)].value(0).toString().trimmed() + QLatin1Char('\t') +
+           rows.rows[size_t(row)].value(1).toString().trimmed();
+}
+
 } // namespace journey

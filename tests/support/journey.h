@@ -114,6 +114,9 @@ void Run(const Journey &journey, Backend backend);
 // Arms answers for the modal dialogs that open next, in order.
 void WhenDialogs(std::vector<Answer> answers);
 
+// "FACTNO<tab>NUMBER" of a query's row (its first two columns); empty when there is no such row.
+QString Key(const CatalogueRows &rows, int row = 0);
+
 // For parameterised tests over the rows of a table and both back ends.
 struct Case {
     const Journey *journey;
