@@ -444,13 +444,6 @@ const std::vector<Journey> &Table() {
     return table;
 }
 
-class PartsCounterJourney : public ::testing::TestWithParam<journey::Case> {};
-
-TEST_P(PartsCounterJourney, Runs) {
-    journey::Run(*GetParam().journey, GetParam().backend);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, PartsCounterJourney, ::testing::ValuesIn(journey::Cases(Table())),
-                         journey::CaseName);
+PELMORA_JOURNEY_SUITE(PartsCounterJourney, Table());
 
 } // namespace

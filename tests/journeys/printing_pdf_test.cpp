@@ -312,13 +312,6 @@ const std::vector<Journey> &Table() {
     return table;
 }
 
-class PrintingPdfJourney : public ::testing::TestWithParam<journey::Case> {};
-
-TEST_P(PrintingPdfJourney, Runs) {
-    journey::Run(*GetParam().journey, GetParam().backend);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, PrintingPdfJourney, ::testing::ValuesIn(journey::Cases(Table())),
-                         journey::CaseName);
+PELMORA_JOURNEY_SUITE(PrintingPdfJourney, Table());
 
 } // namespace

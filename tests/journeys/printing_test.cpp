@@ -102,13 +102,6 @@ const std::vector<Journey> &Table() {
     return table;
 }
 
-class PrintingJourney : public ::testing::TestWithParam<journey::Case> {};
-
-TEST_P(PrintingJourney, Runs) {
-    journey::Run(*GetParam().journey, GetParam().backend);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, PrintingJourney, ::testing::ValuesIn(journey::Cases(Table())),
-                         journey::CaseName);
+PELMORA_JOURNEY_SUITE(PrintingJourney, Table());
 
 } // namespace

@@ -162,13 +162,6 @@ const std::vector<Journey> &Table() {
     return table;
 }
 
-class ShoppingListJourney : public ::testing::TestWithParam<journey::Case> {};
-
-TEST_P(ShoppingListJourney, Runs) {
-    journey::Run(*GetParam().journey, GetParam().backend);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ShoppingListJourney, ::testing::ValuesIn(journey::Cases(Table())),
-                         journey::CaseName);
+PELMORA_JOURNEY_SUITE(ShoppingListJourney, Table());
 
 } // namespace

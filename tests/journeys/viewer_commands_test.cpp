@@ -377,13 +377,6 @@ const std::vector<Journey> &Table() {
     return table;
 }
 
-class ViewerCommandsJourney : public ::testing::TestWithParam<journey::Case> {};
-
-TEST_P(ViewerCommandsJourney, Runs) {
-    journey::Run(*GetParam().journey, GetParam().backend);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ViewerCommandsJourney, ::testing::ValuesIn(journey::Cases(Table())),
-                         journey::CaseName);
+PELMORA_JOURNEY_SUITE(ViewerCommandsJourney, Table());
 
 } // namespace

@@ -128,13 +128,6 @@ const std::vector<Journey> &Table() {
     return table;
 }
 
-class ViewerDialogsJourney : public ::testing::TestWithParam<journey::Case> {};
-
-TEST_P(ViewerDialogsJourney, Runs) {
-    journey::Run(*GetParam().journey, GetParam().backend);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ViewerDialogsJourney, ::testing::ValuesIn(journey::Cases(Table())),
-                         journey::CaseName);
+PELMORA_JOURNEY_SUITE(ViewerDialogsJourney, Table());
 
 } // namespace

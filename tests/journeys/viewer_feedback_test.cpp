@@ -228,13 +228,6 @@ const std::vector<Journey> &Table() {
     return table;
 }
 
-class ViewerFeedbackJourney : public ::testing::TestWithParam<journey::Case> {};
-
-TEST_P(ViewerFeedbackJourney, Runs) {
-    journey::Run(*GetParam().journey, GetParam().backend);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ViewerFeedbackJourney, ::testing::ValuesIn(journey::Cases(Table())),
-                         journey::CaseName);
+PELMORA_JOURNEY_SUITE(ViewerFeedbackJourney, Table());
 
 } // namespace

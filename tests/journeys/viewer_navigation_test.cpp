@@ -335,13 +335,6 @@ const std::vector<Journey> &Table() {
     return table;
 }
 
-class ViewerNavigationJourney : public ::testing::TestWithParam<journey::Case> {};
-
-TEST_P(ViewerNavigationJourney, Runs) {
-    journey::Run(*GetParam().journey, GetParam().backend);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ViewerNavigationJourney, ::testing::ValuesIn(journey::Cases(Table())),
-                         journey::CaseName);
+PELMORA_JOURNEY_SUITE(ViewerNavigationJourney, Table());
 
 } // namespace

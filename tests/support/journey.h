@@ -125,4 +125,12 @@ struct Case {
 std::vector<Case> Cases(const std::vector<Journey> &table);
 std::string CaseName(const ::testing::TestParamInfo<Case> &info);
 
+// One parameterised test over every row of a journey table, on both back ends.
+#define PELMORA_JOURNEY_SUITE(Suite, table)                                                                  \
+    class Suite : public ::testing::TestWithParam<journey::Case> {};                                         \
+    TEST_P(Suite, Runs) {                                                                                    \
+        journey::Run(*GetParam().journey, GetParam().backend);                                               \
+    }                                                                                                        \
+    INSTANTIATE_TEST_SUITE_P(Rows, Suite, ::testing::ValuesIn(journey::Cases(table)), journey::CaseName)
+
 } // namespace journey
