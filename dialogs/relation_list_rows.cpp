@@ -341,6 +341,7 @@ public:
     // The number of an item key (manufacturer, tab, number); -1 when the structure has not met it.
     int Find(const QString &key) const { return ids.value(key, -1); }
     const QString &Key(int id) const { return keys[size_t(id)]; }
+    size_t Size() const { return keys.size(); }
     const std::vector<Line> &LinesOf(int id) const {
         static const std::vector<Line> none;
         return id < 0 ? none : byChild[size_t(id)];
@@ -405,26 +406,21 @@ public:
             out = it->second;
             return true;
         }
-        struct Edge {
-            const UpwardStructure::Line *line;
-            const UpwardStructure::Assembly *assembly;
-        };
-        struct Node {
-            std::vector<Edge> edges;
-            qint64 weight = 0;
-            int pending = 0; // lines into it not yet pushed
-            int level = 0;
-        };
         const int start = structure.Find(item);
-        // The lines above every item reachable from this one, in each item's line order.
-        std::unordered_map<int, Node> nodes;
-        nodes[start];
-        std::vector<int> stack{start};
-        while (!stack.empty()) {
-            const int node = stack.back();
-            stack.pop_back();
+        if (start < 0) {
+            memo[item] = out;
+            return true;
+        }
+        // The lines above every item reachable from this one, in each item's line order; the nodes are
+        // kept by item number and cleared after the walk.
+        if (nodes.size() < structure.Size())
+            nodes.resize(structure.Size());
+        std::vector<int> reached{start};
+        nodes[size_t(start)].reached = true;
+        for (size_t next = 0; next < reached.size(); ++next) {
+            const int node = reached[next];
             const UpwardStructure::Line *previous = nullptr;
-            std::vector<Edge> edges;
+            std::vector<Edge> &edges = nodes[size_t(node)].edges;
             for (const UpwardStructure::Line &l : structure.LinesOf(node)) {
                 if (l.notInTree)
                     continue;
@@ -432,15 +428,24 @@ public:
                     continue;
                 previous = &l;
                 edges.push_back({&l, structure.AssemblyOf(l.parent)});
-                const auto [it, added] = nodes.try_emplace(l.parent);
-                ++it->second.pending;
-                if (added)
-                    stack.push_back(l.parent);
+                Node &parent = nodes[size_t(l.parent)];
+                ++parent.pending;
+                if (!parent.reached) {
+                    parent.reached = true;
+                    reached.push_back(l.parent);
+                }
             }
-            nodes[node].edges = std::move(edges);
         }
+        struct Clear {
+            std::vector<Node> &nodes;
+            const std::vector<int> &reached;
+            ~Clear() {
+                for (int id : reached)
+                    nodes[size_t(id)] = Node{};
+            }
+        } clear{nodes, reached};
         // Push the quantities; the item's own lines start with a multiplier of 1.
-        Node &first = nodes[start];
+        Node &first = nodes[size_t(start)];
         first.weight = 1;
         first.level = depth;
         std::vector<int> ready{start};
@@ -450,7 +455,7 @@ public:
             const int id = ready.back();
             ready.pop_back();
             ++done;
-            const Node &node = nodes[id];
+            const Node &node = nodes[size_t(id)];
             const qint64 w = node.weight;
             if (!node.edges.empty() && node.level + 1 > TWhereUsed::DepthLimit) {
                 ok = false;
@@ -458,7 +463,7 @@ public:
             }
             for (const Edge &e : node.edges) {
                 const UpwardStructure::Line &l = *e.line;
-                Node &parent = nodes[l.parent];
+                Node &parent = nodes[size_t(l.parent)];
                 // A line without its own revision stands for every revision of its assembly.
                 const bool all = l.serial.isEmpty() && e.assembly && !e.assembly->revisions.isEmpty();
                 const qsizetype count = all ? e.assembly->revisions.size() : 1;
@@ -477,13 +482,26 @@ public:
             }
         }
         // Assemblies never freed lie on a cycle.
-        ok = ok && done == nodes.size();
+        ok = ok && done == reached.size();
         if (ok)
             memo[item] = out;
         return ok;
     }
 
+    struct Edge {
+        const UpwardStructure::Line *line;
+        const UpwardStructure::Assembly *assembly;
+    };
+    struct Node {
+        std::vector<Edge> edges;
+        qint64 weight = 0;
+        int pending = 0; // lines into it not yet pushed
+        int level = 0;
+        bool reached = false;
+    };
+
     UpwardStructure &structure;
+    std::vector<Node> nodes;
     std::unordered_map<QString, Totals> memo;
     std::map<QString, bool> revisionShown;
 };
