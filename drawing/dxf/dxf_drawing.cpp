@@ -304,12 +304,20 @@ public:
             break;
         }
         case 4: {
-            const auto &src = e.fitPoints.size() >= 2 ? e.fitPoints : e.controlPoints;
-            QPolygonF c;
-            for (const std::vector<double> &v : src)
-                if (v.size() >= 2 && c.size() < qsizetype(kMaxPoints))
+            QPolygonF c, fit;
+            std::vector<double> w;
+            for (const std::vector<double> &v : e.controlPoints)
+                if (v.size() >= 2 && c.size() < qsizetype(kMaxPoints)) {
                     c << QPointF(v[0], v[1]);
-            piece = e.fitPoints.size() >= 2 ? c : Bezier(c);
+                    w.push_back(v.size() > 2 ? v[2] : 1);
+                }
+            if (!e.weights.empty())
+                w = e.weights;
+            for (const std::vector<double> &v : e.fitPoints)
+                if (v.size() >= 2 && fit.size() < qsizetype(kMaxPoints))
+                    fit << QPointF(v[0], v[1]);
+            const int degree = int(std::min(e.degree, 32u));
+            piece = c.size() > degree || fit.size() < 2 ? Nurbs(c, degree, e.knots, w) : fit;
             break;
         }
         default:
@@ -340,10 +348,19 @@ public:
         m_poly = Poly({}, d.flags & 1);
         m_inSpline = true;
         m_fit.clear();
+        m_knots.clear();
+        m_weights.clear();
+        m_degree = int(std::min(d.degree, 32u));
     }
     void addControlPoint(const DL_ControlPointData &d) override {
-        if (m_inSpline && m_poly.points.size() < qsizetype(kMaxPoints))
+        if (m_inSpline && m_poly.points.size() < qsizetype(kMaxPoints)) {
             m_poly.points << QPointF(d.x, d.y);
+            m_weights.push_back(d.w);
+        }
+    }
+    void addKnot(const DL_KnotData &d) override {
+        if (m_inSpline && m_knots.size() < kMaxPoints)
+            m_knots.push_back(d.k);
     }
     void addFitPoint(const DL_FitPointData &d) override {
         if (m_inSpline && m_fit.size() < qsizetype(kMaxPoints))
@@ -402,10 +419,10 @@ public:
         FinishHatch();
         if (m_inSpline) {
             m_inSpline = false;
-            if (m_fit.size() >= 2)
-                m_poly.points = m_fit;
+            if (m_poly.points.size() > m_degree || m_fit.size() < 2)
+                m_poly.points = Nurbs(m_poly.points, m_degree, m_knots, m_weights);
             else
-                m_poly.points = Bezier(m_poly.points);
+                m_poly.points = m_fit;
             Add(m_poly);
         } else if (m_inPoly) {
             m_inPoly = false;
@@ -494,19 +511,60 @@ private:
         }
         return p;
     }
-    // Control points of a spline drawn as a chain of quadratic pieces through their midpoints.
-    static QPolygonF Bezier(const QPolygonF &c) {
-        if (c.size() < 3)
+    // The rational B-spline of `degree` on control points `c` with their weights and knots, over
+    // the knots' own span (from knot `degree` to knot `n`: a periodic spline's knots close it).
+    // Missing or wrong knots are the clamped uniform ones; missing or bad weights are 1.
+    QPolygonF Nurbs(const QPolygonF &c, int degree, std::vector<double> knots,
+                    std::vector<double> weights) const {
+        const int n = int(c.size());
+        degree = std::clamp(degree, 1, std::max(1, n - 1));
+        if (n < 2 || n <= degree)
             return c;
+        bool knotsGood = int(knots.size()) == n + degree + 1;
+        for (std::size_t i = 0; knotsGood && i < knots.size(); ++i)
+            knotsGood = Finite(knots[i]) && (i == 0 || knots[i] >= knots[i - 1]);
+        if (!knotsGood || knots[std::size_t(n)] <= knots[std::size_t(degree)]) {
+            knots.assign(std::size_t(n + degree + 1), 0);
+            for (int i = 0; i <= n + degree; ++i)
+                knots[std::size_t(i)] = std::clamp(i - degree, 0, n - degree);
+        }
+        weights.resize(std::size_t(n), 1);
+        for (double &w : weights)
+            if (!Finite(w) || w <= 0)
+                w = 1;
+        const double t0 = knots[std::size_t(degree)], t1 = knots[std::size_t(n)];
+        // Pieces per knot span as for a quarter circle; the work is bounded for hostile sizes.
+        const std::int64_t most =
+            std::min<std::int64_t>(kMaxPoints, 40'000'000 / ((degree + 1) * (degree + 1)));
+        const int steps =
+            int(std::clamp<std::int64_t>(std::int64_t(n - degree) * std::max(8, m_segments / 4), 2, most));
         QPolygonF out;
-        out << c.front();
-        for (qsizetype i = 1; i + 1 < c.size(); ++i) {
-            const QPointF a = i == 1 ? c[0] : (c[i - 1] + c[i]) / 2, b = c[i],
-                          e = i + 2 == c.size() ? c[i + 1] : (c[i] + c[i + 1]) / 2;
-            for (int k = 1; k <= 8; ++k) {
-                const double t = k / 8.0;
-                out << a * (1 - t) * (1 - t) + b * 2 * t * (1 - t) + e * t * t;
+        std::vector<double> x(std::size_t(degree + 1)), y(x), w(x);
+        int k = degree;
+        for (int s = 0; s <= steps; ++s) {
+            const double t = s == steps ? t1 : t0 + (t1 - t0) * s / steps;
+            // The span holding t, then de Boor's steps on the weighted points.
+            while (k < n - 1 && t >= knots[std::size_t(k + 1)])
+                ++k;
+            for (int j = 0; j <= degree; ++j) {
+                const std::size_t i = std::size_t(k - degree + j);
+                w[std::size_t(j)] = weights[i];
+                x[std::size_t(j)] = c[qsizetype(i)].x() * weights[i];
+                y[std::size_t(j)] = c[qsizetype(i)].y() * weights[i];
             }
+            for (int r = 1; r <= degree; ++r)
+                for (int j = degree; j >= r; --j) {
+                    const double lo = knots[std::size_t(k - degree + j)],
+                                 hi = knots[std::size_t(k + 1 + j - r)];
+                    const double a = hi > lo ? (t - lo) / (hi - lo) : 0;
+                    const std::size_t J = std::size_t(j);
+                    x[J] = (1 - a) * x[J - 1] + a * x[J];
+                    y[J] = (1 - a) * y[J - 1] + a * y[J];
+                    w[J] = (1 - a) * w[J - 1] + a * w[J];
+                }
+            const std::size_t D = std::size_t(degree);
+            if (w[D] != 0)
+                out << QPointF(x[D] / w[D], y[D] / w[D]);
         }
         return out;
     }
@@ -536,6 +594,8 @@ private:
     std::vector<DxfEntity> *m_block = nullptr;
     DxfEntity m_poly;
     QPolygonF m_fit;
+    std::vector<double> m_knots, m_weights;
+    int m_degree = 3;
     bool m_inPoly = false;
     bool m_inSpline = false;
 };

@@ -216,6 +216,25 @@ INSTANTIATE_TEST_SUITE_P(
             "0\n3DFACE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n4\n21\n0\n31\n0\n12\n4\n22\n3\n32\n0\n13\n0\n23\n3\n"
             "33\n0\n",
             0, 0, 4, 3},
+        // Splines as rational B-splines of their degree, knots and weights (the middle weight pulls
+        // the curve to y = 1.5; a cubic's hump is three quarters of its control polygon's; a periodic
+        // knot vector closes the curve inside its control square).
+        FrameCase{"splineWeighted",
+                  "0\nSPLINE\n8\n0\n100\nAcDbSpline\n70\n8\n71\n2\n72\n6\n73\n3\n"
+                  "40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n10\n0\n20\n0\n30\n0\n41\n1\n10\n1\n20\n2\n30\n0"
+                  "\n41\n3\n10\n2\n20\n0\n30\n0\n41\n1\n",
+                  0, 0, 2, 1.5},
+        FrameCase{"splineCubicClamped",
+                  "0\nSPLINE\n8\n0\n100\nAcDbSpline\n70\n8\n71\n3\n72\n8\n73\n4\n"
+                  "40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n10\n0\n20\n0\n30\n0\n10\n0\n20\n4"
+                  "\n30\n0\n10\n4\n20\n4\n30\n0\n10\n4\n20\n0\n30\n0\n",
+                  0, 0, 4, 3},
+        FrameCase{"splineClosedPeriodic",
+                  "0\nSPLINE\n8\n0\n100\nAcDbSpline\n70\n11\n71\n3\n72\n11\n73\n7\n"
+                  "40\n0\n40\n1\n40\n2\n40\n3\n40\n4\n40\n5\n40\n6\n40\n7\n40\n8\n40\n9\n40\n10\n10\n0\n20\n0"
+                  "\n30\n0\n10\n4\n20\n0\n30\n0\n10\n4\n20\n4\n30\n0\n10\n0\n20\n4\n30\n0\n10\n0\n20\n0\n30\n"
+                  "0\n10\n4\n20\n0\n30\n0\n10\n4\n20\n4\n30\n0\n",
+                  1.0 / 6, 1.0 / 6, 23.0 / 6, 23.0 / 6},
         FrameCase{"leader",
                   "0\nLEADER\n8\n0\n76\n3\n10\n0\n20\n0\n30\n0\n10\n7\n20\n6\n30\n0\n10\n9\n20\n6\n30\n0\n",
                   0, 0, 9, 6}),
