@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -62,13 +63,14 @@ QString FromDxf(const std::string &s) {
 
 // dxflib loops for ever on a line of 1,024 characters or more, and R2018 writers add to an MTEXT,
 // after group 101, an embedded object whose points dxflib takes for the text's own. Lines are cut
-// and those groups dropped before dxflib reads the text.
+// and those groups dropped before dxflib reads the text. dxflib drops a polyface mesh's face records
+// (vertex flag 128 without 64): their flag 128 is cleared so that they reach the reader.
 QByteArray ForDxflib(const QByteArray &text) {
     constexpr qsizetype kLongest = 1000;
     QByteArray out;
     out.reserve(text.size());
     qsizetype at = 0;
-    bool isCode = true, inMText = false, dropping = false;
+    bool isCode = true, inMText = false, inVertex = false, dropping = false;
     int code = -1;
     while (at < text.size()) {
         qsizetype end = text.indexOf('\n', at);
@@ -89,6 +91,16 @@ QByteArray ForDxflib(const QByteArray &text) {
                 dropping = true;
         } else if (code == 0) {
             inMText = line.trimmed() == "MTEXT";
+            inVertex = line.trimmed() == "VERTEX";
+        } else if (code == 70 && inVertex) {
+            bool ok = false;
+            const int flags = line.trimmed().toInt(&ok);
+            if (ok && (flags & 128) && !(flags & 64)) {
+                out += QByteArray::number(flags & ~128);
+                out += '\n';
+                isCode = true;
+                continue;
+            }
         }
         isCode = !isCode;
         if (dropping)
@@ -156,7 +168,7 @@ public:
 
     void addLine(const DL_LineData &d) override {
         Flush();
-        Add(Poly({QPointF(d.x1, d.y1), QPointF(d.x2, d.y2)}, false));
+        AddThick(Poly({QPointF(d.x1, d.y1), QPointF(d.x2, d.y2)}, false));
     }
     void addArc(const DL_ArcData &d) override {
         Flush();
@@ -165,11 +177,12 @@ public:
             return;
         while (a2 <= a1)
             a2 += 360;
-        Add(Poly(Ocs(d.cz).map(Ellipse(d.cx, d.cy, d.radius, 0, 1, a1 * kPi / 180, a2 * kPi / 180)), false));
+        AddThick(
+            Poly(Ocs(d.cz).map(Ellipse(d.cx, d.cy, d.radius, 0, 1, a1 * kPi / 180, a2 * kPi / 180)), false));
     }
     void addCircle(const DL_CircleData &d) override {
         Flush();
-        Add(Poly(Ocs(d.cz).map(Ellipse(d.cx, d.cy, d.radius, 0, 1, 0, 2 * kPi)), true));
+        AddThick(Poly(Ocs(d.cz).map(Ellipse(d.cx, d.cy, d.radius, 0, 1, 0, 2 * kPi)), true));
     }
     void addEllipse(const DL_EllipseData &d) override {
         Flush();
@@ -202,10 +215,20 @@ public:
         m_polyOcs = d.flags & (8 | 16 | 64) ? QTransform() : Ocs(d.elevation);
         m_inPoly = true;
         m_bulge = 0;
+        m_polyface = d.flags & 64;
+        m_faces.clear();
     }
     void addVertex(const DL_VertexData &d) override {
         if (!m_inPoly || m_poly.points.size() >= qsizetype(kMaxPoints))
             return;
+        // A polyface mesh's face record (its flag 128 cleared before dxflib) names up to four of its
+        // vertices (from 1; negative before an edge not shown).
+        if (m_polyface && !(m_dxf.getIntValue(70, 0) & 64)) {
+            if (m_faces.size() < kMaxPoints)
+                m_faces.push_back({m_dxf.getIntValue(71, 0), m_dxf.getIntValue(72, 0),
+                                   m_dxf.getIntValue(73, 0), m_dxf.getIntValue(74, 0)});
+            return;
+        }
         const QPointF p = m_polyOcs.map(QPointF(d.x, d.y));
         if (!m_poly.points.isEmpty() && m_bulge != 0)
             AppendBulge(m_poly.points, m_poly.points.back(), p, m_bulge);
@@ -429,11 +452,61 @@ public:
             if (m_poly.closed && m_bulge != 0 && m_poly.points.size() > 1)
                 AppendBulge(m_poly.points, m_poly.points.back(), m_poly.points.front(), m_bulge);
             m_bulge = 0;
-            Add(m_poly);
+            if (m_polyface)
+                AddFaces();
+            else
+                Add(m_poly);
         }
     }
 
 private:
+    // The faces of a polyface mesh: a face with every edge shown is one outline, else its shown edges.
+    void AddFaces() {
+        const QPolygonF &v = m_poly.points;
+        for (const std::array<int, 4> &f : m_faces) {
+            std::vector<int> at;
+            for (int i : f)
+                if (i != 0)
+                    at.push_back(i);
+            if (at.size() < 2 ||
+                std::any_of(at.begin(), at.end(), [&](int i) { return std::abs(i) > v.size(); }))
+                continue;
+            QPolygonF outline;
+            for (int i : at)
+                outline << v[std::abs(i) - 1];
+            if (std::all_of(at.begin(), at.end(), [](int i) { return i > 0; })) {
+                Add(Poly(outline, true));
+                continue;
+            }
+            for (std::size_t k = 0; k < at.size(); ++k)
+                if (at[k] > 0)
+                    Add(Poly({outline[qsizetype(k)], outline[qsizetype((k + 1) % at.size())]}, false));
+        }
+    }
+    // A line, arc or circle with a thickness is drawn again moved along its extrusion by that much,
+    // joined to the first at its ends (a closed one at its quarters).
+    void AddThick(DxfEntity e) {
+        const double thickness = m_dxf.getRealValue(39, 0.0);
+        const double *n = getExtrusion() ? getExtrusion()->getDirection() : nullptr;
+        QPointF shift;
+        if (n && Finite(thickness) && Finite(n[0]) && Finite(n[1]) && Finite(n[2])) {
+            const double len = std::hypot(n[0], n[1], n[2]);
+            if (len > 1e-12)
+                shift = QPointF(n[0], n[1]) * (thickness / len);
+        }
+        const QPolygonF points = e.points;
+        Add(e);
+        if (points.size() < 2 || std::hypot(shift.x(), shift.y()) < 1e-12)
+            return;
+        e.points.translate(shift);
+        Add(e);
+        const qsizetype last = points.size() - 1;
+        std::vector<qsizetype> joins{0, last};
+        if (e.closed)
+            joins = {0, last / 4, last / 2, 3 * last / 4};
+        for (qsizetype i : joins)
+            Add(Poly({points[i], points[i] + shift}, false));
+    }
     QTransform Ocs(double z) {
         return OcsTransform(getExtrusion() ? getExtrusion()->getDirection() : nullptr, z);
     }
@@ -598,6 +671,8 @@ private:
     int m_degree = 3;
     bool m_inPoly = false;
     bool m_inSpline = false;
+    bool m_polyface = false;
+    std::vector<std::array<int, 4>> m_faces;
 };
 
 } // namespace

@@ -127,10 +127,11 @@ TEST_P(MutatedDxf, MutatedFilesDoNotFault) {
     }
 }
 
-// Blocks and inserts; dimensions with their blocks; hatches with arc edges; entities in their own frame.
+// Blocks and inserts; dimensions with their blocks; hatches with arc edges; entities in their own frame;
+// a polyface mesh and a thick circle; splines.
 INSTANTIATE_TEST_SUITE_P(Dxf, MutatedDxf,
                          testing::Values("block-insert-order.dxf", "dimension.dxf", "hatch.dxf",
-                                         "ocs2wcs1.dxf"));
+                                         "ocs2wcs1.dxf", "3d.dxf", "spline_qcad.dxf"));
 
 // A block that inserts itself, and two that insert each other, end at the nesting bound.
 TEST(DxfDrawing, RecursiveInsertsEnd) {
@@ -235,6 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "\n30\n0\n10\n4\n20\n0\n30\n0\n10\n4\n20\n4\n30\n0\n10\n0\n20\n4\n30\n0\n10\n0\n20\n0\n30\n"
                   "0\n10\n4\n20\n0\n30\n0\n10\n4\n20\n4\n30\n0\n",
                   1.0 / 6, 1.0 / 6, 23.0 / 6, 23.0 / 6},
+        // A circle standing on the x-z plane with a thickness reaches along its extrusion.
+        FrameCase{"circleWithThickness",
+                  "0\nCIRCLE\n8\n0\n39\n-1.8\n10\n2.4\n20\n0\n30\n0\n40\n0.4\n210\n0\n220\n-1\n230\n0\n", 2,
+                  0, 2.8, 1.8},
         FrameCase{"leader",
                   "0\nLEADER\n8\n0\n76\n3\n10\n0\n20\n0\n30\n0\n10\n7\n20\n6\n30\n0\n10\n9\n20\n6\n30\n0\n",
                   0, 0, 9, 6}),
@@ -279,6 +284,26 @@ TEST(DxfDrawing, DimensionsDrawTheirBlockAndMissingBlocksDrawNothing) {
     other.replace("*D7", "*D8");
     d.ReadText(Entities(other, block));
     EXPECT_EQ(Ink(PaintWorld(d)), 0);
+}
+
+// A polyface mesh (1,1)-(9,7) of two triangles, the second's edge from vertex 3 not shown: its
+// faces' edges are drawn (the left side, the diagonal), never a line through its vertices in turn
+// (the top side) or to the face records' own coordinates (0, 0).
+TEST(DxfDrawing, PolyfaceMeshesDrawTheirFaces) {
+    QByteArray mesh = "0\nPOLYLINE\n8\n0\n66\n1\n70\n64\n71\n4\n72\n2\n";
+    for (const char *xy : {"1\n20\n1", "9\n20\n1", "9\n20\n7", "1\n20\n7"})
+        mesh += QByteArray("0\nVERTEX\n8\n0\n10\n") + xy + "\n30\n0\n70\n192\n";
+    for (const char *face : {"71\n1\n72\n2\n73\n3\n", "71\n1\n72\n-3\n73\n4\n"})
+        mesh += QByteArray("0\nVERTEX\n8\n0\n10\n0\n20\n0\n30\n0\n70\n128\n") + face;
+    mesh += "0\nSEQEND\n8\n0\n";
+    DxfDrawing d;
+    ASSERT_TRUE(d.ReadText(Entities(mesh)));
+    EXPECT_EQ(d.Extents(), QRectF(QPointF(1, 1), QPointF(9, 7)));
+    const QImage picture = PaintWorld(d);
+    EXPECT_TRUE(InkAt(picture, QPoint(10, 60)));  // the left side (world 1, 4)
+    EXPECT_TRUE(InkAt(picture, QPoint(50, 60)));  // the diagonal (world 5, 4)
+    EXPECT_TRUE(InkAt(picture, QPoint(90, 60)));  // the right side (world 9, 4)
+    EXPECT_FALSE(InkAt(picture, QPoint(50, 30))); // the top side, not shown (world 5, 7)
 }
 
 // A hatch bounded by a polyline path (one bulged side) and a line-and-arc path.
@@ -542,8 +567,8 @@ TEST(DxfConformance, ExtentsAgreeWithTheReferenceReadings) {
         if (QString::fromLatin1(data).contains(texts) || reading.contains(QLatin1String("LABEL(")))
             continue;
         ASSERT_TRUE(read) << qPrintable(f);
-        // Known differences: a polyface mesh's faces, and circles in tilted frames inside blocks.
-        if (f == QLatin1String("3d.dxf") || f == QLatin1String("block-insert-order.dxf"))
+        // Known difference: circles in tilted frames inside blocks.
+        if (f == QLatin1String("block-insert-order.dxf"))
             continue;
         const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble(),
                      x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
