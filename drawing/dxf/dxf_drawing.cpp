@@ -27,9 +27,8 @@ bool Finite(double v) {
     return std::isfinite(v) && std::abs(v) < 1e15;
 }
 
-// The arbitrary axis algorithm: the entity's own coordinate system for extrusion `n`, as the
-// 2D map of its (x, y) at elevation `z` to world x and y.
-QTransform OcsTransform(const double *n, double z) {
+// The arbitrary axis algorithm: the entity's own coordinate system for extrusion `n` to the world.
+DxfAffine OcsAffine(const double *n) {
     if (!n || !Finite(n[0]) || !Finite(n[1]) || !Finite(n[2]))
         return {};
     const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
@@ -37,7 +36,7 @@ QTransform OcsTransform(const double *n, double z) {
         return {};
     const double az[3] = {n[0] / len, n[1] / len, n[2] / len};
     if (std::abs(az[0]) < 1e-12 && std::abs(az[1]) < 1e-12 && az[2] > 0)
-        return QTransform::fromTranslate(0, 0); // the world's own frame; z only lifts
+        return {}; // the world's own frame
     double ax[3];
     if (std::abs(az[0]) < 1.0 / 64 && std::abs(az[1]) < 1.0 / 64) {
         ax[0] = az[2]; // (0, 1, 0) x az
@@ -53,8 +52,20 @@ QTransform OcsTransform(const double *n, double z) {
         v /= al;
     const double ay[3] = {az[1] * ax[2] - az[2] * ax[1], az[2] * ax[0] - az[0] * ax[2],
                           az[0] * ax[1] - az[1] * ax[0]};
+    DxfAffine a;
+    for (int r = 0; r < 3; ++r) {
+        a.m[r][0] = ax[r];
+        a.m[r][1] = ay[r];
+        a.m[r][2] = az[r];
+    }
+    return a;
+}
+
+// The same as a 2D map of (x, y) at elevation `z` to world x and y.
+QTransform OcsTransform(const double *n, double z) {
+    const DxfAffine a = OcsAffine(n);
     const double dz = Finite(z) ? z : 0;
-    return QTransform(ax[0], ax[1], ay[0], ay[1], dz * az[0], dz * az[1]);
+    return a.Flat() * QTransform::fromTranslate(dz * a.m[0][2], dz * a.m[1][2]);
 }
 
 QString FromDxf(const std::string &s) {
@@ -159,7 +170,7 @@ public:
         Flush();
         m_block = &m_d.m_blocks[data.name];
         if (Finite(data.bpx) && Finite(data.bpy))
-            m_d.m_blockBase[data.name] = QPointF(data.bpx, data.bpy);
+            m_d.m_blockBase[data.name] = {data.bpx, data.bpy, Finite(data.bpz) ? data.bpz : 0};
     }
     void endBlock() override {
         Flush();
@@ -168,7 +179,10 @@ public:
 
     void addLine(const DL_LineData &d) override {
         Flush();
-        AddThick(Poly({QPointF(d.x1, d.y1), QPointF(d.x2, d.y2)}, false));
+        DxfEntity e = Poly({QPointF(d.x1, d.y1), QPointF(d.x2, d.y2)}, false);
+        if (d.z1 != 0 || d.z2 != 0)
+            e.z = {d.z1, d.z2};
+        AddThick(std::move(e));
     }
     void addArc(const DL_ArcData &d) override {
         Flush();
@@ -177,12 +191,11 @@ public:
             return;
         while (a2 <= a1)
             a2 += 360;
-        AddThick(
-            Poly(Ocs(d.cz).map(Ellipse(d.cx, d.cy, d.radius, 0, 1, a1 * kPi / 180, a2 * kPi / 180)), false));
+        AddThick(Placed(Ellipse(d.cx, d.cy, d.radius, 0, 1, a1 * kPi / 180, a2 * kPi / 180), d.cz, false));
     }
     void addCircle(const DL_CircleData &d) override {
         Flush();
-        AddThick(Poly(Ocs(d.cz).map(Ellipse(d.cx, d.cy, d.radius, 0, 1, 0, 2 * kPi)), true));
+        AddThick(Placed(Ellipse(d.cx, d.cy, d.radius, 0, 1, 0, 2 * kPi), d.cz, true));
     }
     void addEllipse(const DL_EllipseData &d) override {
         Flush();
@@ -242,7 +255,7 @@ public:
     void add3dFace(const DL_3dFaceData &d) override { Quad(d, false); }
     void addPoint(const DL_PointData &d) override {
         Flush();
-        Add(Poly(Ocs(d.z).map(QPolygonF({QPointF(d.x, d.y)})), false));
+        Add(Placed(QPolygonF({QPointF(d.x, d.y)}), d.z, false));
     }
     // A leader's vertices are world points.
     void addLeader(const DL_LeaderData &) override {
@@ -268,7 +281,7 @@ public:
         Flush();
         m_hatch = Base(DxfEntity::Hatch);
         m_hatch.filled = d.solid;
-        m_hatch.ocs = Ocs(m_dxf.getRealValue(30, 0.0));
+        m_hatchOcs = Ocs(m_dxf.getRealValue(30, 0.0));
         m_inHatch = true;
         m_hatchPoints = 0;
     }
@@ -352,7 +365,7 @@ public:
                 break;
             if (!loop.isEmpty() && loop.back() == p)
                 continue;
-            loop << m_hatch.ocs.map(p);
+            loop << m_hatchOcs.map(p);
             ++m_hatchPoints;
         }
     }
@@ -414,11 +427,14 @@ public:
         Flush();
         DxfEntity e = Base(DxfEntity::Insert);
         e.points << QPointF(d.ipx, d.ipy);
+        if (d.ipz != 0)
+            e.z = {d.ipz};
         e.block = d.name;
         e.sx = d.sx == 0 ? 1 : d.sx;
         e.sy = d.sy == 0 ? 1 : d.sy;
+        e.sz = d.sz == 0 || !Finite(d.sz) ? 1 : d.sz;
         e.angle = d.angle;
-        e.ocs = Ocs(d.ipz);
+        e.ocs = Ocs3();
         // MINSERT: rows and columns of copies, spaced along the insert's turned axes.
         const int cols = std::max(1, d.cols), rows = std::max(1, d.rows);
         if (std::int64_t(cols) * rows > kMaxInsertCopies || !Finite(d.colSp) || !Finite(d.rowSp)) {
@@ -495,6 +511,7 @@ private:
                 shift = QPointF(n[0], n[1]) * (thickness / len);
         }
         const QPolygonF points = e.points;
+        const std::vector<double> z = e.z;
         Add(e);
         if (points.size() < 2 || std::hypot(shift.x(), shift.y()) < 1e-12)
             return;
@@ -504,11 +521,32 @@ private:
         std::vector<qsizetype> joins{0, last};
         if (e.closed)
             joins = {0, last / 4, last / 2, 3 * last / 4};
-        for (qsizetype i : joins)
-            Add(Poly({points[i], points[i] + shift}, false));
+        for (qsizetype i : joins) {
+            DxfEntity join = Poly({points[i], points[i] + shift}, false);
+            if (!z.empty())
+                join.z = {z[std::size_t(i)], z[std::size_t(i)]};
+            Add(std::move(join));
+        }
     }
     QTransform Ocs(double z) {
         return OcsTransform(getExtrusion() ? getExtrusion()->getDirection() : nullptr, z);
+    }
+    DxfAffine Ocs3() { return OcsAffine(getExtrusion() ? getExtrusion()->getDirection() : nullptr); }
+    // Points of the entity's own frame at `elevation` as world points with their z.
+    DxfEntity Placed(const QPolygonF &local, double elevation, bool closed) {
+        const DxfAffine ocs = Ocs3();
+        const double z = Finite(elevation) ? elevation : 0;
+        DxfEntity e = Poly({}, closed);
+        std::vector<double> zs;
+        bool lifted = false;
+        for (const QPointF &p : local) {
+            e.points << ocs.Map(p, z);
+            zs.push_back(ocs.MapZ(p, z));
+            lifted = lifted || zs.back() != 0;
+        }
+        if (lifted)
+            e.z = std::move(zs);
+        return e;
     }
     // A direction of `degrees` in the entity's frame, as degrees in the world.
     static double OcsAngle(const QTransform &ocs, double degrees) {
@@ -554,7 +592,7 @@ private:
         DxfEntity e = Base(DxfEntity::Insert);
         e.points << QPointF(0, 0);
         e.block = block;
-        e.ocs = Ocs(0);
+        e.ocs = Ocs3();
         Add(e);
     }
     DxfEntity Base(DxfEntity::Kind kind) {
@@ -645,6 +683,11 @@ private:
         for (const QPointF &p : e.points)
             if (!Finite(p.x()) || !Finite(p.y()))
                 return;
+        if (!e.z.empty() && e.z.size() != std::size_t(e.points.size()))
+            e.z.clear();
+        for (double z : e.z)
+            if (!Finite(z))
+                return;
         for (const QPolygonF &loop : e.loops)
             for (const QPointF &p : loop)
                 if (!Finite(p.x()) || !Finite(p.y()))
@@ -662,6 +705,7 @@ private:
     QTransform m_polyOcs;
     double m_bulge = 0;
     DxfEntity m_hatch;
+    QTransform m_hatchOcs;
     bool m_inHatch = false;
     std::size_t m_hatchPoints = 0;
     std::vector<DxfEntity> *m_block = nullptr;
@@ -677,15 +721,23 @@ private:
 
 } // namespace
 
-QTransform DxfDrawing::InsertTransform(const DxfEntity &e) const {
-    QTransform t;
-    t.translate(e.points[0].x(), e.points[0].y());
-    t.rotate(e.angle);
-    t.scale(e.sx, e.sy);
-    const auto base = m_blockBase.find(e.block);
-    if (base != m_blockBase.end())
-        t.translate(-base->second.x(), -base->second.y());
-    return t * e.ocs;
+DxfAffine DxfDrawing::InsertTransform(const DxfEntity &e) const {
+    // The insertion point, turned, scaled, less the block's base point, in the insert's own frame.
+    const double r = e.angle * kPi / 180, c = std::cos(r), s = std::sin(r);
+    DxfAffine a;
+    a.m[0][0] = c * e.sx;
+    a.m[0][1] = -s * e.sy;
+    a.m[1][0] = s * e.sx;
+    a.m[1][1] = c * e.sy;
+    a.m[2][2] = e.sz;
+    std::array<double, 3> base{0, 0, 0};
+    const auto it = m_blockBase.find(e.block);
+    if (it != m_blockBase.end())
+        base = it->second;
+    const double at[3] = {e.points[0].x(), e.points[0].y(), e.z.empty() ? 0 : e.z[0]};
+    for (int row = 0; row < 3; ++row)
+        a.m[row][3] = at[row] - (a.m[row][0] * base[0] + a.m[row][1] * base[1] + a.m[row][2] * base[2]);
+    return e.ocs * a;
 }
 
 int DxfDrawing::LayerIndex(const std::string &name) {
@@ -732,14 +784,14 @@ bool DxfDrawing::Measured() {
 void DxfDrawing::Measure() {
     Bounds box;
     std::vector<const std::string *> open;
-    MeasureList(m_entities, QTransform(), 0, open, &box);
+    MeasureList(m_entities, DxfAffine(), 0, open, &box);
     m_extents = box.any ? QRectF(QPointF(box.x0, box.y0), QPointF(box.x1, box.y1)) : QRectF();
 }
 
-void DxfDrawing::MeasureList(const std::vector<DxfEntity> &list, const QTransform &t, int depth,
+void DxfDrawing::MeasureList(const std::vector<DxfEntity> &list, const DxfAffine &a, int depth,
                              std::vector<const std::string *> &open, Bounds *box) const {
-    const auto grow = [&](QPointF p) {
-        const QPointF q = t.map(p);
+    const QTransform t = a.Flat();
+    const auto grow = [&](QPointF q) {
         if (!box->any) {
             *box = Bounds{true, q.x(), q.y(), q.x(), q.y()};
             return;
@@ -757,23 +809,23 @@ void DxfDrawing::MeasureList(const std::vector<DxfEntity> &list, const QTransfor
             if (it == m_blocks.end() || std::find(open.begin(), open.end(), &it->first) != open.end())
                 continue;
             open.push_back(&it->first);
-            MeasureList(it->second, InsertTransform(e) * t, depth + 1, open, box);
+            MeasureList(it->second, a * InsertTransform(e), depth + 1, open, box);
             open.pop_back();
         } else if (e.kind == DxfEntity::Text) {
             const QStringList lines = e.text.split(QLatin1Char('\n'));
             qsizetype longest = 0;
             for (const QString &l : lines)
                 longest = std::max(longest, l.size());
-            grow(e.points[0]);
-            grow(e.points[0] + QPointF(e.height * 0.6 * double(longest), e.height));
-            grow(e.points[0] - QPointF(0, e.height * kLineSpacing * double(lines.size() - 1)));
+            grow(t.map(e.points[0]));
+            grow(t.map(e.points[0] + QPointF(e.height * 0.6 * double(longest), e.height)));
+            grow(t.map(e.points[0] - QPointF(0, e.height * kLineSpacing * double(lines.size() - 1))));
         } else if (e.kind == DxfEntity::Hatch) {
             for (const QPolygonF &loop : e.loops)
                 for (const QPointF &p : loop)
-                    grow(p);
+                    grow(t.map(p));
         } else {
-            for (const QPointF &p : e.points)
-                grow(p);
+            for (qsizetype i = 0; i < e.points.size(); ++i)
+                grow(a.Map(e.points[i], e.z.empty() ? 0 : e.z[std::size_t(i)]));
         }
     }
 }
@@ -797,12 +849,14 @@ QColor DxfDrawing::IndexColour(int index, bool black) {
 void DxfDrawing::Paint(QPainter &painter, const QTransform &world, bool black) const {
     std::vector<const std::string *> open;
     painter.save();
-    PaintList(painter, m_entities, world, 7, black, 0, open);
+    PaintList(painter, m_entities, DxfAffine(), world, 7, black, 0, open);
     painter.restore();
 }
 
-void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list, const QTransform &t,
-                           int byBlock, bool black, int depth, std::vector<const std::string *> &open) const {
+void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list, const DxfAffine &a,
+                           const QTransform &world, int byBlock, bool black, int depth,
+                           std::vector<const std::string *> &open) const {
+    const QTransform t = a.Flat() * world;
     for (const DxfEntity &e : list) {
         const DxfLayer &layer = m_layers[std::size_t(e.layer)];
         if (!layer.on)
@@ -812,7 +866,9 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
         switch (e.kind) {
         case DxfEntity::Polyline: {
             painter.setPen(QPen(colour, 0));
-            const QPolygonF mapped = t.map(e.points);
+            QPolygonF mapped(e.points.size());
+            for (qsizetype i = 0; i < e.points.size(); ++i)
+                mapped[i] = world.map(a.Map(e.points[i], e.z.empty() ? 0 : e.z[std::size_t(i)]));
             if (e.filled) {
                 painter.setBrush(colour);
                 painter.drawPolygon(mapped);
@@ -877,7 +933,7 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
             if (it == m_blocks.end() || std::find(open.begin(), open.end(), &it->first) != open.end())
                 break;
             open.push_back(&it->first);
-            PaintList(painter, it->second, InsertTransform(e) * t, index, black, depth + 1, open);
+            PaintList(painter, it->second, a * InsertTransform(e), world, index, black, depth + 1, open);
             open.pop_back();
             break;
         }

@@ -176,9 +176,13 @@ class EntityFrame : public testing::TestWithParam<FrameCase> {};
 TEST_P(EntityFrame, EntitiesLieWhereTheirExtrusionPutsThem) {
     const FrameCase &c = GetParam();
     DxfDrawing d;
-    ASSERT_TRUE(d.ReadText(Entities(c.entity, "0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
-                                              "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
-                                              "0\nENDBLK\n8\n0\n")));
+    ASSERT_TRUE(
+        d.ReadText(Entities(c.entity, "0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
+                                      "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+                                      "0\nENDBLK\n8\n0\n"
+                                      "0\nBLOCK\n8\n0\n2\nC\n70\n0\n10\n0\n20\n0\n30\n0\n"
+                                      "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n2\n40\n1\n210\n1\n220\n0\n230\n0\n"
+                                      "0\nENDBLK\n8\n0\n")));
     const QRectF e = d.Extents();
     EXPECT_NEAR(e.left(), c.x0, 1e-3);
     EXPECT_NEAR(e.top(), c.y0, 1e-3);
@@ -237,6 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "0\n10\n4\n20\n0\n30\n0\n10\n4\n20\n4\n30\n0\n",
                   1.0 / 6, 1.0 / 6, 23.0 / 6, 23.0 / 6},
         // A circle standing on the x-z plane with a thickness reaches along its extrusion.
+        // Block C's circle stands on the plane x = 2 (its z from -1 to 1); an insert standing on
+        // the x-z plane turns the block's z into the world's y.
+        FrameCase{"tiltedCircleInTiltedInsert",
+                  "0\nINSERT\n8\n0\n2\nC\n10\n0\n20\n0\n30\n0\n210\n0\n220\n1\n230\n0\n", -2, -1, -2, 1},
         FrameCase{"circleWithThickness",
                   "0\nCIRCLE\n8\n0\n39\n-1.8\n10\n2.4\n20\n0\n30\n0\n40\n0.4\n210\n0\n220\n-1\n230\n0\n", 2,
                   0, 2.8, 1.8},
@@ -567,9 +575,6 @@ TEST(DxfConformance, ExtentsAgreeWithTheReferenceReadings) {
         if (QString::fromLatin1(data).contains(texts) || reading.contains(QLatin1String("LABEL(")))
             continue;
         ASSERT_TRUE(read) << qPrintable(f);
-        // Known difference: circles in tilted frames inside blocks.
-        if (f == QLatin1String("block-insert-order.dxf"))
-            continue;
         const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble(),
                      x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
         const double tol = std::max(x1 - x0, y1 - y0) * 0.01 + 1e-6;
