@@ -22,6 +22,7 @@ constexpr std::size_t kMaxPoints = 1'000'000;
 constexpr std::int64_t kMaxInsertCopies = 10'000;
 constexpr double kLineSpacing = 5.0 / 3; // MTEXT lines, in text heights
 constexpr std::size_t kMaxLoops = 10'000;
+constexpr std::size_t kMaxDimensions = 100'000; // drawn from their points when their block is not there
 
 bool Finite(double v) {
     return std::isfinite(v) && std::abs(v) < 1e15;
@@ -269,14 +270,46 @@ public:
         if (m_inPoly && m_poly.points.size() < qsizetype(kMaxPoints))
             m_poly.points << QPointF(d.x, d.y);
     }
-    // Dimensions are drawn from the block that holds their geometry.
-    void addDimAlign(const DL_DimensionData &d, const DL_DimAlignedData &) override { Dimension(d); }
-    void addDimLinear(const DL_DimensionData &d, const DL_DimLinearData &) override { Dimension(d); }
-    void addDimRadial(const DL_DimensionData &d, const DL_DimRadialData &) override { Dimension(d); }
-    void addDimDiametric(const DL_DimensionData &d, const DL_DimDiametricData &) override { Dimension(d); }
-    void addDimAngular(const DL_DimensionData &d, const DL_DimAngular2LData &) override { Dimension(d); }
-    void addDimAngular3P(const DL_DimensionData &d, const DL_DimAngular3PData &) override { Dimension(d); }
-    void addDimOrdinate(const DL_DimensionData &d, const DL_DimOrdinateData &) override { Dimension(d); }
+    // Dimensions are drawn from the block that holds their geometry; without it, from their points.
+    void addDimAlign(const DL_DimensionData &d, const DL_DimAlignedData &a) override {
+        const QPointF t1(a.epx1, a.epy1), t2(a.epx2, a.epy2);
+        Dimension(d, Measure(d, t1, t2, t2 - t1));
+    }
+    void addDimLinear(const DL_DimensionData &d, const DL_DimLinearData &l) override {
+        const double r = Finite(l.angle) ? l.angle * kPi / 180 : 0;
+        Dimension(d, Measure(d, QPointF(l.dpx1, l.dpy1), QPointF(l.dpx2, l.dpy2),
+                             QPointF(std::cos(r), std::sin(r))));
+    }
+    void addDimRadial(const DL_DimensionData &d, const DL_DimRadialData &r) override {
+        Dimension(d, Lines(d, {{QPointF(d.dpx, d.dpy), QPointF(r.dpx, r.dpy)}}));
+    }
+    void addDimDiametric(const DL_DimensionData &d, const DL_DimDiametricData &r) override {
+        Dimension(d, Lines(d, {{QPointF(d.dpx, d.dpy), QPointF(r.dpx, r.dpy)}}));
+    }
+    void addDimAngular(const DL_DimensionData &d, const DL_DimAngular2LData &a) override {
+        Dimension(d, Lines(d, {{QPointF(a.dpx1, a.dpy1), QPointF(a.dpx2, a.dpy2)},
+                               {QPointF(d.dpx, d.dpy), QPointF(a.dpx3, a.dpy3)}}));
+    }
+    void addDimAngular3P(const DL_DimensionData &d, const DL_DimAngular3PData &a) override {
+        const QPointF vertex(a.dpx3, a.dpy3);
+        Dimension(d, Lines(d, {{vertex, QPointF(a.dpx1, a.dpy1)}, {vertex, QPointF(a.dpx2, a.dpy2)}}));
+    }
+    void addDimOrdinate(const DL_DimensionData &d, const DL_DimOrdinateData &o) override {
+        Dimension(d, Lines(d, {{QPointF(o.dpx1, o.dpy1), QPointF(o.dpx2, o.dpy2)}}));
+    }
+    // The dimensions whose block is not there are drawn from their points.
+    void FinishDimensions() {
+        for (PendingDimension &p : m_dimensions) {
+            const auto it = m_d.m_blocks.find(p.block);
+            if (!p.block.empty() && it != m_d.m_blocks.end() && !it->second.empty())
+                continue;
+            m_block = p.list == &m_d.m_entities ? nullptr : p.list;
+            for (DxfEntity &e : p.drawn)
+                Add(std::move(e));
+        }
+        m_block = nullptr;
+        m_dimensions.clear();
+    }
     void addHatch(const DL_HatchData &d) override {
         Flush();
         m_hatch = Base(DxfEntity::Hatch);
@@ -584,16 +617,97 @@ private:
         e.filled = filled;
         Add(e);
     }
-    void Dimension(const DL_DimensionData &) {
+    void Dimension(const DL_DimensionData &, std::vector<DxfEntity> drawn) {
         Flush();
         const std::string block = m_dxf.getStringValue(2, "");
-        if (block.empty())
-            return;
-        DxfEntity e = Base(DxfEntity::Insert);
-        e.points << QPointF(0, 0);
-        e.block = block;
-        e.ocs = Ocs3();
-        Add(e);
+        if (!block.empty()) {
+            DxfEntity e = Base(DxfEntity::Insert);
+            e.points << QPointF(0, 0);
+            e.block = block;
+            e.ocs = Ocs3();
+            Add(e);
+        }
+        if (m_dimensions.size() < kMaxDimensions)
+            m_dimensions.push_back({m_block ? m_block : &m_d.m_entities, block, std::move(drawn)});
+    }
+    // The dimension's own text, or its measure for "<>" (or none); a single space shows none.
+    static QString DimensionText(const DL_DimensionData &d, double measure) {
+        QString text = PlainText(FromDxf(d.text));
+        if (text == QLatin1String(" "))
+            return {};
+        const double factor = Finite(d.linearFactor) && d.linearFactor > 0 ? d.linearFactor : 1;
+        const QString value = QString::number(measure * factor, 'f', 4);
+        if (text.isEmpty())
+            return value;
+        return text.replace(QLatin1String("<>"), value);
+    }
+    // Arrowheads and texts of a dimension without its block, as the default dimension style has them.
+    static double DimensionSize(const DL_DimensionData &d) {
+        return 0.18 * (Finite(d.dimScale) && d.dimScale > 0 ? d.dimScale : 1);
+    }
+    std::vector<DxfEntity> Lines(const DL_DimensionData &d,
+                                 const std::vector<std::array<QPointF, 2>> &lines) {
+        std::vector<DxfEntity> out;
+        for (const auto &l : lines)
+            out.push_back(Poly({l[0], l[1]}, false));
+        QString text = PlainText(FromDxf(d.text));
+        if (!text.trimmed().isEmpty() && !text.contains(QLatin1String("<>"))) {
+            DxfEntity t = Base(DxfEntity::Text);
+            t.points << QPointF(d.mpx, d.mpy);
+            t.text = text;
+            t.height = DimensionSize(d);
+            t.align = 1;
+            out.push_back(std::move(t));
+        }
+        return out;
+    }
+    // A linear or aligned dimension: the dimension line through point 10 along `dir` between the
+    // measured points' feet, extension lines from the measured points a little past it, filled
+    // arrowheads at its ends and the measure at point 11.
+    std::vector<DxfEntity> Measure(const DL_DimensionData &d, QPointF t1, QPointF t2, QPointF dir) {
+        const double len = std::hypot(dir.x(), dir.y());
+        if (!(len > 1e-12) || !Finite(len))
+            return {};
+        dir /= len;
+        const QPointF at(d.dpx, d.dpy);
+        const auto foot = [&](QPointF t) { return at + dir * QPointF::dotProduct(t - at, dir); };
+        const QPointF a1 = foot(t1), a2 = foot(t2);
+        const double size = DimensionSize(d), span = std::hypot(a2.x() - a1.x(), a2.y() - a1.y());
+        std::vector<DxfEntity> out;
+        out.push_back(Poly({a1, a2}, false));
+        for (const auto &[t, a] : {std::pair(t1, a1), std::pair(t2, a2)}) {
+            const double l = std::hypot(a.x() - t.x(), a.y() - t.y());
+            if (l > 1e-12)
+                out.push_back(Poly({t, a + (a - t) / l * size}, false));
+        }
+        if (span > 1e-12) {
+            const QPointF along = (a2 - a1) / span, across(-along.y(), along.x());
+            const double head = std::min(size, span / 3);
+            for (const auto &[tip, back] : {std::pair(a1, along), std::pair(a2, -along)}) {
+                DxfEntity arrow =
+                    Poly({tip, tip + back * head + across * head / 6, tip + back * head - across * head / 6},
+                         true);
+                arrow.filled = true;
+                out.push_back(std::move(arrow));
+            }
+        }
+        const QString text = DimensionText(d, span);
+        if (!text.isEmpty()) {
+            DxfEntity t = Base(DxfEntity::Text);
+            t.points << QPointF(d.mpx, d.mpy);
+            t.text = text;
+            t.height = DimensionSize(d);
+            t.align = 1;
+            // Along the line, never upside down.
+            double angle = std::atan2(dir.y(), dir.x()) * 180 / kPi;
+            if (angle > 90)
+                angle -= 180;
+            else if (angle <= -90)
+                angle += 180;
+            t.angle = angle;
+            out.push_back(std::move(t));
+        }
+        return out;
     }
     DxfEntity Base(DxfEntity::Kind kind) {
         DxfEntity e;
@@ -716,6 +830,12 @@ private:
     bool m_inPoly = false;
     bool m_inSpline = false;
     bool m_polyface = false;
+    struct PendingDimension {
+        std::vector<DxfEntity> *list;
+        std::string block;
+        std::vector<DxfEntity> drawn;
+    };
+    std::vector<PendingDimension> m_dimensions;
     std::vector<std::array<int, 4>> m_faces;
 };
 
@@ -772,6 +892,7 @@ bool DxfDrawing::ReadText(const QByteArray &text, int segments) {
         return false;
     }
     reader.Flush();
+    reader.FinishDimensions();
     Measure();
     return !m_extents.isNull() || !m_entities.empty();
 }

@@ -269,7 +269,7 @@ QImage PaintWorld(const DxfDrawing &d) {
     return out;
 }
 
-TEST(DxfDrawing, DimensionsDrawTheirBlockAndMissingBlocksDrawNothing) {
+TEST(DxfDrawing, DimensionsDrawTheirBlock) {
     const QByteArray block =
         "0\nBLOCK\n8\n0\n2\n*D7\n70\n1\n10\n0\n20\n0\n30\n0\n"
         "0\nLINE\n8\n0\n10\n1\n20\n5\n30\n0\n11\n9\n21\n5\n31\n0\n"
@@ -287,11 +287,42 @@ TEST(DxfDrawing, DimensionsDrawTheirBlockAndMissingBlocksDrawNothing) {
     const QImage picture = PaintWorld(d);
     EXPECT_TRUE(InkAt(picture, QPoint(50, 50))); // the dimension line
     EXPECT_TRUE(InkAt(picture, QPoint(16, 50))); // inside the filled arrowhead
-    // A dimension whose block is not there draws nothing.
-    QByteArray other = dimension;
-    other.replace("*D7", "*D8");
-    d.ReadText(Entities(other, block));
-    EXPECT_EQ(Ink(PaintWorld(d)), 0);
+}
+
+// A dimension whose block is not there (or that names none) is drawn from its points: the
+// dimension line through point 10 between the feet of the measured points 13 and 14, extension
+// lines up from them, arrowheads, and its measure at point 11.
+TEST(DxfDrawing, DimensionsWithoutTheirBlockDrawFromTheirPoints) {
+    struct Case {
+        const char *what;
+        QByteArray dimension;
+    };
+    const QByteArray points = "10\n9\n20\n8\n30\n0\n11\n5\n21\n8.5\n31\n0\n1\n<> mm\n"
+                              "13\n1\n23\n2\n33\n0\n14\n9\n24\n4\n34\n0\n";
+    const Case cases[] = {
+        {"linear, block missing", "0\nDIMENSION\n8\n0\n2\n*D8\n70\n0\n" + points + "50\n0\n"},
+        {"linear, no block named", "0\nDIMENSION\n8\n0\n70\n0\n" + points + "50\n0\n"},
+        {"aligned, block empty", "0\nDIMENSION\n8\n0\n2\n*D9\n70\n1\n" + points},
+    };
+    const QByteArray empty = "0\nBLOCK\n8\n0\n2\n*D9\n70\n1\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n8\n0\n";
+    for (const Case &c : cases) {
+        DxfDrawing d;
+        ASSERT_TRUE(d.ReadText(Entities(c.dimension, empty))) << c.what;
+        const bool aligned = c.dimension.contains("70\n1\n");
+        const QImage picture = PaintWorld(d);
+        // An aligned dimension's line runs along 13 to 14, so its first foot lies left of x = 1.
+        EXPECT_NEAR(d.Extents().left(), aligned ? 0.06 : 1, 0.1) << c.what;
+        EXPECT_NEAR(d.Extents().bottom(), 8.5 + 0.18, 0.1) << c.what;
+        if (!aligned) {
+            EXPECT_TRUE(InkAt(picture, QPoint(50, 20))) << c.what; // the dimension line (world 5, 8)
+            EXPECT_TRUE(InkAt(picture, QPoint(10, 50))) << c.what; // the first extension line (1, 5)
+            EXPECT_TRUE(InkAt(picture, QPoint(90, 40))) << c.what; // the second (9, 6)
+        }
+        const auto text = std::find_if(d.m_entities.begin(), d.m_entities.end(),
+                                       [](const DxfEntity &e) { return e.kind == DxfEntity::Text; });
+        ASSERT_NE(text, d.m_entities.end()) << c.what;
+        EXPECT_EQ(text->text, aligned ? QStringLiteral("8.2462 mm") : QStringLiteral("8.0000 mm")) << c.what;
+    }
 }
 
 // A polyface mesh (1,1)-(9,7) of two triangles, the second's edge from vertex 3 not shown: its
