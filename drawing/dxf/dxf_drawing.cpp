@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -73,10 +74,142 @@ QString FromDxf(const std::string &s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
+// A MULTILEADER, which dxflib does not read, as the entities that draw it: per leader line a
+// polyline from its arrow through the landing point along the dogleg, a filled arrowhead, and the
+// text at its place. Its groups are nested in CONTEXT_DATA{ (300/301), LEADER{ (302/303) and
+// LEADER_LINE{ (304/305).
+class MLeader {
+public:
+    void Group(int code, QByteArrayView value) {
+        const QByteArray v = value.trimmed().toByteArray();
+        bool ok = false;
+        const double number = v.toDouble(&ok);
+        const double n = ok && Finite(number) ? number : 0;
+        if (code == 300 || code == 302 || (code == 304 && v == "LEADER_LINE{")) {
+            ++m_level;
+            if (m_level == 2) {
+                m_lines.clear();
+                m_landing = m_dogleg = QPointF();
+                m_doglegLength = 0;
+            } else if (m_level == 3 && m_lines.size() < 1000) {
+                m_lines.emplace_back();
+            }
+            return;
+        }
+        if (code == 305 || code == 303 || code == 301) {
+            if (m_level == 2)
+                Leader();
+            m_level = std::max(0, m_level - 1);
+            return;
+        }
+        switch (m_level) {
+        case 0:
+            if (code == 8)
+                m_layer = v;
+            else if (code == 62 && ok)
+                m_colour = v;
+            break;
+        case 1:
+            if (code == 304)
+                m_text = v;
+            else if (code == 12)
+                m_textAt.setX(n);
+            else if (code == 22)
+                m_textAt.setY(n);
+            else if (code == 41 && n > 0)
+                m_textHeight = n;
+            else if (code == 140 && n > 0)
+                m_arrow = n;
+            break;
+        case 2:
+            if (code == 10)
+                m_landing.setX(n);
+            else if (code == 20)
+                m_landing.setY(n);
+            else if (code == 11)
+                m_dogleg.setX(n);
+            else if (code == 21)
+                m_dogleg.setY(n);
+            else if (code == 40)
+                m_doglegLength = n;
+            break;
+        case 3:
+            if (m_lines.empty() || m_lines.back().size() >= 10'000)
+                break;
+            if (code == 10)
+                m_lines.back() << QPointF(n, 0);
+            else if (code == 20 && !m_lines.back().isEmpty())
+                m_lines.back().back().setY(n);
+            break;
+        }
+    }
+    // The entities so far and the text.
+    QByteArray Entities() {
+        if (!m_text.isEmpty())
+            Entity("MTEXT", {{10, m_textAt.x()}, {20, m_textAt.y()}, {40, m_textHeight}},
+                   "1\n" + m_text + "\n");
+        return m_out;
+    }
+
+private:
+    void Leader() {
+        const double len = std::hypot(m_dogleg.x(), m_dogleg.y());
+        const QPointF end = len > 1e-12 ? m_landing + m_dogleg / len * m_doglegLength : m_landing;
+        for (QPolygonF line : m_lines) {
+            line << m_landing << end;
+            QByteArray points = "90\n" + QByteArray::number(line.size()) + "\n70\n0\n";
+            for (const QPointF &p : line)
+                points += "10\n" + Number(p.x()) + "\n20\n" + Number(p.y()) + "\n";
+            Entity("LWPOLYLINE", {}, points);
+            // The arrowhead: its tip at the first point, its back towards the next one apart.
+            const QPointF tip = line[0];
+            qsizetype next = 1;
+            while (next < line.size() && line[next] == tip)
+                ++next;
+            if (next == line.size())
+                continue;
+            const QPointF d = line[next] - tip;
+            const QPointF along = d / std::hypot(d.x(), d.y()), across(-along.y(), along.x());
+            const QPointF b1 = tip + along * m_arrow + across * m_arrow / 6,
+                          b2 = tip + along * m_arrow - across * m_arrow / 6;
+            Entity("SOLID",
+                   {{10, tip.x()},
+                    {20, tip.y()},
+                    {11, b1.x()},
+                    {21, b1.y()},
+                    {12, b2.x()},
+                    {22, b2.y()},
+                    {13, b2.x()},
+                    {23, b2.y()}},
+                   {});
+        }
+        m_lines.clear();
+    }
+    static QByteArray Number(double v) { return QByteArray::number(v, 'g', 17); }
+    void Entity(const char *kind, std::initializer_list<std::pair<int, double>> groups,
+                const QByteArray &more) {
+        if (m_out.size() > 4'000'000)
+            return;
+        m_out += QByteArray("0\n") + kind + "\n8\n" + m_layer + "\n";
+        if (!m_colour.isEmpty())
+            m_out += "62\n" + m_colour + "\n";
+        for (const auto &[code, value] : groups)
+            m_out += QByteArray::number(code) + "\n" + Number(value) + "\n";
+        m_out += more;
+    }
+
+    int m_level = 0;
+    QByteArray m_layer = "0", m_colour, m_text, m_out;
+    QPointF m_textAt, m_landing, m_dogleg;
+    double m_textHeight = 0.18, m_arrow = 0.18, m_doglegLength = 0;
+    std::vector<QPolygonF> m_lines;
+};
+
 // dxflib loops for ever on a line of 1,024 characters or more, and R2018 writers add to an MTEXT,
 // after group 101, an embedded object whose points dxflib takes for the text's own. Lines are cut
 // and those groups dropped before dxflib reads the text. dxflib drops a polyface mesh's face records
-// (vertex flag 128 without 64): their flag 128 is cleared so that they reach the reader.
+// (vertex flag 128 without 64): their flag 128 is cleared so that they reach the reader. A
+// MULTILEADER is followed by the entities that draw it.
 QByteArray ForDxflib(const QByteArray &text) {
     constexpr qsizetype kLongest = 1000;
     QByteArray out;
@@ -84,6 +217,7 @@ QByteArray ForDxflib(const QByteArray &text) {
     qsizetype at = 0;
     bool isCode = true, inMText = false, inVertex = false, dropping = false;
     int code = -1;
+    std::optional<MLeader> leader;
     while (at < text.size()) {
         qsizetype end = text.indexOf('\n', at);
         if (end < 0)
@@ -97,13 +231,22 @@ QByteArray ForDxflib(const QByteArray &text) {
             code = line.trimmed().toInt(&ok);
             if (!ok)
                 code = -1;
-            if (code == 0)
+            if (code == 0) {
                 dropping = false;
-            else if (inMText && code == 101)
+                if (leader) {
+                    out += leader->Entities();
+                    leader.reset();
+                }
+            } else if (inMText && code == 101) {
                 dropping = true;
+            }
         } else if (code == 0) {
             inMText = line.trimmed() == "MTEXT";
             inVertex = line.trimmed() == "VERTEX";
+            if (line.trimmed() == "MULTILEADER")
+                leader.emplace();
+        } else if (leader) {
+            leader->Group(code, line.first(std::min<qsizetype>(line.size(), kLongest)));
         } else if (code == 70 && inVertex) {
             bool ok = false;
             const int flags = line.trimmed().toInt(&ok);

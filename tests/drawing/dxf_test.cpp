@@ -345,6 +345,30 @@ TEST(DxfDrawing, PolyfaceMeshesDrawTheirFaces) {
     EXPECT_FALSE(InkAt(picture, QPoint(50, 30))); // the top side, not shown (world 5, 7)
 }
 
+// A MULTILEADER (which dxflib does not read): its leader line from the arrow at (1, 1) to the
+// landing point (5, 4), the dogleg on to (6, 4), a filled arrowhead and its text at (6.1, 4.2).
+TEST(DxfDrawing, MultiLeadersDrawTheirLinesArrowsAndText) {
+    const QByteArray leader =
+        "0\nMULTILEADER\n8\n0\n100\nAcDbMLeader\n270\n2\n300\nCONTEXT_DATA{\n40\n1\n10\n6\n20\n4\n30\n0\n"
+        "41\n0.5\n140\n0.4\n290\n1\n304\nNOTE\n12\n6.1\n22\n4.2\n32\n0\n"
+        "302\nLEADER{\n290\n1\n291\n1\n10\n5\n20\n4\n30\n0\n11\n1\n21\n0\n31\n0\n90\n0\n40\n1\n"
+        "304\nLEADER_LINE{\n10\n1\n20\n1\n30\n0\n91\n0\n305\n}\n271\n0\n303\n}\n301\n}\n"
+        "340\nD8\n90\n279552\n170\n1\n";
+    DxfDrawing d;
+    ASSERT_TRUE(d.ReadText(Entities(leader)));
+    EXPECT_DOUBLE_EQ(d.Extents().left(), 1);
+    EXPECT_DOUBLE_EQ(d.Extents().top(), 1);
+    EXPECT_NEAR(d.Extents().bottom(), 4.7, 1e-9); // the text's top
+    const auto text = std::find_if(d.m_entities.begin(), d.m_entities.end(),
+                                   [](const DxfEntity &e) { return e.kind == DxfEntity::Text; });
+    ASSERT_NE(text, d.m_entities.end());
+    EXPECT_EQ(text->text, QStringLiteral("NOTE"));
+    const QImage picture = PaintWorld(d);
+    EXPECT_TRUE(InkAt(picture, QPoint(30, 75))); // the leader line (world 3, 2.5)
+    EXPECT_TRUE(InkAt(picture, QPoint(55, 60))); // the dogleg (world 5.5, 4)
+    EXPECT_TRUE(InkAt(picture, QPoint(12, 88))); // inside the arrowhead (world 1.2, 1.2)
+}
+
 // A hatch bounded by a polyline path (one bulged side) and a line-and-arc path.
 QByteArray Hatch(bool solid) {
     return QByteArray("0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n2\n") +
