@@ -105,7 +105,11 @@ TEST(DxfDrawing, EveryOutsideFileLoadsOrIsRefusedWithoutAFault) {
 class MutatedDxf : public testing::TestWithParam<const char *> {};
 
 TEST_P(MutatedDxf, MutatedFilesDoNotFault) {
-    const QByteArray good = testfiles::ReadOutside(QStringLiteral("dxf/") + QLatin1String(GetParam()));
+    // An outside file, or one of the project's own ("drawing/...").
+    const QString name = QLatin1String(GetParam());
+    const QByteArray good = name.startsWith(QLatin1String("drawing/"))
+                                ? testfiles::Read(testfiles::DataDir() + QLatin1Char('/') + name)
+                                : testfiles::ReadOutside(QStringLiteral("dxf/") + name);
     ASSERT_FALSE(good.isEmpty());
     std::mt19937 rng(77);
     for (int i = 0; i < 150; ++i) {
@@ -128,10 +132,12 @@ TEST_P(MutatedDxf, MutatedFilesDoNotFault) {
 }
 
 // Blocks and inserts; dimensions with their blocks; hatches with arc edges; entities in their own frame;
-// a polyface mesh and a thick circle; splines.
+// a polyface mesh and a thick circle; splines; the own file of a polyface mesh, a MULTILEADER, a
+// dimension without its block, weighted and periodic splines, a tilted insert and a thick circle.
 INSTANTIATE_TEST_SUITE_P(Dxf, MutatedDxf,
                          testing::Values("block-insert-order.dxf", "dimension.dxf", "hatch.dxf",
-                                         "ocs2wcs1.dxf", "3d.dxf", "spline_qcad.dxf"));
+                                         "ocs2wcs1.dxf", "3d.dxf", "spline_qcad.dxf",
+                                         "drawing/dxf_kinds.dxf"));
 
 // A block that inserts itself, and two that insert each other, end at the nesting bound.
 TEST(DxfDrawing, RecursiveInsertsEnd) {
