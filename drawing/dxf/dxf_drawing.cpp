@@ -205,12 +205,21 @@ private:
     std::vector<QPolygonF> m_lines;
 };
 
+// What a dimension style gives a dimension drawn without its block (the defaults are the
+// standard style's).
+struct DimStyle {
+    double arrow = 0.18, text = 0.18, scale = 1, beyond = 0.18; // beyond: extension lines past the line
+    int decimals = 4;
+};
+using DimStyles = std::map<std::string, DimStyle>;
+
 // dxflib loops for ever on a line of 1,024 characters or more, and R2018 writers add to an MTEXT,
 // after group 101, an embedded object whose points dxflib takes for the text's own. Lines are cut
 // and those groups dropped before dxflib reads the text. dxflib drops a polyface mesh's face records
 // (vertex flag 128 without 64): their flag 128 is cleared so that they reach the reader. A
-// MULTILEADER is followed by the entities that draw it.
-QByteArray ForDxflib(const QByteArray &text) {
+// MULTILEADER is followed by the entities that draw it. The DIMSTYLE table, which dxflib does not
+// pass on, is read into `styles`.
+QByteArray ForDxflib(const QByteArray &text, DimStyles *styles) {
     constexpr qsizetype kLongest = 1000;
     QByteArray out;
     out.reserve(text.size());
@@ -218,6 +227,12 @@ QByteArray ForDxflib(const QByteArray &text) {
     bool isCode = true, inMText = false, inVertex = false, dropping = false;
     int code = -1;
     std::optional<MLeader> leader;
+    std::optional<std::pair<std::string, DimStyle>> style;
+    const auto endStyle = [&] {
+        if (style && styles->size() < 10'000)
+            (*styles)[style->first] = style->second;
+        style.reset();
+    };
     while (at < text.size()) {
         qsizetype end = text.indexOf('\n', at);
         if (end < 0)
@@ -233,6 +248,7 @@ QByteArray ForDxflib(const QByteArray &text) {
                 code = -1;
             if (code == 0) {
                 dropping = false;
+                endStyle();
                 if (leader) {
                     out += leader->Entities();
                     leader.reset();
@@ -245,6 +261,27 @@ QByteArray ForDxflib(const QByteArray &text) {
             inVertex = line.trimmed() == "VERTEX";
             if (line.trimmed() == "MULTILEADER")
                 leader.emplace();
+            if (line.trimmed() == "DIMSTYLE")
+                style.emplace();
+        } else if (style) {
+            bool ok = false;
+            const double v = line.trimmed().toDouble(&ok);
+            const bool good = ok && Finite(v) && v > 0 && v < 1e9;
+            if (code == 2)
+                style->first = line.trimmed()
+                                   .first(std::min<qsizetype>(line.trimmed().size(), kLongest))
+                                   .toByteArray()
+                                   .toStdString();
+            else if (code == 41 && good)
+                style->second.arrow = v;
+            else if (code == 140 && good)
+                style->second.text = v;
+            else if (code == 40 && good)
+                style->second.scale = v;
+            else if (code == 44 && ok && Finite(v) && std::abs(v) < 1e9)
+                style->second.beyond = v;
+            else if (code == 271 && ok)
+                style->second.decimals = std::clamp(int(v), 0, 8);
         } else if (leader) {
             leader->Group(code, line.first(std::min<qsizetype>(line.size(), kLongest)));
         } else if (code == 70 && inVertex) {
@@ -300,8 +337,8 @@ QString PlainText(QString t) {
 
 class Reader : public DL_CreationAdapter {
 public:
-    Reader(DxfDrawing &d, DL_Dxf &dxf, int segments)
-        : m_d(d), m_dxf(dxf), m_segments(std::clamp(segments, 8, 4096)) {}
+    Reader(DxfDrawing &d, DL_Dxf &dxf, int segments, const DimStyles &styles)
+        : m_d(d), m_dxf(dxf), m_segments(std::clamp(segments, 8, 4096)), m_styles(styles) {}
 
     void addLayer(const DL_LayerData &data) override {
         const int i = m_d.LayerIndex(data.name);
@@ -774,20 +811,27 @@ private:
             m_dimensions.push_back({m_block ? m_block : &m_d.m_entities, block, std::move(drawn)});
     }
     // The dimension's own text, or its measure for "<>" (or none); a single space shows none.
-    static QString DimensionText(const DL_DimensionData &d, double measure) {
+    QString DimensionText(const DL_DimensionData &d, double measure) const {
         QString text = PlainText(FromDxf(d.text));
         if (text == QLatin1String(" "))
             return {};
         const double factor = Finite(d.linearFactor) && d.linearFactor > 0 ? d.linearFactor : 1;
-        const QString value = QString::number(measure * factor, 'f', 4);
+        const QString value = QString::number(measure * factor, 'f', Style(d).decimals);
         if (text.isEmpty())
             return value;
         return text.replace(QLatin1String("<>"), value);
     }
-    // Arrowheads and texts of a dimension without its block, as the default dimension style has them.
-    static double DimensionSize(const DL_DimensionData &d) {
-        return 0.18 * (Finite(d.dimScale) && d.dimScale > 0 ? d.dimScale : 1);
+    // The dimension's style, or the standard one.
+    DimStyle Style(const DL_DimensionData &d) const {
+        const auto it = m_styles.find(d.style);
+        return it == m_styles.end() ? DimStyle() : it->second;
     }
+    double Scale(const DL_DimensionData &d) const {
+        return Style(d).scale * (Finite(d.dimScale) && d.dimScale > 0 ? d.dimScale : 1);
+    }
+    double ArrowSize(const DL_DimensionData &d) const { return Style(d).arrow * Scale(d); }
+    double TextSize(const DL_DimensionData &d) const { return Style(d).text * Scale(d); }
+    double Beyond(const DL_DimensionData &d) const { return Style(d).beyond * Scale(d); }
     std::vector<DxfEntity> Lines(const DL_DimensionData &d,
                                  const std::vector<std::array<QPointF, 2>> &lines) {
         std::vector<DxfEntity> out;
@@ -798,7 +842,7 @@ private:
             DxfEntity t = Base(DxfEntity::Text);
             t.points << QPointF(d.mpx, d.mpy);
             t.text = text;
-            t.height = DimensionSize(d);
+            t.height = TextSize(d);
             t.align = 1;
             out.push_back(std::move(t));
         }
@@ -815,13 +859,13 @@ private:
         const QPointF at(d.dpx, d.dpy);
         const auto foot = [&](QPointF t) { return at + dir * QPointF::dotProduct(t - at, dir); };
         const QPointF a1 = foot(t1), a2 = foot(t2);
-        const double size = DimensionSize(d), span = std::hypot(a2.x() - a1.x(), a2.y() - a1.y());
+        const double size = ArrowSize(d), span = std::hypot(a2.x() - a1.x(), a2.y() - a1.y());
         std::vector<DxfEntity> out;
         out.push_back(Poly({a1, a2}, false));
         for (const auto &[t, a] : {std::pair(t1, a1), std::pair(t2, a2)}) {
             const double l = std::hypot(a.x() - t.x(), a.y() - t.y());
             if (l > 1e-12)
-                out.push_back(Poly({t, a + (a - t) / l * size}, false));
+                out.push_back(Poly({t, a + (a - t) / l * Beyond(d)}, false));
         }
         if (span > 1e-12) {
             const QPointF along = (a2 - a1) / span, across(-along.y(), along.x());
@@ -839,7 +883,7 @@ private:
             DxfEntity t = Base(DxfEntity::Text);
             t.points << QPointF(d.mpx, d.mpy);
             t.text = text;
-            t.height = DimensionSize(d);
+            t.height = TextSize(d);
             t.align = 1;
             // Along the line, never upside down.
             double angle = std::atan2(dir.y(), dir.x()) * 180 / kPi;
@@ -959,6 +1003,7 @@ private:
     DxfDrawing &m_d;
     DL_Dxf &m_dxf;
     int m_segments;
+    const DimStyles &m_styles;
     QTransform m_polyOcs;
     double m_bulge = 0;
     DxfEntity m_hatch;
@@ -1024,10 +1069,11 @@ bool DxfDrawing::ReadText(const QByteArray &text, int segments) {
     // Binary DXF and DWG are not text; dxflib reads text only.
     if (text.startsWith("AutoCAD Binary DXF") || text.startsWith("AC10"))
         return false;
-    const QByteArray safe = ForDxflib(text);
+    DimStyles styles;
+    const QByteArray safe = ForDxflib(text, &styles);
     std::istringstream stream(std::string(safe.constData(), std::size_t(safe.size())));
     DL_Dxf dxf;
-    Reader reader(*this, dxf, segments);
+    Reader reader(*this, dxf, segments, styles);
     try {
         if (!dxf.in(stream, &reader))
             return false;

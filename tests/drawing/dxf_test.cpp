@@ -328,7 +328,23 @@ TEST(DxfDrawing, DimensionsWithoutTheirBlockDrawFromTheirPoints) {
                                        [](const DxfEntity &e) { return e.kind == DxfEntity::Text; });
         ASSERT_NE(text, d.m_entities.end()) << c.what;
         EXPECT_EQ(text->text, aligned ? QStringLiteral("8.2462 mm") : QStringLiteral("8.0000 mm")) << c.what;
+        EXPECT_DOUBLE_EQ(text->height, 0.18) << c.what;
     }
+    // The dimension's style sets its text height, arrowheads and decimals.
+    const QByteArray styles = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nDIMSTYLE\n70\n1\n"
+                              "0\nDIMSTYLE\n105\n27\n2\nBIG\n70\n0\n41\n1.5\n140\n0.75\n271\n2\n"
+                              "0\nENDTAB\n0\nENDSEC\n";
+    DxfDrawing d;
+    ASSERT_TRUE(d.ReadText(styles + Entities("0\nDIMENSION\n8\n0\n3\nBIG\n70\n0\n" + points + "50\n0\n")));
+    const auto text = std::find_if(d.m_entities.begin(), d.m_entities.end(),
+                                   [](const DxfEntity &e) { return e.kind == DxfEntity::Text; });
+    ASSERT_NE(text, d.m_entities.end());
+    EXPECT_EQ(text->text, QStringLiteral("8.00 mm"));
+    EXPECT_DOUBLE_EQ(text->height, 0.75);
+    EXPECT_NEAR(d.Extents().bottom(), 8.5 + 0.75, 1e-9);
+    EXPECT_NEAR(d.Extents().left(), 1, 1e-9);
+    // The arrowheads are 1.5 long: filled from x = 1 to 2.5 on the dimension line.
+    EXPECT_TRUE(InkAt(PaintWorld(d), QPoint(22, 20)));
 }
 
 // A polyface mesh (1,1)-(9,7) of two triangles, the second's edge from vertex 3 not shown: its
