@@ -807,7 +807,11 @@ private:
             e.ocs = Ocs3();
             Add(e);
         }
-        if (m_dimensions.size() < kMaxDimensions)
+        // Blocks mostly come before the entities: a block already read needs no points kept.
+        const auto it = m_d.m_blocks.find(block);
+        const bool have =
+            !block.empty() && it != m_d.m_blocks.end() && !it->second.empty() && m_block != &it->second;
+        if (!have && m_dimensions.size() < kMaxDimensions)
             m_dimensions.push_back({m_block ? m_block : &m_d.m_entities, block, std::move(drawn)});
     }
     // The dimension's own text, or its measure for "<>" (or none); a single space shows none.

@@ -1,5 +1,6 @@
 // A DXF drawing read through dxflib into a few primitives (polylines and texts in world units,
-// inserts of blocks) with its layers, measured and painted through a world-to-device transform.
+// inserts of blocks placed in three dimensions) with its layers, measured and painted through a
+// world-to-device transform.
 #pragma once
 
 #include <QColor>
