@@ -23,6 +23,7 @@ constexpr std::size_t kMaxPoints = 1'000'000;
 constexpr std::int64_t kMaxInsertCopies = 10'000;
 constexpr double kLineSpacing = 5.0 / 3; // MTEXT lines, in text heights
 constexpr std::size_t kMaxLoops = 10'000;
+constexpr int kFaceRecord = 1 << 14;            // a vertex flag of ours: a polyface mesh's face record
 constexpr std::size_t kMaxDimensions = 100'000; // drawn from their points when their block is not there
 
 bool Finite(double v) {
@@ -216,7 +217,7 @@ using DimStyles = std::map<std::string, DimStyle>;
 // dxflib loops for ever on a line of 1,024 characters or more, and R2018 writers add to an MTEXT,
 // after group 101, an embedded object whose points dxflib takes for the text's own. Lines are cut
 // and those groups dropped before dxflib reads the text. dxflib drops a polyface mesh's face records
-// (vertex flag 128 without 64): their flag 128 is cleared so that they reach the reader. A
+// (vertex flag 128 without 64): their flag 128 is swapped for kFaceRecord so that they reach the reader. A
 // MULTILEADER is followed by the entities that draw it. The DIMSTYLE table, which dxflib does not
 // pass on, is read into `styles`.
 QByteArray ForDxflib(const QByteArray &text, DimStyles *styles) {
@@ -288,7 +289,7 @@ QByteArray ForDxflib(const QByteArray &text, DimStyles *styles) {
             bool ok = false;
             const int flags = line.trimmed().toInt(&ok);
             if (ok && (flags & 128) && !(flags & 64)) {
-                out += QByteArray::number(flags & ~128);
+                out += QByteArray::number((flags & ~128) | kFaceRecord);
                 out += '\n';
                 isCode = true;
                 continue;
@@ -415,10 +416,10 @@ public:
     void addVertex(const DL_VertexData &d) override {
         if (!m_inPoly || m_poly.points.size() >= qsizetype(kMaxPoints))
             return;
-        // A polyface mesh's face record (its flag 128 cleared before dxflib) names up to four of its
-        // vertices (from 1; negative before an edge not shown).
-        if (m_polyface && !(m_dxf.getIntValue(70, 0) & 64)) {
-            if (m_faces.size() < kMaxPoints)
+        // A polyface mesh's face record names up to four of its vertices (from 1; negative before an
+        // edge not shown); elsewhere it is no point.
+        if (m_dxf.getIntValue(70, 0) & kFaceRecord) {
+            if (m_polyface && m_faces.size() < kMaxPoints)
                 m_faces.push_back({m_dxf.getIntValue(71, 0), m_dxf.getIntValue(72, 0),
                                    m_dxf.getIntValue(73, 0), m_dxf.getIntValue(74, 0)});
             return;
