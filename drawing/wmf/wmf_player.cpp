@@ -249,8 +249,12 @@ private:
             m_p.setClipPath(*m_viewClip);
         else
             m_p.setClipping(false);
-        if (m_s.clip)
-            m_p.setClipRegion(*m_s.clip, m_viewClip ? Qt::IntersectClip : Qt::ReplaceClip);
+        if (m_s.clip) {
+            // As a path: a region with holes set alone under a scaling transform clips nothing.
+            QPainterPath path;
+            path.addRegion(*m_s.clip);
+            m_p.setClipPath(path, m_viewClip ? Qt::IntersectClip : Qt::ReplaceClip);
+        }
     }
     // The clip as a region, the whole logical plane when none is set.
     QRegion Clip() const { return m_s.clip ? *m_s.clip : QRegion(-32768, -32768, 65536, 65536); }

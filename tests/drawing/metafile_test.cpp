@@ -736,3 +736,23 @@ TEST(MetafilePlayer, ClippedTextStaysInItsRectangle) {
 }
 
 } // namespace
+
+namespace {
+
+// The window paints with no clip of its own and a scale: a clip region with a hole (a rectangle
+// excluded from an intersected one) must still clip there.
+TEST(MetafilePlayer, ClipWithAHoleHoldsInTheScaledView) {
+    WmfWords w = Brushed(Qt::black);
+    w.RecW(0x0416, {40, 90, 10, 30}).RecW(0x0415, {30, 70, 20, 50});
+    FillAll(w);
+    MetafileReader r;
+    ASSERT_EQ(r.Open({Wrap76(w.All(), 0, 0, kSide, kSide), {}}), LoadOk);
+    r.Fit(QSize(2 * kSide, 2 * kSide));
+    const QImage img = RenderView(r, QSize(2 * kSide, 2 * kSide));
+    EXPECT_EQ(QColor(img.pixel(2 * 35, 2 * 15)), QColor(Qt::black)); // inside
+    EXPECT_EQ(QColor(img.pixel(2 * 60, 2 * 25)), QColor(Qt::white)); // the hole
+    EXPECT_EQ(QColor(img.pixel(2 * 60, 2 * 60)), QColor(Qt::white)); // outside
+    EXPECT_EQ(QColor(img.pixel(2 * 10, 2 * 25)), QColor(Qt::white));
+}
+
+} // namespace
