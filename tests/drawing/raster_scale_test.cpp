@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -116,6 +117,33 @@ TEST(Reduce, AreasAreShared) {
         EXPECT_EQ(qGray(ReduceMono(mono, c.target).pixel(0, 0)), 0) << c.what;
         mono.fill(1);
         EXPECT_EQ(qGray(ReduceMono(mono, c.target).pixel(0, 0)), 255) << c.what;
+    }
+}
+
+// Small pages of random pixels at random smaller sizes (down to one pixel, partial last bytes,
+// factors just above one): the exact average, within a grey level of rounding.
+TEST(Reduce, MatchesTheExactAverageAtAnySize) {
+    std::mt19937 rng(46);
+    for (int round = 0; round < 60; ++round) {
+        const QSize page(1 + int(rng() % 70), 1 + int(rng() % 40));
+        const QSize target(1 + int(rng() % std::uint32_t(page.width())),
+                           1 + int(rng() % std::uint32_t(page.height())));
+        QImage mono(page, QImage::Format_Mono);
+        mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        mono.fill(1);
+        const std::uint32_t density = 1 + rng() % 4;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (rng() % 5 < density)
+                    mono.setPixel(x, y, 0);
+        const QImage r = ReduceMono(mono, target), e = ExactAreaAverage(mono, target);
+        ASSERT_EQ(r.size(), target);
+        int worst = 0;
+        for (int y = 0; y < target.height(); ++y)
+            for (int x = 0; x < target.width(); ++x)
+                worst = std::max(worst, std::abs(qGray(r.pixel(x, y)) - qGray(e.pixel(x, y))));
+        EXPECT_LE(worst, 1) << page.width() << "x" << page.height() << " to " << target.width() << "x"
+                            << target.height();
     }
 }
 
