@@ -606,7 +606,8 @@ void TPelDrawWindow::MakeFitPicture() {
     const QImage &source = from == 2 ? ReductionSource(size) : LevelImage(from);
     if (source.isNull())
         return;
-    m_levels[4] = ScaleLevel(source, size);
+    // Painted at every repaint: made ready to paint, no conversion each time.
+    m_levels[4] = ScaleLevel(source, size, QImage::Format_RGB32);
     m_fitPictureFor = key;
 }
 

@@ -231,7 +231,7 @@ int NextInked(const uchar *line, int k, int words) {
 
 // A one-bit page (white 1) reduced to any smaller size by area averaging, the work going to black
 // pixels only: a white run of the page (most of a drawing) costs one test per eight bytes.
-QImage AreaReduceMono(const QImage &mono, QSize size) {
+QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
     static const std::array<uchar, 256> ones = [] {
         std::array<uchar, 256> t{};
         for (unsigned v = 0; v < 256; ++v)
@@ -239,7 +239,8 @@ QImage AreaReduceMono(const QImage &mono, QSize size) {
         return t;
     }();
     const int w = mono.width(), h = mono.height(), ow = size.width(), oh = size.height();
-    QImage out(size, QImage::Format_Grayscale8);
+    const bool rgb = format == QImage::Format_RGB32;
+    QImage out(size, rgb ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
     if (out.isNull())
         return out;
     const Split xs = SplitOf(w, ow), ys = SplitOf(h, oh);
@@ -282,13 +283,16 @@ QImage AreaReduceMono(const QImage &mono, QSize size) {
             perColumn[std::size_t(x)] = 255.0 / xs.totals[std::size_t(x)];
     const auto finish = [&] {
         uchar *o = out.scanLine(current);
-        std::memset(o, 255, std::size_t(ow));
+        std::memset(o, 255, std::size_t(ow) * (rgb ? 4 : 1));
         const int rowTotal = ys.totals[std::size_t(current)];
         const double perRow = rowTotal > 0 ? 1.0 / rowTotal : 0.0;
         for (int x : inked0) {
-            const double grey = double(acc0[std::size_t(x)]) * perColumn[std::size_t(x)] * perRow;
-            if (x < ow)
-                o[x] = uchar(255 - std::min(255, int(grey + 0.5)));
+            const double black = double(acc0[std::size_t(x)]) * perColumn[std::size_t(x)] * perRow;
+            const int grey = 255 - std::min(255, int(black + 0.5));
+            if (x < ow && rgb)
+                reinterpret_cast<QRgb *>(o)[x] = qRgb(grey, grey, grey);
+            else if (x < ow)
+                o[x] = uchar(grey);
             acc0[std::size_t(x)] = 0;
         }
         inked0.clear();
@@ -352,14 +356,14 @@ QImage AreaReduceMono(const QImage &mono, QSize size) {
 
 } // namespace
 
-QImage ReduceMono(const QImage &mono, QSize size) {
+QImage ReduceMono(const QImage &mono, QSize size, QImage::Format format) {
     if (mono.isNull() || size.isEmpty())
         return {};
     if (size.width() >= mono.width() && size.height() >= mono.height())
         return mono.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (size.width() <= mono.width() && size.height() <= mono.height() &&
         mono.colorTable() == QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)})
-        return AreaReduceMono(mono, size);
+        return AreaReduceMono(mono, size, format);
     // A whole-factor box first (fast on one-bit rows), then a smooth scale of the remainder.
     const int k = std::max(1, std::min(mono.width() / size.width(), mono.height() / size.height()));
     QImage grey = k > 1 ? BoxReduce(mono, k) : mono.convertToFormat(QImage::Format_Grayscale8);
@@ -368,9 +372,9 @@ QImage ReduceMono(const QImage &mono, QSize size) {
     return ScaleGrey(grey, size);
 }
 
-QImage ScaleLevel(const QImage &image, QSize size) {
+QImage ScaleLevel(const QImage &image, QSize size, QImage::Format format) {
     if (image.format() == QImage::Format_Mono)
-        return ReduceMono(image, size);
+        return ReduceMono(image, size, format);
     if (image.format() == QImage::Format_Grayscale8 && size.width() <= image.width() &&
         size.height() <= image.height())
         return ScaleGrey(image, size);

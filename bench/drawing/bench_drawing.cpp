@@ -391,7 +391,7 @@ void BM_TiffA4OpenAndFit(benchmark::State &state) {
     state.counters["peak_bytes_per_pixel"] = double(peak) / (2480.0 * 3508.0);
     state.counters["coded_bytes"] = double(A4Tiff().size());
 }
-BENCHMARK(BM_TiffA4OpenAndFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffA4OpenAndFit)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The reader alone: the page decoded into its one-bit picture.
 void BM_TiffA4ReaderOpen(benchmark::State &state) {
@@ -412,7 +412,7 @@ void BM_TiffA4ReaderOpen(benchmark::State &state) {
     }
     state.counters["peak_bytes_per_pixel"] = double(peak) / (2480.0 * 3508.0);
 }
-BENCHMARK(BM_TiffA4ReaderOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffA4ReaderOpen)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // libtiff alone: the same page into a one-bit buffer, row by row.
 void BM_TiffA4Libtiff(benchmark::State &state) {
@@ -431,7 +431,7 @@ void BM_TiffA4Libtiff(benchmark::State &state) {
         benchmark::DoNotOptimize(buffer.data());
     }
 }
-BENCHMARK(BM_TiffA4Libtiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffA4Libtiff)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // libtiff from the same bytes in memory, as our reader gets them, into a one-bit buffer.
 struct TiffBytes {
@@ -480,7 +480,7 @@ void BM_TiffA4LibtiffFromMemory(benchmark::State &state) {
         benchmark::DoNotOptimize(buffer.data());
     }
 }
-BENCHMARK(BM_TiffA4LibtiffFromMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffA4LibtiffFromMemory)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
