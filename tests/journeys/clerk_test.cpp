@@ -23,6 +23,7 @@
 #include "textedit/text_edit_request.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
+#include "util/widgets/input_box_dlg.h"
 #include "viewer/draw_view_frame.h"
 
 #include <QAbstractButton>
@@ -419,6 +420,19 @@ const std::vector<Journey> &Table() {
                // A box raised while the viewer is in front is the viewer's.
                ShowMessageBox(QStringLiteral("Import Completed"), MB_OK | MB_ICONINFORMATION);
                EXPECT_EQ(boxOwner, p.Frame());
+           }},
+          {0,
+           {Accept, OkTheBox},
+           [](Program &p) {
+               // As the list import does: a question over the viewer, then at once the box, before the
+               // window manager has given the viewer the focus back.
+               QString code = QStringLiteral("BRVK");
+               TInputBoxDlg ask(p.Frame(), QStringLiteral("Manufacturer"), &code, 5);
+               ask.DoModal();
+               boxOwner = nullptr;
+               ShowMessageBox(QStringLiteral("Import Completed"), MB_OK | MB_ICONINFORMATION);
+               EXPECT_EQ(boxOwner, p.Frame()) << "the box after the question is not the viewer's";
+               Program::Settle(300);
            }}},
          [](Program &p) {
              EXPECT_EQ(QApplication::activeWindow(), p.Frame()) << "the viewer lost the focus";
