@@ -7,7 +7,8 @@ pkgs=(cmake ninja-build g++ pkg-config git
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       libtiff-dev libxlsxwriter-dev libgmime-3.0-dev libfreeimage-dev
       postgresql fonts-dejavu-core fonts-liberation lld
-      python3-olefile python3-openpyxl poppler-utils clang-format)
+      python3-olefile python3-openpyxl poppler-utils clang-format
+      xvfb openbox x11-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
