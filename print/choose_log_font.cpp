@@ -1,24 +1,20 @@
 #include "print/choose_log_font.h"
 
+#include "print/layout_choice.h"
 #include "print/log_font.h"
 
 #include <QFontDialog>
 #include <QFontInfo>
 
-namespace {
-std::function<bool(QWidget *, LogFontRecord &)> &Hook() {
-    static std::function<bool(QWidget *, LogFontRecord &)> hook;
-    return hook;
-}
-} // namespace
-
-void SetChooseLogFontHook(std::function<bool(QWidget *, LogFontRecord &)> hook) {
-    Hook() = std::move(hook);
-}
-
 bool ChooseLogFont(QWidget *parent, LogFontRecord &font) {
-    if (Hook())
-        return Hook()(parent, font);
+    return Service<PrintLayoutDialogs>::Get().ChooseFont(parent, font);
+}
+
+bool ModalPrintLayoutDialogs::ChooseFont(QWidget *parent, LogFontRecord &font) {
+    return ShowLogFontDialog(parent, font);
+}
+
+bool ShowLogFontDialog(QWidget *parent, LogFontRecord &font) {
     // A face this system lacks (Arial where only its metric twin is installed) is offered as the face
     // that stands in for it, and kept under its own name when the user leaves that face chosen.
     QFont start = FontFromLogFont(font);

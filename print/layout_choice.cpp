@@ -13,11 +13,6 @@ namespace {
 
 const QString kFilter = QStringLiteral("Viewer Layout Files (*.vly);;All Files (*.*)");
 
-LayoutFileDialog &DialogHook() {
-    static LayoutFileDialog hook;
-    return hook;
-}
-
 QString ProposedName() {
     if (LayoutFileName.isEmpty() || IsDefaultLayoutName(LayoutFileName))
         return {};
@@ -39,13 +34,13 @@ void SplitPath(const QString &path) {
 
 } // namespace
 
-void SetLayoutFileDialog(LayoutFileDialog dialog) {
-    DialogHook() = std::move(dialog);
-}
+PELMORA_SERVICE_DEFINE(PrintLayoutDialogs)
 
 LayoutFileAnswer ShowLayoutFileDialog(const LayoutFileRequest &request) {
-    if (DialogHook())
-        return DialogHook()(request);
+    return Service<PrintLayoutDialogs>::Get().ChooseLayoutFile(request);
+}
+
+LayoutFileAnswer ModalPrintLayoutDialogs::ChooseLayoutFile(const LayoutFileRequest &request) {
     QFileDialog dialog(request.parent, request.title, request.folder, kFilter);
     dialog.setDefaultSuffix(QStringLiteral("vly"));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

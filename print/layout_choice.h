@@ -2,11 +2,12 @@
 // the print confirmation dialog.
 #pragma once
 
+#include "util/services.h"
+
 #include <QString>
 
-#include <functional>
-
 class QWidget;
+struct LogFontRecord;
 
 // A request for the file dialog of layout files, and its answer.
 struct LayoutFileRequest {
@@ -21,10 +22,26 @@ struct LayoutFileAnswer {
     enum Status { Chosen, Cancelled, Failed } status = Cancelled;
     QString path; // full path when chosen
 };
-using LayoutFileDialog = std::function<LayoutFileAnswer(const LayoutFileRequest &)>;
 
-// Tests answer in place of the file dialog; an empty function restores it.
-void SetLayoutFileDialog(LayoutFileDialog dialog);
+// The questions the layout dialogs put to the user: the font of a column or title, and the layout file.
+// The program installs ModalPrintLayoutDialogs; tests install an answerer.
+class PrintLayoutDialogs {
+public:
+    virtual ~PrintLayoutDialogs() = default;
+    // On OK the chosen font replaces `font` and true comes back; on Cancel `font` is unchanged.
+    virtual bool ChooseFont(QWidget *parent, LogFontRecord &font) = 0;
+    virtual LayoutFileAnswer ChooseLayoutFile(const LayoutFileRequest &request) = 0;
+};
+PELMORA_SERVICE_DECLARE(PrintLayoutDialogs)
+
+// The font dialog and the file dialog.
+class ModalPrintLayoutDialogs : public PrintLayoutDialogs {
+public:
+    bool ChooseFont(QWidget *parent, LogFontRecord &font) override;
+    LayoutFileAnswer ChooseLayoutFile(const LayoutFileRequest &request) override;
+};
+
+// The installed dialogs' answer.
 LayoutFileAnswer ShowLayoutFileDialog(const LayoutFileRequest &request);
 
 // The layout editor: choose or name a layout file, edit it in dialog 925, save it.

@@ -11,6 +11,7 @@
 #include "drawing/drawing_program.h"
 #include "platform/app_globals.h"
 #include "platform/messages.h"
+#include "print/layout_choice.h"
 #include "shell/dde_client.h"
 #include "shell/dde_server.h"
 #include "shell/dialog_hooks.h"
@@ -172,6 +173,9 @@ struct ProgramServices::Impl {
     Installed<MenuResources> menuResourcesInstalled{&menuResources};
     Installed<LanguageFontChooser> fontDialogsInstalled{&fontDialogs};
     Installed<RequestServerHost> requestServerHostInstalled{&requestServerHost};
+    // The print layouts' font and file dialogs.
+    ModalPrintLayoutDialogs layoutDialogs;
+    Installed<PrintLayoutDialogs> layoutDialogsInstalled{&layoutDialogs};
 };
 
 ProgramServices::ProgramServices(QObject *home) : impl(std::make_unique<Impl>(home)) {}

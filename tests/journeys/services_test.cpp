@@ -4,6 +4,7 @@
 #include "tests/support/journey.h"
 
 #include "drawing/overlays/overlay_hooks.h"
+#include "print/layout_choice.h"
 #include "shell/dde_server.h"
 #include "shell/dialog_hooks.h"
 #include "shell/draw_view_template.h"
@@ -30,7 +31,7 @@ TEST_P(ProgramServicesJourney, NoneIsMissingAfterTheStart) {
     // The view's dialogs, the manuals' desktop, the menus, the font dialogs and the request server's
     // host are the program's own: the real dialogs and the desktop, not a stand-in.
     for (const char *name : {"ViewerDialogs", "ViewerSearchDialogs", "ServiceDesktop", "MenuResources",
-                             "LanguageFontChooser", "RequestServerHost"})
+                             "LanguageFontChooser", "RequestServerHost", "PrintLayoutDialogs"})
         EXPECT_TRUE(services::Declared().contains(QLatin1String(name))) << name;
     EXPECT_NE(dynamic_cast<ModalViewerDialogs *>(Service<ViewerDialogs>::Find()), nullptr);
     EXPECT_NE(dynamic_cast<ModalSearchDialogs *>(Service<ViewerSearchDialogs>::Find()), nullptr);
@@ -38,6 +39,7 @@ TEST_P(ProgramServicesJourney, NoneIsMissingAfterTheStart) {
     EXPECT_NE(dynamic_cast<ViewerMenuResources *>(Service<MenuResources>::Find()), nullptr);
     EXPECT_NE(dynamic_cast<CommonFontDialogs *>(Service<LanguageFontChooser>::Find()), nullptr);
     EXPECT_NE(dynamic_cast<ShellRequestServerHost *>(Service<RequestServerHost>::Find()), nullptr);
+    EXPECT_NE(dynamic_cast<ModalPrintLayoutDialogs *>(Service<PrintLayoutDialogs>::Find()), nullptr);
     // The viewer's menus reach the customisers.
     MenuResource menu;
     EXPECT_TRUE(Service<MenuResources>::Get().ReadMenu(MenuClassic, menu));

@@ -4,6 +4,7 @@
 #include "print/layout_choice.h"
 #include "print/parts_list_columns_dlg.h"
 #include "print/print_layout.h"
+#include "tests/print/layout_dialogs_double.h"
 #include "tests/print/print_test_support.h"
 
 #include "platform/message_box.h"
@@ -30,11 +31,9 @@ protected:
         program.options.DataFolder = tmp.path();
         SetDefaultPrintLayout();
     }
-    void TearDown() override {
-        SetLayoutFileDialog({});
-        SetChooseLogFontHook({});
-        PrintTest::TearDown();
-    }
+    void TearDown() override { PrintTest::TearDown(); }
+    LayoutDialogsDouble dialogs;
+    ScopedService<PrintLayoutDialogs> dialogsInstalled{&dialogs};
     template <class T = QLineEdit> static T *Control(QWidget *dlg, int id) {
         T *c = FindControl<T>(dlg, id);
         EXPECT_NE(c, nullptr) << id;
@@ -190,10 +189,10 @@ TEST_F(LayoutDialogs, UserFieldsButtonRoundTripsTheSlots) {
     PrintLayout.UserColumns[1].Caption = "Sz";
     LogFontRecord chosen = DefaultLogFont();
     chosen.lfWeight = 700;
-    SetChooseLogFontHook([&](QWidget *, LogFontRecord &f) {
+    dialogs.font = [&](QWidget *, LogFontRecord &f) {
         f = chosen;
         return true;
-    });
+    };
     TPartsListColumnsDlg dlg(nullptr);
     dlg.show();
     ASSERT_TRUE(Control<QPushButton>(&dlg, 1131)->isEnabled());
@@ -263,22 +262,22 @@ TEST_F(LayoutDialogs, LayoutChoiceReadsRemembersOrFallsBack) {
     for (const Case &c : cases) {
         ProfileWriteString("VL", "LFI", "");
         QList<LayoutFileAnswer> answers = c.answers;
-        int dialogs = 0;
+        int asked = 0;
         QString folder;
-        SetLayoutFileDialog([&](const LayoutFileRequest &r) {
-            ++dialogs;
+        dialogs.file = [&](const LayoutFileRequest &r) {
+            ++asked;
             folder = r.folder;
             EXPECT_TRUE(r.mustExist);
             EXPECT_EQ(r.proposed, "") << "an empty name means the defaults";
             return answers.takeFirst();
-        });
+        };
         Host host;
         MessageBoxRecorder boxes;
         const QString before = QDir::currentPath();
         OnSelectLayoutFile(host);
         EXPECT_EQ(QDir::currentPath(), before) << c.name;
         EXPECT_EQ(folder, tmp.path()) << c.name;
-        EXPECT_EQ(dialogs, c.dialogs) << c.name;
+        EXPECT_EQ(asked, c.dialogs) << c.name;
         EXPECT_EQ(host.UseDefaults, c.useDefaults) << c.name;
         EXPECT_EQ(host.ShownLayoutName, c.shown) << c.name;
         EXPECT_EQ(host.codeBoxes, c.useDefaults) << c.name;
@@ -303,10 +302,10 @@ TEST_F(LayoutDialogs, LayoutChoiceReadsRemembersOrFallsBack) {
 TEST_F(LayoutDialogs, EditorMakesANewFileFromTheDefaults) {
     const QString path = tmp.filePath("new.vly");
     QList<LayoutFileRequest> requests;
-    SetLayoutFileDialog([&](const LayoutFileRequest &r) {
+    dialogs.file = [&](const LayoutFileRequest &r) {
         requests << r;
         return LayoutFileAnswer{LayoutFileAnswer::Chosen, path};
-    });
+    };
     QTimer::singleShot(0, [] {
         auto *dlg = qobject_cast<TPartsListColumnsDlg *>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
@@ -331,9 +330,9 @@ TEST_F(LayoutDialogs, EditorMakesANewFileFromTheDefaults) {
 
     // Saving cancelled: the message, nothing written.
     QFile::remove(path);
-    SetLayoutFileDialog([&](const LayoutFileRequest &r) {
+    dialogs.file = [&](const LayoutFileRequest &r) {
         return r.save ? LayoutFileAnswer{} : LayoutFileAnswer{LayoutFileAnswer::Chosen, path};
-    });
+    };
     QTimer::singleShot(0, [] {
         if (auto *dlg = qobject_cast<TPartsListColumnsDlg *>(QApplication::activeModalWidget()))
             dlg->accept();

@@ -46,6 +46,8 @@ int main(int argc, char **argv) {
         static PrintServicesDouble program;
         program.options.DataFolder = QDir::tempPath();
         Service<PrintServices>::Install(&program);
+        static ModalPrintLayoutDialogs dialogs;
+        Service<PrintLayoutDialogs>::Install(&dialogs);
         CustomizePrintLayout(nullptr);
         return 0;
     }

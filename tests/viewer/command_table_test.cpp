@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "platform/widgets/print_setup.h"
 #include "print/layout_choice.h"
+#include "tests/print/layout_dialogs_double.h"
 #include "tests/support/modal_driver.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/draw_view_doc.h"
@@ -43,10 +44,10 @@ protected:
         pane->DrawingType = 2; // a vector drawing: every drawing rule enables
         // The service commands' dialogs are cancelled; the fixture's desktop only records.
         fixture.dialogs.serviceDialog = [](QDialog &) { return int(QDialog::Rejected); };
-        // Customize Print Layout: its file choice cancelled.
-        SetLayoutFileDialog([](const LayoutFileRequest &) { return LayoutFileAnswer{}; });
     }
-    void TearDown() override { SetLayoutFileDialog({}); }
+    // Customize Print Layout: its file choice cancelled.
+    LayoutDialogsDouble layoutDialogs;
+    ScopedService<PrintLayoutDialogs> layoutDialogsInstalled{&layoutDialogs};
     MessageBoxRecorder boxes; // Print without a drawing says so
     ViewerFixture fixture;
     TDrawViewFrame *frame = nullptr;

@@ -5,6 +5,7 @@
 #include "shopping/shop_services.h"
 #include "shopping/shopping_list_dlg.h"
 #include "tests/drawing/drawing_program_double.h"
+#include "tests/print/layout_dialogs_double.h"
 #include "tests/shopping/shop_fixture.h"
 #include "tests/support/modal_driver.h"
 #include "tests/viewer/view_fakes.h"
@@ -385,11 +386,12 @@ protected:
     }
     void TearDown() override {
         view.reset();
-        SetLayoutFileDialog({});
         ShopListTest::TearDown();
         RepairMark = ReplaceMark = false;
     }
     std::unique_ptr<viewer_test::RecordingView> view;
+    LayoutDialogsDouble layoutDialogs;
+    ScopedService<PrintLayoutDialogs> layoutDialogsInstalled{&layoutDialogs};
 };
 
 TEST_F(ViewShopCommands, AddAndSendAddsTheHotspotPartAndWritesTheList) {
@@ -436,10 +438,10 @@ TEST_F(ViewShopCommands, EditShowsTheListDialogUntilTheViewerCloses) {
 
 TEST_F(ViewShopCommands, CustomizePrintLayoutAsksForTheLayoutFileOverTheView) {
     QList<LayoutFileRequest> asked;
-    SetLayoutFileDialog([&](const LayoutFileRequest &r) {
+    layoutDialogs.file = [&](const LayoutFileRequest &r) {
         asked << r;
         return LayoutFileAnswer{};
-    });
+    };
     view->OnCustomizePrintLayout();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].parent, view.get());
