@@ -35,7 +35,7 @@ CElement::CElement() : CElement(NoFaceTag{}) {
     InstallFace(new IRecord(this));
 }
 
-CElement::CElement(NoFaceTag) : m_linkages(new ILinkageList(this)) {}
+CElement::CElement(NoFaceTag) : m_linkageStore(this), m_linkages(&m_linkageStore) {}
 
 CElement::~CElement() {
     // A freed element is never found by its id again.
@@ -43,7 +43,6 @@ CElement::~CElement() {
         m_file->UnindexElement(quint32(m_id), this);
     // While the element is still whole: a component may look at its owner as it goes.
     DeleteComponents();
-    delete m_linkages;
     m_linkages = nullptr;
 }
 

@@ -35,19 +35,25 @@ bool CRecord::Move(CRecord *anchor, bool after) {
     if (!list || anchor == this)
         return false;
     ToolkitLocker lock;
-    // The record and, when it has one, its range up to the end marker.
-    std::vector<CRecord *> block{this};
-    if (m_end) {
-        for (CRecord *r = m_next; r; r = r->m_next) {
-            if (r == anchor)
-                return false;
-            block.push_back(r);
-            if (r == m_end)
-                break;
-        }
-        if (block.back() != m_end)
-            return false;
+    if (!m_end) {
+        // A record without a range (cursors, elements being read) moves alone.
+        list->Unlink(this);
+        CRecord *prev = after ? (anchor ? anchor : list->Last()) : (anchor ? anchor->m_prev : nullptr);
+        CRecord *next = after ? (anchor ? anchor->m_next : nullptr) : (anchor ? anchor : list->First());
+        list->Link(this, prev, next);
+        return true;
     }
+    // The record and its range up to the end marker.
+    std::vector<CRecord *> block{this};
+    for (CRecord *r = m_next; r; r = r->m_next) {
+        if (r == anchor)
+            return false;
+        block.push_back(r);
+        if (r == m_end)
+            break;
+    }
+    if (block.back() != m_end)
+        return false;
     for (CRecord *r : block)
         list->Unlink(r);
     CRecord *prev = after ? (anchor ? anchor : list->Last()) : (anchor ? anchor->m_prev : nullptr);

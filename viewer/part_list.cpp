@@ -10,6 +10,7 @@
 #include "viewer/part_list_view_link.h"
 #include "viewer/viewer_host.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QStyle>
 
 bool ShiftKeyDown = false;
 bool CtrlKeyDown = false;
@@ -163,18 +165,44 @@ void PaintMark(QPainter *p, const QRect &cell, int value) {
 }
 
 // The grid's delegate with the pane's fonts: row styles, bold recommended parts, language fonts.
+// Text cells are painted here as the style paints a plain item (background, then the text cut at the cell,
+// one margin in from its sides), without the style's measuring of every cell first.
 class PartListDelegate : public TGridDelegate {
 public:
-    PartListDelegate(TSpread *grid, TViewPartList *pane) : TGridDelegate(grid), pane_(pane) {}
+    PartListDelegate(TSpread *grid, TViewPartList *pane) : TGridDelegate(grid), grid_(grid), pane_(pane) {}
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override {
-        QStyleOptionViewItem opt = option;
-        opt.font = pane_->CellFont(index.column() + 1, index.row() + 1);
-        TGridDelegate::paint(painter, opt, index);
+        const int col = index.column() + 1, row = index.row() + 1;
+        if (grid_->GetCellType(col, row) == GridCellType::OwnerDraw) {
+            TGridDelegate::paint(painter, option, index);
+            return;
+        }
+        const TGridModel *model = grid_->Model();
+        painter->fillRect(option.rect, model->data(index, Qt::BackgroundRole).value<QColor>());
+        const QString text = model->data(index, Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            return;
+        if (margin_ < 0) {
+            const QWidget *widget = option.widget;
+            const QStyle *style = widget ? widget->style() : QApplication::style();
+            margin_ = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        }
+        const QVariant align = model->data(index, Qt::TextAlignmentRole);
+        const int flags = align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->setFont(pane_->CellFont(col, row));
+        painter->setPen(model->data(index, Qt::ForegroundRole).value<QColor>());
+        QString shown = text;
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        painter->drawText(option.rect.adjusted(margin_, 0, -margin_, 0), flags, shown);
+        painter->restore();
     }
 
 private:
+    TSpread *grid_;
     TViewPartList *pane_;
+    mutable int margin_ = -1;
 };
 
 std::array<PartListStyle, PartListStyleCount> DefaultStyles() {

@@ -136,19 +136,12 @@ public:
     bool InShoppingList(const QString &factNo, const QString &partNo) override {
         return TabShopList && FindShopListItem(Tab(factNo, partNo), false);
     }
+    // The parts of the last assembly filled answer from its prefetched flags.
     bool HasInterno(const QString &factNo, const QString &partNo) override {
-        return HasInternoTable() &&
-               AnyRow(QStringLiteral("SELECT FACTNO FROM %1INTERNO WHERE FACTNO = ? AND PCS_NO = ?"),
-                      {factNo, partNo});
+        return HasInternoTable() && Has(Interno, factNo, partNo);
     }
-    bool HasXref(const QString &factNo, const QString &partNo) override {
-        return AnyRow(QStringLiteral("SELECT FACTNO FROM %1XREF WHERE FACTNO = ? AND PCS_NO = ?"),
-                      {factNo, partNo});
-    }
-    bool HasNote(const QString &factNo, const QString &partNo) override {
-        return AnyRow(QStringLiteral("SELECT FACTNO FROM %1SSENOTE WHERE FACTNO = ? AND ASSY_NO = ?"),
-                      {factNo, partNo});
-    }
+    bool HasXref(const QString &factNo, const QString &partNo) override { return Has(Xref, factNo, partNo); }
+    bool HasNote(const QString &factNo, const QString &partNo) override { return Has(Note, factNo, partNo); }
     QString SpecialField(const QString &factNo, const QString &partNo, int column) override {
         if (!CatalogueTableFlags.Has(CatSpecial))
             return {};

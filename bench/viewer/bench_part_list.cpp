@@ -8,6 +8,7 @@
 #include "data/part_list.h"
 #include "data/shared_tables.h"
 #include "print/field_list.h"
+#include "shell/program_services.h"
 #include "util/widgets/grid.h"
 #include "viewer/part_list.h"
 #include "viewer/part_list_view_link.h"
@@ -94,6 +95,7 @@ struct View : PartListViewLink {
 };
 
 struct Setup {
+    ProgramServices services{nullptr}; // the language fonts and colours of a multilingual catalogue
     std::array<ListColumnSet, FieldListKindCount> sets{};
     CatalogueTableSession tables;
     View view;

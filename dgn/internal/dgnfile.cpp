@@ -136,7 +136,7 @@ GEXTENTS FitOfBoxes(std::vector<GEXTENTS> boxes) {
     return rest[first];
 }
 
-CDgnFile::CDgnFile() : m_index(IIndex::Make(65536, 4096)) {
+CDgnFile::CDgnFile() : m_index(IIndex::Make(4096, 4096)) {
     InstallFace(new IDgnFile(this));
     m_fonts = std::make_unique<CFontCache>(FileFace());
 }

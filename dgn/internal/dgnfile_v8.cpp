@@ -181,6 +181,9 @@ bool CDgnFile::ReadV8() {
         return OpenFailed(why);
     }
     m_nextId = ReadU32(m_header.get(), v8header::NextElementId);
+    // The ids read lie below the next id: the index takes their room at once.
+    if (m_nextId > 0 && m_nextId < IIndex::MaxCapacity)
+        m_index->Grow(m_nextId);
     m_value312 = qint32(ReadU32(m_header.get(), v8header::Value312));
     m_3d = ReadU32(m_header.get(), v8header::Is3D) != 0;
 

@@ -30,7 +30,8 @@ CV8Io::CV8Io(CDgnStorage *storage) : m_storage(storage) {}
 CV8Io::~CV8Io() = default;
 
 bool CV8Io::AllocReadBuffers() {
-    m_compressed.reset(IByteArray::Make(v8limits::MaxStreamRead));
+    // Grown to each stream's size as it is read, up to MaxStreamRead.
+    m_compressed.reset(IByteArray::Make(1u << 16));
     return m_compressed != nullptr;
 }
 
@@ -95,25 +96,50 @@ bool CV8Io::ReadWithPrefix(const QString &name, IByteArray *out, unsigned plain,
 }
 
 bool CV8Io::Inflate(const quint8 *data, unsigned size, IByteArray *out, unsigned limit, DgnOpenStatus *why) {
-    // Inflated in one call into room for the limit; pages never written are never touched.
+    // The room grows from a guess to the limit as the output needs it: asking for the limit at once
+    // maps and unmaps tens of megabytes per stream.
+    auto fail = [why](DgnOpenStatus status) {
+        if (why)
+            *why = status;
+        return false;
+    };
     const unsigned start = out->GetSize();
-    if (!out->ReserveMore(limit)) {
-        if (why)
-            *why = DgnOpenStatus::OverLimit;
-        return false;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return fail(DgnOpenStatus::StorageUnreadable);
+    z.next_in = const_cast<Bytef *>(data);
+    z.avail_in = size;
+    quint64 room = std::min<quint64>(limit, std::max<quint64>(quint64(size) * 4, 1u << 16));
+    unsigned produced = 0;
+    int rc = Z_OK;
+    for (;;) {
+        if (quint64(start) + room > 0xFFFFFFFFull || !out->Reserve(unsigned(start + room))) {
+            inflateEnd(&z);
+            return fail(DgnOpenStatus::OverLimit);
+        }
+        z.next_out = out->GetData() + start + produced;
+        z.avail_out = unsigned(room) - produced;
+        rc = inflate(&z, Z_NO_FLUSH);
+        produced = unsigned(room) - z.avail_out;
+        if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR))
+            break;
+        if (z.avail_out > 0)
+            break; // the input ended before the stream did
+        if (room >= limit) {
+            rc = Z_BUF_ERROR; // the output reached the limit
+            break;
+        }
+        room = std::min<quint64>(limit, room * 2);
     }
-    uLongf length = limit;
-    uLong consumed = size;
-    const int rc = uncompress2(out->GetData() + start, &length, data, &consumed);
-    if (rc != Z_OK) {
+    const uLong consumed = z.total_in;
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END) {
         // All the input taken without reaching the stream's end: it was cut short.
-        if (why)
-            *why = rc == Z_BUF_ERROR  ? DgnOpenStatus::OverLimit
-                   : consumed == size ? DgnOpenStatus::Truncated
-                                      : DgnOpenStatus::StorageUnreadable;
-        return false;
+        if (rc == Z_BUF_ERROR && z.avail_out == 0)
+            return fail(DgnOpenStatus::OverLimit);
+        return fail(consumed == size ? DgnOpenStatus::Truncated : DgnOpenStatus::StorageUnreadable);
     }
-    out->Extend(unsigned(length));
+    out->Extend(produced);
     return true;
 }
 
@@ -144,12 +170,14 @@ unsigned CV8Io::ParseElementStream(const quint8 *data, unsigned size, const Elem
 }
 
 bool CV8Io::ReadElementStreams(const ElementSink &sink) {
-    std::unique_ptr<IByteArray> stream(IByteArray::Make(0u));
+    // One buffer for the element streams of every list and model.
+    if (!m_stream)
+        m_stream.reset(IByteArray::Make(0u));
     bool any = false;
     for (int n = 1;; ++n) {
-        if (!ReadWithPrefix(QString("$%1").arg(n), stream.get(), v8limits::ElementStreamHead))
+        if (!ReadWithPrefix(QString("$%1").arg(n), m_stream.get(), v8limits::ElementStreamHead))
             break;
-        if (ParseElementStream(stream->GetData(), stream->GetSize(), sink) != 0)
+        if (ParseElementStream(m_stream->GetData(), m_stream->GetSize(), sink) != 0)
             any = true;
     }
     return any;

@@ -74,6 +74,7 @@ private:
     std::unique_ptr<CDgnStorage> m_storage;
     std::unique_ptr<IByteArray> m_compressed;
     std::unique_ptr<IByteArray> m_elements;
+    std::unique_ptr<IByteArray> m_stream; // inflated element stream being parsed
 };
 
 } // namespace dgn

@@ -96,6 +96,7 @@ public:
 
 protected:
     CDgnFileBase *m_file = nullptr;
+    ILinkageList m_linkageStore; // held in the element: one allocation less per element read
     ILinkageList *m_linkages;
 };
 
