@@ -19,6 +19,7 @@
 #include "viewer/navigation.h"
 #include "viewer/part_list_link.h"
 #include "viewer/view_texts.h"
+#include "viewer/viewer_dialogs.h"
 #include "viewer/viewer_host.h"
 
 #include <QApplication>
@@ -241,7 +242,7 @@ int TDrawViewWnd::SelectDrawingPageFrom(const QList<ViewDrawingPage> &pages, int
 }
 
 QString TDrawViewWnd::ChooseDrawingPage(const QList<ViewDrawingPage> &, bool mustChoose) {
-    return RunRelationList ? RunRelationList(this, mustChoose ? 222 : 2, CurrentItemKey) : QString();
+    return ::Service<ViewerDialogs>::Get().RelationList(this, mustChoose ? 222 : 2, CurrentItemKey);
 }
 
 bool TDrawViewWnd::DrawingExists() {
