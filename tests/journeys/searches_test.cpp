@@ -137,11 +137,11 @@ QString RevisionTitleOf(const QString &key) {
 // Which manuals the tree of a top level accepts: those without links, and those with a link to an
 // assembly under the top level or to a top level.
 struct ManualTree {
-    QString top;                          // FACTNO, tab, number of the top level
-    QString outside;                      // a manual (FACTNO, tab, code) the tree does not accept
-    QMap<QString, QString> accepted;      // manual -> the link taken (empty for a manual without links)
-    QMap<QString, int> linkCount;         // manual -> its links
-    QStringList all;                      // every manual
+    QString top;                     // FACTNO, tab, number of the top level
+    QString outside;                 // a manual (FACTNO, tab, code) the tree does not accept
+    QMap<QString, QString> accepted; // manual -> the link taken (empty for a manual without links)
+    QMap<QString, int> linkCount;    // manual -> its links
+    QStringList all;                 // every manual
 };
 
 ManualTree TreeOfManuals(bool wantOutside) {
@@ -207,16 +207,16 @@ ManualTree TreeOfManuals(bool wantOutside) {
 }
 
 // The viewer of top levels on the top level whose tree leaves a manual out.
-const Step OpenTopLevel = {0, {}, [](Program &p) {
-                               qApp->setProperty("journeyManualChosen", QString());
-                               const ManualTree t = TreeOfManuals(true);
-                               ASSERT_FALSE(t.top.isEmpty())
-                                   << "no top level leaves a manual with links outside its tree";
-                               p.Request(QStringLiteral("1TOP,") + QString(t.top).replace(kTab, QLatin1Char(',')));
-                               Program::Settle(100);
-                               ASSERT_TRUE(p.View() && p.View()->TreeMode);
-                               ASSERT_EQ(Number(p.View()->CurrentItemKey), t.top);
-                           }};
+const Step OpenTopLevel = {
+    0, {}, [](Program &p) {
+        qApp->setProperty("journeyManualChosen", QString());
+        const ManualTree t = TreeOfManuals(true);
+        ASSERT_FALSE(t.top.isEmpty()) << "no top level leaves a manual with links outside its tree";
+        p.Request(QStringLiteral("1TOP,") + QString(t.top).replace(kTab, QLatin1Char(',')));
+        Program::Settle(100);
+        ASSERT_TRUE(p.View() && p.View()->TreeMode);
+        ASSERT_EQ(Number(p.View()->CurrentItemKey), t.top);
+    }};
 
 // Every manual in description order, through &List.
 const Answer ListEveryManual = [](QWidget *w) {
@@ -298,7 +298,8 @@ const std::vector<Journey> &Table() {
                RevisionTitles().clear();
                ASSERT_FALSE(FoundBySerial().key.isEmpty()) << "no assembly with revisions has a serial range";
            }},
-          {16191, {SearchBySerial, SerialOfTheFoundAssembly, ChooseTheFoundAssembly, SecondRevision, SecondRevision},
+          {16191,
+           {SearchBySerial, SerialOfTheFoundAssembly, ChooseTheFoundAssembly, SecondRevision, SecondRevision},
            {}}},
          [](Program &p) {
              const QString found = FoundBySerial().key;
