@@ -326,7 +326,8 @@ QList<QRect> &Placements() {
 }
 
 std::vector<Step> FiveOpenings() {
-    std::vector<Step> steps;
+    // The row may follow another in the same process: it counts its own openings.
+    std::vector<Step> steps = {{0, {}, [](Program &) { Placements().clear(); }}};
     for (int i = 0; i < 5; ++i)
         steps.push_back({16177, {PlaceListDialog(&Placements(), i == 0)}, {}});
     return steps;

@@ -165,6 +165,7 @@ SerialRow &LastRowOfPreviousPage() {
 // The result list: numbers in the manufacturer's picture; `pages` pages down, then the close box.
 Answer SerialListClosedOnPage(int pages) {
     return [pages](QWidget *w) {
+        LastRowOfPreviousPage() = {};
         auto *grid = qobject_cast<TTableBrowseDlg *>(w);
         ASSERT_NE(grid, nullptr) << "not the serial-number list: " << w->metaObject()->className();
         // A short window: pages of five rows.

@@ -222,6 +222,7 @@ const std::vector<Journey> &Table() {
                dlg->accept();
            }},
            [](Program &p) {
+               AllCataloguesOffered = false;
                ASSERT_TRUE(QDir().mkpath(EmptyRoot(p)));
                qApp->setProperty("journeyRoot", EmptyRoot(p));
                p.Home()->OnCommand(16082);

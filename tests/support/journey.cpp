@@ -14,6 +14,7 @@
 #include "shell/options_record.h"
 #include "shell/subsystem_hooks.h"
 #include "shell/viewer_app.h"
+#include "shopping/list_commands.h"
 #include "util/viewer_link.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
@@ -72,6 +73,8 @@ Program::~Program() {
     }
     delete ViewerView.data();
     Settle();
+    // What the end of the process releases: the list left open.
+    CloseShoppingList();
     CloseCatalogue();
     qunsetenv("PELMORA_PROFILE");
     qunsetenv("XDG_CONFIG_HOME");
@@ -178,12 +181,24 @@ private:
 
 } // namespace
 
+// Answers armed for dialogs that never opened are a failure of the row; disarmed, they answer no
+// dialog of the next row in the same process.
+class ArmedAnswers {
+public:
+    ~ArmedAnswers() {
+        const int unused = support::DisarmModals();
+        if (unused && !::testing::Test::HasFatalFailure())
+            ADD_FAILURE() << unused << " armed answer(s) found no dialog";
+    }
+};
+
 void Run(const Journey &journey, Backend backend) {
     const std::string unavailable = support::Unavailable(backend);
     if (!unavailable.empty())
         GTEST_SKIP() << unavailable;
     UnansweredDialogs watch;
     Program program(backend);
+    ArmedAnswers armed;
     ASSERT_TRUE(program.Ok()) << program.Why();
     for (const QString &request : journey.requests)
         program.Request(request);

@@ -23,4 +23,8 @@ template <class Dialog> void WhenModalDialog(std::function<void(Dialog *)> actio
 // show within ten seconds.
 void WhenModals(std::vector<std::function<void(QWidget *)>> answers);
 
+// Stops every armed driver, so that an answer left over answers no later dialog; returns the number of
+// answers WhenModals armed that were never given.
+int DisarmModals();
+
 } // namespace support

@@ -723,6 +723,23 @@ TEST_P(GeneratedCatalogueTest, PackedColumnsFollowTheirLayouts) {
 INSTANTIATE_TEST_SUITE_P(Backends, GeneratedCatalogueTest,
                          testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);
 
+// A number longer than its maker's picture is cut where the picture shows it; and the serial-number
+// search reaches an assembly with revisions.
+TEST_P(GeneratedCatalogueTest, NumbersFitTheirPicturesAndSerialRangesReachRevisions) {
+    std::map<QString, int> positions;
+    for (const QVariantList &r : Rows(QStringLiteral("SELECT FACTNO, TEMPLATE FROM %1").arg(T("FACT")), 2))
+        positions[r[0].toString()] =
+            r[1].toString().isEmpty() ? 1000 : int(r[1].toString().remove('-').size());
+    for (const QVariantList &r : Rows(QStringLiteral("SELECT FACTNO, PCS_NO FROM %1").arg(T("PCS")), 2))
+        ASSERT_LE(r[1].toString().size(), positions[r[0].toString()])
+            << r[0].toString().toStdString() << " " << r[1].toString().toStdString();
+    EXPECT_GT(
+        Count(QStringLiteral("SELECT COUNT(*) FROM %1 n JOIN %2 s ON s.FACTNO = n.FACTNO AND s.ASSY_NO = "
+                             "n.ASSY_NO WHERE s.HASSER = 'T'")
+                  .arg(T("SEARCHSN"), T("SSE"))),
+        0);
+}
+
 TEST(MkCatalogueTest, SameArgumentsGiveTheSameBytes) {
     QTemporaryDir a, b;
     for (const QTemporaryDir *dir : {&a, &b}) {

@@ -50,10 +50,11 @@ struct Manufacturer {
     const char *modelPrefix;
 };
 
+// Each picture holds every part and assembly number of its maker.
 const Manufacturer kManufacturers[] = {
     {"BRVK", "Brevik Maskin AS", "BREVIK", "999-9999", 32, "BR"},
     {"HOLM", "Holmet Hydraulik GmbH", "HOLMET", "XX-999-999", 28, "HT"},
-    {"KORD", "Kordan Engines Ltd", "KORDAN", "X-999999", 25, "KE"},
+    {"KORD", "Kordan Engines Ltd", "KORDAN", "X-X999999", 25, "KE"},
     {"NORM", "Normteil Industrial Hardware", "NORMTEIL", "", 15, ""},
 };
 constexpr int kMakers = 3;          // the first three build machines
@@ -900,8 +901,10 @@ struct CatalogueGenerator::Impl {
                                 QStringLiteral("A")});
             }
         }
-        if (isTop || (a.level == 2 && rng.Percent(20))) {
-            const int ranges = isTop ? 2 + rng.Below(2) : 1;
+        // Serial-number ranges: every top level, some main groups, and each main group with revisions
+        // one range per revision, so that the serial search can find an assembly with revisions.
+        if (isTop || (a.level == 2 && (rng.Percent(20) || !a.variants.isEmpty()))) {
+            const int ranges = isTop ? 2 + rng.Below(2) : qMax(1, int(a.variants.size()));
             for (int r = 0; r < ranges; ++r)
                 Add(tSearchSn,
                     {maker, a.number, Serial(serialBase + 2500 * r), Serial(serialBase + 2500 * (r + 1) - 1),

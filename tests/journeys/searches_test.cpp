@@ -1,0 +1,339 @@
+// Journeys of the searches that hand the viewer an assembly: the serial-number search asks the revision
+// of the assembly it found, and the service-manual search of the top-levels viewer lists only the
+// manuals whose links the tree accepts and takes the accepted link.
+#include "tests/support/journey.h"
+
+#include "data/lookups.h"
+#include "dialogs/relation_list_dlg.h"
+#include "dialogs/revisions_dlg.h"
+#include "dialogs/search_dlg.h"
+#include "dialogs/serial_dlgs.h"
+#include "dialogs/service_manual_search_dlg.h"
+#include "dialogs/table_browse_dlg.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/grid.h"
+#include "viewer/draw_view_wnd.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using journey::Answer;
+using journey::Journey;
+using journey::Key;
+using journey::Program;
+using journey::Step;
+
+const QChar kTab(QLatin1Char('\t'));
+
+QString Number(const QString &key) {
+    return key.section(kTab, 0, 1);
+}
+
+void Click(QWidget *dialog, int id) {
+    auto *button = FindControl<QAbstractButton>(dialog, id);
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    button->click();
+}
+
+// ---- the serial-number search
+
+// An assembly with revisions that the serial-number search finds, and the first serial number of its
+// ranges.
+struct SerialAssembly {
+    QString key, serial;
+};
+SerialAssembly FoundBySerial() {
+    const CatalogueRows r = Program::Query(QStringLiteral(
+        "SELECT n.FACTNO, n.ASSY_NO, MIN(n.FROMSN) FROM %SSEARCHSN n JOIN %SSSE s ON s.FACTNO = n.FACTNO AND "
+        "s.ASSY_NO = n.ASSY_NO WHERE s.HASSER = 'T' GROUP BY n.FACTNO, n.ASSY_NO ORDER BY n.FACTNO, "
+        "n.ASSY_NO"));
+    if (!r.ok || r.rows.empty())
+        return {};
+    return {Key(r), r.rows.front().value(2).toString().trimmed()};
+}
+
+// Another assembly with revisions and one drawing, which no serial number finds: where the viewer is.
+QString OtherAssemblyWithRevisions(Program &) {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s JOIN %SSSEDRAW d ON d.FACTNO = s.FACTNO AND d.ASSY_NO = "
+        "s.ASSY_NO WHERE s.HASSER = 'T' AND NOT EXISTS (SELECT 1 FROM %SSEARCHSN n WHERE n.FACTNO = "
+        "s.FACTNO AND n.ASSY_NO = s.ASSY_NO) GROUP BY s.FACTNO, s.ASSY_NO HAVING COUNT(*) = 1 ORDER BY "
+        "s.FACTNO, s.ASSY_NO")));
+}
+
+// The titles of the Revisions dialogs of the journey, in order.
+QStringList &RevisionTitles() {
+    static QStringList titles;
+    return titles;
+}
+
+const Answer SearchBySerial = [](QWidget *w) {
+    auto *search = qobject_cast<TSearchDlg *>(w);
+    ASSERT_NE(search, nullptr) << "not the Search dialog: " << w->metaObject()->className();
+    Click(search, TSearchDlg::kSerialId);
+};
+
+// The first serial number of the found assembly, "Start of Field": its range and the top level's
+// first range both hold it, so the result list opens.
+const Answer SerialOfTheFoundAssembly = [](QWidget *w) {
+    auto *dlg = qobject_cast<TSerialSearchDlg *>(w);
+    ASSERT_NE(dlg, nullptr) << "not the serial-number dialog: " << w->metaObject()->className();
+    FindControl<QLineEdit>(dlg, TSerialSearchDlg::kSerialId)->setText(FoundBySerial().serial);
+    Click(dlg, TSerialSearchDlg::kModeIds[0]);
+    dlg->accept();
+};
+
+const Answer ChooseTheFoundAssembly = [](QWidget *w) {
+    auto *grid = qobject_cast<TTableBrowseDlg *>(w);
+    ASSERT_NE(grid, nullptr) << "not the serial-number list: " << w->metaObject()->className();
+    const QString wanted = FoundBySerial().key;
+    ASSERT_GE(grid->Grid()->GetMaxRows(), 2) << "the list should hold the top level's range too";
+    for (int row = 1; row <= grid->Grid()->GetMaxRows(); ++row) {
+        if (Number(grid->Pager().KeyOf(row)) == wanted) {
+            grid->Pager().Highlight(row);
+            Click(grid, TTableBrowseDlg::kSelectId);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the list has no range of " << wanted.toStdString();
+    grid->close();
+};
+
+// Notes the title and takes the second revision.
+const Answer SecondRevision = [](QWidget *w) {
+    auto *dlg = qobject_cast<TRevisionsDlg *>(w);
+    ASSERT_NE(dlg, nullptr) << "not the Revisions dialog: " << w->metaObject()->className();
+    RevisionTitles().append(dlg->windowTitle());
+    auto *list = FindControl<QListWidget>(dlg, TRevisionsDlg::kListId);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->count(), 2);
+    list->setCurrentRow(1);
+    dlg->accept();
+};
+
+// Showing the starting assembly asks for its revision.
+const Answer FirstRevision = [](QWidget *w) {
+    ASSERT_NE(qobject_cast<TRevisionsDlg *>(w), nullptr)
+        << "not the Revisions dialog: " << w->metaObject()->className();
+    static_cast<QDialog *>(w)->accept();
+};
+
+// The start of a Revisions dialog's title for an assembly: its manufacturer and formatted number.
+QString RevisionTitleOf(const QString &key) {
+    return key.section(kTab, 0, 0) + QStringLiteral("  ") +
+           FormatByTemplate(key.section(kTab, 1, 1), key.section(kTab, 0, 0));
+}
+
+// ---- the service-manual search and the tree
+
+// Which manuals the tree of a top level accepts: those without links, and those with a link to an
+// assembly under the top level or to a top level.
+struct ManualTree {
+    QString top;                     // FACTNO, tab, number of the top level
+    QString outside;                 // a manual (FACTNO, tab, code) the tree does not accept
+    QMap<QString, QString> accepted; // manual -> the link taken (empty for a manual without links)
+    QMap<QString, int> linkCount;    // manual -> its links
+    QStringList all;                 // every manual
+};
+
+ManualTree TreeOfManuals(bool wantOutside) {
+    ManualTree t;
+    QSet<QString> tops;
+    const CatalogueRows product =
+        Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SPRODUCT ORDER BY FACTNO, ASSY_NO"));
+    for (int i = 0; i < int(product.rows.size()); ++i)
+        tops.insert(Key(product, i));
+    QMultiMap<QString, QString> children;
+    const CatalogueRows structure =
+        Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO, FACTNOCHIL, PCS_NO FROM %SSSESSE"));
+    for (const QVariantList &r : structure.rows)
+        children.insert(r.value(0).toString().trimmed() + kTab + r.value(1).toString().trimmed(),
+                        r.value(2).toString().trimmed() + kTab + r.value(3).toString().trimmed());
+    const CatalogueRows masters =
+        Program::Query(QStringLiteral("SELECT FACT_NO, CODE FROM %SSERV_MASTER ORDER BY FACT_NO, CODE"));
+    for (int i = 0; i < int(masters.rows.size()); ++i)
+        t.all.append(Key(masters, i));
+    QMap<QString, QStringList> links;
+    const CatalogueRows l = Program::Query(
+        QStringLiteral("SELECT MASTERFACTNO, CODE, FACTNO, ASSYNO FROM %SSERV_LINK ORDER BY MASTERFACTNO, "
+                       "CODE, FACTNO, ASSYNO, ITEMNO, POSNO"));
+    for (const QVariantList &r : l.rows)
+        links[r.value(0).toString().trimmed() + kTab + r.value(1).toString().trimmed()].append(
+            r.value(2).toString().trimmed() + kTab + r.value(3).toString().trimmed());
+
+    const CatalogueRows kindT = Program::Query(
+        QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSE WHERE ISPROD = 'T' ORDER BY FACTNO, ASSY_NO"));
+    for (int i = 0; i < int(kindT.rows.size()); ++i) {
+        const QString top = Key(kindT, i);
+        QSet<QString> under{top};
+        QStringList open{top};
+        while (!open.isEmpty())
+            for (const QString &c : children.values(open.takeFirst()))
+                if (!under.contains(c)) {
+                    under.insert(c);
+                    open.append(c);
+                }
+        ManualTree candidate = t;
+        candidate.top = top;
+        for (const QString &m : t.all) {
+            const QStringList &ml = links[m];
+            candidate.linkCount[m] = int(ml.size());
+            if (ml.isEmpty()) {
+                candidate.accepted[m] = QString();
+                continue;
+            }
+            bool taken = false;
+            for (const QString &a : ml)
+                if (under.contains(a) || tops.contains(a)) {
+                    candidate.accepted[m] = a;
+                    taken = true;
+                    break;
+                }
+            if (!taken && candidate.outside.isEmpty())
+                candidate.outside = m;
+        }
+        if (!wantOutside || !candidate.outside.isEmpty())
+            return candidate;
+    }
+    return t;
+}
+
+// The viewer of top levels on the top level whose tree leaves a manual out.
+const Step OpenTopLevel = {
+    0, {}, [](Program &p) {
+        qApp->setProperty("journeyManualChosen", QString());
+        const ManualTree t = TreeOfManuals(true);
+        ASSERT_FALSE(t.top.isEmpty()) << "no top level leaves a manual with links outside its tree";
+        p.Request(QStringLiteral("1TOP,") + QString(t.top).replace(kTab, QLatin1Char(',')));
+        Program::Settle(100);
+        ASSERT_TRUE(p.View() && p.View()->TreeMode);
+        ASSERT_EQ(Number(p.View()->CurrentItemKey), t.top);
+    }};
+
+// Every manual in description order, through &List.
+const Answer ListEveryManual = [](QWidget *w) {
+    auto *dlg = qobject_cast<TServiceManualSearchDlg *>(w);
+    ASSERT_NE(dlg, nullptr) << "not the manual search: " << w->metaObject()->className();
+    dlg->SetOrder(1);
+    dlg->TypedEdit()->clear();
+    dlg->ContainsEdit()->clear();
+    Click(dlg, TServiceManualSearchDlg::kListId);
+};
+
+// The manuals a mode-16 list shows (FACTNO, tab, code) and the link of each row's key.
+QMap<QString, QString> ListedManuals(TRelationListDlg *dlg) {
+    QMap<QString, QString> listed;
+    for (int row = 1; row <= dlg->Grid()->GetMaxRows(); ++row) {
+        const QString key = dlg->Grid()->GetData(1, row);
+        listed.insert(key.section(kTab, 0, 1), key.section(kTab, 2, 3).trimmed());
+    }
+    return listed;
+}
+
+QString Joined(const QStringList &keys) {
+    return QStringList(keys).replaceInStrings(kTab, QStringLiteral(" ")).join(QStringLiteral(", "));
+}
+
+// The tree's list: exactly the accepted manuals, each with the link the tree took; then the row of a
+// manual with several links is chosen (the tree's link is taken without the list of links).
+const Answer TreeListOfManuals = [](QWidget *w) {
+    auto *dlg = qobject_cast<TRelationListDlg *>(w);
+    ASSERT_NE(dlg, nullptr) << "not the manuals list: " << w->metaObject()->className();
+    ASSERT_EQ(dlg->Mode(), 16);
+    const ManualTree t = TreeOfManuals(true);
+    const QMap<QString, QString> listed = ListedManuals(dlg);
+    EXPECT_FALSE(listed.contains(t.outside)) << t.outside.toStdString() << " is listed outside the tree";
+    EXPECT_EQ(Joined(listed.keys()).toStdString(), Joined(t.accepted.keys()).toStdString());
+    QString several;
+    for (auto it = t.accepted.cbegin(); it != t.accepted.cend(); ++it) {
+        if (!listed.contains(it.key()))
+            continue;
+        EXPECT_EQ(listed.value(it.key()).toStdString(), it.value().toStdString())
+            << "the link of " << it.key().toStdString();
+        if (several.isEmpty() && t.linkCount.value(it.key()) > 1)
+            several = it.key();
+    }
+    qApp->setProperty("journeyManualChosen", several);
+    for (int row = 1; row <= dlg->Grid()->GetMaxRows() && !several.isEmpty(); ++row)
+        if (dlg->Grid()->GetData(1, row).section(kTab, 0, 1) == several) {
+            emit dlg->Grid()->Click(2, row);
+            return;
+        }
+    dlg->OnQuit();
+};
+
+// Outside tree mode every manual is listed.
+const Answer ClassicListOfManuals = [](QWidget *w) {
+    auto *dlg = qobject_cast<TRelationListDlg *>(w);
+    ASSERT_NE(dlg, nullptr) << "not the manuals list: " << w->metaObject()->className();
+    ASSERT_EQ(dlg->Mode(), 16);
+    const ManualTree t = TreeOfManuals(false);
+    EXPECT_EQ(Joined(ListedManuals(dlg).keys()).toStdString(), Joined(t.all).toStdString());
+    dlg->OnQuit();
+};
+
+QString AnyAssembly(Program &) {
+    return Key(Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO "
+                                             "HAVING COUNT(*) = 1 ORDER BY FACTNO, ASSY_NO")));
+}
+
+const std::vector<Journey> &Table() {
+    static const std::vector<Journey> table = {
+        // Search > Serial No on an assembly with revisions, the found one chosen in the result list:
+        // the revision asked is the found assembly's, and the viewer ends on it.
+        {"SerialSearchAsksTheRevisionOfTheAssemblyFound",
+         OtherAssemblyWithRevisions,
+         {},
+         {{0,
+           {},
+           [](Program &) {
+               RevisionTitles().clear();
+               ASSERT_FALSE(FoundBySerial().key.isEmpty()) << "no assembly with revisions has a serial range";
+           }},
+          {16191,
+           {SearchBySerial, SerialOfTheFoundAssembly, ChooseTheFoundAssembly, SecondRevision, SecondRevision},
+           {}}},
+         [](Program &p) {
+             const QString found = FoundBySerial().key;
+             ASSERT_FALSE(RevisionTitles().isEmpty()) << "no revision was asked";
+             EXPECT_TRUE(RevisionTitles().first().startsWith(RevisionTitleOf(found)))
+                 << "asked for " << RevisionTitles().first().toStdString();
+             EXPECT_EQ(Number(p.View()->CurrentItemKey).toStdString(), found.toStdString());
+             EXPECT_FALSE(p.View()->CurrentItemKey.section(kTab, 2).isEmpty()) << "shown without a revision";
+         },
+         false,
+         {FirstRevision}},
+        // In the top-levels viewer the manual list leaves out a manual whose links all lie outside the
+        // tree, and a manual with several links is taken at the link the tree accepted (the list of its
+        // links does not open: no answer is armed for it).
+        {"ManualSearchInTreeModeFollowsTheTree",
+         {},
+         {},
+         {OpenTopLevel,
+          {33100,
+           {ListEveryManual, TreeListOfManuals},
+           [](Program &) {
+               EXPECT_FALSE(qApp->property("journeyManualChosen").toString().isEmpty())
+                   << "no manual with several links in the tree";
+           }}},
+         {}},
+        {"ManualSearchOutsideTreeModeListsEveryManual",
+         AnyAssembly,
+         {},
+         {{33100, {ListEveryManual, ClassicListOfManuals}, {}}},
+         {}},
+    };
+    return table;
+}
+
+PELMORA_JOURNEY_SUITE(SearchesJourney, Table());
+
+} // namespace
