@@ -3,10 +3,14 @@
 // answer from it; the home window's close removes every one.
 #include "tests/support/journey.h"
 
+#include "data/shared_tables.h"
+#include "data/tables/part_table.h"
+#include "dialogs/dialog_services.h"
 #include "drawing/overlays/overlay_hooks.h"
 #include "shell/dialog_hooks.h"
 #include "shell/options_record.h"
 #include "util/services.h"
+#include "util/widgets/dialog_environment.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/viewer_host.h"
 
@@ -46,8 +50,9 @@ TEST_P(ProgramServicesJourney, WithAViewerOpenTheyAnswerFromItAndGoWithTheHomeWi
         TDrawViewWnd *view = program.View();
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(services::Missing(), QStringList{}) << services::Missing().join(' ').toStdString();
-        for (const char *name : {"OverlayView", "ViewerHost", "ShellDialogHost", "RelationView", "SearchView",
-                                 "ShopServices", "PrintServices"})
+        for (const char *name :
+             {"OverlayView", "ViewerHost", "ShellDialogHost", "RelationView", "SearchView", "ShopServices",
+              "PrintServices", "DialogTables", "DialogProgram", "DialogEnvironment", "TextTranslator"})
             EXPECT_TRUE(services::Declared().contains(QLatin1String(name))) << name;
 
         // The overlays' answers are the open view's and the options record's.
@@ -70,6 +75,20 @@ TEST_P(ProgramServicesJourney, WithAViewerOpenTheyAnswerFromItAndGoWithTheHomeWi
         EXPECT_EQ(ViewerShoppingListAlias(), alias);
         EXPECT_EQ(overlays.ShoppingListName(), alias);
         EXPECT_EQ(Service<ShellDialogHost>::Get().ViewerOpen(), true);
+
+        // The dialogs read the open catalogue's objects and the options record.
+        EXPECT_EQ(DialogTable("TabPcs1"), static_cast<TDbTable *>(TabPcs1));
+        EXPECT_TRUE(DialogViewerOpen());
+        Options->FDIAL = 150;
+        EXPECT_EQ(DialogFontPercent(), 150);
+        Options->UIN = Options->UIN ? 0 : 1;
+        EXPECT_EQ(ShowInternalNumbers(), Options->UIN != 0);
+        Options->Z15 = 0;
+        EXPECT_EQ(ListRowHeight(), 17);
+        EXPECT_FALSE(InternalAliasText().isEmpty());
+        SetCurrentManufacturer(QStringLiteral("QQ"));
+        EXPECT_EQ(Options->DN, QStringLiteral("QQ"));
+        EXPECT_EQ(CurrentManufacturer(), QStringLiteral("QQ"));
     }
     for (const QString &name : services::Declared())
         EXPECT_TRUE(services::Missing().contains(name)) << name.toStdString() << " outlived the home window";
