@@ -1,6 +1,7 @@
 #include "data/catalogue.h"
 
 #include "data/data_log.h"
+#include "data/read_failure.h"
 #include "data/server_deadline.h"
 #include "data/shared_tables.h"
 #include "data/sql_statements.h"
@@ -304,27 +305,58 @@ PGconn *ServerConnection(const QSqlDatabase &db) {
     return *static_cast<PGconn *const *>(h.constData());
 }
 
+// "host:port/database" of a server connection, read from its options (never the password).
+QString ServerName(const QSqlDatabase &db) {
+    QString host, port, name;
+    char *error = nullptr;
+    if (PQconninfoOption *options = PQconninfoParse(db.connectOptions().toUtf8().constData(), &error)) {
+        for (const PQconninfoOption *o = options; o->keyword; ++o) {
+            if (!o->val || !*o->val)
+                continue;
+            const QString value = QString::fromUtf8(o->val);
+            if (qstrcmp(o->keyword, "host") == 0 || (qstrcmp(o->keyword, "hostaddr") == 0 && host.isEmpty()))
+                host = value;
+            else if (qstrcmp(o->keyword, "port") == 0)
+                port = value;
+            else if (qstrcmp(o->keyword, "dbname") == 0)
+                name = value;
+        }
+        PQconninfoFree(options);
+    }
+    PQfreemem(error);
+    if (host.isEmpty())
+        host = db.hostName().isEmpty() ? QStringLiteral("localhost") : db.hostName();
+    if (!port.isEmpty())
+        host += QLatin1Char(':') + port;
+    if (name.isEmpty())
+        name = db.databaseName();
+    return name.isEmpty() ? host : host + QLatin1Char('/') + name;
+}
+
+bool lostConnectionTold = false;
+
+void TellLostConnection(const QSqlDatabase &db) {
+    if (lostConnectionTold)
+        return;
+    lostConnectionTold = true;
+    qCWarning(lcData) << "catalogue server connection lost";
+    ShowMessageBox(LostConnectionText(ServerName(db)), MB_OK | MB_ICONEXCLAMATION,
+                   QStringLiteral("Catalogue server"));
+}
+
 // A lost server connection is told once; every later use tries to connect again, at most once in two
 // seconds while the server stays away.
 void RecoverServerConnection(QSqlDatabase &db) {
-    static bool told = false;
     static QElapsedTimer lastTry;
     if (lastTry.isValid() && !lastTry.hasExpired(2000))
         return;
-    if (!told) {
-        told = true;
-        qCWarning(lcData) << "catalogue server connection lost";
-        ShowMessageBox(QStringLiteral("The connection to the catalogue server was lost, so what is shown "
-                                      "now may be incomplete.\n\nPelmora connects again with your next "
-                                      "action."),
-                       MB_OK | MB_ICONEXCLAMATION, QStringLiteral("Catalogue server"));
-    }
+    TellLostConnection(db);
     StopServerDeadline();
     db.close();
     if (db.open()) {
         WatchServerDeadline(ServerConnection(db), StatementTimeoutSeconds());
         qCInfo(lcData) << "catalogue server connection restored";
-        told = false;
+        lostConnectionTold = false;
         lastTry.invalidate();
     } else {
         lastTry.start();
@@ -332,6 +364,72 @@ void RecoverServerConnection(QSqlDatabase &db) {
 }
 
 } // namespace
+
+QString LostConnectionText(const QString &server) {
+    return QStringLiteral("The connection to the catalogue server was lost, so what is shown now may be "
+                          "incomplete.\n\nServer: %1\n\nPelmora connects again with your next action.")
+        .arg(server);
+}
+
+QString CatalogueReadFailureText(ReadSource kind, const QString &table, const QString &source,
+                                 const QString &reason) {
+    const QString why =
+        reason.trimmed().isEmpty() ? QStringLiteral("No reason was given.") : reason.trimmed();
+    if (kind == ReadSource::Server)
+        return QStringLiteral("The catalogue could not be read: table %2 from the server %1.\n\n%3")
+            .arg(source, table, why);
+    const QString path = QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath());
+    const QString advice =
+        QStringLiteral("The file may have been replaced, cut short or damaged while it was "
+                       "open. Open it again; if this comes back, copy it again.");
+    if (kind == ReadSource::CatalogueFile)
+        return QStringLiteral("The catalogue could not be read: table %1 of the file %2.\n\n%3\n\n%4")
+            .arg(table, path, why, advice);
+    return QStringLiteral("Table %1 of the file %2 could not be read.\n\n%3\n\n%4")
+        .arg(table, path, why, advice);
+}
+
+namespace {
+quint64 readFailures = 0;
+}
+
+quint64 CatalogueReadFailures() {
+    return readFailures;
+}
+
+void ReportCatalogueReadFailure(const QString &table, const QString &reason, const QString &file) {
+    ++readFailures;
+    qCWarning(lcData).noquote() << "catalogue read failed:" << table << MaskConnectionText(reason);
+    QString source, text, caption;
+    if (file.isEmpty() && CatalogueSession.IsSql) {
+        QSqlDatabase db = QSqlDatabase::database(CatalogueSession.ConnectionName, false);
+        if (ServerConnectionBad(db)) {
+            TellLostConnection(db);
+            return;
+        }
+        source = ServerName(db);
+        text = CatalogueReadFailureText(ReadSource::Server, table, source, MaskConnectionText(reason));
+        caption = QStringLiteral("Catalogue server");
+    } else {
+        const CDaoDatabase *db = DbHandle(0);
+        const QString catalogue = db ? db->FileName() : QString();
+        const bool own = file.isEmpty() || file == catalogue;
+        source = own ? catalogue : file;
+        text = CatalogueReadFailureText(own ? ReadSource::CatalogueFile : ReadSource::File, table, source,
+                                        reason);
+        caption = own ? QStringLiteral("Catalogue file") : QFileInfo(file).fileName();
+    }
+    // One action reads several tables: the same failure of the same file or server is told once, not
+    // once per table.
+    static QString lastTold;
+    static QElapsedTimer toldAt;
+    const QString what = source + QLatin1Char('\n') + reason;
+    if (what == lastTold && toldAt.isValid() && !toldAt.hasExpired(3000))
+        return;
+    lastTold = what;
+    toldAt.start();
+    ShowMessageBox(text, MB_OK | MB_ICONSTOP, caption);
+}
 
 QSqlDatabase CatalogueSessionState::Database() const {
     QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);

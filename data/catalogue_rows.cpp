@@ -117,6 +117,24 @@ QByteArray CatalogueCells::Bytes(int i) const {
     return m_row ? m_row->value(i).toByteArray() : SqliteCell(m_stmt, i, Width(i)).toByteArray();
 }
 
+QByteArrayView CatalogueCells::Utf8(int i) const {
+    if (m_row) {
+        if (m_utf8.empty())
+            m_utf8.resize(size_t(m_row->size()));
+        if (i < 0 || i >= m_row->size())
+            return {};
+        QByteArray &b = m_utf8[size_t(i)];
+        if (b.isNull())
+            b = (*m_row)[i].toString().toUtf8();
+        return b;
+    }
+    if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT)
+        return m_utf8.emplace_back(Text(i).toUtf8());
+    const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
+    const QByteArrayView bytes(p ? p : "", sqlite3_column_bytes(m_stmt, i));
+    return Width(i) > 0 ? CutUtf8(bytes, Width(i)) : bytes;
+}
+
 bool ForEachCatalogueRow(const QString &sql, const QStringList &values,
                          const std::function<void(const CatalogueCells &)> &row, QString *error) {
     if (CatalogueSession.IsSql) {

@@ -31,6 +31,9 @@ public:
     QString Text(int i) const;
     bool IsNull(int i) const;
     QByteArray Bytes(int i) const; // value(i).toByteArray()
+    // The cell's text as UTF-8 without a copy where the engine holds it (NULL as empty), valid while
+    // the row is handed on.
+    QByteArrayView Utf8(int i) const;
 
 private:
     int Width(int i) const {
@@ -38,7 +41,8 @@ private:
     }
     sqlite3_stmt *m_stmt;
     const QVariantList *m_row;
-    const std::vector<int> *m_widths; // declared width of each column, texts cut to it
+    const std::vector<int> *m_widths;       // declared width of each column, texts cut to it
+    mutable std::vector<QByteArray> m_utf8; // the PostgreSQL cells converted for Utf8()
 };
 
 // The rows of a SELECT handed one by one, without building them all first. False with error set when

@@ -3,6 +3,7 @@
 
 #include "data/catalogue.h"
 #include "data/data_log.h"
+#include "data/read_failure.h"
 #include "platform/message_box.h"
 
 #include <cstring>
@@ -17,9 +18,12 @@ int CompareBytes(const QString &a, const QString &b) {
     return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
 
-// The moves report engine failures as "no row": nothing above them handles an exception.
-int MoveFailed(TRecTable &t, const CDaoException &e, const QString &table) {
+// The moves report engine failures as "no row": nothing above them handles an exception. A file that
+// cannot be read (replaced, cut short or damaged while open) is told, naming it.
+int MoveFailed(TRecTable &t, const CDaoException &e, const QString &table, const CDaoDatabase *db) {
     qCWarning(lcData).noquote() << "move failed on" << table << e.code() << e.description();
+    if (e.code() == DaoEngineError)
+        ReportCatalogueReadFailure(table, e.description(), db ? db->FileName() : QString());
     t.endFlag = 1;
     return 0;
 }
@@ -35,6 +39,7 @@ int TDbTable::recfirst() {
             const QSqlError err = ExecuteCommand(text);
             if (err.isValid()) {
                 ReportOleDbError(err, lastSql, QStringLiteral("recfirst"));
+                ReportCatalogueReadFailure(tableName, err.databaseText());
                 backwardReadable = forwardReadable = 0;
                 endFlag = 1;
                 return 0;
@@ -69,7 +74,7 @@ int TDbTable::recfirst() {
         endFlag = 0;
         return 1;
     } catch (const CDaoException &e) {
-        return MoveFailed(*this, e, tableName);
+        return MoveFailed(*this, e, tableName, database);
     }
 }
 
@@ -82,6 +87,7 @@ int TDbTable::reclast() {
             const QSqlError err = ExecuteCommand(text, true);
             if (err.isValid()) {
                 ReportOleDbError(err, lastSql, QStringLiteral("reclast"));
+                ReportCatalogueReadFailure(tableName, err.databaseText());
                 backwardReadable = forwardReadable = 0;
                 endFlag = 1;
                 return 0;
@@ -117,7 +123,7 @@ int TDbTable::reclast() {
         endFlag = 1;
         return 0;
     } catch (const CDaoException &e) {
-        return MoveFailed(*this, e, tableName);
+        return MoveFailed(*this, e, tableName, database);
     }
 }
 
@@ -141,6 +147,7 @@ int TDbTable::recnext() {
                 if (!ok) {
                     if (err.isValid())
                         ReportOleDbError(err, lastSql, QStringLiteral("recnext"));
+                    ReportCatalogueReadFailure(tableName, err.databaseText());
                     endFlag = 1;
                     return 0;
                 }
@@ -177,6 +184,7 @@ int TDbTable::recprev() {
                 if (!ok) {
                     if (err.isValid())
                         ReportOleDbError(err, lastSql, QStringLiteral("recprev"));
+                    ReportCatalogueReadFailure(tableName, err.databaseText());
                     endFlag = 1;
                     return 0;
                 }
@@ -213,7 +221,7 @@ int TDbTable::StepRecordset(bool forward) {
         endFlag = 0;
         return 1;
     } catch (const CDaoException &e) {
-        return MoveFailed(*this, e, tableName);
+        return MoveFailed(*this, e, tableName, database);
     }
 }
 
@@ -236,6 +244,7 @@ int TDbTable::prerecnext() {
     if (err.isValid() || !SqlFetch(0)) {
         if (err.isValid())
             ReportOleDbError(err, lastSql, QStringLiteral("prerecnext"));
+        ReportCatalogueReadFailure(tableName, err.databaseText());
         endFlag = 1;
         return 0;
     }
@@ -265,6 +274,7 @@ int TDbTable::prerecprev() {
     if (err.isValid() || !SqlFetch(-1)) {
         if (err.isValid())
             ReportOleDbError(err, lastSql, QStringLiteral("prerecprev"));
+        ReportCatalogueReadFailure(tableName, err.databaseText());
         endFlag = 1;
         return 0;
     }
@@ -287,6 +297,7 @@ int TDbTable::dbseek(const QString &key, int mode, int keyParts, int) {
         backwardReadable = forwardReadable = 0;
         if (err.isValid()) {
             ReportOleDbError(err, lastSql, QStringLiteral("dbseek"));
+            ReportCatalogueReadFailure(tableName, err.databaseText());
             return 0;
         }
         if (!SqlFetch(0))
@@ -314,7 +325,11 @@ int TDbTable::dbseek(const QString &key, int mode, int keyParts, int) {
             return recnext();
         return 1;
     } catch (const CDaoException &e) {
-        ReportDao(e, QStringLiteral("Seek error on table %1").arg(tableName));
+        if (e.code() == DaoEngineError)
+            ReportCatalogueReadFailure(tableName, e.description(),
+                                       database ? database->FileName() : QString());
+        else
+            ReportDao(e, QStringLiteral("Seek error on table %1").arg(tableName));
         return 0;
     }
 }
@@ -345,6 +360,7 @@ int TDbTable::gotorec(const QString *key, const QVariant *bookmark, const qint32
         backwardReadable = forwardReadable = 0;
         if (err.isValid()) {
             ReportOleDbError(err, lastSql, QStringLiteral("gotorec"));
+            ReportCatalogueReadFailure(tableName, err.databaseText());
             return 0;
         }
         if (!SqlFetch(0))
@@ -373,6 +389,7 @@ int TDbTable::seekequivalent(TDbTable &other) {
         backwardReadable = forwardReadable = 0;
         if (err.isValid()) {
             ReportOleDbError(err, lastSql, QStringLiteral("seekequivalent"));
+            ReportCatalogueReadFailure(tableName, err.databaseText());
             return 0;
         }
         if (!SqlFetch(0))
@@ -421,6 +438,6 @@ int TDbTable::seekequivalent(TDbTable &other) {
         }
         return 0;
     } catch (const CDaoException &e) {
-        return MoveFailed(*this, e, tableName);
+        return MoveFailed(*this, e, tableName, database);
     }
 }

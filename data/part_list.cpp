@@ -4,6 +4,7 @@
 #include "data/catalogue_rows.h"
 #include "data/data_log.h"
 #include "data/lookups.h"
+#include "data/read_failure.h"
 #include "data/tables/assy_part_table.h"
 #include "platform/message_box.h"
 #include "util/load_text.h"
@@ -350,8 +351,7 @@ int TPartList::Open(const QString &assemblyKey) {
     CatalogueRows r = QueryCatalogue(sql, {key.value(0), key.value(1)});
     if (!r.ok) {
         qCWarning(lcData).noquote() << "parts list:" << r.error;
-        ShowMessageBox(QStringLiteral("Open TPartList did not succeed"), MB_OK | MB_ICONSTOP,
-                       QStringLiteral("PCSSSE"));
+        ReportCatalogueReadFailure(QStringLiteral("PCSSSE"), r.error);
         // The server's own words, for the support user.
         ReportOleDbError(QSqlError(QString(), r.error, QSqlError::StatementError),
                          QStringLiteral("Open did not succeed 04"), QStringLiteral("PCSSSE"));

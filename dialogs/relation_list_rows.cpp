@@ -38,6 +38,21 @@ QString T(const CatalogueCells &row, int i) {
 bool Flag(const CatalogueCells &row, int i) {
     return row.Text(i).startsWith(QLatin1Char('T'));
 }
+// QuantityValue of a cell, read from its bytes when they are plain ASCII.
+qint64 CellQuantity(QByteArrayView bytes, const CatalogueCells &row, int i) {
+    for (char c : bytes)
+        if (uchar(c) >= 0x80)
+            return ::QuantityValue(row.Text(i));
+    const QByteArrayView t = bytes.trimmed();
+    qsizetype k = 0;
+    bool negative = false;
+    if (k < t.size() && (t[k] == '-' || t[k] == '+'))
+        negative = t[k++] == '-';
+    qint64 v = 0;
+    for (; k < t.size() && t[k] >= '0' && t[k] <= '9' && v < (qint64(1) << 40); ++k)
+        v = v * 10 + (t[k] - '0');
+    return negative ? -v : v;
+}
 QString Prefix() {
     return CatalogueSession.SchemaPrefix;
 }
@@ -258,23 +273,19 @@ public:
         if (loaded.contains(start))
             return true;
         loaded.insert(start);
-        // Two recursive queries: every line above the item, each item's lines in the order of the
-        // where-used index, and the assembly row of every item met. An item read by an earlier load
-        // keeps its lines (read again they would count twice), and so does everything above it.
-        static const QString linesSql = QStringLiteral(
-            "WITH RECURSIVE up(cf, ca, f, a, sn, snc, nit, qty, pg, it, ps, p2) AS (SELECT FACTNOCHIL, "
-            "PCS_NO, FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE, QTY, DPAGE, ITEM_NO, POS_NO, POS2 FROM "
-            "%PPCSSSE WHERE FACTNOCHIL = ? AND PCS_NO = ? UNION SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, "
-            "l.ASSY_NO, l.SN_NO, l.SN_NO_CHIL, l.NOTINTREE, l.QTY, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2 FROM "
-            "%PPCSSSE l JOIN up ON l.FACTNOCHIL = up.f AND l.PCS_NO = up.a) SELECT cf, ca, f, a, sn, nit, "
-            "qty FROM up ORDER BY cf, ca, snc, f, a, sn, pg, it, ps, p2");
-        static const QString assembliesSql = QStringLiteral(
-            "WITH RECURSIVE up(f, a) AS (SELECT FACTNO, ASSY_NO FROM %PPCSSSE WHERE FACTNOCHIL = ? AND "
+        // One query: the items above this one, found on the where-used index alone, each with its
+        // assembly row and its lines in the order of that index. Joined in this order (SQLite keeps
+        // the order of left joins) each item is looked up once, not the whole index walked in order.
+        // An item read by an earlier load keeps its lines (read again they would count twice), and so
+        // does everything above it.
+        static const QString sql = QStringLiteral(
+            "WITH RECURSIVE up(f, a) AS (SELECT FACTNOCHIL, PCS_NO FROM %PPCSSSE WHERE FACTNOCHIL = ? AND "
             "PCS_NO = ? UNION SELECT l.FACTNO, l.ASSY_NO FROM %PPCSSSE l JOIN up ON l.FACTNOCHIL = up.f AND "
-            "l.PCS_NO = up.a) SELECT s.FACTNO, s.ASSY_NO, s.ISPROD, s.HASSER, s.SER, s.DESCR, s.SPEC, "
-            "s.INTERNO, s.HIDEASSY FROM up JOIN %PSSE s ON s.FACTNO = up.f AND s.ASSY_NO = up.a UNION ALL "
-            "SELECT FACTNO, ASSY_NO, ISPROD, HASSER, SER, DESCR, SPEC, INTERNO, HIDEASSY FROM %PSSE WHERE "
-            "FACTNO = ? AND ASSY_NO = ?");
+            "l.PCS_NO = up.a) SELECT up.f, up.a, s.FACTNO, s.ISPROD, s.HASSER, s.SER, s.DESCR, s.SPEC, "
+            "s.INTERNO, s.HIDEASSY, l.FACTNO, l.ASSY_NO, l.SN_NO, l.NOTINTREE, l.QTY FROM up LEFT JOIN "
+            "%PSSE s ON s.FACTNO = up.f AND s.ASSY_NO = up.a LEFT JOIN %PPCSSSE l ON l.FACTNOCHIL = up.f "
+            "AND l.PCS_NO = up.a ORDER BY up.f, up.a, l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, l.SN_NO, l.DPAGE, "
+            "l.ITEM_NO, l.POS_NO, l.POS2");
         // The number of a stored key: the item asked for as given, any other by its trimmed texts.
         auto idOf = [&](const QString &fact, const QString &assy) {
             if (fact == factNo && assy == number)
@@ -285,56 +296,42 @@ public:
         if (complete[size_t(first)])
             return true;
         std::vector<int> met{first};
-        // A child's lines come together, and mostly name the same parent one after another.
-        QString lastChildFact, lastChildNumber, lastFact, lastAssy;
+        // A child's lines come together, and mostly name the same parent one after another: the keys
+        // are compared as stored bytes and made texts only when they change.
+        QByteArray lastChildFact, lastChildNumber, lastFact, lastAssy;
+        QString parentFact, parentAssy;
         int child = -1, lastParent = -1;
         bool skip = false;
-        const bool linesOk =
-            ForEachCatalogueRow(WithPrefix(linesSql), {factNo, number}, [&](const CatalogueCells &row) {
-                const QString rawChildFact = C(row, 0), rawChild = C(row, 1);
-                if (child < 0 || rawChildFact != lastChildFact || rawChild != lastChildNumber) {
-                    child = idOf(rawChildFact, rawChild);
+        const bool ok =
+            ForEachCatalogueRow(WithPrefix(sql), {factNo, number}, [&](const CatalogueCells &row) {
+                const QByteArrayView childFact = row.Utf8(0), childNumber = row.Utf8(1);
+                if (child < 0 || childFact != lastChildFact || childNumber != lastChildNumber) {
+                    child = idOf(C(row, 0), C(row, 1));
                     skip = complete[size_t(child)];
-                    lastChildFact = rawChildFact;
-                    lastChildNumber = rawChild;
+                    lastChildFact = childFact.toByteArray();
+                    lastChildNumber = childNumber.toByteArray();
+                    if (!skip && !hasAssembly[size_t(child)] && !row.IsNull(2))
+                        ReadAssembly(child, row);
                 }
-                if (skip)
+                if (skip || row.IsNull(10))
                     return;
                 ++linesRead;
-                const QString rawFact = C(row, 2), rawAssy = C(row, 3);
-                Line l{rawFact.trimmed(), rawAssy.trimmed(), T(row, 4), QuantityValue(C(row, 6)), -1,
-                       Flag(row, 5)};
-                if (lastParent >= 0 && rawFact == lastFact && rawAssy == lastAssy) {
-                    l.parent = lastParent;
-                } else {
-                    l.parent = idOf(rawFact, rawAssy);
-                    met.push_back(l.parent);
-                    lastFact = rawFact;
-                    lastAssy = rawAssy;
-                    lastParent = l.parent;
+                const QByteArrayView fact = row.Utf8(10), assy = row.Utf8(11);
+                if (lastParent < 0 || fact != lastFact || assy != lastAssy) {
+                    const QString rawFact = C(row, 10), rawAssy = C(row, 11);
+                    lastParent = idOf(rawFact, rawAssy);
+                    met.push_back(lastParent);
+                    lastFact = fact.toByteArray();
+                    lastAssy = assy.toByteArray();
+                    parentFact = rawFact.trimmed();
+                    parentAssy = rawAssy.trimmed();
                 }
-                byChild[size_t(child)].push_back(std::move(l));
+                const QByteArrayView serial = row.Utf8(12), qty = row.Utf8(14);
+                byChild[size_t(child)].push_back(
+                    {parentFact, parentAssy, serial.trimmed().isEmpty() ? QString() : T(row, 12),
+                     CellQuantity(qty, row, 14), lastParent, row.Utf8(13).startsWith('T')});
             });
-        if (!linesOk)
-            return false;
-        const bool assembliesOk = ForEachCatalogueRow(
-            WithPrefix(assembliesSql), {factNo, number, factNo, number}, [&](const CatalogueCells &row) {
-                const int id = idOf(C(row, 0), C(row, 1));
-                if (complete[size_t(id)] || hasAssembly[size_t(id)])
-                    return;
-                Assembly a;
-                const QString isProd = T(row, 2);
-                a.top = isProd == QLatin1String("T") || isProd == QLatin1String("B");
-                if (Flag(row, 3))
-                    a.revisions = RevisionKeys(row.Bytes(4));
-                a.descr = T(row, 5);
-                a.spec = T(row, 6);
-                a.interno = T(row, 7);
-                a.hideAssy = Flag(row, 8);
-                assemblies[size_t(id)] = std::move(a);
-                hasAssembly[size_t(id)] = true;
-            });
-        if (!assembliesOk)
+        if (!ok)
             return false;
         for (int id : met)
             complete[size_t(id)] = true;
@@ -344,6 +341,7 @@ public:
     // The number of an item key (manufacturer, tab, number); -1 when the structure has not met it.
     int Find(const QString &key) const { return ids.value(key, -1); }
     const QString &Key(int id) const { return keys[size_t(id)]; }
+    size_t Size() const { return keys.size(); }
     const std::vector<Line> &LinesOf(int id) const {
         static const std::vector<Line> none;
         return id < 0 ? none : byChild[size_t(id)];
@@ -356,6 +354,21 @@ public:
     qint64 linesRead = 0;
 
 private:
+    // An item's assembly columns, from column 3 on.
+    void ReadAssembly(int id, const CatalogueCells &row) {
+        Assembly a;
+        const QString isProd = T(row, 3);
+        a.top = isProd == QLatin1String("T") || isProd == QLatin1String("B");
+        if (Flag(row, 4))
+            a.revisions = RevisionKeys(row.Bytes(5));
+        a.descr = T(row, 6);
+        a.spec = T(row, 7);
+        a.interno = T(row, 8);
+        a.hideAssy = Flag(row, 9);
+        assemblies[size_t(id)] = std::move(a);
+        hasAssembly[size_t(id)] = true;
+    }
+
     int Id(const QString &key) {
         const auto it = ids.constFind(key);
         if (it != ids.cend())
@@ -393,26 +406,21 @@ public:
             out = it->second;
             return true;
         }
-        struct Edge {
-            const UpwardStructure::Line *line;
-            const UpwardStructure::Assembly *assembly;
-        };
-        struct Node {
-            std::vector<Edge> edges;
-            qint64 weight = 0;
-            int pending = 0; // lines into it not yet pushed
-            int level = 0;
-        };
         const int start = structure.Find(item);
-        // The lines above every item reachable from this one, in each item's line order.
-        std::unordered_map<int, Node> nodes;
-        nodes[start];
-        std::vector<int> stack{start};
-        while (!stack.empty()) {
-            const int node = stack.back();
-            stack.pop_back();
+        if (start < 0) {
+            memo[item] = out;
+            return true;
+        }
+        // The lines above every item reachable from this one, in each item's line order; the nodes are
+        // kept by item number and cleared after the walk.
+        if (nodes.size() < structure.Size())
+            nodes.resize(structure.Size());
+        std::vector<int> reached{start};
+        nodes[size_t(start)].reached = true;
+        for (size_t next = 0; next < reached.size(); ++next) {
+            const int node = reached[next];
             const UpwardStructure::Line *previous = nullptr;
-            std::vector<Edge> edges;
+            std::vector<Edge> &edges = nodes[size_t(node)].edges;
             for (const UpwardStructure::Line &l : structure.LinesOf(node)) {
                 if (l.notInTree)
                     continue;
@@ -420,15 +428,24 @@ public:
                     continue;
                 previous = &l;
                 edges.push_back({&l, structure.AssemblyOf(l.parent)});
-                const auto [it, added] = nodes.try_emplace(l.parent);
-                ++it->second.pending;
-                if (added)
-                    stack.push_back(l.parent);
+                Node &parent = nodes[size_t(l.parent)];
+                ++parent.pending;
+                if (!parent.reached) {
+                    parent.reached = true;
+                    reached.push_back(l.parent);
+                }
             }
-            nodes[node].edges = std::move(edges);
         }
+        struct Clear {
+            std::vector<Node> &nodes;
+            const std::vector<int> &reached;
+            ~Clear() {
+                for (int id : reached)
+                    nodes[size_t(id)] = Node{};
+            }
+        } clear{nodes, reached};
         // Push the quantities; the item's own lines start with a multiplier of 1.
-        Node &first = nodes[start];
+        Node &first = nodes[size_t(start)];
         first.weight = 1;
         first.level = depth;
         std::vector<int> ready{start};
@@ -438,7 +455,7 @@ public:
             const int id = ready.back();
             ready.pop_back();
             ++done;
-            const Node &node = nodes[id];
+            const Node &node = nodes[size_t(id)];
             const qint64 w = node.weight;
             if (!node.edges.empty() && node.level + 1 > TWhereUsed::DepthLimit) {
                 ok = false;
@@ -446,7 +463,7 @@ public:
             }
             for (const Edge &e : node.edges) {
                 const UpwardStructure::Line &l = *e.line;
-                Node &parent = nodes[l.parent];
+                Node &parent = nodes[size_t(l.parent)];
                 // A line without its own revision stands for every revision of its assembly.
                 const bool all = l.serial.isEmpty() && e.assembly && !e.assembly->revisions.isEmpty();
                 const qsizetype count = all ? e.assembly->revisions.size() : 1;
@@ -465,13 +482,26 @@ public:
             }
         }
         // Assemblies never freed lie on a cycle.
-        ok = ok && done == nodes.size();
+        ok = ok && done == reached.size();
         if (ok)
             memo[item] = out;
         return ok;
     }
 
+    struct Edge {
+        const UpwardStructure::Line *line;
+        const UpwardStructure::Assembly *assembly;
+    };
+    struct Node {
+        std::vector<Edge> edges;
+        qint64 weight = 0;
+        int pending = 0; // lines into it not yet pushed
+        int level = 0;
+        bool reached = false;
+    };
+
     UpwardStructure &structure;
+    std::vector<Node> nodes;
     std::unordered_map<QString, Totals> memo;
     std::map<QString, bool> revisionShown;
 };

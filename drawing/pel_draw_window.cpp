@@ -215,8 +215,10 @@ int TPelDrawWindow::LoadImageRaster() {
         Zoom.Resolution = reader->ImageResolution() > 150 ? 300 : 150;
         m_levels[2] = std::move(image);
         Zoom.Levels[2] = RasterLevel{w, h, w / 2, h / 2, true};
-        if (!BuildZoomLevel(0) || (Zoom.Resolution == 300 && !BuildZoomLevel(1)))
-            return LoadNoMemory;
+        // The overview and the half level are made when first shown: the page opens at its fit.
+        DeferZoomLevel(0);
+        if (Zoom.Resolution == 300)
+            DeferZoomLevel(1);
         Zoom.StartAtOverview();
         FullLevelPending = false;
         if (FullFeatures) {
@@ -297,16 +299,34 @@ void TPelDrawWindow::AfterFullLevel() {
         BuildZoomLevel(5);
 }
 
-// The picture a reduced level is made from: the half level when it is large enough (the same area
-// average at a quarter of the pixels), else the full level.
+// The picture a reduced level is made from: a one-bit full level itself (its reduction costs by the
+// black pixels, less than a pass over the grey half level), else the half level when it is large
+// enough (the same area average at a quarter of the pixels), else the full level.
 const QImage &TPelDrawWindow::ReductionSource(QSize size) const {
+    if (m_levels[2].format() == QImage::Format_Mono)
+        return m_levels[2];
     const QImage &half = m_levels[1];
     if (!half.isNull() && size.width() <= half.width() && size.height() <= half.height())
         return half;
     return m_levels[2];
 }
 
+void TPelDrawWindow::DeferZoomLevel(int level) {
+    RasterLevel size = Zoom.BuiltLevelSize(level);
+    size.present = true;
+    Zoom.Levels[std::size_t(level)] = size;
+    m_levels[std::size_t(level)] = QImage();
+    m_deferredLevels |= 1u << level;
+}
+
+const QImage &TPelDrawWindow::LevelImage(int level) {
+    if (m_deferredLevels & (1u << level))
+        BuildZoomLevel(level);
+    return m_levels[std::size_t(level)];
+}
+
 bool TPelDrawWindow::BuildZoomLevel(int level) {
+    m_deferredLevels &= ~(1u << level);
     if (m_levels[2].isNull())
         return false;
     RasterLevel size = Zoom.BuiltLevelSize(level);
@@ -460,6 +480,7 @@ void TPelDrawWindow::LoadDrawingImage() {
 void TPelDrawWindow::DropRaster() {
     for (QImage &i : m_levels)
         i = QImage();
+    m_deferredLevels = 0;
     m_fitPictureFor = QSize();
 }
 
@@ -582,10 +603,11 @@ void TPelDrawWindow::MakeFitPicture() {
     const QSize key(size.width() * 8 + from, size.height());
     if (m_fitPictureFor == key && !m_levels[4].isNull())
         return;
-    const QImage &source = from == 2 ? ReductionSource(size) : m_levels[std::size_t(from)];
+    const QImage &source = from == 2 ? ReductionSource(size) : LevelImage(from);
     if (source.isNull())
         return;
-    m_levels[4] = ScaleLevel(source, size);
+    // Painted at every repaint: made ready to paint, no conversion each time.
+    m_levels[4] = ScaleLevel(source, size, QImage::Format_RGB32);
     m_fitPictureFor = key;
 }
 
@@ -600,7 +622,7 @@ void TPelDrawWindow::PaintRaster(QPainter &painter, const QRect &update) {
     const QPoint origin = Zoom.LevelOrigin();
     const QRect levelRect(origin, QSize(l.width, l.height));
     DrawingExtentRect = levelRect.intersected(rect()).adjusted(-1, 0, 1, 0);
-    const QImage &picture = m_levels[std::size_t(level)];
+    const QImage &picture = LevelImage(level);
     if (picture.isNull())
         return;
     const QRect target = levelRect.intersected(update).intersected(picture.rect().translated(origin));

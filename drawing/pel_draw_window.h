@@ -264,8 +264,9 @@ public:
     float CadScale = 1.0f;
     int CadMeasured = 0;
 
-    // The picture of a raster level (null when it has none) and the reader behind the drawing.
-    const QImage &LevelImage(int level) const { return m_levels[std::size_t(level)]; }
+    // The picture of a raster level (null when it has none; a deferred level is made now) and the
+    // reader behind the drawing.
+    const QImage &LevelImage(int level);
     DrawingReader *Reader() const { return m_reader.get(); }
 
 signals:
@@ -294,6 +295,7 @@ private:
     FreeView *View() const { return m_reader ? m_reader->As<FreeView>() : nullptr; }
     int LoadRasterLevel(int level);
     bool BuildZoomLevel(int level);
+    void DeferZoomLevel(int level);
     const QImage &ReductionSource(QSize size) const;
     void AfterFullLevel();
     void MakeFitPicture();
@@ -316,7 +318,8 @@ private:
     std::vector<Hotspot> m_hotspots;
     std::vector<AnnotationRecord> m_annotations;
     std::vector<RedlineObject> m_redline;
-    QSize m_fitPictureFor; // the level-4 picture is for this size and source
+    QSize m_fitPictureFor;         // the level-4 picture is for this size and source
+    unsigned m_deferredLevels = 0; // levels sized but made at their first use, one bit each
 };
 
 // The shell's DDE side as the drawing window uses it (set by the shell; unset in tools and tests).

@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+PELMORA_SERVICE_DEFINE(RequestServerHost)
+
 bool DdeServerRunning = false;
 
 namespace {
@@ -40,14 +42,6 @@ constexpr int TopicScreen = 10;
 constexpr int TopicMainSize = 16;
 
 const QString ServerCaption = QStringLiteral("Pelmora Request Server");
-
-std::optional<uid_t> SocketPeerUid(qintptr fd) {
-    struct ucred cred = {};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
-        return std::nullopt;
-    return cred.uid;
-}
 
 QString Cut(const QString &text, int width) {
     return text.left(width - 1);
@@ -182,9 +176,24 @@ QString DdeUnescape(const QString &text) {
     return out;
 }
 
+std::optional<uid_t> DdeSocketPeerUid(qintptr socket) {
+    struct ucred cred = {};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(int(socket), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+        return std::nullopt;
+    return cred.uid;
+}
+
+std::optional<uid_t> ShellRequestServerHost::PeerUid(qintptr socket) {
+    return DdeSocketPeerUid(socket);
+}
+
+QWidget *ShellRequestServerHost::ViewerFrame() {
+    return DrawingViewMode ? ViewerView.data() : nullptr;
+}
+
 TDdeServerWnd::TDdeServerWnd(QObject *home, QObject *parent) : QObject(parent), m_home(home) {
     setObjectName(QStringLiteral("PelDDEServer"));
-    peerUid = SocketPeerUid;
 }
 
 TDdeServerWnd::~TDdeServerWnd() {
@@ -282,7 +291,8 @@ void TDdeServerWnd::MakeRoom() {
 
 void TDdeServerWnd::OnNewConnection() {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        const bool allowed = DdePeerAllowed(peerUid(socket->socketDescriptor()));
+        const bool allowed =
+            DdePeerAllowed(Service<RequestServerHost>::Get().PeerUid(socket->socketDescriptor()));
         // Connections closed but not yet gone do not count.
         auto live = [this] {
             qsizetype n = 0;
@@ -541,7 +551,7 @@ void TDdeServerWnd::OnPublish(unsigned wParam, const QString &text) {
             }
             return;
         }
-        if (QWidget *frame = viewerFrame ? viewerFrame() : nullptr) {
+        if (QWidget *frame = Service<RequestServerHost>::Get().ViewerFrame()) {
             frame->setGeometry(x, y, w, h);
             frame->show();
         } else {

@@ -3,6 +3,7 @@
 // executes that become requests to the home window. The line protocol is described in README.md.
 #pragma once
 
+#include "util/services.h"
 #include "util/viewer_link.h" // ViewerTakesRequests
 
 #include <QByteArray>
@@ -11,13 +12,13 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <sys/types.h>
 
 class QLocalServer;
 class QLocalSocket;
 class QTimer;
+class QWidget;
 
 constexpr int DdeTopicCount = 17;
 constexpr int DdeItemCount = 13;
@@ -45,6 +46,27 @@ bool DdePeerAllowed(std::optional<uid_t> peerUid);
 // The execute text as the home window receives it: cut to 127 characters, trimmed, the first three
 // commas turned into tabs. PMR_FOCUS carries no text.
 QString DdeExecuteText(int topic, const QString &data);
+
+// The user id of the process at the other end of a connected socket; empty when unknown.
+std::optional<uid_t> DdeSocketPeerUid(qintptr socket);
+
+// What the request server asks of the program. The program installs ShellRequestServerHost; tests
+// install one that gives another peer.
+class RequestServerHost {
+public:
+    virtual ~RequestServerHost() = default;
+    // The user of a connected peer (DdeSocketPeerUid); only this process's user is served.
+    virtual std::optional<uid_t> PeerUid(qintptr socket) = 0;
+    // The viewer frame a viewer-geometry publish moves; null while no viewer is open.
+    virtual QWidget *ViewerFrame() = 0;
+};
+PELMORA_SERVICE_DECLARE(RequestServerHost)
+
+class ShellRequestServerHost : public RequestServerHost {
+public:
+    std::optional<uid_t> PeerUid(qintptr socket) override;
+    QWidget *ViewerFrame() override;
+};
 
 class TDdeServerWnd : public QObject {
     Q_OBJECT
@@ -74,11 +96,6 @@ public:
     // Idle limits (tests shorten them).
     int idleLimitMs = DdeIdleLimitMs;
     int idleRoomMs = DdeIdleRoomMs;
-
-    // Tests replace the peer's uid lookup.
-    std::function<std::optional<uid_t>(qintptr)> peerUid;
-    // The viewer frame to move on a viewer-geometry publish; null while no viewer.
-    std::function<QWidget *()> viewerFrame;
 
 private:
     struct Conversation;

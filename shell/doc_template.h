@@ -6,14 +6,20 @@
 #include <QString>
 
 #include <deque>
-#include <functional>
+#include <memory>
 
 class QWidget;
 
+// Makes a template's frame with its document and view; the subsystem of the template implements it.
+class FrameFactory {
+public:
+    virtual ~FrameFactory() = default;
+    // The new frame, or null when it could not be made.
+    virtual QWidget *CreateFrame() = 0;
+};
+
 class CDocTemplate {
 public:
-    using FrameFactory = std::function<QWidget *()>;
-
     CDocTemplate(int resourceId, const QString &docString)
         : m_resourceId(resourceId), m_docString(docString) {}
 
@@ -22,16 +28,16 @@ public:
     // description); empty when missing.
     QString docStringField(int index) const;
 
-    void setFrameFactory(FrameFactory factory) { m_factory = std::move(factory); }
-    bool hasFrameFactory() const { return bool(m_factory); }
+    void setFrameFactory(std::unique_ptr<FrameFactory> factory) { m_factory = std::move(factory); }
+    bool hasFrameFactory() const { return m_factory != nullptr; }
     // A new frame with its document and view, or null when the template has no factory yet or
     // the factory fails.
-    QWidget *createFrame() const { return m_factory ? m_factory() : nullptr; }
+    QWidget *createFrame() const { return m_factory ? m_factory->CreateFrame() : nullptr; }
 
 private:
     int m_resourceId;
     QString m_docString;
-    FrameFactory m_factory;
+    std::unique_ptr<FrameFactory> m_factory;
 };
 
 // The registered templates in registration order; owned by the application.

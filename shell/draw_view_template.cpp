@@ -41,7 +41,9 @@ qint16 *OptionField(OptionsRecord &o, const char *name) {
     return nullptr;
 }
 
-bool ReadMenu(int menuId, MenuResource &menu) {
+} // namespace
+
+bool ViewerMenuResources::ReadMenu(int menuId, MenuResource &menu) {
     QList<ViewerMenuPopup> popups;
     if (!ReadViewerMenu(menuId, popups))
         return false;
@@ -53,8 +55,6 @@ bool ReadMenu(int menuId, MenuResource &menu) {
     }
     return true;
 }
-
-} // namespace
 
 namespace {
 OptionsRecord &CurrentOptions() {
@@ -160,13 +160,11 @@ bool ShellViewerHost::DatabasesTree(QWidget *owner) {
     return ok;
 }
 
-void InstallViewerHooks() {
-    SetMenuResourceLoader(ReadMenu);
-}
+namespace {
 
-void InstallDrawViewFrame(CDocTemplate &drawViewTemplate) {
-    InstallViewerHooks();
-    drawViewTemplate.setFrameFactory([]() -> QWidget * {
+class DrawViewFrameFactory : public FrameFactory {
+public:
+    QWidget *CreateFrame() override {
         auto *frame = new TDrawViewFrame(DrawViewOpenFlags.TopLevelFlag != 0);
         if (!frame->Created()) {
             delete frame;
@@ -175,9 +173,20 @@ void InstallDrawViewFrame(CDocTemplate &drawViewTemplate) {
         PrimaryDrawWindow = frame->GetDrawingPane();
         QObject::connect(frame, &QObject::destroyed, [] { ViewerDestroyed(); });
         return frame;
-    });
+    }
+};
+
+class TextWindowFrameFactory : public FrameFactory {
+public:
+    QWidget *CreateFrame() override { return CreateTextWindowFrame(); }
+};
+
+} // namespace
+
+void InstallDrawViewFrame(CDocTemplate &drawViewTemplate) {
+    drawViewTemplate.setFrameFactory(std::make_unique<DrawViewFrameFactory>());
 }
 
 void InstallTextWindowFrame(CDocTemplate &textWindowTemplate) {
-    textWindowTemplate.setFrameFactory([]() -> QWidget * { return CreateTextWindowFrame(); });
+    textWindowTemplate.setFrameFactory(std::make_unique<TextWindowFrameFactory>());
 }

@@ -3,6 +3,7 @@
 // pictures for the Customize dialog.
 #pragma once
 
+#include "shell/view_customization.h"
 #include "viewer/viewer_host.h"
 
 class CDocTemplate;
@@ -30,8 +31,12 @@ public:
     bool DatabasesTree(QWidget *owner) override;
 };
 
+// The viewer's menus as the customisers read them.
+class ViewerMenuResources : public MenuResources {
+public:
+    bool ReadMenu(int menuId, MenuResource &menu) override;
+};
+
 void InstallDrawViewFrame(CDocTemplate &drawViewTemplate);
-// The menu resources and the toolbar pictures, without a template; InstallDrawViewFrame calls it.
-void InstallViewerHooks();
 // The frame factory of the "Text Window" template.
 void InstallTextWindowFrame(CDocTemplate &textWindowTemplate);

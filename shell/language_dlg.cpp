@@ -25,12 +25,9 @@
 
 #include <algorithm>
 
-namespace {
+PELMORA_SERVICE_DEFINE(LanguageFontChooser)
 
-LanguageFontChooser &Chooser() {
-    static LanguageFontChooser chooser;
-    return chooser;
-}
+namespace {
 
 int ToColorRef(const QColor &c) {
     return c.red() | (c.green() << 8) | (c.blue() << 16);
@@ -116,8 +113,8 @@ QString CatalogueLanguageName(int k) {
     return name.isEmpty() ? QString::number(languages[k]) : name; // a language the table does not name
 }
 
-void SetLanguageFontChooser(LanguageFontChooser chooser) {
-    Chooser() = std::move(chooser);
+bool CommonFontDialogs::ChooseFont(QWidget *parent, LogFont &font, int &colour) {
+    return ChooseFontAndColour(parent, font, colour);
 }
 
 // TLanguageDlg
@@ -172,11 +169,7 @@ void TLanguageFontDlg::ChooseFont(int k) {
     if (k < 0 || k >= LanguageSlotCount)
         return;
     LanguageFont &slot = LanguageFonts[k];
-    const LanguageFontChooser &chooser = Chooser();
-    if (chooser)
-        chooser(this, slot.Font, slot.Colour);
-    else
-        ChooseFontAndColour(this, slot.Font, slot.Colour);
+    Service<LanguageFontChooser>::Get().ChooseFont(this, slot.Font, slot.Colour);
 }
 
 void TLanguageFontDlg::accept() {

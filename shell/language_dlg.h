@@ -2,11 +2,10 @@
 // language file, and several languages ticked at once. Only the catalogue's languages are offered.
 #pragma once
 
+#include "util/services.h"
 #include "util/widgets/scaled_font_dlg.h"
 
 #include <QDialog>
-
-#include <functional>
 
 struct LogFont;
 class QListWidget;
@@ -16,10 +15,20 @@ class QAbstractButton;
 int CatalogueLanguageCount();
 QString CatalogueLanguageName(int k);
 
-// Font and colour choice for a language: true on OK, with the font and (COLORREF) colour changed.
-using LanguageFontChooser = std::function<bool(QWidget *parent, LogFont &font, int &colour)>;
-// Tests replace the common dialogs; an empty chooser restores them.
-void SetLanguageFontChooser(LanguageFontChooser chooser);
+// The font and colour choice behind a language's font button: true on OK, with the font and (COLORREF)
+// colour changed. The program installs CommonFontDialogs; tests install an answerer.
+class LanguageFontChooser {
+public:
+    virtual ~LanguageFontChooser() = default;
+    virtual bool ChooseFont(QWidget *parent, LogFont &font, int &colour) = 0;
+};
+PELMORA_SERVICE_DECLARE(LanguageFontChooser)
+
+// The common font dialog, then the colour dialog.
+class CommonFontDialogs : public LanguageFontChooser {
+public:
+    bool ChooseFont(QWidget *parent, LogFont &font, int &colour) override;
+};
 
 class TLanguageDlg : public QDialog {
     Q_OBJECT

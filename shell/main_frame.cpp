@@ -130,7 +130,6 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
     ProfileWriteString(QStringLiteral("Directories"), QStringLiteral("Pelmora Viewer"), ProgramFolder);
 
     m_dde = new TDdeServerWnd(this, this);
-    m_dde->viewerFrame = []() -> QWidget * { return DrawingViewMode ? ViewerView.data() : nullptr; };
     // Started from the loop, so that its messages are not shown before the program runs.
     if (startServer)
         QMetaObject::invokeMethod(

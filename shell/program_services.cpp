@@ -28,7 +28,9 @@
 #include "util/viewer_link.h"
 #include "util/widgets/browse_folder.h"
 #include "viewer/command_icons.h"
+#include "viewer/service_topic.h"
 #include "viewer/view_services.h"
+#include "viewer/viewer_dialogs.h"
 #include "viewer/viewer_resources.h"
 
 #include <QDialog>
@@ -156,6 +158,7 @@ struct ProgramServices::Impl {
     Installed<OverlayView> f{&overlays};
     Installed<ViewerHost> g{&viewerHost};
     Installed<ShellDialogHost> h{&dialogs};
+<<<<<<< HEAD
     ProgramTables tables;
     ProgramOptions options;
     ProgramDialogEnvironment environment;
@@ -164,6 +167,21 @@ struct ProgramServices::Impl {
     Installed<DialogProgram> j{&options};
     Installed<DialogEnvironment> k{&environment};
     Installed<TextTranslator> l{&translator};
+=======
+    // The viewer's dialogs, the service manuals' desktop and the shell's own dialogs and resources.
+    ModalViewerDialogs viewerDialogs;
+    ModalSearchDialogs searchDialogs;
+    DesktopServiceManuals serviceDesktop;
+    ViewerMenuResources menuResources;
+    CommonFontDialogs fontDialogs;
+    ShellRequestServerHost requestServerHost;
+    Installed<ViewerDialogs> viewerDialogsInstalled{&viewerDialogs};
+    Installed<ViewerSearchDialogs> searchDialogsInstalled{&searchDialogs};
+    Installed<ServiceDesktop> serviceDesktopInstalled{&serviceDesktop};
+    Installed<MenuResources> menuResourcesInstalled{&menuResources};
+    Installed<LanguageFontChooser> fontDialogsInstalled{&fontDialogs};
+    Installed<RequestServerHost> requestServerHostInstalled{&requestServerHost};
+>>>>>>> main
 };
 
 ProgramServices::ProgramServices(QObject *home) : impl(std::make_unique<Impl>(home)) {}

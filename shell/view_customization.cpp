@@ -16,16 +16,13 @@
 
 #include <algorithm>
 
-namespace {
+PELMORA_SERVICE_DEFINE(MenuResources)
 
-MenuResourceLoader &ResourceLoader() {
-    static MenuResourceLoader loader;
-    return loader;
-}
+namespace {
 
 bool LoadMenuResource(int menuId, MenuResource &menu) {
     menu = MenuResource{};
-    return ResourceLoader() && ResourceLoader()(menuId, menu);
+    return Service<MenuResources>::Get().ReadMenu(menuId, menu);
 }
 
 int MenuIndex(int menuId) {
@@ -179,10 +176,6 @@ template <typename F> void ForEachStoredList(F f) {
 }
 
 } // namespace
-
-void SetMenuResourceLoader(MenuResourceLoader loader) {
-    ResourceLoader() = std::move(loader);
-}
 
 int ActionCommand(const QAction *action) {
     bool ok = false;

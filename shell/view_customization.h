@@ -3,11 +3,12 @@
 // "MENUTL", "TS\S%i\%s" and "CC".
 #pragma once
 
+#include "util/services.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <array>
-#include <functional>
 #include <vector>
 
 struct OptionsRecord;
@@ -79,9 +80,15 @@ struct MenuResource {
     std::vector<MenuResourcePopup> Popups;
 };
 
-// The viewer installs the reader of its menu descriptions here; false when the menu does not exist.
-using MenuResourceLoader = std::function<bool(int menuId, MenuResource &menu)>;
-void SetMenuResourceLoader(MenuResourceLoader loader);
+// The menu descriptions the customisers start from (the viewer's menus 287 and 295). The program
+// installs ViewerMenuResources; tests install their own menus.
+class MenuResources {
+public:
+    virtual ~MenuResources() = default;
+    // False when the menu does not exist.
+    virtual bool ReadMenu(int menuId, MenuResource &menu) = 0;
+};
+PELMORA_SERVICE_DECLARE(MenuResources)
 
 // Action groups added and removed at run time by the viewer frame.
 constexpr int ExtraGroupLanguages = 146;

@@ -34,7 +34,16 @@ qintptr TViewerStandin::OnAppMessage(const AppMessageEvent &event) {
     return 0;
 }
 
+namespace {
+
+class StandinFrameFactory : public FrameFactory {
+public:
+    QWidget *CreateFrame() override { return new TViewerStandin(); }
+};
+
+} // namespace
+
 void InstallViewerStandin(CDocTemplate &drawViewTemplate) {
     if (!drawViewTemplate.hasFrameFactory())
-        drawViewTemplate.setFrameFactory([]() -> QWidget * { return new TViewerStandin(); });
+        drawViewTemplate.setFrameFactory(std::make_unique<StandinFrameFactory>());
 }

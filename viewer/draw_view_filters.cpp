@@ -12,17 +12,7 @@
 #include "print/field_list.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/list_commands.h"
-
-std::function<int(TSerialRangeDlg &)> TDrawViewWnd::RunSerialRange = [](TSerialRangeDlg &dlg) {
-    return dlg.DoModal();
-};
-
-std::function<int(TRecommendedPartsDlg &, const QString &)> TDrawViewWnd::RunRecommendedParts =
-    [](TRecommendedPartsDlg &dlg, const QString &) { return dlg.DoModal(); };
-
-std::function<int(QWidget *, int)> TDrawViewWnd::EditFieldList = [](QWidget *parent, int kind) {
-    return TFieldList::Edit(parent, kind);
-};
+#include "viewer/viewer_dialogs.h"
 
 namespace {
 
@@ -56,7 +46,7 @@ void TDrawViewWnd::OnSetSnModel() {
         dlg.toSerial = f.rangeSwitch ? f.toSerial : QString();
         dlg.model = f.model;
     }
-    if (!RunSerialRange || RunSerialRange(dlg) != IDOK)
+    if (::Service<ViewerDialogs>::Get().SerialRange(dlg) != IDOK)
         return;
     if (TabPcsSse1)
         StoreFilter(TabPcsSse1->filter, dlg, true);
@@ -95,12 +85,12 @@ void TDrawViewWnd::OnDetailRecommended() {
     const QString key = Link.LinkFactNo + QLatin1Char('\t') + Link.LinkPartNo;
     TRecommendedPartsDlg dlg(&SelectedParts, this);
     dlg.SetPartKey(key);
-    if (RunRecommendedParts && RunRecommendedParts(dlg, key) == IDOK)
+    if (::Service<ViewerDialogs>::Get().RecommendedParts(dlg, key) == IDOK)
         SendAppMessage(this, UM_ADDSELECTED, 0, 0);
 }
 
 void TDrawViewWnd::OnCustomizeTitleBar() {
     Calls.append({QStringLiteral("OnCustomizeTitleBar"), 0});
-    if (EditFieldList && EditFieldList(this, FieldListViewerTitle))
+    if (::Service<ViewerDialogs>::Get().EditFieldList(this, FieldListViewerTitle))
         UpdateTitleBar();
 }

@@ -1,6 +1,7 @@
 // The drawing view's navigation: ShowCurrentItem and its steps, the stack, locating requested items,
 // and the private messages that move the viewer or keep the drawing in step with the parts list.
 #include "data/part_list.h"
+#include "data/read_failure.h"
 #include "data/shared_tables.h"
 #include "data/tables/assy_part_table.h"
 #include "data/tables/drawing_table.h"
@@ -19,6 +20,7 @@
 #include "viewer/navigation.h"
 #include "viewer/part_list_link.h"
 #include "viewer/view_texts.h"
+#include "viewer/viewer_dialogs.h"
 #include "viewer/viewer_host.h"
 
 #include <QApplication>
@@ -241,7 +243,7 @@ int TDrawViewWnd::SelectDrawingPageFrom(const QList<ViewDrawingPage> &pages, int
 }
 
 QString TDrawViewWnd::ChooseDrawingPage(const QList<ViewDrawingPage> &, bool mustChoose) {
-    return RunRelationList ? RunRelationList(this, mustChoose ? 222 : 2, CurrentItemKey) : QString();
+    return ::Service<ViewerDialogs>::Get().RelationList(this, mustChoose ? 222 : 2, CurrentItemKey);
 }
 
 bool TDrawViewWnd::DrawingExists() {
@@ -470,6 +472,12 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
         FoundPosition = r.FoundPosition;
         QString key;
         int located = 0;
+        // A catalogue that could not be read has been told as such: the item is not said to be missing.
+        const quint64 failures = CatalogueReadFailures();
+        const auto notFound = [&](int id, const QString &what) {
+            if (CatalogueReadFailures() == failures)
+                Warn(WithArg(id, what));
+        };
         if (wParam == 100) {
             if (r.Nothing)
                 break;
@@ -484,7 +492,7 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
             if (key.size() > ItemKeySize || !Catalogue().FindPart(key)) {
                 const QString startup = ProfileGetString(QStringLiteral("UD"), QStringLiteral("CURA"), {});
                 const int id = !startup.isEmpty() && startup.contains(key) ? 45248 : 45114;
-                Warn(WithArg(id, KeyForMessage(key)));
+                notFound(id, KeyForMessage(key));
                 break;
             }
         } else if (wParam == 101) {
@@ -500,7 +508,7 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
             if (key.isEmpty() && !alternative.isEmpty())
                 key = Catalogue().FindInternalNumber(alternative);
             if (key.isEmpty()) {
-                Warn(WithArg(45114, r.Key));
+                notFound(45114, r.Key);
                 break;
             }
             setFocus();
@@ -515,7 +523,7 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
                 break;
             const QString factNo = Catalogue().FactNoOfAlias(r.Key.section(QLatin1Char('\t'), 0, 0));
             if (factNo.isEmpty()) {
-                Warn(WithArg(45114, r.Key));
+                notFound(45114, r.Key);
                 break;
             }
             key = factNo + QLatin1Char('\t') + r.Key.section(QLatin1Char('\t'), 1, 1);

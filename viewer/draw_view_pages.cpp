@@ -20,6 +20,7 @@
 #include "viewer/draw_view_wnd.h"
 #include "viewer/part_list_link.h"
 #include "viewer/view_requests.h"
+#include "viewer/viewer_dialogs.h"
 #include "viewer/viewer_host.h"
 
 #include <QDir>
@@ -33,9 +34,6 @@ void Warn(const QString &text) {
 }
 
 } // namespace
-
-std::function<QString(QWidget *, int, const QString &)> TDrawViewWnd::RunRelationList =
-    [](QWidget *owner, int mode, const QString &key) { return OpenRelationList(owner, mode, key); };
 
 // ---- drawing pages
 
@@ -370,7 +368,7 @@ void TDrawViewWnd::OnHistory() {
         return;
     if (!HasModificationLog(CurrentAssemblyKey))
         return;
-    const QString row = RunRelationList ? RunRelationList(this, 18, CurrentAssemblyKey) : QString();
+    const QString row = ::Service<ViewerDialogs>::Get().RelationList(this, 18, CurrentAssemblyKey);
     if (!row.isEmpty())
         OpenModificationText(CurrentAssemblyKey, row);
 }

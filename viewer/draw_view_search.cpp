@@ -10,7 +10,6 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/part_browse_dlg.h"
 #include "dialogs/relation_list_rows.h"
-#include "dialogs/service_manual_search_dlg.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "shopping/selected_parts_dlg.h"
@@ -20,6 +19,7 @@
 #include "viewer/navigation.h"
 #include "viewer/part_list.h"
 #include "viewer/view_requests.h"
+#include "viewer/viewer_dialogs.h"
 #include "viewer/viewer_host.h"
 
 bool AutoSearchDone = false;
@@ -27,8 +27,6 @@ bool AutoSearchDone = false;
 void InstallAutoSearch() {
     TViewPartList::AutoSearchDone = [] { return ::AutoSearchDone; };
 }
-
-TDrawViewWnd::SearchDialogRunners TDrawViewWnd::SearchDialogs;
 
 namespace {
 
@@ -119,9 +117,8 @@ void TDrawViewWnd::OnSearch() {
 int TDrawViewWnd::RunSearchDialog(QString *key, QString *revision, const QString *restriction) {
     SearchBookmark = {};
     LastSearch.number.clear();
-    if (SearchDialogs.search)
-        return SearchDialogs.search(this, key, revision, &LastSearch, &SearchBookmark, restriction);
-    return TRunSearchDlg(this, key, revision, &LastSearch, &SearchBookmark, restriction);
+    return ::Service<ViewerSearchDialogs>::Get().Search(this, key, revision, &LastSearch, &SearchBookmark,
+                                                        restriction);
 }
 
 void TDrawViewWnd::SearchAssembliesAndParts() {
@@ -168,10 +165,7 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
     }
     if (CurrentItemKey.isEmpty() || chooseTopLevel) {
         if (CatalogueTableFlags.searchSnSixColumns) {
-            const bool chosen = SearchDialogs.serialNumber ? SearchDialogs.serialNumber(*this) : [this] {
-                TSerialNumberDlg dlg(this, shopLink_.get());
-                return dlg.DoModal() == IDOK;
-            }();
+            const bool chosen = ::Service<ViewerSearchDialogs>::Get().SerialNumber(*this, shopLink_.get());
             if (chosen) {
                 SerialChosenThroughSearch = true;
                 ShowChosenTopLevel(TopLevelKey);
@@ -179,10 +173,7 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
             }
         }
         QString key;
-        const bool chosen = SearchDialogs.browseTopLevel ? SearchDialogs.browseTopLevel(this, &key) : [&] {
-            TPartBrowseDlg dlg(this, 82, &key, 0);
-            return dlg.DoModal() == IDOK;
-        }();
+        const bool chosen = ::Service<ViewerSearchDialogs>::Get().BrowseTopLevel(this, &key);
         if (!chosen || key.isEmpty())
             return;
         ClearSerialFilters();
@@ -277,13 +268,7 @@ void TDrawViewWnd::OnSearchServiceManuals() {
     if (!ServiceManualsPresent())
         return;
     QString assembly;
-    const bool ok = SearchDialogs.serviceManuals ? SearchDialogs.serviceManuals(this, &assembly) : [&] {
-        TServiceManualSearchDlg dlg(this);
-        if (dlg.DoModal() != IDOK)
-            return false;
-        assembly = dlg.ResultAssembly();
-        return true;
-    }();
+    const bool ok = ::Service<ViewerSearchDialogs>::Get().ServiceManuals(this, &assembly);
     if (!ok)
         return;
     ServiceSearchActive = true;

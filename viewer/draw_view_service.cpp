@@ -23,6 +23,7 @@
 #include "viewer/pdf_pane.h"
 #include "viewer/service_topic.h"
 #include "viewer/splitters.h"
+#include "viewer/viewer_dialogs.h"
 #include "viewer/viewer_host.h"
 
 #include <QAction>
@@ -123,11 +124,6 @@ TDrawViewWnd::ServiceState &TDrawViewWnd::Service() {
     service_->options = {ServicePaneOptions[0], ServicePaneOptions[1], ServicePaneOptions[2]};
     return *service_;
 }
-
-std::function<int(QDialog &)> TDrawViewWnd::ExecServiceDialog = [](QDialog &dlg) { return dlg.exec(); };
-
-std::function<QString(QWidget *, const QString &)> TDrawViewWnd::ChooseManualLink =
-    [](QWidget *owner, const QString &assemblyKey) { return OpenRelationList(owner, 12, assemblyKey); };
 
 // ---- the service cell
 
@@ -232,7 +228,7 @@ void TDrawViewWnd::GoToTopic() {
                 int(links.size()), filterOn, [&](int i) { return links[i].applies; },
                 [&](const QList<int> &candidates) {
                     const QString item =
-                        ChooseManualLink ? ChooseManualLink(this, CurrentAssemblyKey) : QString();
+                        ::Service<ViewerDialogs>::Get().ChooseManualLink(this, CurrentAssemblyKey);
                     for (int i : candidates)
                         if (!item.isEmpty() && links[i].itemNo == item)
                             return i;
@@ -295,7 +291,7 @@ void TDrawViewWnd::OnOpenHtmlFile() {
 void TDrawViewWnd::OnGoAtAddress() {
     Calls.append({QStringLiteral("OnGoAtAddress"), 0});
     THtmlAddressDlg dlg(this);
-    if (ExecServiceDialog(dlg) != QDialog::Accepted)
+    if (::Service<ViewerDialogs>::Get().ServiceDialog(dlg) != QDialog::Accepted)
         return;
     Service().commands.GoAtAddress(dlg.address);
     RefreshBar(*this);
@@ -470,7 +466,7 @@ void TDrawViewWnd::OnServiceOption() {
     dlg.viewPane = shown.openInPane;
     dlg.autoLoad = shown.autoLoad;
     dlg.closeWithoutLink = shown.closeWhenNoLink;
-    if (ExecServiceDialog(dlg) == IDOK) {
+    if (::Service<ViewerDialogs>::Get().ServiceDialog(dlg) == IDOK) {
         if (dlg.viewPane && !enabled) {
             ShowMessageBox(QStringLiteral("The HTML viewer must be available to view service manuals in the "
                                           "view window"),

@@ -3,7 +3,6 @@
 #include "data/part_list.h"
 #include "data/shared_tables.h"
 #include "data/tables/assy_assy_table.h"
-#include "dialogs/part_criteria_dlg.h"
 #include "dialogs/tree_structure_dlg.h"
 #include "drawing/overlays/catalogue_overlays.h"
 #include "drawing/pel_draw_doc.h"
@@ -23,6 +22,7 @@
 #include "viewer/list_commands.h"
 #include "viewer/navigation.h"
 #include "viewer/part_list.h"
+#include "viewer/viewer_dialogs.h"
 #include "viewer/viewer_host.h"
 
 #include <QApplication>
@@ -535,16 +535,10 @@ void TDrawViewWnd::OnCustomizePartsList() {
         pane->CustomizeColumns();
 }
 
-std::function<void(QWidget *)> TDrawViewWnd::RunPartsFilter = [](QWidget *owner) {
-    TPartCriteriaDlg dlg(owner);
-    dlg.DoModal();
-};
-
 // No restriction; a part chosen in the report comes back to the frame as UM_NAVIGATE.
 void TDrawViewWnd::OnPartsFilter() {
     Calls.append({QStringLiteral("OnPartsFilter"), 0});
-    if (RunPartsFilter)
-        RunPartsFilter(frame_ ? static_cast<QWidget *>(frame_) : window());
+    ::Service<ViewerDialogs>::Get().PartsFilter(frame_ ? static_cast<QWidget *>(frame_) : window());
 }
 
 void TDrawViewWnd::OnSaveFileAs() {

@@ -22,7 +22,6 @@
 #include <functional>
 #include <memory>
 
-class QDialog;
 class TDrawViewFrame;
 class ShopLineStore;
 class ListCommandsFrame;
@@ -35,8 +34,6 @@ class TThumbnailDlg;
 class ViewNoteSource;
 struct ViewNote;
 class TPartList;
-class TSerialRangeDlg;
-class TRecommendedPartsDlg;
 
 // Held while Shift or Control is down in the drawing view, the tree pane or the parts-list pane.
 extern bool ShiftKeyDown;
@@ -322,32 +319,12 @@ public:
 
     // What the stand-in handlers were asked, in order, and the commands their rules disable.
     QList<Call> Calls;
-    // Runs the parts criteria dialog owned by the frame for Parts Filter; tests replace it.
-    static std::function<void(QWidget *owner)> RunPartsFilter;
     QList<Message> Messages;
     QSet<int> DisabledCommands;
 
     // ---- the serial/model filter, referred and recommended parts, the title bar's fields
-    // (draw_view_filters.cpp). The modal runs, which tests replace: the filter dialog, the
-    // recommended parts of a part key, and the field-list editor of a kind (1 when changed).
-    static std::function<int(TSerialRangeDlg &)> RunSerialRange;
-    static std::function<int(TRecommendedPartsDlg &, const QString &partKey)> RunRecommendedParts;
-    static std::function<int(QWidget *parent, int kind)> EditFieldList;
-    // ---- the search commands (draw_view_search.cpp)
-    // The dialogs they run; empty members run the program's own. Tests put scripted ones.
-    struct SearchDialogRunners {
-        // The Search dialog, as TRunSearchDlg.
-        std::function<int(QWidget *, QString *, QString *, SearchRequest *, SearchPosition *,
-                          const QString *)>
-            search;
-        // A top level through the part browse; true with "manufacturer tab number" on a choice.
-        std::function<bool(QWidget *, QString *)> browseTopLevel;
-        // The serial-number dialog: true on OK (it has set the keys and the filters).
-        std::function<bool(TDrawViewWnd &)> serialNumber;
-        // The service-manual search: true on OK, with "manufacturer tab number" or empty.
-        std::function<bool(QWidget *, QString *)> serviceManuals;
-    };
-    static SearchDialogRunners SearchDialogs;
+    // (draw_view_filters.cpp) and the search commands (draw_view_search.cpp); their modal dialogs are
+    // the installed ViewerDialogs and ViewerSearchDialogs.
     SearchRequest LastSearch;      // the last search's request
     SearchPosition SearchBookmark; // its result's row in its table
     bool ServiceSearchActive = false;
@@ -473,8 +450,6 @@ public:
     void RefreshThumbnailAfterPageChange();
     // The quantity of the structure line the link resolved to (empty for the whole item).
     QString LinkQuantity();
-    // Runs a relation list (mode, item key) and answers the chosen key; tests replace it.
-    static std::function<QString(QWidget *owner, int mode, const QString &key)> RunRelationList;
 
 protected:
     // The parts-list pane sends its current row again, so that its hotspots are marked on the new page.
@@ -517,10 +492,6 @@ public:
     bool TopicShown = false;
     bool RefreshPending = true;
     int SwitchPaneFlag = 1;
-    // Runs the modal dialogs of the service commands (options, address); tests answer them.
-    static std::function<int(QDialog &)> ExecServiceDialog;
-    // The relation list of the assembly's manual links; the chosen ITEMNO, empty when cancelled.
-    static std::function<QString(QWidget *owner, const QString &assemblyKey)> ChooseManualLink;
 
 private:
     struct ServiceState;

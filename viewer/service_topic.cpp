@@ -12,6 +12,8 @@
 #include "viewer/html_pane.h"
 #include "viewer/pdf_pane.h"
 
+PELMORA_SERVICE_DEFINE(ServiceDesktop)
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -25,16 +27,6 @@ namespace {
 
 const char *const LanguageCodes[] = {"EN", "FR", "SP", "GE", "IT", "PO", "SW", "FI",
                                      "NO", "DA", "DU", "RU", "CH", "JA", "KO", "GR"};
-
-ServiceFileChooser &FileChooser() {
-    static ServiceFileChooser chooser;
-    return chooser;
-}
-
-ServiceUrlOpener &Opener() {
-    static ServiceUrlOpener opener;
-    return opener;
-}
 
 QString Tr(const char *text) {
     return QCoreApplication::translate("ServiceTopic", text);
@@ -97,17 +89,16 @@ bool ServiceOpenUrl(const QUrl &url) {
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
                            scheme != QLatin1String("file")))
         return false;
-    if (Opener())
-        return Opener()(url);
+    return ::Service<ServiceDesktop>::Get().OpenUrl(url);
+}
+
+bool DesktopServiceManuals::OpenUrl(const QUrl &url) {
     return QDesktopServices::openUrl(url);
 }
 
-ServiceUrlOpener SetServiceUrlOpener(ServiceUrlOpener opener) {
-    return std::exchange(Opener(), std::move(opener));
-}
-
-ServiceFileChooser SetServiceFileChooser(ServiceFileChooser chooser) {
-    return std::exchange(FileChooser(), std::move(chooser));
+QString DesktopServiceManuals::ChooseFile(bool pdf) {
+    return pdf ? QFileDialog::getOpenFileName(nullptr, QString(), QString(), Tr("Pdf Files (*.pdf)"))
+               : TServiceHtml::ChooseFile();
 }
 
 QString ProgramHelpPath(const QString &programFolder) {
@@ -335,9 +326,7 @@ void TServiceCommands::ShowHtmlInPane(const QString &address) {
 
 void TServiceCommands::OnOpenPdfFile() {
     StorePdfZoom();
-    const QString path =
-        FileChooser() ? FileChooser()(true)
-                      : QFileDialog::getOpenFileName(nullptr, QString(), QString(), Tr("Pdf Files (*.pdf)"));
+    const QString path = ::Service<ServiceDesktop>::Get().ChooseFile(true);
     if (!path.isEmpty())
         OpenPdfFile(path);
 }
@@ -353,7 +342,7 @@ void TServiceCommands::OpenPdfFile(const QString &path) {
 }
 
 void TServiceCommands::OnOpenHtmlFile() {
-    QString path = FileChooser() ? FileChooser()(false) : TServiceHtml::ChooseFile();
+    QString path = ::Service<ServiceDesktop>::Get().ChooseFile(false);
     if (path.isEmpty())
         path = QStringLiteral("NULL");
     if (path != QLatin1String("NULL"))

@@ -2,6 +2,8 @@
 // service pane or opened through the desktop.
 #pragma once
 
+#include "util/services.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -40,17 +42,27 @@ void OpenProgramHelp(const QString &programFolder);
 // The program's help file under the program folder.
 QString ProgramHelpPath(const QString &programFolder);
 
-// Opens an http, https or file address through the desktop (or the opener set for tests); false when
-// refused or not opened.
-bool ServiceOpenUrl(const QUrl &url);
-using ServiceUrlOpener = std::function<bool(const QUrl &)>;
-// Sets the opener (empty: the desktop's); returns the one it replaces.
-ServiceUrlOpener SetServiceUrlOpener(ServiceUrlOpener opener);
+// What the service commands ask of the desktop: to open an address, and the open-file dialogs of Open
+// PDF File (pdf set) and Open HTML File. The program installs DesktopServiceManuals; tests a recorder.
+class ServiceDesktop {
+public:
+    virtual ~ServiceDesktop() = default;
+    // An http, https or file address; false when not opened.
+    virtual bool OpenUrl(const QUrl &url) = 0;
+    // The chosen path, empty when cancelled.
+    virtual QString ChooseFile(bool pdf) = 0;
+};
+PELMORA_SERVICE_DECLARE(ServiceDesktop)
 
-// The open-file dialogs of Open PDF File (pdf set) and Open HTML file; the chosen path, empty when
-// cancelled. Tests set their own; empty: the standard dialogs.
-using ServiceFileChooser = std::function<QString(bool pdf)>;
-ServiceFileChooser SetServiceFileChooser(ServiceFileChooser chooser);
+// The desktop's own opener and the standard file dialogs.
+class DesktopServiceManuals : public ServiceDesktop {
+public:
+    bool OpenUrl(const QUrl &url) override;
+    QString ChooseFile(bool pdf) override;
+};
+
+// Opens an http, https or file address through the installed desktop; false when refused or not opened.
+bool ServiceOpenUrl(const QUrl &url);
 
 // A link's manual, as read from SERV_MASTER (with SERV_LINK) or SERVDB.
 struct ServiceManualLink {

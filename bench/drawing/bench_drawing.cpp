@@ -3,7 +3,8 @@
 // repaint at fit and at the full level; beside that repaint, one paint of the outside Sample.dgn at
 // fit and of a DXF drawing of a few thousand entities, in a window of the same size. An A4 page at
 // 300 dpi stored as a one-bit G4 TIFF: opened and shown at fit in the window, against libtiff
-// decoding the same page into a one-bit buffer, with the open's peak of heap bytes.
+// decoding the same page into a one-bit buffer (from the file, and from the same bytes in memory),
+// with the open's peak of heap bytes. Compare CPU times: the machine may be shared.
 #include "drawing/dgnpage/dgn_page_reader.h"
 #include "drawing/draw_options.h"
 #include "drawing/dxf/dxf_drawing.h"
@@ -24,7 +25,9 @@
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <malloc.h>
 #include <vector>
 
@@ -365,10 +368,12 @@ void BM_TiffA4OpenAndFit(benchmark::State &state) {
     StoredTiff store;
     QImage target(1600, 1000, QImage::Format_RGB32);
     long long peak = 0;
+    // The window is made once, as the program does; each round opens the page in it.
+    TPelDrawWindow w(TPelDrawWindow::Role{true, true, true, false});
+    w.resize(1600, 1000);
+    w.SetDrawingStore(&store);
     for (auto _ : state) {
-        TPelDrawWindow w(TPelDrawWindow::Role{true, true, true, false});
-        w.resize(1600, 1000);
-        w.SetDrawingStore(&store);
+        w.CloseDrawing(); // the last round's page goes before the count starts
 #ifdef PELMORA_COUNT_HEAP
         const long long before = g_live.load();
         g_peak.store(before);
@@ -386,7 +391,7 @@ void BM_TiffA4OpenAndFit(benchmark::State &state) {
     state.counters["peak_bytes_per_pixel"] = double(peak) / (2480.0 * 3508.0);
     state.counters["coded_bytes"] = double(A4Tiff().size());
 }
-BENCHMARK(BM_TiffA4OpenAndFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffA4OpenAndFit)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The reader alone: the page decoded into its one-bit picture.
 void BM_TiffA4ReaderOpen(benchmark::State &state) {
@@ -407,7 +412,7 @@ void BM_TiffA4ReaderOpen(benchmark::State &state) {
     }
     state.counters["peak_bytes_per_pixel"] = double(peak) / (2480.0 * 3508.0);
 }
-BENCHMARK(BM_TiffA4ReaderOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffA4ReaderOpen)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // libtiff alone: the same page into a one-bit buffer, row by row.
 void BM_TiffA4Libtiff(benchmark::State &state) {
@@ -426,7 +431,56 @@ void BM_TiffA4Libtiff(benchmark::State &state) {
         benchmark::DoNotOptimize(buffer.data());
     }
 }
-BENCHMARK(BM_TiffA4Libtiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffA4Libtiff)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// libtiff from the same bytes in memory, as our reader gets them, into a one-bit buffer.
+struct TiffBytes {
+    QByteArray bytes;
+    toff_t at = 0;
+};
+tmsize_t TiffBytesRead(thandle_t h, void *buf, tmsize_t size) {
+    auto *m = static_cast<TiffBytes *>(h);
+    const tmsize_t n =
+        std::max<tmsize_t>(0, std::min<tmsize_t>(size, tmsize_t(m->bytes.size()) - tmsize_t(m->at)));
+    std::memcpy(buf, m->bytes.constData() + m->at, std::size_t(n));
+    m->at += toff_t(n);
+    return n;
+}
+tmsize_t TiffBytesWrite(thandle_t, void *, tmsize_t) {
+    return 0;
+}
+toff_t TiffBytesSeek(thandle_t h, toff_t off, int whence) {
+    auto *m = static_cast<TiffBytes *>(h);
+    m->at = (whence == SEEK_CUR ? m->at : whence == SEEK_END ? toff_t(m->bytes.size()) : 0) + off;
+    return m->at;
+}
+int TiffBytesClose(thandle_t) {
+    return 0;
+}
+toff_t TiffBytesSize(thandle_t h) {
+    return toff_t(static_cast<TiffBytes *>(h)->bytes.size());
+}
+int TiffBytesMap(thandle_t, void **, toff_t *) {
+    return 0;
+}
+void TiffBytesUnmap(thandle_t, void *, toff_t) {}
+
+void BM_TiffA4LibtiffFromMemory(benchmark::State &state) {
+    TiffBytes m{A4Tiff()};
+    for (auto _ : state) {
+        m.at = 0;
+        TIFF *t = TIFFClientOpen("page", "rm", &m, TiffBytesRead, TiffBytesWrite, TiffBytesSeek,
+                                 TiffBytesClose, TiffBytesSize, TiffBytesMap, TiffBytesUnmap);
+        const std::size_t line = std::size_t(TIFFScanlineSize(t));
+        std::vector<quint8> buffer(line * 3508);
+        for (std::uint32_t y = 0; y < 3508; ++y)
+            if (TIFFReadScanline(t, buffer.data() + y * line, y, 0) < 0)
+                state.SkipWithError("libtiff failed");
+        TIFFClose(t);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+BENCHMARK(BM_TiffA4LibtiffFromMemory)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

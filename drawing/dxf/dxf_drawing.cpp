@@ -8,9 +8,11 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -21,14 +23,15 @@ constexpr std::size_t kMaxPoints = 1'000'000;
 constexpr std::int64_t kMaxInsertCopies = 10'000;
 constexpr double kLineSpacing = 5.0 / 3; // MTEXT lines, in text heights
 constexpr std::size_t kMaxLoops = 10'000;
+constexpr int kFaceRecord = 1 << 14;            // a vertex flag of ours: a polyface mesh's face record
+constexpr std::size_t kMaxDimensions = 100'000; // drawn from their points when their block is not there
 
 bool Finite(double v) {
     return std::isfinite(v) && std::abs(v) < 1e15;
 }
 
-// The arbitrary axis algorithm: the entity's own coordinate system for extrusion `n`, as the
-// 2D map of its (x, y) at elevation `z` to world x and y.
-QTransform OcsTransform(const double *n, double z) {
+// The arbitrary axis algorithm: the entity's own coordinate system for extrusion `n` to the world.
+DxfAffine OcsAffine(const double *n) {
     if (!n || !Finite(n[0]) || !Finite(n[1]) || !Finite(n[2]))
         return {};
     const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
@@ -36,7 +39,7 @@ QTransform OcsTransform(const double *n, double z) {
         return {};
     const double az[3] = {n[0] / len, n[1] / len, n[2] / len};
     if (std::abs(az[0]) < 1e-12 && std::abs(az[1]) < 1e-12 && az[2] > 0)
-        return QTransform::fromTranslate(0, 0); // the world's own frame; z only lifts
+        return {}; // the world's own frame
     double ax[3];
     if (std::abs(az[0]) < 1.0 / 64 && std::abs(az[1]) < 1.0 / 64) {
         ax[0] = az[2]; // (0, 1, 0) x az
@@ -52,24 +55,185 @@ QTransform OcsTransform(const double *n, double z) {
         v /= al;
     const double ay[3] = {az[1] * ax[2] - az[2] * ax[1], az[2] * ax[0] - az[0] * ax[2],
                           az[0] * ax[1] - az[1] * ax[0]};
+    DxfAffine a;
+    for (int r = 0; r < 3; ++r) {
+        a.m[r][0] = ax[r];
+        a.m[r][1] = ay[r];
+        a.m[r][2] = az[r];
+    }
+    return a;
+}
+
+// The same as a 2D map of (x, y) at elevation `z` to world x and y.
+QTransform OcsTransform(const double *n, double z) {
+    const DxfAffine a = OcsAffine(n);
     const double dz = Finite(z) ? z : 0;
-    return QTransform(ax[0], ax[1], ay[0], ay[1], dz * az[0], dz * az[1]);
+    return a.Flat() * QTransform::fromTranslate(dz * a.m[0][2], dz * a.m[1][2]);
 }
 
 QString FromDxf(const std::string &s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
+// A MULTILEADER, which dxflib does not read, as the entities that draw it: per leader line a
+// polyline from its arrow through the landing point along the dogleg, a filled arrowhead, and the
+// text at its place. Its groups are nested in CONTEXT_DATA{ (300/301), LEADER{ (302/303) and
+// LEADER_LINE{ (304/305).
+class MLeader {
+public:
+    void Group(int code, QByteArrayView value) {
+        const QByteArray v = value.trimmed().toByteArray();
+        bool ok = false;
+        const double number = v.toDouble(&ok);
+        const double n = ok && Finite(number) ? number : 0;
+        if (code == 300 || code == 302 || (code == 304 && v == "LEADER_LINE{")) {
+            ++m_level;
+            if (m_level == 2) {
+                m_lines.clear();
+                m_landing = m_dogleg = QPointF();
+                m_doglegLength = 0;
+            } else if (m_level == 3 && m_lines.size() < 1000) {
+                m_lines.emplace_back();
+            }
+            return;
+        }
+        if (code == 305 || code == 303 || code == 301) {
+            if (m_level == 2)
+                Leader();
+            m_level = std::max(0, m_level - 1);
+            return;
+        }
+        switch (m_level) {
+        case 0:
+            if (code == 8)
+                m_layer = v;
+            else if (code == 62 && ok)
+                m_colour = v;
+            break;
+        case 1:
+            if (code == 304)
+                m_text = v;
+            else if (code == 12)
+                m_textAt.setX(n);
+            else if (code == 22)
+                m_textAt.setY(n);
+            else if (code == 41 && n > 0)
+                m_textHeight = n;
+            else if (code == 140 && n > 0)
+                m_arrow = n;
+            break;
+        case 2:
+            if (code == 10)
+                m_landing.setX(n);
+            else if (code == 20)
+                m_landing.setY(n);
+            else if (code == 11)
+                m_dogleg.setX(n);
+            else if (code == 21)
+                m_dogleg.setY(n);
+            else if (code == 40)
+                m_doglegLength = n;
+            break;
+        case 3:
+            if (m_lines.empty() || m_lines.back().size() >= 10'000)
+                break;
+            if (code == 10)
+                m_lines.back() << QPointF(n, 0);
+            else if (code == 20 && !m_lines.back().isEmpty())
+                m_lines.back().back().setY(n);
+            break;
+        }
+    }
+    // The entities so far and the text.
+    QByteArray Entities() {
+        if (!m_text.isEmpty())
+            Entity("MTEXT", {{10, m_textAt.x()}, {20, m_textAt.y()}, {40, m_textHeight}},
+                   "1\n" + m_text + "\n");
+        return m_out;
+    }
+
+private:
+    void Leader() {
+        const double len = std::hypot(m_dogleg.x(), m_dogleg.y());
+        const QPointF end = len > 1e-12 ? m_landing + m_dogleg / len * m_doglegLength : m_landing;
+        for (QPolygonF line : m_lines) {
+            line << m_landing << end;
+            QByteArray points = "90\n" + QByteArray::number(line.size()) + "\n70\n0\n";
+            for (const QPointF &p : line)
+                points += "10\n" + Number(p.x()) + "\n20\n" + Number(p.y()) + "\n";
+            Entity("LWPOLYLINE", {}, points);
+            // The arrowhead: its tip at the first point, its back towards the next one apart.
+            const QPointF tip = line[0];
+            qsizetype next = 1;
+            while (next < line.size() && line[next] == tip)
+                ++next;
+            if (next == line.size())
+                continue;
+            const QPointF d = line[next] - tip;
+            const QPointF along = d / std::hypot(d.x(), d.y()), across(-along.y(), along.x());
+            const QPointF b1 = tip + along * m_arrow + across * m_arrow / 6,
+                          b2 = tip + along * m_arrow - across * m_arrow / 6;
+            Entity("SOLID",
+                   {{10, tip.x()},
+                    {20, tip.y()},
+                    {11, b1.x()},
+                    {21, b1.y()},
+                    {12, b2.x()},
+                    {22, b2.y()},
+                    {13, b2.x()},
+                    {23, b2.y()}},
+                   {});
+        }
+        m_lines.clear();
+    }
+    static QByteArray Number(double v) { return QByteArray::number(v, 'g', 17); }
+    void Entity(const char *kind, std::initializer_list<std::pair<int, double>> groups,
+                const QByteArray &more) {
+        if (m_out.size() > 4'000'000)
+            return;
+        m_out += QByteArray("0\n") + kind + "\n8\n" + m_layer + "\n";
+        if (!m_colour.isEmpty())
+            m_out += "62\n" + m_colour + "\n";
+        for (const auto &[code, value] : groups)
+            m_out += QByteArray::number(code) + "\n" + Number(value) + "\n";
+        m_out += more;
+    }
+
+    int m_level = 0;
+    QByteArray m_layer = "0", m_colour, m_text, m_out;
+    QPointF m_textAt, m_landing, m_dogleg;
+    double m_textHeight = 0.18, m_arrow = 0.18, m_doglegLength = 0;
+    std::vector<QPolygonF> m_lines;
+};
+
+// What a dimension style gives a dimension drawn without its block (the defaults are the
+// standard style's).
+struct DimStyle {
+    double arrow = 0.18, text = 0.18, scale = 1, beyond = 0.18; // beyond: extension lines past the line
+    int decimals = 4;
+};
+using DimStyles = std::map<std::string, DimStyle>;
+
 // dxflib loops for ever on a line of 1,024 characters or more, and R2018 writers add to an MTEXT,
 // after group 101, an embedded object whose points dxflib takes for the text's own. Lines are cut
-// and those groups dropped before dxflib reads the text.
-QByteArray ForDxflib(const QByteArray &text) {
+// and those groups dropped before dxflib reads the text. dxflib drops a polyface mesh's face records
+// (vertex flag 128 without 64): their flag 128 is swapped for kFaceRecord so that they reach the reader. A
+// MULTILEADER is followed by the entities that draw it. The DIMSTYLE table, which dxflib does not
+// pass on, is read into `styles`.
+QByteArray ForDxflib(const QByteArray &text, DimStyles *styles) {
     constexpr qsizetype kLongest = 1000;
     QByteArray out;
     out.reserve(text.size());
     qsizetype at = 0;
-    bool isCode = true, inMText = false, dropping = false;
+    bool isCode = true, inMText = false, inVertex = false, dropping = false;
     int code = -1;
+    std::optional<MLeader> leader;
+    std::optional<std::pair<std::string, DimStyle>> style;
+    const auto endStyle = [&] {
+        if (style && styles->size() < 10'000)
+            (*styles)[style->first] = style->second;
+        style.reset();
+    };
     while (at < text.size()) {
         qsizetype end = text.indexOf('\n', at);
         if (end < 0)
@@ -83,12 +247,53 @@ QByteArray ForDxflib(const QByteArray &text) {
             code = line.trimmed().toInt(&ok);
             if (!ok)
                 code = -1;
-            if (code == 0)
+            if (code == 0) {
                 dropping = false;
-            else if (inMText && code == 101)
+                endStyle();
+                if (leader) {
+                    out += leader->Entities();
+                    leader.reset();
+                }
+            } else if (inMText && code == 101) {
                 dropping = true;
+            }
         } else if (code == 0) {
             inMText = line.trimmed() == "MTEXT";
+            inVertex = line.trimmed() == "VERTEX";
+            if (line.trimmed() == "MULTILEADER")
+                leader.emplace();
+            if (line.trimmed() == "DIMSTYLE")
+                style.emplace();
+        } else if (style) {
+            bool ok = false;
+            const double v = line.trimmed().toDouble(&ok);
+            const bool good = ok && Finite(v) && v > 0 && v < 1e9;
+            if (code == 2)
+                style->first = line.trimmed()
+                                   .first(std::min<qsizetype>(line.trimmed().size(), kLongest))
+                                   .toByteArray()
+                                   .toStdString();
+            else if (code == 41 && good)
+                style->second.arrow = v;
+            else if (code == 140 && good)
+                style->second.text = v;
+            else if (code == 40 && good)
+                style->second.scale = v;
+            else if (code == 44 && ok && Finite(v) && std::abs(v) < 1e9)
+                style->second.beyond = v;
+            else if (code == 271 && ok)
+                style->second.decimals = std::clamp(int(v), 0, 8);
+        } else if (leader) {
+            leader->Group(code, line.first(std::min<qsizetype>(line.size(), kLongest)));
+        } else if (code == 70 && inVertex) {
+            bool ok = false;
+            const int flags = line.trimmed().toInt(&ok);
+            if (ok && (flags & 128) && !(flags & 64)) {
+                out += QByteArray::number((flags & ~128) | kFaceRecord);
+                out += '\n';
+                isCode = true;
+                continue;
+            }
         }
         isCode = !isCode;
         if (dropping)
@@ -133,8 +338,8 @@ QString PlainText(QString t) {
 
 class Reader : public DL_CreationAdapter {
 public:
-    Reader(DxfDrawing &d, DL_Dxf &dxf, int segments)
-        : m_d(d), m_dxf(dxf), m_segments(std::clamp(segments, 8, 4096)) {}
+    Reader(DxfDrawing &d, DL_Dxf &dxf, int segments, const DimStyles &styles)
+        : m_d(d), m_dxf(dxf), m_segments(std::clamp(segments, 8, 4096)), m_styles(styles) {}
 
     void addLayer(const DL_LayerData &data) override {
         const int i = m_d.LayerIndex(data.name);
@@ -147,7 +352,7 @@ public:
         Flush();
         m_block = &m_d.m_blocks[data.name];
         if (Finite(data.bpx) && Finite(data.bpy))
-            m_d.m_blockBase[data.name] = QPointF(data.bpx, data.bpy);
+            m_d.m_blockBase[data.name] = {data.bpx, data.bpy, Finite(data.bpz) ? data.bpz : 0};
     }
     void endBlock() override {
         Flush();
@@ -156,7 +361,10 @@ public:
 
     void addLine(const DL_LineData &d) override {
         Flush();
-        Add(Poly({QPointF(d.x1, d.y1), QPointF(d.x2, d.y2)}, false));
+        DxfEntity e = Poly({QPointF(d.x1, d.y1), QPointF(d.x2, d.y2)}, false);
+        if (d.z1 != 0 || d.z2 != 0)
+            e.z = {d.z1, d.z2};
+        AddThick(std::move(e));
     }
     void addArc(const DL_ArcData &d) override {
         Flush();
@@ -165,11 +373,11 @@ public:
             return;
         while (a2 <= a1)
             a2 += 360;
-        Add(Poly(Ocs(d.cz).map(Ellipse(d.cx, d.cy, d.radius, 0, 1, a1 * kPi / 180, a2 * kPi / 180)), false));
+        AddThick(Placed(Ellipse(d.cx, d.cy, d.radius, 0, 1, a1 * kPi / 180, a2 * kPi / 180), d.cz, false));
     }
     void addCircle(const DL_CircleData &d) override {
         Flush();
-        Add(Poly(Ocs(d.cz).map(Ellipse(d.cx, d.cy, d.radius, 0, 1, 0, 2 * kPi)), true));
+        AddThick(Placed(Ellipse(d.cx, d.cy, d.radius, 0, 1, 0, 2 * kPi), d.cz, true));
     }
     void addEllipse(const DL_EllipseData &d) override {
         Flush();
@@ -202,10 +410,20 @@ public:
         m_polyOcs = d.flags & (8 | 16 | 64) ? QTransform() : Ocs(d.elevation);
         m_inPoly = true;
         m_bulge = 0;
+        m_polyface = d.flags & 64;
+        m_faces.clear();
     }
     void addVertex(const DL_VertexData &d) override {
         if (!m_inPoly || m_poly.points.size() >= qsizetype(kMaxPoints))
             return;
+        // A polyface mesh's face record names up to four of its vertices (from 1; negative before an
+        // edge not shown); elsewhere it is no point.
+        if (m_dxf.getIntValue(70, 0) & kFaceRecord) {
+            if (m_polyface && m_faces.size() < kMaxPoints)
+                m_faces.push_back({m_dxf.getIntValue(71, 0), m_dxf.getIntValue(72, 0),
+                                   m_dxf.getIntValue(73, 0), m_dxf.getIntValue(74, 0)});
+            return;
+        }
         const QPointF p = m_polyOcs.map(QPointF(d.x, d.y));
         if (!m_poly.points.isEmpty() && m_bulge != 0)
             AppendBulge(m_poly.points, m_poly.points.back(), p, m_bulge);
@@ -219,7 +437,7 @@ public:
     void add3dFace(const DL_3dFaceData &d) override { Quad(d, false); }
     void addPoint(const DL_PointData &d) override {
         Flush();
-        Add(Poly(Ocs(d.z).map(QPolygonF({QPointF(d.x, d.y)})), false));
+        Add(Placed(QPolygonF({QPointF(d.x, d.y)}), d.z, false));
     }
     // A leader's vertices are world points.
     void addLeader(const DL_LeaderData &) override {
@@ -233,19 +451,51 @@ public:
         if (m_inPoly && m_poly.points.size() < qsizetype(kMaxPoints))
             m_poly.points << QPointF(d.x, d.y);
     }
-    // Dimensions are drawn from the block that holds their geometry.
-    void addDimAlign(const DL_DimensionData &d, const DL_DimAlignedData &) override { Dimension(d); }
-    void addDimLinear(const DL_DimensionData &d, const DL_DimLinearData &) override { Dimension(d); }
-    void addDimRadial(const DL_DimensionData &d, const DL_DimRadialData &) override { Dimension(d); }
-    void addDimDiametric(const DL_DimensionData &d, const DL_DimDiametricData &) override { Dimension(d); }
-    void addDimAngular(const DL_DimensionData &d, const DL_DimAngular2LData &) override { Dimension(d); }
-    void addDimAngular3P(const DL_DimensionData &d, const DL_DimAngular3PData &) override { Dimension(d); }
-    void addDimOrdinate(const DL_DimensionData &d, const DL_DimOrdinateData &) override { Dimension(d); }
+    // Dimensions are drawn from the block that holds their geometry; without it, from their points.
+    void addDimAlign(const DL_DimensionData &d, const DL_DimAlignedData &a) override {
+        const QPointF t1(a.epx1, a.epy1), t2(a.epx2, a.epy2);
+        Dimension(d, Measure(d, t1, t2, t2 - t1));
+    }
+    void addDimLinear(const DL_DimensionData &d, const DL_DimLinearData &l) override {
+        const double r = Finite(l.angle) ? l.angle * kPi / 180 : 0;
+        Dimension(d, Measure(d, QPointF(l.dpx1, l.dpy1), QPointF(l.dpx2, l.dpy2),
+                             QPointF(std::cos(r), std::sin(r))));
+    }
+    void addDimRadial(const DL_DimensionData &d, const DL_DimRadialData &r) override {
+        Dimension(d, Lines(d, {{QPointF(d.dpx, d.dpy), QPointF(r.dpx, r.dpy)}}));
+    }
+    void addDimDiametric(const DL_DimensionData &d, const DL_DimDiametricData &r) override {
+        Dimension(d, Lines(d, {{QPointF(d.dpx, d.dpy), QPointF(r.dpx, r.dpy)}}));
+    }
+    void addDimAngular(const DL_DimensionData &d, const DL_DimAngular2LData &a) override {
+        Dimension(d, Lines(d, {{QPointF(a.dpx1, a.dpy1), QPointF(a.dpx2, a.dpy2)},
+                               {QPointF(d.dpx, d.dpy), QPointF(a.dpx3, a.dpy3)}}));
+    }
+    void addDimAngular3P(const DL_DimensionData &d, const DL_DimAngular3PData &a) override {
+        const QPointF vertex(a.dpx3, a.dpy3);
+        Dimension(d, Lines(d, {{vertex, QPointF(a.dpx1, a.dpy1)}, {vertex, QPointF(a.dpx2, a.dpy2)}}));
+    }
+    void addDimOrdinate(const DL_DimensionData &d, const DL_DimOrdinateData &o) override {
+        Dimension(d, Lines(d, {{QPointF(o.dpx1, o.dpy1), QPointF(o.dpx2, o.dpy2)}}));
+    }
+    // The dimensions whose block is not there are drawn from their points.
+    void FinishDimensions() {
+        for (PendingDimension &p : m_dimensions) {
+            const auto it = m_d.m_blocks.find(p.block);
+            if (!p.block.empty() && it != m_d.m_blocks.end() && !it->second.empty())
+                continue;
+            m_block = p.list == &m_d.m_entities ? nullptr : p.list;
+            for (DxfEntity &e : p.drawn)
+                Add(std::move(e));
+        }
+        m_block = nullptr;
+        m_dimensions.clear();
+    }
     void addHatch(const DL_HatchData &d) override {
         Flush();
         m_hatch = Base(DxfEntity::Hatch);
         m_hatch.filled = d.solid;
-        m_hatch.ocs = Ocs(m_dxf.getRealValue(30, 0.0));
+        m_hatchOcs = Ocs(m_dxf.getRealValue(30, 0.0));
         m_inHatch = true;
         m_hatchPoints = 0;
     }
@@ -304,12 +554,20 @@ public:
             break;
         }
         case 4: {
-            const auto &src = e.fitPoints.size() >= 2 ? e.fitPoints : e.controlPoints;
-            QPolygonF c;
-            for (const std::vector<double> &v : src)
-                if (v.size() >= 2 && c.size() < qsizetype(kMaxPoints))
+            QPolygonF c, fit;
+            std::vector<double> w;
+            for (const std::vector<double> &v : e.controlPoints)
+                if (v.size() >= 2 && c.size() < qsizetype(kMaxPoints)) {
                     c << QPointF(v[0], v[1]);
-            piece = e.fitPoints.size() >= 2 ? c : Bezier(c);
+                    w.push_back(v.size() > 2 ? v[2] : 1);
+                }
+            if (!e.weights.empty())
+                w = e.weights;
+            for (const std::vector<double> &v : e.fitPoints)
+                if (v.size() >= 2 && fit.size() < qsizetype(kMaxPoints))
+                    fit << QPointF(v[0], v[1]);
+            const int degree = int(std::min(e.degree, 32u));
+            piece = c.size() > degree || fit.size() < 2 ? Nurbs(c, degree, e.knots, w) : fit;
             break;
         }
         default:
@@ -321,7 +579,7 @@ public:
                 break;
             if (!loop.isEmpty() && loop.back() == p)
                 continue;
-            loop << m_hatch.ocs.map(p);
+            loop << m_hatchOcs.map(p);
             ++m_hatchPoints;
         }
     }
@@ -340,10 +598,19 @@ public:
         m_poly = Poly({}, d.flags & 1);
         m_inSpline = true;
         m_fit.clear();
+        m_knots.clear();
+        m_weights.clear();
+        m_degree = int(std::min(d.degree, 32u));
     }
     void addControlPoint(const DL_ControlPointData &d) override {
-        if (m_inSpline && m_poly.points.size() < qsizetype(kMaxPoints))
+        if (m_inSpline && m_poly.points.size() < qsizetype(kMaxPoints)) {
             m_poly.points << QPointF(d.x, d.y);
+            m_weights.push_back(d.w);
+        }
+    }
+    void addKnot(const DL_KnotData &d) override {
+        if (m_inSpline && m_knots.size() < kMaxPoints)
+            m_knots.push_back(d.k);
     }
     void addFitPoint(const DL_FitPointData &d) override {
         if (m_inSpline && m_fit.size() < qsizetype(kMaxPoints))
@@ -374,11 +641,14 @@ public:
         Flush();
         DxfEntity e = Base(DxfEntity::Insert);
         e.points << QPointF(d.ipx, d.ipy);
+        if (d.ipz != 0)
+            e.z = {d.ipz};
         e.block = d.name;
         e.sx = d.sx == 0 ? 1 : d.sx;
         e.sy = d.sy == 0 ? 1 : d.sy;
+        e.sz = d.sz == 0 || !Finite(d.sz) ? 1 : d.sz;
         e.angle = d.angle;
-        e.ocs = Ocs(d.ipz);
+        e.ocs = Ocs3();
         // MINSERT: rows and columns of copies, spaced along the insert's turned axes.
         const int cols = std::max(1, d.cols), rows = std::max(1, d.rows);
         if (std::int64_t(cols) * rows > kMaxInsertCopies || !Finite(d.colSp) || !Finite(d.rowSp)) {
@@ -402,23 +672,95 @@ public:
         FinishHatch();
         if (m_inSpline) {
             m_inSpline = false;
-            if (m_fit.size() >= 2)
-                m_poly.points = m_fit;
+            if (m_poly.points.size() > m_degree || m_fit.size() < 2)
+                m_poly.points = Nurbs(m_poly.points, m_degree, m_knots, m_weights);
             else
-                m_poly.points = Bezier(m_poly.points);
+                m_poly.points = m_fit;
             Add(m_poly);
         } else if (m_inPoly) {
             m_inPoly = false;
             if (m_poly.closed && m_bulge != 0 && m_poly.points.size() > 1)
                 AppendBulge(m_poly.points, m_poly.points.back(), m_poly.points.front(), m_bulge);
             m_bulge = 0;
-            Add(m_poly);
+            if (m_polyface)
+                AddFaces();
+            else
+                Add(m_poly);
         }
     }
 
 private:
+    // The faces of a polyface mesh: a face with every edge shown is one outline, else its shown edges.
+    void AddFaces() {
+        const QPolygonF &v = m_poly.points;
+        for (const std::array<int, 4> &f : m_faces) {
+            std::vector<int> at;
+            for (int i : f)
+                if (i != 0)
+                    at.push_back(i);
+            if (at.size() < 2 ||
+                std::any_of(at.begin(), at.end(), [&](int i) { return std::abs(i) > v.size(); }))
+                continue;
+            QPolygonF outline;
+            for (int i : at)
+                outline << v[std::abs(i) - 1];
+            if (std::all_of(at.begin(), at.end(), [](int i) { return i > 0; })) {
+                Add(Poly(outline, true));
+                continue;
+            }
+            for (std::size_t k = 0; k < at.size(); ++k)
+                if (at[k] > 0)
+                    Add(Poly({outline[qsizetype(k)], outline[qsizetype((k + 1) % at.size())]}, false));
+        }
+    }
+    // A line, arc or circle with a thickness is drawn again moved along its extrusion by that much,
+    // joined to the first at its ends (a closed one at its quarters).
+    void AddThick(DxfEntity e) {
+        const double thickness = m_dxf.getRealValue(39, 0.0);
+        const double *n = getExtrusion() ? getExtrusion()->getDirection() : nullptr;
+        QPointF shift;
+        if (n && Finite(thickness) && Finite(n[0]) && Finite(n[1]) && Finite(n[2])) {
+            const double len = std::hypot(n[0], n[1], n[2]);
+            if (len > 1e-12)
+                shift = QPointF(n[0], n[1]) * (thickness / len);
+        }
+        const QPolygonF points = e.points;
+        const std::vector<double> z = e.z;
+        Add(e);
+        if (points.size() < 2 || std::hypot(shift.x(), shift.y()) < 1e-12)
+            return;
+        e.points.translate(shift);
+        Add(e);
+        const qsizetype last = points.size() - 1;
+        std::vector<qsizetype> joins{0, last};
+        if (e.closed)
+            joins = {0, last / 4, last / 2, 3 * last / 4};
+        for (qsizetype i : joins) {
+            DxfEntity join = Poly({points[i], points[i] + shift}, false);
+            if (!z.empty())
+                join.z = {z[std::size_t(i)], z[std::size_t(i)]};
+            Add(std::move(join));
+        }
+    }
     QTransform Ocs(double z) {
         return OcsTransform(getExtrusion() ? getExtrusion()->getDirection() : nullptr, z);
+    }
+    DxfAffine Ocs3() { return OcsAffine(getExtrusion() ? getExtrusion()->getDirection() : nullptr); }
+    // Points of the entity's own frame at `elevation` as world points with their z.
+    DxfEntity Placed(const QPolygonF &local, double elevation, bool closed) {
+        const DxfAffine ocs = Ocs3();
+        const double z = Finite(elevation) ? elevation : 0;
+        DxfEntity e = Poly({}, closed);
+        std::vector<double> zs;
+        bool lifted = false;
+        for (const QPointF &p : local) {
+            e.points << ocs.Map(p, z);
+            zs.push_back(ocs.MapZ(p, z));
+            lifted = lifted || zs.back() != 0;
+        }
+        if (lifted)
+            e.z = std::move(zs);
+        return e;
     }
     // A direction of `degrees` in the entity's frame, as degrees in the world.
     static double OcsAngle(const QTransform &ocs, double degrees) {
@@ -456,16 +798,108 @@ private:
         e.filled = filled;
         Add(e);
     }
-    void Dimension(const DL_DimensionData &) {
+    void Dimension(const DL_DimensionData &, std::vector<DxfEntity> drawn) {
         Flush();
         const std::string block = m_dxf.getStringValue(2, "");
-        if (block.empty())
-            return;
-        DxfEntity e = Base(DxfEntity::Insert);
-        e.points << QPointF(0, 0);
-        e.block = block;
-        e.ocs = Ocs(0);
-        Add(e);
+        if (!block.empty()) {
+            DxfEntity e = Base(DxfEntity::Insert);
+            e.points << QPointF(0, 0);
+            e.block = block;
+            e.ocs = Ocs3();
+            Add(e);
+        }
+        // Blocks mostly come before the entities: a block already read needs no points kept.
+        const auto it = m_d.m_blocks.find(block);
+        const bool have =
+            !block.empty() && it != m_d.m_blocks.end() && !it->second.empty() && m_block != &it->second;
+        if (!have && m_dimensions.size() < kMaxDimensions)
+            m_dimensions.push_back({m_block ? m_block : &m_d.m_entities, block, std::move(drawn)});
+    }
+    // The dimension's own text, or its measure for "<>" (or none); a single space shows none.
+    QString DimensionText(const DL_DimensionData &d, double measure) const {
+        QString text = PlainText(FromDxf(d.text));
+        if (text == QLatin1String(" "))
+            return {};
+        const double factor = Finite(d.linearFactor) && d.linearFactor > 0 ? d.linearFactor : 1;
+        const QString value = QString::number(measure * factor, 'f', Style(d).decimals);
+        if (text.isEmpty())
+            return value;
+        return text.replace(QLatin1String("<>"), value);
+    }
+    // The dimension's style, or the standard one.
+    DimStyle Style(const DL_DimensionData &d) const {
+        const auto it = m_styles.find(d.style);
+        return it == m_styles.end() ? DimStyle() : it->second;
+    }
+    double Scale(const DL_DimensionData &d) const {
+        return Style(d).scale * (Finite(d.dimScale) && d.dimScale > 0 ? d.dimScale : 1);
+    }
+    double ArrowSize(const DL_DimensionData &d) const { return Style(d).arrow * Scale(d); }
+    double TextSize(const DL_DimensionData &d) const { return Style(d).text * Scale(d); }
+    double Beyond(const DL_DimensionData &d) const { return Style(d).beyond * Scale(d); }
+    std::vector<DxfEntity> Lines(const DL_DimensionData &d,
+                                 const std::vector<std::array<QPointF, 2>> &lines) {
+        std::vector<DxfEntity> out;
+        for (const auto &l : lines)
+            out.push_back(Poly({l[0], l[1]}, false));
+        QString text = PlainText(FromDxf(d.text));
+        if (!text.trimmed().isEmpty() && !text.contains(QLatin1String("<>"))) {
+            DxfEntity t = Base(DxfEntity::Text);
+            t.points << QPointF(d.mpx, d.mpy);
+            t.text = text;
+            t.height = TextSize(d);
+            t.align = 1;
+            out.push_back(std::move(t));
+        }
+        return out;
+    }
+    // A linear or aligned dimension: the dimension line through point 10 along `dir` between the
+    // measured points' feet, extension lines from the measured points a little past it, filled
+    // arrowheads at its ends and the measure at point 11.
+    std::vector<DxfEntity> Measure(const DL_DimensionData &d, QPointF t1, QPointF t2, QPointF dir) {
+        const double len = std::hypot(dir.x(), dir.y());
+        if (!(len > 1e-12) || !Finite(len))
+            return {};
+        dir /= len;
+        const QPointF at(d.dpx, d.dpy);
+        const auto foot = [&](QPointF t) { return at + dir * QPointF::dotProduct(t - at, dir); };
+        const QPointF a1 = foot(t1), a2 = foot(t2);
+        const double size = ArrowSize(d), span = std::hypot(a2.x() - a1.x(), a2.y() - a1.y());
+        std::vector<DxfEntity> out;
+        out.push_back(Poly({a1, a2}, false));
+        for (const auto &[t, a] : {std::pair(t1, a1), std::pair(t2, a2)}) {
+            const double l = std::hypot(a.x() - t.x(), a.y() - t.y());
+            if (l > 1e-12)
+                out.push_back(Poly({t, a + (a - t) / l * Beyond(d)}, false));
+        }
+        if (span > 1e-12) {
+            const QPointF along = (a2 - a1) / span, across(-along.y(), along.x());
+            const double head = std::min(size, span / 3);
+            for (const auto &[tip, back] : {std::pair(a1, along), std::pair(a2, -along)}) {
+                DxfEntity arrow =
+                    Poly({tip, tip + back * head + across * head / 6, tip + back * head - across * head / 6},
+                         true);
+                arrow.filled = true;
+                out.push_back(std::move(arrow));
+            }
+        }
+        const QString text = DimensionText(d, span);
+        if (!text.isEmpty()) {
+            DxfEntity t = Base(DxfEntity::Text);
+            t.points << QPointF(d.mpx, d.mpy);
+            t.text = text;
+            t.height = TextSize(d);
+            t.align = 1;
+            // Along the line, never upside down.
+            double angle = std::atan2(dir.y(), dir.x()) * 180 / kPi;
+            if (angle > 90)
+                angle -= 180;
+            else if (angle <= -90)
+                angle += 180;
+            t.angle = angle;
+            out.push_back(std::move(t));
+        }
+        return out;
     }
     DxfEntity Base(DxfEntity::Kind kind) {
         DxfEntity e;
@@ -494,25 +928,71 @@ private:
         }
         return p;
     }
-    // Control points of a spline drawn as a chain of quadratic pieces through their midpoints.
-    static QPolygonF Bezier(const QPolygonF &c) {
-        if (c.size() < 3)
+    // The rational B-spline of `degree` on control points `c` with their weights and knots, over
+    // the knots' own span (from knot `degree` to knot `n`: a periodic spline's knots close it).
+    // Missing or wrong knots are the clamped uniform ones; missing or bad weights are 1.
+    QPolygonF Nurbs(const QPolygonF &c, int degree, std::vector<double> knots,
+                    std::vector<double> weights) const {
+        const int n = int(c.size());
+        degree = std::clamp(degree, 1, std::max(1, n - 1));
+        if (n < 2 || n <= degree)
             return c;
+        bool knotsGood = int(knots.size()) == n + degree + 1;
+        for (std::size_t i = 0; knotsGood && i < knots.size(); ++i)
+            knotsGood = Finite(knots[i]) && (i == 0 || knots[i] >= knots[i - 1]);
+        if (!knotsGood || knots[std::size_t(n)] <= knots[std::size_t(degree)]) {
+            knots.assign(std::size_t(n + degree + 1), 0);
+            for (int i = 0; i <= n + degree; ++i)
+                knots[std::size_t(i)] = std::clamp(i - degree, 0, n - degree);
+        }
+        weights.resize(std::size_t(n), 1);
+        for (double &w : weights)
+            if (!Finite(w) || w <= 0)
+                w = 1;
+        const double t0 = knots[std::size_t(degree)], t1 = knots[std::size_t(n)];
+        // Pieces per knot span as for a quarter circle; the work is bounded for hostile sizes.
+        const std::int64_t most =
+            std::min<std::int64_t>(kMaxPoints, 40'000'000 / ((degree + 1) * (degree + 1)));
+        const int steps =
+            int(std::clamp<std::int64_t>(std::int64_t(n - degree) * std::max(8, m_segments / 4), 2, most));
         QPolygonF out;
-        out << c.front();
-        for (qsizetype i = 1; i + 1 < c.size(); ++i) {
-            const QPointF a = i == 1 ? c[0] : (c[i - 1] + c[i]) / 2, b = c[i],
-                          e = i + 2 == c.size() ? c[i + 1] : (c[i] + c[i + 1]) / 2;
-            for (int k = 1; k <= 8; ++k) {
-                const double t = k / 8.0;
-                out << a * (1 - t) * (1 - t) + b * 2 * t * (1 - t) + e * t * t;
+        std::vector<double> x(std::size_t(degree + 1)), y(x), w(x);
+        int k = degree;
+        for (int s = 0; s <= steps; ++s) {
+            const double t = s == steps ? t1 : t0 + (t1 - t0) * s / steps;
+            // The span holding t, then de Boor's steps on the weighted points.
+            while (k < n - 1 && t >= knots[std::size_t(k + 1)])
+                ++k;
+            for (int j = 0; j <= degree; ++j) {
+                const std::size_t i = std::size_t(k - degree + j);
+                w[std::size_t(j)] = weights[i];
+                x[std::size_t(j)] = c[qsizetype(i)].x() * weights[i];
+                y[std::size_t(j)] = c[qsizetype(i)].y() * weights[i];
             }
+            for (int r = 1; r <= degree; ++r)
+                for (int j = degree; j >= r; --j) {
+                    const double lo = knots[std::size_t(k - degree + j)],
+                                 hi = knots[std::size_t(k + 1 + j - r)];
+                    const double a = hi > lo ? (t - lo) / (hi - lo) : 0;
+                    const std::size_t J = std::size_t(j);
+                    x[J] = (1 - a) * x[J - 1] + a * x[J];
+                    y[J] = (1 - a) * y[J - 1] + a * y[J];
+                    w[J] = (1 - a) * w[J - 1] + a * w[J];
+                }
+            const std::size_t D = std::size_t(degree);
+            if (w[D] != 0)
+                out << QPointF(x[D] / w[D], y[D] / w[D]);
         }
         return out;
     }
     void Add(DxfEntity e) {
         for (const QPointF &p : e.points)
             if (!Finite(p.x()) || !Finite(p.y()))
+                return;
+        if (!e.z.empty() && e.z.size() != std::size_t(e.points.size()))
+            e.z.clear();
+        for (double z : e.z)
+            if (!Finite(z))
                 return;
         for (const QPolygonF &loop : e.loops)
             for (const QPointF &p : loop)
@@ -528,29 +1008,49 @@ private:
     DxfDrawing &m_d;
     DL_Dxf &m_dxf;
     int m_segments;
+    const DimStyles &m_styles;
     QTransform m_polyOcs;
     double m_bulge = 0;
     DxfEntity m_hatch;
+    QTransform m_hatchOcs;
     bool m_inHatch = false;
     std::size_t m_hatchPoints = 0;
     std::vector<DxfEntity> *m_block = nullptr;
     DxfEntity m_poly;
     QPolygonF m_fit;
+    std::vector<double> m_knots, m_weights;
+    int m_degree = 3;
     bool m_inPoly = false;
     bool m_inSpline = false;
+    bool m_polyface = false;
+    struct PendingDimension {
+        std::vector<DxfEntity> *list;
+        std::string block;
+        std::vector<DxfEntity> drawn;
+    };
+    std::vector<PendingDimension> m_dimensions;
+    std::vector<std::array<int, 4>> m_faces;
 };
 
 } // namespace
 
-QTransform DxfDrawing::InsertTransform(const DxfEntity &e) const {
-    QTransform t;
-    t.translate(e.points[0].x(), e.points[0].y());
-    t.rotate(e.angle);
-    t.scale(e.sx, e.sy);
-    const auto base = m_blockBase.find(e.block);
-    if (base != m_blockBase.end())
-        t.translate(-base->second.x(), -base->second.y());
-    return t * e.ocs;
+DxfAffine DxfDrawing::InsertTransform(const DxfEntity &e) const {
+    // The insertion point, turned, scaled, less the block's base point, in the insert's own frame.
+    const double r = e.angle * kPi / 180, c = std::cos(r), s = std::sin(r);
+    DxfAffine a;
+    a.m[0][0] = c * e.sx;
+    a.m[0][1] = -s * e.sy;
+    a.m[1][0] = s * e.sx;
+    a.m[1][1] = c * e.sy;
+    a.m[2][2] = e.sz;
+    std::array<double, 3> base{0, 0, 0};
+    const auto it = m_blockBase.find(e.block);
+    if (it != m_blockBase.end())
+        base = it->second;
+    const double at[3] = {e.points[0].x(), e.points[0].y(), e.z.empty() ? 0 : e.z[0]};
+    for (int row = 0; row < 3; ++row)
+        a.m[row][3] = at[row] - (a.m[row][0] * base[0] + a.m[row][1] * base[1] + a.m[row][2] * base[2]);
+    return e.ocs * a;
 }
 
 int DxfDrawing::LayerIndex(const std::string &name) {
@@ -574,10 +1074,11 @@ bool DxfDrawing::ReadText(const QByteArray &text, int segments) {
     // Binary DXF and DWG are not text; dxflib reads text only.
     if (text.startsWith("AutoCAD Binary DXF") || text.startsWith("AC10"))
         return false;
-    const QByteArray safe = ForDxflib(text);
+    DimStyles styles;
+    const QByteArray safe = ForDxflib(text, &styles);
     std::istringstream stream(std::string(safe.constData(), std::size_t(safe.size())));
     DL_Dxf dxf;
-    Reader reader(*this, dxf, segments);
+    Reader reader(*this, dxf, segments, styles);
     try {
         if (!dxf.in(stream, &reader))
             return false;
@@ -585,6 +1086,7 @@ bool DxfDrawing::ReadText(const QByteArray &text, int segments) {
         return false;
     }
     reader.Flush();
+    reader.FinishDimensions();
     Measure();
     return !m_extents.isNull() || !m_entities.empty();
 }
@@ -597,14 +1099,14 @@ bool DxfDrawing::Measured() {
 void DxfDrawing::Measure() {
     Bounds box;
     std::vector<const std::string *> open;
-    MeasureList(m_entities, QTransform(), 0, open, &box);
+    MeasureList(m_entities, DxfAffine(), 0, open, &box);
     m_extents = box.any ? QRectF(QPointF(box.x0, box.y0), QPointF(box.x1, box.y1)) : QRectF();
 }
 
-void DxfDrawing::MeasureList(const std::vector<DxfEntity> &list, const QTransform &t, int depth,
+void DxfDrawing::MeasureList(const std::vector<DxfEntity> &list, const DxfAffine &a, int depth,
                              std::vector<const std::string *> &open, Bounds *box) const {
-    const auto grow = [&](QPointF p) {
-        const QPointF q = t.map(p);
+    const QTransform t = a.Flat();
+    const auto grow = [&](QPointF q) {
         if (!box->any) {
             *box = Bounds{true, q.x(), q.y(), q.x(), q.y()};
             return;
@@ -622,23 +1124,23 @@ void DxfDrawing::MeasureList(const std::vector<DxfEntity> &list, const QTransfor
             if (it == m_blocks.end() || std::find(open.begin(), open.end(), &it->first) != open.end())
                 continue;
             open.push_back(&it->first);
-            MeasureList(it->second, InsertTransform(e) * t, depth + 1, open, box);
+            MeasureList(it->second, a * InsertTransform(e), depth + 1, open, box);
             open.pop_back();
         } else if (e.kind == DxfEntity::Text) {
             const QStringList lines = e.text.split(QLatin1Char('\n'));
             qsizetype longest = 0;
             for (const QString &l : lines)
                 longest = std::max(longest, l.size());
-            grow(e.points[0]);
-            grow(e.points[0] + QPointF(e.height * 0.6 * double(longest), e.height));
-            grow(e.points[0] - QPointF(0, e.height * kLineSpacing * double(lines.size() - 1)));
+            grow(t.map(e.points[0]));
+            grow(t.map(e.points[0] + QPointF(e.height * 0.6 * double(longest), e.height)));
+            grow(t.map(e.points[0] - QPointF(0, e.height * kLineSpacing * double(lines.size() - 1))));
         } else if (e.kind == DxfEntity::Hatch) {
             for (const QPolygonF &loop : e.loops)
                 for (const QPointF &p : loop)
-                    grow(p);
+                    grow(t.map(p));
         } else {
-            for (const QPointF &p : e.points)
-                grow(p);
+            for (qsizetype i = 0; i < e.points.size(); ++i)
+                grow(a.Map(e.points[i], e.z.empty() ? 0 : e.z[std::size_t(i)]));
         }
     }
 }
@@ -662,12 +1164,14 @@ QColor DxfDrawing::IndexColour(int index, bool black) {
 void DxfDrawing::Paint(QPainter &painter, const QTransform &world, bool black) const {
     std::vector<const std::string *> open;
     painter.save();
-    PaintList(painter, m_entities, world, 7, black, 0, open);
+    PaintList(painter, m_entities, DxfAffine(), world, 7, black, 0, open);
     painter.restore();
 }
 
-void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list, const QTransform &t,
-                           int byBlock, bool black, int depth, std::vector<const std::string *> &open) const {
+void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list, const DxfAffine &a,
+                           const QTransform &world, int byBlock, bool black, int depth,
+                           std::vector<const std::string *> &open) const {
+    const QTransform t = a.Flat() * world;
     for (const DxfEntity &e : list) {
         const DxfLayer &layer = m_layers[std::size_t(e.layer)];
         if (!layer.on)
@@ -677,7 +1181,9 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
         switch (e.kind) {
         case DxfEntity::Polyline: {
             painter.setPen(QPen(colour, 0));
-            const QPolygonF mapped = t.map(e.points);
+            QPolygonF mapped(e.points.size());
+            for (qsizetype i = 0; i < e.points.size(); ++i)
+                mapped[i] = world.map(a.Map(e.points[i], e.z.empty() ? 0 : e.z[std::size_t(i)]));
             if (e.filled) {
                 painter.setBrush(colour);
                 painter.drawPolygon(mapped);
@@ -742,7 +1248,7 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
             if (it == m_blocks.end() || std::find(open.begin(), open.end(), &it->first) != open.end())
                 break;
             open.push_back(&it->first);
-            PaintList(painter, it->second, InsertTransform(e) * t, index, black, depth + 1, open);
+            PaintList(painter, it->second, a * InsertTransform(e), world, index, black, depth + 1, open);
             open.pop_back();
             break;
         }

@@ -1,5 +1,6 @@
 // A DXF drawing read through dxflib into a few primitives (polylines and texts in world units,
-// inserts of blocks) with its layers, measured and painted through a world-to-device transform.
+// inserts of blocks placed in three dimensions) with its layers, measured and painted through a
+// world-to-device transform.
 #pragma once
 
 #include <QColor>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,21 +22,45 @@ struct DxfLayer {
     bool on = true;
 };
 
+// A map of 3D points: world (x, y, z) = m times (x, y, z, 1).
+struct DxfAffine {
+    double m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    QPointF Map(QPointF p, double z = 0) const {
+        return {m[0][0] * p.x() + m[0][1] * p.y() + m[0][2] * z + m[0][3],
+                m[1][0] * p.x() + m[1][1] * p.y() + m[1][2] * z + m[1][3]};
+    }
+    double MapZ(QPointF p, double z = 0) const {
+        return m[2][0] * p.x() + m[2][1] * p.y() + m[2][2] * z + m[2][3];
+    }
+    // `inner` first, then this.
+    DxfAffine operator*(const DxfAffine &inner) const {
+        DxfAffine out;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                out.m[r][c] = m[r][0] * inner.m[0][c] + m[r][1] * inner.m[1][c] + m[r][2] * inner.m[2][c] +
+                              (c == 3 ? m[r][3] : 0);
+        return out;
+    }
+    // The map of the plane z = 0 to world x and y.
+    QTransform Flat() const { return QTransform(m[0][0], m[1][0], m[0][1], m[1][1], m[0][3], m[1][3]); }
+};
+
 struct DxfEntity {
     enum Kind { Polyline, Text, Insert, Hatch } kind = Polyline;
     int layer = 0;
-    int colour = 256; // 256 by layer, 0 by block
-    QPolygonF points; // Polyline: world points; Text and Insert: points[0] is the position
+    int colour = 256;      // 256 by layer, 0 by block
+    QPolygonF points;      // Polyline: world points; Text and Insert: points[0] is the position
+    std::vector<double> z; // Polyline and Insert: the points' z (none: all 0)
     bool closed = false;
     bool filled = false;          // Polyline (solids, traces) and Hatch: filled, else outlined
     std::vector<QPolygonF> loops; // Hatch: the boundary paths in world units
-    QTransform ocs;               // Insert: the entity's own frame to world units
+    DxfAffine ocs;                // Insert: the entity's own frame to world units; Hatch: at its elevation
     QString text;
     double height = 1;
     double angle = 0; // degrees
     int align = 0;    // text: 0 left, 1 centre, 2 right
     std::string block;
-    double sx = 1, sy = 1;
+    double sx = 1, sy = 1, sz = 1;
 };
 
 class DxfDrawing {
@@ -62,7 +88,7 @@ public:
     // Used by the reader behind dxflib.
     std::vector<DxfEntity> m_entities;
     std::map<std::string, std::vector<DxfEntity>> m_blocks;
-    std::map<std::string, QPointF> m_blockBase;
+    std::map<std::string, std::array<double, 3>> m_blockBase;
     std::vector<DxfLayer> m_layers;
     int LayerIndex(const std::string &name);
     // Measures what another reader (the DWG reader) put in m_entities; false when nothing is there.
@@ -74,10 +100,12 @@ private:
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
     void Measure();
-    QTransform InsertTransform(const DxfEntity &e) const;
-    void PaintList(QPainter &painter, const std::vector<DxfEntity> &list, const QTransform &t, int byBlock,
-                   bool black, int depth, std::vector<const std::string *> &open) const;
-    void MeasureList(const std::vector<DxfEntity> &list, const QTransform &t, int depth,
+    DxfAffine InsertTransform(const DxfEntity &e) const;
+    // `a` maps the list's points to world units, `world` world x and y to the device.
+    void PaintList(QPainter &painter, const std::vector<DxfEntity> &list, const DxfAffine &a,
+                   const QTransform &world, int byBlock, bool black, int depth,
+                   std::vector<const std::string *> &open) const;
+    void MeasureList(const std::vector<DxfEntity> &list, const DxfAffine &a, int depth,
                      std::vector<const std::string *> &open, Bounds *box) const;
 
     QRectF m_extents;

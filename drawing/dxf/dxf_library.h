@@ -1,5 +1,6 @@
-// The vector library of this system: DXF drawings through dxflib, with the view (centre and scale)
-// the window drives through the library's actions. DWG has no reader here: its open fails.
+// The vector library of this system: DXF drawings through dxflib, DWG through GDAL's CAD driver
+// where the build has it (drawing/dxf/dwg_reader.h), with the view (centre and scale) the window
+// drives through the library's actions.
 #pragma once
 
 #include "drawing/dxf/dxf_drawing.h"

@@ -249,8 +249,12 @@ private:
             m_p.setClipPath(*m_viewClip);
         else
             m_p.setClipping(false);
-        if (m_s.clip)
-            m_p.setClipRegion(*m_s.clip, m_viewClip ? Qt::IntersectClip : Qt::ReplaceClip);
+        if (m_s.clip) {
+            // As a path: a region with holes set alone under a scaling transform clips nothing.
+            QPainterPath path;
+            path.addRegion(*m_s.clip);
+            m_p.setClipPath(path, m_viewClip ? Qt::IntersectClip : Qt::ReplaceClip);
+        }
     }
     // The clip as a region, the whole logical plane when none is set.
     QRegion Clip() const { return m_s.clip ? *m_s.clip : QRegion(-32768, -32768, 65536, 65536); }
@@ -629,11 +633,11 @@ bool Player::Record(unsigned fn, Params &a) {
         const int n = a.U(2);
         const unsigned options = a.U(3);
         int at = 4;
+        QRectF box; // the text's rectangle, filled (opaque) or clipping it (clipped)
         if (options & 0x6) {
-            if (options & 0x2 && m_s.opaqueBk) {
-                const QRectF r(QPointF(a.S(4), a.S(5)), QPointF(a.S(6), a.S(7)));
-                m_p.fillRect(r.normalized(), m_s.bkColor);
-            }
+            box = QRectF(QPointF(a.S(4), a.S(5)), QPointF(a.S(6), a.S(7))).normalized();
+            if (options & 0x2 && m_s.opaqueBk)
+                m_p.fillRect(box, m_s.bkColor);
             at += 4;
         }
         const QString text = Text(a.Bytes(at, n));
@@ -642,7 +646,14 @@ bool Player::Record(unsigned fn, Params &a) {
         if (a.Words() - after >= n)
             for (int i = 0; i < n; ++i)
                 advances.push_back(a.S(after + i));
-        DrawText(x, y, text, advances);
+        if (options & 0x4) {
+            m_p.save();
+            m_p.setClipRect(box, Qt::IntersectClip);
+            DrawText(x, y, text, advances);
+            m_p.restore();
+        } else {
+            DrawText(x, y, text, advances);
+        }
         break;
     }
     case kDibBitBlt:

@@ -4,11 +4,39 @@
 #include "platform/message_box.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 namespace {
+
+// The window the user worked in last. Under a window manager a dialog that just closed leaves no active
+// window until the manager gives the focus back, so a box shown then would fall to the home window.
+class ActiveWindowWatch : public QObject {
+public:
+    using QObject::QObject;
+    QPointer<QWidget> last;
+
+    bool eventFilter(QObject *object, QEvent *event) override {
+        if (event->type() == QEvent::WindowActivate && object->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(object);
+            if (w->isWindow() && !qobject_cast<QMessageBox *>(w))
+                last = w;
+        }
+        return false;
+    }
+};
+
+QPointer<ActiveWindowWatch> activeWindowWatch;
+
+// The last window used, or for a dialog closed since, the window it belonged to.
+QWidget *LastUsedWindow() {
+    QWidget *w = activeWindowWatch ? activeWindowWatch->last.data() : nullptr;
+    while (w && !w->isVisible())
+        w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return w;
+}
 
 // A QMessageBox owned by the window it speaks for, which has the focus back when it closes.
 std::optional<int> PresentBox(const QString &text, unsigned type, const QString &caption) {
@@ -88,9 +116,15 @@ QWidget *MessageBoxOwner() {
         return modal;
     if (QWidget *active = QApplication::activeWindow())
         return active;
+    if (QWidget *last = LastUsedWindow())
+        return last;
     return MainFrameWnd;
 }
 
 void InstallWidgetMessageBoxes() {
     SetMessageBoxPresenter(PresentBox);
+    if (!activeWindowWatch && qApp) {
+        activeWindowWatch = new ActiveWindowWatch(qApp);
+        qApp->installEventFilter(activeWindowWatch);
+    }
 }

@@ -6,5 +6,6 @@ void InstallWidgetMessageBoxes();
 
 class QWidget;
 // The window a box shown now speaks for and is owned by: the running modal dialog, else the active
-// window (the viewer while the user works in it), else the home window.
+// window (the viewer while the user works in it), else the window used last (for a dialog closed since,
+// its owner), else the home window.
 QWidget *MessageBoxOwner();

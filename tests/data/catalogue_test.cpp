@@ -2,11 +2,14 @@
 // passwords never reach a message.
 #include "test_part_table.h"
 
+#include "data/read_failure.h"
 #include "data/server_deadline.h"
 #include "platform/app_globals.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -487,6 +490,104 @@ TEST(Catalogue, LostServerConnectionIsToldOnceAndReconnected) {
         EXPECT_EQ(boxes.texts().size(), loss);
     }
 }
+
+// A catalogue lost while open (the server ends the session, the file is copied over in place or cut
+// short): the seek that fails says so in one box naming the file or the server, not as a row that is not
+// there, and the failure is counted so that the viewer does not go on to say "not found".
+struct LossCase {
+    const char *name;
+    Backend backend;
+    bool cut; // the file cut short instead of overwritten
+};
+
+class CatalogueLoss : public ::testing::TestWithParam<LossCase> {};
+
+TEST_P(CatalogueLoss, IsToldOnceNamingTheFileOrTheServer) {
+    const LossCase c = GetParam();
+    if (c.backend == Backend::Postgres && CatalogueFixture::PgConnInfo().isEmpty())
+        GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
+    CatalogueFixture fx(c.backend);
+    ASSERT_EQ(fx.Create(), "");
+    if (c.backend == Backend::Sqlite) {
+        // Rows over many pages: the rows sought later lie on pages not read before the file changes.
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open((fx.Folder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &raw),
+                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(raw,
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                         "INSERT INTO TPCS (FACTNO, PCS_NO, DESCR, SPEC) SELECT 'Z', printf('%05d', i), "
+                         "hex(randomblob(16)), '' FROM n",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(fx.Open()) << Joined(boxes.texts()).toStdString();
+    TTestPartTable parts, again;
+    ASSERT_EQ(parts.Open(0, 0, 0), 1);
+    ASSERT_EQ(again.Open(0, 0, 0), 1);
+    ASSERT_EQ(parts.dbseek(QStringLiteral("F1\t100"), 0, 99), 1);
+
+    QString named;
+    if (c.backend == Backend::Postgres) {
+        QSqlQuery pid(CatalogueSession.Database());
+        ASSERT_TRUE(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
+        const int backend = pid.value(0).toInt();
+        const QRegularExpression host(QStringLiteral("host(addr)?=(\\S+)"));
+        const QRegularExpressionMatch m = host.match(CatalogueFixture::PgConnInfo());
+        named = QStringLiteral("Server: ") + (m.hasMatch() ? m.captured(2) : QStringLiteral("localhost"));
+        pid.finish();
+        {
+            QSqlDatabase killer =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("killer"));
+            killer.setConnectOptions(CatalogueFixture::PgConnInfo());
+            ASSERT_TRUE(killer.open());
+            QSqlQuery k(killer);
+            k.prepare(QStringLiteral("SELECT pg_terminate_backend(?)"));
+            k.addBindValue(backend);
+            ASSERT_TRUE(k.exec());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("killer"));
+        QThread::msleep(100);
+    } else {
+        const QString path = DbHandle(0)->FileName();
+        named = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        if (c.cut)
+            ASSERT_TRUE(file.resize(1024));
+        else
+            ASSERT_EQ(file.write(QByteArray(int(file.size()), '\x5a')), file.size());
+        file.close();
+    }
+    const quint64 failures = CatalogueReadFailures();
+    parts.dbseek(QStringLiteral("Z\t03999"), 0, 99);
+    again.dbseek(QStringLiteral("Z\t02000"), 0, 99); // the same action reads the table again
+    EXPECT_EQ(CatalogueReadFailures(), failures + 1 + (c.backend == Backend::Sqlite ? 1 : 0))
+        << "a failed read not counted (the server's session is connected again for the second)";
+    ASSERT_EQ(boxes.texts().size(), 1) << Joined(boxes.texts()).toStdString();
+    const QString box = boxes.texts()[0];
+    EXPECT_TRUE(box.contains(named)) << box.toStdString();
+    if (c.backend == Backend::Postgres) {
+        EXPECT_TRUE(box.startsWith(QStringLiteral("The connection to the catalogue server was lost")))
+            << box.toStdString();
+    } else {
+        EXPECT_TRUE(
+            box.startsWith(QStringLiteral("The catalogue could not be read: table TPCS of the file ")))
+            << box.toStdString();
+        EXPECT_EQ(boxes.captions()[0], QStringLiteral("Catalogue file"));
+    }
+    EXPECT_FALSE(box.contains(QStringLiteral("Seek error")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CatalogueLoss,
+                         ::testing::Values(LossCase{"FileOverwritten", Backend::Sqlite, false},
+                                           LossCase{"FileCutShort", Backend::Sqlite, true},
+                                           LossCase{"ServerSessionEnded", Backend::Postgres, false}),
+                         [](const ::testing::TestParamInfo<LossCase> &i) {
+                             return std::string(i.param.name);
+                         });
 
 // A frozen backend (stopped by a signal) never answers and its socket stays alive: the client ends the
 // statement itself within the statement timeout and a few seconds, and the lost connection is told.

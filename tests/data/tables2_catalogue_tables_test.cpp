@@ -553,12 +553,15 @@ TEST_P(Structure, ServerFailuresNameTheirStep) {
         TPartList list;
         EXPECT_EQ(list.Open(QStringLiteral("ZZTS\tASM1")), 0);
         ASSERT_EQ(boxes.texts().size(), 2);
-        EXPECT_EQ(boxes.texts()[0], QStringLiteral("Open TPartList did not succeed"));
+        EXPECT_TRUE(boxes.texts()[0].startsWith(
+            QStringLiteral("The catalogue could not be read: table PCSSSE from the server ")))
+            << boxes.texts()[0].toStdString();
+        EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("dammy"), Qt::CaseInsensitive));
         EXPECT_TRUE(boxes.texts()[1].startsWith(QStringLiteral("Open did not succeed 04\n\n")))
             << boxes.texts()[1].toStdString();
         EXPECT_TRUE(boxes.texts()[1].contains(QStringLiteral("dammy"), Qt::CaseInsensitive))
             << "the server names the missing column";
-        EXPECT_EQ(boxes.captions()[0], table);
+        EXPECT_EQ(boxes.captions()[0], QStringLiteral("Catalogue server"));
         EXPECT_EQ(boxes.captions()[1], table);
     }
 }

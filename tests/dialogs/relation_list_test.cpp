@@ -22,12 +22,31 @@ using support::Backend;
 
 namespace {
 
+// P4 twice in a row under A5, which has no assembly row, A5 under the top level T2, and the empty
+// part number (no manufacturer, no number) in T2 too.
+QStringList WalkRows() {
+    QStringList rows{
+        "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, SPEC, INTERNO, ISPROD, HIDEASSY, HASSER) VALUES "
+        "('TS', 'T2', 'TD003', '', 'I-T2', 'T', 'F', 'F')"};
+    const char *lines[][6] = {{"A5", "    1", "TS", "P4", "2"},
+                              {"A5", "    2", "TS", "P4", "7"},
+                              {"T2", "    1", "TS", "A5", "3"},
+                              {"T2", "    2", "", "", "4"}};
+    for (const auto &l : lines)
+        rows << QStringLiteral("INSERT INTO PCSSSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, "
+                               "FACTNOCHIL, PCS_NO, SN_NO_CHIL, QTY, ITEM_SET, HIDEREF, NOTINTREE, HASOPT) "
+                               "VALUES ('TS', '%1', '01', '%2', '', '', '', '%3', '%4', '', '%5', '', 'F', "
+                               "'F', 'F')")
+                    .arg(l[0], l[1], l[2], l[3], l[4]);
+    return rows;
+}
+
 class RelationLists : public testing::TestWithParam<Backend> {
 protected:
     static void SetUpTestSuite() {
         for (Backend b : {Backend::Sqlite, Backend::Postgres})
             catalogues[int(b)] = new relation_fixture::Catalogue(b, QStringLiteral("relation_list_test"),
-                                                                 relation_fixture::Rows());
+                                                                 relation_fixture::Rows() + WalkRows());
     }
     static void TearDownTestSuite() {
         for (auto *&c : catalogues) {
@@ -102,6 +121,23 @@ TEST_P(RelationLists, TopLevelsOfASetMemberCountEachLineOnce) {
     EXPECT_EQ(f.rows[0].cells.value(3), QStringLiteral("1"));
     EXPECT_EQ(f.rows[1].cells.value(3), QStringLiteral("5"));
     EXPECT_FALSE(f.cycle);
+}
+
+// A line naming the same parent as the line before counts once; an assembly without its row is walked
+// through; the empty part number is walked like any key.
+TEST_P(RelationLists, TopLevelWalkSkipsARepeatedParentAndPassesAssembliesWithoutRows) {
+    const RelationFill f = FillRelationList(1, QStringLiteral("TS\tP4"));
+    ASSERT_EQ(Keys(f), (QStringList{"TS\tT2\t"}));
+    EXPECT_EQ(f.rows[0].cells, (QStringList{"TS", "T2", "I-T2", "6", "Top machine"}));
+    EXPECT_EQ(WalkTopLevelsOf(QStringLiteral("TS\tP4")).linesRead, 3);
+
+    const RelationFill empty = FillRelationList(1, QStringLiteral("\t"));
+    EXPECT_FALSE(empty.cycle);
+    const QStringList keys = Keys(empty);
+    const qsizetype t2 = keys.indexOf(QStringLiteral("TS\tT2\t"));
+    ASSERT_GE(t2, 0) << keys.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(empty.rows[size_t(t2)].cells.value(3), QStringLiteral("4"));
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST_P(RelationLists, CyclicStructureStopsTheTopLevelWalkWithItsMessage) {

@@ -105,7 +105,11 @@ TEST(DxfDrawing, EveryOutsideFileLoadsOrIsRefusedWithoutAFault) {
 class MutatedDxf : public testing::TestWithParam<const char *> {};
 
 TEST_P(MutatedDxf, MutatedFilesDoNotFault) {
-    const QByteArray good = testfiles::ReadOutside(QStringLiteral("dxf/") + QLatin1String(GetParam()));
+    // An outside file, or one of the project's own ("drawing/...").
+    const QString name = QLatin1String(GetParam());
+    const QByteArray good = name.startsWith(QLatin1String("drawing/"))
+                                ? testfiles::Read(testfiles::DataDir() + QLatin1Char('/') + name)
+                                : testfiles::ReadOutside(QStringLiteral("dxf/") + name);
     ASSERT_FALSE(good.isEmpty());
     std::mt19937 rng(77);
     for (int i = 0; i < 150; ++i) {
@@ -127,10 +131,13 @@ TEST_P(MutatedDxf, MutatedFilesDoNotFault) {
     }
 }
 
-// Blocks and inserts; dimensions with their blocks; hatches with arc edges; entities in their own frame.
+// Blocks and inserts; dimensions with their blocks; hatches with arc edges; entities in their own frame;
+// a polyface mesh and a thick circle; splines; the own file of a polyface mesh, a MULTILEADER, a
+// dimension without its block, weighted and periodic splines, a tilted insert and a thick circle.
 INSTANTIATE_TEST_SUITE_P(Dxf, MutatedDxf,
                          testing::Values("block-insert-order.dxf", "dimension.dxf", "hatch.dxf",
-                                         "ocs2wcs1.dxf"));
+                                         "ocs2wcs1.dxf", "3d.dxf", "spline_qcad.dxf",
+                                         "drawing/dxf_kinds.dxf"));
 
 // A block that inserts itself, and two that insert each other, end at the nesting bound.
 TEST(DxfDrawing, RecursiveInsertsEnd) {
@@ -175,9 +182,13 @@ class EntityFrame : public testing::TestWithParam<FrameCase> {};
 TEST_P(EntityFrame, EntitiesLieWhereTheirExtrusionPutsThem) {
     const FrameCase &c = GetParam();
     DxfDrawing d;
-    ASSERT_TRUE(d.ReadText(Entities(c.entity, "0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
-                                              "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
-                                              "0\nENDBLK\n8\n0\n")));
+    ASSERT_TRUE(
+        d.ReadText(Entities(c.entity, "0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
+                                      "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+                                      "0\nENDBLK\n8\n0\n"
+                                      "0\nBLOCK\n8\n0\n2\nC\n70\n0\n10\n0\n20\n0\n30\n0\n"
+                                      "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n2\n40\n1\n210\n1\n220\n0\n230\n0\n"
+                                      "0\nENDBLK\n8\n0\n")));
     const QRectF e = d.Extents();
     EXPECT_NEAR(e.left(), c.x0, 1e-3);
     EXPECT_NEAR(e.top(), c.y0, 1e-3);
@@ -216,6 +227,33 @@ INSTANTIATE_TEST_SUITE_P(
             "0\n3DFACE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n4\n21\n0\n31\n0\n12\n4\n22\n3\n32\n0\n13\n0\n23\n3\n"
             "33\n0\n",
             0, 0, 4, 3},
+        // Splines as rational B-splines of their degree, knots and weights (the middle weight pulls
+        // the curve to y = 1.5; a cubic's hump is three quarters of its control polygon's; a periodic
+        // knot vector closes the curve inside its control square).
+        FrameCase{"splineWeighted",
+                  "0\nSPLINE\n8\n0\n100\nAcDbSpline\n70\n8\n71\n2\n72\n6\n73\n3\n"
+                  "40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n10\n0\n20\n0\n30\n0\n41\n1\n10\n1\n20\n2\n30\n0"
+                  "\n41\n3\n10\n2\n20\n0\n30\n0\n41\n1\n",
+                  0, 0, 2, 1.5},
+        FrameCase{"splineCubicClamped",
+                  "0\nSPLINE\n8\n0\n100\nAcDbSpline\n70\n8\n71\n3\n72\n8\n73\n4\n"
+                  "40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n10\n0\n20\n0\n30\n0\n10\n0\n20\n4"
+                  "\n30\n0\n10\n4\n20\n4\n30\n0\n10\n4\n20\n0\n30\n0\n",
+                  0, 0, 4, 3},
+        FrameCase{"splineClosedPeriodic",
+                  "0\nSPLINE\n8\n0\n100\nAcDbSpline\n70\n11\n71\n3\n72\n11\n73\n7\n"
+                  "40\n0\n40\n1\n40\n2\n40\n3\n40\n4\n40\n5\n40\n6\n40\n7\n40\n8\n40\n9\n40\n10\n10\n0\n20\n0"
+                  "\n30\n0\n10\n4\n20\n0\n30\n0\n10\n4\n20\n4\n30\n0\n10\n0\n20\n4\n30\n0\n10\n0\n20\n0\n30\n"
+                  "0\n10\n4\n20\n0\n30\n0\n10\n4\n20\n4\n30\n0\n",
+                  1.0 / 6, 1.0 / 6, 23.0 / 6, 23.0 / 6},
+        // A circle standing on the x-z plane with a thickness reaches along its extrusion.
+        // Block C's circle stands on the plane x = 2 (its z from -1 to 1); an insert standing on
+        // the x-z plane turns the block's z into the world's y.
+        FrameCase{"tiltedCircleInTiltedInsert",
+                  "0\nINSERT\n8\n0\n2\nC\n10\n0\n20\n0\n30\n0\n210\n0\n220\n1\n230\n0\n", -2, -1, -2, 1},
+        FrameCase{"circleWithThickness",
+                  "0\nCIRCLE\n8\n0\n39\n-1.8\n10\n2.4\n20\n0\n30\n0\n40\n0.4\n210\n0\n220\n-1\n230\n0\n", 2,
+                  0, 2.8, 1.8},
         FrameCase{"leader",
                   "0\nLEADER\n8\n0\n76\n3\n10\n0\n20\n0\n30\n0\n10\n7\n20\n6\n30\n0\n10\n9\n20\n6\n30\n0\n",
                   0, 0, 9, 6}),
@@ -237,7 +275,7 @@ QImage PaintWorld(const DxfDrawing &d) {
     return out;
 }
 
-TEST(DxfDrawing, DimensionsDrawTheirBlockAndMissingBlocksDrawNothing) {
+TEST(DxfDrawing, DimensionsDrawTheirBlock) {
     const QByteArray block =
         "0\nBLOCK\n8\n0\n2\n*D7\n70\n1\n10\n0\n20\n0\n30\n0\n"
         "0\nLINE\n8\n0\n10\n1\n20\n5\n30\n0\n11\n9\n21\n5\n31\n0\n"
@@ -255,11 +293,102 @@ TEST(DxfDrawing, DimensionsDrawTheirBlockAndMissingBlocksDrawNothing) {
     const QImage picture = PaintWorld(d);
     EXPECT_TRUE(InkAt(picture, QPoint(50, 50))); // the dimension line
     EXPECT_TRUE(InkAt(picture, QPoint(16, 50))); // inside the filled arrowhead
-    // A dimension whose block is not there draws nothing.
-    QByteArray other = dimension;
-    other.replace("*D7", "*D8");
-    d.ReadText(Entities(other, block));
-    EXPECT_EQ(Ink(PaintWorld(d)), 0);
+}
+
+// A dimension whose block is not there (or that names none) is drawn from its points: the
+// dimension line through point 10 between the feet of the measured points 13 and 14, extension
+// lines up from them, arrowheads, and its measure at point 11.
+TEST(DxfDrawing, DimensionsWithoutTheirBlockDrawFromTheirPoints) {
+    struct Case {
+        const char *what;
+        QByteArray dimension;
+    };
+    const QByteArray points = "10\n9\n20\n8\n30\n0\n11\n5\n21\n8.5\n31\n0\n1\n<> mm\n"
+                              "13\n1\n23\n2\n33\n0\n14\n9\n24\n4\n34\n0\n";
+    const Case cases[] = {
+        {"linear, block missing", "0\nDIMENSION\n8\n0\n2\n*D8\n70\n0\n" + points + "50\n0\n"},
+        {"linear, no block named", "0\nDIMENSION\n8\n0\n70\n0\n" + points + "50\n0\n"},
+        {"aligned, block empty", "0\nDIMENSION\n8\n0\n2\n*D9\n70\n1\n" + points},
+    };
+    const QByteArray empty = "0\nBLOCK\n8\n0\n2\n*D9\n70\n1\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n8\n0\n";
+    for (const Case &c : cases) {
+        DxfDrawing d;
+        ASSERT_TRUE(d.ReadText(Entities(c.dimension, empty))) << c.what;
+        const bool aligned = c.dimension.contains("70\n1\n");
+        const QImage picture = PaintWorld(d);
+        // An aligned dimension's line runs along 13 to 14, so its first foot lies left of x = 1.
+        EXPECT_NEAR(d.Extents().left(), aligned ? 0.06 : 1, 0.1) << c.what;
+        EXPECT_NEAR(d.Extents().bottom(), 8.5 + 0.18, 0.1) << c.what;
+        if (!aligned) {
+            EXPECT_TRUE(InkAt(picture, QPoint(50, 20))) << c.what; // the dimension line (world 5, 8)
+            EXPECT_TRUE(InkAt(picture, QPoint(10, 50))) << c.what; // the first extension line (1, 5)
+            EXPECT_TRUE(InkAt(picture, QPoint(90, 40))) << c.what; // the second (9, 6)
+        }
+        const auto text = std::find_if(d.m_entities.begin(), d.m_entities.end(),
+                                       [](const DxfEntity &e) { return e.kind == DxfEntity::Text; });
+        ASSERT_NE(text, d.m_entities.end()) << c.what;
+        EXPECT_EQ(text->text, aligned ? QStringLiteral("8.2462 mm") : QStringLiteral("8.0000 mm")) << c.what;
+        EXPECT_DOUBLE_EQ(text->height, 0.18) << c.what;
+    }
+    // The dimension's style sets its text height, arrowheads and decimals.
+    const QByteArray styles = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nDIMSTYLE\n70\n1\n"
+                              "0\nDIMSTYLE\n105\n27\n2\nBIG\n70\n0\n41\n1.5\n140\n0.75\n271\n2\n"
+                              "0\nENDTAB\n0\nENDSEC\n";
+    DxfDrawing d;
+    ASSERT_TRUE(d.ReadText(styles + Entities("0\nDIMENSION\n8\n0\n3\nBIG\n70\n0\n" + points + "50\n0\n")));
+    const auto text = std::find_if(d.m_entities.begin(), d.m_entities.end(),
+                                   [](const DxfEntity &e) { return e.kind == DxfEntity::Text; });
+    ASSERT_NE(text, d.m_entities.end());
+    EXPECT_EQ(text->text, QStringLiteral("8.00 mm"));
+    EXPECT_DOUBLE_EQ(text->height, 0.75);
+    EXPECT_NEAR(d.Extents().bottom(), 8.5 + 0.75, 1e-9);
+    EXPECT_NEAR(d.Extents().left(), 1, 1e-9);
+    // The arrowheads are 1.5 long: filled from x = 1 to 2.5 on the dimension line.
+    EXPECT_TRUE(InkAt(PaintWorld(d), QPoint(22, 20)));
+}
+
+// A polyface mesh (1,1)-(9,7) of two triangles, the second's edge from vertex 3 not shown: its
+// faces' edges are drawn (the left side, the diagonal), never a line through its vertices in turn
+// (the top side) or to the face records' own coordinates (0, 0).
+TEST(DxfDrawing, PolyfaceMeshesDrawTheirFaces) {
+    QByteArray mesh = "0\nPOLYLINE\n8\n0\n66\n1\n70\n64\n71\n4\n72\n2\n";
+    for (const char *xy : {"1\n20\n1", "9\n20\n1", "9\n20\n7", "1\n20\n7"})
+        mesh += QByteArray("0\nVERTEX\n8\n0\n10\n") + xy + "\n30\n0\n70\n192\n";
+    for (const char *face : {"71\n1\n72\n2\n73\n3\n", "71\n1\n72\n-3\n73\n4\n"})
+        mesh += QByteArray("0\nVERTEX\n8\n0\n10\n0\n20\n0\n30\n0\n70\n128\n") + face;
+    mesh += "0\nSEQEND\n8\n0\n";
+    DxfDrawing d;
+    ASSERT_TRUE(d.ReadText(Entities(mesh)));
+    EXPECT_EQ(d.Extents(), QRectF(QPointF(1, 1), QPointF(9, 7)));
+    const QImage picture = PaintWorld(d);
+    EXPECT_TRUE(InkAt(picture, QPoint(10, 60)));  // the left side (world 1, 4)
+    EXPECT_TRUE(InkAt(picture, QPoint(50, 60)));  // the diagonal (world 5, 4)
+    EXPECT_TRUE(InkAt(picture, QPoint(90, 60)));  // the right side (world 9, 4)
+    EXPECT_FALSE(InkAt(picture, QPoint(50, 30))); // the top side, not shown (world 5, 7)
+}
+
+// A MULTILEADER (which dxflib does not read): its leader line from the arrow at (1, 1) to the
+// landing point (5, 4), the dogleg on to (6, 4), a filled arrowhead and its text at (6.1, 4.2).
+TEST(DxfDrawing, MultiLeadersDrawTheirLinesArrowsAndText) {
+    const QByteArray leader =
+        "0\nMULTILEADER\n8\n0\n100\nAcDbMLeader\n270\n2\n300\nCONTEXT_DATA{\n40\n1\n10\n6\n20\n4\n30\n0\n"
+        "41\n0.5\n140\n0.4\n290\n1\n304\nNOTE\n12\n6.1\n22\n4.2\n32\n0\n"
+        "302\nLEADER{\n290\n1\n291\n1\n10\n5\n20\n4\n30\n0\n11\n1\n21\n0\n31\n0\n90\n0\n40\n1\n"
+        "304\nLEADER_LINE{\n10\n1\n20\n1\n30\n0\n91\n0\n305\n}\n271\n0\n303\n}\n301\n}\n"
+        "340\nD8\n90\n279552\n170\n1\n";
+    DxfDrawing d;
+    ASSERT_TRUE(d.ReadText(Entities(leader)));
+    EXPECT_DOUBLE_EQ(d.Extents().left(), 1);
+    EXPECT_DOUBLE_EQ(d.Extents().top(), 1);
+    EXPECT_NEAR(d.Extents().bottom(), 4.7, 1e-9); // the text's top
+    const auto text = std::find_if(d.m_entities.begin(), d.m_entities.end(),
+                                   [](const DxfEntity &e) { return e.kind == DxfEntity::Text; });
+    ASSERT_NE(text, d.m_entities.end());
+    EXPECT_EQ(text->text, QStringLiteral("NOTE"));
+    const QImage picture = PaintWorld(d);
+    EXPECT_TRUE(InkAt(picture, QPoint(30, 75))); // the leader line (world 3, 2.5)
+    EXPECT_TRUE(InkAt(picture, QPoint(55, 60))); // the dogleg (world 5.5, 4)
+    EXPECT_TRUE(InkAt(picture, QPoint(12, 88))); // inside the arrowhead (world 1.2, 1.2)
 }
 
 // A hatch bounded by a polyline path (one bulged side) and a line-and-arc path.
@@ -523,9 +652,6 @@ TEST(DxfConformance, ExtentsAgreeWithTheReferenceReadings) {
         if (QString::fromLatin1(data).contains(texts) || reading.contains(QLatin1String("LABEL(")))
             continue;
         ASSERT_TRUE(read) << qPrintable(f);
-        // Known differences: a polyface mesh's faces, and circles in tilted frames inside blocks.
-        if (f == QLatin1String("3d.dxf") || f == QLatin1String("block-insert-order.dxf"))
-            continue;
         const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble(),
                      x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
         const double tol = std::max(x1 - x0, y1 - y0) * 0.01 + 1e-6;

@@ -152,30 +152,67 @@ using conformance::ReaderConformance;
 // its turned-over reference lies about a pixel off ours, which alone costs some 29. Small text
 // differs by its font.
 using conformance::SampleSource;
+// empty-polygon-close fills white polygons on the white page; its reference is white too.
+conformance::ReaderSample BlankSample(const char *name) {
+    conformance::ReaderSample s = OutsideSample(name, 0);
+    s.blank = true;
+    return s;
+}
+
+// drawing.wmf: one red polygon (a circle) with a black pen 13 units wide, reaching beyond the
+// placeable box, which the view shows cut there. Its reference is fitted to the drawing's own bounds
+// instead, so the polygon is drawn here from the file's points onto the box.
+conformance::ReaderSample CutCircleSample() {
+    conformance::ReaderSample s = OutsideSample("drawing", 12);
+    const QByteArray file = ReadOutside(QStringLiteral("wmf/drawing.wmf"));
+    QPolygonF polygon;
+    for (qsizetype at = 22 + 18; at + 8 <= file.size();) {
+        const qint32 words = qFromLittleEndian<qint32>(file.constData() + at);
+        const int fn = qFromLittleEndian<quint16>(file.constData() + at + 4);
+        if (words < 3 || fn == 0)
+            break;
+        if (fn == 0x0324) {
+            const int n = qFromLittleEndian<qint16>(file.constData() + at + 6);
+            for (int i = 0; i < n && at + 12 + 4 * i <= file.size(); ++i)
+                polygon << QPointF(qFromLittleEndian<qint16>(file.constData() + at + 8 + 4 * i),
+                                   qFromLittleEndian<qint16>(file.constData() + at + 10 + 4 * i));
+        }
+        at += 2 * qsizetype(words);
+    }
+    EXPECT_GT(polygon.size(), 60);
+    s.reference.fill(Qt::white);
+    QPainter p(&s.reference);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(s.reference.width() / s.extents.width(), s.reference.height() / s.extents.height());
+    p.setPen(QPen(Qt::black, 13));
+    p.setBrush(Qt::red);
+    p.drawPolygon(polygon);
+    return s;
+}
+
+// A plain metafile (no placeable header) after a "QQ" wrapper holding its window's size; no
+// reference reading exists.
+conformance::ReaderSample PlainSample() {
+    conformance::ReaderSample s;
+    s.name = "61338";
+    s.drawingType = DrawingMetafile;
+    const QByteArray plain = ReadOutside(QStringLiteral("wmf/61338.wmf"));
+    if (plain.isEmpty())
+        return s;
+    s.data = Wrap76(plain, 0, 0, 102, 67);
+    s.extents = QSizeF(102, 67);
+    return s;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Metafile, ReaderConformance,
     testing::Values(SampleSource{"santa", [] { return OutsideSample("santa", 35, true); }},
                     SampleSource{"64716_image1", [] { return OutsideSample("64716_image1", 25); }},
-                    SampleSource{"testWMF", [] { return OutsideSample("testWMF", 20); }}),
+                    SampleSource{"testWMF", [] { return OutsideSample("testWMF", 20); }},
+                    SampleSource{"drawing", CutCircleSample},
+                    SampleSource{"empty_polygon_close", [] { return BlankSample("empty-polygon-close"); }},
+                    SampleSource{"61338", PlainSample}),
     conformance::SampleName);
-
-// Metafiles whose reference does not show the placeable box (a drawing outside it, white on white):
-// they load, and play without a fault.
-TEST(MetafileReader, LoadsOtherOutsideMetafiles) {
-    for (const char *name : {"drawing", "empty-polygon-close"}) {
-        const QByteArray file = ReadOutside(QStringLiteral("wmf/%1.wmf").arg(QLatin1String(name)));
-        ASSERT_GE(file.size(), 22) << name;
-        MetafileReader r;
-        ASSERT_EQ(r.Open({FromPlaceable(file), {}}), LoadOk) << name;
-        r.Fit(QSize(300, 200));
-        RenderView(r, QSize(300, 200));
-    }
-    // Not a placeable file: its own header straight after a "QQ" wrapper.
-    const QByteArray plain = ReadOutside(QStringLiteral("wmf/61338.wmf"));
-    ASSERT_FALSE(plain.isEmpty());
-    MetafileReader r;
-    EXPECT_EQ(r.Open({Wrap76(plain, 0, 0, 1000, 1000), {}}), LoadOk);
-}
 
 // ---- the wrapper ----
 
@@ -497,6 +534,225 @@ TEST(MetafilePlayer, BlitsWithoutABitmapFillFromTheBrush) {
     EXPECT_EQ(QColor(img.pixel(50, 50)), QColor(Qt::white));
     EXPECT_EQ(QColor(img.pixel(20, 80)), QColor(Qt::black));
     EXPECT_EQ(QColor(img.pixel(70, 80)), QColor(Qt::white));
+}
+
+} // namespace
+
+namespace {
+
+// ---- one small metafile per record kind, against a picture reasoned out from its records ----
+
+constexpr int kSide = 100; // the box, one logical unit a pixel at the reference's size
+
+QImage WhitePage() {
+    QImage page(kSide, kSide, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    return page;
+}
+
+QImage Filled(QImage page, QRect r, QColor colour) {
+    QPainter(&page).fillRect(r, colour);
+    return page;
+}
+
+// An 8 x 8 checker of single pixels inside `r`, tiled from the page's origin: pixel (x, y) white
+// when x + y is odd, or even when `whiteEven`.
+QImage Checkered(QRect r, bool whiteEven) {
+    QImage page = WhitePage();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (((x + y) % 2 == 0) != whiteEven)
+                page.setPixel(x, y, qRgb(0, 0, 0));
+    return page;
+}
+
+// A null pen, object 0, selected: fills have no outline.
+WmfWords NullPen() {
+    WmfWords w;
+    w.RecW(0x02FA, {5, 0, 0, 0, 0}).RecW(0x012D, {0});
+    return w;
+}
+
+// The null pen and a solid brush of `colour` (object 1), selected.
+WmfWords Brushed(QColor colour) {
+    WmfWords w = NullPen();
+    w.RecW(0x02FC, {0, colour.red() | colour.green() << 8, colour.blue(), 0}).RecW(0x012D, {1});
+    return w;
+}
+
+// The page wholly filled with the selected brush.
+WmfWords &FillAll(WmfWords &w) {
+    return w.RecW(0x041B, {kSide + 1, kSide + 1, -1, -1});
+}
+
+WmfWords DibPatternBrush() {
+    WmfWords w = NullPen();
+    std::vector<int> words = {5, 0}; // BS_DIBPATTERNPT, colours from the table
+    for (int v : Words(CheckerDib()))
+        words.push_back(v);
+    w.RecW(0x0142, words).RecW(0x012D, {1}).RecW(0x041B, {60, 60, 10, 10});
+    return w;
+}
+
+// An old one-bit bitmap, rows from the top: 0 the text colour (black), 1 the background (white).
+WmfWords PatternBrush() {
+    WmfWords w = NullPen();
+    std::vector<int> words = {0, 8, 8, 2, 1 | (1 << 8), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int y = 0; y < 8; ++y)
+        words.push_back(y % 2 ? 0x55 : 0xAA);
+    w.RecW(0x01F9, words).RecW(0x012D, {1}).RecW(0x041B, {60, 60, 10, 10});
+    return w;
+}
+
+WmfWords Clipped(int fn, std::vector<int> words) {
+    WmfWords w = Brushed(Qt::black);
+    w.RecW(fn, words);
+    return FillAll(w);
+}
+
+// Region object 2: one scan of rows 60-90 holding columns 10-30.
+WmfWords RegionClipped() {
+    WmfWords w = Brushed(Qt::black);
+    w.RecW(0x06FF, {0, 6, 0, 0, 0, 1, 2, 10, 60, 30, 90, 2, 60, 90, 10, 30, 2}).RecW(0x012C, {2});
+    return FillAll(w);
+}
+
+// Black over all, then the left half drawn with R2_NOT: the page under it inverted.
+WmfWords RopInverted() {
+    WmfWords w = Brushed(Qt::black);
+    FillAll(w).RecW(0x0104, {6}).RecW(0x041B, {kSide + 1, 50, -1, -1});
+    return w;
+}
+
+// A red brush drawn with R2_XORPEN on the white page: cyan.
+WmfWords RopXor() {
+    WmfWords w = Brushed(Qt::red);
+    w.RecW(0x0104, {7}).RecW(0x041B, {60, 60, 10, 10});
+    return w;
+}
+
+// PATCOPY with the red brush over the top 30 rows, no bitmap.
+WmfWords BitBltNoBitmap() {
+    WmfWords w = Brushed(Qt::red);
+    w.RecW(0x0940, {0x0021, 0x00F0, 0, 0, 0, 30, kSide, 0, 0});
+    return w;
+}
+
+// BLACKNESS stretched over columns 10-50 of rows 70-90, then DSTINVERT over columns 30-50.
+WmfWords StretchBltNoBitmap() {
+    WmfWords w = Brushed(Qt::red);
+    w.RecW(0x0B41, {0x0042, 0x0000, 0, 0, 0, 0, 0, 20, 40, 70, 10});
+    w.RecW(0x0B41, {0x0009, 0x0055, 0, 0, 0, 0, 0, 20, 20, 70, 30});
+    return w;
+}
+
+conformance::ReaderSample OwnSample(const char *name, const WmfWords &w, const QImage &reference) {
+    conformance::ReaderSample s;
+    s.name = name;
+    s.drawingType = DrawingMetafile;
+    s.data = Wrap76(w.All(), 0, 0, kSide, kSide);
+    s.extents = QSizeF(kSide, kSide);
+    s.reference = reference;
+    // A pixel's row or column off along an edge costs about 1.3; a record not followed costs 10 or
+    // more in every case.
+    s.tolerance = 2.5;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MetafileRecords, ReaderConformance,
+    testing::Values(
+        conformance::SampleSource{"dibPatternBrush",
+                                  [] {
+                                      return OwnSample("dibPatternBrush", DibPatternBrush(),
+                                                       Checkered(QRect(10, 10, 50, 50), false));
+                                  }},
+        conformance::SampleSource{
+            "patternBrush",
+            [] { return OwnSample("patternBrush", PatternBrush(), Checkered(QRect(10, 10, 50, 50), true)); }},
+        conformance::SampleSource{"intersectClipRect",
+                                  [] {
+                                      return OwnSample("intersectClipRect", Clipped(0x0416, {50, 50, 0, 0}),
+                                                       Filled(WhitePage(), QRect(0, 0, 50, 50), Qt::black));
+                                  }},
+        conformance::SampleSource{"excludeClipRect",
+                                  [] {
+                                      QImage page = Filled(WhitePage(), QRect(0, 0, kSide, kSide), Qt::black);
+                                      return OwnSample("excludeClipRect", Clipped(0x0415, {40, 40, 20, 20}),
+                                                       Filled(page, QRect(20, 20, 20, 20), Qt::white));
+                                  }},
+        conformance::SampleSource{"selectClipRegion",
+                                  [] {
+                                      return OwnSample("selectClipRegion", RegionClipped(),
+                                                       Filled(WhitePage(), QRect(10, 60, 20, 30), Qt::black));
+                                  }},
+        conformance::SampleSource{"setRop2Not",
+                                  [] {
+                                      return OwnSample(
+                                          "setRop2Not", RopInverted(),
+                                          Filled(WhitePage(), QRect(50, 0, 50, kSide), Qt::black));
+                                  }},
+        conformance::SampleSource{"setRop2Xor",
+                                  [] {
+                                      return OwnSample("setRop2Xor", RopXor(),
+                                                       Filled(WhitePage(), QRect(10, 10, 50, 50), Qt::cyan));
+                                  }},
+        conformance::SampleSource{"dibBitBltNoBitmap",
+                                  [] {
+                                      return OwnSample("dibBitBltNoBitmap", BitBltNoBitmap(),
+                                                       Filled(WhitePage(), QRect(0, 0, kSide, 30), Qt::red));
+                                  }},
+        conformance::SampleSource{"dibStretchBltNoBitmap",
+                                  [] {
+                                      // Black inverted: columns 30-50 white again.
+                                      return OwnSample("dibStretchBltNoBitmap", StretchBltNoBitmap(),
+                                                       Filled(WhitePage(), QRect(10, 70, 20, 20), Qt::black));
+                                  }}),
+    conformance::SampleName);
+
+// ExtTextOut with ETO_CLIPPED: a text far larger than its rectangle leaves no ink outside it.
+TEST(MetafilePlayer, ClippedTextStaysInItsRectangle) {
+    WmfWords w;
+    // Font of height 60 (object 0), selected; transparent background; black text.
+    std::vector<int> font = {60, 0, 0, 0, 400, 0, 0, 0, 0};
+    for (int v : Words(QByteArray("Liberation Sans\0\0", 16)))
+        font.push_back(v);
+    w.RecW(0x02FB, font).RecW(0x012D, {0}).RecW(0x0102, {1});
+    // "WWWW" at (0, 20), clipped to columns 10-40 of rows 30-60.
+    std::vector<int> text = {20, 0, 4, 0x0004, 10, 30, 40, 60};
+    for (int v : Words(QByteArray("WWWW")))
+        text.push_back(v);
+    w.RecW(0x0A32, text);
+    const QImage img = Play(w);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const bool ink = qGray(img.pixel(x, y)) < 128;
+            const bool in = x >= 9 && x <= 41 && y >= 29 && y <= 61; // a pixel of rounding
+            (in ? inside : outside) += ink;
+        }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The window paints with no clip of its own and a scale: a clip region with a hole (a rectangle
+// excluded from an intersected one) must still clip there.
+TEST(MetafilePlayer, ClipWithAHoleHoldsInTheScaledView) {
+    WmfWords w = Brushed(Qt::black);
+    w.RecW(0x0416, {40, 90, 10, 30}).RecW(0x0415, {30, 70, 20, 50});
+    FillAll(w);
+    MetafileReader r;
+    ASSERT_EQ(r.Open({Wrap76(w.All(), 0, 0, kSide, kSide), {}}), LoadOk);
+    r.Fit(QSize(2 * kSide, 2 * kSide));
+    const QImage img = RenderView(r, QSize(2 * kSide, 2 * kSide));
+    EXPECT_EQ(QColor(img.pixel(2 * 35, 2 * 15)), QColor(Qt::black)); // inside
+    EXPECT_EQ(QColor(img.pixel(2 * 60, 2 * 25)), QColor(Qt::white)); // the hole
+    EXPECT_EQ(QColor(img.pixel(2 * 60, 2 * 60)), QColor(Qt::white)); // outside
+    EXPECT_EQ(QColor(img.pixel(2 * 10, 2 * 25)), QColor(Qt::white));
 }
 
 } // namespace

@@ -28,7 +28,8 @@ struct ReaderSample {
     QSizeF extents;
     // What the whole drawing should look like at this size (another road to the same picture).
     QImage reference;
-    double tolerance = 12;            // mean grey difference allowed
+    double tolerance = 12;            // mean grey difference allowed (null reference: none read)
+    bool blank = false;               // the reference is white: nothing of the drawing shows
     std::vector<QByteArray> hostile;  // the reader's own damaged cases
     std::vector<QByteArray> ownHeads; // first bytes of other formats the same kind reads
 };
@@ -119,18 +120,24 @@ TEST_P(ReaderConformance, OpensWithItsExtents) {
 }
 
 TEST_P(ReaderConformance, RendersLikeItsReference) {
+    if (Sample().reference.isNull())
+        GTEST_SKIP() << "no reference reading of " << Sample().name;
     auto reader = Make();
     ASSERT_NE(reader, nullptr);
     ASSERT_EQ(reader->Open({Sample().data, {}}), LoadOk);
     const QImage actual = RenderWhole(*reader, Sample().reference.size());
     const double mean = Mean(actual, Sample().reference);
+    RecordProperty("mean_grey_difference", std::to_string(mean));
     if (mean > Sample().tolerance)
         actual.save(QString::fromStdString("/tmp/" + Sample().name + ".conformance.png"));
     EXPECT_LE(mean, Sample().tolerance);
     // A blank picture would pass a loose tolerance on a sparse drawing: some ink must be there.
     QImage white(actual.size(), QImage::Format_RGB32);
     white.fill(Qt::white);
-    EXPECT_GT(Mean(actual, white), 0.5);
+    if (Sample().blank)
+        EXPECT_EQ(Mean(actual, white), 0.0);
+    else
+        EXPECT_GT(Mean(actual, white), 0.5);
 }
 
 TEST_P(ReaderConformance, SurvivesDamagedData) {

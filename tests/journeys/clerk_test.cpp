@@ -23,6 +23,7 @@
 #include "textedit/text_edit_request.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
+#include "util/widgets/input_box_dlg.h"
 #include "viewer/draw_view_frame.h"
 
 #include <QAbstractButton>
@@ -36,6 +37,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -306,12 +308,14 @@ void ExpectWordsInSearchListsAndReports(Program &) {
 // Opens the list dialog, places it, and later openings find it where it was left.
 Answer PlaceListDialog(QList<QRect> *seen, bool place) {
     return [seen, place](QWidget *w) {
+        // A window manager frames and places a window some time after it is asked to.
+        Program::Settle(400);
         if (place) {
-            w->move(30, 40);
+            w->windowHandle()->setFramePosition(QPoint(30, 40));
             w->resize(760, 430);
-            Program::Settle(20);
+            Program::Settle(400);
         }
-        *seen << QRect(w->pos(), w->size());
+        *seen << w->windowHandle()->frameGeometry();
         Click(w, IDCANCEL);
     };
 }
@@ -416,6 +420,19 @@ const std::vector<Journey> &Table() {
                // A box raised while the viewer is in front is the viewer's.
                ShowMessageBox(QStringLiteral("Import Completed"), MB_OK | MB_ICONINFORMATION);
                EXPECT_EQ(boxOwner, p.Frame());
+           }},
+          {0,
+           {Accept, OkTheBox},
+           [](Program &p) {
+               // As the list import does: a question over the viewer, then at once the box, before the
+               // window manager has given the viewer the focus back.
+               QString code = QStringLiteral("BRVK");
+               TInputBoxDlg ask(p.Frame(), QStringLiteral("Manufacturer"), &code, 5);
+               ask.DoModal();
+               boxOwner = nullptr;
+               ShowMessageBox(QStringLiteral("Import Completed"), MB_OK | MB_ICONINFORMATION);
+               EXPECT_EQ(boxOwner, p.Frame()) << "the box after the question is not the viewer's";
+               Program::Settle(300);
            }}},
          [](Program &p) {
              EXPECT_EQ(QApplication::activeWindow(), p.Frame()) << "the viewer lost the focus";
@@ -427,10 +444,14 @@ const std::vector<Journey> &Table() {
 class ClerkJourney : public ::testing::TestWithParam<journey::Case> {};
 
 TEST_P(ClerkJourney, Runs) {
-    // Offscreen, no window manager gives a window the focus back when a dialog above it closes.
+    // Offscreen, no window manager gives a window the focus back when a dialog above it closes: the row
+    // runs in journeys_clerk_test.window_manager, on a display of its own under openbox.
     if (GetParam().journey->name == "TheViewerHasTheFocusBackAfterABox" &&
-        QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "needs a window manager (tried under Xvfb with openbox)";
+        QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        const QString why = qEnvironmentVariable("PELMORA_NO_WINDOW_MANAGER");
+        GTEST_SKIP() << "needs a window manager: "
+                     << (why.isEmpty() ? "runs in journeys_clerk_test.window_manager" : why.toStdString());
+    }
     journey::Run(*GetParam().journey, GetParam().backend);
 }
 

@@ -7,11 +7,16 @@
 #include "data/tables/part_table.h"
 #include "dialogs/dialog_services.h"
 #include "drawing/overlays/overlay_hooks.h"
+#include "shell/dde_server.h"
 #include "shell/dialog_hooks.h"
+#include "shell/draw_view_template.h"
+#include "shell/language_dlg.h"
 #include "shell/options_record.h"
 #include "util/services.h"
 #include "util/widgets/dialog_environment.h"
 #include "viewer/draw_view_wnd.h"
+#include "viewer/service_topic.h"
+#include "viewer/viewer_dialogs.h"
 #include "viewer/viewer_host.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +31,21 @@ TEST_P(ProgramServicesJourney, NoneIsMissingAfterTheStart) {
     ASSERT_TRUE(program.Ok()) << program.Why();
     EXPECT_FALSE(services::Declared().isEmpty());
     EXPECT_EQ(services::Missing(), QStringList{}) << services::Missing().join(' ').toStdString();
+    // The view's dialogs, the manuals' desktop, the menus, the font dialogs and the request server's
+    // host are the program's own: the real dialogs and the desktop, not a stand-in.
+    for (const char *name : {"ViewerDialogs", "ViewerSearchDialogs", "ServiceDesktop", "MenuResources",
+                             "LanguageFontChooser", "RequestServerHost"})
+        EXPECT_TRUE(services::Declared().contains(QLatin1String(name))) << name;
+    EXPECT_NE(dynamic_cast<ModalViewerDialogs *>(Service<ViewerDialogs>::Find()), nullptr);
+    EXPECT_NE(dynamic_cast<ModalSearchDialogs *>(Service<ViewerSearchDialogs>::Find()), nullptr);
+    EXPECT_NE(dynamic_cast<DesktopServiceManuals *>(Service<ServiceDesktop>::Find()), nullptr);
+    EXPECT_NE(dynamic_cast<ViewerMenuResources *>(Service<MenuResources>::Find()), nullptr);
+    EXPECT_NE(dynamic_cast<CommonFontDialogs *>(Service<LanguageFontChooser>::Find()), nullptr);
+    EXPECT_NE(dynamic_cast<ShellRequestServerHost *>(Service<RequestServerHost>::Find()), nullptr);
+    // The viewer's menus reach the customisers.
+    MenuResource menu;
+    EXPECT_TRUE(Service<MenuResources>::Get().ReadMenu(MenuClassic, menu));
+    EXPECT_FALSE(menu.Popups.empty());
 }
 
 // An assembly with a single drawing (showing it opens no drawing choice).
@@ -75,6 +95,8 @@ TEST_P(ProgramServicesJourney, WithAViewerOpenTheyAnswerFromItAndGoWithTheHomeWi
         EXPECT_EQ(ViewerShoppingListAlias(), alias);
         EXPECT_EQ(overlays.ShoppingListName(), alias);
         EXPECT_EQ(Service<ShellDialogHost>::Get().ViewerOpen(), true);
+        // A viewer-geometry request moves the open viewer's frame.
+        EXPECT_EQ(Service<RequestServerHost>::Get().ViewerFrame(), view->window());
 
         // The dialogs read the open catalogue's objects and the options record.
         EXPECT_EQ(DialogTable("TabPcs1"), static_cast<TDbTable *>(TabPcs1));

@@ -1,9 +1,10 @@
-// Journeys through commands that used to end in silence: List Revisions, the startup default, the serial
-// filter, the databases root of File > Directories and the search in all databases, and the catalogue's
-// own DGN font on a design-file page.
+// Journeys through commands that used to end in silence or in the wrong words: List Revisions, the startup
+// default, the serial filter, the databases root of File > Directories and the search in all databases,
+// the catalogue's own DGN font on a design-file page, and a catalogue lost or overwritten while open.
 #include "tests/support/journey.h"
 
 #include "data/catalogue.h"
+#include "data/read_failure.h"
 #include "dgn/design_file.h"
 #include "dgn/font_object.h"
 #include "dialogs/revisions_dlg.h"
@@ -23,8 +24,12 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +91,55 @@ QString EmptyRoot(Program &p) {
 }
 
 bool AllCataloguesOffered = false;
+
+// The catalogue goes away under the running program: the server ends the session, or the file is copied
+// over in place with bytes that are no catalogue.
+void LoseTheCatalogue(Program &p) {
+    if (OnServer()) {
+        QSqlQuery pid(CatalogueSession.Database());
+        ASSERT_TRUE(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
+        const int backend = pid.value(0).toInt();
+        pid.finish();
+        {
+            QSqlDatabase killer =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("killer"));
+            killer.setConnectOptions(qEnvironmentVariable("PELMORA_TEST_PG"));
+            ASSERT_TRUE(killer.open());
+            QSqlQuery k(killer);
+            k.prepare(QStringLiteral("SELECT pg_terminate_backend(?)"));
+            k.addBindValue(backend);
+            ASSERT_TRUE(k.exec());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("killer"));
+        QThread::msleep(100);
+        return;
+    }
+    QFile file(FindFileNoCase(p.CatalogueFolder() + QStringLiteral("/PELMORA.MDB")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << file.fileName().toStdString();
+    const QByteArray noise(int(file.size()), '\x5a');
+    ASSERT_EQ(file.write(noise), noise.size());
+}
+
+// The first box of the loss says what happened and names the file or the server; no item is said to be
+// missing.
+void ExpectTheLossTold(Program &p) {
+    const QStringList boxes = p.Boxes();
+    ASSERT_FALSE(boxes.isEmpty()) << "nothing was said";
+    for (const QString &box : boxes)
+        EXPECT_FALSE(box.contains(QStringLiteral("not found"))) << box.toStdString();
+    if (OnServer()) {
+        EXPECT_TRUE(
+            boxes.front().startsWith(QStringLiteral("The connection to the catalogue server was lost")))
+            << boxes.front().toStdString();
+        EXPECT_TRUE(boxes.front().contains(QStringLiteral("Server: ")));
+    } else {
+        const QString path =
+            QDir::toNativeSeparators(FindFileNoCase(p.CatalogueFolder() + QStringLiteral("/PELMORA.MDB")));
+        EXPECT_TRUE(boxes.front().startsWith(QStringLiteral("The catalogue could not be read: table ")))
+            << boxes.front().toStdString();
+        EXPECT_TRUE(boxes.front().contains(path)) << boxes.front().toStdString();
+    }
+}
 
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
@@ -224,6 +278,26 @@ const std::vector<Journey> &Table() {
              font->Release();
              file->Release();
          }},
+        // An item asked for after the catalogue was lost or overwritten: the user hears what happened.
+        {"ACatalogueLostWhileOpenIsToldAsSuch",
+         AnyAssembly,
+         {},
+         {{0,
+           {},
+           [](Program &p) {
+               // An assembly without revisions (no chooser opens), far from the one shown.
+               const QString other = Key(Program::Query(QStringLiteral(
+                   "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s JOIN %SSSEDRAW d ON d.FACTNO = s.FACTNO AND "
+                   "d.ASSY_NO = s.ASSY_NO WHERE s.HASSER <> 'T' GROUP BY s.FACTNO, s.ASSY_NO ORDER BY "
+                   "s.FACTNO DESC, s.ASSY_NO DESC")));
+               ASSERT_FALSE(other.isEmpty());
+               LoseTheCatalogue(p);
+               const quint64 failures = CatalogueReadFailures();
+               p.Request(QStringLiteral("1") + QString(other).replace(kTab, QLatin1Char(',')));
+               Program::Settle(100);
+               EXPECT_GT(CatalogueReadFailures(), failures) << "the failed read was not counted";
+           }}},
+         ExpectTheLossTold},
     };
     return table;
 }

@@ -8,6 +8,7 @@
 #include "shell/dialog_hooks.h"
 #include "shell/options_record.h"
 #include "shell/tree_options_ctrl.h"
+#include "tests/shell/menu_resources_double.h"
 #include "tests/shell/shell_dialog_double.h"
 #include "util/widgets/control_id.h"
 
@@ -58,21 +59,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         qputenv("PELMORA_PROFILE", tmp.filePath("profile.ini").toLocal8Bit());
-        SetMenuResourceLoader([](int id, MenuResource &m) {
-            const int base = id == MenuClassic ? 16500 : 16600;
-            m.Popups = {{"&Drawing",
-                         {{base, "Tree &Down"}, {16260, "Get Full Drawing"}, {0, {}}, {base + 1, "A&b&c"}}},
-                        {"&Tools", {{16258, "Hidden one"}, {base + 2, "Plain"}, {16259, "x"}, {16261, "y"}}}};
-            return true;
-        });
         TMenuCustomizer::InitializeMenus(options);
         TToolbarCustomizer::InitializeToolbars(options);
         CompleteToolbarLists(options);
     }
-    void TearDown() override {
-        SetMenuResourceLoader({});
-        qunsetenv("PELMORA_PROFILE");
-    }
+    void TearDown() override { qunsetenv("PELMORA_PROFILE"); }
     static QStringList Texts(CTreeOptionsCtrl *tree) {
         QStringList texts;
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
@@ -91,6 +82,13 @@ protected:
         b->click();
     }
 
+    ScriptedMenuResources menus{[](int id, MenuResource &m) {
+        const int base = id == MenuClassic ? 16500 : 16600;
+        m.Popups = {
+            {"&Drawing", {{base, "Tree &Down"}, {16260, "Get Full Drawing"}, {0, {}}, {base + 1, "A&b&c"}}},
+            {"&Tools", {{16258, "Hidden one"}, {base + 2, "Plain"}, {16259, "x"}, {16261, "y"}}}};
+        return true;
+    }};
     QTemporaryDir tmp;
     ShellDialogDouble dialogHost;
     OptionsRecord options;

@@ -45,7 +45,6 @@ protected:
         ProgramFolder = savedFolder;
         qunsetenv("PELMORA_PROFILE");
         SetDataLanguages({0});
-        SetLanguageFontChooser({});
         Options = nullptr;
         LanguageFonts = savedFonts;
     }
@@ -127,13 +126,17 @@ TEST_F(LanguageDialogs, EveryFontButtonReachesItsLanguageAndCancelKeepsTheFont) 
     for (int n = 0; n < 16; ++n)
         languages << n;
     SetDataLanguages(languages);
-    QList<const LogFont *> asked;
-    SetLanguageFontChooser([&](QWidget *, LogFont &font, int &colour) {
-        asked << &font;
-        font.FaceName = "Chosen";
-        colour = 0x0000FF;
-        return true;
-    });
+    struct Answerer : LanguageFontChooser {
+        bool ChooseFont(QWidget *, LogFont &font, int &colour) override {
+            asked << &font;
+            font.FaceName = "Chosen";
+            colour = 0x0000FF;
+            return true;
+        }
+        QList<const LogFont *> asked;
+    } answerer;
+    ScopedService<LanguageFontChooser> installed(&answerer);
+    const QList<const LogFont *> &asked = answerer.asked;
     int selection = 4;
     TLanguageFontDlg dlg(nullptr, &selection);
     for (int k : {9, 12, 13, 14, 15, 0}) {

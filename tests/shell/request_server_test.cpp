@@ -61,6 +61,18 @@ public:
     QLocalSocket socket;
 };
 
+// The program's own answers to the server, with the peer's user replaced when a test sets one.
+class RequestHost : public ShellRequestServerHost {
+public:
+    std::optional<uid_t> PeerUid(qintptr socket) override {
+        return peer ? *peer : ShellRequestServerHost::PeerUid(socket);
+    }
+    std::optional<std::optional<uid_t>> peer;
+
+private:
+    ScopedService<RequestServerHost> installed{this};
+};
+
 class RequestServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,6 +87,7 @@ protected:
     QTemporaryDir tmp;
     HomeRecorder home;
     MessageBoxRecorder boxes;
+    RequestHost host;
     std::unique_ptr<TDdeServerWnd> server;
 };
 
@@ -157,14 +170,14 @@ TEST_F(RequestServerTest, PartFieldsKeepTheirPlacesAndUserCodeAdvisesAfterStart)
 }
 
 TEST_F(RequestServerTest, OtherUsersAndOverlongLinesAreRefused) {
-    server->peerUid = [](qintptr) -> std::optional<uid_t> { return ::getuid() + 1; };
+    host.peer = std::optional<uid_t>(::getuid() + 1);
     Client stranger(server->SocketPath());
     EXPECT_EQ(stranger.Next(), "ERR refused");
-    server->peerUid = [](qintptr) -> std::optional<uid_t> { return std::nullopt; };
+    host.peer = std::optional<uid_t>();
     Client unknown(server->SocketPath());
     EXPECT_EQ(unknown.Next(), "ERR refused");
 
-    server->peerUid = [](qintptr) -> std::optional<uid_t> { return ::getuid(); };
+    host.peer = std::optional<uid_t>(::getuid());
     Client flood(server->SocketPath());
     flood.socket.write(QByteArray(DdeMaxLine + 10, 'x'));
     EXPECT_EQ(flood.Next(), "ERR line too long");
@@ -234,6 +247,7 @@ TEST(RequestServer, BoxRequestsNeverNest) {
         SCOPED_TRACE(c.line);
         QTemporaryDir tmp;
         GeometryHome home;
+        RequestHost host;
         TDdeServerWnd server(&home);
         home.server = &server;
         ASSERT_TRUE(server.Start(tmp.path(), "PELMORA"));
@@ -366,6 +380,7 @@ TEST_F(ClientCommandTest, NoServerConfiguredSendsNothing) {
 // The client reaches a server by name in the socket folder; a name that is a path is refused.
 TEST_F(ClientCommandTest, ExecuteReachesAServer) {
     HomeRecorder home;
+    RequestHost host;
     TDdeServerWnd server(&home);
     ASSERT_TRUE(server.Start(tmp.path(), "ERP"));
     DdeClientCommand cmd{true, "ERP", "PMR_INTER", "IN-1,X", "", 2000};

@@ -1,6 +1,7 @@
 // The viewer's menu and toolbar customisation: first run, hidden items surviving a restart, refilled
 // toolbar lists, the always-hidden button and the placement of the run-time extras.
 #include "shell/view_customization.h"
+#include "tests/shell/menu_resources_double.h"
 
 #include "platform/app_globals.h"
 #include "platform/profile.h"
@@ -39,17 +40,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         qputenv("PELMORA_PROFILE", tmp.filePath("profile.ini").toLocal8Bit());
-        SetMenuResourceLoader([this](int id, MenuResource &m) {
-            if (missingMenus)
-                return false;
-            m = TestMenu(id);
-            return true;
-        });
     }
-    void TearDown() override {
-        SetMenuResourceLoader({});
-        qunsetenv("PELMORA_PROFILE");
-    }
+    void TearDown() override { qunsetenv("PELMORA_PROFILE"); }
 
     // The load and save of the two areas, as the option load and save do them.
     static OptionsRecord Start() {
@@ -73,6 +65,12 @@ protected:
 
     QTemporaryDir tmp;
     bool missingMenus = false;
+    ScriptedMenuResources menus{[this](int id, MenuResource &m) {
+        if (missingMenus)
+            return false;
+        m = TestMenu(id);
+        return true;
+    }};
 };
 
 TEST_F(Customization, FirstRunShowsEverything) {
@@ -133,11 +131,11 @@ TEST_F(Customization, CaptureKeepsChoicesOfUnmovedRecords) {
     edit.SetItemShown(MenuClassic, 16227, false);
     edit.StoreToOptions(MenuClassic);
 
-    SetMenuResourceLoader([](int id, MenuResource &m) {
+    menus.read = [](int id, MenuResource &m) {
         m = TestMenu(id);
         m.Popups[3].Items.insert(m.Popups[3].Items.begin() + 1, {16999, "New"});
         return true;
-    });
+    };
     TMenuCustomizer::CaptureMenu(MenuClassic, o);
     EXPECT_FALSE(TMenuCustomizer::IsItemShown(MenuClassic, 16500, o));
     EXPECT_TRUE(TMenuCustomizer::IsItemShown(MenuClassic, 16227, o));

@@ -74,11 +74,16 @@ TEST(DocTemplates, FactoriesArePluggedInLater) {
     EXPECT_EQ(draw.docStringField(1), "DrawView");
     EXPECT_EQ(draw.docStringField(7), "");
 
+    struct Counting : FrameFactory {
+        explicit Counting(int &made) : made(made) {}
+        QWidget *CreateFrame() override {
+            ++made;
+            return nullptr;
+        }
+        int &made;
+    };
     int made = 0;
-    list.byId(287)->setFrameFactory([&]() -> QWidget * {
-        ++made;
-        return nullptr;
-    });
+    list.byId(287)->setFrameFactory(std::make_unique<Counting>(made));
     list.add(291, "\nTextWindow\nText Window"); // adding must not move the earlier templates
     EXPECT_TRUE(draw.hasFrameFactory());
     draw.createFrame();

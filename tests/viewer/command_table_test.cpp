@@ -41,21 +41,12 @@ protected:
         frame = fixture.Open(false);
         pane = frame->GetDrawingPane();
         pane->DrawingType = 2; // a vector drawing: every drawing rule enables
-        // The service commands' dialogs are cancelled and nothing reaches the desktop.
-        TDrawViewWnd::ExecServiceDialog = [](QDialog &) { return int(QDialog::Rejected); };
-        oldChooser = SetServiceFileChooser([](bool) { return QString(); });
-        oldOpener = SetServiceUrlOpener([](const QUrl &) { return true; });
+        // The service commands' dialogs are cancelled; the fixture's desktop only records.
+        fixture.dialogs.serviceDialog = [](QDialog &) { return int(QDialog::Rejected); };
         // Customize Print Layout: its file choice cancelled.
         SetLayoutFileDialog([](const LayoutFileRequest &) { return LayoutFileAnswer{}; });
     }
-    void TearDown() override {
-        TDrawViewWnd::ExecServiceDialog = [](QDialog &dlg) { return dlg.exec(); };
-        SetServiceFileChooser(oldChooser);
-        SetServiceUrlOpener(oldOpener);
-        SetLayoutFileDialog({});
-    }
-    ServiceFileChooser oldChooser;
-    ServiceUrlOpener oldOpener;
+    void TearDown() override { SetLayoutFileDialog({}); }
     MessageBoxRecorder boxes; // Print without a drawing says so
     ViewerFixture fixture;
     TDrawViewFrame *frame = nullptr;
@@ -64,11 +55,8 @@ protected:
 
 TEST_F(CommandRoutes, EveryCommandReachesItsHandler) {
     // Search's dialog answers with no choice.
-    TDrawViewWnd::SearchDialogs.search = [](QWidget *, QString *, QString *, SearchRequest *,
-                                            SearchPosition *, const QString *) { return 0; };
-    struct Restore {
-        ~Restore() { TDrawViewWnd::SearchDialogs = {}; }
-    } restore;
+    fixture.searchDialogs.search = [](QWidget *, QString *, QString *, SearchRequest *, SearchPosition *,
+                                      const QString *) { return 0; };
     // Print Screen writes into the PDF file Printer Setup named instead of asking for one.
     QTemporaryDir pdfFolder;
     AppPrinter().setOutputFormat(QPrinter::PdfFormat);
@@ -108,7 +96,7 @@ TEST_F(CommandRoutes, PartsFilterOpensTheCriteriaDialogOwnedByTheFrame) {
     ASSERT_EQ(fixture.partsFilterOwners.size(), 1);
     EXPECT_EQ(fixture.partsFilterOwners[0], frame);
 
-    TDrawViewWnd::RunPartsFilter = fixture.defaultPartsFilter;
+    fixture.dialogs.partsFilter = nullptr; // the real dialog
     bool shown = false;
     support::WhenModalDialog<TPartCriteriaDlg>([&](TPartCriteriaDlg *d) {
         ASSERT_NE(d, nullptr);

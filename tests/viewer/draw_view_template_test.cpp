@@ -15,6 +15,8 @@ namespace {
 
 TEST(DrawViewTemplate, FactoryMakesTheFrameOfTheModeAndForgetsItWhenClosed) {
     ViewerFixture fixture; // private profile
+    ViewerMenuResources menus;
+    ScopedService<MenuResources> installedMenus(&menus);
     OptionsRecord record;
     Options = &record;
     CDocTemplate tpl(287, QStringLiteral("\nDrawView\nDraw View"));
@@ -36,7 +38,6 @@ TEST(DrawViewTemplate, FactoryMakesTheFrameOfTheModeAndForgetsItWhenClosed) {
         EXPECT_EQ(PrimaryDrawWindow.data(), nullptr);
     }
     Options = nullptr;
-    SetMenuResourceLoader({});
 }
 
 } // namespace

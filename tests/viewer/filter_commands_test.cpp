@@ -2,6 +2,7 @@
 // of every table that holds it and rebuilding the tree, Go to Part in both modes, the recommended parts
 // handed to UM_ADDSELECTED, and Customize Title Bar.
 #include "tests/viewer/view_fakes.h"
+#include "tests/viewer/viewer_dialogs_double.h"
 
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_part_table.h"
@@ -26,16 +27,10 @@ const QString T = QStringLiteral("\t");
 class FilterCommands : public testing::Test {
 protected:
     void SetUp() override {
-        savedRange = TDrawViewWnd::RunSerialRange;
-        savedRecommended = TDrawViewWnd::RunRecommendedParts;
-        savedEdit = TDrawViewWnd::EditFieldList;
         savedDraw = SseDrawHasApplicabilityColumns;
         savedLink = ServLinkHasApplicability;
     }
     void TearDown() override {
-        TDrawViewWnd::RunSerialRange = savedRange;
-        TDrawViewWnd::RunRecommendedParts = savedRecommended;
-        TDrawViewWnd::EditFieldList = savedEdit;
         SseDrawHasApplicabilityColumns = savedDraw;
         ServLinkHasApplicability = savedLink;
         TabPcsSse1 = nullptr;
@@ -53,9 +48,8 @@ protected:
         return false;
     }
 
-    std::function<int(TSerialRangeDlg &)> savedRange;
-    std::function<int(TRecommendedPartsDlg &, const QString &)> savedRecommended;
-    std::function<int(QWidget *, int)> savedEdit;
+    ViewerDialogsDouble installed;
+    ScriptedViewerDialogs &dialogs = installed.dialogs;
     bool savedDraw = false, savedLink = false;
     MessageBoxRecorder boxes;
 };
@@ -89,7 +83,7 @@ TEST_P(SetSnModel, StoresTheAnswerInEveryTableThatHoldsTheFilterAndRebuildsTheTr
     view.CurrentItemKey = view.TopLevelKey = view.TreeRootKey = "TS" + T + "A1" + T;
     view.ItemHistory = {QString()};
     QStringList preset;
-    TDrawViewWnd::RunSerialRange = [&](TSerialRangeDlg &dlg) {
+    dialogs.serialRange = [&](TSerialRangeDlg &dlg) {
         preset = {QString::number(dlg.range), dlg.serial, dlg.toSerial, dlg.model};
         dlg.range = c.range;
         dlg.serial = QString::fromLatin1(c.first);
@@ -142,7 +136,7 @@ TEST_F(FilterCommands, CancelledOrWithoutAnItemNothingIsShownAgain) {
     TabPcsSse1 = &lines;
     lines.filter.serial = QStringLiteral("0100");
     RecordingView view;
-    TDrawViewWnd::RunSerialRange = [](TSerialRangeDlg &dlg) {
+    dialogs.serialRange = [](TSerialRangeDlg &dlg) {
         dlg.serial = QStringLiteral("0999");
         return int(IDCANCEL);
     };
@@ -152,7 +146,7 @@ TEST_F(FilterCommands, CancelledOrWithoutAnItemNothingIsShownAgain) {
 
     // With nothing shown the filter is kept for the first item, and no empty tree is built.
     RecordingView empty(true);
-    TDrawViewWnd::RunSerialRange = [](TSerialRangeDlg &dlg) {
+    dialogs.serialRange = [](TSerialRangeDlg &dlg) {
         dlg.serial = QStringLiteral("0999");
         return int(IDOK);
     };
@@ -222,7 +216,7 @@ TEST_F(FilterCommands, RecommendedPartsGoToTheListThroughAddSelected) {
     view.Link.LinkPartNo = "P1";
     view.SelectedParts = {"0010|A"}; // left from a region selection
     QString askedFor;
-    TDrawViewWnd::RunRecommendedParts = [&](TRecommendedPartsDlg &, const QString &key) {
+    dialogs.recommendedParts = [&](TRecommendedPartsDlg &, const QString &key) {
         askedFor = key;
         EXPECT_TRUE(view.SelectedParts.isEmpty());
         view.SelectedParts << "TS" + T + "M1" + T + "4";
@@ -236,7 +230,7 @@ TEST_F(FilterCommands, RecommendedPartsGoToTheListThroughAddSelected) {
 
     // Cancelled: nothing is added.
     view.Messages.clear();
-    TDrawViewWnd::RunRecommendedParts = [](TRecommendedPartsDlg &, const QString &) { return int(IDCANCEL); };
+    dialogs.recommendedParts = [](TRecommendedPartsDlg &, const QString &) { return int(IDCANCEL); };
     view.OnDetailRecommended();
     EXPECT_FALSE(Received(view, UM_ADDSELECTED, 0));
     EXPECT_EQ(shop.rows.size(), 1);
@@ -246,7 +240,7 @@ TEST_F(FilterCommands, CustomizeTitleBarEditsTheTitleFieldsAndRetitles) {
     RecordingView view;
     QList<int> kinds;
     int answer = 0;
-    TDrawViewWnd::EditFieldList = [&](QWidget *, int kind) {
+    dialogs.editFieldList = [&](QWidget *, int kind) {
         kinds << kind;
         return answer;
     };

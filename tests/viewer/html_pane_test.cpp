@@ -2,6 +2,7 @@
 // finding text and printing.
 #include "viewer/html_pane.h"
 
+#include "tests/viewer/viewer_dialogs_double.h"
 #include "viewer/service_topic.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +31,7 @@ protected:
         Write("a.htm", "<html><body><h1>First page</h1><a href=\"b.htm\">next</a></body></html>");
         Write("b.htm", "<html><body><h1>Second page</h1><p>Torque 25 Nm</p></body></html>");
         Write("manual.pdf", "%PDF-1.4");
-        old = SetServiceUrlOpener([this](const QUrl &url) { return opened.append(url), true; });
     }
-    void TearDown() override { SetServiceUrlOpener(old); }
     void Write(const char *name, const QByteArray &bytes) {
         QFile f(Path(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -41,8 +40,9 @@ protected:
     QString Path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dir;
-    QList<QUrl> opened;
-    ServiceUrlOpener old;
+    RecordingDesktop desktop;
+    ScopedService<ServiceDesktop> installed{&desktop};
+    QList<QUrl> &opened = desktop.opened;
 };
 
 TEST_F(HtmlPaneTest, NavigatesBackAndForward) {

@@ -26,7 +26,6 @@ namespace {
 class Customised : public testing::Test {
 protected:
     void SetUp() override {
-        InstallViewerHooks();
         Options = &record;
         TMenuCustomizer::InitializeMenus(record);
         TToolbarCustomizer::InitializeToolbars(record);
@@ -38,7 +37,6 @@ protected:
         fixture.frame.reset();
         Options = nullptr;
         CatalogueTableFlags.Clear();
-        SetMenuResourceLoader({});
     }
 
     // Every command of the menu bar by popup, separators left out.
@@ -65,6 +63,8 @@ protected:
         c.StoreToolbar(toolbar, mode, record);
     }
 
+    ViewerMenuResources menus; // the viewer's own menus, as the program installs them
+    ScopedService<MenuResources> installedMenus{&menus};
     ViewerFixture fixture;     // first: its profile folder is in place before the options are made
     ShellViewerHost shellHost; // the shell's own host over the record
     ScopedService<ViewerHost> installedHost{&shellHost};

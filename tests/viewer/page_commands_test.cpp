@@ -178,10 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MultipleDrawings, OffersTheChoiceAndUnloadsWhenNoPageIsFound) {
     ViewerFixture f;
-    const auto saved = TDrawViewWnd::RunRelationList;
     QList<int> modes;
     QString answer = QStringLiteral("3");
-    TDrawViewWnd::RunRelationList = [&](QWidget *, int mode, const QString &) {
+    f.dialogs.relationList = [&](QWidget *, int mode, const QString &) {
         modes << mode;
         return answer;
     };
@@ -206,7 +205,6 @@ TEST(MultipleDrawings, OffersTheChoiceAndUnloadsWhenNoPageIsFound) {
     v.OnMultipleDrawings();
     EXPECT_EQ(v.steps.mid(v.steps.size() - 2), QStringList({"LoadDrawing(7)", "RefreshThumbnail"}));
     EXPECT_EQ(v.resends, 1);
-    TDrawViewWnd::RunRelationList = saved;
 }
 
 // The catalogue side of the link record.
@@ -375,10 +373,9 @@ TEST(AttachedText, TheLanguageDialogOnlyWithADictionaryAndTheOption) {
 
 TEST(History, EnabledByTheLogAndOpensTheChosenRow) {
     ViewerFixture f;
-    const auto saved = TDrawViewWnd::RunRelationList;
     QStringList asked;
     QString answer;
-    TDrawViewWnd::RunRelationList = [&](QWidget *, int mode, const QString &key) {
+    f.dialogs.relationList = [&](QWidget *, int mode, const QString &key) {
         asked << QString::number(mode) + ':' + key;
         return answer;
     };
@@ -397,7 +394,6 @@ TEST(History, EnabledByTheLogAndOpensTheChosenRow) {
     v.OnHistory();
     EXPECT_EQ(asked, QStringList({"18:" + Assy, "18:" + Assy}));
     EXPECT_EQ(v.logTexts, QStringList{Assy + "#00002"});
-    TDrawViewWnd::RunRelationList = saved;
 }
 
 TEST(Print, RefusesWithoutAnItemAndForAPart) {

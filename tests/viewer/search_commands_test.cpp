@@ -14,6 +14,7 @@
 #include "tests/support/test_app.h"
 #include "tests/viewer/navigation_fixture.h"
 #include "tests/viewer/view_fakes.h"
+#include "tests/viewer/viewer_dialogs_double.h"
 #include "tests/viewer/viewer_host_double.h"
 
 #include "viewer/navigation.h"
@@ -70,10 +71,9 @@ struct Script {
     QList<std::optional<QString>> restrictions;
 };
 
-void Install(Script &s) {
-    TDrawViewWnd::SearchDialogs.search = [&s](QWidget *, QString *key, QString *revision,
-                                              SearchRequest *request, SearchPosition *position,
-                                              const QString *restriction) {
+void Install(ScriptedSearchDialogs &dialogs, Script &s) {
+    dialogs.search = [&s](QWidget *, QString *key, QString *revision, SearchRequest *request,
+                          SearchPosition *position, const QString *restriction) {
         ++s.runs;
         s.restrictions << (restriction ? std::optional<QString>(*restriction) : std::nullopt);
         if (s.result != 1)
@@ -94,9 +94,10 @@ void Install(Script &s) {
 class SearchCommandsBase {
 protected:
     SearchCommandsBase() { CtrlKeyDown = false; }
-    ~SearchCommandsBase() { TDrawViewWnd::SearchDialogs = {}; }
     Script script;
     ViewerHostDouble viewerHost;
+    ViewerDialogsDouble dialogs;
+    ScriptedSearchDialogs &searchDialogs = dialogs.search;
 };
 
 // ---- on the fake catalogue
@@ -105,7 +106,7 @@ class SearchCommands : public testing::Test, public SearchCommandsBase {
 protected:
     MessageBoxRecorder boxes;
     void SetUp() override {
-        Install(script);
+        Install(searchDialogs, script);
         for (SearchView *v : {&view, &tops}) {
             v->catalogue.AddPart(QStringLiteral("TS\tT1"), true, QLatin1Char('T'));
             v->catalogue.AddPart(QStringLiteral("TS\tA1"), true);
@@ -154,7 +155,7 @@ TEST_F(SearchCommands, AssembliesModeShowsTheAssemblyOrWhereThePartIsUsed) {
 
 TEST_F(SearchCommands, TopLevelsModeChoosesATopLevelFirstAndWithCtrl) {
     int browses = 0;
-    TDrawViewWnd::SearchDialogs.browseTopLevel = [&browses](QWidget *, QString *key) {
+    searchDialogs.browseTopLevel = [&browses](QWidget *, QString *key) {
         ++browses;
         *key = QStringLiteral("TS\tT1");
         return true;
@@ -186,12 +187,12 @@ TEST_F(SearchCommands, TopLevelsModeTakesTheSerialDialogBeforeTheBrowse) {
     CatalogueTableFlags.searchSnSixColumns = true;
     int browses = 0;
     bool serialOk = true;
-    TDrawViewWnd::SearchDialogs.browseTopLevel = [&browses](QWidget *, QString *key) {
+    searchDialogs.browseTopLevel = [&browses](QWidget *, QString *key) {
         ++browses;
         *key = QStringLiteral("TS\tT1");
         return true;
     };
-    TDrawViewWnd::SearchDialogs.serialNumber = [&serialOk](TDrawViewWnd &v) {
+    searchDialogs.serialNumber = [&serialOk](TDrawViewWnd &v) {
         if (serialOk)
             v.TopLevelKey = v.CurrentItemKey = Key("T1", "R009");
         return serialOk;
@@ -287,7 +288,7 @@ protected:
     static void TearDownTestSuite() { DropCatalogues(); }
     void SetUp() override {
         OpenCatalogue();
-        Install(script);
+        Install(searchDialogs, script);
         script.seek = true;
         view.SetCatalogue(nullptr);
     }
@@ -393,7 +394,7 @@ TEST_P(SearchTables, ServiceManualSearchShowsTheAssemblyAndRunsTheTopic) {
     EXPECT_TRUE(ui.Enabled);
     int runs = 0;
     QString answer = QStringLiteral("TS\tN1");
-    TDrawViewWnd::SearchDialogs.serviceManuals = [&](QWidget *, QString *assembly) {
+    searchDialogs.serviceManuals = [&](QWidget *, QString *assembly) {
         ++runs;
         *assembly = answer;
         return !answer.isNull();
@@ -433,10 +434,10 @@ TEST(SearchServiceManuals, OffWithoutManuals) {
     view.OnUpdateSearchServiceManuals(ui);
     EXPECT_FALSE(ui.Enabled);
     bool ran = false;
-    TDrawViewWnd::SearchDialogs.serviceManuals = [&ran](QWidget *, QString *) { return ran = true; };
+    ViewerDialogsDouble dialogs;
+    dialogs.search.serviceManuals = [&ran](QWidget *, QString *) { return ran = true; };
     view.OnSearchServiceManuals();
     EXPECT_FALSE(ran);
-    TDrawViewWnd::SearchDialogs = {};
 }
 
 } // namespace

@@ -120,26 +120,17 @@ protected:
         const SharedTablesResult r = CatalogueTables().Open(request);
         ASSERT_TRUE(r.ok) << r.failedTable.toStdString() << ": " << r.reason.toStdString();
         viewer.overlays.dataFolder = folder;
-        oldOpener = SetServiceUrlOpener([this](const QUrl &url) { return opened.append(url), true; });
-        oldChooser = SetServiceFileChooser([this](bool pdf) {
-            chooserKinds << pdf;
-            return chosenFile;
-        });
         viewer.serviceManuals = true;
         viewer.pdfViewer = true;
         frame = viewer.Open(topLevels, QSize(1200, 800));
         view = frame->GetDrawingPane();
-        TDrawViewWnd::ChooseManualLink = [this](QWidget *, const QString &key) {
+        viewer.dialogs.manualLink = [this](QWidget *, const QString &key) {
             chooserKeys << key;
             return linkChoice;
         };
     }
     void TearDown() override {
-        TDrawViewWnd::ChooseManualLink = {};
-        TDrawViewWnd::ExecServiceDialog = [](QDialog &dlg) { return dlg.exec(); };
         viewer.frame.reset();
-        SetServiceUrlOpener(oldOpener);
-        SetServiceFileChooser(oldChooser);
         if (TabServLink)
             TabServLink->filter.Clear();
         CatalogueTables().Close();
@@ -172,11 +163,11 @@ protected:
     QString folder;
     TDrawViewFrame *frame = nullptr;
     TDrawViewWnd *view = nullptr;
-    QList<QUrl> opened;
-    ServiceUrlOpener oldOpener;
-    ServiceFileChooser oldChooser;
-    QString chosenFile, linkChoice;
-    QList<bool> chooserKinds;
+    // The fixture's desktop records the addresses and answers the file dialogs.
+    QList<QUrl> &opened = viewer.desktop.opened;
+    QString &chosenFile = viewer.desktop.chosen;
+    QList<bool> &chooserKinds = viewer.desktop.chooserKinds;
+    QString linkChoice;
     QStringList chooserKeys;
 };
 
@@ -292,7 +283,7 @@ TEST_F(ServiceCommands, WebAddressesGoToTheHtmlPaneOrTheDesktop) {
     // In the pane: a local page (the web is not reached from the tests).
     view->ServicePaneOptions[0] = 1;
     THtmlAddressDlg *asked = nullptr;
-    TDrawViewWnd::ExecServiceDialog = [&](QDialog &dlg) {
+    viewer.dialogs.serviceDialog = [&](QDialog &dlg) {
         asked = qobject_cast<THtmlAddressDlg *>(&dlg);
         if (asked)
             asked->address = QUrl::fromLocalFile(Manual("TS_SM02.HTM")).toString();
@@ -356,7 +347,7 @@ TEST_F(ServiceCommands, FileCommandsAndTheServiceOptions) {
 
     // Turning "in the view pane" off closes the open pane and stores the options.
     // The one service-option dialog, with its boxes 1194-1196.
-    TDrawViewWnd::ExecServiceDialog = [](QDialog &dlg) {
+    viewer.dialogs.serviceDialog = [](QDialog &dlg) {
         auto *options = qobject_cast<TServiceOptionDlg *>(&dlg);
         if (!options)
             return int(QDialog::Rejected);

@@ -4,6 +4,7 @@
 
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "tests/viewer/viewer_dialogs_double.h"
 #include "tools/mkcatalogue/demo_manuals.h"
 #include "viewer/html_pane.h"
 #include "viewer/pdf_pane.h"
@@ -72,13 +73,12 @@ TEST(ServiceAddressTest, OnlyWebAndFileAddressesPass) {
     EXPECT_TRUE(ServiceAddressUrl("C:\\DIR\\A.HTM").toLocalFile().endsWith("C:/DIR/A.HTM"));
     for (const char *refused : {"javascript:alert(1)", "ftp://host/x", "mailto:a@b", "smb://h/s", ""})
         EXPECT_FALSE(ServiceAddressUrl(QString::fromLatin1(refused)).isValid()) << refused;
-    QList<QUrl> opened;
-    const ServiceUrlOpener old =
-        SetServiceUrlOpener([&](const QUrl &url) { return opened.append(url), true; });
+    RecordingDesktop desktop;
+    ScopedService<ServiceDesktop> installed{&desktop};
+    QList<QUrl> &opened = desktop.opened;
     EXPECT_FALSE(ServiceOpenUrl(QUrl("javascript:alert(1)")));
     EXPECT_TRUE(ServiceOpenUrl(QUrl("https://example.com/")));
     EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.com/")});
-    SetServiceUrlOpener(old);
 }
 
 TEST(ChooseServiceLinkTest, FilterAndChoice) {
@@ -132,16 +132,15 @@ protected:
         context.hasDictionary = true;
         context.languageCode = "FR";
         context.dataFolder = dir.path();
-        old = SetServiceUrlOpener([this](const QUrl &url) { return opened.append(url), true; });
     }
-    void TearDown() override { SetServiceUrlOpener(old); }
     QString Path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dir;
     ServiceTopicContext context;
     FakeHost host;
-    QList<QUrl> opened;
-    ServiceUrlOpener old;
+    RecordingDesktop desktop;
+    ScopedService<ServiceDesktop> installed{&desktop};
+    QList<QUrl> &opened = desktop.opened;
     MessageBoxRecorder boxes;
 };
 
@@ -337,16 +336,15 @@ TEST(ServiceCommandsTest, PanesSwitchKindShowAndClose) {
     EXPECT_EQ(frame.bars, 0);
 
     // Outside the pane the desktop opens files and addresses.
-    QList<QUrl> opened;
-    const ServiceUrlOpener old =
-        SetServiceUrlOpener([&](const QUrl &url) { return opened.append(url), true; });
+    RecordingDesktop desktop;
+    ScopedService<ServiceDesktop> installed{&desktop};
+    QList<QUrl> &opened = desktop.opened;
     options.openInPane = 0;
     commands.OpenPdfFile(dir.filePath("MANUALS/AB_SM01.PDF"));
     commands.GoAtAddress("https://example.com/");
     EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(dir.filePath("MANUALS/AB_SM01.PDF")),
                                    QUrl("https://example.com/")}));
     EXPECT_FALSE(frame.open);
-    SetServiceUrlOpener(old);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/dialogs/relation_doubles.h"
 #include "tests/dialogs/report_doubles.h"
 #include "tests/drawing/drawing_program_double.h"
+#include "tests/viewer/viewer_dialogs_double.h"
 #include "tests/viewer/viewer_host_double.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
@@ -52,27 +53,22 @@ public:
     ReportDouble reportProgram;
     FixtureOverlays overlays;
     ScopedService<OverlayView> installedOverlays{&overlays};
+    // The view's dialogs (the real ones unless a test scripts them) and a recording desktop.
+    ViewerDialogsDouble viewerDialogs;
+    ScriptedViewerDialogs &dialogs = viewerDialogs.dialogs;
+    ScriptedSearchDialogs &searchDialogs = viewerDialogs.search;
+    RecordingDesktop &desktop = viewerDialogs.desktop;
     ViewerFixture() {
         qputenv("PELMORA_PROFILE", dir.filePath("profile.ini").toLocal8Bit());
         // Parts Filter's dialog is modal: the tests see its owner instead.
-        defaultPartsFilter = TDrawViewWnd::RunPartsFilter;
-        TDrawViewWnd::RunPartsFilter = [this](QWidget *owner) { partsFilterOwners.append(owner); };
+        dialogs.partsFilter = [this](QWidget *owner) { partsFilterOwners.append(owner); };
         // The filter, recommended-parts and field-list dialogs are modal too: answered Cancel.
-        defaultSerialRange = TDrawViewWnd::RunSerialRange;
-        defaultRecommended = TDrawViewWnd::RunRecommendedParts;
-        defaultEditFieldList = TDrawViewWnd::EditFieldList;
-        TDrawViewWnd::RunSerialRange = [](TSerialRangeDlg &) { return int(IDCANCEL); };
-        TDrawViewWnd::RunRecommendedParts = [](TRecommendedPartsDlg &, const QString &) {
-            return int(IDCANCEL);
-        };
-        TDrawViewWnd::EditFieldList = [](QWidget *, int) { return 0; };
+        dialogs.serialRange = [](TSerialRangeDlg &) { return int(IDCANCEL); };
+        dialogs.recommendedParts = [](TRecommendedPartsDlg &, const QString &) { return int(IDCANCEL); };
+        dialogs.editFieldList = [](QWidget *, int) { return 0; };
     }
     ~ViewerFixture() {
         frame.reset();
-        TDrawViewWnd::RunPartsFilter = defaultPartsFilter;
-        TDrawViewWnd::RunSerialRange = defaultSerialRange;
-        TDrawViewWnd::RunRecommendedParts = defaultRecommended;
-        TDrawViewWnd::EditFieldList = defaultEditFieldList;
         qunsetenv("PELMORA_PROFILE");
     }
 
@@ -101,10 +97,6 @@ public:
     bool &serviceManuals = viewerHost.host.serviceManuals;
     bool &pdfViewer = viewerHost.host.pdfViewer;
     std::unique_ptr<TDrawViewFrame> frame;
-    std::function<void(QWidget *)> defaultPartsFilter;
-    std::function<int(TSerialRangeDlg &)> defaultSerialRange;
-    std::function<int(TRecommendedPartsDlg &, const QString &)> defaultRecommended;
-    std::function<int(QWidget *, int)> defaultEditFieldList;
     QList<QWidget *> partsFilterOwners;
 };
 

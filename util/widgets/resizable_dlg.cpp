@@ -20,8 +20,8 @@ DialogPlacement PlacementOnScreen(DialogPlacement p, QSize screen) {
     return p;
 }
 
-QSize InsideSize(const DialogPlacement &stored, const QMargins &frame) {
-    return {stored.cx - frame.left() - frame.right(), stored.cy - frame.top() - frame.bottom()};
+QRect InsideRect(const DialogPlacement &stored, const QMargins &frame) {
+    return QRect(stored.left, stored.top, stored.cx, stored.cy).marginsRemoved(frame);
 }
 
 DialogPlacement PlacementToStore(const QRect &frame) {
@@ -81,8 +81,7 @@ void TResizableDlg::OnInitDialog() {
     if (m_assumedFrame.isNull())
         m_assumedFrame = LastFrame();
     m_frameToCheck = true;
-    move(m_restored.left, m_restored.top);
-    resize(InsideSize(m_restored, m_assumedFrame));
+    setGeometry(InsideRect(m_restored, m_assumedFrame));
 }
 
 void TResizableDlg::showEvent(QShowEvent *event) {
@@ -99,10 +98,21 @@ void TResizableDlg::TakeRealFrame() {
     if (frame.isNull() || !isVisible())
         return;
     LastFrame() = frame;
-    // Only while the user has not resized the dialog yet.
-    if (m_frameToCheck && frame != m_assumedFrame && size() == InsideSize(m_restored, m_assumedFrame))
-        resize(InsideSize(m_restored, frame));
     m_assumedFrame = frame;
+    if (!m_frameToCheck)
+        return;
+    // A manager may place the frame, not the inside, at the position asked for: once the frame is known,
+    // the outer rectangle is put where it was stored.
+    const QRect stored(m_restored.left, m_restored.top, m_restored.cx, m_restored.cy);
+    if (OuterRect() == stored)
+        return;
+    resize(stored.marginsRemoved(frame).size());
+    windowHandle()->setFramePosition(stored.topLeft());
+}
+
+QRect TResizableDlg::OuterRect() const {
+    // The window's own frame, read from the manager now: the widget's copy of it can be out of date.
+    return windowHandle() ? windowHandle()->frameGeometry() : frameGeometry();
 }
 
 void TResizableDlg::OnDestroy() {
@@ -115,7 +125,7 @@ void TResizableDlg::SavePlacement() {
         return;
     if (windowHandle() && !windowHandle()->frameMargins().isNull())
         LastFrame() = windowHandle()->frameMargins();
-    const DialogPlacement p = PlacementToStore(frameGeometry());
+    const DialogPlacement p = PlacementToStore(OuterRect());
     const QString section = GetProfileSection();
     ProfileWriteInt(section, QStringLiteral("CX"), p.cx);
     ProfileWriteInt(section, QStringLiteral("CY"), p.cy);

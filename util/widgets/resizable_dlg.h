@@ -15,9 +15,10 @@ struct DialogPlacement {
 // Stored values pulled back onto the screen: a size beyond it becomes a quarter of it, a corner beyond it
 // moves back by the size.
 DialogPlacement PlacementOnScreen(DialogPlacement stored, QSize screen);
-// The inside size that gives the stored outer size under a frame of these margins. A window manager's
-// frame is known only once the window is shown; until then the frame last seen stands in for it.
-QSize InsideSize(const DialogPlacement &stored, const QMargins &frame);
+// Where the inside goes so that a frame of these margins around it covers the stored outer rectangle: a
+// window manager keeps a placed window's inside where it was put and draws its frame around it. The frame
+// is known only once the window is shown; until then the frame last seen stands in for it.
+QRect InsideRect(const DialogPlacement &stored, const QMargins &frame);
 // What to store for a window with this frame rectangle.
 DialogPlacement PlacementToStore(const QRect &frame);
 
@@ -58,8 +59,11 @@ protected:
 
 private:
     void SavePlacement();
-    // Once shown: when the real frame differs from the one assumed, the stored outer size is given again.
+    // Once shown: when the real frame differs from the one assumed, the stored outer rectangle is given
+    // again.
     void TakeRealFrame();
+    // The window with its frame, on the screen.
+    QRect OuterRect() const;
 
     bool m_saveSize = true;
     QSize m_minTrack;           // template size, known once the window was first created

@@ -202,8 +202,10 @@ TEST_F(DialogBase, NeverSmallerThanTheTemplate) {
 
 } // namespace
 
-// Under a window manager the frame is known only once the window is shown: a dialog that took the stored
-// outer size for its inside grew by the frame at every opening (900 x 520 became 908 x 620).
+// Under a window manager the frame is known only once the window is shown, and the manager keeps the
+// inside where it was put and frames it around: a dialog that took the stored outer size for its inside
+// grew by the frame at every opening (900 x 520 became 908 x 620), and one that put its inside at the
+// stored corner moved left and up by the frame (1 px to the left at every opening under openbox).
 class PlacementUnderAFrame : public ::testing::TestWithParam<QMargins> {};
 
 TEST_P(PlacementUnderAFrame, FiveOpeningsKeepSizeAndPlace) {
@@ -214,12 +216,12 @@ TEST_P(PlacementUnderAFrame, FiveOpeningsKeepSizeAndPlace) {
     QMargins seen; // none before the first showing
     for (int opening = 1; opening <= 5; ++opening) {
         const DialogPlacement shown = PlacementOnScreen(stored, screen);
-        QSize inside = InsideSize(shown, seen);
+        QRect inside = InsideRect(shown, seen);
         // Shown: the manager frames it; the dialog takes the real frame while untouched.
         if (seen != frame)
-            inside = InsideSize(shown, frame);
+            inside = InsideRect(shown, frame);
         seen = frame;
-        stored = PlacementToStore(QRect(QPoint(shown.left, shown.top), inside.grownBy(frame)));
+        stored = PlacementToStore(inside.marginsAdded(frame));
         EXPECT_EQ(stored, first) << "opening " << opening;
     }
 }
