@@ -158,7 +158,6 @@ struct ProgramServices::Impl {
     Installed<OverlayView> f{&overlays};
     Installed<ViewerHost> g{&viewerHost};
     Installed<ShellDialogHost> h{&dialogs};
-<<<<<<< HEAD
     ProgramTables tables;
     ProgramOptions options;
     ProgramDialogEnvironment environment;
@@ -167,7 +166,6 @@ struct ProgramServices::Impl {
     Installed<DialogProgram> j{&options};
     Installed<DialogEnvironment> k{&environment};
     Installed<TextTranslator> l{&translator};
-=======
     // The viewer's dialogs, the service manuals' desktop and the shell's own dialogs and resources.
     ModalViewerDialogs viewerDialogs;
     ModalSearchDialogs searchDialogs;
@@ -181,7 +179,6 @@ struct ProgramServices::Impl {
     Installed<MenuResources> menuResourcesInstalled{&menuResources};
     Installed<LanguageFontChooser> fontDialogsInstalled{&fontDialogs};
     Installed<RequestServerHost> requestServerHostInstalled{&requestServerHost};
->>>>>>> main
 };
 
 ProgramServices::ProgramServices(QObject *home) : impl(std::make_unique<Impl>(home)) {}
