@@ -121,7 +121,6 @@ bool TLangTable::Lookup(const QString &key, QString &translation) {
 TLangTable *OpenLanguageDb() {
     TranslationState.TranslationActive = false;
     TranslationState.LanguageChoiceAvailable = false;
-    SetTextTranslator({});
 
     const QString path = LanguageDbPath();
     DropLanguageDb();
@@ -147,13 +146,6 @@ TLangTable *OpenLanguageDb() {
     }
     TranslationState.Table = table.release();
     TranslationState.TranslationActive = true;
-    SetTextTranslator([](QString &text) {
-        QString copy = text;
-        if (!TranslateText(copy))
-            return false;
-        text = copy;
-        return true;
-    });
     return TranslationState.Table;
 }
 
@@ -161,7 +153,6 @@ void CloseLanguageDb() {
     if (!TranslationState.TranslationActive)
         return;
     TranslationState.TranslationActive = false;
-    SetTextTranslator({});
     DropLanguageDb();
 }
 
@@ -183,6 +174,16 @@ bool TranslateText(QString &text) {
     if (!Lookup(text, translation))
         return false;
     text = translation;
+    return true;
+}
+
+bool InterfaceLanguageTranslator::Translate(QString &text) {
+    if (!TranslationState.TranslationActive)
+        return false;
+    QString copy = text;
+    if (!TranslateText(copy))
+        return false;
+    text = copy;
     return true;
 }
 

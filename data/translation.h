@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/db_table.h"
+#include "util/load_text.h"
 
 #include <QString>
 
@@ -35,8 +36,8 @@ extern TranslationStateRecord TranslationState;
 // Database number of the language database in the handle table.
 constexpr int LanguageDbNumber = 10;
 
-// Opens the language database and makes LoadText translate; null (translation off) when there is none
-// or it cannot be opened. Failures are silent.
+// Opens the language database and makes LoadText translate (through InterfaceLanguageTranslator); null
+// (translation off) when there is none or it cannot be opened. Failures are silent.
 TLangTable *OpenLanguageDb();
 void CloseLanguageDb();
 
@@ -47,6 +48,12 @@ void NormaliseLangKey(QString &text);
 // Turns text into key form and, when the language table holds a translation, replaces it and returns
 // true. A text beginning with "*" is looked up without it and keeps it in front of the translation.
 bool TranslateText(QString &text);
+
+// LoadText's translator: TranslateText while an interface language is active, the English text otherwise.
+class InterfaceLanguageTranslator : public TextTranslator {
+public:
+    bool Translate(QString &text) override;
+};
 
 // A control or window text: unchanged unless a non-empty translation of its key form exists.
 bool TranslateWindowText(QString &text);

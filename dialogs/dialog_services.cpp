@@ -12,30 +12,14 @@
 #include "data/tables/serial_search_table.h"
 #include "data/tables/serv_link_table.h"
 #include "data/tables/user_field_table.h"
-#include "util/load_text.h"
 
 #include <QByteArrayView>
 
-namespace {
-struct Fallback {
-    QString manufacturer, dataFolder;
-};
-Fallback &Local() {
-    static Fallback f;
-    return f;
-}
-} // namespace
-
+PELMORA_SERVICE_DEFINE(DialogTables)
+PELMORA_SERVICE_DEFINE(DialogProgram)
 PELMORA_SERVICE_DEFINE(SearchView)
 
-SearchServices &DialogServices() {
-    static SearchServices s;
-    return s;
-}
-
-TDbTable *DialogTable(const char *name) {
-    if (DialogServices().table)
-        return DialogServices().table(name);
+TDbTable *SharedTableNamed(const char *name) {
     const QByteArrayView n(name);
     if (n == "TabPcs1")
         return TabPcs1;
@@ -73,64 +57,53 @@ TDbTable *DialogTable(const char *name) {
     return nullptr;
 }
 
+TDbTable *DialogTable(const char *name) {
+    return Service<DialogTables>::Get().Table(name);
+}
+
 QString CurrentManufacturer() {
-    const auto &h = DialogServices().currentManufacturer;
-    return h ? h() : Local().manufacturer;
+    return Service<DialogProgram>::Get().CurrentManufacturer();
 }
 
 void SetCurrentManufacturer(const QString &code) {
-    if (DialogServices().setCurrentManufacturer)
-        DialogServices().setCurrentManufacturer(code);
-    else
-        Local().manufacturer = code;
+    Service<DialogProgram>::Get().SetCurrentManufacturer(code);
 }
 
 bool ShowInternalNumbers() {
-    const auto &h = DialogServices().showInternal;
-    return h ? h() : true;
+    return Service<DialogProgram>::Get().ShowInternal();
 }
 
 int TextLanguage() {
-    const auto &h = DialogServices().textLanguage;
-    return h ? h() : 0;
+    return Service<DialogProgram>::Get().TextLanguage();
 }
 
 int ListRowHeight() {
-    const auto &h = DialogServices().rowHeight;
-    const int v = h ? h() : 17;
+    const int v = Service<DialogProgram>::Get().RowHeight();
     return v > 0 ? v : 17;
 }
 
 bool ListLargeFonts() {
-    const auto &h = DialogServices().largeFonts;
-    return h ? h() : false;
+    return Service<DialogProgram>::Get().LargeFonts();
 }
 
 QString InternalAliasText() {
-    const auto &h = DialogServices().internalAlias;
-    return h ? h() : LoadText(45056);
+    return Service<DialogProgram>::Get().InternalAlias();
 }
 
 int ViewMode() {
-    const auto &h = DialogServices().drawingViewMode;
-    return h ? h() : 0;
+    return Service<DialogProgram>::Get().DrawingViewMode();
 }
 
 QString DatabasesRoot() {
-    const auto &h = DialogServices().databasesRoot;
-    return h ? h() : QString();
+    return Service<DialogProgram>::Get().DatabasesRoot();
 }
 
 QString DataFolder() {
-    const auto &h = DialogServices().dataFolder;
-    return h ? h() : Local().dataFolder;
+    return Service<DialogProgram>::Get().DataFolder();
 }
 
 void ReopenCatalogue(const QString &folder) {
-    if (DialogServices().reopenCatalogue)
-        DialogServices().reopenCatalogue(folder);
-    else
-        Local().dataFolder = folder;
+    Service<DialogProgram>::Get().ReopenCatalogue(folder);
 }
 
 QString ViewerItemKey() {

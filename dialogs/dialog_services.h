@@ -1,37 +1,46 @@
-// What the search and browse dialogs need from the program around them: the shared table objects,
-// the options they read and write, the viewer's state and the catalogue reopen. The shell fills the
-// hooks at start-up; a hook left empty takes the default named beside it, which keeps its value in
-// this process (tests set those).
+// What the search and browse dialogs need from the program around them: the shared table objects, the
+// options they read and write and the catalogue reopen. The shell implements both interfaces and
+// installs them at start.
 #pragma once
 
 #include "util/services.h"
 
 #include <QString>
 
-#include <functional>
-
 class TDbTable;
 
-struct SearchServices {
-    // The shared table object of that name ("TabPcs2"), asked for at each use so that a catalogue
-    // reopened while a dialog is open never leaves the dialog on a closed table. Default: the data
-    // layer's own pointers (TabPcs1, TabSse1, TabFact, TabDict1, TabUserFields, TabSearchSn1,
-    // TabPcsSse2, TabRevisions), null for other names.
-    std::function<TDbTable *(const char *name)> table;
-    std::function<QString()> currentManufacturer;                // option DN
-    std::function<void(const QString &)> setCurrentManufacturer; // option DN
-    std::function<bool()> showInternal;                          // option UIN; default true
-    std::function<int()> textLanguage;                           // option UL; default 0
-    std::function<int()> rowHeight;                              // option Z15; default 17
-    std::function<bool()> largeFonts;                            // default false
-    std::function<QString()> internalAlias;                      // default string 45056
-    std::function<int()> drawingViewMode;                        // default 0
-    std::function<QString()> databasesRoot;                      // option BD
-    std::function<QString()> dataFolder;                         // option DD
-    // Makes the folder the data folder (and the annotations folder unless kept apart) and has the
-    // home window reopen the catalogue before it returns. Default: the data folder is recorded only.
-    std::function<void(const QString &folder)> reopenCatalogue;
+// The shared table objects by their process-wide names ("TabPcs2"), asked for at each use so that a
+// catalogue reopened while a dialog is open never leaves the dialog on a closed table.
+class DialogTables {
+public:
+    virtual ~DialogTables() = default;
+    virtual TDbTable *Table(const char *name) = 0;
 };
+PELMORA_SERVICE_DECLARE(DialogTables)
+
+// The data layer's own object of that name (TabPcs1, TabSse1, TabFact, TabDict1, TabUserFields,
+// TabSearchSn1, TabPcsSse2 and the search's own objects); null for other names.
+TDbTable *SharedTableNamed(const char *name);
+
+// The options and program state the dialogs read and write.
+class DialogProgram {
+public:
+    virtual ~DialogProgram() = default;
+    virtual QString CurrentManufacturer() = 0;                    // option DN
+    virtual void SetCurrentManufacturer(const QString &code) = 0; // option DN
+    virtual bool ShowInternal() = 0;                              // option UIN
+    virtual int TextLanguage() = 0;                               // option UL
+    virtual int RowHeight() = 0;                                  // option Z15
+    virtual bool LargeFonts() = 0;
+    virtual QString InternalAlias() = 0; // the internal number's caption
+    virtual int DrawingViewMode() = 0;
+    virtual QString DatabasesRoot() = 0; // option BD
+    virtual QString DataFolder() = 0;    // option DD
+    // Makes the folder the data folder (and the annotations folder unless kept apart) and has the home
+    // window reopen the catalogue before it returns.
+    virtual void ReopenCatalogue(const QString &folder) = 0;
+};
+PELMORA_SERVICE_DECLARE(DialogProgram)
 
 // What the search and structure dialogs need of the viewer: its keys and its where-used browsing.
 class SearchView {
@@ -47,9 +56,7 @@ public:
 };
 PELMORA_SERVICE_DECLARE(SearchView)
 
-SearchServices &DialogServices();
-
-// The hooks with their defaults applied.
+// The installed implementations' answers.
 TDbTable *DialogTable(const char *name);
 template <class T> T *DialogTable(const char *name) {
     return dynamic_cast<T *>(DialogTable(name));

@@ -107,22 +107,17 @@ QString ManufacturerTypeName(const QString &factNo, QChar letter) {
 }
 
 // The user-fields dialog asks for the manufacturer's own table by this name while Fmore runs it.
-class OwnTableScope {
+class OwnTableScope : public DialogTables {
 public:
-    OwnTableScope() : saved(DialogServices().table) {
-        const auto previous = saved;
-        DialogServices().table = [previous](const char *name) -> TDbTable * {
-            if (QByteArrayView(name) == "TabOwnUserFields")
-                return ManufSpecTable;
-            if (QByteArrayView(name) == "TabUserFields" && !previous)
-                return TabUserFields;
-            return previous ? previous(name) : nullptr;
-        };
+    TDbTable *Table(const char *name) override {
+        if (QByteArrayView(name) == "TabOwnUserFields")
+            return ManufSpecTable;
+        return previous.Table(name);
     }
-    ~OwnTableScope() { DialogServices().table = saved; }
 
 private:
-    std::function<TDbTable *(const char *)> saved;
+    DialogTables &previous = Service<DialogTables>::Get();
+    ScopedService<DialogTables> installed{this};
 };
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "shell/main_frame.h"
 #include "shell/list_fonts.h"
 #include "shell/program_services.h"
-#include "shell/search_services.h"
 #include "shell/subsystem_hooks.h"
 
 #include "data/catalogue.h"
@@ -87,6 +86,8 @@ QString FormatCount(QString text, int value) {
 
 CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Pelmora"));
+    // First: the texts, dialogs and menus below already go through the program's services.
+    m_services = std::make_unique<ProgramServices>(this);
     // The primary screen, or the whole desktop when it spans exactly two such screens.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QSize size = screen->size();
@@ -179,13 +180,6 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
         connect(b, &QPushButton::clicked, this, [this, b] { OnCommand(ControlId(b)); });
     EnableMainControls(false);
 
-    DialogEnvironment env;
-    env.fontPercent = [] { return Options ? int(Options->FDIAL) : 100; };
-    env.viewerOpen = [] { return DrawingViewMode != 0; };
-    env.translateWindowTexts = [](QWidget *w) { TranslateWindowTexts(w); };
-    SetDialogEnvironment(std::move(env));
-    m_services = std::make_unique<ProgramServices>(this);
-    InstallSearchServices(this);
     InstallSubsystemHooks();
 
     PostAppMessage(this, UM_STARTUP, 0);

@@ -2,6 +2,7 @@
 
 #include "data/tables/part_table.h"
 #include "data/tables/shop_list_table.h"
+#include "data/translation.h"
 #include "dialogs/annotations_list_dlg.h"
 #include "dialogs/dialog_services.h"
 #include "dialogs/relation_list_services.h"
@@ -19,6 +20,7 @@
 #include "shell/language_dlg.h"
 #include "shell/list_fonts.h"
 #include "shell/options_record.h"
+#include "shell/search_services.h"
 #include "shell/subsystem_hooks.h"
 #include "shopping/shop_services.h"
 #include "textedit/pel_text_frame.h"
@@ -134,16 +136,13 @@ private:
     }
 };
 
-template <class I> struct Installed {
-    explicit Installed(I *impl) : impl(impl) { Service<I>::Install(impl); }
-    ~Installed() { Service<I>::Remove(impl); }
-    I *impl;
-};
+// Installed for the life of the home window; what was installed before (a test's double) comes back.
+template <class I> using Installed = ScopedService<I>;
 
 } // namespace
 
 struct ProgramServices::Impl {
-    explicit Impl(QObject *home) : programRelations(home), dialogs(home) {}
+    explicit Impl(QObject *home) : programRelations(home), dialogs(home), options(home) {}
     ViewRelations viewRelations;
     ProgramRelations programRelations;
     ViewSearch viewSearch;
@@ -160,6 +159,14 @@ struct ProgramServices::Impl {
     Installed<OverlayView> f{&overlays};
     Installed<ViewerHost> g{&viewerHost};
     Installed<ShellDialogHost> h{&dialogs};
+    ProgramTables tables;
+    ProgramOptions options;
+    ProgramDialogEnvironment environment;
+    InterfaceLanguageTranslator translator;
+    Installed<DialogTables> i{&tables};
+    Installed<DialogProgram> j{&options};
+    Installed<DialogEnvironment> k{&environment};
+    Installed<TextTranslator> l{&translator};
     // The viewer's dialogs, the service manuals' desktop and the shell's own dialogs and resources.
     ModalViewerDialogs viewerDialogs;
     ModalSearchDialogs searchDialogs;

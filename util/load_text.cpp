@@ -4,12 +4,9 @@
 
 #include <algorithm>
 
-namespace {
+PELMORA_SERVICE_DEFINE(TextTranslator)
 
-TextTranslator &Translator() {
-    static TextTranslator translator;
-    return translator;
-}
+namespace {
 
 QString RawText(int id) {
     const auto entries = StringTableEntries();
@@ -22,16 +19,13 @@ QString RawText(int id) {
 
 } // namespace
 
-void SetTextTranslator(TextTranslator translator) {
-    Translator() = std::move(translator);
-}
-
 QString LoadText(int id) {
     QString text = RawText(id);
-    if (text.isEmpty() || !Translator())
+    TextTranslator *translator = Service<TextTranslator>::Find();
+    if (text.isEmpty() || !translator)
         return text;
     QString work = text; // the translator may rewrite its argument even when it finds nothing
-    return Translator()(work) ? work : text;
+    return translator->Translate(work) ? work : text;
 }
 
 QString LoadText(int /*slot*/, int id) {

@@ -5,6 +5,7 @@
 #include "shopping/list_commands.h"
 #include "shopping/shop_services.h"
 #include "shopping/shopping_list_dlg.h"
+#include "tests/support/dialog_doubles.h"
 #include "util/widgets/grid.h"
 
 #include <QApplication>
@@ -139,6 +140,7 @@ BENCHMARK(BM_SaveList)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    support::DialogDoubles doubles; // the dialogs' program, as in the tests
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,6 +9,7 @@
 #include "dialogs/part_selection.h"
 #include "dialogs/part_selection_dlg.h"
 #include "platform/message_box.h"
+#include "tests/support/dialog_doubles.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/progress_dlg.h"
 
@@ -181,6 +182,7 @@ BENCHMARK(BM_CancelAnswered)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    support::DialogDoubles doubles; // the dialogs' program, as in the tests
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,6 +13,7 @@
 #include "dialogs/search_dlg.h"
 #include "platform/message_box.h"
 #include "tests/dialogs/catalogue_fixture.h"
+#include "tests/support/dialog_doubles.h"
 #include "util/widgets/grid.h"
 
 #include <QApplication>
@@ -300,6 +301,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    support::DialogDoubles doubles; // the dialogs' program, as in the tests
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

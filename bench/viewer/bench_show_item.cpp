@@ -10,6 +10,7 @@
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_table.h"
 #include "shell/program_services.h"
+#include "tests/support/dialog_doubles.h"
 #include "viewer/draw_view_wnd.h"
 
 #include <QApplication>
@@ -138,6 +139,7 @@ BENCHMARK(BM_ShowAssembly_Postgres)->Unit(benchmark::kMillisecond)->UseRealTime(
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    support::DialogDoubles doubles; // the dialogs' program, as in the tests
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

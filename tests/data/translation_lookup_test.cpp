@@ -66,6 +66,9 @@ protected:
 
     QTemporaryDir tmp;
     QString savedFolder;
+    // LoadText's translator, as the program installs it.
+    InterfaceLanguageTranslator translator;
+    ScopedService<TextTranslator> installed{&translator};
 };
 
 TEST_F(Translation, ChosenLanguageTranslatesTexts) {

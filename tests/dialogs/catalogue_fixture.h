@@ -62,7 +62,7 @@ inline QString Make(const QString &folder, const QStringList &statements) {
 }
 
 // The shared objects of an open catalogue, by the names the dialogs use.
-class Tables {
+class Tables : public DialogTables {
 public:
     Tables() = default;
     ~Tables() { Close(); }
@@ -96,18 +96,17 @@ public:
         TabDict1 = Get<TDictTable>("TabDict1");
         revisions = std::make_unique<TRevisionsTable>(TabSse1);
         TabRevisions = revisions.get();
-        DialogServices().table = [this](const char *name) -> TDbTable * {
-            const auto it = objects.find(name);
-            return it == objects.end() ? nullptr : it->second.get();
-        };
         return ok;
+    }
+    TDbTable *Table(const char *name) override {
+        const auto it = objects.find(name);
+        return it == objects.end() ? nullptr : it->second.get();
     }
     template <class T> T *Get(const char *name) {
         const auto it = objects.find(name);
         return it == objects.end() ? nullptr : dynamic_cast<T *>(it->second.get());
     }
     void Close() {
-        DialogServices() = {};
         TabPcs1 = nullptr;
         TabSse1 = nullptr;
         TabFact = nullptr;
@@ -121,6 +120,7 @@ public:
 
 private:
     ScopedService<SearchView> installedView{&view};
+    ScopedService<DialogTables> installedTables{this};
     template <class T> bool Add(const char *name, int index) {
         auto t = std::make_unique<T>();
         if (!t->Open(0, 1, index))

@@ -7,6 +7,7 @@
 
 #include "dialogs/dialog_services.h"
 #include "platform/message_box.h"
+#include "tests/support/dialog_doubles.h"
 #include "tests/support/modal_driver.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
@@ -51,10 +52,8 @@ TEST(FolderPath, ChainIsCreatedFromTheFirstMissingFolderDown) {
 
 class FolderDialog : public testing::Test {
 protected:
-    void SetUp() override {
-        DialogServices().dataFolder = [this] { return data.path(); };
-    }
-    void TearDown() override { DialogServices() = {}; }
+    void SetUp() override { doubles.program.dataFolder = data.path(); }
+    support::DialogProgramDoubles doubles;
     // Runs the dialog with the typed path, pressing OK once or twice.
     int Run(TDirectoryPathDlg &dlg, const QString &typed, int presses) {
         QTimer::singleShot(0, [&dlg, typed, presses] {

@@ -17,6 +17,7 @@
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/widgets/print_setup.h"
+#include "tests/support/dialog_doubles.h"
 #include "tests/support/modal_driver.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
@@ -94,7 +95,7 @@ protected:
         ASSERT_EQ(OpenCatalogue(dir->path(), mode), 1);
         SetDataLanguages({0, 1, 2});
         ASSERT_TRUE(tables.Open());
-        DialogServices().dataFolder = [this] { return work.path(); };
+        support::InstalledDialogDoubles().program.dataFolder = work.path();
         report.program.listFolder = work.path();
         DescriptionLanguages() = {};
     }
@@ -448,7 +449,7 @@ TEST_F(PartSelection, WorkbookInAnUnwritableDataFolderGoesToAChosenFolder) {
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     const QString unwritable = work.filePath("plain/data");
-    DialogServices().dataFolder = [unwritable] { return unwritable; };
+    support::InstalledDialogDoubles().program.dataFolder = unwritable;
     const QString chosen = work.filePath("chosen");
     ASSERT_TRUE(QDir().mkpath(chosen));
     PartCriteria c = Only({PropPartNo});

@@ -8,6 +8,7 @@
 
 #include "tests/dialogs/relation_doubles.h"
 #include "tests/dialogs/relation_list_fixture.h"
+#include "tests/support/dialog_doubles.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/test_app.h"
 
@@ -252,7 +253,8 @@ TEST_P(RelationLists, DialogChoosesSavesWidthsAndSkipsEmptyLists) {
 TEST_P(RelationLists, InternalColumnFollowsTheOption) {
     ProfileWriteInt(QStringLiteral("B00"), QStringLiteral("C03"), 0);
     for (const bool shown : {false, true}) {
-        DialogServices().showInternal = [shown] { return shown; };
+        support::DialogProgramDoubles program;
+        program.program.showInternal = shown;
         QString result;
         TRelationListDlg dlg(nullptr, 0, &result);
         dlg.SetItemKey(QStringLiteral("TS\tP1"));
@@ -269,7 +271,6 @@ TEST_P(RelationLists, InternalColumnFollowsTheOption) {
         dlg.DoModal();
         EXPECT_EQ(result, QStringLiteral("TS\tA2\t\t1"));
     }
-    DialogServices().showInternal = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RelationLists, support::BothBackends, support::BackendName);

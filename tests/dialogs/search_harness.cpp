@@ -6,6 +6,7 @@
 #include "dialogs/table_browse_dlg.h"
 
 #include "tests/dialogs/catalogue_fixture.h"
+#include "tests/support/dialog_doubles.h"
 
 #include <QApplication>
 
@@ -17,6 +18,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: dialogs_search_harness FOLDER search|browse|manufacturers\n");
         return 2;
     }
+    support::DialogDoubles doubles;
     int mode = 0;
     if (OpenCatalogue(QString::fromLocal8Bit(argv[1]), mode) != 1)
         return 1;

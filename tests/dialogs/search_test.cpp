@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/dialogs/catalogue_fixture.h"
+#include "tests/support/dialog_doubles.h"
 
 #include "platform/message_box.h"
 #include "tools/mkcatalogue/packed.h"
@@ -408,7 +409,9 @@ TEST_F(Search, RunFunctionHandsBackKeyAndRequest) {
 }
 
 TEST_F(Search, InternalCodeHiddenWhenTheOptionIsOff) {
-    DialogServices().showInternal = [] { return false; };
+    support::DialogProgramDoubles program;
+    program.program.showInternal = false;
+    program.program.manufacturer = CurrentManufacturer();
     TSearchDlg dlg(nullptr, nullptr, nullptr);
     dlg.order = 2;
     dlg.show();
@@ -493,10 +496,11 @@ TEST_F(Search, AllCataloguesChoosesAFolderAndReopens) {
         db.close();
     }
     QSqlDatabase::removeDatabase("all.fill");
-    QString reopened;
-    DialogServices().databasesRoot = [r] { return r; };
-    DialogServices().dataFolder = [r] { return r + "/three"; };
-    DialogServices().reopenCatalogue = [&reopened](const QString &folder) { reopened = folder; };
+    support::DialogProgramDoubles program;
+    program.program.manufacturer = CurrentManufacturer();
+    program.program.databasesRoot = r;
+    program.program.dataFolder = r + "/three";
+    const QStringList &reopened = program.program.reopened;
 
     auto dlg = Dialog(0, 0, "ZZ", "123");
     dlg->SetAllCatalogues(true);
@@ -521,7 +525,7 @@ TEST_F(Search, AllCataloguesChoosesAFolderAndReopens) {
         Click(s, 1);
     });
     dlg->accept();
-    EXPECT_EQ(reopened, r + "/one");
+    EXPECT_EQ(reopened, QStringList{r + "/one"});
     EXPECT_EQ(dlg->result(), 1);
     EXPECT_EQ(dlg->number, "123");
 }

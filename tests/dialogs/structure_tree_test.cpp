@@ -66,7 +66,6 @@ protected:
         doubles.view.history = &history;
         doubles.view.topLevel = QStringLiteral("TS\tT3\t");
     }
-    void TearDown() override { DialogServices() = {}; }
     bool Sql() const { return GetParam() == Backend::Postgres; }
     static QStringList ChildKeys(AssemblyTreeCtrl &tree, QTreeWidgetItem *item) {
         QStringList keys;

@@ -5,7 +5,7 @@
 #include "drawing/draw_options.h"
 #include "drawing/pel_draw_window.h"
 #include "drawing/side/thumbnail_window.h"
-#include "util/widgets/dialog_environment.h"
+#include "tests/support/environment_double.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -91,12 +91,13 @@ TEST_F(Thumbnail, OpensWithTheProgramIconATranslatedCaptionAndLeavesTheKeysToThe
     QPixmap mark(16, 16);
     mark.fill(Qt::red);
     QApplication::setWindowIcon(QIcon(mark));
-    DialogEnvironment env;
-    env.translateWindowTexts = [](QWidget *w) {
-        if (w->windowTitle() == QLatin1String("Thumbnail"))
-            w->setWindowTitle(QStringLiteral("Vignette"));
-    };
-    SetDialogEnvironment(env);
+    class Translating : public support::FakeDialogEnvironment {
+        void TranslateWindowTexts(QWidget *w) override {
+            if (w->windowTitle() == QLatin1String("Thumbnail"))
+                w->setWindowTitle(QStringLiteral("Vignette"));
+        }
+    } environment;
+    ScopedService<DialogEnvironment> installed(&environment);
     QWidget owner;
     auto *holder = new QWidget(&owner);
     pane->setParent(holder);
@@ -112,7 +113,6 @@ TEST_F(Thumbnail, OpensWithTheProgramIconATranslatedCaptionAndLeavesTheKeysToThe
         EXPECT_EQ(QApplication::focusWidget(), pane.get());
         EXPECT_EQ(QApplication::activeWindow(), &owner);
     }
-    SetDialogEnvironment({});
     QApplication::setWindowIcon(QIcon());
     pane->setParent(nullptr);
 }

@@ -3,6 +3,9 @@
 // answer from it; the home window's close removes every one.
 #include "tests/support/journey.h"
 
+#include "data/shared_tables.h"
+#include "data/tables/part_table.h"
+#include "dialogs/dialog_services.h"
 #include "drawing/overlays/overlay_hooks.h"
 #include "print/layout_choice.h"
 #include "shell/dde_server.h"
@@ -11,6 +14,7 @@
 #include "shell/language_dlg.h"
 #include "shell/options_record.h"
 #include "util/services.h"
+#include "util/widgets/dialog_environment.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/service_topic.h"
 #include "viewer/viewer_dialogs.h"
@@ -68,8 +72,9 @@ TEST_P(ProgramServicesJourney, WithAViewerOpenTheyAnswerFromItAndGoWithTheHomeWi
         TDrawViewWnd *view = program.View();
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(services::Missing(), QStringList{}) << services::Missing().join(' ').toStdString();
-        for (const char *name : {"OverlayView", "ViewerHost", "ShellDialogHost", "RelationView", "SearchView",
-                                 "ShopServices", "PrintServices"})
+        for (const char *name :
+             {"OverlayView", "ViewerHost", "ShellDialogHost", "RelationView", "SearchView", "ShopServices",
+              "PrintServices", "DialogTables", "DialogProgram", "DialogEnvironment", "TextTranslator"})
             EXPECT_TRUE(services::Declared().contains(QLatin1String(name))) << name;
 
         // The overlays' answers are the open view's and the options record's.
@@ -94,6 +99,20 @@ TEST_P(ProgramServicesJourney, WithAViewerOpenTheyAnswerFromItAndGoWithTheHomeWi
         EXPECT_EQ(Service<ShellDialogHost>::Get().ViewerOpen(), true);
         // A viewer-geometry request moves the open viewer's frame.
         EXPECT_EQ(Service<RequestServerHost>::Get().ViewerFrame(), view->window());
+
+        // The dialogs read the open catalogue's objects and the options record.
+        EXPECT_EQ(DialogTable("TabPcs1"), static_cast<TDbTable *>(TabPcs1));
+        EXPECT_TRUE(DialogViewerOpen());
+        Options->FDIAL = 150;
+        EXPECT_EQ(DialogFontPercent(), 150);
+        Options->UIN = Options->UIN ? 0 : 1;
+        EXPECT_EQ(ShowInternalNumbers(), Options->UIN != 0);
+        Options->Z15 = 0;
+        EXPECT_EQ(ListRowHeight(), 17);
+        EXPECT_FALSE(InternalAliasText().isEmpty());
+        SetCurrentManufacturer(QStringLiteral("QQ"));
+        EXPECT_EQ(Options->DN, QStringLiteral("QQ"));
+        EXPECT_EQ(CurrentManufacturer(), QStringLiteral("QQ"));
     }
     for (const QString &name : services::Declared())
         EXPECT_TRUE(services::Missing().contains(name)) << name.toStdString() << " outlived the home window";

@@ -9,6 +9,7 @@
 #include "print/print_canvas.h"
 #include "print/print_job.h"
 #include "tests/print/print_test_support.h"
+#include "tests/support/environment_double.h"
 
 #include <QApplication>
 #include <QPageSize>
@@ -20,6 +21,8 @@
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    support::FakeDialogEnvironment environment;
+    ScopedService<DialogEnvironment> installed(&environment);
     if (argc < 5) {
         std::fprintf(stderr, "usage: print_assembly_pdf <folder> <FACTNO> <ASSY_NO> <out.pdf>\n");
         return 2;

@@ -9,6 +9,7 @@
 #include "print/print_dialogs.h"
 #include "print/print_layout.h"
 #include "tests/print/print_test_support.h"
+#include "tests/support/environment_double.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,8 @@
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    support::FakeDialogEnvironment environment;
+    ScopedService<DialogEnvironment> installed(&environment);
     const int which = argc > 1 && QString::fromLocal8Bit(argv[1]) != QLatin1String("editor")
                           ? QString::fromLocal8Bit(argv[1]).toInt()
                           : 323;

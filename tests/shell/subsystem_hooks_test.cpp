@@ -14,7 +14,6 @@
 #include "shell/draw_view_template.h"
 #include "shell/options_record.h"
 #include "shell/program_services.h"
-#include "shell/search_services.h"
 #include "shell/shop_print_services.h"
 #include "shell/subsystem_hooks.h"
 #include "shopping/header_fields.h"
@@ -103,12 +102,11 @@ INSTANTIATE_TEST_SUITE_P(Table, OptionValues,
 
 // A manufacturer a search settles on is the shopping lists' current one too.
 TEST_F(SubsystemHooks, SearchManufacturerReachesTheShoppingLists) {
-    InstallSearchServices(nullptr);
     ApplyOptionsToSubsystems(options);
-    DialogServices().setCurrentManufacturer("BRVK");
+    SetCurrentManufacturer("BRVK");
     EXPECT_EQ(options.DN, "BRVK");
     EXPECT_EQ(ShopSettings().CurrentManufacturer, "BRVK");
-    DialogServices() = {};
+    EXPECT_EQ(CurrentManufacturer(), "BRVK");
 }
 
 // The drawing windows read and toggle the record itself.

@@ -8,20 +8,23 @@
 
 namespace support {
 
-class ScopedTranslator {
+class ScopedTranslator : public TextTranslator {
 public:
-    explicit ScopedTranslator(QHash<QString, QString> texts) {
-        SetTextTranslator([texts = std::move(texts)](QString &text) {
-            const auto it = texts.find(text);
-            if (it == texts.end())
-                return false;
-            text = *it;
-            return true;
-        });
-    }
-    ~ScopedTranslator() { SetTextTranslator({}); }
+    explicit ScopedTranslator(QHash<QString, QString> texts) : texts(std::move(texts)) {}
     ScopedTranslator(const ScopedTranslator &) = delete;
     ScopedTranslator &operator=(const ScopedTranslator &) = delete;
+
+    bool Translate(QString &text) override {
+        const auto it = texts.find(text);
+        if (it == texts.end())
+            return false;
+        text = *it;
+        return true;
+    }
+
+private:
+    QHash<QString, QString> texts;
+    ScopedService<TextTranslator> installed{this};
 };
 
 } // namespace support

@@ -11,8 +11,17 @@
 
 namespace {
 
-struct TranslatorGuard {
-    ~TranslatorGuard() { SetTextTranslator({}); }
+// Translates one text; mangles its argument while failing on the others, which must not leak.
+class OneTextTranslator : public TextTranslator {
+public:
+    bool Translate(QString &text) override {
+        if (text == QStringLiteral("Select Folder")) {
+            text = QStringLiteral("Choisir un dossier");
+            return true;
+        }
+        text = QStringLiteral("garbage");
+        return false;
+    }
 };
 
 TEST(LoadText, KnownAndUnknownNumbers) {
@@ -24,21 +33,13 @@ TEST(LoadText, KnownAndUnknownNumbers) {
 }
 
 TEST(LoadText, TranslatorReplacesOnlyWhenItSucceeds) {
-    TranslatorGuard guard;
-    // A translator that mangles its argument while failing must not leak the mangled text.
-    SetTextTranslator([](QString &text) {
-        if (text == QStringLiteral("Select Folder")) {
-            text = QStringLiteral("Choisir un dossier");
-            return true;
-        }
-        text = QStringLiteral("garbage");
-        return false;
-    });
-    EXPECT_EQ(LoadText(45156), QStringLiteral("Choisir un dossier"));
-    EXPECT_EQ(LoadText(5601), QStringLiteral("ImageGear Error"));
-    EXPECT_EQ(LoadTextLine(45156), QStringLiteral("Select Folder")) << "LoadTextLine is never translated";
-
-    SetTextTranslator({});
+    OneTextTranslator translator;
+    {
+        ScopedService<TextTranslator> installed(&translator);
+        EXPECT_EQ(LoadText(45156), QStringLiteral("Choisir un dossier"));
+        EXPECT_EQ(LoadText(5601), QStringLiteral("ImageGear Error"));
+        EXPECT_EQ(LoadTextLine(45156), QStringLiteral("Select Folder")) << "LoadTextLine is never translated";
+    }
     EXPECT_EQ(LoadText(45156), QStringLiteral("Select Folder"));
 }
 

@@ -5,25 +5,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace {
-DialogEnvironment &Environment() {
-    static DialogEnvironment env;
-    return env;
-}
-} // namespace
-
-void SetDialogEnvironment(DialogEnvironment env) {
-    Environment() = std::move(env);
-}
+PELMORA_SERVICE_DEFINE(DialogEnvironment)
 
 int DialogFontPercent() {
-    const auto &f = Environment().fontPercent;
-    return f ? f() : 100;
+    return Service<DialogEnvironment>::Get().FontPercent();
 }
 
 bool DialogViewerOpen() {
-    const auto &f = Environment().viewerOpen;
-    return f ? f() : false;
+    return Service<DialogEnvironment>::Get().ViewerOpen();
 }
 
 QSize DialogScreenSize() {
@@ -35,6 +24,6 @@ QSize DialogScreenSize() {
 }
 
 void TranslateDialogTexts(QWidget *dialog) {
-    if (const auto &f = Environment().translateWindowTexts; f && dialog)
-        f(dialog);
+    if (dialog)
+        Service<DialogEnvironment>::Get().TranslateWindowTexts(dialog);
 }

@@ -1,22 +1,24 @@
 #pragma once
 
-#include <QSize>
+#include "util/services.h"
 
-#include <functional>
+#include <QSize>
 
 class QWidget;
 
-// What the dialog bases need from the program around them. The shell fills it at start-up;
-// every hook left empty takes the default named beside it.
-struct DialogEnvironment {
-    std::function<int()> fontPercent; // option FDIAL; default 100
-    std::function<bool()> viewerOpen; // a viewer window exists; default false
-    std::function<void(QWidget *)>
-        translateWindowTexts; // while an interface language is active; default none
+// What the dialog bases need from the program around them. The shell implements it and installs it
+// at start.
+class DialogEnvironment {
+public:
+    virtual ~DialogEnvironment() = default;
+    virtual int FontPercent() = 0; // option FDIAL
+    virtual bool ViewerOpen() = 0; // a viewer window exists
+    // Puts the window's caption and control texts into the interface language, while one is active.
+    virtual void TranslateWindowTexts(QWidget *window) = 0;
 };
+PELMORA_SERVICE_DECLARE(DialogEnvironment)
 
-void SetDialogEnvironment(DialogEnvironment env);
-
+// The installed implementation's answers.
 int DialogFontPercent();
 bool DialogViewerOpen();
 // The usable screen size: ScreenSize as the home window recorded it, else the primary screen's.

@@ -5,9 +5,9 @@
 
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "tests/support/environment_double.h"
 #include "util/screen_size.h"
 #include "util/widgets/control_id.h"
-#include "util/widgets/dialog_environment.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -23,13 +23,9 @@ class DialogBase : public ::testing::Test {
 protected:
     void SetUp() override {
         QFile::remove(qEnvironmentVariable("PELMORA_PROFILE"));
-        SetDialogEnvironment({});
         ScreenSize = QSize(1280, 1024);
     }
-    void TearDown() override {
-        SetDialogEnvironment({});
-        ScreenSize = QSize();
-    }
+    void TearDown() override { ScreenSize = QSize(); }
 };
 
 class FontProbe : public TScaledFontDlg {
@@ -58,7 +54,10 @@ class ScaledFont : public DialogBase, public ::testing::WithParamInterface<FontC
 
 TEST_P(ScaledFont, TemplateFontScaledOnlyWithAViewer) {
     const FontCase c = GetParam();
-    SetDialogEnvironment({[&] { return c.percent; }, [&] { return c.viewerOpen; }, {}});
+    support::FakeDialogEnvironment environment;
+    environment.fontPercent = c.percent;
+    environment.viewerOpen = c.viewerOpen;
+    ScopedService<DialogEnvironment> installed(&environment);
     FontProbe dlg;
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.shownPoints, c.points);
