@@ -22,7 +22,7 @@
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     support::FakeDialogEnvironment environment;
-    ScopedService<DialogEnvironment> installed(&environment);
+    ScopedService<DialogEnvironment> installedEnvironment(&environment);
     if (argc < 5) {
         std::fprintf(stderr, "usage: print_assembly_pdf <folder> <FACTNO> <ASSY_NO> <out.pdf>\n");
         return 2;
