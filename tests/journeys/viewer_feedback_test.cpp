@@ -100,17 +100,7 @@ void LoseTheCatalogue(Program &p) {
         ASSERT_TRUE(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
         const int backend = pid.value(0).toInt();
         pid.finish();
-        {
-            QSqlDatabase killer =
-                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("killer"));
-            killer.setConnectOptions(qEnvironmentVariable("PELMORA_TEST_PG"));
-            ASSERT_TRUE(killer.open());
-            QSqlQuery k(killer);
-            k.prepare(QStringLiteral("SELECT pg_terminate_backend(?)"));
-            k.addBindValue(backend);
-            ASSERT_TRUE(k.exec());
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("killer"));
+        ASSERT_TRUE(support::EndServerSession(backend));
         QThread::msleep(100);
         return;
     }
@@ -286,11 +276,12 @@ const std::vector<Journey> &Table() {
          {{0,
            {},
            [](Program &p) {
-               // An assembly without revisions (no chooser opens), far from the one shown.
+               // An assembly without revisions and with one drawing (no chooser opens, even when the
+               // program has connected again), far from the one shown.
                const QString other = Key(Program::Query(QStringLiteral(
                    "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s JOIN %SSSEDRAW d ON d.FACTNO = s.FACTNO AND "
-                   "d.ASSY_NO = s.ASSY_NO WHERE s.HASSER <> 'T' GROUP BY s.FACTNO, s.ASSY_NO ORDER BY "
-                   "s.FACTNO DESC, s.ASSY_NO DESC")));
+                   "d.ASSY_NO = s.ASSY_NO WHERE s.HASSER <> 'T' GROUP BY s.FACTNO, s.ASSY_NO "
+                   "HAVING COUNT(*) = 1 ORDER BY s.FACTNO DESC, s.ASSY_NO DESC")));
                ASSERT_FALSE(other.isEmpty());
                LoseTheCatalogue(p);
                const quint64 failures = CatalogueReadFailures();

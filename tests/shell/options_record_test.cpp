@@ -5,6 +5,7 @@
 #include "platform/app_globals.h"
 #include "platform/ini_file.h"
 #include "platform/profile.h"
+#include "tests/shell/menu_resources_double.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,8 @@ protected:
 
     QTemporaryDir tmp;
     QString savedFolder, savedUser;
+    // No viewer menus here: the first start captures none.
+    ScriptedMenuResources menus{[](int, MenuResource &) { return false; }};
 };
 
 const FieldListEntry *FindColumn(const ListColumnSet &set, int code) {
