@@ -5,6 +5,7 @@
 #include "data/read_failure.h"
 #include "data/server_deadline.h"
 #include "platform/app_globals.h"
+#include "tests/support/generated_catalogue.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -538,17 +539,7 @@ TEST_P(CatalogueLoss, IsToldOnceNamingTheFileOrTheServer) {
         const QRegularExpressionMatch m = host.match(CatalogueFixture::PgConnInfo());
         named = QStringLiteral("Server: ") + (m.hasMatch() ? m.captured(2) : QStringLiteral("localhost"));
         pid.finish();
-        {
-            QSqlDatabase killer =
-                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("killer"));
-            killer.setConnectOptions(CatalogueFixture::PgConnInfo());
-            ASSERT_TRUE(killer.open());
-            QSqlQuery k(killer);
-            k.prepare(QStringLiteral("SELECT pg_terminate_backend(?)"));
-            k.addBindValue(backend);
-            ASSERT_TRUE(k.exec());
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("killer"));
+        ASSERT_TRUE(support::EndServerSession(backend));
         QThread::msleep(100);
     } else {
         const QString path = DbHandle(0)->FileName();

@@ -28,14 +28,11 @@ namespace {
 using journey::Answer;
 using journey::Journey;
 using journey::Key;
+using journey::Number;
 using journey::Program;
 using journey::Step;
 
 const QChar kTab(QLatin1Char('\t'));
-
-QString Number(const QString &key) {
-    return key.section(kTab, 0, 1);
-}
 
 void Click(QWidget *dialog, int id) {
     auto *button = FindControl<QAbstractButton>(dialog, id);

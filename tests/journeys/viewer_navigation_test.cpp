@@ -33,16 +33,13 @@ void PrintTo(const QString &text, std::ostream *os) {
 namespace {
 
 using journey::Key;
+using journey::Number;
 
 using journey::Journey;
 using journey::Program;
 using journey::Step;
 
 const QChar kTab(QLatin1Char('\t'));
-
-QString Number(const QString &key) {
-    return key.section(kTab, 0, 1);
-}
 
 // A sub-assembly used in two assemblies or more: Where offers the list of its parents.
 QString SharedSubAssembly(Program &) {

@@ -249,4 +249,21 @@ bool OpenCatalogueFolder(const QString &folder, std::string *why) {
     return ok;
 }
 
+bool EndServerSession(int backendPid) {
+    const QString name = QStringLiteral("pelmora_session_ender");
+    bool ended = false;
+    {
+        QSqlDatabase killer = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        killer.setConnectOptions(PgConnInfo());
+        if (killer.open()) {
+            QSqlQuery k(killer);
+            k.prepare(QStringLiteral("SELECT pg_terminate_backend(?)"));
+            k.addBindValue(backendPid);
+            ended = k.exec();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ended;
+}
+
 } // namespace support

@@ -20,6 +20,9 @@ inline const auto BothBackends = ::testing::Values(Backend::Sqlite, Backend::Pos
 // The test server's libpq conninfo (PELMORA_TEST_PG); empty when the server tests are skipped.
 QString PgConnInfo();
 
+// Ends the server session of the given backend pid from another connection, as a lost server would.
+bool EndServerSession(int backendPid);
+
 // Empty when the back end can be used; otherwise why not, for GTEST_SKIP.
 std::string Unavailable(Backend backend);
 

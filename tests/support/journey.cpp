@@ -244,6 +244,10 @@ std::string CaseName(const ::testing::TestParamInfo<Case> &info) {
            (info.param.backend == Backend::Sqlite ? std::string("_Sqlite") : std::string("_Postgres"));
 }
 
+QString Number(const QString &key) {
+    return key.section(QLatin1Char('\t'), 0, 1);
+}
+
 QString Key(const CatalogueRows &rows, int row) {
     if (!rows.ok || row < 0 || int(rows.rows.size()) <= row)
         return {};

@@ -117,6 +117,9 @@ void WhenDialogs(std::vector<Answer> answers);
 // "FACTNO<tab>NUMBER" of a query's row (its first two columns); empty when there is no such row.
 QString Key(const CatalogueRows &rows, int row = 0);
 
+// "FACTNO<tab>NUMBER" of a longer tab-separated key (its first two fields).
+QString Number(const QString &key);
+
 // For parameterised tests over the rows of a table and both back ends.
 struct Case {
     const Journey *journey;
