@@ -5,6 +5,7 @@
 #include "data/translation.h"
 #include "dialogs/annotations_list_dlg.h"
 #include "dialogs/dialog_services.h"
+#include "dialogs/relation_list_dlg.h"
 #include "dialogs/relation_list_services.h"
 #include "dialogs/report_services.h"
 #include "dialogs/table_browse_dlg.h"
@@ -12,6 +13,7 @@
 #include "drawing/drawing_program.h"
 #include "platform/app_globals.h"
 #include "platform/messages.h"
+#include "print/field_list.h"
 #include "print/layout_choice.h"
 #include "shell/dde_client.h"
 #include "shell/dde_server.h"
@@ -29,12 +31,14 @@
 #include "util/viewer_link.h"
 #include "util/widgets/browse_folder.h"
 #include "viewer/command_icons.h"
+#include "viewer/part_list.h"
 #include "viewer/service_topic.h"
 #include "viewer/view_services.h"
 #include "viewer/viewer_dialogs.h"
 #include "viewer/viewer_resources.h"
 
 #include <QDialog>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -136,6 +140,29 @@ private:
     }
 };
 
+// The parts-list pane's row styles, popup menus, cross-reference list and column editor.
+class ProgramPartList : public PartListHost {
+public:
+    std::array<PartListStyle, PartListStyleCount> Styles() override {
+        std::array<LogFont, PartsListStyleCount> logFonts;
+        std::array<QFont, PartsListStyleCount> fonts;
+        std::array<int, PartsListStyleCount> colours{};
+        LoadPartsListFonts(logFonts, fonts, colours);
+        std::array<PartListStyle, PartListStyleCount> styles;
+        for (size_t i = 0; i < size_t(PartListStyleCount); ++i) {
+            styles[i].Font = fonts[i];
+            styles[i].Colour = ColorFromColorRef(colours[i]);
+            styles[i].Height = logFonts[i].Height;
+        }
+        return styles;
+    }
+    QAction *ExecMenu(QMenu &menu, const QPoint &at) override { return menu.exec(at); }
+    void RelationList(QWidget *owner, int mode, const QString &partKey) override {
+        OpenRelationList(owner, mode, partKey, true);
+    }
+    int EditColumns(QWidget *owner) override { return TFieldList::Edit(owner, FieldListPartsList); }
+};
+
 // Installed for the life of the home window; what was installed before (a test's double) comes back.
 template <class I> using Installed = ScopedService<I>;
 
@@ -151,6 +178,7 @@ struct ProgramServices::Impl {
     ViewOverlays overlays;
     ShellViewerHost viewerHost;
     ProgramDialogs dialogs;
+    ProgramPartList partList;
     Installed<RelationView> a{&viewRelations};
     Installed<RelationProgram> b{&programRelations};
     Installed<SearchView> c{&viewSearch};
@@ -159,6 +187,7 @@ struct ProgramServices::Impl {
     Installed<OverlayView> f{&overlays};
     Installed<ViewerHost> g{&viewerHost};
     Installed<ShellDialogHost> h{&dialogs};
+    Installed<PartListHost> partListInstalled{&partList};
     ProgramTables tables;
     ProgramOptions options;
     ProgramDialogEnvironment environment;

@@ -4,13 +4,13 @@
 #include "drawing_test_support.h"
 
 #include "drawing/draw_options.h"
-#include "drawing/draw_overlays.h"
 #include "drawing/pel_draw_doc.h"
 #include "drawing/pel_draw_window.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "tests/drawing/drawing_program_double.h"
 #include "tests/drawing/overlay_view_double.h"
+#include "tests/drawing/overlays_double.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,7 +25,7 @@
 namespace {
 
 // Rows of the test's own: structure lines of one assembly, parts and manufacturers.
-class FakeOverlays : public DrawOverlays {
+class FakeOverlays : public EmptyCatalogueOverlays {
 public:
     QByteArray Hot, Red, Annot;
     bool HasAnnotRow = false;

@@ -72,9 +72,9 @@ TEST_P(ProgramServicesJourney, WithAViewerOpenTheyAnswerFromItAndGoWithTheHomeWi
         TDrawViewWnd *view = program.View();
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(services::Missing(), QStringList{}) << services::Missing().join(' ').toStdString();
-        for (const char *name :
-             {"OverlayView", "ViewerHost", "ShellDialogHost", "RelationView", "SearchView", "ShopServices",
-              "PrintServices", "DialogTables", "DialogProgram", "DialogEnvironment", "TextTranslator"})
+        for (const char *name : {"OverlayView", "ViewerHost", "ShellDialogHost", "RelationView", "SearchView",
+                                 "ShopServices", "PrintServices", "DialogTables", "DialogProgram",
+                                 "DialogEnvironment", "TextTranslator", "PartListHost"})
             EXPECT_TRUE(services::Declared().contains(QLatin1String(name))) << name;
 
         // The overlays' answers are the open view's and the options record's.
