@@ -8,8 +8,7 @@
 
 namespace bench {
 
-template <class Services, class AtEnd>
-int RunInApplication(int &argc, char **argv, AtEnd atEnd) {
+template <class Services, class AtEnd> int RunInApplication(int &argc, char **argv, AtEnd atEnd) {
     UseOffscreen();
     QApplication app(argc, argv);
     Services services;

@@ -15,6 +15,7 @@
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
 #include "platform/message_box.h"
+#include "shell/draw_view_template.h"
 #include "viewer/assembly_tree.h"
 #include "viewer/navigation.h"
 
@@ -144,6 +145,8 @@ void TreeFill(benchmark::State &state, Config c, bool expandAll) {
     }
     MessageBoxRecorder boxes; // the long-expansion question: answered yes
     boxes.setAnswers(QList<int>(1000000, IDYES));
+    ShellViewerHost host; // the tree reads the viewer's options
+    ScopedService<ViewerHost> hosted(&host);
     TTreeView tree(&s->view);
     for (auto _ : state) {
         tree.FillTree();
