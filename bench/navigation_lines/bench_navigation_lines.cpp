@@ -25,6 +25,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <sqlite3.h>
@@ -65,11 +66,13 @@ bool AddBusyRows(QSqlDatabase db, const QString &prefix) {
     rows.prepare(QStringLiteral("SELECT * FROM %1PCSSSE WHERE NOT (FACTNO = ? AND ASSY_NO = ?) "
                                 "ORDER BY FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO LIMIT %2")
                      .arg(prefix)
-                     .arg(200 - have));
+                     .arg(std::max(0, 200 - have))); // SQLite reads a negative limit as none
     rows.addBindValue(fa);
     rows.addBindValue(aa);
-    if (!rows.exec())
-        return fail("lines to copy");
+    if (!rows.exec()) {
+        qWarning("busy rows: lines to copy: %s", qPrintable(rows.lastError().text()));
+        return false;
+    }
     std::vector<QVariantList> copies;
     while (rows.next()) {
         QVariantList r;
@@ -168,6 +171,8 @@ bool PrepareCatalogue(bool pg) {
                                         bench::Parts(), QStringLiteral("--pg"), bench::PgConnInfo(),
                                         QStringLiteral("--schema"), PgSchema()}) == 0 &&
                      AddBusyRows(db, PgSchema() + QLatin1Char('.'));
+                if (!ok) // not kept half made: the next run starts again
+                    QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(PgSchema()));
             }
             db.close();
         }
