@@ -322,6 +322,7 @@ QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
         return ~qFromBigEndian(word) & tailMask;
     };
     std::vector<const uchar *> whole;
+    std::vector<quint64> white(static_cast<std::size_t>(fullWords));
     std::array<quint64, 32> count{}; // bit j of the number of whole rows black at each pixel
     for (int oy = 0; oy < oh; ++oy) {
         const Rows &r = rows[std::size_t(oy)];
@@ -332,25 +333,24 @@ QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
             whole.push_back(mono.constScanLine(y));
         const int used = std::bit_width(unsigned(whole.size()));
         const quint64 topShare = r.topShare, bottomShare = r.bottomShare;
-        for (int k = 0; k < words; ++k) {
-            if (k < fullWords) {
-                // Most words are white in every row: one test for them all.
-                quint64 white = ~quint64(0), word;
-                if (top) {
-                    std::memcpy(&word, top + 8 * k, 8);
-                    white &= word;
-                }
-                if (bottom) {
-                    std::memcpy(&word, bottom + 8 * k, 8);
-                    white &= word;
-                }
-                for (const uchar *line : whole) {
-                    std::memcpy(&word, line + 8 * k, 8);
-                    white &= word;
-                }
-                if (white == ~quint64(0))
-                    continue;
+        // Most words are white in every row of the output row: a pass along each row finds them.
+        std::fill(white.begin(), white.end(), ~quint64(0));
+        const auto mark = [&](const uchar *line) {
+            for (int k = 0; k < fullWords; ++k) {
+                quint64 word;
+                std::memcpy(&word, line + 8 * k, 8);
+                white[std::size_t(k)] &= word;
             }
+        };
+        if (top)
+            mark(top);
+        if (bottom)
+            mark(bottom);
+        for (const uchar *line : whole)
+            mark(line);
+        for (int k = 0; k < words; ++k) {
+            if (k < fullWords && white[std::size_t(k)] == ~quint64(0))
+                continue;
             const quint64 t = top ? blackOf(top, k) : 0, b = bottom ? blackOf(bottom, k) : 0;
             quint64 any = t | b;
             for (int j = 0; j < used; ++j)
