@@ -50,6 +50,11 @@ CPelTextView::CPelTextView(CPelTextDoc *doc, TextEditorSettings *settings, QWidg
         setReadOnly(true);
     connect(doc, &CPelTextDoc::contentsAboutToBeReplaced, this, &CPelTextView::BeginReplace);
     connect(doc, &CPelTextDoc::contentsReplaced, this, &CPelTextView::EndReplace);
+    // The wrap the first screen is laid out with, set while the document is still empty: every change of it
+    // lays the text out again.
+    if (m_settings)
+        m_margins = m_settings->pageMargins;
+    SetWordWrap(m_wordWrap);
 }
 
 // A load would otherwise lay out the whole text at its end, and drag the view's cursor to the end, where
@@ -115,7 +120,8 @@ void CPelTextView::SetWordWrap(int wrap) {
         setLineWrapMode(QTextEdit::WidgetWidth);
     } else {
         setLineWrapMode(QTextEdit::FixedPixelWidth);
-        setLineWrapColumnOrWidth(int(textfmt::TwipsToPixels(TextWidthTwips())));
+        if (const int width = int(textfmt::TwipsToPixels(TextWidthTwips())); width != lineWrapColumnOrWidth())
+            setLineWrapColumnOrWidth(width);
     }
 }
 

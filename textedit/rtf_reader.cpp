@@ -80,6 +80,7 @@ private:
     void ControlWord(std::string_view word, bool hasParam, int param);
     void ControlSymbol(char c);
     void Character(char16_t c);
+    void Text(QLatin1StringView text);
     void GroupOpen();
     void GroupClose();
     void Flush();
@@ -240,7 +241,7 @@ void Reader::Flush() {
         m_pendingBreak = false;
     }
     m_cursor.insertText(m_pending, CharFormat(m_pendingState));
-    m_pending.clear();
+    m_pending.resize(0); // keeps the buffer for the next run
 }
 
 void Reader::Character(char16_t c) {
@@ -277,6 +278,16 @@ void Reader::Character(char16_t c) {
     if (m_pending.isEmpty())
         m_pendingState = state;
     m_pending.append(QChar(c));
+}
+
+// Characters of the document's text that need no test of their own.
+void Reader::Text(QLatin1StringView text) {
+    const CharState state = Effective(Cur());
+    if (!m_pending.isEmpty() && !(m_pendingState == state))
+        Flush();
+    if (m_pending.isEmpty())
+        m_pendingState = state;
+    m_pending.append(text);
 }
 
 void Reader::InsertPlaceholder(int kind) {
@@ -327,11 +338,9 @@ QTextBlockFormat Reader::BlockFormat(const textfmt::ParaFormat &p) {
 void Reader::InsertBlock() {
     // Paragraph properties usually come before the text: the new block takes them at once.
     const textfmt::ParaFormat &p = Cur().para;
-    if (p.bullet) {
-        m_cursor.insertBlock(); // joins the list of the block before, or leaves it in ApplyPara
-        return;
-    }
     m_cursor.insertBlock(BlockFormat(p));
+    if (p.bullet)
+        textfmt::JoinBullets(m_cursor);
     m_applied = p;
     m_haveApplied = true;
 }
@@ -997,6 +1006,17 @@ RtfReadResult Reader::Run() {
                 continue;
             }
             ControlWord(word, hasParam, int(neg ? -value : value));
+            continue;
+        }
+        if (m_skippedDepth == 0 && m_fallback == 0 && !m_haveListText && ch >= 0x20 && ch < 0x7f &&
+            (Cur().dest == Dest::Text || Cur().dest == Dest::FieldResult)) {
+            // A span of plain ASCII text joins the pending run at once.
+            qsizetype j = i + 1;
+            while (j < n && b[j] >= 0x20 && b[j] < 0x7f && b[j] != '\\' && b[j] != '{' && b[j] != '}')
+                ++j;
+            m_starPending = false;
+            Text(QLatin1StringView(b + i, j - i));
+            i = j;
             continue;
         }
         ++i;
