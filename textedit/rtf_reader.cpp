@@ -11,9 +11,9 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -499,9 +499,41 @@ enum class Kw : unsigned char {
     K_nesttableprops,
 };
 
+// Control words by name: an open-addressed table with a cheap hash, as every control word is looked up.
+class WordTable {
+public:
+    void emplace(std::string_view word, Kw kw) {
+        size_t i = Hash(word);
+        while (!m_slots[i].first.empty()) {
+            if (m_slots[i].first == word)
+                return; // the first entry of a word holds
+            i = (i + 1) % Size;
+        }
+        m_slots[i] = {word, kw};
+    }
+    Kw find(std::string_view word) const {
+        for (size_t i = Hash(word); !m_slots[i].first.empty(); i = (i + 1) % Size)
+            if (m_slots[i].first == word)
+                return m_slots[i].second;
+        return Kw::Unknown;
+    }
+
+private:
+    static constexpr size_t Size = 512; // well above the words known, so probes stay short
+    static size_t Hash(std::string_view word) {
+        size_t h = word.size();
+        for (const char c : word)
+            h = h * 31 + static_cast<unsigned char>(c);
+        return h % Size;
+    }
+    std::array<std::pair<std::string_view, Kw>, Size> m_slots{};
+};
+
 Kw Keyword(std::string_view w) {
-    static const std::unordered_map<std::string_view, Kw> table = [] {
-        std::unordered_map<std::string_view, Kw> t;
+    if (w.empty())
+        return Kw::Unknown;
+    static const WordTable table = [] {
+        WordTable t;
         t.emplace("fonttbl", Kw::K_fonttbl);
         t.emplace("colortbl", Kw::K_colortbl);
         t.emplace("pict", Kw::K_pict);
@@ -588,8 +620,7 @@ Kw Keyword(std::string_view w) {
             t.emplace(n, Kw::Skipped);
         return t;
     }();
-    const auto it = table.find(w);
-    return it == table.end() ? Kw::Unknown : it->second;
+    return table.find(w);
 }
 
 void Reader::ControlWord(std::string_view w, bool hasParam, int param) {
