@@ -115,6 +115,7 @@ private:
 
     QString m_pending;
     CharState m_pendingState;
+    QTextCharFormat m_lastFormat; // of the last character inserted
     std::vector<std::pair<CharState, QTextCharFormat>> m_formatCache;
     std::vector<std::pair<textfmt::ParaFormat, QTextBlockFormat>> m_blockCache;
 
@@ -202,6 +203,14 @@ void Reader::Warn(const QString &text) {
         m_result.warnings.append(text);
 }
 
+// Every insert copies its format and Qt hashes the copy again, unless the original already holds its hash:
+// a comparison with another format computes it, and the copies share it.
+void KeepHash(const QTextFormat &format) {
+    QTextFormat other(format.type());
+    other.setProperty(QTextFormat::UserProperty, true);
+    [[maybe_unused]] const bool same = format == other;
+}
+
 QTextCharFormat Reader::CharFormat(const CharState &s) {
     for (const auto &[state, format] : m_formatCache)
         if (state == s)
@@ -226,6 +235,7 @@ QTextCharFormat Reader::CharFormat(const CharState &s) {
     f.setVerticalAlignment(s.vertical > 0   ? QTextCharFormat::AlignSuperScript
                            : s.vertical < 0 ? QTextCharFormat::AlignSubScript
                                             : QTextCharFormat::AlignNormal);
+    KeepHash(f);
     // Formats repeat (bold on, bold off...): keep the last few.
     if (m_formatCache.size() >= 16)
         m_formatCache.erase(m_formatCache.begin());
@@ -240,7 +250,8 @@ void Reader::Flush() {
         InsertBlock();
         m_pendingBreak = false;
     }
-    m_cursor.insertText(m_pending, CharFormat(m_pendingState));
+    m_lastFormat = CharFormat(m_pendingState);
+    m_cursor.insertText(m_pending, m_lastFormat);
     m_pending.resize(0); // keeps the buffer for the next run
 }
 
@@ -301,6 +312,7 @@ void Reader::InsertPlaceholder(int kind) {
     f.setBackground(QColor(0xe0, 0xe0, 0xe0));
     m_cursor.insertText(
         kind == textfmt::PictureHolder ? QStringLiteral("[Picture]") : QStringLiteral("[Object]"), f);
+    m_lastFormat = f;
     ++m_result.placeholders;
 }
 
@@ -329,6 +341,7 @@ QTextBlockFormat Reader::BlockFormat(const textfmt::ParaFormat &p) {
             return format;
     QTextBlockFormat f;
     textfmt::ApplyParaFormat(f, p);
+    KeepHash(f);
     if (m_blockCache.size() >= 8)
         m_blockCache.erase(m_blockCache.begin());
     m_blockCache.emplace_back(p, f);
@@ -338,7 +351,8 @@ QTextBlockFormat Reader::BlockFormat(const textfmt::ParaFormat &p) {
 void Reader::InsertBlock() {
     // Paragraph properties usually come before the text: the new block takes them at once.
     const textfmt::ParaFormat &p = Cur().para;
-    m_cursor.insertBlock(BlockFormat(p));
+    // The separator takes the format of the character before it, as insertBlock(format) would look it up.
+    m_cursor.insertBlock(BlockFormat(p), m_lastFormat);
     if (p.bullet)
         textfmt::JoinBullets(m_cursor);
     m_applied = p;
@@ -950,6 +964,7 @@ RtfReadResult Reader::Run() {
     m_doc->clear();
     m_doc->setUndoRedoEnabled(false);
     m_cursor = QTextCursor(m_doc);
+    m_lastFormat = m_cursor.charFormat();
     m_cursor.beginEditBlock();
     m_stack.push_back(State{});
     const qsizetype n = m_in.size();
