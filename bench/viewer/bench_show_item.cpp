@@ -4,6 +4,8 @@
 //
 // PELMORA_BENCH_DATA: cache folder (default <build>/bench-data); PELMORA_BENCH_PARTS: catalogue size
 // (default 1000000); PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the server run.
+#include "bench/common/application_main.h"
+#include "bench/common/bench_data.h"
 #include "data/catalogue.h"
 #include "data/part_list.h"
 #include "data/shared_tables.h"
@@ -14,60 +16,17 @@
 #include "viewer/draw_view_wnd.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QString Env(const char *name, const QString &def = {}) {
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? def : v;
-}
-
-QString Parts() {
-    return Env("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
-}
-
-QString DataRoot() {
-    return Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
-}
-
-QString Mkcatalogue() {
-    return QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
-}
-
-QString PgConnInfo() {
-    return Env("PELMORA_BENCH_PG", Env("PELMORA_TEST_PG"));
-}
-
-// The catalogue folder of the back end, generated once; empty when it cannot be had.
+// The catalogue folder of the back end, generated once; empty when it cannot be had. The server one is
+// the schema bench_navigation and bench_search share, with its drawings beside the connection file.
 QString Folder(bool pg) {
-    if (!pg) {
-        const QString folder = DataRoot() + QStringLiteral("/catalogue-") + Parts();
-        if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
-            QDir().mkpath(folder);
-            QProcess::execute(Mkcatalogue(),
-                              {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts()});
-        }
-        return folder;
-    }
-    if (PgConnInfo().isEmpty())
-        return {};
-    // The schema bench_navigation and bench_search share, with its drawings beside the connection file.
-    const QString folder = DataRoot() + QStringLiteral("/pg-") + Parts();
-    if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.CNK"))) {
-        QDir().mkpath(folder);
-        QProcess::execute(Mkcatalogue(), {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts(),
-                                          QStringLiteral("--pg"), PgConnInfo(), QStringLiteral("--schema"),
-                                          QStringLiteral("bench_parts_") + Parts()});
-    }
-    return folder;
+    return pg ? bench::PgCatalogue() : bench::SqliteCatalogue();
 }
 
 // An assembly near the middle of the catalogue with one drawing page (several would open the page
@@ -136,12 +95,7 @@ void BM_ShowAssembly_Postgres(benchmark::State &state) {
 BENCHMARK(BM_ShowAssembly_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShowAssembly_Postgres)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The dialogs' program as in the tests.
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    support::DialogDoubles doubles; // the dialogs' program, as in the tests
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunInApplication<support::DialogDoubles>(argc, argv);
 }
