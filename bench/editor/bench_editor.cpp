@@ -1,6 +1,7 @@
 // Loading and saving a 1 MB RTF memo: opened in the editor until its first screen is painted, and through the
 // codec into and out of a bare QTextDocument; beside them, as the reference, Qt's own HTML reader and writer
 // on the same document.
+#include "bench/common/bench_main.h"
 #include "textedit/pel_text_doc.h"
 #include "textedit/pel_text_frame.h"
 #include "textedit/pel_text_view.h"
@@ -159,15 +160,11 @@ BENCHMARK(BM_ReferenceQtHtmlRead)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreen();
     // The editor's settings and window placement go to a profile of the run's own.
     QTemporaryDir home;
     qputenv("PELMORA_PROFILE", home.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }
