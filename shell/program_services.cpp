@@ -31,7 +31,6 @@
 #include "util/viewer_link.h"
 #include "util/widgets/browse_folder.h"
 #include "viewer/command_icons.h"
-#include "viewer/part_list.h"
 #include "viewer/service_topic.h"
 #include "viewer/view_services.h"
 #include "viewer/viewer_dialogs.h"
@@ -140,29 +139,6 @@ private:
     }
 };
 
-// The parts-list pane's row styles, popup menus, cross-reference list and column editor.
-class ProgramPartList : public PartListHost {
-public:
-    std::array<PartListStyle, PartListStyleCount> Styles() override {
-        std::array<LogFont, PartsListStyleCount> logFonts;
-        std::array<QFont, PartsListStyleCount> fonts;
-        std::array<int, PartsListStyleCount> colours{};
-        LoadPartsListFonts(logFonts, fonts, colours);
-        std::array<PartListStyle, PartListStyleCount> styles;
-        for (size_t i = 0; i < size_t(PartListStyleCount); ++i) {
-            styles[i].Font = fonts[i];
-            styles[i].Colour = ColorFromColorRef(colours[i]);
-            styles[i].Height = logFonts[i].Height;
-        }
-        return styles;
-    }
-    QAction *ExecMenu(QMenu &menu, const QPoint &at) override { return menu.exec(at); }
-    void RelationList(QWidget *owner, int mode, const QString &partKey) override {
-        OpenRelationList(owner, mode, partKey, true);
-    }
-    int EditColumns(QWidget *owner) override { return TFieldList::Edit(owner, FieldListPartsList); }
-};
-
 // Installed for the life of the home window; what was installed before (a test's double) comes back.
 template <class I> using Installed = ScopedService<I>;
 
@@ -266,4 +242,30 @@ QIcon ProgramDialogs::LoadIcon(int iconId) {
 
 QIcon ProgramDialogs::CommandIcon(int command) {
     return ::CommandIcon(command);
+}
+
+std::array<PartListStyle, PartListStyleCount> ProgramPartList::Styles() {
+    std::array<LogFont, PartsListStyleCount> logFonts;
+    std::array<QFont, PartsListStyleCount> fonts;
+    std::array<int, PartsListStyleCount> colours{};
+    LoadPartsListFonts(logFonts, fonts, colours);
+    std::array<PartListStyle, PartListStyleCount> styles;
+    for (size_t i = 0; i < size_t(PartListStyleCount); ++i) {
+        styles[i].Font = fonts[i];
+        styles[i].Colour = ColorFromColorRef(colours[i]);
+        styles[i].Height = logFonts[i].Height;
+    }
+    return styles;
+}
+
+QAction *ProgramPartList::ExecMenu(QMenu &menu, const QPoint &at) {
+    return menu.exec(at);
+}
+
+void ProgramPartList::RelationList(QWidget *owner, int mode, const QString &partKey) {
+    OpenRelationList(owner, mode, partKey, true);
+}
+
+int ProgramPartList::EditColumns(QWidget *owner) {
+    return TFieldList::Edit(owner, FieldListPartsList);
 }

@@ -641,4 +641,23 @@ TEST_F(Overlays, RedlineReachIsSevenDrawingUnits) {
     }
 }
 
+// A window of note pages has no catalogue overlays: its loaders and link functions find nothing and ask
+// no catalogue.
+TEST_F(Overlays, AWindowWithoutCatalogueOverlaysFindsNothing) {
+    const std::unique_ptr<DrawOverlays> unused(fake);
+    TPelDrawWindow w(TPelDrawWindow::Role{false, true, false, true});
+    ASSERT_EQ(w.Overlays(), nullptr);
+    w.LoadHotspots();
+    w.LoadAnnotations();
+    w.LoadRedlineObjects();
+    w.RefreshHotspotLinks(1, 0);
+    w.SaveAnnotations();
+    const QString key = QStringLiteral("1");
+    EXPECT_EQ(w.ResolveHotspotLink(0, &key, 0), 0);
+    EXPECT_TRUE(w.HotspotMenuItems(0, 0).isEmpty());
+    EXPECT_EQ(w.HotspotCount, 0);
+    EXPECT_FALSE(w.AnnotationsLoaded);
+    EXPECT_FALSE(w.RedlineListExists);
+}
+
 } // namespace

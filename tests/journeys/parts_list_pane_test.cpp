@@ -35,9 +35,10 @@ struct XrefLine {
 };
 XrefLine LineWithXref() {
     const CatalogueRows r = Program::Query(QStringLiteral(
-        "SELECT x.FACTNO, x.PCS_NO, l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.POS_NO FROM %SXREF x JOIN %SPCSSSE l ON "
-        "l.FACTNOCHIL = x.FACTNO AND l.PCS_NO = x.PCS_NO WHERE (SELECT COUNT(*) FROM %SSSEDRAW d WHERE "
-        "d.FACTNO = l.FACTNO AND d.ASSY_NO = l.ASSY_NO) = 1 ORDER BY l.FACTNO, l.ASSY_NO, l.ITEM_NO"));
+        "SELECT x.FACTNO, x.PCS_NO, l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.POS_NO FROM %SXREF x "
+        "JOIN %SPCSSSE l ON l.FACTNOCHIL = x.FACTNO AND l.PCS_NO = x.PCS_NO "
+        "WHERE (SELECT COUNT(*) FROM %SSSEDRAW d WHERE d.FACTNO = l.FACTNO AND d.ASSY_NO = l.ASSY_NO) = 1 "
+        "ORDER BY l.FACTNO, l.ASSY_NO, l.ITEM_NO"));
     if (!r.ok || r.rows.empty())
         return {};
     const auto &l = r.rows.front();
