@@ -229,7 +229,7 @@ TViewPartList::TViewPartList(TDrawViewFrame *frame, QWidget *parent)
     connect(grid_, &TSpread::DblClick, this, &TViewPartList::OnRowMenuRequest);
     connect(grid_, &TSpread::ColWidthChange, this, &TViewPartList::OnColumnWidth);
     grid_->viewport()->installEventFilter(this);
-    grid_->horizontalHeader()->installEventFilter(this);
+    grid_->horizontalHeader()->viewport()->installEventFilter(this); // the heading's mouse events
     grid_->installEventFilter(this);
     columnMap_.fill(-1);
     rows_.resize(1);
@@ -265,7 +265,7 @@ bool TViewPartList::eventFilter(QObject *watched, QEvent *event) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (watched == grid_->viewport())
             OnKeyState(mouse->modifiers() & Qt::ShiftModifier, mouse->modifiers() & Qt::ControlModifier);
-        if (watched == grid_->horizontalHeader() && mouse->button() == Qt::RightButton) {
+        if (watched == grid_->horizontalHeader()->viewport() && mouse->button() == Qt::RightButton) {
             const int logical = grid_->horizontalHeader()->logicalIndexAt(mouse->position().toPoint());
             if (logical >= 0)
                 OnRightClickCell(logical + 1, 0);

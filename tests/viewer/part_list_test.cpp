@@ -8,9 +8,11 @@
 #include "viewer/part_list_view_link.h"
 #include "viewer/viewer_host.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMap>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -514,6 +516,15 @@ TEST_F(PartListPane, ClicksOnOtherColumnsShowThePart) {
 
 TEST_F(PartListPane, HeaderMenuShowsTheDescriptionWithoutStar) {
     pane->OnRightClickCell(4, 0);
+    EXPECT_EQ(lastMenu, QStringList{"Shopping List Flag"});
+    // A right click on the heading itself reaches the same menu.
+    lastMenu.clear();
+    Fill({Line("1")});
+    QHeaderView *header = pane->GetGrid()->horizontalHeader();
+    const QPointF at(header->sectionViewportPosition(3) + 3, 3);
+    QMouseEvent press(QEvent::MouseButtonPress, at, header->viewport()->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &press);
     EXPECT_EQ(lastMenu, QStringList{"Shopping List Flag"});
 }
 
