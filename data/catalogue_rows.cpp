@@ -135,13 +135,6 @@ QByteArrayView CatalogueCells::Utf8(int i) const {
     return Width(i) > 0 ? CutUtf8(bytes, Width(i)) : bytes;
 }
 
-QByteArrayView CatalogueCells::StoredUtf8(int i) const {
-    if (m_row || sqlite3_column_type(m_stmt, i) != SQLITE_TEXT)
-        return Utf8(i);
-    const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
-    return QByteArrayView(p ? p : "", sqlite3_column_bytes(m_stmt, i));
-}
-
 bool ForEachCatalogueRow(const QString &sql, const QStringList &values,
                          const std::function<void(const CatalogueCells &)> &row, QString *error) {
     if (CatalogueSession.IsSql) {

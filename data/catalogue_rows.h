@@ -34,8 +34,6 @@ public:
     // The cell's text as UTF-8 without a copy where the engine holds it (NULL as empty), valid while
     // the row is handed on.
     QByteArrayView Utf8(int i) const;
-    // Utf8() not cut to the column's width: the text the engine compares and orders.
-    QByteArrayView StoredUtf8(int i) const;
 
 private:
     int Width(int i) const {

@@ -14,8 +14,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <string>
-#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -276,20 +274,18 @@ public:
             return true;
         loaded.insert(start);
         // One query: the items above this one, found on the where-used index alone, each with its
-        // assembly row and its lines. The lines come in no set order (a sort of every line and its
-        // assembly columns costs more than the rest of the query) and are put in the order of the
-        // where-used index here, child by child. An item read by an earlier load keeps its lines (read
-        // again they would count twice), and so does everything above it.
+        // assembly row and its lines in the order of that index. Joined in this order (SQLite keeps
+        // the order of left joins) each item is looked up once, not the whole index walked in order.
+        // An item read by an earlier load keeps its lines (read again they would count twice), and so
+        // does everything above it.
         static const QString sql = QStringLiteral(
             "WITH RECURSIVE up(f, a) AS (SELECT FACTNOCHIL, PCS_NO FROM %PPCSSSE WHERE FACTNOCHIL = ? AND "
             "PCS_NO = ? UNION SELECT l.FACTNO, l.ASSY_NO FROM %PPCSSSE l JOIN up ON l.FACTNOCHIL = up.f AND "
             "l.PCS_NO = up.a) SELECT up.f, up.a, s.FACTNO, s.ISPROD, s.HASSER, s.SER, s.DESCR, s.SPEC, "
-            "s.INTERNO, s.HIDEASSY, l.FACTNO, l.ASSY_NO, l.SN_NO, l.NOTINTREE, l.QTY, l.SN_NO_CHIL, l.DPAGE, "
-            "l.ITEM_NO, l.POS_NO, l.POS2 FROM up LEFT JOIN %PSSE s ON s.FACTNO = up.f AND s.ASSY_NO = up.a "
-            "LEFT JOIN %PPCSSSE l ON l.FACTNOCHIL = up.f AND l.PCS_NO = up.a");
-        // The where-used index orders a child's lines by SN_NO_CHIL, FACTNO, ASSY_NO, SN_NO, DPAGE,
-        // ITEM_NO, POS_NO, POS2.
-        static constexpr int kOrderColumns[] = {15, 10, 11, 12, 16, 17, 18, 19};
+            "s.INTERNO, s.HIDEASSY, l.FACTNO, l.ASSY_NO, l.SN_NO, l.NOTINTREE, l.QTY FROM up LEFT JOIN "
+            "%PSSE s ON s.FACTNO = up.f AND s.ASSY_NO = up.a LEFT JOIN %PPCSSSE l ON l.FACTNOCHIL = up.f "
+            "AND l.PCS_NO = up.a ORDER BY up.f, up.a, l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, l.SN_NO, l.DPAGE, "
+            "l.ITEM_NO, l.POS_NO, l.POS2");
         // The number of a stored key: the item asked for as given, any other by its trimmed texts.
         auto idOf = [&](const QString &fact, const QString &assy) {
             if (fact == factNo && assy == number)
@@ -300,16 +296,6 @@ public:
         if (complete[size_t(first)])
             return true;
         std::vector<int> met{first};
-        // The lines read, with their place in the index order as bytes that compare as the engine
-        // orders the columns (NULL first on SQLite, last on PostgreSQL).
-        struct Read {
-            int child;
-            Line line;
-            size_t keyAt, keyLength;
-        };
-        std::vector<Read> read;
-        std::string orderKeys;
-        const char nullMark = CatalogueSession.IsSql ? '\x03' : '\x01';
         // A child's lines come together, and mostly name the same parent one after another: the keys
         // are compared as stored bytes and made texts only when they change.
         QByteArray lastChildFact, lastChildNumber, lastFact, lastAssy;
@@ -340,57 +326,13 @@ public:
                     parentFact = rawFact.trimmed();
                     parentAssy = rawAssy.trimmed();
                 }
-                const size_t keyAt = orderKeys.size();
-                for (int column : kOrderColumns) {
-                    if (row.IsNull(column)) {
-                        orderKeys += nullMark;
-                        continue;
-                    }
-                    // Each text escaped and ended so that a shorter text sorts before its extensions.
-                    orderKeys += '\x02';
-                    for (char c : row.StoredUtf8(column)) {
-                        orderKeys += c;
-                        if (c == '\0')
-                            orderKeys += '\xff';
-                    }
-                    orderKeys += '\0';
-                    orderKeys += '\x01';
-                }
                 const QByteArrayView serial = row.Utf8(12), qty = row.Utf8(14);
-                read.push_back({child,
-                                {parentFact, parentAssy, serial.trimmed().isEmpty() ? QString() : T(row, 12),
-                                 CellQuantity(qty, row, 14), lastParent, row.Utf8(13).startsWith('T')},
-                                keyAt,
-                                orderKeys.size() - keyAt});
+                byChild[size_t(child)].push_back(
+                    {parentFact, parentAssy, serial.trimmed().isEmpty() ? QString() : T(row, 12),
+                     CellQuantity(qty, row, 14), lastParent, row.Utf8(13).startsWith('T')});
             });
         if (!ok)
             return false;
-        // Grouped by child (in the order read), then each child's lines in index order.
-        std::vector<size_t> groupStart(keys.size() + 1, 0);
-        for (const Read &r : read)
-            ++groupStart[size_t(r.child) + 1];
-        for (size_t i = 1; i < groupStart.size(); ++i)
-            groupStart[i] += groupStart[i - 1];
-        std::vector<size_t> order(read.size());
-        {
-            std::vector<size_t> next(groupStart.begin(), groupStart.end() - 1);
-            for (size_t i = 0; i < read.size(); ++i)
-                order[next[size_t(read[i].child)]++] = i;
-        }
-        const auto keyOf = [&](size_t i) {
-            return std::string_view(orderKeys).substr(read[i].keyAt, read[i].keyLength);
-        };
-        for (size_t id = 0; id + 1 < groupStart.size(); ++id) {
-            const auto from = order.begin() + qint64(groupStart[id]),
-                       to = order.begin() + qint64(groupStart[id + 1]);
-            if (to - from < 1)
-                continue;
-            std::stable_sort(from, to, [&](size_t x, size_t y) { return keyOf(x) < keyOf(y); });
-            std::vector<Line> &lines = byChild[id];
-            lines.reserve(lines.size() + size_t(to - from));
-            for (auto it = from; it != to; ++it)
-                lines.push_back(std::move(read[*it].line));
-        }
         for (int id : met)
             complete[size_t(id)] = true;
         return true;
