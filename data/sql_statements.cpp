@@ -74,6 +74,8 @@ QSqlQuery *SqlStatements::Get(const QSqlDatabase &db, const QString &sql, QStrin
             // The catalogue's statements are short: compiling them costs more than it saves (a recursive
             // where-used query's estimate alone would start the compiler, 15 ms a run).
             QSqlQuery(db).exec(QStringLiteral("SET jit = off"));
+            // The upward walk of a busy part sorts some 50,000 lines (7 MB): in memory, not on disk.
+            QSqlQuery(db).exec(QStringLiteral("SET work_mem = '32MB'"));
             // No statement runs for ever on a server that has stopped answering it.
             QSqlQuery(db).exec(
                 QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutSeconds() * 1000));
