@@ -121,7 +121,7 @@ void CDaoDatabase::Open(const QString &path, bool exclusive, bool readOnly) {
     // upward walk of the busiest part of a million-part catalogue reads, so a second walk reads none
     // again. The file is read, never mapped: a catalogue that shrinks while open (a newer copy over it)
     // then gives a read error instead of a bus error on the next page.
-    sqlite3_exec(m_db, "PRAGMA mmap_size=0; PRAGMA cache_size=-131072", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db, kSqliteCataloguePragmas, nullptr, nullptr, nullptr);
     auto fail = [&](int code, const QString &text) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;

@@ -16,6 +16,9 @@
 #include <optional>
 #include <vector>
 
+// The engine settings a file catalogue is opened with.
+inline constexpr const char *kSqliteCataloguePragmas = "PRAGMA mmap_size=0; PRAGMA cache_size=-131072";
+
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_value;

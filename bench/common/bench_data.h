@@ -4,6 +4,8 @@
 // (default 1000000); PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the server runs.
 #pragma once
 
+#include "data/dao_engine.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -57,6 +59,6 @@ private:
 };
 
 // The settings the table layer opens a file catalogue with.
-inline constexpr const char *kLayerPragmas = "PRAGMA mmap_size=0; PRAGMA cache_size=-65536";
+inline constexpr const char *kLayerPragmas = kSqliteCataloguePragmas;
 
 } // namespace bench
