@@ -415,7 +415,7 @@ QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
 
 MonoRunReduction::MonoRunReduction(QSize page, QSize size, QImage::Format format) {
     const int w = page.width(), h = page.height(), ow = size.width(), oh = size.height();
-    if (w <= 0 || h <= 0 || ow <= 0 || oh <= 0 || ow > w || oh > h)
+    if (w <= 0 || h <= 0 || ow <= 0 || oh <= 0 || ow > w || oh > h || (ow == w && oh == h))
         return;
     m_rgb = format == QImage::Format_RGB32;
     m_out = QImage(size, m_rgb ? QImage::Format_RGB32 : QImage::Format_Grayscale8);

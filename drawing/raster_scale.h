@@ -21,7 +21,8 @@ QImage ScaleLevel(const QImage &image, QSize size, QImage::Format format = QImag
 void DrawMonoScaled(QPainter &painter, const QImage &image, const QRectF &source, const QRectF &target);
 
 // ReduceMono's area reduction made while a page is decoded: the black runs of each row in turn,
-// top to bottom, and the same picture as ReduceMono of the whole page to a smaller `size`.
+// top to bottom, and the same picture as ReduceMono of the whole page to a smaller `size` (null when
+// `size` is not smaller).
 class MonoRunReduction {
 public:
     MonoRunReduction(QSize page, QSize size, QImage::Format format = QImage::Format_Grayscale8);
