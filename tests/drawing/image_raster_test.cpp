@@ -23,6 +23,7 @@
 #include <QtEndian>
 
 #include <functional>
+#include <random>
 
 #include <tiffio.h>
 
@@ -520,6 +521,32 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"sameSize", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, {300, 200}, {300, 200}, false},
         FitCase{"notFax", COMPRESSION_PACKBITS, PHOTOMETRIC_MINISWHITE, 1, {300, 200}, {100, 66}, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Damaged fax data read with a fit asked: rows stay inside the page, and a fit picture that is made
+// is the reduction of the page as read.
+TEST(TiffFitDamaged, FitIsThePageAsRead) {
+    const QByteArray good = SmallTiff(300, 200, 1, 1, COMPRESSION_CCITTFAX4, [](int x, int y) {
+        return int((x * 7 + y * 3) % 23 < 4 || y % 17 == 0);
+    });
+    std::mt19937 rng(46);
+    int made = 0;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray data = good;
+        // The strip follows the eight-byte header; the directory is left whole.
+        const quint32 ifd = qFromLittleEndian<quint32>(data.constData() + 4);
+        for (int i = 0; i < 3; ++i) {
+            const int at = 8 + int(rng() % std::max<quint32>(1, ifd - 8));
+            data[at] = char(data[at] ^ char(1 << (rng() % 8)));
+        }
+        FixedFit fit(QSize(97, 64));
+        const TiffPage page = DecodeTiff(data, &fit);
+        if (page.result != LoadOk || page.fit.isNull())
+            continue;
+        ++made;
+        EXPECT_TRUE(page.fit == ReduceMono(page.image, QSize(97, 64), QImage::Format_RGB32)) << round;
+    }
+    EXPECT_GT(made, 0);
+}
 
 // The window shows the fit picture the reader made: the reduction of the page it holds.
 TEST_F(ImageWindow, FitPictureMadeOnTheWayIsThePagesReduction) {
