@@ -187,6 +187,8 @@ int TPelDrawWindow::OpenKindReader() {
     if (const int rc = ReadDrawingData(data); rc != LoadOk)
         return rc;
     std::unique_ptr<DrawingReader> reader = kind->make();
+    if (auto *image = dynamic_cast<ImageRasterReader *>(reader.get()))
+        image->SetFitSize(this);
     int rc;
     {
         WaitCursor wait;
@@ -212,18 +214,23 @@ int TPelDrawWindow::LoadImageRaster() {
     WaitCursor wait;
     if (reader->OneBit()) {
         DrawingType = DrawingOwnRaster;
-        Zoom.Resolution = reader->ImageResolution() > 150 ? 300 : 150;
         m_levels[2] = std::move(image);
-        Zoom.Levels[2] = RasterLevel{w, h, w / 2, h / 2, true};
         // The overview and the half level are made when first shown: the page opens at its fit.
+        PlanOneBitLevels(Zoom, QSize(w, h), reader->ImageResolution());
         DeferZoomLevel(0);
         if (Zoom.Resolution == 300)
             DeferZoomLevel(1);
-        Zoom.StartAtOverview();
         FullLevelPending = false;
         if (FullFeatures) {
             Zoom.FitRasterToWindow();
             AfterFullLevel();
+            // The fit picture the reader made on the way, when it is the one the fit shows.
+            QImage fit = reader->TakeFitPicture();
+            const QSize size(Zoom.Levels[4].width, Zoom.Levels[4].height);
+            if (Zoom.CurrentLevel == 4 && fit.size() == size) {
+                m_levels[4] = std::move(fit);
+                m_fitPictureFor = QSize(size.width() * 8 + 2, size.height());
+            }
         }
         return LoadOk;
     }
@@ -250,6 +257,31 @@ int TPelDrawWindow::LoadImageRaster() {
     Zoom.CanZoomIn = true;
     Zoom.CanZoomOut = false;
     return LoadOk;
+}
+
+void TPelDrawWindow::PlanOneBitLevels(RasterZoom &zoom, QSize page, int dpi) const {
+    zoom.Resolution = dpi > 150 ? 300 : 150;
+    zoom.Levels[2] = RasterLevel{page.width(), page.height(), page.width() / 2, page.height() / 2, true};
+    for (int level : {0, 1}) {
+        if (level == 1 && zoom.Resolution != 300)
+            continue;
+        RasterLevel size = zoom.BuiltLevelSize(level);
+        size.present = true;
+        zoom.Levels[std::size_t(level)] = size;
+    }
+    zoom.StartAtOverview();
+}
+
+// Asked by the reader before a one-bit page is read: the size of the picture the fit will show.
+QSize TPelDrawWindow::FitFor(QSize page, int dpi) {
+    if (!FullFeatures)
+        return {};
+    RasterZoom zoom = Zoom;
+    PlanOneBitLevels(zoom, page, dpi);
+    zoom.FitRasterToWindow();
+    if (zoom.CurrentLevel != 4)
+        return {};
+    return QSize(zoom.Levels[4].width, zoom.Levels[4].height);
 }
 
 int TPelDrawWindow::OpenCadDrawing() {

@@ -9,6 +9,7 @@
 #include "drawing/overlays/hotspots.h"
 #include "drawing/overlays/overlay_hooks.h"
 #include "drawing/overlays/redline.h"
+#include "drawing/raster/tiff_decoder.h"
 #include "drawing/raster_zoom.h"
 #include "platform/messages.h"
 
@@ -37,7 +38,7 @@ extern TPelDrawWindow *DrawWindowHandle;
 // The full view while it exists: it owns the vector library context the other windows borrow.
 extern TPelDrawWindow *FullDrawView;
 
-class TPelDrawWindow : public QWidget, public MessageTarget {
+class TPelDrawWindow : public QWidget, public MessageTarget, private FitPictureSize {
     Q_OBJECT
 public:
     // What a window is, fixed at construction: the viewer's drawing pane is a full view with full
@@ -293,6 +294,9 @@ private:
     int ReadRasterHeader();
     int OpenKindReader();
     int LoadImageRaster();
+    // The levels of a one-bit page of `page` pixels at `dpi`, its fit among them.
+    void PlanOneBitLevels(RasterZoom &zoom, QSize page, int dpi) const;
+    QSize FitFor(QSize page, int dpi) override;
     int OpenCadDrawing();
     FreeView *View() const { return m_reader ? m_reader->As<FreeView>() : nullptr; }
     int LoadRasterLevel(int level);

@@ -413,6 +413,119 @@ QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
 
 } // namespace
 
+MonoRunReduction::MonoRunReduction(QSize page, QSize size, QImage::Format format) {
+    const int w = page.width(), h = page.height(), ow = size.width(), oh = size.height();
+    if (w <= 0 || h <= 0 || ow <= 0 || oh <= 0 || ow > w || oh > h || (ow == w && oh == h))
+        return;
+    m_rgb = format == QImage::Format_RGB32;
+    m_out = QImage(size, m_rgb ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
+    if (m_out.isNull())
+        return;
+    m_width = w;
+    m_rows = h;
+    const Split xs = SplitOf(w, ow), ys = SplitOf(h, oh);
+    // A pixel's shares go to its columns in order, so that the shares of the pixels before x fill the
+    // columns one after another: a run's share of a column is where the two ranges meet.
+    m_columnOf.resize(std::size_t(w));
+    for (int x = 0; x < w; ++x)
+        m_columnOf[std::size_t(x)] = xs.samples[std::size_t(x)].first;
+    m_bounds.assign(std::size_t(ow) + 2, 0);
+    for (int c = 0; c <= ow; ++c)
+        m_bounds[std::size_t(c) + 1] = m_bounds[std::size_t(c)] + xs.totals[std::size_t(c)];
+    m_rowFirst.resize(std::size_t(h));
+    m_rowShare.resize(std::size_t(h));
+    for (int y = 0; y < h; ++y) {
+        m_rowFirst[std::size_t(y)] = ys.samples[std::size_t(y)].first;
+        m_rowShare[std::size_t(y)] = ys.samples[std::size_t(y)].share;
+    }
+    m_rowTotals = ys.totals;
+    m_perColumn.assign(std::size_t(ow) + 2, 0.0);
+    for (int x = 0; x < ow; ++x)
+        if (xs.totals[std::size_t(x)] > 0)
+            m_perColumn[std::size_t(x)] = 255.0 / xs.totals[std::size_t(x)];
+    for (int i = 0; i < 2; ++i) {
+        m_acc[i].assign(std::size_t(ow) + 2, 0);
+        m_inked[i].assign(std::size_t(ow) / 64 + 1, 0);
+    }
+    m_weight[0] = quint64(m_rowShare[0]);
+    m_weight[1] = oh > 1 ? quint64(256 - m_rowShare[0]) : 0;
+}
+
+void MonoRunReduction::AddRun(int from, int to) {
+    if (m_out.isNull() || m_y >= m_rows)
+        return;
+    from = std::clamp(from, 0, m_width);
+    to = std::clamp(to, from, m_width);
+    if (from == to)
+        return;
+    const int last = m_out.width();
+    int c = m_columnOf[std::size_t(from)];
+    qint64 at = qint64(from) * 256;
+    const qint64 end = qint64(to) * 256;
+    quint64 *acc0 = m_acc[0].data(), *acc1 = m_acc[1].data();
+    quint64 *ink0 = m_inked[0].data(), *ink1 = m_inked[1].data();
+    const quint64 w0 = m_weight[0], w1 = m_weight[1];
+    while (at < end && c <= last) {
+        const qint64 next = std::min(end, m_bounds[std::size_t(c) + 1]);
+        const quint64 share = quint64(next - at);
+        if (share) {
+            acc0[c] += w0 * share;
+            ink0[c >> 6] |= quint64(1) << (c & 63);
+            if (w1) {
+                acc1[c] += w1 * share;
+                ink1[c >> 6] |= quint64(1) << (c & 63);
+            }
+        }
+        at = next;
+        ++c;
+    }
+}
+
+void MonoRunReduction::EndRow() {
+    if (m_out.isNull() || m_y >= m_rows)
+        return;
+    if (++m_y == m_rows)
+        return;
+    const int first = m_rowFirst[std::size_t(m_y)], share = m_rowShare[std::size_t(m_y)];
+    while (m_oy < first)
+        FinishOutputRow();
+    m_weight[0] = quint64(share);
+    m_weight[1] = first + 1 < m_out.height() ? quint64(256 - share) : 0;
+}
+
+void MonoRunReduction::FinishOutputRow() {
+    const int ow = m_out.width();
+    uchar *o = m_out.scanLine(m_oy);
+    std::memset(o, 255, std::size_t(ow) * (m_rgb ? 4 : 1));
+    const int rowTotal = m_rowTotals[std::size_t(m_oy)];
+    const double perRow = rowTotal > 0 ? 1.0 / rowTotal : 0.0;
+    std::vector<quint64> &acc = m_acc[0], &inked = m_inked[0];
+    for (std::size_t m = 0; m < inked.size(); ++m) {
+        for (quint64 bits = inked[m]; bits; bits &= bits - 1) {
+            const int x = int(64 * m) + std::countr_zero(bits);
+            const double black = double(acc[std::size_t(x)]) * m_perColumn[std::size_t(x)] * perRow;
+            const int grey = 255 - std::min(255, int(black + 0.5));
+            if (x < ow && m_rgb)
+                reinterpret_cast<QRgb *>(o)[x] = qRgb(grey, grey, grey);
+            else if (x < ow)
+                o[x] = uchar(grey);
+            acc[std::size_t(x)] = 0;
+        }
+        inked[m] = 0;
+    }
+    std::swap(m_acc[0], m_acc[1]);
+    std::swap(m_inked[0], m_inked[1]);
+    ++m_oy;
+}
+
+QImage MonoRunReduction::Finish() {
+    if (m_out.isNull())
+        return {};
+    while (m_oy < m_out.height())
+        FinishOutputRow();
+    return std::exchange(m_out, QImage());
+}
+
 QImage ReduceMono(const QImage &mono, QSize size, QImage::Format format) {
     if (mono.isNull() || size.isEmpty())
         return {};

@@ -512,7 +512,8 @@ BENCHMARK(BM_TiffA4ReaderOpen)
     ->Repetitions(kRepetitions)
     ->Unit(benchmark::kMillisecond);
 
-// The fit picture alone: the decoded page reduced to the window's fit, as painted.
+// The fit picture alone: the decoded page reduced to the window's fit, as painted (the road of a
+// page that is not fax-coded; a fax-coded page gets its fit from the decoder's runs as it is read).
 void BM_TiffA4FitPicture(benchmark::State &state) {
     A4Window window;
     window.OpenAndFit();

@@ -42,16 +42,18 @@ Recognition ImageRasterReader::Recognise(QByteArrayView head) {
 
 int ImageRasterReader::Open(const DrawingData &data) {
     m_image = QImage();
+    m_fit = QImage();
     m_bits = 0;
     m_dpi = 0;
     const QByteArray &bytes = data.bytes;
     if (bytes.isEmpty())
         return LoadMissing;
     if (IsTiffHead(bytes)) {
-        TiffPage page = DecodeTiff(bytes);
+        TiffPage page = DecodeTiff(bytes, m_fitSize);
         if (page.result != LoadOk)
             return page.result;
         m_bits = page.bitsPerPixel;
+        m_fit = std::move(page.fit);
         m_image = m_bits <= 1 ? WhiteOneMono(page.image) : std::move(page.image);
         m_dpi = page.dpi;
         return LoadOk;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "drawing/drawing_reader.h"
+#include "drawing/raster/tiff_decoder.h"
 
 #include <QImage>
 
@@ -23,9 +24,15 @@ public:
     int ImageResolution() const { return m_dpi; }
     // The image given up to the window (one-bit pages as Format_Mono).
     QImage TakeImage() { return std::exchange(m_image, QImage()); }
+    // Asked for a one-bit page's fit size before the page is read; the picture, when made, waits in
+    // FitPicture (RGB32, the page reduced by ReduceMono).
+    void SetFitSize(FitPictureSize *fitSize) { m_fitSize = fitSize; }
+    QImage TakeFitPicture() { return std::exchange(m_fit, QImage()); }
 
 private:
     QImage m_image;
+    QImage m_fit;
+    FitPictureSize *m_fitSize = nullptr;
     int m_bits = 0;
     int m_dpi = 0;
 };

@@ -1,6 +1,7 @@
 #include "drawing/raster/tiff_decoder.h"
 
 #include "drawing/drawing_reader.h"
+#include "drawing/raster_scale.h"
 
 #include <tiffio.h>
 
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,8 +141,66 @@ QImage Upright(QImage image, int orientation) {
     }
 }
 
-// A one-bit page straight into a one-bit picture, row by row: bit 1 white.
-int ReadOneBit(TIFF *tif, std::uint32_t w, std::uint32_t h, bool minIsWhite, QImage *out) {
+// The rows of a fax-coded page as libtiff's decoder hands over their runs (white first, then
+// black, in turns): written in the picture's own sense and their black runs given to the fit.
+struct FaxRows {
+    uchar white = 0xFF; // a white byte of the picture
+    int ink = 1;        // which run of a pair is black in the picture
+    MonoRunReduction *fit = nullptr;
+};
+// libtiff's fill function has no context argument: the rows being read on this thread.
+thread_local FaxRows *t_faxRows = nullptr;
+
+void FlipBits(uchar *row, std::uint32_t from, std::uint32_t to) {
+    const std::uint32_t first = from >> 3, last = (to - 1) >> 3;
+    const uchar head = uchar(0xFF >> (from & 7)), tail = uchar(0xFF << (7 - ((to - 1) & 7)));
+    if (first == last) {
+        row[first] ^= uchar(head & tail);
+        return;
+    }
+    row[first] ^= head;
+    for (std::uint32_t i = first + 1; i < last; ++i)
+        row[i] ^= 0xFF;
+    row[last] ^= tail;
+}
+
+// Runs past the width are cut in place as libtiff's own filler does: the decoder reads them back as
+// the next row's reference.
+void FillFaxRow(unsigned char *buf, std::uint32_t *runs, std::uint32_t *erun, std::uint32_t lastx) {
+    FaxRows &rows = *t_faxRows;
+    std::memset(buf, rows.white, (std::size_t(lastx) + 7) / 8);
+    if ((erun - runs) & 1)
+        *erun++ = 0;
+    std::uint32_t x = 0;
+    for (; runs < erun; runs += 2) {
+        for (int k = 0; k < 2; ++k) {
+            std::uint32_t run = runs[k];
+            if (x + run > lastx || run > lastx)
+                run = runs[k] = lastx - x;
+            if (run) {
+                if (k == 1)
+                    FlipBits(buf, x, x + run);
+                if (k == rows.ink && rows.fit)
+                    rows.fit->AddRun(int(x), int(x + run));
+            }
+            x += runs[k];
+        }
+    }
+    if (rows.fit)
+        rows.fit->EndRow();
+}
+
+using FaxFill = void (*)(unsigned char *, std::uint32_t *, std::uint32_t *, std::uint32_t);
+
+bool IsFax(int compression) {
+    return compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4 ||
+           compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW;
+}
+
+// A one-bit page straight into a one-bit picture, row by row: bit 1 white. A fax-coded page has
+// its rows written by our filler, and its fit picture made on the way when `fitSize` is not empty.
+int ReadOneBit(TIFF *tif, std::uint32_t w, std::uint32_t h, bool minIsWhite, bool fax, QSize fitSize,
+               TiffPage *page) {
     QImage image(int(w), int(h), QImage::Format_Mono);
     if (image.isNull())
         return LoadNoMemory;
@@ -148,6 +209,20 @@ int ReadOneBit(TIFF *tif, std::uint32_t w, std::uint32_t h, bool minIsWhite, QIm
     const std::size_t rowBytes = (std::size_t(w) + 7) / 8;
     if (lineSize <= 0 || std::size_t(lineSize) < rowBytes)
         return LoadDamaged;
+    FaxRows rows{uchar(minIsWhite ? 0xFF : 0x00), minIsWhite ? 1 : 0, nullptr};
+    std::optional<MonoRunReduction> fit;
+    if (fax && !fitSize.isEmpty()) {
+        fit.emplace(QSize(int(w), int(h)), fitSize, QImage::Format_RGB32);
+        if (!fit->IsNull())
+            rows.fit = &*fit;
+    }
+    const bool ownFill = fax && TIFFSetField(tif, TIFFTAG_FAXFILLFUNC, FaxFill(&FillFaxRow)) == 1;
+    if (!ownFill)
+        rows.fit = nullptr;
+    t_faxRows = &rows;
+    struct Reset {
+        ~Reset() { t_faxRows = nullptr; }
+    } reset;
     // Rows are decoded in place when the picture's row holds libtiff's, else through a buffer.
     const std::size_t stride = std::size_t(image.bytesPerLine());
     const bool inPlace = std::size_t(lineSize) <= stride;
@@ -159,6 +234,7 @@ int ReadOneBit(TIFF *tif, std::uint32_t w, std::uint32_t h, bool minIsWhite, QIm
         return LoadNoMemory;
     }
     uchar *const bits = image.bits();
+    bool whole = true;
     for (std::uint32_t y = 0; y < h; ++y) {
         uchar *dst = bits + y * stride;
         uchar *src = inPlace ? dst : line.data();
@@ -167,16 +243,20 @@ int ReadOneBit(TIFF *tif, std::uint32_t w, std::uint32_t h, bool minIsWhite, QIm
                 return LoadDamaged;
             // Rows past a damaged strip stay white.
             std::memset(dst, 0xff, stride * (h - y));
+            whole = false;
             break;
         }
-        if (minIsWhite) {
+        if (minIsWhite && !ownFill) {
             for (std::size_t i = 0; i < rowBytes; ++i)
                 dst[i] = uchar(~src[i]);
         } else if (!inPlace) {
             std::memcpy(dst, src, rowBytes);
         }
     }
-    *out = std::move(image);
+    // A damaged page's rows may differ from the runs seen: its fit is made from the picture.
+    if (rows.fit && whole)
+        page->fit = rows.fit->Finish();
+    page->image = std::move(image);
     return LoadOk;
 }
 
@@ -212,7 +292,7 @@ bool IsTiffHead(QByteArrayView head) {
                                 (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42));
 }
 
-TiffPage DecodeTiff(QByteArrayView data) {
+TiffPage DecodeTiff(QByteArrayView data, FitPictureSize *fitSize) {
     TiffPage page;
     page.result = LoadDamaged;
     Memory memory{data, 0};
@@ -250,8 +330,18 @@ TiffPage DecodeTiff(QByteArrayView data) {
     const bool oneBit =
         bits == 1 && spp == 1 && !TIFFIsTiled(tif.get()) &&
         (!hasPhotometric || photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
-    const int rc = oneBit ? ReadOneBit(tif.get(), w, h, photometric == PHOTOMETRIC_MINISWHITE, &image)
-                          : ReadRgba(tif.get(), w, h, orientation, spp == 2 || spp == 4, &image);
+    int rc;
+    if (oneBit) {
+        // The fit is made on the way only for a page that is shown as stored.
+        const bool fax = IsFax(compression);
+        const QSize fit = fax && fitSize && orientation == ORIENTATION_TOPLEFT
+                              ? fitSize->FitFor(QSize(int(w), int(h)), page.dpi)
+                              : QSize();
+        rc = ReadOneBit(tif.get(), w, h, photometric == PHOTOMETRIC_MINISWHITE, fax, fit, &page);
+        image = std::exchange(page.image, QImage());
+    } else {
+        rc = ReadRgba(tif.get(), w, h, orientation, spp == 2 || spp == 4, &image);
+    }
     tif.reset();
     if (rc != LoadOk) {
         page.result = rc;

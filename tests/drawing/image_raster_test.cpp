@@ -8,6 +8,8 @@
 #include "drawing/pel_draw_window.h"
 #include "drawing/raster/image_raster_reader.h"
 #include "drawing/raster/pcx_decoder.h"
+#include "drawing/raster/tiff_decoder.h"
+#include "drawing/raster_scale.h"
 #include "drawing/raster_zoom.h"
 #include "tests/support/outside_files.h"
 
@@ -21,6 +23,7 @@
 #include <QtEndian>
 
 #include <functional>
+#include <random>
 
 #include <tiffio.h>
 
@@ -447,6 +450,113 @@ TEST(ImageRasterReader, OneBitPagesStayOneBit) {
     EXPECT_EQ(r.Image().size(), QSize(2480, 3508));
     EXPECT_EQ(qGray(r.Image().pixel(0, 0)), 255); // minimum is black: set bits are light
     EXPECT_EQ(qGray(r.Image().pixel(3, 3)), 0);
+}
+
+// A fax-coded page read with a fit size asked: the page as read without one, each pixel as written,
+// and its fit picture the reduction of that page; no picture where the page is turned, is not
+// fax-coded or the fit is not smaller.
+struct FitCase {
+    const char *name;
+    int compression, photometric, orientation;
+    QSize page, fit;
+    bool made;
+};
+
+class TiffFit : public testing::TestWithParam<FitCase> {};
+
+class FixedFit : public FitPictureSize {
+public:
+    explicit FixedFit(QSize size) : m_size(size) {}
+    QSize FitFor(QSize page, int) override {
+        asked = page;
+        return m_size;
+    }
+    QSize asked;
+
+private:
+    QSize m_size;
+};
+
+TEST_P(TiffFit, IsTheReductionOfThePage) {
+    const FitCase &c = GetParam();
+    const int w = c.page.width(), h = c.page.height();
+    const auto pattern = [w](int x, int y) {
+        return int((x + 2 * y) % 37 < 3 || y % 29 == 0 || x % 41 < 2 || x >= w - 5);
+    };
+    QByteArray data = SmallTiff(w, h, 1, c.orientation, c.compression, pattern);
+    ASSERT_FALSE(data.isEmpty());
+    PatchTag(data, TIFFTAG_PHOTOMETRIC, quint32(c.photometric));
+    const TiffPage plain = DecodeTiff(data);
+    FixedFit fit(c.fit);
+    const TiffPage page = DecodeTiff(data, &fit);
+    ASSERT_EQ(page.result, LoadOk);
+    EXPECT_TRUE(page.image == plain.image);
+    if (c.orientation == 1) {
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool black = (pattern(x, y) != 0) == (c.photometric == PHOTOMETRIC_MINISWHITE);
+                wrong += (page.image.pixelIndex(x, y) == 0) != black;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    if (!c.made) {
+        EXPECT_TRUE(page.fit.isNull());
+        return;
+    }
+    EXPECT_EQ(fit.asked, c.page);
+    ASSERT_EQ(page.fit.size(), c.fit);
+    EXPECT_TRUE(page.fit == ReduceMono(page.image, c.fit, QImage::Format_RGB32));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rasters, TiffFit,
+    testing::Values(
+        FitCase{"g4White", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, {1003, 1400}, {283, 396}, true},
+        FitCase{"g4Black", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISBLACK, 1, {1000, 700}, {333, 233}, true},
+        FitCase{"g3", COMPRESSION_CCITTFAX3, PHOTOMETRIC_MINISWHITE, 1, {517, 300}, {100, 59}, true},
+        FitCase{"rle", COMPRESSION_CCITTRLE, PHOTOMETRIC_MINISWHITE, 1, {517, 300}, {100, 59}, true},
+        FitCase{"oneRowOfOutput", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, {64, 9}, {63, 1}, true},
+        FitCase{"turned", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 6, {300, 200}, {100, 66}, false},
+        FitCase{"sameSize", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, {300, 200}, {300, 200}, false},
+        FitCase{"notFax", COMPRESSION_PACKBITS, PHOTOMETRIC_MINISWHITE, 1, {300, 200}, {100, 66}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Damaged fax data read with a fit asked: rows stay inside the page, and a fit picture that is made
+// is the reduction of the page as read.
+TEST(TiffFitDamaged, FitIsThePageAsRead) {
+    const QByteArray good = SmallTiff(300, 200, 1, 1, COMPRESSION_CCITTFAX4, [](int x, int y) {
+        return int((x * 7 + y * 3) % 23 < 4 || y % 17 == 0);
+    });
+    std::mt19937 rng(46);
+    int made = 0;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray data = good;
+        // The strip follows the eight-byte header; the directory is left whole.
+        const quint32 ifd = qFromLittleEndian<quint32>(data.constData() + 4);
+        for (int i = 0; i < 3; ++i) {
+            const int at = 8 + int(rng() % std::max<quint32>(1, ifd - 8));
+            data[at] = char(data[at] ^ char(1 << (rng() % 8)));
+        }
+        FixedFit fit(QSize(97, 64));
+        const TiffPage page = DecodeTiff(data, &fit);
+        if (page.result != LoadOk || page.fit.isNull())
+            continue;
+        ++made;
+        EXPECT_TRUE(page.fit == ReduceMono(page.image, QSize(97, 64), QImage::Format_RGB32)) << round;
+    }
+    EXPECT_GT(made, 0);
+}
+
+// The window shows the fit picture the reader made: the reduction of the page it holds.
+TEST_F(ImageWindow, FitPictureMadeOnTheWayIsThePagesReduction) {
+    store.Blob = OneBitTiff(2480, 3508, 300, dir.filePath(QStringLiteral("p.tif")));
+    auto w = Make(QSize(1600, 1000));
+    ASSERT_EQ(w->LoadDrawing(), 1);
+    ASSERT_EQ(w->Zoom.CurrentLevel, 4);
+    const RasterLevel fit = w->Zoom.Levels[4];
+    const QImage expected = ReduceMono(w->LevelImage(2), QSize(fit.width, fit.height), QImage::Format_RGB32);
+    EXPECT_TRUE(w->LevelImage(4) == expected);
 }
 
 } // namespace

@@ -87,6 +87,33 @@ INSTANTIATE_TEST_SUITE_P(Paths, Reduce,
                                          ScaleCase{"wideColumns", 1603, 1131, 97, 68}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The reduction made from each row's black runs, as a decoder gives them.
+QImage ReduceByRuns(const QImage &mono, QSize size, QImage::Format format) {
+    MonoRunReduction runs(mono.size(), size, format);
+    for (int y = 0; y < mono.height(); ++y) {
+        for (int x = 0; x < mono.width();) {
+            if (mono.pixelIndex(x, y) != 0) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < mono.width() && mono.pixelIndex(x, y) == 0)
+                ++x;
+            runs.AddRun(from, x);
+        }
+        runs.EndRow();
+    }
+    return runs.Finish();
+}
+
+TEST_P(Reduce, FromRunsIsTheSamePicture) {
+    const ScaleCase &c = GetParam();
+    const QImage mono = ToMono(drawtest::TestPage(c.w, c.h));
+    for (const QImage::Format format : {QImage::Format_Grayscale8, QImage::Format_RGB32})
+        EXPECT_EQ(ReduceByRuns(mono, QSize(c.tw, c.th), format), ReduceMono(mono, QSize(c.tw, c.th), format))
+            << format;
+}
+
 // Each output pixel is the share of its area that is black: pixels split between two output
 // pixels count in both by the part inside each.
 TEST(Reduce, AreasAreShared) {
@@ -140,6 +167,8 @@ TEST(Reduce, MatchesTheExactAverageAtAnySize) {
                     mono.setPixel(x, y, 0);
         const QImage r = ReduceMono(mono, target), e = ExactAreaAverage(mono, target);
         ASSERT_EQ(r.size(), target);
+        // The same size is a copy of the page, not a reduction.
+        EXPECT_TRUE(target == page || ReduceByRuns(mono, target, QImage::Format_Grayscale8) == r);
         int worst = 0;
         for (int y = 0; y < target.height(); ++y)
             for (int x = 0; x < target.width(); ++x)
