@@ -29,6 +29,9 @@ public:
     virtual ~CRecord();
     CRecord(const CRecord &) = delete;
     CRecord &operator=(const CRecord &) = delete;
+    // Records come from a pool: a file's records are made and freed by the ten thousand.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *p) noexcept;
 
     // A record with components moves with its whole range; false when `other` lies inside
     // that range (nothing moves then).
