@@ -22,6 +22,10 @@ CRecdList *RecordList() {
     return g_list;
 }
 
+bool ToolkitThreadSafe() {
+    return g_threadSafe;
+}
+
 ToolkitLocker::ToolkitLocker() : m_locked(g_threadSafe && g_lock) {
     if (m_locked)
         g_lock->lock();

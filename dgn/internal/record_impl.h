@@ -9,6 +9,9 @@ namespace dgn {
 class CRecordWalker;
 class IEnumRecords;
 
+// Whether the toolkit was ever started thread-safe: records are then made and freed in several threads.
+bool ToolkitThreadSafe();
+
 // Held while a record is linked or unlinked, only when the toolkit was started thread-safe.
 class ToolkitLocker {
 public:

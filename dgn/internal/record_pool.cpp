@@ -1,5 +1,7 @@
 #include "dgn/internal/record_pool.h"
 
+#include "dgn/internal/record_impl.h"
+
 #include <atomic>
 #include <cstdint>
 #include <new>
@@ -22,9 +24,14 @@ constexpr std::size_t kBlockSize = 64 * 1024 - 64; // stays below the heap's map
 constexpr std::size_t kLargest = 4096;             // bigger pieces go to the heap on their own
 constexpr std::size_t kSpareBlocks = 256;          // empty blocks kept for reuse (16 MB)
 
-// A block counts its live pieces plus one while it is the one pieces are carved from.
+// While pieces are carved from a block, `live` holds kCarving less the pieces freed and `carved` counts
+// the pieces made (under the arena's lock, so without an atomic step per piece). Taken off the arena,
+// the block drops kCarving less `carved`: `live` is then the pieces still in use.
+constexpr std::size_t kCarving = std::size_t(1) << 48;
+
 struct alignas(kAlign) Block {
-    std::atomic<std::size_t> live{1};
+    std::atomic<std::size_t> live{kCarving};
+    std::size_t carved = 0;
     Block *nextSpare = nullptr;
 };
 
@@ -60,19 +67,39 @@ void Unlock() noexcept {
     g_arena.busy.clear(std::memory_order_release);
 }
 
+// Taken only when the toolkit is thread-safe; otherwise records are made and freed by one thread.
 class SpinLock {
 public:
-    SpinLock() { Lock(); }
-    ~SpinLock() { Unlock(); }
+    SpinLock() : m_locked(ToolkitThreadSafe()) {
+        if (m_locked)
+            Lock();
+    }
+    ~SpinLock() {
+        if (m_locked)
+            Unlock();
+    }
     SpinLock(const SpinLock &) = delete;
     SpinLock &operator=(const SpinLock &) = delete;
+
+private:
+    bool m_locked;
 };
 
-// Gives back the block's count for the arena or a piece. An empty block is kept for reuse while
-// few are kept, so that a file read again soon does not fault its pages in anew.
-void Release(Block *block, bool locked) noexcept {
-    if (block->live.fetch_sub(1, std::memory_order_acq_rel) != 1)
+// Takes `count` off the block's live pieces. An empty block is kept for reuse while few are kept,
+// so that a file read again soon does not fault its pages in anew.
+void Release(Block *block, std::size_t count, bool locked) noexcept {
+    const bool shared = ToolkitThreadSafe();
+    std::size_t left;
+    if (shared) {
+        left = block->live.fetch_sub(count, std::memory_order_acq_rel) - count;
+    } else {
+        // One thread only, as for the record list: no locked instruction.
+        left = block->live.load(std::memory_order_relaxed) - count;
+        block->live.store(left, std::memory_order_relaxed);
+    }
+    if (left != 0)
         return;
+    locked = locked || !shared;
     PELMORA_POISON(block + 1, kBlockSize - sizeof(Block));
     if (!locked)
         Lock();
@@ -97,7 +124,8 @@ Block *TakeBlock() {
         g_arena.spare = block->nextSpare;
         --g_arena.spareCount;
         block->nextSpare = nullptr;
-        block->live.store(1, std::memory_order_relaxed);
+        block->carved = 0;
+        block->live.store(kCarving, std::memory_order_relaxed);
         return block;
     }
     Block *block = new (::operator new(kBlockSize)) Block;
@@ -125,11 +153,11 @@ void *Allocate(std::size_t size) {
             g_arena.next = reinterpret_cast<char *>(g_arena.block + 1);
             g_arena.end = reinterpret_cast<char *>(g_arena.block) + kBlockSize;
             if (old)
-                Release(old, true);
+                Release(old, kCarving - old->carved, true);
         }
         prefix = reinterpret_cast<Prefix *>(g_arena.next);
         g_arena.next += need;
-        g_arena.block->live.fetch_add(1, std::memory_order_relaxed);
+        ++g_arena.block->carved;
         PELMORA_UNPOISON(prefix, need);
         prefix->block = g_arena.block;
         prefix->size = need;
@@ -147,7 +175,7 @@ void Free(void *p) noexcept {
         return;
     }
     PELMORA_POISON(prefix, prefix->size);
-    Release(block, false);
+    Release(block, 1, false);
 }
 
 std::size_t LiveBlocks() {

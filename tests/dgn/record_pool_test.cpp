@@ -45,8 +45,9 @@ TEST(RecordPool, PiecesAreDistinctAlignedAndGiveTheirBlocksBack) {
         pool::Free(p);
 }
 
-// Threads making and freeing pieces at once, each freeing some of another's.
+// Threads making and freeing pieces at once, each freeing some of another's, under a thread-safe toolkit.
 TEST(RecordPool, ThreadsShareThePool) {
+    ASSERT_TRUE(DgnTkInit(97, true));
     constexpr int kThreads = 4, kPieces = 20000;
     std::vector<std::vector<int *>> made(kThreads);
     std::vector<std::thread> threads;
@@ -74,6 +75,7 @@ TEST(RecordPool, ThreadsShareThePool) {
         });
     for (auto &t : threads)
         t.join();
+    DgnTkEnd();
 }
 
 // Records taken out of their file's range outlive the file: their blocks stay until they go, and
