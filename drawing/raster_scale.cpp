@@ -1,12 +1,14 @@
 #include "drawing/raster_scale.h"
 
 #include <QPainter>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -218,139 +220,194 @@ Split SplitOf(int from, int to) {
     return s;
 }
 
-// The first word of eight bytes from `k` on holding a black pixel, `words` when none does.
-int NextInked(const uchar *line, int k, int words) {
-    for (; k < words; ++k) {
-        quint64 word;
-        std::memcpy(&word, line + 8 * k, 8);
-        if (word != ~quint64(0))
-            return k;
-    }
-    return words;
+// The set bits of a word, without the processor's own instruction (not in the base x86-64 set).
+inline quint64 Ones(quint64 v) {
+    v -= (v >> 1) & 0x5555555555555555u;
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return (v * 0x0101010101010101u) >> 56;
 }
 
+const std::array<quint8, 256> kOnes = [] {
+    std::array<quint8, 256> t{};
+    for (unsigned v = 0; v < 256; ++v)
+        t[v] = quint8(std::popcount(v));
+    return t;
+}();
+
 // A one-bit page (white 1) reduced to any smaller size by area averaging, the work going to black
-// pixels only: a white run of the page (most of a drawing) costs one test per eight bytes.
+// pixels only. Output row by output row: the source rows wholly inside it are first added bit by
+// bit into a few words of counts (64 pixels at a time), the rows it shares with its neighbours kept
+// apart with their shares; then each group of pixels of one output column is counted from those
+// words at once. A white word costs a test per row.
 QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
-    static const std::array<uchar, 256> ones = [] {
-        std::array<uchar, 256> t{};
-        for (unsigned v = 0; v < 256; ++v)
-            t[v] = uchar(std::popcount(v));
-        return t;
-    }();
     const int w = mono.width(), h = mono.height(), ow = size.width(), oh = size.height();
     const bool rgb = format == QImage::Format_RGB32;
     QImage out(size, rgb ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
     if (out.isNull())
         return out;
     const Split xs = SplitOf(w, ow), ys = SplitOf(h, oh);
-    // Per byte of a row (the last one partial): the output columns its pixels reach, for each of
-    // them the pixels wholly inside it, and the pixels split between two.
-    const int bytes = (w + 7) / 8;
-    struct ByteSpan {
-        int lo = 0, hi = 0, parts = 0;
-        std::array<uchar, 9> whole{};
-        uchar split = 0;
+    // The pixels of a word (bit 63 its first) whose first output column is `column`, and of those
+    // the one split with the next column (if any) with its share of `column` (256 when none). A
+    // group of at most eight pixels is counted by a table (`shift` brings it to the low byte).
+    struct Group {
+        quint64 bits = 0, split = 0;
+        int column = 0;
+        quint32 share = 256;
+        int shift = 0;
+        bool wide = false;
     };
-    std::vector<ByteSpan> spans(static_cast<std::size_t>(bytes));
-    for (int b = 0; b < bytes; ++b) {
-        ByteSpan &span = spans[std::size_t(b)];
-        const int x0 = 8 * b, x1 = std::min(w, x0 + 8) - 1;
-        span.lo = xs.samples[std::size_t(x0)].first;
-        span.hi = xs.samples[std::size_t(x1)].first + 1;
-        for (int x = x0; x <= x1; ++x) {
-            const Split::Sample &sample = xs.samples[std::size_t(x)];
-            const uchar bit = uchar(0x80u >> (x - x0));
-            if (sample.share < 256) {
-                span.split |= bit;
-            } else {
-                const int d = sample.first - span.lo;
-                span.whole[std::size_t(d)] |= bit;
-                span.parts = std::max(span.parts, d + 1);
+    std::vector<Group> groups;
+    std::vector<quint32> groupOf(static_cast<std::size_t>(w));
+    for (int x = 0; x < w;) {
+        const int first = xs.samples[std::size_t(x)].first, wordEnd = std::min(w, (x | 63) + 1);
+        Group g;
+        g.column = first;
+        int end = x;
+        for (; end < wordEnd && xs.samples[std::size_t(end)].first == first; ++end) {
+            const quint64 bit = quint64(1) << (63 - (end & 63));
+            g.bits |= bit;
+            if (xs.samples[std::size_t(end)].share < 256) {
+                g.split = bit;
+                g.share = quint32(xs.samples[std::size_t(end)].share);
+            }
+        }
+        g.shift = 63 - ((end - 1) & 63);
+        g.wide = end - x > 8;
+        std::fill(groupOf.begin() + x, groupOf.begin() + end, quint32(groups.size()));
+        groups.push_back(g);
+        x = end;
+    }
+    // The source rows of each output row: those wholly inside it, and the rows split with the row
+    // above and below, each with its share of this one.
+    struct Rows {
+        int top = -1, bottom = -1, first = 0, end = 0;
+        quint32 topShare = 0, bottomShare = 0;
+    };
+    std::vector<Rows> rows(static_cast<std::size_t>(oh));
+    for (int y = 0; y < h; ++y) {
+        const Split::Sample &s = ys.samples[std::size_t(y)];
+        Rows &r = rows[std::size_t(s.first)];
+        if (s.share == 256) {
+            if (r.end == r.first)
+                r.first = y;
+            r.end = y + 1;
+        } else {
+            r.bottom = y;
+            r.bottomShare = quint32(s.share);
+            if (s.first + 1 < oh) {
+                rows[std::size_t(s.first) + 1].top = y;
+                rows[std::size_t(s.first) + 1].topShare = quint32(256 - s.share);
             }
         }
     }
-    const unsigned lastMask = w % 8 ? (0xFF00u >> (w % 8)) & 0xFFu : 0xFFu;
-    // Black shares of one source row by output column, and of the two output rows it reaches.
-    std::vector<quint32> row(std::size_t(ow) + 2, 0);
-    std::vector<quint64> acc0(std::size_t(ow) + 2, 0), acc1(std::size_t(ow) + 2, 0);
-    std::vector<int> inked0, inked1, rowBytes; // columns of acc0, acc1 holding black; bytes of the row
-    int current = 0;                           // the output row acc0 holds
+    // Black shares of the output row by column, with a bit per column that may hold black.
+    const std::size_t masks = std::size_t(ow) / 64 + 1;
+    std::vector<quint64> acc(std::size_t(ow) + 2, 0), inked(masks, 0);
     // 255 over each output column's total of shares, by which its black sums are turned into grey.
     std::vector<double> perColumn(std::size_t(ow) + 2, 0.0);
     for (int x = 0; x < ow; ++x)
         if (xs.totals[std::size_t(x)] > 0)
             perColumn[std::size_t(x)] = 255.0 / xs.totals[std::size_t(x)];
-    const auto finish = [&] {
-        uchar *o = out.scanLine(current);
-        std::memset(o, 255, std::size_t(ow) * (rgb ? 4 : 1));
-        const int rowTotal = ys.totals[std::size_t(current)];
-        const double perRow = rowTotal > 0 ? 1.0 / rowTotal : 0.0;
-        for (int x : inked0) {
-            const double black = double(acc0[std::size_t(x)]) * perColumn[std::size_t(x)] * perRow;
-            const int grey = 255 - std::min(255, int(black + 0.5));
-            if (x < ow && rgb)
-                reinterpret_cast<QRgb *>(o)[x] = qRgb(grey, grey, grey);
-            else if (x < ow)
-                o[x] = uchar(grey);
-            acc0[std::size_t(x)] = 0;
+    const int bytes = (w + 7) / 8, words = (w + 63) / 64, fullWords = w / 64;
+    const quint64 tailMask = w % 64 ? ~(~quint64(0) >> (w % 64)) : 0;
+    // Black pixels of word k of a row, the first the highest bit.
+    const auto blackOf = [&](const uchar *line, int k) {
+        quint64 word = ~quint64(0);
+        if (k < fullWords) {
+            std::memcpy(&word, line + 8 * k, 8);
+            return ~qFromBigEndian(word);
         }
-        inked0.clear();
-        std::swap(acc0, acc1);
-        std::swap(inked0, inked1);
-        ++current;
+        std::memcpy(&word, line + 8 * k, std::size_t(bytes - 8 * k));
+        return ~qFromBigEndian(word) & tailMask;
     };
-    const auto addByte = [&](int b, unsigned v) { // v: black bits, the first pixel the highest
-        rowBytes.push_back(b);
-        const ByteSpan &span = spans[std::size_t(b)];
-        quint32 *at = row.data() + span.lo;
-        for (int d = 0; d < span.parts; ++d)
-            at[d] += quint32(ones[v & span.whole[std::size_t(d)]]) * 256;
-        for (unsigned bits = v & span.split; bits; bits &= bits - 1) {
-            const Split::Sample x = xs.samples[std::size_t(8 * b + 7 - std::countr_zero(bits))];
-            row[std::size_t(x.first)] += quint32(x.share);
-            row[std::size_t(x.first) + 1] += quint32(256 - x.share);
-        }
-    };
-    const int words = (bytes - 1) / 8; // whole words before the last byte
-    for (int y = 0; y < h; ++y) {
-        const Split::Sample &ry = ys.samples[std::size_t(y)];
-        while (current < ry.first)
-            finish();
-        const uchar *line = mono.constScanLine(y);
-        for (int k = NextInked(line, 0, words); k < words; k = NextInked(line, k + 1, words))
-            for (int i = 0; i < 8; ++i)
-                if (const unsigned v = unsigned(uchar(~line[8 * k + i])))
-                    addByte(8 * k + i, v);
-        for (int b = 8 * words; b < bytes; ++b) {
-            const unsigned v = unsigned(uchar(~line[b])) & (b == bytes - 1 ? lastMask : 0xFFu);
-            if (v)
-                addByte(b, v);
-        }
-        const quint64 share = quint64(ry.share);
-        for (int b : rowBytes) {
-            const ByteSpan &span = spans[std::size_t(b)];
-            for (int x = span.lo; x <= span.hi; ++x) {
-                const quint64 v = row[std::size_t(x)];
-                if (!v)
-                    continue;
-                row[std::size_t(x)] = 0;
-                if (share) {
-                    if (!acc0[std::size_t(x)])
-                        inked0.push_back(x);
-                    acc0[std::size_t(x)] += v * share;
-                }
-                if (share < 256) {
-                    if (!acc1[std::size_t(x)])
-                        inked1.push_back(x);
-                    acc1[std::size_t(x)] += v * (256 - share);
+    std::vector<const uchar *> whole;
+    std::vector<quint64> white(static_cast<std::size_t>(fullWords));
+    std::array<quint64, 32> count{}; // bit j of the number of whole rows black at each pixel
+    for (int oy = 0; oy < oh; ++oy) {
+        const Rows &r = rows[std::size_t(oy)];
+        const uchar *top = r.top >= 0 ? mono.constScanLine(r.top) : nullptr;
+        const uchar *bottom = r.bottom >= 0 ? mono.constScanLine(r.bottom) : nullptr;
+        whole.clear();
+        for (int y = r.first; y < r.end; ++y)
+            whole.push_back(mono.constScanLine(y));
+        const int used = std::bit_width(unsigned(whole.size()));
+        const quint64 topShare = r.topShare, bottomShare = r.bottomShare;
+        // Most words are white in every row of the output row: a pass along each row finds them.
+        std::fill(white.begin(), white.end(), ~quint64(0));
+        const auto mark = [&](const uchar *line) {
+            for (int k = 0; k < fullWords; ++k) {
+                quint64 word;
+                std::memcpy(&word, line + 8 * k, 8);
+                white[std::size_t(k)] &= word;
+            }
+        };
+        if (top)
+            mark(top);
+        if (bottom)
+            mark(bottom);
+        for (const uchar *line : whole)
+            mark(line);
+        for (int k = 0; k < words; ++k) {
+            if (k < fullWords && white[std::size_t(k)] == ~quint64(0))
+                continue;
+            const quint64 t = top ? blackOf(top, k) : 0, b = bottom ? blackOf(bottom, k) : 0;
+            quint64 any = t | b;
+            for (int j = 0; j < used; ++j)
+                count[std::size_t(j)] = 0;
+            for (const uchar *line : whole) {
+                quint64 carry = blackOf(line, k);
+                any |= carry;
+                for (int j = 0; j < used; ++j) {
+                    const quint64 next = count[std::size_t(j)] & carry;
+                    count[std::size_t(j)] ^= carry;
+                    carry = next;
                 }
             }
+            while (any) {
+                const Group &g = groups[groupOf[std::size_t(64 * k + std::countl_zero(any))]];
+                // Shares of the pixels wholly inside the column, and of the split one.
+                const auto shares = [&](auto ones) {
+                    quint64 inner = topShare * ones(t) + bottomShare * ones(b);
+                    quint64 split = topShare * ((t & g.split) != 0) + bottomShare * ((b & g.split) != 0);
+                    for (int j = 0; j < used; ++j) {
+                        inner += (quint64(256) << j) * ones(count[std::size_t(j)]);
+                        split += (quint64(256) << j) * ((count[std::size_t(j)] & g.split) != 0);
+                    }
+                    return std::pair(inner, split);
+                };
+                const quint64 inside = g.bits & ~g.split;
+                const int shift = g.shift;
+                const auto [inner, split] =
+                    g.wide
+                        ? shares([&](quint64 v) { return Ones(v & inside); })
+                        : shares([&](quint64 v) { return quint64(kOnes[((v & inside) >> shift) & 0xFF]); });
+                acc[std::size_t(g.column)] += 256 * inner + g.share * split;
+                acc[std::size_t(g.column) + 1] += (256 - g.share) * split;
+                inked[std::size_t(g.column) >> 6] |= quint64(1) << (g.column & 63);
+                inked[std::size_t(g.column + 1) >> 6] |= quint64(1) << ((g.column + 1) & 63);
+                any &= ~g.bits;
+            }
         }
-        rowBytes.clear();
+        // A column marked with nothing added stays white.
+        uchar *o = out.scanLine(oy);
+        std::memset(o, 255, std::size_t(ow) * (rgb ? 4 : 1));
+        const int rowTotal = ys.totals[std::size_t(oy)];
+        const double perRow = rowTotal > 0 ? 1.0 / rowTotal : 0.0;
+        for (std::size_t m = 0; m < masks; ++m) {
+            for (quint64 bits = inked[m]; bits; bits &= bits - 1) {
+                const int x = int(64 * m) + std::countr_zero(bits);
+                const double black = double(acc[std::size_t(x)]) * perColumn[std::size_t(x)] * perRow;
+                const int grey = 255 - std::min(255, int(black + 0.5));
+                if (x < ow && rgb)
+                    reinterpret_cast<QRgb *>(o)[x] = qRgb(grey, grey, grey);
+                else if (x < ow)
+                    o[x] = uchar(grey);
+                acc[std::size_t(x)] = 0;
+            }
+            inked[m] = 0;
+        }
     }
-    while (current < oh)
-        finish();
     return out;
 }
 

@@ -128,8 +128,6 @@ bool CPelTextDoc::RowMatches() const {
 }
 
 void CPelTextDoc::OnOpenDocument(const QString &title) {
-    m_warnings.clear();
-    m_flattened = false;
     m_rowKey = CurrentRowKey().left(80);
     TDbTable *table = nullptr;
     int column = 0;
@@ -137,6 +135,13 @@ void CPelTextDoc::OnOpenDocument(const QString &title) {
     QByteArray memo;
     if (FindMemo(table, column, textExists) && textExists && table->ReadLongColumn(column, 1))
         memo = table->LongValue();
+    LoadMemo(memo, title);
+}
+
+void CPelTextDoc::LoadMemo(const QByteArray &memo, const QString &title) {
+    emit contentsAboutToBeReplaced();
+    m_warnings.clear();
+    m_flattened = false;
     const bool rtf = memo.size() == 0 || (memo.size() >= 2 && memo.startsWith("{\\"));
     const int type = rtf ? TextDocFormatted : TextDocPlain;
     m_loadedType = type;

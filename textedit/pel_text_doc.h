@@ -30,6 +30,9 @@ public:
     // Loads the memo of the request's row; never fails (a missing or empty memo gives an empty formatted
     // document).
     void OnOpenDocument(const QString &title);
+    // The load's second half: the memo's bytes (RTF when they start with "{\" or are empty) into the
+    // document.
+    void LoadMemo(const QByteArray &memo, const QString &title);
     // Writes the text back when modified and editable. False when it was not written (the row is gone, the
     // user kept pictures, the write failed); the document then stays modified.
     bool DoSave();
@@ -62,6 +65,8 @@ public:
     void OnFormattedText();
 
 signals:
+    // Around a load that replaces the whole text.
+    void contentsAboutToBeReplaced();
     void contentsReplaced();
 
 private:

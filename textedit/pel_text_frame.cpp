@@ -412,18 +412,22 @@ CPelTextFrame *OpenTextEditor(const QString &title) {
     }
     auto *frame = new CPelTextFrame;
     frame->Doc()->OnOpenDocument(title);
-    frame->View()->OnInitialUpdate();
-    frame->setWindowTitle(title);
-    if (frame->RulerBar()->isVisible())
-        frame->RulerBar()->UpdateFromView();
-    frame->FormatBar()->SyncWithView();
-    if (const QString note = frame->Doc()->LoadNote(); !note.isEmpty())
-        frame->statusBar()->showMessage(note);
-    if (frame->OpenMaximized())
-        frame->showMaximized();
-    else
-        frame->show();
+    frame->ShowLoaded(title);
     return frame;
+}
+
+void CPelTextFrame::ShowLoaded(const QString &title) {
+    m_view->OnInitialUpdate();
+    setWindowTitle(title);
+    if (m_ruler->isVisible())
+        m_ruler->UpdateFromView();
+    m_formatBar->SyncWithView();
+    if (const QString note = m_doc->LoadNote(); !note.isEmpty())
+        statusBar()->showMessage(note);
+    if (m_openMaximized)
+        showMaximized();
+    else
+        show();
 }
 
 CPelTextFrame *OpenPartText(TPartTable *parts, int languageIndex, bool editRight, QWidget *caller,

@@ -39,6 +39,9 @@ public:
     qintptr OnAppMessage(const AppMessageEvent &event) override;
     // The answer to another program asking whether this editor shows `name` (its title, case ignored).
     bool ShowsDocument(const QString &name) const;
+    // After the document's load: the view's first update, the title, the bars and the load note; shows the
+    // frame.
+    void ShowLoaded(const QString &title);
     // The stored placement was maximised.
     bool OpenMaximized() const { return m_openMaximized; }
 

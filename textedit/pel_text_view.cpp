@@ -48,6 +48,31 @@ CPelTextView::CPelTextView(CPelTextDoc *doc, TextEditorSettings *settings, QWidg
     setViewportMargins(15, 5, 0, 0);
     if (!doc->EditRight())
         setReadOnly(true);
+    connect(doc, &CPelTextDoc::contentsAboutToBeReplaced, this, &CPelTextView::BeginReplace);
+    connect(doc, &CPelTextDoc::contentsReplaced, this, &CPelTextView::EndReplace);
+    // The wrap the first screen is laid out with, set while the document is still empty: every change of it
+    // lays the text out again.
+    if (m_settings)
+        m_margins = m_settings->pageMargins;
+    SetWordWrap(m_wordWrap);
+}
+
+// A load would otherwise lay out the whole text at its end, and drag the view's cursor to the end, where
+// moving it back lays out everything before it again. The view shows an empty document meanwhile, and the
+// memo's layout waits with a null page size; taking the memo back lays out what is on screen first and the
+// rest in the background.
+void CPelTextView::BeginReplace() {
+    if (document() == &m_standIn)
+        return;
+    setDocument(&m_standIn);
+    m_doc->Document()->setPageSize(QSizeF(0, 0));
+}
+
+void CPelTextView::EndReplace() {
+    if (document() != &m_standIn)
+        return;
+    setDocument(m_doc->Document());
+    setTextCursor(QTextCursor(document()));
 }
 
 bool CPelTextView::EditRight() const {
@@ -95,7 +120,8 @@ void CPelTextView::SetWordWrap(int wrap) {
         setLineWrapMode(QTextEdit::WidgetWidth);
     } else {
         setLineWrapMode(QTextEdit::FixedPixelWidth);
-        setLineWrapColumnOrWidth(int(textfmt::TwipsToPixels(TextWidthTwips())));
+        if (const int width = int(textfmt::TwipsToPixels(TextWidthTwips())); width != lineWrapColumnOrWidth())
+            setLineWrapColumnOrWidth(width);
     }
 }
 

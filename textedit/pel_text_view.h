@@ -5,6 +5,7 @@
 #include "textedit/text_format.h"
 
 #include <QMargins>
+#include <QTextDocument>
 #include <QTextEdit>
 
 class CPelTextDoc;
@@ -48,6 +49,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void BeginReplace();
+    void EndReplace();
     bool EditRight() const;
     void PageSetup();
     void Print(bool withDialog);
@@ -65,6 +68,7 @@ private:
     int m_wordWrap = 2;
     bool m_wordSelection = true;
     QMargins m_margins{1800, 1440, 1800, 1440};
+    QTextDocument m_standIn; // shown while the memo's document is replaced
     QString m_findText;
     bool m_findCase = false;
 };

@@ -11,9 +11,9 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -80,6 +80,7 @@ private:
     void ControlWord(std::string_view word, bool hasParam, int param);
     void ControlSymbol(char c);
     void Character(char16_t c);
+    void Text(QLatin1StringView text);
     void GroupOpen();
     void GroupClose();
     void Flush();
@@ -114,6 +115,7 @@ private:
 
     QString m_pending;
     CharState m_pendingState;
+    QTextCharFormat m_lastFormat; // of the last character inserted
     std::vector<std::pair<CharState, QTextCharFormat>> m_formatCache;
     std::vector<std::pair<textfmt::ParaFormat, QTextBlockFormat>> m_blockCache;
 
@@ -201,6 +203,14 @@ void Reader::Warn(const QString &text) {
         m_result.warnings.append(text);
 }
 
+// Every insert copies its format and Qt hashes the copy again, unless the original already holds its hash:
+// a comparison with another format computes it, and the copies share it.
+void KeepHash(const QTextFormat &format) {
+    QTextFormat other(format.type());
+    other.setProperty(QTextFormat::UserProperty, true);
+    [[maybe_unused]] const bool same = format == other;
+}
+
 QTextCharFormat Reader::CharFormat(const CharState &s) {
     for (const auto &[state, format] : m_formatCache)
         if (state == s)
@@ -225,6 +235,7 @@ QTextCharFormat Reader::CharFormat(const CharState &s) {
     f.setVerticalAlignment(s.vertical > 0   ? QTextCharFormat::AlignSuperScript
                            : s.vertical < 0 ? QTextCharFormat::AlignSubScript
                                             : QTextCharFormat::AlignNormal);
+    KeepHash(f);
     // Formats repeat (bold on, bold off...): keep the last few.
     if (m_formatCache.size() >= 16)
         m_formatCache.erase(m_formatCache.begin());
@@ -239,8 +250,9 @@ void Reader::Flush() {
         InsertBlock();
         m_pendingBreak = false;
     }
-    m_cursor.insertText(m_pending, CharFormat(m_pendingState));
-    m_pending.clear();
+    m_lastFormat = CharFormat(m_pendingState);
+    m_cursor.insertText(m_pending, m_lastFormat);
+    m_pending.resize(0); // keeps the buffer for the next run
 }
 
 void Reader::Character(char16_t c) {
@@ -279,6 +291,16 @@ void Reader::Character(char16_t c) {
     m_pending.append(QChar(c));
 }
 
+// Characters of the document's text that need no test of their own.
+void Reader::Text(QLatin1StringView text) {
+    const CharState state = Effective(Cur());
+    if (!m_pending.isEmpty() && !(m_pendingState == state))
+        Flush();
+    if (m_pending.isEmpty())
+        m_pendingState = state;
+    m_pending.append(text);
+}
+
 void Reader::InsertPlaceholder(int kind) {
     Flush();
     if (m_pendingBreak) {
@@ -290,6 +312,7 @@ void Reader::InsertPlaceholder(int kind) {
     f.setBackground(QColor(0xe0, 0xe0, 0xe0));
     m_cursor.insertText(
         kind == textfmt::PictureHolder ? QStringLiteral("[Picture]") : QStringLiteral("[Object]"), f);
+    m_lastFormat = f;
     ++m_result.placeholders;
 }
 
@@ -318,6 +341,7 @@ QTextBlockFormat Reader::BlockFormat(const textfmt::ParaFormat &p) {
             return format;
     QTextBlockFormat f;
     textfmt::ApplyParaFormat(f, p);
+    KeepHash(f);
     if (m_blockCache.size() >= 8)
         m_blockCache.erase(m_blockCache.begin());
     m_blockCache.emplace_back(p, f);
@@ -327,11 +351,10 @@ QTextBlockFormat Reader::BlockFormat(const textfmt::ParaFormat &p) {
 void Reader::InsertBlock() {
     // Paragraph properties usually come before the text: the new block takes them at once.
     const textfmt::ParaFormat &p = Cur().para;
-    if (p.bullet) {
-        m_cursor.insertBlock(); // joins the list of the block before, or leaves it in ApplyPara
-        return;
-    }
-    m_cursor.insertBlock(BlockFormat(p));
+    // The separator takes the format of the character before it, as insertBlock(format) would look it up.
+    m_cursor.insertBlock(BlockFormat(p), m_lastFormat);
+    if (p.bullet)
+        textfmt::JoinBullets(m_cursor);
     m_applied = p;
     m_haveApplied = true;
 }
@@ -490,9 +513,41 @@ enum class Kw : unsigned char {
     K_nesttableprops,
 };
 
+// Control words by name: an open-addressed table with a cheap hash, as every control word is looked up.
+class WordTable {
+public:
+    void emplace(std::string_view word, Kw kw) {
+        size_t i = Hash(word);
+        while (!m_slots[i].first.empty()) {
+            if (m_slots[i].first == word)
+                return; // the first entry of a word holds
+            i = (i + 1) % Size;
+        }
+        m_slots[i] = {word, kw};
+    }
+    Kw find(std::string_view word) const {
+        for (size_t i = Hash(word); !m_slots[i].first.empty(); i = (i + 1) % Size)
+            if (m_slots[i].first == word)
+                return m_slots[i].second;
+        return Kw::Unknown;
+    }
+
+private:
+    static constexpr size_t Size = 512; // well above the words known, so probes stay short
+    static size_t Hash(std::string_view word) {
+        size_t h = word.size();
+        for (const char c : word)
+            h = h * 31 + static_cast<unsigned char>(c);
+        return h % Size;
+    }
+    std::array<std::pair<std::string_view, Kw>, Size> m_slots{};
+};
+
 Kw Keyword(std::string_view w) {
-    static const std::unordered_map<std::string_view, Kw> table = [] {
-        std::unordered_map<std::string_view, Kw> t;
+    if (w.empty())
+        return Kw::Unknown;
+    static const WordTable table = [] {
+        WordTable t;
         t.emplace("fonttbl", Kw::K_fonttbl);
         t.emplace("colortbl", Kw::K_colortbl);
         t.emplace("pict", Kw::K_pict);
@@ -579,8 +634,7 @@ Kw Keyword(std::string_view w) {
             t.emplace(n, Kw::Skipped);
         return t;
     }();
-    const auto it = table.find(w);
-    return it == table.end() ? Kw::Unknown : it->second;
+    return table.find(w);
 }
 
 void Reader::ControlWord(std::string_view w, bool hasParam, int param) {
@@ -910,6 +964,7 @@ RtfReadResult Reader::Run() {
     m_doc->clear();
     m_doc->setUndoRedoEnabled(false);
     m_cursor = QTextCursor(m_doc);
+    m_lastFormat = m_cursor.charFormat();
     m_cursor.beginEditBlock();
     m_stack.push_back(State{});
     const qsizetype n = m_in.size();
@@ -997,6 +1052,17 @@ RtfReadResult Reader::Run() {
                 continue;
             }
             ControlWord(word, hasParam, int(neg ? -value : value));
+            continue;
+        }
+        if (m_skippedDepth == 0 && m_fallback == 0 && !m_haveListText && ch >= 0x20 && ch < 0x7f &&
+            (Cur().dest == Dest::Text || Cur().dest == Dest::FieldResult)) {
+            // A span of plain ASCII text joins the pending run at once.
+            qsizetype j = i + 1;
+            while (j < n && b[j] >= 0x20 && b[j] < 0x7f && b[j] != '\\' && b[j] != '{' && b[j] != '}')
+                ++j;
+            m_starPending = false;
+            Text(QLatin1StringView(b + i, j - i));
+            i = j;
             continue;
         }
         ++i;

@@ -63,6 +63,20 @@ void ApplyParaFormat(QTextBlockFormat &f, const ParaFormat &p) {
     }
 }
 
+void JoinBullets(QTextCursor &cursor) {
+    const QTextBlock block = cursor.block();
+    const QTextBlock prev = block.previous();
+    QTextList *prevList = prev.isValid() ? prev.textList() : nullptr;
+    if (prevList && prevList->format().style() == QTextListFormat::ListDisc) {
+        prevList->add(block);
+    } else {
+        QTextListFormat lf;
+        lf.setStyle(QTextListFormat::ListDisc);
+        lf.setIndent(1);
+        cursor.createList(lf);
+    }
+}
+
 void SetBlockParaFormat(QTextCursor &cursor, const ParaFormat &p) {
     QTextBlockFormat f = cursor.blockFormat();
     ApplyParaFormat(f, p);
@@ -74,16 +88,7 @@ void SetBlockParaFormat(QTextCursor &cursor, const ParaFormat &p) {
             return;
         if (list)
             list->remove(block);
-        const QTextBlock prev = block.previous();
-        QTextList *prevList = prev.isValid() ? prev.textList() : nullptr;
-        if (prevList && prevList->format().style() == QTextListFormat::ListDisc) {
-            prevList->add(block);
-        } else {
-            QTextListFormat lf;
-            lf.setStyle(QTextListFormat::ListDisc);
-            lf.setIndent(1);
-            cursor.createList(lf);
-        }
+        JoinBullets(cursor);
     } else if (list) {
         list->remove(block);
         // Leaving a list keeps the list's indent in the block format; put ours back.

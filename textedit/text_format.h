@@ -52,6 +52,8 @@ ParaFormat ReadParaFormat(const QTextBlock &block);
 void ApplyParaFormat(QTextBlockFormat &format, const ParaFormat &para);
 // Applies the paragraph to the cursor's block, joining or leaving a bullet list.
 void SetBlockParaFormat(QTextCursor &cursor, const ParaFormat &para);
+// The cursor's block, in no list, joins the bullet list of the block before it or starts one.
+void JoinBullets(QTextCursor &cursor);
 
 // The paragraph format of a selection: a member is present when every selected paragraph has the same value
 // (the mask of a rich-edit paragraph format).

@@ -4,7 +4,8 @@
 // fit and of a DXF drawing of a few thousand entities, in a window of the same size. An A4 page at
 // 300 dpi stored as a one-bit G4 TIFF: opened and shown at fit in the window, against libtiff
 // decoding the same page into a one-bit buffer (from the file, and from the same bytes in memory),
-// with the open's peak of heap bytes. Compare CPU times: the machine may be shared.
+// with the open's peak of heap bytes; BM_TiffA4InTurns times the three in turns and gives the
+// ratios. Compare CPU times: the machine may be shared.
 #include "drawing/dgnpage/dgn_page_reader.h"
 #include "drawing/draw_options.h"
 #include "drawing/dxf/dxf_drawing.h"
@@ -20,14 +21,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <malloc.h>
 #include <vector>
 
@@ -316,6 +322,11 @@ BENCHMARK(BM_PaintDxf)->Unit(benchmark::kMillisecond);
 
 // ---- an A4 page at 300 dpi as a one-bit G4 TIFF ----
 
+QString A4TiffPath() {
+    return qEnvironmentVariable("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data")) +
+           QStringLiteral("/a4-300dpi-g4.tif");
+}
+
 QByteArray A4Tiff() {
     static const QByteArray bytes = [] {
         constexpr int w = 2480, h = 3508;
@@ -323,10 +334,8 @@ QByteArray A4Tiff() {
         for (int i = 1; i <= 12; ++i)
             items.append(i);
         const QImage mono = DemoPageImage(w, h, 1, items);
-        const QString dir =
-            qEnvironmentVariable("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
-        QDir().mkpath(dir);
-        const QString path = dir + QStringLiteral("/a4-300dpi-g4.tif");
+        const QString path = A4TiffPath();
+        QDir().mkpath(QFileInfo(path).path());
         TIFF *t = TIFFOpen(path.toLocal8Bit().constData(), "w");
         TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
         TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
@@ -362,78 +371,42 @@ public:
     QString NoteCode() override { return {}; }
 };
 
-// Opened in a 1600 x 1000 window and painted once at fit; the counter `peak_bytes_per_pixel` is the
-// open's peak of heap bytes over the page's pixels.
-void BM_TiffA4OpenAndFit(benchmark::State &state) {
+// Each side of the comparison: the same warm-up, the same number of rounds, CPU and wall time.
+constexpr int kWarmUp = 20, kRounds = 200, kRepetitions = 9;
+
+// The page opened in a 1600 x 1000 window (made once, as the program does) and painted at fit.
+struct A4Window {
     StoredTiff store;
-    QImage target(1600, 1000, QImage::Format_RGB32);
-    long long peak = 0;
-    // The window is made once, as the program does; each round opens the page in it.
-    TPelDrawWindow w(TPelDrawWindow::Role{true, true, true, false});
-    w.resize(1600, 1000);
-    w.SetDrawingStore(&store);
-    for (auto _ : state) {
-        w.CloseDrawing(); // the last round's page goes before the count starts
-#ifdef PELMORA_COUNT_HEAP
-        const long long before = g_live.load();
-        g_peak.store(before);
-#endif
-        if (w.LoadDrawing() != 1)
-            state.SkipWithError("the page did not load");
+    QImage target{1600, 1000, QImage::Format_RGB32};
+    TPelDrawWindow w{TPelDrawWindow::Role{true, true, true, false}};
+    A4Window() {
+        w.resize(1600, 1000);
+        w.SetDrawingStore(&store);
+    }
+    bool OpenAndFit() {
+        const bool loaded = w.LoadDrawing() == 1;
         QPainter p(&target);
         w.render(p, w.rect());
-        p.end();
-#ifdef PELMORA_COUNT_HEAP
-        peak = std::max(peak, g_peak.load() - before);
-#endif
-        benchmark::DoNotOptimize(target.constBits());
+        return loaded;
     }
-    state.counters["peak_bytes_per_pixel"] = double(peak) / (2480.0 * 3508.0);
-    state.counters["coded_bytes"] = double(A4Tiff().size());
-}
-BENCHMARK(BM_TiffA4OpenAndFit)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+};
 
-// The reader alone: the page decoded into its one-bit picture.
-void BM_TiffA4ReaderOpen(benchmark::State &state) {
-    const QByteArray bytes = A4Tiff();
-    long long peak = 0;
-    for (auto _ : state) {
-#ifdef PELMORA_COUNT_HEAP
-        const long long before = g_live.load();
-        g_peak.store(before);
-#endif
-        ImageRasterReader r;
-        if (r.Open({bytes, {}}) != LoadOk)
-            state.SkipWithError("the page did not load");
-#ifdef PELMORA_COUNT_HEAP
-        peak = std::max(peak, g_peak.load() - before);
-#endif
-        benchmark::DoNotOptimize(r.Image().constBits());
-    }
-    state.counters["peak_bytes_per_pixel"] = double(peak) / (2480.0 * 3508.0);
+// libtiff alone: the page into a one-bit buffer, row by row, from the file.
+bool LibtiffFromFile(const QString &path) {
+    TIFF *t = TIFFOpen(path.toLocal8Bit().constData(), "r");
+    if (!t)
+        return false;
+    const std::size_t line = std::size_t(TIFFScanlineSize(t));
+    std::vector<quint8> buffer(line * 3508);
+    bool ok = true;
+    for (std::uint32_t y = 0; y < 3508 && ok; ++y)
+        ok = TIFFReadScanline(t, buffer.data() + y * line, y, 0) >= 0;
+    TIFFClose(t);
+    benchmark::DoNotOptimize(buffer.data());
+    return ok;
 }
-BENCHMARK(BM_TiffA4ReaderOpen)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-// libtiff alone: the same page into a one-bit buffer, row by row.
-void BM_TiffA4Libtiff(benchmark::State &state) {
-    const QByteArray bytes = A4Tiff();
-    const QString path =
-        qEnvironmentVariable("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data")) +
-        QStringLiteral("/a4-300dpi-g4.tif");
-    for (auto _ : state) {
-        TIFF *t = TIFFOpen(path.toLocal8Bit().constData(), "r");
-        std::vector<quint8> buffer(std::size_t(TIFFScanlineSize(t)) * 3508);
-        for (std::uint32_t y = 0; y < 3508; ++y)
-            if (TIFFReadScanline(t, buffer.data() + std::size_t(y) * std::size_t(TIFFScanlineSize(t)), y, 0) <
-                0)
-                state.SkipWithError("libtiff failed");
-        TIFFClose(t);
-        benchmark::DoNotOptimize(buffer.data());
-    }
-}
-BENCHMARK(BM_TiffA4Libtiff)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-
-// libtiff from the same bytes in memory, as our reader gets them, into a one-bit buffer.
+// libtiff from the same bytes in memory, as our reader gets them.
 struct TiffBytes {
     QByteArray bytes;
     toff_t at = 0;
@@ -465,22 +438,186 @@ int TiffBytesMap(thandle_t, void **, toff_t *) {
 }
 void TiffBytesUnmap(thandle_t, void *, toff_t) {}
 
+bool LibtiffFromMemory(TiffBytes &m) {
+    m.at = 0;
+    TIFF *t = TIFFClientOpen("page", "rm", &m, TiffBytesRead, TiffBytesWrite, TiffBytesSeek, TiffBytesClose,
+                             TiffBytesSize, TiffBytesMap, TiffBytesUnmap);
+    if (!t)
+        return false;
+    const std::size_t line = std::size_t(TIFFScanlineSize(t));
+    std::vector<quint8> buffer(line * 3508);
+    bool ok = true;
+    for (std::uint32_t y = 0; y < 3508 && ok; ++y)
+        ok = TIFFReadScanline(t, buffer.data() + y * line, y, 0) >= 0;
+    TIFFClose(t);
+    benchmark::DoNotOptimize(buffer.data());
+    return ok;
+}
+
+// Opened and painted at fit; the counter `peak_bytes_per_pixel` is the open's peak of heap bytes
+// over the page's pixels.
+void BM_TiffA4OpenAndFit(benchmark::State &state) {
+    A4Window window;
+    for (int i = 0; i < kWarmUp; ++i) {
+        window.w.CloseDrawing();
+        window.OpenAndFit();
+    }
+    long long peak = 0;
+    for (auto _ : state) {
+        window.w.CloseDrawing(); // the last round's page goes before the count starts
+#ifdef PELMORA_COUNT_HEAP
+        const long long before = g_live.load();
+        g_peak.store(before);
+#endif
+        if (!window.OpenAndFit())
+            state.SkipWithError("the page did not load");
+#ifdef PELMORA_COUNT_HEAP
+        peak = std::max(peak, g_peak.load() - before);
+#endif
+        benchmark::DoNotOptimize(window.target.constBits());
+    }
+    state.counters["peak_bytes_per_pixel"] = double(peak) / (2480.0 * 3508.0);
+    state.counters["coded_bytes"] = double(A4Tiff().size());
+}
+BENCHMARK(BM_TiffA4OpenAndFit)
+    ->MeasureProcessCPUTime()
+    ->Iterations(kRounds)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMillisecond);
+
+// The reader alone: the page decoded into its one-bit picture.
+void BM_TiffA4ReaderOpen(benchmark::State &state) {
+    const QByteArray bytes = A4Tiff();
+    for (int i = 0; i < kWarmUp; ++i)
+        ImageRasterReader().Open({bytes, {}});
+    long long peak = 0;
+    for (auto _ : state) {
+#ifdef PELMORA_COUNT_HEAP
+        const long long before = g_live.load();
+        g_peak.store(before);
+#endif
+        ImageRasterReader r;
+        if (r.Open({bytes, {}}) != LoadOk)
+            state.SkipWithError("the page did not load");
+#ifdef PELMORA_COUNT_HEAP
+        peak = std::max(peak, g_peak.load() - before);
+#endif
+        benchmark::DoNotOptimize(r.Image().constBits());
+    }
+    state.counters["peak_bytes_per_pixel"] = double(peak) / (2480.0 * 3508.0);
+}
+BENCHMARK(BM_TiffA4ReaderOpen)
+    ->MeasureProcessCPUTime()
+    ->Iterations(kRounds)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMillisecond);
+
+// The fit picture alone: the decoded page reduced to the window's fit, as painted.
+void BM_TiffA4FitPicture(benchmark::State &state) {
+    A4Window window;
+    window.OpenAndFit();
+    const RasterLevel fit = window.w.Zoom.Levels[4];
+    ImageRasterReader r;
+    if (r.Open({A4Tiff(), {}}) != LoadOk) {
+        state.SkipWithError("the page did not load");
+        return;
+    }
+    for (int i = 0; i < kWarmUp; ++i)
+        ScaleLevel(r.Image(), QSize(fit.width, fit.height), QImage::Format_RGB32);
+    for (auto _ : state) {
+        const QImage picture = ScaleLevel(r.Image(), QSize(fit.width, fit.height), QImage::Format_RGB32);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.counters["width"] = fit.width;
+    state.counters["height"] = fit.height;
+}
+BENCHMARK(BM_TiffA4FitPicture)
+    ->MeasureProcessCPUTime()
+    ->Iterations(kRounds)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TiffA4Libtiff(benchmark::State &state) {
+    A4Tiff();
+    const QString path = A4TiffPath();
+    for (int i = 0; i < kWarmUp; ++i)
+        LibtiffFromFile(path);
+    for (auto _ : state)
+        if (!LibtiffFromFile(path))
+            state.SkipWithError("libtiff failed");
+}
+BENCHMARK(BM_TiffA4Libtiff)
+    ->MeasureProcessCPUTime()
+    ->Iterations(kRounds)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_TiffA4LibtiffFromMemory(benchmark::State &state) {
     TiffBytes m{A4Tiff()};
-    for (auto _ : state) {
-        m.at = 0;
-        TIFF *t = TIFFClientOpen("page", "rm", &m, TiffBytesRead, TiffBytesWrite, TiffBytesSeek,
-                                 TiffBytesClose, TiffBytesSize, TiffBytesMap, TiffBytesUnmap);
-        const std::size_t line = std::size_t(TIFFScanlineSize(t));
-        std::vector<quint8> buffer(line * 3508);
-        for (std::uint32_t y = 0; y < 3508; ++y)
-            if (TIFFReadScanline(t, buffer.data() + y * line, y, 0) < 0)
-                state.SkipWithError("libtiff failed");
-        TIFFClose(t);
-        benchmark::DoNotOptimize(buffer.data());
-    }
+    for (int i = 0; i < kWarmUp; ++i)
+        LibtiffFromMemory(m);
+    for (auto _ : state)
+        if (!LibtiffFromMemory(m))
+            state.SkipWithError("libtiff failed");
 }
-BENCHMARK(BM_TiffA4LibtiffFromMemory)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffA4LibtiffFromMemory)
+    ->MeasureProcessCPUTime()
+    ->Iterations(kRounds)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMillisecond);
+
+// The three in turns within one loop (the order turning each round), so that a busy machine weighs
+// on each alike: the medians of each one's CPU and wall times, and ours over libtiff's.
+void BM_TiffA4InTurns(benchmark::State &state) {
+    A4Window window;
+    TiffBytes m{A4Tiff()};
+    const QString path = A4TiffPath();
+    const std::array<std::function<bool()>, 3> sides = {[&] {
+                                                            window.w.CloseDrawing();
+                                                            return window.OpenAndFit();
+                                                        },
+                                                        [&] { return LibtiffFromFile(path); },
+                                                        [&] { return LibtiffFromMemory(m); }};
+    std::array<std::vector<double>, 3> cpu, wall;
+    const auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    for (int i = 0; i < kWarmUp; ++i)
+        for (const auto &side : sides)
+            side();
+    int round = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            const std::size_t s = std::size_t((i + round) % 3);
+            const double c0 = cpuNow();
+            const auto w0 = std::chrono::steady_clock::now();
+            if (!sides[s]())
+                state.SkipWithError("a side failed");
+            wall[s].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count());
+            cpu[s].push_back(cpuNow() - c0);
+        }
+        ++round;
+    }
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double oursCpu = median(cpu[0]), fileCpu = median(cpu[1]), memCpu = median(cpu[2]);
+    const double oursWall = median(wall[0]), fileWall = median(wall[1]), memWall = median(wall[2]);
+    state.counters["ours_cpu_ms"] = oursCpu;
+    state.counters["libtiff_cpu_ms"] = fileCpu;
+    state.counters["libtiff_mem_cpu_ms"] = memCpu;
+    state.counters["ratio_cpu"] = oursCpu / fileCpu;
+    state.counters["ratio_mem_cpu"] = oursCpu / memCpu;
+    state.counters["ours_wall_ms"] = oursWall;
+    state.counters["libtiff_wall_ms"] = fileWall;
+    state.counters["ratio_wall"] = oursWall / fileWall;
+    state.counters["ratio_mem_wall"] = oursWall / memWall;
+}
+BENCHMARK(BM_TiffA4InTurns)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

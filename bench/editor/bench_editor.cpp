@@ -1,8 +1,16 @@
-// Loading and saving a 1 MB RTF memo through the editor's codec into and out of the QTextDocument the editor
-// shows; beside them, as the reference, Qt's own HTML reader and writer on the same document.
+// Loading and saving a 1 MB RTF memo: opened in the editor until its first screen is painted, and through the
+// codec into and out of a bare QTextDocument; beside them, as the reference, Qt's own HTML reader and writer
+// on the same document.
+#include "bench/common/bench_main.h"
+#include "textedit/pel_text_doc.h"
+#include "textedit/pel_text_frame.h"
+#include "textedit/pel_text_view.h"
 #include "textedit/rtf_codec.h"
+#include "textedit/text_edit_request.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -51,6 +59,57 @@ QTextCharFormat Base() {
     return f;
 }
 
+// Marks the first paint of a widget.
+class PaintSeen : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// What the user waits for: from the load of the memo into the open editor's document until the editor has
+// painted its first screen. The frame is built, and deleted, outside the timing.
+void BM_OpenMemoInEditor(benchmark::State &state) {
+    const QString title = QStringLiteral("Memo");
+    qint64 loadNs = 0, paintedNs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TextEditRequest = {};
+        TextEditRequest.EditRight = 1;
+        auto *frame = new CPelTextFrame;
+        PaintSeen seen;
+        frame->View()->viewport()->installEventFilter(&seen);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        frame->Doc()->LoadMemo(Memo(), title);
+        loadNs += clock.nsecsElapsed();
+        frame->ShowLoaded(title);
+        while (!seen.painted)
+            QCoreApplication::processEvents();
+        paintedNs += clock.nsecsElapsed();
+        state.PauseTiming();
+        benchmark::DoNotOptimize(frame->Doc()->Document()->characterCount());
+        frame->View()->viewport()->removeEventFilter(&seen);
+        delete frame;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    // The load into the document, and the rest until the first paint, in wall milliseconds.
+    const double n = double(qMax<qint64>(1, state.iterations()));
+    state.counters["load_ms"] = double(loadNs) / 1e6 / n;
+    state.counters["to_screen_ms"] = double(paintedNs - loadNs) / 1e6 / n;
+    state.SetBytesProcessed(state.iterations() * Memo().size());
+}
+BENCHMARK(BM_OpenMemoInEditor)->Unit(benchmark::kMillisecond);
+
+// The codec alone into a document without a view; the document's deletion is timed too.
 void BM_LoadRtfMemo(benchmark::State &state) {
     for (auto _ : state) {
         QTextDocument doc;
@@ -101,11 +160,11 @@ BENCHMARK(BM_ReferenceQtHtmlRead)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreen();
+    // The editor's settings and window placement go to a profile of the run's own.
+    QTemporaryDir home;
+    qputenv("PELMORA_PROFILE", home.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

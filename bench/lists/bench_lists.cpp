@@ -1,5 +1,6 @@
 // A 1,000-line shopping list: opening it (and reading every line), filling the list dialog with its
 // totals, and saving every line after an edit; the reference reads the same rows with SQLite's own API.
+#include "bench/common/application_main.h"
 #include "data/tables/shop_list_table.h"
 #include "data/working_db.h"
 #include "shopping/list_commands.h"
@@ -137,13 +138,7 @@ BENCHMARK(BM_SaveList)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// The dialogs' program as in the tests; the list closed at the end.
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    support::DialogDoubles doubles; // the dialogs' program, as in the tests
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CloseShoppingList();
-    return 0;
+    return bench::RunInApplication<support::DialogDoubles>(argc, argv, [] { CloseShoppingList(); });
 }

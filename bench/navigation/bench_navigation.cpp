@@ -7,12 +7,13 @@
 // PELMORA_BENCH_DATA: cache folder (default <build>/bench-data); PELMORA_BENCH_PARTS: catalogue
 // size (default 1000000); PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the PostgreSQL
 // runs (skipped without one).
+#include "bench/common/bench_data.h"
+#include "bench/common/bench_main.h"
 #include "data/catalogue.h"
 #include "data/db_table.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -29,44 +30,13 @@
 namespace {
 
 const char *const kKeyOrder = " ORDER BY FACTNO,PCS_NO";
-// The settings the table layer opens its databases with, and the same with the file mapped (what the
-// table layer did before a shrinking file could end the program with a bus error).
-const char *const kPragmas = "PRAGMA mmap_size=0; PRAGMA cache_size=-65536";
+// The table layer's settings with the file mapped (what the table layer did before a shrinking file
+// could end the program with a bus error).
 const char *const kMappedPragmas = "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536";
 
-QString Env(const char *name, const QString &def = {}) {
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? def : v;
-}
-
-QString Parts() {
-    return Env("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
-}
-
-QString Mkcatalogue() {
-    return QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
-}
-
 QString SqliteFolder(bool shuffled = false) {
-    const QString root = Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
-    const QString folder =
-        root + QStringLiteral("/catalogue-") + Parts() + (shuffled ? QStringLiteral("-shuffled") : QString());
-    if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
-        QDir().mkpath(folder);
-        QStringList args{QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts()};
-        if (shuffled)
-            args << QStringLiteral("--shuffle");
-        QProcess::execute(Mkcatalogue(), args);
-    }
-    return folder;
-}
-
-QString PgConnInfo() {
-    return Env("PELMORA_BENCH_PG", Env("PELMORA_TEST_PG"));
-}
-
-QString PgSchema() {
-    return QStringLiteral("bench_parts_") + Parts();
+    return shuffled ? bench::SqliteCatalogue(QStringLiteral("-shuffled"), {QStringLiteral("--shuffle")})
+                    : bench::SqliteCatalogue();
 }
 
 // The PostgreSQL catalogue, generated once into its own schema; false without a server.
@@ -75,27 +45,22 @@ bool PreparePg() {
     if (state >= 0)
         return state == 1;
     state = 0;
-    if (PgConnInfo().isEmpty())
+    if (bench::PgConnInfo().isEmpty())
         return false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench.setup"));
-        db.setConnectOptions(PgConnInfo());
+        db.setConnectOptions(bench::PgConnInfo());
         if (!db.open())
             return false;
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral(
-            "SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = 'pcssse'"));
-        q.addBindValue(PgSchema());
-        const bool present = q.exec() && q.next();
+        const bool present = bench::PgSchemaFilled(db, bench::PgSchema());
         db.close();
         if (!present) {
-            const QString folder =
-                Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data")) +
-                QStringLiteral("/pg-") + Parts();
+            const QString folder = bench::DataRoot() + QStringLiteral("/pg-") + bench::Parts();
             QDir().mkpath(folder);
-            QProcess::execute(Mkcatalogue(),
-                              {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts(),
-                               QStringLiteral("--pg"), PgConnInfo(), QStringLiteral("--schema"), PgSchema()});
+            QProcess::execute(bench::Mkcatalogue(),
+                              {QStringLiteral("--out"), folder, QStringLiteral("--size"), bench::Parts(),
+                               QStringLiteral("--pg"), bench::PgConnInfo(), QStringLiteral("--schema"),
+                               bench::PgSchema()});
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench.setup"));
@@ -112,10 +77,8 @@ bool OpenBackend(bool pg, bool shuffled = false) {
             return false;
         static QTemporaryDir cnkDir;
         folder = cnkDir.path();
-        QFile f(folder + QStringLiteral("/PELMORA.CNK"));
-        if (!f.open(QIODevice::WriteOnly))
+        if (!bench::WriteConnectionFile(folder, bench::PgSchema()))
             return false;
-        f.write((PgConnInfo() + QStringLiteral(" schema=") + PgSchema() + QLatin1Char('\n')).toUtf8());
     } else {
         folder = SqliteFolder(shuffled);
     }
@@ -267,15 +230,13 @@ void BM_TableSeek_Postgres(benchmark::State &s) {
 
 // The same walk as sqlite3_step over the same ordered query, copying the same columns.
 void DirectWalkSqlite(benchmark::State &state, bool shuffled, bool mapped = false) {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2((SqliteFolder(shuffled) + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db,
-                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    const bench::RawSqlite raw(SqliteFolder(shuffled), mapped ? kMappedPragmas : bench::kLayerPragmas);
+    if (!raw.Ok()) {
         state.SkipWithError("catalogue not available");
         return;
     }
-    sqlite3_exec(db, mapped ? kMappedPragmas : kPragmas, nullptr, nullptr, nullptr);
     sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid,* FROM PCS ORDER BY FACTNO,PCS_NO,rowid", -1, &s, nullptr);
+    sqlite3_prepare_v2(raw.Db(), "SELECT rowid,* FROM PCS ORDER BY FACTNO,PCS_NO,rowid", -1, &s, nullptr);
     char buf[TBenchPartTable::Columns][256];
     auto walk = [&] {
         qint64 rows = 0;
@@ -298,7 +259,6 @@ void DirectWalkSqlite(benchmark::State &state, bool shuffled, bool mapped = fals
         rows += walk();
     state.SetItemsProcessed(rows);
     sqlite3_finalize(s);
-    sqlite3_close(db);
 }
 
 void BM_DirectWalk_Sqlite(benchmark::State &state) {
@@ -317,12 +277,9 @@ void BM_DirectSeek_Sqlite(benchmark::State &state) {
         return;
     }
     const auto keys = SampleKeys(false);
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db,
-                    SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr);
+    const bench::RawSqlite raw(SqliteFolder(), bench::kLayerPragmas);
     sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid,* FROM PCS WHERE FACTNO = ? AND PCS_NO = ?", -1, &s, nullptr);
+    sqlite3_prepare_v2(raw.Db(), "SELECT rowid,* FROM PCS WHERE FACTNO = ? AND PCS_NO = ?", -1, &s, nullptr);
     std::vector<std::pair<QByteArray, QByteArray>> k;
     for (const QString &key : keys)
         k.emplace_back(key.section(QLatin1Char('\t'), 0, 0).toUtf8(),
@@ -343,7 +300,6 @@ void BM_DirectSeek_Sqlite(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations());
     sqlite3_finalize(s);
-    sqlite3_close(db);
 }
 
 #ifdef PELMORA_HAVE_LIBPQ
@@ -353,7 +309,7 @@ void BM_DirectWalk_Postgres(benchmark::State &state) {
         state.SkipWithError("PostgreSQL not available");
         return;
     }
-    PGconn *conn = PQconnectdb(PgConnInfo().toUtf8().constData());
+    PGconn *conn = PQconnectdb(bench::PgConnInfo().toUtf8().constData());
     if (PQstatus(conn) != CONNECTION_OK) {
         state.SkipWithError("cannot connect");
         PQfinish(conn);
@@ -362,7 +318,7 @@ void BM_DirectWalk_Postgres(benchmark::State &state) {
     const QByteArray sql =
         (QStringLiteral("SELECT FACTNO,PCS_NO,DESCR,SPEC,INTERNO,UNT_US,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,"
                         "MTYPE,VARIOUS,ISTEXT0,ISTEXT1,ISTEXT2 FROM ") +
-         PgSchema() + QStringLiteral(".PCS") + QLatin1String(kKeyOrder))
+         bench::PgSchema() + QStringLiteral(".PCS") + QLatin1String(kKeyOrder))
             .toUtf8();
     char buf[TBenchPartTable::Columns][256];
     auto walk = [&] {
@@ -393,11 +349,11 @@ void BM_DirectSeek_Postgres(benchmark::State &state) {
         return;
     }
     const auto keys = SampleKeys(true);
-    PGconn *conn = PQconnectdb(PgConnInfo().toUtf8().constData());
+    PGconn *conn = PQconnectdb(bench::PgConnInfo().toUtf8().constData());
     const QByteArray sql =
         (QStringLiteral("SELECT FACTNO,PCS_NO,DESCR,SPEC,INTERNO,UNT_US,ISSET,ISASSY,HIDEPARTNO,SERIAL,TYPE,"
                         "MTYPE,VARIOUS,ISTEXT0,ISTEXT1,ISTEXT2 FROM ") +
-         PgSchema() + QStringLiteral(".PCS WHERE FACTNO = $1 AND PCS_NO = $2"))
+         bench::PgSchema() + QStringLiteral(".PCS WHERE FACTNO = $1 AND PCS_NO = $2"))
             .toUtf8();
     PQclear(PQprepare(conn, "seek", sql.constData(), 2, nullptr));
     std::vector<std::pair<QByteArray, QByteArray>> k;
@@ -433,9 +389,7 @@ BENCHMARK(BM_TableSeek_Postgres)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::RunBenchmarks(argc, argv);
     CloseCatalogue();
     return 0;
 }

@@ -8,6 +8,8 @@
 // (default 1000000); PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the PostgreSQL runs
 // (skipped without one). The catalogue is made once: "lines-<parts>" beside bench_navigation's, and
 // the schema "bench_lines_<parts>".
+#include "bench/common/bench_data.h"
+#include "bench/common/bench_main.h"
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
 #include "data/part_list.h"
@@ -23,6 +25,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <sqlite3.h>
@@ -32,33 +35,12 @@
 
 namespace {
 
-QString Env(const char *name, const QString &def = {}) {
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? def : v;
-}
-
-QString Parts() {
-    return Env("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
-}
-
-QString Mkcatalogue() {
-    return QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
-}
-
-QString DataRoot() {
-    return Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
-}
-
-QString PgConnInfo() {
-    return Env("PELMORA_BENCH_PG", Env("PELMORA_TEST_PG"));
-}
-
 QString PgSchema() {
-    return QStringLiteral("bench_lines_") + Parts();
+    return QStringLiteral("bench_lines_") + bench::Parts();
 }
 
 QString SqliteFolder() {
-    return DataRoot() + QStringLiteral("/lines-") + Parts();
+    return bench::DataRoot() + QStringLiteral("/lines-") + bench::Parts();
 }
 
 // Adds the busy assembly and the common part to a generated catalogue: the assembly with most lines
@@ -84,11 +66,13 @@ bool AddBusyRows(QSqlDatabase db, const QString &prefix) {
     rows.prepare(QStringLiteral("SELECT * FROM %1PCSSSE WHERE NOT (FACTNO = ? AND ASSY_NO = ?) "
                                 "ORDER BY FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO LIMIT %2")
                      .arg(prefix)
-                     .arg(200 - have));
+                     .arg(std::max(0, 200 - have))); // SQLite reads a negative limit as none
     rows.addBindValue(fa);
     rows.addBindValue(aa);
-    if (!rows.exec())
-        return fail("lines to copy");
+    if (!rows.exec()) {
+        qWarning("busy rows: lines to copy: %s", qPrintable(rows.lastError().text()));
+        return false;
+    }
     std::vector<QVariantList> copies;
     while (rows.next()) {
         QVariantList r;
@@ -171,26 +155,24 @@ bool PrepareCatalogue(bool pg) {
     const QString connection = QStringLiteral("bench.setup");
     bool ok = false;
     if (pg) {
-        if (PgConnInfo().isEmpty())
+        if (bench::PgConnInfo().isEmpty())
             return false;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-            db.setConnectOptions(PgConnInfo());
+            db.setConnectOptions(bench::PgConnInfo());
             if (!db.open())
                 return false;
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral(
-                "SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = 'pcssse'"));
-            q.addBindValue(PgSchema());
-            ok = q.exec() && q.next();
+            ok = bench::PgSchemaFilled(db, PgSchema());
             if (!ok) {
-                const QString folder = DataRoot() + QStringLiteral("/pg-lines-") + Parts();
+                const QString folder = bench::DataRoot() + QStringLiteral("/pg-lines-") + bench::Parts();
                 QDir().mkpath(folder);
-                ok = QProcess::execute(Mkcatalogue(),
-                                       {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts(),
-                                        QStringLiteral("--pg"), PgConnInfo(), QStringLiteral("--schema"),
-                                        PgSchema()}) == 0 &&
+                ok = QProcess::execute(bench::Mkcatalogue(),
+                                       {QStringLiteral("--out"), folder, QStringLiteral("--size"),
+                                        bench::Parts(), QStringLiteral("--pg"), bench::PgConnInfo(),
+                                        QStringLiteral("--schema"), PgSchema()}) == 0 &&
                      AddBusyRows(db, PgSchema() + QLatin1Char('.'));
+                if (!ok) // not kept half made: the next run starts again
+                    QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(PgSchema()));
             }
             db.close();
         }
@@ -203,8 +185,8 @@ bool PrepareCatalogue(bool pg) {
             QDir().mkpath(building);
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
             db.setDatabaseName(building + QStringLiteral("/PELMORA.MDB"));
-            ok = QProcess::execute(Mkcatalogue(), {QStringLiteral("--out"), building,
-                                                   QStringLiteral("--size"), Parts()}) == 0 &&
+            ok = QProcess::execute(bench::Mkcatalogue(), {QStringLiteral("--out"), building,
+                                                          QStringLiteral("--size"), bench::Parts()}) == 0 &&
                  db.open() && AddBusyRows(db, QString());
             db.close();
             ok = ok && QDir().rename(building, folder);
@@ -226,10 +208,8 @@ bool OpenBackend(bool pg) {
     if (pg) {
         static QTemporaryDir cnkDir;
         folder = cnkDir.path();
-        QFile f(folder + QStringLiteral("/PELMORA.CNK"));
-        if (!f.open(QIODevice::WriteOnly))
+        if (!bench::WriteConnectionFile(folder, PgSchema()))
             return false;
-        f.write((PgConnInfo() + QStringLiteral(" schema=") + PgSchema() + QLatin1Char('\n')).toUtf8());
     } else {
         folder = SqliteFolder();
     }
@@ -290,13 +270,21 @@ const Subjects &SubjectsFor(bool pg) {
     return s[pg];
 }
 
-// The SQL catalogue's road: the query of the assembly's lines, a display row for each.
-void PartListRows(benchmark::State &state, bool pg) {
+// The subjects on the back end's catalogue, opened afresh; null (the benchmark skipped) without it.
+const Subjects *Opened(benchmark::State &state, bool pg) {
     if (!OpenBackend(pg)) {
         state.SkipWithError("catalogue not available");
-        return;
+        return nullptr;
     }
-    const Subjects &s = SubjectsFor(pg);
+    return &SubjectsFor(pg);
+}
+
+// The SQL catalogue's road: the query of the assembly's lines, a display row for each.
+void PartListRows(benchmark::State &state, bool pg) {
+    const Subjects *subjects = Opened(state, pg);
+    if (!subjects)
+        return;
+    const Subjects &s = *subjects;
     int rows = 0;
     for (auto _ : state) {
         TPartList list;
@@ -314,11 +302,10 @@ void PartListRows(benchmark::State &state, bool pg) {
 
 // The Access catalogue's road: the lines table walked, a display row for each.
 void LinesTableRows(benchmark::State &state, bool pg) {
-    if (!OpenBackend(pg)) {
-        state.SkipWithError("catalogue not available");
+    const Subjects *subjects = Opened(state, pg);
+    if (!subjects)
         return;
-    }
-    const Subjects &s = SubjectsFor(pg);
+    const Subjects &s = *subjects;
     int rows = 0;
     for (auto _ : state) {
         rows = 0;
@@ -334,11 +321,10 @@ void LinesTableRows(benchmark::State &state, bool pg) {
 
 // A fresh where-used test each time: nothing answered from an earlier one.
 void WhereUsedAnswer(benchmark::State &state, bool pg) {
-    if (!OpenBackend(pg)) {
-        state.SkipWithError("catalogue not available");
+    const Subjects *subjects = Opened(state, pg);
+    if (!subjects)
         return;
-    }
-    const Subjects &s = SubjectsFor(pg);
+    const Subjects &s = *subjects;
     qint64 walked = 0, queries = 0;
     int found = 0;
     for (auto _ : state) {
@@ -375,19 +361,14 @@ QString PartListSql(bool pg) {
 }
 
 void RawSqlite(benchmark::State &state, const QString &sql, const QStringList &values) {
-    sqlite3 *db = nullptr;
-    if (sql.isEmpty() ||
-        sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db,
-                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    const bench::RawSqlite raw(SqliteFolder(), "PRAGMA cache_size=-65536");
+    if (sql.isEmpty() || !raw.Ok()) {
         state.SkipWithError("catalogue not available");
-        sqlite3_close(db);
         return;
     }
-    sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-        state.SkipWithError(sqlite3_errmsg(db));
-        sqlite3_close(db);
+    if (sqlite3_prepare_v2(raw.Db(), sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(raw.Db()));
         return;
     }
     std::vector<QByteArray> v;
@@ -415,12 +396,11 @@ void RawSqlite(benchmark::State &state, const QString &sql, const QStringList &v
         run();
     state.counters["rows"] = rows;
     sqlite3_finalize(st);
-    sqlite3_close(db);
 }
 
 #ifdef PELMORA_HAVE_LIBPQ
 void RawPostgres(benchmark::State &state, QString sql, const QStringList &values) {
-    PGconn *conn = PQconnectdb(PgConnInfo().toUtf8().constData());
+    PGconn *conn = PQconnectdb(bench::PgConnInfo().toUtf8().constData());
     if (sql.isEmpty() || PQstatus(conn) != CONNECTION_OK) {
         state.SkipWithError("PostgreSQL not available");
         PQfinish(conn);
@@ -469,11 +449,10 @@ void BM_PartListQuery_SqliteRaw(benchmark::State &state) {
     RawSqlite(state, sql, {s.factno, s.assy});
 }
 void BM_Ancestors_SqliteRaw(benchmark::State &state) {
-    if (!OpenBackend(false)) {
-        state.SkipWithError("catalogue not available");
+    const Subjects *subjects = Opened(state, false);
+    if (!subjects)
         return;
-    }
-    const Subjects &s = SubjectsFor(false);
+    const Subjects &s = *subjects;
     RawSqlite(state, AncestorsSql(QString()), {s.partMaker, s.part});
 }
 #ifdef PELMORA_HAVE_LIBPQ
@@ -483,11 +462,10 @@ void BM_PartListQuery_PostgresRaw(benchmark::State &state) {
     RawPostgres(state, sql, {s.factno, s.assy});
 }
 void BM_Ancestors_PostgresRaw(benchmark::State &state) {
-    if (!OpenBackend(true)) {
-        state.SkipWithError("catalogue not available");
+    const Subjects *subjects = Opened(state, true);
+    if (!subjects)
         return;
-    }
-    const Subjects &s = SubjectsFor(true);
+    const Subjects &s = *subjects;
     RawPostgres(state, AncestorsSql(PgSchema() + QLatin1Char('.')), {s.partMaker, s.part});
 }
 #endif
@@ -524,9 +502,7 @@ BENCHMARK(BM_Ancestors_PostgresRaw)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::RunBenchmarks(argc, argv);
     delete TabPcsSse1;
     TabPcsSse1 = nullptr;
     CloseCatalogue();

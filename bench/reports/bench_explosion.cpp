@@ -1,33 +1,18 @@
 // The index of parts' explosion of the largest top level of the generated million-part catalogue
 // (the one with the most structure lines below it), through the shared table objects, beside one
 // recursive SQLite query that reaches the same lines (the engine's own floor).
+#include "bench/common/bench_data.h"
 #include "data/catalogue.h"
 #include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "dialogs/explosion.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-namespace explosion_bench {
+#include <optional>
 
-QString Folder() {
-    const QString parts = qEnvironmentVariable("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
-    const QString root =
-        qEnvironmentVariable("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
-    const QString folder = root + QStringLiteral("/catalogue-") + parts;
-    if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
-        QDir().mkpath(folder);
-        QProcess::execute(QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue"),
-                          {QStringLiteral("--out"), folder, QStringLiteral("--size"), parts});
-    }
-    return folder;
-}
+namespace explosion_bench {
 
 // Lines below an assembly, sub-assemblies followed (a top level's whole structure).
 const char *const kBelow =
@@ -39,13 +24,14 @@ struct Fixture {
     bool ok = false;
     QString factNo, number;
     qint64 lines = 0;
+    std::optional<bench::RawSqlite> raw;
     sqlite3 *db = nullptr;
 
     Fixture() {
-        const QString folder = Folder();
-        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/PELMORA.MDB"));
-        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        const QString folder = bench::SqliteCatalogue();
+        if (!raw.emplace(folder).Ok())
             return;
+        db = raw->Db();
         // The largest top level: the most structure lines below it.
         sqlite3_stmt *tops = nullptr, *below = nullptr;
         sqlite3_prepare_v2(db, "SELECT FACTNO, ASSY_NO FROM PRODUCT", -1, &tops, nullptr);

@@ -3,6 +3,8 @@
 //
 // PELMORA_BENCH_DATA: cache folder (default <build>/bench-data); PELMORA_BENCH_PARTS: catalogue size
 // (default 1000000).
+#include "bench/common/application_main.h"
+#include "bench/common/bench_data.h"
 #include "data/catalogue.h"
 #include "data/lookups.h"
 #include "data/tables/part_table.h"
@@ -14,10 +16,7 @@
 #include "util/widgets/progress_dlg.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -27,23 +26,6 @@
 #include <memory>
 
 namespace {
-
-QString Env(const char *name, const QString &def = {}) {
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? def : v;
-}
-
-QString Folder() {
-    const QString parts = Env("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
-    const QString root = Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
-    const QString folder = root + QStringLiteral("/catalogue-") + parts;
-    if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
-        QDir().mkpath(folder);
-        QProcess::execute(QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue"),
-                          {QStringLiteral("--out"), folder, QStringLiteral("--size"), parts});
-    }
-    return folder;
-}
 
 // Specification contains "5" and the part number from "45" on (texts, first two characters).
 PartCriteria TwoCriteria() {
@@ -65,7 +47,7 @@ struct Catalogue {
     bool ok = false;
     Catalogue() {
         int mode = 0;
-        if (OpenCatalogue(Folder(), mode) != 1)
+        if (OpenCatalogue(bench::SqliteCatalogue(), mode) != 1)
             return;
         SetDataLanguages({0, 1, 2});
         pcs = std::make_unique<TPartTable>();
@@ -80,18 +62,15 @@ Catalogue &Shared() {
 }
 
 void BM_RawSqliteQuery(benchmark::State &state) {
-    sqlite3 *db = nullptr;
-    const QByteArray path = QFile::encodeName(Folder() + QStringLiteral("/PELMORA.MDB"));
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    const bench::RawSqlite raw(bench::SqliteCatalogue(), bench::kLayerPragmas);
+    if (!raw.Ok()) {
         state.SkipWithError("cannot open the catalogue");
         return;
     }
-    // The engine settings the table layer opens the catalogue with.
-    sqlite3_exec(db, "PRAGMA mmap_size=0; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     int64_t rows = 0;
     for (auto _ : state) {
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, kRawQuery, -1, &st, nullptr);
+        sqlite3_prepare_v2(raw.Db(), kRawQuery, -1, &st, nullptr);
         rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
             benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
@@ -100,7 +79,6 @@ void BM_RawSqliteQuery(benchmark::State &state) {
         sqlite3_finalize(st);
     }
     state.counters["rows"] = double(rows);
-    sqlite3_close(db);
 }
 BENCHMARK(BM_RawSqliteQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -179,12 +157,7 @@ BENCHMARK(BM_CancelAnswered)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 } // namespace
 
+// The dialogs' program as in the tests.
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    support::DialogDoubles doubles; // the dialogs' program, as in the tests
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunInApplication<support::DialogDoubles>(argc, argv);
 }

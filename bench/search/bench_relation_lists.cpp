@@ -5,6 +5,7 @@
 //
 // Linked after bench_search.cpp, so these run after the search benchmarks; each opens the catalogue of
 // its back end when another one is open. Same environment as bench_search.cpp.
+#include "bench/common/bench_data.h"
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
 #include "dialogs/relation_list_rows.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -27,20 +27,6 @@
 #include <memory>
 
 namespace {
-
-QString Env(const char *name, const QString &def = {}) {
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? def : v;
-}
-
-QString Parts() {
-    return Env("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
-}
-
-QString SqliteFolder() {
-    const QString root = Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
-    return root + QStringLiteral("/catalogue-") + Parts();
-}
 
 // A changed catalogue file is checked on a worker thread once it opens; the timings wait for it.
 void WaitForFileCheck(const QString &path) {
@@ -69,17 +55,11 @@ struct RelationBackend {
         tables.reset();
         CloseCatalogue();
         open = -1;
-        QString folder = SqliteFolder();
+        QString folder = bench::SqliteCatalogueFolder();
         if (pg) {
-            const QString conninfo = Env("PELMORA_BENCH_PG", Env("PELMORA_TEST_PG"));
-            if (conninfo.isEmpty())
-                return false;
             folder = cnk.path();
-            QFile f(folder + QStringLiteral("/PELMORA.CNK"));
-            if (!f.open(QIODevice::WriteOnly))
+            if (bench::PgConnInfo().isEmpty() || !bench::WriteConnectionFile(folder, bench::PgSchema()))
                 return false;
-            f.write(
-                (conninfo + QStringLiteral(" schema=bench_parts_") + Parts() + QLatin1Char('\n')).toUtf8());
         } else if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
             return false;
         }
@@ -93,7 +73,7 @@ struct RelationBackend {
             return false;
         open = int(pg);
         // PELMORA_BENCH_RELATION_PART ("manufacturer|number") names another part to list.
-        const QString chosen = Env("PELMORA_BENCH_RELATION_PART");
+        const QString chosen = bench::Env("PELMORA_BENCH_RELATION_PART");
         if (!chosen.isEmpty())
             commonPart[int(pg)] = chosen.section(QLatin1Char('|'), 0, 0) + QLatin1Char('\t') +
                                   chosen.section(QLatin1Char('|'), 1, 1);
@@ -124,12 +104,18 @@ RelationBackend &Relations() {
     return b;
 }
 
+// Whether the back end's catalogue is open; the benchmark skipped when not.
+bool Available(benchmark::State &state, bool pg) {
+    if (Relations().Ensure(pg))
+        return true;
+    state.SkipWithError("catalogue not available");
+    return false;
+}
+
 void WhereUsedList(benchmark::State &state, bool pg, bool heavy) {
     MessageBoxRecorder boxes;
-    if (!Relations().Ensure(pg)) {
-        state.SkipWithError("catalogue not available");
+    if (!Available(state, pg))
         return;
-    }
     const QString part = heavy ? Relations().heavyPart : Relations().commonPart[int(pg)];
     size_t rows = 0;
     for (auto _ : state) {
@@ -143,10 +129,8 @@ void WhereUsedList(benchmark::State &state, bool pg, bool heavy) {
 
 void TopLevelList(benchmark::State &state, bool pg, bool heavy) {
     MessageBoxRecorder boxes;
-    if (!Relations().Ensure(pg)) {
-        state.SkipWithError("catalogue not available");
+    if (!Available(state, pg))
         return;
-    }
     const QString part = heavy ? Relations().heavyPart : Relations().commonPart[int(pg)];
     size_t rows = 0;
     qint64 lines = 0;
@@ -162,21 +146,17 @@ void TopLevelList(benchmark::State &state, bool pg, bool heavy) {
 
 // The part's where-used lines and their assemblies in one statement on SQLite's own API.
 void RawWhereUsedLines(benchmark::State &state, bool heavy) {
-    if (!Relations().Ensure(false)) {
-        state.SkipWithError("catalogue not available");
+    if (!Available(state, false))
         return;
-    }
     const QString part = heavy ? Relations().heavyPart : Relations().commonPart[0];
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db,
-                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    const bench::RawSqlite raw(bench::SqliteCatalogueFolder());
+    if (!raw.Ok()) {
         state.SkipWithError("cannot open");
         return;
     }
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(
-        db,
+        raw.Db(),
         "SELECT l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.QTY, s.DESCR, p.INTERNO FROM PCSSSE l LEFT JOIN SSE s "
         "ON s.FACTNO = l.FACTNO AND s.ASSY_NO = l.ASSY_NO LEFT JOIN PCS p ON p.FACTNO = l.FACTNO AND "
         "p.PCS_NO = l.ASSY_NO WHERE l.FACTNOCHIL = ? AND l.PCS_NO = ?",
@@ -195,7 +175,6 @@ void RawWhereUsedLines(benchmark::State &state, bool heavy) {
         }
     }
     sqlite3_finalize(s);
-    sqlite3_close(db);
     state.counters["rows"] = rows;
 }
 
@@ -203,7 +182,7 @@ void RawWhereUsedLines(benchmark::State &state, bool heavy) {
 // PELMORA_BENCH_RELATION_DUMP names, to compare the lists of two builds.
 void RelationDump(benchmark::State &state) {
     MessageBoxRecorder boxes;
-    const QString path = Env("PELMORA_BENCH_RELATION_DUMP");
+    const QString path = bench::Env("PELMORA_BENCH_RELATION_DUMP");
     if (path.isEmpty() || !Relations().Ensure(false)) {
         state.SkipWithError("no dump asked");
         return;

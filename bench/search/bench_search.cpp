@@ -9,6 +9,8 @@
 // table). The raw reads use the layer's engine settings (no mapping, the same page cache), and the raw
 // "Desc. Contains" joins the dictionary as the layer reads it: the code's first-language text or the
 // specification contains the text.
+#include "bench/common/application_main.h"
+#include "bench/common/bench_data.h"
 #include "dialogs/part_browse_dlg.h"
 #include "dialogs/search_dlg.h"
 #include "platform/message_box.h"
@@ -17,10 +19,6 @@
 #include "util/widgets/grid.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -32,32 +30,8 @@
 
 namespace {
 
-QString Env(const char *name, const QString &def = {}) {
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? def : v;
-}
-
-QString Parts() {
-    return Env("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
-}
-
 QString Filter() {
-    return Env("PELMORA_BENCH_FILTER", QStringLiteral("diesel engine"));
-}
-
-QString SqliteFolder() {
-    const QString root = Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
-    const QString folder = root + QStringLiteral("/catalogue-") + Parts();
-    if (!QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB"))) {
-        QDir().mkpath(folder);
-        QProcess::execute(QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue"),
-                          {QStringLiteral("--out"), folder, QStringLiteral("--size"), Parts()});
-    }
-    return folder;
-}
-
-QString PgConnInfo() {
-    return Env("PELMORA_BENCH_PG", Env("PELMORA_TEST_PG"));
+    return bench::Env("PELMORA_BENCH_FILTER", QStringLiteral("diesel engine"));
 }
 
 // The catalogue of a back end with the dialogs' shared tables; the PostgreSQL one must have been
@@ -70,16 +44,11 @@ struct Backend {
         CloseCatalogue();
         QString folder;
         if (pg) {
-            if (PgConnInfo().isEmpty())
-                return false;
             folder = cnk.path();
-            QFile f(folder + QStringLiteral("/PELMORA.CNK"));
-            if (!f.open(QIODevice::WriteOnly))
+            if (bench::PgConnInfo().isEmpty() || !bench::WriteConnectionFile(folder, bench::PgSchema()))
                 return false;
-            f.write((PgConnInfo() + QStringLiteral(" schema=bench_parts_") + Parts() + QLatin1Char('\n'))
-                        .toUtf8());
         } else {
-            folder = SqliteFolder();
+            folder = bench::SqliteCatalogue();
         }
         int mode = 0;
         if (OpenCatalogue(folder, mode) != 1)
@@ -107,6 +76,14 @@ Backend &Current(bool pg) {
     return backends[int(pg)];
 }
 
+// Whether the back end's catalogue is open; the benchmark skipped when not.
+bool Available(benchmark::State &state, bool pg) {
+    if (Current(pg).tables)
+        return true;
+    state.SkipWithError("catalogue not available");
+    return false;
+}
+
 // Part keys spread over the table, read through the layer once.
 const std::vector<std::pair<QString, QString>> &SampleKeys(bool pg) {
     static std::vector<std::pair<QString, QString>> keys[2];
@@ -131,10 +108,8 @@ const std::vector<std::pair<QString, QString>> &SampleKeys(bool pg) {
 
 void PartNumberSearch(benchmark::State &state, bool pg) {
     MessageBoxRecorder boxes;
-    if (!Current(pg).tables) {
-        state.SkipWithError("catalogue not available");
+    if (!Available(state, pg))
         return;
-    }
     const auto &keys = SampleKeys(pg);
     if (keys.empty()) {
         state.SkipWithError("no parts");
@@ -158,10 +133,8 @@ void PartNumberSearch(benchmark::State &state, bool pg) {
 
 // The seek of the part-number search alone, on the table layer.
 void LayerSeek(benchmark::State &state, bool pg) {
-    if (!Current(pg).tables) {
-        state.SkipWithError("catalogue not available");
+    if (!Available(state, pg))
         return;
-    }
     const auto &keys = SampleKeys(pg);
     auto *pcs = DialogTable<TPartTable>("TabPcs2");
     size_t i = 0;
@@ -172,10 +145,8 @@ void LayerSeek(benchmark::State &state, bool pg) {
 }
 
 void BrowsePageDown(benchmark::State &state, bool pg) {
-    if (!Current(pg).tables) {
-        state.SkipWithError("catalogue not available");
+    if (!Available(state, pg))
         return;
-    }
     QString key;
     TPartBrowseDlg dlg(nullptr, 80, &key, 0);
     dlg.SetRowsPerPage(20);
@@ -186,10 +157,8 @@ void BrowsePageDown(benchmark::State &state, bool pg) {
 }
 
 void DescContains(benchmark::State &state) {
-    if (!Current(false).tables) {
-        state.SkipWithError("catalogue not available");
+    if (!Available(state, false))
         return;
-    }
     QString key;
     TPartBrowseDlg dlg(nullptr, 80, &key, 0);
     dlg.SetRowsPerPage(20);
@@ -206,27 +175,19 @@ void DescContains(benchmark::State &state) {
     state.counters["rows"] = rows;
 }
 
-// The same reads on SQLite's own API.
-struct Raw {
-    sqlite3 *db = nullptr;
-    Raw() {
-        sqlite3_open_v2((SqliteFolder() + QStringLiteral("/PELMORA.MDB")).toUtf8().constData(), &db,
-                        SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_exec(db, "PRAGMA mmap_size=0; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
-    }
-    ~Raw() { sqlite3_close(db); }
+// The same reads on SQLite's own API, with the table layer's settings.
+struct Raw : bench::RawSqlite {
+    Raw() : bench::RawSqlite(bench::SqliteCatalogue(), bench::kLayerPragmas) {}
     sqlite3_stmt *Prepare(const char *sql) {
         sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        sqlite3_prepare_v2(Db(), sql, -1, &s, nullptr);
         return s;
     }
 };
 
 void RawPartNumberSearch(benchmark::State &state) {
-    if (!Current(false).tables) {
-        state.SkipWithError("catalogue not available");
+    if (!Available(state, false))
         return;
-    }
     const auto &keys = SampleKeys(false);
     Raw raw;
     sqlite3_stmt *s = raw.Prepare("SELECT FACTNO,PCS_NO,DESCR,SPEC,INTERNO FROM PCS WHERE FACTNO = ?1 AND "
@@ -297,13 +258,7 @@ BENCHMARK_CAPTURE(LayerSeek, postgresql, true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// The dialogs' program as in the tests.
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    support::DialogDoubles doubles; // the dialogs' program, as in the tests
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunInApplication<support::DialogDoubles>(argc, argv);
 }

@@ -11,34 +11,19 @@
 // PELMORA_BENCH_WHERE_PART: the part for where-used instead ("F<tab>N"; a tab alone: the lines
 // without a child number, which the generator makes by the ten thousand).
 // PELMORA_BENCH_TREE_SHOT: a PNG file to write the filled, expanded demo tree pane to.
+#include "bench/common/bench_data.h"
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
 #include "platform/message_box.h"
+#include "shell/draw_view_template.h"
 #include "viewer/assembly_tree.h"
 #include "viewer/navigation.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
 #include <map>
 
 namespace {
-
-QString Env(const char *name, const QString &def = {}) {
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? def : v;
-}
-
-QString DataRoot() {
-    return Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
-}
-
-QString PgConnInfo() {
-    return Env("PELMORA_BENCH_PG", Env("PELMORA_TEST_PG"));
-}
 
 enum Config { DemoSqlite, DemoPg, LargeSqlite, LargePg };
 
@@ -47,31 +32,25 @@ bool IsPg(Config c) {
 }
 
 QString Size(Config c) {
-    return c == DemoSqlite || c == DemoPg ? QStringLiteral("demo")
-                                          : Env("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
+    return c == DemoSqlite || c == DemoPg ? QStringLiteral("demo") : bench::Parts();
 }
 
 // The catalogue folder of a configuration, generated once; empty when it cannot be had.
 QString Folder(Config c) {
     const QString size = Size(c);
     QStringList args{QStringLiteral("--size"), size};
-    QString folder;
     if (!IsPg(c)) {
-        folder = DataRoot() + (c == DemoSqlite ? QStringLiteral("/navigation-demo") : "/catalogue-" + size);
-        if (QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB")))
-            return folder;
-    } else {
-        if (PgConnInfo().isEmpty())
-            return {};
-        folder = DataRoot() + QStringLiteral("/pg-nav-") + size;
-        if (QFileInfo::exists(folder + QStringLiteral("/PELMORA.CNK")))
-            return folder;
-        args << QStringLiteral("--pg") << PgConnInfo() << QStringLiteral("--schema")
-             << QStringLiteral("bench_viewer_nav_") + size;
+        const QString folder = c == DemoSqlite ? bench::DataRoot() + QStringLiteral("/navigation-demo")
+                                               : bench::SqliteCatalogueFolder();
+        bench::Generate(folder, args);
+        return folder;
     }
-    QDir().mkpath(folder);
-    args << QStringLiteral("--out") << folder;
-    QProcess::execute(QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue"), args);
+    if (bench::PgConnInfo().isEmpty())
+        return {};
+    const QString folder = bench::DataRoot() + QStringLiteral("/pg-nav-") + size;
+    args << QStringLiteral("--pg") << bench::PgConnInfo() << QStringLiteral("--schema")
+         << QStringLiteral("bench_viewer_nav_") + size;
+    bench::Generate(folder, args, QStringLiteral("PELMORA.CNK"));
     return folder;
 }
 
@@ -166,6 +145,8 @@ void TreeFill(benchmark::State &state, Config c, bool expandAll) {
     }
     MessageBoxRecorder boxes; // the long-expansion question: answered yes
     boxes.setAnswers(QList<int>(1000000, IDYES));
+    ShellViewerHost host; // the tree reads the viewer's options
+    ScopedService<ViewerHost> hosted(&host);
     TTreeView tree(&s->view);
     for (auto _ : state) {
         tree.FillTree();

@@ -12,29 +12,22 @@
 // catalogue-<parts>-mixedcase and pg-<parts> (the schema bench_parts_<parts>, shared with
 // bench_navigation and bench_search); PELMORA_BENCH_PARTS: catalogue size (default 1000000);
 // PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the server run.
+#include "bench/common/bench_data.h"
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
-#include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "shell/dde_server.h"
-#include "shell/doc_template.h"
 #include "shell/main_frame.h"
-#include "shell/open_database.h"
-#include "shell/viewer_app.h"
-#include "util/viewer_link.h"
+#include "tests/support/program_start.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -46,49 +39,18 @@
 
 namespace {
 
-QString Env(const char *name, const QString &def = {}) {
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? def : v;
-}
-
-QString Parts() {
-    return Env("PELMORA_BENCH_PARTS", QStringLiteral("1000000"));
-}
-
-QString DataRoot() {
-    return Env("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
-}
-
-QString PgConnInfo() {
-    return Env("PELMORA_BENCH_PG", Env("PELMORA_TEST_PG"));
-}
-
 enum Config { Sqlite, SqliteMixedCase, Postgres };
 
 // The catalogue folder of a configuration, generated once; empty when it cannot be had.
 QString Folder(Config c) {
-    QStringList args{QStringLiteral("--size"), Parts()};
-    QString folder;
-    QString marker = QStringLiteral("/PELMORA.MDB");
-    if (c == Postgres) {
-        if (PgConnInfo().isEmpty())
-            return {};
-        folder = DataRoot() + QStringLiteral("/pg-") + Parts();
-        marker = QStringLiteral("/PELMORA.CNK");
-        args << QStringLiteral("--pg") << PgConnInfo() << QStringLiteral("--schema")
-             << QStringLiteral("bench_parts_") + Parts();
-    } else {
-        folder = DataRoot() + QStringLiteral("/catalogue-") + Parts() +
-                 (c == SqliteMixedCase ? QStringLiteral("-mixedcase") : QString());
-        if (c == SqliteMixedCase)
-            args << QStringLiteral("--file-case") << QStringLiteral("mixed");
-    }
-    if (!QFileInfo::exists(folder + marker)) {
-        QDir().mkpath(folder);
-        args << QStringLiteral("--out") << folder;
-        QProcess::execute(QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue"), args);
-    }
-    return QFileInfo::exists(folder + marker) ? folder : QString();
+    if (c == Postgres)
+        return bench::PgCatalogue();
+    const QString suffix = c == SqliteMixedCase ? QStringLiteral("-mixedcase") : QString();
+    const QString folder = bench::SqliteCatalogueFolder(suffix);
+    QStringList args{QStringLiteral("--size"), bench::Parts()};
+    if (c == SqliteMixedCase)
+        args << QStringLiteral("--file-case") << QStringLiteral("mixed");
+    return bench::Generate(folder, args) ? folder : QString();
 }
 
 // Answers every modal dialog as soon as its own loop runs: the page chooser takes its first row.
@@ -132,57 +94,20 @@ protected:
 struct Program {
     QTemporaryDir home;
     MessageBoxRecorder boxes;
-    std::unique_ptr<CDocTemplateList> templates;
-    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<support::ProgramStart> start;
     QLocalSocket client;
-    QString folder;
     bool ok = false;
 
-    explicit Program(const QString &catalogueFolder) : folder(catalogueFolder) {
-        qputenv("PELMORA_PROFILE", home.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-        ::ProgramFolder = home.path();
-        StartDataFolder = catalogueFolder;
-        BypassWelcome = true;
-        CurrentUser.clear();
-        StartRequests = {};
-        StartGeometry.clear();
-        templates = std::make_unique<CDocTemplateList>();
-        RegisterDocTemplates(*templates);
-        frame = std::make_unique<CMainFrame>(nullptr, false);
-        frame->SetDocTemplates(templates.get());
-        if (!frame->DdeServer()->Start(home.path()))
+    explicit Program(const QString &catalogueFolder) {
+        start = std::make_unique<support::ProgramStart>(home.path(), catalogueFolder);
+        support::ProgramStart::Settle(50);
+        if (!start->ServerStarted() || !support::ProgramStart::CatalogueOpen())
             return;
-        frame->show();
-        Settle(50);
-        if (!DatabaseOpen)
-            return;
-        client.connectToServer(frame->DdeServer()->SocketPath());
+        client.connectToServer(start->Home()->DdeServer()->SocketPath());
         ok = client.waitForConnected(5000) && Send("CONNECT PMR_ASSY") == "OK";
     }
 
-    ~Program() {
-        client.disconnectFromServer();
-        if (ViewerView)
-            ViewerView->close();
-        Settle(20);
-        if (frame) {
-            frame->close();
-            frame.reset();
-        }
-        delete ViewerView.data();
-        Settle(20);
-        CloseCatalogue();
-        qunsetenv("PELMORA_PROFILE");
-        qunsetenv("XDG_CONFIG_HOME");
-    }
-
-    static void Settle(int ms) {
-        const QDeadlineTimer deadline(ms);
-        do
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        while (!deadline.hasExpired());
-    }
+    ~Program() { client.disconnectFromServer(); }
 
     // One line sent; the server's answer line (events run meanwhile).
     QByteArray Send(const QByteArray &line) {
@@ -194,8 +119,8 @@ struct Program {
         return client.readLine().trimmed();
     }
 
-    TDrawViewWnd *View() const { return qobject_cast<TDrawViewWnd *>(PrimaryDrawWindow.data()); }
-    TDrawViewFrame *Frame() const { return qobject_cast<TDrawViewFrame *>(ViewerView.data()); }
+    TDrawViewWnd *View() const { return support::ProgramStart::View(); }
+    TDrawViewFrame *Frame() const { return support::ProgramStart::Frame(); }
 };
 
 // Assemblies of the catalogue with one drawing page or with several, spread over its keys.

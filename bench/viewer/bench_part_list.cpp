@@ -3,6 +3,7 @@
 //
 // PELMORA_BENCH_DATA: cache folder (default <build>/bench-data); PELMORA_BENCH_SHOT: a PNG file to
 // write the filled pane to.
+#include "bench/common/bench_data.h"
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
 #include "data/part_list.h"
@@ -14,10 +15,8 @@
 #include "viewer/part_list_view_link.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
-#include <QProcess>
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
@@ -27,9 +26,7 @@ namespace {
 constexpr int kLines = 200;
 
 QString Folder() {
-    const QString root =
-        qEnvironmentVariable("PELMORA_BENCH_DATA", QStringLiteral(PELMORA_BINARY_DIR "/bench-data"));
-    return root + QStringLiteral("/part-list-demo");
+    return bench::DataRoot() + QStringLiteral("/part-list-demo");
 }
 
 // The demo catalogue with one assembly of kLines lines, copied from its largest one.
@@ -37,9 +34,7 @@ void MakeCatalogue() {
     const QString folder = Folder();
     if (QFileInfo::exists(folder + QStringLiteral("/PELMORA.MDB")))
         return;
-    QDir().mkpath(folder);
-    QProcess::execute(QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue"),
-                      {QStringLiteral("--out"), folder, QStringLiteral("--size"), QStringLiteral("demo")});
+    bench::Generate(folder, {QStringLiteral("--size"), QStringLiteral("demo")});
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-make"));
     db.setDatabaseName(folder + QStringLiteral("/PELMORA.MDB"));
     db.open();

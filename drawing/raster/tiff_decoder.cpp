@@ -148,24 +148,33 @@ int ReadOneBit(TIFF *tif, std::uint32_t w, std::uint32_t h, bool minIsWhite, QIm
     const std::size_t rowBytes = (std::size_t(w) + 7) / 8;
     if (lineSize <= 0 || std::size_t(lineSize) < rowBytes)
         return LoadDamaged;
+    // Rows are decoded in place when the picture's row holds libtiff's, else through a buffer.
+    const std::size_t stride = std::size_t(image.bytesPerLine());
+    const bool inPlace = std::size_t(lineSize) <= stride;
     std::vector<uchar> line;
     try {
-        line.resize(std::size_t(lineSize));
+        if (!inPlace)
+            line.resize(std::size_t(lineSize));
     } catch (const std::bad_alloc &) {
         return LoadNoMemory;
     }
+    uchar *const bits = image.bits();
     for (std::uint32_t y = 0; y < h; ++y) {
-        uchar *dst = image.scanLine(int(y));
-        if (TIFFReadScanline(tif, line.data(), y, 0) < 0) {
+        uchar *dst = bits + y * stride;
+        uchar *src = inPlace ? dst : line.data();
+        if (TIFFReadScanline(tif, src, y, 0) < 0) {
             if (y == 0)
                 return LoadDamaged;
             // Rows past a damaged strip stay white.
-            for (std::uint32_t r = y; r < h; ++r)
-                std::memset(image.scanLine(int(r)), 0xff, std::size_t(image.bytesPerLine()));
+            std::memset(dst, 0xff, stride * (h - y));
             break;
         }
-        for (std::size_t i = 0; i < rowBytes; ++i)
-            dst[i] = minIsWhite ? uchar(~line[i]) : line[i];
+        if (minIsWhite) {
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                dst[i] = uchar(~src[i]);
+        } else if (!inPlace) {
+            std::memcpy(dst, src, rowBytes);
+        }
     }
     *out = std::move(image);
     return LoadOk;

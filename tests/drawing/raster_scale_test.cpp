@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, Reduce,
                                          ScaleCase{"factorAndRemainder", 1600, 1130, 396, 280},
                                          // The fit of an A4 page at 300 dpi in a 1600 x 1000 window.
                                          ScaleCase{"windowFit", 2480, 3508, 704, 996},
-                                         ScaleCase{"partialLastByte", 1603, 1131, 701, 500}),
+                                         ScaleCase{"partialLastByte", 1603, 1131, 701, 500},
+                                         // More than eight pixels to an output column.
+                                         ScaleCase{"wideColumns", 1603, 1131, 97, 68}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Each output pixel is the share of its area that is black: pixels split between two output

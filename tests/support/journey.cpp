@@ -4,23 +4,15 @@
 
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
-#include "platform/app_globals.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
-#include "shell/dde_server.h"
-#include "shell/doc_template.h"
 #include "shell/main_frame.h"
-#include "shell/open_database.h"
 #include "shell/options_record.h"
 #include "shell/subsystem_hooks.h"
-#include "shell/viewer_app.h"
-#include "shopping/list_commands.h"
-#include "util/viewer_link.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -41,64 +33,32 @@ Program::Program(Backend backend) : catalogue(backend) {
         why = "no catalogue: " + catalogue.Why();
         return;
     }
-    qputenv("PELMORA_PROFILE", folder.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toLocal8Bit());
-    // What the program's start takes from the executable's place and its command line.
-    ::ProgramFolder = folder.path();
-    StartDataFolder = catalogue.Folder();
-    BypassWelcome = true;
-    CurrentUser.clear();
-    StartRequests = {};
-    StartGeometry.clear();
-
-    templates = std::make_unique<CDocTemplateList>();
-    RegisterDocTemplates(*templates);
-    home = std::make_unique<CMainFrame>(nullptr, false);
-    home->SetDocTemplates(templates.get());
-    home->DdeServer()->Start(folder.path());
-    home->show();
-    Settle();
-    if (!DatabaseOpen)
+    start = std::make_unique<support::ProgramStart>(folder.path(), catalogue.Folder());
+    if (!support::ProgramStart::CatalogueOpen())
         why = "the catalogue did not open: " + boxes.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
-Program::~Program() {
-    // As the user leaves: the viewer first, then the home window's own shutdown.
-    if (ViewerView)
-        ViewerView->close();
-    Settle();
-    if (home) {
-        home->close();
-        home.reset();
-    }
-    delete ViewerView.data();
-    Settle();
-    // What the end of the process releases: the list left open.
-    CloseShoppingList();
-    CloseCatalogue();
-    qunsetenv("PELMORA_PROFILE");
-    qunsetenv("XDG_CONFIG_HOME");
+Program::~Program() = default;
+
+CMainFrame *Program::Home() const {
+    return start ? start->Home() : nullptr;
 }
 
 void Program::Settle(int ms) {
-    const QDeadlineTimer deadline(ms);
-    do {
-        for (int i = 0; i < 10; ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-    } while (!deadline.hasExpired());
+    support::ProgramStart::Settle(ms);
 }
 
 void Program::Request(const QString &request) {
-    if (request.isEmpty() || !home)
+    if (request.isEmpty() || !Home())
         return;
     // The home window's own replay of command-line requests.
     const QChar code = request[0];
     QString text = request.mid(1);
     if (code == QLatin1Char('1') || code == QLatin1Char('3')) {
         text.replace(QLatin1Char(','), QLatin1Char('\t'));
-        PostAppMessage(home.get(), UM_DDEPUBLISH, code == QLatin1Char('1') ? 10 : 15, 0, text);
+        PostAppMessage(Home(), UM_DDEPUBLISH, code == QLatin1Char('1') ? 10 : 15, 0, text);
     } else if (code == QLatin1Char('5')) {
-        PostAppMessage(home.get(), UM_DDEPUBLISH, 12, 0, text);
+        PostAppMessage(Home(), UM_DDEPUBLISH, 12, 0, text);
     }
     Settle(50);
 }
@@ -120,11 +80,11 @@ bool Program::Command(int id) {
 }
 
 TDrawViewFrame *Program::Frame() const {
-    return qobject_cast<TDrawViewFrame *>(ViewerView.data());
+    return support::ProgramStart::Frame();
 }
 
 TDrawViewWnd *Program::View() const {
-    return qobject_cast<TDrawViewWnd *>(PrimaryDrawWindow.data());
+    return support::ProgramStart::View();
 }
 
 QString Program::ListFolder() const {

@@ -7,6 +7,7 @@
 #include "data/catalogue_rows.h"
 #include "platform/message_box.h"
 #include "tests/support/generated_catalogue.h"
+#include "tests/support/program_start.h"
 #include "tests/util/mail_fakes.h"
 
 #include <QString>
@@ -18,7 +19,6 @@
 #include <string>
 #include <vector>
 
-class CDocTemplateList;
 class CMainFrame;
 class TDrawViewFrame;
 class TDrawViewWnd;
@@ -50,7 +50,7 @@ public:
     // Lets posted events and timers run for at least `ms` milliseconds.
     static void Settle(int ms = 0);
 
-    CMainFrame *Home() const { return home.get(); }
+    CMainFrame *Home() const;
     TDrawViewFrame *Frame() const;
     TDrawViewWnd *View() const;
 
@@ -76,8 +76,7 @@ private:
     support::CatalogueCopy catalogue;
     MailFakes mail;
     MessageBoxRecorder boxes;
-    std::unique_ptr<CDocTemplateList> templates;
-    std::unique_ptr<CMainFrame> home;
+    std::unique_ptr<support::ProgramStart> start;
     std::string why;
 };
 

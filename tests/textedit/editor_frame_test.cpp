@@ -4,6 +4,7 @@
 #include "textedit/pel_text_frame.h"
 #include "textedit/pel_text_view.h"
 #include "textedit/text_edit_request.h"
+#include "textedit/text_format.h"
 #include "textedit/text_format_bar.h"
 #include "textedit/text_messages.h"
 #include "textedit/text_ruler_bar.h"
@@ -18,11 +19,14 @@
 #include "util/load_text.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QToolBar>
 
@@ -50,6 +54,11 @@ protected:
         ASSERT_TRUE(
             cat->Insert(QStringLiteral("PCS"), row(QStringLiteral("PLAIN"), "T", QByteArray("plain text"))));
         ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), row(QStringLiteral("NONE"), "F", QVariant())));
+        QByteArray longMemo = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}";
+        for (int i = 0; i < 3000; ++i)
+            longMemo += "\\pard\\b Line " + QByteArray::number(i) +
+                        "\\b0  of a long memo, with a little text.\\par\r\n";
+        ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), row(QStringLiteral("LONG"), "T", longMemo + "}")));
         // A numbered list and a table written by another editor: shown flattened, with a note.
         QFile list(QStringLiteral(PELMORA_OUTSIDE_DATA "/rtf/numbered_list.rtf"));
         ASSERT_TRUE(list.open(QIODevice::ReadOnly))
@@ -240,6 +249,45 @@ TEST_F(EditorFrame, NoTextAndNoRightIsTold) {
     EXPECT_TRUE(frame->ShowsDocument(frame->windowTitle().toUpper()));
     frame->close();
     EXPECT_EQ(boxes.texts().size(), 1);
+}
+
+// A long memo opens with the view at its start and laid out only as far as the first screen: laying out the
+// whole text, or dragging the view's cursor to the end on the way, made opening take seconds. The rest is
+// laid out in the background, and the load itself is no step to undo.
+TEST_F(EditorFrame, ALongMemoOpensAtItsStartAndIsLaidOutLater) {
+    QPointer<CPelTextFrame> frame = Open(QStringLiteral("LONG"), true, false);
+    ASSERT_TRUE(frame);
+    CPelTextView *view = frame->View();
+    QTextDocument *doc = frame->Doc()->Document();
+    ASSERT_EQ(view->document(), doc);
+    EXPECT_EQ(doc->blockCount(), 3000);
+    EXPECT_EQ(view->textCursor().position(), 0);
+    EXPECT_EQ(view->lineWrapMode(), QTextEdit::FixedPixelWidth);
+    EXPECT_EQ(view->lineWrapColumnOrWidth(), int(textfmt::TwipsToPixels(view->TextWidthTwips())));
+    EXPECT_GT(doc->firstBlock().layout()->lineCount(), 0);
+    EXPECT_EQ(doc->lastBlock().layout()->lineCount(), 0);
+    EXPECT_FALSE(doc->isUndoAvailable());
+    EXPECT_FALSE(doc->isModified());
+
+    QElapsedTimer waited;
+    waited.start();
+    while (doc->lastBlock().layout()->lineCount() == 0 && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GT(doc->lastBlock().layout()->lineCount(), 0);
+
+    // Typing at the start takes the first run's format; one undo gives the loaded text back.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
+    QCoreApplication::sendEvent(view, &key);
+    EXPECT_TRUE(doc->isModified());
+    QTextCursor first(doc);
+    first.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(first.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_TRUE(doc->firstBlock().text().startsWith(QStringLiteral("XLine 0 ")));
+    doc->undo();
+    EXPECT_TRUE(doc->firstBlock().text().startsWith(QStringLiteral("Line 0 ")));
+    EXPECT_FALSE(doc->isUndoAvailable());
+    frame->Doc()->SetModified(false);
+    frame->close();
 }
 
 TEST_F(EditorFrame, LogTextsOpenReadOnlyAndDisableTheirCaller) {
