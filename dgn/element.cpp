@@ -335,7 +335,8 @@ void CloseComplexRanges(CDgnFileBase *file) {
         return;
     CRecord *fileEnd = file->EndMarker();
     for (CRecord *r = file->NextRecord(); r && r != fileEnd; r = r->NextRecord()) {
-        if (r->IsMarker() || r->ComponentCount() == 0 || r->EndMarker())
+        // The count first: it spares the type's virtual call for almost every record.
+        if (r->ComponentCount() == 0 || r->EndMarker() || r->IsMarker())
             continue;
         qint32 left = r->ComponentCount();
         CRecord *last = nullptr;

@@ -118,6 +118,36 @@ private:
     bool m_lastWasUndo = false;
 };
 
+// Inline: every record read, walked past and freed goes through these.
+inline void CRecdList::Link(CRecord *record, CRecord *prev, CRecord *next) {
+    record->m_prev = prev;
+    record->m_next = next;
+    if (prev)
+        prev->m_next = record;
+    else
+        m_first = record;
+    if (next)
+        next->m_prev = record;
+    else
+        m_last = record;
+    record->m_linked = true;
+}
+
+inline void CRecdList::Unlink(CRecord *record) {
+    if (!record->m_linked)
+        return;
+    if (record->m_prev)
+        record->m_prev->m_next = record->m_next;
+    else if (m_first == record)
+        m_first = record->m_next;
+    if (record->m_next)
+        record->m_next->m_prev = record->m_prev;
+    else if (m_last == record)
+        m_last = record->m_prev;
+    record->m_prev = record->m_next = nullptr;
+    record->m_linked = false;
+}
+
 // The list in force, or null outside a start/end pair.
 CRecdList *RecordList();
 
