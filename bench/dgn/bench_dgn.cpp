@@ -126,7 +126,8 @@ void BM_V8StreamLayer(benchmark::State &state, const char *file) {
     state.SetBytesProcessed(qint64(state.iterations()) * qint64(FileBytes(path)));
 }
 
-// The library opening a whole file: every element made into its record.
+// The library opening a whole file: every element made into its record. poolBlocks: the record pool's
+// 64 KB blocks in use or kept while the file is open.
 void BM_DesignFileOpen(benchmark::State &state, const QString &path) {
     static Toolkit toolkit;
     size_t records = 0, blocks = 0;
