@@ -50,7 +50,10 @@ QVariant SqliteCell(sqlite3_stmt *s, int i, int width) {
     }
 }
 
-CatalogueRows QuerySql(const QString &sql, const QStringList &values) {
+// Runs a query on the server and hands each row to `each` as it is read from the result (one row
+// held at a time), or keeps them all in out.rows without it.
+CatalogueRows QuerySql(const QString &sql, const QStringList &values,
+                       const std::function<void(const QVariantList &)> &each = {}) {
     CatalogueRows out;
     const QSqlDatabase db = CatalogueSession.Database();
     std::unique_ptr<QSqlQuery> spare;
@@ -67,6 +70,10 @@ CatalogueRows QuerySql(const QString &sql, const QStringList &values) {
         SqlStatements::Forget(db, sql);
         return out;
     }
+    // Rows handed on as they are read may run other statements, this text and a reconnection included.
+    std::unique_ptr<QSqlQuery> taken;
+    if (each)
+        taken = SqlStatements::Take(db, sql, q);
     const QSqlRecord rec = q->record();
     const int n = rec.count();
     std::vector<int> widths;
@@ -74,8 +81,9 @@ CatalogueRows QuerySql(const QString &sql, const QStringList &values) {
         out.columns << rec.fieldName(i).toUpper();
         widths.push_back(rec.field(i).metaType().id() == QMetaType::QString ? int(rec.field(i).length()) : 0);
     }
+    QVariantList row;
     while (q->next()) {
-        QVariantList row;
+        row.clear();
         row.reserve(n);
         for (int i = 0; i < n; ++i) {
             QVariant v = q->value(i);
@@ -87,9 +95,13 @@ CatalogueRows QuerySql(const QString &sql, const QStringList &values) {
             }
             row.append(std::move(v));
         }
-        out.rows.push_back(std::move(row));
+        if (each)
+            each(row);
+        else
+            out.rows.push_back(std::move(row));
     }
     q->finish();
+    SqlStatements::GiveBack(db, sql, std::move(taken));
     out.ok = true;
     return out;
 }
@@ -138,9 +150,8 @@ QByteArrayView CatalogueCells::Utf8(int i) const {
 bool ForEachCatalogueRow(const QString &sql, const QStringList &values,
                          const std::function<void(const CatalogueCells &)> &row, QString *error) {
     if (CatalogueSession.IsSql) {
-        const CatalogueRows r = QuerySql(sql, values);
-        for (const QVariantList &cells : r.rows)
-            row(CatalogueCells(nullptr, &cells));
+        const CatalogueRows r =
+            QuerySql(sql, values, [&](const QVariantList &cells) { row(CatalogueCells(nullptr, &cells)); });
         if (error)
             *error = r.error;
         return r.ok;

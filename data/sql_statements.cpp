@@ -53,11 +53,19 @@ std::unique_ptr<QSqlQuery> Prepare(const QSqlDatabase &db, const QString &sql, Q
 
 } // namespace
 
+namespace {
+
+const void *HandleOf(const QSqlDatabase &db) {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    return h.isValid() ? *static_cast<void *const *>(h.constData()) : nullptr;
+}
+
+} // namespace
+
 QSqlQuery *SqlStatements::Get(const QSqlDatabase &db, const QString &sql, QString *error,
                               std::unique_ptr<QSqlQuery> *spare) {
     Connection &c = Connections()[db.connectionName()];
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    const void *handle = h.isValid() ? *static_cast<void *const *>(h.constData()) : nullptr;
+    const void *handle = HandleOf(db);
     if (c.driver.isNull() || c.driver != db.driver() || c.handle != handle) {
         // A connection opened again: its old statements are gone on the server.
         c.statements.clear();
@@ -74,6 +82,8 @@ QSqlQuery *SqlStatements::Get(const QSqlDatabase &db, const QString &sql, QStrin
             // The catalogue's statements are short: compiling them costs more than it saves (a recursive
             // where-used query's estimate alone would start the compiler, 15 ms a run).
             QSqlQuery(db).exec(QStringLiteral("SET jit = off"));
+            // The upward walk of a busy part sorts some 50,000 lines (7 MB): in memory, not on disk.
+            QSqlQuery(db).exec(QStringLiteral("SET work_mem = '32MB'"));
             // No statement runs for ever on a server that has stopped answering it.
             QSqlQuery(db).exec(
                 QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutSeconds() * 1000));
@@ -90,6 +100,27 @@ QSqlQuery *SqlStatements::Get(const QSqlDatabase &db, const QString &sql, QStrin
     if (!q)
         return nullptr;
     return c.statements.emplace(sql, std::move(q)).first->second.get();
+}
+
+std::unique_ptr<QSqlQuery> SqlStatements::Take(const QSqlDatabase &db, const QString &sql,
+                                               const QSqlQuery *q) {
+    const auto c = Connections().find(db.connectionName());
+    if (c == Connections().end())
+        return nullptr;
+    const auto it = c->second.statements.find(sql);
+    if (it == c->second.statements.end() || it->second.get() != q)
+        return nullptr;
+    std::unique_ptr<QSqlQuery> taken = std::move(it->second);
+    c->second.statements.erase(it);
+    return taken;
+}
+
+void SqlStatements::GiveBack(const QSqlDatabase &db, const QString &sql, std::unique_ptr<QSqlQuery> q) {
+    const auto c = Connections().find(db.connectionName());
+    if (!q || c == Connections().end() || c->second.driver.isNull() || c->second.driver != db.driver() ||
+        c->second.handle != HandleOf(db))
+        return;
+    c->second.statements.emplace(sql, std::move(q)); // kept when the text was prepared anew
 }
 
 void SqlStatements::Forget(const QSqlDatabase &db, const QString &sql) {

@@ -21,6 +21,11 @@ public:
     // gives a fresh one in *spare.
     static QSqlQuery *Get(const QSqlDatabase &db, const QString &sql, QString *error,
                           std::unique_ptr<QSqlQuery> *spare);
+    // Takes the run statement q of the text out of the cache (null when q is a spare), so that its rows
+    // can be read while other statements run, the same text and a reconnection included; GiveBack
+    // returns it, or drops it when the connection was opened again or the text prepared anew meanwhile.
+    static std::unique_ptr<QSqlQuery> Take(const QSqlDatabase &db, const QString &sql, const QSqlQuery *q);
+    static void GiveBack(const QSqlDatabase &db, const QString &sql, std::unique_ptr<QSqlQuery> q);
     // Drops a statement whose run failed (the server may have lost it): the next Get prepares it again.
     static void Forget(const QSqlDatabase &db, const QString &sql);
     // Statements prepared through the cache since the process started.

@@ -1,6 +1,6 @@
 // The catalogue side of what is painted over a drawing (hotspots, annotations, redline objects)
-// and of resolving a hotspot's link. The default reads the shared table objects; tests put rows of
-// their own in its place. Every method has a safe "nothing there" default.
+// and of resolving a hotspot's link. The program's implementation reads the shared table objects
+// (MakeCatalogueOverlays); tests put rows of their own in its place.
 #pragma once
 
 #include <QByteArray>
@@ -48,51 +48,41 @@ public:
     virtual ~DrawOverlays() = default;
 
     // The shown SSEDRAW row.
-    virtual QByteArray HotspotValue() { return {}; }
-    virtual QByteArray RedlineValue() { return {}; }
+    virtual QByteArray HotspotValue() = 0;
+    virtual QByteArray RedlineValue() = 0;
     // Rows of the shown assembly's drawings; the callback sees each row's HOT and ITEM_NO. The
     // table is back on the shown row afterwards.
-    virtual int DrawingRowCount() { return 0; }
-    virtual void ForEachDrawingRow(const std::function<void(const QByteArray &, const QString &)> &) {}
+    virtual int DrawingRowCount() = 0;
+    virtual void ForEachDrawingRow(const std::function<void(const QByteArray &, const QString &)> &row) = 0;
 
     // The annotation row of the shown drawing.
-    virtual bool AnnotationTableOpen() { return false; }
+    virtual bool AnnotationTableOpen() = 0;
     // False when the drawing has no row.
-    virtual bool ReadAnnotations(QByteArray &) { return false; }
+    virtual bool ReadAnnotations(QByteArray &value) = 0;
     // An empty value deletes the row; a new row is made when there is none. False on failure.
-    virtual bool WriteAnnotations(const QByteArray &) { return false; }
+    virtual bool WriteAnnotations(const QByteArray &value) = 0;
 
     // Link resolution. The assembly key is manufacturer, tab, number, tab, serial.
-    virtual bool SeekLine(const QString & /*assemblyKey*/, const QString & /*key*/, StructureLine &) {
-        return false;
-    }
+    virtual bool SeekLine(const QString &assemblyKey, const QString &key, StructureLine &line) = 0;
     // The line after the one found last; false at the end of the assembly.
-    virtual bool NextLine(StructureLine &) { return false; }
-    virtual bool ReadPart(const QString & /*factNo*/, const QString & /*number*/, LinkPart &) {
-        return false;
-    }
-    virtual bool ReadManufacturer(const QString & /*factNo*/, QString & /*name*/, QString & /*alias*/) {
-        return false;
-    }
-    virtual bool HasDictionary() { return false; }
-    virtual QString DictText(const QString &code, const QString & /*language*/) { return code; }
+    virtual bool NextLine(StructureLine &line) = 0;
+    virtual bool ReadPart(const QString &factNo, const QString &number, LinkPart &part) = 0;
+    virtual bool ReadManufacturer(const QString &factNo, QString &name, QString &alias) = 0;
+    virtual bool HasDictionary() = 0;
+    virtual QString DictText(const QString &code, const QString &language) = 0;
     // The set member that the codes ("@" codes) select; 0 when they lead nowhere.
-    virtual int FindSetLink(const StructureLine &, const QString & /*codes*/, QString & /*memberFact*/,
-                            QString & /*memberNo*/) {
-        return 0;
-    }
+    virtual int FindSetLink(const StructureLine &line, const QString &codes, QString &memberFact,
+                            QString &memberNo) = 0;
     // The member of a set line; false when missing.
-    virtual bool GetSetLink(const StructureLine &, QString & /*memberFact*/, QString & /*memberNo*/) {
-        return false;
-    }
-    virtual QString RevisionText(const QString & /*serial*/) { return {}; }
+    virtual bool GetSetLink(const StructureLine &line, QString &memberFact, QString &memberNo) = 0;
+    virtual QString RevisionText(const QString &serial) = 0;
     // The number in its manufacturer's template.
-    virtual QString FormatByTemplate(const QString & /*factNo*/, const QString &number) { return number; }
-    virtual bool HasInternalNumbersTable() { return false; }
-    virtual QList<InternalNumberRow> InternalNumberRows(const QString &, const QString &) { return {}; }
-    virtual bool HasRecommendedTable() { return false; }
+    virtual QString FormatByTemplate(const QString &factNo, const QString &number) = 0;
+    virtual bool HasInternalNumbersTable() = 0;
+    virtual QList<InternalNumberRow> InternalNumberRows(const QString &factNo, const QString &number) = 0;
+    virtual bool HasRecommendedTable() = 0;
     // An assembly by key (manufacturer, tab, number); the menu line of a redline assembly link.
-    virtual bool SeekAssembly(const QString & /*key*/, QString & /*menuLine*/) { return false; }
+    virtual bool SeekAssembly(const QString &key, QString &menuLine) = 0;
     // The catalogue text languages other than the data language, for the menu.
-    virtual QStringList OtherLanguages(const QString & /*dataLanguage*/) { return {}; }
+    virtual QStringList OtherLanguages(const QString &dataLanguage) = 0;
 };

@@ -59,7 +59,9 @@ public:
     TPelDrawDoc *Document() const { return m_doc; }
     void SetOverlays(std::unique_ptr<DrawOverlays> overlays);
     DrawOverlays *Overlays() const { return m_overlays.get(); }
-    // The overlays' catalogue side: the one set, else the shared tables'.
+    // The overlays' catalogue side: a window of catalogue drawings has one from its construction (the
+    // shared tables', unless another is set); the loaders and link functions of a window without one
+    // (a note page) return before they ask it.
     DrawOverlays &OverlayData() const;
     // A viewer option by its profile name, through the installed hooks (0 without them).
     static int ViewerOption(const QString &name);

@@ -1,6 +1,5 @@
 #include "shell/command_line.h"
 #include "shell/viewer_app.h"
-#include "viewer/draw_view_wnd.h"
 
 #include <cstdio>
 
@@ -14,7 +13,5 @@ int main(int argc, char **argv) {
         return 0;
     }
     CViewerApp app(argc, argv);
-    // A viewer the user opens starts with the Search dialog.
-    InstallAutoSearch();
     return app.Run();
 }

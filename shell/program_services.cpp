@@ -5,6 +5,7 @@
 #include "data/translation.h"
 #include "dialogs/annotations_list_dlg.h"
 #include "dialogs/dialog_services.h"
+#include "dialogs/relation_list_dlg.h"
 #include "dialogs/relation_list_services.h"
 #include "dialogs/report_services.h"
 #include "dialogs/table_browse_dlg.h"
@@ -12,6 +13,7 @@
 #include "drawing/drawing_program.h"
 #include "platform/app_globals.h"
 #include "platform/messages.h"
+#include "print/field_list.h"
 #include "print/layout_choice.h"
 #include "shell/dde_client.h"
 #include "shell/dde_server.h"
@@ -35,6 +37,7 @@
 #include "viewer/viewer_resources.h"
 
 #include <QDialog>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -151,6 +154,7 @@ struct ProgramServices::Impl {
     ViewOverlays overlays;
     ShellViewerHost viewerHost;
     ProgramDialogs dialogs;
+    ProgramPartList partList;
     Installed<RelationView> a{&viewRelations};
     Installed<RelationProgram> b{&programRelations};
     Installed<SearchView> c{&viewSearch};
@@ -159,6 +163,7 @@ struct ProgramServices::Impl {
     Installed<OverlayView> f{&overlays};
     Installed<ViewerHost> g{&viewerHost};
     Installed<ShellDialogHost> h{&dialogs};
+    Installed<PartListHost> partListInstalled{&partList};
     ProgramTables tables;
     ProgramOptions options;
     ProgramDialogEnvironment environment;
@@ -237,4 +242,30 @@ QIcon ProgramDialogs::LoadIcon(int iconId) {
 
 QIcon ProgramDialogs::CommandIcon(int command) {
     return ::CommandIcon(command);
+}
+
+std::array<PartListStyle, PartListStyleCount> ProgramPartList::Styles() {
+    std::array<LogFont, PartsListStyleCount> logFonts;
+    std::array<QFont, PartsListStyleCount> fonts;
+    std::array<int, PartsListStyleCount> colours{};
+    LoadPartsListFonts(logFonts, fonts, colours);
+    std::array<PartListStyle, PartListStyleCount> styles;
+    for (size_t i = 0; i < size_t(PartListStyleCount); ++i) {
+        styles[i].Font = fonts[i];
+        styles[i].Colour = ColorFromColorRef(colours[i]);
+        styles[i].Height = logFonts[i].Height;
+    }
+    return styles;
+}
+
+QAction *ProgramPartList::ExecMenu(QMenu &menu, const QPoint &at) {
+    return menu.exec(at);
+}
+
+void ProgramPartList::RelationList(QWidget *owner, int mode, const QString &partKey) {
+    OpenRelationList(owner, mode, partKey, true);
+}
+
+int ProgramPartList::EditColumns(QWidget *owner) {
+    return TFieldList::Edit(owner, FieldListPartsList);
 }

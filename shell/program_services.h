@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/dialog_hooks.h"
+#include "viewer/part_list.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,4 +42,15 @@ public:
 
 private:
     QPointer<QObject> home;
+};
+
+// What the parts-list pane asks of the program: the row styles of "PELMORA.INI" [PARTSLISTFONTS], its
+// popup menus at the point, the relation list dialog with the shopping-list marks and the field-list
+// editor of the parts list.
+class ProgramPartList : public PartListHost {
+public:
+    std::array<PartListStyle, PartListStyleCount> Styles() override;
+    QAction *ExecMenu(QMenu &menu, const QPoint &at) override;
+    void RelationList(QWidget *owner, int mode, const QString &partKey) override;
+    int EditColumns(QWidget *owner) override;
 };

@@ -4,7 +4,6 @@
 #include "data/shared_tables.h"
 #include "dgn/font_registry.h"
 #include "dialogs/folder_dlg.h"
-#include "dialogs/relation_list_dlg.h"
 #include "dialogs/relation_list_services.h"
 #include "dialogs/search_dlg.h"
 #include "drawing/draw_options.h"
@@ -28,7 +27,6 @@
 #include "util/load_text.h"
 #include "util/viewer_link.h"
 #include "viewer/draw_view_wnd.h"
-#include "viewer/part_list.h"
 
 #include <QDialog>
 #include <QDir>
@@ -184,25 +182,6 @@ void InstallSubsystemHooks() {
     // The shopping lists and the print jobs.
     InstallShopPrintServices();
     UseDgnFonts(Options ? Options->DD : QString());
-
-    // The parts-list pane: its row styles, the language fonts and the cross-reference list.
-    TViewPartList::LoadStyles = [] {
-        std::array<LogFont, PartsListStyleCount> logFonts;
-        std::array<QFont, PartsListStyleCount> fonts;
-        std::array<int, PartsListStyleCount> colours{};
-        LoadPartsListFonts(logFonts, fonts, colours);
-        std::array<PartListStyle, PartListStyleCount> styles;
-        for (int i = 0; i < PartListStyleCount; ++i) {
-            styles[size_t(i)].Font = fonts[size_t(i)];
-            const int c = colours[size_t(i)];
-            styles[size_t(i)].Colour = QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
-            styles[size_t(i)].Height = logFonts[size_t(i)].Height;
-        }
-        return styles;
-    };
-    TViewPartList::RunRelationList = [](QWidget *owner, int mode, const QString &partKey) {
-        OpenRelationList(owner, mode, partKey, true);
-    };
 
     static OptionsRecordDrawStore drawStore;
     InstallDrawOptions(&drawStore);

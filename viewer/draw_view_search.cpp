@@ -24,10 +24,6 @@
 
 bool AutoSearchDone = false;
 
-void InstallAutoSearch() {
-    TViewPartList::AutoSearchDone = [] { return ::AutoSearchDone; };
-}
-
 namespace {
 
 const QChar kTab = QLatin1Char('\t');
@@ -104,7 +100,7 @@ QStringList TDrawViewWnd::PathKeysTo(const QStringList &parents, const QString &
 void TDrawViewWnd::OnSearch() {
     Calls.append({QStringLiteral("OnSearch"), 0});
     navigation_->SetTopLevelsMode(TreeMode);
-    AutoSearchDone = true;
+    ::AutoSearchDone = true;
     if (navigation_->SearchStartupDefault())
         return;
     if (TreeMode)

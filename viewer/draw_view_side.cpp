@@ -28,6 +28,22 @@
 
 namespace {
 
+// One notes window's printing: the note's pages through the print job from the page shown, and the
+// window's picture.
+class NoteWindowPrinting : public NotePagePrinting {
+public:
+    explicit NoteWindowPrinting(NotesJobRequest request) : request(std::move(request)) {}
+    void Print(TNotesViewWnd &view) override {
+        NotesJobRequest job = request;
+        job.currentPage = view.NoteItemIndex;
+        PrintNotesJob(view, job);
+    }
+    void PrintScreen(QWidget &view) override { ::PrintScreen(&view, view.rect()); }
+
+private:
+    NotesJobRequest request;
+};
+
 class TableNoteSource : public ViewNoteSource {
 public:
     QList<ViewNoteLink> Links(const QString &assemblyKey) override {
@@ -196,26 +212,21 @@ void TDrawViewWnd::OpenNotePages(const ViewNote &note) {
         hand.storedPageCount = intact;
     }
     hand.fitWidth = ::ViewerOption("FW");
-    auto *frame = new TNotesViewFrame(hand, this, rows.Store());
+    NotesJobRequest request;
+    request.code = note.Code;
+    request.description = note.Descr;
+    request.fileList = note.FileName;
+    request.dataFolder = hand.drawingFolder;
+    request.blob = blob;
+    request.stored = hand.storedPages;
+    auto *frame =
+        new TNotesViewFrame(hand, this, std::make_unique<NoteWindowPrinting>(request), rows.Store());
     for (QAction *a : frame->Toolbar()->actions()) {
         // Fit to Window shows the picture of Drawing Extents.
         const int id = a->data().toInt() == 16085 ? 16048 : a->data().toInt();
         if (id && HasCommandIcon(id))
             a->setIcon(CommandIcon(id));
     }
-    frame->PrintScreenHook = [](QWidget *view) { PrintScreen(view, view->rect()); };
-    frame->PrintHook = [note, blob, stored = hand.storedPages,
-                        folder = hand.drawingFolder](TNotesViewWnd *view) {
-        NotesJobRequest request;
-        request.code = note.Code;
-        request.description = note.Descr;
-        request.fileList = note.FileName;
-        request.dataFolder = folder;
-        request.blob = blob;
-        request.stored = stored;
-        request.currentPage = view->NoteItemIndex;
-        PrintNotesJob(*view, request);
-    };
     connect(frame, &TNotesViewFrame::closing, this, [](int fit) { SetViewerOption("FW", fit); });
     NotesFrame = frame;
     NotesWindowOpen = true;

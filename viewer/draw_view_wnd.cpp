@@ -68,7 +68,7 @@ TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent
             MoreInternalNames << QLatin1Char(c) + value;
     }
     PrimaryDrawWindow = this;
-    AutoSearchDone = DrawViewOpenFlags.OpenedByRequest != 0;
+    ::AutoSearchDone = DrawViewOpenFlags.OpenedByRequest != 0;
     shopLink_ = MakeShopViewerLink(*this);
     listFrame_ = MakeListCommandsFrame(*this);
     navLink_ = MakeNavigationViewLink(*this);

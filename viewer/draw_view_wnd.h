@@ -39,10 +39,8 @@ class TPartList;
 extern bool ShiftKeyDown;
 extern bool CtrlKeyDown;
 // Set when the viewer was opened for a request and by Search; while it is false the parts-list pane
-// asks the view for Search when it sets up its grid.
+// asks the view for Search when it sets up its grid (PartListViewLink::AutoSearchDone).
 extern bool AutoSearchDone;
-// Lets the parts-list pane read AutoSearchDone (the program installs it at start).
-void InstallAutoSearch();
 
 // What the view needs of the drawing's hotspots (built with the hotspot overlay).
 class ViewHotspots {

@@ -205,28 +205,13 @@ private:
     mutable int margin_ = -1;
 };
 
-std::array<PartListStyle, PartListStyleCount> DefaultStyles() {
-    std::array<PartListStyle, PartListStyleCount> s;
-    const int height = ListLargeFonts() ? 14 : 11;
-    for (auto &style : s) {
-        style.Font = QFont(QStringLiteral("Arial"));
-        style.Font.setPixelSize(height);
-        style.Height = -height;
-    }
-    return s;
-}
-
 QString SplitRemark(const QString &text, int part) {
     return text.mid(part * 100, part == 2 ? -1 : 100);
 }
 
 } // namespace
 
-std::function<std::array<PartListStyle, PartListStyleCount>()> TViewPartList::LoadStyles;
-std::function<QAction *(QMenu &, const QPoint &)> TViewPartList::ExecMenu;
-std::function<void(QWidget *, int, const QString &)> TViewPartList::RunRelationList;
-std::function<int(QWidget *)> TViewPartList::EditColumns;
-std::function<bool()> TViewPartList::AutoSearchDone;
+PELMORA_SERVICE_DEFINE(PartListHost)
 
 TViewPartList::TViewPartList(TDrawViewFrame *frame, QWidget *parent)
     : QWidget(parent), frame_(frame), source_(MakeCataloguePartListSource()), grid_(new TSpread(this)) {
@@ -244,7 +229,7 @@ TViewPartList::TViewPartList(TDrawViewFrame *frame, QWidget *parent)
     connect(grid_, &TSpread::DblClick, this, &TViewPartList::OnRowMenuRequest);
     connect(grid_, &TSpread::ColWidthChange, this, &TViewPartList::OnColumnWidth);
     grid_->viewport()->installEventFilter(this);
-    grid_->horizontalHeader()->installEventFilter(this);
+    grid_->horizontalHeader()->viewport()->installEventFilter(this); // the heading's mouse events
     grid_->installEventFilter(this);
     columnMap_.fill(-1);
     rows_.resize(1);
@@ -280,7 +265,7 @@ bool TViewPartList::eventFilter(QObject *watched, QEvent *event) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (watched == grid_->viewport())
             OnKeyState(mouse->modifiers() & Qt::ShiftModifier, mouse->modifiers() & Qt::ControlModifier);
-        if (watched == grid_->horizontalHeader() && mouse->button() == Qt::RightButton) {
+        if (watched == grid_->horizontalHeader()->viewport() && mouse->button() == Qt::RightButton) {
             const int logical = grid_->horizontalHeader()->logicalIndexAt(mouse->position().toPoint());
             if (logical >= 0)
                 OnRightClickCell(logical + 1, 0);
@@ -334,15 +319,14 @@ void TViewPartList::InitGrid() {
     columnMap_.fill(-1);
     Initialised = true;
 
-    Styles = LoadStyles ? LoadStyles() : DefaultStyles();
+    Styles = ::Service<PartListHost>::Get().Styles();
     for (int s = 0; s < PartListStyleCount; ++s)
         StyleMinHeights[size_t(s)] = 6 - Styles[size_t(s)].Height;
     boldFont_ = listFont_;
     boldFont_.setWeight(QFont::ExtraBold);
 
-    if (AutoSearchDone && !AutoSearchDone())
-        if (PartListViewLink *view = ViewLink())
-            view->PostViewCommand(SearchCommand);
+    if (PartListViewLink *view = ViewLink(); view && !view->AutoSearchDone())
+        view->PostViewCommand(SearchCommand);
 }
 
 void TViewPartList::ClearGrid() {
@@ -861,10 +845,7 @@ void TViewPartList::ShowHeaderMenu(int column) {
         text.remove(0, 1);
     QMenu menu(this);
     menu.addAction(text);
-    if (ExecMenu)
-        ExecMenu(menu, MenuPoint(2, 10));
-    else
-        menu.exec(MenuPoint(2, 10));
+    ::Service<PartListHost>::Get().ExecMenu(menu, MenuPoint(2, 10));
 }
 
 void TViewPartList::OnRightClickCell(int column, int row) {
@@ -903,8 +884,7 @@ void TViewPartList::OnRightClickCell(int column, int row) {
                 const QString part = view->ListPartKey();
                 if (source_->HasXref(part.section(QLatin1Char('\t'), 0, 0),
                                      part.section(QLatin1Char('\t'), 1, 1))) {
-                    if (RunRelationList)
-                        RunRelationList(this, 9, part);
+                    ::Service<PartListHost>::Get().RelationList(this, 9, part);
                     RefreshListMarks(false);
                 }
             }
@@ -1014,10 +994,7 @@ bool TViewPartList::ShowRemarksMenu(const QString &key) {
             menu.addSeparator();
         else
             menu.addAction(item);
-    if (ExecMenu)
-        ExecMenu(menu, MenuPoint(2, 2));
-    else
-        menu.exec(MenuPoint(2, 2));
+    ::Service<PartListHost>::Get().ExecMenu(menu, MenuPoint(2, 2));
     return true;
 }
 
@@ -1049,10 +1026,7 @@ void TViewPartList::ShowInternalNumbersMenu(int row) {
         action->setData(id);
         connect(action, &QAction::triggered, this, [this, id] { OnAddInternalNumber(id); });
     }
-    if (ExecMenu)
-        ExecMenu(menu, MenuPoint(2, 2));
-    else
-        menu.exec(MenuPoint(2, 2));
+    ::Service<PartListHost>::Get().ExecMenu(menu, MenuPoint(2, 2));
 }
 
 void TViewPartList::OnAddInternalNumber(int id) {
@@ -1076,8 +1050,7 @@ void TViewPartList::OpenRowText(int row) {
 }
 
 void TViewPartList::CustomizeColumns() {
-    const int ok = EditColumns ? EditColumns(this) : TFieldList::Edit(this, FieldListPartsList);
-    if (!ok)
+    if (!::Service<PartListHost>::Get().EditColumns(this))
         return;
     InitGrid();
     FillPartList();

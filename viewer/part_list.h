@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/messages.h"
+#include "util/services.h"
 #include "viewer/part_list_link.h"
 #include "viewer/part_list_source.h"
 
@@ -13,7 +14,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +30,22 @@ struct PartListStyle {
     int Height = -11;
 };
 constexpr int PartListStyleCount = 6;
+
+// What the parts-list pane needs of the program: its row styles, its popup menus, the cross-reference
+// list and the column editor. The shell implements it and installs it at start; tests install a double.
+class PartListHost {
+public:
+    virtual ~PartListHost() = default;
+    // The six row styles of "PELMORA.INI" [PARTSLISTFONTS].
+    virtual std::array<PartListStyle, PartListStyleCount> Styles() = 0;
+    // Shows a popup menu at a screen point until it closes; the chosen action or null.
+    virtual QAction *ExecMenu(QMenu &menu, const QPoint &at) = 0;
+    // The relation list dialog in `mode` for a part key, modal, with the shopping-list marks.
+    virtual void RelationList(QWidget *owner, int mode, const QString &partKey) = 0;
+    // The field-list editor for the parts list's columns; 1 on OK.
+    virtual int EditColumns(QWidget *owner) = 0;
+};
+PELMORA_SERVICE_DECLARE(PartListHost)
 
 // Owner-drawn values of the flag cells.
 enum PartListMark { MarkInList = 1, MarkNone = 2, MarkSubAssembly = 3, MarkAssemblyRef = 4 };
@@ -98,18 +114,6 @@ public:
     std::vector<unsigned> RowStyles; // by grid row from 1: style 1 to 6, or 0
     std::array<PartListStyle, PartListStyleCount> Styles;
     std::array<int, PartListStyleCount> StyleMinHeights{};
-
-    // Hooks around the pane, replaced by the shell and by tests.
-    // The six row styles ([PARTSLISTFONTS]); default black Arial of the list height.
-    static std::function<std::array<PartListStyle, PartListStyleCount>()> LoadStyles;
-    // Shows a popup menu at a screen point; the chosen action or null.
-    static std::function<QAction *(QMenu &menu, const QPoint &at)> ExecMenu;
-    // The relation list dialog in `mode` for a part key; modal.
-    static std::function<void(QWidget *owner, int mode, const QString &partKey)> RunRelationList;
-    // The field-list editor for the parts list; 1 on OK.
-    static std::function<int(QWidget *owner)> EditColumns;
-    // Whether the viewer was opened for an outside request (no Search dialog at start).
-    static std::function<bool()> AutoSearchDone;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

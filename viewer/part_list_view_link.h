@@ -29,6 +29,9 @@ public:
     virtual void SetCurrentPartKey(const QString &key) = 0;
     // 1-based row of the internal-number menu for the next line added to the list (0 none).
     virtual void SetChosenInternalNo(int number) = 0;
+    // Set when the viewer was opened for a request or Search has run; while it is false the pane asks
+    // for Search when it sets its grid up.
+    virtual bool AutoSearchDone() const = 0;
     // Names of the internal-number types ("MoreInternal"), each beginning with its type code.
     virtual QStringList MoreInternalNames() const = 0;
 

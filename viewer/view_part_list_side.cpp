@@ -55,6 +55,10 @@ void TDrawViewListSide::SetChosenInternalNo(int number) {
     View().ChosenInternalNo = number;
 }
 
+bool TDrawViewListSide::AutoSearchDone() const {
+    return ::AutoSearchDone;
+}
+
 QStringList TDrawViewListSide::MoreInternalNames() const {
     return View().MoreInternalNames;
 }

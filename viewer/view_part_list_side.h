@@ -19,6 +19,7 @@ public:
     QString CurrentPartKey() const override;
     void SetCurrentPartKey(const QString &key) override;
     void SetChosenInternalNo(int number) override;
+    bool AutoSearchDone() const override;
     QStringList MoreInternalNames() const override;
     bool ResolveRowKey(const QString &key) override;
     void ShowHotspotMenu(const QPoint &globalPos, int mode, int kind) override;

@@ -80,6 +80,7 @@ struct View : PartListViewLink {
     QString CurrentPartKey() const override { return {}; }
     void SetCurrentPartKey(const QString &) override {}
     void SetChosenInternalNo(int) override {}
+    bool AutoSearchDone() const override { return true; }
     QStringList MoreInternalNames() const override { return {}; }
     bool ResolveRowKey(const QString &) override { return false; }
     void ShowHotspotMenu(const QPoint &, int, int) override {}

@@ -44,6 +44,8 @@ QImage FlagImage() {
 void TPelDrawWindow::LoadAnnotations() {
     m_annotations.clear();
     AnnotationCount = 0;
+    if (!m_overlays)
+        return;
     DrawOverlays &data = OverlayData();
     if (!data.AnnotationTableOpen())
         return;
@@ -257,6 +259,8 @@ void TPelDrawWindow::EndAnnotationMode() {
 }
 
 void TPelDrawWindow::SaveAnnotations() {
+    if (!m_overlays)
+        return;
     DrawOverlays &data = OverlayData();
     if (!data.AnnotationTableOpen())
         return;

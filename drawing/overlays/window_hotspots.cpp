@@ -12,8 +12,8 @@
 #include <cmath>
 
 DrawOverlays &TPelDrawWindow::OverlayData() const {
-    static DrawOverlays none;
-    return m_overlays ? *m_overlays : none;
+    Q_ASSERT(m_overlays);
+    return *m_overlays;
 }
 
 int TPelDrawWindow::ViewerOption(const QString &name) {
@@ -25,7 +25,7 @@ bool TPelDrawWindow::ShoppingListIsOpen() {
 }
 
 void TPelDrawWindow::LoadHotspots() {
-    if (!HotspotBuffer)
+    if (!HotspotBuffer || !m_overlays)
         return;
     m_hotspots = ParseHotspots(OverlayData().HotspotValue()).hotspots;
     HotspotCount = int(m_hotspots.size());
@@ -36,6 +36,8 @@ void TPelDrawWindow::LoadHotspots() {
 void TPelDrawWindow::BuildHotspotIndex() {
     HotspotIndexKeys.clear();
     HotspotIndexItems.clear();
+    if (!m_overlays)
+        return;
     OverlayData().ForEachDrawingRow([this](const QByteArray &hot, const QString &itemNo) {
         for (const Hotspot &h : ParseHotspots(hot).hotspots) {
             HotspotIndexKeys.append(h.FullKey());

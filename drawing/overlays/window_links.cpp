@@ -30,6 +30,8 @@ void TPelDrawWindow::ClearLink() {
 int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkType) {
     ClearLink();
     Link.LinkType = linkType;
+    if (!m_overlays)
+        return Link.LinkResolved;
     DrawOverlays &data = OverlayData();
     OverlayView &hooks = ::Service<OverlayView>::Get();
     const bool dict = data.HasDictionary();
@@ -209,6 +211,8 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
 }
 
 void TPelDrawWindow::RefreshHotspotLinks(int listMode, int noTypes) {
+    if (!m_overlays)
+        return;
     DrawOverlays &data = OverlayData();
     OverlayView &hooks = ::Service<OverlayView>::Get();
     const bool listOpen = ShoppingListIsOpen();

@@ -82,6 +82,8 @@ int TPelDrawWindow::ClickHotspot(const QPoint *point, int show, int detail) {
 
 QList<HotspotMenuItem> TPelDrawWindow::HotspotMenuItems(int fromList, int rowKind) {
     QList<HotspotMenuItem> items;
+    if (!m_overlays)
+        return items;
     DrawOverlays &data = OverlayData();
     OverlayView &hooks = ::Service<OverlayView>::Get();
     const auto opt = [](const char *name) { return ViewerOption(QString::fromLatin1(name)) != 0; };

@@ -38,7 +38,7 @@ void TPelDrawWindow::LoadRedlineObjects() {
     m_redline.clear();
     SelectedRedline = -1;
     RedlineListExists = false;
-    if (DrawingType > 2)
+    if (DrawingType > 2 || !m_overlays)
         return;
     RedlineParse parsed = ParseRedline(OverlayData().RedlineValue());
     if (!parsed.exists)

@@ -160,10 +160,11 @@ void TNotesViewWnd::keyPressEvent(QKeyEvent *event) {
     }
 }
 
-TNotesViewFrame::TNotesViewFrame(const NoteHandOver &note, QObject *opener, DrawingStore *store,
+TNotesViewFrame::TNotesViewFrame(const NoteHandOver &note, QObject *opener,
+                                 std::unique_ptr<NotePagePrinting> printing, DrawingStore *store,
                                  QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_view(new TNotesViewWnd(note, this)),
-      m_opener(opener) {
+    : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_printing(std::move(printing)),
+      m_view(new TNotesViewWnd(note, this)), m_opener(opener) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("TNotesViewFrame"));
     WindowLayout layout;
@@ -238,10 +239,8 @@ QAction *TNotesViewFrame::Action(int command) const {
 }
 
 void TNotesViewFrame::OnPrint() {
-    if (m_view->ShowLoadError && PrintHook)
-        PrintHook(m_view);
-    else if (m_view->ShowLoadError)
-        m_view->OnDrawingPrint();
+    if (m_view->ShowLoadError)
+        m_printing->Print(*m_view);
     else
         ShowMessageBox(QStringLiteral("Nothing to print"), MB_OK | MB_ICONWARNING | MB_TASKMODAL,
                        QStringLiteral(" "));
@@ -250,8 +249,7 @@ void TNotesViewFrame::OnPrint() {
 void TNotesViewFrame::OnPrintScreen() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_view->repaint();
-    if (PrintScreenHook)
-        PrintScreenHook(m_view);
+    m_printing->PrintScreen(*m_view);
     QApplication::restoreOverrideCursor();
 }
 

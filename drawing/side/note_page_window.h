@@ -9,9 +9,11 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QToolBar;
+class TNotesViewWnd;
 
 // What the Notes command hands over: the note's page list (file mode) or its stored pages.
 struct NoteHandOver {
@@ -22,6 +24,16 @@ struct NoteHandOver {
     bool storedPages = false;
     int storedPageCount = 0; // the first 4 bytes of NOTES.DRAWBLOB (stored mode)
     int fitWidth = 0;        // the option FW
+};
+
+// Print and Print Screen of one note-page window, supplied by the drawing view that opens it.
+class NotePagePrinting {
+public:
+    virtual ~NotePagePrinting() = default;
+    // The note's pages (Print, once a load was attempted).
+    virtual void Print(TNotesViewWnd &view) = 0;
+    // The window's picture as shown.
+    virtual void PrintScreen(QWidget &view) = 0;
 };
 
 class TNotesViewWnd : public TPelDrawWindow {
@@ -54,9 +66,10 @@ class TNotesViewFrame : public QMainWindow {
     Q_OBJECT
 public:
     // `opener`: the drawing view that gets UM_RESETSTATE 1 when this window closes. The placement is
-    // kept under "TNVF", the toolbar's state under "TN" ("TOL" "TN" 1 once saved).
-    TNotesViewFrame(const NoteHandOver &note, QObject *opener, DrawingStore *store = nullptr,
-                    QWidget *parent = nullptr);
+    // kept under "TNVF", the toolbar's state under "TN" ("TOL" "TN" 1 once saved). `printing` does the
+    // window's Print and Print Screen.
+    TNotesViewFrame(const NoteHandOver &note, QObject *opener, std::unique_ptr<NotePagePrinting> printing,
+                    DrawingStore *store = nullptr, QWidget *parent = nullptr);
     TNotesViewWnd *View() const { return m_view; }
     // Toolbar 321; each action carries its command number as its data.
     QToolBar *Toolbar() const { return m_bar; }
@@ -64,9 +77,6 @@ public:
     QAction *Action(int command) const;
     // The window then closes without telling its opener (a newer notes window replaces it).
     void DetachOpener() { m_opener.clear(); }
-    // Print (after a load was attempted) and Print Screen of the page; the opener supplies the printing.
-    std::function<void(TNotesViewWnd *view)> PrintHook;
-    std::function<void(QWidget *view)> PrintScreenHook;
 
 signals:
     // The window closes; the fit choice becomes the option FW for the next notes window.
@@ -81,6 +91,7 @@ private:
     void OnPrintScreen();
     void OnShowToolbar();
 
+    std::unique_ptr<NotePagePrinting> m_printing;
     TNotesViewWnd *m_view;
     QToolBar *m_bar = nullptr;
     QHash<int, QAction *> m_actions;

@@ -6,6 +6,7 @@
 
 #include "data/catalogue_rows.h"
 #include "data/part_list.h"
+#include "data/sql_statements.h"
 #include "data/tables/annot_table.h"
 #include "data/tables/assy_assy_table.h"
 #include "data/tables/assy_draw_table.h"
@@ -323,6 +324,11 @@ TEST_P(Structure, RowsHandedOneByOneMatchTheQueryValues) {
         &error);
     EXPECT_TRUE(ok) << error.toStdString();
     EXPECT_EQ(n, 2u);
+    // The statement read while the handler ran its own copy is kept for the next run.
+    const qint64 prepared = SqlStatements::PrepareCount();
+    EXPECT_TRUE(ForEachCatalogueRow(sql, {z, QStringLiteral("ASM3")}, [&](const CatalogueCells &) { ++n; }));
+    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(SqlStatements::PrepareCount(), prepared);
     EXPECT_EQ(want.rows[0][0].toString(), QStringLiteral("P\u00e4\u20ac"));
     EXPECT_TRUE(want.rows[1][4].isNull());
 
@@ -331,7 +337,7 @@ TEST_P(Structure, RowsHandedOneByOneMatchTheQueryValues) {
         QStringLiteral("SELECT NOSUCH FROM %1PCSSSE").arg(CatalogueSession.SchemaPrefix), {},
         [&](const CatalogueCells &) { ++n; }, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(n, 4u);
 }
 
 // Every line of every generated assembly is walked once, in key order, as a plain query lists them;

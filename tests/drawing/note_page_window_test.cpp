@@ -34,6 +34,20 @@ protected:
     }
 };
 
+// The opener's printing: counts what reached it, for which window.
+struct Printed {
+    QList<QWidget *> pages, screens;
+};
+class RecordingPrinting : public NotePagePrinting {
+public:
+    explicit RecordingPrinting(Printed &printed) : printed(printed) {}
+    void Print(TNotesViewWnd &view) override { printed.pages << &view; }
+    void PrintScreen(QWidget &view) override { printed.screens << &view; }
+
+private:
+    Printed &printed;
+};
+
 class NotePages : public testing::Test {
 protected:
     void SetUp() override {
@@ -46,16 +60,18 @@ protected:
         InstallDrawOptions(nullptr);
         qunsetenv("PELMORA_PROFILE");
     }
+    std::unique_ptr<NotePagePrinting> Printing() { return std::make_unique<RecordingPrinting>(printed); }
     QTemporaryDir dir;
     DrawOptionValues options;
     drawtest::FakeStore store;
+    Printed printed;
 };
 
 TEST_F(NotePages, PagingTitleAndMessagesAtTheEnds) {
     MessageBoxRecorder boxes;
     Opener opener;
     NoteHandOver note{QStringLiteral("N0007"), QStringLiteral("WIRING"), {}, {}, true, 2, 0};
-    auto *frame = new TNotesViewFrame(note, &opener, &store);
+    auto *frame = new TNotesViewFrame(note, &opener, Printing(), &store);
     TNotesViewWnd *view = frame->View();
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Note N0007 WIRING"));
     EXPECT_EQ(view->NotePageCount, 2);
@@ -83,7 +99,7 @@ TEST_F(NotePages, FileModeRefusesCodesLeavingTheFolder) {
     MessageBoxRecorder boxes;
     store.Stores = false;
     NoteHandOver note{QStringLiteral("N0001"), {}, QStringLiteral("../xPP1"), dir.path(), false, 0, 1};
-    TNotesViewFrame frame(note, nullptr, &store);
+    TNotesViewFrame frame(note, nullptr, Printing(), &store);
     frame.setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_EQ(frame.View()->NotePageCount, 1);
     EXPECT_TRUE(frame.View()->DrawingPath.isEmpty());
@@ -94,7 +110,7 @@ TEST_F(NotePages, FileModeRefusesCodesLeavingTheFolder) {
 TEST_F(NotePages, PlacementAndToolbarKeptForTheNextWindow) {
     NoteHandOver note{QStringLiteral("N0007"), QStringLiteral("WIRING"), {}, {}, true, 2, 0};
     {
-        TNotesViewFrame frame(note, nullptr, &store);
+        TNotesViewFrame frame(note, nullptr, Printing(), &store);
         frame.setAttribute(Qt::WA_DeleteOnClose, false);
         EXPECT_EQ(ProfileGetInt(QStringLiteral("TOL"), QStringLiteral("TN"), 0), 0);
         EXPECT_EQ(frame.toolBarArea(frame.Toolbar()), Qt::TopToolBarArea);
@@ -108,7 +124,7 @@ TEST_F(NotePages, PlacementAndToolbarKeptForTheNextWindow) {
     EXPECT_EQ(saved.geometry.size(), QSize(520, 610));
     EXPECT_EQ(ProfileGetInt(QStringLiteral("TOL"), QStringLiteral("TN"), 0), 1);
 
-    TNotesViewFrame again(note, nullptr, &store);
+    TNotesViewFrame again(note, nullptr, Printing(), &store);
     again.setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_EQ(again.geometry().size(), QSize(520, 610));
     EXPECT_EQ(again.toolBarArea(again.Toolbar()), Qt::LeftToolBarArea);
@@ -117,7 +133,7 @@ TEST_F(NotePages, PlacementAndToolbarKeptForTheNextWindow) {
 TEST_F(NotePages, CommandsOfMenuAndToolbar) {
     MessageBoxRecorder boxes;
     NoteHandOver note{QStringLiteral("N0007"), QStringLiteral("WIRING"), {}, {}, true, 2, 1};
-    TNotesViewFrame frame(note, nullptr, &store);
+    TNotesViewFrame frame(note, nullptr, Printing(), &store);
     frame.setAttribute(Qt::WA_DeleteOnClose, false);
     QList<int> bar;
     for (QAction *a : frame.Toolbar()->actions())
@@ -129,15 +145,15 @@ TEST_F(NotePages, CommandsOfMenuAndToolbar) {
     EXPECT_EQ(frame.View()->NoteItemIndex, 2);
     frame.Action(16160)->trigger();
     EXPECT_EQ(frame.View()->NoteItemIndex, 1);
-    // Print goes to the opener's printing once a load was attempted.
-    int printed = 0;
-    frame.PrintHook = [&](TNotesViewWnd *view) { printed += view == frame.View(); };
+    // Print goes to the opener's printing once a load was attempted; Print Screen always does.
     frame.Action(16059)->trigger();
-    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(printed.pages, QList<QWidget *>{frame.View()});
     frame.View()->ShowLoadError = false;
     frame.Action(16059)->trigger();
-    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(printed.pages.size(), 1);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Nothing to print")});
+    frame.Action(16162)->trigger();
+    EXPECT_EQ(printed.screens, QList<QWidget *>{frame.View()});
     boxes.clear();
     frame.show();
     frame.Action(16026)->trigger();
@@ -149,7 +165,7 @@ TEST_F(NotePages, CommandsOfMenuAndToolbar) {
 
 TEST_F(NotePages, ToolbarTipsNameTheButtons) {
     NoteHandOver note{QStringLiteral("N0007"), QStringLiteral("WIRING"), {}, {}, true, 2, 0};
-    TNotesViewFrame frame(note, nullptr, &store);
+    TNotesViewFrame frame(note, nullptr, Printing(), &store);
     frame.setAttribute(Qt::WA_DeleteOnClose, false);
     const QList<std::pair<int, QString>> tips{
         {16059, "Print"}, {16056, "Pan"},           {16253, "Zoom out"},      {16255, "Zoom in"},
@@ -166,7 +182,7 @@ void Press(QWidget *w, int key) {
 TEST_F(NotePages, F8HidesAndF9ShowsTheMouseCursor) {
     store.NoteItems = {drawtest::TestPagePp(600, 400)};
     NoteHandOver note{QStringLiteral("N0007"), QStringLiteral("WIRING"), {}, {}, true, 1, 1};
-    TNotesViewFrame frame(note, nullptr, &store);
+    TNotesViewFrame frame(note, nullptr, Printing(), &store);
     frame.setAttribute(Qt::WA_DeleteOnClose, false);
     TNotesViewWnd *view = frame.View();
     Press(view, Qt::Key_F8);
@@ -178,7 +194,7 @@ TEST_F(NotePages, F8HidesAndF9ShowsTheMouseCursor) {
 TEST_F(NotePages, KeysAtFitToWidthMoveWithinThePage) {
     store.NoteItems = {drawtest::TestPagePp(1200, 1800)};
     NoteHandOver note{QStringLiteral("N0007"), QStringLiteral("WIRING"), {}, {}, true, 1, 1};
-    TNotesViewFrame frame(note, nullptr, &store);
+    TNotesViewFrame frame(note, nullptr, Printing(), &store);
     frame.setAttribute(Qt::WA_DeleteOnClose, false);
     frame.resize(600, 500);
     frame.show();

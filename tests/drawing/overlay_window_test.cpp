@@ -4,13 +4,13 @@
 #include "drawing_test_support.h"
 
 #include "drawing/draw_options.h"
-#include "drawing/draw_overlays.h"
 #include "drawing/pel_draw_doc.h"
 #include "drawing/pel_draw_window.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "tests/drawing/drawing_program_double.h"
 #include "tests/drawing/overlay_view_double.h"
+#include "tests/drawing/overlays_double.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,7 +25,7 @@
 namespace {
 
 // Rows of the test's own: structure lines of one assembly, parts and manufacturers.
-class FakeOverlays : public DrawOverlays {
+class FakeOverlays : public EmptyCatalogueOverlays {
 public:
     QByteArray Hot, Red, Annot;
     bool HasAnnotRow = false;
@@ -639,6 +639,25 @@ TEST_F(Overlays, RedlineReachIsSevenDrawingUnits) {
         EXPECT_EQ(w->SelectRedlineAt(p.x(), p.y()), c.selected) << c.fx << "," << c.fy;
         EXPECT_EQ(w->HitTestRedline(p.x(), p.y()), c.selected) << c.fx << "," << c.fy;
     }
+}
+
+// A window of note pages has no catalogue overlays: its loaders and link functions find nothing and ask
+// no catalogue.
+TEST_F(Overlays, AWindowWithoutCatalogueOverlaysFindsNothing) {
+    const std::unique_ptr<DrawOverlays> unused(fake);
+    TPelDrawWindow w(TPelDrawWindow::Role{false, true, false, true});
+    ASSERT_EQ(w.Overlays(), nullptr);
+    w.LoadHotspots();
+    w.LoadAnnotations();
+    w.LoadRedlineObjects();
+    w.RefreshHotspotLinks(1, 0);
+    w.SaveAnnotations();
+    const QString key = QStringLiteral("1");
+    EXPECT_EQ(w.ResolveHotspotLink(0, &key, 0), 0);
+    EXPECT_TRUE(w.HotspotMenuItems(0, 0).isEmpty());
+    EXPECT_EQ(w.HotspotCount, 0);
+    EXPECT_FALSE(w.AnnotationsLoaded);
+    EXPECT_FALSE(w.RedlineListExists);
 }
 
 } // namespace

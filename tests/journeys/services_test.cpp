@@ -13,6 +13,7 @@
 #include "shell/draw_view_template.h"
 #include "shell/language_dlg.h"
 #include "shell/options_record.h"
+#include "shell/program_services.h"
 #include "util/services.h"
 #include "util/widgets/dialog_environment.h"
 #include "viewer/draw_view_wnd.h"
@@ -34,8 +35,9 @@ TEST_P(ProgramServicesJourney, NoneIsMissingAfterTheStart) {
     EXPECT_EQ(services::Missing(), QStringList{}) << services::Missing().join(' ').toStdString();
     // The view's dialogs, the manuals' desktop, the menus, the font dialogs and the request server's
     // host are the program's own: the real dialogs and the desktop, not a stand-in.
-    for (const char *name : {"ViewerDialogs", "ViewerSearchDialogs", "ServiceDesktop", "MenuResources",
-                             "LanguageFontChooser", "RequestServerHost", "PrintLayoutDialogs"})
+    for (const char *name :
+         {"ViewerDialogs", "ViewerSearchDialogs", "ServiceDesktop", "MenuResources", "LanguageFontChooser",
+          "RequestServerHost", "PrintLayoutDialogs", "PartListHost"})
         EXPECT_TRUE(services::Declared().contains(QLatin1String(name))) << name;
     EXPECT_NE(dynamic_cast<ModalViewerDialogs *>(Service<ViewerDialogs>::Find()), nullptr);
     EXPECT_NE(dynamic_cast<ModalSearchDialogs *>(Service<ViewerSearchDialogs>::Find()), nullptr);
@@ -44,6 +46,7 @@ TEST_P(ProgramServicesJourney, NoneIsMissingAfterTheStart) {
     EXPECT_NE(dynamic_cast<CommonFontDialogs *>(Service<LanguageFontChooser>::Find()), nullptr);
     EXPECT_NE(dynamic_cast<ShellRequestServerHost *>(Service<RequestServerHost>::Find()), nullptr);
     EXPECT_NE(dynamic_cast<ModalPrintLayoutDialogs *>(Service<PrintLayoutDialogs>::Find()), nullptr);
+    EXPECT_NE(dynamic_cast<ProgramPartList *>(Service<PartListHost>::Find()), nullptr);
     // The viewer's menus reach the customisers.
     MenuResource menu;
     EXPECT_TRUE(Service<MenuResources>::Get().ReadMenu(MenuClassic, menu));
@@ -72,9 +75,9 @@ TEST_P(ProgramServicesJourney, WithAViewerOpenTheyAnswerFromItAndGoWithTheHomeWi
         TDrawViewWnd *view = program.View();
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(services::Missing(), QStringList{}) << services::Missing().join(' ').toStdString();
-        for (const char *name :
-             {"OverlayView", "ViewerHost", "ShellDialogHost", "RelationView", "SearchView", "ShopServices",
-              "PrintServices", "DialogTables", "DialogProgram", "DialogEnvironment", "TextTranslator"})
+        for (const char *name : {"OverlayView", "ViewerHost", "ShellDialogHost", "RelationView", "SearchView",
+                                 "ShopServices", "PrintServices", "DialogTables", "DialogProgram",
+                                 "DialogEnvironment", "TextTranslator", "PartListHost"})
             EXPECT_TRUE(services::Declared().contains(QLatin1String(name))) << name;
 
         // The overlays' answers are the open view's and the options record's.

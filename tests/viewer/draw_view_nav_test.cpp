@@ -1,5 +1,6 @@
 // The drawing view's navigation through recording fakes: the order of ShowCurrentItem's steps, the
 // stack, the page choice, requests, locating under a top level, and the marks of UM_SYNCITEM.
+#include "tests/drawing/overlays_double.h"
 #include "tests/viewer/view_fakes.h"
 #include "tests/viewer/viewer_fixture.h"
 
@@ -334,7 +335,7 @@ TEST(SyncItem, PositionOnAnotherPageLoadsThatPageWhenTheListAsked) {
 }
 
 // Two lines of the assembly, each with its own part, as the link resolution reads them.
-class TwoLineOverlays : public DrawOverlays {
+class TwoLineOverlays : public EmptyCatalogueOverlays {
 public:
     QString sought;
     bool SeekLine(const QString &assemblyKey, const QString &key, StructureLine &line) override {

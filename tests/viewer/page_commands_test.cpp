@@ -1,6 +1,7 @@
 // The Drawing menu's page and item commands on a recording view: stepping through the pages under
 // the serial and model filter, their enable rules, the page choice, the data screen's link record,
 // the attached text, the modification history, the print refusals, Zoom Window and Databases Tree.
+#include "tests/drawing/overlays_double.h"
 #include "tests/viewer/view_fakes.h"
 #include "tests/viewer/viewer_fixture.h"
 
@@ -208,7 +209,7 @@ TEST(MultipleDrawings, OffersTheChoiceAndUnloadsWhenNoPageIsFound) {
 }
 
 // The catalogue side of the link record.
-class FakeOverlays : public DrawOverlays {
+class FakeOverlays : public EmptyCatalogueOverlays {
 public:
     LinkPart part;
     bool ReadPart(const QString &factNo, const QString &number, LinkPart &out) override {

@@ -4,6 +4,7 @@
 #include "data/shared_tables.h"
 #include "platform/message_box.h"
 #include "print/field_list.h"
+#include "tests/viewer/part_list_host_double.h"
 #include "tests/viewer/viewer_host_double.h"
 #include "util/widgets/grid.h"
 #include "viewer/part_list.h"
@@ -31,6 +32,7 @@ struct View : PartListViewLink {
     QString CurrentPartKey() const override { return {}; }
     void SetCurrentPartKey(const QString &) override {}
     void SetChosenInternalNo(int) override {}
+    bool AutoSearchDone() const override { return true; }
     QStringList MoreInternalNames() const override { return {}; }
     bool ResolveRowKey(const QString &) override { return false; }
     void ShowHotspotMenu(const QPoint &, int, int) override {}
@@ -61,12 +63,6 @@ protected:
             set.Entries[size_t(i)] = {codes[i], i, 40, 46099 + codes[i], 46119 + codes[i], 0};
         OpenFieldLists(sets);
         viewerHost.host.option = [](const char *) { return 0; };
-        TViewPartList::ExecMenu = [this](QMenu &menu, const QPoint &) -> QAction * {
-            shown.clear();
-            for (QAction *a : menu.actions())
-                shown << a->text();
-            return nullptr;
-        };
         pane = std::make_unique<TViewPartList>();
         pane->SetViewLink(&view);
         pane->InitGrid();
@@ -74,7 +70,6 @@ protected:
     }
     void TearDown() override {
         pane.reset();
-        TViewPartList::ExecMenu = nullptr;
         if (opened) {
             CloseFieldLists();
             CatalogueTables().Close();
@@ -116,7 +111,8 @@ protected:
     View view;
     ViewerHostDouble viewerHost;
     std::unique_ptr<TViewPartList> pane;
-    QStringList shown;
+    PartListHostDouble partListHost;
+    QStringList &shown = partListHost.lastMenu;
 };
 
 TEST_F(PartListCatalogue, RowsFollowTheAssemblyLinesWithSetMembersBelowTheirSet) {

@@ -1,15 +1,18 @@
 // The parts-list pane over a fake catalogue and a recording drawing view.
 #include "platform/message_box.h"
 #include "print/field_list.h"
+#include "tests/viewer/part_list_host_double.h"
 #include "tests/viewer/viewer_host_double.h"
 #include "util/widgets/grid.h"
 #include "viewer/part_list.h"
 #include "viewer/part_list_view_link.h"
 #include "viewer/viewer_host.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMap>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -107,7 +110,7 @@ struct Sent {
 struct FakeView : PartListViewLink {
     bool assembly = true;
     int forced = 0, drawings = 1, chosenInternal = 0, notes = 0;
-    bool locked = false, force = false;
+    bool locked = false, force = false, searchDone = true;
     QString listPart, currentPart = QStringLiteral("CUR"), notesPart;
     QList<Sent> sent;
     QList<int> commands;
@@ -127,6 +130,7 @@ struct FakeView : PartListViewLink {
     QString CurrentPartKey() const override { return currentPart; }
     void SetCurrentPartKey(const QString &key) override { currentPart = key; }
     void SetChosenInternalNo(int n) override { chosenInternal = n; }
+    bool AutoSearchDone() const override { return searchDone; }
     QStringList MoreInternalNames() const override { return {QStringLiteral("SSupplier")}; }
     bool ResolveRowKey(const QString &) override { return true; }
     void ShowHotspotMenu(const QPoint &, int mode, int kind) override {
@@ -165,15 +169,6 @@ protected:
         qputenv("PELMORA_PROFILE", dir.filePath("profile.ini").toLocal8Bit());
         viewerHost.host.option = [this](const char *name) { return QByteArray(name) == "SY" ? sync : 0; };
         SetColumns(AllCodes);
-        TViewPartList::AutoSearchDone = [] { return true; };
-        TViewPartList::ExecMenu = [this](QMenu &menu, const QPoint &) -> QAction * {
-            lastMenu.clear();
-            for (QAction *a : menu.actions())
-                lastMenu << (a->isSeparator() ? QStringLiteral("-") : a->text());
-            if (onMenu)
-                onMenu(menu);
-            return nullptr;
-        };
         pane = std::make_unique<TViewPartList>();
         auto owned = std::make_unique<FakeSource>();
         source = owned.get();
@@ -186,10 +181,6 @@ protected:
         pane.reset();
         delete FieldLists[FieldListPartsList];
         FieldLists[FieldListPartsList] = nullptr;
-        TViewPartList::ExecMenu = nullptr;
-        TViewPartList::AutoSearchDone = nullptr;
-        TViewPartList::EditColumns = nullptr;
-        TViewPartList::RunRelationList = nullptr;
         qunsetenv("PELMORA_PROFILE");
     }
     void SetColumns(const QList<int> &codes) {
@@ -225,8 +216,9 @@ protected:
     FakeView view;
     FakeSource *source = nullptr;
     std::unique_ptr<TViewPartList> pane;
-    std::function<void(QMenu &)> onMenu; // acts while the menu is open
-    QStringList lastMenu;
+    PartListHostDouble host;
+    std::function<void(QMenu &)> &onMenu = host.onMenu;
+    QStringList &lastMenu = host.lastMenu;
 };
 
 TEST_F(PartListPane, NotAnAssemblyLeavesTheGridEmptyAndSendsNothing) {
@@ -292,9 +284,8 @@ TEST_F(PartListPane, StyleCodesGiveFontColourAndHeight) {
         styles[size_t(s)].Height = s == 3 ? -24 : -11;
         styles[size_t(s)].Font.setPixelSize(-styles[size_t(s)].Height);
     }
-    TViewPartList::LoadStyles = [&] { return styles; };
+    host.styles = styles;
     pane->InitGrid();
-    TViewPartList::LoadStyles = nullptr;
     const QStringList codes = {"1", "2", "3", "4", "5", "6", "9", ""};
     std::vector<TPartListRow> lines;
     for (int i = 0; i < codes.size(); ++i) {
@@ -526,6 +517,15 @@ TEST_F(PartListPane, ClicksOnOtherColumnsShowThePart) {
 TEST_F(PartListPane, HeaderMenuShowsTheDescriptionWithoutStar) {
     pane->OnRightClickCell(4, 0);
     EXPECT_EQ(lastMenu, QStringList{"Shopping List Flag"});
+    // A right click on the heading itself reaches the same menu.
+    lastMenu.clear();
+    Fill({Line("1")});
+    QHeaderView *header = pane->GetGrid()->horizontalHeader();
+    const QPointF at(header->sectionViewportPosition(3) + 3, 3);
+    QMouseEvent press(QEvent::MouseButtonPress, at, header->viewport()->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &press);
+    EXPECT_EQ(lastMenu, QStringList{"Shopping List Flag"});
 }
 
 TEST_F(PartListPane, RemarksMenuSplitsLongLocalRemarks) {
@@ -598,10 +598,7 @@ TEST_F(PartListPane, RowMenuSelectsTheRowAndOpensTheHotspotMenu) {
 }
 
 TEST_F(PartListPane, CrossReferenceFlagOpensTheRelationList) {
-    QList<QPair<int, QString>> opened;
-    TViewPartList::RunRelationList = [&](QWidget *, int mode, const QString &part) {
-        opened << qMakePair(mode, part);
-    };
+    const QList<QPair<int, QString>> &opened = host.relationLists;
     source->xref << QStringLiteral("BRVK\tP1");
     Fill({Line("1")});
     const int xref = pane->ColumnOfCode(12);
@@ -637,7 +634,7 @@ TEST_F(PartListPane, ColumnWidthsSurviveARestart) {
 
 TEST_F(PartListPane, CustomizeColumnsOpensTheEditorAndRebuildsOnOk) {
     QList<QWidget *> owners;
-    TViewPartList::EditColumns = [&](QWidget *owner) {
+    host.editColumns = [&](QWidget *owner) {
         owners << owner;
         SetColumns({7, 3});
         return owners.size() == 1 ? 1 : 0;
@@ -651,7 +648,7 @@ TEST_F(PartListPane, CustomizeColumnsOpensTheEditorAndRebuildsOnOk) {
 }
 
 TEST_F(PartListPane, InitGridOpensSearchUnlessOpenedForARequest) {
-    TViewPartList::AutoSearchDone = [] { return false; };
+    view.searchDone = false;
     pane->InitGrid();
     EXPECT_EQ(view.commands, QList<int>{16191});
 }

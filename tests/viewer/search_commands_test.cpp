@@ -18,7 +18,7 @@
 #include "tests/viewer/viewer_host_double.h"
 
 #include "viewer/navigation.h"
-#include "viewer/part_list.h"
+#include "viewer/part_list_view_link.h"
 #include "viewer/viewer_host.h"
 
 #include <QCoreApplication>
@@ -271,13 +271,12 @@ TEST_F(SearchCommands, StartupDefaultNavigatesWithoutTheDialog) {
 }
 
 TEST_F(SearchCommands, PartsListPaneAsksForSearchUntilOneRan) {
-    InstallAutoSearch();
     AutoSearchDone = false;
-    EXPECT_FALSE(TViewPartList::AutoSearchDone());
+    const PartListViewLink &link = view;
+    EXPECT_FALSE(link.AutoSearchDone());
     script.result = 0;
     view.OnSearch();
-    EXPECT_TRUE(TViewPartList::AutoSearchDone());
-    TViewPartList::AutoSearchDone = nullptr;
+    EXPECT_TRUE(link.AutoSearchDone());
 }
 
 // ---- on the catalogue of the navigation tests, both back ends

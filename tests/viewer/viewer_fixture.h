@@ -6,8 +6,10 @@
 #include "tests/dialogs/relation_doubles.h"
 #include "tests/dialogs/report_doubles.h"
 #include "tests/drawing/drawing_program_double.h"
+#include "tests/viewer/part_list_host_double.h"
 #include "tests/viewer/viewer_dialogs_double.h"
 #include "tests/viewer/viewer_host_double.h"
+#include "util/viewer_link.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/view_services.h"
@@ -58,6 +60,7 @@ public:
     ScriptedViewerDialogs &dialogs = viewerDialogs.dialogs;
     ScriptedSearchDialogs &searchDialogs = viewerDialogs.search;
     RecordingDesktop &desktop = viewerDialogs.desktop;
+    PartListHostDouble partListHost;
     ViewerFixture() {
         qputenv("PELMORA_PROFILE", dir.filePath("profile.ini").toLocal8Bit());
         // Parts Filter's dialog is modal: the tests see its owner instead.
@@ -74,8 +77,12 @@ public:
 
     static int Default(const char *name) { return FakeViewerHost::Default(name); }
 
+    // The frame as a request opens it: its parts list asks for no Search dialog.
     TDrawViewFrame *Open(bool topLevels, QSize size = QSize(1000, 700)) {
+        const DrawViewOpenFlagsRecord flags = DrawViewOpenFlags;
+        DrawViewOpenFlags.OpenedByRequest = 1;
         frame.reset(new TDrawViewFrame(topLevels));
+        DrawViewOpenFlags = flags;
         frame->setAttribute(Qt::WA_DeleteOnClose, false);
         frame->resize(size);
         frame->show();

@@ -5,6 +5,7 @@
 // file's bytes as a stored drawing into a window of that size, writes the window at fit to the
 // picture and prints the load result and the drawing's extents; it gives up after kRenderSeconds.
 #include "drawing/draw_options.h"
+#include "drawing/draw_overlays.h"
 #include "drawing/drawing_reader.h"
 #include "drawing/dxf/dwg_reader.h"
 #include "drawing/dxf/dxf_drawing.h"
@@ -89,10 +90,38 @@ private:
     int fetched = -1;
 };
 
+// The tool opens no catalogue tables: its drawings have no hotspots, annotations, redline or links.
+class NoCatalogueOverlays : public DrawOverlays {
+public:
+    QByteArray HotspotValue() override { return {}; }
+    QByteArray RedlineValue() override { return {}; }
+    int DrawingRowCount() override { return 0; }
+    void ForEachDrawingRow(const std::function<void(const QByteArray &, const QString &)> &) override {}
+    bool AnnotationTableOpen() override { return false; }
+    bool ReadAnnotations(QByteArray &) override { return false; }
+    bool WriteAnnotations(const QByteArray &) override { return false; }
+    bool SeekLine(const QString &, const QString &, StructureLine &) override { return false; }
+    bool NextLine(StructureLine &) override { return false; }
+    bool ReadPart(const QString &, const QString &, LinkPart &) override { return false; }
+    bool ReadManufacturer(const QString &, QString &, QString &) override { return false; }
+    bool HasDictionary() override { return false; }
+    QString DictText(const QString &code, const QString &) override { return code; }
+    int FindSetLink(const StructureLine &, const QString &, QString &, QString &) override { return 0; }
+    bool GetSetLink(const StructureLine &, QString &, QString &) override { return false; }
+    QString RevisionText(const QString &) override { return {}; }
+    QString FormatByTemplate(const QString &, const QString &number) override { return number; }
+    bool HasInternalNumbersTable() override { return false; }
+    QList<InternalNumberRow> InternalNumberRows(const QString &, const QString &) override { return {}; }
+    bool HasRecommendedTable() override { return false; }
+    bool SeekAssembly(const QString &, QString &) override { return false; }
+    QStringList OtherLanguages(const QString &) override { return {}; }
+};
+
 class Viewer : public QMainWindow {
 public:
     Viewer(const QString &file, SqliteRows *rows, const QString &folder) : m_rows(rows) {
         m_window = new TPelDrawWindow(TPelDrawWindow::Role{true, true, true, false}, this);
+        m_window->SetOverlays(std::make_unique<NoCatalogueOverlays>());
         m_window->SetDocument(&m_doc);
         m_doc.SetWindow(m_window);
         setCentralWidget(m_window);
@@ -263,6 +292,7 @@ int Render(const QString &file, const QString &out, QSize size) {
     int rc = 0;
     {
         TPelDrawWindow window(TPelDrawWindow::Role{true, true, true, false});
+        window.SetOverlays(std::make_unique<NoCatalogueOverlays>());
         window.resize(size);
         // Kinds known by their bytes load as stored data; vector and DGN drawings from their file.
         const DrawingKind *kind = RecogniseDrawing(bytes.left(16));
