@@ -27,6 +27,9 @@ std::unordered_set<const CDgnFileBase *> &LiveFiles() {
     return *files;
 }
 
+// The file last found alive: a file closing asks about itself once per record.
+const CDgnFileBase *g_lastLive = nullptr;
+
 } // namespace
 
 // CElement
@@ -39,7 +42,7 @@ CElement::CElement(NoFaceTag) : m_linkageStore(this), m_linkages(&m_linkageStore
 
 CElement::~CElement() {
     // A freed element is never found by its id again.
-    if (m_file && m_file != this && LiveFiles().count(m_file))
+    if (m_file && m_file != this && CDgnFileBase::IsLive(m_file))
         m_file->UnindexElement(quint32(m_id), this);
     // While the element is still whole: a component may look at its owner as it goes.
     DeleteComponents();
@@ -303,7 +306,18 @@ CDgnFileBase::CDgnFileBase() : CElement(NoFaceTag{}) {
 
 CDgnFileBase::~CDgnFileBase() {
     DeleteComponents();
+    if (g_lastLive == this)
+        g_lastLive = nullptr;
     LiveFiles().erase(this);
+}
+
+bool CDgnFileBase::IsLive(const CDgnFileBase *file) {
+    if (file && file == g_lastLive)
+        return true;
+    if (!file || !LiveFiles().count(file))
+        return false;
+    g_lastLive = file;
+    return true;
 }
 
 unsigned CDgnFileBase::AddComponent(CRecord *component) {
@@ -321,7 +335,8 @@ void CloseComplexRanges(CDgnFileBase *file) {
         return;
     CRecord *fileEnd = file->EndMarker();
     for (CRecord *r = file->NextRecord(); r && r != fileEnd; r = r->NextRecord()) {
-        if (r->IsMarker() || r->ComponentCount() == 0 || r->EndMarker())
+        // The count first: it spares the type's virtual call for almost every record.
+        if (r->ComponentCount() == 0 || r->EndMarker() || r->IsMarker())
             continue;
         qint32 left = r->ComponentCount();
         CRecord *last = nullptr;

@@ -102,22 +102,23 @@ CRecord *CRecordWalker::Next() {
             m_done = true;
         if (end && m_includeComponents)
             ++m_depth;
-        if (record->IsMarker()) {
+        const unsigned type = record->GetType();
+        if (type == RecordType_Marker) {
             if (m_includeComponents && static_cast<CMarker *>(record)->m_kind == MarkerKind_ComplexEnd &&
                 m_depth > 0)
                 --m_depth;
             continue;
         }
-        if (!Passes(record))
+        if (!Passes(record, type))
             continue;
         m_current = record;
         return record;
     }
 }
 
-bool CRecordWalker::Passes(CRecord *record) const {
+bool CRecordWalker::Passes(CRecord *record, unsigned type) const {
     auto *element = static_cast<CElement *>(record);
-    if (record->GetType() != 100) {
+    if (type != 100) {
         if (m_graphicsOnly && !element->IsDisplayable())
             return false;
         if (m_skipHidden && element->IsHidden())

@@ -2,11 +2,13 @@
 
 #include "dgn/element.h"
 #include "dgn/internal/element_impl.h"
+#include "dgn/internal/record_pool.h"
 #include "dgn/misc_stg.h"
 #include "dgn/raw_fields.h"
 
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <cstring>
 
 namespace dgn {
@@ -27,6 +29,66 @@ void PutLe32(quint8 *p, quint32 v) {
     PutLe16(p + 2, quint16(v >> 16));
 }
 } // namespace
+
+// LinkageBytes
+
+LinkageBytes::~LinkageBytes() {
+    pool::Free(m_data);
+}
+
+void LinkageBytes::Reserve(qsizetype n) {
+    if (n <= m_capacity)
+        return;
+    const qsizetype capacity = std::max<qsizetype>(n, m_capacity * 2);
+    auto *data = static_cast<char *>(pool::Allocate(std::size_t(capacity)));
+    if (m_size)
+        std::memcpy(data, m_data, std::size_t(m_size));
+    pool::Free(m_data);
+    m_data = data;
+    m_capacity = capacity;
+}
+
+void LinkageBytes::assign(const char *bytes, qsizetype n) {
+    if (n <= 0 || !bytes) {
+        m_size = 0;
+        return;
+    }
+    if (n <= m_capacity) {
+        std::memmove(m_data, bytes, std::size_t(n));
+    } else {
+        // The old room goes only after the copy: the bytes may lie in it.
+        auto *data = static_cast<char *>(pool::Allocate(std::size_t(n)));
+        std::memcpy(data, bytes, std::size_t(n));
+        pool::Free(m_data);
+        m_data = data;
+        m_capacity = n;
+    }
+    m_size = n;
+}
+
+void LinkageBytes::append(const char *bytes, qsizetype n) {
+    if (n <= 0 || !bytes)
+        return;
+    if (m_size + n > m_capacity) {
+        // Copied first: the bytes may lie in the room that is about to move.
+        const QByteArray copy(bytes, n);
+        Reserve(m_size + n);
+        std::memcpy(m_data + m_size, copy.constData(), std::size_t(n));
+    } else {
+        std::memmove(m_data + m_size, bytes, std::size_t(n));
+    }
+    m_size += n;
+}
+
+void LinkageBytes::remove(qsizetype at, qsizetype n) {
+    if (at < 0 || at >= m_size || n <= 0)
+        return;
+    n = std::min(n, m_size - at);
+    std::memmove(m_data + at, m_data + at + n, std::size_t(m_size - at - n));
+    m_size -= n;
+}
+
+// ILinkageList
 
 int ILinkageList::SearchSize(const quint8 *linkage) {
     int w = linkage[0];
@@ -255,7 +317,7 @@ void ILinkageList::SetRaw(const quint8 *bytes, int length) {
     if (!bytes || length <= 0)
         m_bytes.clear();
     else
-        m_bytes = QByteArray(reinterpret_cast<const char *>(bytes), length);
+        m_bytes.assign(reinterpret_cast<const char *>(bytes), length);
 }
 
 bool ILinkageList::WriteRaw(RawWriter *cursor, const quint8 *recordStart) const {

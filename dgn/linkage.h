@@ -24,6 +24,33 @@ enum : quint16 {
 // Latin-1, cut at the first zero byte.
 QByteArray DecodeLinkageText(const QByteArray &raw);
 
+// The bytes of a linkage list, kept in the records' pool: every element read has some.
+class LinkageBytes {
+public:
+    LinkageBytes() = default;
+    ~LinkageBytes();
+    LinkageBytes(const LinkageBytes &) = delete;
+    LinkageBytes &operator=(const LinkageBytes &) = delete;
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    const char *constData() const { return m_data ? m_data : ""; }
+    void clear() { m_size = 0; }
+    // `bytes` may point into this buffer.
+    void assign(const char *bytes, qsizetype n);
+    void append(const char *bytes, qsizetype n);
+    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
+    void remove(qsizetype at, qsizetype n);
+
+private:
+    // Room for at least n bytes, the content kept.
+    void Reserve(qsizetype n);
+
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
+
 // An element's linkages, kept as the raw bytes that follow its data in the record.
 // Returned addresses point into the list's bytes and are valid until the next change.
 class ILinkageList {
@@ -71,7 +98,7 @@ private:
     const quint8 *FindString(int key) const;
 
     CElement *m_owner;
-    QByteArray m_bytes;
+    LinkageBytes m_bytes;
 };
 
 enum FillKind { FillKind_None = 0, FillKind_Solid = 1, FillKind_Hatch = 2, FillKind_Pattern = 3 };

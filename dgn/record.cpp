@@ -5,12 +5,21 @@
 #include "dgn/internal/element_impl.h"
 #include "dgn/internal/enumerator_impl.h"
 #include "dgn/internal/record_impl.h"
+#include "dgn/internal/record_pool.h"
 
 #include <vector>
 
 namespace dgn {
 
 // CRecord
+
+void *CRecord::operator new(std::size_t size) {
+    return pool::Allocate(size);
+}
+
+void CRecord::operator delete(void *p) noexcept {
+    pool::Free(p);
+}
 
 CRecord::CRecord() {
     if (CRecdList *list = RecordList()) {
@@ -129,6 +138,14 @@ CElement *Elem(CRecord *impl) {
     return static_cast<CElement *>(impl);
 }
 } // namespace
+
+void *IRecord::operator new(std::size_t size) {
+    return pool::Allocate(size);
+}
+
+void IRecord::operator delete(void *p) noexcept {
+    pool::Free(p);
+}
 
 IRecord::~IRecord() {
     if (CRecord *impl = m_impl) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -44,6 +45,9 @@ public:
     virtual ~IRecord();
     IRecord(const IRecord &) = delete;
     IRecord &operator=(const IRecord &) = delete;
+    // Facades live next to their records in the records' pool.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *p) noexcept;
 
     void Detach() { m_impl = nullptr; }
     CRecord *GetImpl() const { return m_impl; }

@@ -22,6 +22,10 @@ CRecdList *RecordList() {
     return g_list;
 }
 
+bool ToolkitThreadSafe() {
+    return g_threadSafe;
+}
+
 ToolkitLocker::ToolkitLocker() : m_locked(g_threadSafe && g_lock) {
     if (m_locked)
         g_lock->lock();
@@ -84,35 +88,6 @@ IRecdList *GetRecdList() {
 CRecdList::~CRecdList() {
     while (m_first)
         delete m_first;
-}
-
-void CRecdList::Link(CRecord *record, CRecord *prev, CRecord *next) {
-    record->m_prev = prev;
-    record->m_next = next;
-    if (prev)
-        prev->m_next = record;
-    else
-        m_first = record;
-    if (next)
-        next->m_prev = record;
-    else
-        m_last = record;
-    record->m_linked = true;
-}
-
-void CRecdList::Unlink(CRecord *record) {
-    if (!record->m_linked)
-        return;
-    if (record->m_prev)
-        record->m_prev->m_next = record->m_next;
-    else if (m_first == record)
-        m_first = record->m_next;
-    if (record->m_next)
-        record->m_next->m_prev = record->m_prev;
-    else if (m_last == record)
-        m_last = record->m_prev;
-    record->m_prev = record->m_next = nullptr;
-    record->m_linked = false;
 }
 
 template <typename Pred> void CRecdList::DestroyWhere(Pred pick) {

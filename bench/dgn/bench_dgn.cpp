@@ -2,6 +2,7 @@
 // inflating the same streams (version 8).
 #include "dgn/dgn.h"
 #include "dgn/internal/dgnfile_v8io.h"
+#include "dgn/internal/record_pool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,10 +126,11 @@ void BM_V8StreamLayer(benchmark::State &state, const char *file) {
     state.SetBytesProcessed(qint64(state.iterations()) * qint64(FileBytes(path)));
 }
 
-// The library opening a whole file: every element made into its record.
+// The library opening a whole file: every element made into its record. poolBlocks: the record pool's
+// 64 KB blocks in use or kept while the file is open.
 void BM_DesignFileOpen(benchmark::State &state, const QString &path) {
     static Toolkit toolkit;
-    size_t records = 0;
+    size_t records = 0, blocks = 0;
     for (auto _ : state) {
         IDgnFile *f = IDgnFile::Make();
         if (!f->Open(path))
@@ -140,9 +142,11 @@ void BM_DesignFileOpen(benchmark::State &state, const QString &path) {
                 ++records;
             delete e;
         }
+        blocks = pool::LiveBlocks();
         f->Release();
     }
     state.counters["records"] = double(records);
+    state.counters["poolBlocks"] = double(blocks);
     state.SetBytesProcessed(qint64(state.iterations()) * qint64(FileBytes(path)));
 }
 

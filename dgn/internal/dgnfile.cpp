@@ -203,7 +203,9 @@ CElement *CDgnFile::FindWhileReading(ElementId id) const {
 }
 
 void CDgnFile::ForgetReadIds() {
-    m_readIds.clear();
+    // clear() wipes every bucket even of an empty map; a file closing calls this once per record.
+    if (!m_readIds.empty())
+        m_readIds.clear();
     m_readIdsEnd = nullptr;
 }
 

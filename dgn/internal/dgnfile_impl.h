@@ -134,8 +134,9 @@ struct ReadingScope {
     CDgnFile *file;
 };
 
+// Null also for a file that is gone.
 inline CDgnFile *AsDgnFile(CDgnFileBase *file) {
-    return dynamic_cast<CDgnFile *>(file);
+    return CDgnFileBase::IsLive(file) ? dynamic_cast<CDgnFile *>(file) : nullptr;
 }
 
 } // namespace dgn

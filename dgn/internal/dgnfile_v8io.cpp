@@ -5,12 +5,48 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace dgn {
 namespace {
 
 quint32 Le32(const quint8 *p) {
     return qFromLittleEndian<quint32>(p);
+}
+
+// The read buffers of the file closed last, taken over by the next file read: their pages are mapped
+// already, where fresh buffers fault in megabytes on every open. Never destroyed.
+struct SpareBuffers {
+    std::mutex lock;
+    std::unique_ptr<IByteArray> compressed;
+    std::unique_ptr<IByteArray> stream;
+};
+constexpr unsigned kSpareLimit = 0x800000; // larger buffers go back to the heap
+
+SpareBuffers &Spare() {
+    static auto *spare = new SpareBuffers;
+    return *spare;
+}
+
+IByteArray *TakeSpare(std::unique_ptr<IByteArray> SpareBuffers::*slot, unsigned fallback) {
+    SpareBuffers &spare = Spare();
+    {
+        std::lock_guard<std::mutex> lock(spare.lock);
+        if (IByteArray *b = (spare.*slot).release()) {
+            b->Clear();
+            return b;
+        }
+    }
+    return IByteArray::Make(fallback);
+}
+
+void GiveSpare(std::unique_ptr<IByteArray> SpareBuffers::*slot, std::unique_ptr<IByteArray> &buffer) {
+    if (!buffer || buffer->GetCapacity() > kSpareLimit)
+        return;
+    SpareBuffers &spare = Spare();
+    std::lock_guard<std::mutex> lock(spare.lock);
+    if (!(spare.*slot))
+        spare.*slot = std::move(buffer);
 }
 
 } // namespace
@@ -27,15 +63,22 @@ unsigned V8ElementSize(const quint8 *e, unsigned available) {
 
 CV8Io::CV8Io(CDgnStorage *storage) : m_storage(storage) {}
 
-CV8Io::~CV8Io() = default;
+CV8Io::~CV8Io() {
+    if (m_reading) {
+        GiveSpare(&SpareBuffers::compressed, m_compressed);
+        GiveSpare(&SpareBuffers::stream, m_stream);
+    }
+}
 
 bool CV8Io::AllocReadBuffers() {
     // Grown to each stream's size as it is read, up to MaxStreamRead.
-    m_compressed.reset(IByteArray::Make(1u << 16));
+    m_compressed.reset(TakeSpare(&SpareBuffers::compressed, 1u << 16));
+    m_reading = true;
     return m_compressed != nullptr;
 }
 
 bool CV8Io::AllocWriteBuffers() {
+    m_reading = false;
     m_compressed.reset(IByteArray::Make(v8limits::ElementBuffer));
     m_elements.reset(IByteArray::Make(v8limits::ElementBuffer));
     return m_compressed && m_elements;
@@ -172,7 +215,7 @@ unsigned CV8Io::ParseElementStream(const quint8 *data, unsigned size, const Elem
 bool CV8Io::ReadElementStreams(const ElementSink &sink) {
     // One buffer for the element streams of every list and model.
     if (!m_stream)
-        m_stream.reset(IByteArray::Make(0u));
+        m_stream.reset(TakeSpare(&SpareBuffers::stream, 0u));
     bool any = false;
     for (int n = 1;; ++n) {
         if (!ReadWithPrefix(QString("$%1").arg(n), m_stream.get(), v8limits::ElementStreamHead))

@@ -75,6 +75,7 @@ private:
     std::unique_ptr<IByteArray> m_compressed;
     std::unique_ptr<IByteArray> m_elements;
     std::unique_ptr<IByteArray> m_stream; // inflated element stream being parsed
+    bool m_reading = false;               // the buffers are the reader's, kept for the next file
 };
 
 } // namespace dgn

@@ -143,6 +143,8 @@ public:
     virtual void ModelOrigin(int model, double origin[3]) const = 0;
 
     static CDgnFileBase *FromRecord(IRecord *file);
+    // False once the file is gone: a record may outlive the file it names.
+    static bool IsLive(const CDgnFileBase *file);
 };
 
 // Links each complex header whose components follow it as a bare count: a kind 2 marker

@@ -61,7 +61,7 @@ public:
 private:
     void CopyFilters(const CRecordWalker *parent);
     void Position();
-    bool Passes(CRecord *record) const;
+    bool Passes(CRecord *record, unsigned type) const;
 };
 
 } // namespace dgn

@@ -9,6 +9,9 @@ namespace dgn {
 class CRecordWalker;
 class IEnumRecords;
 
+// Whether the toolkit was ever started thread-safe: records are then made and freed in several threads.
+bool ToolkitThreadSafe();
+
 // Held while a record is linked or unlinked, only when the toolkit was started thread-safe.
 class ToolkitLocker {
 public:
@@ -29,6 +32,9 @@ public:
     virtual ~CRecord();
     CRecord(const CRecord &) = delete;
     CRecord &operator=(const CRecord &) = delete;
+    // Records come from a pool: a file's records are made and freed by the ten thousand.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *p) noexcept;
 
     // A record with components moves with its whole range; false when `other` lies inside
     // that range (nothing moves then).
@@ -111,6 +117,36 @@ private:
     quint32 m_redoLimit = 0;
     bool m_lastWasUndo = false;
 };
+
+// Inline: every record read, walked past and freed goes through these.
+inline void CRecdList::Link(CRecord *record, CRecord *prev, CRecord *next) {
+    record->m_prev = prev;
+    record->m_next = next;
+    if (prev)
+        prev->m_next = record;
+    else
+        m_first = record;
+    if (next)
+        next->m_prev = record;
+    else
+        m_last = record;
+    record->m_linked = true;
+}
+
+inline void CRecdList::Unlink(CRecord *record) {
+    if (!record->m_linked)
+        return;
+    if (record->m_prev)
+        record->m_prev->m_next = record->m_next;
+    else if (m_first == record)
+        m_first = record->m_next;
+    if (record->m_next)
+        record->m_next->m_prev = record->m_prev;
+    else if (m_last == record)
+        m_last = record->m_prev;
+    record->m_prev = record->m_next = nullptr;
+    record->m_linked = false;
+}
 
 // The list in force, or null outside a start/end pair.
 CRecdList *RecordList();

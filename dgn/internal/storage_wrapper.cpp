@@ -2,6 +2,7 @@
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -54,13 +55,37 @@ public:
     GsfOutput *sink = nullptr;
 };
 
-GsfInfile *OpenInfile(const QString &path) {
+constexpr qint64 kWholeFileLimit = 64 << 20;
+
+// The whole file in memory: the compound file is then read sector by sector without a system call
+// each. Null for a larger file or one that cannot be read whole.
+GsfInput *ReadWhole(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return nullptr;
+    const qint64 size = f.size();
+    if (size <= 0 || size > kWholeFileLimit)
+        return nullptr;
+    auto *data = static_cast<guint8 *>(g_try_malloc(gsize(size)));
+    if (!data)
+        return nullptr;
+    if (f.read(reinterpret_cast<char *>(data), size) != size) {
+        g_free(data);
+        return nullptr;
+    }
+    return gsf_input_memory_new(data, size, TRUE);
+}
+
+GsfInfile *OpenInfile(const QString &path, bool whole = false) {
     InitGsf();
     GError *err = nullptr;
-    const QByteArray local = QFile::encodeName(path);
-    GsfInput *input = gsf_input_stdio_new(local.constData(), &err);
-    if (err)
-        g_error_free(err);
+    GsfInput *input = whole ? ReadWhole(path) : nullptr;
+    if (!input) {
+        const QByteArray local = QFile::encodeName(path);
+        input = gsf_input_stdio_new(local.constData(), &err);
+        if (err)
+            g_error_free(err);
+    }
     if (!input)
         return nullptr;
     err = nullptr;
@@ -300,7 +325,7 @@ bool IStorage::IsStorageFile(const QString &path) {
 IStorage *IStorage::Open(const QString &path) {
     if (!HasSignature(path))
         return nullptr;
-    GsfInfile *infile = OpenInfile(path);
+    GsfInfile *infile = OpenInfile(path, true);
     if (!infile)
         return nullptr;
     auto *s = new CGsfStorage;
