@@ -1,31 +1,7 @@
-// A catalogue with nothing in it, as the overlays see it: no drawing row, no annotation table, no line,
-// part or manufacturer. Test doubles derive from it and answer the calls their test is about.
+// Test doubles of the overlays derive from the catalogue with nothing in it and answer the calls their
+// test is about.
 #pragma once
 
-#include "drawing/draw_overlays.h"
+#include "drawing/no_catalogue_overlays.h"
 
-class EmptyCatalogueOverlays : public DrawOverlays {
-public:
-    QByteArray HotspotValue() override { return {}; }
-    QByteArray RedlineValue() override { return {}; }
-    int DrawingRowCount() override { return 0; }
-    void ForEachDrawingRow(const std::function<void(const QByteArray &, const QString &)> &) override {}
-    bool AnnotationTableOpen() override { return false; }
-    bool ReadAnnotations(QByteArray &) override { return false; }
-    bool WriteAnnotations(const QByteArray &) override { return false; }
-    bool SeekLine(const QString &, const QString &, StructureLine &) override { return false; }
-    bool NextLine(StructureLine &) override { return false; }
-    bool ReadPart(const QString &, const QString &, LinkPart &) override { return false; }
-    bool ReadManufacturer(const QString &, QString &, QString &) override { return false; }
-    bool HasDictionary() override { return false; }
-    QString DictText(const QString &code, const QString &) override { return code; }
-    int FindSetLink(const StructureLine &, const QString &, QString &, QString &) override { return 0; }
-    bool GetSetLink(const StructureLine &, QString &, QString &) override { return false; }
-    QString RevisionText(const QString &) override { return {}; }
-    QString FormatByTemplate(const QString &, const QString &number) override { return number; }
-    bool HasInternalNumbersTable() override { return false; }
-    QList<InternalNumberRow> InternalNumberRows(const QString &, const QString &) override { return {}; }
-    bool HasRecommendedTable() override { return false; }
-    bool SeekAssembly(const QString &, QString &) override { return false; }
-    QStringList OtherLanguages(const QString &) override { return {}; }
-};
+using EmptyCatalogueOverlays = NoCatalogueOverlays;

@@ -9,6 +9,7 @@
 #include "drawing/drawing_reader.h"
 #include "drawing/dxf/dwg_reader.h"
 #include "drawing/dxf/dxf_drawing.h"
+#include "drawing/no_catalogue_overlays.h"
 #include "drawing/pel_draw_doc.h"
 #include "drawing/pel_draw_window.h"
 #include "drawing/side/thumbnail_window.h"
@@ -90,38 +91,12 @@ private:
     int fetched = -1;
 };
 
-// The tool opens no catalogue tables: its drawings have no hotspots, annotations, redline or links.
-class NoCatalogueOverlays : public DrawOverlays {
-public:
-    QByteArray HotspotValue() override { return {}; }
-    QByteArray RedlineValue() override { return {}; }
-    int DrawingRowCount() override { return 0; }
-    void ForEachDrawingRow(const std::function<void(const QByteArray &, const QString &)> &) override {}
-    bool AnnotationTableOpen() override { return false; }
-    bool ReadAnnotations(QByteArray &) override { return false; }
-    bool WriteAnnotations(const QByteArray &) override { return false; }
-    bool SeekLine(const QString &, const QString &, StructureLine &) override { return false; }
-    bool NextLine(StructureLine &) override { return false; }
-    bool ReadPart(const QString &, const QString &, LinkPart &) override { return false; }
-    bool ReadManufacturer(const QString &, QString &, QString &) override { return false; }
-    bool HasDictionary() override { return false; }
-    QString DictText(const QString &code, const QString &) override { return code; }
-    int FindSetLink(const StructureLine &, const QString &, QString &, QString &) override { return 0; }
-    bool GetSetLink(const StructureLine &, QString &, QString &) override { return false; }
-    QString RevisionText(const QString &) override { return {}; }
-    QString FormatByTemplate(const QString &, const QString &number) override { return number; }
-    bool HasInternalNumbersTable() override { return false; }
-    QList<InternalNumberRow> InternalNumberRows(const QString &, const QString &) override { return {}; }
-    bool HasRecommendedTable() override { return false; }
-    bool SeekAssembly(const QString &, QString &) override { return false; }
-    QStringList OtherLanguages(const QString &) override { return {}; }
-};
-
 class Viewer : public QMainWindow {
 public:
     Viewer(const QString &file, SqliteRows *rows, const QString &folder) : m_rows(rows) {
         m_window = new TPelDrawWindow(TPelDrawWindow::Role{true, true, true, false}, this);
-        m_window->SetOverlays(std::make_unique<NoCatalogueOverlays>());
+        m_window->SetOverlays(
+            std::make_unique<NoCatalogueOverlays>()); // no catalogue tables: no hotspots or links
         m_window->SetDocument(&m_doc);
         m_doc.SetWindow(m_window);
         setCentralWidget(m_window);

@@ -1,0 +1,31 @@
+// Overlays for a drawing shown without a catalogue: no drawing row, no annotation table, no line, part
+// or manufacturer, so no hotspots, annotations, redline or links.
+#pragma once
+
+#include "drawing/draw_overlays.h"
+
+class NoCatalogueOverlays : public DrawOverlays {
+public:
+    QByteArray HotspotValue() override { return {}; }
+    QByteArray RedlineValue() override { return {}; }
+    int DrawingRowCount() override { return 0; }
+    void ForEachDrawingRow(const std::function<void(const QByteArray &, const QString &)> &) override {}
+    bool AnnotationTableOpen() override { return false; }
+    bool ReadAnnotations(QByteArray &) override { return false; }
+    bool WriteAnnotations(const QByteArray &) override { return false; }
+    bool SeekLine(const QString &, const QString &, StructureLine &) override { return false; }
+    bool NextLine(StructureLine &) override { return false; }
+    bool ReadPart(const QString &, const QString &, LinkPart &) override { return false; }
+    bool ReadManufacturer(const QString &, QString &, QString &) override { return false; }
+    bool HasDictionary() override { return false; }
+    QString DictText(const QString &code, const QString &) override { return code; }
+    int FindSetLink(const StructureLine &, const QString &, QString &, QString &) override { return 0; }
+    bool GetSetLink(const StructureLine &, QString &, QString &) override { return false; }
+    QString RevisionText(const QString &) override { return {}; }
+    QString FormatByTemplate(const QString &, const QString &number) override { return number; }
+    bool HasInternalNumbersTable() override { return false; }
+    QList<InternalNumberRow> InternalNumberRows(const QString &, const QString &) override { return {}; }
+    bool HasRecommendedTable() override { return false; }
+    bool SeekAssembly(const QString &, QString &) override { return false; }
+    QStringList OtherLanguages(const QString &) override { return {}; }
+};
