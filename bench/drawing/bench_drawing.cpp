@@ -392,10 +392,8 @@ struct A4Window {
 };
 
 // libtiff alone: the page into a one-bit buffer, row by row, from the file.
-bool LibtiffFromFile(const QString &path) {
-    TIFF *t = TIFFOpen(path.toLocal8Bit().constData(), "r");
-    if (!t)
-        return false;
+// The A4 page's rows into a one-bit buffer; the file is closed afterwards.
+bool ReadPageAndClose(TIFF *t) {
     const std::size_t line = std::size_t(TIFFScanlineSize(t));
     std::vector<quint8> buffer(line * 3508);
     bool ok = true;
@@ -404,6 +402,13 @@ bool LibtiffFromFile(const QString &path) {
     TIFFClose(t);
     benchmark::DoNotOptimize(buffer.data());
     return ok;
+}
+
+bool LibtiffFromFile(const QString &path) {
+    TIFF *t = TIFFOpen(path.toLocal8Bit().constData(), "r");
+    if (!t)
+        return false;
+    return ReadPageAndClose(t);
 }
 
 // libtiff from the same bytes in memory, as our reader gets them.
@@ -444,14 +449,7 @@ bool LibtiffFromMemory(TiffBytes &m) {
                              TiffBytesSize, TiffBytesMap, TiffBytesUnmap);
     if (!t)
         return false;
-    const std::size_t line = std::size_t(TIFFScanlineSize(t));
-    std::vector<quint8> buffer(line * 3508);
-    bool ok = true;
-    for (std::uint32_t y = 0; y < 3508 && ok; ++y)
-        ok = TIFFReadScanline(t, buffer.data() + y * line, y, 0) >= 0;
-    TIFFClose(t);
-    benchmark::DoNotOptimize(buffer.data());
-    return ok;
+    return ReadPageAndClose(t);
 }
 
 // Opened and painted at fit; the counter `peak_bytes_per_pixel` is the open's peak of heap bytes
