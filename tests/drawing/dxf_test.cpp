@@ -547,7 +547,7 @@ TEST(VectorLibrary, DwgWhereTheLibraryReadsIt) {
         QRect client(0, 0, 320, 240);
         lib.Action(0, &client, nullptr, 0);
         const int handle = lib.DwgOpen(path, nullptr, nullptr);
-        EXPECT_LT(double(std::clock() - started) * 1000 / CLOCKS_PER_SEC, 1000) << c.file;
+        EXPECT_LT(double(std::clock() - started) * 1000 / CLOCKS_PER_SEC, testfiles::kReadLimitMs) << c.file;
         EXPECT_EQ(handle != 0, c.reads) << c.file;
         if (!c.reads)
             continue;
@@ -592,7 +592,7 @@ TEST(DxfDrawing, LongValueLinesOpenAtOnce) {
         const std::clock_t started = std::clock(); // processor time: a loaded machine does not count
         DxfDrawing d;
         EXPECT_TRUE(d.ReadText(Entities(c.body))) << c.what;
-        EXPECT_LT(double(std::clock() - started) * 1000 / CLOCKS_PER_SEC, 1000) << c.what;
+        EXPECT_LT(double(std::clock() - started) * 1000 / CLOCKS_PER_SEC, testfiles::kReadLimitMs) << c.what;
         EXPECT_DOUBLE_EQ(d.Extents().left(), 0) << c.what;
     }
 }
@@ -638,7 +638,8 @@ TEST(DxfConformance, ExtentsAgreeWithTheReferenceReadings) {
         const std::clock_t started = std::clock(); // processor time: a loaded machine does not count
         DxfDrawing d;
         const bool read = d.ReadText(data);
-        EXPECT_LT(double(std::clock() - started) * 1000 / CLOCKS_PER_SEC, 1000) << qPrintable(f);
+        EXPECT_LT(double(std::clock() - started) * 1000 / CLOCKS_PER_SEC, testfiles::kReadLimitMs)
+            << qPrintable(f);
         QFile ref(dir.filePath(f + QStringLiteral(".ogrinfo.txt")));
         if (!ref.open(QIODevice::ReadOnly))
             continue; // binary DXF: no reading

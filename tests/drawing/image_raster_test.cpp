@@ -435,7 +435,7 @@ TEST(ImageRasterReader, HeadersTheDataCannotHoldAreRefusedAtOnce) {
         clock.start();
         ImageRasterReader r;
         EXPECT_EQ(r.Open({c.data, {}}), LoadDamaged) << c.what;
-        EXPECT_LT(clock.elapsed(), 1000) << c.what;
+        EXPECT_LT(clock.elapsed(), testfiles::kReadLimitMs) << c.what;
     }
 }
 
@@ -578,7 +578,7 @@ TEST(ImageRasterConformance, EveryOutsideRasterOpensInTimeAndMatchesItsReference
             clock.start();
             ImageRasterReader r;
             const int rc = r.Open({data, {}});
-            EXPECT_LT(clock.elapsed(), 1000) << qPrintable(f);
+            EXPECT_LT(clock.elapsed(), testfiles::kReadLimitMs) << qPrintable(f);
             EXPECT_TRUE(rc == LoadOk || !LoadResultText(rc).isEmpty()) << qPrintable(f) << " " << rc;
             if (rc != LoadOk)
                 continue;

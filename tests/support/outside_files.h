@@ -26,4 +26,12 @@ QImage ReadOutsideImage(const QString &relative);
 // True when `path` is a readable file; otherwise a failure naming it.
 bool Exists(const QString &path);
 
+// The time a reader may take on one file, in milliseconds: a second, four under the sanitizers, which
+// slow the reading down several times on a loaded machine. It tells a hang from a slow read.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kReadLimitMs = 4000;
+#else
+inline constexpr int kReadLimitMs = 1000;
+#endif
+
 } // namespace testfiles
