@@ -90,7 +90,7 @@ public:
     // Shows the HTML pane at the address.
     virtual void ShowHtmlInPane(const QString &address) = 0;
     // The PDF pane could not show a manual: PDF manuals take the HTML road from now on.
-    virtual void PdfPaneFailed() {}
+    virtual void PdfPaneFailed() = 0;
 };
 
 struct ServiceTopicResult {
@@ -169,6 +169,7 @@ public:
 
     int ShowPdfInPane(const QString &path, const QString &bookmark) override;
     void ShowHtmlInPane(const QString &address) override;
+    void PdfPaneFailed() override { ClosePdfPane(); }
 
     // Open PDF File: the file dialog, then OpenPdfFile.
     void OnOpenPdfFile();
