@@ -42,6 +42,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 extern QString InterfaceAlias;
 extern QString InternalAlias;
@@ -139,55 +140,40 @@ private:
     }
 };
 
-// Installed for the life of the home window; what was installed before (a test's double) comes back.
-template <class I> using Installed = ScopedService<I>;
+// One implementation, installed as `I` for the life of the home window; what was installed before (a
+// test's double) comes back.
+template <class I, class Impl> struct Provided {
+    template <class... Args> explicit Provided(Args &&...args) : impl(std::forward<Args>(args)...) {}
+    Impl impl;
+    ScopedService<I> installed{&impl};
+};
 
 } // namespace
 
 struct ProgramServices::Impl {
     explicit Impl(QObject *home) : programRelations(home), dialogs(home), options(home) {}
-    ViewRelations viewRelations;
-    ProgramRelations programRelations;
-    ViewSearch viewSearch;
-    ProgramDrawing drawing;
-    ProgramReports reports;
-    ViewOverlays overlays;
-    ShellViewerHost viewerHost;
-    ProgramDialogs dialogs;
-    ProgramPartList partList;
-    Installed<RelationView> a{&viewRelations};
-    Installed<RelationProgram> b{&programRelations};
-    Installed<SearchView> c{&viewSearch};
-    Installed<DrawingProgram> d{&drawing};
-    Installed<ReportProgram> e{&reports};
-    Installed<OverlayView> f{&overlays};
-    Installed<ViewerHost> g{&viewerHost};
-    Installed<ShellDialogHost> h{&dialogs};
-    Installed<PartListHost> partListInstalled{&partList};
-    ProgramTables tables;
-    ProgramOptions options;
-    ProgramDialogEnvironment environment;
-    InterfaceLanguageTranslator translator;
-    Installed<DialogTables> i{&tables};
-    Installed<DialogProgram> j{&options};
-    Installed<DialogEnvironment> k{&environment};
-    Installed<TextTranslator> l{&translator};
+    Provided<RelationView, ViewRelations> viewRelations;
+    Provided<RelationProgram, ProgramRelations> programRelations;
+    Provided<SearchView, ViewSearch> viewSearch;
+    Provided<DrawingProgram, ProgramDrawing> drawing;
+    Provided<ReportProgram, ProgramReports> reports;
+    Provided<OverlayView, ViewOverlays> overlays;
+    Provided<ViewerHost, ShellViewerHost> viewerHost;
+    Provided<ShellDialogHost, ProgramDialogs> dialogs;
+    Provided<PartListHost, ProgramPartList> partList;
+    Provided<DialogTables, ProgramTables> tables;
+    Provided<DialogProgram, ProgramOptions> options;
+    Provided<DialogEnvironment, ProgramDialogEnvironment> environment;
+    Provided<TextTranslator, InterfaceLanguageTranslator> translator;
     // The viewer's dialogs, the service manuals' desktop and the shell's own dialogs and resources.
-    ModalViewerDialogs viewerDialogs;
-    ModalSearchDialogs searchDialogs;
-    DesktopServiceManuals serviceDesktop;
-    ViewerMenuResources menuResources;
-    CommonFontDialogs fontDialogs;
-    ShellRequestServerHost requestServerHost;
-    Installed<ViewerDialogs> viewerDialogsInstalled{&viewerDialogs};
-    Installed<ViewerSearchDialogs> searchDialogsInstalled{&searchDialogs};
-    Installed<ServiceDesktop> serviceDesktopInstalled{&serviceDesktop};
-    Installed<MenuResources> menuResourcesInstalled{&menuResources};
-    Installed<LanguageFontChooser> fontDialogsInstalled{&fontDialogs};
-    Installed<RequestServerHost> requestServerHostInstalled{&requestServerHost};
+    Provided<ViewerDialogs, ModalViewerDialogs> viewerDialogs;
+    Provided<ViewerSearchDialogs, ModalSearchDialogs> searchDialogs;
+    Provided<ServiceDesktop, DesktopServiceManuals> serviceDesktop;
+    Provided<MenuResources, ViewerMenuResources> menuResources;
+    Provided<LanguageFontChooser, CommonFontDialogs> fontDialogs;
+    Provided<RequestServerHost, ShellRequestServerHost> requestServerHost;
     // The print layouts' font and file dialogs.
-    ModalPrintLayoutDialogs layoutDialogs;
-    Installed<PrintLayoutDialogs> layoutDialogsInstalled{&layoutDialogs};
+    Provided<PrintLayoutDialogs, ModalPrintLayoutDialogs> layoutDialogs;
 };
 
 ProgramServices::ProgramServices(QObject *home) : impl(std::make_unique<Impl>(home)) {}
