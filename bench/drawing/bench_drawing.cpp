@@ -452,6 +452,14 @@ bool LibtiffFromMemory(TiffBytes &m) {
     return ReadPageAndClose(t);
 }
 
+// Every A4 case alike: the same rounds and repetitions, the process's CPU time, in milliseconds.
+#define A4_BENCHMARK(fn)                                                                                     \
+    BENCHMARK(fn)                                                                                            \
+        ->MeasureProcessCPUTime()                                                                            \
+        ->Iterations(kRounds)                                                                                \
+        ->Repetitions(kRepetitions)                                                                          \
+        ->Unit(benchmark::kMillisecond)
+
 // Opened and painted at fit; the counter `peak_bytes_per_pixel` is the open's peak of heap bytes
 // over the page's pixels.
 void BM_TiffA4OpenAndFit(benchmark::State &state) {
@@ -477,11 +485,7 @@ void BM_TiffA4OpenAndFit(benchmark::State &state) {
     state.counters["peak_bytes_per_pixel"] = double(peak) / (2480.0 * 3508.0);
     state.counters["coded_bytes"] = double(A4Tiff().size());
 }
-BENCHMARK(BM_TiffA4OpenAndFit)
-    ->MeasureProcessCPUTime()
-    ->Iterations(kRounds)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMillisecond);
+A4_BENCHMARK(BM_TiffA4OpenAndFit);
 
 // The reader alone: the page decoded into its one-bit picture.
 void BM_TiffA4ReaderOpen(benchmark::State &state) {
@@ -504,11 +508,7 @@ void BM_TiffA4ReaderOpen(benchmark::State &state) {
     }
     state.counters["peak_bytes_per_pixel"] = double(peak) / (2480.0 * 3508.0);
 }
-BENCHMARK(BM_TiffA4ReaderOpen)
-    ->MeasureProcessCPUTime()
-    ->Iterations(kRounds)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMillisecond);
+A4_BENCHMARK(BM_TiffA4ReaderOpen);
 
 // The fit picture alone: the decoded page reduced to the window's fit, as painted (the road of a
 // page that is not fax-coded; a fax-coded page gets its fit from the decoder's runs as it is read).
@@ -530,11 +530,7 @@ void BM_TiffA4FitPicture(benchmark::State &state) {
     state.counters["width"] = fit.width;
     state.counters["height"] = fit.height;
 }
-BENCHMARK(BM_TiffA4FitPicture)
-    ->MeasureProcessCPUTime()
-    ->Iterations(kRounds)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMillisecond);
+A4_BENCHMARK(BM_TiffA4FitPicture);
 
 void BM_TiffA4Libtiff(benchmark::State &state) {
     A4Tiff();
@@ -545,11 +541,7 @@ void BM_TiffA4Libtiff(benchmark::State &state) {
         if (!LibtiffFromFile(path))
             state.SkipWithError("libtiff failed");
 }
-BENCHMARK(BM_TiffA4Libtiff)
-    ->MeasureProcessCPUTime()
-    ->Iterations(kRounds)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMillisecond);
+A4_BENCHMARK(BM_TiffA4Libtiff);
 
 void BM_TiffA4LibtiffFromMemory(benchmark::State &state) {
     TiffBytes m{A4Tiff()};
@@ -559,11 +551,7 @@ void BM_TiffA4LibtiffFromMemory(benchmark::State &state) {
         if (!LibtiffFromMemory(m))
             state.SkipWithError("libtiff failed");
 }
-BENCHMARK(BM_TiffA4LibtiffFromMemory)
-    ->MeasureProcessCPUTime()
-    ->Iterations(kRounds)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMillisecond);
+A4_BENCHMARK(BM_TiffA4LibtiffFromMemory);
 
 // The three in turns within one loop (the order turning each round), so that a busy machine weighs
 // on each alike: the medians of each one's CPU and wall times, and ours over libtiff's.
