@@ -240,6 +240,27 @@ const std::array<quint8, 256> kOnes = [] {
 // bit into a few words of counts (64 pixels at a time), the rows it shares with its neighbours kept
 // apart with their shares; then each group of pixels of one output column is counted from those
 // words at once. A white word costs a test per row.
+// One output row from the black shares of its columns: grey where a column is marked inked, white
+// elsewhere. The shares and marks are cleared for the next row.
+void WriteGreyRow(uchar *o, int ow, bool rgb, int rowTotal, const std::vector<double> &perColumn,
+                  std::vector<quint64> &acc, std::vector<quint64> &inked) {
+    std::memset(o, 255, std::size_t(ow) * (rgb ? 4 : 1));
+    const double perRow = rowTotal > 0 ? 1.0 / rowTotal : 0.0;
+    for (std::size_t m = 0; m < inked.size(); ++m) {
+        for (quint64 bits = inked[m]; bits; bits &= bits - 1) {
+            const int x = int(64 * m) + std::countr_zero(bits);
+            const double black = double(acc[std::size_t(x)]) * perColumn[std::size_t(x)] * perRow;
+            const int grey = 255 - std::min(255, int(black + 0.5));
+            if (x < ow && rgb)
+                reinterpret_cast<QRgb *>(o)[x] = qRgb(grey, grey, grey);
+            else if (x < ow)
+                o[x] = uchar(grey);
+            acc[std::size_t(x)] = 0;
+        }
+        inked[m] = 0;
+    }
+}
+
 QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
     const int w = mono.width(), h = mono.height(), ow = size.width(), oh = size.height();
     const bool rgb = format == QImage::Format_RGB32;
@@ -389,24 +410,7 @@ QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
                 any &= ~g.bits;
             }
         }
-        // A column marked with nothing added stays white.
-        uchar *o = out.scanLine(oy);
-        std::memset(o, 255, std::size_t(ow) * (rgb ? 4 : 1));
-        const int rowTotal = ys.totals[std::size_t(oy)];
-        const double perRow = rowTotal > 0 ? 1.0 / rowTotal : 0.0;
-        for (std::size_t m = 0; m < masks; ++m) {
-            for (quint64 bits = inked[m]; bits; bits &= bits - 1) {
-                const int x = int(64 * m) + std::countr_zero(bits);
-                const double black = double(acc[std::size_t(x)]) * perColumn[std::size_t(x)] * perRow;
-                const int grey = 255 - std::min(255, int(black + 0.5));
-                if (x < ow && rgb)
-                    reinterpret_cast<QRgb *>(o)[x] = qRgb(grey, grey, grey);
-                else if (x < ow)
-                    o[x] = uchar(grey);
-                acc[std::size_t(x)] = 0;
-            }
-            inked[m] = 0;
-        }
+        WriteGreyRow(out.scanLine(oy), ow, rgb, ys.totals[std::size_t(oy)], perColumn, acc, inked);
     }
     return out;
 }
@@ -495,24 +499,8 @@ void MonoRunReduction::EndRow() {
 
 void MonoRunReduction::FinishOutputRow() {
     const int ow = m_out.width();
-    uchar *o = m_out.scanLine(m_oy);
-    std::memset(o, 255, std::size_t(ow) * (m_rgb ? 4 : 1));
-    const int rowTotal = m_rowTotals[std::size_t(m_oy)];
-    const double perRow = rowTotal > 0 ? 1.0 / rowTotal : 0.0;
-    std::vector<quint64> &acc = m_acc[0], &inked = m_inked[0];
-    for (std::size_t m = 0; m < inked.size(); ++m) {
-        for (quint64 bits = inked[m]; bits; bits &= bits - 1) {
-            const int x = int(64 * m) + std::countr_zero(bits);
-            const double black = double(acc[std::size_t(x)]) * m_perColumn[std::size_t(x)] * perRow;
-            const int grey = 255 - std::min(255, int(black + 0.5));
-            if (x < ow && m_rgb)
-                reinterpret_cast<QRgb *>(o)[x] = qRgb(grey, grey, grey);
-            else if (x < ow)
-                o[x] = uchar(grey);
-            acc[std::size_t(x)] = 0;
-        }
-        inked[m] = 0;
-    }
+    WriteGreyRow(m_out.scanLine(m_oy), ow, m_rgb, m_rowTotals[std::size_t(m_oy)], m_perColumn, m_acc[0],
+                 m_inked[0]);
     std::swap(m_acc[0], m_acc[1]);
     std::swap(m_inked[0], m_inked[1]);
     ++m_oy;
