@@ -38,8 +38,10 @@ using journey::Key;
 
 using journey::Answer;
 using journey::Journey;
+using journey::LineWithXref;
 using journey::Program;
 using journey::Step;
+using journey::XrefLine;
 
 const QChar kTab(QLatin1Char('\t'));
 
@@ -240,25 +242,6 @@ Step DrawingPagesUnderModel(const QString &model, int rows) {
                 OpenRelationList(p.View(), 2, assembly);
                 Program::Settle(20);
             }};
-}
-
-// A drawing line whose part has a cross-reference: the part, the assembly and the line's item and
-// position.
-struct XrefLine {
-    QString part, assembly, item, position;
-};
-XrefLine LineWithXref() {
-    const CatalogueRows r = Program::Query(QStringLiteral(
-        "SELECT x.FACTNO, x.PCS_NO, l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.POS_NO FROM %SXREF x JOIN %SPCSSSE l "
-        "ON "
-        "l.FACTNOCHIL = x.FACTNO AND l.PCS_NO = x.PCS_NO WHERE (SELECT COUNT(*) FROM %SSSEDRAW d WHERE "
-        "d.FACTNO = l.FACTNO AND d.ASSY_NO = l.ASSY_NO) = 1 ORDER BY l.FACTNO, l.ASSY_NO, l.ITEM_NO"));
-    if (!r.ok || r.rows.empty())
-        return {};
-    const auto &l = r.rows.front();
-    return {l.value(0).toString().trimmed() + kTab + l.value(1).toString().trimmed(),
-            l.value(2).toString().trimmed() + kTab + l.value(3).toString().trimmed(), l.value(4).toString(),
-            l.value(5).toString().trimmed()};
 }
 
 const std::vector<Journey> &Table() {

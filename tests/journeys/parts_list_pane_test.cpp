@@ -21,30 +21,14 @@ namespace {
 
 using journey::Journey;
 using journey::Key;
+using journey::LineWithXref;
 using journey::Program;
+using journey::XrefLine;
 
 const QChar kTab(QLatin1Char('\t'));
 
 TViewPartList *PartList(Program &p) {
     return p.Frame() ? qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane()) : nullptr;
-}
-
-// A structure line whose part has cross-references, in an assembly of one drawing.
-struct XrefLine {
-    QString part, assembly, item, position;
-};
-XrefLine LineWithXref() {
-    const CatalogueRows r = Program::Query(QStringLiteral(
-        "SELECT x.FACTNO, x.PCS_NO, l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.POS_NO FROM %SXREF x "
-        "JOIN %SPCSSSE l ON l.FACTNOCHIL = x.FACTNO AND l.PCS_NO = x.PCS_NO "
-        "WHERE (SELECT COUNT(*) FROM %SSSEDRAW d WHERE d.FACTNO = l.FACTNO AND d.ASSY_NO = l.ASSY_NO) = 1 "
-        "ORDER BY l.FACTNO, l.ASSY_NO, l.ITEM_NO"));
-    if (!r.ok || r.rows.empty())
-        return {};
-    const auto &l = r.rows.front();
-    return {l.value(0).toString().trimmed() + kTab + l.value(1).toString().trimmed(),
-            l.value(2).toString().trimmed() + kTab + l.value(3).toString().trimmed(),
-            l.value(4).toString().trimmed(), l.value(5).toString().trimmed()};
 }
 
 // The grid row of a line (item and position); 0 when none.
@@ -53,7 +37,7 @@ int RowOf(TViewPartList &list, const XrefLine &line) {
         const QString key = list.GetGrid()->GetData(1, row);
         if (key.contains(QLatin1Char('@')))
             continue;
-        if (key.section(QLatin1Char('|'), 0, 0).trimmed() == line.item &&
+        if (key.section(QLatin1Char('|'), 0, 0).trimmed() == line.item.trimmed() &&
             key.section(QLatin1Char('|'), 1, 1).trimmed() == line.position)
             return row;
     }

@@ -208,6 +208,19 @@ QString Number(const QString &key) {
     return key.section(QLatin1Char('\t'), 0, 1);
 }
 
+XrefLine LineWithXref() {
+    const CatalogueRows r = Program::Query(QStringLiteral(
+        "SELECT x.FACTNO, x.PCS_NO, l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.POS_NO FROM %SXREF x "
+        "JOIN %SPCSSSE l ON l.FACTNOCHIL = x.FACTNO AND l.PCS_NO = x.PCS_NO "
+        "WHERE (SELECT COUNT(*) FROM %SSSEDRAW d WHERE d.FACTNO = l.FACTNO AND d.ASSY_NO = l.ASSY_NO) = 1 "
+        "ORDER BY l.FACTNO, l.ASSY_NO, l.ITEM_NO"));
+    if (!r.ok || r.rows.empty())
+        return {};
+    const auto &l = r.rows.front();
+    return {Key(r), l.value(2).toString().trimmed() + QLatin1Char('\t') + l.value(3).toString().trimmed(),
+            l.value(4).toString(), l.value(5).toString().trimmed()};
+}
+
 QString Key(const CatalogueRows &rows, int row) {
     if (!rows.ok || row < 0 || int(rows.rows.size()) <= row)
         return {};

@@ -119,6 +119,13 @@ QString Key(const CatalogueRows &rows, int row = 0);
 // "FACTNO<tab>NUMBER" of a longer tab-separated key (its first two fields).
 QString Number(const QString &key);
 
+// A structure line whose part has cross-references, in an assembly of one drawing: the part and the
+// assembly ("FACTNO<tab>NUMBER"), the line's item as stored and its position. Empty when there is none.
+struct XrefLine {
+    QString part, assembly, item, position;
+};
+XrefLine LineWithXref();
+
 // For parameterised tests over the rows of a table and both back ends.
 struct Case {
     const Journey *journey;
