@@ -1,4 +1,5 @@
 #include "data/catalogue.h"
+#include "data/catalogue_rows.h"
 
 #include "data/data_log.h"
 #include "data/read_failure.h"
@@ -491,8 +492,13 @@ static void CloseSqlSession() {
 
 static void StopCatalogueCheck();
 
+PGconn *CatalogueServerConnection() {
+    return CatalogueSession.IsSql ? ServerConnection(CatalogueSession.Database()) : nullptr;
+}
+
 void CloseCatalogue() {
     StopCatalogueCheck(); // a check still running ends unheard
+    CloseCatalogueReaders();
     CloseDbHandle(0);
     CloseSqlSession(); // also the connection of a server catalogue that failed to open
     // Nothing of this catalogue may reach the next one: a file catalogue has no schema.

@@ -19,6 +19,8 @@ extern std::array<std::unique_ptr<CDaoDatabase>, DbHandleCount> DbHandleTable;
 CDaoDatabase *DbHandle(int number);
 void CloseDbHandle(int number);
 
+typedef struct pg_conn PGconn;
+
 struct CatalogueSessionState {
     bool IsSql = false;
     bool OracleSyntax = false;
@@ -66,6 +68,8 @@ extern CatalogueTableFlagsState CatalogueTableFlags;
 // for a read-only folder, 2 when only a read-only retry succeeded.
 int OpenCatalogue(const QString &dataFolder, int &openMode);
 void CloseCatalogue();
+// The libpq connection of an open server catalogue; null for a file catalogue.
+PGconn *CatalogueServerConnection();
 // The quick check of a catalogue file that changed since it last opened well. Deliver tells the result
 // once the check is done (the event loop calls it); Finish waits for it first. Both return false when
 // the file was found damaged (the user has been told), true otherwise.

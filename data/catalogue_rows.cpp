@@ -108,7 +108,16 @@ CatalogueRows QuerySql(const QString &sql, const QStringList &values,
 
 } // namespace
 
+int CatalogueCells::Columns() const {
+    if (m_stored)
+        return m_stored->Columns();
+    return m_row ? int(m_row->size()) : sqlite3_column_count(m_stmt);
+}
+
 QString CatalogueCells::Text(int i) const {
+    if (m_stored)
+        return m_stored->IsNull(m_storedRow, i) ? QString()
+                                                : QString::fromUtf8(m_stored->Cell(m_storedRow, i));
     if (m_row)
         return m_row->value(i).isNull() ? QString() : (*m_row)[i].toString();
     switch (sqlite3_column_type(m_stmt, i)) {
@@ -122,14 +131,20 @@ QString CatalogueCells::Text(int i) const {
 }
 
 bool CatalogueCells::IsNull(int i) const {
+    if (m_stored)
+        return m_stored->IsNull(m_storedRow, i);
     return m_row ? m_row->value(i).isNull() : sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
 }
 
 QByteArray CatalogueCells::Bytes(int i) const {
+    if (m_stored)
+        return m_stored->IsNull(m_storedRow, i) ? QByteArray() : m_stored->Cell(m_storedRow, i).toByteArray();
     return m_row ? m_row->value(i).toByteArray() : SqliteCell(m_stmt, i, Width(i)).toByteArray();
 }
 
 QByteArrayView CatalogueCells::Utf8(int i) const {
+    if (m_stored)
+        return m_stored->IsNull(m_storedRow, i) ? QByteArrayView("") : m_stored->Cell(m_storedRow, i);
     if (m_row) {
         if (m_utf8.empty())
             m_utf8.resize(size_t(m_row->size()));
@@ -145,6 +160,18 @@ QByteArrayView CatalogueCells::Utf8(int i) const {
     const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
     const QByteArrayView bytes(p ? p : "", sqlite3_column_bytes(m_stmt, i));
     return Width(i) > 0 ? CutUtf8(bytes, Width(i)) : bytes;
+}
+
+QByteArrayView CatalogueCells::Raw(int i) const {
+    const bool blob =
+        m_stmt ? sqlite3_column_type(m_stmt, i) == SQLITE_BLOB
+               : m_row && i >= 0 && i < m_row->size() && (*m_row)[i].typeId() == QMetaType::QByteArray;
+    if (!blob)
+        return Utf8(i);
+    if (m_stmt)
+        return QByteArrayView(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
+                              sqlite3_column_bytes(m_stmt, i));
+    return *static_cast<const QByteArray *>((*m_row)[i].constData());
 }
 
 bool ForEachCatalogueRow(const QString &sql, const QStringList &values,

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -22,11 +23,46 @@ struct CatalogueRows {
 // sql uses "?" placeholders and writes table names with the schema prefix itself.
 CatalogueRows QueryCatalogue(const QString &sql, const QStringList &values);
 
-// One row met by ForEachCatalogueRow; cells read as QueryCatalogue's values would give them.
+// Rows read whole into one buffer: each cell's bytes (UTF-8 texts cut to their column's declared
+// width, blobs as stored), or NULL.
+class StoredRows {
+public:
+    explicit StoredRows(int columns = 0) : m_columns(columns) {}
+    int Columns() const { return m_columns; }
+    size_t Size() const { return m_columns > 0 ? m_cells.size() / size_t(m_columns) : 0; }
+    bool IsNull(size_t row, int column) const { return Span(row, column).size < 0; }
+    QByteArrayView Cell(size_t row, int column) const {
+        const CellSpan c = Span(row, column);
+        return c.size < 0 ? QByteArrayView() : QByteArrayView(m_bytes.constData() + c.start, c.size);
+    }
+    // The next cell of the row being added, left to right.
+    void Add(QByteArrayView bytes) {
+        m_cells.push_back({m_bytes.size(), qsizetype(bytes.size())});
+        m_bytes.append(bytes.data(), bytes.size());
+    }
+    void AddNull() { m_cells.push_back({m_bytes.size(), -1}); }
+
+private:
+    struct CellSpan {
+        qsizetype start, size; // size -1: NULL
+    };
+    CellSpan Span(size_t row, int column) const {
+        const size_t i = row * size_t(m_columns) + size_t(column);
+        return column >= 0 && column < m_columns && i < m_cells.size() ? m_cells[i] : CellSpan{0, -1};
+    }
+    int m_columns;
+    QByteArray m_bytes;
+    std::vector<CellSpan> m_cells;
+};
+
+// One row met by ForEachCatalogueRow, or one of StoredRows; cells read as QueryCatalogue's values would
+// give them.
 class CatalogueCells {
 public:
     CatalogueCells(sqlite3_stmt *s, const QVariantList *row, const std::vector<int> *widths = nullptr)
         : m_stmt(s), m_row(row), m_widths(widths) {}
+    CatalogueCells(const StoredRows &rows, size_t row) : m_stored(&rows), m_storedRow(row) {}
+    int Columns() const;
     // value(i).toString(), NULL as a null string.
     QString Text(int i) const;
     bool IsNull(int i) const;
@@ -34,14 +70,18 @@ public:
     // The cell's text as UTF-8 without a copy where the engine holds it (NULL as empty), valid while
     // the row is handed on.
     QByteArrayView Utf8(int i) const;
+    // The cell as StoredRows keeps it: a text as Utf8() gives it, a blob's own bytes.
+    QByteArrayView Raw(int i) const;
 
 private:
     int Width(int i) const {
         return m_widths && i >= 0 && size_t(i) < m_widths->size() ? (*m_widths)[size_t(i)] : 0;
     }
-    sqlite3_stmt *m_stmt;
-    const QVariantList *m_row;
-    const std::vector<int> *m_widths;       // declared width of each column, texts cut to it
+    sqlite3_stmt *m_stmt = nullptr;
+    const QVariantList *m_row = nullptr;
+    const std::vector<int> *m_widths = nullptr;
+    const StoredRows *m_stored = nullptr;
+    size_t m_storedRow = 0;                 // declared width of each column, texts cut to it
     mutable std::vector<QByteArray> m_utf8; // the PostgreSQL cells converted for Utf8()
 };
 
@@ -49,6 +89,35 @@ private:
 // the query fails.
 bool ForEachCatalogueRow(const QString &sql, const QStringList &values,
                          const std::function<void(const CatalogueCells &)> &row, QString *error = nullptr);
+
+// For a large read split across threads: each run's SQL with its values. On the side connections, the
+// runs are shared among read-only connections to the open catalogue beside the layer's own (opened on
+// first use, closed with the catalogue), at most CatalogueReaderThreads() at a time; where those cannot be
+// had, and for a run that fails on them, the layer's connection reads. out[i] gets the rows of runs[i];
+// read(i), when given, is called on the calling thread for each run in order as soon as it is read, while
+// later runs are still being read. False with error set when a run fails on the layer's connection.
+struct CatalogueRun {
+    QString sql;
+    QStringList values;
+};
+enum class RunsOn { Layer, SideConnections };
+bool QueryCatalogueRuns(const std::vector<CatalogueRun> &runs, RunsOn on, std::vector<StoredRows> &out,
+                        const std::function<void(size_t)> &read = {}, QString *error = nullptr);
+int CatalogueReaderThreads();
+// A table of the rows of a JSON array of arrays of texts bound at its "?", on either back end:
+// "(SELECT n, c0, c1, ...)" with n the row's place from 0 and c<k> its k-th text.
+QString JsonRowsTable(int columns);
+// The JSON array JsonRowsTable reads, written row by row.
+class JsonRows {
+public:
+    void Row(std::initializer_list<QStringView> cells);
+    QString Text() const { return m_text + QLatin1Char(']'); }
+
+private:
+    QString m_text = QStringLiteral("[");
+};
+// Closes the side connections.
+void CloseCatalogueReaders();
 
 // The texts a tree label shows for an item: FACTNO, number, DESCR, SPEC, the part's HIDEPARTNO and
 // the assembly's HIDEASSY. An assembly without its part row gives its own texts (both flags its

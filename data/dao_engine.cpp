@@ -10,6 +10,11 @@
 
 namespace {
 
+// SQLite's memory statistics take one lock for the whole process on every allocation, which makes
+// connections on several threads wait for each other; nothing here reads them. Set before the library
+// starts (it refuses the setting afterwards).
+[[maybe_unused]] const bool kMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
 QByteArray Quote(const QString &name) {
     QString q = name;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));

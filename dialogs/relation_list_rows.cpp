@@ -273,66 +273,197 @@ public:
         if (loaded.contains(start))
             return true;
         loaded.insert(start);
-        // One query: the items above this one, found on the where-used index alone, each with its
-        // assembly row and its lines in the order of that index. Joined in this order (SQLite keeps
-        // the order of left joins) each item is looked up once, not the whole index walked in order.
-        // An item read by an earlier load keeps its lines (read again they would count twice), and so
-        // does everything above it.
-        static const QString sql = QStringLiteral(
-            "WITH RECURSIVE up(f, a) AS (SELECT FACTNOCHIL, PCS_NO FROM %PPCSSSE WHERE FACTNOCHIL = ? AND "
-            "PCS_NO = ? UNION SELECT l.FACTNO, l.ASSY_NO FROM %PPCSSSE l JOIN up ON l.FACTNOCHIL = up.f AND "
-            "l.PCS_NO = up.a) SELECT up.f, up.a, s.FACTNO, s.ISPROD, s.HASSER, s.SER, s.DESCR, s.SPEC, "
-            "s.INTERNO, s.HIDEASSY, l.FACTNO, l.ASSY_NO, l.SN_NO, l.NOTINTREE, l.QTY FROM up LEFT JOIN "
-            "%PSSE s ON s.FACTNO = up.f AND s.ASSY_NO = up.a LEFT JOIN %PPCSSSE l ON l.FACTNOCHIL = up.f "
-            "AND l.PCS_NO = up.a ORDER BY up.f, up.a, l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, l.SN_NO, l.DPAGE, "
-            "l.ITEM_NO, l.POS_NO, l.POS2");
-        // The number of a stored key: the item asked for as given, any other by its trimmed texts.
-        auto idOf = [&](const QString &fact, const QString &assy) {
-            if (fact == factNo && assy == number)
-                return Id(start);
-            return Id(fact.trimmed() + kTab + assy.trimmed());
-        };
         const int first = Id(start);
         if (complete[size_t(first)])
             return true;
+        // Read level by level upwards: each level's items with their assembly rows and their where-used
+        // lines in the order of that index, a large level shared among several connections. The lines of
+        // several items are sorted to that order, narrow, apart from the assembly rows; those of one item
+        // come in it. Items are met by their keys as stored; an item read by an earlier load keeps its
+        // lines (read again they would count twice), and so does everything above it.
+        static const QString linesOfMany = QStringLiteral(
+            "SELECT i.n, l.FACTNO, l.ASSY_NO, l.SN_NO, l.NOTINTREE, l.QTY FROM %1 i JOIN %PPCSSSE l ON "
+            "l.FACTNOCHIL = i.c0 AND l.PCS_NO = i.c1 ORDER BY i.n, l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, "
+            "l.SN_NO, "
+            "l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2");
+        static const QString assemblies = QStringLiteral(
+            "SELECT i.n, s.ISPROD, s.HASSER, s.SER, s.DESCR, s.SPEC, s.INTERNO, s.HIDEASSY FROM %1 i "
+            "JOIN %PSSE s ON s.FACTNO = i.c0 AND s.ASSY_NO = i.c1");
+        static const QString rangeKeys = QStringLiteral(
+            "SELECT l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO FROM %PPCSSSE l WHERE l.FACTNOCHIL = ? AND "
+            "l.PCS_NO = ? ORDER BY l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO");
+        static const QString linesOfOne =
+            QStringLiteral("SELECT 0, l.FACTNO, l.ASSY_NO, l.SN_NO, l.NOTINTREE, l.QTY FROM %PPCSSSE l WHERE "
+                           "l.FACTNOCHIL = ? AND "
+                           "l.PCS_NO = ?%1 ORDER BY l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, l.SN_NO, l.DPAGE, "
+                           "l.ITEM_NO, l.POS_NO, "
+                           "l.POS2");
+        const QString keyTable = JsonRowsTable(2);
+        const QString
+            manySql = WithPrefix(linesOfMany.arg(keyTable)),
+            assemblySql = WithPrefix(assemblies.arg(keyTable)), rangeKeysSql = WithPrefix(rangeKeys),
+            oneSql = WithPrefix(linesOfOne.arg(QString())),
+            rangeSql = WithPrefix(linesOfOne.arg(QStringLiteral(
+                " AND (l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO) >= (?, ?, ?) AND (l.SN_NO_CHIL, l.FACTNO, "
+                "l.ASSY_NO) < (?, ?, ?)"))),
+            lastRangeSql = WithPrefix(
+                linesOfOne.arg(QStringLiteral(" AND (l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO) >= (?, ?, ?)")));
+        // The number of a stored key: the item asked for as given, any other by its trimmed texts.
+        auto idOf = [&](const QString &fact, const QString &assy) {
+            if (fact == factNo && assy == number)
+                return first;
+            return Id(fact.trimmed() + kTab + assy.trimmed());
+        };
+        struct Item {
+            QString fact, assy; // as stored
+            int id;
+        };
+        std::vector<Item> level{{factNo, number, first}};
+        // Keys met, so that each is read once: by number where the stored key is its trimmed key, else
+        // as stored.
+        std::vector<bool> queuedId(keys.size());
+        queuedId[size_t(first)] = true;
+        QSet<QString> queuedRaw{start};
         std::vector<int> met{first};
-        // A child's lines come together, and mostly name the same parent one after another: the keys
-        // are compared as stored bytes and made texts only when they change.
-        QByteArray lastChildFact, lastChildNumber, lastFact, lastAssy;
-        QString parentFact, parentAssy;
-        int child = -1, lastParent = -1;
-        bool skip = false;
-        const bool ok =
-            ForEachCatalogueRow(WithPrefix(sql), {factNo, number}, [&](const CatalogueCells &row) {
-                const QByteArrayView childFact = row.Utf8(0), childNumber = row.Utf8(1);
-                if (child < 0 || childFact != lastChildFact || childNumber != lastChildNumber) {
-                    child = idOf(C(row, 0), C(row, 1));
-                    skip = complete[size_t(child)];
-                    lastChildFact = childFact.toByteArray();
-                    lastChildNumber = childNumber.toByteArray();
-                    if (!skip && !hasAssembly[size_t(child)] && !row.IsNull(2))
-                        ReadAssembly(child, row);
+        std::vector<Item> next;
+        // The item of a row: its place (column 0) among the keys of its run, which start at `from`.
+        auto itemOf = [&](const CatalogueCells &row, size_t from) -> int {
+            const qsizetype place = row.Utf8(0).toLongLong();
+            const size_t i = from + size_t(place);
+            return place < 0 || i >= level.size() ? -1 : level[i].id;
+        };
+        auto readAssemblies = [&](const StoredRows &rows, size_t from) {
+            for (size_t k = 0; k < rows.Size(); ++k) {
+                const CatalogueCells row(rows, k);
+                const int item = itemOf(row, from);
+                if (item >= 0 && !hasAssembly[size_t(item)])
+                    ReadAssembly(item, row);
+            }
+        };
+        // An item's lines mostly name the same parent one after another: the keys are compared as stored
+        // bytes and made texts only when they change.
+        auto readLines = [&](const StoredRows &rows, size_t from) {
+            QByteArrayView lastPlace, lastFact, lastAssy;
+            QString parentFact, parentAssy;
+            int child = -1, lastParent = -1;
+            for (size_t k = 0; k < rows.Size(); ++k) {
+                const CatalogueCells row(rows, k);
+                if (child < 0 || row.Utf8(0) != lastPlace) {
+                    child = itemOf(row, from);
+                    lastPlace = row.Utf8(0);
+                    if (child < 0)
+                        continue;
                 }
-                if (skip || row.IsNull(10))
-                    return;
                 ++linesRead;
-                const QByteArrayView fact = row.Utf8(10), assy = row.Utf8(11);
+                const QByteArrayView fact = row.Utf8(1), assy = row.Utf8(2);
                 if (lastParent < 0 || fact != lastFact || assy != lastAssy) {
-                    const QString rawFact = C(row, 10), rawAssy = C(row, 11);
+                    const QString rawFact = C(row, 1), rawAssy = C(row, 2);
                     lastParent = idOf(rawFact, rawAssy);
                     met.push_back(lastParent);
-                    lastFact = fact.toByteArray();
-                    lastAssy = assy.toByteArray();
+                    lastFact = fact;
+                    lastAssy = assy;
                     parentFact = rawFact.trimmed();
                     parentAssy = rawAssy.trimmed();
+                    if (queuedId.size() < keys.size())
+                        queuedId.resize(keys.size());
+                    const bool asTrimmed = lastParent != first && parentFact.size() == rawFact.size() &&
+                                           parentAssy.size() == rawAssy.size();
+                    bool fresh = false;
+                    if (asTrimmed) {
+                        fresh = !queuedId[size_t(lastParent)];
+                        queuedId[size_t(lastParent)] = true;
+                    } else {
+                        const QString raw = rawFact + kTab + rawAssy;
+                        fresh = !queuedRaw.contains(raw);
+                        queuedRaw.insert(raw);
+                    }
+                    if (fresh && !complete[size_t(lastParent)])
+                        next.push_back({rawFact, rawAssy, lastParent});
                 }
-                const QByteArrayView serial = row.Utf8(12), qty = row.Utf8(14);
+                const QByteArrayView serial = row.Utf8(3), qty = row.Utf8(5);
                 byChild[size_t(child)].push_back(
-                    {parentFact, parentAssy, serial.trimmed().isEmpty() ? QString() : T(row, 12),
-                     CellQuantity(qty, row, 14), lastParent, row.Utf8(13).startsWith('T')});
-            });
-        if (!ok)
-            return false;
+                    {parentFact, parentAssy, serial.trimmed().isEmpty() ? QString() : T(row, 3),
+                     CellQuantity(qty, row, 5), lastParent, row.Utf8(4).startsWith('T')});
+            }
+        };
+        const size_t threads = size_t(CatalogueReaderThreads());
+        constexpr size_t kLinesPerRange = 1024;
+        while (!level.empty()) {
+            std::vector<StoredRows> results;
+            ids.reserve(ids.size() + qsizetype(level.size()) * 2);
+            if (level.size() == 1) {
+                const Item &item = level[0];
+                JsonRows key;
+                key.Row({item.fact, item.assy});
+                // An item with many lines has them read in ranges of about 1,024, one per connection at
+                // most, bounded by keys of the index; its keys are read whole on a side connection once the
+                // first of them show it has many. Lines without their child's revision order differently
+                // on the two back ends: those are not split.
+                const QString few = QString::number(2 * kLinesPerRange);
+                if (!QueryCatalogueRuns(
+                        {{rangeKeysSql + QStringLiteral(" LIMIT ") + few, {item.fact, item.assy}},
+                         {assemblySql, {key.Text()}}},
+                        RunsOn::Layer, results))
+                    return false;
+                readAssemblies(results[1], 0);
+                StoredRows keyRows = std::move(results[0]);
+                if (keyRows.Size() == 2 * kLinesPerRange && threads > 1) {
+                    if (!QueryCatalogueRuns({{rangeKeysSql, {item.fact, item.assy}}}, RunsOn::SideConnections,
+                                            results))
+                        return false;
+                    keyRows = std::move(results[0]);
+                }
+                bool splittable = true;
+                for (size_t k = 0; k < keyRows.Size() && splittable; ++k)
+                    splittable = !keyRows.IsNull(k, 0);
+                const size_t ranges =
+                    splittable ? std::clamp<size_t>(keyRows.Size() / kLinesPerRange, 1, threads) : size_t(1);
+                std::vector<CatalogueRun> runs;
+                auto bound = [&](size_t k) {
+                    const CatalogueCells row(keyRows, k);
+                    return QStringList{C(row, 0), C(row, 1), C(row, 2)};
+                };
+                for (size_t r = 0; r < ranges; ++r) {
+                    const QStringList whose{item.fact, item.assy};
+                    if (ranges == 1)
+                        runs.push_back({oneSql, whose});
+                    else if (r + 1 < ranges)
+                        runs.push_back({rangeSql, whose + bound(keyRows.Size() * r / ranges) +
+                                                      bound(keyRows.Size() * (r + 1) / ranges)});
+                    else
+                        runs.push_back({lastRangeSql, whose + bound(keyRows.Size() * r / ranges)});
+                }
+                if (!QueryCatalogueRuns(runs, ranges > 1 ? RunsOn::SideConnections : RunsOn::Layer, results,
+                                        [&](size_t r) { readLines(results[r], 0); }))
+                    return false;
+            } else {
+                // Chunks of at least 256 items, one per connection at most, each read in two runs: its
+                // lines, then its assembly rows.
+                const size_t chunks = std::clamp<size_t>(level.size() / 256, 1, threads);
+                std::vector<CatalogueRun> runs;
+                std::vector<size_t> firstOfChunk;
+                for (size_t r = 0; r < chunks; ++r) {
+                    const size_t from = level.size() * r / chunks, to = level.size() * (r + 1) / chunks;
+                    firstOfChunk.push_back(from);
+                    JsonRows keysOfChunk;
+                    for (size_t i = from; i < to; ++i)
+                        keysOfChunk.Row({level[i].fact, level[i].assy});
+                    const QString json = keysOfChunk.Text();
+                    runs.push_back({manySql, {json}});
+                    runs.push_back({assemblySql, {json}});
+                }
+                if (!QueryCatalogueRuns(runs, chunks > 1 ? RunsOn::SideConnections : RunsOn::Layer, results,
+                                        [&](size_t r) {
+                                            if (r % 2 == 0)
+                                                readLines(results[r], firstOfChunk[r / 2]);
+                                            else
+                                                readAssemblies(results[r], firstOfChunk[r / 2]);
+                                        }))
+                    return false;
+            }
+            level = std::move(next);
+            next.clear();
+        }
         for (int id : met)
             complete[size_t(id)] = true;
         return true;
@@ -354,17 +485,17 @@ public:
     qint64 linesRead = 0;
 
 private:
-    // An item's assembly columns, from column 3 on.
+    // An item's assembly columns, from column 1 on.
     void ReadAssembly(int id, const CatalogueCells &row) {
         Assembly a;
-        const QString isProd = T(row, 3);
+        const QString isProd = T(row, 1);
         a.top = isProd == QLatin1String("T") || isProd == QLatin1String("B");
-        if (Flag(row, 4))
-            a.revisions = RevisionKeys(row.Bytes(5));
-        a.descr = T(row, 6);
-        a.spec = T(row, 7);
-        a.interno = T(row, 8);
-        a.hideAssy = Flag(row, 9);
+        if (Flag(row, 2))
+            a.revisions = RevisionKeys(row.Bytes(3));
+        a.descr = T(row, 4);
+        a.spec = T(row, 5);
+        a.interno = T(row, 6);
+        a.hideAssy = Flag(row, 7);
         assemblies[size_t(id)] = std::move(a);
         hasAssembly[size_t(id)] = true;
     }

@@ -340,6 +340,91 @@ TEST_P(Structure, RowsHandedOneByOneMatchTheQueryValues) {
     EXPECT_EQ(n, 4u);
 }
 
+// Runs shared among the side connections read as QueryCatalogue's values, each its own rows (a decimal
+// the server connections cannot give as bytes is read on the layer's own); keys handed as JSON come back
+// as written; a broken run says so.
+TEST_P(Structure, RunsOnSeveralConnectionsMatchTheQueryValues) {
+    const QString z = QStringLiteral("ZZTS");
+    Line a{"ASM3", Item(10), "", "", "", z, QStringLiteral("P\u00e4\u20ac"), ""};
+    a.opt = Counted({"1000", "", "X"});
+    Line b{"ASM3", Item(20), "", "A", "", z, "", ""};
+    b.dspec = QByteArray("\0\xff\x01", 3);
+    Line c{"ASM4", Item(30), "", "", "", z, QStringLiteral("P7"), ""};
+    for (const Line &l : {a, b, c})
+        AddLine(l);
+    const QString sql =
+        QStringLiteral("SELECT l.PCS_NO, l.POS_NO, l.OPT, l.DSPEC, s.DESCR, s.HASSER, 7, %2 l.ITEM_NO FROM "
+                       "%1PCSSSE l LEFT JOIN %1SSE s ON s.FACTNO = l.FACTNO AND s.ASSY_NO = l.ASSY_NO WHERE "
+                       "l.FACTNO = ? AND l.ASSY_NO = ? ORDER BY l.ITEM_NO")
+            .arg(CatalogueSession.SchemaPrefix);
+    std::vector<CatalogueRun> runs;
+    for (int i = 0; i < 8; ++i)
+        runs.push_back({sql.arg(i == 5 ? QStringLiteral("2.5,") : QString()),
+                        {z, i % 2 ? QStringLiteral("ASM4") : QStringLiteral("ASM3")}});
+    std::vector<StoredRows> got;
+    QString error;
+    for (RunsOn on : {RunsOn::Layer, RunsOn::SideConnections}) {
+        std::vector<size_t> readOrder;
+        ASSERT_TRUE(QueryCatalogueRuns(
+            runs, on, got, [&](size_t r) { readOrder.push_back(r); }, &error))
+            << error.toStdString();
+        EXPECT_EQ(readOrder, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+        ASSERT_EQ(got.size(), runs.size());
+        for (size_t r = 0; r < runs.size(); ++r) {
+            const CatalogueRows want = QueryCatalogue(runs[r].sql, runs[r].values);
+            ASSERT_TRUE(want.ok) << want.error.toStdString();
+            ASSERT_EQ(got[r].Size(), want.rows.size()) << "run " << r;
+            for (size_t k = 0; k < want.rows.size(); ++k) {
+                const CatalogueCells row(got[r], k);
+                const QVariantList &w = want.rows[k];
+                ASSERT_EQ(row.Columns(), int(w.size()));
+                for (int i = 0; i < int(w.size()); ++i) {
+                    const QString text = w[i].isNull() ? QString() : w[i].toString();
+                    const std::string where = "run " + std::to_string(r) + " row " + std::to_string(k) +
+                                              " column " + std::to_string(i);
+                    EXPECT_EQ(row.Text(i), text) << where;
+                    EXPECT_EQ(row.IsNull(i), w[i].isNull()) << where;
+                    EXPECT_EQ(row.Bytes(i), w[i].toByteArray()) << where;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(got[0].Size(), 2u);
+    EXPECT_EQ(got[1].Size(), 1u);
+
+    const QStringList texts{QString(),
+                            QStringLiteral("a\"b"),
+                            QStringLiteral("back\\slash"),
+                            QStringLiteral("tab\tnew\nline"),
+                            QStringLiteral("P\u00e4\u20ac"),
+                            QString(QChar(1))};
+    JsonRows keys;
+    for (const QString &t : texts)
+        keys.Row({t, t + QLatin1Char('!')});
+    const QString back =
+        QStringLiteral("SELECT j.n, j.c0, j.c1 FROM %1 j ORDER BY j.n").arg(JsonRowsTable(2));
+    for (RunsOn on : {RunsOn::Layer, RunsOn::SideConnections}) {
+        ASSERT_TRUE(QueryCatalogueRuns({{back, {keys.Text()}}, {back, {keys.Text()}}}, on, got, {}, &error))
+            << error.toStdString();
+        for (const StoredRows &rows : got) {
+            ASSERT_EQ(rows.Size(), size_t(texts.size()));
+            for (size_t k = 0; k < rows.Size(); ++k) {
+                const CatalogueCells row(rows, k);
+                EXPECT_EQ(row.Text(0), QString::number(k));
+                EXPECT_EQ(row.Text(1), texts[qsizetype(k)]);
+                EXPECT_EQ(row.Text(2), texts[qsizetype(k)] + QLatin1Char('!'));
+            }
+        }
+    }
+
+    error.clear();
+    EXPECT_FALSE(QueryCatalogueRuns(
+        {{sql.arg(QString()), {z, QStringLiteral("ASM3")}},
+         {QStringLiteral("SELECT NOSUCH FROM %1PCSSSE").arg(CatalogueSession.SchemaPrefix), {}}},
+        RunsOn::SideConnections, got, {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
 // Every line of every generated assembly is walked once, in key order, as a plain query lists them;
 // the where-used order finds every line of a child.
 TEST_P(Structure, GeneratedLinesWalkBothOrders) {
@@ -644,7 +729,8 @@ TEST_P(Structure, EmptyPartNumberFindsTheSameLinesOnBothBackEnds) {
 }
 
 // An over-long stored text (the file's engine keeps what it is given; the server refuses it) is cut to
-// its column's declared width wherever it is read: the table layer's binder and the small queries agree.
+// its column's declared width wherever it is read: the table layer's binder, the small queries and the
+// side connections agree.
 TEST_P(Structure, OverLongTextsAreCutToTheirDeclaredWidth) {
     if (pg)
         GTEST_SKIP() << "the server refuses a text longer than its column";
@@ -673,6 +759,14 @@ TEST_P(Structure, OverLongTextsAreCutToTheirDeclaredWidth) {
         EXPECT_EQ(c.Text(2), QStringLiteral("LONG1"));
     });
     EXPECT_EQ(seen, 1);
+    std::vector<StoredRows> runs;
+    const CatalogueRun run{sql, {QStringLiteral("ZZTS"), QStringLiteral("LONG1")}};
+    ASSERT_TRUE(QueryCatalogueRuns({run, run}, RunsOn::SideConnections, runs));
+    for (const StoredRows &r : runs) {
+        ASSERT_EQ(r.Size(), 1u);
+        EXPECT_EQ(CatalogueCells(r, 0).Text(0), pcs.Descr());
+        EXPECT_EQ(CatalogueCells(r, 0).Text(1), pcs.Text(4));
+    }
 }
 
 // A where-used answer and a parts-list fill prepare a fixed set of statements, however many lines they

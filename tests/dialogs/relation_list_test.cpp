@@ -18,6 +18,8 @@
 
 #include <QPushButton>
 
+#include <map>
+
 using support::Backend;
 
 namespace {
@@ -41,12 +43,38 @@ QStringList WalkRows() {
     return rows;
 }
 
+// PW in 2,600 assemblies W<i> (quantity 1 + i % 3, a fifth of them for the child's revision X), each W<i>
+// twice in the top level TW<i % 7>: enough lines for the walk to read one item's lines in ranges and a
+// level's items on several connections.
+constexpr int kWide = 2600;
+QStringList WideRows() {
+    const QString numbers =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+            .arg(kWide);
+    const QString columns = QStringLiteral("INSERT INTO PCSSSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, "
+                                           "POS2, SN_NO, FACTNOCHIL, PCS_NO, SN_NO_CHIL, "
+                                           "QTY, ITEM_SET, HIDEREF, NOTINTREE, HASOPT) ");
+    return {"INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, SPEC, INTERNO, ISPROD, HIDEASSY, HASSER) WITH "
+            "RECURSIVE n(i) AS "
+            "(SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 6) SELECT 'TS', 'TW' || i, 'TD003', '', '', "
+            "'T', 'F', "
+            "'F' FROM n",
+            columns + numbers +
+                "SELECT 'TS', 'W' || i, '01', '    1', '', '', '', 'TS', 'PW', CASE WHEN i % 5 = 0 THEN 'X' "
+                "ELSE '' "
+                "END, CAST(1 + i % 3 AS VARCHAR(8)), '', 'F', 'F', 'F' FROM n",
+            columns + numbers +
+                "SELECT 'TS', 'TW' || (i % 7), '01', CAST(i AS VARCHAR(5)), '', '', '', 'TS', 'W' || i, '', "
+                "'2', '', "
+                "'F', 'F', 'F' FROM n"};
+}
+
 class RelationLists : public testing::TestWithParam<Backend> {
 protected:
     static void SetUpTestSuite() {
         for (Backend b : {Backend::Sqlite, Backend::Postgres})
-            catalogues[int(b)] = new relation_fixture::Catalogue(b, QStringLiteral("relation_list_test"),
-                                                                 relation_fixture::Rows() + WalkRows());
+            catalogues[int(b)] = new relation_fixture::Catalogue(
+                b, QStringLiteral("relation_list_test"), relation_fixture::Rows() + WalkRows() + WideRows());
     }
     static void TearDownTestSuite() {
         for (auto *&c : catalogues) {
@@ -137,6 +165,21 @@ TEST_P(RelationLists, TopLevelWalkSkipsARepeatedParentAndPassesAssembliesWithout
     const qsizetype t2 = keys.indexOf(QStringLiteral("TS\tT2\t"));
     ASSERT_GE(t2, 0) << keys.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(empty.rows[size_t(t2)].cells.value(3), QStringLiteral("4"));
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_P(RelationLists, TopLevelWalkOfAWidelyUsedPartSumsEveryLine) {
+    std::map<QString, qint64> want;
+    for (int i = 1; i <= kWide; ++i)
+        want[QStringLiteral("TS\tTW%1\t").arg(i % 7)] += (1 + i % 3) * 2;
+    const TopLevelWalk walk = WalkTopLevelsOf(QStringLiteral("TS\tPW"));
+    EXPECT_FALSE(walk.cycle);
+    EXPECT_EQ(walk.linesRead, 2 * kWide);
+    EXPECT_EQ(walk.quantities, want);
+    const RelationFill f = FillRelationList(1, QStringLiteral("TS\tPW"));
+    ASSERT_EQ(f.rows.size(), want.size());
+    EXPECT_EQ(f.rows[3].cells,
+              (QStringList{"TS", "TW3", "", QString::number(want["TS\tTW3\t"]), "Top machine"}));
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 

@@ -1,0 +1,428 @@
+// Read-only connections to the open catalogue beside the layer's own, so that a large read can be
+// shared among threads: raw SQLite handles on the same file, or libpq connections made with the
+// layer's connection parameters. Each run reads its rows whole into StoredRows; a connection is used by
+// one thread at a time.
+#include "data/catalogue.h"
+#include "data/catalogue_rows.h"
+#include "data/data_log.h"
+#include "data/field_binder.h"
+#include "data/sql_statements.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The server's types whose binary form is the text's own bytes (text, varchar, bpchar, name).
+bool TextLikeType(Oid type) {
+    return type == 25 || type == 1043 || type == 1042 || type == 19;
+}
+constexpr Oid kByteaType = 17;
+// The byte size of a whole-number type (int2, int4, int8); 0 for other types.
+int WholeNumberSize(Oid type) {
+    return type == 21 ? 2 : type == 23 ? 4 : type == 20 ? 8 : 0;
+}
+// A whole number's binary form (big-endian) as its decimal text.
+QByteArray WholeNumberText(Oid type, const char *p, int n) {
+    const int size = WholeNumberSize(type);
+    if (n != size)
+        return {};
+    quint64 v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | quint8(p[i]);
+    const qint64 value = size == 8 ? qint64(v) : size == 4 ? qint64(qint32(quint32(v))) : qint64(qint16(quint16(v)));
+    return QByteArray::number(value);
+}
+
+// "?" placeholders as libpq's "$n", none counted inside quoted texts or names.
+QByteArray NumberedPlaceholders(const QString &sql) {
+    QByteArray out;
+    int n = 0;
+    char quote = 0;
+    for (const char c : sql.toUtf8()) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '?') {
+            out += '$' + QByteArray::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+class Reader {
+public:
+    virtual ~Reader() = default;
+    // The rows of one run; false when it failed here (the caller runs it again elsewhere).
+    virtual bool Run(const QByteArray &sql, const QStringList &values, StoredRows &out) = 0;
+    // The connection is lost.
+    virtual bool Broken() const { return false; }
+};
+
+class SqliteReader final : public Reader {
+public:
+    explicit SqliteReader(const QString &path) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(m_db, 1000);
+        // Each reads a share of a walk: a quarter of the layer's page cache holds it (the whole would
+        // save a fifth of the time for 200 MB more).
+        sqlite3_exec(m_db, kSqliteCataloguePragmas, nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+    }
+    ~SqliteReader() override { sqlite3_close_v2(m_db); }
+    bool Ok() const { return m_db != nullptr; }
+
+    bool Run(const QByteArray &sql, const QStringList &values, StoredRows &out) override {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            return false;
+        }
+        std::vector<QByteArray> bound;
+        bound.reserve(size_t(values.size()));
+        for (int i = 0; i < values.size(); ++i) {
+            bound.push_back(values[i].toUtf8());
+            sqlite3_bind_text(s, i + 1, bound.back().constData(), int(bound.back().size()), SQLITE_STATIC);
+        }
+        const int columns = sqlite3_column_count(s);
+        std::vector<int> widths(static_cast<size_t>(columns));
+        for (int i = 0; i < columns; ++i)
+            widths[size_t(i)] = DeclaredTextWidth(sqlite3_column_decltype(s, i));
+        out = StoredRows(columns);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i) {
+                switch (sqlite3_column_type(s, i)) {
+                case SQLITE_NULL:
+                    out.AddNull();
+                    break;
+                case SQLITE_BLOB: {
+                    const void *p = sqlite3_column_blob(s, i);
+                    out.Add(QByteArrayView(static_cast<const char *>(p), sqlite3_column_bytes(s, i)));
+                    break;
+                }
+                default: {
+                    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+                    const QByteArrayView text(p ? p : "", sqlite3_column_bytes(s, i));
+                    out.Add(widths[size_t(i)] > 0 ? CutUtf8(text, widths[size_t(i)]) : text);
+                }
+                }
+            }
+        }
+        sqlite3_finalize(s);
+        return rc == SQLITE_DONE;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+class ServerReader final : public Reader {
+public:
+    // Keywords and values of the layer's connection (its password included, never shown).
+    ServerReader(const std::vector<QByteArray> &keys, const std::vector<QByteArray> &values) {
+        std::vector<const char *> k, v;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            k.push_back(keys[i].constData());
+            v.push_back(values[i].constData());
+        }
+        k.push_back(nullptr);
+        v.push_back(nullptr);
+        m_conn = PQconnectdbParams(k.data(), v.data(), 0);
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            PQfinish(m_conn);
+            m_conn = nullptr;
+            return;
+        }
+        // The layer's own session settings. These connections read along indexes in their order: a
+        // bitmap scan, which the planner takes when it underestimates a busy key, visits the same rows
+        // several times slower and then sorts them.
+        const QByteArray settings =
+            "SET jit = off; SET work_mem = '32MB'; SET enable_bitmapscan = off; SET statement_timeout = " +
+            QByteArray::number(StatementTimeoutSeconds() * 1000);
+        PQclear(PQexec(m_conn, settings.constData()));
+    }
+    ~ServerReader() override { PQfinish(m_conn); }
+    bool Ok() const { return m_conn != nullptr; }
+    bool Broken() const override { return PQstatus(m_conn) == CONNECTION_BAD; }
+
+    bool Run(const QByteArray &sql, const QStringList &values, StoredRows &out) override {
+        std::vector<QByteArray> bound;
+        std::vector<const char *> params;
+        bound.reserve(size_t(values.size()));
+        for (const QString &v : values) {
+            bound.push_back(v.toUtf8());
+            params.push_back(bound.back().constData());
+        }
+        std::unique_ptr<PGresult, void (*)(PGresult *)> res(
+            PQexecParams(m_conn, sql.constData(), int(params.size()), nullptr, params.data(), nullptr,
+                         nullptr, 1),
+            PQclear);
+        if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+            return false;
+        const int columns = PQnfields(res.get()), rows = PQntuples(res.get());
+        std::vector<int> widths(static_cast<size_t>(columns));
+        std::vector<Oid> types(static_cast<size_t>(columns));
+        for (int i = 0; i < columns; ++i) {
+            const Oid type = types[size_t(i)] = PQftype(res.get(), i);
+            if (!TextLikeType(type) && type != kByteaType && WholeNumberSize(type) == 0)
+                return false;
+            // varchar(n) and char(n) carry n + 4.
+            const int mod = PQfmod(res.get(), i);
+            widths[size_t(i)] = TextLikeType(type) && mod > 4 ? mod - 4 : 0;
+        }
+        out = StoredRows(columns);
+        for (int r = 0; r < rows; ++r) {
+            for (int i = 0; i < columns; ++i) {
+                if (PQgetisnull(res.get(), r, i)) {
+                    out.AddNull();
+                    continue;
+                }
+                const QByteArrayView cell(PQgetvalue(res.get(), r, i), PQgetlength(res.get(), r, i));
+                const Oid type = types[size_t(i)];
+                if (TextLikeType(type) || type == kByteaType)
+                    out.Add(widths[size_t(i)] > 0 ? CutUtf8(cell, widths[size_t(i)]) : cell);
+                else
+                    out.Add(WholeNumberText(type, cell.data(), int(cell.size())));
+            }
+        }
+        return true;
+    }
+
+private:
+    PGconn *m_conn = nullptr;
+};
+
+// The open catalogue's readers, opened on first use and kept while it stays the same catalogue.
+struct Readers {
+    QString identity; // the file, or the server connection's own parameters
+    std::vector<std::unique_ptr<Reader>> readers;
+    bool failed = false; // none could be opened for this catalogue
+};
+Readers &Pool() {
+    static Readers pool;
+    return pool;
+}
+
+int ThreadCount() {
+    return int(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+}
+
+// The readers of the open catalogue; empty when there are none to be had. Main thread.
+std::vector<Reader *> OpenReaders() {
+    Readers &p = Pool();
+    QString identity;
+    std::vector<QByteArray> keys, values;
+    if (CatalogueSession.IsSql) {
+        PGconn *conn = CatalogueServerConnection();
+        if (!conn)
+            return {};
+        if (PQconninfoOption *options = PQconninfo(conn)) {
+            for (const PQconninfoOption *o = options; o->keyword; ++o) {
+                // Texts come as UTF-8 whatever the server keeps them in.
+                if (!o->val || !*o->val || qstrcmp(o->keyword, "client_encoding") == 0)
+                    continue;
+                keys.emplace_back(o->keyword);
+                values.emplace_back(o->val);
+                identity += QString::fromUtf8(o->keyword) + QLatin1Char('=') + QString::fromUtf8(o->val) +
+                            QLatin1Char('\n');
+            }
+            PQconninfoFree(options);
+        }
+        keys.emplace_back("client_encoding");
+        values.emplace_back("UTF8");
+    } else {
+        CDaoDatabase *db = DbHandle(0);
+        if (!db || !db->IsOpen())
+            return {};
+        identity = db->FileName();
+    }
+    if (identity != p.identity) {
+        p.readers.clear();
+        p.identity = identity;
+        p.failed = false;
+    }
+    if (p.failed)
+        return {};
+    if (p.readers.empty()) {
+        // Opened side by side: a server connection takes a round trip or more.
+        std::vector<std::unique_ptr<Reader>> made(static_cast<size_t>(ThreadCount()));
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < made.size(); ++i)
+            threads.emplace_back([&, i] {
+                if (CatalogueSession.IsSql) {
+                    auto r = std::make_unique<ServerReader>(keys, values);
+                    if (r->Ok())
+                        made[i] = std::move(r);
+                } else {
+                    auto r = std::make_unique<SqliteReader>(identity);
+                    if (r->Ok())
+                        made[i] = std::move(r);
+                }
+            });
+        for (std::thread &t : threads)
+            t.join();
+        for (auto &r : made)
+            if (r)
+                p.readers.push_back(std::move(r));
+        if (p.readers.empty()) {
+            p.failed = true;
+            qCInfo(lcData) << "no second connection to the catalogue: large reads run on one";
+            return {};
+        }
+    }
+    std::vector<Reader *> out;
+    for (auto &r : p.readers)
+        out.push_back(r.get());
+    return out;
+}
+
+// A run on the layer's own connection.
+bool RunOnLayer(const QString &sql, const QStringList &values, StoredRows &out, QString *error) {
+    bool first = true;
+    out = StoredRows();
+    return ForEachCatalogueRow(
+        sql, values,
+        [&](const CatalogueCells &row) {
+            if (first) {
+                out = StoredRows(row.Columns());
+                first = false;
+            }
+            for (int i = 0; i < out.Columns(); ++i) {
+                if (row.IsNull(i))
+                    out.AddNull();
+                else
+                    out.Add(row.Raw(i));
+            }
+        },
+        error);
+}
+
+} // namespace
+
+int CatalogueReaderThreads() {
+    return ThreadCount();
+}
+
+bool QueryCatalogueRuns(const std::vector<CatalogueRun> &runs, RunsOn on, std::vector<StoredRows> &out,
+                        const std::function<void(size_t)> &read, QString *error) {
+    out.assign(runs.size(), StoredRows());
+    const std::vector<Reader *> readers =
+        on == RunsOn::SideConnections && !runs.empty() ? OpenReaders() : std::vector<Reader *>();
+    if (readers.empty()) {
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (!RunOnLayer(runs[i].sql, runs[i].values, out[i], error))
+                return false;
+            if (read)
+                read(i);
+        }
+        return true;
+    }
+    std::vector<QByteArray> texts;
+    for (const CatalogueRun &r : runs)
+        texts.push_back(CatalogueSession.IsSql ? NumberedPlaceholders(r.sql) : r.sql.toUtf8());
+    enum State : char { Waiting, Read, Failed };
+    std::vector<State> state(runs.size(), Waiting);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    auto work = [&](Reader *reader) {
+        for (size_t i; !stop && (i = next.fetch_add(1)) < runs.size();) {
+            const bool ok = reader->Run(texts[i], runs[i].values, out[i]);
+            const std::lock_guard<std::mutex> hold(lock);
+            state[i] = ok ? Read : Failed;
+            changed.notify_one();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < std::min(readers.size(), runs.size()); ++t)
+        threads.emplace_back(work, readers[t]);
+    // Each run handed on in order as soon as it is read; one that failed on its side connection (a
+    // server that went away) is read again on the layer's.
+    bool ok = true, sideFailed = false;
+    for (size_t i = 0; i < runs.size() && ok; ++i) {
+        State s;
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            changed.wait(hold, [&] { return state[i] != Waiting; });
+            s = state[i];
+        }
+        if (s == Failed) {
+            sideFailed = true;
+            ok = RunOnLayer(runs[i].sql, runs[i].values, out[i], error);
+        }
+        if (ok && read)
+            read(i);
+    }
+    stop = true;
+    for (std::thread &t : threads)
+        t.join();
+    // Lost side connections are left for new ones next time.
+    if (sideFailed) {
+        auto &pool = Pool().readers;
+        pool.erase(std::remove_if(pool.begin(), pool.end(), [](const auto &r) { return r->Broken(); }),
+                   pool.end());
+    }
+    return ok;
+}
+
+QString JsonRowsTable(int columns) {
+    QString cells;
+    for (int i = 0; i < columns; ++i)
+        cells += CatalogueSession.IsSql ? QStringLiteral(", j.v->>%1 AS c%1").arg(i)
+                                        : QStringLiteral(", j.value->>%1 AS c%1").arg(i);
+    return CatalogueSession.IsSql
+               ? QStringLiteral("(SELECT j.n - 1 AS n%1 FROM json_array_elements(CAST(? AS json)) WITH "
+                                "ORDINALITY AS j(v, n))")
+                     .arg(cells)
+               : QStringLiteral("(SELECT j.key AS n%1 FROM json_each(?) AS j)").arg(cells);
+}
+
+void JsonRows::Row(std::initializer_list<QStringView> cells) {
+    if (m_text.size() > 1)
+        m_text += QLatin1Char(',');
+    m_text += QLatin1Char('[');
+    bool firstCell = true;
+    for (const QStringView cell : cells) {
+        if (!firstCell)
+            m_text += QLatin1Char(',');
+        firstCell = false;
+        m_text += QLatin1Char('"');
+        for (const QChar c : cell) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+                m_text += QLatin1Char('\\');
+                m_text += c;
+            } else if (c.unicode() < 0x20) {
+                m_text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            } else {
+                m_text += c;
+            }
+        }
+        m_text += QLatin1Char('"');
+    }
+    m_text += QLatin1Char(']');
+}
+
+void CloseCatalogueReaders() {
+    Readers &p = Pool();
+    p.readers.clear();
+    p.identity.clear();
+    p.failed = false;
+}
