@@ -10,12 +10,14 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -37,7 +39,9 @@ QByteArray WholeNumberText(Oid type, const char *p, int n) {
     quint64 v = 0;
     for (int i = 0; i < n; ++i)
         v = (v << 8) | quint8(p[i]);
-    const qint64 value = size == 8 ? qint64(v) : size == 4 ? qint64(qint32(quint32(v))) : qint64(qint16(quint16(v)));
+    const qint64 value = size == 8   ? qint64(v)
+                         : size == 4 ? qint64(qint32(quint32(v)))
+                                     : qint64(qint16(quint16(v)));
     return QByteArray::number(value);
 }
 
@@ -68,6 +72,10 @@ public:
     virtual bool Run(const QByteArray &sql, const QStringList &values, StoredRows &out) = 0;
     // The connection is lost.
     virtual bool Broken() const { return false; }
+    // Ends a run that does not end by itself; any thread.
+    virtual void Cut() = 0;
+    // The server's process that answers; 0 for a file.
+    virtual int ServerProcess() const { return 0; }
 };
 
 class SqliteReader final : public Reader {
@@ -87,6 +95,7 @@ public:
     }
     ~SqliteReader() override { sqlite3_close_v2(m_db); }
     bool Ok() const { return m_db != nullptr; }
+    void Cut() override { sqlite3_interrupt(m_db); }
 
     bool Run(const QByteArray &sql, const QStringList &values, StoredRows &out) override {
         sqlite3_stmt *s = nullptr;
@@ -160,7 +169,14 @@ public:
     }
     ~ServerReader() override { PQfinish(m_conn); }
     bool Ok() const { return m_conn != nullptr; }
-    bool Broken() const override { return PQstatus(m_conn) == CONNECTION_BAD; }
+    bool Broken() const override { return m_cut || PQstatus(m_conn) == CONNECTION_BAD; }
+    int ServerProcess() const override { return PQbackendPID(m_conn); }
+    // A server that stopped answering: the socket is shut, so the waiting read fails at once.
+    void Cut() override {
+        m_cut = true;
+        if (const int fd = PQsocket(m_conn); fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+    }
 
     bool Run(const QByteArray &sql, const QStringList &values, StoredRows &out) override {
         std::vector<QByteArray> bound;
@@ -170,10 +186,10 @@ public:
             bound.push_back(v.toUtf8());
             params.push_back(bound.back().constData());
         }
-        std::unique_ptr<PGresult, void (*)(PGresult *)> res(
-            PQexecParams(m_conn, sql.constData(), int(params.size()), nullptr, params.data(), nullptr,
-                         nullptr, 1),
-            PQclear);
+        std::unique_ptr<PGresult, void (*)(PGresult *)> res(PQexecParams(m_conn, sql.constData(),
+                                                                         int(params.size()), nullptr,
+                                                                         params.data(), nullptr, nullptr, 1),
+                                                            PQclear);
         if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
             return false;
         const int columns = PQnfields(res.get()), rows = PQntuples(res.get());
@@ -207,6 +223,7 @@ public:
 
 private:
     PGconn *m_conn = nullptr;
+    std::atomic<bool> m_cut{false};
 };
 
 // The open catalogue's readers, opened on first use and kept while it stays the same catalogue.
@@ -356,12 +373,20 @@ bool QueryCatalogueRuns(const std::vector<CatalogueRun> &runs, RunsOn on, std::v
         threads.emplace_back(work, readers[t]);
     // Each run handed on in order as soon as it is read; one that failed on its side connection (a
     // server that went away) is read again on the layer's.
+    // A run that has had no answer for the statement timeout and two seconds more is cut.
+    const int timeout = StatementTimeoutSeconds();
     bool ok = true, sideFailed = false;
     for (size_t i = 0; i < runs.size() && ok; ++i) {
         State s;
         {
             std::unique_lock<std::mutex> hold(lock);
-            changed.wait(hold, [&] { return state[i] != Waiting; });
+            const auto answered = [&] { return state[i] != Waiting; };
+            if (timeout > 0 && !changed.wait_for(hold, std::chrono::seconds(timeout + 2), answered)) {
+                qCWarning(lcData) << "a read on a side connection had no answer: cut";
+                for (Reader *r : readers)
+                    r->Cut();
+            }
+            changed.wait(hold, answered);
             s = state[i];
         }
         if (s == Failed) {
@@ -418,6 +443,13 @@ void JsonRows::Row(std::initializer_list<QStringView> cells) {
         m_text += QLatin1Char('"');
     }
     m_text += QLatin1Char(']');
+}
+
+std::vector<int> CatalogueReaderServerProcesses() {
+    std::vector<int> out;
+    for (const auto &r : Pool().readers)
+        out.push_back(r->ServerProcess());
+    return out;
 }
 
 void CloseCatalogueReaders() {

@@ -118,6 +118,8 @@ private:
 };
 // Closes the side connections.
 void CloseCatalogueReaders();
+// The server processes of the open side connections (0 for a file catalogue's), for the log and tests.
+std::vector<int> CatalogueReaderServerProcesses();
 
 // The texts a tree label shows for an item: FACTNO, number, DESCR, SPEC, the part's HIDEPARTNO and
 // the assembly's HIDEASSY. An assembly without its part row gives its own texts (both flags its

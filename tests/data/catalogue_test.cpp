@@ -2,6 +2,7 @@
 // passwords never reach a message.
 #include "test_part_table.h"
 
+#include "data/catalogue_rows.h"
 #include "data/read_failure.h"
 #include "data/server_deadline.h"
 #include "platform/app_globals.h"
@@ -634,4 +635,60 @@ TEST(Catalogue, FrozenServerEndsWithinTheStatementTimeout) {
         << boxes.texts().last().toStdString();
     // Connected again to a live backend: the counts are right.
     EXPECT_EQ(table.GetRecordCount(), rows);
+}
+
+// A side connection whose server process stopped answering is cut after the statement timeout and two
+// seconds more; its run is read on the layer's connection, and the next read opens new side connections.
+TEST(Catalogue, FrozenSideConnectionIsCutAndItsRunReadElsewhere) {
+    if (CatalogueFixture::PgConnInfo().isEmpty())
+        GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
+    QTemporaryDir folder;
+    const QString keepFolder = ProgramFolder;
+    ProgramFolder = folder.path();
+    QFile ini(folder.path() + QStringLiteral("/PELMORA.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[UserOptions]\nStatementTimeout=1\n");
+    ini.close();
+    struct RestoreFolder {
+        QString keep;
+        ~RestoreFolder() { ProgramFolder = keep; }
+    } restoreFolder{keepFolder};
+
+    CatalogueFixture fx(Backend::Postgres);
+    ASSERT_EQ(fx.Create(), "");
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(fx.Open()) << Joined(boxes.texts()).toStdString();
+    const CatalogueRun run{QStringLiteral("SELECT CAST(? AS text)"), {QStringLiteral("read")}};
+    const std::vector<CatalogueRun> runs(4, run);
+    std::vector<StoredRows> out;
+    QString error;
+    ASSERT_TRUE(QueryCatalogueRuns(runs, RunsOn::SideConnections, out, {}, &error)) << error.toStdString();
+    const std::vector<int> side = CatalogueReaderServerProcesses();
+    ASSERT_FALSE(side.empty());
+    std::vector<pid_t> stopped;
+    struct Resume {
+        std::vector<pid_t> &pids;
+        ~Resume() {
+            for (pid_t p : pids)
+                ::kill(p, SIGCONT);
+        }
+    } resume{stopped};
+    for (int pid : side) {
+        if (pid <= 0 || ::kill(pid_t(pid), SIGSTOP) != 0)
+            GTEST_SKIP() << "cannot stop the server's process (another user's)";
+        stopped.push_back(pid_t(pid));
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(QueryCatalogueRuns(runs, RunsOn::SideConnections, out));
+    EXPECT_LT(timer.elapsed(), 1000 + 2000 + 3000);
+    for (const StoredRows &r : out)
+        EXPECT_EQ(r.Cell(0, 0), "read");
+    EXPECT_TRUE(CatalogueReaderServerProcesses().empty());
+    EXPECT_TRUE(QueryCatalogueRuns(runs, RunsOn::SideConnections, out));
+    const std::vector<int> fresh = CatalogueReaderServerProcesses();
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(std::find(fresh.begin(), fresh.end(), side[0]), fresh.end());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << Joined(boxes.texts()).toStdString();
 }
