@@ -283,31 +283,30 @@ public:
         // lines (read again they would count twice), and so does everything above it.
         static const QString linesOfMany = QStringLiteral(
             "SELECT i.n, l.FACTNO, l.ASSY_NO, l.SN_NO, l.NOTINTREE, l.QTY FROM %1 i JOIN %PPCSSSE l ON "
-            "l.FACTNOCHIL = i.c0 AND l.PCS_NO = i.c1 ORDER BY i.n, l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, "
-            "l.SN_NO, "
-            "l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2");
+            "l.FACTNOCHIL = i.c0 AND l.PCS_NO = i.c1 "
+            "ORDER BY i.n, l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, l.SN_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2");
         static const QString assemblies = QStringLiteral(
             "SELECT i.n, s.ISPROD, s.HASSER, s.SER, s.DESCR, s.SPEC, s.INTERNO, s.HIDEASSY FROM %1 i "
             "JOIN %PSSE s ON s.FACTNO = i.c0 AND s.ASSY_NO = i.c1");
-        static const QString rangeKeys = QStringLiteral(
-            "SELECT l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO FROM %PPCSSSE l WHERE l.FACTNOCHIL = ? AND "
-            "l.PCS_NO = ? ORDER BY l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO");
-        static const QString linesOfOne =
-            QStringLiteral("SELECT 0, l.FACTNO, l.ASSY_NO, l.SN_NO, l.NOTINTREE, l.QTY FROM %PPCSSSE l WHERE "
-                           "l.FACTNOCHIL = ? AND "
-                           "l.PCS_NO = ?%1 ORDER BY l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, l.SN_NO, l.DPAGE, "
-                           "l.ITEM_NO, l.POS_NO, "
-                           "l.POS2");
+        static const QString rangeKeys = QStringLiteral("SELECT l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO FROM "
+                                                        "%PPCSSSE l WHERE l.FACTNOCHIL = ? AND l.PCS_NO = ? "
+                                                        "ORDER BY l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO");
+        static const QString linesOfOne = QStringLiteral(
+            "SELECT 0, l.FACTNO, l.ASSY_NO, l.SN_NO, l.NOTINTREE, l.QTY FROM %PPCSSSE l "
+            "WHERE l.FACTNOCHIL = ? AND l.PCS_NO = ?%1 "
+            "ORDER BY l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, l.SN_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2");
+        // A range of one item's lines: from a key of the index on, and below the next range's key.
+        static const QString rangeFrom =
+            QStringLiteral(" AND (l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO) >= (?, ?, ?)");
+        static const QString rangeBelow =
+            QStringLiteral(" AND (l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO) < (?, ?, ?)");
         const QString keyTable = JsonRowsTable(2);
-        const QString
-            manySql = WithPrefix(linesOfMany.arg(keyTable)),
-            assemblySql = WithPrefix(assemblies.arg(keyTable)), rangeKeysSql = WithPrefix(rangeKeys),
-            oneSql = WithPrefix(linesOfOne.arg(QString())),
-            rangeSql = WithPrefix(linesOfOne.arg(QStringLiteral(
-                " AND (l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO) >= (?, ?, ?) AND (l.SN_NO_CHIL, l.FACTNO, "
-                "l.ASSY_NO) < (?, ?, ?)"))),
-            lastRangeSql = WithPrefix(
-                linesOfOne.arg(QStringLiteral(" AND (l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO) >= (?, ?, ?)")));
+        const QString manySql = WithPrefix(linesOfMany.arg(keyTable));
+        const QString assemblySql = WithPrefix(assemblies.arg(keyTable));
+        const QString rangeKeysSql = WithPrefix(rangeKeys);
+        const QString oneSql = WithPrefix(linesOfOne.arg(QString()));
+        const QString rangeSql = WithPrefix(linesOfOne.arg(rangeFrom + rangeBelow));
+        const QString lastRangeSql = WithPrefix(linesOfOne.arg(rangeFrom));
         // The number of a stored key: the item asked for as given, any other by its trimmed texts.
         auto idOf = [&](const QString &fact, const QString &assy) {
             if (fact == factNo && assy == number)

@@ -240,10 +240,9 @@ bool TCatalogueTable::Passes() {
     const bool whereUsed = !whereUsedTarget.isEmpty() || WhereUsed.HasTarget();
     if (secondaryFilter.isEmpty() && !whereUsed)
         return true;
-    if (!ReadRecord())
-        return false;
     if (!secondaryFilter.isEmpty()) {
-        if (dictColumn < 1)
+        // The filter's two columns are read first, the whole row only for a row that passes.
+        if (dictColumn < 1 || !ReadColumns({dictColumn, dictColumn + 1}))
             return false;
         const QString f = secondaryFilter.toLower();
         bool found = false;
@@ -262,6 +261,8 @@ bool TCatalogueTable::Passes() {
         if (!found && !Text(dictColumn + 1).toLower().contains(f))
             return false;
     }
+    if (!ReadRecord())
+        return false;
     if (!whereUsed)
         return true;
     // The table's own target, when it has one, is the one tested (a new target empties the memory).

@@ -581,22 +581,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, CatalogueLoss,
                              return std::string(i.param.name);
                          });
 
+// A program folder of the test's own whose "PELMORA.INI" sets the statement timeout; the folder before
+// it comes back at the end.
+class TimeoutFolder {
+public:
+    explicit TimeoutFolder(int seconds) : m_keep(ProgramFolder) {
+        ProgramFolder = m_folder.path();
+        QFile ini(m_folder.path() + QStringLiteral("/PELMORA.INI"));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[UserOptions]\nStatementTimeout=%1\n").arg(seconds).toLatin1());
+    }
+    ~TimeoutFolder() { ProgramFolder = m_keep; }
+    TimeoutFolder(const TimeoutFolder &) = delete;
+    TimeoutFolder &operator=(const TimeoutFolder &) = delete;
+
+private:
+    QTemporaryDir m_folder;
+    QString m_keep;
+};
+
 // A frozen backend (stopped by a signal) never answers and its socket stays alive: the client ends the
 // statement itself within the statement timeout and a few seconds, and the lost connection is told.
 TEST(Catalogue, FrozenServerEndsWithinTheStatementTimeout) {
     if (CatalogueFixture::PgConnInfo().isEmpty())
         GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
-    QTemporaryDir folder;
-    const QString keepFolder = ProgramFolder;
-    ProgramFolder = folder.path();
-    QFile ini(folder.path() + QStringLiteral("/PELMORA.INI"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[UserOptions]\nStatementTimeout=2\n");
-    ini.close();
-    struct RestoreFolder {
-        QString keep;
-        ~RestoreFolder() { ProgramFolder = keep; }
-    } restoreFolder{keepFolder};
+    const TimeoutFolder timeout(2);
 
     CatalogueFixture fx(Backend::Postgres);
     ASSERT_EQ(fx.Create(), "");
@@ -642,17 +651,7 @@ TEST(Catalogue, FrozenServerEndsWithinTheStatementTimeout) {
 TEST(Catalogue, FrozenSideConnectionIsCutAndItsRunReadElsewhere) {
     if (CatalogueFixture::PgConnInfo().isEmpty())
         GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
-    QTemporaryDir folder;
-    const QString keepFolder = ProgramFolder;
-    ProgramFolder = folder.path();
-    QFile ini(folder.path() + QStringLiteral("/PELMORA.INI"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[UserOptions]\nStatementTimeout=1\n");
-    ini.close();
-    struct RestoreFolder {
-        QString keep;
-        ~RestoreFolder() { ProgramFolder = keep; }
-    } restoreFolder{keepFolder};
+    const TimeoutFolder timeout(1);
 
     CatalogueFixture fx(Backend::Postgres);
     ASSERT_EQ(fx.Create(), "");
