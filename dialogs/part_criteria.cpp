@@ -15,11 +15,17 @@ QString Reversed(const QString &s) {
     return r;
 }
 
-QString LowerAscii(const QString &s) {
-    QString r = s;
-    for (QChar &c : r)
-        c = QChar(Fold(c));
-    return r;
+// Whether text holds part, ASCII letters compared without case; nothing is copied.
+bool ContainsFolded(QStringView text, QStringView part) {
+    const qsizetype n = text.size(), m = part.size();
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        qsizetype k = 0;
+        while (k < m && Fold(text[i + k]) == Fold(part[k]))
+            ++k;
+        if (k == m)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -64,9 +70,9 @@ bool MatchCriterion(const QString &value, const QString &criterion, int op) {
     case OpEndWith:
         return ComparePrefix(Reversed(value), Reversed(criterion)) == 0;
     case OpContains:
-        return LowerAscii(value).contains(LowerAscii(criterion));
+        return ContainsFolded(value, criterion);
     case OpNotContains:
-        return !LowerAscii(value).contains(LowerAscii(criterion));
+        return !ContainsFolded(value, criterion);
     case OpLess:
         return ComparePrefix(value, criterion) < 0;
     case OpLessOrEqual:

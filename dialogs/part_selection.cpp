@@ -11,6 +11,8 @@
 #include "util/load_text.h"
 #include "util/text_helpers.h"
 
+#include <algorithm>
+
 const QString PartSelectionScan::kCyclic = QStringLiteral("Cyclic relation");
 const QString PartSelectionScan::kKitCyclic = QStringLiteral("Kit Cyclic relation");
 
@@ -408,10 +410,26 @@ bool PartSelectionScan::Run(const std::function<bool(qint64)> &step) {
                 tested.push_back(kTextOrdinal[p]);
         }
     }
+    // A passing row's shown cells, when all are plain texts, read only their own columns (the hidden
+    // part number flag among them); otherwise the whole row is read.
+    std::vector<int> shown;
+    if (!tested.empty() && !m_criteria.includeParents && m_criteria.includedUserColumns == 0) {
+        shown = {9};
+        for (const SelectionColumn &c : m_columns) {
+            const int ordinal = c.userField < 0 && c.property < kPartRowCount ? kTextOrdinal[c.property] : 0;
+            if (ordinal == 0) {
+                shown.clear();
+                break;
+            }
+            if (std::find(tested.begin(), tested.end(), ordinal) == tested.end())
+                shown.push_back(ordinal);
+        }
+    }
     qint64 done = 0;
     do {
         if (!tested.empty()) {
-            if (!pcs->ReadColumns(tested) || !MatchesCriteria(*pcs) || !pcs->ReadRecord())
+            if (!pcs->ReadColumns(tested) || !MatchesCriteria(*pcs) ||
+                !(shown.empty() ? pcs->ReadRecord() : pcs->ReadColumns(shown)))
                 continue;
         } else {
             if (!pcs->ReadRecord())

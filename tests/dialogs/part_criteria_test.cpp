@@ -38,7 +38,11 @@ const MatchCase kCases[] = {
     {"HEXBOLT", "HEX", OpEndWith, false},
     {"Hexagon bolt", "GON B", OpContains, true},
     {"Hexagon bolt", "nut", OpNotContains, true},
-    {"ABC", "AB", OpLess, false}, // only two characters compared: equal
+    {"Hexagon bolt", "BOLT", OpContains, true}, // at the very end
+    {"bolt", "bolts", OpContains, false},       // longer than the text
+    {"bolt", "", OpContains, true},
+    {"\u00c9CROU", "\u00e9crou", OpContains, false}, // only ASCII letters are folded
+    {"ABC", "AB", OpLess, false},                    // only two characters compared: equal
     {"ABC", "AB", OpLessOrEqual, true},
     {"AA", "AB", OpLess, true},
     {"60", "5", OpGreater, true}, // numbers compare as text

@@ -228,6 +228,23 @@ TEST_F(PartSelection, TopLevelParentsPerPathAndLoop) {
     EXPECT_EQ(Column(*r, 5).mid(2, 2), (QStringList{"BOLT", "BOLT, HEX"}));
 }
 
+// Rows found by a text criterion show their own values in every column, the hidden number blanked
+// (only the shown columns of a passing row are read).
+TEST_F(PartSelection, TextCriterionRowsShowTheirOwnCells) {
+    PartCriteria c = Only({PropManuf, PropPartNo, PropInternal, PropType});
+    c.partRows[PropSpecification] = {QString(), OpNotEmpty, false};
+    c.UpdateFlags();
+    PartSelectionScan scan(c, {});
+    scan.SetupColumns();
+    ASSERT_TRUE(scan.Run({}));
+    QList<QStringList> rows;
+    for (const auto &r : scan.Rows())
+        rows << r.mid(1);
+    EXPECT_EQ(rows,
+              (QList<QStringList>{
+                  {"", "", "", "X"}, {"A", "P1", "I1", "X"}, {"A", "P2", "I2", "Y"}, {"A", "P3", "", "X"}}));
+}
+
 TEST_F(PartSelection, CancelKeepsTheRowsFound) {
     PartCriteria c = Only({PropPartNo});
     c.UpdateFlags();
