@@ -103,37 +103,12 @@ public:
             sqlite3_finalize(s);
             return false;
         }
-        std::vector<QByteArray> bound;
-        bound.reserve(size_t(values.size()));
-        for (int i = 0; i < values.size(); ++i) {
-            bound.push_back(values[i].toUtf8());
-            sqlite3_bind_text(s, i + 1, bound.back().constData(), int(bound.back().size()), SQLITE_STATIC);
-        }
-        const int columns = sqlite3_column_count(s);
-        std::vector<int> widths(static_cast<size_t>(columns));
-        for (int i = 0; i < columns; ++i)
-            widths[size_t(i)] = DeclaredTextWidth(sqlite3_column_decltype(s, i));
-        out = StoredRows(columns);
+        const std::vector<QByteArray> bound = BindTexts(s, values);
+        const std::vector<int> widths = DeclaredWidths(s);
+        out = StoredRows(sqlite3_column_count(s));
         int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            for (int i = 0; i < columns; ++i) {
-                switch (sqlite3_column_type(s, i)) {
-                case SQLITE_NULL:
-                    out.AddNull();
-                    break;
-                case SQLITE_BLOB: {
-                    const void *p = sqlite3_column_blob(s, i);
-                    out.Add(QByteArrayView(static_cast<const char *>(p), sqlite3_column_bytes(s, i)));
-                    break;
-                }
-                default: {
-                    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
-                    const QByteArrayView text(p ? p : "", sqlite3_column_bytes(s, i));
-                    out.Add(widths[size_t(i)] > 0 ? CutUtf8(text, widths[size_t(i)]) : text);
-                }
-                }
-            }
-        }
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            out.AddRow(CatalogueCells(s, nullptr, &widths));
         sqlite3_finalize(s);
         return rc == SQLITE_DONE;
     }
@@ -321,12 +296,7 @@ bool RunOnLayer(const QString &sql, const QStringList &values, StoredRows &out, 
                 out = StoredRows(row.Columns());
                 first = false;
             }
-            for (int i = 0; i < out.Columns(); ++i) {
-                if (row.IsNull(i))
-                    out.AddNull();
-                else
-                    out.Add(row.Raw(i));
-            }
+            out.AddRow(row);
         },
         error);
 }
@@ -372,8 +342,8 @@ bool QueryCatalogueRuns(const std::vector<CatalogueRun> &runs, RunsOn on, std::v
     for (size_t t = 0; t < std::min(readers.size(), runs.size()); ++t)
         threads.emplace_back(work, readers[t]);
     // Each run handed on in order as soon as it is read; one that failed on its side connection (a
-    // server that went away) is read again on the layer's.
-    // A run that has had no answer for the statement timeout and two seconds more is cut.
+    // server that went away) is read again on the layer's, and one with no answer for the statement
+    // timeout and two seconds more is cut first.
     const int timeout = StatementTimeoutSeconds();
     bool ok = true, sideFailed = false;
     for (size_t i = 0; i < runs.size() && ok; ++i) {

@@ -15,15 +15,6 @@
 
 namespace {
 
-// The declared width of each result column (0: none), to which texts are cut as the table layer's
-// binders cut them: an over-long stored value is never held whole.
-std::vector<int> DeclaredWidths(sqlite3_stmt *s) {
-    std::vector<int> widths(size_t(sqlite3_column_count(s)));
-    for (size_t i = 0; i < widths.size(); ++i)
-        widths[i] = DeclaredTextWidth(sqlite3_column_decltype(s, int(i)));
-    return widths;
-}
-
 // A text cell as stored: read as a blob, SQLite need not copy it to add a terminator.
 QString SqliteText(sqlite3_stmt *s, int i, int width) {
     const auto *p = static_cast<const char *>(sqlite3_column_blob(s, i));
@@ -174,6 +165,15 @@ QByteArrayView CatalogueCells::Raw(int i) const {
     return *static_cast<const QByteArray *>((*m_row)[i].constData());
 }
 
+void StoredRows::AddRow(const CatalogueCells &row) {
+    for (int i = 0; i < m_columns; ++i) {
+        if (row.IsNull(i))
+            AddNull();
+        else
+            Add(row.Raw(i));
+    }
+}
+
 bool ForEachCatalogueRow(const QString &sql, const QStringList &values,
                          const std::function<void(const CatalogueCells &)> &row, QString *error) {
     if (CatalogueSession.IsSql) {
@@ -193,12 +193,7 @@ bool ForEachCatalogueRow(const QString &sql, const QStringList &values,
     sqlite3_stmt *s = nullptr;
     try {
         s = db->CachedStatement(sql.toUtf8(), &owned);
-        std::vector<QByteArray> bound;
-        bound.reserve(size_t(values.size()));
-        for (int i = 0; i < values.size(); ++i) {
-            bound.push_back(values[i].toUtf8());
-            sqlite3_bind_text(s, i + 1, bound.back().constData(), int(bound.back().size()), SQLITE_STATIC);
-        }
+        const std::vector<QByteArray> bound = BindTexts(s, values);
         const std::vector<int> widths = DeclaredWidths(s);
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW)
@@ -230,12 +225,7 @@ CatalogueRows QueryCatalogue(const QString &sql, const QStringList &values) {
         // The statement prepared once; its cells read straight into the rows.
         bool owned = false;
         sqlite3_stmt *s = db->CachedStatement(sql.toUtf8(), &owned);
-        std::vector<QByteArray> bound;
-        bound.reserve(size_t(values.size()));
-        for (int i = 0; i < values.size(); ++i) {
-            bound.push_back(values[i].toUtf8());
-            sqlite3_bind_text(s, i + 1, bound.back().constData(), int(bound.back().size()), SQLITE_STATIC);
-        }
+        const std::vector<QByteArray> bound = BindTexts(s, values);
         const int n = sqlite3_column_count(s);
         for (int i = 0; i < n; ++i)
             out.columns << QString::fromUtf8(sqlite3_column_name(s, i)).toUpper();

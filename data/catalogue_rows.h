@@ -23,6 +23,8 @@ struct CatalogueRows {
 // sql uses "?" placeholders and writes table names with the schema prefix itself.
 CatalogueRows QueryCatalogue(const QString &sql, const QStringList &values);
 
+class CatalogueCells;
+
 // Rows read whole into one buffer: each cell's bytes (UTF-8 texts cut to their column's declared
 // width, blobs as stored), or NULL.
 class StoredRows {
@@ -41,6 +43,8 @@ public:
         m_bytes.append(bytes.data(), bytes.size());
     }
     void AddNull() { m_cells.push_back({m_bytes.size(), -1}); }
+    // A row's first Columns() cells as CatalogueCells::Raw() gives them, NULL kept.
+    void AddRow(const CatalogueCells &row);
 
 private:
     struct CellSpan {
@@ -79,9 +83,9 @@ private:
     }
     sqlite3_stmt *m_stmt = nullptr;
     const QVariantList *m_row = nullptr;
-    const std::vector<int> *m_widths = nullptr;
+    const std::vector<int> *m_widths = nullptr; // declared width of each column, texts cut to it
     const StoredRows *m_stored = nullptr;
-    size_t m_storedRow = 0;                 // declared width of each column, texts cut to it
+    size_t m_storedRow = 0;
     mutable std::vector<QByteArray> m_utf8; // the PostgreSQL cells converted for Utf8()
 };
 

@@ -94,6 +94,23 @@ int DeclaredTextWidth(const char *type) {
     return DeclaredSize(type);
 }
 
+std::vector<int> DeclaredWidths(sqlite3_stmt *s) {
+    std::vector<int> widths(size_t(sqlite3_column_count(s)));
+    for (size_t i = 0; i < widths.size(); ++i)
+        widths[i] = DeclaredTextWidth(sqlite3_column_decltype(s, int(i)));
+    return widths;
+}
+
+std::vector<QByteArray> BindTexts(sqlite3_stmt *s, const QStringList &values) {
+    std::vector<QByteArray> bound;
+    bound.reserve(size_t(values.size()));
+    for (int i = 0; i < values.size(); ++i) {
+        bound.push_back(values[i].toUtf8());
+        sqlite3_bind_text(s, i + 1, bound.back().constData(), int(bound.back().size()), SQLITE_STATIC);
+    }
+    return bound;
+}
+
 // ---- database
 
 CDaoDatabase::~CDaoDatabase() {

@@ -25,6 +25,11 @@ struct sqlite3_value;
 
 // The width a column's declared type names ("VARCHAR(40)": 40); 0 when it names none.
 int DeclaredTextWidth(const char *type);
+// The declared width of each result column of a statement (0: none), to which texts are cut as the
+// table layer's binders cut them: an over-long stored value is never held whole.
+std::vector<int> DeclaredWidths(sqlite3_stmt *s);
+// Binds the texts to the statement's "?" in order; the bytes returned must outlive its steps.
+std::vector<QByteArray> BindTexts(sqlite3_stmt *s, const QStringList &values);
 
 // Error codes the callers act on.
 enum DaoError {
