@@ -4,6 +4,7 @@
 #include "tests/support/journey.h"
 
 #include "data/lookups.h"
+#include "dialogs/part_browse_dlg.h"
 #include "dialogs/relation_list_dlg.h"
 #include "dialogs/revisions_dlg.h"
 #include "dialogs/search_dlg.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -277,6 +279,47 @@ const Answer ClassicListOfManuals = [](QWidget *w) {
     dlg->OnQuit();
 };
 
+// The first word of the first part's description, as the dictionary gives it.
+QString WordOfADescription() {
+    const CatalogueRows r =
+        Program::Query(QStringLiteral("SELECT d.DESC0 FROM %SPCS p JOIN %SDICT d ON d.CODE = p.DESCR WHERE "
+                                      "d.DESC0 <> '' ORDER BY p.FACTNO, "
+                                      "p.PCS_NO"));
+    return r.rows.empty()
+               ? QString()
+               : r.rows[0].value(0).toString().section(QRegularExpression(QStringLiteral("[ ,]")), 0, 0);
+}
+
+// Search > List with Desc. contains filled; the list is answered next, then the search is left.
+const Answer ListByDescription = [](QWidget *w) {
+    auto *search = qobject_cast<TSearchDlg *>(w);
+    ASSERT_NE(search, nullptr) << "not the Search dialog: " << w->metaObject()->className();
+    const QString word = WordOfADescription();
+    ASSERT_FALSE(word.isEmpty()) << "no part has a description";
+    FindControl<QLineEdit>(search, TSearchDlg::kDescId)->setText(word.toLower());
+    Click(search, TSearchDlg::kListId);
+    search->reject();
+};
+
+// Every part listed holds the word, in its description or specification.
+const Answer EveryListedPartHoldsTheWord = [](QWidget *w) {
+    auto *list = qobject_cast<TPartBrowseDlg *>(w);
+    ASSERT_NE(list, nullptr) << "not the parts list: " << w->metaObject()->className();
+    const QString word = WordOfADescription();
+    TSpread *grid = list->Grid();
+    ASSERT_GE(grid->GetMaxRows(), 1) << "nothing listed for " << word.toStdString();
+    for (int row = 1; row <= grid->GetMaxRows(); ++row) {
+        QStringList cells;
+        for (int col = 1; col <= grid->GetMaxCols(); ++col)
+            cells << grid->GetData(col, row);
+        if (cells.join(QLatin1Char('|')).trimmed().isEmpty())
+            continue; // the page's empty rows
+        EXPECT_TRUE(cells.join(QLatin1Char('|')).contains(word, Qt::CaseInsensitive))
+            << "row " << row << ": " << cells.join(QLatin1Char('|')).toStdString();
+    }
+    Click(list, TBrowseDlgBase::kQuitId);
+};
+
 QString AnyAssembly(Program &) {
     return Key(Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO "
                                              "HAVING COUNT(*) = 1 ORDER BY FACTNO, ASSY_NO")));
@@ -321,6 +364,13 @@ const std::vector<Journey> &Table() {
                EXPECT_FALSE(qApp->property("journeyManualChosen").toString().isEmpty())
                    << "no manual with several links in the tree";
            }}},
+         {}},
+        // Search > List with Desc. contains lists only parts whose description or specification holds
+        // the text, in the dictionary's words.
+        {"DescContainsListsOnlyPartsHoldingTheText",
+         AnyAssembly,
+         {},
+         {{16191, {ListByDescription, EveryListedPartHoldsTheWord}, {}}},
          {}},
         {"ManualSearchOutsideTreeModeListsEveryManual",
          AnyAssembly,

@@ -69,6 +69,41 @@ QString FirstChildOf(const QString &top) {
                               {top.section(kTab, 0, 0), top.section(kTab, 1, 1)}));
 }
 
+// A sub-assembly directly under a top level without revisions, both of one drawing: the sub-assembly and
+// the top level ("FACTNO<tab>NUMBER"); empty when the catalogue has none.
+struct UnderTop {
+    QString assembly, top;
+};
+UnderTop AssemblyUnderTop() {
+    const CatalogueRows r =
+        Program::Query(QStringLiteral("SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, l.ASSY_NO FROM %SSSESSE l "
+                                      "JOIN %SSSE t ON t.FACTNO = l.FACTNO "
+                                      "AND t.ASSY_NO = l.ASSY_NO WHERE t.ISPROD = 'T' AND COALESCE(t.HASSER, "
+                                      "'F') <> 'T' AND (SELECT COUNT(*) "
+                                      "FROM %SSSEDRAW d WHERE d.FACTNO = l.FACTNOCHIL AND d.ASSY_NO = "
+                                      "l.PCS_NO) = 1 AND (SELECT COUNT(*) FROM "
+                                      "%SSSEDRAW d WHERE d.FACTNO = l.FACTNO AND d.ASSY_NO = l.ASSY_NO) = 1 "
+                                      "ORDER BY l.FACTNOCHIL, l.PCS_NO, l.FACTNO, l.ASSY_NO"));
+    if (r.rows.empty())
+        return {};
+    return {Key(r), r.rows[0].value(2).toString() + kTab + r.rows[0].value(3).toString()};
+}
+
+// The top-levels list: the top level above the sub-assembly is listed with a quantity and chosen.
+void ChooseTheTopAbove(QWidget *w) {
+    auto *dlg = qobject_cast<TRelationListDlg *>(w);
+    ASSERT_NE(dlg, nullptr) << "another dialog opened";
+    const QString top = AssemblyUnderTop().top;
+    for (int row = 1; row <= dlg->Grid()->GetMaxRows(); ++row)
+        if (Number(dlg->Grid()->GetData(1, row)) == top) {
+            EXPECT_GT(dlg->Grid()->GetData(5, row).toInt(), 0) << "no quantity";
+            emit dlg->Grid()->Click(3, row);
+            return;
+        }
+    ADD_FAILURE() << top.toStdString() << " is not listed";
+    dlg->OnQuit();
+}
+
 // Opens the top-levels viewer on the first top level: the request names it with "TOP".
 const Step OpenTopLevel = {0, {}, [](Program &p) {
                                const QString top = TopLevel();
@@ -322,6 +357,13 @@ const std::vector<Journey> &Table() {
                EXPECT_EQ(PartDetailScreen()->Row().partNo.trimmed(), number.trimmed());
            }}},
          {}},
+        // Move > Top Levels on a sub-assembly lists the top levels above it; the one chosen is shown.
+        {"TopLevelsListsTheTopAboveAndShowsTheOneChosen",
+         [](Program &) { return AssemblyUnderTop().assembly; },
+         {},
+         {{16223, {ChooseTheTopAbove}, {}}},
+         [](Program &p) { EXPECT_EQ(Number(p.View()->CurrentItemKey), AssemblyUnderTop().top); },
+         true},
         // Tree Down in the top-levels mode is offered on a local catalogue only.
         {"TreeDownFollowsTheBackEndInTheTopLevelsMode",
          {},
