@@ -1,7 +1,5 @@
 #include "dialogs/part_criteria.h"
 
-#include <algorithm>
-
 namespace {
 
 int Fold(QChar c) {
@@ -9,10 +7,15 @@ int Fold(QChar c) {
     return u >= u'A' && u <= u'Z' ? u + 32 : u;
 }
 
-QString Reversed(const QString &s) {
-    QString r = s;
-    std::reverse(r.begin(), r.end());
-    return r;
+// Whether text ends with part, ASCII letters compared without case.
+bool EndsWithFolded(QStringView text, QStringView part) {
+    if (part.size() > text.size())
+        return false;
+    const qsizetype from = text.size() - part.size();
+    for (qsizetype k = 0; k < part.size(); ++k)
+        if (Fold(text[from + k]) != Fold(part[k]))
+            return false;
+    return true;
 }
 
 // Whether text holds part, ASCII letters compared without case; nothing is copied.
@@ -45,7 +48,7 @@ bool IsFlagRow(int row) {
     }
 }
 
-int ComparePrefix(const QString &value, const QString &criterion) {
+int ComparePrefix(QStringView value, QStringView criterion) {
     for (qsizetype i = 0; i < criterion.size(); ++i) {
         const int a = i < value.size() ? Fold(value[i]) : 0;
         const int b = Fold(criterion[i]);
@@ -55,7 +58,7 @@ int ComparePrefix(const QString &value, const QString &criterion) {
     return 0;
 }
 
-bool MatchCriterion(const QString &value, const QString &criterion, int op) {
+bool MatchCriterion(QStringView value, QStringView criterion, int op) {
     switch (op) {
     case OpIsEmpty:
         return value.isEmpty();
@@ -68,7 +71,7 @@ bool MatchCriterion(const QString &value, const QString &criterion, int op) {
     case OpStartWith:
         return ComparePrefix(value, criterion) == 0;
     case OpEndWith:
-        return ComparePrefix(Reversed(value), Reversed(criterion)) == 0;
+        return EndsWithFolded(value, criterion);
     case OpContains:
         return ContainsFolded(value, criterion);
     case OpNotContains:
@@ -83,8 +86,8 @@ bool MatchCriterion(const QString &value, const QString &criterion, int op) {
         return ComparePrefix(value, criterion) >= 0;
     case OpFromTo: {
         const qsizetype bar = criterion.indexOf(QLatin1Char('|'));
-        const QString low = bar < 0 ? criterion : criterion.left(bar);
-        const QString high = bar < 0 ? QString() : criterion.mid(bar + 1);
+        const QStringView low = bar < 0 ? criterion : criterion.left(bar);
+        const QStringView high = bar < 0 ? QStringView() : criterion.mid(bar + 1);
         return ComparePrefix(value, low) >= 0 && ComparePrefix(value, high) <= 0;
     }
     default:

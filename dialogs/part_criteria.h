@@ -59,8 +59,8 @@ bool IsFlagRow(int row);
 
 // Compares texts as stored, letters A to Z as lower case, everything else by its code; only as many
 // characters as the criterion has (a prefix comparison).
-int ComparePrefix(const QString &value, const QString &criterion);
-bool MatchCriterion(const QString &value, const QString &criterion, int op);
+int ComparePrefix(QStringView value, QStringView criterion);
+bool MatchCriterion(QStringView value, QStringView criterion, int op);
 bool MatchFlag(const QString &value, int op);
 
 struct PartCriteria {

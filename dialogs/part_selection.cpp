@@ -11,7 +11,16 @@
 #include "util/load_text.h"
 #include "util/text_helpers.h"
 
+#include <QRegularExpression>
+#include <QStringDecoder>
+
 #include <algorithm>
+#include <deque>
+#include <future>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
 
 const QString PartSelectionScan::kCyclic = QStringLiteral("Cyclic relation");
 const QString PartSelectionScan::kKitCyclic = QStringLiteral("Kit Cyclic relation");
@@ -46,6 +55,116 @@ struct WhereUsedPause {
         if (!saved.isEmpty())
             WhereUsed.SetTarget(saved);
     }
+};
+
+// A column name that can stand in SQL as it is.
+bool IsPlainName(const QString &name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
+// The texts made of stored cells, each distinct cell's once (at most kKept of them; a cell beyond
+// those is made every time it is met).
+class RepeatedTexts {
+public:
+    template <class Make> QString Get(QByteArrayView bytes, Make make) {
+        const std::string_view stored(bytes.data(), size_t(bytes.size()));
+        if (const auto it = m_texts.find(stored); it != m_texts.end())
+            return it->second;
+        QString text = make();
+        if (m_texts.size() < kKept)
+            m_texts.emplace(std::string(stored), text);
+        return text;
+    }
+
+private:
+    static constexpr size_t kKept = 65536;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+};
+
+// How a shown cell of a row found by the text scan is made: the maker's code and the part's number
+// (blank when the number is hidden), words from the dictionary (made by the scan), or the text stored.
+enum class CellFrom { Maker, Number, Words, Text };
+
+// Found rows waiting to be made into report rows: per row the maker's code, the number, then each shown
+// column's stored text (NULL for one in words); the words in row order.
+struct FoundBatch {
+    explicit FoundBatch(int cells) : cells(cells) {}
+    StoredRows cells;
+    std::vector<QString> words;
+    std::vector<bool> hidden;
+};
+
+std::vector<QStringList> MakeRows(const FoundBatch &found, const std::vector<CellFrom> &kinds) {
+    std::vector<QStringList> rows;
+    rows.reserve(found.hidden.size());
+    RepeatedTexts makers;
+    std::vector<RepeatedTexts> repeated(kinds.size());
+    size_t word = 0;
+    for (size_t r = 0; r < found.hidden.size(); ++r) {
+        const QByteArrayView makerBytes = found.cells.Cell(r, 0);
+        const QString maker = makers.Get(makerBytes, [&] { return QString::fromUtf8(makerBytes); });
+        const QString number = QString::fromUtf8(found.cells.Cell(r, 1));
+        const bool hidden = found.hidden[r];
+        QString key;
+        key.reserve(maker.size() + 1 + number.size());
+        key.append(maker).append(QLatin1Char('\t')).append(number);
+        QStringList row;
+        row.reserve(1 + qsizetype(kinds.size()));
+        row << key;
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            switch (kinds[i]) {
+            case CellFrom::Maker:
+                row << (hidden ? QString() : maker);
+                break;
+            case CellFrom::Number:
+                row << (hidden ? QString() : number);
+                break;
+            case CellFrom::Words:
+                row << found.words[word++];
+                break;
+            case CellFrom::Text: {
+                const QByteArrayView bytes = found.cells.Cell(r, 2 + int(i));
+                row << repeated[i].Get(bytes, [&] { return QString::fromUtf8(bytes); });
+                break;
+            }
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Makes found rows into report rows on other threads, a batch on each, and hands them back in order.
+class RowMakers {
+public:
+    explicit RowMakers(std::vector<CellFrom> kinds)
+        : m_kinds(std::move(kinds)),
+          m_threads(std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 3)) {}
+    void Send(FoundBatch found, std::vector<QStringList> &out) {
+        if (int(m_pending.size()) >= m_threads)
+            TakeOldest(out);
+        m_pending.push_back(std::async(
+            std::launch::async, [this, found = std::move(found)] { return MakeRows(found, m_kinds); }));
+    }
+    void Finish(std::vector<QStringList> &out) {
+        while (!m_pending.empty())
+            TakeOldest(out);
+    }
+
+private:
+    void TakeOldest(std::vector<QStringList> &out) {
+        std::vector<QStringList> rows = m_pending.front().get();
+        m_pending.pop_front();
+        out.insert(out.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    }
+    const std::vector<CellFrom> m_kinds;
+    const int m_threads;
+    std::deque<std::future<std::vector<QStringList>>> m_pending; // each waits for its thread when dropped
 };
 
 } // namespace
@@ -182,13 +301,8 @@ bool PartSelectionScan::MatchesCriteria(TPartTable &pcs) {
         const CriterionRow &row = m_criteria.partRows[size_t(p)];
         if (row.op <= 0)
             continue;
-        bool pass;
-        if (IsFlagRow(p))
-            pass = MatchFlag(Flag(pcs, p), row.op);
-        else if (p == PropDescription)
-            pass = MatchCriterion(DescriptionIn(pcs.Text(3), m_criteria.textLanguage), row.value, row.op);
-        else
-            pass = MatchCriterion(pcs.Text(kTextOrdinal[p]), row.value, row.op);
+        const bool pass =
+            IsFlagRow(p) ? MatchFlag(Flag(pcs, p), row.op) : MatchesText(p, pcs.Text(kTextOrdinal[p]));
         if (!pass)
             return false;
     }
@@ -200,25 +314,38 @@ bool PartSelectionScan::MatchesCriteria(TPartTable &pcs) {
     return true;
 }
 
+bool PartSelectionScan::MatchesText(int property, QStringView value) const {
+    const CriterionRow &row = m_criteria.partRows[size_t(property)];
+    if (property == PropDescription)
+        return MatchCriterion(DescriptionIn(value.toString(), m_criteria.textLanguage), row.value, row.op);
+    return MatchCriterion(value, row.value, row.op);
+}
+
+QString PartSelectionScan::TextCell(const SelectionColumn &c, const QString &text, bool hidden) const {
+    switch (c.property) {
+    case PropManuf:
+    case PropPartNo:
+        return hidden ? QString() : text;
+    case PropDescription:
+    case PropSpecification:
+        return DescriptionIn(text, c.languageSlot >= 0 ? c.languageSlot : m_criteria.textLanguage);
+    default:
+        return text;
+    }
+}
+
 QString PartSelectionScan::Cell(const SelectionColumn &c, TPartTable &pcs) {
     if (c.userField >= 0)
         return m_userRowFound ? m_user->Field(c.userField) : QString();
-    const bool hidden = IsTrueFlag(pcs.Text(9));
     switch (c.property) {
     case PropManuf:
-        return hidden ? QString() : pcs.Text(1);
     case PropPartNo:
-        return hidden ? QString() : pcs.Text(2);
     case PropDescription:
-        return DescriptionIn(pcs.Text(3), c.languageSlot >= 0 ? c.languageSlot : m_criteria.textLanguage);
     case PropSpecification:
-        return DescriptionIn(pcs.Text(4), c.languageSlot >= 0 ? c.languageSlot : m_criteria.textLanguage);
     case PropInternal:
-        return pcs.Text(5);
     case PropType:
-        return pcs.Text(11);
     case PropManufType:
-        return pcs.Text(12);
+        return TextCell(c, pcs.Text(kTextOrdinal[c.property]), IsTrueFlag(pcs.Text(9)));
     case PropIsSet:
     case PropIsAssembly:
     case PropHidePartNo:
@@ -374,6 +501,127 @@ void PartSelectionScan::AddTopLevels(TPartTable &pcs, const Row &partRow) {
                         listed, found);
 }
 
+bool PartSelectionScan::ScanTextColumns(TPartTable &pcs, const std::vector<int> &tested,
+                                        const std::vector<int> &shown,
+                                        const std::function<bool(qint64)> &step) {
+    const QString table = Prefix() + QStringLiteral("PCS"), fact = pcs.ColumnName(1),
+                  number = pcs.ColumnName(2);
+    if (!IsPlainName(fact) || !IsPlainName(number))
+        return false;
+    // A server's driver holds a result whole: read in batches, each continued from the last key with
+    // row values, which skip a key holding NULL. A file's statement hands its rows on one by one.
+    const bool batched = CatalogueSession.IsSql;
+    if (batched) {
+        const CatalogueRows nulls =
+            QueryCatalogue(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL OR %3 IS NULL LIMIT 1")
+                               .arg(table, fact, number),
+                           {});
+        if (!nulls.ok || !nulls.rows.empty())
+            return false;
+    }
+    // Batched, cells 0 and 1 are the key as stored, not cut to its width, where the next batch starts.
+    // Then come the columns tested and shown, at cell[ordinal].
+    std::vector<int> ordinals = tested;
+    for (int o : shown)
+        if (std::find(ordinals.begin(), ordinals.end(), o) == ordinals.end())
+            ordinals.push_back(o);
+    std::array<int, 16> cell{};
+    QStringList names;
+    if (batched)
+        names << fact + QStringLiteral(" || ''") << number + QStringLiteral(" || ''");
+    for (int o : ordinals) {
+        const QString name = pcs.ColumnName(o);
+        if (!IsPlainName(name) || o >= int(cell.size()))
+            return false;
+        cell[size_t(o)] = int(names.size());
+        names << name;
+    }
+    constexpr int kBatch = 8192;
+    const QString select = QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), table);
+    const QString order = QStringLiteral(" ORDER BY %1, %2").arg(fact, number) +
+                          (batched ? QStringLiteral(" LIMIT %1").arg(kBatch) : QString());
+    const QString first = select + order;
+    const QString next = select + QStringLiteral(" WHERE (%1, %2) > (?, ?)").arg(fact, number) + order;
+    std::vector<int> criteria;
+    for (int p = 0; p < kPartRowCount; ++p)
+        if (m_criteria.partRows[size_t(p)].op > 0)
+            criteria.push_back(p);
+    // The rows found are made into report rows on other threads; words, which need the catalogue,
+    // are made here, each distinct code once.
+    std::vector<CellFrom> kinds;
+    for (const SelectionColumn &c : m_columns) {
+        const int o = kTextOrdinal[c.property];
+        const bool words = m_dict && (c.property == PropDescription || c.property == PropSpecification);
+        kinds.push_back(o == 1   ? CellFrom::Maker
+                        : o == 2 ? CellFrom::Number
+                        : words  ? CellFrom::Words
+                                 : CellFrom::Text);
+    }
+    RowMakers makers(kinds);
+    std::vector<RepeatedTexts> inWords(m_columns.size());
+    constexpr size_t kFoundBatch = 8192;
+    const int batchCells = 2 + int(m_columns.size());
+    FoundBatch found(batchCells);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString buffer;
+    QStringList lastKey;
+    qint64 done = 0;
+    bool stop = false;
+    for (bool more = true; more && !stop;) {
+        const QStringList from = lastKey;
+        int read = 0;
+        const bool ok =
+            ForEachCatalogueRow(lastKey.isEmpty() ? first : next, lastKey, [&](const CatalogueCells &row) {
+                if (stop)
+                    return;
+                if (++read == kBatch && batched)
+                    lastKey = {row.Text(0), row.Text(1)};
+                stop = step && step(done + 1);
+                ++done;
+                // A cell tested is decoded into one buffer kept from row to row.
+                auto view = [&](int ordinal) {
+                    const QByteArrayView bytes = row.Utf8(cell[size_t(ordinal)]);
+                    buffer.resize(bytes.size());
+                    const QChar *end = utf8.appendToBuffer(buffer.data(), bytes);
+                    return QStringView(buffer.constData(), end - buffer.constData());
+                };
+                for (int p : criteria)
+                    if (!MatchesText(p, view(kTextOrdinal[p])))
+                        return;
+                const QByteArrayView maker = row.Utf8(cell[1]), number = row.Utf8(cell[2]);
+                if (m_whereUsed &&
+                    m_whereUsed->MatchesTarget(QString::fromUtf8(maker), QString::fromUtf8(number)) != 1)
+                    return;
+                const bool hidden = IsTrueFlag(view(9));
+                found.cells.Add(maker);
+                found.cells.Add(number);
+                for (size_t i = 0; i < kinds.size(); ++i) {
+                    const QByteArrayView bytes = row.Utf8(cell[size_t(kTextOrdinal[m_columns[i].property])]);
+                    if (kinds[i] == CellFrom::Words) {
+                        found.cells.AddNull();
+                        found.words.push_back(inWords[i].Get(
+                            bytes, [&] { return TextCell(m_columns[i], QString::fromUtf8(bytes), hidden); }));
+                    } else {
+                        found.cells.Add(kinds[i] == CellFrom::Text ? bytes : QByteArrayView());
+                    }
+                }
+                found.hidden.push_back(hidden);
+                if (found.hidden.size() == kFoundBatch)
+                    makers.Send(std::exchange(found, FoundBatch(batchCells)), m_rows);
+            });
+        more = batched && read == kBatch;
+        if (!ok || (more && lastKey == from)) {
+            // Read again by the layer, which reports what it cannot read.
+            makers.Finish(m_rows);
+            m_rows.clear();
+            return false;
+        }
+    }
+    makers.Send(std::move(found), m_rows);
+    makers.Finish(m_rows);
+    return true;
+}
+
 bool PartSelectionScan::Run(const std::function<bool(qint64)> &step) {
     m_rows.clear();
     auto *shared = DialogTable<TPartTable>("TabPcs1");
@@ -424,6 +672,10 @@ bool PartSelectionScan::Run(const std::function<bool(qint64)> &step) {
             if (std::find(tested.begin(), tested.end(), ordinal) == tested.end())
                 shown.push_back(ordinal);
         }
+    }
+    if (!shown.empty() && ScanTextColumns(*pcs, tested, shown, step)) {
+        pcs->Close();
+        return true;
     }
     qint64 done = 0;
     do {

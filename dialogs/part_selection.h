@@ -72,6 +72,14 @@ private:
     };
 
     QString Cell(const SelectionColumn &c, TPartTable &pcs);
+    // The cell of a text column from its text; hidden: the part's number is hidden.
+    QString TextCell(const SelectionColumn &c, const QString &text, bool hidden) const;
+    // The criterion of a text row on its column's value.
+    bool MatchesText(int property, QStringView value) const;
+    // Run's walk when only texts are tested and shown: reads only those columns, tests the criteria on
+    // their bytes and makes the rows found on other threads. False when the table cannot be read so.
+    bool ScanTextColumns(TPartTable &pcs, const std::vector<int> &tested, const std::vector<int> &shown,
+                         const std::function<bool(qint64)> &step);
     QString Flag(TPartTable &pcs, int property);
     bool IsTopLevelPart(TPartTable &pcs);
     bool IsRecommendedPart(const QString &fact, const QString &partNo);

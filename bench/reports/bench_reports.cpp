@@ -1,5 +1,6 @@
 // The Parts Selection scan of a generated million-part catalogue with two criteria, beside one raw
-// SQLite query with the same conditions; and how soon the run stops after Cancel in its progress window.
+// SQLite query with the same conditions (the specification as stored, and in words as the report shows it);
+// and how soon the run stops after Cancel in its progress window.
 //
 // PELMORA_BENCH_DATA: cache folder (default <build>/bench-data); PELMORA_BENCH_PARTS: catalogue size
 // (default 1000000).
@@ -7,6 +8,7 @@
 #include "bench/common/bench_data.h"
 #include "data/catalogue.h"
 #include "data/lookups.h"
+#include "data/tables/dict_table.h"
 #include "data/tables/part_table.h"
 #include "dialogs/part_selection.h"
 #include "dialogs/part_selection_dlg.h"
@@ -41,9 +43,17 @@ PartCriteria TwoCriteria() {
 
 const char *const kRawQuery = "SELECT FACTNO, PCS_NO, SPEC FROM PCS WHERE instr(lower(SPEC), '5') > 0 AND "
                               "lower(substr(PCS_NO, 1, 2)) >= '45' ORDER BY FACTNO, PCS_NO";
+// The same rows with the specification in words, as the report shows them: the dictionary's text of the
+// code, the code itself when it has none.
+const char *const kRawQueryInWords =
+    "SELECT p.FACTNO, p.PCS_NO, COALESCE(NULLIF((SELECT d.DESC0 FROM DICT d WHERE d.CODE = p.SPEC), ''), "
+    "p.SPEC) FROM PCS p WHERE instr(lower(p.SPEC), '5') > 0 AND lower(substr(p.PCS_NO, 1, 2)) >= '45' "
+    "ORDER BY p.FACTNO, p.PCS_NO";
 
+// The parts table and the dictionary, open as in the program: the report shows codes in words.
 struct Catalogue {
     std::unique_ptr<TPartTable> pcs;
+    std::unique_ptr<TDictTable> dict;
     bool ok = false;
     Catalogue() {
         int mode = 0;
@@ -51,8 +61,10 @@ struct Catalogue {
             return;
         SetDataLanguages({0, 1, 2});
         pcs = std::make_unique<TPartTable>();
-        ok = pcs->Open(0, 1, 0) == 1;
+        dict = std::make_unique<TDictTable>();
+        ok = pcs->Open(0, 1, 0) == 1 && dict->Open(0, 1, 0) == 1;
         TabPcs1 = pcs.get();
+        TabDict1 = dict.get();
     }
 };
 
@@ -61,7 +73,7 @@ Catalogue &Shared() {
     return c;
 }
 
-void BM_RawSqliteQuery(benchmark::State &state) {
+void RawQuery(benchmark::State &state, const char *sql) {
     const bench::RawSqlite raw(bench::SqliteCatalogue(), bench::kLayerPragmas);
     if (!raw.Ok()) {
         state.SkipWithError("cannot open the catalogue");
@@ -70,17 +82,27 @@ void BM_RawSqliteQuery(benchmark::State &state) {
     int64_t rows = 0;
     for (auto _ : state) {
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(raw.Db(), kRawQuery, -1, &st, nullptr);
+        sqlite3_prepare_v2(raw.Db(), sql, -1, &st, nullptr);
         rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
             benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+            benchmark::DoNotOptimize(sqlite3_column_text(st, 2));
             ++rows;
         }
         sqlite3_finalize(st);
     }
     state.counters["rows"] = double(rows);
 }
+
+void BM_RawSqliteQuery(benchmark::State &state) {
+    RawQuery(state, kRawQuery);
+}
 BENCHMARK(BM_RawSqliteQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RawSqliteQueryInWords(benchmark::State &state) {
+    RawQuery(state, kRawQueryInWords);
+}
+BENCHMARK(BM_RawSqliteQueryInWords)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PartSelectionScan(benchmark::State &state) {
     if (!Shared().ok) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/dialogs/catalogue_fixture.h"
+#include "tests/dialogs/relation_list_fixture.h"
 #include "tests/util/mail_fakes.h"
 
 #include "data/tables/user_field_table.h"
@@ -686,5 +687,112 @@ TEST_F(PartSelection, FromToDoublesTheLimitAndIsEqualCutsBack) {
     emit manuf->activated(OpFromTo);
     EXPECT_EQ(FindControl<QLineEdit>(&dlg, TPartCriteriaDlg::kValueId + PropManuf)->maxLength(), 9);
 }
+
+// Parts enough for a server's reads to go on from a key more than once: a coded description, a
+// specification now and then NULL, every 97th number hidden, numbers apart only in case or in a
+// trailing mark; on the file also a specification longer than its column, which is read cut.
+QStringList ScanRows(support::Backend backend) {
+    const QString columns =
+        QStringLiteral("INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO, ISSET, ISASSY, "
+                       "HIDEPARTNO, TYPE, MTYPE, VARIOUS) ");
+    QStringList rows{
+        "INSERT INTO DICT (CODE, DESC0) VALUES ('SC001', 'Scan word')",
+        columns + "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                  "SELECT 'SC', 'N' || i, 'SC001', CASE WHEN i % 4 = 0 THEN NULL ELSE 'S' || (i % 13) END, "
+                  "'I' || (i % 5), '', 'F', CASE WHEN i % 97 = 0 THEN 'T' ELSE 'F' END, 'X', '', '' FROM n",
+        columns + "VALUES ('SC', 'n5', 'SC001', 'S5', '', '', 'F', 'F', 'X', '', ''), "
+                  "('SC', 'N5-', 'SC001', 'S55', '', '', 'F', 'F', 'X', '', ''), "
+                  "('sc', 'Z1', 'SC001', 'S5', '', '', 'F', 'F', 'X', '', '')"};
+    if (backend == support::Backend::Sqlite)
+        rows << columns + "VALUES ('SC', 'N50LONG', 'SC001', '" + QString(40, QLatin1Char('5')) +
+                    "', '', '', 'F', 'F', 'X', '', '')";
+    return rows;
+}
+
+class PartSelectionScanRead : public testing::TestWithParam<support::Backend> {
+protected:
+    static void SetUpTestSuite() {
+        for (support::Backend b : {support::Backend::Sqlite, support::Backend::Postgres})
+            catalogues[int(b)] =
+                new relation_fixture::Catalogue(b, QStringLiteral("part_selection_test"), ScanRows(b));
+    }
+    static void TearDownTestSuite() {
+        for (auto *&c : catalogues) {
+            delete c;
+            c = nullptr;
+        }
+    }
+    void SetUp() override {
+        relation_fixture::Catalogue *c = catalogues[int(GetParam())];
+        if (c->Skipped())
+            GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
+        ASSERT_TRUE(c->error.isEmpty()) << c->error.toStdString();
+        ASSERT_TRUE(session.Open(c->folder.path())) << boxes.texts().join('\n').toStdString();
+    }
+    // The rows found, stopped after `stopAt` parts when given; with `walk` a criterion every part
+    // passes but sets (the maker's parts are none) makes the scan walk the parts table row by row.
+    static std::vector<QStringList> Found(PartCriteria c, bool walk, qint64 stopAt = -1) {
+        if (walk)
+            c.partRows[PropIsSet].op = 2;
+        c.UpdateFlags();
+        PartSelectionScan scan(c, {});
+        scan.SetupColumns();
+        EXPECT_TRUE(scan.Run([&](qint64 done) { return done == stopAt; }));
+        return scan.Rows();
+    }
+    static inline relation_fixture::Catalogue *catalogues[2] = {};
+    MessageBoxRecorder boxes;
+    relation_fixture::Session session;
+};
+
+// The read of only the columns a text criterion tests and the report shows gives what the walk of
+// whole rows gives: same rows, same order, same cells; and a Cancel keeps the same rows.
+TEST_P(PartSelectionScanRead, ColumnsReadAgreeWithTheWholeRowWalk) {
+    struct Case {
+        const char *name;
+        std::vector<int> shown;
+        int property, op;
+        QString value;
+        qint64 stopAt;
+    };
+    const Case cases[] = {
+        {"contains",
+         {PropManuf, PropPartNo, PropDescription, PropSpecification},
+         PropSpecification,
+         OpContains,
+         "5",
+         -1},
+        {"from on", {PropPartNo, PropInternal, PropType}, PropPartNo, OpGreaterOrEqual, "n4", -1},
+        {"ends with", {PropManuf, PropPartNo, PropSpecification}, PropDescription, OpEndWith, "WORD", -1},
+        {"cancelled", {PropPartNo, PropSpecification}, PropSpecification, OpNotEmpty, "", 17000},
+    };
+    for (const Case &k : cases) {
+        PartCriteria c;
+        for (auto &r : c.partRows)
+            r.include = false;
+        for (int p : k.shown)
+            c.partRows[size_t(p)].include = true;
+        // The maker's parts alone: those of the catalogue's own sets, which the walk's criterion drops.
+        c.partRows[PropManuf].op = OpIsEqual;
+        c.partRows[PropManuf].value = QStringLiteral("SC");
+        c.partRows[size_t(k.property)].op = k.op;
+        c.partRows[size_t(k.property)].value = k.value;
+        const std::vector<QStringList> read = Found(c, false, k.stopAt), walked = Found(c, true, k.stopAt);
+        EXPECT_GT(read.size(), 100u) << k.name;
+        EXPECT_TRUE(read == walked) << k.name << ": " << read.size() << " rows read, " << walked.size()
+                                    << " walked";
+    }
+    // Spot checks: the hidden number's cells are blank, its key kept; the coded description in words.
+    PartCriteria c;
+    for (auto &r : c.partRows)
+        r.include = false;
+    c.partRows[PropPartNo] = {QStringLiteral("N97"), OpIsEqual, true};
+    c.partRows[PropDescription].include = true;
+    const std::vector<QStringList> hidden = Found(c, false);
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_EQ(hidden[0], (QStringList{"SC\tN97", "", "Scan word"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PartSelectionScanRead, support::BothBackends, support::BackendName);
 
 } // namespace
