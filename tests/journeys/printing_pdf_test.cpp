@@ -13,7 +13,6 @@
 #include "tools/mkcatalogue/demo_list_folder.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
-#include "util/widgets/progress_dlg.h"
 #include "viewer/draw_view_wnd.h"
 
 #include <QAbstractButton>
@@ -34,6 +33,7 @@ using journey::Key;
 
 using journey::Answer;
 using journey::Journey;
+using journey::PastTheProgress;
 using journey::Program;
 
 // The running row's folders: PDF files are proposed in `pdfs` (the remembered folder).
@@ -177,18 +177,6 @@ const Answer AcceptLanguages = [](QWidget *w) {
     ASSERT_NE(d, nullptr) << w->metaObject()->className();
     d->accept();
 };
-
-// The report's progress window may or may not be caught on its way: the answers go to the dialogs after it.
-Answer PastTheProgress(std::vector<Answer> answers) {
-    return [answers](QWidget *w) {
-        if (qobject_cast<TProgressDlg *>(w)) {
-            journey::WhenDialogs(answers);
-            return;
-        }
-        answers.front()(w);
-        journey::WhenDialogs({answers.begin() + 1, answers.end()});
-    };
-}
 
 // The report's Print, then the report closed. Its rows are kept for the check.
 QStringList reportHeaders, reportFirstRow;

@@ -5,6 +5,8 @@
 
 #include "data/lookups.h"
 #include "dialogs/part_browse_dlg.h"
+#include "dialogs/part_criteria_dlg.h"
+#include "dialogs/part_selection_dlg.h"
 #include "dialogs/relation_list_dlg.h"
 #include "dialogs/revisions_dlg.h"
 #include "dialogs/search_dlg.h"
@@ -17,9 +19,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -31,6 +35,7 @@ using journey::Answer;
 using journey::Journey;
 using journey::Key;
 using journey::Number;
+using journey::PastTheProgress;
 using journey::Program;
 using journey::Step;
 
@@ -320,6 +325,67 @@ const Answer EveryListedPartHoldsTheWord = [](QWidget *w) {
     Click(list, TBrowseDlgBase::kQuitId);
 };
 
+// ---- Parts Selection on a text criterion
+
+// The first three characters of the last part's number: a criterion some parts meet and many do not.
+QString PartNumberStart() {
+    const CatalogueRows r = Program::Query(
+        QStringLiteral("SELECT PCS_NO FROM %SPCS WHERE PCS_NO <> '' ORDER BY FACTNO DESC, PCS_NO DESC"));
+    return r.rows.empty() ? QString() : r.rows[0].value(0).toString().left(3);
+}
+
+// Parts Selection's criteria: Part No starting with those characters, the columns as they come.
+const Answer PartNumberStartsWith = [](QWidget *w) {
+    auto *criteria = qobject_cast<TPartCriteriaDlg *>(w);
+    ASSERT_NE(criteria, nullptr) << "not the criteria: " << w->metaObject()->className();
+    auto *op = FindControl<QComboBox>(criteria, TPartCriteriaDlg::kOperatorId + PropPartNo);
+    ASSERT_NE(op, nullptr);
+    op->setCurrentIndex(OpStartWith);
+    emit op->activated(OpStartWith);
+    FindControl<QLineEdit>(criteria, TPartCriteriaDlg::kValueId + PropPartNo)
+        ->setText(PartNumberStart().toLower());
+    QPointer<QDialog> dialog = criteria;
+    criteria->accept();
+    if (dialog && dialog->isVisible())
+        dialog->reject();
+};
+
+const Answer Accept = [](QWidget *w) {
+    auto *d = qobject_cast<QDialog *>(w);
+    ASSERT_NE(d, nullptr) << w->metaObject()->className();
+    d->accept();
+};
+
+// The report lists every part whose number starts so, and no other, with its specification in words.
+const Answer ReportHoldsThePartsAndTheirWords = [](QWidget *w) {
+    auto *report = qobject_cast<TPartSelectionDlg *>(w);
+    ASSERT_NE(report, nullptr) << "not the report: " << w->metaObject()->className();
+    const QString start = PartNumberStart();
+    const CatalogueRows expected = Program::Query(
+        QStringLiteral(
+            "SELECT p.FACTNO, p.PCS_NO, COALESCE(NULLIF(d.DESC0, ''), p.SPEC) FROM %SPCS p LEFT JOIN "
+            "%SDICT d ON d.CODE = p.SPEC WHERE lower(substr(p.PCS_NO, 1, 3)) = ? ORDER BY p.FACTNO, "
+            "p.PCS_NO"),
+        {start.toLower()});
+    ASSERT_GT(expected.rows.size(), 0u);
+    TSpread *grid = report->Grid();
+    int spec = -1;
+    for (int c = 2; c <= report->ColumnCount(); ++c)
+        if (grid->GetData(c, 0) == QStringLiteral("Specification"))
+            spec = c;
+    ASSERT_GT(spec, 0) << "no Specification column";
+    ASSERT_EQ(report->RowCount(), int(expected.rows.size())) << "parts starting with " << start.toStdString();
+    for (int row = 1; row <= report->RowCount(); ++row) {
+        const QVariantList &e = expected.rows[size_t(row - 1)];
+        EXPECT_EQ(grid->GetData(1, row).toStdString(),
+                  (e.value(0).toString() + kTab + e.value(1).toString()).toStdString())
+            << "row " << row;
+        EXPECT_EQ(grid->GetData(spec, row).toStdString(), e.value(2).toString().toStdString())
+            << "row " << row;
+    }
+    report->done(IDOK);
+};
+
 QString AnyAssembly(Program &) {
     return Key(Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO "
                                              "HAVING COUNT(*) = 1 ORDER BY FACTNO, ASSY_NO")));
@@ -371,6 +437,13 @@ const std::vector<Journey> &Table() {
          AnyAssembly,
          {},
          {{16191, {ListByDescription, EveryListedPartHoldsTheWord}, {}}},
+         {}},
+        // Parts Selection with Part No starting with a text lists exactly the parts whose number starts
+        // so, in key order, each with its specification in the dictionary's words.
+        {"PartsSelectionOnATextCriterionListsExactlyThoseParts",
+         AnyAssembly,
+         {},
+         {{16156, {PartNumberStartsWith, Accept, PastTheProgress({ReportHoldsThePartsAndTheirWords})}, {}}},
          {}},
         {"ManualSearchOutsideTreeModeListsEveryManual",
          AnyAssembly,

@@ -9,6 +9,7 @@
 #include "shell/main_frame.h"
 #include "shell/options_record.h"
 #include "shell/subsystem_hooks.h"
+#include "util/widgets/progress_dlg.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 
@@ -102,6 +103,17 @@ CatalogueRows Program::Query(const QString &sql, const QStringList &values) {
 
 void WhenDialogs(std::vector<Answer> answers) {
     support::WhenModals(std::move(answers));
+}
+
+Answer PastTheProgress(std::vector<Answer> answers) {
+    return [answers](QWidget *w) {
+        if (qobject_cast<TProgressDlg *>(w)) {
+            WhenDialogs(answers);
+            return;
+        }
+        answers.front()(w);
+        WhenDialogs({answers.begin() + 1, answers.end()});
+    };
 }
 
 namespace {

@@ -113,6 +113,9 @@ void Run(const Journey &journey, Backend backend);
 // Arms answers for the modal dialogs that open next, in order.
 void WhenDialogs(std::vector<Answer> answers);
 
+// Answers for the dialogs that follow a progress window, which may or may not be caught on its way.
+Answer PastTheProgress(std::vector<Answer> answers);
+
 // "FACTNO<tab>NUMBER" of a query's row (its first two columns); empty when there is no such row.
 QString Key(const CatalogueRows &rows, int row = 0);
 
