@@ -1,10 +1,14 @@
 #include "dgn/internal/dgnfile_v8io.h"
 
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtCore/QtEndian>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <future>
 #include <mutex>
 
 namespace dgn {
@@ -19,9 +23,10 @@ quint32 Le32(const quint8 *p) {
 struct SpareBuffers {
     std::mutex lock;
     std::unique_ptr<IByteArray> compressed;
-    std::unique_ptr<IByteArray> stream;
+    std::vector<std::unique_ptr<IByteArray>> window; // stored and inflated element streams, in pairs
 };
 constexpr unsigned kSpareLimit = 0x800000; // larger buffers go back to the heap
+constexpr int kWindow = 8;                 // element streams read before they are inflated side by side
 
 SpareBuffers &Spare() {
     static auto *spare = new SpareBuffers;
@@ -49,6 +54,36 @@ void GiveSpare(std::unique_ptr<IByteArray> SpareBuffers::*slot, std::unique_ptr<
         spare.*slot = std::move(buffer);
 }
 
+// Threads that inflate element streams, kept between files (starting a thread per stream costs more
+// than inflating it). Its own pool: a reader running on a shared pool's thread never waits for that pool.
+QThreadPool &InflatePool() {
+    static auto *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kWindow));
+        return p;
+    }();
+    return *pool;
+}
+
+// Inflations started on the pool; waited for before the buffers and counts they use go.
+class Inflations {
+public:
+    ~Inflations() {
+        for (auto &f : m_pending)
+            if (f.valid())
+                f.wait();
+    }
+    template <class F> void Start(int i, F inflate) {
+        auto task = std::make_shared<std::packaged_task<bool()>>(std::move(inflate));
+        m_pending[size_t(i)] = task->get_future();
+        InflatePool().start([task] { (*task)(); });
+    }
+    bool Result(int i) { return m_pending[size_t(i)].get(); }
+
+private:
+    std::array<std::future<bool>, kWindow> m_pending;
+};
+
 } // namespace
 
 unsigned V8ElementSize(const quint8 *e, unsigned available) {
@@ -66,7 +101,13 @@ CV8Io::CV8Io(CDgnStorage *storage) : m_storage(storage) {}
 CV8Io::~CV8Io() {
     if (m_reading) {
         GiveSpare(&SpareBuffers::compressed, m_compressed);
-        GiveSpare(&SpareBuffers::stream, m_stream);
+        bool small = !m_window.empty();
+        for (const auto &b : m_window)
+            small = small && b->GetCapacity() <= kSpareLimit;
+        SpareBuffers &spare = Spare();
+        std::lock_guard<std::mutex> lock(spare.lock);
+        if (small && spare.window.empty())
+            spare.window = std::move(m_window);
     }
 }
 
@@ -85,13 +126,17 @@ bool CV8Io::AllocWriteBuffers() {
 }
 
 bool CV8Io::ReadStream(const QString &name, unsigned *read, DgnOpenStatus *why) {
+    return ReadStream(name, m_compressed.get(), read, why);
+}
+
+bool CV8Io::ReadStream(const QString &name, IByteArray *into, unsigned *read, DgnOpenStatus *why) {
     *read = 0;
     auto fail = [why](DgnOpenStatus status) {
         if (why)
             *why = status;
         return false;
     };
-    if (!m_storage || !m_compressed)
+    if (!m_storage || !into)
         return fail(DgnOpenStatus::StorageUnreadable);
     if (!m_storage->OpenStream(name))
         return fail(DgnOpenStatus::NotDesignFile);
@@ -100,12 +145,12 @@ bool CV8Io::ReadStream(const QString &name, unsigned *read, DgnOpenStatus *why) 
         return fail(DgnOpenStatus::OverLimit);
     }
     const unsigned want = std::min(m_storage->StreamSize(), v8limits::MaxStreamRead);
-    m_compressed->Clear();
-    bool ok = m_compressed->Extend(want) && m_storage->Read(m_compressed->GetData(), want, read);
+    into->Clear();
+    bool ok = into->Extend(want) && m_storage->Read(into->GetData(), want, read);
     m_storage->CloseStream();
-    m_compressed->Clear();
+    into->Clear();
     if (ok)
-        ok = m_compressed->Extend(*read);
+        ok = into->Extend(*read);
     return ok || fail(DgnOpenStatus::StorageUnreadable);
 }
 
@@ -122,16 +167,21 @@ bool CV8Io::ReadWithPrefix(const QString &name, IByteArray *out, unsigned plain,
     unsigned read = 0;
     if (!ReadStream(name, &read, why))
         return false;
+    return Unpack(m_compressed->GetData(), read, out, plain, why);
+}
+
+bool CV8Io::Unpack(const quint8 *stored, unsigned read, IByteArray *out, unsigned plain, DgnOpenStatus *why) {
+    out->Clear();
     if (read < plain) {
         if (why)
             *why = DgnOpenStatus::Truncated;
         return false;
     }
-    if (!out->Append(m_compressed->GetData(), plain))
+    if (!out->Append(stored, plain))
         return false;
     if (read == plain)
         return true;
-    if (!Inflate(m_compressed->GetData() + plain, read - plain, out, v8limits::MaxInflated, why)) {
+    if (!Inflate(stored + plain, read - plain, out, v8limits::MaxInflated, why)) {
         out->Compact();
         return false;
     }
@@ -213,17 +263,42 @@ unsigned CV8Io::ParseElementStream(const quint8 *data, unsigned size, const Elem
 }
 
 bool CV8Io::ReadElementStreams(const ElementSink &sink) {
-    // One buffer for the element streams of every list and model.
-    if (!m_stream)
-        m_stream.reset(TakeSpare(&SpareBuffers::stream, 0u));
-    bool any = false;
-    for (int n = 1;; ++n) {
-        if (!ReadWithPrefix(QString("$%1").arg(n), m_stream.get(), v8limits::ElementStreamHead))
-            break;
-        if (ParseElementStream(m_stream->GetData(), m_stream->GetSize(), sink) != 0)
-            any = true;
+    // The streams are read a window at a time, inflated side by side on other threads, and their elements
+    // handed on in order; a stream missing or unreadable ends them. One set of buffers serves the element
+    // streams of every list and model.
+    if (m_window.empty()) {
+        SpareBuffers &spare = Spare();
+        std::lock_guard<std::mutex> lock(spare.lock);
+        m_window = std::move(spare.window);
+        spare.window.clear();
     }
-    return any;
+    while (m_window.size() < 2 * size_t(kWindow))
+        m_window.emplace_back(IByteArray::Make(0u));
+    constexpr unsigned head = v8limits::ElementStreamHead;
+    bool any = false;
+    for (int first = 1;; first += kWindow) {
+        unsigned read[kWindow] = {};
+        int streams = 0;
+        while (streams < kWindow && ReadStream(QString("$%1").arg(first + streams),
+                                               m_window[2 * size_t(streams)].get(), &read[streams]))
+            ++streams;
+        auto unpack = [this, &read](int i) {
+            return Unpack(m_window[2 * size_t(i)]->GetData(), read[i], m_window[2 * size_t(i) + 1].get(),
+                          head);
+        };
+        Inflations inflations;
+        for (int i = 1; i < streams; ++i)
+            inflations.Start(i, [unpack, i] { return unpack(i); });
+        for (int i = 0; i < streams; ++i) {
+            if (!(i == 0 ? unpack(0) : inflations.Result(i)))
+                return any;
+            const IByteArray &elements = *m_window[2 * size_t(i) + 1];
+            if (ParseElementStream(elements.GetData(), elements.GetSize(), sink) != 0)
+                any = true;
+        }
+        if (streams < kWindow)
+            return any;
+    }
 }
 
 bool CV8Io::WritePlain(const QString &name, const void *data, unsigned size) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace dgn {
 
@@ -53,8 +54,9 @@ public:
     bool ReadPlain(const QString &name, IByteArray *out);
     // The first `plain` bytes as they are, the rest inflated; a stream shorter than `plain` is unreadable.
     bool ReadWithPrefix(const QString &name, IByteArray *out, unsigned plain, DgnOpenStatus *why = nullptr);
-    // Element streams "$1", "$2", ... of the top storage until one is missing; true when any stream
-    // counted elements.
+    // Element streams "$1", "$2", ... of the top storage until one is missing or unreadable, their
+    // elements handed on in order (a few streams are inflated at a time on other threads); true when any
+    // stream counted elements.
     bool ReadElementStreams(const ElementSink &sink);
     // Up to the stream's count of elements from byte 16 on; the number of elements the head counts.
     static unsigned ParseElementStream(const quint8 *data, unsigned size, const ElementSink &sink);
@@ -64,18 +66,22 @@ public:
     bool WriteCompressed(const QString &name, const void *data, unsigned size, unsigned plain);
     bool WriteElementStreams(const ElementSource &next);
 
+    // A stream's stored bytes into out: the first `plain` as they are, the rest inflated.
+    static bool Unpack(const quint8 *stored, unsigned read, IByteArray *out, unsigned plain,
+                       DgnOpenStatus *why = nullptr);
     static bool Inflate(const quint8 *data, unsigned size, IByteArray *out, unsigned limit,
                         DgnOpenStatus *why = nullptr);
     static bool Deflate(const quint8 *data, unsigned size, IByteArray *out);
 
 private:
     bool ReadStream(const QString &name, unsigned *read, DgnOpenStatus *why = nullptr);
+    bool ReadStream(const QString &name, IByteArray *into, unsigned *read, DgnOpenStatus *why = nullptr);
 
     std::unique_ptr<CDgnStorage> m_storage;
     std::unique_ptr<IByteArray> m_compressed;
     std::unique_ptr<IByteArray> m_elements;
-    std::unique_ptr<IByteArray> m_stream; // inflated element stream being parsed
-    bool m_reading = false;               // the buffers are the reader's, kept for the next file
+    std::vector<std::unique_ptr<IByteArray>> m_window; // element streams stored and inflated, in pairs
+    bool m_reading = false;                            // the buffers are the reader's, kept for the next file
 };
 
 } // namespace dgn

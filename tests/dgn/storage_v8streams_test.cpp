@@ -168,6 +168,39 @@ TEST_F(ElementStreams, MissingStreamEndsTheStorage) {
     EXPECT_EQ(ids, std::vector<quint32>{1});
 }
 
+// Streams are inflated several at a time: their elements still come in stream order, and a stream that
+// cannot be inflated ends them there, whether it is first in its batch or not.
+TEST_F(ElementStreams, ManyStreamsInOrderUpToAnUnreadableOne) {
+    for (int broken : {12, 17, 0}) {
+        const QString path = dir.filePath(QString("many%1.dgn").arg(broken));
+        {
+            CV8Io io(CDgnStorage::CreateDgnStorage(path));
+            ASSERT_TRUE(io.AllocWriteBuffers());
+            for (int n = 1; n <= 20; ++n) {
+                std::vector<quint8> s(16, 0);
+                qToLittleEndian<quint32>(2, s.data());
+                for (quint32 k = 0; k < 2; ++k) {
+                    auto e = MakeElement(40, quint32(10 * n) + k);
+                    s.insert(s.end(), e.begin(), e.end());
+                }
+                const QString name = QString("$%1").arg(n);
+                ASSERT_TRUE(n == broken ? io.WritePlain(name, "0123456789abcdefghijklmnopqrstuv", 32)
+                                        : io.WriteCompressed(name, s.data(), unsigned(s.size()), 16));
+            }
+        }
+        CV8Io io(CDgnStorage::OpenDgnStorage(path, false));
+        ASSERT_TRUE(io.AllocReadBuffers());
+        std::vector<quint32> ids, expected;
+        io.ReadElementStreams([&](const quint8 *e, unsigned a) {
+            ids.push_back(qFromLittleEndian<quint32>(e + 20));
+            return V8ElementSize(e, a);
+        });
+        for (int n = 1; n <= 20 && n != broken; ++n)
+            expected.insert(expected.end(), {quint32(10 * n), quint32(10 * n) + 1});
+        EXPECT_EQ(ids, expected) << "stream " << broken << " unreadable";
+    }
+}
+
 TEST_F(ElementStreams, CompressedStreamsAndTheirFailures) {
     const QString path = dir.filePath("z.dgn");
     std::vector<quint8> data(5000);
