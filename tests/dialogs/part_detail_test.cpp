@@ -22,29 +22,24 @@ using support::Backend;
 
 namespace {
 
-class PartDetail : public testing::TestWithParam<Backend> {
-protected:
-    static void SetUpTestSuite() {
+struct PartDetailCatalogue {
+    static constexpr const char *kTag = "part_detail_test";
+    static QStringList Rows(Backend) {
         QStringList rows = relation_fixture::Rows();
         rows << "CREATE TABLE QUELSPEC (FACTNO VARCHAR(4) NOT NULL DEFAULT '', PCS_NO VARCHAR(15) NOT NULL "
                 "DEFAULT '', COLOUR VARCHAR(10))"
              << "CREATE UNIQUE INDEX QUELSPEC_0 ON QUELSPEC (FACTNO, PCS_NO)"
              << "INSERT INTO QUELSPEC (FACTNO, PCS_NO, COLOUR) VALUES ('QUEL', 'Q1', 'Red')";
-        for (Backend b : {Backend::Sqlite, Backend::Postgres})
-            catalogues[int(b)] = new relation_fixture::Catalogue(b, QStringLiteral("part_detail_test"), rows);
+        return rows;
     }
-    static void TearDownTestSuite() {
-        for (auto *&c : catalogues) {
-            delete c;
-            c = nullptr;
-        }
-    }
+};
+
+class PartDetail : public relation_fixture::BothBackends<PartDetailCatalogue> {
+protected:
     void SetUp() override {
-        relation_fixture::Catalogue *c = catalogues[int(GetParam())];
-        if (c->Skipped())
-            GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
-        ASSERT_TRUE(c->error.isEmpty()) << c->error.toStdString();
-        ASSERT_TRUE(session.Open(c->folder.path())) << boxes.texts().join('\n').toStdString();
+        BothBackends::SetUp();
+        if (!Ready())
+            return;
         selected.factNo = QStringLiteral("TS");
         selected.partNo = QStringLiteral("P1");
         selected.manufName = QStringLiteral("Test Works");
@@ -60,9 +55,6 @@ protected:
     QString Text(int id) { return FindControl<QLineEdit>(dlg.get(), id)->text(); }
     QPushButton *ButtonOf(int id) { return FindControl<QPushButton>(dlg.get(), id); }
 
-    static inline relation_fixture::Catalogue *catalogues[2] = {};
-    MessageBoxRecorder boxes;
-    relation_fixture::Session session;
     RelationDoubles doubles;
     PartDetailRow selected;
     std::unique_ptr<TPartDetailDlg> dlg;

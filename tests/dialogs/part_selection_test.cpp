@@ -691,7 +691,12 @@ TEST_F(PartSelection, FromToDoublesTheLimitAndIsEqualCutsBack) {
 // Parts enough for a server's reads to go on from a key more than once: a coded description, a
 // specification now and then NULL, every 97th number hidden, numbers apart only in case or in a
 // trailing mark; on the file also a specification longer than its column, which is read cut.
-QStringList ScanRows(support::Backend backend) {
+struct ScanCatalogue {
+    static constexpr const char *kTag = "part_selection_test";
+    static QStringList Rows(support::Backend backend);
+};
+
+QStringList ScanCatalogue::Rows(support::Backend backend) {
     const QString columns =
         QStringLiteral("INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO, ISSET, ISASSY, "
                        "HIDEPARTNO, TYPE, MTYPE, VARIOUS) ");
@@ -709,26 +714,8 @@ QStringList ScanRows(support::Backend backend) {
     return rows;
 }
 
-class PartSelectionScanRead : public testing::TestWithParam<support::Backend> {
+class PartSelectionScanRead : public relation_fixture::BothBackends<ScanCatalogue> {
 protected:
-    static void SetUpTestSuite() {
-        for (support::Backend b : {support::Backend::Sqlite, support::Backend::Postgres})
-            catalogues[int(b)] =
-                new relation_fixture::Catalogue(b, QStringLiteral("part_selection_test"), ScanRows(b));
-    }
-    static void TearDownTestSuite() {
-        for (auto *&c : catalogues) {
-            delete c;
-            c = nullptr;
-        }
-    }
-    void SetUp() override {
-        relation_fixture::Catalogue *c = catalogues[int(GetParam())];
-        if (c->Skipped())
-            GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
-        ASSERT_TRUE(c->error.isEmpty()) << c->error.toStdString();
-        ASSERT_TRUE(session.Open(c->folder.path())) << boxes.texts().join('\n').toStdString();
-    }
     // The rows found, stopped after `stopAt` parts when given; with `walk` a criterion every part
     // passes but sets (the maker's parts are none) makes the scan walk the parts table row by row.
     static std::vector<QStringList> Found(PartCriteria c, bool walk, qint64 stopAt = -1) {
@@ -740,9 +727,6 @@ protected:
         EXPECT_TRUE(scan.Run([&](qint64 done) { return done == stopAt; }));
         return scan.Rows();
     }
-    static inline relation_fixture::Catalogue *catalogues[2] = {};
-    MessageBoxRecorder boxes;
-    relation_fixture::Session session;
 };
 
 // The read of only the columns a text criterion tests and the report shows gives what the walk of

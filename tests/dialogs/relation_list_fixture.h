@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <gtest/gtest.h>
+
 namespace relation_fixture {
 
 // A packed revision list (SER) of 4-character keys with their texts, as an SQL blob literal.
@@ -179,6 +181,35 @@ public:
     }
     test_catalogue::Tables tables;
     std::unique_ptr<TRemarksTable> globalRemarks;
+};
+
+// Tests over both back ends, on one catalogue per back end made once for the suite from Made::Rows(backend)
+// in a schema named after Made::kTag, opened for each test. A suite's own SetUp calls this one first and
+// stops when it skipped or failed.
+template <class Made> class BothBackends : public testing::TestWithParam<support::Backend> {
+protected:
+    static void SetUpTestSuite() {
+        for (support::Backend b : {support::Backend::Sqlite, support::Backend::Postgres})
+            catalogues[int(b)] = new Catalogue(b, QString::fromLatin1(Made::kTag), Made::Rows(b));
+    }
+    static void TearDownTestSuite() {
+        for (auto *&c : catalogues) {
+            delete c;
+            c = nullptr;
+        }
+    }
+    void SetUp() override {
+        Catalogue *c = catalogues[int(GetParam())];
+        if (c->Skipped())
+            GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
+        ASSERT_TRUE(c->error.isEmpty()) << c->error.toStdString();
+        ASSERT_TRUE(session.Open(c->folder.path())) << boxes.texts().join('\n').toStdString();
+    }
+    bool Ready() const { return !IsSkipped() && !HasFatalFailure(); }
+
+    static inline Catalogue *catalogues[2] = {};
+    MessageBoxRecorder boxes;
+    Session session;
 };
 
 } // namespace relation_fixture

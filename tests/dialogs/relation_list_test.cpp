@@ -69,27 +69,13 @@ QStringList WideRows() {
                 "'F', 'F', 'F' FROM n"};
 }
 
-class RelationLists : public testing::TestWithParam<Backend> {
-protected:
-    static void SetUpTestSuite() {
-        for (Backend b : {Backend::Sqlite, Backend::Postgres})
-            catalogues[int(b)] = new relation_fixture::Catalogue(
-                b, QStringLiteral("relation_list_test"), relation_fixture::Rows() + WalkRows() + WideRows());
-    }
-    static void TearDownTestSuite() {
-        for (auto *&c : catalogues) {
-            delete c;
-            c = nullptr;
-        }
-    }
-    void SetUp() override {
-        relation_fixture::Catalogue *c = catalogues[int(GetParam())];
-        if (c->Skipped())
-            GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
-        ASSERT_TRUE(c->error.isEmpty()) << c->error.toStdString();
-        ASSERT_TRUE(session.Open(c->folder.path())) << boxes.texts().join('\n').toStdString();
-    }
+struct RelationListsCatalogue {
+    static constexpr const char *kTag = "relation_list_test";
+    static QStringList Rows(Backend) { return relation_fixture::Rows() + WalkRows() + WideRows(); }
+};
 
+class RelationLists : public relation_fixture::BothBackends<RelationListsCatalogue> {
+protected:
     static QStringList Keys(const RelationFill &f) {
         QStringList keys;
         for (const RelationRow &r : f.rows)
@@ -97,9 +83,6 @@ protected:
         return keys;
     }
 
-    static inline relation_fixture::Catalogue *catalogues[2] = {};
-    MessageBoxRecorder boxes;
-    relation_fixture::Session session;
     RelationDoubles doubles;
 };
 

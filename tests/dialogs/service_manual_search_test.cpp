@@ -22,9 +22,9 @@ using support::Backend;
 
 namespace {
 
-class ManualSearch : public testing::TestWithParam<Backend> {
-protected:
-    static void SetUpTestSuite() {
+struct ManualSearchCatalogue {
+    static constexpr const char *kTag = "manual_search_test";
+    static QStringList Rows(Backend) {
         QStringList rows = relation_fixture::Rows();
         rows << "INSERT INTO DICT (CODE, DESC0) VALUES ('TD004', 'Ratio 50% pump'), ('TD005', 'Ratio 50 "
                 "pump'), "
@@ -34,23 +34,12 @@ protected:
                 "('TS', 'L0', 'TD006', '', 'l.pdf', '1')"
              << "INSERT INTO SERV_LINK (FACTNO, ASSYNO, ITEMNO, POSNO, MASTERFACTNO, CODE, TOPIC) VALUES "
                 "('TS', 'A2', '1', '', 'TS', 'ONE1', '')";
-        for (Backend b : {Backend::Sqlite, Backend::Postgres})
-            catalogues[int(b)] =
-                new relation_fixture::Catalogue(b, QStringLiteral("manual_search_test"), rows);
+        return rows;
     }
-    static void TearDownTestSuite() {
-        for (auto *&c : catalogues) {
-            delete c;
-            c = nullptr;
-        }
-    }
-    void SetUp() override {
-        relation_fixture::Catalogue *c = catalogues[int(GetParam())];
-        if (c->Skipped())
-            GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
-        ASSERT_TRUE(c->error.isEmpty()) << c->error.toStdString();
-        ASSERT_TRUE(session.Open(c->folder.path())) << boxes.texts().join('\n').toStdString();
-    }
+};
+
+class ManualSearch : public relation_fixture::BothBackends<ManualSearchCatalogue> {
+protected:
     static QStringList Codes(int order, const QString &typed, const QString &contains) {
         std::vector<QStringList> rows;
         EXPECT_TRUE(RunManualSearch(BuildManualSearch(order, QStringLiteral("TS"), typed, contains), &rows));
@@ -60,9 +49,6 @@ protected:
         return codes;
     }
 
-    static inline relation_fixture::Catalogue *catalogues[2] = {};
-    MessageBoxRecorder boxes;
-    relation_fixture::Session session;
     RelationDoubles doubles;
 };
 

@@ -44,25 +44,17 @@ QStringList TreeRows() {
     return rows;
 }
 
-class StructureTree : public testing::TestWithParam<Backend> {
+struct StructureTreeCatalogue {
+    static constexpr const char *kTag = "structure_tree_test";
+    static QStringList Rows(Backend) { return TreeRows(); }
+};
+
+class StructureTree : public relation_fixture::BothBackends<StructureTreeCatalogue> {
 protected:
-    static void SetUpTestSuite() {
-        for (Backend b : {Backend::Sqlite, Backend::Postgres})
-            catalogues[int(b)] =
-                new relation_fixture::Catalogue(b, QStringLiteral("structure_tree_test"), TreeRows());
-    }
-    static void TearDownTestSuite() {
-        for (auto *&c : catalogues) {
-            delete c;
-            c = nullptr;
-        }
-    }
     void SetUp() override {
-        relation_fixture::Catalogue *c = catalogues[int(GetParam())];
-        if (c->Skipped())
-            GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
-        ASSERT_TRUE(c->error.isEmpty()) << c->error.toStdString();
-        ASSERT_TRUE(session.Open(c->folder.path())) << boxes.texts().join('\n').toStdString();
+        BothBackends::SetUp();
+        if (!Ready())
+            return;
         doubles.view.history = &history;
         doubles.view.topLevel = QStringLiteral("TS\tT3\t");
     }
@@ -80,10 +72,7 @@ protected:
         return nullptr;
     }
 
-    static inline relation_fixture::Catalogue *catalogues[2] = {};
-    MessageBoxRecorder boxes;
     RelationDoubles doubles;
-    relation_fixture::Session session;
     QStringList history;
 };
 

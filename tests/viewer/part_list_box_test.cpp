@@ -35,25 +35,18 @@ QStringList Rows() {
     return rows;
 }
 
-class PartListBox : public testing::TestWithParam<Backend> {
+struct PartListBoxCatalogue {
+    static constexpr const char *kTag = "part_list_box";
+    static QStringList Rows(Backend) { return ::Rows(); }
+};
+
+class PartListBox : public relation_fixture::BothBackends<PartListBoxCatalogue> {
 protected:
     ViewerHostDouble viewerHost;
-    static void SetUpTestSuite() {
-        for (Backend b : {Backend::Sqlite, Backend::Postgres})
-            catalogues[int(b)] = new relation_fixture::Catalogue(b, QStringLiteral("part_list_box"), Rows());
-    }
-    static void TearDownTestSuite() {
-        for (auto *&c : catalogues) {
-            delete c;
-            c = nullptr;
-        }
-    }
     void SetUp() override {
-        relation_fixture::Catalogue *c = catalogues[int(GetParam())];
-        if (c->Skipped())
-            GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
-        ASSERT_TRUE(c->error.isEmpty()) << c->error.toStdString();
-        ASSERT_TRUE(session.Open(c->folder.path())) << boxes.texts().join('\n').toStdString();
+        BothBackends::SetUp();
+        if (!Ready())
+            return;
         // Made once the catalogue is open: they take its back end when constructed.
         lines = std::make_unique<TAssyPartTable>();
         sets = std::make_unique<TPartSetTable>();
@@ -70,9 +63,6 @@ protected:
                 t->Close();
     }
 
-    static inline relation_fixture::Catalogue *catalogues[2] = {};
-    MessageBoxRecorder boxes;
-    relation_fixture::Session session;
     std::unique_ptr<TAssyPartTable> lines;
     std::unique_ptr<TPartSetTable> sets;
 };
