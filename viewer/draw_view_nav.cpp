@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 void Warn(const QString &text, unsigned icon = MB_ICONEXCLAMATION, const QString &caption = {}) {
@@ -281,7 +283,9 @@ void TDrawViewWnd::UpdateTree() {
     const std::optional<QChar> kind =
         CurrentIsAssembly ? Catalogue().FindAssembly(CurrentAssemblyKey) : std::nullopt;
     const bool kindL = kind && (*kind == QLatin1Char('L') || *kind == QLatin1Char('B'));
-    if (TreeFilterChanged || (TreeRootKey != CurrentItemKey && CurrentIsAssembly && kindL)) {
+    const bool placedBySearch = std::exchange(ShowKeepsSearchPlace, false);
+    if (TreeFilterChanged ||
+        (TreeRootKey != CurrentItemKey && CurrentIsAssembly && kindL && !placedBySearch)) {
         TreeFilterChanged = false;
         TopLevelKey = CurrentItemKey;
         ItemHistory.clear();
@@ -371,7 +375,7 @@ int TDrawViewWnd::LocatePartUnderTopLevel(const QString &key) {
     }
     ItemHistory.clear();
     for (auto it = StructurePath.crbegin(); it != StructurePath.crend(); ++it)
-        ItemHistory << *it;
+        ItemHistory << TreePathKeyTrimmed(*it);
     return 0;
 }
 
@@ -392,7 +396,7 @@ int TDrawViewWnd::LocatePartUnderAssembly(const QString &key, bool limitedToAsse
     if (result == 2) {
         ItemHistory.clear();
         for (auto it = StructurePath.crbegin(); it != StructurePath.crend(); ++it)
-            ItemHistory << *it;
+            ItemHistory << TreePathKeyTrimmed(*it);
         return assembly ? 0 : 1;
     }
     if (result == 0)

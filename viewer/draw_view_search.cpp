@@ -13,6 +13,7 @@
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "shopping/selected_parts_dlg.h"
+#include "util/text_helpers.h"
 #include "viewer/assembly_tree.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
@@ -77,15 +78,19 @@ void TDrawViewWnd::TakeManufacturer(const QString &code) {
 QStringList TDrawViewWnd::PathKeysTo(const QStringList &parents, const QString &item) {
     QStringList keys;
     for (int i = 0; i < parents.size(); ++i) {
-        if (parents[i].count(kTab) >= 6)
-            return parents; // path keys already
+        if (parents[i].count(kTab) >= 6) {
+            QStringList trimmed; // path keys already
+            for (const QString &entry : parents)
+                trimmed << TreePathKeyTrimmed(entry);
+            return trimmed;
+        }
         const QString child = i + 1 < parents.size() ? parents[i + 1] : item;
         const QString base = AssemblyKeyOf(child);
         QString serial = child.section(kTab, 2, 2), position;
         for (const ViewLine &l : Catalogue().Lines(parents[i])) {
             if (l.FactChild + kTab + l.PartChild != base)
                 continue;
-            position = LinePositionText(l.ItemNo, l.PosNo, l.Pos2);
+            position = LinePositionText(l.ItemNo.trimmed(), l.PosNo.trimmed(), l.Pos2.trimmed());
             if (serial.isEmpty())
                 serial = l.SnChild;
             break;
@@ -183,6 +188,9 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
     const QString restriction = TopLevelKey;
     if (RunSearchDialog(&found, &revision, &restriction) != 1)
         return;
+    // The path from the top level down to the item shown, for a search below that item.
+    const QStringList pathToShown =
+        ItemHistory.size() == 1 && ItemHistory[0].isEmpty() ? QStringList() : ItemHistory;
     SearchFromAssembly = LastSearch.fromCurrentAssembly != 0;
     navigation_->SearchFromAssembly = SearchFromAssembly;
     if (SearchFromAssembly) {
@@ -205,21 +213,37 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
         return;
     ItemHistory = PathKeysTo(ItemHistory, found);
     const QString tail = ItemHistory.isEmpty() ? QString() : ItemHistory.last();
+    // The item found keeps its place in the machine shown: the path runs from the top level (through
+    // the assembly searched from), and the tree, Parents and the assembly steps work from there.
+    const auto inMachine = [&] {
+        if (SearchFromAssembly)
+            ItemHistory = pathToShown + ItemHistory;
+        ShowKeepsSearchPlace = true;
+    };
     if (located == 0) {
         // An assembly: shown itself (the root when the path is empty).
         const QString key = tail.isEmpty() ? AssemblyKeyOf(found) : ChildOf(tail);
         CurrentItemKey = (key + kTab + ChooseItemRevision(key)).left(ItemKeySize);
+        inMachine();
         CloseItemWindows();
         ShowCurrentItem(1, 0);
         return;
     }
-    // A part: the assembly that holds it, with the part's line marked.
-    FoundPosition = tail.section(kTab, -1).left(FoundPositionSize);
-    if (ItemHistory.size() > 1) {
+    // A part: the assembly that holds it, with the part's line marked. A part on a line of the root
+    // itself is shown in the root.
+    // The line's item number as the drawing and the parts list hold it, right-aligned.
+    QStringList position = tail.section(kTab, -1).split(QLatin1Char('|'));
+    PadItemNumber(position.first());
+    FoundPosition = position.join(QLatin1Char('|')).left(FoundPositionSize);
+    if (!ItemHistory.isEmpty())
         ItemHistory.removeLast();
+    if (ItemHistory.isEmpty()) {
+        CurrentItemKey = TreeRootKey;
+    } else {
         const QString holder = ChildOf(ItemHistory.last());
         CurrentItemKey = (holder + kTab + ChooseItemRevision(holder)).left(ItemKeySize);
     }
+    inMachine();
     CloseItemWindows();
     ShowCurrentItem(1, 0);
     PostAppMessage(this, UM_SYNCITEM, 2, 0, FoundPosition);
