@@ -375,7 +375,7 @@ int TDrawViewWnd::LocatePartUnderTopLevel(const QString &key) {
     }
     ItemHistory.clear();
     for (auto it = StructurePath.crbegin(); it != StructurePath.crend(); ++it)
-        ItemHistory << TreePathKeyTrimmed(*it);
+        ItemHistory << *it;
     return 0;
 }
 
@@ -396,7 +396,7 @@ int TDrawViewWnd::LocatePartUnderAssembly(const QString &key, bool limitedToAsse
     if (result == 2) {
         ItemHistory.clear();
         for (auto it = StructurePath.crbegin(); it != StructurePath.crend(); ++it)
-            ItemHistory << TreePathKeyTrimmed(*it);
+            ItemHistory << *it;
         return assembly ? 0 : 1;
     }
     if (result == 0)

@@ -13,7 +13,6 @@
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "shopping/selected_parts_dlg.h"
-#include "util/text_helpers.h"
 #include "viewer/assembly_tree.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
@@ -78,19 +77,15 @@ void TDrawViewWnd::TakeManufacturer(const QString &code) {
 QStringList TDrawViewWnd::PathKeysTo(const QStringList &parents, const QString &item) {
     QStringList keys;
     for (int i = 0; i < parents.size(); ++i) {
-        if (parents[i].count(kTab) >= 6) {
-            QStringList trimmed; // path keys already
-            for (const QString &entry : parents)
-                trimmed << TreePathKeyTrimmed(entry);
-            return trimmed;
-        }
+        if (parents[i].count(kTab) >= 6)
+            return parents; // path keys already
         const QString child = i + 1 < parents.size() ? parents[i + 1] : item;
         const QString base = AssemblyKeyOf(child);
         QString serial = child.section(kTab, 2, 2), position;
         for (const ViewLine &l : Catalogue().Lines(parents[i])) {
             if (l.FactChild + kTab + l.PartChild != base)
                 continue;
-            position = LinePositionText(l.ItemNo.trimmed(), l.PosNo.trimmed(), l.Pos2.trimmed());
+            position = LinePositionText(l.ItemNo, l.PosNo, l.Pos2);
             if (serial.isEmpty())
                 serial = l.SnChild;
             break;
@@ -214,8 +209,11 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
     ItemHistory = PathKeysTo(ItemHistory, found);
     const QString tail = ItemHistory.isEmpty() ? QString() : ItemHistory.last();
     // The item found keeps its place in the machine shown: the path runs from the top level (through
-    // the assembly searched from), and the tree, Parents and the assembly steps work from there.
+    // the assembly searched from), its keys as the tree and the assembly steps hold them, and the tree,
+    // Parents and those steps work from there.
     const auto inMachine = [&] {
+        for (QString &entry : ItemHistory)
+            entry = TreePathKeyTrimmed(entry);
         if (SearchFromAssembly)
             ItemHistory = pathToShown + ItemHistory;
         ShowKeepsSearchPlace = true;
@@ -229,12 +227,9 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
         ShowCurrentItem(1, 0);
         return;
     }
-    // A part: the assembly that holds it, with the part's line marked. A part on a line of the root
-    // itself is shown in the root.
-    // The line's item number as the drawing and the parts list hold it, right-aligned.
-    QStringList position = tail.section(kTab, -1).split(QLatin1Char('|'));
-    PadItemNumber(position.first());
-    FoundPosition = position.join(QLatin1Char('|')).left(FoundPositionSize);
+    // A part: the assembly that holds it (the root for a part on one of its own lines), with the part's
+    // line marked.
+    FoundPosition = tail.section(kTab, -1).left(FoundPositionSize);
     if (!ItemHistory.isEmpty())
         ItemHistory.removeLast();
     if (ItemHistory.isEmpty()) {
