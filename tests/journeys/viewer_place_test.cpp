@@ -60,8 +60,9 @@ QString Trimmed(const CatalogueRows &r, int row, int column) {
 // ---- the catalogue's items
 
 // Assemblies shown without a question: no serial variants, one drawing.
-const char kPlain[] = "COALESCE(%1.HASSER, 'F') <> 'T' AND (SELECT COUNT(*) FROM %SSSEDRAW d WHERE d.FACTNO = "
-                      "%1.FACTNO AND d.ASSY_NO = %1.ASSY_NO) = 1";
+const char kPlain[] =
+    "COALESCE(%1.HASSER, 'F') <> 'T' AND (SELECT COUNT(*) FROM %SSSEDRAW d WHERE d.FACTNO = "
+    "%1.FACTNO AND d.ASSY_NO = %1.ASSY_NO) = 1";
 QString Plain(const char *alias) {
     return QString::fromLatin1(kPlain).arg(QLatin1String(alias));
 }
@@ -105,8 +106,9 @@ Machine AMachine() {
             bool plain = lines.rows.size() >= 3;
             QStringList children;
             for (size_t j = 0; j < lines.rows.size() && plain; ++j) {
-                plain = Trimmed(lines, int(j), 2) != QLatin1String("T") && Trimmed(lines, int(j), 3).isEmpty() &&
-                        Trimmed(lines, int(j), 4).isEmpty() && Trimmed(lines, int(j), 5) != QLatin1String("T") &&
+                plain = Trimmed(lines, int(j), 2) != QLatin1String("T") &&
+                        Trimmed(lines, int(j), 3).isEmpty() && Trimmed(lines, int(j), 4).isEmpty() &&
+                        Trimmed(lines, int(j), 5) != QLatin1String("T") &&
                         Trimmed(lines, int(j), 6) == QLatin1String("1");
                 children << Key(lines, int(j));
             }
@@ -114,12 +116,13 @@ Machine AMachine() {
                 continue;
             const auto onlyPart = [](const QString &assembly) {
                 return Key(Program::Query(
-                    QStringLiteral("SELECT l.FACTNOCHIL, l.PCS_NO FROM %SPCSSSE l JOIN %SPCS p ON p.FACTNO = "
-                                   "l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO WHERE l.FACTNO = ? AND l.ASSY_NO = ? AND "
-                                   "p.ISASSY <> 'T' AND l.ITEM_SET = '' AND NOT EXISTS (SELECT 1 FROM %SSETS "
-                                   "x WHERE x.FCHIL = l.FACTNOCHIL AND x.PCS_LINK = l.PCS_NO) AND (SELECT "
-                                   "COUNT(*) FROM %SPCSSSE u WHERE u.FACTNOCHIL = l.FACTNOCHIL AND u.PCS_NO "
-                                   "= l.PCS_NO) = 1 ORDER BY l.ITEM_NO, l.FACTNOCHIL, l.PCS_NO"),
+                    QStringLiteral(
+                        "SELECT l.FACTNOCHIL, l.PCS_NO FROM %SPCSSSE l JOIN %SPCS p ON p.FACTNO = "
+                        "l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO WHERE l.FACTNO = ? AND l.ASSY_NO = ? AND "
+                        "p.ISASSY <> 'T' AND l.ITEM_SET = '' AND NOT EXISTS (SELECT 1 FROM %SSETS "
+                        "x WHERE x.FCHIL = l.FACTNOCHIL AND x.PCS_LINK = l.PCS_NO) AND (SELECT "
+                        "COUNT(*) FROM %SPCSSSE u WHERE u.FACTNOCHIL = l.FACTNOCHIL AND u.PCS_NO "
+                        "= l.PCS_NO) = 1 ORDER BY l.ITEM_NO, l.FACTNOCHIL, l.PCS_NO"),
                     {assembly.section(kTab, 0, 0), assembly.section(kTab, 1, 1)}));
             };
             m.second = children[1];
@@ -150,7 +153,8 @@ int NodeOf(const TTreeView &tree, const QString &key) {
 const Step IntoTheMachine = {0, {}, [](Program &p) {
                                  const Machine m = AMachine();
                                  ASSERT_FALSE(m.assembly.isEmpty()) << "the catalogue has no such machine";
-                                 p.Request(QStringLiteral("1TOP,") + QString(m.top).replace(kTab, QLatin1Char(',')));
+                                 p.Request(QStringLiteral("1TOP,") +
+                                           QString(m.top).replace(kTab, QLatin1Char(',')));
                                  Program::Settle(100);
                                  ASSERT_TRUE(p.View() && p.View()->TreeMode);
                                  TTreeView *tree = Tree(p);
@@ -202,14 +206,15 @@ void FoundInItsPlace(Program &p, const QString &assembly) {
 QString AfterTheSecond() {
     const Machine m = AMachine();
     const QString child = Key(Program::Query(
-        QStringLiteral("SELECT FACTNOCHIL, PCS_NO FROM %SSSESSE WHERE FACTNO = ? AND ASSY_NO = ? AND NOTINTREE "
-                       "<> 'T' ORDER BY DPAGE, ITEM_NO, POS_NO, POS2, SN_NO"),
+        QStringLiteral(
+            "SELECT FACTNOCHIL, PCS_NO FROM %SSSESSE WHERE FACTNO = ? AND ASSY_NO = ? AND NOTINTREE "
+            "<> 'T' ORDER BY DPAGE, ITEM_NO, POS_NO, POS2, SN_NO"),
         {m.second.section(kTab, 0, 0), m.second.section(kTab, 1, 1)}));
     return child.isEmpty() ? m.third : child;
 }
 
-const Step SearchTheSecondsPart = {16191, {SearchFor(PartOfSecond)},
-                                   [](Program &p) { FoundInItsPlace(p, AMachine().second); }};
+const Step SearchTheSecondsPart = {
+    16191, {SearchFor(PartOfSecond)}, [](Program &p) { FoundInItsPlace(p, AMachine().second); }};
 
 // ---- the note on the page shown
 
@@ -231,7 +236,8 @@ const Answer ChooseThePlainTopLevel = [](QWidget *w) {
         FindControl<QAbstractButton>(list, TBrowseDlgBase::kSelectId)->click();
         return;
     }
-    ADD_FAILURE() << top.toStdString() << " is not on the list's first page: " << all.join('\n').toStdString();
+    ADD_FAILURE() << top.toStdString()
+                  << " is not on the list's first page: " << all.join('\n').toStdString();
     FindControl<QAbstractButton>(list, TBrowseDlgBase::kQuitId)->click();
 };
 
@@ -267,8 +273,8 @@ QStringList RowsWithTheNote() {
         if (!t->ReadRecord())
             break;
         if (t->ReadLongColumn(7, 1) && t->LongValue().contains(kNote.toLatin1()))
-            keys << QStringList{t->FACTNO.Text().trimmed(), t->ASSY_NO.Text().trimmed(), t->SN_NO.Text().trimmed(),
-                                t->ITEM_NO.Text().trimmed()}
+            keys << QStringList{t->FACTNO.Text().trimmed(), t->ASSY_NO.Text().trimmed(),
+                                t->SN_NO.Text().trimmed(), t->ITEM_NO.Text().trimmed()}
                         .join(kTab);
     }
     t->ResetSearch();
@@ -297,10 +303,12 @@ const Variants &VariantLines() {
         return it->second;
     const Variants variants = [] {
         const CatalogueRows r = Program::Query(QStringLiteral(
-            "SELECT l.FACTNO, l.ASSY_NO, s.FACTNO, s.ASSY_NO, l.SN_NO_CHIL, c.FACTNOCHIL, c.PCS_NO FROM %SSSESSE l "
+            "SELECT l.FACTNO, l.ASSY_NO, s.FACTNO, s.ASSY_NO, l.SN_NO_CHIL, c.FACTNOCHIL, c.PCS_NO FROM "
+            "%SSSESSE l "
             "JOIN %SSSE t ON t.FACTNO = l.FACTNO AND t.ASSY_NO = l.ASSY_NO JOIN %SSSE s ON s.FACTNO = "
             "l.FACTNOCHIL AND s.ASSY_NO = l.PCS_NO JOIN %SSSESSE c ON c.FACTNO = s.FACTNO AND c.ASSY_NO = "
-            "s.ASSY_NO WHERE t.ISPROD = 'B' AND s.HASSER = 'T' AND l.SN_NO_CHIL <> '' AND c.SN_NO = '' ORDER BY "
+            "s.ASSY_NO WHERE t.ISPROD = 'B' AND s.HASSER = 'T' AND l.SN_NO_CHIL <> '' AND c.SN_NO = '' ORDER "
+            "BY "
             "l.FACTNO, l.ASSY_NO, s.FACTNO, s.ASSY_NO, c.DPAGE, c.ITEM_NO, c.POS_NO, c.POS2"));
         if (r.rows.empty())
             return Variants{};
@@ -313,10 +321,11 @@ const Variants &VariantLines() {
                    {}};
         // Three assemblies that are no lines of it.
         const CatalogueRows others = Program::Query(
-            QStringLiteral("SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s WHERE s.ISPROD = 'L' AND NOT EXISTS (SELECT 1 "
-                           "FROM %SSSESSE l WHERE l.FACTNO = ? AND l.ASSY_NO = ? AND l.FACTNOCHIL = s.FACTNO AND "
-                           "l.PCS_NO = s.ASSY_NO) AND NOT (s.FACTNO = ? AND s.ASSY_NO = ?) ORDER BY s.FACTNO, "
-                           "s.ASSY_NO"),
+            QStringLiteral(
+                "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s WHERE s.ISPROD = 'L' AND NOT EXISTS (SELECT 1 "
+                "FROM %SSSESSE l WHERE l.FACTNO = ? AND l.ASSY_NO = ? AND l.FACTNOCHIL = s.FACTNO AND "
+                "l.PCS_NO = s.ASSY_NO) AND NOT (s.FACTNO = ? AND s.ASSY_NO = ?) ORDER BY s.FACTNO, "
+                "s.ASSY_NO"),
             {v.assembly.section(kTab, 0, 0), v.assembly.section(kTab, 1, 1), v.assembly.section(kTab, 0, 0),
              v.assembly.section(kTab, 1, 1)});
         if (others.rows.size() < 3)
@@ -333,11 +342,12 @@ const Variants &VariantLines() {
 void WriteLine(const QStringList &at, const QString &serial, const QString &child) {
     const Variants &v = VariantLines();
     const CatalogueRows done = Program::Query(
-        QStringLiteral("INSERT INTO %SSSESSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, FACTNOCHIL, "
-                       "PCS_NO, SN_NO_CHIL, HIDEREF, NOTINTREE, HASOPT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', 'F', "
-                       "'F', 'F')"),
-        {v.assembly.section(kTab, 0, 0), v.assembly.section(kTab, 1, 1), at.value(0), at.value(1), at.value(2),
-         at.value(3), serial, child.section(kTab, 0, 0), child.section(kTab, 1, 1)});
+        QStringLiteral(
+            "INSERT INTO %SSSESSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, FACTNOCHIL, "
+            "PCS_NO, SN_NO_CHIL, HIDEREF, NOTINTREE, HASOPT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', 'F', "
+            "'F', 'F')"),
+        {v.assembly.section(kTab, 0, 0), v.assembly.section(kTab, 1, 1), at.value(0), at.value(1),
+         at.value(2), at.value(3), serial, child.section(kTab, 0, 0), child.section(kTab, 1, 1)});
     ASSERT_TRUE(done.ok) << done.error.toStdString();
 }
 
@@ -354,8 +364,9 @@ const Step IntoTheVariant = {
         const Variants &v = VariantLines();
         ASSERT_FALSE(v.assembly.isEmpty()) << "the catalogue has no assembly with variants below a top level";
         const CatalogueRows first = Program::Query(
-            QStringLiteral("SELECT DPAGE, ITEM_NO, POS_NO, POS2 FROM %SSSESSE WHERE FACTNO = ? AND ASSY_NO = ? AND "
-                           "FACTNOCHIL = ? AND PCS_NO = ?"),
+            QStringLiteral(
+                "SELECT DPAGE, ITEM_NO, POS_NO, POS2 FROM %SSSESSE WHERE FACTNO = ? AND ASSY_NO = ? AND "
+                "FACTNOCHIL = ? AND PCS_NO = ?"),
             {v.assembly.section(kTab, 0, 0), v.assembly.section(kTab, 1, 1), v.generic.section(kTab, 0, 0),
              v.generic.section(kTab, 1, 1)});
         ASSERT_EQ(first.rows.size(), 1u);
@@ -459,12 +470,13 @@ QPoint OnNothing(TDrawViewWnd &v) {
 
 // An assembly of one drawing with several lines.
 QString AssemblyWithLines(Program &) {
-    return Key(Program::Query(QStringLiteral(
-        "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s JOIN %SPCSSSE l ON l.FACTNO = s.FACTNO AND l.ASSY_NO = "
-        "s.ASSY_NO WHERE ") +
-                              Plain("s") +
-                              QStringLiteral(" GROUP BY s.FACTNO, s.ASSY_NO HAVING COUNT(DISTINCT l.ITEM_NO) > 3 "
-                                             "ORDER BY s.FACTNO, s.ASSY_NO")));
+    return Key(Program::Query(
+        QStringLiteral(
+            "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s JOIN %SPCSSSE l ON l.FACTNO = s.FACTNO AND l.ASSY_NO = "
+            "s.ASSY_NO WHERE ") +
+        Plain("s") +
+        QStringLiteral(" GROUP BY s.FACTNO, s.ASSY_NO HAVING COUNT(DISTINCT l.ITEM_NO) > 3 "
+                       "ORDER BY s.FACTNO, s.ASSY_NO")));
 }
 
 TViewPartList *PartList(Program &p) {
@@ -490,10 +502,11 @@ struct TopWords {
     QString top, descr, spec, specCode;
 };
 TopWords TopLevelWithCodedSpec() {
-    const CatalogueRows r = Program::Query(QStringLiteral(
-        "SELECT s.FACTNO, s.ASSY_NO, d.DESC0, c.DESC0, s.SPEC FROM %SSSE s JOIN %SDICT d ON d.CODE = s.DESCR "
-        "JOIN %SDICT c ON c.CODE = s.SPEC WHERE s.ISPROD = 'T' AND c.DESC0 <> '' AND ") +
-                                           Plain("s") + QStringLiteral(" ORDER BY s.FACTNO, s.ASSY_NO"));
+    const CatalogueRows r = Program::Query(
+        QStringLiteral("SELECT s.FACTNO, s.ASSY_NO, d.DESC0, c.DESC0, s.SPEC FROM %SSSE s JOIN %SDICT d ON "
+                       "d.CODE = s.DESCR "
+                       "JOIN %SDICT c ON c.CODE = s.SPEC WHERE s.ISPROD = 'T' AND c.DESC0 <> '' AND ") +
+        Plain("s") + QStringLiteral(" ORDER BY s.FACTNO, s.ASSY_NO"));
     if (r.rows.empty())
         return {};
     return {Key(r), Trimmed(r, 0, 2), Trimmed(r, 0, 3), Trimmed(r, 0, 4)};
@@ -502,11 +515,12 @@ TopWords TopLevelWithCodedSpec() {
 // A sub-assembly directly under that top level, of one drawing.
 QString AssemblyUnderTheCodedTop(Program &) {
     const QString top = TopLevelWithCodedSpec().top;
-    return Key(Program::Query(QStringLiteral("SELECT l.FACTNOCHIL, l.PCS_NO FROM %SSSESSE l JOIN %SSSE s ON "
-                                             "s.FACTNO = l.FACTNOCHIL AND s.ASSY_NO = l.PCS_NO WHERE l.FACTNO = "
-                                             "? AND l.ASSY_NO = ? AND ") +
-                                  Plain("s") + QStringLiteral(" ORDER BY l.FACTNOCHIL, l.PCS_NO"),
-                              {top.section(kTab, 0, 0), top.section(kTab, 1, 1)}));
+    return Key(
+        Program::Query(QStringLiteral("SELECT l.FACTNOCHIL, l.PCS_NO FROM %SSSESSE l JOIN %SSSE s ON "
+                                      "s.FACTNO = l.FACTNOCHIL AND s.ASSY_NO = l.PCS_NO WHERE l.FACTNO = "
+                                      "? AND l.ASSY_NO = ? AND ") +
+                           Plain("s") + QStringLiteral(" ORDER BY l.FACTNOCHIL, l.PCS_NO"),
+                       {top.section(kTab, 0, 0), top.section(kTab, 1, 1)}));
 }
 
 // Every cell of a list that names the top level shows its words, not the specification's code.
@@ -544,10 +558,10 @@ const std::vector<Journey> &Table() {
           AddTheNote},
          [](Program &p) {
              const QString top = PlainTopLevel();
-             const CatalogueRows page =
-                 Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO, SN_NO, ITEM_NO FROM %SSSEDRAW WHERE FACTNO = ? "
-                                               "AND ASSY_NO = ?"),
-                                {top.section(kTab, 0, 0), top.section(kTab, 1, 1)});
+             const CatalogueRows page = Program::Query(
+                 QStringLiteral("SELECT FACTNO, ASSY_NO, SN_NO, ITEM_NO FROM %SSSEDRAW WHERE FACTNO = ? "
+                                "AND ASSY_NO = ?"),
+                 {top.section(kTab, 0, 0), top.section(kTab, 1, 1)});
              ASSERT_EQ(page.rows.size(), 1u);
              QStringList key;
              for (int i = 0; i < 4; ++i)
