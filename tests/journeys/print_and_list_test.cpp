@@ -63,9 +63,8 @@ int PageCount(const QString &pdf) {
 
 QString PageText(const QString &pdf, int page) {
     const QString n = QString::number(page);
-    return Run(QStringLiteral("pdftotext"),
-               {QStringLiteral("-layout"), QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf,
-                QStringLiteral("-")});
+    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
+                                             QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
 }
 
 // The drawing area of one page of a PDF as pdftoppm renders it: the page without its header and
@@ -73,9 +72,9 @@ QString PageText(const QString &pdf, int page) {
 QImage DrawingArea(const QString &pdf, int page, const QString &folder) {
     const QString prefix = QStringLiteral("%1/page-%2-%3").arg(folder, QFileInfo(pdf).baseName()).arg(page);
     const QString n = QString::number(page);
-    Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), n,
-                                     QStringLiteral("-l"), n, QStringLiteral("-png"),
-                                     QStringLiteral("-singlefile"), pdf, prefix});
+    Run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), n, QStringLiteral("-l"), n,
+         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
     const QImage image(prefix + QStringLiteral(".png"));
     return image.isNull() ? image
                           : image.copy(0, image.height() / 12, image.width(), image.height() * 3 / 4)
@@ -122,8 +121,9 @@ QString PricedPart() {
 }
 
 double PriceOf(const QString &part) {
-    const CatalogueRows r = Program::Query(QStringLiteral("SELECT PRICE FROM %SSPECIAL WHERE FACTNO = ? AND PCS_NO = ?"),
-                                           {part.section(kTab, 0, 0), part.section(kTab, 1, 1)});
+    const CatalogueRows r =
+        Program::Query(QStringLiteral("SELECT PRICE FROM %SSPECIAL WHERE FACTNO = ? AND PCS_NO = ?"),
+                       {part.section(kTab, 0, 0), part.section(kTab, 1, 1)});
     return r.ok && !r.rows.empty() ? r.rows.front().value(0).toString().toDouble() : -1;
 }
 
@@ -248,8 +248,7 @@ const std::vector<Journey> &Table() {
         {"PrintAllDrawingsWithoutTheListHeadsEveryPage",
          ThreeUnlimitedPages,
          {},
-         {{0, {}, PrintInto(QStringLiteral("drawings.pdf"))},
-          {16059, {ConfirmDrawing(false, true)}, {}}},
+         {{0, {}, PrintInto(QStringLiteral("drawings.pdf"))}, {16059, {ConfirmDrawing(false, true)}, {}}},
          [](Program &p) {
              const QString pdf = Pdf(p, QStringLiteral("drawings.pdf"));
              ASSERT_EQ(PageCount(pdf), 3) << p.Boxes().join(QLatin1Char('|')).toStdString();
@@ -257,8 +256,9 @@ const std::vector<Journey> &Table() {
                  const QString text = PageText(pdf, page);
                  ExpectHeader(p, text, page);
                  const QStringList lines = text.split(QLatin1Char('\n'));
-                 EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                         [&](const QString &l) { return l.trimmed() == QString::number(page); }))
+                 EXPECT_TRUE(
+                     std::any_of(lines.begin(), lines.end(),
+                                 [&](const QString &l) { return l.trimmed() == QString::number(page); }))
                      << "page " << page << " has not its number:\n"
                      << text.toStdString();
              }
@@ -292,7 +292,8 @@ const std::vector<Journey> &Table() {
            {}},
           {16059, {ConfirmDrawing(false, true)}, {}}},
          [](Program &p) {
-             const QString all = Pdf(p, QStringLiteral("all.pdf")), filtered = Pdf(p, QStringLiteral("filtered.pdf"));
+             const QString all = Pdf(p, QStringLiteral("all.pdf")),
+                           filtered = Pdf(p, QStringLiteral("filtered.pdf"));
              ASSERT_EQ(PageCount(all), 3);
              ASSERT_EQ(PageCount(filtered), 2) << p.Boxes().join(QLatin1Char('|')).toStdString();
              const QImage first = DrawingArea(all, 1, p.Folder()), third = DrawingArea(all, 3, p.Folder());
@@ -323,7 +324,8 @@ const std::vector<Journey> &Table() {
            }},
           {16059,
            {[](QWidget *w) {
-               QCheckBox *code = Check(w, TConfirmPrintDlg::kFirstCheckId + TConfirmPrintDlg::ManufacturerCode);
+               QCheckBox *code =
+                   Check(w, TConfirmPrintDlg::kFirstCheckId + TConfirmPrintDlg::ManufacturerCode);
                ASSERT_NE(code, nullptr);
                ASSERT_FALSE(code->isChecked());
                code->setChecked(true);
@@ -368,7 +370,8 @@ const std::vector<Journey> &Table() {
          [](Program &p) {
              const QString text = PageText(Pdf(p, QStringLiteral("page.pdf")), 1);
              ExpectHeader(p, text, 1);
-             EXPECT_TRUE(text.contains(QStringLiteral("( ") + ShoppingListAlias() + QStringLiteral(": JOURNEY )")))
+             EXPECT_TRUE(
+                 text.contains(QStringLiteral("( ") + ShoppingListAlias() + QStringLiteral(": JOURNEY )")))
                  << text.toStdString();
              const QString number = Bare(OnePageWithAPart().part.section(kTab, 1, 1));
              int marked = 0, lines = 0;
@@ -529,15 +532,13 @@ TEST_P(MailProgramJourney, FollowsTheOption) {
     journey::Run(row, std::get<1>(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, MailProgramJourney,
-                         ::testing::Combine(::testing::Values(MailCase{true, "xdg-email"},
-                                                              MailCase{false, "sendmail"}),
-                                            ::testing::Values(journey::Backend::Sqlite,
-                                                              journey::Backend::Postgres)),
-                         [](const auto &info) {
-                             return std::string(std::get<0>(info.param).desktop ? "Desktop" : "Direct") +
-                                    (std::get<1>(info.param) == journey::Backend::Sqlite ? "_Sqlite"
-                                                                                         : "_Postgres");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MailProgramJourney,
+    ::testing::Combine(::testing::Values(MailCase{true, "xdg-email"}, MailCase{false, "sendmail"}),
+                       ::testing::Values(journey::Backend::Sqlite, journey::Backend::Postgres)),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).desktop ? "Desktop" : "Direct") +
+               (std::get<1>(info.param) == journey::Backend::Sqlite ? "_Sqlite" : "_Postgres");
+    });
 
 } // namespace
