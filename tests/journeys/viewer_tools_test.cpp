@@ -61,9 +61,10 @@ QString PageOfKind(const char *extension) {
     const QString longDir = OnServer() ? QStringLiteral("convert_from(D.LONGDIR, 'LATIN1')")
                                        : QStringLiteral("CAST(D.LONGDIR AS TEXT)");
     return Key(Program::Query(
-        QStringLiteral("SELECT S.FACTNO, S.ASSY_NO FROM %SSSEDRAW S, %SDRAWING D WHERE D.FACTNO = S.FACTNO "
-                       "AND D.DRAW_NO = S.DRAW_NO AND %1 LIKE '%.%2' AND (SELECT COUNT(*) FROM %SSSEDRAW T "
-                       "WHERE T.FACTNO = S.FACTNO AND T.ASSY_NO = S.ASSY_NO) = 1 ORDER BY S.FACTNO, S.ASSY_NO")
+        QStringLiteral(
+            "SELECT S.FACTNO, S.ASSY_NO FROM %SSSEDRAW S, %SDRAWING D WHERE D.FACTNO = S.FACTNO "
+            "AND D.DRAW_NO = S.DRAW_NO AND %1 LIKE '%.%2' AND (SELECT COUNT(*) FROM %SSSEDRAW T "
+            "WHERE T.FACTNO = S.FACTNO AND T.ASSY_NO = S.ASSY_NO) = 1 ORDER BY S.FACTNO, S.ASSY_NO")
             .arg(longDir, QLatin1String(extension))));
 }
 
@@ -89,13 +90,15 @@ QSet<QString> ListParts() {
 
 void Press(QWidget *w, QPoint at, QEvent::Type type = QEvent::MouseButtonPress,
            Qt::MouseButton button = Qt::LeftButton) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
 void MoveTo(QWidget *w, QPoint at, Qt::MouseButtons held = Qt::NoButton) {
-    QMouseEvent e(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, held, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, held,
+                  Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -191,10 +194,13 @@ const std::vector<Journey> &Table() {
          [](Program &p) {
              // One dialog line or more per balloon inside; the list holds the parts of those lines.
              const QSet<QString> balloons = BalloonsInside(p.View(), region);
-             EXPECT_GE(dialogLines.size(), balloons.size()) << dialogLines.join(QLatin1Char('\n')).toStdString();
+             EXPECT_GE(dialogLines.size(), balloons.size())
+                 << dialogLines.join(QLatin1Char('\n')).toStdString();
              // The dialog's columns: item, manufacturer, part number as its template shows it (then
              // "(S)" for a sub-assembly).
-             const auto bare = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("[^A-Z0-9\t]"))); };
+             const auto bare = [](QString s) {
+                 return s.remove(QRegularExpression(QStringLiteral("[^A-Z0-9\t]")));
+             };
              QSet<QString> listed, inList;
              for (const QString &line : dialogLines)
                  listed << bare(line.mid(15, 11).trimmed() + kTab +
@@ -346,7 +352,8 @@ TEST_P(RefusalsOverTheViewer, LeaveTheViewerActive) {
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         const QString why = qEnvironmentVariable("PELMORA_NO_WINDOW_MANAGER");
         GTEST_SKIP() << "needs a window manager: "
-                     << (why.isEmpty() ? "runs in journeys_viewer_tools_test.window_manager" : why.toStdString());
+                     << (why.isEmpty() ? "runs in journeys_viewer_tools_test.window_manager"
+                                       : why.toStdString());
     }
     const std::string unavailable = support::Unavailable(GetParam());
     if (!unavailable.empty())
