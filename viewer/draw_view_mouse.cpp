@@ -19,8 +19,9 @@
 
 namespace {
 
-bool VectorKind(int type) {
-    return type >= 2 && type <= 4;
+// The pages whose pan the right button centres: vector drawings and metafiles.
+bool CentredByRightButton(int type) {
+    return type == 2 || type == 3;
 }
 
 } // namespace
@@ -165,7 +166,7 @@ void TDrawViewWnd::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::RightButton) {
         switch (ToolState) {
         case 0:
-            if (PanActive && VectorKind(DrawingType)) {
+            if (PanActive && CentredByRightButton(DrawingType)) {
                 CenterViewAt(point);
                 return;
             }

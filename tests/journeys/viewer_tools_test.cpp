@@ -29,6 +29,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +76,10 @@ QString MetafilePage(Program &) {
 
 QString VectorPage(Program &) {
     return PageOfKind("DXF");
+}
+
+QString DesignFilePage(Program &) {
+    return PageOfKind("DGN");
 }
 
 // The parts ("FACTNO<tab>PCS_NO") of the open list.
@@ -156,6 +162,38 @@ QImage DrawingPicture(Program &p) {
 
 QImage before;
 QPointF centreBefore;
+
+// Pan on a page that follows the hidden cursor: nothing on the whole page; on the zoomed page the
+// cursor's move moves it and a click ends the pan.
+Journey PanRow(const char *name, std::function<QString(Program &)> start) {
+    return {name,
+            std::move(start),
+            {},
+            {{16056,
+              {},
+              [](Program &p) {
+                  // The whole page is in the window: nothing to move.
+                  EXPECT_FALSE(p.View()->PanActive);
+              }},
+             {16255, {}, {}},
+             {16255, {}, {}},
+             {16056,
+              {},
+              [](Program &p) {
+                  TDrawViewWnd *v = p.View();
+                  ASSERT_TRUE(v->PanActive) << "Pan did not start on the zoomed page";
+                  centreBefore = v->DrawingToClient(512, 512);
+                  const QPoint c(v->width() / 2, v->height() / 2);
+                  MoveTo(v, c);
+                  MoveTo(v, c + QPoint(40, 30));
+                  Program::Settle(10);
+                  EXPECT_NE(QPointF(v->DrawingToClient(512, 512)), centreBefore) << "the page did not move";
+                  Press(v, c);
+                  Press(v, c, QEvent::MouseButtonRelease);
+                  EXPECT_FALSE(v->PanActive);
+              }}},
+            {}};
+}
 
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
@@ -253,34 +291,8 @@ const std::vector<Journey> &Table() {
            }}},
          {}},
 
-        {"PanMovesAZoomedMetafilePage",
-         MetafilePage,
-         {},
-         {{16056,
-           {},
-           [](Program &p) {
-               // The whole page is in the window: nothing to move.
-               EXPECT_FALSE(p.View()->PanActive);
-           }},
-          {16255, {}, {}},
-          {16255, {}, {}},
-          {16056,
-           {},
-           [](Program &p) {
-               TDrawViewWnd *v = p.View();
-               ASSERT_TRUE(v->PanActive) << "Pan did not start on the zoomed page";
-               centreBefore = v->DrawingToClient(512, 512);
-               const QPoint c(v->width() / 2, v->height() / 2);
-               MoveTo(v, c);
-               MoveTo(v, c + QPoint(40, 30));
-               Program::Settle(10);
-               EXPECT_NE(QPointF(v->DrawingToClient(512, 512)), centreBefore) << "the page did not move";
-               // A click ends the pan.
-               Press(v, c);
-               Press(v, c, QEvent::MouseButtonRelease);
-               EXPECT_FALSE(v->PanActive);
-           }}},
-         {}},
+        PanRow("PanMovesAZoomedMetafilePage", MetafilePage),
+        PanRow("PanMovesAZoomedDesignFilePage", DesignFilePage),
 
         {"PanOnAZoomedVectorPageCentresWhereTheRightButtonClicks",
          VectorPage,
