@@ -23,6 +23,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <new>
 
 bool CursorHidden = false;
 int CursorHold = 0;
@@ -192,7 +193,11 @@ int TPelDrawWindow::OpenKindReader() {
     int rc;
     {
         WaitCursor wait;
-        rc = reader->Open(data);
+        try {
+            rc = reader->Open(data);
+        } catch (const std::bad_alloc &) {
+            rc = LoadNoMemory; // a reader's tables beyond the memory there is
+        }
     }
     if (rc != LoadOk)
         return rc;
