@@ -248,10 +248,13 @@ QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
     std::vector<quint32> lastShare(std::size_t(ow) + 1, 256);
     for (int c = 0; c < ow; ++c)
         lastShare[std::size_t(c)] = quint32(xs.Share(xs.Start(c + 1) - 1));
-    // The group of word k that holds pixel x.
-    const auto groupAt = [&](int k, int x) {
+    // The group of word k that holds pixel x, whose column is at or after `column` (moved on to it:
+    // along a row the columns come in order, so finding them costs a step per column at most).
+    const auto groupAt = [&](int k, int x, int &column) {
+        while (xs.Start(column + 1) <= x)
+            ++column;
         Group g;
-        g.column = xs.First(x);
+        g.column = column;
         const int start = std::max(xs.Start(g.column), 64 * k), next = xs.Start(g.column + 1);
         const int end = std::min({next, 64 * k + 64, w});
         const int lo = start - 64 * k, hi = end - 64 * k;
@@ -264,6 +267,21 @@ QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
         g.wide = end - start > 8;
         return g;
     };
+    // A reduction by a factor of 16 or less finds its groups in a table by pixel (at most 16 entries
+    // per output column): the common pages reduce at the speed of a lookup.
+    std::vector<Group> groups;
+    std::vector<quint32> groupOf;
+    if (qint64(w) <= 16 * qint64(ow)) {
+        groupOf.resize(std::size_t(w));
+        int column = 0;
+        for (int x = 0; x < w;) {
+            const Group g = groupAt(x >> 6, x, column);
+            const int end = 64 * (x >> 6) + 64 - g.shift;
+            std::fill(groupOf.begin() + x, groupOf.begin() + end, quint32(groups.size()));
+            groups.push_back(g);
+            x = end;
+        }
+    }
     // The source rows of an output row: those wholly inside it, and the rows split with the row
     // above and below, each with its share of this one.
     struct Rows {
@@ -333,6 +351,7 @@ QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
             mark(bottom);
         for (const uchar *line : whole)
             mark(line);
+        int column = 0;
         for (int k = 0; k < words; ++k) {
             if (k < fullWords && white[std::size_t(k)] == ~quint64(0))
                 continue;
@@ -350,7 +369,10 @@ QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
                 }
             }
             while (any) {
-                const Group g = groupAt(k, 64 * k + std::countl_zero(any));
+                const int x = 64 * k + std::countl_zero(any);
+                Group found;
+                const Group &g =
+                    groupOf.empty() ? (found = groupAt(k, x, column)) : groups[groupOf[std::size_t(x)]];
                 // Shares of the pixels wholly inside the column, and of the split one.
                 const auto shares = [&](auto ones) {
                     quint64 inner = topShare * ones(t) + bottomShare * ones(b);

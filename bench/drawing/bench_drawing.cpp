@@ -666,7 +666,8 @@ void BM_BudgetFiles(benchmark::State &state) {
     static const char *const kFiles[] = {"wide_g4.tif", "wide_deflate.tif", "nested_minserts.dxf",
                                          "clip_records.qq", nullptr};
     const char *name = kFiles[state.range(0)];
-    const QString path = QStringLiteral(PELMORA_TEST_DATA "/drawing/budget/") + QLatin1String(name ? name : "");
+    const QString path =
+        QStringLiteral(PELMORA_TEST_DATA "/drawing/budget/") + QLatin1String(name ? name : "");
     QByteArray data;
     if (name) {
         QFile f(path);

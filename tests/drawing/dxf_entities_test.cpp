@@ -30,7 +30,8 @@ struct Feature {
 };
 
 std::vector<Feature> ReadFeatures(const QString &file) {
-    const QByteArray bytes = testfiles::ReadOutside(QStringLiteral("dxf/") + file + QStringLiteral(".ogrinfo.txt"));
+    const QByteArray bytes =
+        testfiles::ReadOutside(QStringLiteral("dxf/") + file + QStringLiteral(".ogrinfo.txt"));
     const QString reading = QString::fromUtf8(bytes);
     std::vector<Feature> out;
     const QRegularExpression number(QStringLiteral(R"([-\d.eE+]+)"));
@@ -103,7 +104,8 @@ TEST_P(AttributeTexts, AreCountedAndPlacedAsTheReadingHasThem) {
         ASSERT_EQ(f.parts.size(), 1u);
         const QPointF at = f.parts[0].front() + f.anchor;
         const auto match = std::find_if(ours.begin(), ours.end(), [&](const DxfEntity *e) {
-            return e->text == f.text && std::hypot(e->points[0].x() - at.x(), e->points[0].y() - at.y()) < 1e-4; // the anchor has six digits
+            return e->text == f.text && std::hypot(e->points[0].x() - at.x(), e->points[0].y() - at.y()) <
+                                            1e-4; // the anchor has six digits
         });
         ASSERT_NE(match, ours.end()) << qPrintable(f.text) << " at " << at.x() << ", " << at.y();
         ours.erase(match); // each of ours answers one of the reading's
@@ -129,11 +131,14 @@ TEST(DxfMultiline, SegmentsAndExtentsAreTheReadings) {
             const bool found = std::any_of(d.m_entities.begin(), d.m_entities.end(), [&](const DxfEntity &e) {
                 if (e.kind != DxfEntity::Polyline || e.points.size() != 2)
                     return false;
-                const auto near = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-6; };
+                const auto near = [](QPointF a, QPointF b) {
+                    return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-6;
+                };
                 return (near(e.points[0], part[0]) && near(e.points[1], part[1])) ||
                        (near(e.points[0], part[1]) && near(e.points[1], part[0]));
             });
-            EXPECT_TRUE(found) << part[0].x() << ", " << part[0].y() << " to " << part[1].x() << ", " << part[1].y();
+            EXPECT_TRUE(found) << part[0].x() << ", " << part[0].y() << " to " << part[1].x() << ", "
+                               << part[1].y();
         }
     }
     EXPECT_EQ(segments, 26);
@@ -216,7 +221,8 @@ TEST(DxfPoints, ShowAsDotsInsideTheWindow) {
     DxfLibrary lib(false);
     QRect client(0, 0, 320, 240);
     lib.Action(0, &client, nullptr, 0);
-    ASSERT_NE(lib.DwgOpen(testfiles::OutsidePath(QStringLiteral("dxf/entities_only.dxf")), nullptr, nullptr), 0);
+    ASSERT_NE(lib.DwgOpen(testfiles::OutsidePath(QStringLiteral("dxf/entities_only.dxf")), nullptr, nullptr),
+              0);
     const QImage image = Paint(lib, client.size());
     const QRect left = InkBox(image.copy(0, 0, 160, 240)), right = InkBox(image.copy(160, 0, 160, 240));
     for (const QRect &dot : {left, right.translated(160, 0)}) {
@@ -281,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P(Dxf, DxfPointStyle,
 
 struct Expansion {
     const char *name;
-    int levels;    // of MINSERTs above a block of one line
-    int side;      // each MINSERT `side` x `side`
+    int levels;     // of MINSERTs above a block of one line
+    int side;       // each MINSERT `side` x `side`
     long long made; // entities with every insert expanded (when not over the budget)
 };
 
@@ -331,11 +337,11 @@ TEST_P(DxfExpansion, IsCountedBeforeItIsMade) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dxf, DxfExpansion,
-    testing::Values(Expansion{"oneLevel", 1, 10, 200},                // 100 inserts of a block of one line
-                    Expansion{"twoLevels", 2, 10, 20'100},            // 100 x (1 + 200)
-                    Expansion{"threeLevelsOf9", 3, 9, 1'069'524},     // 81 x (1 + 81 x (1 + 162))
-                    Expansion{"threeLevelsOf10", 3, 10, 0},           // 2,010,100: over
-                    Expansion{"threeLevelsOf100", 3, 100, 0}),        // a million million
+    testing::Values(Expansion{"oneLevel", 1, 10, 200},            // 100 inserts of a block of one line
+                    Expansion{"twoLevels", 2, 10, 20'100},        // 100 x (1 + 200)
+                    Expansion{"threeLevelsOf9", 3, 9, 1'069'524}, // 81 x (1 + 81 x (1 + 162))
+                    Expansion{"threeLevelsOf10", 3, 10, 0},       // 2,010,100: over
+                    Expansion{"threeLevelsOf100", 3, 100, 0}),    // a million million
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

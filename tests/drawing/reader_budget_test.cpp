@@ -176,7 +176,8 @@ TEST_P(ReaderBudget, OpensWithinTenSecondsAnd512MB) {
         env.emplace_back(*e);
     env.push_back(std::string("PELMORA_BUDGET_KIND=") + c.kind);
     env.push_back("PELMORA_BUDGET_FILE=" + path.toStdString());
-    std::vector<char *> envp, argv{const_cast<char *>(self.c_str()), const_cast<char *>(filter.c_str()), nullptr};
+    std::vector<char *> envp,
+        argv{const_cast<char *>(self.c_str()), const_cast<char *>(filter.c_str()), nullptr};
     for (std::string &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -189,8 +190,9 @@ TEST_P(ReaderBudget, OpensWithinTenSecondsAnd512MB) {
                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     RecordProperty("cpu_seconds", std::to_string(cpu));
     RecordProperty("peak_resident_mb", std::to_string(usage.ru_maxrss / 1024));
-    ASSERT_TRUE(WIFEXITED(status)) << c.name << ": ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
-                                   << " after " << cpu << " s";
+    ASSERT_TRUE(WIFEXITED(status)) << c.name << ": ended by signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << " after " << cpu
+                                   << " s";
     EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << ": the child's checks failed";
     EXPECT_LT(cpu, kCpuSeconds) << c.name;
     EXPECT_LT(usage.ru_maxrss * 1024L, kMemoryBytes) << c.name;
