@@ -199,6 +199,13 @@ int TPelDrawWindow::OpenKindReader() {
             rc = LoadNoMemory; // a reader's tables beyond the memory there is
         }
     }
+    // A drawing larger than a reader may hold is refused, and said once, naming it.
+    if (rc == LoadNoMemory) {
+        const QString name = QFileInfo(DrawingPath).fileName();
+        ShowMessageBox(QStringLiteral("%1 is larger than can be shown: not enough memory.")
+                           .arg(name.isEmpty() ? QStringLiteral("The drawing") : name),
+                       MB_OK | MB_ICONWARNING, QStringLiteral(" "));
+    }
     if (rc != LoadOk)
         return rc;
     m_reader = std::move(reader);
