@@ -1,7 +1,7 @@
 #include "platform/web_engine_setup.h"
 
-#include <QCoreApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <unistd.h>
 

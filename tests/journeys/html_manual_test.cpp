@@ -122,12 +122,14 @@ TEST_P(HtmlManualJourney, GoToTopicShowsTheStyledManualAndItsCommandsWork) {
     auto *pane = qobject_cast<TServiceHtml *>(program.Frame()->GetHtmlPane());
     ASSERT_NE(pane, nullptr) << "no HTML pane after Go to Topic";
     const QString manual = QStringLiteral("Operator's manual");
-    ASSERT_TRUE(ShowsPage(pane, manual)) << pane->Title().toStdString() << " at "
-                                         << pane->CurrentAddress().toStdString();
-    EXPECT_EQ(Js(pane, QStringLiteral("decodeURIComponent(location.hash.substring(1))")).toString(), link.topic);
+    ASSERT_TRUE(ShowsPage(pane, manual))
+        << pane->Title().toStdString() << " at " << pane->CurrentAddress().toStdString();
+    EXPECT_EQ(Js(pane, QStringLiteral("decodeURIComponent(location.hash.substring(1))")).toString(),
+              link.topic);
     // The style sheet, the script and the figure.
-    EXPECT_EQ(Js(pane, QStringLiteral("getComputedStyle(document.querySelector('header h1')).color")).toString(),
-              QStringLiteral("rgb(255, 214, 0)"));
+    EXPECT_EQ(
+        Js(pane, QStringLiteral("getComputedStyle(document.querySelector('header h1')).color")).toString(),
+        QStringLiteral("rgb(255, 214, 0)"));
     EXPECT_EQ(Js(pane, QStringLiteral("document.querySelectorAll('#contents li').length")).toInt(), 9);
     EXPECT_EQ(Js(pane, QStringLiteral("document.getElementById('figure').complete ? "
                                       "document.getElementById('figure').naturalWidth : 0"))
