@@ -1,20 +1,17 @@
 #include "viewer/html_pane.h"
 
+#include "platform/message_box.h"
 #include "platform/widgets/print_setup.h"
 #include "viewer/service_topic.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLibrary>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QVBoxLayout>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineFindTextResult>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace {
 
@@ -24,29 +21,31 @@ bool ShownScheme(const QUrl &url) {
            scheme == QLatin1String("file");
 }
 
-// The pane's page: links to what the engine does not show go to the desktop, and addresses of other
-// schemes (a script address, a program's own scheme) are not followed.
-class ServicePage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override {
-        // Pages, frames and what they load themselves (about:blank, data: pictures) are the engine's.
-        if (type != NavigationTypeLinkClicked)
-            return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-        if (!ShownScheme(url))
-            return false;
-        if (url.isLocalFile() && !HtmlPaneShowsFile(url.toLocalFile())) {
-            ServiceOpenUrl(url);
-            return false;
+// The browser module's entry, looked for beside the program, then in the build tree it came from. Loaded
+// once and kept; null when it cannot be, with the reason in *why.
+CreateHtmlBrowserFunction BrowserModule(QString *why) {
+    static CreateHtmlBrowserFunction create = nullptr;
+    static QString failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        const QString name = QStringLiteral("/pelmora_web.so");
+        for (const QString &folder :
+             {QCoreApplication::applicationDirPath(), QStringLiteral(PELMORA_WEB_MODULE_DIR)}) {
+            if (!QFileInfo::exists(folder + name))
+                continue;
+            QLibrary module(folder + name);
+            module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+            create = reinterpret_cast<CreateHtmlBrowserFunction>(module.resolve(PELMORA_HTML_BROWSER_ENTRY));
+            failure = create ? QString() : module.errorString();
+            break;
         }
-        return true;
+        if (!create && failure.isEmpty())
+            failure = QCoreApplication::applicationDirPath() + name + QStringLiteral(" is missing");
     }
-
-    // A link meant for a new window opens in the pane.
-    QWebEnginePage *createWindow(WebWindowType) override { return this; }
-};
+    *why = failure;
+    return create;
+}
 
 } // namespace
 
@@ -63,35 +62,38 @@ TServiceHtml::TServiceHtml(QWidget *parent) : QWidget(parent) {
 }
 
 TServiceHtml::~TServiceHtml() {
-    // The page goes before the view that shows it.
-    if (view_)
-        delete view_->page();
+    browser_.reset();
 }
 
-QWebEngineView *TServiceHtml::EnsureEngine() {
-    if (view_)
-        return view_;
-    view_ = new QWebEngineView(this);
-    view_->setObjectName(QStringLiteral("HtmlEngine"));
-    auto *page = new ServicePage(view_);
-    page->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-    page->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
-    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    view_->setPage(page);
-    connect(view_, &QWebEngineView::loadFinished, this, &TServiceHtml::Loaded);
-    connect(view_, &QWebEngineView::printFinished, this, &TServiceHtml::PrintFinished);
-    connect(page, &QWebEnginePage::pdfPrintingFinished, this,
-            [this](const QString &, bool ok) { PrintFinished(ok); });
-    // A document on the web that the engine does not show is not downloaded: the desktop opens it.
-    connect(page->profile(), &QWebEngineProfile::downloadRequested, this,
-            [page](QWebEngineDownloadRequest *d) {
-                if (d->page() != page)
-                    return;
-                d->cancel();
-                ServiceOpenUrl(d->url());
-            });
-    layout()->addWidget(view_);
-    return view_;
+HtmlBrowser *TServiceHtml::EnsureBrowser() {
+    if (browser_)
+        return browser_.get();
+    QString why;
+    const CreateHtmlBrowserFunction create = BrowserModule(&why);
+    if (!create) {
+        static bool told = false;
+        if (!told) {
+            told = true;
+            ShowMessageBox(tr("The web browser of the HTML pane cannot be loaded:\n\n%1").arg(why),
+                           MB_OK | MB_ICONEXCLAMATION);
+        }
+        return nullptr;
+    }
+    browser_.reset(create(this, this));
+    layout()->addWidget(browser_->Widget());
+    return browser_.get();
+}
+
+QWidget *TServiceHtml::Engine() const {
+    return browser_ ? browser_->Widget() : nullptr;
+}
+
+bool TServiceHtml::ShowsFile(const QString &path) const {
+    return HtmlPaneShowsFile(path);
+}
+
+void TServiceHtml::OpenOutside(const QUrl &url) {
+    ServiceOpenUrl(url);
 }
 
 bool TServiceHtml::Navigate(const QString &address) {
@@ -102,36 +104,39 @@ bool TServiceHtml::Navigate(const QString &address) {
         return false;
     if (url.isLocalFile() && !HtmlPaneShowsFile(url.toLocalFile()))
         return ServiceOpenUrl(url);
-    EnsureEngine()->load(url);
+    HtmlBrowser *browser = EnsureBrowser();
+    if (!browser)
+        return false;
+    browser->Load(url);
     return true;
 }
 
 void TServiceHtml::GoBack() {
-    if (view_)
-        view_->back();
+    if (browser_)
+        browser_->Back();
 }
 
 void TServiceHtml::GoForward() {
-    if (view_)
-        view_->forward();
+    if (browser_)
+        browser_->Forward();
 }
 
 void TServiceHtml::Stop() {
-    if (view_)
-        view_->stop();
+    if (browser_)
+        browser_->Stop();
 }
 
 void TServiceHtml::Refresh() {
-    if (view_)
-        view_->reload();
+    if (browser_)
+        browser_->Reload();
 }
 
 QString TServiceHtml::CurrentAddress() const {
-    return view_ ? view_->url().toString() : QString();
+    return browser_ ? browser_->Url().toString() : QString();
 }
 
 QString TServiceHtml::Title() const {
-    return view_ ? view_->title() : QString();
+    return browser_ ? browser_->Title() : QString();
 }
 
 void TServiceHtml::GoSearch() {
@@ -143,19 +148,16 @@ void TServiceHtml::GoSearch() {
 }
 
 void TServiceHtml::FindText(const QString &text, std::function<void(bool)> found) {
-    if (!view_) {
+    if (!browser_) {
         if (found)
             found(false);
         return;
     }
-    view_->findText(text, {}, [found = std::move(found)](const QWebEngineFindTextResult &result) {
-        if (found)
-            found(result.numberOfMatches() > 0);
-    });
+    browser_->Find(text, std::move(found));
 }
 
 void TServiceHtml::Print() {
-    if (!view_ || printer_)
+    if (!browser_ || printer_)
         return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(Title().left(127));
@@ -167,21 +169,17 @@ void TServiceHtml::Print() {
         return;
     printer_ = std::move(printer);
     if (!PrintTo(*printer_))
-        PrintFinished(false);
+        PrintEnded(false);
 }
 
 bool TServiceHtml::PrintTo(QPrinter &printer) {
-    if (!view_)
+    if (!browser_)
         return false;
-    // A PDF file is written by the engine itself, with the page's text kept as text.
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        view_->page()->printToPdf(printer.outputFileName(), printer.pageLayout());
-    else
-        view_->print(&printer);
+    browser_->Print(printer);
     return true;
 }
 
-void TServiceHtml::PrintFinished(bool ok) {
+void TServiceHtml::PrintEnded(bool ok) {
     if (!ok && printer_)
         ReportPrintFailure(*printer_);
     printer_.reset();

@@ -1,7 +1,9 @@
 // The HTML service-manual pane: a web browser for HTML manuals, web addresses, text, pictures and PDF
-// files, local or on the web. The web engine behind it is made when the pane first shows a page, so a
-// viewer that never shows an HTML manual does not pay for it.
+// files, local or on the web. The browser (the web engine, in a module of its own) is loaded when the pane
+// first shows a page, so a program that never shows an HTML manual does not pay for it.
 #pragma once
+
+#include "viewer/html_browser.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -10,9 +12,8 @@
 #include <memory>
 
 class QPrinter;
-class QWebEngineView;
 
-class TServiceHtml : public QWidget {
+class TServiceHtml : public QWidget, private HtmlBrowserHost {
     Q_OBJECT
 public:
     explicit TServiceHtml(QWidget *parent = nullptr);
@@ -46,8 +47,8 @@ public:
     QString CurrentAddress() const;
     // The page's title, once it has one.
     QString Title() const;
-    // The browser, once the pane has shown a page; null before.
-    QWebEngineView *Engine() const { return view_; }
+    // The browser's window (a QWebEngineView), once the pane has shown a page; null before.
+    QWidget *Engine() const;
 
 signals:
     // A page finished loading (false: it failed or was stopped).
@@ -56,10 +57,15 @@ signals:
     void Printed(bool ok);
 
 private:
-    QWebEngineView *EnsureEngine();
-    void PrintFinished(bool ok);
+    // The browser, loaded and made on first use; null (the user told once) when its module is missing.
+    HtmlBrowser *EnsureBrowser();
 
-    QWebEngineView *view_ = nullptr;
+    bool ShowsFile(const QString &path) const override;
+    void OpenOutside(const QUrl &url) override;
+    void PageLoaded(bool ok) override { emit Loaded(ok); }
+    void PrintEnded(bool ok) override;
+
+    std::unique_ptr<HtmlBrowser> browser_;
     // The printer of the job under way of Print.
     std::unique_ptr<QPrinter> printer_;
 };

@@ -27,6 +27,10 @@ namespace {
 
 using journey::Program;
 
+QWebEngineView *View(TServiceHtml *pane) {
+    return qobject_cast<QWebEngineView *>(pane->Engine());
+}
+
 bool WaitFor(const std::function<bool()> &done, int ms = 30000) {
     const QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
@@ -38,7 +42,7 @@ bool WaitFor(const std::function<bool()> &done, int ms = 30000) {
 QVariant Js(TServiceHtml *pane, const QString &script) {
     QVariant value;
     bool done = false;
-    pane->Engine()->page()->runJavaScript(script, [&](const QVariant &v) {
+    View(pane)->page()->runJavaScript(script, [&](const QVariant &v) {
         value = v;
         done = true;
     });
@@ -66,7 +70,7 @@ void ClickLink(TServiceHtml *pane, const QString &selector) {
                      .arg(selector))
             .toList();
     ASSERT_EQ(at.size(), 2) << "no link " << selector.toStdString();
-    QWidget *target = pane->Engine()->focusProxy();
+    QWidget *target = View(pane)->focusProxy();
     ASSERT_NE(target, nullptr);
     const QPointF point(at[0].toDouble(), at[1].toDouble());
     const QPointF global = target->mapToGlobal(point);

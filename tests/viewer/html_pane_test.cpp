@@ -28,6 +28,10 @@
 
 namespace {
 
+QWebEngineView *View(TServiceHtml &pane) {
+    return qobject_cast<QWebEngineView *>(pane.Engine());
+}
+
 bool WaitFor(const std::function<bool()> &done, int ms = 30000) {
     const QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
@@ -52,7 +56,7 @@ bool Load(TServiceHtml &pane, const QString &address) {
 QString PageText(TServiceHtml &pane) {
     QString text;
     bool done = false;
-    pane.Engine()->page()->toPlainText([&](const QString &t) {
+    View(pane)->page()->toPlainText([&](const QString &t) {
         text = t;
         done = true;
     });
@@ -94,7 +98,7 @@ TEST_F(HtmlPaneTest, TheEngineIsMadeWithTheFirstPageAndKeepsItsHistory) {
     EXPECT_TRUE(pane.CurrentAddress().isEmpty());
 
     ASSERT_TRUE(Load(pane, Path("a.htm")));
-    ASSERT_NE(pane.Engine(), nullptr);
+    ASSERT_NE(View(pane), nullptr);
     EXPECT_EQ(pane.Title(), QStringLiteral("First"));
     ASSERT_TRUE(Load(pane, QUrl::fromLocalFile(Path("b.htm")).toString()));
     EXPECT_EQ(pane.Title(), QStringLiteral("Second"));
@@ -134,7 +138,7 @@ TEST_F(HtmlPaneTest, RefusesOtherSchemesAndHandsDocumentsToTheDesktop) {
 
     // A link the user clicks to a document the engine does not show goes to the desktop as well.
     opened.clear();
-    pane.Engine()->page()->runJavaScript(QStringLiteral("document.getElementById('zip').click()"));
+    View(pane)->page()->runJavaScript(QStringLiteral("document.getElementById('zip').click()"));
     ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(Path("parts.zip"))});
     EXPECT_EQ(pane.CurrentAddress(), shown);
