@@ -5,10 +5,10 @@
 #include "tests/support/journey.h"
 
 #include "data/tables/shop_list_table.h"
+#include "dialogs/index_of_parts_dlg.h"
 #include "dialogs/part_browse_dlg.h"
 #include "dialogs/part_criteria_dlg.h"
 #include "dialogs/part_selection_dlg.h"
-#include "dialogs/index_of_parts_dlg.h"
 #include "dialogs/search_dlg.h"
 #include "dialogs/top_level_select_dlg.h"
 #include "platform/widgets/print_setup.h"
@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using journey::Answer;
@@ -59,8 +61,9 @@ const char *const kIsText[] = {"ISTEXT1", "ISTEXT3", "ISTEXT7"};
 constexpr int kChosen = 1; // the slot the user chooses
 
 QString Words(const QString &code, int slot) {
-    const CatalogueRows r = Program::Query(
-        QStringLiteral("SELECT %1 FROM %SDICT WHERE CODE = ?").arg(QLatin1String(kDesc[slot])), {code.trimmed()});
+    const CatalogueRows r =
+        Program::Query(QStringLiteral("SELECT %1 FROM %SDICT WHERE CODE = ?").arg(QLatin1String(kDesc[slot])),
+                       {code.trimmed()});
     return r.ok && !r.rows.empty() ? r.rows.front().value(0).toString().trimmed() : QString();
 }
 
@@ -95,7 +98,8 @@ QString AssemblyWithTextFlags(Program &) {
     return Key(Program::Query(QStringLiteral(
         "SELECT d.FACTNO, d.ASSY_NO FROM %SSSEDRAW d JOIN %SPCSSSE l ON l.FACTNO = d.FACTNO AND l.ASSY_NO = "
         "d.ASSY_NO JOIN %SPCS p ON p.FACTNO = l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO GROUP BY d.FACTNO, "
-        "d.ASSY_NO HAVING COUNT(DISTINCT d.ITEM_NO) = 1 AND SUM(CASE WHEN p.ISTEXT1 = 'T' AND p.ISTEXT3 = 'F' "
+        "d.ASSY_NO HAVING COUNT(DISTINCT d.ITEM_NO) = 1 AND SUM(CASE WHEN p.ISTEXT1 = 'T' AND p.ISTEXT3 = "
+        "'F' "
         "THEN 1 ELSE 0 END) > 0 AND SUM(CASE WHEN p.ISTEXT3 = 'T' THEN 1 ELSE 0 END) > 0 ORDER BY d.FACTNO, "
         "d.ASSY_NO")));
 }
@@ -185,14 +189,14 @@ void ExpectPartsListInTheChosenLanguage(Program &p) {
 
 // The first top level: in top-levels mode its tree's root carries its description in the chosen language.
 QString FirstTopLevel() {
-    return Key(Program::Query(
-        QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SPRODUCT ORDER BY FACTNO, ASSY_NO")));
+    return Key(
+        Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SPRODUCT ORDER BY FACTNO, ASSY_NO")));
 }
 
 void ExpectTreeInTheChosenLanguage(Program &p) {
-    const CatalogueRows top = Program::Query(
-        QStringLiteral("SELECT DESCR FROM %SPRODUCT WHERE FACTNO = ? AND ASSY_NO = ?"),
-        {FirstTopLevel().section(kTab, 0, 0), FirstTopLevel().section(kTab, 1, 1)});
+    const CatalogueRows top =
+        Program::Query(QStringLiteral("SELECT DESCR FROM %SPRODUCT WHERE FACTNO = ? AND ASSY_NO = ?"),
+                       {FirstTopLevel().section(kTab, 0, 0), FirstTopLevel().section(kTab, 1, 1)});
     ASSERT_TRUE(top.ok && !top.rows.empty());
     const QString code = top.rows.front().value(0).toString();
     auto *tree = p.Frame() ? qobject_cast<TTreeView *>(p.Frame()->GetTreePane()) : nullptr;
@@ -314,7 +318,8 @@ const Answer EveryListedPartHoldsTheChosenWord = [](QWidget *w) {
         if (cells.trimmed().isEmpty() || cells.count(QLatin1Char('|')) == cells.size())
             continue;
         ++listed;
-        EXPECT_TRUE(cells.contains(word, Qt::CaseInsensitive)) << "row " << row << ": " << cells.toStdString();
+        EXPECT_TRUE(cells.contains(word, Qt::CaseInsensitive))
+            << "row " << row << ": " << cells.toStdString();
     }
     EXPECT_GT(listed, 0) << "nothing listed for " << word.toStdString();
     if (auto *b = FindControl<QAbstractButton>(list, TBrowseDlgBase::kQuitId))
@@ -339,8 +344,8 @@ void ExpectTopLevelsInTheFirstLanguage(Program &p) {
                               pick->reject();
                           }});
     index.DoModal();
-    const CatalogueRows top = Program::Query(
-        QStringLiteral("SELECT DESCR FROM %SPRODUCT ORDER BY FACTNO, ASSY_NO"));
+    const CatalogueRows top =
+        Program::Query(QStringLiteral("SELECT DESCR FROM %SPRODUCT ORDER BY FACTNO, ASSY_NO"));
     ASSERT_TRUE(top.ok && !top.rows.empty());
     // The list is sorted: the first entry is some top level; its description is in the first language.
     bool first = false, chosen = false;
@@ -371,19 +376,24 @@ QString PdfText(const QString &pdf) {
     return QString::fromUtf8(process.readAllStandardOutput()).simplified();
 }
 
-void ExpectPrintedPartsListInTheChosenLanguage(Program &p) {
-    const QString text = PdfText(pdfFile);
-    ASSERT_FALSE(text.isEmpty()) << "nothing printed to " << pdfFile.toStdString();
-    int described = 0;
-    for (const LinePart &part : PartsOf(p.View()->CurrentItemKey)) {
-        const QString chosen = Words(part.descr, kChosen), first = Words(part.descr, 0);
-        if (chosen.isEmpty() || first.isEmpty() || chosen.contains(first) || first.contains(chosen))
-            continue;
-        EXPECT_TRUE(text.contains(chosen)) << "\"" << chosen.toStdString() << "\" not printed";
-        EXPECT_FALSE(text.contains(first)) << "\"" << first.toStdString() << "\" of the first language printed";
-        ++described;
-    }
-    EXPECT_GT(described, 0);
+// The printed descriptions are those of the language in force (a slot), never another's.
+std::function<void(Program &)> ExpectPrintedPartsListIn(int slot) {
+    return [slot](Program &p) {
+        const QString text = PdfText(pdfFile);
+        ASSERT_FALSE(text.isEmpty()) << "nothing printed to " << pdfFile.toStdString();
+        const int other = slot == 0 ? 1 : 0;
+        int described = 0;
+        for (const LinePart &part : PartsOf(p.View()->CurrentItemKey)) {
+            const QString shown = Words(part.descr, slot), wrong = Words(part.descr, other);
+            if (shown.isEmpty() || wrong.isEmpty() || shown.contains(wrong) || wrong.contains(shown))
+                continue;
+            EXPECT_TRUE(text.contains(shown)) << "\"" << shown.toStdString() << "\" not printed";
+            EXPECT_FALSE(text.contains(wrong))
+                << "\"" << wrong.toStdString() << "\" of another language printed";
+            ++described;
+        }
+        EXPECT_GT(described, 0);
+    };
 }
 
 // A hotspot's part added to the open list through the hotspot menu: the list line's description is the
@@ -492,7 +502,8 @@ const std::vector<Journey> &Table() {
          {},
          {},
          {{0, {}, ChooseSecondLanguage},
-          {0, {},
+          {0,
+           {},
            [](Program &p) {
                p.Request(QStringLiteral("1TOP,") + QString(FirstTopLevel()).replace(kTab, QLatin1Char(',')));
                Program::Settle(100);
@@ -516,15 +527,24 @@ const std::vector<Journey> &Table() {
          {},
          {},
          {{0, {}, ChooseSecondLanguage},
-          {0, {[](QWidget *w) { qobject_cast<QDialog *>(w)->accept(); }},
+          {0,
+           {[](QWidget *w) { qobject_cast<QDialog *>(w)->accept(); }},
            [](Program &p) { p.Home()->OnCommand(16139); }}},
          ExpectTopLevelsInTheFirstLanguage},
         {"PrintedPartsList",
          {},
          {},
-         {{0, {}, ChooseSecondLanguage}, OpenAt(AssemblyWithTextFlags), {0, {}, PrintToPdf},
+         {{0, {}, ChooseSecondLanguage},
+          OpenAt(AssemblyWithTextFlags),
+          {0, {}, PrintToPdf},
           {16059, {ConfirmPrint}, {}}},
-         ExpectPrintedPartsListInTheChosenLanguage},
+         ExpectPrintedPartsListIn(kChosen)},
+        // Without a choice the first language prints (language 1 of the catalogue, not slot 1).
+        {"PrintedPartsListInTheFirstLanguage",
+         AssemblyWithTextFlags,
+         {},
+         {{0, {}, PrintToPdf}, {16059, {ConfirmPrint}, {}}},
+         ExpectPrintedPartsListIn(0)},
         {"ListLineDescriptionAfterALanguageChange",
          {},
          {},
@@ -538,13 +558,16 @@ const std::vector<Journey> &Table() {
          {},
          {{0, {}, ChooseSecondLanguage},
           OpenAt(AssemblyWithTextFlags),
-          {0, {},
+          {0,
+           {},
            [](Program &p) {
                for (int slot = 0; slot < 3; ++slot)
                    LanguageFonts[size_t(slot)].Font.FaceName = QString::fromLatin1(kFaces[slot]);
                p.AnswerBoxes({IDYES}); // a report without criteria
            }},
-          {16156, {CriteriaAsTheyCome, FirstAndThirdLanguages, PastTheProgress({ReportColumnsInTheirFonts})}, {}}},
+          {16156,
+           {CriteriaAsTheyCome, FirstAndThirdLanguages, PastTheProgress({ReportColumnsInTheirFonts})},
+           {}}},
          {}},
     });
     return table;

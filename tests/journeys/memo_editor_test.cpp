@@ -71,8 +71,9 @@ const Step OpenMemoAndType = {0, {}, [](Program &p) {
 
 // The stored memo of the first language, as bytes.
 QByteArray StoredMemo() {
-    const CatalogueRows r = Program::Query(QStringLiteral("SELECT BTEXT0 FROM %SPCS WHERE FACTNO = ? AND PCS_NO = ?"),
-                                           {memoKey.section(kTab, 0, 0), memoKey.section(kTab, 1, 1)});
+    const CatalogueRows r =
+        Program::Query(QStringLiteral("SELECT BTEXT0 FROM %SPCS WHERE FACTNO = ? AND PCS_NO = ?"),
+                       {memoKey.section(kTab, 0, 0), memoKey.section(kTab, 1, 1)});
     return r.ok && !r.rows.empty() ? r.rows.front().value(0).toByteArray() : QByteArray();
 }
 
@@ -95,10 +96,14 @@ const std::vector<Journey> &Table() {
         {"ClosingTheViewerAsksAndSaves",
          {},
          {},
-         {WithTheEditRight, OpenMemoAndType, {0, {}, [](Program &p) {
-                                p.AnswerBoxes({IDYES});
-                                CloseViewer(p);
-                            }}},
+         {WithTheEditRight,
+          OpenMemoAndType,
+          {0,
+           {},
+           [](Program &p) {
+               p.AnswerBoxes({IDYES});
+               CloseViewer(p);
+           }}},
          [](Program &p) {
              EXPECT_EQ(Questions(p), 1) << p.Boxes().join(QLatin1Char('|')).toStdString();
              EXPECT_FALSE(TextEditorOpen);
@@ -109,14 +114,19 @@ const std::vector<Journey> &Table() {
         {"ClosingTheProgramAsksAgain",
          {},
          {},
-         {WithTheEditRight, OpenMemoAndType, {0, {}, [](Program &p) {
-                                p.AnswerBoxes({IDCANCEL, IDYES});
-                                CloseViewer(p);
-                                ASSERT_TRUE(TextEditorOpen) << "the editor went without its text: " << p.Boxes().join(QLatin1Char('|')).toStdString();
-                                EXPECT_EQ(Questions(p), 1);
-                                p.Home()->close();
-                                Program::Settle(100);
-                            }}},
+         {WithTheEditRight,
+          OpenMemoAndType,
+          {0,
+           {},
+           [](Program &p) {
+               p.AnswerBoxes({IDCANCEL, IDYES});
+               CloseViewer(p);
+               ASSERT_TRUE(TextEditorOpen)
+                   << "the editor went without its text: " << p.Boxes().join(QLatin1Char('|')).toStdString();
+               EXPECT_EQ(Questions(p), 1);
+               p.Home()->close();
+               Program::Settle(100);
+           }}},
          [](Program &p) {
              EXPECT_EQ(Questions(p), 2) << p.Boxes().join(QLatin1Char('|')).toStdString();
              EXPECT_FALSE(TextEditorOpen);
@@ -129,14 +139,18 @@ const std::vector<Journey> &Table() {
         {"AnEditorKeptAcrossAChangeOfFolderWritesNothing",
          {},
          {},
-         {WithTheEditRight, OpenMemoAndType,
-          {0, {}, [](Program &p) {
+         {WithTheEditRight,
+          OpenMemoAndType,
+          {0,
+           {},
+           [](Program &p) {
                p.AnswerBoxes({IDCANCEL});
                CloseViewer(p);
                ASSERT_TRUE(TextEditorOpen);
                otherCatalogue = std::make_unique<support::CatalogueCopy>(
-                   QFile::exists(p.CatalogueFolder() + QStringLiteral("/PELMORA.CNK")) ? journey::Backend::Postgres
-                                                                                      : journey::Backend::Sqlite);
+                   QFile::exists(p.CatalogueFolder() + QStringLiteral("/PELMORA.CNK"))
+                       ? journey::Backend::Postgres
+                       : journey::Backend::Sqlite);
            }},
           {0,
            {[](QWidget *w) {
@@ -156,7 +170,8 @@ const std::vector<Journey> &Table() {
                ASSERT_TRUE(TextEditorOpen && TextEditorFrame);
                EXPECT_EQ(Questions(p), 2);
                EXPECT_FALSE(TextEditorFrame->OnCommand(textcmd::Save));
-               EXPECT_TRUE(p.Boxes().contains(LoadText(48060))) << p.Boxes().join(QLatin1Char('|')).toStdString();
+               EXPECT_TRUE(p.Boxes().contains(LoadText(48060)))
+                   << p.Boxes().join(QLatin1Char('|')).toStdString();
                ASSERT_TRUE(TextEditorFrame);
                EXPECT_TRUE(TextEditorFrame->View()->toPlainText().contains(kTyped));
                EXPECT_TRUE(TextEditorFrame->Doc()->IsModified());
