@@ -224,6 +224,12 @@ void TDrawViewWnd::mouseDoubleClickEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint point = event->position().toPoint();
+    // Two corners of a region clicked quickly are two corners: a zoom would move the drawing under the
+    // corners already placed.
+    if (ToolState == 1) {
+        RegionClick(point);
+        return;
+    }
     if (ToolState == 0 && !HotspotSource().Hotspots().isEmpty()) {
         if (!LinkAssemblyKey.isEmpty()) {
             // Down into the sub-assembly; the handling ends with the new drawing shown.
