@@ -44,9 +44,9 @@ bool RunServerProgram(const QString &program, const QStringList &args, QString *
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     if (::geteuid() == 0)
-        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
-                                                       QStringLiteral("--"), program} +
-                                               args);
+        p.start(QStringLiteral("runuser"),
+                QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} +
+                    args);
     else
         p.start(program, args);
     const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -74,7 +74,8 @@ public:
         if (!RunServerProgram(bin + QStringLiteral("/initdb"),
                               {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("pelmora"),
                                QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
-                               QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")},
+                               QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
+                               QStringLiteral("--no-sync")},
                               &why))
             return;
         started = RunServerProgram(
@@ -88,8 +89,8 @@ public:
     ~LocalServer() {
         if (started)
             RunServerProgram(bin + QStringLiteral("/pg_ctl"),
-                             {QStringLiteral("-D"), base.filePath(QStringLiteral("data")), QStringLiteral("-m"),
-                              QStringLiteral("immediate"), QStringLiteral("stop")},
+                             {QStringLiteral("-D"), base.filePath(QStringLiteral("data")),
+                              QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")},
                              nullptr);
     }
     QString ConnInfo() const {
@@ -122,8 +123,9 @@ QStringList Query(const LocalServer &server, const QString &sql) {
 // The server processes serving the program (every client but the asking one).
 std::vector<pid_t> ProgramBackends(const LocalServer &server) {
     std::vector<pid_t> pids;
-    for (const QString &row : Query(server, QStringLiteral("SELECT pid, 0 FROM pg_stat_activity WHERE backend_type "
-                                                           "= 'client backend' AND pid <> pg_backend_pid()")))
+    for (const QString &row :
+         Query(server, QStringLiteral("SELECT pid, 0 FROM pg_stat_activity WHERE backend_type "
+                                      "= 'client backend' AND pid <> pg_backend_pid()")))
         pids.push_back(pid_t(row.section(QLatin1Char(','), 0, 0).toInt()));
     return pids;
 }
@@ -141,7 +143,8 @@ TEST(FrozenLocalServer, TheProgramGivesTheStatementUpAndAnswersAgain) {
     make.setProcessChannelMode(QProcess::MergedChannels);
     make.start(QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue"),
                {QStringLiteral("--out"), catalogue, QStringLiteral("--size"), QStringLiteral("test"),
-                QStringLiteral("--pg"), server.ConnInfo(), QStringLiteral("--schema"), QStringLiteral("frozen")});
+                QStringLiteral("--pg"), server.ConnInfo(), QStringLiteral("--schema"),
+                QStringLiteral("frozen")});
     ASSERT_TRUE(make.waitForFinished(300000) && make.exitCode() == 0) << make.readAll().toStdString();
 
     // The user's own "PELMORA.INI" sets a short statement timeout.
