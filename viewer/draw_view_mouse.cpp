@@ -19,8 +19,9 @@
 
 namespace {
 
-bool VectorKind(int type) {
-    return type >= 2 && type <= 4;
+// The pages whose pan the right button centres: vector drawings and metafiles.
+bool CentredByRightButton(int type) {
+    return type == 2 || type == 3;
 }
 
 } // namespace
@@ -165,7 +166,7 @@ void TDrawViewWnd::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::RightButton) {
         switch (ToolState) {
         case 0:
-            if (PanActive && VectorKind(DrawingType)) {
+            if (PanActive && CentredByRightButton(DrawingType)) {
                 CenterViewAt(point);
                 return;
             }
@@ -273,9 +274,23 @@ void TDrawViewWnd::mouseMoveEvent(QMouseEvent *event) {
         if (hit != 0 && hit != CursorHold && CursorHold != 0xffff) {
             CursorHold = hit;
             setCursor(Qt::PointingHandCursor);
-        } else if (hit == 0 && CursorHold != 0xffff && CursorHold != 0) {
+            break;
+        }
+        if (hit == 0 && CursorHold != 0xffff && CursorHold != 0) {
             CursorHold = 0;
             unsetCursor();
+        }
+        // Off the hotspots a redline object with its link shows the hand as well.
+        if (hit == 0 && RedlineListExists) {
+            if (HitTestRedline(point.x(), point.y()) == 0) {
+                if (CursorHold != 0xffff) {
+                    CursorHold = 0xffff;
+                    setCursor(Qt::PointingHandCursor);
+                }
+            } else if (CursorHold != 0) {
+                CursorHold = 0;
+                unsetCursor();
+            }
         }
         break;
     }

@@ -18,13 +18,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QMenu>
 #include <QMap>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
@@ -58,8 +58,8 @@ public:
         QObject::connect(&timer, &QTimer::timeout, [this] { Poll(); });
         timer.start();
     }
-    QStringList seen;   // since the last Take()
-    QStringList stuck;  // modal windows that would not close
+    QStringList seen;  // since the last Take()
+    QStringList stuck; // modal windows that would not close
     QStringList Take() { return std::exchange(seen, {}); }
 
 private:
@@ -275,7 +275,8 @@ public:
             s.state << QString::number(TabShopList->GetRecordCount());
         const QDir lists(p.ListFolder());
         for (const QFileInfo &f : lists.entryInfoList(QDir::Files, QDir::Name))
-            s.state << f.fileName() + QString::number(f.size()) + QString::number(f.lastModified().toMSecsSinceEpoch());
+            s.state << f.fileName() + QString::number(f.size()) +
+                           QString::number(f.lastModified().toMSecsSinceEpoch());
         s.state << QString::fromLatin1(FileHash(p.Folder() + QStringLiteral("/profile.ini")).toHex());
         s.state << QApplication::clipboard()->text();
         s.state << QString::number(p.Mail().DialogRan()) << QString::number(p.Mail().SendmailRan());
@@ -322,10 +323,10 @@ public:
             what << QStringLiteral("state");
         if (after.viewer != before.viewer || after.home != before.home)
             what << QStringLiteral("picture");
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a modal window was left open by " << where.toStdString()
-                                                              << ": " << c.path.toStdString();
-        EXPECT_TRUE(closer.stuck.isEmpty()) << closer.stuck.join(QLatin1Char(' ')).toStdString() << " would not close, after "
-                                            << c.path.toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr)
+            << "a modal window was left open by " << where.toStdString() << ": " << c.path.toStdString();
+        EXPECT_TRUE(closer.stuck.isEmpty()) << closer.stuck.join(QLatin1Char(' ')).toStdString()
+                                            << " would not close, after " << c.path.toStdString();
         closer.stuck.clear();
         EXPECT_TRUE(p.Home() && p.Home()->isVisible())
             << where.toStdString() << ": " << c.path.toStdString() << " ended the program";
@@ -383,8 +384,8 @@ public:
         std::cout << "menu crawl: " << ran << " commands run; nothing seen after " << nothing.size() << ":\n";
         std::cout << "| where | command | id | why |\n|---|---|---|---|\n";
         for (const auto &[where, c] : nothing)
-            std::cout << "| " << where.toStdString() << " | " << c.path.toStdString() << " | " << c.id << " | "
-                      << OwnNoOps().value(c.id, "no rule of its own: to look into") << " |\n";
+            std::cout << "| " << where.toStdString() << " | " << c.path.toStdString() << " | " << c.id
+                      << " | " << OwnNoOps().value(c.id, "no rule of its own: to look into") << " |\n";
         auto slow = times;
         std::sort(slow.begin(), slow.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
         std::cout << "slowest:";

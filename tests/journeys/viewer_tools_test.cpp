@@ -29,6 +29,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,9 +63,10 @@ QString PageOfKind(const char *extension) {
     const QString longDir = OnServer() ? QStringLiteral("convert_from(D.LONGDIR, 'LATIN1')")
                                        : QStringLiteral("CAST(D.LONGDIR AS TEXT)");
     return Key(Program::Query(
-        QStringLiteral("SELECT S.FACTNO, S.ASSY_NO FROM %SSSEDRAW S, %SDRAWING D WHERE D.FACTNO = S.FACTNO "
-                       "AND D.DRAW_NO = S.DRAW_NO AND %1 LIKE '%.%2' AND (SELECT COUNT(*) FROM %SSSEDRAW T "
-                       "WHERE T.FACTNO = S.FACTNO AND T.ASSY_NO = S.ASSY_NO) = 1 ORDER BY S.FACTNO, S.ASSY_NO")
+        QStringLiteral(
+            "SELECT S.FACTNO, S.ASSY_NO FROM %SSSEDRAW S, %SDRAWING D WHERE D.FACTNO = S.FACTNO "
+            "AND D.DRAW_NO = S.DRAW_NO AND %1 LIKE '%.%2' AND (SELECT COUNT(*) FROM %SSSEDRAW T "
+            "WHERE T.FACTNO = S.FACTNO AND T.ASSY_NO = S.ASSY_NO) = 1 ORDER BY S.FACTNO, S.ASSY_NO")
             .arg(longDir, QLatin1String(extension))));
 }
 
@@ -73,6 +76,10 @@ QString MetafilePage(Program &) {
 
 QString VectorPage(Program &) {
     return PageOfKind("DXF");
+}
+
+QString DesignFilePage(Program &) {
+    return PageOfKind("DGN");
 }
 
 // The parts ("FACTNO<tab>PCS_NO") of the open list.
@@ -89,13 +96,15 @@ QSet<QString> ListParts() {
 
 void Press(QWidget *w, QPoint at, QEvent::Type type = QEvent::MouseButtonPress,
            Qt::MouseButton button = Qt::LeftButton) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
 void MoveTo(QWidget *w, QPoint at, Qt::MouseButtons held = Qt::NoButton) {
-    QMouseEvent e(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, held, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, held,
+                  Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -154,6 +163,38 @@ QImage DrawingPicture(Program &p) {
 QImage before;
 QPointF centreBefore;
 
+// Pan on a page that follows the hidden cursor: nothing on the whole page; on the zoomed page the
+// cursor's move moves it and a click ends the pan.
+Journey PanRow(const char *name, std::function<QString(Program &)> start) {
+    return {name,
+            std::move(start),
+            {},
+            {{16056,
+              {},
+              [](Program &p) {
+                  // The whole page is in the window: nothing to move.
+                  EXPECT_FALSE(p.View()->PanActive);
+              }},
+             {16255, {}, {}},
+             {16255, {}, {}},
+             {16056,
+              {},
+              [](Program &p) {
+                  TDrawViewWnd *v = p.View();
+                  ASSERT_TRUE(v->PanActive) << "Pan did not start on the zoomed page";
+                  centreBefore = v->DrawingToClient(512, 512);
+                  const QPoint c(v->width() / 2, v->height() / 2);
+                  MoveTo(v, c);
+                  MoveTo(v, c + QPoint(40, 30));
+                  Program::Settle(10);
+                  EXPECT_NE(QPointF(v->DrawingToClient(512, 512)), centreBefore) << "the page did not move";
+                  Press(v, c);
+                  Press(v, c, QEvent::MouseButtonRelease);
+                  EXPECT_FALSE(v->PanActive);
+              }}},
+            {}};
+}
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         {"SelectRegionListsTheBalloonsInsideAndAddsTheirParts",
@@ -191,10 +232,13 @@ const std::vector<Journey> &Table() {
          [](Program &p) {
              // One dialog line or more per balloon inside; the list holds the parts of those lines.
              const QSet<QString> balloons = BalloonsInside(p.View(), region);
-             EXPECT_GE(dialogLines.size(), balloons.size()) << dialogLines.join(QLatin1Char('\n')).toStdString();
+             EXPECT_GE(dialogLines.size(), balloons.size())
+                 << dialogLines.join(QLatin1Char('\n')).toStdString();
              // The dialog's columns: item, manufacturer, part number as its template shows it (then
              // "(S)" for a sub-assembly).
-             const auto bare = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("[^A-Z0-9\t]"))); };
+             const auto bare = [](QString s) {
+                 return s.remove(QRegularExpression(QStringLiteral("[^A-Z0-9\t]")));
+             };
              QSet<QString> listed, inList;
              for (const QString &line : dialogLines)
                  listed << bare(line.mid(15, 11).trimmed() + kTab +
@@ -247,34 +291,8 @@ const std::vector<Journey> &Table() {
            }}},
          {}},
 
-        {"PanMovesAZoomedMetafilePage",
-         MetafilePage,
-         {},
-         {{16056,
-           {},
-           [](Program &p) {
-               // The whole page is in the window: nothing to move.
-               EXPECT_FALSE(p.View()->PanActive);
-           }},
-          {16255, {}, {}},
-          {16255, {}, {}},
-          {16056,
-           {},
-           [](Program &p) {
-               TDrawViewWnd *v = p.View();
-               ASSERT_TRUE(v->PanActive) << "Pan did not start on the zoomed page";
-               centreBefore = v->DrawingToClient(512, 512);
-               const QPoint c(v->width() / 2, v->height() / 2);
-               MoveTo(v, c);
-               MoveTo(v, c + QPoint(40, 30));
-               Program::Settle(10);
-               EXPECT_NE(QPointF(v->DrawingToClient(512, 512)), centreBefore) << "the page did not move";
-               // A click ends the pan.
-               Press(v, c);
-               Press(v, c, QEvent::MouseButtonRelease);
-               EXPECT_FALSE(v->PanActive);
-           }}},
-         {}},
+        PanRow("PanMovesAZoomedMetafilePage", MetafilePage),
+        PanRow("PanMovesAZoomedDesignFilePage", DesignFilePage),
 
         {"PanOnAZoomedVectorPageCentresWhereTheRightButtonClicks",
          VectorPage,
@@ -346,7 +364,8 @@ TEST_P(RefusalsOverTheViewer, LeaveTheViewerActive) {
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         const QString why = qEnvironmentVariable("PELMORA_NO_WINDOW_MANAGER");
         GTEST_SKIP() << "needs a window manager: "
-                     << (why.isEmpty() ? "runs in journeys_viewer_tools_test.window_manager" : why.toStdString());
+                     << (why.isEmpty() ? "runs in journeys_viewer_tools_test.window_manager"
+                                       : why.toStdString());
     }
     const std::string unavailable = support::Unavailable(GetParam());
     if (!unavailable.empty())
