@@ -3,6 +3,7 @@
 #include "data/catalogue.h"
 #include "data/tables/shop_list_table.h"
 #include "data/working_db.h"
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "print/field_list.h"
 #include "shopping/header_dlg.h"
@@ -130,6 +131,7 @@ TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId,
     connect(cancel, &QPushButton::clicked, this, &TShoppingListDlg::Cancel);
     auto writeList = [this](int how, bool close) {
         OnSave();
+        ShopSettings().OtherMailClient = m_otherMail->isChecked(); // the mail follows the box as it stands
         if (ShopViewerLink *view = ShopViewer())
             view->WriteList(how);
         if (close)
@@ -505,10 +507,11 @@ void TShoppingListDlg::ExportListToExcel() {
     // A workbook of today's format: ".xlsx" in place of the old ".XLS".
     const QString target =
         JoinPath(TabShopList->TableName() + QStringLiteral(".xlsx"), TabShopList->ListFolder());
-    if (WriteGridWorkbook(*m_grid, target))
+    if (QString why; WriteGridWorkbook(*m_grid, target, &why))
         ShowMessageBox(FillPlaces(LoadText(46277), {target}), MB_OK, QStringLiteral(" "));
     else
-        ShowMessageBox(LoadText(46278), MB_OK, QStringLiteral(" "));
+        ShowMessageBox(LoadText(46278) + QStringLiteral("\n\n") + FileNotWrittenText(target, why), MB_OK,
+                       QStringLiteral(" "));
 }
 
 void TShoppingListDlg::OnSave() {
@@ -550,6 +553,8 @@ void TShoppingListDlg::OnSave() {
                 l.DESCR.SetText(m_parts[size_t(r - 1)]->Description);
                 l.SPEC.SetText(m_parts[size_t(r - 1)]->Spec);
             }
+            // A line added here is priced as it is stored, whether or not the grid shows the price.
+            TakePrices(m_parts[size_t(r - 1)], false);
             l.put_recappend();
             if (!FindShopListItem(key, byNumber))
                 continue;

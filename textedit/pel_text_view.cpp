@@ -1,6 +1,7 @@
 #include "textedit/pel_text_view.h"
 
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "textedit/measurement.h"
 #include "textedit/pel_text_doc.h"
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -362,7 +362,8 @@ void CPelTextView::PageSetup() {
                                 MarginToDialog(m_margins.right(), metric) / scale,
                                 MarginToDialog(m_margins.bottom(), metric) / scale));
     printer.setPageLayout(layout);
-    QPageSetupDialog dlg(&printer, this);
+    // The dialogs of this view are on the heap: a request may close the editor while one is up.
+    ModalDialog<QPageSetupDialog> dlg(&printer, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
     const QMarginsF m = printer.pageLayout().margins(unit);
@@ -380,21 +381,19 @@ void CPelTextView::PrintTo(QPrinter *printer) {
 }
 
 void CPelTextView::Print(bool withDialog) {
-    QPrinter &printer = AppPrinter();
-    if (withDialog) {
-        QPrintDialog dlg(&printer, this);
-        dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
-        dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        if (dlg.exec() != QDialog::Accepted)
-            return;
-    }
-    PrintTo(&printer);
+    // The dialog offers "Print to File (PDF)" beside the printers; without a printer the memo goes to
+    // a PDF file, asked for when none is named.
+    if (withDialog && !ShowPrintSetup(this))
+        return;
+    PrintOnAppPrinter(this, window()->windowTitle(), [this](QPrinter &printer) {
+        PrintTo(&printer);
+        return printer.printerState() != QPrinter::Error;
+    });
 }
 
 void CPelTextView::PrintPreview() {
-    QPrintPreviewDialog dlg(&AppPrinter(), this);
-    connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { PrintTo(p); });
+    ModalDialog<QPrintPreviewDialog> dlg(&AppPrinter(), this);
+    connect(dlg.get(), &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { PrintTo(p); });
     dlg.exec();
 }
 
