@@ -449,7 +449,11 @@ public:
     bool DrawingDisplayed() const override { return v.DrawingLoaded; }
     int HotspotCount() const override { return v.HotspotCount; }
     void BeginRegionCapture() override {
-        v.BeginRubberBand(33);
+        v.BeginRubberBand(1);
+        if (v.ToolState != 1)
+            return;
+        v.RegionTolerance = 3;
+        v.setCursor(Qt::CrossCursor);
         v.setFocus();
     }
     void RefreshHotspotLinks(int listMarks, int flag) override {
