@@ -460,8 +460,11 @@ int TPelDrawWindow::LoadDrawing(int unloadOnly) {
     DrawingLoaded = result == LoadOk;
     ShowLoadError = result != LoadNothing;
     LoadResult = result;
+    AnnotationKey = {};
     if (result != LoadNothing) {
         if (CatalogueDrawing && result == LoadOk) {
+            if (m_overlays)
+                AnnotationKey = OverlayData().ShownDrawingKey();
             DrawOptionStore &o = DrawOptions();
             LoadHotspots();
             if (o.Get(DrawOption::AO))
