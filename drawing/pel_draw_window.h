@@ -200,6 +200,7 @@ public:
     const bool NoteSource;
     RasterZoom Zoom;
     QString DrawingPath;
+    QString DrawingRoot; // the folder a catalogue's drawing path must lie in; empty for one set directly
     bool PathIsVector = false;
     bool PathIsDgn = false;
     QString StatusText;
