@@ -195,6 +195,18 @@ void TPelDrawWindow::BeginPan() {
         span(r.y(), H, l.height, l.cy, &y0, &y1);
         PanClip = QRect(QPoint(x0, y0), QPoint(x1, y1));
         QCursor::setPos(r + QPoint(250, 250));
+    } else if (FreeView *view = View()) {
+        // Metafile and DGN pages: nothing to move while the whole drawing is in the window.
+        const QRect extent =
+            QRectF(view->FractionToClient(QPointF(0, 0)), view->FractionToClient(QPointF(1024, 1024)))
+                .normalized()
+                .toAlignedRect();
+        if (rect().adjusted(-1, -1, 1, 1).contains(extent))
+            return;
+        PanActive = true;
+        grabMouse();
+        ShowMouseCursor(false);
+        QCursor::setPos(mapToGlobal(QPoint(W / 2, H / 2)));
     } else {
         return;
     }
@@ -236,6 +248,17 @@ void TPelDrawWindow::PanMouseMove(QPoint point) {
             else
                 scroll(d.x(), d.y());
         }
+    } else if (FreeView *view = View()) {
+        // The view follows the hidden cursor in steps, three window pixels for each pixel it moved; the
+        // cursor goes back to the window's centre so that the pan never meets the screen's edge.
+        const QPoint d = point - PanStart;
+        if (std::abs(d.x()) < 16 && std::abs(d.y()) < 16)
+            return;
+        HighlightKey.clear();
+        view->ZoomAbout(QPoint(width() / 2, height() / 2) + 3 * d, 1.0, size());
+        PanStart = QPoint(width() / 2, height() / 2);
+        QCursor::setPos(mapToGlobal(PanStart));
+        update();
     }
     emit viewChanged();
 }

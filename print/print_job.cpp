@@ -141,6 +141,16 @@ void ApplyLayoutChoice(LayoutChoiceHost &host) {
     }
 }
 
+QString PageHeaderText(const QString &itemKey) {
+    PrintServices &program = Service<PrintServices>::Get();
+    QString text = program.PageHeader(itemKey);
+    const QString listName = program.ShopListName();
+    if (!listName.isEmpty())
+        text += QStringLiteral("( ") + program.ShopListAlias() + QStringLiteral(": ") + listName +
+                QStringLiteral(" )");
+    return text;
+}
+
 PartsListData CollectPartsList(const QString &itemKey) {
     PartsListData d;
     d.searchSnSixColumns = CatalogueTableFlags.searchSnSixColumns;
@@ -158,12 +168,9 @@ PartsListData CollectPartsList(const QString &itemKey) {
     };
     d.assemblyFactNo = itemKey.section(QLatin1Char('\t'), 0, 0);
     PrintServices &program = Service<PrintServices>::Get();
-    d.headerText = program.PageHeader(itemKey);
+    d.headerText = PageHeaderText(itemKey);
     d.shopListName = program.ShopListName();
     d.shopListOpen = !d.shopListName.isEmpty();
-    if (d.shopListOpen)
-        d.headerText += QStringLiteral("( ") + program.ShopListAlias() + QStringLiteral(": ") +
-                        d.shopListName + QStringLiteral(" )");
 
     const QString prefix = CatalogueSession.SchemaPrefix;
     std::vector<QString> setsToRead;

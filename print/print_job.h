@@ -43,7 +43,8 @@ struct NotesJobRequest {
 };
 
 // The pages of a drawing job on any canvas: the drawing (of `reader`, null when none is loaded) and
-// the parts list. `reload` gives the reader after loading drawing i (all drawings). Returns the pages.
+// the parts list. `list` also gives the page header of the drawing pages when the parts list is not
+// printed. `reload` gives the reader after loading drawing i (all drawings). Returns the pages.
 int RunDrawingJob(PrintCanvas &canvas, const PrintLayoutData &layout, const DrawingJobRequest &request,
                   DrawingReader *reader, int drawingType, const PartsListData *list,
                   const std::function<DrawingReader *(int index, int *drawingType)> &reload = {});
@@ -59,6 +60,9 @@ bool PrintNotesJob(TPelDrawWindow &window, NotesJobRequest request);
 // the file name and the defaults are used; a path stores its folder ("VL" "LDI") and file name ("VL"
 // "LFI") and is read.
 void ApplyLayoutChoice(LayoutChoiceHost &host);
+
+// The header of every printed page of an assembly: its title fields, then the open shopping list's name.
+QString PageHeaderText(const QString &itemKey);
 
 // The printed parts list of an assembly page read from the open catalogue.
 PartsListData CollectPartsList(const QString &itemKey);

@@ -136,6 +136,8 @@ bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
     PartsListData list;
     if (request.printPartsList)
         list = CollectPartsList(request.itemKey);
+    else
+        list.headerText = PageHeaderText(request.itemKey); // the drawing pages carry it all the same
 
     JobDevice job;
     if (!job.Begin(request.pdfPath, request.pdfResolution, title))
@@ -153,7 +155,7 @@ bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
         return ok ? window.Reader() : nullptr;
     };
     RunDrawingJob(canvas, PrintLayout, request, window.DrawingLoaded ? window.Reader() : nullptr,
-                  window.DrawingType, request.printPartsList ? &list : nullptr, reload);
+                  window.DrawingType, &list, reload);
     const bool done = job.End();
     window.update();
     return done;

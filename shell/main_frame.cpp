@@ -58,6 +58,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
@@ -493,6 +494,21 @@ bool CMainFrame::ReopenDatabase() {
 }
 
 void CMainFrame::OnCommand(int command) {
+    // The commands refused while the viewer is open: after their box the user goes on in the viewer,
+    // which the click on the home window had put behind it.
+    static const QSet<int> refusedOverViewer = {196, 425, 16244, 197, 426, 16248, 16082, 16139, 16121, 33096};
+    if (DrawingViewMode != 0 && ViewerView && refusedOverViewer.contains(command)) {
+        RunCommand(command);
+        if (ViewerView && ViewerView->isVisible()) {
+            ViewerView->raise();
+            ViewerView->activateWindow();
+        }
+        return;
+    }
+    RunCommand(command);
+}
+
+void CMainFrame::RunCommand(int command) {
     switch (command) {
     case 16078:
         close();

@@ -58,6 +58,7 @@ protected:
 
 private:
     void BuildMenu(bool afterCreate);
+    void RunCommand(int command);
     void SetButtonTexts();
     void ShowLockWarning(int textId);
     void Eject(bool viewerFirst);

@@ -71,6 +71,9 @@ public:
         Options->PFN = manufacturerCode ? 1 : 0;
         Options->PI = internalNumber ? 1 : 0;
         Options->SS = separateSpecification ? 1 : 0;
+        // The order forms ask with the same two options.
+        ShopSettings().PrintManufacturer = manufacturerCode;
+        ShopSettings().PrintInterno = internalNumber;
     }
 };
 

@@ -141,6 +141,10 @@ void MailShoppingList(QWidget *parent) {
         message.subject = ShoppingListAlias() + QLatin1Char(' ') + name;
 
     (void)parent;
+    // A list sent directly goes by sendmail, unless the user's mail goes through the desktop's mail
+    // program: that program then shows the message and the user sends it from there.
+    if (o.OtherMailClient)
+        direct = false;
     const int result = SendMail(message, !direct);
     if (result == MailProgramMissing) {
         ShowMessageBox(LoadText(49074), MB_OK | MB_ICONSTOP, QStringLiteral(" "));

@@ -25,8 +25,10 @@ struct ShopOptions {
     bool AskPosition = false;      // EWP
     bool TabDelimited = false;     // RTD
     bool ByPartNumberOnly = false; // RN
-    bool OtherMailClient = false;  // the check box "I Use the Desktop's Mail Program for email"
-    int RowHeight = 17;            // Z15
+    // The check box "I Use the Desktop's Mail Program for email": every list mail opens in the
+    // desktop's mail program, also where NUIM would send it by sendmail.
+    bool OtherMailClient = false;
+    int RowHeight = 17; // Z15
     bool LargeFonts = false;
     bool PrintManufacturer = false; // PFN
     bool PrintInterno = false;      // PI

@@ -130,6 +130,7 @@ TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId,
     connect(cancel, &QPushButton::clicked, this, &TShoppingListDlg::Cancel);
     auto writeList = [this](int how, bool close) {
         OnSave();
+        ShopSettings().OtherMailClient = m_otherMail->isChecked(); // the mail follows the box as it stands
         if (ShopViewerLink *view = ShopViewer())
             view->WriteList(how);
         if (close)
@@ -550,6 +551,8 @@ void TShoppingListDlg::OnSave() {
                 l.DESCR.SetText(m_parts[size_t(r - 1)]->Description);
                 l.SPEC.SetText(m_parts[size_t(r - 1)]->Spec);
             }
+            // A line added here is priced as it is stored, whether or not the grid shows the price.
+            TakePrices(m_parts[size_t(r - 1)], false);
             l.put_recappend();
             if (!FindShopListItem(key, byNumber))
                 continue;

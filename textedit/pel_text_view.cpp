@@ -22,7 +22,6 @@
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -380,16 +379,14 @@ void CPelTextView::PrintTo(QPrinter *printer) {
 }
 
 void CPelTextView::Print(bool withDialog) {
-    QPrinter &printer = AppPrinter();
-    if (withDialog) {
-        QPrintDialog dlg(&printer, this);
-        dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
-        dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        if (dlg.exec() != QDialog::Accepted)
-            return;
-    }
-    PrintTo(&printer);
+    // The dialog offers "Print to File (PDF)" beside the printers; without a printer the memo goes to
+    // a PDF file, asked for when none is named.
+    if (withDialog && !ShowPrintSetup(this))
+        return;
+    PrintOnAppPrinter(this, window()->windowTitle(), [this](QPrinter &printer) {
+        PrintTo(&printer);
+        return printer.printerState() != QPrinter::Error;
+    });
 }
 
 void CPelTextView::PrintPreview() {

@@ -148,8 +148,8 @@ qintptr TDrawViewWnd::OnAddToShoppingList(quintptr wParam) {
                 if (TabSets1->PcsLink().isEmpty())
                     ShowMessageBox(ViewText(45060));
                 else
-                    AddPartToShoppingList(0, TabSets1->Fchil() + QLatin1Char('\t') + TabSets1->PcsLink(), 1.0,
-                                          line->ItemNo, line->PosNo);
+                    AddPartToShoppingList(0, TabSets1->Fchil() + QLatin1Char('\t') + TabSets1->PcsLink(),
+                                          NumberIn(TabSets1->Qty()), line->ItemNo, line->PosNo);
             }
         } else if (line->PartChild.isEmpty()) {
             ShowMessageBox(ViewText(45060));
@@ -449,7 +449,11 @@ public:
     bool DrawingDisplayed() const override { return v.DrawingLoaded; }
     int HotspotCount() const override { return v.HotspotCount; }
     void BeginRegionCapture() override {
-        v.BeginRubberBand(33);
+        v.BeginRubberBand(1);
+        if (v.ToolState != 1)
+            return;
+        v.RegionTolerance = 3;
+        v.setCursor(Qt::CrossCursor);
         v.setFocus();
     }
     void RefreshHotspotLinks(int listMarks, int flag) override {

@@ -19,8 +19,9 @@
 
 namespace {
 
-bool VectorKind(int type) {
-    return type >= 2 && type <= 4;
+// The pages whose pan the right button centres: vector drawings and metafiles.
+bool CentredByRightButton(int type) {
+    return type == 2 || type == 3;
 }
 
 } // namespace
@@ -165,7 +166,7 @@ void TDrawViewWnd::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::RightButton) {
         switch (ToolState) {
         case 0:
-            if (PanActive && VectorKind(DrawingType)) {
+            if (PanActive && CentredByRightButton(DrawingType)) {
                 CenterViewAt(point);
                 return;
             }
@@ -224,6 +225,12 @@ void TDrawViewWnd::mouseDoubleClickEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint point = event->position().toPoint();
+    // Two corners of a region clicked quickly are two corners: a zoom would move the drawing under the
+    // corners already placed.
+    if (ToolState == 1) {
+        RegionClick(point);
+        return;
+    }
     if (ToolState == 0 && !HotspotSource().Hotspots().isEmpty()) {
         if (!LinkAssemblyKey.isEmpty()) {
             // Down into the sub-assembly; the handling ends with the new drawing shown.

@@ -417,11 +417,18 @@ void TDrawViewWnd::OnPrint() {
     }
     DrawingJobRequest request;
     request.itemKey = CurrentItemKey;
-    // The assembly's drawings and the one shown; the job shows each in turn for Print All Drawings.
-    request.drawingCount = std::max(1, DrawingCount);
-    request.currentDrawing = std::max(0, CurrentPage - 1);
-    request.loadDrawing = [this](int index) {
-        if (!Catalogue().PositionDrawing(CurrentItemKey, index))
+    // The assembly's pages that pass the serial and model filter, and the one shown; the job shows
+    // each in turn for Print All Drawings.
+    const QList<ViewDrawingPage> pages = Catalogue().DrawingPages(CurrentItemKey);
+    QList<int> printed;
+    for (int i = 0; i < pages.size(); ++i)
+        if (pages[i].Applies)
+            printed << i;
+    request.drawingCount = std::max(1, int(printed.size()));
+    request.currentDrawing = std::max(0, int(printed.indexOf(CurrentPage - 1)));
+    request.loadDrawing = [this, printed](int index) {
+        if (index < 0 || index >= printed.size() ||
+            !Catalogue().PositionDrawing(CurrentItemKey, printed[index]))
             return false;
         BuildDrawingPath();
         LoadItemDrawing(0);

@@ -33,10 +33,13 @@ TPartListBox::TPartListBox(const QString &assemblyKey, const QString &revision, 
 // The description in the data language (the stored text when the dictionary has no such code), a
 // blank and the specification.
 QString TPartListBox::PartDescription(const QString &descr, const QString &spec) const {
-    QString text = CatalogueTableFlags.Has(CatDict) ? GetDictText(descr, ViewerOption("UL")) : QString();
-    if (text.isEmpty())
-        text = descr.trimmed();
-    return text + QLatin1Char(' ') + spec.trimmed();
+    // With a dictionary both texts are its codes, as in the parts list; a text that is no code stays.
+    const auto words = [](const QString &code) {
+        const QString text =
+            CatalogueTableFlags.Has(CatDict) ? GetDictText(code, ViewerOption("UL")) : QString();
+        return text.isEmpty() ? code.trimmed() : text;
+    };
+    return words(descr) + QLatin1Char(' ') + words(spec);
 }
 
 void TPartListBox::Fill() {

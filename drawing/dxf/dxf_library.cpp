@@ -118,8 +118,14 @@ int DxfLibrary::Action(int code, QRect *rect, QPoint *point, double value) {
             *point = QPoint(m_client.width() / 2, m_client.height() / 2);
         return 1;
     }
-    case 4:
-        return 0; // no pan of the vector view
+    case 4: {
+        // Pan mode: the right button then centres the view; nothing to move while the whole drawing
+        // is in the window.
+        if (!m_drawing)
+            return 0;
+        const QRectF shown = WorldToClient().mapRect(Box());
+        return QRectF(-1, -1, m_client.width() + 2, m_client.height() + 2).contains(shown) ? 0 : 1;
+    }
     case 5:
     case 6: {
         if (!point || !m_drawing)

@@ -466,6 +466,9 @@ TEST(DxfLibrary, ViewActionsAndFractions) {
     QPoint cursor;
     ASSERT_TRUE(lib.Action(3, &band, &cursor, 0));
     EXPECT_DOUBLE_EQ(lib.Scale(), fit * 2);
+    // Pan mode: taken on the zoomed view, refused while the whole drawing shows.
+    EXPECT_TRUE(lib.Action(4, nullptr, nullptr, 0));
+    lib.Action(1, nullptr, nullptr, 0);
     EXPECT_FALSE(lib.Action(4, nullptr, nullptr, 0));
 }
 

@@ -1,5 +1,5 @@
 // Printing journeys through the running program: an assembly page printed into a PDF file in place of
-// the printer, and the drawing choice of an assembly with several drawings.
+// the printer, and every drawing of an assembly with several drawings.
 #include "tests/support/journey.h"
 
 #include "platform/widgets/print_setup.h"
@@ -13,8 +13,11 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,14 +62,21 @@ const Answer Confirm = [](QWidget *w) {
     qobject_cast<QDialog *>(w)->accept();
 };
 
-// "Confirm To Print" offers Print All Drawings; cancelled.
-const Answer OffersAllDrawings = [](QWidget *w) {
+// "Confirm To Print" offers Print All Drawings; taken with the parts list.
+const Answer PrintAllDrawings = [](QWidget *w) {
     ASSERT_NE(qobject_cast<TConfirmPrintDlg *>(w), nullptr) << w->metaObject()->className();
     auto *all = FindControl<QCheckBox>(w, TConfirmPrintDlg::kAllDrawingsId);
     ASSERT_NE(all, nullptr);
     EXPECT_TRUE(all->isVisible()) << "Print All Drawings is not offered";
-    qobject_cast<QDialog *>(w)->reject();
+    all->setChecked(true);
+    qobject_cast<QDialog *>(w)->accept();
 };
+
+QString PageText(const QString &pdf, int page) {
+    const QString n = QString::number(page);
+    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
+                                             QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
+}
 
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
@@ -94,8 +104,47 @@ const std::vector<Journey> &Table() {
         {"ThreeDrawingAssemblyOffersPrintAllDrawings",
          [](Program &) { return AssemblyWithDrawings(3); },
          {},
-         {{16059, {OffersAllDrawings}, {}}},
-         {},
+         {{0, {}, PrintToPdf}, {16059, {PrintAllDrawings}, {}}},
+         [](Program &p) {
+             // The three drawings on pages of their own, each headed by the assembly and numbered, then
+             // the parts list.
+             const QString info = Run(QStringLiteral("pdfinfo"), {Pdf(p)});
+             const QRegularExpressionMatch pages =
+                 QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+             ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
+             ASSERT_GE(pages.captured(1).toInt(), 3);
+             const QStringList fields =
+                 p.Frame()->windowTitle().split(QStringLiteral("  "), Qt::SkipEmptyParts).mid(0, 2);
+             ASSERT_EQ(fields.size(), 2) << p.Frame()->windowTitle().toStdString();
+             for (int page = 1; page <= 3; ++page) {
+                 const QString text = PageText(Pdf(p), page);
+                 for (const QString &f : fields)
+                     EXPECT_TRUE(text.simplified().contains(f.simplified()))
+                         << "page " << page << " has no header field " << f.toStdString();
+                 const QStringList lines = text.split(QLatin1Char('\n'));
+                 EXPECT_TRUE(
+                     std::any_of(lines.begin(), lines.end(),
+                                 [&](const QString &l) { return l.trimmed() == QString::number(page); }))
+                     << "page " << page << " has not its number:\n"
+                     << text.toStdString();
+             }
+             const QString all = Run(QStringLiteral("pdftotext"), {Pdf(p), QStringLiteral("-")});
+             const CatalogueRows lines = Program::Query(
+                 QStringLiteral(
+                     "SELECT l.PCS_NO FROM %SPCSSSE l JOIN %SPCS c ON c.FACTNO = l.FACTNOCHIL AND "
+                     "c.PCS_NO = l.PCS_NO WHERE l.FACTNO = ? AND l.ASSY_NO = ? AND l.ITEM_SET = '' "
+                     "AND c.HIDEPARTNO <> 'T' ORDER BY l.ITEM_NO"),
+                 {p.View()->CurrentItemKey.section(QLatin1Char('\t'), 0, 0),
+                  p.View()->CurrentItemKey.section(QLatin1Char('\t'), 1, 1)});
+             ASSERT_TRUE(lines.ok && !lines.rows.empty());
+             QString bare;
+             for (const QChar c : all)
+                 if (c.isLetterOrNumber())
+                     bare += c;
+             EXPECT_TRUE(bare.contains(lines.rows.front().value(0).toString().remove(
+                 QRegularExpression(QStringLiteral("[^A-Za-z0-9]")))))
+                 << "the parts list is not printed";
+         },
          true,
          {Accept}},
     };

@@ -113,6 +113,8 @@ const std::vector<Journey> &Table() {
          [](Program &p) {
              EXPECT_TRUE(p.ListFile(QStringLiteral("JOURNEY.HEA")).contains("ASSEMBLIES"));
              ExpectMailed(p);
+             // One command, one mail.
+             EXPECT_EQ(p.Mail().Runs().size(), 1) << p.Mail().Runs().join(' ').toStdString();
          }},
         {"EmailButtonOfTheListDialogMails",
          AssemblyWithDrawing,
@@ -123,7 +125,15 @@ const std::vector<Journey> &Table() {
          AssemblyWithDrawing,
          {QStringLiteral("5JOURNEY")},
          {{16177, {ListDialog({TShoppingListDlg::kAddId, IDOK}), SearchPlainPart}, {}}},
-         [](Program &) { EXPECT_EQ(ListLines(), 1); }},
+         [](Program &) {
+             ASSERT_EQ(ListLines(), 1);
+             // The line is the part the search found, once.
+             ASSERT_EQ(TabShopList->recfirst(), 1);
+             TabShopList->ReadRecord();
+             EXPECT_EQ(TabShopList->FACTNO.Text() + QLatin1Char('\t') + TabShopList->PCS_NO.Text(),
+                       PlainPart());
+             EXPECT_EQ(TabShopList->QTY.value, 1.0);
+         }},
         {"RepairMarksOneHeaderFile",
          AssemblyWithDrawing,
          {QStringLiteral("5JOURNEY")},

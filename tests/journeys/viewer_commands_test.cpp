@@ -41,6 +41,20 @@ QString AssemblyWithStoredDrawing(Program &) {
         "ORDER BY S.FACTNO, S.ASSY_NO")));
 }
 
+// An assembly of one drawing page drawn from a design file, a DXF file or a metafile (no raster).
+QString AssemblyWithVectorDrawing(Program &) {
+    const QString name = CatalogueSession.SchemaPrefix.isEmpty()
+                             ? QStringLiteral("CAST(D.LONGDIR AS TEXT)")
+                             : QStringLiteral("convert_from(D.LONGDIR, 'LATIN1')");
+    return Key(Program::Query(
+        QStringLiteral(
+            "SELECT S.FACTNO, S.ASSY_NO FROM %SSSEDRAW S, %SDRAWING D WHERE D.FACTNO = S.FACTNO AND "
+            "D.DRAW_NO = S.DRAW_NO AND (%1 LIKE '%.DGN' OR %1 LIKE '%.DXF' OR %1 LIKE '%.WMF') AND "
+            "(SELECT COUNT(*) FROM %SSSEDRAW T WHERE T.FACTNO = S.FACTNO AND T.ASSY_NO = S.ASSY_NO) = 1 "
+            "ORDER BY S.FACTNO, S.ASSY_NO")
+            .arg(name)));
+}
+
 // An assembly with one drawing page and no kit line, so that every row of its parts list is one part.
 QString AssemblyWithoutKits(Program &) {
     return Key(Program::Query(QStringLiteral(
@@ -153,13 +167,23 @@ const std::vector<Journey> &Table() {
                SetOption(&OptionsRecord::EWM, 0);
            }}},
          [](Program &p) { ExpectEnabled(p, {16021}, false); }},
+        // Save File As writes rasters: on for the raster page, off once a vector drawing is shown.
         {"SaveFileAsFollowsTheRasterDrawing",
          AssemblyWithStoredDrawing,
          {},
-         {},
+         {{0,
+           {},
+           [](Program &p) {
+               EXPECT_TRUE(p.View()->DrawingLoaded);
+               ExpectEnabled(p, {16062}, true);
+           }}},
          [](Program &p) {
+             const QString vector = AssemblyWithVectorDrawing(p);
+             ASSERT_FALSE(vector.isEmpty()) << "no vector drawing in the catalogue";
+             ASSERT_TRUE(p.OpenItem(vector));
              EXPECT_TRUE(p.View()->DrawingLoaded);
-             ExpectEnabled(p, {16062}, true);
+             EXPECT_GE(p.View()->DrawingType, 2);
+             ExpectEnabled(p, {16062}, false);
          }},
         {"DisplayTogglesShowTheirCheckMark",
          AssemblyWithStoredDrawing,

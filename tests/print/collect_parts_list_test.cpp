@@ -101,6 +101,45 @@ TEST_P(CollectPartsListOn, RecommendedPartsSetsAndRemarksComeWithTheLines) {
     EXPECT_TRUE(all.contains(code + QStringLiteral(") ") + d.globalRemarks[code].left(97)));
 }
 
+// With a list open, the header ends with the list's name and a part the list holds is marked "#" on its
+// line; without one, neither.
+TEST_P(CollectPartsListOn, TheOpenListNamesTheHeaderAndMarksItsParts) {
+    const QStringList line = First(QStringLiteral(
+        "SELECT a.FACTNO, a.ASSY_NO, a.FACTNOCHIL, a.PCS_NO FROM %1PCSSSE a JOIN %1PCS p ON p.FACTNO = "
+        "a.FACTNOCHIL AND p.PCS_NO = a.PCS_NO WHERE a.ITEM_SET = '' AND p.HIDEPARTNO <> 'T' ORDER BY "
+        "a.FACTNO, a.ASSY_NO, a.ITEM_NO"));
+    ASSERT_EQ(line.size(), 4);
+    const QString assembly = line[0] + '\t' + line[1];
+    program.header = QStringLiteral("TITLE  ");
+    PrintLayoutData layout;
+    SetDefaultPrintLayout(layout, PrintLayoutOptions{}, CatalogueFields{});
+    DrawingJobRequest request;
+    request.printDrawing = false;
+    const auto marks = [&](const PartsListData &d) {
+        RecordingCanvas canvas({2400, 3150}, 300, 300);
+        RunDrawingJob(canvas, layout, request, nullptr, 0, &d);
+        int n = 0;
+        for (int p = 1; p <= canvas.pageCount(); ++p)
+            n += int(canvas.texts(p).count(QStringLiteral("#")));
+        return n;
+    };
+
+    PartsListData d = CollectPartsList(assembly);
+    EXPECT_EQ(d.headerText, QStringLiteral("TITLE  "));
+    EXPECT_EQ(marks(d), 0);
+
+    program.listName = QStringLiteral("L1");
+    program.listed = {line[2] + '\t' + line[3]};
+    d = CollectPartsList(assembly);
+    EXPECT_EQ(d.headerText, QStringLiteral("TITLE  ( Shopping List: L1 )"));
+    EXPECT_EQ(PageHeaderText(assembly), d.headerText);
+    int lines = 0;
+    for (const PrintLink &l : d.lines)
+        lines += l.factNoChil == line[2] && l.pcsNo == line[3];
+    EXPECT_GE(marks(d), 1);
+    EXPECT_EQ(marks(d), lines);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, CollectPartsListOn, support::BothBackends, support::BackendName);
 
 } // namespace

@@ -89,6 +89,20 @@ TEST_F(ListFiles, LineFileDelimitedTrimsEveryColumn) {
                                 "\r\n"));
 }
 
+// Order systems read the whole quantities in five columns; a fractional quantity keeps its decimals
+// rather than being rounded to a whole one.
+TEST_F(ListFiles, FractionalQuantitiesKeepTheirDecimals) {
+    SetColumns(FieldListDetailFile, {6, 5});
+    TabShopList->dbseek(QStringLiteral("ABCD\tP1"), 0, 99);
+    TabShopList->ReadRecord();
+    TabShopList->QTY.value = 1.5;
+    TabShopList->put_recupdate();
+    ASSERT_EQ(WriteAsciiFile(false), 1);
+    EXPECT_EQ(Asc(), Pad("A7", 10) + "   12 \r\n" + Pad("P1", 10) + "  1.5 \r\n\r\n");
+    ASSERT_EQ(WriteAsciiFile(true), 1);
+    EXPECT_EQ(Asc(), QByteArray("A7\t12\t\r\nP1\t1.5\t\r\n\r\n"));
+}
+
 TEST_F(ListFiles, ALevelZeroListWritesEmptyLaterColumns) {
     CloseShoppingList();
     MakeList(QStringLiteral("old"), 0);

@@ -13,7 +13,9 @@
 #include "data/tables/assy_modif_log_table.h"
 #include "data/tables/part_table.h"
 #include "platform/message_box.h"
+#include "platform/widgets/print_setup.h"
 #include "tests/data/tables1_catalogue.h"
+#include "tests/support/modal_driver.h"
 #define PELMORA_QSTRING_PRINTTO // tables1_catalogue.h has it
 #include "tests/textedit/test_app.h"
 #include "util/load_text.h"
@@ -21,9 +23,12 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -305,6 +310,29 @@ TEST_F(EditorFrame, LogTextsOpenReadOnlyAndDisableTheirCaller) {
     frame->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(caller.isEnabled());
+}
+
+// Print offers "Print to File (PDF)" as every print dialog does, so a memo prints without a printer.
+TEST_F(EditorFrame, PrintOffersAPdfFileAndWritesTheMemo) {
+    MessageBoxRecorder boxes;
+    QPointer<CPelTextFrame> frame = Open(QStringLiteral("RTF"), false, false);
+    ASSERT_TRUE(frame);
+    const QString pdf = profileDir.filePath(QStringLiteral("memo.pdf"));
+    AppPrinter().setOutputFormat(QPrinter::PdfFormat);
+    AppPrinter().setOutputFileName(pdf);
+    bool offered = false, asked = false;
+    support::WhenModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QPrintDialog *>(w);
+        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+        asked = true;
+        offered = dialog->testOption(QAbstractPrintDialog::PrintToFile);
+        dialog->accept();
+    });
+    EXPECT_TRUE(frame->OnCommand(textcmd::Print));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(offered) << "the print dialog hides \"Print to File (PDF)\"";
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST(TextWindow, ShowsTheFileReadOnlyAndFreesItsOwner) {

@@ -22,13 +22,15 @@ class MailFakes {
 public:
     // exitCode: what both fakes answer.
     explicit MailFakes(int exitCode = 0) : m_oldPath(qgetenv("PATH")) {
+        // Each run keeps its arguments (and message) and appends one record to "runs".
         Write(QStringLiteral("xdg-email"),
-              QStringLiteral("for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"%1/xdg-args\"\nexit %2\n")
+              QStringLiteral("for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"%1/xdg-args\"\n"
+                             "echo xdg-email >> \"%1/runs\"\nexit %2\n")
                   .arg(m_dir.path())
                   .arg(exitCode));
         Write(QStringLiteral("sendmail"),
               QStringLiteral("for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"%1/sendmail-args\"\n"
-                             "cat > \"%1/sendmail-message\"\nexit %2\n")
+                             "cat > \"%1/sendmail-message\"\necho sendmail >> \"%1/runs\"\nexit %2\n")
                   .arg(m_dir.path())
                   .arg(exitCode));
         qputenv("PATH", m_dir.path().toLocal8Bit() + ':' + m_oldPath);
@@ -43,6 +45,10 @@ public:
     QByteArray SentMessage() const { return Read(QStringLiteral("sendmail-message")); }
     bool DialogRan() const { return QFile::exists(m_dir.filePath(QStringLiteral("xdg-args"))); }
     bool SendmailRan() const { return QFile::exists(m_dir.filePath(QStringLiteral("sendmail-args"))); }
+    // The programs that ran, one entry per run in order ("xdg-email", "sendmail").
+    QStringList Runs() const {
+        return QString::fromUtf8(Read(QStringLiteral("runs"))).split(u'\n', Qt::SkipEmptyParts);
+    }
     // Takes a program away, as on a desktop without it.
     void Remove(const QString &program) { QFile::remove(m_dir.filePath(program)); }
 

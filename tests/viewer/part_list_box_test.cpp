@@ -1,5 +1,6 @@
 // The lines of the "Selected parts" list from a small structure: hidden reference and hidden number, a
-// text line, a sub-assembly, an item of two lines, a set line and a member reached through two sets.
+// text line, a sub-assembly, an item of two lines, a set line, a member reached through two sets, and a
+// specification kept as a dictionary code.
 #include "tests/dialogs/relation_list_fixture.h"
 #include "tests/viewer/viewer_host_double.h"
 
@@ -18,13 +19,16 @@ QStringList Rows() {
     rows << "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO, ISSET, ISASSY, HIDEPARTNO, TYPE, MTYPE, "
             "VARIOUS) VALUES ('TS', 'HP', 'TD001', 'HS', '', '', 'F', 'T', '', '', '')"
          << "INSERT INTO SSE (FACTNO, ASSY_NO, DESCR, SPEC, INTERNO, ISPROD, HIDEASSY, HASSER) VALUES "
-            "('TS', 'H1', 'TD002', '', '', 'L', 'F', 'F')";
+            "('TS', 'H1', 'TD002', '', '', 'L', 'F', 'F')"
+         // A specification that is a dictionary code, as the catalogue's own parts have.
+         << "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO, ISSET, ISASSY, HIDEPARTNO, TYPE, MTYPE, "
+            "VARIOUS) VALUES ('TS', 'P7', 'TD001', 'TD002', '', '', 'F', 'F', '', '', '')";
     const char *lines[][8] = {
         // item, pos2, child, quantity, item set, hidden reference, sub-assembly
         {"    1", "", "P1", "2", "", "T", "F"},   {"    2", "", "HP", "1", "", "F", "F"},
         {"    3", "", "", "", "", "F", "F"},      {"    4", "", "A1", "1", "", "F", "T"},
         {"    5", "", "P2", "1", "", "F", "F"},   {"    5", "A", "P3", "3", "", "F", "F"},
-        {"    6", "", "K2", "1", "S2", "F", "F"},
+        {"    6", "", "K2", "1", "S2", "F", "F"}, {"    7", "", "P7", "1", "", "F", "F"},
     };
     for (const auto &l : lines)
         rows << QStringLiteral("INSERT INTO PCSSSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, "
@@ -85,6 +89,8 @@ TEST_P(PartListBox, LinesOfEveryKind) {
         // Only the item field when the chain breaks; nothing for a line no longer there.
         {"    6@S2@S9", {"    6 S2-S9\t"}},
         {"    9", {}},
+        // Description and specification in words.
+        {"    7", {"    7\tTS\tP7\t1\tPump housing Gear box"}},
     };
     for (const auto &c : cases) {
         TPartListBox box(QStringLiteral("TS\tH1\t"), QString(), {QString::fromLatin1(c.key)});

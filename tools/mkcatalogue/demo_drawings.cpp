@@ -649,7 +649,9 @@ QByteArray DemoHotspots(const QList<DemoBalloon> &balloons, double x0, double y0
         QByteArray key = QByteArray::number(b.item).rightJustified(5, ' ').left(7);
         key.resize(8, '\0');
         entries += key;
-        entries.append(char(0)); // kind 0, no extra text
+        // A balloon stands for its line: kinds 1 to 3, whose light colours keep its number readable (kind 0
+        // marks areas that are no part), no extra text.
+        entries.append(char(1 + i % 3));
         entries.append(char(0));
         Le16(entries, 4000 + int(points.size() / 2));
         Le16(entries, 4);

@@ -58,7 +58,8 @@ QByteArray DemoHotspots(int sequence, const QList<int> &items, const QList<QStri
     const QList<Balloon> balloons = Balloons(width, height, sequence, items);
     for (int i = 0; i < balloons.size() && i < itemKeys.size(); ++i) {
         const Balloon &b = balloons[i];
-        const int kind = i % 7 == 6 ? 5 : i % 5;
+        // Balloons are parts' hotspots (kinds 1 to 5); kind 0 marks the part's own area below.
+        const int kind = i % 7 == 6 ? 5 : 1 + i % 4;
         hotspots.push_back(
             Area(itemKeys[i], kind, X(b.bx - b.r), Y(b.by - b.r), X(b.bx + b.r), Y(b.by + b.r), true));
     }
