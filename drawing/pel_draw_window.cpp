@@ -23,6 +23,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <new>
 
 bool CursorHidden = false;
 int CursorHold = 0;
@@ -123,19 +124,21 @@ void TPelDrawWindow::BuildDrawingPath() {
     const ::DrawingPath p =
         ::BuildDrawingPath(store.CurrentDrawingRow(), store.StoresDrawings(), DrawOptions().DrawingFolder());
     DrawingPath = p.path;
+    DrawingRoot = p.root;
     PathIsVector = p.isVector;
     PathIsDgn = p.isDgn;
 }
 
 void TPelDrawWindow::SetDrawingPath(const QString &path, bool isVector, bool isDgn) {
     DrawingPath = path.left(DrawingPathMax);
+    DrawingRoot.clear();
     PathIsVector = isVector;
     PathIsDgn = isDgn;
 }
 
 int TPelDrawWindow::DetectDrawingType() {
     DrawingStore &store = m_store ? *m_store : CatalogueDrawingStore();
-    ::DrawingPath p{DrawingPath, PathIsVector, PathIsDgn};
+    ::DrawingPath p{DrawingPath, PathIsVector, PathIsDgn, DrawingRoot};
     Detection d = DetectDrawing(store, p, NoteSource ? NoteItemIndex : 0);
     PcxMarked = d.pcx;
     if (d.clearPathFlags)
@@ -192,7 +195,18 @@ int TPelDrawWindow::OpenKindReader() {
     int rc;
     {
         WaitCursor wait;
-        rc = reader->Open(data);
+        try {
+            rc = reader->Open(data);
+        } catch (const std::bad_alloc &) {
+            rc = LoadNoMemory; // a reader's tables beyond the memory there is
+        }
+    }
+    // A drawing larger than a reader may hold is refused, and said once, naming it.
+    if (rc == LoadNoMemory) {
+        const QString name = QFileInfo(DrawingPath).fileName();
+        ShowMessageBox(QStringLiteral("%1 is larger than can be shown: not enough memory.")
+                           .arg(name.isEmpty() ? QStringLiteral("The drawing") : name),
+                       MB_OK | MB_ICONWARNING, QStringLiteral(" "));
     }
     if (rc != LoadOk)
         return rc;
@@ -448,8 +462,11 @@ int TPelDrawWindow::LoadDrawing(int unloadOnly) {
     DrawingLoaded = result == LoadOk;
     ShowLoadError = result != LoadNothing;
     LoadResult = result;
+    AnnotationKey = {};
     if (result != LoadNothing) {
         if (CatalogueDrawing && result == LoadOk) {
+            if (m_overlays)
+                AnnotationKey = OverlayData().ShownDrawingKey();
             DrawOptionStore &o = DrawOptions();
             LoadHotspots();
             if (o.Get(DrawOption::AO))
