@@ -124,19 +124,21 @@ void TPelDrawWindow::BuildDrawingPath() {
     const ::DrawingPath p =
         ::BuildDrawingPath(store.CurrentDrawingRow(), store.StoresDrawings(), DrawOptions().DrawingFolder());
     DrawingPath = p.path;
+    DrawingRoot = p.root;
     PathIsVector = p.isVector;
     PathIsDgn = p.isDgn;
 }
 
 void TPelDrawWindow::SetDrawingPath(const QString &path, bool isVector, bool isDgn) {
     DrawingPath = path.left(DrawingPathMax);
+    DrawingRoot.clear();
     PathIsVector = isVector;
     PathIsDgn = isDgn;
 }
 
 int TPelDrawWindow::DetectDrawingType() {
     DrawingStore &store = m_store ? *m_store : CatalogueDrawingStore();
-    ::DrawingPath p{DrawingPath, PathIsVector, PathIsDgn};
+    ::DrawingPath p{DrawingPath, PathIsVector, PathIsDgn, DrawingRoot};
     Detection d = DetectDrawing(store, p, NoteSource ? NoteItemIndex : 0);
     PcxMarked = d.pcx;
     if (d.clearPathFlags)

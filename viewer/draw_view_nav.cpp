@@ -13,7 +13,9 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "shopping/list_commands.h"
+#include "textedit/text_edit_request.h"
 #include "util/text_helpers.h"
+#include "util/viewer_link.h"
 #include "viewer/assembly_tree.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
@@ -157,6 +159,7 @@ void TDrawViewWnd::CloseItemWindows() {
             QMetaObject::invokeMethod(AttachedTextWindow, "close", Qt::QueuedConnection);
         AttachedText = false;
     }
+    PostCloseTextEditor(); // through its save question
 }
 
 void TDrawViewWnd::PositionItemTables() {
@@ -470,7 +473,8 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
         const ViewRequest r = ParseViewRequest(int(wParam), text);
         if (r.HasListRequest) {
             RequestText = r.ListRequest.left(RequestTextSize);
-            PostAppMessage(this, UM_DDEREQUEST, 2, 0, RequestText);
+            // Only outside requests carry a list: it waits, as they do, for a modal window to close.
+            PostAppMessage(this, UM_DDEREQUEST, 2, OutsideRequest, RequestText);
         }
         setFocus();
         FoundPosition = r.FoundPosition;

@@ -15,6 +15,7 @@
 #include "print/print_screen.h"
 #include "shopping/save_drawing.h"
 #include "shopping/shop_services.h"
+#include "textedit/text_edit_request.h"
 #include "util/load_text.h"
 #include "util/viewer_link.h"
 #include "viewer/command_bar.h"
@@ -68,6 +69,8 @@ TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent
             MoreInternalNames << QLatin1Char(c) + value;
     }
     PrimaryDrawWindow = this;
+    // The viewer's data in the chosen text language while it is open.
+    SetViewerTextLanguage(::ViewerOption("UL"));
     ::AutoSearchDone = DrawViewOpenFlags.OpenedByRequest != 0;
     shopLink_ = MakeShopViewerLink(*this);
     listFrame_ = MakeListCommandsFrame(*this);
@@ -128,10 +131,20 @@ ViewHotspots &TDrawViewWnd::HotspotSource() {
 }
 
 TDrawViewWnd::~TDrawViewWnd() {
+    CloseTextEditorWithView();
     if (ShopViewer() == shopLink_.get())
         SetShopViewer(nullptr);
-    if (PrimaryDrawWindow == this)
+    if (PrimaryDrawWindow == this) {
         PrimaryDrawWindow.clear();
+        SetViewerTextLanguage(0);
+    }
+}
+
+void TDrawViewWnd::CloseTextEditorWithView() {
+    if (editorAskedToClose_)
+        return;
+    editorAskedToClose_ = true;
+    PostCloseTextEditor();
 }
 
 namespace {
@@ -174,9 +187,11 @@ private:
 };
 
 // True when the message is an outside request taken inside a modal window's event loop: then it is held.
+// The modal windows' own requests (View Selected of the parents list) are served at once.
 bool HoldWhileModal(TDrawViewWnd *pane, const AppMessageEvent &event) {
-    const bool outside = (event.msg() == UM_NAVIGATE && event.wParam() >= 100 && event.wParam() <= 103) ||
-                         event.msg() == UM_DDEREQUEST;
+    const bool outside = event.lParam() == OutsideRequest &&
+                         ((event.msg() == UM_NAVIGATE && event.wParam() >= 100 && event.wParam() <= 103) ||
+                          event.msg() == UM_DDEREQUEST);
     if (!outside || !QApplication::activeModalWidget())
         return false;
     HeldRequests *held = nullptr;

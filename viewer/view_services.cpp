@@ -38,10 +38,9 @@ void ViewRelations::GotoPart() {
 
 QStringList ViewRelations::CurrentLine() {
     const TDrawViewWnd *v = PrimaryDrawView();
-    if (!v || v->LinkPositionKey.isEmpty())
+    if (!v || v->ResolvedLine.assembly != v->CurrentAssemblyKey)
         return {};
-    const QStringList position = v->LinkPositionKey.split(QLatin1Char('|'));
-    return {position.value(0), position.value(1).section(QLatin1Char('@'), 0, 0)};
+    return {v->ResolvedLine.itemNo, v->ResolvedLine.posNo};
 }
 
 bool ViewRelations::TreeMode() {
@@ -161,7 +160,15 @@ void ViewOverlays::Command(int command) {
 }
 
 int ViewOverlays::RunMenu(QWidget *owner, const QList<HotspotMenuItem> &items, QPoint screen) {
-    return RunQtMenu(owner, items, screen);
+    // A line in another language is written in that language's font.
+    QList<HotspotMenuItem> shown = items;
+    for (HotspotMenuItem &i : shown) {
+        bool slot = false;
+        const int language = i.language.toInt(&slot);
+        if (slot)
+            i.font = ::Service<ViewerHost>::Get().LanguageFont(language);
+    }
+    return RunQtMenu(owner, shown, screen);
 }
 
 int ViewOverlays::Option(const QString &name) {

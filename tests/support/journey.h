@@ -31,7 +31,8 @@ using support::Backend;
 // The running program on one back end. Ok() is false (Why()) when it could not start.
 class Program {
 public:
-    explicit Program(Backend backend);
+    explicit Program(Backend backend,
+                     support::LanguageNumbers languages = support::LanguageNumbers::Consecutive);
     ~Program();
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
@@ -105,6 +106,8 @@ struct Journey {
     // Answers to the dialogs that showing the starting item opens (the drawing choice of an assembly
     // with several drawings).
     std::vector<Answer> startAnswers = {};
+    // The generated catalogue it runs on.
+    support::LanguageNumbers languages = support::LanguageNumbers::Consecutive;
 };
 
 // Runs one row on one back end, adding test failures; skips when the back end is not there.
@@ -128,6 +131,16 @@ struct XrefLine {
     QString part, assembly, item, position;
 };
 XrefLine LineWithXref();
+
+// Chooses the entry of `command` in the next popup menu that opens, as the keyboard would; a failure
+// when the menu has no such entry.
+void WhenPopupChoose(int command);
+
+// The answer to Customize Parts List: the cross-reference column ("X") moved to the shown fields, then OK.
+void ShowCrossReferenceColumn(QWidget *editor);
+
+// The parts-list row of a structure line (item and position, set-member rows left out); 0 when none.
+int PartsListRow(Program &p, const XrefLine &line);
 
 // For parameterised tests over the rows of a table and both back ends.
 struct Case {
