@@ -13,7 +13,8 @@ namespace {
 
 bool ShownScheme(const QUrl &url) {
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file");
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("file");
 }
 
 // The pane's page: links to what the browser does not show go outside, and addresses of other schemes (a
@@ -53,8 +54,10 @@ public:
         page_->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
         page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
         view_->setPage(page_);
-        QObject::connect(view_, &QWebEngineView::loadFinished, view_, [host](bool ok) { host->PageLoaded(ok); });
-        QObject::connect(view_, &QWebEngineView::printFinished, view_, [host](bool ok) { host->PrintEnded(ok); });
+        QObject::connect(view_, &QWebEngineView::loadFinished, view_,
+                         [host](bool ok) { host->PageLoaded(ok); });
+        QObject::connect(view_, &QWebEngineView::printFinished, view_,
+                         [host](bool ok) { host->PrintEnded(ok); });
         QObject::connect(page_, &QWebEnginePage::pdfPrintingFinished, view_,
                          [host](const QString &, bool ok) { host->PrintEnded(ok); });
         // A document on the web that the browser does not show is not downloaded: it goes outside.
