@@ -23,6 +23,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <new>
 
 bool CursorHidden = false;
 int CursorHold = 0;
@@ -192,7 +193,18 @@ int TPelDrawWindow::OpenKindReader() {
     int rc;
     {
         WaitCursor wait;
-        rc = reader->Open(data);
+        try {
+            rc = reader->Open(data);
+        } catch (const std::bad_alloc &) {
+            rc = LoadNoMemory; // a reader's tables beyond the memory there is
+        }
+    }
+    // A drawing larger than a reader may hold is refused, and said once, naming it.
+    if (rc == LoadNoMemory) {
+        const QString name = QFileInfo(DrawingPath).fileName();
+        ShowMessageBox(QStringLiteral("%1 is larger than can be shown: not enough memory.")
+                           .arg(name.isEmpty() ? QStringLiteral("The drawing") : name),
+                       MB_OK | MB_ICONWARNING, QStringLiteral(" "));
     }
     if (rc != LoadOk)
         return rc;

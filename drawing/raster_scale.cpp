@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -52,9 +53,8 @@ QImage BoxReduce(const QImage &mono, int k) {
     QImage out(ow, oh, QImage::Format_Grayscale8);
     if (out.isNull())
         return out;
-    std::vector<int> column(std::size_t(w) + 8);
-    for (int x = 0; x < w + 8; ++x)
-        column[std::size_t(x)] = x < w ? x / k : ow; // bits past the width go to a spare bucket
+    // Bits past the width go to a spare bucket.
+    const auto column = [w, k, ow](int x) { return x < w ? x / k : ow; };
     const int bytes = (w + 7) / 8;
     const auto rowsOf = [&](int from, int to) {
         std::vector<int> sums(std::size_t(ow) + 1);
@@ -69,13 +69,13 @@ QImage BoxReduce(const QImage &mono, int k) {
                     if (!v)
                         continue;
                     const int x = b * 8;
-                    const int c0 = column[std::size_t(x)];
-                    if (c0 == column[std::size_t(x + 7)]) {
+                    const int c0 = column(x);
+                    if (c0 == column(x + 7)) {
                         sums[std::size_t(c0)] += std::popcount(v);
                     } else {
                         for (int i = 0; i < 8; ++i)
                             if (v & (0x80u >> i))
-                                ++sums[std::size_t(column[std::size_t(x + i)])];
+                                ++sums[std::size_t(column(x + i))];
                     }
                 }
             }
@@ -186,40 +186,6 @@ QImage ScaleGrey(const QImage &grey, QSize size) {
     return out;
 }
 
-// Where each source sample goes when `from` samples are reduced to `to` (to <= from): a sample
-// covers at most two output samples, `first` getting `share` (in 1/256) and the next the rest.
-// `totals` holds each output sample's sum of shares, so that a wholly black area gives 0 and a white
-// one 255 whatever the rounding.
-struct Split {
-    struct Sample {
-        int first, share;
-    };
-    std::vector<Sample> samples;
-    std::vector<int> totals;
-};
-
-Split SplitOf(int from, int to) {
-    Split s;
-    s.samples.resize(std::size_t(from));
-    s.totals.assign(std::size_t(to) + 1, 0);
-    const double toShare = 256.0 / to;
-    int c = 0;
-    qint64 edge = from; // the end of output sample c
-    for (int i = 0; i < from; ++i) {
-        // Sample i covers [i * to, (i + 1) * to) in output units of 1/from.
-        const qint64 a = qint64(i) * to, b = a + to;
-        if (a >= edge) {
-            ++c;
-            edge += from;
-        }
-        const int share = b <= edge ? 256 : int(double(edge - a) * toShare);
-        s.samples[std::size_t(i)] = {c, share};
-        s.totals[std::size_t(c)] += share;
-        s.totals[std::size_t(c) + 1] += 256 - share;
-    }
-    return s;
-}
-
 // The set bits of a word, without the processor's own instruction (not in the base x86-64 set).
 inline quint64 Ones(quint64 v) {
     v -= (v >> 1) & 0x5555555555555555u;
@@ -267,7 +233,7 @@ QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
     QImage out(size, rgb ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
     if (out.isNull())
         return out;
-    const Split xs = SplitOf(w, ow), ys = SplitOf(h, oh);
+    const AreaSplit xs(w, ow), ys(h, oh);
     // The pixels of a word (bit 63 its first) whose first output column is `column`, and of those
     // the one split with the next column (if any) with its share of `column` (256 when none). A
     // group of at most eight pixels is counted by a table (`shift` brings it to the low byte).
@@ -278,50 +244,66 @@ QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
         int shift = 0;
         bool wide = false;
     };
-    std::vector<Group> groups;
-    std::vector<quint32> groupOf(static_cast<std::size_t>(w));
-    for (int x = 0; x < w;) {
-        const int first = xs.samples[std::size_t(x)].first, wordEnd = std::min(w, (x | 63) + 1);
+    // The share of each column's last pixel (256: not split).
+    std::vector<quint32> lastShare(std::size_t(ow) + 1, 256);
+    for (int c = 0; c < ow; ++c)
+        lastShare[std::size_t(c)] = quint32(xs.Share(xs.Start(c + 1) - 1));
+    // The group of word k that holds pixel x, whose column is at or after `column` (moved on to it:
+    // along a row the columns come in order, so finding them costs a step per column at most).
+    const auto groupAt = [&](int k, int x, int &column) {
+        while (xs.Start(column + 1) <= x)
+            ++column;
         Group g;
-        g.column = first;
-        int end = x;
-        for (; end < wordEnd && xs.samples[std::size_t(end)].first == first; ++end) {
-            const quint64 bit = quint64(1) << (63 - (end & 63));
-            g.bits |= bit;
-            if (xs.samples[std::size_t(end)].share < 256) {
-                g.split = bit;
-                g.share = quint32(xs.samples[std::size_t(end)].share);
-            }
+        g.column = column;
+        const int start = std::max(xs.Start(g.column), 64 * k), next = xs.Start(g.column + 1);
+        const int end = std::min({next, 64 * k + 64, w});
+        const int lo = start - 64 * k, hi = end - 64 * k;
+        g.bits = (~quint64(0) >> lo) & (hi == 64 ? ~quint64(0) : ~(~quint64(0) >> hi));
+        if (lastShare[std::size_t(g.column)] < 256 && next - 1 < end) {
+            g.split = quint64(1) << (63 - ((next - 1) & 63));
+            g.share = lastShare[std::size_t(g.column)];
         }
         g.shift = 63 - ((end - 1) & 63);
-        g.wide = end - x > 8;
-        std::fill(groupOf.begin() + x, groupOf.begin() + end, quint32(groups.size()));
-        groups.push_back(g);
-        x = end;
+        g.wide = end - start > 8;
+        return g;
+    };
+    // A reduction by a factor of 16 or less finds its groups in a table by pixel (at most 16 entries
+    // per output column): the common pages reduce at the speed of a lookup.
+    std::vector<Group> groups;
+    std::vector<quint32> groupOf;
+    if (qint64(w) <= 16 * qint64(ow)) {
+        groupOf.resize(std::size_t(w));
+        int column = 0;
+        for (int x = 0; x < w;) {
+            const Group g = groupAt(x >> 6, x, column);
+            const int end = 64 * (x >> 6) + 64 - g.shift;
+            std::fill(groupOf.begin() + x, groupOf.begin() + end, quint32(groups.size()));
+            groups.push_back(g);
+            x = end;
+        }
     }
-    // The source rows of each output row: those wholly inside it, and the rows split with the row
+    // The source rows of an output row: those wholly inside it, and the rows split with the row
     // above and below, each with its share of this one.
     struct Rows {
         int top = -1, bottom = -1, first = 0, end = 0;
         quint32 topShare = 0, bottomShare = 0;
     };
-    std::vector<Rows> rows(static_cast<std::size_t>(oh));
-    for (int y = 0; y < h; ++y) {
-        const Split::Sample &s = ys.samples[std::size_t(y)];
-        Rows &r = rows[std::size_t(s.first)];
-        if (s.share == 256) {
-            if (r.end == r.first)
-                r.first = y;
-            r.end = y + 1;
-        } else {
-            r.bottom = y;
-            r.bottomShare = quint32(s.share);
-            if (s.first + 1 < oh) {
-                rows[std::size_t(s.first) + 1].top = y;
-                rows[std::size_t(s.first) + 1].topShare = quint32(256 - s.share);
+    const auto rowsOf = [&](int oy) {
+        Rows r;
+        r.first = ys.Start(oy);
+        r.end = ys.Start(oy + 1);
+        if (const int share = ys.Share(r.end - 1); share < 256) {
+            r.bottom = --r.end;
+            r.bottomShare = quint32(share);
+        }
+        if (oy > 0) {
+            if (const int share = ys.Share(r.first - 1); share < 256) {
+                r.top = r.first - 1;
+                r.topShare = quint32(256 - share);
             }
         }
-    }
+        return r;
+    };
     // Black shares of the output row by column, with a bit per column that may hold black.
     const std::size_t masks = std::size_t(ow) / 64 + 1;
     std::vector<quint64> acc(std::size_t(ow) + 2, 0), inked(masks, 0);
@@ -346,7 +328,7 @@ QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
     std::vector<quint64> white(static_cast<std::size_t>(fullWords));
     std::array<quint64, 32> count{}; // bit j of the number of whole rows black at each pixel
     for (int oy = 0; oy < oh; ++oy) {
-        const Rows &r = rows[std::size_t(oy)];
+        const Rows r = rowsOf(oy);
         const uchar *top = r.top >= 0 ? mono.constScanLine(r.top) : nullptr;
         const uchar *bottom = r.bottom >= 0 ? mono.constScanLine(r.bottom) : nullptr;
         whole.clear();
@@ -369,6 +351,7 @@ QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
             mark(bottom);
         for (const uchar *line : whole)
             mark(line);
+        int column = 0;
         for (int k = 0; k < words; ++k) {
             if (k < fullWords && white[std::size_t(k)] == ~quint64(0))
                 continue;
@@ -386,7 +369,10 @@ QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
                 }
             }
             while (any) {
-                const Group &g = groups[groupOf[std::size_t(64 * k + std::countl_zero(any))]];
+                const int x = 64 * k + std::countl_zero(any);
+                Group found;
+                const Group &g =
+                    groupOf.empty() ? (found = groupAt(k, x, column)) : groups[groupOf[std::size_t(x)]];
                 // Shares of the pixels wholly inside the column, and of the split one.
                 const auto shares = [&](auto ones) {
                     quint64 inner = topShare * ones(t) + bottomShare * ones(b);
@@ -417,6 +403,20 @@ QImage AreaReduceMono(const QImage &mono, QSize size, QImage::Format format) {
 
 } // namespace
 
+AreaSplit::AreaSplit(int from, int to) : m_from(from), m_to(to) {
+    m_start.resize(std::size_t(to) + 1);
+    for (int c = 0; c <= to; ++c)
+        m_start[std::size_t(c)] = int((qint64(c) * from + to - 1) / to);
+    totals.assign(std::size_t(to) + 1, 0);
+    for (int c = 0; c < to; ++c) {
+        // Every output sample holds the start of at least one source sample (to <= from).
+        const int n = m_start[std::size_t(c) + 1] - m_start[std::size_t(c)];
+        const int share = Share(m_start[std::size_t(c) + 1] - 1);
+        totals[std::size_t(c)] += 256 * (n - 1) + share;
+        totals[std::size_t(c) + 1] += 256 - share;
+    }
+}
+
 MonoRunReduction::MonoRunReduction(QSize page, QSize size, QImage::Format format) {
     const int w = page.width(), h = page.height(), ow = size.width(), oh = size.height();
     if (w <= 0 || h <= 0 || ow <= 0 || oh <= 0 || ow > w || oh > h || (ow == w && oh == h))
@@ -425,34 +425,32 @@ MonoRunReduction::MonoRunReduction(QSize page, QSize size, QImage::Format format
     m_out = QImage(size, m_rgb ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
     if (m_out.isNull())
         return;
-    m_width = w;
-    m_rows = h;
-    const Split xs = SplitOf(w, ow), ys = SplitOf(h, oh);
-    // A pixel's shares go to its columns in order, so that the shares of the pixels before x fill the
-    // columns one after another: a run's share of a column is where the two ranges meet.
-    m_columnOf.resize(std::size_t(w));
-    for (int x = 0; x < w; ++x)
-        m_columnOf[std::size_t(x)] = xs.samples[std::size_t(x)].first;
-    m_bounds.assign(std::size_t(ow) + 2, 0);
-    for (int c = 0; c <= ow; ++c)
-        m_bounds[std::size_t(c) + 1] = m_bounds[std::size_t(c)] + xs.totals[std::size_t(c)];
-    m_rowFirst.resize(std::size_t(h));
-    m_rowShare.resize(std::size_t(h));
-    for (int y = 0; y < h; ++y) {
-        m_rowFirst[std::size_t(y)] = ys.samples[std::size_t(y)].first;
-        m_rowShare[std::size_t(y)] = ys.samples[std::size_t(y)].share;
+    try {
+        m_width = w;
+        m_rows = h;
+        m_xs.emplace(w, ow);
+        m_ys.emplace(h, oh);
+        const AreaSplit &xs = *m_xs, &ys = *m_ys;
+        // A pixel's shares go to its columns in order, so that the shares of the pixels before x fill the
+        // columns one after another: a run's share of a column is where the two ranges meet.
+        m_bounds.assign(std::size_t(ow) + 2, 0);
+        for (int c = 0; c <= ow; ++c)
+            m_bounds[std::size_t(c) + 1] = m_bounds[std::size_t(c)] + xs.totals[std::size_t(c)];
+        m_rowTotals = ys.totals;
+        m_perColumn.assign(std::size_t(ow) + 2, 0.0);
+        for (int x = 0; x < ow; ++x)
+            if (xs.totals[std::size_t(x)] > 0)
+                m_perColumn[std::size_t(x)] = 255.0 / xs.totals[std::size_t(x)];
+        for (int i = 0; i < 2; ++i) {
+            m_acc[i].assign(std::size_t(ow) + 2, 0);
+            m_inked[i].assign(std::size_t(ow) / 64 + 1, 0);
+        }
+        m_weight[0] = quint64(ys.Share(0));
+        m_weight[1] = oh > 1 ? quint64(256 - ys.Share(0)) : 0;
+
+    } catch (const std::bad_alloc &) {
+        m_out = QImage(); // no fit made on the way: the window makes it from the page
     }
-    m_rowTotals = ys.totals;
-    m_perColumn.assign(std::size_t(ow) + 2, 0.0);
-    for (int x = 0; x < ow; ++x)
-        if (xs.totals[std::size_t(x)] > 0)
-            m_perColumn[std::size_t(x)] = 255.0 / xs.totals[std::size_t(x)];
-    for (int i = 0; i < 2; ++i) {
-        m_acc[i].assign(std::size_t(ow) + 2, 0);
-        m_inked[i].assign(std::size_t(ow) / 64 + 1, 0);
-    }
-    m_weight[0] = quint64(m_rowShare[0]);
-    m_weight[1] = oh > 1 ? quint64(256 - m_rowShare[0]) : 0;
 }
 
 void MonoRunReduction::AddRun(int from, int to) {
@@ -463,7 +461,7 @@ void MonoRunReduction::AddRun(int from, int to) {
     if (from == to)
         return;
     const int last = m_out.width();
-    int c = m_columnOf[std::size_t(from)];
+    int c = m_xs->First(from);
     qint64 at = qint64(from) * 256;
     const qint64 end = qint64(to) * 256;
     quint64 *acc0 = m_acc[0].data(), *acc1 = m_acc[1].data();
@@ -490,7 +488,7 @@ void MonoRunReduction::EndRow() {
         return;
     if (++m_y == m_rows)
         return;
-    const int first = m_rowFirst[std::size_t(m_y)], share = m_rowShare[std::size_t(m_y)];
+    const int first = m_ys->First(m_y), share = m_ys->Share(m_y);
     while (m_oy < first)
         FinishOutputRow();
     m_weight[0] = quint64(share);
@@ -530,7 +528,8 @@ QImage ReduceMono(const QImage &mono, QSize size, QImage::Format format) {
     return ScaleGrey(grey, size);
 }
 
-QImage ScaleLevel(const QImage &image, QSize size, QImage::Format format) {
+// ScaleLevel, its tables' allocation failures left to the caller.
+static QImage ScaleLevelOrThrow(const QImage &image, QSize size, QImage::Format format) {
     if (image.format() == QImage::Format_Mono)
         return ReduceMono(image, size, format);
     if (image.format() == QImage::Format_Grayscale8 && size.width() <= image.width() &&
@@ -539,6 +538,14 @@ QImage ScaleLevel(const QImage &image, QSize size, QImage::Format format) {
     const bool reduce = size.width() < image.width() || size.height() < image.height();
     return image.scaled(size, Qt::IgnoreAspectRatio,
                         reduce ? Qt::SmoothTransformation : Qt::FastTransformation);
+}
+
+QImage ScaleLevel(const QImage &image, QSize size, QImage::Format format) {
+    try {
+        return ScaleLevelOrThrow(image, size, format);
+    } catch (const std::bad_alloc &) {
+        return {}; // the caller says there is not enough memory
+    }
 }
 
 void DrawMonoScaled(QPainter &painter, const QImage &image, const QRectF &source, const QRectF &target) {

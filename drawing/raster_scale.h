@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRectF>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -19,6 +20,32 @@ QImage ScaleLevel(const QImage &image, QSize size, QImage::Format format = QImag
 
 // Paints part `source` of the image onto `target`: smooth when reducing, pixels kept when enlarging.
 void DrawMonoScaled(QPainter &painter, const QImage &image, const QRectF &source, const QRectF &target);
+
+// Where each source sample goes when `from` samples are reduced to `to` (to <= from): a sample
+// covers at most two output samples, the first getting `Share` (in 1/256) and the next the rest.
+// Sample i covers [i * to, (i + 1) * to) and output sample c [c * from, (c + 1) * from) in units of
+// 1/(from * to) of the line. Only the last sample starting in an output sample can be split, so the
+// tables are by output sample: the page's own size costs nothing until its samples come.
+// `totals` holds each output sample's sum of shares, so that a wholly black area gives 0 and a white
+// one 255 whatever the rounding.
+class AreaSplit {
+public:
+    AreaSplit(int from, int to);
+    // The output sample where sample i starts.
+    int First(int i) const { return int(qint64(i) * m_to / m_from); }
+    // The first source sample starting in output sample c (c <= to).
+    int Start(int c) const { return m_start[std::size_t(c)]; }
+    // Sample i's share of its first output sample.
+    int Share(int i) const {
+        const qint64 a = qint64(i) * m_to, edge = (qint64(First(i)) + 1) * m_from;
+        return a + m_to <= edge ? 256 : int(double(edge - a) * (256.0 / m_to));
+    }
+    std::vector<int> totals;
+
+private:
+    int m_from, m_to;
+    std::vector<int> m_start;
+};
 
 // ReduceMono's area reduction made while a page is decoded: the black runs of each row in turn,
 // top to bottom, and the same picture as ReduceMono of the whole page to a smaller `size` (null when
@@ -40,11 +67,11 @@ private:
     QImage m_out;
     bool m_rgb = false;
     int m_width = 0, m_rows = 0, m_y = 0, m_oy = 0;
-    std::vector<int> m_columnOf;                          // each pixel's first output column
-    std::vector<qint64> m_bounds;                         // where each column's shares start, in 1/256 pixel
-    std::vector<int> m_rowFirst, m_rowShare, m_rowTotals; // by source row; totals by output row
-    std::vector<double> m_perColumn;                      // 255 over each column's total of shares
-    quint64 m_weight[2] = {0, 0};  // the current row's shares of output rows m_oy and m_oy + 1
-    std::vector<quint64> m_acc[2]; // black shares of output rows m_oy and m_oy + 1
+    std::optional<AreaSplit> m_xs, m_ys;
+    std::vector<qint64> m_bounds;    // where each column's shares start, in 1/256 pixel
+    std::vector<int> m_rowTotals;    // by output row
+    std::vector<double> m_perColumn; // 255 over each column's total of shares
+    quint64 m_weight[2] = {0, 0};    // the current row's shares of output rows m_oy and m_oy + 1
+    std::vector<quint64> m_acc[2];   // black shares of output rows m_oy and m_oy + 1
     std::vector<quint64> m_inked[2];
 };

@@ -1,3 +1,4 @@
+#include "platform/web_engine_setup.h"
 #include "shell/command_line.h"
 #include "shell/viewer_app.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char **argv) {
         std::fputs(CommandLineHelp().toLocal8Bit().constData(), stdout);
         return 0;
     }
+    PrepareWebEngine();
     CViewerApp app(argc, argv);
     return app.Run();
 }

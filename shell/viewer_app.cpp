@@ -77,6 +77,15 @@ void RegisterDocTemplates(CDocTemplateList &templates) {
     InstallTextWindowFrame(*templates.byId(IDR_TEXTWINDOW));
 }
 
+void SetServiceManualHosts() {
+    // PDF manuals are shown by the program's own PDF pane, which is always there (it counts as the
+    // reader found; no full PDF application is), HTML manuals by its own HTML pane.
+    AcrobatFound = false;
+    ReaderFound = true;
+    BrowserInstalled = true;
+    BrowserEnabled = BrowserInstalled;
+}
+
 bool CViewerApp::InitInstance() {
     VersionText = QStringLiteral("5.20.0044TS");
 
@@ -93,12 +102,7 @@ bool CViewerApp::InitInstance() {
     IniFileName = QStringLiteral("PELMORA.INI");
     AppTitle = QStringLiteral("Pelmora");
 
-    // PDF manuals are shown by the program's own PDF pane, which is always there (it counts as the
-    // reader found; no full PDF application is), HTML manuals by its own HTML pane.
-    AcrobatFound = false;
-    ReaderFound = true;
-    BrowserInstalled = true;
-    BrowserEnabled = BrowserInstalled;
+    SetServiceManualHosts();
 
     ScreenFontId = 17;
     DefaultGuiFont = font();

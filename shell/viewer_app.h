@@ -59,6 +59,9 @@ extern CViewerApp *theApp;
 // frame installs with them); InitInstance runs it, and the journeys' program start.
 void RegisterDocTemplates(CDocTemplateList &templates);
 
+// The hosts of the service manuals the start-up finds: the program's own PDF and HTML panes.
+void SetServiceManualHosts();
+
 // Resource numbers of the three document templates.
 constexpr int IDR_DRAWVIEW = 287;
 constexpr int IDR_NOTESVIEW = 290;

@@ -1,123 +1,137 @@
 #include "viewer/html_pane.h"
 
+#include "platform/widgets/print_setup.h"
 #include "viewer/service_topic.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImage>
 #include <QInputDialog>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFindTextResult>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 
 namespace {
 
-// A web page that does not answer in this time is given up.
-constexpr int FetchTimeoutMs = 30000;
+bool ShownScheme(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("file");
+}
+
+// The pane's page: links to what the engine does not show go to the desktop, and addresses of other
+// schemes (a script address, a program's own scheme) are not followed.
+class ServicePage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override {
+        // Pages, frames and what they load themselves (about:blank, data: pictures) are the engine's.
+        if (type != NavigationTypeLinkClicked)
+            return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        if (!ShownScheme(url))
+            return false;
+        if (url.isLocalFile() && !HtmlPaneShowsFile(url.toLocalFile())) {
+            ServiceOpenUrl(url);
+            return false;
+        }
+        return true;
+    }
+
+    // A link meant for a new window opens in the pane.
+    QWebEnginePage *createWindow(WebWindowType) override { return this; }
+};
 
 } // namespace
 
 bool HtmlPaneShowsFile(const QString &path) {
-    static const QStringList shown = {"htm", "html", "txt", "gif", "jpg", "jpeg", "png", "bmp", "xbm", "svg"};
+    static const QStringList shown = {"htm",  "html", "xhtml", "txt", "gif", "jpg",
+                                      "jpeg", "png",  "bmp",   "xbm", "svg", "pdf"};
     return shown.contains(QFileInfo(path).suffix().toLower());
 }
 
-TServiceHtml::TServiceHtml(QWidget *parent) : QTextBrowser(parent) {
+TServiceHtml::TServiceHtml(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TServiceHtml"));
-    setOpenLinks(true);
-    setOpenExternalLinks(false);
-    // Links to documents the pane does not show go to the desktop.
-    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
-        if (url.isLocalFile() && !HtmlPaneShowsFile(url.toLocalFile()))
-            ServiceOpenUrl(url);
-    });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
 }
 
 TServiceHtml::~TServiceHtml() {
-    Stop();
+    // The page goes before the view that shows it.
+    if (view_)
+        delete view_->page();
+}
+
+QWebEngineView *TServiceHtml::EnsureEngine() {
+    if (view_)
+        return view_;
+    view_ = new QWebEngineView(this);
+    view_->setObjectName(QStringLiteral("HtmlEngine"));
+    auto *page = new ServicePage(view_);
+    page->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    page->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    view_->setPage(page);
+    connect(view_, &QWebEngineView::loadFinished, this, &TServiceHtml::Loaded);
+    connect(view_, &QWebEngineView::printFinished, this, &TServiceHtml::PrintFinished);
+    connect(page, &QWebEnginePage::pdfPrintingFinished, this,
+            [this](const QString &, bool ok) { PrintFinished(ok); });
+    // A document on the web that the engine does not show is not downloaded: the desktop opens it.
+    connect(page->profile(), &QWebEngineProfile::downloadRequested, this,
+            [page](QWebEngineDownloadRequest *d) {
+                if (d->page() != page)
+                    return;
+                d->cancel();
+                ServiceOpenUrl(d->url());
+            });
+    layout()->addWidget(view_);
+    return view_;
 }
 
 bool TServiceHtml::Navigate(const QString &address) {
     if (address.trimmed().isEmpty())
         return false;
     const QUrl url = ServiceAddressUrl(address);
-    if (!url.isValid())
+    if (!url.isValid() || !ShownScheme(url))
         return false;
     if (url.isLocalFile() && !HtmlPaneShowsFile(url.toLocalFile()))
         return ServiceOpenUrl(url);
-    setSource(url);
+    EnsureEngine()->load(url);
     return true;
 }
 
+void TServiceHtml::GoBack() {
+    if (view_)
+        view_->back();
+}
+
+void TServiceHtml::GoForward() {
+    if (view_)
+        view_->forward();
+}
+
 void TServiceHtml::Stop() {
-    const auto replies = pending_;
-    pending_.clear();
-    for (const QPointer<QNetworkReply> &reply : replies)
-        if (reply)
-            reply->abort();
+    if (view_)
+        view_->stop();
 }
 
-QVariant TServiceHtml::loadResource(int type, const QUrl &name) {
-    // A relative name of a web page is on the same server.
-    const QUrl full = name.isRelative() && !source().isRelative() ? source().resolved(name) : name;
-    const QString scheme = full.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return scheme == QLatin1String("file") || scheme.isEmpty() ? QTextBrowser::loadResource(type, name)
-                                                                   : QVariant();
-    const QUrl url = full.adjusted(QUrl::RemoveFragment);
-    // A page asked for again (a reload, Refresh) is fetched anew; a picture keeps what came.
-    if (const auto it = fetched_.constFind(url); it != fetched_.constEnd()) {
-        const QByteArray bytes = *it;
-        if (type == QTextDocument::HtmlResource)
-            fetched_.remove(url);
-        return bytes;
-    }
-    Fetch(type, url);
-    return {};
+void TServiceHtml::Refresh() {
+    if (view_)
+        view_->reload();
 }
 
-void TServiceHtml::Fetch(int type, const QUrl &url) {
-    if (pending_.contains(url))
-        return;
-    if (!network_)
-        network_ = new QNetworkAccessManager(this);
-    // A new page ends the fetches of the one before.
-    if (type == QTextDocument::HtmlResource)
-        Stop();
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(FetchTimeoutMs);
-    QNetworkReply *reply = network_->get(request);
-    pending_.insert(url, reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, type, url] { Fetched(reply, type, url); });
+QString TServiceHtml::CurrentAddress() const {
+    return view_ ? view_->url().toString() : QString();
 }
 
-void TServiceHtml::Fetched(QNetworkReply *reply, int type, const QUrl &url) {
-    reply->deleteLater();
-    if (pending_.value(url) != reply)
-        return; // stopped, or replaced by a later fetch
-    pending_.remove(url);
-    if (reply->error() != QNetworkReply::NoError)
-        return;
-    const QByteArray bytes = reply->readAll();
-    if (type == QTextDocument::HtmlResource) {
-        if (source().adjusted(QUrl::RemoveFragment) != url)
-            return;
-        fetched_.insert(url, bytes);
-        reload();
-        return;
-    }
-    fetched_.insert(url, bytes);
-    QVariant resource(bytes);
-    if (type == QTextDocument::ImageResource) {
-        QImage image;
-        if (image.loadFromData(bytes))
-            resource = image;
-    }
-    document()->addResource(type, url, resource);
-    document()->markContentsDirty(0, document()->characterCount());
-    viewport()->update();
+QString TServiceHtml::Title() const {
+    return view_ ? view_->title() : QString();
 }
 
 void TServiceHtml::GoSearch() {
@@ -128,24 +142,50 @@ void TServiceHtml::GoSearch() {
         FindText(text);
 }
 
-bool TServiceHtml::FindText(const QString &text) {
-    if (find(text))
-        return true;
-    QTextCursor start = textCursor();
-    start.movePosition(QTextCursor::Start);
-    setTextCursor(start);
-    return find(text);
+void TServiceHtml::FindText(const QString &text, std::function<void(bool)> found) {
+    if (!view_) {
+        if (found)
+            found(false);
+        return;
+    }
+    view_->findText(text, {}, [found = std::move(found)](const QWebEngineFindTextResult &result) {
+        if (found)
+            found(result.numberOfMatches() > 0);
+    });
 }
 
 void TServiceHtml::Print() {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        PrintTo(printer);
+    if (!view_ || printer_)
+        return;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(Title().left(127));
+    QPrintDialog dialog(printer.get(), this);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    printer_ = std::move(printer);
+    if (!PrintTo(*printer_))
+        PrintFinished(false);
 }
 
-void TServiceHtml::PrintTo(QPrinter &printer) const {
-    document()->print(&printer);
+bool TServiceHtml::PrintTo(QPrinter &printer) {
+    if (!view_)
+        return false;
+    // A PDF file is written by the engine itself, with the page's text kept as text.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        view_->page()->printToPdf(printer.outputFileName(), printer.pageLayout());
+    else
+        view_->print(&printer);
+    return true;
+}
+
+void TServiceHtml::PrintFinished(bool ok) {
+    if (!ok && printer_)
+        ReportPrintFailure(*printer_);
+    printer_.reset();
+    emit Printed(ok);
 }
 
 QString TServiceHtml::ChooseFileFilter() {

@@ -105,13 +105,17 @@ public:
         }
         switch (m_level) {
         case 0:
-            if (code == 8)
+            if (code == 343 && m_style.isEmpty())
+                m_style = v;
+            else if (code == 8)
                 m_layer = v;
             else if (code == 62 && ok)
                 m_colour = v;
             break;
         case 1:
-            if (code == 304)
+            if (code == 340)
+                m_style = v;
+            else if (code == 304)
                 m_text = v;
             else if (code == 12)
                 m_textAt.setX(n);
@@ -144,11 +148,14 @@ public:
             break;
         }
     }
-    // The entities so far and the text.
-    QByteArray Entities() {
-        if (!m_text.isEmpty())
+    // The entities so far and the text, in the text style of that handle (`styles`: handle to name).
+    QByteArray Entities(const std::map<QByteArray, QByteArray> &styles) {
+        if (!m_text.isEmpty()) {
+            const auto style = styles.find(m_style);
             Entity("MTEXT", {{10, m_textAt.x()}, {20, m_textAt.y()}, {40, m_textHeight}},
-                   "1\n" + m_text + "\n");
+                   (style == styles.end() ? QByteArray() : "7\n" + style->second + "\n") + "1\n" + m_text +
+                       "\n");
+        }
         return m_out;
     }
 
@@ -200,10 +207,107 @@ private:
     }
 
     int m_level = 0;
-    QByteArray m_layer = "0", m_colour, m_text, m_out;
+    QByteArray m_layer = "0", m_colour, m_text, m_out, m_style;
     QPointF m_textAt, m_landing, m_dogleg;
     double m_textHeight = 0.18, m_arrow = 0.18, m_doglegLength = 0;
     std::vector<QPolygonF> m_lines;
+};
+
+// An MLINE, which dxflib does not read, as the lines that draw it. Each vertex (group 11) has its
+// direction to the next one (12), its miter (13) and, for each element of the style, a run of
+// parameters (74 of them, group 41): the element's distance from the vertex along the miter, then
+// where along the direction its dashes start and end, a last start running to the next vertex
+// (none: the whole segment). A closed MLINE (flag 2) runs from its last vertex back to the first.
+class MLine {
+public:
+    void Group(int code, QByteArrayView value) {
+        const QByteArray v = value.trimmed().toByteArray();
+        bool ok = false;
+        const double number = v.toDouble(&ok);
+        const double n = ok && Finite(number) ? number : 0;
+        if (code == 8) {
+            m_layer = v;
+        } else if (code == 62 && ok) {
+            m_colour = v;
+        } else if (code == 71) {
+            m_closed = (int(n) & 2) != 0;
+        } else if (code == 11 && m_vertices.size() < kMost) {
+            m_vertices.push_back({});
+            m_vertices.back().at[0] = n;
+        } else if (!m_vertices.empty()) {
+            Vertex &at = m_vertices.back();
+            if (code >= 11 && code <= 33 && code % 10 >= 1 && code % 10 <= 3) {
+                const int axis = code / 10 - 1;  // 1x, 2x, 3x: x, y, z
+                const int which = code % 10 - 1; // 11 at, 12 direction, 13 miter
+                (which == 0 ? at.at : which == 1 ? at.direction : at.miter)[axis] = n;
+            } else if (code == 74 && at.elements.size() < kMost) {
+                at.elements.emplace_back();
+            } else if (code == 41 && !at.elements.empty() && at.elements.back().size() < kMost) {
+                at.elements.back().push_back(n);
+            }
+        }
+    }
+    QByteArray Entities() const {
+        QByteArray out;
+        const std::size_t n = m_vertices.size();
+        if (n < 2)
+            return out;
+        std::size_t elements = 0;
+        for (const Vertex &v : m_vertices)
+            elements = std::max(elements, v.elements.size());
+        for (std::size_t e = 0; e < elements; ++e)
+            for (std::size_t i = 0; i + 1 < n || (m_closed && i < n && n > 2); ++i) {
+                const Vertex &a = m_vertices[i], &b = m_vertices[(i + 1) % n];
+                const std::vector<double> none{0};
+                const std::vector<double> &pa =
+                    e < a.elements.size() && !a.elements[e].empty() ? a.elements[e] : none;
+                const std::vector<double> &pb =
+                    e < b.elements.size() && !b.elements[e].empty() ? b.elements[e] : none;
+                std::array<double, 3> from{}, to{};
+                for (int k = 0; k < 3; ++k) {
+                    from[std::size_t(k)] = a.at[k] + a.miter[k] * pa[0];
+                    to[std::size_t(k)] = b.at[k] + b.miter[k] * pb[0];
+                }
+                const auto along = [&](double d) {
+                    return std::array<double, 3>{from[0] + a.direction[0] * d, from[1] + a.direction[1] * d,
+                                                 from[2] + a.direction[2] * d};
+                };
+                if (pa.size() < 3) {
+                    Line(&out, pa.size() == 2 ? along(pa[1]) : from, to);
+                    continue;
+                }
+                std::size_t k = 1;
+                for (; k + 1 < pa.size(); k += 2)
+                    Line(&out, along(pa[k]), along(pa[k + 1]));
+                if (k < pa.size())
+                    Line(&out, along(pa[k]), to);
+            }
+        return out;
+    }
+
+private:
+    static constexpr std::size_t kMost = 10'000;
+    struct Vertex {
+        double at[3] = {0, 0, 0}, direction[3] = {1, 0, 0}, miter[3] = {0, 1, 0};
+        std::vector<std::vector<double>> elements;
+    };
+    void Line(QByteArray *out, const std::array<double, 3> &a, const std::array<double, 3> &b) const {
+        if (out->size() > 4'000'000)
+            return;
+        *out += "0\nLINE\n8\n" + m_layer + "\n";
+        if (!m_colour.isEmpty())
+            *out += "62\n" + m_colour + "\n";
+        for (int k = 0; k < 3; ++k)
+            *out += QByteArray::number(10 + 10 * k) + "\n" + QByteArray::number(a[std::size_t(k)], 'g', 17) +
+                    "\n";
+        for (int k = 0; k < 3; ++k)
+            *out += QByteArray::number(11 + 10 * k) + "\n" + QByteArray::number(b[std::size_t(k)], 'g', 17) +
+                    "\n";
+    }
+
+    QByteArray m_layer = "0", m_colour;
+    bool m_closed = false;
+    std::vector<Vertex> m_vertices;
 };
 
 // What a dimension style gives a dimension drawn without its block (the defaults are the
@@ -228,6 +332,11 @@ QByteArray ForDxflib(const QByteArray &text, DimStyles *styles) {
     bool isCode = true, inMText = false, inVertex = false, dropping = false;
     int code = -1;
     std::optional<MLeader> leader;
+    std::optional<MLine> mline;
+    // Text styles by handle, for the MULTILEADERs that name theirs so.
+    std::map<QByteArray, QByteArray> styleNames;
+    QByteArray styleHandle;
+    bool inStyle = false;
     std::optional<std::pair<std::string, DimStyle>> style;
     const auto endStyle = [&] {
         if (style && styles->size() < 10'000)
@@ -251,8 +360,12 @@ QByteArray ForDxflib(const QByteArray &text, DimStyles *styles) {
                 dropping = false;
                 endStyle();
                 if (leader) {
-                    out += leader->Entities();
+                    out += leader->Entities(styleNames);
                     leader.reset();
+                }
+                if (mline) {
+                    out += mline->Entities();
+                    mline.reset();
                 }
             } else if (inMText && code == 101) {
                 dropping = true;
@@ -262,8 +375,17 @@ QByteArray ForDxflib(const QByteArray &text, DimStyles *styles) {
             inVertex = line.trimmed() == "VERTEX";
             if (line.trimmed() == "MULTILEADER")
                 leader.emplace();
+            if (line.trimmed() == "MLINE")
+                mline.emplace();
+            inStyle = line.trimmed() == "STYLE";
+            styleHandle.clear();
             if (line.trimmed() == "DIMSTYLE")
                 style.emplace();
+        } else if (inStyle && (code == 5 || code == 2)) {
+            if (code == 5)
+                styleHandle = line.trimmed().toByteArray();
+            else if (!styleHandle.isEmpty() && styleNames.size() < 10'000 && line.size() <= kLongest)
+                styleNames[styleHandle] = line.trimmed().toByteArray();
         } else if (style) {
             bool ok = false;
             const double v = line.trimmed().toDouble(&ok);
@@ -285,6 +407,8 @@ QByteArray ForDxflib(const QByteArray &text, DimStyles *styles) {
                 style->second.decimals = std::clamp(int(v), 0, 8);
         } else if (leader) {
             leader->Group(code, line.first(std::min<qsizetype>(line.size(), kLongest)));
+        } else if (mline) {
+            mline->Group(code, line.first(std::min<qsizetype>(line.size(), kLongest)));
         } else if (code == 70 && inVertex) {
             bool ok = false;
             const int flags = line.trimmed().toInt(&ok);
@@ -336,10 +460,81 @@ QString PlainText(QString t) {
     return out;
 }
 
+// The advance of a character in the drawing's sans-serif face (metrics of the common Helvetica
+// cut, in thousandths of the text height), and of a line of them in text heights.
+double CharWidth(QChar c) {
+    static constexpr short kAscii[95] = {
+        278,  278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, // ' '../
+        556,  556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, // 0..?
+        1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778, // @..O
+        667,  778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556, // P.._
+        333,  556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556, // `..o
+        556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};     // p..~
+    const char16_t u = c.unicode();
+    return (u >= 32 && u < 127 ? kAscii[u - 32] : 556) / 1000.0;
+}
+
+double TextWidth(QStringView line) {
+    double w = 0;
+    for (QChar c : line)
+        w += CharWidth(c);
+    return w;
+}
+
+// The paragraphs of `text` broken at spaces into lines no wider than `width` text heights; a word
+// wider than that stands alone on its line. Sets `broken` when a line was broken.
+QString Wrap(const QString &text, double width, bool *broken) {
+    QStringList out;
+    const auto push = [&out](QStringView line) {
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        out << line.toString();
+    };
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QString line;
+        double used = 0;
+        qsizetype lastSpace = -1; // in `line`, after a word
+        bool word = false;        // the line holds a word
+        for (QChar c : paragraph) {
+            const double w = CharWidth(c);
+            if (used + w > width && lastSpace > 0 && c != QLatin1Char(' ') && out.size() < 10'000) {
+                push(QStringView(line).first(lastSpace));
+                line = line.sliced(lastSpace + 1);
+                used = TextWidth(line);
+                lastSpace = -1;
+                word = !line.trimmed().isEmpty();
+                *broken = true;
+            }
+            if (c == QLatin1Char(' ') && word)
+                lastSpace = line.size();
+            word = word || c != QLatin1Char(' ');
+            line += c;
+            used += w;
+        }
+        push(line);
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 class Reader : public DL_CreationAdapter {
 public:
     Reader(DxfDrawing &d, DL_Dxf &dxf, int segments, const DimStyles &styles)
         : m_d(d), m_dxf(dxf), m_segments(std::clamp(segments, 8, 4096)), m_styles(styles) {}
+
+    void addTextStyle(const DL_StyleData &data) override {
+        if (Finite(data.widthFactor) && data.widthFactor > 0.01 && data.widthFactor < 100 &&
+            m_stretch.size() < 10'000)
+            m_stretch[data.name] = data.widthFactor;
+    }
+    // The header's point style.
+    void setVariableInt(const std::string &key, int value, int) override {
+        if (key == "$PDMODE")
+            m_d.m_pointMode = value;
+    }
+    void setVariableDouble(const std::string &key, double value, int) override {
+        if (key == "$PDSIZE" && Finite(value))
+            m_d.m_pointSize = value;
+    }
 
     void addLayer(const DL_LayerData &data) override {
         const int i = m_d.LayerIndex(data.name);
@@ -618,6 +813,26 @@ public:
     }
     void addText(const DL_TextData &d) override {
         Flush();
+        Add(TextOf(d));
+    }
+    // An attribute's text is drawn where it stands (its place is already the insert's), once for
+    // each copy of a MINSERT, moved as that copy is; hidden attributes are not drawn.
+    void addAttribute(const DL_AttributeData &d) override {
+        Flush();
+        if (m_dxf.getIntValue(70, 0) & 1)
+            return;
+        const DxfEntity e = TextOf(d);
+        if (m_copies.empty()) {
+            Add(e);
+            return;
+        }
+        for (const QPointF &shift : m_copies) {
+            DxfEntity copy = e;
+            copy.points[0] += shift;
+            Add(std::move(copy));
+        }
+    }
+    DxfEntity TextOf(const DL_TextData &d) {
         DxfEntity e = Base(DxfEntity::Text);
         const bool aligned = d.hJustification != 0 || d.vJustification != 0;
         const QTransform ocs = Ocs(aligned ? d.apz : d.ipz);
@@ -626,15 +841,39 @@ public:
         e.height = d.height;
         e.angle = OcsAngle(ocs, d.angle * 180 / kPi);
         e.align = d.hJustification == 1 || d.hJustification == 4 ? 1 : d.hJustification == 2 ? 2 : 0;
-        Add(e);
+        if (Finite(d.xScaleFactor) && d.xScaleFactor > 0.01 && d.xScaleFactor < 100)
+            e.stretch = d.xScaleFactor;
+        return e;
+    }
+    // A long MTEXT comes in chunks of 250 characters (group 3) before its last (group 1).
+    void addMTextChunk(const std::string &text) override {
+        if (m_chunks.size() < 1'000'000)
+            m_chunks += text;
     }
     void addMText(const DL_MTextData &d) override {
         Flush();
         DxfEntity e = Base(DxfEntity::Text);
         e.points << QPointF(d.ipx, d.ipy);
-        e.text = PlainText(FromDxf(d.text));
+        e.text = PlainText(FromDxf(std::exchange(m_chunks, std::string()) + d.text));
         e.height = d.height;
         e.angle = d.angle * 180 / kPi;
+        if (const auto style = m_stretch.find(d.style); style != m_stretch.end())
+            e.stretch = style->second;
+        // Broken to the reference width: the lines then stand by the attachment point (1 to 9: top,
+        // middle, bottom rows of left, centre, right), as the text's box.
+        bool broken = false;
+        if (Finite(d.width) && d.width > 0 && Finite(d.height) && d.height > 0)
+            e.text = Wrap(e.text, d.width / (d.height * e.stretch), &broken);
+        if (broken && Finite(e.angle)) {
+            const int at = std::clamp(d.attachmentPoint, 1, 9) - 1;
+            e.wrapped = true;
+            e.align = at % 3;
+            const double lines = double(e.text.count(QLatin1Char('\n'))), h = d.height;
+            const double below = lines * h * kLineSpacing; // from the first baseline to the last
+            const double up = at / 3 == 0 ? -h : at / 3 == 1 ? (below - h) / 2 : below;
+            const double r = e.angle * kPi / 180;
+            e.points[0] += QPointF(-std::sin(r), std::cos(r)) * up;
+        }
         Add(e);
     }
     void addInsert(const DL_InsertData &d) override {
@@ -649,19 +888,25 @@ public:
         e.sz = d.sz == 0 || !Finite(d.sz) ? 1 : d.sz;
         e.angle = d.angle;
         e.ocs = Ocs3();
-        // MINSERT: rows and columns of copies, spaced along the insert's turned axes.
+        // MINSERT: rows and columns of copies, spaced along the insert's turned axes. The shifts of
+        // the copies in world units are kept for the attributes that follow.
+        m_copies.clear();
         const int cols = std::max(1, d.cols), rows = std::max(1, d.rows);
         if (std::int64_t(cols) * rows > kMaxInsertCopies || !Finite(d.colSp) || !Finite(d.rowSp)) {
             Add(e);
             return;
         }
         const double r = d.angle * kPi / 180, c = std::cos(r), s = std::sin(r);
+        const QTransform frame = e.ocs.Flat();
         for (int row = 0; row < rows; ++row)
             for (int col = 0; col < cols; ++col) {
                 DxfEntity copy = e;
                 const double dx = col * d.colSp, dy = row * d.rowSp;
-                copy.points[0] = QPointF(d.ipx + dx * c - dy * s, d.ipy + dx * s + dy * c);
+                const QPointF shift(dx * c - dy * s, dx * s + dy * c);
+                copy.points[0] = QPointF(d.ipx, d.ipy) + shift;
                 Add(std::move(copy));
+                if (cols * rows > 1)
+                    m_copies << frame.map(shift) - frame.map(QPointF());
             }
     }
     // A polyline's vertices and a spline's points come as entities of their own after it (dxflib
@@ -1030,6 +1275,9 @@ private:
     };
     std::vector<PendingDimension> m_dimensions;
     std::vector<std::array<int, 4>> m_faces;
+    QPolygonF m_copies;                      // the last MINSERT's copies, as shifts in world units
+    std::map<std::string, double> m_stretch; // text styles' width factors
+    std::string m_chunks;                    // the MTEXT being read, so far
 };
 
 } // namespace
@@ -1097,14 +1345,55 @@ bool DxfDrawing::Measured() {
 }
 
 void DxfDrawing::Measure() {
-    Bounds box;
+    // Each insert's map, made once for every measure and paint.
+    const auto place = [this](std::vector<DxfEntity> &list) {
+        for (DxfEntity &e : list)
+            if (e.kind == DxfEntity::Insert && !e.points.isEmpty())
+                e.placed = InsertTransform(e);
+    };
+    place(m_entities);
+    for (auto &[name, list] : m_blocks)
+        place(list);
+    // Counted before anything is made: a drawing over the budget is measured and drawn as far as
+    // the budget goes.
+    std::map<std::pair<const std::string *, int>, std::int64_t> counted;
     std::vector<const std::string *> open;
-    MeasureList(m_entities, DxfAffine(), 0, open, &box);
+    m_expanded = Expansion(m_entities, 0, MaxDrawn + 1, counted, open);
+    Bounds box;
+    std::int64_t left = MaxDrawn;
+    MeasureList(m_entities, DxfAffine(), 0, open, &box, left);
     m_extents = box.any ? QRectF(QPointF(box.x0, box.y0), QPointF(box.x1, box.y1)) : QRectF();
 }
 
+std::int64_t DxfDrawing::Expansion(const std::vector<DxfEntity> &list, int depth, std::int64_t cap,
+                                   std::map<std::pair<const std::string *, int>, std::int64_t> &counted,
+                                   std::vector<const std::string *> &open) const {
+    std::int64_t n = 0;
+    for (const DxfEntity &e : list) {
+        if (++n >= cap)
+            return cap;
+        if (e.kind != DxfEntity::Insert || depth >= MaxNesting)
+            continue;
+        const auto it = m_blocks.find(e.block);
+        if (it == m_blocks.end() || std::find(open.begin(), open.end(), &it->first) != open.end())
+            continue;
+        const auto key = std::pair(&it->first, depth + 1);
+        auto known = counted.find(key);
+        if (known == counted.end()) {
+            open.push_back(&it->first);
+            const std::int64_t inner = Expansion(it->second, depth + 1, cap, counted, open);
+            open.pop_back();
+            known = counted.emplace(key, inner).first;
+        }
+        n = std::min(cap, n + known->second);
+        if (n >= cap)
+            return cap;
+    }
+    return n;
+}
+
 void DxfDrawing::MeasureList(const std::vector<DxfEntity> &list, const DxfAffine &a, int depth,
-                             std::vector<const std::string *> &open, Bounds *box) const {
+                             std::vector<const std::string *> &open, Bounds *box, std::int64_t &left) const {
     const QTransform t = a.Flat();
     const auto grow = [&](QPointF q) {
         if (!box->any) {
@@ -1117,6 +1406,8 @@ void DxfDrawing::MeasureList(const std::vector<DxfEntity> &list, const DxfAffine
         box->y1 = std::max(box->y1, q.y());
     };
     for (const DxfEntity &e : list) {
+        if (left-- <= 0)
+            return;
         if (e.kind == DxfEntity::Insert) {
             if (depth >= MaxNesting)
                 continue;
@@ -1124,16 +1415,19 @@ void DxfDrawing::MeasureList(const std::vector<DxfEntity> &list, const DxfAffine
             if (it == m_blocks.end() || std::find(open.begin(), open.end(), &it->first) != open.end())
                 continue;
             open.push_back(&it->first);
-            MeasureList(it->second, a * InsertTransform(e), depth + 1, open, box);
+            MeasureList(it->second, a * e.placed, depth + 1, open, box, left);
             open.pop_back();
         } else if (e.kind == DxfEntity::Text) {
             const QStringList lines = e.text.split(QLatin1Char('\n'));
-            qsizetype longest = 0;
+            double longest = 0;
             for (const QString &l : lines)
-                longest = std::max(longest, l.size());
-            grow(t.map(e.points[0]));
-            grow(t.map(e.points[0] + QPointF(e.height * 0.6 * double(longest), e.height)));
-            grow(t.map(e.points[0] - QPointF(0, e.height * kLineSpacing * double(lines.size() - 1))));
+                longest = std::max(longest, e.wrapped ? TextWidth(l) : 0.6 * double(l.size()));
+            // A wrapped text stands by its alignment; others are measured from their point on.
+            const double w = e.height * e.stretch * longest;
+            const QPointF at = e.points[0] - QPointF(e.wrapped && e.align ? w / (3 - e.align) : 0, 0);
+            grow(t.map(at));
+            grow(t.map(at + QPointF(w, e.height)));
+            grow(t.map(at - QPointF(0, e.height * kLineSpacing * double(lines.size() - 1))));
         } else if (e.kind == DxfEntity::Hatch) {
             for (const QPolygonF &loop : e.loops)
                 for (const QPointF &p : loop)
@@ -1163,16 +1457,47 @@ QColor DxfDrawing::IndexColour(int index, bool black) {
 
 void DxfDrawing::Paint(QPainter &painter, const QTransform &world, bool black) const {
     std::vector<const std::string *> open;
+    std::int64_t left = MaxDrawn;
     painter.save();
-    PaintList(painter, m_entities, DxfAffine(), world, 7, black, 0, open);
+    PaintList(painter, m_entities, DxfAffine(), world, 7, black, 0, open, left);
     painter.restore();
+}
+
+// A POINT as the header says; `unit` is the device's size of a drawing unit.
+void DxfDrawing::PaintPoint(QPainter &painter, QPointF at, const QColor &colour, double unit) const {
+    const int shape = m_pointMode & 7;
+    const double view = painter.device() ? painter.device()->height() : 480;
+    double size = m_pointSize > 0 ? m_pointSize * unit : (m_pointSize < 0 ? -m_pointSize : 5) * view / 100;
+    size = std::clamp(std::isfinite(size) ? size : 0, 3.0, 4000.0);
+    const double r = size / 2;
+    painter.setPen(QPen(colour, 0));
+    if (shape == 0 || shape > 4) {
+        // A dot a few pixels across, seen at any scale.
+        painter.setBrush(colour);
+        painter.drawEllipse(at, 2.0, 2.0);
+        painter.setBrush(Qt::NoBrush);
+    } else if (shape == 2) {
+        painter.drawLine(at - QPointF(r, 0), at + QPointF(r, 0));
+        painter.drawLine(at - QPointF(0, r), at + QPointF(0, r));
+    } else if (shape == 3) {
+        painter.drawLine(at - QPointF(r, r), at + QPointF(r, r));
+        painter.drawLine(at - QPointF(r, -r), at + QPointF(r, -r));
+    } else if (shape == 4) {
+        painter.drawLine(at, at - QPointF(0, r));
+    }
+    if (m_pointMode & 32)
+        painter.drawEllipse(at, r, r);
+    if (m_pointMode & 64)
+        painter.drawRect(QRectF(at - QPointF(r, r), QSizeF(size, size)));
 }
 
 void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list, const DxfAffine &a,
                            const QTransform &world, int byBlock, bool black, int depth,
-                           std::vector<const std::string *> &open) const {
+                           std::vector<const std::string *> &open, std::int64_t &left) const {
     const QTransform t = a.Flat() * world;
     for (const DxfEntity &e : list) {
+        if (left-- <= 0)
+            return;
         const DxfLayer &layer = m_layers[std::size_t(e.layer)];
         if (!layer.on)
             continue;
@@ -1180,8 +1505,13 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
         const QColor colour = IndexColour(index, black);
         switch (e.kind) {
         case DxfEntity::Polyline: {
-            painter.setPen(QPen(colour, 0));
-            QPolygonF mapped(e.points.size());
+            // A drawing of many small entities: the pen is set only when it changes, and the
+            // device points go to one buffer.
+            const QPen &pen = painter.pen();
+            if (pen.color() != colour || pen.widthF() != 0 || pen.style() != Qt::SolidLine)
+                painter.setPen(QPen(colour, 0));
+            thread_local QPolygonF mapped;
+            mapped.resize(e.points.size());
             for (qsizetype i = 0; i < e.points.size(); ++i)
                 mapped[i] = world.map(a.Map(e.points[i], e.z.empty() ? 0 : e.z[std::size_t(i)]));
             if (e.filled) {
@@ -1191,7 +1521,7 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
             } else if (e.closed) {
                 painter.drawPolygon(mapped);
             } else if (mapped.size() == 1) {
-                painter.drawPoint(mapped.front()); // a POINT
+                PaintPoint(painter, mapped.front(), colour, std::hypot(world.m11(), world.m12()));
             } else {
                 painter.drawPolyline(mapped);
             }
@@ -1229,6 +1559,7 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
             // The device's y axis points down when the world's points up.
             const double flip = t.m22() < 0 ? -1 : 1;
             painter.rotate(-flip * e.angle);
+            painter.scale(e.stretch, 1);
             const QStringList lines = e.text.split(QLatin1Char('\n'));
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 const double w = QFontMetricsF(font).horizontalAdvance(lines[i]);
@@ -1248,7 +1579,7 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
             if (it == m_blocks.end() || std::find(open.begin(), open.end(), &it->first) != open.end())
                 break;
             open.push_back(&it->first);
-            PaintList(painter, it->second, a * InsertTransform(e), world, index, black, depth + 1, open);
+            PaintList(painter, it->second, a * e.placed, world, index, black, depth + 1, open, left);
             open.pop_back();
             break;
         }

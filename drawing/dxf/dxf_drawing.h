@@ -10,6 +10,7 @@
 #include <QTransform>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,10 +56,13 @@ struct DxfEntity {
     bool filled = false;          // Polyline (solids, traces) and Hatch: filled, else outlined
     std::vector<QPolygonF> loops; // Hatch: the boundary paths in world units
     DxfAffine ocs;                // Insert: the entity's own frame to world units; Hatch: at its elevation
+    DxfAffine placed;             // Insert, once measured: the block's points to the list's frame
     QString text;
     double height = 1;
-    double angle = 0; // degrees
-    int align = 0;    // text: 0 left, 1 centre, 2 right
+    double angle = 0;     // degrees
+    int align = 0;        // text: 0 left, 1 centre, 2 right
+    bool wrapped = false; // text: its lines were broken to a width by the widths of its characters
+    double stretch = 1;   // text: the width of its characters, from its own or its style's factor
     std::string block;
     double sx = 1, sy = 1, sz = 1;
 };
@@ -72,6 +76,12 @@ public:
     bool ReadText(const QByteArray &text, int segments = 72);
 
     QRectF Extents() const { return m_extents; }
+    // The inserts of inserts make more entities than a paint draws (MaxDrawn): the drawing shows
+    // in part, the entities that come first.
+    bool Partial() const { return m_expanded > MaxDrawn; }
+    // The entities the drawing makes with every insert expanded (at most a little over MaxDrawn
+    // counted exactly; beyond it the count stops growing).
+    std::int64_t ExpandedCount() const { return m_expanded; }
     int EntityCount() const { return int(m_entities.size()); }
     std::vector<DxfLayer> &Layers() { return m_layers; }
     const std::vector<DxfLayer> &Layers() const { return m_layers; }
@@ -84,6 +94,14 @@ public:
 
     // Inserts of inserts are followed this deep, no further (and never into a block being drawn).
     static constexpr int MaxNesting = 16;
+    // The entities a measure or a paint makes at most, inserts counted with what they make.
+    static constexpr std::int64_t MaxDrawn = 2'000'000;
+
+    // How a POINT is drawn: the header's PDMODE (0 a dot, 1 nothing, 2 a cross, 3 an x, 4 a tick;
+    // plus 32 a circle round it, plus 64 a square) and PDSIZE (above 0 in drawing units, 0 five
+    // per cent of the view's height, below 0 that per cent of it).
+    int m_pointMode = 0;
+    double m_pointSize = 0;
 
     // Used by the reader behind dxflib.
     std::vector<DxfEntity> m_entities;
@@ -100,13 +118,20 @@ private:
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
     void Measure();
+    // What the entities of `list` at nesting `depth` make with every insert expanded as a paint
+    // follows them, each block counted once a depth; at most `cap`.
+    std::int64_t Expansion(const std::vector<DxfEntity> &list, int depth, std::int64_t cap,
+                           std::map<std::pair<const std::string *, int>, std::int64_t> &counted,
+                           std::vector<const std::string *> &open) const;
+    void PaintPoint(QPainter &painter, QPointF at, const QColor &colour, double unit) const;
     DxfAffine InsertTransform(const DxfEntity &e) const;
     // `a` maps the list's points to world units, `world` world x and y to the device.
     void PaintList(QPainter &painter, const std::vector<DxfEntity> &list, const DxfAffine &a,
                    const QTransform &world, int byBlock, bool black, int depth,
-                   std::vector<const std::string *> &open) const;
+                   std::vector<const std::string *> &open, std::int64_t &left) const;
     void MeasureList(const std::vector<DxfEntity> &list, const DxfAffine &a, int depth,
-                     std::vector<const std::string *> &open, Bounds *box) const;
+                     std::vector<const std::string *> &open, Bounds *box, std::int64_t &left) const;
 
     QRectF m_extents;
+    std::int64_t m_expanded = 0;
 };

@@ -1,6 +1,7 @@
 #include "drawing/dxf/dxf_library.h"
 
 #include "drawing/dxf/dwg_reader.h"
+#include "platform/message_box.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -24,6 +25,12 @@ int DxfLibrary::DwgOpen(const QString &path, QWidget *, float *) {
     m_drawing = std::move(d);
     m_path = path;
     Fit();
+    if (m_drawing->Partial())
+        ShowMessageBox(QStringLiteral("%1 makes more than %L2 entities with its blocks inserted: only the "
+                                      "first %L2 are drawn.")
+                           .arg(QFileInfo(path).fileName())
+                           .arg(DxfDrawing::MaxDrawn),
+                       MB_OK | MB_ICONWARNING, QStringLiteral(" "));
     return 1;
 }
 
@@ -36,9 +43,17 @@ QRectF DxfLibrary::Box() const {
     return b;
 }
 
+// The fit leaves a few pixels of margin all round, so that what lies on the extents (a point, a
+// line along an edge) shows whole.
+static int FitMargin(QSize client) {
+    return std::clamp(std::min(client.width(), client.height()) / 40, 1, 8);
+}
+
 double DxfLibrary::FitScale() const {
     const QRectF b = Box();
-    return std::min(std::max(1, m_client.width()) / b.width(), std::max(1, m_client.height()) / b.height());
+    const int m = 2 * FitMargin(m_client);
+    return std::min(std::max(1, m_client.width() - m) / b.width(),
+                    std::max(1, m_client.height() - m) / b.height());
 }
 
 void DxfLibrary::Fit() {
@@ -70,7 +85,9 @@ void DxfLibrary::DwgPrint(QPainter &printer, const QRect &target) {
     if (!m_drawing || target.isEmpty())
         return;
     const QRectF b = Box();
-    const double s = std::min(target.width() / b.width(), target.height() / b.height());
+    const int m = 2 * FitMargin(target.size());
+    const double s =
+        std::min(std::max(1, target.width() - m) / b.width(), std::max(1, target.height() - m) / b.height());
     QTransform t;
     t.translate(target.center().x(), target.center().y());
     t.scale(s, -s);

@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <new>
+
 namespace {
 
 constexpr std::int64_t kMaxPixels = 256LL * 1024 * 1024;
@@ -41,6 +43,16 @@ Recognition ImageRasterReader::Recognise(QByteArrayView head) {
 }
 
 int ImageRasterReader::Open(const DrawingData &data) {
+    try {
+        return OpenData(data);
+    } catch (const std::bad_alloc &) {
+        m_image = QImage();
+        m_fit = QImage();
+        return LoadNoMemory;
+    }
+}
+
+int ImageRasterReader::OpenData(const DrawingData &data) {
     m_image = QImage();
     m_fit = QImage();
     m_bits = 0;

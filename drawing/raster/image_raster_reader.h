@@ -30,6 +30,8 @@ public:
     QImage TakeFitPicture() { return std::exchange(m_fit, QImage()); }
 
 private:
+    int OpenData(const DrawingData &data);
+
     QImage m_image;
     QImage m_fit;
     FitPictureSize *m_fitSize = nullptr;

@@ -16,6 +16,9 @@
 namespace {
 
 constexpr std::int64_t kMaxPixels = 256LL * 1024 * 1024;
+// libtiff's fax decoder keeps run tables of 16 bytes per pixel of the width, cleared before the
+// first row: a page wider than this (about 30 m at 400 dpi) is refused before they are made.
+constexpr std::uint32_t kMaxFaxWidth = 1u << 22;
 
 struct Memory {
     QByteArrayView data;
@@ -315,7 +318,7 @@ TiffPage DecodeTiff(QByteArrayView data, FitPictureSize *fitSize) {
         page.dpi = int(unit == RESUNIT_CENTIMETER ? xres * 2.54f + 0.5f : xres + 0.5f);
     if (w == 0 || h == 0 || bits == 0 || spp == 0)
         return page;
-    if (std::int64_t(w) * h > kMaxPixels) {
+    if (std::int64_t(w) * h > kMaxPixels || (IsFax(compression) && w > kMaxFaxWidth)) {
         page.result = LoadNoMemory;
         return page;
     }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <numbers>
 #include <optional>
+#include <queue>
 #include <vector>
 
 namespace {
@@ -219,11 +220,39 @@ QImage DibImage(QByteArrayView dib) {
     return QImage::fromData(file, "BMP");
 }
 
+// Records that put something on the page (and so need the clip as it stands).
+bool Draws(unsigned fn) {
+    switch (fn) {
+    case kLineTo:
+    case kPolygon:
+    case kPolyline:
+    case kPolyPolygon:
+    case kRectangle:
+    case kEllipse:
+    case kRoundRect:
+    case kArc:
+    case kPie:
+    case kChord:
+    case kSetPixel:
+    case kTextOut:
+    case kExtTextOut:
+    case kDibBitBlt:
+    case kDibStretchBlt:
+    case kStretchDib:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A clip region of more rectangles than this is not taken (the clip stays as it was).
+constexpr int kMostClipRects = 50'000;
+
 class Player {
 public:
     explicit Player(QPainter &p) : m_p(p) {
         if (m_p.hasClipping())
-            m_viewClip = m_p.clipPath();
+            m_viewClip = m_p.worldTransform().map(m_p.clipRegion());
         Apply();
     }
     ~Player() { m_p.setCompositionMode(QPainter::CompositionMode_SourceOver); }
@@ -244,41 +273,72 @@ private:
         m_p.setBrush(brush);
         m_p.setCompositionMode(m_s.rop);
     }
+    // The clip changed: it is set on the painter before the next record that draws, so a run of
+    // clip records costs one update of the region each.
+    void ClipChanged() { m_clipDirty = true; }
+    // The clip set on the painter as a region in device pixels: a region of many rectangles clips
+    // at the cost of its rectangles, where the same as a path is filled anew by every drawing.
     void ApplyClip() {
-        if (m_viewClip)
-            m_p.setClipPath(*m_viewClip);
-        else
-            m_p.setClipping(false);
-        if (m_s.clip) {
-            // As a path: a region with holes set alone under a scaling transform clips nothing.
-            QPainterPath path;
-            path.addRegion(*m_s.clip);
-            m_p.setClipPath(path, m_viewClip ? Qt::IntersectClip : Qt::ReplaceClip);
+        m_clipDirty = false;
+        if (!m_s.clip) {
+            if (m_viewClip)
+                SetDeviceClip(*m_viewClip);
+            else
+                m_p.setClipping(false);
+            return;
         }
+        QRegion device = m_p.worldTransform().map(*m_s.clip);
+        if (m_viewClip)
+            device &= *m_viewClip;
+        SetDeviceClip(device);
+    }
+    void SetDeviceClip(const QRegion &device) {
+        const QTransform world = m_p.worldTransform();
+        m_p.resetTransform();
+        m_p.setClipRegion(device);
+        m_p.setWorldTransform(world);
+    }
+    // Sets the clip to `r` unless it has grown beyond what a clip can hold (then the clip stays).
+    void SetClip(QRegion r) {
+        if (r.rectCount() <= kMostClipRects)
+            m_s.clip = std::move(r);
+        ClipChanged();
     }
     // The clip as a region, the whole logical plane when none is set.
     QRegion Clip() const { return m_s.clip ? *m_s.clip : QRegion(-32768, -32768, 65536, 65536); }
     void Blit(unsigned fn, Params &a);
+    // A new object takes the lowest free slot of the table, as the records that select and
+    // delete it count on.
     int FreeSlot() {
-        for (std::size_t i = 0; i < m_objects.size(); ++i)
-            if (!m_objects[i])
-                return int(i);
+        if (!m_free.empty()) {
+            const int slot = m_free.top();
+            m_free.pop();
+            return slot;
+        }
         m_objects.emplace_back();
         return int(m_objects.size() - 1);
     }
     void Add(Obj o) {
-        if (m_objects.size() >= 65535)
+        if (m_free.empty() && m_objects.size() >= 65535)
             return;
         m_objects[std::size_t(FreeSlot())] = std::move(o);
+    }
+    void Delete(std::size_t i) {
+        if (i < m_objects.size() && m_objects[i]) {
+            m_objects[i].reset();
+            m_free.push(int(i));
+        }
     }
     void DrawText(double x, double y, const QString &text, const std::vector<int> &dx = {});
     void DrawArc(unsigned fn, Params &a);
 
     QPainter &m_p;
-    std::optional<QPainterPath> m_viewClip;
+    std::optional<QRegion> m_viewClip; // in device pixels
+    bool m_clipDirty = false;
     State m_s;
     std::vector<State> m_saved;
     std::vector<std::optional<Obj>> m_objects;
+    std::priority_queue<int, std::vector<int>, std::greater<int>> m_free; // emptied slots
 };
 
 void Player::DrawText(double x, double y, const QString &text, const std::vector<int> &advances) {
@@ -395,6 +455,8 @@ void Player::Blit(unsigned fn, Params &a) {
 }
 
 bool Player::Record(unsigned fn, Params &a) {
+    if (m_clipDirty && Draws(fn))
+        ApplyClip();
     switch (fn) {
     case kSaveDc:
         if (m_saved.size() < 1024)
@@ -407,7 +469,7 @@ bool Player::Record(unsigned fn, Params &a) {
             m_s = m_saved[std::size_t(index)];
             m_saved.resize(std::size_t(index));
             Apply();
-            ApplyClip();
+            ClipChanged();
         }
         break;
     }
@@ -519,10 +581,10 @@ bool Player::Record(unsigned fn, Params &a) {
     case kSelectClipRegion: {
         const std::size_t i = a.U(0);
         if (i < m_objects.size() && m_objects[i] && m_objects[i]->kind == Obj::Region)
-            m_s.clip = m_objects[i]->region;
+            SetClip(m_objects[i]->region);
         else
             m_s.clip.reset(); // no region: the clip goes
-        ApplyClip();
+        ClipChanged();
         break;
     }
     case kIntersectClipRect:
@@ -530,8 +592,7 @@ bool Player::Record(unsigned fn, Params &a) {
         const QRect r = Box(a, 0).toRect();
         if (a.Bad())
             break;
-        m_s.clip = fn == kIntersectClipRect ? Clip().intersected(r) : Clip().subtracted(r);
-        ApplyClip();
+        SetClip(fn == kIntersectClipRect ? Clip().intersected(r) : Clip().subtracted(r));
         break;
     }
     case kSelectObject: {
@@ -542,10 +603,9 @@ bool Player::Record(unsigned fn, Params &a) {
                 m_s.pen = o.pen;
             else if (o.kind == Obj::Brush)
                 m_s.brush = o.brush;
-            else if (o.kind == Obj::Region) {
-                m_s.clip = o.region;
-                ApplyClip();
-            } else if (o.kind == Obj::Font) {
+            else if (o.kind == Obj::Region)
+                SetClip(o.region);
+            else if (o.kind == Obj::Font) {
                 m_s.font = o.font;
                 m_s.fontHeight = o.fontHeight;
                 m_s.escapement = o.escapement;
@@ -555,9 +615,7 @@ bool Player::Record(unsigned fn, Params &a) {
         break;
     }
     case kDeleteObject: {
-        const std::size_t i = a.U(0);
-        if (i < m_objects.size())
-            m_objects[i].reset();
+        Delete(a.U(0));
         break;
     }
     case kMoveTo:

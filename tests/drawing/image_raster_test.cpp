@@ -11,6 +11,7 @@
 #include "drawing/raster/tiff_decoder.h"
 #include "drawing/raster_scale.h"
 #include "drawing/raster_zoom.h"
+#include "platform/message_box.h"
 #include "tests/support/outside_files.h"
 
 #include <QApplication>
@@ -221,6 +222,20 @@ protected:
     DrawOptionValues options;
     drawtest::FakeStore store;
 };
+
+// A page wider than a reader may hold is refused at once, said in one box naming the drawing.
+TEST_F(ImageWindow, PageOverTheBudgetIsRefusedInOneBox) {
+    MessageBoxRecorder boxes;
+    store.Blob = testfiles::Read(testfiles::DataDir() + QStringLiteral("/drawing/budget/wide_g4.tif"));
+    ASSERT_FALSE(store.Blob.isEmpty());
+    auto w = Make(QSize(400, 300));
+    EXPECT_EQ(w->LoadDrawing(), 0);
+    EXPECT_EQ(w->LoadResult, LoadNoMemory);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    const QString name = QFileInfo(w->DrawingPath).fileName();
+    EXPECT_TRUE(boxes.texts().front().startsWith(name.isEmpty() ? QStringLiteral("The drawing") : name))
+        << qPrintable(boxes.texts().front());
+}
 
 TEST_F(ImageWindow, OneBitTiffGetsTheOwnRasterLevels) {
     struct Case {

@@ -84,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, Reduce,
                                          ScaleCase{"windowFit", 2480, 3508, 704, 996},
                                          ScaleCase{"partialLastByte", 1603, 1131, 701, 500},
                                          // More than eight pixels to an output column.
-                                         ScaleCase{"wideColumns", 1603, 1131, 97, 68}),
+                                         ScaleCase{"wideColumns", 1603, 1131, 97, 68},
+                                         // Reduced sixty times: the groups of pixels are found as
+                                         // the row goes, without a table by pixel.
+                                         ScaleCase{"farBeyondTheTable", 4003, 1500, 66, 25}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The reduction made from each row's black runs, as a decoder gives them.

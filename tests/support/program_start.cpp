@@ -29,6 +29,7 @@ ProgramStart::ProgramStart(const QString &homeFolder, const QString &catalogueFo
     CurrentUser.clear();
     StartRequests = {};
     StartGeometry.clear();
+    SetServiceManualHosts();
 
     templates = std::make_unique<CDocTemplateList>();
     RegisterDocTemplates(*templates);

@@ -1,5 +1,6 @@
-// The HTML pane: navigation with history, refused addresses, documents handed to the desktop,
-// finding text and printing.
+// The HTML pane on the web engine: made only when a page is first shown, navigation with history,
+// refused addresses, documents handed to the desktop, finding text, printing, and a page that never
+// answers stopped without holding up the program.
 #include "viewer/html_pane.h"
 
 #include "tests/viewer/viewer_dialogs_double.h"
@@ -8,29 +9,67 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QPrinter>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <functional>
+#include <optional>
 
 namespace {
+
+bool WaitFor(const std::function<bool()> &done, int ms = 30000) {
+    const QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Loads `address` and waits for the engine to finish it.
+bool Load(TServiceHtml &pane, const QString &address) {
+    bool finished = false, ok = false;
+    auto c = QObject::connect(&pane, &TServiceHtml::Loaded, [&](bool result) {
+        finished = true;
+        ok = result;
+    });
+    const bool accepted = pane.Navigate(address);
+    const bool done = accepted && WaitFor([&] { return finished; });
+    QObject::disconnect(c);
+    return done && ok;
+}
+
+// The page's text, through the engine.
+QString PageText(TServiceHtml &pane) {
+    QString text;
+    bool done = false;
+    pane.Engine()->page()->toPlainText([&](const QString &t) {
+        text = t;
+        done = true;
+    });
+    WaitFor([&] { return done; });
+    return text;
+}
 
 class HtmlPaneTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        Write("a.htm", "<html><body><h1>First page</h1><a href=\"b.htm\">next</a></body></html>");
-        Write("b.htm", "<html><body><h1>Second page</h1><p>Torque 25 Nm</p></body></html>");
-        Write("manual.pdf", "%PDF-1.4");
+        Write("a.htm", "<html><head><title>First</title></head><body><h1>First page</h1>"
+                       "<a id=\"next\" href=\"b.htm\">next</a> <a id=\"zip\" href=\"parts.zip\">zip</a>"
+                       "</body></html>");
+        Write("b.htm", "<html><head><title>Second</title></head><body><h1>Second page</h1>"
+                       "<p>Torque 25 Nm</p></body></html>");
+        Write("parts.zip", "PK");
     }
     void Write(const char *name, const QByteArray &bytes) {
         QFile f(Path(name));
@@ -45,137 +84,124 @@ protected:
     QList<QUrl> &opened = desktop.opened;
 };
 
-TEST_F(HtmlPaneTest, NavigatesBackAndForward) {
+TEST_F(HtmlPaneTest, TheEngineIsMadeWithTheFirstPageAndKeepsItsHistory) {
     TServiceHtml pane;
-    pane.GoBack(); // no history: nothing happens
-    EXPECT_TRUE(pane.CurrentAddress().isEmpty());
-    ASSERT_TRUE(pane.Navigate(Path("a.htm")));
-    EXPECT_TRUE(pane.toPlainText().contains("First page"));
-    ASSERT_TRUE(pane.Navigate(QUrl::fromLocalFile(Path("b.htm")).toString()));
-    EXPECT_TRUE(pane.toPlainText().contains("Second page"));
-    pane.GoBack();
-    EXPECT_TRUE(pane.toPlainText().contains("First page"));
-    pane.GoBack();
-    EXPECT_TRUE(pane.toPlainText().contains("First page"));
-    pane.GoForward();
-    EXPECT_TRUE(pane.toPlainText().contains("Second page"));
+    pane.resize(600, 400);
+    pane.show();
+    pane.GoBack(); // no page yet: nothing happens and no engine is made
     pane.Refresh();
-    EXPECT_TRUE(pane.toPlainText().contains("Second page"));
-    pane.Stop(); // nothing being fetched
-    EXPECT_TRUE(pane.FindText("25 Nm"));
-    EXPECT_FALSE(pane.FindText("no such words"));
+    EXPECT_EQ(pane.Engine(), nullptr);
+    EXPECT_TRUE(pane.CurrentAddress().isEmpty());
+
+    ASSERT_TRUE(Load(pane, Path("a.htm")));
+    ASSERT_NE(pane.Engine(), nullptr);
+    EXPECT_EQ(pane.Title(), QStringLiteral("First"));
+    ASSERT_TRUE(Load(pane, QUrl::fromLocalFile(Path("b.htm")).toString()));
+    EXPECT_EQ(pane.Title(), QStringLiteral("Second"));
+
+    int loads = 0;
+    QObject::connect(&pane, &TServiceHtml::Loaded, [&](bool ok) { loads += ok; });
+    const auto step = [&](void (TServiceHtml::*move)(), const QString &title) {
+        const int before = loads;
+        (pane.*move)();
+        EXPECT_TRUE(WaitFor([&] { return loads > before; })) << "no page loaded";
+        EXPECT_EQ(pane.Title(), title);
+    };
+    step(&TServiceHtml::GoBack, QStringLiteral("First"));
+    step(&TServiceHtml::GoForward, QStringLiteral("Second"));
+    step(&TServiceHtml::Refresh, QStringLiteral("Second"));
+    EXPECT_TRUE(PageText(pane).contains(QStringLiteral("Torque 25 Nm")));
+
+    const auto find = [&](const char *text) {
+        std::optional<bool> found;
+        pane.FindText(QString::fromLatin1(text), [&](bool f) { found = f; });
+        WaitFor([&] { return found.has_value(); });
+        return found;
+    };
+    EXPECT_EQ(find("25 Nm"), std::optional<bool>(true));
+    EXPECT_EQ(find("no such words"), std::optional<bool>(false));
 }
 
 TEST_F(HtmlPaneTest, RefusesOtherSchemesAndHandsDocumentsToTheDesktop) {
     TServiceHtml pane;
-    ASSERT_TRUE(pane.Navigate(Path("a.htm")));
+    ASSERT_TRUE(Load(pane, Path("a.htm")));
     const QString shown = pane.CurrentAddress();
-    EXPECT_FALSE(pane.Navigate("javascript:alert(1)"));
-    EXPECT_FALSE(pane.Navigate("  "));
-    EXPECT_TRUE(pane.Navigate(Path("manual.pdf")));
+    EXPECT_FALSE(pane.Navigate(QStringLiteral("javascript:alert(1)")));
+    EXPECT_FALSE(pane.Navigate(QStringLiteral("  ")));
+    EXPECT_TRUE(pane.Navigate(Path("parts.zip")));
     EXPECT_EQ(pane.CurrentAddress(), shown);
-    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(Path("manual.pdf"))});
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(Path("parts.zip"))});
+
+    // A link the user clicks to a document the engine does not show goes to the desktop as well.
+    opened.clear();
+    pane.Engine()->page()->runJavaScript(QStringLiteral("document.getElementById('zip').click()"));
+    ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(Path("parts.zip"))});
+    EXPECT_EQ(pane.CurrentAddress(), shown);
 }
 
-TEST_F(HtmlPaneTest, PrintsThePageAndOffersTheHtmlKindsFirst) {
+TEST_F(HtmlPaneTest, PrintsThePageToAPdfFileWithItsText) {
     TServiceHtml pane;
-    ASSERT_TRUE(pane.Navigate(Path("b.htm")));
+    ASSERT_TRUE(Load(pane, Path("b.htm")));
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(Path("out.pdf"));
-    pane.PrintTo(printer);
-    EXPECT_GT(QFileInfo(Path("out.pdf")).size(), 0);
+    std::optional<bool> printed;
+    QObject::connect(&pane, &TServiceHtml::Printed, [&](bool ok) { printed = ok; });
+    ASSERT_TRUE(pane.PrintTo(printer));
+    ASSERT_TRUE(WaitFor([&] { return printed.has_value(); }));
+    EXPECT_TRUE(*printed);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {Path("out.pdf"), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_TRUE(text.readAllStandardOutput().contains("Torque 25 Nm"));
     EXPECT_TRUE(TServiceHtml::ChooseFileFilter().startsWith("HTML Files (*.htm *.html);;"));
     EXPECT_TRUE(TServiceHtml::ChooseFileFilter().endsWith("All Files (*)"));
 }
 
-// A web server on this machine that answers each request after a delay.
-class SlowServer : public QTcpServer {
+// A web server on this machine that takes requests and never answers them.
+class SilentServer : public QTcpServer {
 public:
-    SlowServer(int delayMs, QHash<QString, std::pair<QByteArray, QByteArray>> pages)
-        : delay(delayMs), pages(std::move(pages)) {
+    SilentServer() {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = nextPendingConnection())
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Answer(socket); });
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    ++asked;
+                });
         });
         listen(QHostAddress::LocalHost);
     }
-    QString Url(const QString &path) const {
-        return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path);
-    }
-    QStringList asked;
-
-private:
-    void Answer(QTcpSocket *socket) {
-        const QByteArray request = socket->readAll();
-        const QString path = QString::fromLatin1(request.split(' ').value(1)).mid(1);
-        asked << path;
-        QTimer::singleShot(delay, socket, [this, socket, path] {
-            const auto page = pages.value(path, {QByteArray("text/plain"), QByteArray("missing")});
-            socket->write("HTTP/1.0 200 OK\r\nContent-Type: " + page.first +
-                          "\r\nContent-Length: " + QByteArray::number(page.second.size()) +
-                          "\r\nConnection: close\r\n\r\n" + page.second);
-            socket->disconnectFromHost();
-        });
-    }
-    int delay;
-    QHash<QString, std::pair<QByteArray, QByteArray>> pages;
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/manual.htm").arg(serverPort()); }
+    int asked = 0;
 };
 
-bool WaitFor(const std::function<bool()> &done, int ms = 10000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-QByteArray PngBytes() {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// A web page comes in the background: showing it runs no event loop of its own (nothing else the
-// viewer does can run inside it), and the page and its picture appear when the server answers.
-TEST(HtmlPaneWeb, SlowPageArrivesAfterTheCallWithItsPicture) {
-    SlowServer server(
-        400, {{QStringLiteral("page.htm"),
-               {"text/html", "<html><body><p>Remote torque 40 Nm</p><img src=\"pic.png\"></body></html>"}},
-              {QStringLiteral("pic.png"), {"image/png", PngBytes()}}});
+// Loading runs beside the program: the call returns at once, the program's events go on while the
+// server is silent, and Stop ends the load.
+TEST(HtmlPaneWeb, APageThatNeverAnswersIsStoppedAndHoldsNothingUp) {
+    SilentServer server;
     ASSERT_TRUE(server.isListening());
     TServiceHtml pane;
-    bool ranInside = false;
-    QTimer::singleShot(0, &pane, [&] { ranInside = true; });
+    bool finished = false, ok = true;
+    QObject::connect(&pane, &TServiceHtml::Loaded, [&](bool result) {
+        finished = true;
+        ok = result;
+    });
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(pane.Navigate(server.Url(QStringLiteral("page.htm"))));
-    EXPECT_LT(clock.elapsed(), 300) << "the call waited for the server";
-    EXPECT_FALSE(ranInside) << "an event loop ran inside the call";
-    EXPECT_EQ(pane.PendingFetches(), 1);
-    ASSERT_TRUE(WaitFor([&] { return pane.toPlainText().contains(QStringLiteral("Remote torque 40 Nm")); }))
-        << pane.toPlainText().toStdString();
-    const QUrl picture(server.Url(QStringLiteral("pic.png")));
-    ASSERT_TRUE(
-        WaitFor([&] { return pane.document()->resource(QTextDocument::ImageResource, picture).isValid(); }));
-    EXPECT_EQ(pane.document()->resource(QTextDocument::ImageResource, picture).value<QImage>().size(),
-              QSize(8, 8));
-    EXPECT_EQ(pane.PendingFetches(), 0);
-}
-
-TEST(HtmlPaneWeb, StopDropsThePageBeingFetched) {
-    SlowServer server(300, {{QStringLiteral("page.htm"), {"text/html", "<p>Late page</p>"}}});
-    ASSERT_TRUE(server.isListening());
-    TServiceHtml pane;
-    ASSERT_TRUE(pane.Navigate(server.Url(QStringLiteral("page.htm"))));
-    ASSERT_TRUE(WaitFor([&] { return !server.asked.isEmpty(); }));
+    ASSERT_TRUE(pane.Navigate(server.Url()));
+    EXPECT_LT(clock.elapsed(), 5000) << "the call waited for the server";
+    ASSERT_TRUE(WaitFor([&] { return server.asked > 0; }));
+    WaitFor([] { return false; }, 300);
+    EXPECT_FALSE(finished) << "a silent server's page finished";
+    EXPECT_GT(ticks, 10) << "the program's events stood still while the page loaded";
     pane.Stop();
-    EXPECT_EQ(pane.PendingFetches(), 0);
-    WaitFor([] { return false; }, 700);
-    EXPECT_FALSE(pane.toPlainText().contains(QStringLiteral("Late page")));
+    ASSERT_TRUE(WaitFor([&] { return finished; }, 10000)) << "Stop did not end the load";
+    EXPECT_FALSE(ok);
 }
 
 } // namespace

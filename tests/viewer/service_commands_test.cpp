@@ -26,6 +26,8 @@
 #include "viewer/splitters.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QListWidget>
 #include <QPdfBookmarkModel>
@@ -43,6 +45,14 @@ namespace {
 using viewer_test::ViewerFixture;
 
 const QString Tab = QStringLiteral("\t");
+
+// Waits until the HTML pane shows the page titled `title` (pages load in the background).
+bool Shows(TServiceHtml *html, const char *title) {
+    const QDeadlineTimer deadline(30000);
+    while (html->Title() != QString::fromUtf8(title) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return html->Title() == QString::fromUtf8(title);
+}
 
 QString Key(const char *assembly) {
     return QStringLiteral("TS") + Tab + QString::fromLatin1(assembly) + Tab;
@@ -254,7 +264,8 @@ TEST_F(ServiceCommands, SeveralLinksAskWhichOneAndTheHtmlManualNavigates) {
     EXPECT_EQ(frame->ServicePaneOpen, 1);
     TServiceHtml *html = Html();
     ASSERT_NE(html, nullptr);
-    const QUrl shown = html->source();
+    EXPECT_TRUE(Shows(html, "Operator's manual"));
+    const QUrl shown(html->CurrentAddress());
     EXPECT_TRUE(shown.toLocalFile().contains("TS_SM02")) << shown.toString().toStdString();
     EXPECT_EQ(shown.fragment(), "CHAPTER 1.2");
     EXPECT_TRUE(frame->UpdateCommand(16093).Enabled);
@@ -293,14 +304,14 @@ TEST_F(ServiceCommands, WebAddressesGoToTheHtmlPaneOrTheDesktop) {
     ASSERT_NE(asked, nullptr);
     ASSERT_NE(Html(), nullptr);
     EXPECT_EQ(frame->ServicePaneOpen, 1);
-    EXPECT_TRUE(Html()->toPlainText().contains("Operator's manual"));
+    EXPECT_TRUE(Shows(Html(), "Operator's manual"));
     // Its link and back again.
-    Html()->setSource(QUrl::fromLocalFile(Manual("TS_SM03 EN.HTM")));
-    EXPECT_TRUE(Html()->toPlainText().contains("Service bulletins"));
+    Html()->Navigate(Manual("TS_SM03 EN.HTM"));
+    EXPECT_TRUE(Shows(Html(), "Service bulletins"));
     EXPECT_TRUE(Command(16093));
-    EXPECT_TRUE(Html()->toPlainText().contains("Operator's manual"));
+    EXPECT_TRUE(Shows(Html(), "Operator's manual"));
     EXPECT_TRUE(Command(16095));
-    EXPECT_TRUE(Html()->toPlainText().contains("Service bulletins"));
+    EXPECT_TRUE(Shows(Html(), "Service bulletins"));
     EXPECT_TRUE(Command(16019));
     EXPECT_EQ(frame->ServicePaneOpen, 0);
     EXPECT_EQ(frame->HtmlItemsPresent, 0);
@@ -335,7 +346,8 @@ TEST_F(ServiceCommands, FileCommandsAndTheServiceOptions) {
     chosenFile = Manual("TS_SM02 FR.HTM");
     ASSERT_TRUE(Command(16137));
     ASSERT_NE(Html(), nullptr);
-    EXPECT_EQ(Html()->source().toLocalFile(), chosenFile);
+    EXPECT_TRUE(Shows(Html(), "Manuel d'utilisation"));
+    EXPECT_EQ(QUrl(Html()->CurrentAddress()).toLocalFile(), chosenFile);
     EXPECT_EQ(frame->ServicePaneOpen, 1);
 
     chosenFile = Manual("TS_SM01.PDF");
@@ -408,14 +420,19 @@ TEST_F(ServiceCommands, SwitchPaneGivesTheTopLevelsCellToTheTreeAndBack) {
     EXPECT_EQ(frame->PdfItemsPresent, 0);
 }
 
-TEST_F(ServiceCommands, ADamagedPdfIsReportedAndHandedToTheDesktop) {
+TEST_F(ServiceCommands, ADamagedPdfIsReportedAndShownInTheHtmlPane) {
     ASSERT_NO_FATAL_FAILURE(Open(catalogue));
     Show("C2");
     ASSERT_TRUE(Command(16196));
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_EQ(boxes.texts().first(), "Unable to open file");
-    // The HTML road: the HTML pane cannot show a PDF, the desktop's opener gets it.
-    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(Manual("BAD.PDF"))});
+    // The HTML road: the PDF goes to the HTML pane, whose browser shows PDF files (or says why not).
+    EXPECT_EQ(opened, QList<QUrl>{});
+    ASSERT_NE(Html(), nullptr);
+    const QDeadlineTimer deadline(30000);
+    while (QUrl(Html()->CurrentAddress()).toLocalFile() != Manual("BAD.PDF") && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(QUrl(Html()->CurrentAddress()).toLocalFile(), Manual("BAD.PDF"));
     EXPECT_EQ(view->ManualKind, ManualHtml);
     EXPECT_EQ(frame->HtmlPaneChosen, 1);
     EXPECT_EQ(frame->PdfItemsPresent, 0);
@@ -489,8 +506,9 @@ TEST_F(ServiceCommands, AManualChosenInTheTreeOpensWithoutAsking) {
     EXPECT_TRUE(chooserKeys.isEmpty());
     EXPECT_EQ(TreeServiceLinkChosen, 0);
     ASSERT_NE(Html(), nullptr);
-    EXPECT_TRUE(Html()->source().toLocalFile().contains("TS_SM02"))
-        << Html()->source().toString().toStdString();
+    EXPECT_TRUE(Shows(Html(), "Operator's manual"));
+    EXPECT_TRUE(QUrl(Html()->CurrentAddress()).toLocalFile().contains("TS_SM02"))
+        << Html()->CurrentAddress().toStdString();
 }
 
 TEST_F(ServiceCommands, LanguageColumnsChosenAndSized) {

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -329,7 +331,11 @@ TEST(ServiceCommandsTest, PanesSwitchKindShowAndClose) {
     EXPECT_EQ(ProfileGetInt("PDFI", "ZOOM", -1), 120);
     EXPECT_EQ(frame.calls, (QStringList{"PDF", "HTML"}));
     ASSERT_TRUE(frame.html);
-    EXPECT_TRUE(frame.html->toPlainText().contains("Manuel d'utilisation"));
+    // The page loads in the background.
+    const QDeadlineTimer deadline(30000);
+    while (frame.html->Title() != QStringLiteral("Manuel d'utilisation") && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(frame.html->Title(), QStringLiteral("Manuel d'utilisation"));
     EXPECT_EQ(frame.bars, 2);
     commands.CloseHtmlPane();
     EXPECT_FALSE(frame.open);

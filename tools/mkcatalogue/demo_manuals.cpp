@@ -31,19 +31,69 @@ bool WriteFile(const QString &path, const QByteArray &bytes) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// The manuals' style sheet, the script that builds a page's table of contents from its headings, and the
+// exploded view shown as a figure: what a manual written by a documentation tool brings with it.
+const char kManualCss[] = R"(body { font-family: "Liberation Sans", sans-serif; margin: 0; color: #222; }
+header { background: #1f4e79; color: #fff; padding: 12px 24px; }
+header h1 { margin: 0; font-size: 26px; color: rgb(255, 214, 0); }
+header p { margin: 4px 0 0; }
+nav#contents { float: right; width: 220px; margin: 16px; padding: 8px 12px; border: 1px solid #9ab;
+               background: #eef4fa; font-size: 13px; }
+nav#contents ol { margin: 4px 0; padding-left: 18px; }
+main { margin: 16px 24px; }
+figure { margin: 16px 0; }
+figcaption { font-style: italic; font-size: 13px; }
+h2 { color: #1f4e79; border-bottom: 2px solid #1f4e79; }
+h3 { margin-bottom: 2px; }
+)";
+
+const char kManualScript[] = R"(// Builds the table of contents from the page's chapter headings.
+document.addEventListener("DOMContentLoaded", function () {
+  var nav = document.getElementById("contents");
+  var list = document.createElement("ol");
+  document.querySelectorAll("main h2").forEach(function (chapter) {
+    var item = document.createElement("li");
+    var link = document.createElement("a");
+    link.href = "#" + chapter.id;
+    link.textContent = chapter.textContent;
+    item.appendChild(link);
+    list.appendChild(item);
+  });
+  nav.appendChild(list);
+  nav.setAttribute("data-entries", String(list.children.length));
+});
+)";
+
+const char kManualFigure[] =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="320" height="200" viewBox="0 0 320 200">
+<rect x="1" y="1" width="318" height="198" fill="#ffffff" stroke="#1f4e79" stroke-width="2"/>
+<circle cx="90" cy="100" r="50" fill="#9fc5e8" stroke="#1f4e79" stroke-width="3"/>
+<circle cx="90" cy="100" r="12" fill="#1f4e79"/>
+<rect x="170" y="70" width="110" height="60" fill="#f6b26b" stroke="#783f04" stroke-width="3"/>
+<line x1="140" y1="100" x2="170" y2="100" stroke="#000" stroke-width="2" stroke-dasharray="6 4"/>
+<text x="90" y="180" font-family="Liberation Sans" font-size="14" text-anchor="middle">1 Pulley</text>
+<text x="225" y="180" font-family="Liberation Sans" font-size="14" text-anchor="middle">2 Housing</text>
+</svg>
+)";
+
 QByteArray HtmlPage(const QString &title, const QString &language, const QString &other) {
     QByteArray html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlText(title) +
-                      "</title></head>\n<body>\n<h1>" + HtmlText(title) + "</h1>\n<p>" + HtmlText(language) +
-                      "</p>\n";
+                      "</title>\n<link rel=\"stylesheet\" href=\"MANUAL.CSS\">\n"
+                      "<script src=\"MANUAL.JS\"></script></head>\n<body>\n<header><h1>" +
+                      HtmlText(title) + "</h1>\n<p>" + HtmlText(language) + "</p></header>\n" +
+                      "<nav id=\"contents\"><b>Contents</b></nav>\n<main>\n";
     if (!other.isEmpty())
         html += "<p><a href=\"" + HtmlText(other) + "\">" + HtmlText(other) + "</a></p>\n";
+    html += "<figure><img id=\"figure\" src=\"FIGURE.SVG\" width=\"320\" height=\"200\" alt=\"Exploded "
+            "view\"><figcaption>Figure 1. Pulley and housing</figcaption></figure>\n";
     for (int c = 1; c <= kChapters; ++c) {
-        html += "<h2>Chapter " + QByteArray::number(c) + "</h2>\n";
+        html +=
+            "<h2 id=\"chapter" + QByteArray::number(c) + "\">Chapter " + QByteArray::number(c) + "</h2>\n";
         for (int s = 1; s <= kSections; ++s)
             html += "<h3><a name=\"" + HtmlText(DemoManualTopic(c, s)) + "\">" +
                     HtmlText(DemoManualTopic(c, s)) + "</a></h3>\n<p>Check, clean and adjust as shown.</p>\n";
     }
-    return html + "</body></html>\n";
+    return html + "</main>\n</body></html>\n";
 }
 
 } // namespace
@@ -174,6 +224,10 @@ bool WriteDemoManuals(const QString &folder, const QStringList &makers) {
                           1});
     }
     const QByteArray pdf = DemoPdf(pages);
+    if (!WriteFile(dir + QStringLiteral("/MANUAL.CSS"), kManualCss) ||
+        !WriteFile(dir + QStringLiteral("/MANUAL.JS"), kManualScript) ||
+        !WriteFile(dir + QStringLiteral("/FIGURE.SVG"), kManualFigure))
+        return false;
     for (const QString &maker : makers) {
         const QString base = dir + QLatin1Char('/') + maker;
         if (!WriteFile(base + QStringLiteral("_SM01.PDF"), pdf))

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need, when any is missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config git
-      qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-pdf-dev qt6-image-formats-plugins
+      qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-pdf-dev qt6-webengine-dev qt6-image-formats-plugins
       zlib1g-dev libgsf-1-dev libdxflib-dev libgdal-dev hershey-fonts-data libpq-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       libtiff-dev libxlsxwriter-dev libgmime-3.0-dev libfreeimage-dev

@@ -1,0 +1,347 @@
+// What a title block and a drawing's annotations need from the DXF reader, compared with another
+// reader's reading of outside files: attribute texts counted and placed, multilines where their
+// segments lie, multi-line texts broken to their width, points seen as marks inside the window; and
+// the count of what inserts make, taken before they are made.
+#include "drawing/dxf/dxf_drawing.h"
+#include "drawing/dxf/dxf_library.h"
+#include "platform/message_box.h"
+#include "tests/support/outside_files.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// One feature of a reference reading: its subclasses, the first line of its text, its points (a
+// line string per part) and, for a label, the offset of its anchor from its point.
+struct Feature {
+    QString subclasses, text;
+    std::vector<QPolygonF> parts;
+    QPointF anchor;
+};
+
+std::vector<Feature> ReadFeatures(const QString &file) {
+    const QByteArray bytes =
+        testfiles::ReadOutside(QStringLiteral("dxf/") + file + QStringLiteral(".ogrinfo.txt"));
+    const QString reading = QString::fromUtf8(bytes);
+    std::vector<Feature> out;
+    const QRegularExpression number(QStringLiteral(R"([-\d.eE+]+)"));
+    for (const QString &chunk : reading.split(QStringLiteral("\nOGRFeature(")).mid(1)) {
+        Feature f;
+        for (const QString &line : chunk.split(QLatin1Char('\n'))) {
+            const QString l = line.trimmed();
+            if (l.startsWith(QLatin1String("SubClasses (String) = ")))
+                f.subclasses = l.mid(22);
+            else if (l.startsWith(QLatin1String("Text (String) = ")) && f.text.isEmpty())
+                f.text = line.mid(line.indexOf(QLatin1String(" = ")) + 3);
+            else if (l.startsWith(QLatin1String("Style = LABEL(")))
+                for (const char *axis : {"dx", "dy"}) {
+                    const QRegularExpressionMatch m =
+                        QRegularExpression(QLatin1String(axis) + QStringLiteral(R"(:([-\d.]+)g)")).match(l);
+                    if (m.hasMatch())
+                        (axis[1] == 'x' ? f.anchor.rx() : f.anchor.ry()) = m.captured(1).toDouble();
+                }
+            else if (l.startsWith(QLatin1String("POINT")) || l.startsWith(QLatin1String("LINESTRING")) ||
+                     l.startsWith(QLatin1String("MULTILINESTRING"))) {
+                const bool z = l.contains(QLatin1String(" Z ("));
+                for (const QString &part : l.mid(l.indexOf(QLatin1Char('('))).split(QLatin1String("),("))) {
+                    QPolygonF points;
+                    for (const QString &point : part.split(QLatin1Char(','))) {
+                        std::vector<double> v;
+                        for (auto it = number.globalMatch(point); it.hasNext();)
+                            v.push_back(it.next().captured().toDouble());
+                        if (v.size() >= (z ? 3u : 2u))
+                            points << QPointF(v[0], v[1]);
+                    }
+                    f.parts.push_back(points);
+                }
+            }
+        }
+        out.push_back(f);
+    }
+    return out;
+}
+
+DxfDrawing ReadOutsideDxf(const char *name) {
+    DxfDrawing d;
+    EXPECT_TRUE(d.ReadText(testfiles::ReadOutside(QStringLiteral("dxf/") + QLatin1String(name)))) << name;
+    return d;
+}
+
+struct AttributeCase {
+    const char *file;
+    int attributes; // in the reference reading
+};
+
+class AttributeTexts : public testing::TestWithParam<AttributeCase> {};
+
+// Every attribute of the reading is drawn once, with its text, where the reading puts it; the
+// copies of a MINSERT each have their own.
+TEST_P(AttributeTexts, AreCountedAndPlacedAsTheReadingHasThem) {
+    const AttributeCase &c = GetParam();
+    std::vector<Feature> reference;
+    for (const Feature &f : ReadFeatures(QLatin1String(c.file)))
+        if (f.subclasses.contains(QLatin1String("AcDbAttribute")))
+            reference.push_back(f);
+    ASSERT_EQ(int(reference.size()), c.attributes);
+    const DxfDrawing d = ReadOutsideDxf(c.file);
+    std::vector<const DxfEntity *> ours;
+    for (const DxfEntity &e : d.m_entities)
+        if (e.kind == DxfEntity::Text && std::any_of(reference.begin(), reference.end(),
+                                                     [&](const Feature &f) { return f.text == e.text; }))
+            ours.push_back(&e);
+    EXPECT_EQ(int(ours.size()), c.attributes);
+    for (const Feature &f : reference) {
+        ASSERT_EQ(f.parts.size(), 1u);
+        const QPointF at = f.parts[0].front() + f.anchor;
+        const auto match = std::find_if(ours.begin(), ours.end(), [&](const DxfEntity *e) {
+            return e->text == f.text && std::hypot(e->points[0].x() - at.x(), e->points[0].y() - at.y()) <
+                                            1e-4; // the anchor has six digits
+        });
+        ASSERT_NE(match, ours.end()) << qPrintable(f.text) << " at " << at.x() << ", " << at.y();
+        ours.erase(match); // each of ours answers one of the reading's
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dxf, AttributeTexts,
+                         testing::Values(AttributeCase{"multi_insert_with_attribs.dxf", 75},
+                                         AttributeCase{"additional-entities.dxf", 8}),
+                         [](const auto &info) { return std::to_string(info.index); });
+
+// The reading's multiline segments are ours (dashes and gaps of each element, the closing segment
+// of a closed one), and the drawing's extents are the reading's.
+TEST(DxfMultiline, SegmentsAndExtentsAreTheReadings) {
+    const DxfDrawing d = ReadOutsideDxf("additional-entities.dxf");
+    int segments = 0;
+    for (const Feature &f : ReadFeatures(QStringLiteral("additional-entities.dxf"))) {
+        if (!f.subclasses.contains(QLatin1String("AcDbMline")))
+            continue;
+        for (const QPolygonF &part : f.parts) {
+            ASSERT_EQ(part.size(), 2);
+            ++segments;
+            const bool found = std::any_of(d.m_entities.begin(), d.m_entities.end(), [&](const DxfEntity &e) {
+                if (e.kind != DxfEntity::Polyline || e.points.size() != 2)
+                    return false;
+                const auto near = [](QPointF a, QPointF b) {
+                    return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-6;
+                };
+                return (near(e.points[0], part[0]) && near(e.points[1], part[1])) ||
+                       (near(e.points[0], part[1]) && near(e.points[1], part[0]));
+            });
+            EXPECT_TRUE(found) << part[0].x() << ", " << part[0].y() << " to " << part[1].x() << ", "
+                               << part[1].y();
+        }
+    }
+    EXPECT_EQ(segments, 26);
+    // Extent: (-3.922323, -2.559159) - (200.000000, 321.804604); the attribute texts lie inside.
+    const QRectF e = d.Extents();
+    const double tol = 3.24;
+    EXPECT_NEAR(e.left(), -3.922323, tol);
+    EXPECT_NEAR(e.top(), -2.559159, tol);
+    EXPECT_NEAR(e.right(), 200, tol);
+    EXPECT_NEAR(e.bottom(), 321.804604, tol);
+}
+
+// A multi-line text wider than its reference width is broken at spaces into lines that fill it,
+// standing by its attachment point (here bottom left, on the leader's landing); texts of the
+// drawing's style are as narrow as the style makes them.
+TEST(DxfWrappedText, FillsItsWidthAndStandsOnItsAttachmentPoint) {
+    const DxfDrawing d = ReadOutsideDxf("leader-mleader.dxf");
+    const auto it = std::find_if(d.m_entities.begin(), d.m_entities.end(), [](const DxfEntity &e) {
+        return e.kind == DxfEntity::Text && e.text.startsWith(QLatin1String("I want to put"));
+    });
+    ASSERT_NE(it, d.m_entities.end());
+    // The whole text, its first chunk (group 3) and its last, in more lines than its four paragraphs.
+    EXPECT_TRUE(it->text.endsWith(QLatin1String("and more"))) << qPrintable(it->text);
+    EXPECT_GT(it->text.count(QLatin1Char('\n')), 3);
+    DxfDrawing alone;
+    alone.m_layers = d.m_layers;
+    alone.m_entities = {*it};
+    ASSERT_TRUE(alone.Measured());
+    const QRectF box = alone.Extents();
+    const double width = 122.2726251124662; // the MTEXT's group 41
+    EXPECT_LE(box.width(), width * 1.01);
+    EXPECT_GE(box.width(), width * 0.85);
+    // The reading's point of the text is its attachment point: the box's bottom left.
+    const Feature reading = [] {
+        for (const Feature &f : ReadFeatures(QStringLiteral("leader-mleader.dxf")))
+            if (f.text.startsWith(QLatin1String("I want to put")))
+                return f;
+        return Feature{};
+    }();
+    ASSERT_EQ(reading.parts.size(), 1u);
+    EXPECT_NEAR(box.left(), reading.parts[0].front().x(), 1e-9);
+    EXPECT_NEAR(box.top(), reading.parts[0].front().y(), 1e-9); // the box's lowest y
+    // A text in the drawing's narrow style (width factor 0.4) is measured that narrow.
+    const auto narrow = std::find_if(d.m_entities.begin(), d.m_entities.end(), [](const DxfEntity &e) {
+        return e.kind == DxfEntity::Text && e.text.startsWith(QLatin1String("wwmhy"));
+    });
+    ASSERT_NE(narrow, d.m_entities.end());
+    EXPECT_DOUBLE_EQ(narrow->stretch, 0.4);
+}
+
+QImage Paint(DxfLibrary &lib, QSize size) {
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    QRect extent;
+    lib.Draw(p, &extent, false);
+    return out;
+}
+
+int Ink(const QImage &image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) < 200;
+    return n;
+}
+
+// The inked pixels' bounding rectangle.
+QRect InkBox(const QImage &image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 200)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A drawing of two points only: each a dot a few pixels across, inside the window.
+TEST(DxfPoints, ShowAsDotsInsideTheWindow) {
+    DxfLibrary lib(false);
+    QRect client(0, 0, 320, 240);
+    lib.Action(0, &client, nullptr, 0);
+    ASSERT_NE(lib.DwgOpen(testfiles::OutsidePath(QStringLiteral("dxf/entities_only.dxf")), nullptr, nullptr),
+              0);
+    const QImage image = Paint(lib, client.size());
+    const QRect left = InkBox(image.copy(0, 0, 160, 240)), right = InkBox(image.copy(160, 0, 160, 240));
+    for (const QRect &dot : {left, right.translated(160, 0)}) {
+        ASSERT_FALSE(dot.isEmpty());
+        EXPECT_GE(dot.width(), 3);
+        EXPECT_LE(dot.width(), 6);
+        EXPECT_GE(dot.height(), 3);
+        EXPECT_GT(dot.left(), 0);
+        EXPECT_LT(dot.right(), client.width() - 1);
+    }
+}
+
+struct PointStyle {
+    const char *name;
+    int mode;
+    double size;
+    int across; // the mark's size in pixels: 0 none; within 2 pixels
+};
+
+class DxfPointStyle : public testing::TestWithParam<PointStyle> {};
+
+// The header's PDMODE and PDSIZE: a mark of the size asked (a negative size is a per cent of the
+// view's height, 240 pixels here; 0 five per cent).
+TEST_P(DxfPointStyle, MarksAsTheHeaderSays) {
+    const PointStyle &s = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("points.dxf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("0\nSECTION\n2\nHEADER\n9\n$PDMODE\n70\n" + QByteArray::number(s.mode) + "\n9\n$PDSIZE\n40\n" +
+            QByteArray::number(s.size) +
+            "\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+            "0\nPOINT\n8\n0\n10\n0\n20\n0\n30\n0\n0\nPOINT\n8\n0\n10\n100\n20\n100\n30\n0\n"
+            "0\nENDSEC\n0\nEOF\n");
+    f.close();
+    DxfLibrary lib(false);
+    QRect client(0, 0, 240, 240);
+    lib.Action(0, &client, nullptr, 0);
+    ASSERT_NE(lib.DwgOpen(path, nullptr, nullptr), 0);
+    // The mark of the first point, once zoomed out to leave it alone near the middle.
+    QPoint centre(120, 120);
+    lib.Action(2, nullptr, &centre, 0.25);
+    QPoint first(0, 1024); // the drawing's bottom left, in 1/1024 of it
+    lib.Action(5, nullptr, &first, 0);
+    const QImage image = Paint(lib, client.size());
+    const QRect mark = InkBox(image.copy(first.x() - 30, first.y() - 30, 61, 61));
+    if (s.across == 0) {
+        EXPECT_TRUE(mark.isEmpty()) << s.name;
+        return;
+    }
+    ASSERT_FALSE(mark.isEmpty()) << s.name;
+    EXPECT_NEAR(mark.width(), s.across, 2) << s.name;
+    EXPECT_NEAR(mark.height(), s.across, 2) << s.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dxf, DxfPointStyle,
+                         testing::Values(PointStyle{"dot", 0, 0, 5}, PointStyle{"nothing", 1, 0, 0},
+                                         PointStyle{"crossOfFivePerCent", 2, 0, 13},
+                                         PointStyle{"xOfTenPerCent", 3, -10, 25},
+                                         PointStyle{"squareOfTwentyPerCent", 65, -20, 49}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct Expansion {
+    const char *name;
+    int levels;     // of MINSERTs above a block of one line
+    int side;       // each MINSERT `side` x `side`
+    long long made; // entities with every insert expanded (when not over the budget)
+};
+
+class DxfExpansion : public testing::TestWithParam<Expansion> {};
+
+// What inserts of inserts make is counted before they are made: within the budget exactly, beyond
+// it the drawing opens drawn in part, said once.
+TEST_P(DxfExpansion, IsCountedBeforeItIsMade) {
+    const Expansion &c = GetParam();
+    QByteArray blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB0\n70\n0\n10\n0\n20\n0\n30\n0\n"
+                        "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDBLK\n";
+    const auto minsert = [&](int level) {
+        return "0\nINSERT\n8\n0\n2\nB" + QByteArray::number(level) + "\n10\n0\n20\n0\n30\n0\n70\n" +
+               QByteArray::number(c.side) + "\n71\n" + QByteArray::number(c.side) + "\n44\n2\n45\n2\n";
+    };
+    for (int level = 1; level < c.levels; ++level)
+        blocks += "0\nBLOCK\n8\n0\n2\nB" + QByteArray::number(level) + "\n70\n0\n10\n0\n20\n0\n30\n0\n" +
+                  minsert(level - 1) + "0\nENDBLK\n";
+    const QByteArray text =
+        blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + minsert(c.levels - 1) + "0\nENDSEC\n0\nEOF\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("nested.dxf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    MessageBoxRecorder boxes;
+    DxfLibrary lib(false);
+    ASSERT_NE(lib.DwgOpen(path, nullptr, nullptr), 0);
+    const DxfDrawing &d = *lib.Drawing();
+    if (c.made > 0) {
+        EXPECT_EQ(d.ExpandedCount(), c.made);
+        EXPECT_FALSE(d.Partial());
+        EXPECT_TRUE(boxes.texts().isEmpty());
+        return;
+    }
+    EXPECT_TRUE(d.Partial());
+    EXPECT_GT(d.ExpandedCount(), DxfDrawing::MaxDrawn);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().front().contains(QLatin1String("nested.dxf")));
+    // Drawn as far as the budget goes, again and again without another word.
+    EXPECT_GT(Ink(Paint(lib, QSize(200, 150))), 100);
+    Paint(lib, QSize(200, 150));
+    EXPECT_EQ(boxes.texts().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dxf, DxfExpansion,
+    testing::Values(Expansion{"oneLevel", 1, 10, 200},            // 100 inserts of a block of one line
+                    Expansion{"twoLevels", 2, 10, 20'100},        // 100 x (1 + 200)
+                    Expansion{"threeLevelsOf9", 3, 9, 1'069'524}, // 81 x (1 + 81 x (1 + 162))
+                    Expansion{"threeLevelsOf10", 3, 10, 0},       // 2,010,100: over
+                    Expansion{"threeLevelsOf100", 3, 100, 0}),    // a million million
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,210 @@
+// Readers keep to a budget of time and memory bounded by what they show: a file of a few hundred
+// bytes that claims a huge page, a deep expansion of inserts or tens of thousands of records opens
+// (or is refused) in a child process held to 10 s of processor time and 512 MB.
+#include "drawing/dxf/dxf_drawing.h"
+#include "drawing/dxf/dxf_library.h"
+#include "drawing/raster/image_raster_reader.h"
+#include "drawing/raster_scale.h"
+#include "drawing/wmf/metafile_reader.h"
+#include "platform/message_box.h"
+#include "tests/support/outside_files.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+constexpr double kCpuSeconds = 10;
+constexpr long kMemoryBytes = 512L * 1024 * 1024;
+
+QString BudgetFile(const char *name) {
+    return testfiles::DataDir() + QStringLiteral("/drawing/budget/") + QLatin1String(name);
+}
+
+// A metafile in the "QQ" wrapper of 65,535 pens, each made and none deleted: every one takes a new
+// slot of the object table.
+QByteArray ManyPens() {
+    QByteArray body;
+    const auto word = [&body](int v) {
+        char b[2];
+        qToLittleEndian<qint16>(qint16(v), b);
+        body.append(b, 2);
+    };
+    const auto record = [&](int function, std::initializer_list<int> params) {
+        word(int(3 + params.size()));
+        word(0);
+        word(function);
+        for (int p : params)
+            word(p);
+    };
+    for (int i = 0; i < 65535; ++i)
+        record(0x02FA, {0, 1, 0, i & 0xFF, 0});
+    record(0x012D, {65534});
+    record(0x041B, {700, 900, 100, 100});
+    record(0, {});
+    QByteArray wmf;
+    const auto put = [&wmf](int v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wmf.append(char((v >> (8 * i)) & 0xFF));
+    };
+    put(1, 2);
+    put(9, 2);
+    put(0x300, 2);
+    put(int((18 + body.size()) / 2), 4);
+    put(65535, 2);
+    put(8, 4);
+    put(0, 2);
+    QByteArray qq(76, '\0');
+    qq[0] = 'Q';
+    qq[1] = 'Q';
+    qToLittleEndian<qint16>(1, qq.data() + 2);
+    qToLittleEndian<qint32>(1000, qq.data() + 16);
+    qToLittleEndian<qint32>(800, qq.data() + 20);
+    qToLittleEndian<qint32>(1000, qq.data() + 56);
+    return qq + wmf + body;
+}
+
+// The fit of a window of 640 x 480, as the drawing window asks it.
+class WindowFit : public FitPictureSize {
+public:
+    QSize FitFor(QSize page, int) override {
+        const double s = std::min(640.0 / page.width(), 480.0 / page.height());
+        return QSize(std::max(1, int(page.width() * s)), std::max(1, int(page.height() * s)));
+    }
+};
+
+// What the child does with a case: open the file as the window would, make the fit picture and
+// paint it once.
+void OpenAndPaint(const std::string &kind, const QString &path) {
+    QImage canvas(640, 480, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    if (kind == "raster") {
+        WindowFit fit;
+        ImageRasterReader reader;
+        reader.SetFitSize(&fit);
+        const int rc = reader.Open({testfiles::Read(path), path});
+        ASSERT_TRUE(rc == LoadOk || rc == LoadNoMemory || rc == LoadDamaged) << rc;
+        if (rc != LoadOk)
+            return;
+        // The fit made on the way, and the same made from the whole page.
+        const QImage page = reader.Image();
+        const QSize size = fit.FitFor(page.size(), 0);
+        const QImage whole = ScaleLevel(page, size, QImage::Format_RGB32);
+        EXPECT_EQ(whole.size(), size);
+        const QImage onTheWay = reader.TakeFitPicture();
+        if (!onTheWay.isNull()) {
+            EXPECT_EQ(onTheWay, whole);
+        }
+        painter.drawImage(0, 0, whole);
+    } else if (kind == "dxf") {
+        MessageBoxRecorder boxes;
+        DxfLibrary library(false);
+        QRect client(0, 0, 640, 480);
+        library.Action(0, &client, nullptr, 0);
+        ASSERT_NE(library.DwgOpen(path, nullptr, nullptr), 0);
+        QRect extent;
+        library.Draw(painter, &extent, false);
+        library.Draw(painter, &extent, false);
+        // Drawn in part, and said so once, naming the file.
+        ASSERT_TRUE(library.Drawing()->Partial());
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts().front().contains(QFileInfo(path).fileName()));
+    } else {
+        MetafileReader reader;
+        const QByteArray data = kind == "pens" ? ManyPens() : testfiles::Read(path);
+        ASSERT_EQ(reader.Open({data, {}}), LoadOk);
+        reader.Fit(canvas.size());
+        reader.Paint(painter, canvas.size(), nullptr);
+    }
+}
+
+// Run by the parent only: limits itself, then opens the file of its case.
+TEST(ReaderBudgetChild, OpensWithinItsLimits) {
+    const char *kind = std::getenv("PELMORA_BUDGET_KIND");
+    if (!kind)
+        GTEST_SKIP() << "run by ReaderBudget in a child process";
+    const rlimit cpu{rlim_t(kCpuSeconds), rlim_t(kCpuSeconds) + 1};
+    ASSERT_EQ(setrlimit(RLIMIT_CPU, &cpu), 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizer reserves terabytes of address space for its shadow: there the parent weighs the
+    // child's resident memory instead.
+    const rlimit memory{rlim_t(kMemoryBytes), rlim_t(kMemoryBytes)};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &memory), 0);
+#endif
+    OpenAndPaint(kind, QString::fromLocal8Bit(std::getenv("PELMORA_BUDGET_FILE")));
+}
+
+struct BudgetCase {
+    const char *name;
+    const char *kind;
+    const char *file; // under tests/data/drawing/budget; none for a metafile made here
+};
+
+void PrintTo(const BudgetCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ReaderBudget : public testing::TestWithParam<BudgetCase> {};
+
+TEST_P(ReaderBudget, OpensWithinTenSecondsAnd512MB) {
+    const BudgetCase &c = GetParam();
+    const QString path = c.file ? BudgetFile(c.file) : QString();
+    if (c.file) {
+        ASSERT_TRUE(testfiles::Exists(path));
+    }
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const std::string filter = "--gtest_filter=ReaderBudgetChild.OpensWithinItsLimits";
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back(std::string("PELMORA_BUDGET_KIND=") + c.kind);
+    env.push_back("PELMORA_BUDGET_FILE=" + path.toStdString());
+    std::vector<char *> envp,
+        argv{const_cast<char *>(self.c_str()), const_cast<char *>(filter.c_str()), nullptr};
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    RecordProperty("cpu_seconds", std::to_string(cpu));
+    RecordProperty("peak_resident_mb", std::to_string(usage.ru_maxrss / 1024));
+    ASSERT_TRUE(WIFEXITED(status)) << c.name << ": ended by signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << " after " << cpu
+                                   << " s";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << ": the child's checks failed";
+    EXPECT_LT(cpu, kCpuSeconds) << c.name;
+    EXPECT_LT(usage.ru_maxrss * 1024L, kMemoryBytes) << c.name;
+}
+
+// How each file was made: tests/data/drawing/budget/make_budget_files.py.
+INSTANTIATE_TEST_SUITE_P(Files, ReaderBudget,
+                         testing::Values(BudgetCase{"faxRowOf2pow28", "raster", "wide_g4.tif"},
+                                         BudgetCase{"deflateRowOf2pow28", "raster", "wide_deflate.tif"},
+                                         BudgetCase{"dxfThreeLevelsOfMinserts", "dxf", "nested_minserts.dxf"},
+                                         BudgetCase{"metafileClipRecords", "metafile", "clip_records.qq"},
+                                         BudgetCase{"metafile65535Pens", "pens", nullptr}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
