@@ -31,6 +31,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -353,6 +354,7 @@ void RecoverServerConnection(QSqlDatabase &db) {
         return;
     TellLostConnection(db);
     StopServerDeadline();
+    SqlStatements::Drop(db);
     db.close();
     if (db.open()) {
         WatchServerDeadline(ServerConnection(db), StatementTimeoutSeconds());
@@ -483,6 +485,7 @@ static void CloseSqlSession() {
         StopServerDeadline();
         {
             QSqlDatabase db = QSqlDatabase::database(CatalogueSession.ConnectionName, false);
+            SqlStatements::Drop(db);
             db.close();
         }
         QSqlDatabase::removeDatabase(CatalogueSession.ConnectionName);
@@ -599,10 +602,12 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
     return 1;
 }
 
-// A catalogue file whose size or time changed since it last opened well gets SQLite's quick check on a
-// connection of its own, so that a damaged file is told with its path instead of reading a broken index
-// without a word. A small file is checked before it opens and refused when damaged; a large one opens
-// at once and is checked on a worker thread, the user told when the check fails.
+// A catalogue file whose size or time changed since it last opened well is checked on a connection of its
+// own, so that a damaged file is told with its path instead of reading a broken index without a word.
+// SQLite's quick check comes first: a small file waits for it and is refused when damaged; a large one
+// opens at once. The full integrity check follows on the same worker in the background: it also finds an
+// index that misses rows of its table (the quick check does not), and the user is told that the file's
+// answers cannot be trusted.
 namespace {
 
 constexpr qint64 kCheckBeforeOpenBytes = 64 << 20;
@@ -630,34 +635,52 @@ public:
         if (m_worker.joinable())
             m_worker.join();
     }
+    // Waits for the quick check; its result ("ok" when it passed).
+    QString WaitQuick() {
+        std::unique_lock lock(m_mutex);
+        m_quickWake.wait(lock, [this] { return m_quickDone; });
+        return m_quickResult;
+    }
     bool Done() const { return m_done; }
     bool Stopped() const { return m_stopped; }
+    // Whether the fault was found by the quick check (the file was refused) or only by the full one.
+    bool QuickFailed() const { return m_quickResult != QLatin1String("ok"); }
     const QString &Result() const { return m_result; }
     const QString &Path() const { return m_path; }
     const QString &Key() const { return m_key; }
     const QString &Stamp() const { return m_stamp; }
 
 private:
+    // The pragma's first answer row ("ok" when sound), else the engine's error.
+    static QString Pragma(sqlite3 *db, const char *sql) {
+        sqlite3_stmt *st = nullptr;
+        QString result;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        else
+            result = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return result;
+    }
+
     void Run() {
         sqlite3 *db = nullptr;
-        QString result;
+        QString quick, result;
         if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             {
                 std::lock_guard lock(m_mutex);
                 m_db = m_stopped ? nullptr : db;
             }
-            sqlite3_stmt *st = nullptr;
-            if (!m_stopped &&
-                sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW)
-                result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-            else
-                result = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(st);
+            quick = m_stopped ? QStringLiteral("stopped") : Pragma(db, "PRAGMA quick_check(1)");
+            SetQuick(quick);
+            result = quick;
+            if (quick == QLatin1String("ok") && !m_stopped)
+                result = Pragma(db, "PRAGMA integrity_check(1)");
             std::lock_guard lock(m_mutex);
             m_db = nullptr;
         } else {
             result = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+            SetQuick(result);
         }
         sqlite3_close_v2(db);
         m_result = result;
@@ -667,8 +690,19 @@ private:
                 QCoreApplication::instance(), [] { DeliverCatalogueCheck(); }, Qt::QueuedConnection);
     }
 
-    QString m_path, m_key, m_stamp, m_result;
+    void SetQuick(const QString &result) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quickResult = result;
+            m_quickDone = true;
+        }
+        m_quickWake.notify_all();
+    }
+
+    QString m_path, m_key, m_stamp, m_result, m_quickResult;
     std::mutex m_mutex;
+    std::condition_variable m_quickWake;
+    bool m_quickDone = false;
     sqlite3 *m_db = nullptr;
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_stopped{false};
@@ -697,6 +731,26 @@ bool StartCatalogueCheck(const QString &path) {
     return true;
 }
 
+QString DamagedText(const QString &path, const QString &why) {
+    return QStringLiteral("The catalogue file %1 is damaged and cannot be read.\n\n%2")
+        .arg(QDir::toNativeSeparators(path), why);
+}
+
+// A small changed file waits for the quick check; false (told) when it failed, the full check then
+// dropped.
+bool PassesQuickCheck() {
+    if (!pendingCheck)
+        return true;
+    const QString quick = pendingCheck->WaitQuick();
+    if (quick == QLatin1String("ok"))
+        return true;
+    const std::unique_ptr<CatalogueFileCheck> check = std::move(pendingCheck);
+    check->Wait();
+    qCWarning(lcData).noquote() << "quick check failed:" << check->Path() << quick;
+    ShowMessageBox(DamagedText(check->Path(), quick), MB_OK | MB_ICONSTOP, LoadText(49121));
+    return false;
+}
+
 } // namespace
 
 bool DeliverCatalogueCheck() {
@@ -710,10 +764,14 @@ bool DeliverCatalogueCheck() {
         ProfileWriteString(CheckSection(), check->Key(), check->Stamp());
         return true;
     }
-    qCWarning(lcData).noquote() << "quick check failed:" << check->Path() << check->Result();
-    ShowMessageBox(QStringLiteral("The catalogue file %1 is damaged and cannot be read.\n\n%2")
-                       .arg(QDir::toNativeSeparators(check->Path()), check->Result()),
-                   MB_OK | MB_ICONSTOP, LoadText(49121));
+    qCWarning(lcData).noquote() << "catalogue check failed:" << check->Path() << check->Result();
+    const QString text =
+        check->QuickFailed()
+            ? DamagedText(check->Path(), check->Result())
+            : QStringLiteral("The catalogue file %1 is damaged: its indexes do not match its tables, so what "
+                             "it shows cannot be trusted. Copy the catalogue again.\n\n%2")
+                  .arg(QDir::toNativeSeparators(check->Path()), check->Result());
+    ShowMessageBox(text, MB_OK | MB_ICONSTOP, LoadText(49121));
     return false;
 }
 
@@ -779,6 +837,13 @@ int OpenCatalogue(const QString &dataFolder, int &openMode) {
         openMode = 1;
     if (!QFileInfo(mdb).isFile())
         return OpenSqlCatalogue(dataFolder);
+    // The engine would take an empty file for an empty catalogue and say only that none is there.
+    if (QFileInfo(mdb).size() == 0) {
+        ShowMessageBox(QStringLiteral("The catalogue file %1 is empty (0 bytes): it holds no catalogue.")
+                           .arg(QDir::toNativeSeparators(QFileInfo(mdb).absoluteFilePath())),
+                       MB_OK | MB_ICONSTOP, LoadText(49121));
+        return 0;
+    }
 
     auto db = std::make_unique<CDaoDatabase>();
     try {
@@ -824,8 +889,7 @@ int OpenCatalogue(const QString &dataFolder, int &openMode) {
                        MB_OK | MB_ICONSTOP, LoadText(49121));
         return 0;
     }
-    if (StartCatalogueCheck(mdb) && QFileInfo(mdb).size() <= kCheckBeforeOpenBytes &&
-        !FinishCatalogueCheck()) {
+    if (StartCatalogueCheck(mdb) && QFileInfo(mdb).size() <= kCheckBeforeOpenBytes && !PassesQuickCheck()) {
         db->Close();
         return 0;
     }

@@ -70,9 +70,10 @@ int OpenCatalogue(const QString &dataFolder, int &openMode);
 void CloseCatalogue();
 // The libpq connection of an open server catalogue; null for a file catalogue.
 PGconn *CatalogueServerConnection();
-// The quick check of a catalogue file that changed since it last opened well. Deliver tells the result
-// once the check is done (the event loop calls it); Finish waits for it first. Both return false when
-// the file was found damaged (the user has been told), true otherwise.
+// The check of a catalogue file that changed since it last opened well (quick, then full, in the
+// background). Deliver tells the result once the check is done (the event loop calls it); Finish waits
+// for it first. Both return false when the file was found damaged (the user has been told), true
+// otherwise.
 bool DeliverCatalogueCheck();
 bool FinishCatalogueCheck();
 bool CatalogueExists(const QString &folder);

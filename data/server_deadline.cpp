@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <fcntl.h>
@@ -19,13 +20,15 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
 // libpq sends a statement and then only waits to read: while no byte came back since the last one sent,
-// the statement is waiting on the server. TCP_INFO tells this without touching the connection object,
-// which belongs to the main thread.
+// the statement is waiting on the server. Over TCP, TCP_INFO tells this without touching the connection
+// object, which belongs to the main thread. A local (Unix-domain) socket has no such counters: there the
+// waiting thread itself tells, asleep in poll() on the socket alone without having woken since.
 class DeadlineWatch {
 public:
     ~DeadlineWatch() { Stop(); }
@@ -37,7 +40,11 @@ public:
             return;
         tcp_info info{};
         socklen_t len = sizeof info;
-        if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0)
+        sockaddr_storage address{};
+        socklen_t addressLength = sizeof address;
+        m_tcp = ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) == 0;
+        if (!m_tcp && (::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &addressLength) != 0 ||
+                       address.ss_family != AF_UNIX))
             return;
         // A copy of our own: it stays the same socket whatever the main thread closes meanwhile.
         m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -47,6 +54,7 @@ public:
         m_socket = fd;
         m_waiter = pid_t(::syscall(SYS_gettid));
         m_limitMs = qint64(timeoutSeconds) * 1000 + 1000;
+        m_asleepSince.invalidate();
         m_stop = false;
         m_thread = std::thread([this] { Run(); });
     }
@@ -71,7 +79,9 @@ public:
 
 private:
     // How long the oldest unanswered send has waited, in ms; -1 when nothing waits.
-    qint64 WaitingMs() const {
+    qint64 WaitingMs() {
+        if (!m_tcp)
+            return AsleepOnTheSocketMs();
         tcp_info info{};
         socklen_t len = sizeof info;
         if (::getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0)
@@ -107,6 +117,33 @@ private:
         iovec local{&watched, sizeof watched}, remote{reinterpret_cast<void *>(fds), sizeof watched};
         return ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) == ssize_t(sizeof watched) &&
                watched.fd == m_socket;
+    }
+
+    // How long the waiting thread has slept in poll() on the socket without waking, in ms (to the watch's
+    // tick); -1 when it is not waiting there. Every wake-up (an answer, a signal) counts a voluntary
+    // context switch when it sleeps again.
+    qint64 AsleepOnTheSocketMs() {
+        const qint64 switches = WaiterSwitches();
+        if (switches < 0 || !WaiterPollsTheSocket()) {
+            m_asleepSince.invalidate();
+            return -1;
+        }
+        if (!m_asleepSince.isValid() || switches != m_asleepSwitches) {
+            m_asleepSince.start();
+            m_asleepSwitches = switches;
+            return 0;
+        }
+        return m_asleepSince.elapsed();
+    }
+
+    qint64 WaiterSwitches() const {
+        QFile f(QStringLiteral("/proc/self/task/%1/status").arg(m_waiter));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        return -1;
     }
 
     void Run() {
@@ -145,6 +182,9 @@ private:
     bool m_stop = true;
     std::thread m_thread;
     int m_fd = -1;
+    bool m_tcp = true;
+    QElapsedTimer m_asleepSince; // local sockets: since when the waiting thread sleeps on the socket
+    qint64 m_asleepSwitches = -1;
     int m_socket = -1;  // the connection's own descriptor, as the waiting thread polls it
     pid_t m_waiter = 0; // the thread that runs the statements
     PGcancel *m_cancel = nullptr;

@@ -12,7 +12,7 @@ typedef struct pg_conn PGconn;
 // libpq's words with any password masked; empty when it can, or when the line is in key=value form.
 QString ConnectionLineError(const QString &line);
 
-// Watches the connection (TCP only: a socket without TCP_INFO is not watched) from a thread of its own;
+// Watches the connection (over TCP or a local socket) from a thread of its own;
 // a later call watches the new connection instead. timeoutSeconds 0: nothing is watched. Main thread.
 void WatchServerDeadline(PGconn *conn, int timeoutSeconds);
 // Stops watching; call before the connection is closed.

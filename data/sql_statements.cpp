@@ -9,8 +9,10 @@
 #include <QSqlError>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -18,6 +20,7 @@ struct Connection {
     QPointer<QSqlDriver> driver;  // null once the connection's driver is gone
     const void *handle = nullptr; // the client connection: a new one after a reconnect
     std::map<QString, std::unique_ptr<QSqlQuery>> statements;
+    std::set<const QSqlQuery *> taken; // out for reading: given back only to this same connection
 };
 
 std::map<QString, Connection> &Connections() {
@@ -30,8 +33,13 @@ qint64 prepares = 0;
 } // namespace
 
 int StatementTimeoutSeconds() {
-    const int seconds = IniGetInt(ProgramFilePath(IniFileName), QStringLiteral("UserOptions"),
-                                  QStringLiteral("StatementTimeout"), DefaultStatementTimeout);
+    // The user's own copy (the configuration folder's, the one the program writes) first, then the one
+    // beside the program that holds the other user options.
+    const QString section = QStringLiteral("UserOptions"), key = QStringLiteral("StatementTimeout");
+    constexpr int unset = std::numeric_limits<int>::min();
+    int seconds = IniGetInt(IniFileName, section, key, unset);
+    if (seconds == unset)
+        seconds = IniGetInt(ProgramFilePath(IniFileName), section, key, DefaultStatementTimeout);
     return std::clamp(seconds, 0, 24 * 3600);
 }
 
@@ -112,13 +120,15 @@ std::unique_ptr<QSqlQuery> SqlStatements::Take(const QSqlDatabase &db, const QSt
         return nullptr;
     std::unique_ptr<QSqlQuery> taken = std::move(it->second);
     c->second.statements.erase(it);
+    c->second.taken.insert(taken.get());
     return taken;
 }
 
 void SqlStatements::GiveBack(const QSqlDatabase &db, const QString &sql, std::unique_ptr<QSqlQuery> q) {
     const auto c = Connections().find(db.connectionName());
-    if (!q || c == Connections().end() || c->second.driver.isNull() || c->second.driver != db.driver() ||
-        c->second.handle != HandleOf(db))
+    // A statement of a connection dropped meanwhile does not exist on the new one, whatever its handle.
+    if (!q || c == Connections().end() || c->second.taken.erase(q.get()) == 0 || c->second.driver.isNull() ||
+        c->second.driver != db.driver() || c->second.handle != HandleOf(db))
         return;
     c->second.statements.emplace(sql, std::move(q)); // kept when the text was prepared anew
 }
@@ -127,6 +137,10 @@ void SqlStatements::Forget(const QSqlDatabase &db, const QString &sql) {
     auto it = Connections().find(db.connectionName());
     if (it != Connections().end())
         it->second.statements.erase(sql);
+}
+
+void SqlStatements::Drop(const QSqlDatabase &db) {
+    Connections().erase(db.connectionName());
 }
 
 qint64 SqlStatements::PrepareCount() {

@@ -8,8 +8,9 @@
 
 #include <memory>
 
-// The longest a server statement may run, in seconds: "PELMORA.INI" [UserOptions] "StatementTimeout"
-// (0: no limit). Set on a connection when its first statement is prepared.
+// The longest a server statement may run, in seconds: [UserOptions] "StatementTimeout" of the user's
+// "PELMORA.INI" in the configuration folder, else of the one beside the program (0: no limit). Set on a
+// connection when its first statement is prepared.
 constexpr int DefaultStatementTimeout = 60;
 int StatementTimeoutSeconds();
 
@@ -28,6 +29,9 @@ public:
     static void GiveBack(const QSqlDatabase &db, const QString &sql, std::unique_ptr<QSqlQuery> q);
     // Drops a statement whose run failed (the server may have lost it): the next Get prepares it again.
     static void Forget(const QSqlDatabase &db, const QString &sql);
+    // Forgets every statement of the connection, before it is closed or opened again: a new session
+    // knows none of them (a new client connection may even have the old one's address).
+    static void Drop(const QSqlDatabase &db);
     // Statements prepared through the cache since the process started.
     static qint64 PrepareCount();
     // Forgets the statements of every connection (their queries end first).

@@ -71,7 +71,8 @@ QString AssemblyText(const QString &factNo, const QString &assyNo, const QString
     const int language = DialogViewerOpen() ? TextLanguage() : 0;
     const QString descr =
         CatalogueTableFlags.Has(CatDict) ? GetDictText(TabSse1->Text(3), language) : TabSse1->Text(3);
-    QString text = descr + QLatin1Char(' ') + TabSse1->Text(4);
+    // The specification is a dictionary code too.
+    QString text = descr + QLatin1Char(' ') + CatalogueWords(TabSse1->Text(4), language);
     if (TabSse1->HasSer() && TabRevisions) {
         TabRevisions->Load(&key);
         for (int ok = TabRevisions->recfirst(); ok; ok = TabRevisions->recnext())

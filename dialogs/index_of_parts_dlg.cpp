@@ -10,6 +10,7 @@
 #include "dialogs/index_of_parts.h"
 #include "dialogs/search_dlg.h"
 #include "dialogs/top_level_select_dlg.h"
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "util/load_text.h"
@@ -310,14 +311,8 @@ void TPartsIndexDlg::Run() {
 
     if (display)
         ShowResultScreen();
-    QFile file(m_fileName);
-    if (toFile && !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        status.reset();
-        ShowMessageBox(LoadText(49060).replace(QStringLiteral("%s"), m_fileName), MB_OK | MB_ICONEXCLAMATION,
-                       QStringLiteral(" "));
-        table.CloseTempDatabase();
-        return;
-    }
+    // The file is made whole in memory and written at the end: a failed write keeps the old file.
+    QByteArray file;
     const bool typed = selection != 0;
     const bool fixed = settings.fixedLength != 0, trimmed = fixed && settings.trim;
     IndexDescriptions descriptions;
@@ -338,9 +333,9 @@ void TPartsIndexDlg::Run() {
             }
         }
         if (toFile && !trimmed)
-            file.write(fixed ? IndexFixedLine(row, descriptions, typed, PartPropTable::PartNumberWidth())
-                             : IndexDelimitedLine(row, descriptions, typed, settings.Separator(),
-                                                  settings.Delimiter()));
+            file += (fixed ? IndexFixedLine(row, descriptions, typed, PartPropTable::PartNumberWidth())
+                           : IndexDelimitedLine(row, descriptions, typed, settings.Separator(),
+                                                settings.Delimiter()));
         if (trimmed)
             cells.push_back(std::move(c));
     }
@@ -353,13 +348,17 @@ void TPartsIndexDlg::Run() {
         status->SetLine(4, m_fileName);
         status->SetLine(6, LoadText(45002));
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        file.write(IndexTrimmedText(cells, settings.Spaces()));
+        file += IndexTrimmedText(cells, settings.Spaces());
         QApplication::restoreOverrideCursor();
     }
     status.reset();
-    if (file.isOpen())
-        file.close();
     table.CloseTempDatabase();
+    if (QString why; toFile && !WriteFileWhole(m_fileName, file, &why)) {
+        ShowMessageBox(LoadText(49060).replace(QStringLiteral("%s"), m_fileName) + QStringLiteral("\n\n") +
+                           FileNotWrittenText(m_fileName, why),
+                       MB_OK | MB_ICONEXCLAMATION, QStringLiteral(" "));
+        return;
+    }
     if (eMail)
         SendMailWithAttachment(this, m_fileName);
 }

@@ -6,6 +6,7 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/report_services.h"
 #include "platform/codepage.h"
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/widgets/print_setup.h"
@@ -377,17 +378,16 @@ bool TPartSelectionDlg::WriteAsciiFile(QString *outPath) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::vector<int> widths = s.fixedLength ? ExportWidths(s.trim) : std::vector<int>();
     QApplication::restoreOverrideCursor();
-    QFile f(s.fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ShowMessageBox(LoadText(49059), MB_OK | MB_ICONERROR);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QByteArray text = AsciiReportText(ExportRows(), s, widths);
+    QApplication::restoreOverrideCursor();
+    if (QString why; !WriteFileWhole(s.fileName, text, &why)) {
+        ShowMessageBox(LoadText(49059) + QStringLiteral("\n\n") + FileNotWrittenText(s.fileName, why),
+                       MB_OK | MB_ICONERROR);
         return false;
     }
     if (outPath)
         *outPath = s.fileName;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    f.write(AsciiReportText(ExportRows(), s, widths));
-    f.close();
-    QApplication::restoreOverrideCursor();
     return true;
 }
 
@@ -429,50 +429,60 @@ void TPartSelectionDlg::OnSendToXls() {
     ShowMessageBox(LoadText(33129), MB_OK | MB_ICONEXCLAMATION);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString path = QDir(folder).filePath(name);
-    bool ok = false;
-    if (lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData())) {
-        lxw_worksheet *ws = workbook_add_worksheet(wb, "Exported-from-Pelmora");
-        ok = ws != nullptr;
-        // Numbers keep the decimals they are shown with: one cell format per count of decimals.
-        std::map<int, lxw_format *> numberFormats;
-        auto numberFormat = [&](int decimals) {
-            lxw_format *&f = numberFormats[decimals];
-            if (!f) {
-                f = workbook_add_format(wb);
-                const QByteArray pattern = decimals > 0 ? "0." + QByteArray(decimals, '0') : QByteArray("0");
-                format_set_num_format(f, pattern.constData());
-            }
-            return f;
-        };
-        int sheetCol = 0;
-        for (int c = 1; ok && c <= m_columnCount; ++c) {
-            if (m_grid->IsColHidden(c))
-                continue;
-            const bool numbers = NumberColumn(c);
-            for (int r = 0; r <= m_rowCount; ++r) {
-                const QString text = m_grid->GetData(c, r);
-                if (text.isEmpty())
-                    continue;
-                if (r > 0 && numbers) {
-                    const qsizetype point = text.indexOf(QLatin1Char('.'));
-                    worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(sheetCol), text.toDouble(),
-                                           numberFormat(point < 0 ? 0 : int(text.size() - point - 1)));
-                } else {
-                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(sheetCol), text.toUtf8().constData(),
-                                           nullptr);
+    QString why;
+    const bool ok = WriteFileThrough(
+        path,
+        [&](const QString &temporary) {
+            bool ok = false;
+            if (lxw_workbook *wb = workbook_new(QFile::encodeName(temporary).constData())) {
+                lxw_worksheet *ws = workbook_add_worksheet(wb, "Exported-from-Pelmora");
+                ok = ws != nullptr;
+                // Numbers keep the decimals they are shown with: one cell format per count of decimals.
+                std::map<int, lxw_format *> numberFormats;
+                auto numberFormat = [&](int decimals) {
+                    lxw_format *&f = numberFormats[decimals];
+                    if (!f) {
+                        f = workbook_add_format(wb);
+                        const QByteArray pattern =
+                            decimals > 0 ? "0." + QByteArray(decimals, '0') : QByteArray("0");
+                        format_set_num_format(f, pattern.constData());
+                    }
+                    return f;
+                };
+                int sheetCol = 0;
+                for (int c = 1; ok && c <= m_columnCount; ++c) {
+                    if (m_grid->IsColHidden(c))
+                        continue;
+                    const bool numbers = NumberColumn(c);
+                    for (int r = 0; r <= m_rowCount; ++r) {
+                        const QString text = m_grid->GetData(c, r);
+                        if (text.isEmpty())
+                            continue;
+                        if (r > 0 && numbers) {
+                            const qsizetype point = text.indexOf(QLatin1Char('.'));
+                            worksheet_write_number(
+                                ws, lxw_row_t(r), lxw_col_t(sheetCol), text.toDouble(),
+                                numberFormat(point < 0 ? 0 : int(text.size() - point - 1)));
+                        } else {
+                            worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(sheetCol),
+                                                   text.toUtf8().constData(), nullptr);
+                        }
+                    }
+                    ++sheetCol;
                 }
+                ok = workbook_close(wb) == LXW_NO_ERROR && ok;
             }
-            ++sheetCol;
-        }
-        ok = workbook_close(wb) == LXW_NO_ERROR && ok;
-    }
+            return ok;
+        },
+        &why);
     QApplication::restoreOverrideCursor();
     if (ok) {
         QString text = LoadText(41517);
         text = Arg(Arg(text, name), QDir::toNativeSeparators(folder));
         ShowMessageBox(text, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL, QStringLiteral(" "));
     } else {
-        ShowMessageBox(LoadText(41519), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, QStringLiteral(" "));
+        ShowMessageBox(LoadText(41519) + QStringLiteral("\n\n") + FileNotWrittenText(path, why),
+                       MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, QStringLiteral(" "));
     }
     HighlightRow(m_currentRow, true);
 }

@@ -100,9 +100,16 @@ QString Dict(const QString &descr, int language) {
     memo.texts.insert(descr, text);
     return text;
 }
+// With a dictionary the specification is a code as well; a value it does not hold is shown as stored.
+QString SpecText(const QString &spec, int language) {
+    if (spec.isEmpty() || !HasDict())
+        return spec;
+    const QString text = Dict(spec, language);
+    return text.isEmpty() ? spec : text;
+}
 QString DescrText(const QString &descr, const QString &spec, int language) {
     const QString d = Dict(descr, language);
-    return spec.isEmpty() ? d : d + QLatin1Char(' ') + spec;
+    return spec.isEmpty() ? d : d + QLatin1Char(' ') + SpecText(spec, language);
 }
 QString RevisionText(const QString &factNo, const QString &assyNo, const QString &revision) {
     return revision.isEmpty() ? QString() : QLatin1Char(' ') + GetRevisionText(factNo, assyNo, revision);

@@ -23,6 +23,15 @@ struct StructureLine {
     QString fromSn, toSn, model; // applicability when hasOpt
 };
 
+// The key of a drawing's annotation row: the SSEDRAW row's manufacturer, assembly, serial variant and
+// item. Taken when the drawing is loaded, so that notes go to the page shown whatever the shared tables
+// read since.
+struct AnnotationRowKey {
+    QString factNo, assyNo, snNo, itemNo;
+    bool IsEmpty() const { return factNo.isEmpty() && assyNo.isEmpty(); }
+    bool operator==(const AnnotationRowKey &) const = default;
+};
+
 // One part (PCS) as the link resolution reads it.
 struct LinkPart {
     QString factNo, number;
@@ -55,12 +64,14 @@ public:
     virtual int DrawingRowCount() = 0;
     virtual void ForEachDrawingRow(const std::function<void(const QByteArray &, const QString &)> &row) = 0;
 
-    // The annotation row of the shown drawing.
+    // The annotation rows.
     virtual bool AnnotationTableOpen() = 0;
+    // The annotation key of the drawing row on which the tables stand (the one being loaded).
+    virtual AnnotationRowKey ShownDrawingKey() = 0;
     // False when the drawing has no row.
-    virtual bool ReadAnnotations(QByteArray &value) = 0;
+    virtual bool ReadAnnotations(const AnnotationRowKey &key, QByteArray &value) = 0;
     // An empty value deletes the row; a new row is made when there is none. False on failure.
-    virtual bool WriteAnnotations(const QByteArray &value) = 0;
+    virtual bool WriteAnnotations(const AnnotationRowKey &key, const QByteArray &value) = 0;
 
     // Link resolution. The assembly key is manufacturer, tab, number, tab, serial.
     virtual bool SeekLine(const QString &assemblyKey, const QString &key, StructureLine &line) = 0;

@@ -14,6 +14,8 @@ QString LoadResultText(int code) {
         return QStringLiteral("AutoCAD library not opened");
     case LoadCannotOpen:
         return QStringLiteral("Error opening drawing file");
+    case LoadOutside:
+        return QStringLiteral("The drawing file lies outside the catalogue's folders and is not read");
     default:
         return QStringLiteral("No drawing");
     }

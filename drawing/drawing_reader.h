@@ -27,6 +27,7 @@ constexpr int LoadNoMemory = 4;   // not enough memory, or a level cannot be mad
 constexpr int LoadNoLibrary = 5;  // the vector or DGN library is not started
 constexpr int LoadNothing = 8;    // nothing loaded yet
 constexpr int LoadCannotOpen = 10;
+constexpr int LoadOutside = 11; // the catalogue names a file outside its folders: not read
 
 // The text a window paints for a failed load; empty for success and for "nothing loaded yet".
 QString LoadResultText(int code);

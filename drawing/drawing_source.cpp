@@ -5,6 +5,7 @@
 #include "drawing/pp/pp_header.h"
 #include "drawing/raster/image_raster_reader.h"
 #include "platform/paths.h"
+#include "util/external_command.h"
 #include "util/files.h"
 
 #include <QFile>
@@ -104,6 +105,7 @@ DrawingPath BuildDrawingPath(const DrawingRow &row, bool storesDrawings, const Q
             out.path = Join(drawingFolder, row.drawFile);
     }
     out.path.truncate(DrawingPathMax);
+    out.root = drawingFolder;
     return out;
 }
 
@@ -160,6 +162,12 @@ Detection DetectDrawing(DrawingStore &store, const DrawingPath &path, int noteIt
     }
     // A file: its first bytes decide before its name does, also for vector and DGN names.
     const QString file = DrawingFileOnDisk(path.path);
+    // Whatever its form ("|" with a path of its own, a link in the folder): a file outside is not read.
+    if (!path.root.isEmpty() && !path.path.isEmpty() && QFileInfo::exists(file) &&
+        !LiesInsideFolders(file, {FromStoredPath(path.root)})) {
+        d.code = 21;
+        return d;
+    }
     QFile f(file);
     if (path.path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
         d.code = !path.path.isEmpty() && QFileInfo::exists(file) ? 20 : 11;
@@ -185,6 +193,8 @@ int DetectionToResult(int code) {
         return 3;
     case 20:
         return 10;
+    case 21:
+        return LoadOutside;
     default:
         return code > 10 ? 1 : 0;
     }

@@ -18,6 +18,9 @@ struct DrawingPath {
     QString path; // stored form (backslashes); empty when the data is in the catalogue
     bool isVector = false;
     bool isDgn = false;
+    // The folder a path named by the catalogue must lie in, links followed (the option DD); empty for a
+    // path given otherwise (a file the user chose).
+    QString root;
 };
 
 constexpr int DrawingPathMax = 319;
@@ -63,5 +66,5 @@ int DrawingTypeFromHead(const QByteArray &head, bool isVector, bool isDgn, bool 
 // catalogue stores drawings and the path is empty, else the file.
 Detection DetectDrawing(DrawingStore &store, const DrawingPath &path, int noteItem);
 
-// A detection code above 10 as a load result (11 -> 1, 12 -> 2, 13 -> 3, 20 -> 10).
+// A detection code above 10 as a load result (11 -> 1, 12 -> 2, 13 -> 3, 20 -> 10, 21 -> LoadOutside).
 int DetectionToResult(int code);

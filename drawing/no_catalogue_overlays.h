@@ -11,8 +11,9 @@ public:
     int DrawingRowCount() override { return 0; }
     void ForEachDrawingRow(const std::function<void(const QByteArray &, const QString &)> &) override {}
     bool AnnotationTableOpen() override { return false; }
-    bool ReadAnnotations(QByteArray &) override { return false; }
-    bool WriteAnnotations(const QByteArray &) override { return false; }
+    AnnotationRowKey ShownDrawingKey() override { return {}; }
+    bool ReadAnnotations(const AnnotationRowKey &, QByteArray &) override { return false; }
+    bool WriteAnnotations(const AnnotationRowKey &, const QByteArray &) override { return false; }
     bool SeekLine(const QString &, const QString &, StructureLine &) override { return false; }
     bool NextLine(StructureLine &) override { return false; }
     bool ReadPart(const QString &, const QString &, LinkPart &) override { return false; }

@@ -124,19 +124,21 @@ void TPelDrawWindow::BuildDrawingPath() {
     const ::DrawingPath p =
         ::BuildDrawingPath(store.CurrentDrawingRow(), store.StoresDrawings(), DrawOptions().DrawingFolder());
     DrawingPath = p.path;
+    DrawingRoot = p.root;
     PathIsVector = p.isVector;
     PathIsDgn = p.isDgn;
 }
 
 void TPelDrawWindow::SetDrawingPath(const QString &path, bool isVector, bool isDgn) {
     DrawingPath = path.left(DrawingPathMax);
+    DrawingRoot.clear();
     PathIsVector = isVector;
     PathIsDgn = isDgn;
 }
 
 int TPelDrawWindow::DetectDrawingType() {
     DrawingStore &store = m_store ? *m_store : CatalogueDrawingStore();
-    ::DrawingPath p{DrawingPath, PathIsVector, PathIsDgn};
+    ::DrawingPath p{DrawingPath, PathIsVector, PathIsDgn, DrawingRoot};
     Detection d = DetectDrawing(store, p, NoteSource ? NoteItemIndex : 0);
     PcxMarked = d.pcx;
     if (d.clearPathFlags)
@@ -460,8 +462,11 @@ int TPelDrawWindow::LoadDrawing(int unloadOnly) {
     DrawingLoaded = result == LoadOk;
     ShowLoadError = result != LoadNothing;
     LoadResult = result;
+    AnnotationKey = {};
     if (result != LoadNothing) {
         if (CatalogueDrawing && result == LoadOk) {
+            if (m_overlays)
+                AnnotationKey = OverlayData().ShownDrawingKey();
             DrawOptionStore &o = DrawOptions();
             LoadHotspots();
             if (o.Get(DrawOption::AO))

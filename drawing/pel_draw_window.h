@@ -2,6 +2,7 @@
 // painted over it. Screen, printing and offscreen tests all paint through render().
 #pragma once
 
+#include "drawing/draw_overlays.h"
 #include "drawing/drawing_reader.h"
 #include "drawing/drawing_source.h"
 #include "drawing/overlays/annotations.h"
@@ -20,7 +21,6 @@
 #include <functional>
 #include <memory>
 
-class DrawOverlays;
 struct DrawingData;
 class TPelDrawDoc;
 class TPelDrawWindow;
@@ -200,6 +200,7 @@ public:
     const bool NoteSource;
     RasterZoom Zoom;
     QString DrawingPath;
+    QString DrawingRoot; // the folder a catalogue's drawing path must lie in; empty for one set directly
     bool PathIsVector = false;
     bool PathIsDgn = false;
     QString StatusText;
@@ -255,7 +256,7 @@ public:
     QRect DragEraseBox;
     int HitAnnotation = -1;         // index of the record found by the last hit test
     bool AnnotationDamaged = false; // the stored chain broke; the records before the fault are kept
-    QString AnnotationKey[2];
+    AnnotationRowKey AnnotationKey; // the annotation row of the page shown; empty without one
     bool BlackBackground = false;
     bool CadDrawing = false;
     // The vector view as the side panes and zoom steps follow it: the extent at the first paint after

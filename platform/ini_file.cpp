@@ -1,12 +1,12 @@
 #include "platform/ini_file.h"
 
 #include "platform/codepage.h"
+#include "platform/file_writer.h"
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -102,11 +102,8 @@ bool Save(const QString &path, const IniText &ini) {
         break;
     }
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(bytes);
-    return f.commit();
+    // A file that cannot be written whole keeps its sections, and the user hears which file and why.
+    return WriteFileOrTell(path, bytes);
 }
 
 // The name of a "[name]" line, else a null string.
@@ -238,7 +235,10 @@ bool IniWriteString(const QString &file, const QString &section, const QString &
         return Save(path, ini);
     }
     if (k >= 0) {
-        ini.lines[k] = EntryOf(ini.lines[k]).key + QLatin1Char('=') + value;
+        const QString line = EntryOf(ini.lines[k]).key + QLatin1Char('=') + value;
+        if (line == ini.lines[k])
+            return true; // the file already says so: not written again
+        ini.lines[k] = line;
     } else {
         // After the section's last non-blank line, so that blank separators stay in place.
         qsizetype at = end;

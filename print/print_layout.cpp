@@ -1,6 +1,7 @@
 #include "print/print_layout.h"
 
 #include "data/lookups.h"
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "print/catalogue_fields.h"
@@ -10,7 +11,6 @@
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 PrintLayoutData PrintLayout;
 QString LayoutFolder;
@@ -300,16 +300,12 @@ bool ReadLayoutFile(const QString &path, LayoutReadResult *result) {
 }
 
 bool WriteLayoutFile(const QString &path) {
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
+    QByteArray bytes;
+    {
         WaitCursor wait;
-        const QByteArray bytes = WriteLayoutBytes(PrintLayout, CurrentCatalogueFields());
-        ok = file.write(bytes) == bytes.size() && file.commit();
+        bytes = WriteLayoutBytes(PrintLayout, CurrentCatalogueFields());
     }
-    if (!ok)
-        ShowMessageBox(QStringLiteral("%1 could not be written.").arg(path), MB_OK | MB_ICONEXCLAMATION);
-    return ok;
+    return WriteFileOrTell(path, bytes);
 }
 
 void LoadLayoutFileNames() {

@@ -2,6 +2,7 @@
 
 #include "platform/app_globals.h"
 #include "platform/codepage.h"
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,11 +83,7 @@ bool WriteDescriptiveName(const QString &folder, const QString &name) {
     const QString path = DescriptionFile(folder);
     if (name.isEmpty())
         return !QFileInfo::exists(path) || QFile::remove(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(ToAnsi(name) + "\r\n");
-    return file.commit();
+    return WriteFileOrTell(path, ToAnsi(name) + "\r\n");
 }
 
 void MoveToTopOfList(QStringList &list, const QString &folder) {

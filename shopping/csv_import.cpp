@@ -2,6 +2,7 @@
 
 #include "data/tables/shop_list_table.h"
 #include "platform/codepage.h"
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "shopping/list_commands.h"
 #include "shopping/position_dlgs.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -73,14 +73,14 @@ int ImportCsvLines(const std::vector<CsvImportLine> &lines, const QString &factN
 
 bool ImportCsvFile(const QString &path, const QString &factNo) {
     const QString logPath = ImportLogPath(path);
-    QSaveFile logFile(logPath);
-    if (!logFile.open(QIODevice::WriteOnly)) {
-        ShowMessageBox(LoadText(49056), MB_OK | MB_ICONWARNING);
+    // The log is written first, empty, so that a folder that takes no file is told before the import.
+    if (QString why; !WriteFileWhole(logPath, {}, &why)) {
+        ShowMessageBox(LoadText(49056) + QStringLiteral("\n\n") + FileNotWrittenText(logPath, why),
+                       MB_OK | MB_ICONWARNING);
         return false;
     }
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) {
-        logFile.commit();
         ShowMessageBox(path, MB_OK | MB_ICONWARNING, LoadText(49124));
         return false;
     }
@@ -91,8 +91,7 @@ bool ImportCsvFile(const QString &path, const QString &factNo) {
     QByteArray log;
     const int rejected =
         ImportCsvLines(ParseCsvImport(bytes, ShopCatalogueNow().PartNumberWidth()), factNo, log);
-    logFile.write(log);
-    logFile.commit();
+    WriteFileOrTell(logPath, log);
     if (cursor)
         QApplication::restoreOverrideCursor();
     if (rejected)

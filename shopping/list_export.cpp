@@ -3,6 +3,7 @@
 #include "data/tables/shop_list_table.h"
 #include "platform/app_globals.h"
 #include "platform/codepage.h"
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -13,7 +14,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <xlsxwriter.h>
 
@@ -89,7 +89,9 @@ QByteArray LineEnd(const QByteArray &line) {
 
 } // namespace
 
-bool WriteGridWorkbook(const TSpread &grid, const QString &path) {
+namespace {
+
+bool WriteGridWorkbookFile(const TSpread &grid, const QString &path) {
     lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
     if (!wb)
         return false;
@@ -115,6 +117,13 @@ bool WriteGridWorkbook(const TSpread &grid, const QString &path) {
         ++sheetCol;
     }
     return workbook_close(wb) == LXW_NO_ERROR && ok;
+}
+
+} // namespace
+
+bool WriteGridWorkbook(const TSpread &grid, const QString &path, QString *why) {
+    return WriteFileThrough(
+        path, [&](const QString &temporary) { return WriteGridWorkbookFile(grid, temporary); }, why);
 }
 
 QByteArray FillShopListXml(const QByteArray &templateText, const QString &user, const QString &listName,
@@ -212,15 +221,12 @@ void ExportListToXml(QWidget *parent) {
     }
     bool rowLine = false;
     const QByteArray out = FillShopListXml(text, CurrentUser, list.TableName(), lines, rowLine);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(out);
     // Without a row line the header lines are kept and the user told why the rows are missing.
     if (!rowLine)
         ShowMessageBox(LoadText(45286), MB_OK, QStringLiteral(" "));
-    if (!file.commit()) {
-        ShowMessageBox(LoadText(45287), MB_OK, QStringLiteral(" "));
+    if (QString why; !WriteFileWhole(target, out, &why)) {
+        ShowMessageBox(LoadText(45287) + QStringLiteral("\n\n") + FileNotWrittenText(target, why), MB_OK,
+                       QStringLiteral(" "));
         return;
     }
     ShowMessageBox(FillPlaces(LoadText(46279), {ShoppingListAlias(), target}), MB_OK, QStringLiteral(" "));

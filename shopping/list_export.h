@@ -11,7 +11,7 @@ class TSpread;
 
 // The grid's shown columns, row 0 (the headings) first, on one sheet "Exported-from-Pelmora";
 // number cells stay numbers. False when the file cannot be written.
-bool WriteGridWorkbook(const TSpread &grid, const QString &path);
+bool WriteGridWorkbook(const TSpread &grid, const QString &path, QString *why = nullptr);
 
 // The values of one list line in the XML rows.
 struct XmlListLine {

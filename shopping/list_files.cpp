@@ -2,6 +2,7 @@
 
 #include "data/tables/shop_list_table.h"
 #include "platform/codepage.h"
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "print/field_list.h"
@@ -15,7 +16,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -39,16 +39,15 @@ QString NowFor(const QString &key) {
                : now.time().toString(QStringLiteral("HH:mm"));
 }
 
-// Writes the bytes whole or not at all.
-bool SaveWhole(const QString &path, const QByteArray &bytes, bool *created = nullptr) {
-    QSaveFile f(path);
-    if (created)
-        *created = f.open(QIODevice::WriteOnly);
-    else if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (created && !*created)
-        return false;
-    return f.write(bytes) == bytes.size() && f.commit();
+// Writes the bytes whole or not at all; on failure the user reads the program's words for it, the file
+// and the reason.
+bool SaveWhole(const QString &path, const QByteArray &bytes, int failure) {
+    QString why;
+    if (WriteFileWhole(path, bytes, &why))
+        return true;
+    ShowMessageBox(LoadText(failure) + QStringLiteral("\n\n") + FileNotWrittenText(path, why),
+                   MB_OK | MB_ICONSTOP);
+    return false;
 }
 
 QString SecondKeyField(const QString &key, int index) {
@@ -224,13 +223,7 @@ int WriteHeaderFile() {
     if (HeaderFields)
         for (const auto &f : *HeaderFields)
             out += ToAnsi(f->Label) + '\t' + ToAnsi(f->Value) + "\r\n";
-    bool created = false;
-    SaveWhole(ListFile(QStringLiteral(".HEA")), out, &created);
-    if (!created) {
-        ShowMessageBox(LoadText(49030), MB_OK | MB_ICONSTOP);
-        return 0;
-    }
-    return 1;
+    return SaveWhole(ListFile(QStringLiteral(".HEA")), out, 49030) ? 1 : 0;
 }
 
 int ReadHeaderFile() {
@@ -279,15 +272,5 @@ int WriteAsciiFile(bool delimited) {
         }
         out += "\r\n";
     }
-    bool created = false;
-    const bool written = SaveWhole(ListFile(QStringLiteral(".ASC")), out, &created);
-    if (!created) {
-        ShowMessageBox(LoadText(49024), MB_OK | MB_ICONSTOP);
-        return 0;
-    }
-    if (!written) {
-        ShowMessageBox(LoadText(49025), MB_OK | MB_ICONSTOP);
-        return 0;
-    }
-    return 1;
+    return SaveWhole(ListFile(QStringLiteral(".ASC")), out, 49025) ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 
 #include "data/tables/shop_list_table.h"
 #include "platform/codepage.h"
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "shopping/header_fields.h"
@@ -201,19 +202,17 @@ int WriteRequestForm(int &pages) {
     double priceTotal = 0, costTotal = 0;
     for (int k = 0; k < pageCount; ++k) {
         const QString path = JoinPath(names[k], folder);
-        QFile page(path);
-        if (!page.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            Error(LoadText(45255).replace(QLatin1String("%s"), path));
-            return 0;
-        }
         QByteArray out;
         const bool hasInit = init >= 0 && (*tmpl)[init + 1].startsWith('{');
         const qsizetype head = hasInit ? init + 2 : tmpl->size();
         for (qsizetype i = 0; i < head; ++i)
             out += (*tmpl)[i] + "\r\n";
         if (!hasInit) {
-            page.write(out);
-            page.close();
+            if (QString why; !WriteFileWhole(path, out, &why)) {
+                Error(LoadText(45255).replace(QLatin1String("%s"), path) + QStringLiteral("\n\n") +
+                      FileNotWrittenText(path, why));
+                return 0;
+            }
             ShowMessageBox(LoadText(45252), MB_OK);
             return 0;
         }
@@ -280,10 +279,8 @@ int WriteRequestForm(int &pages) {
                    "\"\r\n";
         for (qsizetype i = head; i < tmpl->size(); ++i)
             out += (*tmpl)[i] + "\r\n";
-        const bool written = page.write(out) == out.size();
-        page.close();
-        if (!written || page.error() != QFileDevice::NoError) {
-            Error(LoadText(45253));
+        if (QString why; !WriteFileWhole(path, out, &why)) {
+            Error(LoadText(45253) + QStringLiteral("\n\n") + FileNotWrittenText(path, why));
             result = 0;
         }
     }

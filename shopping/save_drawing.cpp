@@ -1,10 +1,12 @@
 #include "shopping/save_drawing.h"
 
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "shopping/shop_services.h"
 #include "util/load_text.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -126,19 +128,26 @@ void SaveDrawingAs(QWidget *parent, int drawingType, bool loaded, const QImage &
         if (answer != IDNO)
             return;
     }
-    QString error;
+    // The picture is made in full first; the old file stays whole when the new one cannot be written.
+    QString error, why;
     bool ok;
     if (tiff) {
-        ok = WriteG4Tiff(image, path, &error);
+        ok = WriteFileThrough(
+            path, [&](const QString &temporary) { return WriteG4Tiff(image, temporary, &error); }, &why);
     } else {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        QImageWriter writer(path, "jpeg");
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        QImageWriter writer(&bytes, "jpeg");
         ok = writer.write(image);
         error = writer.errorString();
         QApplication::restoreOverrideCursor();
+        if (ok)
+            ok = WriteFileWhole(path, bytes.data(), &why);
     }
     if (!ok)
-        ShowMessageBox(error, MB_OK | MB_ICONSTOP, LoadText(41186));
+        ShowMessageBox(!why.isEmpty() ? FileNotWrittenText(path, why) : error, MB_OK | MB_ICONSTOP,
+                       LoadText(41186));
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash >= 0)
         LastFolder() = path.left(slash);

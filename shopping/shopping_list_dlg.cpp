@@ -3,6 +3,7 @@
 #include "data/catalogue.h"
 #include "data/tables/shop_list_table.h"
 #include "data/working_db.h"
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "print/field_list.h"
 #include "shopping/header_dlg.h"
@@ -506,10 +507,11 @@ void TShoppingListDlg::ExportListToExcel() {
     // A workbook of today's format: ".xlsx" in place of the old ".XLS".
     const QString target =
         JoinPath(TabShopList->TableName() + QStringLiteral(".xlsx"), TabShopList->ListFolder());
-    if (WriteGridWorkbook(*m_grid, target))
+    if (QString why; WriteGridWorkbook(*m_grid, target, &why))
         ShowMessageBox(FillPlaces(LoadText(46277), {target}), MB_OK, QStringLiteral(" "));
     else
-        ShowMessageBox(LoadText(46278), MB_OK, QStringLiteral(" "));
+        ShowMessageBox(LoadText(46278) + QStringLiteral("\n\n") + FileNotWrittenText(target, why), MB_OK,
+                       QStringLiteral(" "));
 }
 
 void TShoppingListDlg::OnSave() {

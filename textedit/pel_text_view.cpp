@@ -1,6 +1,7 @@
 #include "textedit/pel_text_view.h"
 
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "textedit/measurement.h"
 #include "textedit/pel_text_doc.h"
@@ -361,7 +362,8 @@ void CPelTextView::PageSetup() {
                                 MarginToDialog(m_margins.right(), metric) / scale,
                                 MarginToDialog(m_margins.bottom(), metric) / scale));
     printer.setPageLayout(layout);
-    QPageSetupDialog dlg(&printer, this);
+    // The dialogs of this view are on the heap: a request may close the editor while one is up.
+    ModalDialog<QPageSetupDialog> dlg(&printer, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
     const QMarginsF m = printer.pageLayout().margins(unit);
@@ -390,8 +392,8 @@ void CPelTextView::Print(bool withDialog) {
 }
 
 void CPelTextView::PrintPreview() {
-    QPrintPreviewDialog dlg(&AppPrinter(), this);
-    connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { PrintTo(p); });
+    ModalDialog<QPrintPreviewDialog> dlg(&AppPrinter(), this);
+    connect(dlg.get(), &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { PrintTo(p); });
     dlg.exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "textedit/pel_text_frame.h"
 #include "textedit/text_messages.h"
@@ -96,14 +97,15 @@ bool TTextWindowFrame::OnCommand(int command) {
     case textcmd::Print:
     case textcmd::PrintDirect: {
         QPrinter &printer = AppPrinter();
-        QPrintDialog dlg(&printer, this);
+        // On the heap: a request may close this window while the dialog is up.
+        ModalDialog<QPrintDialog> dlg(&printer, this);
         if (dlg.exec() == QDialog::Accepted)
             m_view->document()->print(&printer);
         return true;
     }
     case textcmd::PrintPreview: {
-        QPrintPreviewDialog dlg(&AppPrinter(), this);
-        connect(&dlg, &QPrintPreviewDialog::paintRequested, this,
+        ModalDialog<QPrintPreviewDialog> dlg(&AppPrinter(), this);
+        connect(dlg.get(), &QPrintPreviewDialog::paintRequested, this,
                 [this](QPrinter *p) { m_view->document()->print(p); });
         dlg.exec();
         return true;

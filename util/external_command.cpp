@@ -207,6 +207,22 @@ bool LiesInsideFolders(const QString &path, const QStringList &folders) {
     return false;
 }
 
+QString RunsWhenOpened(const QString &path) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1StringView("desktop"))
+        return QStringLiteral("a desktop launcher");
+    if (info.isExecutable())
+        return QStringLiteral("an executable file");
+    static const QStringList scripts = {
+        QStringLiteral("sh"),  QStringLiteral("bash"),     QStringLiteral("py"),  QStringLiteral("pl"),
+        QStringLiteral("jar"), QStringLiteral("exe"),      QStringLiteral("bat"), QStringLiteral("cmd"),
+        QStringLiteral("com"), QStringLiteral("appimage"), QStringLiteral("run")};
+    if (scripts.contains(suffix))
+        return QStringLiteral("a program or script");
+    return {};
+}
+
 CatalogueCommand CheckCatalogueCommand(const QString &program, const QString &arguments,
                                        const QStringList &folders, QString *refusal) {
     const auto refuse = [&](const QString &why) {
@@ -216,11 +232,21 @@ CatalogueCommand CheckCatalogueCommand(const QString &program, const QString &ar
         return CatalogueCommand::Refused;
     };
     if (program.isEmpty()) {
-        if (LiesInsideFolders(arguments, folders))
+        if (!LiesInsideFolders(arguments, folders))
+            return refuse(QFileInfo(arguments).isFile()
+                              ? QStringLiteral("The document lies outside the catalogue's folders")
+                              : QStringLiteral("File was not found"));
+        // The desktop's opener runs an executable file or a launcher instead of showing it: as a program.
+        const QString kind = RunsWhenOpened(arguments);
+        if (kind.isEmpty())
             return CatalogueCommand::Allowed;
-        return refuse(QFileInfo(arguments).isFile()
-                          ? QStringLiteral("The document lies outside the catalogue's folders")
-                          : QStringLiteral("File was not found"));
+        const QString text =
+            QStringLiteral("The catalogue asks to open the file\n\n%1\n\nwhich is %2: opening "
+                           "it runs it as a program.\n\nOpen it?")
+                .arg(QDir::toNativeSeparators(QFileInfo(arguments).absoluteFilePath()), kind);
+        return ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, QStringLiteral(" ")) == IDYES
+                   ? CatalogueCommand::Allowed
+                   : CatalogueCommand::Declined;
     }
     if (IsShellProgram(program))
         return refuse(QStringLiteral("The catalogue names a command interpreter; it is not started"));

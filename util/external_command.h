@@ -37,9 +37,14 @@ bool IsShellProgram(const QString &program);
 // Whether a path names a file lying inside one of the folders (links followed).
 bool LiesInsideFolders(const QString &path, const QStringList &folders);
 
+// What a file is that the desktop's opener would run rather than show (an executable file, a launcher,
+// a script by its name), in words for a question; empty for a document.
+QString RunsWhenOpened(const QString &path);
+
 // The check of a command that catalogue data names (a note, a link), split by SplitProgramCommand, before
-// it is started: a document only when it is a file inside the catalogue's folders; a program only after
-// the user said yes to a box naming it; a command interpreter never.
+// it is started: a document only when it is a file inside the catalogue's folders, and one that would run
+// when opened (RunsWhenOpened) only after the user said yes; a program only after the user said yes to a
+// box naming it; a command interpreter never.
 enum class CatalogueCommand { Allowed, Declined, Refused };
 CatalogueCommand CheckCatalogueCommand(const QString &program, const QString &arguments,
                                        const QStringList &folders, QString *refusal = nullptr);

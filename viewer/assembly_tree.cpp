@@ -77,6 +77,35 @@ std::optional<QString> ApplicabilityText(const QVariantList &row) {
     return out;
 }
 
+// The lines a serial variant holds, as the structure table's item groups give them: of the lines of one
+// item (ITEM_NO, POS_NO, POS2) the variant's own, else the item's generic line when the item has one;
+// an item with lines of other variants only is not in the variant. Without a variant every line counts.
+// The rows come in item order, SN_NO last; columns 2 to 5 are SN_NO, ITEM_NO, POS_NO and POS2.
+std::vector<QVariantList> VariantLines(const std::vector<QVariantList> &rows, const QString &revision) {
+    const QString wanted = revision.left(4).trimmed();
+    if (wanted.isEmpty())
+        return rows;
+    const auto item = [&](size_t at) {
+        return QStringList{Col(rows[at], 3), Col(rows[at], 4), Col(rows[at], 5)};
+    };
+    std::vector<QVariantList> out;
+    for (size_t i = 0; i < rows.size();) {
+        size_t end = i + 1;
+        while (end < rows.size() && item(end) == item(i))
+            ++end;
+        std::optional<size_t> taken;
+        for (size_t j = i; j < end && !taken; ++j)
+            if (Col(rows[j], 2) == wanted)
+                taken = j;
+        if (!taken && Col(rows[i], 2).isEmpty())
+            taken = i;
+        if (taken)
+            out.push_back(rows[*taken]);
+        i = end;
+    }
+    return out;
+}
+
 // A SERV_LINK row (after the manual's three columns) passes the serial and model filter; every row
 // does when the table has no applicability columns.
 bool ServiceLinkApplies(const QVariantList &row) {
@@ -268,8 +297,9 @@ void TTreeView::FillTree() {
     filling = false;
 }
 
-const std::vector<TTreeView::Child> &TTreeView::Children(const QString &fact, const QString &assy) {
-    const QString k = fact + kTab + assy;
+const std::vector<TTreeView::Child> &TTreeView::Children(const QString &fact, const QString &assy,
+                                                         const QString &revision) {
+    const QString k = fact + kTab + assy + kTab + revision;
     auto it = childMemo.find(k);
     if (it != childMemo.end())
         return *it;
@@ -286,7 +316,7 @@ const std::vector<TTreeView::Child> &TTreeView::Children(const QString &fact, co
             .arg(CatalogueSession.SchemaPrefix),
         {fact, assy});
     std::vector<Child> children;
-    for (const QVariantList &l : r.rows) {
+    for (const QVariantList &l : VariantLines(r.rows, revision)) {
         if (Flag(l, 9) || (Col(l, 6) == Col(l, 0) && Col(l, 7) == Col(l, 1)))
             continue;
         Child c;
@@ -375,7 +405,8 @@ int TTreeView::FillChildren(const QString &key, int depth, QTreeWidgetItem *pare
     InsertServiceManuals(key, parent);
     const bool lazy = IsLazy();
     // Copied: a lazy expansion's fill may read the same assembly again.
-    const std::vector<Child> children = Children(key.section(kTab, 0, 0), key.section(kTab, 1, 1));
+    const std::vector<Child> children =
+        Children(key.section(kTab, 0, 0), key.section(kTab, 1, 1), key.section(kTab, 2, 2));
     for (const Child &c : children) {
         for (const QString &rev : c.revisions) {
             const QString nodeKey = c.fact + kTab + c.assy + kTab + rev;

@@ -65,7 +65,8 @@ private:
                             const QString &state, const QString &pathKey, bool manual);
     QString RootText() const;
     // The sub-assembly lines below an assembly with what their nodes show; kept for one fill.
-    const std::vector<Child> &Children(const QString &fact, const QString &assy);
+    // The sub-assembly lines of an assembly that its serial variant `revision` holds.
+    const std::vector<Child> &Children(const QString &fact, const QString &assy, const QString &revision);
 
     NavigationViewLink *view;
     QString TopKey, PathParentKey, PathChildKey, PathItemKey;

@@ -11,6 +11,7 @@
 #include "dialogs/relation_list_dlg.h"
 #include "drawing/drawing_program.h"
 #include "platform/app_globals.h"
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "shopping/list_commands.h"
@@ -20,7 +21,6 @@
 #include "shopping/shop_services.h"
 #include "textedit/text_window.h"
 #include "util/files.h"
-#include "util/replace_file.h"
 #include "util/text_helpers.h"
 #include "viewer/assembly_tree.h"
 #include "viewer/draw_view_frame.h"
@@ -37,7 +37,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace {
 
@@ -288,9 +287,10 @@ void TDrawViewWnd::WriteTempRequest() {
             records += TempRequestRecord(f);
         }
     }
-    if (!ReplaceFileWhole(TempRequestPath, records)) {
+    if (QString why; !WriteFileWhole(TempRequestPath, records, &why)) {
         ShowMessageBox(
-            ViewText(QFileInfo(QFileInfo(TempRequestPath).absolutePath()).isWritable() ? 49025 : 49024));
+            ViewText(QFileInfo(QFileInfo(TempRequestPath).absolutePath()).isWritable() ? 49025 : 49024) +
+            QStringLiteral("\n\n") + FileNotWrittenText(TempRequestPath, why));
         return;
     }
     if (::Service<DrawingProgram>::Get().RequestServerRunning() && MainFrameWnd)

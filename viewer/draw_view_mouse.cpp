@@ -274,9 +274,23 @@ void TDrawViewWnd::mouseMoveEvent(QMouseEvent *event) {
         if (hit != 0 && hit != CursorHold && CursorHold != 0xffff) {
             CursorHold = hit;
             setCursor(Qt::PointingHandCursor);
-        } else if (hit == 0 && CursorHold != 0xffff && CursorHold != 0) {
+            break;
+        }
+        if (hit == 0 && CursorHold != 0xffff && CursorHold != 0) {
             CursorHold = 0;
             unsetCursor();
+        }
+        // Off the hotspots a redline object with its link shows the hand as well.
+        if (hit == 0 && RedlineListExists) {
+            if (HitTestRedline(point.x(), point.y()) == 0) {
+                if (CursorHold != 0xffff) {
+                    CursorHold = 0xffff;
+                    setCursor(Qt::PointingHandCursor);
+                }
+            } else if (CursorHold != 0) {
+                CursorHold = 0;
+                unsetCursor();
+            }
         }
         break;
     }

@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 void Warn(const QString &text, unsigned icon = MB_ICONEXCLAMATION, const QString &caption = {}) {
@@ -281,7 +283,9 @@ void TDrawViewWnd::UpdateTree() {
     const std::optional<QChar> kind =
         CurrentIsAssembly ? Catalogue().FindAssembly(CurrentAssemblyKey) : std::nullopt;
     const bool kindL = kind && (*kind == QLatin1Char('L') || *kind == QLatin1Char('B'));
-    if (TreeFilterChanged || (TreeRootKey != CurrentItemKey && CurrentIsAssembly && kindL)) {
+    const bool placedBySearch = std::exchange(ShowKeepsSearchPlace, false);
+    if (TreeFilterChanged ||
+        (TreeRootKey != CurrentItemKey && CurrentIsAssembly && kindL && !placedBySearch)) {
         TreeFilterChanged = false;
         TopLevelKey = CurrentItemKey;
         ItemHistory.clear();

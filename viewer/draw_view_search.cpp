@@ -183,6 +183,9 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
     const QString restriction = TopLevelKey;
     if (RunSearchDialog(&found, &revision, &restriction) != 1)
         return;
+    // The path from the top level down to the item shown, for a search below that item.
+    const QStringList pathToShown =
+        ItemHistory.size() == 1 && ItemHistory[0].isEmpty() ? QStringList() : ItemHistory;
     SearchFromAssembly = LastSearch.fromCurrentAssembly != 0;
     navigation_->SearchFromAssembly = SearchFromAssembly;
     if (SearchFromAssembly) {
@@ -205,21 +208,37 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
         return;
     ItemHistory = PathKeysTo(ItemHistory, found);
     const QString tail = ItemHistory.isEmpty() ? QString() : ItemHistory.last();
+    // The item found keeps its place in the machine shown: the path runs from the top level (through
+    // the assembly searched from), its keys as the tree and the assembly steps hold them, and the tree,
+    // Parents and those steps work from there.
+    const auto inMachine = [&] {
+        for (QString &entry : ItemHistory)
+            entry = TreePathKeyTrimmed(entry);
+        if (SearchFromAssembly)
+            ItemHistory = pathToShown + ItemHistory;
+        ShowKeepsSearchPlace = true;
+    };
     if (located == 0) {
         // An assembly: shown itself (the root when the path is empty).
         const QString key = tail.isEmpty() ? AssemblyKeyOf(found) : ChildOf(tail);
         CurrentItemKey = (key + kTab + ChooseItemRevision(key)).left(ItemKeySize);
+        inMachine();
         CloseItemWindows();
         ShowCurrentItem(1, 0);
         return;
     }
-    // A part: the assembly that holds it, with the part's line marked.
+    // A part: the assembly that holds it (the root for a part on one of its own lines), with the part's
+    // line marked.
     FoundPosition = tail.section(kTab, -1).left(FoundPositionSize);
-    if (ItemHistory.size() > 1) {
+    if (!ItemHistory.isEmpty())
         ItemHistory.removeLast();
+    if (ItemHistory.isEmpty()) {
+        CurrentItemKey = TreeRootKey;
+    } else {
         const QString holder = ChildOf(ItemHistory.last());
         CurrentItemKey = (holder + kTab + ChooseItemRevision(holder)).left(ItemKeySize);
     }
+    inMachine();
     CloseItemWindows();
     ShowCurrentItem(1, 0);
     PostAppMessage(this, UM_SYNCITEM, 2, 0, FoundPosition);

@@ -332,6 +332,9 @@ qintptr TDrawViewWnd::OnUpdateCommandBarItems() {
     set(0, 16227, true);
     if (classic)
         set(0, 16228, true);
+    // The page rules run here too: the bar is refreshed after a move, before any menu asks for them.
+    PrevDrawingEnabled = PreviousPageAvailable() && !DisabledCommands.contains(16058);
+    NextDrawingEnabled = NextPageAvailable() && !DisabledCommands.contains(16055);
     for (int id : {16058, 16055, 16252, 16251, 16201, 16012, 16126, 16196, 16021}) {
         TCmdUI ui(id);
         if (id == 16058 || id == 16055)

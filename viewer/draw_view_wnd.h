@@ -308,6 +308,9 @@ public:
     QString InterfaceData; // the detail screen's interface-data text
     bool TreeFilterChanged = false;
     bool SearchFromAssembly = false;
+    // The next show is of an item that a search placed in the tree below its root: it keeps that place
+    // rather than becoming a top level of its own.
+    bool ShowKeepsSearchPlace = false;
     // Left button and tools.
     bool DoubleClickSeen = false, DragPan = false;
     int RegionTolerance = 3;

@@ -143,6 +143,18 @@ QString TNavigation::Line::ParentKey() const {
     return fact + kTab + assy + kTab + sn;
 }
 
+QString TreePathKeyTrimmed(const QString &entry) {
+    QStringList fields = entry.split(kTab);
+    if (fields.size() < 7)
+        return entry;
+    QStringList parts = fields.mid(6).join(kTab).split(QLatin1Char('|'));
+    for (QString &part : parts)
+        part = part.trimmed();
+    fields = fields.mid(0, 6);
+    fields << parts.join(QLatin1Char('|'));
+    return fields.join(kTab);
+}
+
 QString TNavigation::Line::ItemKey() const {
     return LinePositionText(item, pos, pos2);
 }

@@ -15,6 +15,10 @@
 #include <optional>
 #include <vector>
 
+// A tree path key with its item key's parts as the tree, the moves and the navigation hold them: each
+// of ITEM_NO, POS_NO and POS2 without the blanks that the catalogue pads them with.
+QString TreePathKeyTrimmed(const QString &entry);
+
 class TNavigation {
 public:
     static constexpr int DepthLimit = 50;

@@ -61,27 +61,36 @@ public:
 
     bool AnnotationTableOpen() override { return TabAnnot != nullptr && TabSseDraw != nullptr; }
 
-    bool ReadAnnotations(QByteArray &value) override {
-        if (!SeekAnnotationRow())
+    AnnotationRowKey ShownDrawingKey() override {
+        if (!TabSseDraw)
+            return {};
+        return {TabSseDraw->Value(QStringLiteral("FACTNO")), TabSseDraw->Value(QStringLiteral("ASSY_NO")),
+                TabSseDraw->Value(QStringLiteral("SN_NO")), TabSseDraw->Value(QStringLiteral("ITEM_NO"))};
+    }
+
+    bool ReadAnnotations(const AnnotationRowKey &key, QByteArray &value) override {
+        if (!SeekAnnotationRow(key))
             return false;
         TabAnnot->ReadRecord();
         value.clear();
-        return TabAnnot->ReadLongToBuffer(AnnotColumn, &value) == 1 || true;
+        TabAnnot->ReadLongToBuffer(AnnotColumn, &value);
+        return true;
     }
 
-    bool WriteAnnotations(const QByteArray &value) override {
-        if (!AnnotationTableOpen())
+    bool WriteAnnotations(const AnnotationRowKey &key, const QByteArray &value) override {
+        // Without the shown drawing's key the notes belong to no row: none is written.
+        if (!AnnotationTableOpen() || key.IsEmpty())
             return false;
-        const bool found = SeekAnnotationRow();
+        const bool found = SeekAnnotationRow(key);
         if (value.isEmpty())
             return !found || TabAnnot->recdelete() == 1;
         if (!found) {
             TabAnnot->ClearRecord();
-            TabAnnot->FACTNO.SetText(TabSseDraw->Value(QStringLiteral("FACTNO")));
-            TabAnnot->ASSY_NO.SetText(TabSseDraw->Value(QStringLiteral("ASSY_NO")));
-            TabAnnot->SN_NO.SetText(TabSseDraw->Value(QStringLiteral("SN_NO")));
-            TabAnnot->ITEM_NO.SetText(TabSseDraw->Value(QStringLiteral("ITEM_NO")));
-            if (TabAnnot->put_recappend() != 1 || !SeekAnnotationRow())
+            TabAnnot->FACTNO.SetText(key.factNo);
+            TabAnnot->ASSY_NO.SetText(key.assyNo);
+            TabAnnot->SN_NO.SetText(key.snNo);
+            TabAnnot->ITEM_NO.SetText(key.itemNo);
+            if (TabAnnot->put_recappend() != 1 || !SeekAnnotationRow(key))
                 return false;
         }
         TabAnnot->ReadRecord();
@@ -216,13 +225,11 @@ private:
         return {};
     }
 
-    static bool SeekAnnotationRow() {
-        if (!TabAnnot || !TabSseDraw)
+    static bool SeekAnnotationRow(const AnnotationRowKey &key) {
+        if (!TabAnnot || key.IsEmpty())
             return false;
-        TabAnnot->SetSearchKey3(TabSseDraw->Value(QStringLiteral("FACTNO")) + Tab() +
-                                    TabSseDraw->Value(QStringLiteral("ASSY_NO")),
-                                TabSseDraw->Value(QStringLiteral("SN_NO")), {});
-        return TabAnnot->dbseek(TabSseDraw->Value(QStringLiteral("ITEM_NO")), 0, 0) == 1;
+        TabAnnot->SetSearchKey3(key.factNo + Tab() + key.assyNo, key.snNo, {});
+        return TabAnnot->dbseek(key.itemNo, 0, 0) == 1;
     }
 
     static void Fill(TAssyPartTable &t, StructureLine &line) {

@@ -51,7 +51,7 @@ void TPelDrawWindow::LoadAnnotations() {
         return;
     AnnotationsLoaded = true;
     QByteArray value;
-    if (!data.ReadAnnotations(value))
+    if (!data.ReadAnnotations(AnnotationKey, value))
         return;
     AnnotationSet set = ParseAnnotations(value);
     if (set.status == AnnotationRead::Unicode) {
@@ -270,6 +270,6 @@ void TPelDrawWindow::SaveAnnotations() {
     // The stored chain was broken: the user is told before the shortened set replaces it.
     if (AnnotationDamaged)
         ShowMessageBox(QString::fromLatin1(kCorrupted), MB_OK | MB_ICONERROR, QStringLiteral(" "));
-    data.WriteAnnotations(value);
+    data.WriteAnnotations(AnnotationKey, value);
     AnnotationDamaged = false;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -44,21 +45,22 @@ std::optional<int> PresentBox(const QString &text, unsigned type, const QString 
         return std::nullopt;
 
     const QPointer<QWidget> owner = MessageBoxOwner();
-    QMessageBox box(owner);
-    box.setWindowTitle(MessageBoxCaption(caption));
-    box.setText(text);
+    // Owned by its window, which a request may close while the box is up: the box then goes with it.
+    ModalDialog<QMessageBox> box(owner.data());
+    box->setWindowTitle(MessageBoxCaption(caption));
+    box->setText(text);
     switch (type & 0xF0) {
     case MB_ICONSTOP:
-        box.setIcon(QMessageBox::Critical);
+        box->setIcon(QMessageBox::Critical);
         break;
     case MB_ICONQUESTION:
-        box.setIcon(QMessageBox::Question);
+        box->setIcon(QMessageBox::Question);
         break;
     case MB_ICONEXCLAMATION:
-        box.setIcon(QMessageBox::Warning);
+        box->setIcon(QMessageBox::Warning);
         break;
     case MB_ICONINFORMATION:
-        box.setIcon(QMessageBox::Information);
+        box->setIcon(QMessageBox::Information);
         break;
     default:
         break;
@@ -88,15 +90,17 @@ std::optional<int> PresentBox(const QString &text, unsigned type, const QString 
     QMessageBox::StandardButtons buttons;
     for (const Choice &c : choices)
         buttons |= c.button;
-    box.setStandardButtons(buttons);
+    box->setStandardButtons(buttons);
     const qsizetype defIndex = qMin<qsizetype>((type & 0xF00) >> 8, choices.size() - 1);
-    box.setDefaultButton(choices[defIndex].button);
+    box->setDefaultButton(choices[defIndex].button);
     if (type & MB_SYSTEMMODAL) {
-        box.setWindowModality(Qt::ApplicationModal);
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     }
     const int pressed = box.exec();
-    box.hide();
+    if (!box) // closed with its window: the answer no button gave
+        return MessageBoxSafeAnswer(type);
+    box->hide();
     if (owner && owner->isVisible()) {
         owner->raise();
         owner->activateWindow();

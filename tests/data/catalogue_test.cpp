@@ -43,6 +43,7 @@ struct FailureCase {
     const char *cnk;
     const char *text;
     const char *caption;
+    const char *says = nullptr; // a part of the text (one that names the file)
 };
 
 class CatalogueFailures : public ::testing::TestWithParam<FailureCase> {};
@@ -72,6 +73,12 @@ TEST_P(CatalogueFailures, ShowTheMessageAndLeaveNothingOpen) {
     if (c.caption) {
         EXPECT_EQ(boxes.captions()[0], QString::fromUtf8(c.caption));
     }
+    if (c.says) {
+        EXPECT_TRUE(boxes.texts()[0].contains(QString::fromUtf8(c.says))) << boxes.texts()[0].toStdString();
+        EXPECT_TRUE(
+            boxes.texts()[0].contains(QFileInfo(folder + QStringLiteral("/PELMORA.MDB")).absoluteFilePath()))
+            << boxes.texts()[0].toStdString();
+    }
     CloseCatalogue();
 }
 
@@ -81,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Data directory does not contain Pelmora databases.", nullptr},
                       FailureCase{"NoPcssse", "TABLES", nullptr,
                                   "Data directory does not contain Pelmora databases.", nullptr},
+                      FailureCase{"EmptyFile", "", nullptr, nullptr, "Cannot initialize database driver",
+                                  "is empty (0 bytes)"},
                       FailureCase{"NotADatabase", "this is not a database file at all, just text......",
                                   nullptr, nullptr, "Cannot initialize database driver"},
                       FailureCase{"UnreachableServer", nullptr,
@@ -310,6 +319,79 @@ TEST(Catalogue, ChangedFileIsCheckedAndADamagedOneRefusedWithItsPath) {
     f.close();
     EXPECT_TRUE(fx.Open());
     EXPECT_EQ(boxes.texts().size(), 1);
+}
+
+// An index that misses a row of its table keeps the file whole and passes SQLite's quick check, and a
+// lookup through it would find nothing or another row. The file opens; the full check that follows in the
+// background tells the user that the catalogue's answers cannot be trusted, naming the file.
+TEST(Catalogue, AnIndexMissingARowIsToldAfterTheFileOpens) {
+    CatalogueFixture fx(Backend::Sqlite);
+    ASSERT_EQ(fx.Create(), "");
+    const QString mdb = fx.Folder() + QStringLiteral("/PELMORA.MDB");
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(fx.Open());
+    ASSERT_TRUE(FinishCatalogueCheck());
+    CloseCatalogue();
+
+    const auto exec = [](sqlite3 *db, const QString &sql) {
+        char *error = nullptr;
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        const std::string why = error ? error : "";
+        sqlite3_free(error);
+        return rc == SQLITE_OK ? std::string() : why;
+    };
+    // The index is taken out of the schema while a row is added to its table, then put back as it was.
+    QString table, index, sql;
+    qint64 root = 0;
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(mdb.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT tbl_name, name, rootpage, sql FROM sqlite_master WHERE type = 'index' AND "
+                           "sql IS NOT NULL ORDER BY name LIMIT 1",
+                           -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        index = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+        root = sqlite3_column_int64(st, 2);
+        sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+        ASSERT_EQ(
+            exec(db, QStringLiteral("PRAGMA writable_schema = ON; DELETE FROM sqlite_master WHERE name = "
+                                    "'%1'")
+                         .arg(index)),
+            "");
+        sqlite3_close(db);
+    }
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(mdb.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(exec(db, QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table)), "");
+        QString quoted = sql;
+        quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+        ASSERT_EQ(exec(db, QStringLiteral("PRAGMA writable_schema = ON; INSERT INTO sqlite_master VALUES "
+                                          "('index', '%1', '%2', %3, '%4')")
+                               .arg(index, table)
+                               .arg(root)
+                               .arg(quoted)),
+                  "");
+        sqlite3_close(db);
+    }
+    QFile f(mdb);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.setFileTime(QFileInfo(mdb).lastModified().addSecs(2), QFileDevice::FileModificationTime);
+    f.close();
+
+    EXPECT_TRUE(fx.Open()) << Joined(boxes.texts()).toStdString();
+    EXPECT_FALSE(FinishCatalogueCheck());
+    ASSERT_EQ(boxes.texts().size(), 1) << Joined(boxes.texts()).toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("cannot be trusted")))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(QFileInfo(mdb).absoluteFilePath()))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(index)) << boxes.texts()[0].toStdString();
+    CloseCatalogue();
 }
 
 // A catalogue cut short by a byte or a page passes SQLite's quick check and would later miss rows: it is

@@ -126,7 +126,7 @@ TEST_F(Detect, NotePagesReadTheirItem) {
 
 TEST_F(Detect, FilesFoundWhateverTheirCaseAndMagicBeforeName) {
     Write(QStringLiteral("Drawings/d0000001.dwg"), drawtest::TestPagePp(40, 30));
-    DrawingPath p{dir.path() + QStringLiteral("\\DRAWINGS\\D0000001.DWG"), true, false};
+    DrawingPath p{dir.path() + QStringLiteral("\\DRAWINGS\\D0000001.DWG"), true, false, {}};
     const Detection d = DetectDrawing(store, p, 0);
     EXPECT_EQ(d.code, 0);
     EXPECT_TRUE(d.clearPathFlags);
@@ -144,10 +144,44 @@ TEST_F(Detect, AFileThatCannotBeOpenedIsCode20) {
         GTEST_SKIP() << "root opens every file";
     const QString path = Write(QStringLiteral("locked.pp"), drawtest::TestPagePp(40, 30));
     QFile::setPermissions(path, QFileDevice::Permissions());
-    const Detection d = DetectDrawing(store, DrawingPath{path, false, false}, 0);
+    const Detection d = DetectDrawing(store, DrawingPath{path, false, false, {}}, 0);
     EXPECT_EQ(d.code, 20);
     EXPECT_EQ(DetectionToResult(d.code), LoadCannotOpen);
     EXPECT_EQ(LoadResultText(LoadCannotOpen), QStringLiteral("Error opening drawing file"));
+}
+
+// Every path the catalogue names is read only when it lies inside the drawing folder once links are
+// followed: the "|" form with a path of its own, a link in the folder, a way out through "..".
+TEST_F(Detect, CataloguePathsOutsideTheDrawingFolderAreNotRead) {
+    const QString folder = dir.filePath(QStringLiteral("cat"));
+    Write(QStringLiteral("cat/inside.pp"), drawtest::TestPagePp(40, 30));
+    const QString outside = Write(QStringLiteral("elsewhere/outside.pp"), drawtest::TestPagePp(40, 30));
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/link.pp")));
+    const struct {
+        const char *name;
+        const char *drawFile, *isDir;
+        QString longDir;
+        int code;
+    } cases[] = {{"inside", "inside.pp", "F", {}, 0},
+                 {"barFormInside", "|", "T", folder + QStringLiteral("/inside.pp"), 0},
+                 {"barFormOutside", "|", "T", outside, 21},
+                 {"folderFormOutside", "outside.pp", "T", dir.filePath(QStringLiteral("elsewhere")), 21},
+                 {"linkInTheFolder", "link.pp", "F", {}, 21},
+                 {"parentOfTheFolder", "..\\elsewhere\\outside.pp", "F", {}, 21}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawingRow row;
+        row.drawFile = QString::fromLatin1(c.drawFile);
+        row.isDir = QString::fromLatin1(c.isDir);
+        row.longDir = c.longDir;
+        const Detection d = DetectDrawing(store, BuildDrawingPath(row, false, folder), 0);
+        EXPECT_EQ(d.code, c.code);
+        if (c.code == 21) {
+            EXPECT_EQ(
+                LoadResultText(DetectionToResult(d.code)),
+                QStringLiteral("The drawing file lies outside the catalogue's folders and is not read"));
+        }
+    }
 }
 
 TEST(LoadResultText, PaintedTexts) {

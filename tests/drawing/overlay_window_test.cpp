@@ -39,11 +39,11 @@ public:
     QByteArray HotspotValue() override { return Hot; }
     QByteArray RedlineValue() override { return Red; }
     bool AnnotationTableOpen() override { return true; }
-    bool ReadAnnotations(QByteArray &v) override {
+    bool ReadAnnotations(const AnnotationRowKey &, QByteArray &v) override {
         v = Annot;
         return HasAnnotRow;
     }
-    bool WriteAnnotations(const QByteArray &v) override {
+    bool WriteAnnotations(const AnnotationRowKey &, const QByteArray &v) override {
         ++Writes;
         Annot = v;
         HasAnnotRow = !v.isEmpty();

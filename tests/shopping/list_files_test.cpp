@@ -166,7 +166,11 @@ TEST_F(ListFiles, UnwritableHeaderFileIsReported) {
     MessageBoxRecorder boxes;
     EXPECT_EQ(WriteHeaderFile(), 0);
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_EQ(boxes.texts()[0], QStringLiteral("Unable to create Header ASCII file"));
+    // The program's words, then the file and the system's reason.
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("Unable to create Header ASCII file\n\n")))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("mylist.HEA could not be written: ")))
+        << boxes.texts()[0].toStdString();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "util/external_command.h"
 
+#include "platform/message_box.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -131,6 +133,42 @@ TEST(LiesInsideFolders, LinksAndParents) {
     EXPECT_FALSE(LiesInsideFolders(cat + "/sub", {cat})); // a folder is no document
     EXPECT_FALSE(LiesInsideFolders(root.filePath("cat2/x.pdf"), {cat}));
     EXPECT_FALSE(LiesInsideFolders(cat + "/sub/a.pdf", {}));
+}
+
+// A file of the catalogue that the desktop would run when opened (an executable, a launcher, a script)
+// goes to the opener only after the user's yes, as a program does; a plain document goes at once.
+TEST(CheckCatalogueCommand, FilesThatRunWhenOpenedAreAskedFor) {
+    QTemporaryDir cat;
+    ASSERT_TRUE(cat.isValid());
+    const struct {
+        const char *name;
+        bool executable;
+        bool asks;
+    } cases[] = {{"manual.pdf", false, false}, {"run.sh", true, true},   {"setup.desktop", false, true},
+                 {"notes.txt", true, true},    {"tool.py", false, true}, {"page.html", false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = cat.filePath(QString::fromUtf8(c.name));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\necho\n");
+        }
+        if (c.executable)
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        for (const int answer : {IDNO, IDYES}) {
+            MessageBoxRecorder boxes;
+            boxes.setAnswers({answer});
+            const CatalogueCommand check = CheckCatalogueCommand({}, path, {cat.path()});
+            EXPECT_EQ(boxes.texts().size(), c.asks ? 1 : 0);
+            if (c.asks) {
+                EXPECT_TRUE(boxes.texts().value(0).contains(path)) << boxes.texts().value(0).toStdString();
+                EXPECT_EQ(check, answer == IDYES ? CatalogueCommand::Allowed : CatalogueCommand::Declined);
+            } else {
+                EXPECT_EQ(check, CatalogueCommand::Allowed);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -120,7 +120,11 @@ TEST_F(ListRequests, TempRequestInAMissingFolderWarns) {
     ShopSettings().ListFolder = folder + "/missing";
     view->SelectedParts = {"0010"};
     view->OnAddSelectedParts(1);
-    EXPECT_EQ(boxes.texts(), QStringList({"Cannot create ASCII file"}));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith("Cannot create ASCII file\n\n"))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains("TEMPREQ.ASC could not be written: No such file or directory"))
+        << boxes.texts()[0].toStdString();
 }
 
 TEST_F(ListRequests, AddToListTakesTheLinesChildAndQuantity) {

@@ -1,0 +1,121 @@
+#include "platform/file_writer.h"
+
+#include "platform/message_box.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Every byte, through short writes and interruptions; errno set on failure.
+bool WriteAll(int fd, const char *data, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, 1 << 20)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString *why) {
+    const QFileInfo target(path);
+    const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
+    // A fresh name in the same folder (O_EXCL), so that the rename stays on one file system.
+    QByteArray tempName =
+        QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()) + ".XXXXXX";
+    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (why)
+            *why = SystemReason(errno);
+        return false;
+    }
+    struct stat old {};
+    const mode_t mode = ::stat(finalName.constData(), &old) == 0 && S_ISREG(old.st_mode)
+                            ? (old.st_mode & 07777)
+                            : mode_t(S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+    // A full disk may show only at fsync or close (delayed allocation, network folders).
+    bool ok = WriteAll(fd, bytes.constData(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(tempName.constData(), finalName.constData()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(tempName.constData());
+        if (why)
+            *why = SystemReason(error);
+    }
+    return ok;
+}
+
+QString FileNotWrittenText(const QString &path, const QString &why) {
+    const QFileInfo file(path);
+    const QString shown = QDir::toNativeSeparators(file.absoluteFilePath());
+    const QString text = why.isEmpty()
+                             ? QStringLiteral("The file %1 could not be written.").arg(shown)
+                             : QStringLiteral("The file %1 could not be written: %2.").arg(shown, why);
+    return file.isFile() ? text + QStringLiteral("\n\nThe file as it was before is kept.") : text;
+}
+
+bool WriteFileOrTell(const QString &path, const QByteArray &bytes) {
+    QString why;
+    if (WriteFileWhole(path, bytes, &why))
+        return true;
+    ShowMessageBox(FileNotWrittenText(path, why), MB_OK | MB_ICONSTOP);
+    return false;
+}
+
+bool WriteFileThrough(const QString &path, const std::function<bool(const QString &temporary)> &write,
+                      QString *why) {
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        if (why)
+            *why = folder.errorString();
+        return false;
+    }
+    const QString temporary = folder.filePath(QFileInfo(path).fileName());
+    QFile written(temporary);
+    if (!write(temporary))
+        return false; // the library's own reason is the caller's
+    if (!written.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = written.errorString();
+        return false;
+    }
+    const QByteArray bytes = written.readAll();
+    if (written.error() != QFileDevice::NoError) {
+        if (why)
+            *why = written.errorString();
+        return false;
+    }
+    return WriteFileWhole(path, bytes, why);
+}
