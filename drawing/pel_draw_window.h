@@ -237,6 +237,11 @@ public:
     QString LinkAssemblyKey;    // LinkKey when the linked item is an assembly
     QString LinkNavigationText; // assembly key, tab, LinkKey, tab, LinkPositionKey
     QString LinkPositionKey;    // ITEM_NO[|POS_NO][|POS2] and set codes
+    // The structure line the last resolution stood on: it stays when the selection is later set by a
+    // part key alone (which empties LinkPositionKey), as the line table keeps its row.
+    struct {
+        QString assembly, itemNo, posNo;
+    } ResolvedLine;
     // Empties the link record, its keys and the part-server text.
     void ClearLink();
     // The assembly shown (manufacturer, tab, number, tab, serial), set by the drawing view.

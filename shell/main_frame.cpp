@@ -391,7 +391,7 @@ void CMainFrame::OnRequest(quintptr code, const QString &text) {
                          text[3] == QLatin1Char('\t');
         if (!ViewerTakesRequests && !OpenDrawingView(top, true))
             return;
-        PostAppMessage(PrimaryDrawWindow, msg, wParam, 0, top ? text.mid(4) : text);
+        PostAppMessage(PrimaryDrawWindow, msg, wParam, OutsideRequest, top ? text.mid(4) : text);
     };
     switch (code) {
     case 1:
@@ -421,7 +421,7 @@ void CMainFrame::OnRequest(quintptr code, const QString &text) {
     case 16:
     case 17:
         if (DrawingViewMode != 0)
-            PostAppMessage(PrimaryDrawWindow, UM_DDEREQUEST, code == 16 ? 0 : 1, 0, text);
+            PostAppMessage(PrimaryDrawWindow, UM_DDEREQUEST, code == 16 ? 0 : 1, OutsideRequest, text);
         break;
     case 18:
         if (DrawingViewMode != 0 && PrimaryDrawWindow) {

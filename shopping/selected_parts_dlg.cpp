@@ -23,15 +23,60 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QTextOption>
 #include <QVBoxLayout>
+
+namespace {
+
+// The list box's tab stops, given in dialog units: a quarter of the font's average character width each.
+class TabStopDelegate : public QStyledItemDelegate {
+public:
+    TabStopDelegate(QObject *parent, QList<int> dialogUnits)
+        : QStyledItemDelegate(parent), m_units(dialogUnits) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        const QFontMetricsF metrics(opt.font);
+        // The average width of the letters, as the dialog units of the system are measured.
+        const qreal baseUnit = metrics.horizontalAdvance(
+                                   QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                               52.0;
+        QList<qreal> stops;
+        for (int u : m_units)
+            stops << u * baseUnit / 4.0;
+        QTextOption layout(Qt::AlignLeft | Qt::AlignVCenter);
+        layout.setTabArray(stops);
+        layout.setWrapMode(QTextOption::NoWrap);
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                             : QPalette::Text));
+        painter->drawText(QRectF(area), text, layout);
+        painter->restore();
+    }
+
+private:
+    QList<int> m_units;
+};
+
+} // namespace
 
 TSelectedPartsDlg::TSelectedPartsDlg(QWidget *parent, ShopViewerLink *view)
     : TScaledFontDlg(kTemplateId, parent), m_view(view) {
     SetControlId(this, kTemplateId);
     auto *header = new QLabel(LoadText(45040), this);
-    header->setFont(QFont(QStringLiteral("Courier New")));
     SetControlId(header, kHeaderId);
     header->move(6, 2);
     header->adjustSize();
@@ -83,17 +128,12 @@ void TSelectedPartsDlg::OnInitDialog() {
     setWindowTitle(LoadText(45154));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_list->clear();
+    // Item, manufacturer, part number as wide as the catalogue's, quantity, description.
+    const int w = ShopCatalogueNow().PartNumberWidth();
+    m_list->setItemDelegate(new TabStopDelegate(m_list, {0, 44, 72, 76 + 4 * w, 100 + 4 * w}));
     if (m_view)
-        for (const QString &line : m_view->SelectedPartLines()) {
-            // The tab stops of the list box become columns of blanks.
-            const QStringList f = line.split(QLatin1Char('\t'));
-            static const int widths[] = {15, 11, 33, 8};
-            QString text;
-            for (int i = 0; i < f.size(); ++i)
-                text += i < 4 ? f[i].leftJustified(widths[i], QLatin1Char(' ')) : f[i];
-            m_list->addItem(text);
-        }
-    m_list->setFont(QFont(QStringLiteral("Courier New")));
+        for (const QString &line : m_view->SelectedPartLines())
+            m_list->addItem(line);
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);
     QApplication::restoreOverrideCursor();
@@ -193,9 +233,8 @@ void TSerialNumberDlg::accept() {
             EndDialog(IDCANCEL);
             return;
         }
-        QString key;
-        TTableBrowseDlg browse(this, TTableBrowseDlg::kSerialNumbers, &key, 0);
-        EndDialog(browse.DoModal() == IDOK && !key.isEmpty() ? IDOK : IDCANCEL);
+        // The list of every serial number: the row chosen there is taken as below.
+        TakeBrowsedRow();
         return;
     }
     if (!sn->recfirst()) {
@@ -211,20 +250,26 @@ void TSerialNumberDlg::accept() {
         TakeRow(firstKey, true);
         return;
     }
+    TakeBrowsedRow();
+}
+
+void TSerialNumberDlg::TakeBrowsedRow() {
+    TSerialSearchTable *sn = TabSearchSn1;
     QString key;
     TTableBrowseDlg browse(this, TTableBrowseDlg::kSerialNumbers, &key, 0);
     if (browse.DoModal() != IDOK || key.isEmpty()) {
         EndDialog(IDCANCEL);
         return;
     }
-    // The row whose range the browse put into the structure lines' filter.
+    // The row of the assembly chosen whose range the browse put into the structure lines' filter.
+    const QStringList parts = key.split(QLatin1Char('\t'));
     auto *lines = DialogTable<TAssyPartTable>("TabPcsSse1");
     for (int ok = sn->recfirst(); ok; ok = sn->recnext()) {
         sn->ReadRecord();
-        if (!lines || (sn->Value(3) == lines->filter.fromSerial && sn->Value(4) == lines->filter.toSerial))
+        if (!lines || (sn->Value(1) == parts.value(0) && sn->Value(2) == parts.value(1) &&
+                       sn->Value(3) == lines->filter.fromSerial && sn->Value(4) == lines->filter.toSerial))
             break;
     }
     sn->ResetSearch();
-    const QStringList parts = key.split(QLatin1Char('\t'));
     TakeRow(parts.value(0) + QLatin1Char('\t') + parts.value(1), false);
 }

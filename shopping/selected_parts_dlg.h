@@ -44,6 +44,8 @@ public:
 private:
     // Takes the row the serial table stands on: filters, keys, revision; ends with OK.
     void TakeRow(const QString &assemblyKey, bool setDrawingFilters);
+    // Runs the list of serial numbers and takes the row chosen there; Cancel when none is.
+    void TakeBrowsedRow();
 
     ShopViewerLink *m_view;
     QLineEdit *m_edit;

@@ -27,5 +27,10 @@ extern QPointer<QObject> PrimaryDrawWindow;
 // The viewer answers forwarded requests itself once it has taken the first one.
 extern bool ViewerTakesRequests;
 
+// The lParam of the requests the home window forwards from outside (the request server and the command
+// line): the viewer holds these while a modal window is shown. The program's own windows send the same
+// messages without it and are served at once.
+constexpr long long OutsideRequest = 0x0d0e;
+
 // The viewer's drawing view calls this when it is destroyed: the link forgets the viewer.
 void ViewerDestroyed();

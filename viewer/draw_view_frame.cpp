@@ -15,6 +15,7 @@
 #include "viewer/command_icons.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/html_pane.h"
+#include "viewer/list_commands.h"
 #include "viewer/panes.h"
 #include "viewer/part_list.h"
 #include "viewer/part_list_link.h"
@@ -27,6 +28,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -36,6 +38,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -393,8 +397,24 @@ void TDrawViewFrame::FillToolbar(QToolBar *bar, int resource) {
             QAction *action = NewCommandAction(id, bar);
             action->setToolTip(CommandButtonText(id));
             bar->addAction(action);
+            if (QWidget *tool = bar->widgetForAction(action))
+                tool->installEventFilter(this);
         }
     }
+}
+
+bool TDrawViewFrame::OnToolTipText(int command, QString &tip) {
+    return TranslatedToolTip(command, tip);
+}
+
+bool TDrawViewFrame::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::ToolTip)
+        if (auto *tool = qobject_cast<QToolButton *>(watched); tool && tool->defaultAction())
+            if (OnToolTipText(tool->defaultAction()->data().toInt(), toolTip_)) {
+                QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), toolTip_, tool);
+                return true;
+            }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QToolBar *TDrawViewFrame::CreateToolbar(int resource, const QString &name) {

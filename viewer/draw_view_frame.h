@@ -115,12 +115,18 @@ public:
     int NavigationMode() const { return HasTreeSplitter ? 1 : 0; }
     QString BarStateName() const;
 
+    // The tip of a toolbar's tool, asked each time it is to be shown: while an interface language is
+    // active, the translated tip of the command's text; false leaves the toolbar's own tip.
+    bool OnToolTipText(int command, QString &tip);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLabel *filterState_ = nullptr;
+    QString toolTip_; // the last tip handed to the tool-tip window
     bool OnCreateClient();
     bool CreatePanes(QWidget *host);
     bool OnCreate();

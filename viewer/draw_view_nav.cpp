@@ -14,6 +14,7 @@
 #include "platform/profile.h"
 #include "shopping/list_commands.h"
 #include "util/text_helpers.h"
+#include "util/viewer_link.h"
 #include "viewer/assembly_tree.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
@@ -470,7 +471,8 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
         const ViewRequest r = ParseViewRequest(int(wParam), text);
         if (r.HasListRequest) {
             RequestText = r.ListRequest.left(RequestTextSize);
-            PostAppMessage(this, UM_DDEREQUEST, 2, 0, RequestText);
+            // Only outside requests carry a list: it waits, as they do, for a modal window to close.
+            PostAppMessage(this, UM_DDEREQUEST, 2, OutsideRequest, RequestText);
         }
         setFocus();
         FoundPosition = r.FoundPosition;

@@ -174,9 +174,11 @@ private:
 };
 
 // True when the message is an outside request taken inside a modal window's event loop: then it is held.
+// The modal windows' own requests (View Selected of the parents list) are served at once.
 bool HoldWhileModal(TDrawViewWnd *pane, const AppMessageEvent &event) {
-    const bool outside = (event.msg() == UM_NAVIGATE && event.wParam() >= 100 && event.wParam() <= 103) ||
-                         event.msg() == UM_DDEREQUEST;
+    const bool outside = event.lParam() == OutsideRequest &&
+                         ((event.msg() == UM_NAVIGATE && event.wParam() >= 100 && event.wParam() <= 103) ||
+                          event.msg() == UM_DDEREQUEST);
     if (!outside || !QApplication::activeModalWidget())
         return false;
     HeldRequests *held = nullptr;

@@ -771,7 +771,7 @@ int TViewPartList::ResolveRowItem() {
     QString partKey;
     const int result = source_->ResolveRowPart(view->CurrentItemKey(), ClickedRowKey, partKey);
     if (result == 1 || result == 2)
-        view->SetListPartKey(partKey);
+        view->SetListPartKey(partKey, ClickedRowKey);
     return result;
 }
 

@@ -21,9 +21,10 @@ public:
     virtual bool ShopListLocked() const = 0;
     // The part left by the last ResolveRowKey.
     virtual QString SelectedPartKey() const = 0;
-    // The part key resolved from a row by the pane.
+    // The part key resolved from a row by the pane, with the row's structure line (ITEM_NO|POS_NO|POS2):
+    // the line the view's part commands then stand on.
     virtual QString ListPartKey() const = 0;
-    virtual void SetListPartKey(const QString &key) = 0;
+    virtual void SetListPartKey(const QString &key, const QString &line) = 0;
     // The part the view's part commands act on.
     virtual QString CurrentPartKey() const = 0;
     virtual void SetCurrentPartKey(const QString &key) = 0;

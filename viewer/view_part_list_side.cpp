@@ -39,8 +39,11 @@ QString TDrawViewListSide::ListPartKey() const {
     return listPartKey_;
 }
 
-void TDrawViewListSide::SetListPartKey(const QString &key) {
+void TDrawViewListSide::SetListPartKey(const QString &key, const QString &line) {
     listPartKey_ = key;
+    TDrawViewWnd &v = View();
+    const QStringList position = line.section(QLatin1Char('@'), 0, 0).split(QLatin1Char('|'));
+    v.ResolvedLine = {v.CurrentAssemblyKey, position.value(0), position.value(1)};
 }
 
 QString TDrawViewListSide::CurrentPartKey() const {

@@ -15,7 +15,7 @@ public:
     bool ShopListLocked() const override;
     QString SelectedPartKey() const override;
     QString ListPartKey() const override;
-    void SetListPartKey(const QString &key) override;
+    void SetListPartKey(const QString &key, const QString &line) override;
     QString CurrentPartKey() const override;
     void SetCurrentPartKey(const QString &key) override;
     void SetChosenInternalNo(int number) override;

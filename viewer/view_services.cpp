@@ -38,10 +38,9 @@ void ViewRelations::GotoPart() {
 
 QStringList ViewRelations::CurrentLine() {
     const TDrawViewWnd *v = PrimaryDrawView();
-    if (!v || v->LinkPositionKey.isEmpty())
+    if (!v || v->ResolvedLine.assembly != v->CurrentAssemblyKey)
         return {};
-    const QStringList position = v->LinkPositionKey.split(QLatin1Char('|'));
-    return {position.value(0), position.value(1).section(QLatin1Char('@'), 0, 0)};
+    return {v->ResolvedLine.itemNo, v->ResolvedLine.posNo};
 }
 
 bool ViewRelations::TreeMode() {

@@ -76,7 +76,7 @@ struct View : PartListViewLink {
     bool ShopListLocked() const override { return false; }
     QString SelectedPartKey() const override { return {}; }
     QString ListPartKey() const override { return {}; }
-    void SetListPartKey(const QString &) override {}
+    void SetListPartKey(const QString &, const QString &) override {}
     QString CurrentPartKey() const override { return {}; }
     void SetCurrentPartKey(const QString &) override {}
     void SetChosenInternalNo(int) override {}

@@ -58,6 +58,7 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
         Link.LinkHasKey = hasKey; // the menu tells an unmatched key from an empty one
         return 0;
     }
+    ResolvedLine = {CurrentAssemblyKey, line.itemNo, line.posNo};
     LinkPositionKey = line.itemNo;
     if (!line.posNo.isEmpty() || !line.pos2.isEmpty())
         LinkPositionKey += QLatin1Char('|') + line.posNo;

@@ -394,30 +394,39 @@ const std::vector<Journey> &Table() {
          {},
          {DrawingPagesUnderModel(QString(), 2), DrawingPagesUnderModel(QStringLiteral("ZZ"), 1)},
          {}},
-        // The interface command of the cross-reference list publishes the part with the item and
-        // position of the line the viewer resolved.
+        // The user right-clicks the "X" of a line in the parts list, then the manufacturer of the list's
+        // row and chooses the interface entry: the part is published with the item and position of that
+        // line, although the right click made the row's part the viewer's selected one.
         {"CrossReferenceInterfaceRecordCarriesTheLine",
-         [](Program &) { return LineWithXref().assembly; },
+         [](Program &) {
+             if (Options)
+                 Options->Z20 = 1;
+             return LineWithXref().assembly;
+         },
          {},
-         {{0,
+         {{16143, {journey::ShowCrossReferenceColumn}, {}},
+          {0,
            {[](QWidget *w) {
                auto *dlg = qobject_cast<TRelationListDlg *>(w);
                ASSERT_NE(dlg, nullptr) << "not the relation list: " << w->metaObject()->className();
-               dlg->OnInterface();
+               ASSERT_GE(dlg->Grid()->GetMaxRows(), 1);
+               journey::WhenPopupChoose(TRelationListDlg::kInterfaceCommand);
+               emit dlg->Grid()->RightClick(4, 1);
                dlg->done(IDCANCEL);
            }},
            [](Program &p) {
-               const XrefLine line = LineWithXref();
-               QString position = line.item;
-               if (!line.position.isEmpty())
-                   position += QLatin1Char('|') + line.position;
-               p.View()->PositionItemTablesNow();
-               ASSERT_TRUE(p.View()->ResolveHotspotLink(0, &position, 0)) << position.toStdString();
-               OpenRelationList(p.View(), 9, line.part, true);
+               auto *list = qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane());
+               ASSERT_NE(list, nullptr);
+               const int row = journey::PartsListRow(p, LineWithXref());
+               ASSERT_GT(row, 0) << "no row for the line";
+               const int column = list->ColumnOfCode(12);
+               ASSERT_GT(column, 0) << "no cross-reference column";
+               emit list->GetGrid()->RightClick(column, row);
                Program::Settle(50);
            }}},
          [](Program &p) {
              const XrefLine line = LineWithXref();
+             ASSERT_FALSE(line.item.trimmed().isEmpty());
              ASSERT_NE(p.Home()->DdeServer(), nullptr);
              EXPECT_EQ(p.Home()->DdeServer()->Value(2, 8).trimmed().toStdString(),
                        line.item.trimmed().toStdString());

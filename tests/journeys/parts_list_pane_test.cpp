@@ -4,16 +4,12 @@
 #include "tests/support/journey.h"
 
 #include "dialogs/relation_list_dlg.h"
-#include "print/customize_parts_list_dlg.h"
-#include "print/field_list.h"
-#include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/part_list.h"
 
 #include <QFile>
-#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -31,38 +27,6 @@ TViewPartList *PartList(Program &p) {
     return p.Frame() ? qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane()) : nullptr;
 }
 
-// The grid row of a line (item and position); 0 when none.
-int RowOf(TViewPartList &list, const XrefLine &line) {
-    for (int row = 1; row <= list.RowCount; ++row) {
-        const QString key = list.GetGrid()->GetData(1, row);
-        if (key.contains(QLatin1Char('@')))
-            continue;
-        if (key.section(QLatin1Char('|'), 0, 0).trimmed() == line.item.trimmed() &&
-            key.section(QLatin1Char('|'), 1, 1).trimmed() == line.position)
-            return row;
-    }
-    return 0;
-}
-
-// The field-list editor: the cross-reference column ("X", code 12) moved to the shown fields, then OK.
-void ShowXrefColumn(QWidget *w) {
-    auto *dlg = qobject_cast<TCustomizePartsListDlg *>(w);
-    ASSERT_NE(dlg, nullptr) << "not the field-list editor: " << w->metaObject()->className();
-    TFieldList *list = FieldLists[FieldListPartsList];
-    ASSERT_NE(list, nullptr);
-    QString text;
-    for (int i = 0; i < list->Count(); ++i)
-        if (list->Entry(i).FieldCode == 12)
-            text = list->Entry(i).GetDescription();
-    auto *available = FindControl<QListWidget>(dlg, TCustomizePartsListDlg::kAvailableId);
-    ASSERT_NE(available, nullptr);
-    const QList<QListWidgetItem *> found = available->findItems(text, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << "no available field \"" << text.toStdString() << "\"";
-    available->setCurrentItem(found.first());
-    dlg->Add();
-    dlg->accept();
-}
-
 // The first assembly with a drawing.
 QString AnyAssembly(Program &) {
     return Key(Program::Query(QStringLiteral(
@@ -76,7 +40,7 @@ const std::vector<Journey> &Table() {
         {"CrossReferenceFlagOpensTheRelationList",
          [](Program &) { return LineWithXref().assembly; },
          {},
-         {{16143, {ShowXrefColumn}, {}},
+         {{16143, {journey::ShowCrossReferenceColumn}, {}},
           {0,
            {[](QWidget *w) {
                auto *dlg = qobject_cast<TRelationListDlg *>(w);
@@ -88,7 +52,7 @@ const std::vector<Journey> &Table() {
                TViewPartList *list = PartList(p);
                ASSERT_NE(list, nullptr);
                const XrefLine line = LineWithXref();
-               const int row = RowOf(*list, line);
+               const int row = journey::PartsListRow(p, line);
                ASSERT_GT(row, 0) << "no row for item " << line.item.toStdString();
                const int column = list->ColumnOfCode(12);
                ASSERT_GT(column, 0) << "the editor did not add the cross-reference column";

@@ -214,6 +214,7 @@ ManualTree TreeOfManuals(bool wantOutside) {
 const Step OpenTopLevel = {
     0, {}, [](Program &p) {
         qApp->setProperty("journeyManualChosen", QString());
+        qApp->setProperty("journeyManualLink", QString());
         const ManualTree t = TreeOfManuals(true);
         ASSERT_FALSE(t.top.isEmpty()) << "no top level leaves a manual with links outside its tree";
         p.Request(QStringLiteral("1TOP,") + QString(t.top).replace(kTab, QLatin1Char(',')));
@@ -266,6 +267,7 @@ const Answer TreeListOfManuals = [](QWidget *w) {
             several = it.key();
     }
     qApp->setProperty("journeyManualChosen", several);
+    qApp->setProperty("journeyManualLink", t.accepted.value(several));
     for (int row = 1; row <= dlg->Grid()->GetMaxRows() && !several.isEmpty(); ++row)
         if (dlg->Grid()->GetData(1, row).section(kTab, 0, 1) == several) {
             emit dlg->Grid()->Click(2, row);
@@ -430,7 +432,20 @@ const std::vector<Journey> &Table() {
                EXPECT_FALSE(qApp->property("journeyManualChosen").toString().isEmpty())
                    << "no manual with several links in the tree";
            }}},
-         {}},
+         // The viewer ends on the assembly of the link the tree took, or, when that is another top level,
+         // stays on the top level it shows.
+         [](Program &p) {
+             const QString link = qApp->property("journeyManualLink").toString();
+             ASSERT_FALSE(link.isEmpty());
+             const QString top = TreeOfManuals(true).top;
+             const bool otherTop =
+                 link != top && !Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SPRODUCT WHERE "
+                                                               "FACTNO = ? AND ASSY_NO = ?"),
+                                                {link.section(kTab, 0, 0), link.section(kTab, 1, 1)})
+                                     .rows.empty();
+             EXPECT_EQ(Number(p.View()->CurrentItemKey).toStdString(), (otherTop ? top : link).toStdString());
+             EXPECT_EQ(Number(p.View()->TopLevelKey).toStdString(), top.toStdString());
+         }},
         // Search > List with Desc. contains lists only parts whose description or specification holds
         // the text, in the dictionary's words.
         {"DescContainsListsOnlyPartsHoldingTheText",

@@ -3,17 +3,21 @@
 // answer from it; the home window's close removes every one.
 #include "tests/support/journey.h"
 
+#include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "data/tables/part_table.h"
 #include "dialogs/dialog_services.h"
+#include "dialogs/relation_list_services.h"
 #include "drawing/overlays/overlay_hooks.h"
 #include "print/layout_choice.h"
+#include "print/print_layout.h"
 #include "shell/dde_server.h"
 #include "shell/dialog_hooks.h"
 #include "shell/draw_view_template.h"
 #include "shell/language_dlg.h"
 #include "shell/options_record.h"
 #include "shell/program_services.h"
+#include "util/load_text.h"
 #include "util/services.h"
 #include "util/widgets/dialog_environment.h"
 #include "viewer/draw_view_wnd.h"
@@ -35,10 +39,6 @@ TEST_P(ProgramServicesJourney, NoneIsMissingAfterTheStart) {
     EXPECT_EQ(services::Missing(), QStringList{}) << services::Missing().join(' ').toStdString();
     // The view's dialogs, the manuals' desktop, the menus, the font dialogs and the request server's
     // host are the program's own: the real dialogs and the desktop, not a stand-in.
-    for (const char *name :
-         {"ViewerDialogs", "ViewerSearchDialogs", "ServiceDesktop", "MenuResources", "LanguageFontChooser",
-          "RequestServerHost", "PrintLayoutDialogs", "PartListHost"})
-        EXPECT_TRUE(services::Declared().contains(QLatin1String(name))) << name;
     EXPECT_NE(dynamic_cast<ModalViewerDialogs *>(Service<ViewerDialogs>::Find()), nullptr);
     EXPECT_NE(dynamic_cast<ModalSearchDialogs *>(Service<ViewerSearchDialogs>::Find()), nullptr);
     EXPECT_NE(dynamic_cast<DesktopServiceManuals *>(Service<ServiceDesktop>::Find()), nullptr);
@@ -75,10 +75,6 @@ TEST_P(ProgramServicesJourney, WithAViewerOpenTheyAnswerFromItAndGoWithTheHomeWi
         TDrawViewWnd *view = program.View();
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(services::Missing(), QStringList{}) << services::Missing().join(' ').toStdString();
-        for (const char *name : {"OverlayView", "ViewerHost", "ShellDialogHost", "RelationView", "SearchView",
-                                 "ShopServices", "PrintServices", "DialogTables", "DialogProgram",
-                                 "DialogEnvironment", "TextTranslator", "PartListHost"})
-            EXPECT_TRUE(services::Declared().contains(QLatin1String(name))) << name;
 
         // The overlays' answers are the open view's and the options record's.
         OverlayView &overlays = Service<OverlayView>::Get();
@@ -102,6 +98,21 @@ TEST_P(ProgramServicesJourney, WithAViewerOpenTheyAnswerFromItAndGoWithTheHomeWi
         EXPECT_EQ(Service<ShellDialogHost>::Get().ViewerOpen(), true);
         // A viewer-geometry request moves the open viewer's frame.
         EXPECT_EQ(Service<RequestServerHost>::Get().ViewerFrame(), view->window());
+
+        // The relation lists and the searches ask the open view.
+        EXPECT_EQ(Relations().TreeMode(), view->TreeMode);
+        EXPECT_EQ(Relations().TopLevelKey(), view->TopLevelKey);
+        EXPECT_EQ(Relations().ItemHistory(), &view->ItemHistory);
+        // Interface texts are looked up in the language database only while one is open.
+        QString text = QStringLiteral("Search");
+        ASSERT_NE(Service<TextTranslator>::Find(), nullptr);
+        EXPECT_FALSE(Service<TextTranslator>::Get().Translate(text));
+        EXPECT_EQ(text.toStdString(), "Search");
+        // The print layouts' page header names the assembly shown.
+        EXPECT_TRUE(Service<PrintServices>::Get()
+                        .PageHeader(view->CurrentItemKey)
+                        .contains(FormatByTemplate(item.section(QLatin1Char('\t'), 1, 1),
+                                                   item.section(QLatin1Char('\t'), 0, 0))));
 
         // The dialogs read the open catalogue's objects and the options record.
         EXPECT_EQ(DialogTable("TabPcs1"), static_cast<TDbTable *>(TabPcs1));

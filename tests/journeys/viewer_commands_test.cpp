@@ -6,6 +6,7 @@
 #include "data/catalogue.h"
 #include "data/lookups.h"
 #include "data/tables/shop_list_table.h"
+#include "dialogs/relation_list_dlg.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
@@ -136,6 +137,25 @@ int BarState(Program &p, int folder, int command) {
     return -1;
 }
 
+// A sub-assembly used in two assemblies or more, each of one drawing page: Where lists its parents and
+// then steps through them without a page chooser.
+QString SubAssemblyOfSeveralParents(Program &) {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT l.FACTNOCHIL, l.PCS_NO FROM %SSSESSE l WHERE NOT EXISTS (SELECT 1 FROM %SSSESSE m WHERE "
+        "m.FACTNOCHIL = l.FACTNOCHIL AND m.PCS_NO = l.PCS_NO AND (SELECT COUNT(*) FROM %SSSEDRAW d WHERE "
+        "d.FACTNO = m.FACTNO AND d.ASSY_NO = m.ASSY_NO) <> 1) AND NOT EXISTS (SELECT 1 FROM %SSETS s "
+        "WHERE s.FCHIL = l.FACTNOCHIL AND s.PCS_LINK = l.PCS_NO) GROUP BY l.FACTNOCHIL, l.PCS_NO HAVING "
+        "COUNT(DISTINCT l.ASSY_NO) > 1 ORDER BY l.FACTNOCHIL, l.PCS_NO")));
+}
+
+// The first parent of Where's list.
+void FirstParent(QWidget *w) {
+    auto *dlg = qobject_cast<TRelationListDlg *>(w);
+    ASSERT_NE(dlg, nullptr) << "not the parents list: " << w->metaObject()->className();
+    ASSERT_GE(dlg->Grid()->GetMaxRows(), 2);
+    dlg->OnSelect();
+}
+
 TViewPartList *PartListPane(Program &p) {
     return qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane());
 }
@@ -211,11 +231,13 @@ const std::vector<Journey> &Table() {
              for (int id : {16111, 16007, 33070, 16170, 16173})
                  EXPECT_NE(p.Frame()->UpdateCommand(id).Check, -1) << "command " << id;
          }},
+        // Where on a shared sub-assembly enters where-used browsing: the bar offers Next at the first
+        // parent and Prior after it; a list opened with "EWM" on enables the interface button.
         {"CommandBarFollowsWhereUsedAndTheList",
          [](Program &p) {
              SetOption(&OptionsRecord::Z14, 1);
              SetOption(&OptionsRecord::EWM, 1);
-             return AssemblyWithStoredDrawing(p);
+             return SubAssemblyOfSeveralParents(p);
          },
          {},
          {{0,
@@ -226,10 +248,24 @@ const std::vector<Journey> &Table() {
                EXPECT_EQ(BarState(p, 0, 16251), 0);
                EXPECT_EQ(BarState(p, 0, 16201), 1);
                EXPECT_EQ(BarState(p, 2, 16021), 0);
+           }},
+          {16250,
+           {FirstParent},
+           [](Program &p) {
+               ASSERT_TRUE(p.View()->WhereUsedMode);
+               EXPECT_EQ(BarState(p, 0, 16252), 0) << "Where... Prior at the first parent";
+               EXPECT_EQ(BarState(p, 0, 16251), 1) << "Where... Next at the first parent";
+           }},
+          {16251,
+           {},
+           [](Program &p) {
+               ASSERT_TRUE(p.View()->WhereUsedMode);
+               EXPECT_EQ(BarState(p, 0, 16252), 1) << "Where... Prior after the first parent";
                p.Request(QStringLiteral("5JOURNEY"));
                ASSERT_NE(TabShopList, nullptr);
            }}},
-         [](Program &p) { EXPECT_EQ(BarState(p, 2, 16021), 1); }},
+         [](Program &p) { EXPECT_EQ(BarState(p, 2, 16021), 1); },
+         true},
         {"LanguageGridShowsTheAssemblyInEachLanguage",
          [](Program &p) {
              if (!CatalogueTableFlags.Has(CatDict) || DataLanguages().size() < 2)

@@ -3,18 +3,22 @@
 // failed while the dialog's services were global hooks the program never filled.
 #include "tests/support/journey.h"
 
+#include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "data/tables/shop_list_table.h"
+#include "dialogs/annotations_list.h"
 #include "dialogs/annotations_list_dlg.h"
 #include "dialogs/relation_list_dlg.h"
 #include "dialogs/service_manual_search_dlg.h"
 #include "dialogs/user_fields_dlg.h"
 #include "platform/app_globals.h"
 #include "shell/options_record.h"
+#include "util/viewer_link.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
 #include "viewer/draw_view_wnd.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QListWidget>
 
@@ -36,6 +40,18 @@ QString AnnotatedAssembly(Program &) {
         Program::Query(QStringLiteral("SELECT a.FACTNO, a.ASSY_NO FROM %SANNOT a JOIN %SSSEDRAW d ON "
                                       "d.FACTNO = a.FACTNO AND d.ASSY_NO = a.ASSY_NO ORDER BY a.FACTNO, "
                                       "a.ASSY_NO")));
+}
+
+// Another annotated assembly with drawings than `shown` (FACTNO, tab, number).
+QString OtherAnnotatedAssembly(const QString &shown) {
+    const CatalogueRows r = Program::Query(QStringLiteral(
+        "SELECT a.FACTNO, a.ASSY_NO FROM %SANNOT a JOIN %SSSE s ON s.FACTNO = a.FACTNO AND s.ASSY_NO = "
+        "a.ASSY_NO WHERE EXISTS (SELECT 1 FROM %SSSEDRAW d WHERE d.FACTNO = a.FACTNO AND d.ASSY_NO = "
+        "a.ASSY_NO) ORDER BY a.FACTNO, a.ASSY_NO"));
+    for (int i = 0; i < int(r.rows.size()); ++i)
+        if (Key(r, i) != shown)
+            return Key(r, i);
+    return {};
 }
 
 // A part with a cross-reference, and its first cross-referenced part.
@@ -70,20 +86,43 @@ QStringList ListedParts() {
 
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
-        // Annotations/List All opens the list of every annotation, the assembly shown selected.
+        // Annotations/List All opens the list of every annotation, the assembly shown selected; Select
+        // on a text line of another assembly shows that assembly.
         {"ListAllAnnotationsOpensTheList",
          AnnotatedAssembly,
          {},
          {{33056,
            {[](QWidget *w) {
-               auto *dlg = qobject_cast<TAnnotationListDlg *>(w);
-               ASSERT_NE(dlg, nullptr) << "another dialog opened";
-               EXPECT_GT(dlg->List()->count(), 1);
-               EXPECT_GE(dlg->List()->currentRow(), 0);
-               dlg->done(IDOK);
-           }},
+                auto *dlg = qobject_cast<TAnnotationListDlg *>(w);
+                ASSERT_NE(dlg, nullptr) << "another dialog opened";
+                const QStringList lines = dlg->Lines();
+                ASSERT_GT(lines.size(), 1);
+                const QString shown =
+                    journey::Number(qobject_cast<TDrawViewWnd *>(PrimaryDrawWindow.data())->CurrentItemKey);
+                const auto headOf = [&lines](const QString &key) {
+                    const QString f = key.section(kTab, 0, 0);
+                    return AnnotationLineForKey(lines, f, FormatByTemplate(key.section(kTab, 1, 1), f));
+                };
+                EXPECT_EQ(dlg->List()->currentRow(), headOf(shown)) << "the assembly shown is not selected";
+                const QString other = OtherAnnotatedAssembly(shown);
+                ASSERT_FALSE(other.isEmpty()) << "one annotated assembly only";
+                const int head = headOf(other);
+                ASSERT_TRUE(lines.value(head).startsWith(other.section(kTab, 0, 0) + kTab));
+                const bool text = head + 1 < lines.size() && lines[head + 1].startsWith(QLatin1Char(' '));
+                dlg->List()->setCurrentRow(text ? head + 1 : head);
+                FindControl<QAbstractButton>(dlg, TAnnotationListDlg::kSelectId)->click();
+            },
+            [](QWidget *w) {
+                // The drawing of the assembly chosen: the first.
+                auto *pages = qobject_cast<TRelationListDlg *>(w);
+                ASSERT_NE(pages, nullptr) << "not the drawing choice: " << w->metaObject()->className();
+                pages->OnSelect();
+            }},
            {}}},
-         {}},
+         [](Program &p) {
+             EXPECT_EQ(journey::Number(p.View()->CurrentItemKey).toStdString(),
+                       OtherAnnotatedAssembly(AnnotatedAssembly(p)).toStdString());
+         }},
         // Service Option is the one dialog with the boxes 1194-1196; its choice is kept.
         {"ServiceOptionIsTheOneDialog",
          AnyAssembly,

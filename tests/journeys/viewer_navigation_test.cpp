@@ -38,6 +38,7 @@ using journey::Number;
 using journey::Journey;
 using journey::Program;
 using journey::Step;
+using journey::WhenPopupChoose;
 
 const QChar kTab(QLatin1Char('\t'));
 
@@ -164,29 +165,6 @@ void FirstRow(QWidget *w) {
     ASSERT_NE(dlg, nullptr) << "another dialog opened";
     ASSERT_GE(dlg->Grid()->GetMaxRows(), 1);
     dlg->OnSelect();
-}
-
-// Chooses the item of `command` in the next popup menu, as the keyboard would.
-void WhenPopupChoose(int command) {
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, command] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        for (QAction *a : menu->actions())
-            if (a->data().toInt() == command && a->isEnabled()) {
-                menu->setActiveAction(a);
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                QApplication::sendEvent(menu, &press);
-                return;
-            }
-        ADD_FAILURE() << "the menu has no item " << command;
-        menu->close();
-    });
-    timer->start();
 }
 
 // Clicks the first hotspot of the drawing that resolves to a plain part; its part number, empty when none.

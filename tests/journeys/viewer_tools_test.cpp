@@ -234,15 +234,15 @@ const std::vector<Journey> &Table() {
              const QSet<QString> balloons = BalloonsInside(p.View(), region);
              EXPECT_GE(dialogLines.size(), balloons.size())
                  << dialogLines.join(QLatin1Char('\n')).toStdString();
-             // The dialog's columns: item, manufacturer, part number as its template shows it (then
-             // "(S)" for a sub-assembly).
+             // The dialog's columns, between tab stops: item, manufacturer, part number as its template
+             // shows it (then "(S)" for a sub-assembly).
              const auto bare = [](QString s) {
                  return s.remove(QRegularExpression(QStringLiteral("[^A-Z0-9\t]")));
              };
              QSet<QString> listed, inList;
              for (const QString &line : dialogLines)
-                 listed << bare(line.mid(15, 11).trimmed() + kTab +
-                                line.mid(26, 33).trimmed().section(QLatin1Char('('), 0, 0));
+                 listed << bare(line.section(kTab, 1, 1).trimmed() + kTab +
+                                line.section(kTab, 2, 2).trimmed().section(QLatin1Char('('), 0, 0));
              for (const QString &part : ListParts())
                  inList << bare(part);
              EXPECT_FALSE(listed.isEmpty());

@@ -40,7 +40,8 @@ public:
     QString ManufacturerAlias(const QString &code) override {
         return code == "ABCD" ? QStringLiteral("Acme") : QString();
     }
-    int PartNumberWidth() override { return 10; }
+    int partNumberWidth = 10;
+    int PartNumberWidth() override { return partNumberWidth; }
     int DescriptionWidth() override { return 12; }
     QStringList UserFieldNames() override { return userFields; }
     int UserFieldWidth(int) override { return 8; }

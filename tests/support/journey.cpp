@@ -6,17 +6,25 @@
 #include "data/catalogue_rows.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "print/customize_parts_list_dlg.h"
+#include "print/field_list.h"
 #include "shell/main_frame.h"
 #include "shell/options_record.h"
 #include "shell/subsystem_hooks.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/grid.h"
 #include "util/widgets/progress_dlg.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
+#include "viewer/part_list.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -231,6 +239,61 @@ XrefLine LineWithXref() {
     const auto &l = r.rows.front();
     return {Key(r), l.value(2).toString().trimmed() + QLatin1Char('\t') + l.value(3).toString().trimmed(),
             l.value(4).toString(), l.value(5).toString().trimmed()};
+}
+
+void WhenPopupChoose(int command) {
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, command] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        for (QAction *a : menu->actions())
+            if (a->data().toInt() == command && a->isEnabled()) {
+                menu->setActiveAction(a);
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(menu, &press);
+                return;
+            }
+        ADD_FAILURE() << "the menu has no item " << command;
+        menu->close();
+    });
+    timer->start();
+}
+
+void ShowCrossReferenceColumn(QWidget *editor) {
+    auto *dlg = qobject_cast<TCustomizePartsListDlg *>(editor);
+    ASSERT_NE(dlg, nullptr) << "not the field-list editor: " << editor->metaObject()->className();
+    TFieldList *list = FieldLists[FieldListPartsList];
+    ASSERT_NE(list, nullptr);
+    QString text;
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Entry(i).FieldCode == 12)
+            text = list->Entry(i).GetDescription();
+    auto *available = FindControl<QListWidget>(dlg, TCustomizePartsListDlg::kAvailableId);
+    ASSERT_NE(available, nullptr);
+    const QList<QListWidgetItem *> found = available->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << "no available field \"" << text.toStdString() << "\"";
+    available->setCurrentItem(found.first());
+    dlg->Add();
+    dlg->accept();
+}
+
+int PartsListRow(Program &p, const XrefLine &line) {
+    auto *list = p.Frame() ? qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane()) : nullptr;
+    if (!list)
+        return 0;
+    for (int row = 1; row <= list->RowCount; ++row) {
+        const QString key = list->GetGrid()->GetData(1, row);
+        if (key.contains(QLatin1Char('@')))
+            continue;
+        if (key.section(QLatin1Char('|'), 0, 0).trimmed() == line.item.trimmed() &&
+            key.section(QLatin1Char('|'), 1, 1).trimmed() == line.position)
+            return row;
+    }
+    return 0;
 }
 
 QString Key(const CatalogueRows &rows, int row) {

@@ -129,6 +129,16 @@ struct XrefLine {
 };
 XrefLine LineWithXref();
 
+// Chooses the entry of `command` in the next popup menu that opens, as the keyboard would; a failure
+// when the menu has no such entry.
+void WhenPopupChoose(int command);
+
+// The answer to Customize Parts List: the cross-reference column ("X") moved to the shown fields, then OK.
+void ShowCrossReferenceColumn(QWidget *editor);
+
+// The parts-list row of a structure line (item and position, set-member rows left out); 0 when none.
+int PartsListRow(Program &p, const XrefLine &line);
+
 // For parameterised tests over the rows of a table and both back ends.
 struct Case {
     const Journey *journey;

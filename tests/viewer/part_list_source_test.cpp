@@ -28,7 +28,7 @@ struct View : PartListViewLink {
     bool ShopListLocked() const override { return false; }
     QString SelectedPartKey() const override { return {}; }
     QString ListPartKey() const override { return listPart; }
-    void SetListPartKey(const QString &key) override { listPart = key; }
+    void SetListPartKey(const QString &key, const QString &) override { listPart = key; }
     QString CurrentPartKey() const override { return {}; }
     void SetCurrentPartKey(const QString &) override {}
     void SetChosenInternalNo(int) override {}

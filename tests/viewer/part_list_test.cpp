@@ -126,7 +126,7 @@ struct FakeView : PartListViewLink {
     bool ShopListLocked() const override { return locked; }
     QString SelectedPartKey() const override { return QStringLiteral("BRVK\tP1\t"); }
     QString ListPartKey() const override { return listPart; }
-    void SetListPartKey(const QString &key) override { listPart = key; }
+    void SetListPartKey(const QString &key, const QString &) override { listPart = key; }
     QString CurrentPartKey() const override { return currentPart; }
     void SetCurrentPartKey(const QString &key) override { currentPart = key; }
     void SetChosenInternalNo(int n) override { chosenInternal = n; }
