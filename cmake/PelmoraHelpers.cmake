@@ -39,21 +39,10 @@ function(pelmora_test name)
   cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
   pelmora_test_executable(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
   if(PELMORA_TEST_PCH)
-    # The headers compiled with the test's own Qt modules: a precompiled header is used only with the
-    # same module macros.
-    set(_tier core)
-    pelmora_links_to(_gui "${ARG_DEPS}" Qt6::Gui)
-    if(_gui)
-      set(_tier gui)
-      pelmora_links_to(_widgets "${ARG_DEPS}" Qt6::Widgets)
-      if(_widgets)
-        set(_tier widgets)
-      endif()
-    endif()
-    target_precompile_headers(${name} REUSE_FROM test_pch_${_tier})
-    # A test whose libraries define macros the headers read (e.g. _LARGEFILE64_SOURCE) cannot use them:
-    # GCC then reads the headers themselves, with a warning that is no error.
-    target_compile_options(${name} PRIVATE -Wno-error=invalid-pch)
+    # Once every folder has said what its tests link (a folder may add libraries after this call).
+    # (The name is put in now: a deferred call reads its arguments when it runs.)
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL pelmora_test_pch [[${name}]])")
   endif()
   # Each test runs with HOME and XDG folders of its own (cmake/test_home.sh).
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/test_home.sh)
@@ -105,8 +94,8 @@ function(pelmora_test_folder prefix)
   endforeach()
 endfunction()
 
-# pelmora_test_executable(NAME SOURCES ... DEPS ...): a test executable, not registered. test_pch
-# (tests/CMakeLists.txt) is one, so that the headers it compiles once suit every test.
+# pelmora_test_executable(NAME SOURCES ... DEPS ...): a test executable, not registered. The makers of
+# the precompiled headers (pelmora_test_pch) are ones too, so that their headers suit every test.
 function(pelmora_test_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -117,6 +106,61 @@ function(pelmora_test_executable name)
     PELMORA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     PELMORA_OUTSIDE_DATA="${PROJECT_SOURCE_DIR}/tests/data/outside"
     PELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(PELMORA_TEST_OG)
+    # After the build type's flags, so that this -O is the one that counts. The libraries under test
+    # keep theirs.
+    target_compile_options(${name} PRIVATE -Og)
+  endif()
+endfunction()
+
+# pelmora_test_pch(NAME): the test reads GoogleTest's and Qt's common headers from a precompiled
+# header shared by every test whose flags are the same. GCC uses a precompiled header only when the
+# macros given on the command line match the ones it was made with: the Qt modules (QT_GUI_LIB,
+# QT_WIDGETS_LIB) and GMime's flags (_LARGEFILE64_SOURCE, -pthread), which come with the mail layer
+# (util_mail, linked by the dialogs). So there is one header per Qt level, with and without the mail
+# layer, made the first time a test needs it. A test whose other libraries bring macros of their own
+# reads the headers itself: GCC warns "not used because ... is defined" (no error) and the test builds
+# as without them, only slower; add such a library to the key here when many tests link it.
+function(pelmora_test_pch name)
+  set(_tier core)
+  set(_qt Qt6::Core)
+  pelmora_links_to(_gui ${name} Qt6::Gui)
+  if(_gui)
+    set(_tier gui)
+    set(_qt Qt6::Gui)
+    pelmora_links_to(_widgets ${name} Qt6::Widgets)
+    if(_widgets)
+      set(_tier widgets)
+      set(_qt Qt6::Widgets)
+    endif()
+  endif()
+  set(_extra "")
+  pelmora_links_to(_mail ${name} util_mail)
+  if(_mail)
+    set(_tier ${_tier}_mail)
+    set(_extra util_mail)
+  endif()
+  set(_maker test_pch_${_tier})
+  if(NOT TARGET ${_maker})
+    set(_src ${PROJECT_BINARY_DIR}/tests/test_pch.cpp)
+    if(NOT EXISTS ${_src})
+      file(WRITE ${_src} "int main() { return 0; }\n")
+    endif()
+    set(_headers <gtest/gtest.h> <QByteArray> <QDir> <QFile> <QFileInfo> <QList> <QObject> <QString>
+                 <QStringList> <QTemporaryDir> <QTimer> <QVariant> <functional> <map> <memory> <string> <vector>)
+    if(_gui)
+      list(APPEND _headers <QColor> <QImage> <QPainter>)
+    endif()
+    if(_widgets)
+      list(APPEND _headers <QAbstractButton> <QApplication> <QCheckBox> <QDialog> <QLabel> <QLineEdit>
+                           <QPushButton> <QWidget>)
+    endif()
+    pelmora_test_executable(${_maker} SOURCES ${_src} DEPS ${_qt} ${_extra})
+    set_target_properties(${_maker} PROPERTIES AUTOMOC OFF)
+    target_precompile_headers(${_maker} PRIVATE ${_headers})
+  endif()
+  target_precompile_headers(${name} REUSE_FROM ${_maker})
+  target_compile_options(${name} PRIVATE -Wno-error=invalid-pch)
 endfunction()
 
 # pelmora_links_to(VAR DEPS WANTED): VAR is true when linking DEPS brings WANTED, directly or through

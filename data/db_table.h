@@ -107,6 +107,8 @@ public:
     bool IsOpen() const { return openFlag != 0; }
     bool IsReadOnly() const { return readOnlyFlag != 0; }
     const QString &TableName() const { return tableName; }
+    // What the table is called in the program's words.
+    const QString &TableTitle() const { return tableTitle; }
     int IndexNumber() const { return indexNumber; }
     int ColumnCount() const { return columnCount; }
     CDaoRecordset *Recordset() const { return recordset.get(); }

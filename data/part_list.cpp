@@ -6,6 +6,7 @@
 #include "data/lookups.h"
 #include "data/read_failure.h"
 #include "data/tables/assy_part_table.h"
+#include "data/tables/part_table.h"
 #include "platform/message_box.h"
 #include "util/load_text.h"
 
@@ -15,6 +16,13 @@
 PartListLookups PartListHooks;
 int PartListDataLanguage = 0;
 TPartListRow PartListRow;
+
+void SetViewerTextLanguage(int slot) {
+    const int languages = int(DataLanguages().size());
+    const int language = slot > 0 && slot < languages ? slot : 0;
+    PartListDataLanguage = language;
+    TPartTable::TextLanguageSlot = language;
+}
 
 // The text-present columns of PCS, in column order.
 QStringList PartTextColumns();

@@ -24,6 +24,12 @@ extern PartListLookups PartListHooks;
 // The data-language index (position among the text-present columns) of has-text and of texts.
 extern int PartListDataLanguage;
 
+// The text language of the viewer's data, a slot of DataLanguages() (0 the first): the parts list's
+// texts and flags, printing, and the parts table's has-text flag and description filter read it. The
+// viewer sets the chosen slot while it is open and 0 once it has closed; a slot the catalogue does not
+// have counts as 0.
+void SetViewerTextLanguage(int slot);
+
 // Resolves the SETS row (factno, partNo, itemSet) to its member key FCHIL tab PCS_LINK; false when
 // the row is missing or names no member.
 bool ResolveSetMember(const QString &factno, const QString &partNo, const QString &itemSet,
@@ -131,5 +137,7 @@ extern TPartListRow PartListRow;
 
 // The text-present columns ISTEXT<n> of PCS, in column order, as language numbers (0 for ISTEXT).
 QList<int> PartTextLanguages();
+// Their names, as the catalogue spells them.
+QStringList PartTextColumns();
 // Forgets those columns: the next catalogue asks again.
 void ForgetPartTextColumns();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 class TDictTable;
 
 // Moves, seeks, locks and writes return 1 on success and 0 on failure; a move that finds no row
@@ -46,6 +48,9 @@ public:
     virtual void CopySearchBuffer() {}
     virtual TRecTable *Clone(int /*index*/) { return nullptr; }
 
+    // Expires when this object is destroyed (see TableHandle).
+    std::weak_ptr<const void> Life() const { return life; }
+
     qint32 TypeId() const { return typeId; }
     bool AtEnd() const { return endFlag != 0; }
     const QString &SearchKey() const { return searchKey; }
@@ -58,4 +63,23 @@ protected:
     void StoreSearchKey(const QString &key);
 
     QString searchKey;
+
+private:
+    std::shared_ptr<const void> life = std::make_shared<char>(0);
+};
+
+// A table pointer for a holder that may outlive the table (a window left open while the catalogue
+// closes): Get() is null once the table has been destroyed.
+template <class Table> class TableHandle {
+public:
+    TableHandle() = default;
+    explicit TableHandle(Table *table) : table(table) {
+        if (table)
+            life = table->Life();
+    }
+    Table *Get() const { return life.expired() ? nullptr : table; }
+
+private:
+    Table *table = nullptr;
+    std::weak_ptr<const void> life;
 };

@@ -244,12 +244,16 @@ void TPartSelectionDlg::ShowRows() {
     }
     rows.clear();
     rows.shrink_to_fit();
-    // Per-language Description columns in their languages' looks.
+    // Per-language Description columns in their languages' looks: font and text colour.
     const auto &cols = m_scan->Columns();
-    for (size_t i = 0; i < cols.size(); ++i)
-        if (cols[i].languageSlot >= 0 && m_rowCount > 0)
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (cols[i].languageSlot < 0)
+            continue;
+        m_grid->SetColFont(int(i) + 2, ReportLanguageFont(cols[i].languageSlot));
+        if (m_rowCount > 0)
             m_grid->SetColorRange(int(i) + 2, 1, int(i) + 2, m_rowCount, QColor(),
                                   ReportLanguageColor(cols[i].languageSlot));
+    }
     if (m_rowCount > 0) {
         m_grid->SetActiveCell(2, 1);
         m_currentRow = 1;

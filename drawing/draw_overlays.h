@@ -80,6 +80,7 @@ public:
     virtual bool ReadPart(const QString &factNo, const QString &number, LinkPart &part) = 0;
     virtual bool ReadManufacturer(const QString &factNo, QString &name, QString &alias) = 0;
     virtual bool HasDictionary() = 0;
+    // The code's text in a language, given by its slot (0 the catalogue's first language).
     virtual QString DictText(const QString &code, const QString &language) = 0;
     // The set member that the codes ("@" codes) select; 0 when they lead nowhere.
     virtual int FindSetLink(const StructureLine &line, const QString &codes, QString &memberFact,
@@ -94,6 +95,6 @@ public:
     virtual bool HasRecommendedTable() = 0;
     // An assembly by key (manufacturer, tab, number); the menu line of a redline assembly link.
     virtual bool SeekAssembly(const QString &key, QString &menuLine) = 0;
-    // The catalogue text languages other than the data language, for the menu.
+    // The slots of the catalogue's text languages other than the data language's slot, for the menu.
     virtual QStringList OtherLanguages(const QString &dataLanguage) = 0;
 };

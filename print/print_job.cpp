@@ -158,8 +158,8 @@ PartsListData CollectPartsList(const QString &itemKey) {
     d.recomPartsOpen = CatalogueTableFlags.Has(CatRecomParts);
     d.hasDictionary = CatalogueTableFlags.Has(CatDict);
     d.dataLanguage = PartListDataLanguage;
-    const int language = DataLanguages().value(PartListDataLanguage);
-    d.dictText = [language](const QString &code) { return GetDictText(code, language); };
+    // The dictionary is read by slot, as the parts list reads it.
+    d.dictText = [slot = PartListDataLanguage](const QString &code) { return GetDictText(code, slot); };
     d.formatByTemplate = [](const QString &number, const QString &factNo) {
         return FormatByTemplate(number, factNo);
     };

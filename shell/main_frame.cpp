@@ -9,6 +9,7 @@
 #include "data/tables/assy_part_table.h"
 #include "data/tables/assy_table.h"
 #include "data/tables/drawing_table.h"
+#include "data/tables/interno_table.h"
 #include "data/tables/part_table.h"
 #include "data/translation.h"
 #include "dialogs/index_of_parts_dlg.h"
@@ -37,6 +38,7 @@
 #include "shell/viewer_app.h"
 #include "shell/welcome_dlg.h"
 #include "shopping/header_fields.h"
+#include "textedit/text_edit_request.h"
 #include "util/files.h"
 #include "util/load_text.h"
 #include "util/screen_size.h"
@@ -112,6 +114,7 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
     const QString ini = ProgramFilePath(IniFileName);
     InternalAlias =
         IniGetString(ini, QStringLiteral("Alias"), QStringLiteral("Internal"), LoadText(45056)).left(12);
+    TInternoTable::InternalAlias = InternalAlias;
     InterfaceAlias =
         IniGetString(ini, QStringLiteral("Alias"), QStringLiteral("Interface"), LoadText(45055)).left(12);
     HomeShoppingListAlias =
@@ -571,8 +574,11 @@ void CMainFrame::RunCommand(int command) {
             break;
         int language = Options->UL;
         TLanguageFontDlg dlg(this, &language);
-        if (dlg.exec() == QDialog::Accepted)
+        if (dlg.exec() == QDialog::Accepted) {
             Options->UL = qint16(language);
+            // Every display takes the new language at once, not at the next Options or start.
+            ApplyOptionsToSubsystems(*Options);
+        }
         break;
     }
     case 16257:
@@ -737,6 +743,11 @@ void CMainFrame::OnWindowTimer(quintptr id) {
 void CMainFrame::closeEvent(QCloseEvent *event) {
     if (m_closing) {
         event->accept();
+        return;
+    }
+    // The memo being edited is asked about first: the user may keep the program open for it.
+    if (!CloseTextEditor()) {
+        event->ignore();
         return;
     }
     m_closing = true;

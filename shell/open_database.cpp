@@ -14,6 +14,7 @@
 #include "platform/timers.h"
 #include "shell/options_record.h"
 #include "shell/shell_log.h"
+#include "textedit/text_edit_request.h"
 #include "util/load_text.h"
 #include "util/widgets/status_window.h"
 
@@ -122,6 +123,9 @@ bool OpenDatabase(QObject *home, StatusWindow *status) {
 }
 
 void CloseDatabase(QObject *home) {
+    // A memo being edited is saved (or not) before its table goes; one the user keeps open stays
+    // without it, its Save then saying that the row is no longer there.
+    CloseTextEditor();
     if (home) {
         KillWindowTimer(home, LockPollTimer);
         KillWindowTimer(home, LockGraceTimer);

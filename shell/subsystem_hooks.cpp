@@ -1,6 +1,7 @@
 #include "shell/subsystem_hooks.h"
 
 #include "data/lookups.h"
+#include "data/part_list.h"
 #include "data/shared_tables.h"
 #include "dgn/font_registry.h"
 #include "dialogs/folder_dlg.h"
@@ -142,6 +143,7 @@ QString ListFolderOf(const OptionsRecord &options) {
 void ApplyOptionsToSubsystems(const OptionsRecord &options) {
     UseDgnFonts(options.DD);
     SetDisplayLanguage(options.UL);
+    SetViewerTextLanguage(DrawingViewMode != 0 ? options.UL : 0);
     ShopOptions &shop = ShopSettings();
     shop.ListFolder = ListFolderOf(options);
     // The lists are made there: a first start has no such folder yet.

@@ -17,9 +17,11 @@
 #include <QTextDocument>
 
 CPelTextDoc::CPelTextDoc(QObject *parent)
-    : QObject(parent), m_request(TextEditRequest), m_document(new QTextDocument(this)) {
-    if (!m_request.PartTable)
-        m_request.PartTable = TabPcs1;
+    : QObject(parent), m_request(TextEditRequest),
+      m_parts(m_request.PartTable ? m_request.PartTable : TabPcs1), m_log(m_request.LogTable),
+      m_document(new QTextDocument(this)) {
+    m_request.PartTable = nullptr;
+    m_request.LogTable = nullptr;
 }
 
 CPelTextDoc::~CPelTextDoc() = default;
@@ -96,12 +98,12 @@ void CPelTextDoc::OnFormattedText() {
 
 bool CPelTextDoc::FindMemo(TDbTable *&table, int &column, bool &textExists) const {
     if (m_request.SourceKind == 1) {
-        table = m_request.LogTable;
+        table = m_log.Get();
         column = TAssyModifLogTable::SubjectColumn;
         textExists = true;
         return table != nullptr;
     }
-    TPartTable *parts = m_request.PartTable;
+    TPartTable *parts = m_parts.Get();
     table = parts;
     if (!parts)
         return false;
@@ -115,12 +117,12 @@ bool CPelTextDoc::FindMemo(TDbTable *&table, int &column, bool &textExists) cons
 }
 
 QString CPelTextDoc::CurrentRowKey() const {
-    if (m_request.SourceKind == 1)
-        return m_request.LogTable ? JoinFields3(m_request.LogTable->FactNo(), m_request.LogTable->AssyNo(),
-                                                m_request.LogTable->RowNb())
-                                  : QString();
-    return m_request.PartTable ? JoinFields2(m_request.PartTable->FactNo(), m_request.PartTable->PartNo())
-                               : QString();
+    if (m_request.SourceKind == 1) {
+        const TAssyModifLogTable *log = m_log.Get();
+        return log ? JoinFields3(log->FactNo(), log->AssyNo(), log->RowNb()) : QString();
+    }
+    const TPartTable *parts = m_parts.Get();
+    return parts ? JoinFields2(parts->FactNo(), parts->PartNo()) : QString();
 }
 
 bool CPelTextDoc::RowMatches() const {
@@ -181,7 +183,9 @@ bool CPelTextDoc::DoSave() {
     int column = 0;
     bool textExists = false;
     if (!FindMemo(table, column, textExists)) {
-        ShowMessageBox(LoadText(48063), MB_OK | MB_ICONEXCLAMATION);
+        // A table that is gone (its catalogue closed while the editor stayed open) has no row to write to.
+        const bool gone = m_request.SourceKind == 1 ? !m_log.Get() : !m_parts.Get();
+        ShowMessageBox(LoadText(gone ? 48060 : 48063), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     const bool empty = m_document->isEmpty();
@@ -208,7 +212,7 @@ bool CPelTextDoc::DoSave() {
     bool written = false;
     if (found) {
         if (m_request.SourceKind == 0) {
-            if (TTextBinder *flag = m_request.PartTable->Column(14 + m_request.LanguageIndex))
+            if (TTextBinder *flag = m_parts.Get()->Column(14 + m_request.LanguageIndex))
                 flag->SetText(bytes.isEmpty() ? QStringLiteral("F") : QStringLiteral("T"));
         }
         table->ReadLongColumn(column, 0);

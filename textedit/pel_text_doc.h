@@ -2,6 +2,7 @@
 // loaded as RTF or plain text into a QTextDocument and written back to its row.
 #pragma once
 
+#include "data/rec_table.h"
 #include "textedit/text_edit_request.h"
 
 #include <QObject>
@@ -11,6 +12,8 @@
 
 class QTextDocument;
 class TDbTable;
+class TPartTable;
+class TAssyModifLogTable;
 
 // Kinds of document: the memo editor uses 2 (formatted) and 5 (plain); 6 counts as plain, the others exist
 // only as option sets.
@@ -75,7 +78,10 @@ private:
     QString CurrentRowKey() const;
     bool RowMatches() const;
 
-    TextEditRequestRecord m_request;
+    TextEditRequestRecord m_request; // its table pointers cleared: the handles below stand for them
+    // The memo's table; null once it is gone (the catalogue closed while the editor stayed open).
+    TableHandle<TPartTable> m_parts;
+    TableHandle<TAssyModifLogTable> m_log;
     QTextDocument *m_document;
     QPointer<QObject> m_frame;
     int m_currentType = TextDocNone;

@@ -404,6 +404,28 @@ void CPelTextFrame::resizeEvent(QResizeEvent *event) {
         m_ruler->UpdateFromView();
 }
 
+bool CloseTextEditor() {
+    if (TextEditorOpen && TextEditorFrame)
+        TextEditorFrame->close();
+    return !TextEditorOpen || !TextEditorFrame;
+}
+
+void PostCloseTextEditor() {
+    // Requests made together (the viewer closing, then destroyed) ask the user once.
+    static bool pending = false;
+    if (pending || !TextEditorOpen || !TextEditorFrame)
+        return;
+    pending = true;
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            pending = false;
+            if (TextEditorOpen && TextEditorFrame)
+                TextEditorFrame->close();
+        },
+        Qt::QueuedConnection);
+}
+
 CPelTextFrame *OpenTextEditor(const QString &title) {
     if (TextEditorOpen && TextEditorFrame) {
         TextEditorFrame->raise();

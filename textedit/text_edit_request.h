@@ -29,6 +29,12 @@ extern TextEditRequestRecord TextEditRequest;
 extern bool TextEditorOpen;
 extern QPointer<CPelTextFrame> TextEditorFrame;
 
+// Closes the open editor through its save question, at once; true when no editor is open afterwards (false:
+// the user kept it open).
+bool CloseTextEditor();
+// The same close request, delivered once the caller's event has been handled.
+void PostCloseTextEditor();
+
 // Opens the editor on TextEditRequest with the title (visible). When an editor is open already it is brought
 // to the front instead and null returned.
 CPelTextFrame *OpenTextEditor(const QString &title);

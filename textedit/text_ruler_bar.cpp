@@ -108,6 +108,22 @@ void RulerModel::Move(int x, int y) {
     }
 }
 
+std::optional<int> RulerModel::DraggedPosition() const {
+    switch (m_drag) {
+    case NoItem:
+        return std::nullopt;
+    case FirstLine:
+        return m.firstLine;
+    case LeftTriangle:
+    case LeftBox:
+        return m.leftIndent;
+    case RightIndent:
+        return m.rightIndent;
+    default:
+        return m.tabs[size_t(m_drag)] > 0 ? std::optional<int>(m.tabs[size_t(m_drag)]) : std::nullopt;
+    }
+}
+
 textfmt::ParaSelection RulerModel::Release() {
     textfmt::ParaSelection p;
     p.start = m.firstLine;
@@ -220,25 +236,48 @@ protected:
         if (!m_bar->m_view->Document()->EditRight() || e->button() != Qt::LeftButton)
             return;
         if (m_bar->m_model.Press(ToTwips(int(e->position().x())), int(e->position().y()) - 4,
-                                 TwipsPerPixel()) != RulerModel::NoItem)
+                                 TwipsPerPixel()) != RulerModel::NoItem) {
+            m_bar->MoveGuide();
             update();
+        }
     }
     void mouseMoveEvent(QMouseEvent *e) override {
         if (m_bar->m_model.Dragging() == RulerModel::NoItem)
             return;
         m_bar->m_model.Move(ToTwips(int(e->position().x())), int(e->position().y()) - 4);
+        m_bar->MoveGuide();
         update();
     }
     void mouseReleaseEvent(QMouseEvent *e) override {
         if (m_bar->m_model.Dragging() == RulerModel::NoItem)
             return;
         m_bar->m_model.Move(ToTwips(int(e->position().x())), int(e->position().y()) - 4);
-        m_bar->m_view->ApplyParaChange(m_bar->m_model.Release());
+        const textfmt::ParaSelection para = m_bar->m_model.Release();
+        m_bar->MoveGuide();
+        m_bar->m_view->ApplyParaChange(para);
         update();
     }
 
 private:
     TextRulerBar *m_bar;
+};
+
+// The dotted vertical line over the text, from the view's top to its bottom, at a dragged marker.
+class TextRulerBar::GuideLine : public QWidget {
+public:
+    explicit GuideLine(QWidget *viewport) : QWidget(viewport) {
+        setObjectName(QStringLiteral("rulerGuide"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setPen(QPen(palette().text().color(), 1, Qt::DotLine));
+        p.drawLine(0, 0, 0, height());
+    }
 };
 
 TextRulerBar::TextRulerBar(CPelTextView *view, TextEditorSettings *settings, QWidget *parent)
@@ -247,6 +286,8 @@ TextRulerBar::TextRulerBar(CPelTextView *view, TextEditorSettings *settings, QWi
     setMovable(false);
     setFloatable(false);
     m_band = new Band(this);
+    m_band->setObjectName(QStringLiteral("rulerBand"));
+    m_guide = new GuideLine(view->viewport());
     m_band->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     addWidget(m_band);
     connect(view, &QTextEdit::cursorPositionChanged, this, &TextRulerBar::UpdateFromView);
@@ -264,4 +305,21 @@ void TextRulerBar::UpdateFromView() {
     m_model.SetPara(textfmt::ReadSelectionPara(m_view->textCursor()), m_view->TextWidthTwips(),
                     paper.width() - m_view->Margins().left());
     m_band->update();
+}
+
+QWidget *TextRulerBar::Guide() const {
+    return m_guide;
+}
+
+void TextRulerBar::MoveGuide() {
+    const std::optional<int> at = m_model.DraggedPosition();
+    if (!at) {
+        m_guide->hide();
+        return;
+    }
+    QWidget *viewport = m_view->viewport();
+    const QPoint x = viewport->mapFrom(window(), m_band->mapTo(window(), QPoint(m_band->ToPixel(*at), 0)));
+    m_guide->setGeometry(x.x(), 0, 1, viewport->height());
+    m_guide->show();
+    m_guide->raise();
 }

@@ -8,6 +8,7 @@
 #include <QToolBar>
 
 #include <array>
+#include <optional>
 
 class CPelTextView;
 class TextEditorSettings;
@@ -37,6 +38,8 @@ public:
     // The paragraph format the markers give; the drag ends.
     textfmt::ParaSelection Release();
     int Dragging() const { return m_drag; }
+    // Where the item being dragged stands (twips); none without a drag or for a tab stop pulled off.
+    std::optional<int> DraggedPosition() const;
     int Snap(int x) const;
 
 private:
@@ -56,10 +59,16 @@ public:
     // Takes margins, paper, unit and the selection's paragraph from the view.
     void UpdateFromView();
     RulerModel &Model() { return m_model; }
+    // The dotted line across the text that follows a dragged marker; hidden without a drag.
+    QWidget *Guide() const;
 
 private:
     class Band;
+    class GuideLine;
+    // Puts the guide at the dragged marker, or hides it.
+    void MoveGuide();
     Band *m_band;
+    GuideLine *m_guide;
     CPelTextView *m_view;
     TextEditorSettings *m_settings;
     RulerModel m_model;

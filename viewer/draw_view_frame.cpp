@@ -1121,6 +1121,8 @@ void TDrawViewFrame::RestoreBarState() {
 
 void TDrawViewFrame::OnClose() {
     closed_ = true;
+    if (drawingPane_)
+        drawingPane_->CloseTextEditorWithView();
     if (!bigButtons_)
         SaveBarState();
     ProfileWriteInt(QStringLiteral("T"), BarStateName(), 1);

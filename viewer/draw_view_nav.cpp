@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "shopping/list_commands.h"
+#include "textedit/text_edit_request.h"
 #include "util/text_helpers.h"
 #include "util/viewer_link.h"
 #include "viewer/assembly_tree.h"
@@ -158,6 +159,7 @@ void TDrawViewWnd::CloseItemWindows() {
             QMetaObject::invokeMethod(AttachedTextWindow, "close", Qt::QueuedConnection);
         AttachedText = false;
     }
+    PostCloseTextEditor(); // through its save question
 }
 
 void TDrawViewWnd::PositionItemTables() {

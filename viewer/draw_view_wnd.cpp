@@ -15,6 +15,7 @@
 #include "print/print_screen.h"
 #include "shopping/save_drawing.h"
 #include "shopping/shop_services.h"
+#include "textedit/text_edit_request.h"
 #include "util/load_text.h"
 #include "util/viewer_link.h"
 #include "viewer/command_bar.h"
@@ -68,6 +69,8 @@ TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent
             MoreInternalNames << QLatin1Char(c) + value;
     }
     PrimaryDrawWindow = this;
+    // The viewer's data in the chosen text language while it is open.
+    SetViewerTextLanguage(::ViewerOption("UL"));
     ::AutoSearchDone = DrawViewOpenFlags.OpenedByRequest != 0;
     shopLink_ = MakeShopViewerLink(*this);
     listFrame_ = MakeListCommandsFrame(*this);
@@ -128,10 +131,20 @@ ViewHotspots &TDrawViewWnd::HotspotSource() {
 }
 
 TDrawViewWnd::~TDrawViewWnd() {
+    CloseTextEditorWithView();
     if (ShopViewer() == shopLink_.get())
         SetShopViewer(nullptr);
-    if (PrimaryDrawWindow == this)
+    if (PrimaryDrawWindow == this) {
         PrimaryDrawWindow.clear();
+        SetViewerTextLanguage(0);
+    }
+}
+
+void TDrawViewWnd::CloseTextEditorWithView() {
+    if (editorAskedToClose_)
+        return;
+    editorAskedToClose_ = true;
+    PostCloseTextEditor();
 }
 
 namespace {

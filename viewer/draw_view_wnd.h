@@ -331,6 +331,8 @@ public:
     bool ServiceSearchActive = false;
     bool SerialChosenThroughSearch = false; // a serial number came from the serial table since the open
     bool SearchWasDone() const;
+    // The memo editor goes with the view (its close or its end), through its save question, asked once.
+    void CloseTextEditorWithView();
 
 protected:
     // The steps of ShowCurrentItem that reach beyond the view; tests record them.
@@ -476,6 +478,7 @@ private:
     QString pagesKey_, logKey_;
     QList<ViewDrawingPage> pages_;
     bool hasLog_ = false;
+    bool editorAskedToClose_ = false;
     // ---- service manuals: Go to Topic and the commands of the PDF and HTML panes
 public:
     // Opens or closes the service cell of the frame's list side.

@@ -247,13 +247,13 @@ public:
                   {partKey.section(QLatin1Char('\t'), 0, 0), partKey.section(QLatin1Char('\t'), 1, 1)});
         if (!r.ok || r.rows.empty())
             return false;
-        const QList<int> languages = PartTextLanguages();
-        if (languages.isEmpty())
+        // The flag column of the text language's slot, by its own name (ISTEXT, or ISTEXT with the
+        // language's number, which need not be the slot).
+        const QStringList columns = PartTextColumns();
+        if (columns.isEmpty())
             return false;
-        const int lang = std::clamp(PartListDataLanguage, 0, int(languages.size()) - 1);
-        const QString column =
-            languages[lang] == 0 ? QStringLiteral("ISTEXT") : QStringLiteral("ISTEXT%1").arg(languages[lang]);
-        const int i = int(r.columns.indexOf(column));
+        const int lang = std::clamp(PartListDataLanguage, 0, int(columns.size()) - 1);
+        const int i = int(r.columns.indexOf(columns[lang]));
         return i >= 0 && CellText(r.rows[0], i).startsWith(QLatin1Char('T'));
     }
 

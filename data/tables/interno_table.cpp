@@ -3,9 +3,12 @@
 #include "data/tables/column_name.h"
 #include "util/load_text.h"
 
+QString TInternoTable::InternalAlias;
+
 TInternoTable::TInternoTable() {
     tableName = QStringLiteral("INTERNO");
-    tableTitle = LoadText(45083);
+    tableTitle =
+        LoadText(45083) + QLatin1Char(' ') + (InternalAlias.isEmpty() ? LoadText(45056) : InternalAlias);
     typeId = 26;
     keyColumnCount = 4;
     wholeRangeKeyParts = 2;

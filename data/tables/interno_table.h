@@ -6,6 +6,10 @@
 class TInternoTable : public TKeyedRangeTable {
 public:
     TInternoTable();
+
+    // What the program calls internal numbers (its INI file's alias); the table's title ends with it.
+    // Empty: the program's default name.
+    static QString InternalAlias;
     int BindColumns() override { return BindRange(1, 4); }
 
     QString FactNo() const { return Text(1); }

@@ -201,9 +201,10 @@ public:
         QStringList out;
         if (!HasDictionary())
             return out;
-        for (int language : DataLanguages())
-            if (QString::number(language) != dataLanguage)
-                out.append(QString::number(language));
+        // Slots, as DictText takes them; the catalogue's own language numbers may be anything.
+        for (int slot = 0; slot < int(DataLanguages().size()); ++slot)
+            if (QString::number(slot) != dataLanguage)
+                out.append(QString::number(slot));
         return out;
     }
 

@@ -3,9 +3,12 @@
 
 #include "util/services.h"
 
+#include <QFont>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QWidget;
 
@@ -27,7 +30,8 @@ struct HotspotMenuItem {
     QString text;
     bool enabled = true;
     bool separator = false;
-    QString language; // set for a line in another catalogue language
+    QString language;          // set for a line in another catalogue language: that language's slot
+    std::optional<QFont> font; // the line's own font, when it has one
     QList<HotspotMenuItem> submenu;
 };
 

@@ -47,6 +47,8 @@ void AddItems(QMenu &menu, const QList<HotspotMenuItem> &items) {
             QAction *a = menu.addAction(i.text);
             a->setData(i.command);
             a->setEnabled(i.enabled);
+            if (i.font)
+                a->setFont(*i.font);
         }
     }
 }

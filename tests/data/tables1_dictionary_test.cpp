@@ -455,6 +455,17 @@ TEST_P(Dictionary, PartLooksUpItsUserFieldsAndFurtherNumbers) {
     TabInterno1 = nullptr;
 }
 
+// The further internal numbers are called by the program's own name for internal numbers.
+TEST(InternoTable, TitleEndsWithTheInternalNumbersName) {
+    for (const auto &[alias, title] :
+         {std::pair{QStringLiteral("Ref. No"), QStringLiteral("Multiple Ref. No")},
+          std::pair{QString(), QStringLiteral("Multiple Internal No")}}) {
+        TInternoTable::InternalAlias = alias;
+        EXPECT_EQ(TInternoTable().TableTitle(), title);
+    }
+    TInternoTable::InternalAlias.clear();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Dictionary, ::testing::Values(T1Backend::Sqlite, T1Backend::Postgres),
                          T1Name);
 

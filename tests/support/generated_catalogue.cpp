@@ -65,20 +65,21 @@ struct Shared {
     QString schema;
 };
 
-Shared &SharedFor(Backend b) {
-    static Shared shared[2];
-    return shared[b == Backend::Postgres ? 1 : 0];
+Shared &SharedFor(Backend b, LanguageNumbers languages) {
+    static Shared shared[2][2];
+    return shared[b == Backend::Postgres ? 1 : 0][languages == LanguageNumbers::Sparse ? 1 : 0];
 }
 
 // Drops the shared schemas and folders once every test has run.
 class Cleanup : public ::testing::Environment {
 public:
     void TearDown() override {
-        for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
-            Shared &s = SharedFor(b);
-            DropSchema(s.schema);
-            s = {};
-        }
+        for (Backend b : {Backend::Sqlite, Backend::Postgres})
+            for (LanguageNumbers n : {LanguageNumbers::Consecutive, LanguageNumbers::Sparse}) {
+                Shared &s = SharedFor(b, n);
+                DropSchema(s.schema);
+                s = {};
+            }
         if (QSqlDatabase::contains(SetupConnection)) {
             QSqlDatabase::database(SetupConnection, false).close();
             QSqlDatabase::removeDatabase(SetupConnection);
@@ -94,7 +95,7 @@ void RegisterCleanup() {
     }
 }
 
-std::string Generate(Backend b, Shared &s) {
+std::string Generate(Backend b, LanguageNumbers languages, Shared &s) {
     if (std::string why = Unavailable(b); !why.empty())
         return why;
     if (!QFileInfo::exists(Tool()))
@@ -102,6 +103,8 @@ std::string Generate(Backend b, Shared &s) {
     s.dir = std::make_unique<QTemporaryDir>();
     QStringList args = {QStringLiteral("--out"), s.dir->path(), QStringLiteral("--size"),
                         QStringLiteral("test")};
+    if (languages == LanguageNumbers::Sparse)
+        args << QStringLiteral("--languages") << QStringLiteral("1,3,7");
     if (b == Backend::Postgres) {
         s.schema = UniqueName("gen");
         args << QStringLiteral("--pg") << PgConnInfo() << QStringLiteral("--schema") << s.schema;
@@ -135,19 +138,19 @@ std::string Unavailable(Backend backend) {
     return {};
 }
 
-QString GeneratedCatalogue(Backend backend, std::string *why) {
-    Shared &s = SharedFor(backend);
+QString GeneratedCatalogue(Backend backend, std::string *why, LanguageNumbers languages) {
+    Shared &s = SharedFor(backend, languages);
     if (!s.tried) {
         s.tried = true;
-        s.why = Generate(backend, s);
+        s.why = Generate(backend, languages, s);
     }
     if (why)
         *why = s.why;
     return s.why.empty() ? s.dir->path() : QString();
 }
 
-QString GeneratedCatalogueSchema(Backend backend) {
-    return SharedFor(backend).schema;
+QString GeneratedCatalogueSchema(Backend backend, LanguageNumbers languages) {
+    return SharedFor(backend, languages).schema;
 }
 
 namespace {
@@ -175,8 +178,8 @@ struct CatalogueCopy::Private {
     bool ok = false;
 };
 
-CatalogueCopy::CatalogueCopy(Backend backend) : d(std::make_unique<Private>()) {
-    const QString source = GeneratedCatalogue(backend, &why);
+CatalogueCopy::CatalogueCopy(Backend backend, LanguageNumbers languages) : d(std::make_unique<Private>()) {
+    const QString source = GeneratedCatalogue(backend, &why, languages);
     if (source.isEmpty())
         return;
     const QString manifest = QStringLiteral("manifest.json");
@@ -197,7 +200,7 @@ CatalogueCopy::CatalogueCopy(Backend backend) : d(std::make_unique<Private>()) {
         return;
     }
     // A schema of our own with the generated tables' definitions, indexes and rows.
-    const QString from = SharedFor(backend).schema;
+    const QString from = SharedFor(backend, languages).schema;
     d->schema = UniqueName("cp");
     QSqlDatabase db = Server();
     QSqlQuery q(db);

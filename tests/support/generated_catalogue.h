@@ -13,6 +13,10 @@ namespace support {
 
 enum class Backend { Sqlite, Postgres };
 
+// How the generated catalogue numbers its dictionary's three languages: 0, 1, 2 (slot and number alike),
+// or 1, 3, 7 (where code that takes a language's number for its slot goes wrong).
+enum class LanguageNumbers { Consecutive, Sparse };
+
 // "Sqlite" or "Postgres", for parameterised test names.
 std::string BackendName(const ::testing::TestParamInfo<Backend> &info);
 inline const auto BothBackends = ::testing::Values(Backend::Sqlite, Backend::Postgres);
@@ -30,7 +34,7 @@ std::string Unavailable(Backend backend);
 class CatalogueCopy {
 public:
     // A private copy of the generated catalogue; Folder() is empty when it could not be made (Why()).
-    explicit CatalogueCopy(Backend backend);
+    explicit CatalogueCopy(Backend backend, LanguageNumbers languages = LanguageNumbers::Consecutive);
     ~CatalogueCopy();
     CatalogueCopy(const CatalogueCopy &) = delete;
     CatalogueCopy &operator=(const CatalogueCopy &) = delete;
@@ -46,10 +50,11 @@ private:
 };
 
 // The shared generated catalogue's folder (do not write to it); empty with *why set on failure.
-QString GeneratedCatalogue(Backend backend, std::string *why);
+QString GeneratedCatalogue(Backend backend, std::string *why,
+                           LanguageNumbers languages = LanguageNumbers::Consecutive);
 
 // The server schema of the shared generated catalogue; empty on SQLite or before it was made.
-QString GeneratedCatalogueSchema(Backend backend);
+QString GeneratedCatalogueSchema(Backend backend, LanguageNumbers languages = LanguageNumbers::Consecutive);
 
 // Opens a catalogue folder with OpenCatalogue; false with the boxes' texts in *why.
 bool OpenCatalogueFolder(const QString &folder, std::string *why);

@@ -33,7 +33,7 @@
 
 namespace journey {
 
-Program::Program(Backend backend) : catalogue(backend) {
+Program::Program(Backend backend, support::LanguageNumbers languages) : catalogue(backend, languages) {
     if (!folder.isValid()) {
         why = "no temporary folder";
         return;
@@ -177,7 +177,7 @@ void Run(const Journey &journey, Backend backend) {
     if (!unavailable.empty())
         GTEST_SKIP() << unavailable;
     UnansweredDialogs watch;
-    Program program(backend);
+    Program program(backend, journey.languages);
     ArmedAnswers armed;
     ASSERT_TRUE(program.Ok()) << program.Why();
     for (const QString &request : journey.requests)

@@ -31,7 +31,8 @@ using support::Backend;
 // The running program on one back end. Ok() is false (Why()) when it could not start.
 class Program {
 public:
-    explicit Program(Backend backend);
+    explicit Program(Backend backend,
+                     support::LanguageNumbers languages = support::LanguageNumbers::Consecutive);
     ~Program();
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
@@ -105,6 +106,8 @@ struct Journey {
     // Answers to the dialogs that showing the starting item opens (the drawing choice of an assembly
     // with several drawings).
     std::vector<Answer> startAnswers = {};
+    // The generated catalogue it runs on.
+    support::LanguageNumbers languages = support::LanguageNumbers::Consecutive;
 };
 
 // Runs one row on one back end, adding test failures; skips when the back end is not there.

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -189,6 +190,57 @@ TEST_F(EditorFrame, ASaveThatCannotWriteKeepsTheEditorOpen) {
     ASSERT_TRUE(frame);
     EXPECT_TRUE(frame->Doc()->IsModified());
     EXPECT_EQ(boxes.texts().value(1), LoadText(48060));
+}
+
+// The part table goes (its catalogue closed) while the editor stays open: Save says that the row is gone and
+// keeps the text, and nothing reads the table that is no longer there.
+TEST_F(EditorFrame, ASaveAfterItsTableIsGoneKeepsTheText) {
+    QPointer<CPelTextFrame> frame = Open(QStringLiteral("RTF"), true, false);
+    ASSERT_TRUE(frame);
+    QTextCursor(frame->Doc()->Document()).insertText(QStringLiteral("kept "));
+    pcs.reset();
+    MessageBoxRecorder boxes;
+    EXPECT_FALSE(frame->OnCommand(textcmd::Save));
+    EXPECT_EQ(boxes.texts(), QStringList{LoadText(48060)});
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->Doc()->IsModified());
+    EXPECT_TRUE(frame->View()->toPlainText().contains(QStringLiteral("kept ")));
+}
+
+// While a marker of the ruler is dragged a dotted line follows it across the text; it goes with the drag.
+TEST_F(EditorFrame, ADraggedRulerMarkerDrawsAGuideAcrossTheText) {
+    QPointer<CPelTextFrame> frame = Open(QStringLiteral("RTF"), true, false);
+    ASSERT_TRUE(frame);
+    frame->resize(800, 600);
+    frame->RulerBar()->show();
+    frame->RulerBar()->UpdateFromView();
+    QCoreApplication::processEvents();
+    auto *band = frame->RulerBar()->findChild<QWidget *>(QStringLiteral("rulerBand"));
+    ASSERT_NE(band, nullptr);
+    QWidget *guide = frame->RulerBar()->Guide();
+    QWidget *viewport = frame->View()->viewport();
+    ASSERT_EQ(guide->parentWidget(), viewport);
+    EXPECT_FALSE(guide->isVisible());
+    // The guide's place in the band's coordinates.
+    const auto guideX = [&] {
+        return band->mapFrom(frame, viewport->mapTo(frame, guide->geometry().topLeft())).x();
+    };
+    const auto mouse = [&](QEvent::Type type, int x) {
+        QMouseEvent e(type, QPointF(x, 14), band->mapToGlobal(QPointF(x, 14)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(band, &e);
+    };
+    // An empty spot of the band starts a new tab stop there; the pointer then moves 60 pixels.
+    const int start = band->width() / 3;
+    mouse(QEvent::MouseButtonPress, start);
+    ASSERT_TRUE(guide->isVisible()) << "no guide while dragging";
+    EXPECT_EQ(guide->height(), viewport->height()) << "from the text's top to its bottom";
+    EXPECT_NEAR(guideX(), start, 6) << "the guide stands at the marker (snapped to 1/16 inch)";
+    mouse(QEvent::MouseMove, start + 60);
+    EXPECT_TRUE(guide->isVisible());
+    EXPECT_NEAR(guideX(), start + 60, 6) << "the guide follows the marker";
+    mouse(QEvent::MouseButtonRelease, start + 60);
+    EXPECT_FALSE(guide->isVisible()) << "the guide stays after the drag";
 }
 
 TEST_F(EditorFrame, OneEditorAtATimeAndThePlainTextBars) {

@@ -757,6 +757,51 @@ TEST(MkCatalogueTest, SameArgumentsGiveTheSameBytes) {
     }
 }
 
+// A catalogue whose dictionary numbers its languages 1, 3, 7: the DESC and the parts' text columns take
+// those numbers in order, PELINI names them, and each keeps the texts of its place.
+TEST(MkCatalogueTest, LanguagesTakeTheNumbersAskedFor) {
+    QTemporaryDir plain, numbered;
+    ASSERT_EQ(
+        RunTool({QStringLiteral("--out"), plain.path(), QStringLiteral("--size"), QStringLiteral("test")})
+            .exitCode,
+        0);
+    const ToolResult r =
+        RunTool({QStringLiteral("--out"), numbered.path(), QStringLiteral("--size"), QStringLiteral("test"),
+                 QStringLiteral("--languages"), QStringLiteral("1,3,7")});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+    const auto rows = [](const QString &dir, const QString &sql) {
+        QStringList out;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("langs"));
+            db.setDatabaseName(QDir(dir).filePath(QStringLiteral("PELMORA.MDB")));
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(sql))
+                    while (q.next()) {
+                        QStringList cells;
+                        for (int c = 0; c < q.record().count(); ++c)
+                            cells << q.value(c).toString();
+                        out << cells.join(QLatin1Char('|'));
+                    }
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("langs"));
+        return out;
+    };
+    EXPECT_EQ(rows(numbered.path(), QStringLiteral("SELECT DESC1, DESC3, DESC7 FROM DICT ORDER BY CODE")),
+              rows(plain.path(), QStringLiteral("SELECT DESC0, DESC1, DESC2 FROM DICT ORDER BY CODE")));
+    EXPECT_EQ(rows(numbered.path(), QStringLiteral("SELECT ISTEXT1, ISTEXT3, ISTEXT7, BTEXT3 FROM PCS "
+                                                   "ORDER BY FACTNO, PCS_NO")),
+              rows(plain.path(), QStringLiteral("SELECT ISTEXT0, ISTEXT1, ISTEXT2, BTEXT1 FROM PCS "
+                                                "ORDER BY FACTNO, PCS_NO")));
+    EXPECT_EQ(rows(numbered.path(), QStringLiteral("SELECT PELVALUE FROM PELINI WHERE PELKEY = 'LANGUAGES'")),
+              QStringList{QStringLiteral("1,3,7")});
+    // The texts differ between the languages: a catalogue read in the wrong one shows it.
+    EXPECT_FALSE(
+        rows(numbered.path(), QStringLiteral("SELECT CODE FROM DICT WHERE DESC1 <> DESC3 AND DESC3 <> DESC7"))
+            .isEmpty());
+}
+
 struct FileCaseCase {
     const char *fileCase;
     QString (*onDisk)(const QString &stored); // the file's path below the folder, from LONGDIR
@@ -923,6 +968,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {QStringLiteral("--out"), QStringLiteral("@DIR"), QStringLiteral("--file-case"),
                       QStringLiteral("title")},
                      "--file-case must be"},
+        BadArguments{"TwoLanguages",
+                     {QStringLiteral("--out"), QStringLiteral("@DIR"), QStringLiteral("--languages"),
+                      QStringLiteral("1,3")},
+                     "--languages must be"},
+        BadArguments{"RepeatedLanguage",
+                     {QStringLiteral("--out"), QStringLiteral("@DIR"), QStringLiteral("--languages"),
+                      QStringLiteral("1,3,1")},
+                     "--languages must be"},
         BadArguments{"BrokenConnInfo",
                      {QStringLiteral("--out"), QStringLiteral("@DIR"), QStringLiteral("--pg"),
                       QStringLiteral("host='unclosed"), QStringLiteral("--schema"), QStringLiteral("s")},

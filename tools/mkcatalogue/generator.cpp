@@ -19,7 +19,7 @@
 namespace {
 
 constexpr std::uint64_t kSeed = 0x5045'4c4d'4f52'4131ULL;
-constexpr int kLanguages = 3; // data languages 0, 1 and 2: English, French, German
+constexpr int kLanguages = 3; // text columns: English, French, German (numbered 0, 1, 2 unless asked)
 
 // SplitMix64: small, fast, and the same sequence on every platform.
 struct Rng {
@@ -135,9 +135,22 @@ qint64 PartsForSize(const QString &size) {
     return ok && n >= kMinParts && n <= kMaxParts ? n : 0;
 }
 
+QList<int> LanguageNumbersFromText(const QString &text) {
+    QList<int> numbers;
+    for (const QString &part : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int n = part.trimmed().toInt(&ok);
+        if (!ok || n < 0 || n > 99 || numbers.contains(n))
+            return {};
+        numbers.append(n);
+    }
+    return numbers.size() == kLanguages ? numbers : QList<int>{};
+}
+
 struct CatalogueGenerator::Impl {
     qint64 parts = 0;
     SqlDialect dialect = SqlDialect::Sqlite;
+    QList<int> languageNumbers;
     QList<TableDef> tables;
     CatalogueWriter *w = nullptr;
 
@@ -992,17 +1005,22 @@ struct CatalogueGenerator::Impl {
 
     void EmitSettings() {
         Add(tPelIni, {QStringLiteral("CATALOGUE"), QStringLiteral("Pelmora sample catalogue")});
-        Add(tPelIni, {QStringLiteral("LANGUAGES"), QStringLiteral("0,1,2")});
+        QStringList numbers;
+        for (int n : languageNumbers)
+            numbers << QString::number(n);
+        Add(tPelIni, {QStringLiteral("LANGUAGES"), numbers.join(QLatin1Char(','))});
         Add(tPelIni, {QStringLiteral("PARTS"), QString::number(parts)});
     }
 };
 
-CatalogueGenerator::CatalogueGenerator(qint64 parts, SqlDialect dialect) : d(std::make_unique<Impl>()) {
+CatalogueGenerator::CatalogueGenerator(qint64 parts, SqlDialect dialect, const QList<int> &languages)
+    : d(std::make_unique<Impl>()) {
     d->parts = parts;
     d->dialect = dialect;
+    d->languageNumbers = languages.size() == kLanguages ? languages : QList<int>{0, 1, 2};
     CatalogueShape shape;
     shape.dialect = dialect;
-    shape.languages = {0, 1, 2};
+    shape.languages = d->languageNumbers;
     d->tables = CatalogueTables(shape);
     d->tables.append(UserFieldTable(QStringLiteral("BRVKSPEC"),
                                     {{QStringLiteral("BIN"), ColumnType::Text, 10, false},

@@ -14,9 +14,13 @@ constexpr qint64 kMaxParts = 3000000;
 // "test" (a small fixture), "demo", or a number of parts; 0 when the text names no size in range.
 qint64 PartsForSize(const QString &size);
 
+// "1,3,7": three different language numbers from 0 to 99; empty when the text is not such a list.
+QList<int> LanguageNumbersFromText(const QString &text);
+
 class CatalogueGenerator {
 public:
-    CatalogueGenerator(qint64 parts, SqlDialect dialect);
+    // `languages`: the dictionary's language numbers, one per text column (three).
+    CatalogueGenerator(qint64 parts, SqlDialect dialect, const QList<int> &languages = {0, 1, 2});
     ~CatalogueGenerator();
 
     // The tables written, in the order of the writer's table numbers.

@@ -1,9 +1,10 @@
 // mkcatalogue --out DIR [--size test|demo|PARTS] [--pg CONNINFO --schema NAME] [--shuffle]
-//             [--file-case stored|upper|lower|mixed]
+//             [--file-case stored|upper|lower|mixed] [--languages N,N,N]
 // Writes the generated catalogue to DIR/PELMORA.MDB (SQLite) or to a PostgreSQL schema, and
 // DIR/manifest.json; with --pg, DIR/PELMORA.CNK names the server and the schema for the program.
 // The file's tables lie in key order unless --shuffle keeps the order generated. Drawing files are
-// named in the case the tables hold unless --file-case asks for another.
+// named in the case the tables hold unless --file-case asks for another. The dictionary's three languages
+// are numbered 0, 1, 2 unless --languages numbers them otherwise (their texts stay the same).
 #include "tools/mkcatalogue/catalogue_writer.h"
 #include "tools/mkcatalogue/conninfo.h"
 #include "tools/mkcatalogue/demo_drawings.h"
@@ -93,6 +94,10 @@ int Run(const QCommandLineParser &args) {
                                                        {QStringLiteral("mixed"), DemoFileCase::Mixed}};
     if (!cases.contains(fileCase))
         return Fail(QStringLiteral("--file-case must be stored, upper, lower or mixed"));
+    const QList<int> languages = LanguageNumbersFromText(args.value(QStringLiteral("languages")));
+    if (languages.isEmpty())
+        return Fail(
+            QStringLiteral("--languages must be three different numbers from 0 to 99, such as 1,3,7"));
     if (!QDir().mkpath(out))
         return Fail(QStringLiteral("cannot create %1").arg(out));
 
@@ -133,7 +138,7 @@ int Run(const QCommandLineParser &args) {
     QElapsedTimer timer;
     timer.start();
     const SqlDialect dialect = pg ? SqlDialect::Postgres : SqlDialect::Sqlite;
-    CatalogueGenerator generator(parts, dialect);
+    CatalogueGenerator generator(parts, dialect, languages);
     SetDemoDrawingFolder(out); // drawing files go beside the catalogue
     if (!WriteDemoDgnFonts(out))
         return Fail(QStringLiteral("cannot write the DGN fonts under %1").arg(out));
@@ -219,6 +224,10 @@ int main(int argc, char *argv[]) {
                         "DRAWINGS/D0000001.WMF), upper, lower (drawings/d0000001.wmf) or mixed "
                         "(Drawings/D0000001.wmf), as catalogues copied from another system."),
          QStringLiteral("CASE"), QStringLiteral("stored")});
+    args.addOption({QStringLiteral("languages"),
+                    QStringLiteral("The numbers of the dictionary's three languages, in column order (the "
+                                   "English, French and German texts)."),
+                    QStringLiteral("N,N,N"), QStringLiteral("0,1,2")});
     args.process(app);
     const int rc = Run(args);
     QSqlDatabase::removeDatabase(QLatin1String(kConnection));

@@ -199,6 +199,10 @@ QVariant TGridModel::data(const QModelIndex &index, int role) const {
             return cell->fore;
         return ((row % 2 == 1) != m_phase) ? m_oddFore : m_evenFore;
     }
+    case Qt::FontRole: {
+        const auto font = m_colFonts.constFind(col);
+        return font != m_colFonts.constEnd() ? QVariant(*font) : QVariant();
+    }
     case Qt::TextAlignmentRole:
         if (Type(col, row) == GridCellType::Float)
             return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -263,6 +267,12 @@ bool TGridModel::Editable(int col, int row) const {
     return !Locked(col, row);
 }
 
+void TGridModel::SetColFont(int col, const QFont &font) {
+    m_colFonts.insert(col, font);
+    if (col >= 1 && col <= m_cols && !m_rows.empty())
+        emit dataChanged(index(0, col - 1), index(int(m_rows.size()) - 1, col - 1), {Qt::FontRole});
+}
+
 void TGridModel::SetMaxCols(int cols) {
     cols = std::max(0, cols);
     if (cols == m_cols)
@@ -275,6 +285,7 @@ void TGridModel::SetMaxCols(int cols) {
     m_colTypes.resize(size_t(cols), GridCellType::Edit);
     m_colLocks.resize(size_t(cols), false);
     m_colDecimals.resize(size_t(cols), 2);
+    m_colFonts.removeIf([cols](const auto &font) { return font.key() > cols; });
     endResetModel();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QHeaderView>
 #include <QMarginsF>
@@ -58,6 +59,8 @@ public:
     void SetLock(int col, int row, bool locked);
     bool Locked(int col, int row) const;
     void SetColor(int col, int row, const QColor &back, const QColor &fore);
+    // The cells of a column in a font of their own instead of the grid's.
+    void SetColFont(int col, const QFont &font);
     void SetOddEven(const QColor &oddBack, const QColor &oddFore, const QColor &evenBack,
                     const QColor &evenFore);
     // Flipped by a caller that shifts rows by one, so that every row keeps its shade.
@@ -89,6 +92,7 @@ private:
     std::vector<GridCellType> m_colTypes;      // columns 1..n
     std::vector<bool> m_colLocks;
     std::vector<int> m_colDecimals;
+    QHash<int, QFont> m_colFonts; // by column
     QColor m_oddBack = Qt::white, m_oddFore = Qt::black, m_evenBack = Qt::white, m_evenFore = Qt::black;
     bool m_phase = false;
     bool m_tips = false;
@@ -180,6 +184,7 @@ public:
         m_model->SetColor(col, row, back, fore);
     }
     void SetColorRange(int col1, int row1, int col2, int row2, const QColor &back, const QColor &fore);
+    void SetColFont(int col, const QFont &font) { m_model->SetColFont(col, font); }
     void SetOddEvenRowColor(const QColor &oddBack, const QColor &oddFore, const QColor &evenBack,
                             const QColor &evenFore) {
         m_model->SetOddEven(oddBack, oddFore, evenBack, evenFore);
