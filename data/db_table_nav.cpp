@@ -306,6 +306,10 @@ int TDbTable::dbseek(const QString &key, int mode, int keyParts, int) {
         CopyCurrentKey();
         rescanBoundary = currentOrderText;
         forwardReadable = mode == 1 ? 1 : 0;
+        // A seek at or after a key lands on the first row that passes the filters, as on a file
+        // catalogue.
+        if (mode == 1 && (!secondaryFilter.isEmpty() || !whereUsedTarget.isEmpty()) && RecordFilter() != 0)
+            return recnext();
         return 1;
     }
     if (!recordset)

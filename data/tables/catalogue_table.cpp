@@ -44,6 +44,20 @@ void TCatalogueTable::SetSecondaryFilter(const QString &text) {
     secondaryFilter = text;
     filterCodes.clear();
     filterCodesLanguage = -1;
+    ++filterGeneration;
+}
+
+const QSet<QString> &TCatalogueTable::FilterCodes() {
+    const int language = DrawingViewMode != 0 ? TPartTable::TextLanguageSlot : 0;
+    if (filterCodesLanguage != language) {
+        filterCodes = DictCodesContaining(secondaryFilter.toLower(), language);
+        filterCodesLanguage = language;
+    }
+    return filterCodes;
+}
+
+int TCatalogueTable::SkipToFilterRow(bool) {
+    return -1;
 }
 
 int TCatalogueTable::BindOne(int ordinal, const char *name) {
@@ -249,12 +263,7 @@ bool TCatalogueTable::Passes() {
         // With a dictionary the column holds a code: its text is what the user reads and filters,
         // so the codes whose text matches are found once.
         if (CatalogueTableFlags.Has(CatDict)) {
-            const int language = DrawingViewMode != 0 ? TPartTable::TextLanguageSlot : 0;
-            if (filterCodesLanguage != language) {
-                filterCodes = DictCodesContaining(f, language);
-                filterCodesLanguage = language;
-            }
-            found = filterCodes.contains(Text(dictColumn));
+            found = FilterCodes().contains(Text(dictColumn));
         } else {
             found = Text(dictColumn).toLower().contains(f);
         }
@@ -281,6 +290,13 @@ int TCatalogueTable::FilteredMove(int ok, bool forward) {
         return 1;
     }
     while (!Passes()) {
+        const int skipped = SkipToFilterRow(forward);
+        if (skipped == 1)
+            continue;
+        if (skipped == 0) {
+            endFlag = 1;
+            return 0;
+        }
         if (!(forward ? TDbTable::recnext() : TDbTable::recprev())) {
             endFlag = 1;
             return 0;

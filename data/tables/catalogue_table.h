@@ -70,6 +70,14 @@ protected:
     int FilteredMove(int ok, bool forward);
     virtual bool FilterActive() const;
     virtual bool Passes();
+    // From a row that fails the secondary filter, on in the direction to the next row that may pass
+    // it, without reading those between: 1 on such a row, 0 when there is none (the table then on its
+    // last or first row), -1 when the table cannot tell (the caller steps row by row).
+    virtual int SkipToFilterRow(bool forward);
+    // The dictionary codes whose text holds the secondary filter, in the language the rows are shown in.
+    const QSet<QString> &FilterCodes();
+    // Counts the secondary filters set, so that what was found for one is not taken for the next.
+    int FilterGeneration() const { return filterGeneration; }
 
     std::vector<std::unique_ptr<TTextBinder>> columns; // index ordinal - 1
 
@@ -77,4 +85,5 @@ private:
     // The dictionary codes whose text holds the secondary filter, for the language they were found in.
     QSet<QString> filterCodes;
     int filterCodesLanguage = -1;
+    int filterGeneration = 0;
 };

@@ -1,9 +1,14 @@
 #include "data/tables/item_order_table.h"
 
 #include "data/catalogue.h"
+#include "data/catalogue_rows.h"
 #include "data/lookups.h"
 #include "data/tables/dict_table.h"
+#include "data/tables/part_table.h"
 #include "util/fold_accents.h"
+#include "util/viewer_link.h"
+
+#include <algorithm>
 
 void TItemOrderTable::SetShape(const QString &number, const QStringList &fixed) {
     numberColumn = number;
@@ -256,4 +261,104 @@ int TItemOrderTable::SeekDictPrefix(const QString &text, TDictTable *dict, int l
         if (!dict->recnext())
             return 0;
     }
+}
+
+namespace {
+
+// Order tuples compared as the engines order them: column by column, each by its UTF-8 bytes.
+bool TupleLess(const QStringList &a, const QStringList &b) {
+    for (qsizetype i = 0; i < a.size() && i < b.size(); ++i) {
+        const QByteArray x = a[i].toUtf8(), y = b[i].toUtf8();
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// More rows than this hold the filter: they are met soon enough by stepping, and not kept.
+constexpr int kMostFilterRows = 20000;
+
+QString LikeContaining(const QString &lowered) {
+    QString escaped = lowered;
+    escaped.replace(QLatin1Char('!'), QStringLiteral("!!"))
+        .replace(QLatin1Char('%'), QStringLiteral("!%"))
+        .replace(QLatin1Char('_'), QStringLiteral("!_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+} // namespace
+
+const std::vector<QStringList> *TItemOrderTable::FilterRows() {
+    const int language = DrawingViewMode != 0 ? TPartTable::TextLanguageSlot : 0;
+    const QString wanted = QStringLiteral("%1 %2 %3").arg(FilterGeneration()).arg(language).arg(indexNumber);
+    if (filterRowsFor == wanted)
+        return filterRows ? &*filterRows : nullptr;
+    filterRowsFor = wanted;
+    filterRows.reset();
+    const QString f = secondaryFilter.toLower();
+    // The engines lower only ASCII letters alike; another text is left to the row-by-row test.
+    for (const QChar c : f)
+        if (c.unicode() > 0x7f)
+            return nullptr;
+    const QString descr = ColumnName(dictColumn), spec = ColumnName(dictColumn + 1);
+    if (descr.isEmpty() || spec.isEmpty())
+        return nullptr;
+    QStringList values;
+    QString where;
+    if (CatalogueTableFlags.Has(CatDict)) {
+        JsonRows codes;
+        for (const QString &code : FilterCodes())
+            codes.Row({code});
+        where = QStringLiteral("%1 IN (SELECT j.c0 FROM %2 j)").arg(descr, JsonRowsTable(1));
+        values << codes.Text();
+    } else {
+        where = QStringLiteral("lower(%1) LIKE ? ESCAPE '!'").arg(descr);
+        values << LikeContaining(f);
+    }
+    where += QStringLiteral(" OR lower(%1) LIKE ? ESCAPE '!'").arg(spec);
+    values << LikeContaining(f);
+    const QStringList cols = OrderColumns();
+    QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(QLatin1Char(',')), Table(), where);
+    if (CatalogueSession.Syntax() == SqlSyntax::Limit)
+        sql += QStringLiteral(" LIMIT %1").arg(kMostFilterRows + 1);
+    std::vector<QStringList> rows;
+    bool tooMany = false;
+    const bool ok = ForEachCatalogueRow(sql, values, [&](const CatalogueCells &row) {
+        if (tooMany || int(rows.size()) >= kMostFilterRows) {
+            tooMany = true;
+            return;
+        }
+        QStringList tuple;
+        for (int i = 0; i < int(cols.size()); ++i)
+            tuple << row.Text(i);
+        rows.push_back(std::move(tuple));
+    });
+    if (!ok || tooMany)
+        return nullptr;
+    std::sort(rows.begin(), rows.end(), TupleLess);
+    filterRows = std::move(rows);
+    return &*filterRows;
+}
+
+int TItemOrderTable::SkipToFilterRow(bool forward) {
+    // A keyed range, or the order that adds the further internal numbers, is stepped.
+    if (secondaryFilter.isEmpty() || UsesUnion() || !searchKey.isEmpty())
+        return -1;
+    const std::vector<QStringList> *rows = FilterRows();
+    if (!rows || !ReadRecord())
+        return -1;
+    QStringList here;
+    for (const QString &c : OrderColumns())
+        here << ValueOf(c);
+    auto it = forward ? std::upper_bound(rows->begin(), rows->end(), here, TupleLess)
+                      : std::lower_bound(rows->begin(), rows->end(), here, TupleLess);
+    if (forward ? it == rows->end() : it == rows->begin()) {
+        // None further: the table is left on its last (first) row, where stepping would have left it.
+        forward ? TDbTable::reclast() : TDbTable::recfirst();
+        return 0;
+    }
+    if (!forward)
+        --it;
+    return TDbTable::dbseek(it->join(QLatin1Char('\t')), 0, int(it->size())) ? 1 : -1;
 }

@@ -6,6 +6,9 @@
 
 #include "data/tables/catalogue_table.h"
 
+#include <optional>
+#include <vector>
+
 class TItemOrderTable : public TCatalogueTable {
 public:
     int recfirst() override { return FilteredMove(TDbTable::recfirst(), true); }
@@ -34,6 +37,7 @@ public:
     QStringList OrderColumns() const;
 
 protected:
+    int SkipToFilterRow(bool forward) override;
     // numberColumn: "PCS_NO" or "ASSY_NO"; fixedColumns: the column list without the language columns.
     void SetShape(const QString &numberColumn, const QStringList &fixedColumns);
     // Columns of the SELECT list (fixed and per-language).
@@ -53,4 +57,10 @@ private:
     QString ValueOf(const QString &column) const;
 
     QString numberColumn;
+
+    // The order tuples, in the open order, of the rows whose texts may hold the secondary filter: found by
+    // one query, for the filter, language and order they were found for; null when they cannot be had.
+    const std::vector<QStringList> *FilterRows();
+    std::optional<std::vector<QStringList>> filterRows;
+    QString filterRowsFor;
 };
