@@ -37,9 +37,9 @@ struct PartText {
     QString key, words;
 };
 std::vector<PartText> PartTexts() {
-    const CatalogueRows r = Program::Query(
-        QStringLiteral("SELECT p.FACTNO, p.PCS_NO, d.DESC0, p.SPEC FROM %SPCS p LEFT JOIN %SDICT d ON d.CODE = "
-                       "p.DESCR ORDER BY p.FACTNO, p.PCS_NO"));
+    const CatalogueRows r = Program::Query(QStringLiteral(
+        "SELECT p.FACTNO, p.PCS_NO, d.DESC0, p.SPEC FROM %SPCS p LEFT JOIN %SDICT d ON d.CODE = "
+        "p.DESCR ORDER BY p.FACTNO, p.PCS_NO"));
     std::vector<PartText> out;
     for (const QVariantList &row : r.rows)
         out.push_back({row.value(0).toString() + QLatin1Char('\t') + row.value(1).toString(),
