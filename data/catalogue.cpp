@@ -2,6 +2,7 @@
 #include "data/catalogue_rows.h"
 
 #include "data/data_log.h"
+#include "data/overlong_text.h"
 #include "data/read_failure.h"
 #include "data/server_deadline.h"
 #include "data/shared_tables.h"
@@ -509,6 +510,7 @@ void CloseCatalogue() {
     CatalogueSession.IsSql = false;
     CatalogueSession.OracleSyntax = false;
     ForgetCatalogueState();
+    ForgetOverlongTexts();
 }
 
 static int OpenSqlCatalogue(const QString &dataFolder) {

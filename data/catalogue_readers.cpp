@@ -6,6 +6,7 @@
 #include "data/catalogue_rows.h"
 #include "data/data_log.h"
 #include "data/field_binder.h"
+#include "data/overlong_text.h"
 #include "data/sql_statements.h"
 
 #include <libpq-fe.h>
@@ -107,9 +108,13 @@ public:
         const std::vector<int> widths = DeclaredWidths(s);
         out = StoredRows(sqlite3_column_count(s));
         int rc;
+        const quint64 cutBefore = OverlongTextsCut();
         while ((rc = sqlite3_step(s)) == SQLITE_ROW)
             out.AddRow(CatalogueCells(s, nullptr, &widths));
         sqlite3_finalize(s);
+        // An over-long text's overflow pages are not kept in this connection's cache.
+        if (OverlongTextsCut() != cutBefore)
+            sqlite3_db_release_memory(m_db);
         return rc == SQLITE_DONE;
     }
 
@@ -176,7 +181,7 @@ public:
                 return false;
             // varchar(n) and char(n) carry n + 4.
             const int mod = PQfmod(res.get(), i);
-            widths[size_t(i)] = TextLikeType(type) && mod > 4 ? mod - 4 : 0;
+            widths[size_t(i)] = !TextLikeType(type) ? 0 : mod > 4 ? mod - 4 : kUndeclaredTextWidth;
         }
         out = StoredRows(columns);
         for (int r = 0; r < rows; ++r) {
@@ -187,9 +192,13 @@ public:
                 }
                 const QByteArrayView cell(PQgetvalue(res.get(), r, i), PQgetlength(res.get(), r, i));
                 const Oid type = types[size_t(i)];
-                if (TextLikeType(type) || type == kByteaType)
-                    out.Add(widths[size_t(i)] > 0 ? CutUtf8(cell, widths[size_t(i)]) : cell);
-                else
+                if (TextLikeType(type) || type == kByteaType) {
+                    const QByteArrayView kept =
+                        widths[size_t(i)] > 0 ? CutUtf8(cell, widths[size_t(i)]) : cell;
+                    if (kept.size() < cell.size())
+                        NoteOverlongText({}, QString::fromUtf8(PQfname(res.get(), i)));
+                    out.Add(kept);
+                } else
                     out.Add(WholeNumberText(type, cell.data(), int(cell.size())));
             }
         }

@@ -4,6 +4,7 @@
 #include "data/dao_engine.h"
 #include "data/data_log.h"
 #include "data/field_binder.h"
+#include "data/overlong_text.h"
 #include "data/sql_statements.h"
 
 #include <QSqlError>
@@ -19,8 +20,7 @@ namespace {
 QString SqliteText(sqlite3_stmt *s, int i, int width) {
     const auto *p = static_cast<const char *>(sqlite3_column_blob(s, i));
     QByteArrayView bytes(p ? p : "", sqlite3_column_bytes(s, i));
-    if (width > 0)
-        bytes = CutUtf8(bytes, width);
+    CutStoredText(s, i, width, &bytes);
     return QString::fromUtf8(bytes);
 }
 
@@ -70,7 +70,9 @@ CatalogueRows QuerySql(const QString &sql, const QStringList &values,
     std::vector<int> widths;
     for (int i = 0; i < n; ++i) {
         out.columns << rec.fieldName(i).toUpper();
-        widths.push_back(rec.field(i).metaType().id() == QMetaType::QString ? int(rec.field(i).length()) : 0);
+        const bool text = rec.field(i).metaType().id() == QMetaType::QString;
+        const int declared = int(rec.field(i).length());
+        widths.push_back(!text ? 0 : declared > 0 ? declared : kUndeclaredTextWidth);
     }
     QVariantList row;
     while (q->next()) {
@@ -81,8 +83,10 @@ CatalogueRows QuerySql(const QString &sql, const QStringList &values,
             // Texts cut to the column's declared width, as the table layer reads them.
             if (widths[size_t(i)] > 0 && v.typeId() == QMetaType::QString) {
                 const QString text = v.toString();
-                if (text.size() > widths[size_t(i)])
+                if (text.size() > widths[size_t(i)]) {
                     v = text.left(widths[size_t(i)]);
+                    NoteOverlongText(rec.field(i).tableName(), rec.fieldName(i));
+                }
             }
             row.append(std::move(v));
         }
@@ -149,8 +153,9 @@ QByteArrayView CatalogueCells::Utf8(int i) const {
     if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT)
         return m_utf8.emplace_back(Text(i).toUtf8());
     const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
-    const QByteArrayView bytes(p ? p : "", sqlite3_column_bytes(m_stmt, i));
-    return Width(i) > 0 ? CutUtf8(bytes, Width(i)) : bytes;
+    QByteArrayView bytes(p ? p : "", sqlite3_column_bytes(m_stmt, i));
+    CutStoredText(m_stmt, i, Width(i), &bytes);
+    return bytes;
 }
 
 QByteArrayView CatalogueCells::Raw(int i) const {

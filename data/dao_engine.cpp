@@ -1,11 +1,14 @@
 #include "data/dao_engine.h"
 
 #include "data/data_log.h"
+#include "data/field_binder.h"
+#include "data/overlong_text.h"
 
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -94,11 +97,34 @@ int DeclaredTextWidth(const char *type) {
     return DeclaredSize(type);
 }
 
+bool TextAffinity(const char *type) {
+    if (!type)
+        return false;
+    const QByteArray t = QByteArray(type).toUpper();
+    return !t.contains("INT") && (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT"));
+}
+
 std::vector<int> DeclaredWidths(sqlite3_stmt *s) {
     std::vector<int> widths(size_t(sqlite3_column_count(s)));
-    for (size_t i = 0; i < widths.size(); ++i)
-        widths[i] = DeclaredTextWidth(sqlite3_column_decltype(s, int(i)));
+    for (size_t i = 0; i < widths.size(); ++i) {
+        const char *type = sqlite3_column_decltype(s, int(i));
+        widths[i] = DeclaredTextWidth(type);
+        if (widths[i] == 0 && TextAffinity(type))
+            widths[i] = kUndeclaredTextWidth;
+    }
     return widths;
+}
+
+bool CutStoredText(sqlite3_stmt *s, int i, int width, QByteArrayView *text) {
+    if (width <= 0 || text->size() <= width)
+        return false;
+    const QByteArrayView cut = CutUtf8(*text, width);
+    if (cut.size() == text->size())
+        return false;
+    *text = cut;
+    NoteOverlongText(QString::fromUtf8(sqlite3_column_table_name(s, i)),
+                     QString::fromUtf8(sqlite3_column_origin_name(s, i)));
+    return true;
 }
 
 std::vector<QByteArray> BindTexts(sqlite3_stmt *s, const QStringList &values) {
@@ -404,6 +430,7 @@ void CDaoRecordset::OpenTable(const CDaoTableDef *def, bool readOnly) {
         m_sizes.push_back(def->Column(i).size);
     }
     m_index.clear();
+    m_selectHead.clear();
     m_orderAsc = " ORDER BY rowid";
     m_orderDesc = " ORDER BY rowid DESC";
     m_open = true;
@@ -415,6 +442,7 @@ void CDaoRecordset::SetCurrentIndex(const QString &name) {
         if (m_def->IndexName(i).compare(name, Qt::CaseInsensitive) != 0)
             continue;
         m_index = m_def->IndexColumns(i);
+        m_selectHead.clear();
         QByteArray asc, desc;
         for (int c : m_index) {
             const QByteArray q = Quote(m_def->Column(c).name);
@@ -443,14 +471,32 @@ void CDaoRecordset::OpenDynaset(const QString &sql, const QStringList &values) {
         m_names << QString::fromUtf8(sqlite3_column_name(s, i));
         m_sizes.push_back(DeclaredSize(sqlite3_column_decltype(s, i)));
     }
+    // A text longer than its column's width is kept cut: a copy of its first characters.
+    const std::vector<int> widths = DeclaredWidths(s);
+    sqlite3_stmt *cutter = nullptr;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         std::vector<sqlite3_value *> row;
         row.push_back(nullptr); // no row id
-        for (int i = 0; i < m_columnCount; ++i)
-            row.push_back(sqlite3_value_dup(sqlite3_column_value(s, i)));
+        for (int i = 0; i < m_columnCount; ++i) {
+            QByteArrayView text;
+            if (sqlite3_column_type(s, i) == SQLITE_TEXT)
+                text = QByteArrayView(static_cast<const char *>(sqlite3_column_blob(s, i)),
+                                      sqlite3_column_bytes(s, i));
+            if (!CutStoredText(s, i, widths[size_t(i)], &text)) {
+                row.push_back(sqlite3_value_dup(sqlite3_column_value(s, i)));
+                continue;
+            }
+            if (!cutter && sqlite3_prepare_v2(m_db->Handle(), "SELECT ?", -1, &cutter, nullptr) != SQLITE_OK)
+                m_db->Throw(sqlite3_errcode(m_db->Handle()));
+            sqlite3_reset(cutter);
+            sqlite3_bind_text(cutter, 1, text.data(), int(text.size()), SQLITE_STATIC);
+            sqlite3_step(cutter);
+            row.push_back(sqlite3_value_dup(sqlite3_column_value(cutter, 0)));
+        }
         m_rows.push_back(std::move(row));
     }
+    sqlite3_finalize(cutter);
     m_db->ReleaseStatement(s, owned);
     if (rc != SQLITE_DONE)
         m_db->Throw(rc);
@@ -550,8 +596,30 @@ sqlite3_stmt *CDaoRecordset::KindStatement(int kind, const std::function<QByteAr
     return it->second;
 }
 
+// Every column by name; a text column outside the current index read only one character past its width
+// (the binders cut it to the width and tell the longer ones), so that an over-long stored text is neither
+// copied nor kept whole with the row. The index columns stay whole: the moves continue from them.
 QByteArray CDaoRecordset::SelectHead() const {
-    return "SELECT rowid,* FROM " + m_table;
+    if (!m_selectHead.isEmpty())
+        return m_selectHead;
+    QByteArray &head = m_selectHead;
+    m_cutColumns.clear();
+    head = "SELECT rowid";
+    for (int i = 0; i < m_columnCount; ++i) {
+        const DaoColumnInfo &c = m_def->Column(i);
+        const QByteArray q = Quote(c.name);
+        const QByteArray type = c.type.toUtf8();
+        const bool text = TextAffinity(type.constData());
+        if (!text || std::find(m_index.begin(), m_index.end(), i) != m_index.end()) {
+            head += ',' + q;
+            continue;
+        }
+        const int width = c.size > 0 ? c.size : kUndeclaredTextWidth;
+        m_cutColumns.emplace_back(i, width);
+        head += ",substr(" + q + ",1," + QByteArray::number(width + 1) + ") AS " + q;
+    }
+    head += " FROM " + m_table;
+    return head;
 }
 
 void CDaoRecordset::DropSnapshot() {
@@ -601,6 +669,13 @@ bool CDaoRecordset::StepInto(sqlite3_stmt *stmt, Dir dir) {
         m_dir = dir;
         m_deleted = false;
         m_state = State::OnRow;
+        // A row with an over-long text: the engine keeps the whole stored text while its statement stays
+        // on the row, so the row is taken as a copy of what was read and the statement let go.
+        for (const auto &[column, width] : m_cutColumns)
+            if (sqlite3_column_bytes(stmt, column + 1) > width) {
+                Detach();
+                break;
+            }
         return true;
     }
     sqlite3_reset(stmt);

@@ -25,9 +25,15 @@ struct sqlite3_value;
 
 // The width a column's declared type names ("VARCHAR(40)": 40); 0 when it names none.
 int DeclaredTextWidth(const char *type);
-// The declared width of each result column of a statement (0: none), to which texts are cut as the
-// table layer's binders cut them: an over-long stored value is never held whole.
+// The declared width of each result column of a statement (0: none; kUndeclaredTextWidth for a text
+// column that declares none), to which texts are cut as the table layer's binders cut them: an over-long
+// stored value is never held whole.
 std::vector<int> DeclaredWidths(sqlite3_stmt *s);
+// Whether a declared type gives its column text affinity (CHAR, CLOB, TEXT; not INT).
+bool TextAffinity(const char *type);
+// Cuts a text cell of a statement's row to its width (0: not cut), noting the column as over-long when it
+// was longer; false when it was not cut.
+bool CutStoredText(sqlite3_stmt *s, int column, int width, QByteArrayView *text);
 // Binds the texts to the statement's "?" in order; the bytes returned must outlive its steps.
 std::vector<QByteArray> BindTexts(sqlite3_stmt *s, const QStringList &values);
 
@@ -222,7 +228,9 @@ private:
     QByteArray m_table;       // quoted
     std::vector<int> m_index; // index column positions
     QByteArray m_orderAsc, m_orderDesc;
-    std::map<int, sqlite3_stmt *> m_byKind; // statements of the current index by kind of move
+    mutable QByteArray m_selectHead;                       // of the current index, made when first asked
+    mutable std::vector<std::pair<int, int>> m_cutColumns; // columns SelectHead cuts, with their widths
+    std::map<int, sqlite3_stmt *> m_byKind;                // statements of the current index by kind of move
     sqlite3_stmt *KindStatement(int kind, const std::function<QByteArray()> &text);
     sqlite3_stmt *KeysetStatement(bool after);
 

@@ -1,6 +1,7 @@
 #include "data/field_binder.h"
 
 #include "data/db_table.h"
+#include "data/overlong_text.h"
 #include "platform/message_box.h"
 #include "util/load_text.h"
 
@@ -100,6 +101,12 @@ void TTextBinder::SetUtf8(QByteArrayView text) {
         std::memcpy(value.data(), cut.data(), size_t(cut.size()));
 }
 
+void TTextBinder::SetStored(QByteArrayView text) {
+    SetUtf8(text);
+    if (value.size() < text.size())
+        NoteOverlongText(table ? table->TableName() : QString(), name);
+}
+
 void TTextBinder::SetText(const QString &text) {
     SetUtf8(text.toUtf8());
 }
@@ -117,7 +124,7 @@ int TTextBinder::Get() {
             if (rs->IsNull(ordinal - 1))
                 value.clear();
             else
-                SetUtf8(rs->Bytes(ordinal - 1));
+                SetStored(rs->Bytes(ordinal - 1));
             return 0;
         } catch (const CDaoException &e) {
             if (e.code() != DaoNoCurrentRecord)
@@ -131,7 +138,7 @@ int TTextBinder::Get() {
         if (null)
             value.clear();
         else
-            SetUtf8(bytes);
+            SetStored(bytes);
         return 0;
     }
     const QVariant *v = table->SqlValue(ordinal - 1);
@@ -144,7 +151,7 @@ int TTextBinder::Get() {
         return 0;
     }
     if (v->typeId() == QMetaType::QByteArray)
-        SetUtf8(v->toByteArray());
+        SetStored(v->toByteArray());
     else
         SetText(v->toString());
     return 0;

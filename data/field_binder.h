@@ -51,6 +51,9 @@ public:
     int Size() const { return size; }
 
 private:
+    // A stored text as read: cut like SetUtf8, a longer one noted as over-long.
+    void SetStored(QByteArrayView text);
+
     QByteArray value; // UTF-8, at most size - 1 characters
     quint16 size = 0;
 };

@@ -1,6 +1,8 @@
 #include "data/sql_row_window.h"
 
 #include "data/data_log.h"
+#include "data/field_binder.h"
+#include "data/overlong_text.h"
 #include "data/sql_statements.h"
 
 #include <QRegularExpression>
@@ -108,30 +110,38 @@ void SqlRows::append(QVariantList row) {
     m_values.push_back(std::move(row));
 }
 
-void SqlRows::appendServer(const pg_result *result, const std::vector<Cell> &kinds) {
+void SqlRows::appendServer(const pg_result *result, const std::vector<Cell> &kinds,
+                           const std::vector<int> &limits) {
     const PGresult *res = result;
     const int rows = PQntuples(res), columns = PQnfields(res);
     m_columns = columns;
     m_kinds = kinds;
+    // A text cell is kept up to its limit in characters (0: whole).
+    const auto kept = [&](int r, int c) {
+        const QByteArrayView cell(PQgetvalue(res, r, c), PQgetlength(res, r, c));
+        const int limit = size_t(c) < limits.size() ? limits[size_t(c)] : 0;
+        return limit > 0 && size_t(c) < kinds.size() && kinds[size_t(c)] == Cell::Text ? CutUtf8(cell, limit)
+                                                                                       : cell;
+    };
     qsizetype total = 0;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            total += PQgetlength(res, r, c);
+            total += kept(r, c).size();
     m_bytes.reserve(m_bytes.size() + total);
     m_at.reserve(m_at.size() + size_t(rows) * size_t(columns));
     m_len.reserve(m_len.size() + size_t(rows) * size_t(columns));
     const int first = int(m_at.size()) / std::max(1, columns);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const int n = PQgetlength(res, r, c);
             if (PQgetisnull(res, r, c)) {
                 m_at.push_back(-1);
                 m_len.push_back(0);
                 continue;
             }
+            const QByteArrayView cell = kept(r, c);
             m_at.push_back(qint32(m_bytes.size()));
-            m_len.push_back(n);
-            m_bytes.append(PQgetvalue(res, r, c), n);
+            m_len.push_back(qint32(cell.size()));
+            m_bytes.append(cell.data(), cell.size());
         }
         m_order.push_back(first + r);
     }
@@ -305,8 +315,16 @@ bool SqlRowWindow::Query(const SqlText &sql, SqlRows &rows, bool result) {
     const int n = int(p.names.size());
     rows.clear();
     if (res && PQnfields(res) == n) {
-        // Cells as the server sent them (text in UTF-8), not through a UTF-16 copy and back.
-        rows.appendServer(res, p.kinds);
+        // Cells as the server sent them (text in UTF-8), not through a UTF-16 copy and back. A text outside
+        // the order is kept one character past its width (the binders cut it and tell a longer one), so
+        // that an over-long stored text is not held whole with the window.
+        std::vector<int> limits(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            limits[size_t(i)] = (p.sizes[size_t(i)] > 0 ? p.sizes[size_t(i)] : kUndeclaredTextWidth) + 1;
+        for (int i : m_orderAt)
+            if (i >= 0 && i < n)
+                limits[size_t(i)] = 0;
+        rows.appendServer(res, p.kinds, limits);
         q.finish();
         return true;
     }

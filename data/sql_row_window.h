@@ -37,7 +37,9 @@ public:
     void reverse();
 
     void append(QVariantList row);
-    void appendServer(const pg_result *result, const std::vector<Cell> &kinds);
+    // limits: the most characters kept of each text column's cells (0: whole).
+    void appendServer(const pg_result *result, const std::vector<Cell> &kinds,
+                      const std::vector<int> &limits);
 
 private:
     int m_columns = 0;

@@ -47,6 +47,20 @@ Program::Program(Backend backend, support::LanguageNumbers languages) : catalogu
         why = "the catalogue did not open: " + boxes.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
+Program::Program(Backend backend, const std::function<std::string(const QString &, const QString &)> &change)
+    : catalogue(backend) {
+    if (!folder.isValid() || catalogue.Folder().isEmpty()) {
+        why = folder.isValid() ? "no catalogue: " + catalogue.Why() : "no temporary folder";
+        return;
+    }
+    why = change(catalogue.Folder(), catalogue.Schema());
+    if (!why.empty())
+        return;
+    start = std::make_unique<support::ProgramStart>(folder.path(), catalogue.Folder());
+    if (!support::ProgramStart::CatalogueOpen())
+        why = "the catalogue did not open: " + boxes.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
 Program::~Program() = default;
 
 CMainFrame *Program::Home() const {

@@ -33,6 +33,9 @@ class Program {
 public:
     explicit Program(Backend backend,
                      support::LanguageNumbers languages = support::LanguageNumbers::Consecutive);
+    // The program on a copy that `change` alters first (given the copy's folder and server schema, empty on
+    // SQLite), before anything reads it; `change` returns an empty text or why it failed.
+    Program(Backend backend, const std::function<std::string(const QString &, const QString &)> &change);
     ~Program();
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;

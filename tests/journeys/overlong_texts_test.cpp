@@ -1,0 +1,186 @@
+// A catalogue that stores texts far longer than their fields (names of tens of megabytes, dictionary texts
+// as long) is read as if each were its field's width: a jump to an assembly that shows them leaves the
+// program's memory near where it was (the file catalogue's), the parts list shows the texts cut, and one
+// message names the fields once, however many jumps meet them.
+#include "tests/support/journey.h"
+
+#include "util/widgets/grid.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
+#include "viewer/part_list.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator statistics (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+namespace {
+
+using journey::Program;
+using support::Backend;
+
+constexpr qint64 NameBytes = qint64(64) << 20;
+constexpr qint64 DictBytes = qint64(32) << 20;
+
+// The heap the process holds now (freed blocks waiting for reuse not counted).
+qint64 HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+#endif
+}
+
+// What the test changed: the assembly, the part, and the dictionary text the part is named by.
+struct Changed {
+    QString assembly, part, dictText;
+    QString other; // another assembly of the kind, left as it was
+};
+
+// Makes the texts over-long on the catalogue copy, through a connection of the test's own. On the server
+// the columns become unbounded texts and lose the indexes that could not hold them, as a catalogue made by
+// another tool might have them.
+std::string MakeOverlong(Backend backend, const QString &folder, const QString &schema, Changed &out) {
+    const QString name = QUuid::createUuid().toString(QUuid::Id128);
+    std::string why;
+    {
+        QSqlDatabase db;
+        if (backend == Backend::Sqlite) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(folder + QStringLiteral("/PELMORA.MDB"));
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setConnectOptions(support::PgConnInfo());
+        }
+        if (!db.open())
+            return "cannot open the copy: " + db.lastError().text().toStdString();
+        const QString s = schema.isEmpty() ? QString() : schema + QLatin1Char('.');
+        QSqlQuery q(db);
+        const auto run = [&](const QString &sql, const QVariantList &values = {}) {
+            if (!why.empty())
+                return false;
+            const QString text = QString(sql).replace(QStringLiteral("%S"), s);
+            // The server prepares no schema changes: those run as they are.
+            bool ok = values.isEmpty() ? q.exec(text) : q.prepare(text);
+            for (int i = 0; ok && i < values.size(); ++i)
+                q.bindValue(i, values[i]);
+            if (!ok || (!values.isEmpty() && !q.exec()))
+                why = sql.toStdString() + ": " + q.lastError().text().toStdString();
+            return why.empty();
+        };
+        run(QStringLiteral(
+            "SELECT l.FACTNO, l.ASSY_NO, p.PCS_NO, p.DESCR, d.DESC0 FROM %SPCSSSE l JOIN %SPCS p ON p.FACTNO = "
+            "l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO JOIN %SDICT d ON d.CODE = p.DESCR WHERE l.FACTNO || '/' || "
+            "l.ASSY_NO IN (SELECT FACTNO || '/' || ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO HAVING "
+            "COUNT(*) = 1) AND l.FACTNO || '/' || l.ASSY_NO NOT IN (SELECT FACTNO || '/' || PCS_NO FROM %SPCS "
+            "WHERE SERIAL = 'T') ORDER BY l.FACTNO, l.ASSY_NO, p.PCS_NO"));
+        if (why.empty() && !q.next())
+            why = "no assembly of one drawing names a part with a dictionary text";
+        if (!why.empty())
+            return why;
+        const QString factNo = q.value(0).toString(), assembly = q.value(1).toString(),
+                      part = q.value(2).toString(), code = q.value(3).toString();
+        out = {factNo + QLatin1Char('\t') + assembly, part, q.value(4).toString(), {}};
+        while (out.other.isEmpty() && q.next())
+            if (q.value(0).toString() + QLatin1Char('\t') + q.value(1).toString() != out.assembly)
+                out.other = q.value(0).toString() + QLatin1Char('\t') + q.value(1).toString();
+        if (out.other.isEmpty())
+            return "only one assembly of one drawing names a part with a dictionary text";
+        q.finish();
+        const bool pg = backend == Backend::Postgres;
+        if (pg) {
+            run(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = ? AND tablename IN "
+                               "('sse', 'pcs', 'dict') AND indexdef ~* '(descr|spec|desc[0-9])'"),
+                {schema});
+            QStringList indexes;
+            while (why.empty() && q.next())
+                indexes << q.value(0).toString();
+            for (const QString &index : indexes)
+                run(QStringLiteral("DROP INDEX %S") + index);
+            for (const char *column : {"SSE.DESCR", "PCS.SPEC", "DICT.DESC0", "DICT.DESC1", "DICT.DESC2"}) {
+                const QStringList c = QString::fromLatin1(column).split(QLatin1Char('.'));
+                run(QStringLiteral("ALTER TABLE %S%1 ALTER COLUMN %2 TYPE TEXT").arg(c[0], c[1]));
+            }
+        }
+        const auto filler = [&](qint64 bytes, char c) {
+            return pg ? QStringLiteral("repeat('%1', %2)").arg(QLatin1Char(c)).arg(bytes)
+                      : QStringLiteral("printf('%.*c', %2, '%1')").arg(QLatin1Char(c)).arg(bytes);
+        };
+        run(QStringLiteral("UPDATE %SSSE SET DESCR = DESCR || %1 WHERE FACTNO = ? AND ASSY_NO = ?")
+                .arg(filler(NameBytes, 'n')),
+            {factNo, assembly});
+        run(QStringLiteral("UPDATE %SPCS SET SPEC = SPEC || %1 WHERE FACTNO = ? AND PCS_NO = ?")
+                .arg(filler(NameBytes, 's')),
+            {factNo, part});
+        run(QStringLiteral("UPDATE %SDICT SET DESC0 = DESC0 || %1, DESC1 = DESC1 || %1, DESC2 = DESC2 || %1 "
+                           "WHERE CODE = ?")
+                .arg(filler(DictBytes, 'd')),
+            {code});
+    }
+    QSqlDatabase::removeDatabase(name);
+    return why;
+}
+
+class OverlongTextsJourney : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(OverlongTextsJourney, AJumpReadsThemCutAndSaysSoOnce) {
+    SUPPORT_REQUIRE_BACKEND(GetParam());
+    Changed changed;
+    Program p(GetParam(), [&](const QString &folder, const QString &schema) {
+        return MakeOverlong(GetParam(), folder, schema, changed);
+    });
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    Program::Settle(200);
+    const QStringList before = p.Boxes();
+
+    const qint64 heap = HeapInUse();
+    ASSERT_TRUE(p.OpenItem(changed.assembly));
+    Program::Settle(300);
+    const qint64 grown = HeapInUse() - heap;
+    std::printf("heap grown by %lld KB after the jump\n", static_cast<long long>(grown / 1024));
+    // Whole texts would take the names' and the dictionary's megabytes, several times over in copies. The
+    // server's rows still reach the client library whole, whose buffer keeps the size of the longest.
+    if (GetParam() == Backend::Sqlite) {
+        EXPECT_LT(grown, NameBytes) << "the over-long texts were kept whole";
+    }
+
+    // The parts list shows the part's name cut: its dictionary text, then the filler up to the field's width.
+    auto *list = qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane());
+    ASSERT_NE(list, nullptr);
+    bool named = false;
+    for (int row = 1; row <= list->RowCount; ++row)
+        for (int column = 0; column <= list->GetGrid()->GetMaxCols(); ++column) {
+            const QString cell = list->GetGrid()->GetData(column, row);
+            EXPECT_LT(cell.size(), 400) << "row " << row << " column " << column;
+            named = named || cell.contains(changed.dictText.trimmed() + QStringLiteral("ddd"));
+        }
+    EXPECT_TRUE(named) << "no row shows the part's cut name";
+
+    // One message for the fields met; a jump away and back says nothing more.
+    const QStringList told = p.Boxes().mid(before.size());
+    ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(told.front().startsWith(QStringLiteral("The catalogue holds texts longer than their fields:")))
+        << told.front().toStdString();
+    for (const char *field : {"DICT.DESC"})
+        EXPECT_TRUE(told.front().contains(QLatin1String(field))) << told.front().toStdString();
+    ASSERT_TRUE(p.OpenItem(changed.other));
+    ASSERT_TRUE(p.OpenItem(changed.assembly));
+    Program::Settle(300);
+    EXPECT_EQ(p.Boxes().size(), before.size() + 1) << p.Boxes().join(QStringLiteral(" | ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OverlongTextsJourney, support::BothBackends, support::BackendName);
+
+} // namespace
