@@ -6,6 +6,7 @@
 #include "dialogs/relation_list_services.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
@@ -460,9 +461,9 @@ void TRelationListDlg::Print() {
 
 QString OpenRelationList(QWidget *parent, int mode, const QString &itemKey, bool marks) {
     QString result;
-    TRelationListDlg dlg(parent, mode, &result, 0);
-    dlg.SetItemKey(itemKey);
-    dlg.SetMarks(marks);
+    ModalDialog<TRelationListDlg> dlg(parent, mode, &result, 0);
+    dlg->SetItemKey(itemKey);
+    dlg->SetMarks(marks);
     dlg.DoModal();
     return result;
 }

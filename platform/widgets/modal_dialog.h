@@ -2,7 +2,13 @@
 // deleted from inside a dialog's own event loop (a request closes it, a timer fires): its children go
 // with it. A dialog on the stack would then be freed by its parent and again by its scope; this one is
 // deleted once, by whichever comes first, and exec() tells that it went (QDialog::Rejected).
+//
+// The dialog lives until the end of the caller's scope, so its results can be read after exec(); once
+// it went with its parent (the object tests false), it has no results and neither it nor its parent may
+// be touched. The same form serves a modeless window (a status window) a function keeps while it works.
 #pragma once
+
+#include "platform/message_box.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -19,6 +25,13 @@ public:
 
     // Runs the dialog; QDialog::Rejected when it was deleted meanwhile (with its parent).
     int exec() { return m_dialog ? m_dialog->exec() : int(QDialog::Rejected); }
+    // The same for the program's dialogs, whose end codes are the boxes' ones: IDCANCEL when it went.
+    int DoModal() {
+        if (!m_dialog)
+            return IDCANCEL;
+        const int code = m_dialog->DoModal();
+        return m_dialog ? code : IDCANCEL;
+    }
     // False once the dialog was deleted with its parent: then neither may be touched.
     explicit operator bool() const { return !m_dialog.isNull(); }
     Dialog *operator->() const { return m_dialog.data(); }
