@@ -281,7 +281,7 @@ void TPartsIndexDlg::Run() {
         m_fileName = settings.fileName;
     }
 
-    auto status = std::make_unique<StatusWindow>(this, true);
+    ModalDialog<StatusWindow> status(this, true);
     status->Create();
     status->setWindowTitle(LoadText(45054));
     status->SetLine(1, LoadText(45125));

@@ -482,20 +482,20 @@ void CPelTextView::contextMenuEvent(QContextMenuEvent *event) {
         event->accept(); // no context menu on a read-only text
         return;
     }
-    QMenu menu(this);
+    ModalDialog<QMenu> menu(this);
     auto add = [&](int id, const QString &text) {
-        QAction *a = menu.addAction(text);
+        QAction *a = menu->addAction(text);
         a->setData(id);
         a->setEnabled(IsCommandEnabled(id));
     };
     add(textcmd::Cut, QStringLiteral("Cu&t"));
     add(textcmd::Copy, QStringLiteral("&Copy"));
     add(textcmd::Paste, QStringLiteral("&Paste"));
-    menu.addSeparator();
+    menu->addSeparator();
     add(textcmd::Font, QStringLiteral("&Font"));
     add(textcmd::Bullet, QStringLiteral("&Bullet Style"));
     add(textcmd::Paragraph, QStringLiteral("P&aragraph"));
-    if (QAction *chosen = menu.exec(event->globalPos()))
+    if (QAction *chosen = menu->exec(event->globalPos()))
         OnCommand(chosen->data().toInt());
 }
 

@@ -483,10 +483,10 @@ public:
         v.ShowCurrentItem(1, 0);
     }
     int TrackPopup(const QList<std::pair<int, QString>> &items, QPoint at) override {
-        QMenu menu(&v);
+        ModalDialog<QMenu> menu(&v);
         for (const auto &[command, text] : items)
-            menu.addAction(text)->setData(command);
-        const QAction *chosen = menu.exec(at);
+            menu->addAction(text)->setData(command);
+        const QAction *chosen = menu->exec(at);
         return chosen ? chosen->data().toInt() : 0;
     }
     bool PdfPaneShown() const override {

@@ -5,7 +5,8 @@
 //
 // The dialog lives until the end of the caller's scope, so its results can be read after exec(); once
 // it went with its parent (the object tests false), it has no results and neither it nor its parent may
-// be touched. The same form serves a modeless window (a status window) a function keeps while it works.
+// be touched. The same form serves a popup menu run with exec() (QMenu tells its own deletion by returning
+// no action) and a modeless window (a status window) a function keeps while it works.
 #pragma once
 
 #include "platform/message_box.h"
@@ -37,6 +38,8 @@ public:
     Dialog *operator->() const { return m_dialog.data(); }
     Dialog &operator*() const { return *m_dialog; }
     Dialog *get() const { return m_dialog.data(); }
+    // Deletes the dialog now, when the caller is done with it before the end of its scope.
+    void reset() { delete m_dialog.data(); }
 
 private:
     QPointer<Dialog> m_dialog;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-# Refuses a dialog of ours or of Qt made as a local object with a parent: when the parent is deleted
-# while the dialog's own event loop runs, the parent frees it and then its scope frees it again.
-# Such dialogs are made through ModalDialog (platform/widgets/modal_dialog.h).
+# Refuses a dialog or popup menu of ours or of Qt made as a local object with a parent: when the parent
+# is deleted while the dialog's own event loop runs, the parent frees it and then its scope frees it
+# again. Such dialogs and menus are made through ModalDialog (platform/widgets/modal_dialog.h).
 import re
 import subprocess
 import sys
@@ -9,7 +9,7 @@ from pathlib import Path
 
 QT_DIALOGS = {"QDialog", "QMessageBox", "QFileDialog", "QPrintDialog", "QPageSetupDialog", "QPrintPreviewDialog",
               "QInputDialog", "QColorDialog", "QFontDialog", "QProgressDialog", "QErrorMessage", "QWizard",
-              "QAbstractPrintDialog"}
+              "QAbstractPrintDialog", "QMenu"}
 FOLDERS = ("platform", "util", "data", "dgn", "drawing", "viewer", "dialogs", "shopping", "print", "textedit",
            "shell", "tools")
 
@@ -37,9 +37,16 @@ def main():
     local = re.compile(r"^\s+(?:const\s+)?(?:\w+::)*(" + names + r")\s+(\w+)\s*[({]\s*([^)}]*)")
     # Qt's own file and colour dialogs behind its static functions are stack objects as well.
     static = re.compile(r"\b(QFileDialog::get\w+\(\s*(?!nullptr\b)|QColorDialog::getColor\()")
+    # A smart pointer deletes what the parent may have deleted already.
+    owned = re.compile(r"\b(?:make_unique|unique_ptr|make_shared|shared_ptr)<(?:\w+::)*(" + names + r")>")
     found = 0
     for f, text in texts.items():
         for n, line in enumerate(text.splitlines(), 1):
+            if owned.search(line):
+                print(f"{f}:{n}: the {owned.search(line).group(1)} is held by a smart pointer while a parent may "
+                      "own it; make it through ModalDialog (platform/widgets/modal_dialog.h)")
+                found += 1
+                continue
             if static.search(line):
                 print(f"{f}:{n}: Qt's static file or colour dialog is a local object with a parent; make it "
                       "through ModalDialog (platform/widgets/modal_dialog.h)")
