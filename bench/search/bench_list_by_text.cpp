@@ -79,10 +79,10 @@ public:
         conn = PQconnectdb(bench::PgConnInfo().toUtf8().constData());
         if (PQstatus(conn) != CONNECTION_OK)
             return;
-        const QByteArray text = sql.arg(bench::PgSchema() + QLatin1Char('.'), QStringLiteral("strpos"),
-                                        QStringLiteral("$1"))
-                                    .arg(kPageRows)
-                                    .toUtf8();
+        const QByteArray text =
+            sql.arg(bench::PgSchema() + QLatin1Char('.'), QStringLiteral("strpos"), QStringLiteral("$1"))
+                .arg(kPageRows)
+                .toUtf8();
         PGresult *r = PQprepare(conn, "codes_first", text.constData(), 1, nullptr);
         ok = PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);
@@ -96,7 +96,9 @@ public:
 #endif
     }
 
-    bool Ok() const { return ok; }
+    bool Ok() const {
+        return ok;
+    }
 
     // The parts ("FACTNO<tab>NUMBER") the query lists for the lowered words.
     QStringList Run(const QByteArray &lowered) {
@@ -106,7 +108,8 @@ public:
             while (sqlite3_step(statement) == SQLITE_ROW) {
                 QStringList row;
                 for (int c = 0; c < 4; ++c)
-                    row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
+                    row << QString::fromUtf8(
+                        reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
                 keys << row[0] + QLatin1Char('\t') + row[1];
             }
             sqlite3_reset(statement);
@@ -314,15 +317,18 @@ void CodesFirstQuery(benchmark::State &state, bool pg) {
 }
 
 #define LIST_BY_TEXT(name, pg)                                                                               \
-    BENCHMARK_CAPTURE(CodesFirstQuery, name, pg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8); \
+    BENCHMARK_CAPTURE(CodesFirstQuery, name, pg)                                                             \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseManualTime()                                                                                    \
+        ->Iterations(12);                                                                                    \
     BENCHMARK_CAPTURE(ListInProgram, name##_first, pg, true)                                                 \
         ->Unit(benchmark::kMillisecond)                                                                      \
         ->UseManualTime()                                                                                    \
-        ->Iterations(3);                                                                                     \
+        ->Iterations(5);                                                                                     \
     BENCHMARK_CAPTURE(ListInProgram, name##_repeat, pg, false)                                               \
         ->Unit(benchmark::kMillisecond)                                                                      \
         ->UseManualTime()                                                                                    \
-        ->Iterations(8)
+        ->Iterations(12)
 
 LIST_BY_TEXT(sqlite, false);
 LIST_BY_TEXT(pg, true);
