@@ -639,7 +639,8 @@ void TSearchDlg::List() {
     ReadFields();
     if (SelectedManufacturer().isEmpty() && order == 0)
         return;
-    if ((!manufacturer.isEmpty() || !number.isEmpty()) && Seek(1) == 0)
+    const bool sought = !manufacturer.isEmpty() || !number.isEmpty();
+    if (sought && Seek(1) == 0)
         return;
     QString start = order == 0 ? JoinFields2(manufacturer, number) : number;
     static const char *const nav[3] = {"TabPcs1", "TabSse1", "TabProduct1"};
@@ -650,7 +651,10 @@ void TSearchDlg::List() {
         ShowMessageBox(LoadText(empty[target]), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
         return;
     }
-    search->SetSecondaryFilter(m_descContains.toLower());
+    // The seek has just set this filter on the same table: the rows it found for it stand, and are not
+    // looked for again over the whole table.
+    if (!sought || search->SecondaryFilter() != m_descContains.toLower())
+        search->SetSecondaryFilter(m_descContains.toLower());
     const QString whereUsedBefore = WhereUsed.Target();
     if (target != 2)
         SetRestriction(search);
