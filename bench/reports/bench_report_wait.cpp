@@ -33,23 +33,26 @@
 
 namespace {
 
-// Part No from "45" on (its first two characters), the manufacturer, part number and specification shown.
+// Specification containing "5" and Part No from "45" on (its first two characters); the manufacturer,
+// part number and specification shown.
 PartCriteria ReportCriteria() {
     PartCriteria c;
     for (auto &r : c.partRows)
         r.include = false;
     c.partRows[PropManuf].include = true;
     c.partRows[PropPartNo] = {QStringLiteral("45"), OpGreaterOrEqual, true};
-    c.partRows[PropSpecification].include = true;
+    c.partRows[PropSpecification] = {QStringLiteral("5"), OpContains, true};
     c.UpdateFlags();
     return c;
 }
 
 // The same rows with the texts the report shows: the specification in words (the dictionary's text of
-// the code, the code itself when it has none). %1: the tables' schema prefix.
+// the code, the code itself when it has none). %1: the tables' schema prefix; %2: the back end's name of
+// the position of a text in another.
 const char *const kRawQuery =
     "SELECT p.FACTNO, p.PCS_NO, COALESCE(NULLIF((SELECT d.DESC0 FROM %1DICT d WHERE d.CODE = p.SPEC), ''), "
-    "p.SPEC) FROM %1PCS p WHERE lower(substr(p.PCS_NO, 1, 2)) >= '45' ORDER BY p.FACTNO, p.PCS_NO";
+    "p.SPEC) FROM %1PCS p WHERE %2(lower(p.SPEC), '5') > 0 AND lower(substr(p.PCS_NO, 1, 2)) >= '45' "
+    "ORDER BY p.FACTNO, p.PCS_NO";
 
 double RssMb() {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -108,7 +111,7 @@ qint64 RawSqlite() {
     if (!raw.Ok())
         return -1;
     sqlite3_stmt *st = nullptr;
-    const QByteArray sql = QString::fromLatin1(kRawQuery).arg(QString()).toUtf8();
+    const QByteArray sql = QString::fromLatin1(kRawQuery).arg(QString(), QStringLiteral("instr")).toUtf8();
     if (sqlite3_prepare_v2(raw.Db(), sql.constData(), -1, &st, nullptr) != SQLITE_OK)
         return -1;
     qint64 rows = 0;
@@ -136,12 +139,16 @@ qint64 RawPg() {
         PQfinish(conn);
         return -1;
     }
-    const QByteArray sql = QString::fromLatin1(kRawQuery).arg(bench::PgSchema() + QLatin1Char('.')).toUtf8();
+    const QByteArray sql = QString::fromLatin1(kRawQuery)
+                               .arg(bench::PgSchema() + QLatin1Char('.'), QStringLiteral("strpos"))
+                               .toUtf8();
     qint64 rows = 0;
     if (PQsendQuery(conn, sql.constData()) && PQsetSingleRowMode(conn)) {
         while (PGresult *r = PQgetResult(conn)) {
             if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
-                auto text = [&](int i) { return QString::fromUtf8(PQgetvalue(r, 0, i), PQgetlength(r, 0, i)); };
+                auto text = [&](int i) {
+                    return QString::fromUtf8(PQgetvalue(r, 0, i), PQgetlength(r, 0, i));
+                };
                 const QString key = text(0) + QLatin1Char('\t') + text(1);
                 benchmark::DoNotOptimize(key);
                 benchmark::DoNotOptimize(text(2));
@@ -158,6 +165,10 @@ qint64 RawPg() {
 }
 
 void RawQuery(benchmark::State &state, bool pg) {
+    if (!Current(pg).tables) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
     qint64 rows = pg ? RawPg() : RawSqlite(); // warms the caches
     if (rows < 0) {
         state.SkipWithError("catalogue not available");
@@ -203,24 +214,32 @@ void ReportWait(benchmark::State &state, bool pg) {
     QWidget owner; // the criteria dialog's place
     owner.resize(800, 600);
     owner.show();
-    double first = 0, whole = 0, before = 0, during = 0, after = 0;
+    // Memory: before the first report (the catalogue just opened), and around the last one: before it
+    // (the program's own, its catalogue read once), while it is open, after it has closed.
+    double first = 0, whole = 0, cold = RssMb(), before = 0, during = 0, after = 0;
     int rows = 0;
     bool whileRunning = true;
     for (auto _ : state) {
         before = RssMb();
+        during = 0;
         QElapsedTimer clock;
         FirstRows watch;
         watch.clock = &clock;
         qApp->installEventFilter(&watch);
         qint64 ended = -1;
+        // The run has ended when the report waits for the user; it is closed once its rows were painted.
         std::function<void()> poll = [&] {
             auto *report = qobject_cast<TPartSelectionDlg *>(QApplication::activeModalWidget());
             if (report && report->isVisible()) {
-                ended = clock.elapsed();
-                during = RssMb();
-                rows = report->RowCount();
-                report->done(IDOK);
-                return;
+                if (ended < 0) {
+                    ended = clock.elapsed();
+                    during = RssMb();
+                    rows = report->RowCount();
+                }
+                if (watch.at >= 0 || clock.elapsed() > ended + 5000) {
+                    report->done(IDOK);
+                    return;
+                }
             }
             QTimer::singleShot(1, poll);
         };
@@ -241,6 +260,7 @@ void ReportWait(benchmark::State &state, bool pg) {
     state.counters["firstRowsMs"] = first;
     state.counters["firstRowsWhileRunning"] = whileRunning ? 1 : 0;
     state.counters["rows"] = rows;
+    state.counters["rssColdMB"] = cold;
     state.counters["rssBeforeMB"] = before;
     state.counters["rssDuringMB"] = during;
     state.counters["rssAfterMB"] = after;

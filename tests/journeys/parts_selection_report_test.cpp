@@ -148,7 +148,9 @@ const std::vector<Journey> &Table() {
         {"ShowsItsFirstRowsWhileRunningAndEveryRowOnceScrolled",
          AnyAssembly,
          {},
-         {{16156, {EveryPartWithAMaker, Accept, journey::PastTheProgress({FirstRowsWhileRunningAndAFarRow})}, {}}},
+         {{16156,
+           {EveryPartWithAMaker, Accept, journey::PastTheProgress({FirstRowsWhileRunningAndAFarRow})},
+           {}}},
          {}},
     };
     return table;
