@@ -243,6 +243,7 @@ void TDrawViewWnd::GoToTopic() {
             context.hasDictionary = CatalogueTableFlags.Has(CatDict);
             context.languageCode = ServiceLanguageCode(DataLanguages().value(::ViewerOption("UL"), -1));
             context.dataFolder = ManualDataFolder();
+            context.otherFolders = {DrawOptions().DrawingFolder()};
             ViewTopicHost host(*this, Service().commands);
             const ServiceTopicResult result = GoToServiceTopic(row.manual, context, host);
             ManualKind = result.kind;

@@ -19,6 +19,7 @@ PELMORA_SERVICE_DEFINE(ServiceDesktop)
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -43,6 +44,17 @@ QString ResolveManual(const QString &candidate, const QString &dataFolder) {
 
 void FileNotFound(const QString &path) {
     ShowMessageBox(Tr("File not found\n\n%1").arg(path), MB_OK | MB_ICONWARNING);
+}
+
+// A file the catalogue names is read only inside its folders, links followed: a path of its own, a
+// "../" or a link in the folder does not take the viewer elsewhere. False after telling the user.
+bool InsideCatalogueFolders(const QString &path, const ServiceTopicContext &context) {
+    if (LiesInsideFolders(path, QStringList{context.dataFolder} + context.otherFolders))
+        return true;
+    ShowMessageBox(Tr("The manual lies outside the catalogue's folders and is not opened\n\n%1")
+                       .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+                   MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 } // namespace
@@ -193,6 +205,8 @@ ServiceTopicResult GoToServiceTopic(const ServiceManualLink &link, const Service
             FileNotFound(shown.isEmpty() ? document : shown);
             return result;
         }
+        if (!InsideCatalogueFolders(path, context))
+            return result;
         result.manualPath = path;
     }
 
@@ -228,6 +242,14 @@ ServiceTopicResult GoToServiceTopic(const ServiceManualLink &link, const Service
         break;
     case ManualWebAddress: {
         QString address = link.file.trimmed();
+        // A file address is a path like any other the catalogue names.
+        if (const QUrl url = ServiceAddressUrl(address); url.isLocalFile()) {
+            const QString file = FindFileNoCase(url.toLocalFile());
+            if (QFileInfo(file).isFile() && !InsideCatalogueFolders(file, context)) {
+                result.shown = false;
+                return result;
+            }
+        }
         if (context.openInPane) {
             host.ShowHtmlInPane(address);
             break;

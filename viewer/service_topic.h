@@ -79,6 +79,8 @@ struct ServiceTopicContext {
     bool hasDictionary = false; // the catalogue has data languages
     QString languageCode;       // of the current data language
     QString dataFolder;         // relative manual paths start here
+    // Further folders a manual file may lie in beside the data folder (the drawing folder option).
+    QStringList otherFolders;
 };
 
 // The panes Go to Topic shows a manual in; the view implements it.
@@ -100,7 +102,8 @@ struct ServiceTopicResult {
 };
 
 // Resolves the link's manual and shows it by kind. A missing file gives "File not found" with the path;
-// Windows Help and HTML Help manuals are refused with a warning.
+// a file (or a file address) lying outside the data folder and the other folders once links are followed
+// is refused with a message naming it; Windows Help and HTML Help manuals are refused with a warning.
 ServiceTopicResult GoToServiceTopic(const ServiceManualLink &link, const ServiceTopicContext &context,
                                     ServiceTopicHost &host);
 
