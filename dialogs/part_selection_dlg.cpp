@@ -291,6 +291,11 @@ void TPartSelectionDlg::RunWithProgress() {
             }
         }
         (void)done;
+        // A scan that starts over (another way of reading) starts the rows shown over too.
+        if (shown && m_scan->Rows().Size() < size_t(m_rowCount)) {
+            m_grid->SetMaxRows(0);
+            m_rowCount = 0;
+        }
         if (shown && m_scan->Rows().Size() > size_t(m_rowCount) &&
             (m_rowCount < screenful || sinceShown.elapsed() >= kShowRowsMs)) {
             ShowFoundRows();
