@@ -9,6 +9,7 @@
 #include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "util/load_text.h"
 #include "util/mail/mail.h"
@@ -443,10 +444,10 @@ std::vector<int> TPartSelectionDlg::ExportWidths(bool trim) const {
 }
 
 bool TPartSelectionDlg::WriteAsciiFile(QString *outPath) {
-    TAsciiExportDlg dlg(this);
+    ModalDialog<TAsciiExportDlg> dlg(this);
     if (dlg.DoModal() != IDOK)
         return false;
-    const AsciiExportSettings &s = dlg.settings;
+    const AsciiExportSettings &s = dlg->settings;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::vector<int> widths = s.fixedLength ? ExportWidths(s.trim) : std::vector<int>();
     QApplication::restoreOverrideCursor();

@@ -4,6 +4,7 @@
 #include "data/tables/assy_modif_log_table.h"
 #include "data/tables/part_table.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "textedit/pel_text_doc.h"
 #include "textedit/pel_text_view.h"
 #include "textedit/text_dialogs.h"
@@ -296,10 +297,10 @@ void CPelTextFrame::ShowColorMenu() {
 
 void CPelTextFrame::OnOptions() {
     m_doc->SaveBarLayout(m_doc->CurrentType());
-    TextOptionSheet sheet(m_settings, CPelTextDoc::OptionTypeOf(m_doc->CurrentType()), this);
+    ModalDialog<TextOptionSheet> sheet(m_settings, CPelTextDoc::OptionTypeOf(m_doc->CurrentType()), this);
     if (sheet.DoModal() != IDOK)
         return;
-    m_settings = sheet.Settings();
+    m_settings = sheet->Settings();
     m_view->SetWordSelection(m_settings.wordSelection != 0);
     ApplyBarLayout(CPelTextDoc::OptionTypeOf(m_doc->CurrentType()));
     if (m_ruler)
