@@ -65,6 +65,56 @@ QByteArray NumberedPlaceholders(const QString &sql) {
     return out;
 }
 
+// A server's result in the cells StoredRows keeps (texts cut to their declared widths, whole numbers
+// as their decimal texts); false for a failed result or one with columns of other types.
+bool StoreServerRows(const PGresult *res, StoredRows &out) {
+    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+        return false;
+    const int columns = PQnfields(res), rows = PQntuples(res);
+    std::vector<int> widths(static_cast<size_t>(columns));
+    std::vector<Oid> types(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+        const Oid type = types[size_t(i)] = PQftype(res, i);
+        if (!TextLikeType(type) && type != kByteaType && WholeNumberSize(type) == 0)
+            return false;
+        // varchar(n) and char(n) carry n + 4.
+        const int mod = PQfmod(res, i);
+        widths[size_t(i)] = TextLikeType(type) && mod > 4 ? mod - 4 : 0;
+    }
+    out = StoredRows(columns);
+    out.Reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        for (int i = 0; i < columns; ++i) {
+            if (PQgetisnull(res, r, i)) {
+                out.AddNull();
+                continue;
+            }
+            const QByteArrayView cell(PQgetvalue(res, r, i), PQgetlength(res, r, i));
+            const Oid type = types[size_t(i)];
+            if (TextLikeType(type) || type == kByteaType)
+                out.Add(widths[size_t(i)] > 0 ? CutUtf8(cell, widths[size_t(i)]) : cell);
+            else
+                out.Add(WholeNumberText(type, cell.data(), int(cell.size())));
+        }
+    }
+    return true;
+}
+
+// A SELECT with its texts bound, its rows whole in binary form.
+std::unique_ptr<PGresult, void (*)(PGresult *)> ExecServer(PGconn *conn, const QByteArray &sql,
+                                                           const QStringList &values) {
+    std::vector<QByteArray> bound;
+    std::vector<const char *> params;
+    bound.reserve(size_t(values.size()));
+    for (const QString &v : values) {
+        bound.push_back(v.toUtf8());
+        params.push_back(bound.back().constData());
+    }
+    return {
+        PQexecParams(conn, sql.constData(), int(params.size()), nullptr, params.data(), nullptr, nullptr, 1),
+        PQclear};
+}
+
 class Reader {
 public:
     virtual ~Reader() = default;
@@ -154,46 +204,7 @@ public:
     }
 
     bool Run(const QByteArray &sql, const QStringList &values, StoredRows &out) override {
-        std::vector<QByteArray> bound;
-        std::vector<const char *> params;
-        bound.reserve(size_t(values.size()));
-        for (const QString &v : values) {
-            bound.push_back(v.toUtf8());
-            params.push_back(bound.back().constData());
-        }
-        std::unique_ptr<PGresult, void (*)(PGresult *)> res(PQexecParams(m_conn, sql.constData(),
-                                                                         int(params.size()), nullptr,
-                                                                         params.data(), nullptr, nullptr, 1),
-                                                            PQclear);
-        if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
-            return false;
-        const int columns = PQnfields(res.get()), rows = PQntuples(res.get());
-        std::vector<int> widths(static_cast<size_t>(columns));
-        std::vector<Oid> types(static_cast<size_t>(columns));
-        for (int i = 0; i < columns; ++i) {
-            const Oid type = types[size_t(i)] = PQftype(res.get(), i);
-            if (!TextLikeType(type) && type != kByteaType && WholeNumberSize(type) == 0)
-                return false;
-            // varchar(n) and char(n) carry n + 4.
-            const int mod = PQfmod(res.get(), i);
-            widths[size_t(i)] = TextLikeType(type) && mod > 4 ? mod - 4 : 0;
-        }
-        out = StoredRows(columns);
-        for (int r = 0; r < rows; ++r) {
-            for (int i = 0; i < columns; ++i) {
-                if (PQgetisnull(res.get(), r, i)) {
-                    out.AddNull();
-                    continue;
-                }
-                const QByteArrayView cell(PQgetvalue(res.get(), r, i), PQgetlength(res.get(), r, i));
-                const Oid type = types[size_t(i)];
-                if (TextLikeType(type) || type == kByteaType)
-                    out.Add(widths[size_t(i)] > 0 ? CutUtf8(cell, widths[size_t(i)]) : cell);
-                else
-                    out.Add(WholeNumberText(type, cell.data(), int(cell.size())));
-            }
-        }
-        return true;
+        return StoreServerRows(ExecServer(m_conn, sql, values).get(), out);
     }
 
 private:
@@ -302,6 +313,39 @@ bool RunOnLayer(const QString &sql, const QStringList &values, StoredRows &out, 
 }
 
 } // namespace
+
+bool ForEachStoredCatalogueRow(const QString &sql, const QStringList &values,
+                               const std::function<void(const CatalogueCells &)> &row, QString *error) {
+    PGconn *conn = CatalogueServerConnection(); // a lost one is connected again first
+    // While a statement of the driver is still being answered the connection is its own.
+    if (!conn || PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        return ForEachCatalogueRow(sql, values, row, error);
+    StoredRows rows;
+    const auto res = ExecServer(conn, NumberedPlaceholders(sql), values);
+    if (!StoreServerRows(res.get(), rows)) {
+        if (PQresultStatus(res.get()) == PGRES_TUPLES_OK)
+            return ForEachCatalogueRow(sql, values, row, error);
+        if (error)
+            *error =
+                QString::fromUtf8(res ? PQresultErrorMessage(res.get()) : PQerrorMessage(conn)).trimmed();
+        qCDebug(lcData).noquote() << "query failed:" << sql;
+        return false;
+    }
+    for (size_t r = 0; r < rows.Size(); ++r)
+        row(CatalogueCells(rows, r));
+    return true;
+}
+
+qint64 CatalogueRowEstimate(const QString &table) {
+    if (!CatalogueSession.IsSql)
+        return -1;
+    // A table never counted gives -1 (0 before version 14, as an empty one does).
+    const CatalogueRows r = QueryCatalogue(
+        QStringLiteral("SELECT CAST(reltuples AS BIGINT) FROM pg_class WHERE oid = CAST(? AS regclass)"),
+        {CatalogueSession.SchemaPrefix + table});
+    const qint64 n = r.ok && !r.rows.empty() ? r.rows[0].value(0).toLongLong() : -1;
+    return n > 0 ? n : -1;
+}
 
 int CatalogueReaderThreads() {
     return ThreadCount();

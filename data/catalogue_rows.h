@@ -43,6 +43,7 @@ public:
         m_bytes.append(bytes.data(), bytes.size());
     }
     void AddNull() { m_cells.push_back({m_bytes.size(), -1}); }
+    void Reserve(size_t rows) { m_cells.reserve(rows * size_t(m_columns > 0 ? m_columns : 0)); }
     // A row's first Columns() cells as CatalogueCells::Raw() gives them, NULL kept.
     void AddRow(const CatalogueCells &row);
 
@@ -93,6 +94,19 @@ private:
 // the query fails.
 bool ForEachCatalogueRow(const QString &sql, const QStringList &values,
                          const std::function<void(const CatalogueCells &)> &row, QString *error = nullptr);
+
+// ForEachCatalogueRow for a SELECT of texts, blobs and whole numbers, each statement's rows read whole
+// before they are handed on, so that the handler may run other statements. On a server they are read
+// straight through the client library on the layer's own connection (its statement deadline and a lost
+// connection as for any statement of the layer); elsewhere, or for columns of other types, as
+// ForEachCatalogueRow reads them.
+bool ForEachStoredCatalogueRow(const QString &sql, const QStringList &values,
+                               const std::function<void(const CatalogueCells &)> &row,
+                               QString *error = nullptr);
+
+// The rows of a table of the open catalogue as a server's planner last counted them (its statistics),
+// without reading the table; -1 for a file catalogue and where the server has no count.
+qint64 CatalogueRowEstimate(const QString &table);
 
 // For a large read split across threads: each run's SQL with its values. On the side connections, the
 // runs are shared among read-only connections to the open catalogue beside the layer's own (opened on

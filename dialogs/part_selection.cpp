@@ -550,12 +550,12 @@ bool PartSelectionScan::ScanTextColumns(TPartTable &pcs, const std::vector<int> 
         cell[size_t(o)] = int(names.size());
         names << name;
     }
-    constexpr int kBatch = 8192;
+    // The first batch is small, for the first rows; later ones larger, for fewer statements.
+    constexpr int kFirstBatch = 1024, kLargestBatch = 16384;
+    int batch = kFirstBatch;
     const QString select = QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), table);
-    const QString order = QStringLiteral(" ORDER BY %1, %2").arg(fact, number) +
-                          (batched ? QStringLiteral(" LIMIT %1").arg(kBatch) : QString());
-    const QString first = select + order;
-    const QString next = select + QStringLiteral(" WHERE (%1, %2) > (?, ?)").arg(fact, number) + order;
+    const QString order = QStringLiteral(" ORDER BY %1, %2").arg(fact, number);
+    const QString after = QStringLiteral(" WHERE (%1, %2) > (?, ?)").arg(fact, number);
     std::vector<int> criteria;
     for (int p = 0; p < kPartRowCount; ++p)
         if (m_criteria.partRows[size_t(p)].op > 0)
@@ -581,52 +581,56 @@ bool PartSelectionScan::ScanTextColumns(TPartTable &pcs, const std::vector<int> 
     for (bool more = true; more && !stop;) {
         const QStringList from = lastKey;
         int read = 0;
-        const bool ok =
-            ForEachCatalogueRow(lastKey.isEmpty() ? first : next, lastKey, [&](const CatalogueCells &row) {
-                if (stop)
+        const QString sql = select + (lastKey.isEmpty() ? QString() : after) + order +
+                            (batched ? QStringLiteral(" LIMIT %1").arg(batch) : QString());
+        // On a server a batch is read whole before its rows are tested, so that the tests may read the
+        // catalogue.
+        const bool ok = ForEachStoredCatalogueRow(sql, lastKey, [&](const CatalogueCells &row) {
+            if (stop)
+                return;
+            if (++read == batch && batched)
+                lastKey = {row.Text(0), row.Text(1)};
+            stop = step && step(done + 1);
+            ++done;
+            // A cell tested is decoded into one buffer kept from row to row.
+            auto view = [&](int ordinal) {
+                const QByteArrayView bytes = row.Utf8(cell[size_t(ordinal)]);
+                buffer.resize(bytes.size());
+                const QChar *end = utf8.appendToBuffer(buffer.data(), bytes);
+                return QStringView(buffer.constData(), end - buffer.constData());
+            };
+            for (int p : criteria)
+                if (!MatchesText(p, view(kTextOrdinal[p])))
                     return;
-                if (++read == kBatch && batched)
-                    lastKey = {row.Text(0), row.Text(1)};
-                stop = step && step(done + 1);
-                ++done;
-                // A cell tested is decoded into one buffer kept from row to row.
-                auto view = [&](int ordinal) {
-                    const QByteArrayView bytes = row.Utf8(cell[size_t(ordinal)]);
-                    buffer.resize(bytes.size());
-                    const QChar *end = utf8.appendToBuffer(buffer.data(), bytes);
-                    return QStringView(buffer.constData(), end - buffer.constData());
-                };
-                for (int p : criteria)
-                    if (!MatchesText(p, view(kTextOrdinal[p])))
-                        return;
-                const QByteArrayView maker = row.Utf8(cell[1]), number = row.Utf8(cell[2]);
-                if (m_whereUsed &&
-                    m_whereUsed->MatchesTarget(QString::fromUtf8(maker), QString::fromUtf8(number)) != 1)
-                    return;
-                const bool hidden = IsTrueFlag(view(9));
-                key.clear();
-                key.append(maker).append('\t').append(number);
-                m_rows.AddCell(key);
-                for (size_t i = 0; i < kinds.size(); ++i) {
-                    const QByteArrayView bytes = row.Utf8(cell[size_t(kTextOrdinal[m_columns[i].property])]);
-                    switch (kinds[i]) {
-                    case CellFrom::Maker:
-                    case CellFrom::Number:
-                        m_rows.AddCell(hidden ? QByteArrayView() : bytes);
-                        break;
-                    case CellFrom::Words:
-                        m_rows.AddCell(inWords[i].Get(bytes, [&] {
-                            return TextCell(m_columns[i], QString::fromUtf8(bytes), hidden).toUtf8();
-                        }));
-                        break;
-                    case CellFrom::Text:
-                        m_rows.AddCell(bytes);
-                        break;
-                    }
+            const QByteArrayView maker = row.Utf8(cell[1]), number = row.Utf8(cell[2]);
+            if (m_whereUsed &&
+                m_whereUsed->MatchesTarget(QString::fromUtf8(maker), QString::fromUtf8(number)) != 1)
+                return;
+            const bool hidden = IsTrueFlag(view(9));
+            key.clear();
+            key.append(maker).append('\t').append(number);
+            m_rows.AddCell(key);
+            for (size_t i = 0; i < kinds.size(); ++i) {
+                const QByteArrayView bytes = row.Utf8(cell[size_t(kTextOrdinal[m_columns[i].property])]);
+                switch (kinds[i]) {
+                case CellFrom::Maker:
+                case CellFrom::Number:
+                    m_rows.AddCell(hidden ? QByteArrayView() : bytes);
+                    break;
+                case CellFrom::Words:
+                    m_rows.AddCell(inWords[i].Get(bytes, [&] {
+                        return TextCell(m_columns[i], QString::fromUtf8(bytes), hidden).toUtf8();
+                    }));
+                    break;
+                case CellFrom::Text:
+                    m_rows.AddCell(bytes);
+                    break;
                 }
-                m_rows.EndRow();
-            });
-        more = batched && read == kBatch;
+            }
+            m_rows.EndRow();
+        });
+        more = batched && read == batch;
+        batch = std::min(batch * 2, kLargestBatch);
         if (!ok || (more && lastKey == from)) {
             // Read again by the layer, which reports what it cannot read.
             m_rows = SelectionRows(ColumnCount());
@@ -656,7 +660,10 @@ bool PartSelectionScan::Run(const std::function<bool(qint64)> &step) {
     std::unique_ptr<TPartTable> pcs(dynamic_cast<TPartTable *>(shared->Clone(0)));
     if (!pcs)
         return false;
-    m_partCount = pcs->GetRecordCount();
+    // The progress takes a server's estimate: a count reads the whole table before the first rows.
+    m_partCount = CatalogueRowEstimate(QStringLiteral("PCS"));
+    if (m_partCount < 0)
+        m_partCount = pcs->GetRecordCount();
     if (!pcs->recfirst())
         return false;
     const int columns = ColumnCount();
