@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -285,14 +286,15 @@ void CPelTextFrame::UpdateActions() {
 }
 
 void CPelTextFrame::ShowColorMenu() {
-    QMenu *menu = CreateTextColorMenu(this);
+    // The editor may be closed while the menu runs (a request shows another item); the menu goes with it.
+    const QPointer<QMenu> menu = CreateTextColorMenu(this);
     QPoint at = mapToGlobal(QPoint(0, 0));
     if (QAction *button = m_formatBar->Button(textcmd::ColorButton))
         if (QWidget *w = m_formatBar->widgetForAction(button))
             at = w->mapToGlobal(QPoint(0, w->height()));
     if (QAction *chosen = menu->exec(at))
         m_view->OnCommand(chosen->data().toInt());
-    delete menu;
+    delete menu.data();
 }
 
 void CPelTextFrame::OnOptions() {

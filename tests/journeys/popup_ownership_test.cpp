@@ -1,5 +1,6 @@
-// A window closed while its own popup menu runs. The memo editor is open and the user has its right-click
-// menu up when a request from outside shows another assembly: the viewer closes the editor that belonged
+// A window closed while its own popup menu runs. The memo editor is open and the user has one of its menus
+// up (the right-click menu, the format bar's colour menu) when a request from outside shows another
+// assembly: the viewer closes the editor that belonged
 // to the old one, and the close runs inside the menu's own event loop (a popup is no modal window, so the
 // request is not held). The menu goes with the editor once and the program goes on; the menu used to be a
 // stack object, which the deleted editor then freed.
@@ -12,8 +13,11 @@
 #include "textedit/pel_text_doc.h"
 #include "textedit/pel_text_frame.h"
 #include "textedit/pel_text_view.h"
+#include "textedit/text_format_bar.h"
+#include "textedit/text_messages.h"
 #include "viewer/draw_view_wnd.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -23,6 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+#include <vector>
+
 namespace {
 
 using journey::Key;
@@ -31,11 +39,34 @@ using journey::Program;
 
 const QChar kTab(QLatin1Char('\t'));
 
-class WindowUnderItsMenu : public ::testing::TestWithParam<support::Backend> {};
+// How the user opens the editor's menu.
+struct MenuCase {
+    const char *name;
+    std::function<void(CPelTextFrame *)> open;
+};
+
+const std::vector<MenuCase> kMenus = {
+    {"RightClick",
+     [](CPelTextFrame *editor) {
+         QWidget *area = editor->View()->viewport();
+         const QPoint at(10, 10);
+         QContextMenuEvent click(QContextMenuEvent::Mouse, at, area->mapToGlobal(at));
+         QApplication::sendEvent(area, &click);
+     }},
+    {"ColourButton",
+     [](CPelTextFrame *editor) {
+         QAction *button = editor->FormatBar()->Button(textcmd::ColorButton);
+         ASSERT_NE(button, nullptr);
+         button->trigger();
+     }},
+};
+
+class WindowUnderItsMenu : public ::testing::TestWithParam<std::tuple<MenuCase, support::Backend>> {};
 
 TEST_P(WindowUnderItsMenu, TheMemoEditorClosedByARequest) {
-    SUPPORT_REQUIRE_BACKEND(GetParam());
-    Program p(GetParam());
+    const auto &[menuCase, backend] = GetParam();
+    SUPPORT_REQUIRE_BACKEND(backend);
+    Program p(backend);
     ASSERT_TRUE(p.Ok()) << p.Why();
     const CatalogueRows assemblies = Program::Query(
         QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO HAVING COUNT(DISTINCT "
@@ -75,10 +106,7 @@ TEST_P(WindowUnderItsMenu, TheMemoEditorClosedByARequest) {
         }
     });
     watch.start(50);
-    QWidget *area = editor->View()->viewport();
-    const QPoint at(10, 10);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, at, area->mapToGlobal(at));
-    QApplication::sendEvent(area, &click);
+    menuCase.open(editor);
     for (int i = 0; i < 40 && (editor || QApplication::activePopupWidget()); ++i)
         Program::Settle(50);
     watch.stop();
@@ -93,10 +121,14 @@ TEST_P(WindowUnderItsMenu, TheMemoEditorClosedByARequest) {
     EXPECT_TRUE(p.OpenItem(Key(assemblies, 0)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, WindowUnderItsMenu,
-                         ::testing::Values(support::Backend::Sqlite, support::Backend::Postgres),
+INSTANTIATE_TEST_SUITE_P(Menus, WindowUnderItsMenu,
+                         ::testing::Combine(::testing::ValuesIn(kMenus),
+                                            ::testing::Values(support::Backend::Sqlite,
+                                                              support::Backend::Postgres)),
                          [](const auto &info) {
-                             return std::string(info.param == support::Backend::Sqlite ? "Sqlite" : "Postgres");
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == support::Backend::Sqlite ? "_Sqlite"
+                                                                                         : "_Postgres");
                          });
 
 } // namespace

@@ -71,7 +71,8 @@ TEST_P(ModalDialogRun, EndsOnceWithOrWithoutItsParent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ModalDialogRun,
-                         ::testing::Values(RunCase{"Ended", false, false}, RunCase{"EndedScaled", true, false},
+                         ::testing::Values(RunCase{"Ended", false, false},
+                                           RunCase{"EndedScaled", true, false},
                                            RunCase{"ParentDeleted", false, true},
                                            RunCase{"ParentDeletedScaled", true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
