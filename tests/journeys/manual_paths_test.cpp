@@ -54,26 +54,27 @@ TEST_P(ManualPathJourney, GoToTopicOpensOnlyManualsInsideTheCatalogue) {
     SUPPORT_REQUIRE_BACKEND(backend);
     Program program(backend);
     ASSERT_TRUE(program.Ok()) << program.Why();
-    const CatalogueRows links = Program::Query(
-        QStringLiteral("SELECT l.FACTNO, l.ASSYNO, m.CODE, m.HELPFILE FROM %SSERV_LINK l JOIN %SSERV_MASTER m "
-                       "ON m.FACT_NO = l.FACTNO AND m.CODE = l.CODE WHERE m.CODE = 'SM02' "
-                       "ORDER BY l.FACTNO, l.ASSYNO"));
+    const CatalogueRows links = Program::Query(QStringLiteral(
+        "SELECT l.FACTNO, l.ASSYNO, m.CODE, m.HELPFILE FROM %SSERV_LINK l JOIN %SSERV_MASTER m "
+        "ON m.FACT_NO = l.FACTNO AND m.CODE = l.CODE WHERE m.CODE = 'SM02' "
+        "ORDER BY l.FACTNO, l.ASSYNO"));
     ASSERT_TRUE(links.ok && !links.rows.empty()) << links.error.toStdString();
     const QString code = links.rows.front().value(2).toString();
-    const QString manual =
-        QDir(program.CatalogueFolder()).filePath(links.rows.front().value(3).toString().trimmed().replace('\\', '/'));
+    const QString manual = QDir(program.CatalogueFolder())
+                               .filePath(links.rows.front().value(3).toString().trimmed().replace('\\', '/'));
     const QString outside = program.Folder() + QStringLiteral("/elsewhere");
     ASSERT_TRUE(QDir().mkpath(outside));
     ASSERT_TRUE(QFile::copy(manual, outside + QStringLiteral("/OPERATOR.HTM"))) << manual.toStdString();
 
     const QString stored = c.stored(program.CatalogueFolder(), outside);
-    ASSERT_TRUE(Program::Query(QStringLiteral("UPDATE %SSERV_MASTER SET HELPFILE = ? WHERE CODE = ?"),
-                               {stored, code})
-                    .ok);
+    ASSERT_TRUE(
+        Program::Query(QStringLiteral("UPDATE %SSERV_MASTER SET HELPFILE = ? WHERE CODE = ?"), {stored, code})
+            .ok);
     // Every link of the assembly goes to that manual, so Go to Topic asks for no choice.
     const CatalogueRows own = Program::Query(
-        QStringLiteral("SELECT FACTNO, ASSYNO FROM %SSERV_LINK GROUP BY FACTNO, ASSYNO HAVING MIN(CODE) = ? AND "
-                       "MAX(CODE) = ? AND MAX(FROM_SN) = '' AND MAX(MODEL) = '' ORDER BY FACTNO, ASSYNO"),
+        QStringLiteral(
+            "SELECT FACTNO, ASSYNO FROM %SSERV_LINK GROUP BY FACTNO, ASSYNO HAVING MIN(CODE) = ? AND "
+            "MAX(CODE) = ? AND MAX(FROM_SN) = '' AND MAX(MODEL) = '' ORDER BY FACTNO, ASSYNO"),
         {code, code});
     ASSERT_FALSE(own.rows.empty());
     ASSERT_TRUE(program.OpenItem(journey::Key(own)));
