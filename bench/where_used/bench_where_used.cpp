@@ -17,11 +17,11 @@
 #include "data/catalogue_rows.h"
 #include "data/where_used.h"
 #include "dialogs/relation_list_dlg.h"
-#include "util/widgets/grid.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "shell/main_frame.h"
 #include "tests/support/program_start.h"
+#include "util/widgets/grid.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 
@@ -65,7 +65,8 @@ QString BusyPart(bool pg) {
                 .arg(CatalogueSession.SchemaPrefix),
             {});
         if (r.ok && !r.rows.empty())
-            found[pg] = r.rows[0].value(0).toString().trimmed() + kTab + r.rows[0].value(1).toString().trimmed();
+            found[pg] =
+                r.rows[0].value(0).toString().trimmed() + kTab + r.rows[0].value(1).toString().trimmed();
     }
     return found[pg];
 }
@@ -234,11 +235,13 @@ void RepeatedWhere(benchmark::State &state, bool pg) {
 
 // A top level that does not hold the part: the where-used test must look at everything above it.
 QString TopWithout(const QString &part) {
-    const CatalogueRows r = QueryCatalogue(
-        QStringLiteral("SELECT FACTNO, ASSY_NO FROM %1PRODUCT ORDER BY FACTNO, ASSY_NO").arg(CatalogueSession.SchemaPrefix),
-        {});
+    const CatalogueRows r =
+        QueryCatalogue(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %1PRODUCT ORDER BY FACTNO, ASSY_NO")
+                           .arg(CatalogueSession.SchemaPrefix),
+                       {});
     for (auto it = r.rows.crbegin(); it != r.rows.crend(); ++it) {
-        const QString top = it->value(0).toString().trimmed() + kTab + it->value(1).toString().trimmed() + kTab;
+        const QString top =
+            it->value(0).toString().trimmed() + kTab + it->value(1).toString().trimmed() + kTab;
         TWhereUsed probe;
         probe.SetTarget(top);
         if (probe.MatchesTarget(part.section(kTab, 0, 0), part.section(kTab, 1, 1)) == 0)
@@ -267,7 +270,8 @@ void WhereUsedTest(benchmark::State &state, bool pg, bool first) {
             program = std::make_unique<Program>(pg, folder);
             top = program->ok ? TopWithout(program->part) : QString();
             if (!first) // the repeats begin after one test
-                TWhereUsed().MatchesTarget(program->part.section(kTab, 0, 0), program->part.section(kTab, 1, 1));
+                TWhereUsed().MatchesTarget(program->part.section(kTab, 0, 0),
+                                           program->part.section(kTab, 1, 1));
             state.ResumeTiming();
         }
         if (top.isEmpty()) {
@@ -279,7 +283,8 @@ void WhereUsedTest(benchmark::State &state, bool pg, bool first) {
         WhereUsed.SetTarget(QString());
         WhereUsed.SetTarget(top);
         const qint64 walkedBefore = WhereUsed.walkedItems;
-        const int found = WhereUsed.MatchesTarget(program->part.section(kTab, 0, 0), program->part.section(kTab, 1, 1));
+        const int found =
+            WhereUsed.MatchesTarget(program->part.section(kTab, 0, 0), program->part.section(kTab, 1, 1));
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(found);
         walked = WhereUsed.walkedItems - walkedBefore;
@@ -296,9 +301,11 @@ QString WalkSql(const QString &prefix, bool numbered) {
     auto p = [&](int n) { return numbered ? QStringLiteral("$%1").arg(n) : QStringLiteral("?"); };
     return QStringLiteral(
                "WITH RECURSIVE up(cf, ca, f, a, sn, snc, nit, pg, it, ps, p2) AS (SELECT FACTNOCHIL, PCS_NO, "
-               "FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE, DPAGE, ITEM_NO, POS_NO, POS2 FROM %1PCSSSE WHERE "
+               "FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE, DPAGE, ITEM_NO, POS_NO, POS2 FROM %1PCSSSE "
+               "WHERE "
                "FACTNOCHIL = %2 AND PCS_NO = %3 UNION SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, l.ASSY_NO, "
-               "l.SN_NO, l.SN_NO_CHIL, l.NOTINTREE, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2 FROM %1PCSSSE l JOIN up "
+               "l.SN_NO, l.SN_NO_CHIL, l.NOTINTREE, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2 FROM %1PCSSSE l "
+               "JOIN up "
                "ON l.FACTNOCHIL = up.f AND l.PCS_NO = up.a) SELECT up.cf, up.ca, up.f, up.a, up.sn, up.snc, "
                "up.nit, s.HASSER, s.SER FROM up LEFT JOIN %1SSE s ON s.FACTNO = up.f AND s.ASSY_NO = up.a")
         .arg(prefix, p(1), p(2));
@@ -442,4 +449,3 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     return bench::RunBenchmarks(argc, argv);
 }
-
