@@ -135,8 +135,8 @@ TDrawViewFrame::TDrawViewFrame(bool topLevels, QWidget *parent) : QMainWindow(pa
 }
 
 TDrawViewFrame::~TDrawViewFrame() {
-    if (qApp)
-        qApp->removeEventFilter(this);
+    if (qApp && inputWatch_)
+        qApp->removeEventFilter(inputWatch_);
     if (!closed_)
         OnClose();
     if (ViewerFrame == this)
@@ -412,15 +412,6 @@ bool TDrawViewFrame::OnToolTipText(int command, QString &tip) {
 }
 
 bool TDrawViewFrame::eventFilter(QObject *watched, QEvent *event) {
-    switch (event->type()) {
-    case QEvent::MouseButtonRelease:
-    case QEvent::KeyRelease:
-        if (auto *w = qobject_cast<QWidget *>(watched); w && w->window() == this)
-            UpdateToolbarsSoon();
-        break;
-    default:
-        break;
-    }
     if (event->type() == QEvent::ToolTip)
         if (auto *tool = qobject_cast<QToolButton *>(watched); tool && tool->defaultAction())
             if (OnToolTipText(tool->defaultAction()->data().toInt(), toolTip_)) {
@@ -512,7 +503,8 @@ bool TDrawViewFrame::OnCreate() {
 
     // The user's clicks and keys anywhere in the window may change what the rules answer (a row chosen
     // in the parts list, a tree node, a tool of the drawing).
-    qApp->installEventFilter(this);
+    inputWatch_ = new InputWatch(this);
+    qApp->installEventFilter(inputWatch_);
     return true;
 }
 
@@ -994,6 +986,20 @@ void TDrawViewFrame::UpdateToolbars() {
          {NavigationBar, GeneralBar, ShopAnnotBar, ServiceBar, static_cast<QToolBar *>(LanguageBar)})
         if (bar && bar->isVisible())
             UpdateActions(bar->actions());
+}
+
+TDrawViewFrame::InputWatch::InputWatch(TDrawViewFrame *frame) : QObject(frame), frame_(frame) {}
+
+bool TDrawViewFrame::InputWatch::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::KeyRelease)
+        return false;
+    // The frame's own widgets, its floating toolbars and its dialogs included.
+    for (auto *w = qobject_cast<QWidget *>(watched); w; w = w->parentWidget())
+        if (w == frame_) {
+            frame_->UpdateToolbarsSoon();
+            break;
+        }
+    return false;
 }
 
 void TDrawViewFrame::UpdateToolbarsSoon() {

@@ -132,6 +132,15 @@ protected:
 private:
     // The toolbars brought up to date once the event that is being handled is done.
     void UpdateToolbarsSoon();
+    // Sees the user's clicks and keys in the application and tells the frame of those made in it.
+    class InputWatch : public QObject {
+    public:
+        explicit InputWatch(TDrawViewFrame *frame);
+        bool eventFilter(QObject *watched, QEvent *event) override;
+
+    private:
+        TDrawViewFrame *frame_;
+    };
 
     QLabel *filterState_ = nullptr;
     QString toolTip_; // the last tip handed to the tool-tip window
@@ -171,6 +180,7 @@ private:
     CGfxOutBarCtrl *commandBar_ = nullptr;
     std::array<std::array<int, 20>, 5> BarCommands{};
     bool toolbarsDue_ = false;
+    InputWatch *inputWatch_ = nullptr;
 };
 
 // The viewer frame while it exists.

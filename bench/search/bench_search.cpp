@@ -1,6 +1,6 @@
 // The Search dialog's part-number seek and a page down in the part browse on a generated million-part
 // catalogue, through the dialogs and the table layer; beside them the same reads straight on SQLite's
-// own API. "Desc. Contains" is timed in the running program (bench_list_by_text.cpp).
+// own API, on the wall clock. "Desc. Contains" is timed in the running program (bench_list_by_text.cpp).
 //
 // PELMORA_BENCH_DATA: cache folder (default <build>/bench-data); PELMORA_BENCH_PARTS: catalogue size
 // (default 1000000); PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the PostgreSQL runs
@@ -203,13 +203,13 @@ void RawPageDown(benchmark::State &state) {
     sqlite3_finalize(s);
 }
 
-BENCHMARK_CAPTURE(PartNumberSearch, sqlite, false)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawPartNumberSearch)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BrowsePageDown, sqlite, false)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawPageDown)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PartNumberSearch, postgresql, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BrowsePageDown, postgresql, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LayerSeek, postgresql, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PartNumberSearch, sqlite, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RawPartNumberSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BrowsePageDown, sqlite, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RawPageDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(PartNumberSearch, postgresql, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BrowsePageDown, postgresql, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(LayerSeek, postgresql, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
