@@ -8,6 +8,8 @@
 #include "data/field_binder.h"
 #include "data/sql_statements.h"
 
+#include <QScopeGuard>
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -314,26 +317,87 @@ bool RunOnLayer(const QString &sql, const QStringList &values, StoredRows &out, 
 
 } // namespace
 
-bool ForEachStoredCatalogueRow(const QString &sql, const QStringList &values,
-                               const std::function<void(const CatalogueCells &)> &row, QString *error) {
+namespace {
+
+// A run read whole on the layer's own connection: on a server straight through the client library,
+// elsewhere (and for columns of other types, or while a statement of the driver is still being answered
+// on the connection) through the layer. False with error set when it fails.
+bool StoredOnLayer(const QString &sql, const QStringList &values, StoredRows &out, QString *error) {
     PGconn *conn = CatalogueServerConnection(); // a lost one is connected again first
-    // While a statement of the driver is still being answered the connection is its own.
     if (!conn || PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
-        return ForEachCatalogueRow(sql, values, row, error);
-    StoredRows rows;
+        return RunOnLayer(sql, values, out, error);
     const auto res = ExecServer(conn, NumberedPlaceholders(sql), values);
-    if (!StoreServerRows(res.get(), rows)) {
-        if (PQresultStatus(res.get()) == PGRES_TUPLES_OK)
-            return ForEachCatalogueRow(sql, values, row, error);
-        if (error)
-            *error =
-                QString::fromUtf8(res ? PQresultErrorMessage(res.get()) : PQerrorMessage(conn)).trimmed();
-        qCDebug(lcData).noquote() << "query failed:" << sql;
+    if (StoreServerRows(res.get(), out))
+        return true;
+    if (PQresultStatus(res.get()) == PGRES_TUPLES_OK)
+        return RunOnLayer(sql, values, out, error);
+    if (error)
+        *error = QString::fromUtf8(res ? PQresultErrorMessage(res.get()) : PQerrorMessage(conn)).trimmed();
+    qCDebug(lcData).noquote() << "query failed:" << sql;
+    return false;
+}
+
+} // namespace
+
+bool ForEachCatalogueBatch(const CatalogueRun &first,
+                           const std::function<bool(const StoredRows &, CatalogueRun &)> &next,
+                           const std::function<bool(const StoredRows &)> &handle, QString *error) {
+    StoredRows batch;
+    if (!StoredOnLayer(first.sql, first.values, batch, error))
         return false;
+    // One side connection held for the walk, out of the pool, so that no other read shares it meanwhile.
+    std::unique_ptr<Reader> side;
+    QString identity;
+    bool sideTried = !CatalogueSession.IsSql;
+    const auto giveBack = qScopeGuard([&] {
+        if (side && !side->Broken() && Pool().identity == identity)
+            Pool().readers.push_back(std::move(side));
+    });
+    const int timeout = StatementTimeoutSeconds();
+    for (;;) {
+        CatalogueRun following;
+        const bool more = next(batch, following);
+        if (more && !sideTried) {
+            sideTried = true;
+            OpenReaders();
+            Readers &pool = Pool();
+            if (!pool.readers.empty()) {
+                side = std::move(pool.readers.back());
+                pool.readers.pop_back();
+                identity = pool.identity;
+            }
+        }
+        StoredRows ahead;
+        std::future<bool> reading;
+        if (more && side) {
+            const QByteArray text = NumberedPlaceholders(following.sql);
+            Reader *reader = side.get();
+            reading = std::async(std::launch::async, [reader, text, values = following.values, &ahead] {
+                return reader->Run(text, values, ahead);
+            });
+        }
+        const bool go = handle(batch);
+        bool read = false;
+        if (reading.valid()) {
+            if (timeout > 0 &&
+                reading.wait_for(std::chrono::seconds(timeout + 2)) == std::future_status::timeout) {
+                qCWarning(lcData) << "a read on a side connection had no answer: cut";
+                side->Cut();
+            }
+            read = reading.get();
+        }
+        if (!go || !more)
+            return true;
+        if (read) {
+            batch = std::move(ahead);
+            continue;
+        }
+        // A side connection that failed (a server that went away) is left; the layer's reads the batch.
+        if (side && side->Broken())
+            side.reset();
+        if (!StoredOnLayer(following.sql, following.values, batch, error))
+            return false;
     }
-    for (size_t r = 0; r < rows.Size(); ++r)
-        row(CatalogueCells(rows, r));
-    return true;
 }
 
 qint64 CatalogueRowEstimate(const QString &table) {

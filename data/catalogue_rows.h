@@ -95,15 +95,6 @@ private:
 bool ForEachCatalogueRow(const QString &sql, const QStringList &values,
                          const std::function<void(const CatalogueCells &)> &row, QString *error = nullptr);
 
-// ForEachCatalogueRow for a SELECT of texts, blobs and whole numbers, each statement's rows read whole
-// before they are handed on, so that the handler may run other statements. On a server they are read
-// straight through the client library on the layer's own connection (its statement deadline and a lost
-// connection as for any statement of the layer); elsewhere, or for columns of other types, as
-// ForEachCatalogueRow reads them.
-bool ForEachStoredCatalogueRow(const QString &sql, const QStringList &values,
-                               const std::function<void(const CatalogueCells &)> &row,
-                               QString *error = nullptr);
-
 // The rows of a table of the open catalogue as a server's planner last counted them (its statistics),
 // without reading the table; -1 for a file catalogue and where the server has no count.
 qint64 CatalogueRowEstimate(const QString &table);
@@ -122,6 +113,17 @@ enum class RunsOn { Layer, SideConnections };
 bool QueryCatalogueRuns(const std::vector<CatalogueRun> &runs, RunsOn on, std::vector<StoredRows> &out,
                         const std::function<void(size_t)> &read = {}, QString *error = nullptr);
 int CatalogueReaderThreads();
+// A SELECT read in batches, each batch's run made from the batch before it (a key to go on from), the
+// batches handed to `handle` in order. On a server each is read straight through the client library; the
+// next one on a side connection while `handle` works on the one before, or on the layer's own connection
+// where there is none to be had or the side read fails. `next` answers false when the batch it is given
+// is the last, `handle` false to stop. False with error set when a batch cannot be read on the layer's
+// connection.
+bool ForEachCatalogueBatch(const CatalogueRun &first,
+                           const std::function<bool(const StoredRows &batch, CatalogueRun &next)> &next,
+                           const std::function<bool(const StoredRows &batch)> &handle,
+                           QString *error = nullptr);
+
 // A table of the rows of a JSON array of arrays of texts bound at its "?", on either back end:
 // "(SELECT n, c0, c1, ...)" with n the row's place from 0 and c<k> its k-th text.
 QString JsonRowsTable(int columns);

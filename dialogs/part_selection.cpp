@@ -575,67 +575,82 @@ bool PartSelectionScan::ScanTextColumns(TPartTable &pcs, const std::vector<int> 
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString buffer;
     QByteArray key;
-    QStringList lastKey;
     qint64 done = 0;
     bool stop = false;
-    for (bool more = true; more && !stop;) {
-        const QStringList from = lastKey;
-        int read = 0;
-        const QString sql = select + (lastKey.isEmpty() ? QString() : after) + order +
-                            (batched ? QStringLiteral(" LIMIT %1").arg(batch) : QString());
-        // On a server a batch is read whole before its rows are tested, so that the tests may read the
-        // catalogue.
-        const bool ok = ForEachStoredCatalogueRow(sql, lastKey, [&](const CatalogueCells &row) {
-            if (stop)
+    auto each = [&](const CatalogueCells &row) {
+        if (stop)
+            return;
+        stop = step && step(done + 1);
+        ++done;
+        // A cell tested is decoded into one buffer kept from row to row.
+        auto view = [&](int ordinal) {
+            const QByteArrayView bytes = row.Utf8(cell[size_t(ordinal)]);
+            buffer.resize(bytes.size());
+            const QChar *end = utf8.appendToBuffer(buffer.data(), bytes);
+            return QStringView(buffer.constData(), end - buffer.constData());
+        };
+        for (int p : criteria)
+            if (!MatchesText(p, view(kTextOrdinal[p])))
                 return;
-            if (++read == batch && batched)
-                lastKey = {row.Text(0), row.Text(1)};
-            stop = step && step(done + 1);
-            ++done;
-            // A cell tested is decoded into one buffer kept from row to row.
-            auto view = [&](int ordinal) {
-                const QByteArrayView bytes = row.Utf8(cell[size_t(ordinal)]);
-                buffer.resize(bytes.size());
-                const QChar *end = utf8.appendToBuffer(buffer.data(), bytes);
-                return QStringView(buffer.constData(), end - buffer.constData());
-            };
-            for (int p : criteria)
-                if (!MatchesText(p, view(kTextOrdinal[p])))
-                    return;
-            const QByteArrayView maker = row.Utf8(cell[1]), number = row.Utf8(cell[2]);
-            if (m_whereUsed &&
-                m_whereUsed->MatchesTarget(QString::fromUtf8(maker), QString::fromUtf8(number)) != 1)
-                return;
-            const bool hidden = IsTrueFlag(view(9));
-            key.clear();
-            key.append(maker).append('\t').append(number);
-            m_rows.AddCell(key);
-            for (size_t i = 0; i < kinds.size(); ++i) {
-                const QByteArrayView bytes = row.Utf8(cell[size_t(kTextOrdinal[m_columns[i].property])]);
-                switch (kinds[i]) {
-                case CellFrom::Maker:
-                case CellFrom::Number:
-                    m_rows.AddCell(hidden ? QByteArrayView() : bytes);
-                    break;
-                case CellFrom::Words:
-                    m_rows.AddCell(inWords[i].Get(bytes, [&] {
-                        return TextCell(m_columns[i], QString::fromUtf8(bytes), hidden).toUtf8();
-                    }));
-                    break;
-                case CellFrom::Text:
-                    m_rows.AddCell(bytes);
-                    break;
-                }
+        const QByteArrayView maker = row.Utf8(cell[1]), number = row.Utf8(cell[2]);
+        if (m_whereUsed &&
+            m_whereUsed->MatchesTarget(QString::fromUtf8(maker), QString::fromUtf8(number)) != 1)
+            return;
+        const bool hidden = IsTrueFlag(view(9));
+        key.clear();
+        key.append(maker).append('\t').append(number);
+        m_rows.AddCell(key);
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            const QByteArrayView bytes = row.Utf8(cell[size_t(kTextOrdinal[m_columns[i].property])]);
+            switch (kinds[i]) {
+            case CellFrom::Maker:
+            case CellFrom::Number:
+                m_rows.AddCell(hidden ? QByteArrayView() : bytes);
+                break;
+            case CellFrom::Words:
+                m_rows.AddCell(inWords[i].Get(bytes, [&] {
+                    return TextCell(m_columns[i], QString::fromUtf8(bytes), hidden).toUtf8();
+                }));
+                break;
+            case CellFrom::Text:
+                m_rows.AddCell(bytes);
+                break;
             }
-            m_rows.EndRow();
-        });
-        more = batched && read == batch;
-        batch = std::min(batch * 2, kLargestBatch);
-        if (!ok || (more && lastKey == from)) {
-            // Read again by the layer, which reports what it cannot read.
-            m_rows = SelectionRows(ColumnCount());
-            return false;
         }
+        m_rows.EndRow();
+    };
+    bool ok = true, stuck = false;
+    if (!batched)
+        ok = ForEachCatalogueRow(select + order, {}, each);
+    // Each batch goes on from the last key of the one before, and is read while that one is tested.
+    QStringList lastKey;
+    auto run = [&](const QStringList &from, int limit) {
+        return CatalogueRun{select + (from.isEmpty() ? QString() : after) + order +
+                                QStringLiteral(" LIMIT %1").arg(limit),
+                            from};
+    };
+    auto next = [&](const StoredRows &rows, CatalogueRun &following) {
+        if (rows.Size() < size_t(batch))
+            return false;
+        const CatalogueCells last(rows, rows.Size() - 1);
+        const QStringList key{last.Text(0), last.Text(1)};
+        batch = std::min(batch * 2, kLargestBatch);
+        following = run(key, batch);
+        stuck = key == lastKey;
+        lastKey = key;
+        return !stuck;
+    };
+    auto handle = [&](const StoredRows &rows) {
+        for (size_t r = 0; r < rows.Size() && !stop; ++r)
+            each(CatalogueCells(rows, r));
+        return !stop;
+    };
+    if (batched)
+        ok = ForEachCatalogueBatch(run({}, batch), next, handle);
+    if (!ok || stuck) {
+        // Read again by the layer, which reports what it cannot read.
+        m_rows = SelectionRows(ColumnCount());
+        return false;
     }
     return true;
 }
