@@ -9,6 +9,8 @@
 #include "data/overlong_text.h"
 #include "data/sql_statements.h"
 
+#include <QScopeGuard>
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -64,6 +67,59 @@ QByteArray NumberedPlaceholders(const QString &sql) {
         out += c;
     }
     return out;
+}
+
+// A server's result in the cells StoredRows keeps (texts cut to their declared widths, whole numbers
+// as their decimal texts); false for a failed result or one with columns of other types.
+bool StoreServerRows(const PGresult *res, StoredRows &out) {
+    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+        return false;
+    const int columns = PQnfields(res), rows = PQntuples(res);
+    std::vector<int> widths(static_cast<size_t>(columns));
+    std::vector<Oid> types(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+        const Oid type = types[size_t(i)] = PQftype(res, i);
+        if (!TextLikeType(type) && type != kByteaType && WholeNumberSize(type) == 0)
+            return false;
+        // varchar(n) and char(n) carry n + 4.
+        const int mod = PQfmod(res, i);
+        widths[size_t(i)] = !TextLikeType(type) ? 0 : mod > 4 ? mod - 4 : kUndeclaredTextWidth;
+    }
+    out = StoredRows(columns);
+    out.Reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        for (int i = 0; i < columns; ++i) {
+            if (PQgetisnull(res, r, i)) {
+                out.AddNull();
+                continue;
+            }
+            const QByteArrayView cell(PQgetvalue(res, r, i), PQgetlength(res, r, i));
+            const Oid type = types[size_t(i)];
+            if (TextLikeType(type) || type == kByteaType) {
+                const QByteArrayView kept = widths[size_t(i)] > 0 ? CutUtf8(cell, widths[size_t(i)]) : cell;
+                if (kept.size() < cell.size())
+                    NoteOverlongText({}, QString::fromUtf8(PQfname(res, i)));
+                out.Add(kept);
+            } else
+                out.Add(WholeNumberText(type, cell.data(), int(cell.size())));
+        }
+    }
+    return true;
+}
+
+// A SELECT with its texts bound, its rows whole in binary form.
+std::unique_ptr<PGresult, void (*)(PGresult *)> ExecServer(PGconn *conn, const QByteArray &sql,
+                                                           const QStringList &values) {
+    std::vector<QByteArray> bound;
+    std::vector<const char *> params;
+    bound.reserve(size_t(values.size()));
+    for (const QString &v : values) {
+        bound.push_back(v.toUtf8());
+        params.push_back(bound.back().constData());
+    }
+    return {
+        PQexecParams(conn, sql.constData(), int(params.size()), nullptr, params.data(), nullptr, nullptr, 1),
+        PQclear};
 }
 
 class Reader {
@@ -159,50 +215,7 @@ public:
     }
 
     bool Run(const QByteArray &sql, const QStringList &values, StoredRows &out) override {
-        std::vector<QByteArray> bound;
-        std::vector<const char *> params;
-        bound.reserve(size_t(values.size()));
-        for (const QString &v : values) {
-            bound.push_back(v.toUtf8());
-            params.push_back(bound.back().constData());
-        }
-        std::unique_ptr<PGresult, void (*)(PGresult *)> res(PQexecParams(m_conn, sql.constData(),
-                                                                         int(params.size()), nullptr,
-                                                                         params.data(), nullptr, nullptr, 1),
-                                                            PQclear);
-        if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
-            return false;
-        const int columns = PQnfields(res.get()), rows = PQntuples(res.get());
-        std::vector<int> widths(static_cast<size_t>(columns));
-        std::vector<Oid> types(static_cast<size_t>(columns));
-        for (int i = 0; i < columns; ++i) {
-            const Oid type = types[size_t(i)] = PQftype(res.get(), i);
-            if (!TextLikeType(type) && type != kByteaType && WholeNumberSize(type) == 0)
-                return false;
-            // varchar(n) and char(n) carry n + 4.
-            const int mod = PQfmod(res.get(), i);
-            widths[size_t(i)] = !TextLikeType(type) ? 0 : mod > 4 ? mod - 4 : kUndeclaredTextWidth;
-        }
-        out = StoredRows(columns);
-        for (int r = 0; r < rows; ++r) {
-            for (int i = 0; i < columns; ++i) {
-                if (PQgetisnull(res.get(), r, i)) {
-                    out.AddNull();
-                    continue;
-                }
-                const QByteArrayView cell(PQgetvalue(res.get(), r, i), PQgetlength(res.get(), r, i));
-                const Oid type = types[size_t(i)];
-                if (TextLikeType(type) || type == kByteaType) {
-                    const QByteArrayView kept =
-                        widths[size_t(i)] > 0 ? CutUtf8(cell, widths[size_t(i)]) : cell;
-                    if (kept.size() < cell.size())
-                        NoteOverlongText({}, QString::fromUtf8(PQfname(res.get(), i)));
-                    out.Add(kept);
-                } else
-                    out.Add(WholeNumberText(type, cell.data(), int(cell.size())));
-            }
-        }
-        return true;
+        return StoreServerRows(ExecServer(m_conn, sql, values).get(), out);
     }
 
 private:
@@ -311,6 +324,100 @@ bool RunOnLayer(const QString &sql, const QStringList &values, StoredRows &out, 
 }
 
 } // namespace
+
+namespace {
+
+// A run read whole on the layer's own connection: on a server straight through the client library,
+// elsewhere (and for columns of other types, or while a statement of the driver is still being answered
+// on the connection) through the layer. False with error set when it fails.
+bool StoredOnLayer(const QString &sql, const QStringList &values, StoredRows &out, QString *error) {
+    PGconn *conn = CatalogueServerConnection(); // a lost one is connected again first
+    if (!conn || PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        return RunOnLayer(sql, values, out, error);
+    const auto res = ExecServer(conn, NumberedPlaceholders(sql), values);
+    if (StoreServerRows(res.get(), out))
+        return true;
+    if (PQresultStatus(res.get()) == PGRES_TUPLES_OK)
+        return RunOnLayer(sql, values, out, error);
+    if (error)
+        *error = QString::fromUtf8(res ? PQresultErrorMessage(res.get()) : PQerrorMessage(conn)).trimmed();
+    qCDebug(lcData).noquote() << "query failed:" << sql;
+    return false;
+}
+
+} // namespace
+
+bool ForEachCatalogueBatch(const CatalogueRun &first,
+                           const std::function<bool(const StoredRows &, CatalogueRun &)> &next,
+                           const std::function<bool(const StoredRows &)> &handle, QString *error) {
+    StoredRows batch;
+    if (!StoredOnLayer(first.sql, first.values, batch, error))
+        return false;
+    // One side connection held for the walk, out of the pool, so that no other read shares it meanwhile.
+    std::unique_ptr<Reader> side;
+    QString identity;
+    bool sideTried = !CatalogueSession.IsSql;
+    const auto giveBack = qScopeGuard([&] {
+        if (side && !side->Broken() && Pool().identity == identity)
+            Pool().readers.push_back(std::move(side));
+    });
+    const int timeout = StatementTimeoutSeconds();
+    for (;;) {
+        CatalogueRun following;
+        const bool more = next(batch, following);
+        if (more && !sideTried) {
+            sideTried = true;
+            OpenReaders();
+            Readers &pool = Pool();
+            if (!pool.readers.empty()) {
+                side = std::move(pool.readers.back());
+                pool.readers.pop_back();
+                identity = pool.identity;
+            }
+        }
+        StoredRows ahead;
+        std::future<bool> reading;
+        if (more && side) {
+            const QByteArray text = NumberedPlaceholders(following.sql);
+            Reader *reader = side.get();
+            reading = std::async(std::launch::async, [reader, text, values = following.values, &ahead] {
+                return reader->Run(text, values, ahead);
+            });
+        }
+        const bool go = handle(batch);
+        bool read = false;
+        if (reading.valid()) {
+            if (timeout > 0 &&
+                reading.wait_for(std::chrono::seconds(timeout + 2)) == std::future_status::timeout) {
+                qCWarning(lcData) << "a read on a side connection had no answer: cut";
+                side->Cut();
+            }
+            read = reading.get();
+        }
+        if (!go || !more)
+            return true;
+        if (read) {
+            batch = std::move(ahead);
+            continue;
+        }
+        // A side connection that failed (a server that went away) is left; the layer's reads the batch.
+        if (side && side->Broken())
+            side.reset();
+        if (!StoredOnLayer(following.sql, following.values, batch, error))
+            return false;
+    }
+}
+
+qint64 CatalogueRowEstimate(const QString &table) {
+    if (!CatalogueSession.IsSql)
+        return -1;
+    // A table never counted gives -1 (0 before version 14, as an empty one does).
+    const CatalogueRows r = QueryCatalogue(
+        QStringLiteral("SELECT CAST(reltuples AS BIGINT) FROM pg_class WHERE oid = CAST(? AS regclass)"),
+        {CatalogueSession.SchemaPrefix + table});
+    const qint64 n = r.ok && !r.rows.empty() ? r.rows[0].value(0).toLongLong() : -1;
+    return n > 0 ? n : -1;
+}
 
 int CatalogueReaderThreads() {
     return ThreadCount();

@@ -43,6 +43,7 @@ public:
         m_bytes.append(bytes.data(), bytes.size());
     }
     void AddNull() { m_cells.push_back({m_bytes.size(), -1}); }
+    void Reserve(size_t rows) { m_cells.reserve(rows * size_t(m_columns > 0 ? m_columns : 0)); }
     // A row's first Columns() cells as CatalogueCells::Raw() gives them, NULL kept.
     void AddRow(const CatalogueCells &row);
 
@@ -94,6 +95,10 @@ private:
 bool ForEachCatalogueRow(const QString &sql, const QStringList &values,
                          const std::function<void(const CatalogueCells &)> &row, QString *error = nullptr);
 
+// The rows of a table of the open catalogue as a server's planner last counted them (its statistics),
+// without reading the table; -1 for a file catalogue and where the server has no count.
+qint64 CatalogueRowEstimate(const QString &table);
+
 // For a large read split across threads: each run's SQL with its values. On the side connections, the
 // runs are shared among read-only connections to the open catalogue beside the layer's own (opened on
 // first use, closed with the catalogue), at most CatalogueReaderThreads() at a time; where those cannot be
@@ -108,6 +113,17 @@ enum class RunsOn { Layer, SideConnections };
 bool QueryCatalogueRuns(const std::vector<CatalogueRun> &runs, RunsOn on, std::vector<StoredRows> &out,
                         const std::function<void(size_t)> &read = {}, QString *error = nullptr);
 int CatalogueReaderThreads();
+// A SELECT read in batches, each batch's run made from the batch before it (a key to go on from), the
+// batches handed to `handle` in order. On a server each is read straight through the client library; the
+// next one on a side connection while `handle` works on the one before, or on the layer's own connection
+// where there is none to be had or the side read fails. `next` answers false when the batch it is given
+// is the last, `handle` false to stop. False with error set when a batch cannot be read on the layer's
+// connection.
+bool ForEachCatalogueBatch(const CatalogueRun &first,
+                           const std::function<bool(const StoredRows &batch, CatalogueRun &next)> &next,
+                           const std::function<bool(const StoredRows &batch)> &handle,
+                           QString *error = nullptr);
+
 // A table of the rows of a JSON array of arrays of texts bound at its "?", on either back end:
 // "(SELECT n, c0, c1, ...)" with n the row's place from 0 and c<k> its k-th text.
 QString JsonRowsTable(int columns);

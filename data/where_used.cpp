@@ -44,23 +44,6 @@ void TWhereUsed::ClearMemory() {
     assemblies.clear();
 }
 
-namespace {
-
-QString Cell(const QVariantList &row, int i) {
-    return row.value(i).isNull() ? QString() : row[i].toString();
-}
-
-// The assemblies above an item (manufacturer and number as a child), found by the server.
-QString ParentsCte(const QString &prefix) {
-    return QStringLiteral(
-               "WITH RECURSIVE up(f, a) AS (SELECT FACTNO, ASSY_NO FROM %1PCSSSE WHERE FACTNOCHIL = ? "
-               "AND PCS_NO = ? UNION SELECT l.FACTNO, l.ASSY_NO FROM %1PCSSSE l JOIN up ON "
-               "l.FACTNOCHIL = up.f AND l.PCS_NO = up.a) ")
-        .arg(prefix);
-}
-
-} // namespace
-
 void TWhereUsed::CheckCatalogue() {
     const QString now = CatalogueSession.SchemaPrefix + QLatin1Char('|') +
                         QString::number(CatalogueSession.IsSql) + QLatin1Char('|') +
@@ -74,50 +57,54 @@ void TWhereUsed::CheckCatalogue() {
 }
 
 bool TWhereUsed::ReadUpwards(const QString &itemKey) {
-    // Two recursive queries: the lines that use any item above this one, in the where-used order,
-    // and the assemblies they name. The orders name the recursion's columns: ordered by a table's
-    // own, SQLite would walk a whole index instead of the few rows found.
+    // One recursive query: the lines that use any item above this one, in the where-used order, each
+    // with the assembly it names (none when that is not in the catalogue). The orders name the
+    // recursion's columns: ordered by a table's own, SQLite would walk a whole index instead of the few
+    // rows found.
     const QString prefix = CatalogueSession.SchemaPrefix;
     const QStringList key{itemKey.section(QLatin1Char('\t'), 0, 0), itemKey.section(QLatin1Char('\t'), 1, 1)};
     // The lines themselves are the recursion's rows: each is read once, the union ends cycles.
-    const CatalogueRows lines = QueryCatalogue(
+    const QString sql =
         QStringLiteral(
             "WITH RECURSIVE up(cf, ca, f, a, sn, snc, nit, pg, it, ps, p2) AS (SELECT FACTNOCHIL, PCS_NO, "
             "FACTNO, ASSY_NO, SN_NO, SN_NO_CHIL, NOTINTREE, DPAGE, ITEM_NO, POS_NO, POS2 FROM %1PCSSSE "
             "WHERE FACTNOCHIL = ? AND PCS_NO = ? UNION SELECT l.FACTNOCHIL, l.PCS_NO, l.FACTNO, "
             "l.ASSY_NO, l.SN_NO, l.SN_NO_CHIL, l.NOTINTREE, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2 FROM "
-            "%1PCSSSE l JOIN up ON l.FACTNOCHIL = up.f AND l.PCS_NO = up.a) SELECT cf, ca, f, a, sn, "
-            "snc, nit FROM up ORDER BY cf, ca, snc, f, a, sn, pg, it, ps, p2")
-            .arg(prefix),
-        key);
+            "%1PCSSSE l JOIN up ON l.FACTNOCHIL = up.f AND l.PCS_NO = up.a) SELECT up.cf, up.ca, up.f, "
+            "up.a, up.sn, up.snc, up.nit, s.FACTNO, s.HASSER, s.SER FROM up LEFT JOIN %1SSE s ON s.FACTNO "
+            "= up.f AND s.ASSY_NO = up.a ORDER BY up.cf, up.ca, up.snc, up.f, up.a, up.sn, up.pg, up.it, "
+            "up.ps, up.p2")
+            .arg(prefix);
     ++lineQueries;
-    if (!lines.ok)
-        return false;
-    const CatalogueRows assys = QueryCatalogue(
-        ParentsCte(prefix) +
-            QStringLiteral("SELECT s.FACTNO, s.ASSY_NO, s.HASSER, s.SER FROM up JOIN %1SSE s ON "
-                           "s.FACTNO = up.f AND s.ASSY_NO = up.a ORDER BY up.f, up.a")
-                .arg(prefix),
-        key);
-    ++lineQueries;
-    if (!assys.ok)
-        return false;
-    // Every item met has its lines now, none for the top of each chain.
-    linesByChild[itemKey];
-    for (const QVariantList &row : lines.rows) {
-        UseLine l{Cell(row, 2), Cell(row, 3), Cell(row, 4), Cell(row, 5),
-                  Cell(row, 6).startsWith(QLatin1Char('T'))};
+    // Nothing is kept from a read that failed half way.
+    std::unordered_map<QString, std::vector<UseLine>> read;
+    std::map<QString, std::optional<Assembly>> named;
+    read[itemKey]; // every item met has its lines now, none for the top of each chain
+    const bool ok = ForEachCatalogueRow(sql, key, [&](const CatalogueCells &row) {
+        UseLine l{row.Text(2), row.Text(3), row.Text(4), row.Text(5),
+                  row.Text(6).startsWith(QLatin1Char('T'))};
         const QString parent = l.fact + QLatin1Char('\t') + l.assy;
-        linesByChild[parent];
-        if (!assemblies.count(parent))
-            assemblies[parent] = std::nullopt;
-        linesByChild[Cell(row, 0) + QLatin1Char('\t') + Cell(row, 1)].push_back(std::move(l));
+        read[parent];
+        auto a = named.find(parent);
+        if (a == named.end()) {
+            std::optional<Assembly> assembly;
+            if (!row.IsNull(7))
+                assembly = Assembly{row.Text(8).startsWith(QLatin1Char('T')), row.Bytes(9)};
+            named.emplace(parent, std::move(assembly));
+        }
+        // The rows come by child: its key is made once for all its lines.
+        const QString child = row.Text(0) + QLatin1Char('\t') + row.Text(1);
+        read[child].push_back(std::move(l));
+    });
+    if (!ok)
+        return false;
+    for (auto &[k, lines] : read) {
+        auto &kept = linesByChild[k];
+        if (kept.empty())
+            kept = std::move(lines);
     }
-    for (const QVariantList &row : assys.rows) {
-        auto &a = assemblies[Cell(row, 0) + QLatin1Char('\t') + Cell(row, 1)];
-        if (!a)
-            a = Assembly{Cell(row, 2).startsWith(QLatin1Char('T')), row.value(3).toByteArray()};
-    }
+    for (auto &[k, a] : named)
+        assemblies.emplace(k, std::move(a));
     return true;
 }
 

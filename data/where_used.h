@@ -2,7 +2,8 @@
 // The walk goes upwards through the lines by child (the where-used order of PCSSSE). What it has answered is
 // kept: assemblies known to contain the target, and those known not to, so that a shared sub-tree is walked
 // once and later rows of a list are answered from memory. The lines above an item are read at once by a
-// recursive query and kept with the memory, so that a walk costs two queries however many lines it meets.
+// recursive query, with the assemblies they name, and kept with the memory, so that a walk costs one
+// query however many lines it meets.
 #pragma once
 
 #include <QSet>
@@ -52,7 +53,7 @@ private:
         QByteArray ser;
     };
     // Reads the lines above the item (manufacturer tab number) and above every item they lead to, with
-    // the assemblies they name; false when a query failed.
+    // the assemblies they name; false (nothing kept) when the query failed.
     bool ReadUpwards(const QString &itemKey);
     // Forgets the lines read when the catalogue on view is another one.
     void CheckCatalogue();

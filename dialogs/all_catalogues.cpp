@@ -7,6 +7,7 @@
 #include "dialogs/search_dlg.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/tab_fields.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/pic_edit.h"
@@ -118,15 +119,15 @@ int TSearchDlg::SearchAllCatalogues() {
         return 1;
     }
     QApplication::restoreOverrideCursor();
-    TDatabaseSelectionDlg select(&folders, this);
-    const bool chosen = select.exec() == QDialog::Accepted && !select.chosenFolder.isEmpty();
+    ModalDialog<TDatabaseSelectionDlg> select(&folders, this);
+    const bool chosen = select.exec() == QDialog::Accepted && !select->chosenFolder.isEmpty();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setFocus();
     if (!chosen)
         return 2;
     manufacturer = SelectedManufacturer();
     number = raw.trimmed();
-    ReopenCatalogue(select.chosenFolder);
+    ReopenCatalogue(select->chosenFolder);
     TScaledFontDlg::accept();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 
@@ -104,8 +105,8 @@ void TAnnotationTextDlg::accept() {
 
 bool AskAnnotationText(QWidget *parent, QString &text, quint16 &width, const QFont &font, bool edit,
                        const QString &creator) {
-    TAnnotationTextDlg dlg(parent, &text, &width, font, edit ? 1 : 0);
+    ModalDialog<TAnnotationTextDlg> dlg(parent, &text, &width, font, edit ? 1 : 0);
     if (edit)
-        dlg.creator = creator.left(15);
+        dlg->creator = creator.left(15);
     return dlg.DoModal() == IDOK;
 }

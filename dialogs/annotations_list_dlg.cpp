@@ -10,6 +10,7 @@
 #include "dialogs/annotations_list.h"
 #include "dialogs/dialog_services.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
@@ -210,10 +211,10 @@ void TAnnotationListDlg::OnPrint() {
         device = choosePrinter(this);
     } else {
         own = std::make_unique<QPrinter>();
-        QPrintDialog dlg(own.get(), this);
-        dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+        ModalDialog<QPrintDialog> dlg(own.get(), this);
+        dlg->setOption(QAbstractPrintDialog::PrintSelection, false);
+        dlg->setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dlg->setOption(QAbstractPrintDialog::PrintToFile, true);
         if (dlg.exec() != QDialog::Accepted)
             return;
         own->setDocName(LoadText(45001));
@@ -226,11 +227,11 @@ void TAnnotationListDlg::OnPrint() {
 
 bool ChooseAnnotatedAssembly(QWidget *parent, const QString &currentKey, QString *chosenKey,
                              bool annotationsFollowData) {
-    TAnnotationListDlg dlg(parent, TAnnotationListDlg::kTemplateId, currentKey);
-    dlg.annotationsFollowData = annotationsFollowData;
+    ModalDialog<TAnnotationListDlg> dlg(parent, TAnnotationListDlg::kTemplateId, currentKey);
+    dlg->annotationsFollowData = annotationsFollowData;
     if (dlg.DoModal() != IDOK)
         return false;
     if (chosenKey)
-        *chosenKey = dlg.listKey;
-    return !dlg.listKey.isEmpty() && dlg.listKey != currentKey.section(QLatin1Char('\t'), 0, 1);
+        *chosenKey = dlg->listKey;
+    return !dlg->listKey.isEmpty() && dlg->listKey != currentKey.section(QLatin1Char('\t'), 0, 1);
 }

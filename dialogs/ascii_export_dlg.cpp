@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
@@ -243,12 +244,12 @@ void TAsciiExportDlg::OnBrowse() {
     QStringList filters;
     for (qsizetype i = 0; i < parts.size(); i += 2)
         filters << parts[i];
-    QFileDialog dlg(this, QString(), m_file->text());
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(QStringLiteral("txt"));
-    dlg.setNameFilters(filters);
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-        m_file->setText(dlg.selectedFiles().first());
+    ModalDialog<QFileDialog> dlg(this, QString(), m_file->text());
+    dlg->setAcceptMode(QFileDialog::AcceptSave);
+    dlg->setDefaultSuffix(QStringLiteral("txt"));
+    dlg->setNameFilters(filters);
+    if (dlg.exec() == QDialog::Accepted && !dlg->selectedFiles().isEmpty())
+        m_file->setText(dlg->selectedFiles().first());
 }
 
 void TAsciiExportDlg::accept() {

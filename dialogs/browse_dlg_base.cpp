@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_services.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
@@ -206,7 +207,7 @@ void TBrowseDlgBase::OnQuit() {
 
 void TBrowseDlgBase::OnPrint() {
     QPrinter printer;
-    QPrintDialog dialog(&printer, this);
+    ModalDialog<QPrintDialog> dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The system's dialog offers "Print to File (PDF)"; a job that does not print is told.

@@ -5,6 +5,7 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/table_browse_dlg.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
@@ -102,8 +103,10 @@ void TFindPartDlg::OnList() {
         return;
     }
     QString code;
-    TTableBrowseDlg browse(this, TTableBrowseDlg::kManufacturers, &code, 0);
+    ModalDialog<TTableBrowseDlg> browse(this, TTableBrowseDlg::kManufacturers, &code, 0);
     browse.DoModal();
+    if (!browse)
+        return; // went with its parent
     if (!code.isEmpty()) {
         m_manuf->setText(code);
         SetPictureFrom(code);

@@ -13,6 +13,7 @@
 #include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
@@ -227,8 +228,10 @@ void TPartsIndexDlg::OnSelectTopLevel() {
         done(IDCANCEL);
         return;
     }
-    TSelectTopLevelsDlg dlg(this);
+    ModalDialog<TSelectTopLevelsDlg> dlg(this);
     dlg.DoModal();
+    if (!dlg)
+        return; // went with its parent
     m_grid->setFocus();
 }
 
@@ -266,9 +269,11 @@ void TPartsIndexDlg::Run() {
     const bool toFile = asciiFile || eMail;
     if (toFile) {
         const bool ok = exportOptions ? exportOptions(this, settings) : [&] {
-            TAsciiExportDlg dlg(this);
+            ModalDialog<TAsciiExportDlg> dlg(this);
             const bool accepted = dlg.DoModal() == IDOK;
-            settings = dlg.settings;
+            if (!dlg)
+                return false; // went with its parent
+            settings = dlg->settings;
             return accepted;
         }();
         if (!ok)
@@ -276,7 +281,7 @@ void TPartsIndexDlg::Run() {
         m_fileName = settings.fileName;
     }
 
-    auto status = std::make_unique<StatusWindow>(this, true);
+    ModalDialog<StatusWindow> status(this, true);
     status->Create();
     status->setWindowTitle(LoadText(45054));
     status->SetLine(1, LoadText(45125));

@@ -8,6 +8,7 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/find_part_dlg.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
 #include "util/text_helpers.h"
 #include "util/widgets/control_id.h"
@@ -256,13 +257,13 @@ void TPartBrowseDlg::OnFind() {
         return;
     bool found = false;
     if (m_order == 0) {
-        TFindPartDlg find(this);
-        find.manufacturer = CurrentManufacturer();
+        ModalDialog<TFindPartDlg> find(this);
+        find->manufacturer = CurrentManufacturer();
         if (find.DoModal() != IDOK)
             return;
-        const QString number = find.number.trimmed();
-        found = number.isEmpty() ? t->dbseek(find.manufacturer, 1, 1)
-                                 : t->dbseek(find.manufacturer + QLatin1Char('\t') + number, 1, 2);
+        const QString number = find->number.trimmed();
+        found = number.isEmpty() ? t->dbseek(find->manufacturer, 1, 1)
+                                 : t->dbseek(find->manufacturer + QLatin1Char('\t') + number, 1, 2);
     } else {
         int limit = 45;
         if (auto *pcs = DialogTable<TPartTable>("TabPcs1"))
@@ -271,7 +272,7 @@ void TPartBrowseDlg::OnFind() {
             if (auto *d = DialogTable<TDictTable>("TabDict1"))
                 limit = d->DescriptionSize() - 1;
         QString value;
-        TInputBoxDlg box(this, LoadText(45038), &value, limit + 1);
+        ModalDialog<TInputBoxDlg> box(this, LoadText(45038), &value, limit + 1);
         if (box.DoModal() != IDOK)
             return;
         value = value.trimmed();
@@ -289,7 +290,7 @@ void TPartBrowseDlg::OnDescContains() {
     if (m_fromSearch || m_order != 0 || !m_base)
         return;
     QString value;
-    TInputBoxDlg box(this, LoadText(45027), &value, 91);
+    ModalDialog<TInputBoxDlg> box(this, LoadText(45027), &value, 91);
     if (box.DoModal() != IDOK || value.isEmpty())
         return;
     m_base->SetSecondaryFilter(value.toLower());

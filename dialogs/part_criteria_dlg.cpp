@@ -8,6 +8,7 @@
 #include "dialogs/report_services.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
@@ -273,11 +274,13 @@ void TPartCriteriaDlg::accept() {
     }
     ChosenPartKey().clear();
     {
-        TPartSelectionDlg report(this, criteria);
+        ModalDialog<TPartSelectionDlg> report(this, criteria);
         if (runReport)
-            runReport(report);
+            runReport(*report);
         else
             report.DoModal();
+        if (!report)
+            return; // went with its parent
     }
     if (!ChosenPartKey().isEmpty()) {
         PostAppMessage(parentWidget(), UM_NAVIGATE, 100, 0, ChosenPartKey());

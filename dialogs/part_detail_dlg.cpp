@@ -16,6 +16,7 @@
 #include "platform/ini_file.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/viewer_link.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
@@ -514,8 +515,8 @@ void TPartDetailDlg::OnXref() {
     if (!pcs || !pcs->dbseek(m_partKey, 0, 0))
         return;
     QString result;
-    TRelationListDlg dlg(this, 9, &result, 0);
-    dlg.SetItemKey(m_partKey);
+    ModalDialog<TRelationListDlg> dlg(this, 9, &result, 0);
+    dlg->SetItemKey(m_partKey);
     dlg.DoModal();
     if (!result.isEmpty())
         OnReload(18, 2, result);
@@ -526,8 +527,8 @@ void TPartDetailDlg::OnSetMembers() {
     if (!pcs || !pcs->dbseek(m_partKey, 0, 0) || !pcs->ReadRecord() || !pcs->IsSet())
         return;
     QString result;
-    TRelationListDlg dlg(this, 11, &result, 0);
-    dlg.SetItemKey(m_partKey);
+    ModalDialog<TRelationListDlg> dlg(this, 11, &result, 0);
+    dlg->SetItemKey(m_partKey);
     dlg.DoModal();
     if (!result.isEmpty())
         OnReload(8, 2, result);
@@ -538,8 +539,8 @@ void TPartDetailDlg::OnRecommended() {
     if (!pcs || !pcs->dbseek(m_partKey, 0, 0))
         return;
     QString result;
-    TRelationListDlg dlg(this, 19, &result, 0);
-    dlg.SetItemKey(m_partKey);
+    ModalDialog<TRelationListDlg> dlg(this, 19, &result, 0);
+    dlg->SetItemKey(m_partKey);
     dlg.DoModal();
     if (!result.isEmpty())
         OnReload(28, 2, result);
@@ -557,6 +558,6 @@ void TPartDetailDlg::OnMore(int table) {
     if (table == 1 && !ManufSpecTable)
         return;
     OwnTableScope scope;
-    TUserFieldsDlg dlg(this, false, table, false);
+    ModalDialog<TUserFieldsDlg> dlg(this, false, table, false);
     dlg.DoModal();
 }

@@ -15,11 +15,9 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <deque>
-#include <future>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 
 const QString PartSelectionScan::kCyclic = QStringLiteral("Cyclic relation");
@@ -63,18 +61,18 @@ bool IsPlainName(const QString &name) {
     return plain.match(name).hasMatch();
 }
 
-// The texts made of stored cells, each distinct cell's once (at most kKept of them; a cell beyond
-// those is made every time it is met).
-class RepeatedTexts {
+// The report's bytes of a stored cell, made once for each distinct cell (at most kKept of them; a cell
+// beyond those is made every time it is met).
+class RepeatedCells {
 public:
-    template <class Make> QString Get(QByteArrayView bytes, Make make) {
+    template <class Make> QByteArray Get(QByteArrayView bytes, Make make) {
         const std::string_view stored(bytes.data(), size_t(bytes.size()));
-        if (const auto it = m_texts.find(stored); it != m_texts.end())
+        if (const auto it = m_cells.find(stored); it != m_cells.end())
             return it->second;
-        QString text = make();
-        if (m_texts.size() < kKept)
-            m_texts.emplace(std::string(stored), text);
-        return text;
+        QByteArray made = make();
+        if (m_cells.size() < kKept)
+            m_cells.emplace(std::string(stored), made);
+        return made;
     }
 
 private:
@@ -83,91 +81,101 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+    std::unordered_map<std::string, QByteArray, Hash, std::equal_to<>> m_cells;
 };
 
 // How a shown cell of a row found by the text scan is made: the maker's code and the part's number
-// (blank when the number is hidden), words from the dictionary (made by the scan), or the text stored.
+// (blank when the number is hidden), words from the dictionary, or the text stored.
 enum class CellFrom { Maker, Number, Words, Text };
 
-// Found rows waiting to be made into report rows: per row the maker's code, the number, then each shown
-// column's stored text (NULL for one in words); the words in row order.
-struct FoundBatch {
-    explicit FoundBatch(int cells) : cells(cells) {}
-    StoredRows cells;
-    std::vector<QString> words;
-    std::vector<bool> hidden;
-};
+} // namespace
 
-std::vector<QStringList> MakeRows(const FoundBatch &found, const std::vector<CellFrom> &kinds) {
-    std::vector<QStringList> rows;
-    rows.reserve(found.hidden.size());
-    RepeatedTexts makers;
-    std::vector<RepeatedTexts> repeated(kinds.size());
-    size_t word = 0;
-    for (size_t r = 0; r < found.hidden.size(); ++r) {
-        const QByteArrayView makerBytes = found.cells.Cell(r, 0);
-        const QString maker = makers.Get(makerBytes, [&] { return QString::fromUtf8(makerBytes); });
-        const QString number = QString::fromUtf8(found.cells.Cell(r, 1));
-        const bool hidden = found.hidden[r];
-        QString key;
-        key.reserve(maker.size() + 1 + number.size());
-        key.append(maker).append(QLatin1Char('\t')).append(number);
-        QStringList row;
-        row.reserve(1 + qsizetype(kinds.size()));
-        row << key;
-        for (size_t i = 0; i < kinds.size(); ++i) {
-            switch (kinds[i]) {
-            case CellFrom::Maker:
-                row << (hidden ? QString() : maker);
-                break;
-            case CellFrom::Number:
-                row << (hidden ? QString() : number);
-                break;
-            case CellFrom::Words:
-                row << found.words[word++];
-                break;
-            case CellFrom::Text: {
-                const QByteArrayView bytes = found.cells.Cell(r, 2 + int(i));
-                row << repeated[i].Get(bytes, [&] { return QString::fromUtf8(bytes); });
-                break;
-            }
-            }
-        }
-        rows.push_back(std::move(row));
+namespace {
+
+// The length of the cell at `p` (7 bits a byte, lowest first); `p` moves to its bytes.
+size_t CellLength(const char *&p) {
+    size_t n = 0;
+    for (int shift = 0;; shift += 7) {
+        const unsigned char b = static_cast<unsigned char>(*p++);
+        n |= size_t(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            return n;
     }
-    return rows;
 }
 
-// Makes found rows into report rows on other threads, a batch on each, and hands them back in order.
-class RowMakers {
-public:
-    explicit RowMakers(std::vector<CellFrom> kinds)
-        : m_kinds(std::move(kinds)),
-          m_threads(std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 3)) {}
-    void Send(FoundBatch found, std::vector<QStringList> &out) {
-        if (int(m_pending.size()) >= m_threads)
-            TakeOldest(out);
-        m_pending.push_back(std::async(
-            std::launch::async, [this, found = std::move(found)] { return MakeRows(found, m_kinds); }));
-    }
-    void Finish(std::vector<QStringList> &out) {
-        while (!m_pending.empty())
-            TakeOldest(out);
-    }
-
-private:
-    void TakeOldest(std::vector<QStringList> &out) {
-        std::vector<QStringList> rows = m_pending.front().get();
-        m_pending.pop_front();
-        out.insert(out.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    }
-    const std::vector<CellFrom> m_kinds;
-    const int m_threads;
-    std::deque<std::future<std::vector<QStringList>>> m_pending; // each waits for its thread when dropped
-};
-
 } // namespace
+
+void SelectionRows::Add(const QStringList &row) {
+    for (int c = 0; c < m_cells && c < row.size(); ++c)
+        AddCell(row[c].toUtf8());
+    EndRow();
+}
+
+void SelectionRows::AddCell(QByteArrayView utf8) {
+    if (m_added >= m_cells)
+        return;
+    size_t n = size_t(utf8.size());
+    do {
+        char b = char(n & 0x7f);
+        n >>= 7;
+        if (n)
+            b = char(b | 0x80);
+        m_row.push_back(b);
+    } while (n);
+    m_row.append(utf8.data(), size_t(utf8.size()));
+    ++m_added;
+}
+
+void SelectionRows::EndRow() {
+    while (m_added < m_cells)
+        AddCell({});
+    if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < m_row.size()) {
+        Block b;
+        b.size = std::max(kBlock, m_row.size());
+        b.bytes.reset(new char[b.size]);
+        m_blocks.push_back(std::move(b));
+    }
+    Block &b = m_blocks.back();
+    if (!m_row.empty())
+        std::memcpy(b.bytes.get() + b.used, m_row.data(), m_row.size());
+    m_starts.push_back(quint64(m_blocks.size() - 1) << 32 | quint64(b.used));
+    b.used += m_row.size();
+    m_row.clear();
+    m_added = 0;
+}
+
+QString SelectionRows::Cell(size_t row, int cell) const {
+    if (row >= m_starts.size() || cell < 0 || cell >= m_cells)
+        return {};
+    const quint64 start = m_starts[row];
+    const char *p = m_blocks[size_t(start >> 32)].bytes.get() + (start & 0xffffffffu);
+    for (int c = 0; c < cell; ++c)
+        p += CellLength(p);
+    const size_t n = CellLength(p);
+    return QString::fromUtf8(p, qsizetype(n));
+}
+
+QStringList SelectionRows::Row(size_t row) const {
+    QStringList cells;
+    if (row >= m_starts.size())
+        return cells;
+    const quint64 start = m_starts[row];
+    const char *p = m_blocks[size_t(start >> 32)].bytes.get() + (start & 0xffffffffu);
+    cells.reserve(m_cells);
+    for (int c = 0; c < m_cells; ++c) {
+        const size_t n = CellLength(p);
+        cells << QString::fromUtf8(p, qsizetype(n));
+        p += n;
+    }
+    return cells;
+}
+
+void SelectionRows::Clear() {
+    std::vector<Block>().swap(m_blocks);
+    std::vector<quint64>().swap(m_starts);
+    std::string().swap(m_row);
+    m_added = 0;
+}
 
 PartSelectionScan::PartSelectionScan(PartCriteria &criteria, const std::array<int, 16> &descriptionLanguages)
     : m_criteria(criteria), m_languages(descriptionLanguages) {
@@ -431,8 +439,8 @@ void PartSelectionScan::ListTopLevel(const TopLevel &t, const Row &partRow, QSet
         return;
     listed.insert(id);
     if (found > 0)
-        m_rows.push_back(partRow);
-    Row &row = m_rows.back();
+        m_partRows.push_back(partRow);
+    Row &row = m_partRows.back();
     const int c0 = TopColumn(0), c1 = TopColumn(1), c2 = TopColumn(2);
     if (c0 >= 0)
         row[c0] = t.fact;
@@ -443,8 +451,14 @@ void PartSelectionScan::ListTopLevel(const TopLevel &t, const Row &partRow, QSet
     ++found;
 }
 
+void PartSelectionScan::KeepPartRows() {
+    for (const Row &row : m_partRows)
+        m_rows.Add(row);
+    m_partRows.clear();
+}
+
 void PartSelectionScan::MarkLastRow(const QString &text) {
-    Row &row = m_rows.back();
+    Row &row = m_partRows.back();
     const int c0 = TopColumn(0), c1 = TopColumn(1), c2 = TopColumn(2);
     if (c0 >= 0)
         row[c0].clear();
@@ -536,18 +550,18 @@ bool PartSelectionScan::ScanTextColumns(TPartTable &pcs, const std::vector<int> 
         cell[size_t(o)] = int(names.size());
         names << name;
     }
-    constexpr int kBatch = 8192;
+    // The first batch is small, for the first rows; later ones larger, for fewer statements.
+    constexpr int kFirstBatch = 1024, kLargestBatch = 16384;
+    int batch = kFirstBatch;
     const QString select = QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), table);
-    const QString order = QStringLiteral(" ORDER BY %1, %2").arg(fact, number) +
-                          (batched ? QStringLiteral(" LIMIT %1").arg(kBatch) : QString());
-    const QString first = select + order;
-    const QString next = select + QStringLiteral(" WHERE (%1, %2) > (?, ?)").arg(fact, number) + order;
+    const QString order = QStringLiteral(" ORDER BY %1, %2").arg(fact, number);
+    const QString after = QStringLiteral(" WHERE (%1, %2) > (?, ?)").arg(fact, number);
     std::vector<int> criteria;
     for (int p = 0; p < kPartRowCount; ++p)
         if (m_criteria.partRows[size_t(p)].op > 0)
             criteria.push_back(p);
-    // The rows found are made into report rows on other threads; words, which need the catalogue,
-    // are made here, each distinct code once.
+    // The rows found are kept as their bytes; words, which need the catalogue, are made here, each
+    // distinct code once.
     std::vector<CellFrom> kinds;
     for (const SelectionColumn &c : m_columns) {
         const int o = kTextOrdinal[c.property];
@@ -557,73 +571,93 @@ bool PartSelectionScan::ScanTextColumns(TPartTable &pcs, const std::vector<int> 
                         : words  ? CellFrom::Words
                                  : CellFrom::Text);
     }
-    RowMakers makers(kinds);
-    std::vector<RepeatedTexts> inWords(m_columns.size());
-    constexpr size_t kFoundBatch = 8192;
-    const int batchCells = 2 + int(m_columns.size());
-    FoundBatch found(batchCells);
+    std::vector<RepeatedCells> inWords(m_columns.size());
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString buffer;
-    QStringList lastKey;
+    QByteArray key;
     qint64 done = 0;
     bool stop = false;
-    for (bool more = true; more && !stop;) {
-        const QStringList from = lastKey;
-        int read = 0;
-        const bool ok =
-            ForEachCatalogueRow(lastKey.isEmpty() ? first : next, lastKey, [&](const CatalogueCells &row) {
-                if (stop)
-                    return;
-                if (++read == kBatch && batched)
-                    lastKey = {row.Text(0), row.Text(1)};
-                stop = step && step(done + 1);
-                ++done;
-                // A cell tested is decoded into one buffer kept from row to row.
-                auto view = [&](int ordinal) {
-                    const QByteArrayView bytes = row.Utf8(cell[size_t(ordinal)]);
-                    buffer.resize(bytes.size());
-                    const QChar *end = utf8.appendToBuffer(buffer.data(), bytes);
-                    return QStringView(buffer.constData(), end - buffer.constData());
-                };
-                for (int p : criteria)
-                    if (!MatchesText(p, view(kTextOrdinal[p])))
-                        return;
-                const QByteArrayView maker = row.Utf8(cell[1]), number = row.Utf8(cell[2]);
-                if (m_whereUsed &&
-                    m_whereUsed->MatchesTarget(QString::fromUtf8(maker), QString::fromUtf8(number)) != 1)
-                    return;
-                const bool hidden = IsTrueFlag(view(9));
-                found.cells.Add(maker);
-                found.cells.Add(number);
-                for (size_t i = 0; i < kinds.size(); ++i) {
-                    const QByteArrayView bytes = row.Utf8(cell[size_t(kTextOrdinal[m_columns[i].property])]);
-                    if (kinds[i] == CellFrom::Words) {
-                        found.cells.AddNull();
-                        found.words.push_back(inWords[i].Get(
-                            bytes, [&] { return TextCell(m_columns[i], QString::fromUtf8(bytes), hidden); }));
-                    } else {
-                        found.cells.Add(kinds[i] == CellFrom::Text ? bytes : QByteArrayView());
-                    }
-                }
-                found.hidden.push_back(hidden);
-                if (found.hidden.size() == kFoundBatch)
-                    makers.Send(std::exchange(found, FoundBatch(batchCells)), m_rows);
-            });
-        more = batched && read == kBatch;
-        if (!ok || (more && lastKey == from)) {
-            // Read again by the layer, which reports what it cannot read.
-            makers.Finish(m_rows);
-            m_rows.clear();
-            return false;
+    auto each = [&](const CatalogueCells &row) {
+        if (stop)
+            return;
+        stop = step && step(done + 1);
+        ++done;
+        // A cell tested is decoded into one buffer kept from row to row.
+        auto view = [&](int ordinal) {
+            const QByteArrayView bytes = row.Utf8(cell[size_t(ordinal)]);
+            buffer.resize(bytes.size());
+            const QChar *end = utf8.appendToBuffer(buffer.data(), bytes);
+            return QStringView(buffer.constData(), end - buffer.constData());
+        };
+        for (int p : criteria)
+            if (!MatchesText(p, view(kTextOrdinal[p])))
+                return;
+        const QByteArrayView maker = row.Utf8(cell[1]), number = row.Utf8(cell[2]);
+        if (m_whereUsed &&
+            m_whereUsed->MatchesTarget(QString::fromUtf8(maker), QString::fromUtf8(number)) != 1)
+            return;
+        const bool hidden = IsTrueFlag(view(9));
+        key.clear();
+        key.append(maker).append('\t').append(number);
+        m_rows.AddCell(key);
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            const QByteArrayView bytes = row.Utf8(cell[size_t(kTextOrdinal[m_columns[i].property])]);
+            switch (kinds[i]) {
+            case CellFrom::Maker:
+            case CellFrom::Number:
+                m_rows.AddCell(hidden ? QByteArrayView() : bytes);
+                break;
+            case CellFrom::Words:
+                m_rows.AddCell(inWords[i].Get(bytes, [&] {
+                    return TextCell(m_columns[i], QString::fromUtf8(bytes), hidden).toUtf8();
+                }));
+                break;
+            case CellFrom::Text:
+                m_rows.AddCell(bytes);
+                break;
+            }
         }
+        m_rows.EndRow();
+    };
+    bool ok = true, stuck = false;
+    if (!batched)
+        ok = ForEachCatalogueRow(select + order, {}, each);
+    // Each batch goes on from the last key of the one before, and is read while that one is tested.
+    QStringList lastKey;
+    auto run = [&](const QStringList &from, int limit) {
+        return CatalogueRun{select + (from.isEmpty() ? QString() : after) + order +
+                                QStringLiteral(" LIMIT %1").arg(limit),
+                            from};
+    };
+    auto next = [&](const StoredRows &rows, CatalogueRun &following) {
+        if (rows.Size() < size_t(batch))
+            return false;
+        const CatalogueCells last(rows, rows.Size() - 1);
+        const QStringList key{last.Text(0), last.Text(1)};
+        batch = std::min(batch * 2, kLargestBatch);
+        following = run(key, batch);
+        stuck = key == lastKey;
+        lastKey = key;
+        return !stuck;
+    };
+    auto handle = [&](const StoredRows &rows) {
+        for (size_t r = 0; r < rows.Size() && !stop; ++r)
+            each(CatalogueCells(rows, r));
+        return !stop;
+    };
+    if (batched)
+        ok = ForEachCatalogueBatch(run({}, batch), next, handle);
+    if (!ok || stuck) {
+        // Read again by the layer, which reports what it cannot read.
+        m_rows = SelectionRows(ColumnCount());
+        return false;
     }
-    makers.Send(std::move(found), m_rows);
-    makers.Finish(m_rows);
     return true;
 }
 
 bool PartSelectionScan::Run(const std::function<bool(qint64)> &step) {
-    m_rows.clear();
+    m_rows = SelectionRows(ColumnCount());
+    m_partRows.clear();
     auto *shared = DialogTable<TPartTable>("TabPcs1");
     if (!shared)
         return false;
@@ -641,7 +675,10 @@ bool PartSelectionScan::Run(const std::function<bool(qint64)> &step) {
     std::unique_ptr<TPartTable> pcs(dynamic_cast<TPartTable *>(shared->Clone(0)));
     if (!pcs)
         return false;
-    m_partCount = pcs->GetRecordCount();
+    // The progress takes a server's estimate: a count reads the whole table before the first rows.
+    m_partCount = CatalogueRowEstimate(QStringLiteral("PCS"));
+    if (m_partCount < 0)
+        m_partCount = pcs->GetRecordCount();
     if (!pcs->recfirst())
         return false;
     const int columns = ColumnCount();
@@ -698,9 +735,10 @@ bool PartSelectionScan::Run(const std::function<bool(qint64)> &step) {
         row << Tab(pcs->Text(1), pcs->Text(2));
         for (const SelectionColumn &c : m_columns)
             row << Cell(c, *pcs);
-        m_rows.push_back(row);
+        m_partRows.push_back(row);
         if (m_criteria.includeParents)
             AddTopLevels(*pcs, row);
+        KeepPartRows();
     } while ((step && step(++done)) ? false : pcs->recnext() != 0);
     pcs->Close();
     return true;

@@ -11,14 +11,46 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArrayView>
+
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TPartTable;
 class TUserFieldTable;
 class TWhereUsed;
+
+// The report's rows kept compactly: each row's cells as UTF-8, in blocks, made into texts when asked for.
+class SelectionRows {
+public:
+    explicit SelectionRows(int cells = 0) : m_cells(cells) {}
+    size_t Size() const { return m_starts.size(); }
+    int Cells() const { return m_cells; }
+    // A row of texts: cells beyond Cells() are left out, missing ones are empty.
+    void Add(const QStringList &row);
+    // A row cell by cell: AddCell Cells() times (missing ones are empty), then EndRow.
+    void AddCell(QByteArrayView utf8);
+    void EndRow();
+    QString Cell(size_t row, int cell) const;
+    QStringList Row(size_t row) const;
+    // Empties and gives the memory back.
+    void Clear();
+
+private:
+    static constexpr size_t kBlock = size_t(1) << 20;
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        size_t used = 0, size = 0;
+    };
+    int m_cells;
+    int m_added = 0;   // cells of the row being built
+    std::string m_row; // the row being built: per cell its length (7 bits a byte, lowest first), its bytes
+    std::vector<Block> m_blocks;
+    std::vector<quint64> m_starts; // block << 32 | offset
+};
 
 struct SelectionColumn {
     int property = -1;     // PartProperty, or -1 for a user field
@@ -47,7 +79,8 @@ public:
     // Walks every part in key order. `step` is called once per part with the parts done so far and
     // answers true to stop (the rows found so far stay). False when the parts table is missing or empty.
     bool Run(const std::function<bool(qint64 done)> &step);
-    std::vector<Row> &Rows() { return m_rows; }
+    // The rows found; they are added as they are found, while `step` is called.
+    SelectionRows &Rows() { return m_rows; }
     qint64 PartCount() const { return m_partCount; }
 
     // Test of the current part of `pcs` against the criteria.
@@ -94,12 +127,15 @@ private:
                          QSet<QString> &listed, int &found);
     void ListTopLevel(const TopLevel &t, const Row &partRow, QSet<QString> &listed, int &found);
     void MarkLastRow(const QString &text);
+    // Moves the rows made for the current part into Rows().
+    void KeepPartRows();
     int TopColumn(int which) const; // grid column of top-level column 0..2, -1 when not shown
 
     PartCriteria &m_criteria;
     std::array<int, 16> m_languages;
     std::vector<SelectionColumn> m_columns;
-    std::vector<Row> m_rows;
+    SelectionRows m_rows;
+    std::vector<Row> m_partRows; // the current part's rows, while its top levels are added
     qint64 m_partCount = 0;
     bool m_dict = false;
     bool m_special = false;

@@ -9,6 +9,7 @@
 #include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "util/load_text.h"
 #include "util/mail/mail.h"
@@ -34,7 +35,12 @@
 
 #include <xlsxwriter.h>
 
+#include <climits>
 #include <map>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -43,6 +49,8 @@ const QColor kHighlightBack(0, 0, 127);
 const QColor kEvenBack(225, 225, 225);
 // The progress window is asked about Cancel at most this often; the answer comes well within 100 ms.
 constexpr int kCancelPollMs = 20;
+// While the run goes on, the rows found join the report on the screen at most this often.
+constexpr int kShowRowsMs = 200;
 
 QString Arg(QString text, const QString &value) {
     const qsizetype at = text.indexOf(QLatin1String("%s"));
@@ -64,6 +72,13 @@ bool FolderWritable(const QString &folder) {
 bool IsNumberText(const QString &text) {
     static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]{1,6})?$"));
     return number.match(text).hasMatch();
+}
+
+// Memory freed by a large report goes back to the system, not only to the allocator's free lists.
+void ReleaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -145,9 +160,24 @@ TPartSelectionDlg::TPartSelectionDlg(QWidget *parent, PartCriteria &criteria)
     });
 }
 
-TPartSelectionDlg::~TPartSelectionDlg() = default;
+TPartSelectionDlg::~TPartSelectionDlg() {
+    ReleaseRows();
+}
 
-bool TPartSelectionDlg::Prepare() {
+QString TPartSelectionDlg::SourceText(int row, int col) const {
+    return m_scan->Rows().Cell(size_t(row), col - 1);
+}
+
+void TPartSelectionDlg::ReleaseRows() {
+    m_grid->SetMaxRows(0);
+    m_grid->Model()->SetRowSource(nullptr);
+    m_rowCount = 0;
+    m_currentRow = 0;
+    m_scan->Rows().Clear();
+    ReleaseFreedMemory();
+}
+
+bool TPartSelectionDlg::PrepareColumns() {
     DescriptionLanguageChoice &langs = DescriptionLanguages();
     if (m_criteria.partRows[PropDescription].include && CatalogueTableFlags.Has(CatDict)) {
         langs.flags.fill(0);
@@ -162,6 +192,12 @@ bool TPartSelectionDlg::Prepare() {
     m_scan->SetupColumns();
     SetupGrid();
     QApplication::restoreOverrideCursor();
+    return true;
+}
+
+bool TPartSelectionDlg::Prepare() {
+    if (!PrepareColumns())
+        return false;
     RunWithProgress();
     ShowRows();
     m_prepared = true;
@@ -169,9 +205,26 @@ bool TPartSelectionDlg::Prepare() {
 }
 
 int TPartSelectionDlg::DoModal() {
-    if (!m_prepared && !Prepare())
-        return IDCANCEL;
-    return TResizableDlg::DoModal();
+    if (!m_prepared) {
+        if (!PrepareColumns())
+            return IDCANCEL;
+        m_runWhenShown = true;
+    }
+    const int result = TResizableDlg::DoModal();
+    m_runWhenShown = false;
+    return result;
+}
+
+void TPartSelectionDlg::setVisible(bool visible) {
+    TResizableDlg::setVisible(visible);
+    if (!visible || !m_runWhenShown)
+        return;
+    // The run goes on while the report is on the screen: its progress window, modal over the report,
+    // is shown before anything else is handled, so that the report takes no input until the run ends.
+    m_runWhenShown = false;
+    RunWithProgress();
+    ShowRows();
+    m_prepared = true;
 }
 
 void TPartSelectionDlg::OnInitDialog() {
@@ -198,11 +251,30 @@ void TPartSelectionDlg::SetupGrid() {
     m_grid->SetCellTypeRange(-1, -1, -1, -1, GridCellType::StaticText);
     m_grid->SetOddEvenRowColor(Qt::white, Qt::black, kEvenBack, Qt::black);
     m_grid->ShowCol(1, false);
+    // Per-language Description columns in their languages' looks: font and text colour.
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (cols[i].languageSlot < 0)
+            continue;
+        m_grid->SetColFont(int(i) + 2, ReportLanguageFont(cols[i].languageSlot));
+        m_grid->SetColFore(int(i) + 2, ReportLanguageColor(cols[i].languageSlot));
+    }
+    m_grid->Model()->SetRowSource(this);
 }
 
 void TPartSelectionDlg::RunWithProgress() {
     ChosenPartKey().clear();
-    m_grid->SetRedraw(false);
+    m_grid->SetMaxRows(0);
+    m_rowCount = 0;
+    m_currentRow = 0;
+    // A report on the screen shows its rows as they are found: the first screenful at once, then the
+    // others a few times a second.
+    const bool shown = isVisible();
+    if (!shown)
+        m_grid->SetRedraw(false);
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    const int screenful = m_grid->VisibleRows();
+    QWidget *owner = shown ? this : (parentWidget() ? parentWidget() : this);
     std::unique_ptr<TProgressDlg, void (*)(TProgressDlg *)> progress(nullptr,
                                                                      [](TProgressDlg *p) { delete p; });
     QElapsedTimer poll;
@@ -213,13 +285,23 @@ void TPartSelectionDlg::RunWithProgress() {
             created = true;
             if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
                 progress.reset(new TProgressDlg);
-                progress->Create(parentWidget() ? parentWidget() : this);
+                progress->Create(owner);
                 progress->setWindowTitle(LoadText(41518));
                 progress->SetStatusText(LoadText(33128));
                 progress->SetTotal(int(std::min<qint64>(m_scan->PartCount(), INT_MAX)));
             }
         }
         (void)done;
+        // A scan that starts over (another way of reading) starts the rows shown over too.
+        if (shown && m_scan->Rows().Size() < size_t(m_rowCount)) {
+            m_grid->SetMaxRows(0);
+            m_rowCount = 0;
+        }
+        if (shown && m_scan->Rows().Size() > size_t(m_rowCount) &&
+            (m_rowCount < screenful || sinceShown.elapsed() >= kShowRowsMs)) {
+            ShowFoundRows();
+            sinceShown.restart();
+        }
         if (!progress)
             return false;
         progress->Tick();
@@ -232,28 +314,19 @@ void TPartSelectionDlg::RunWithProgress() {
     QApplication::beep();
 }
 
+void TPartSelectionDlg::ShowFoundRows() {
+    const int found = int(std::min<size_t>(m_scan->Rows().Size(), size_t(INT_MAX)));
+    if (found > m_rowCount) {
+        m_grid->Model()->AddSourceRows(found - m_rowCount);
+        m_rowCount = found;
+    }
+}
+
 void TPartSelectionDlg::ShowRows() {
-    auto &rows = m_scan->Rows();
-    m_rowCount = int(rows.size());
-    m_grid->SetMaxRows(m_rowCount);
-    for (int r = 0; r < m_rowCount; ++r) {
-        const QStringList &row = rows[size_t(r)];
-        for (int c = 0; c < row.size(); ++c)
-            if (!row[c].isEmpty())
-                m_grid->SetData(c + 1, r + 1, row[c]);
-    }
-    rows.clear();
-    rows.shrink_to_fit();
-    // Per-language Description columns in their languages' looks: font and text colour.
-    const auto &cols = m_scan->Columns();
-    for (size_t i = 0; i < cols.size(); ++i) {
-        if (cols[i].languageSlot < 0)
-            continue;
-        m_grid->SetColFont(int(i) + 2, ReportLanguageFont(cols[i].languageSlot));
-        if (m_rowCount > 0)
-            m_grid->SetColorRange(int(i) + 2, 1, int(i) + 2, m_rowCount, QColor(),
-                                  ReportLanguageColor(cols[i].languageSlot));
-    }
+    m_grid->SetMaxRows(0);
+    m_rowCount = 0;
+    m_currentRow = 0;
+    ShowFoundRows();
     if (m_rowCount > 0) {
         m_grid->SetActiveCell(2, 1);
         m_currentRow = 1;
@@ -265,15 +338,11 @@ void TPartSelectionDlg::ShowRows() {
 void TPartSelectionDlg::HighlightRow(int row, bool on) {
     if (row < 1 || row > m_rowCount)
         return;
-    if (on) {
+    // Off, the row takes its stripe and its columns' text colours again.
+    if (on)
         m_grid->SetColorRange(1, row, m_columnCount, row, kHighlightBack, Qt::white);
-        return;
-    }
-    m_grid->SetColorRange(1, row, m_columnCount, row, QColor(), Qt::black);
-    const auto &cols = m_scan->Columns();
-    for (size_t i = 0; i < cols.size(); ++i)
-        if (cols[i].languageSlot >= 0)
-            m_grid->SetColor(int(i) + 2, row, QColor(), ReportLanguageColor(cols[i].languageSlot));
+    else
+        m_grid->SetColorRange(1, row, m_columnCount, row, QColor(), QColor());
 }
 
 void TPartSelectionDlg::OnClick(int col, int row) {
@@ -375,10 +444,10 @@ std::vector<int> TPartSelectionDlg::ExportWidths(bool trim) const {
 }
 
 bool TPartSelectionDlg::WriteAsciiFile(QString *outPath) {
-    TAsciiExportDlg dlg(this);
+    ModalDialog<TAsciiExportDlg> dlg(this);
     if (dlg.DoModal() != IDOK)
         return false;
-    const AsciiExportSettings &s = dlg.settings;
+    const AsciiExportSettings &s = dlg->settings;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::vector<int> widths = s.fixedLength ? ExportWidths(s.trim) : std::vector<int>();
     QApplication::restoreOverrideCursor();

@@ -5,6 +5,7 @@
 
 #include "dialogs/ascii_export_dlg.h"
 #include "dialogs/part_selection.h"
+#include "util/widgets/grid.h"
 #include "util/widgets/resizable_dlg.h"
 
 #include <QMarginsF>
@@ -43,7 +44,9 @@ struct MailSetup {
 };
 MailSetup ReadMailSetup(const QByteArray &fileBytes);
 
-class TPartSelectionDlg : public TResizableDlg {
+// The grid's rows are the scan's, made into texts when painted or read. Shown with DoModal, the report
+// appears before the run and fills as the parts are found; the progress window over it keeps Cancel.
+class TPartSelectionDlg : public TResizableDlg, private GridRowSource {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 1360;
@@ -57,7 +60,9 @@ public:
     // Column setup (with the language choice) and the run; false when the language choice was left
     // other than with OK (nothing is run).
     bool Prepare();
+    // Column setup, then the report shows and runs; its rows' memory is given back when it closes.
     int DoModal() override;
+    void setVisible(bool visible) override;
 
     TSpread *Grid() const { return m_grid; }
     int RowCount() const { return m_rowCount; }
@@ -84,16 +89,22 @@ public:
     // Grid rows 1..RowCount, columns 2.., in their shown order.
     std::vector<QStringList> ExportRows() const;
 
-    // Puts the scan's rows into the grid (they leave the scan), highlighting row 1.
+    // Makes the grid show all the scan's rows, highlighting row 1.
     void ShowRows();
 
 protected:
     void OnInitDialog() override;
 
 private:
+    bool PrepareColumns();
     void SetupGrid();
     void SaveWidths();
     void RunWithProgress();
+    // The rows found since the last call join the grid's end.
+    void ShowFoundRows();
+    // Empties the grid and the scan and gives their memory back to the system.
+    void ReleaseRows();
+    QString SourceText(int row, int col) const override;
 
     PartCriteria &m_criteria;
     std::unique_ptr<PartSelectionScan> m_scan;
@@ -103,4 +114,5 @@ private:
     int m_currentRow = 0;
     std::array<int, 3> m_sortKeys{-1, -1, -1};
     bool m_prepared = false;
+    bool m_runWhenShown = false;
 };

@@ -6,6 +6,7 @@
 #include "dialogs/relation_list_services.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
@@ -22,7 +23,7 @@
 #include <QPrinter>
 #include <QPushButton>
 
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -216,11 +217,11 @@ QList<TRelationListDlg::Column> TRelationListDlg::Columns() const {
 int TRelationListDlg::DoModal() {
     if (!m_filled) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        std::unique_ptr<StatusWindow> status;
+        std::optional<ModalDialog<StatusWindow>> status;
         if (m_mode == 16) {
-            status = std::make_unique<StatusWindow>(parentWidget(), false);
-            status->SetLine(0, QStringLiteral("Building the list..."));
-            status->show();
+            status.emplace(parentWidget(), false);
+            (*status)->SetLine(0, QStringLiteral("Building the list..."));
+            (*status)->show();
         }
         m_fill = FillRelationList(m_mode, m_key, m_shift, m_manuals);
         status.reset();
@@ -408,16 +409,16 @@ void TRelationListDlg::OnRightClick(int col, int row) {
         return;
     const QString key = m_grid->GetData(1, row);
     RelationSetSelectedPart(key);
-    QMenu menu(this);
+    ModalDialog<QMenu> menu(this);
     QString shown = key;
     if (shown.size() > 4 && shown[4] == QLatin1Char('\t'))
         shown[4] = QLatin1Char(' ');
-    menu.addAction(shown.replace(QLatin1Char('\t'), QLatin1Char(' ')));
-    QAction *add = menu.addAction(QStringLiteral("Add to %1").arg(ShoppingListAliasText()));
+    menu->addAction(shown.replace(QLatin1Char('\t'), QLatin1Char(' ')));
+    QAction *add = menu->addAction(QStringLiteral("Add to %1").arg(ShoppingListAliasText()));
     add->setData(kAddToListCommand);
     if (RelationOption("Z20"))
-        menu.addAction(InterfaceAliasText())->setData(kInterfaceCommand);
-    QAction *chosen = menu.exec(QCursor::pos() + QPoint(2, 10));
+        menu->addAction(InterfaceAliasText())->setData(kInterfaceCommand);
+    QAction *chosen = menu->exec(QCursor::pos() + QPoint(2, 10));
     if (!chosen)
         return;
     if (chosen->data().toInt() == kAddToListCommand) {
@@ -460,9 +461,9 @@ void TRelationListDlg::Print() {
 
 QString OpenRelationList(QWidget *parent, int mode, const QString &itemKey, bool marks) {
     QString result;
-    TRelationListDlg dlg(parent, mode, &result, 0);
-    dlg.SetItemKey(itemKey);
-    dlg.SetMarks(marks);
+    ModalDialog<TRelationListDlg> dlg(parent, mode, &result, 0);
+    dlg->SetItemKey(itemKey);
+    dlg->SetMarks(marks);
     dlg.DoModal();
     return result;
 }

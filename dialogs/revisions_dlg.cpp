@@ -5,6 +5,7 @@
 #include "data/tables/part_table.h"
 #include "data/tables/revisions_table.h"
 #include "dialogs/dialog_services.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 
@@ -42,7 +43,7 @@ void ChooseRevision(QWidget *parent, const QString &key, QString *revision) {
     title += QStringLiteral("  ") + descr + QLatin1Char(' ') + pcs->Spec();
     // The dialog keeps 127 characters of its title.
     int selection = -1;
-    TRevisionsDlg dlg(parent, &selection, title.left(127));
+    ModalDialog<TRevisionsDlg> dlg(parent, &selection, title.left(127));
     if (dlg.DoModal() != 1)
         return;
     rev->recfirst();

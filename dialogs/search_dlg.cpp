@@ -19,6 +19,7 @@
 #include "dialogs/revisions_dlg.h"
 #include "dialogs/table_browse_dlg.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
 #include "util/tab_fields.h"
 #include "util/widgets/control_id.h"
@@ -110,18 +111,18 @@ int TRunSearchDlg(QWidget *parent, QString *key, QString *revision, SearchReques
     if (!request)
         return 0;
     request->manufacturer = request->order == 0 ? CurrentManufacturer() : QString();
-    TSearchDlg dlg(parent, position, restriction);
-    dlg.manufacturer = request->manufacturer;
-    dlg.number = request->number;
-    dlg.target = request->target;
-    dlg.order = request->order;
+    ModalDialog<TSearchDlg> dlg(parent, position, restriction);
+    dlg->manufacturer = request->manufacturer;
+    dlg->number = request->number;
+    dlg->target = request->target;
+    dlg->order = request->order;
     if (dlg.DoModal() != IDOK)
         return 0;
-    request->manufacturer = dlg.manufacturer.left(4);
-    request->number = dlg.number.left(90);
-    request->target = dlg.target;
-    request->order = dlg.order;
-    request->fromCurrentAssembly = ViewMode() == 2 && dlg.currentAssemblyChecked ? 1 : 0;
+    request->manufacturer = dlg->manufacturer.left(4);
+    request->number = dlg->number.left(90);
+    request->target = dlg->target;
+    request->order = dlg->order;
+    request->fromCurrentAssembly = ViewMode() == 2 && dlg->currentAssemblyChecked ? 1 : 0;
     if (request->number.isEmpty() && request->manufacturer.isEmpty())
         return 0;
     const QString joined = JoinFields2(request->manufacturer, request->number);
@@ -231,7 +232,7 @@ TSearchDlg::TSearchDlg(QWidget *parent, SearchPosition *position, const QString 
 
 // A part chosen in the criteria report comes back as UM_NAVIGATE and ends this dialog.
 void TSearchDlg::AdvancedSearch() {
-    TPartCriteriaDlg criteria(this, m_restriction);
+    ModalDialog<TPartCriteriaDlg> criteria(this, m_restriction);
     criteria.DoModal();
 }
 
@@ -395,8 +396,10 @@ void TSearchDlg::OnManufList() {
         return;
     }
     QString code;
-    TTableBrowseDlg browse(this, TTableBrowseDlg::kManufacturers, &code, 0);
+    ModalDialog<TTableBrowseDlg> browse(this, TTableBrowseDlg::kManufacturers, &code, 0);
     browse.DoModal();
+    if (!browse)
+        return; // went with its parent
     if (!code.isEmpty())
         SelectManufacturer(code);
     m_number->setFocus();
@@ -636,7 +639,8 @@ void TSearchDlg::List() {
     ReadFields();
     if (SelectedManufacturer().isEmpty() && order == 0)
         return;
-    if ((!manufacturer.isEmpty() || !number.isEmpty()) && Seek(1) == 0)
+    const bool sought = !manufacturer.isEmpty() || !number.isEmpty();
+    if (sought && Seek(1) == 0)
         return;
     QString start = order == 0 ? JoinFields2(manufacturer, number) : number;
     static const char *const nav[3] = {"TabPcs1", "TabSse1", "TabProduct1"};
@@ -647,7 +651,10 @@ void TSearchDlg::List() {
         ShowMessageBox(LoadText(empty[target]), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
         return;
     }
-    search->SetSecondaryFilter(m_descContains.toLower());
+    // The seek has just set this filter on the same table: the rows it found for it stand, and are not
+    // looked for again over the whole table.
+    if (!sought || search->SecondaryFilter() != m_descContains.toLower())
+        search->SetSecondaryFilter(m_descContains.toLower());
     const QString whereUsedBefore = WhereUsed.Target();
     if (target != 2)
         SetRestriction(search);
@@ -655,8 +662,10 @@ void TSearchDlg::List() {
         start = QStringLiteral("!");
     QString key = start;
     {
-        TPartBrowseDlg browse(this, 180 + target, &key, order);
+        ModalDialog<TPartBrowseDlg> browse(this, 180 + target, &key, order);
         browse.DoModal();
+        if (!browse)
+            return; // went with its parent
     }
     RestrictionAccess::Key(*search).clear();
     if (WhereUsed.Target() != whereUsedBefore)

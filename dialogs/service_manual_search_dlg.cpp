@@ -11,6 +11,7 @@
 #include "dialogs/table_browse_dlg.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 
@@ -241,7 +242,7 @@ void TServiceManualSearchDlg::OnBrowse() {
         return;
     }
     QString chosen;
-    TTableBrowseDlg browse(this, TTableBrowseDlg::kManufacturers, &chosen, 0);
+    ModalDialog<TTableBrowseDlg> browse(this, TTableBrowseDlg::kManufacturers, &chosen, 0);
     if (browse.DoModal() != IDOK || chosen.isEmpty())
         return;
     const int at = m_manuf->findText(chosen);
@@ -274,8 +275,8 @@ QString TServiceManualSearchDlg::ChooseAssembly(const QString &masterFact, const
         return links.rows[0].value(0).toString().trimmed() + kTab +
                links.rows[0].value(1).toString().trimmed();
     QString chosen;
-    TRelationListDlg list(this, 17, &chosen, 0);
-    list.SetItemKey(masterFact + kTab + code);
+    ModalDialog<TRelationListDlg> list(this, 17, &chosen, 0);
+    list->SetItemKey(masterFact + kTab + code);
     list.DoModal();
     return chosen;
 }
@@ -297,9 +298,11 @@ void TServiceManualSearchDlg::RunSearch() {
     }
     QString chosen = m_order == 0 ? manufacturer + kTab + input.typed : input.typed;
     const QString before = chosen;
-    TRelationListDlg list(this, 16, &chosen, 0);
-    list.SetManualSearch(&input);
+    ModalDialog<TRelationListDlg> list(this, 16, &chosen, 0);
+    list->SetManualSearch(&input);
     list.DoModal();
+    if (!list)
+        return; // went with its parent
     const QStringList key = chosen.split(kTab);
     if (chosen == before || key.size() < 4)
         return;

@@ -16,6 +16,7 @@
 #include "dialogs/table_browse_dlg.h"
 #include "dialogs/user_fields_dlg.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
 #include "util/tab_fields.h"
 #include "util/widgets/control_id.h"
@@ -46,8 +47,8 @@ void TSearchDlg::SerialSearch() {
         return;
     const bool five = CatalogueTableFlags.searchSnFiveColumns;
     const bool six = CatalogueTableFlags.searchSnSixColumns;
-    TSerialSearchDlg dlg(this);
-    dlg.roadNumber.clear();
+    ModalDialog<TSerialSearchDlg> dlg(this);
+    dlg->roadNumber.clear();
     // The viewer takes the item: its top level with the revision chosen for it.
     auto viewerTakes = [this](const QString &key) {
         if (ViewMode() != 0) {
@@ -68,18 +69,20 @@ void TSearchDlg::SerialSearch() {
         ReadFields();
         if (dlg.DoModal() != IDOK)
             return;
-        table->RoadNumberSearch = five && !dlg.roadNumber.isEmpty();
-        table->SearchRoadNumber = five ? dlg.roadNumber : QString();
+        table->RoadNumberSearch = five && !dlg->roadNumber.isEmpty();
+        table->SearchRoadNumber = five ? dlg->roadNumber : QString();
         table->SerialSearchOn = true;
-        table->SearchMode = dlg.mode;
-        table->SearchSerial = dlg.serial;
+        table->SearchMode = dlg->mode;
+        table->SearchSerial = dlg->serial;
         table->ResetSearch();
-        if (dlg.roadNumber.isEmpty() && dlg.serial.isEmpty()) {
+        if (dlg->roadNumber.isEmpty() && dlg->serial.isEmpty()) {
             if (!table->recfirst())
                 return;
             QString key;
-            TTableBrowseDlg grid(this, TTableBrowseDlg::kSerialNumbers, &key, 0);
+            ModalDialog<TTableBrowseDlg> grid(this, TTableBrowseDlg::kSerialNumbers, &key, 0);
             grid.DoModal();
+            if (!grid)
+                return; // went with its parent
             if (!key.isEmpty())
                 selectRow(FirstField(key), SecondField(key));
             return;
@@ -90,14 +93,16 @@ void TSearchDlg::SerialSearch() {
         }
         table->ReadRecord();
         const QString factNo = table->Value(1), assyNo = table->Value(2);
-        if (dlg.mode == 1 || !table->recnext()) {
+        if (dlg->mode == 1 || !table->recnext()) {
             selectRow(factNo, assyNo);
             return;
         }
         table->recfirst();
         QString key;
-        TTableBrowseDlg grid(this, TTableBrowseDlg::kSerialNumbers, &key, 0);
+        ModalDialog<TTableBrowseDlg> grid(this, TTableBrowseDlg::kSerialNumbers, &key, 0);
         const int end = grid.DoModal();
+        if (!grid)
+            return; // went with its parent
         if (!key.isEmpty()) {
             // The row of the range the grid set, the last one when none has it.
             auto *lines = DialogTable<TAssyPartTable>("TabPcsSse1");
@@ -135,8 +140,8 @@ void TSearchDlg::SerialSearch() {
             return;
         // Escape or the close box: the row before the page the grid showed last. On the first page
         // there is none, and nothing is taken: the search ends as Cancel in the serial dialog does.
-        if (grid.Pager().PageTopSaved())
-            grid.Pager().BackToPageTop();
+        if (grid->Pager().PageTopSaved())
+            grid->Pager().BackToPageTop();
         if (!table->recprev()) {
             table->ResetSearch();
             return;
@@ -169,15 +174,15 @@ void TSearchDlg::UserFieldSearch() {
         return;
     SetOrder(0);
     SetTarget(0);
-    TUserFieldsDlg form(this, false, 0, true);
+    ModalDialog<TUserFieldsDlg> form(this, false, 0, true);
     if (form.DoModal() != IDOK)
         return;
     UserFieldSearchState &state = UserFieldSearchValues();
-    QStringList values = form.values;
-    if (form.allFields) {
+    QStringList values = form->values;
+    if (form->allFields) {
         // With an empty text every value stays empty and nothing is found.
         for (QString &v : values)
-            v = form.allText;
+            v = form->allText;
     } else {
         bool any = false;
         for (const QString &v : values)
@@ -186,9 +191,9 @@ void TSearchDlg::UserFieldSearch() {
             return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    state.mode = form.mode;
+    state.mode = form->mode;
     state.values = values;
-    state.allFields = form.allFields;
+    state.allFields = form->allFields;
     auto firstMatch = [&](bool fromStart) {
         for (int ok = fromStart ? table->recfirst() : table->recnext(); ok; ok = table->recnext())
             if (table->ReadRecord() && state.Matches(table))
@@ -247,8 +252,10 @@ void TSearchDlg::UserFieldSearch() {
     }
     if (hits > 1) {
         key.clear();
-        TTableBrowseDlg grid(this, TTableBrowseDlg::kUserFields, &key, 0);
+        ModalDialog<TTableBrowseDlg> grid(this, TTableBrowseDlg::kUserFields, &key, 0);
         grid.DoModal();
+        if (!grid)
+            return; // went with its parent
     }
     if (pcs)
         RestrictionAccess::Key(*pcs).clear();

@@ -15,6 +15,7 @@
 #include "dialogs/restriction.h"
 #include "dialogs/search_dlg.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
@@ -154,17 +155,17 @@ void TTableBrowseDlg::OnFind() {
     QString key;
     if (m_kind == kManufacturers) {
         QString value;
-        TInputBoxDlg box(this, LoadText(45038), &value, 50);
+        ModalDialog<TInputBoxDlg> box(this, LoadText(45038), &value, 50);
         if (box.DoModal() != IDOK)
             return;
         key = value.trimmed().toUpper();
     } else {
-        TFindPartDlg find(this);
-        find.manufacturer = CurrentManufacturer();
+        ModalDialog<TFindPartDlg> find(this);
+        find->manufacturer = CurrentManufacturer();
         if (find.DoModal() != IDOK)
             return;
-        const QString number = find.number.trimmed();
-        key = number.isEmpty() ? find.manufacturer : find.manufacturer + QLatin1Char('\t') + number;
+        const QString number = find->number.trimmed();
+        key = number.isEmpty() ? find->manufacturer : find->manufacturer + QLatin1Char('\t') + number;
     }
     if (!key.isEmpty() && m_table->dbseek(key, 1, 0)) {
         m_pager.LoadPage(true);

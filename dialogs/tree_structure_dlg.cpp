@@ -6,6 +6,7 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
@@ -149,6 +150,6 @@ void TTreeStructureDlg::OnSelect() {
 }
 
 int OpenTreeStructure(QWidget *drawingView, int mode) {
-    TTreeStructureDlg dlg(drawingView, mode, nullptr);
+    ModalDialog<TTreeStructureDlg> dlg(drawingView, mode, nullptr);
     return dlg.DoModal();
 }

@@ -1,6 +1,7 @@
 #include "dialogs/zoom_dlgs.h"
 
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
@@ -113,10 +114,10 @@ void ZoomListPopup::OnChoice(int row) {
     if (value == 1) {
         int typed = m_current;
         const bool ok = askPercent ? askPercent(this, m_current, &typed) : [&] {
-            TZoomPercentDlg dlg(this, m_current);
+            ModalDialog<TZoomPercentDlg> dlg(this, m_current);
             if (dlg.DoModal() != IDOK)
                 return false;
-            typed = dlg.percent;
+            typed = dlg->percent;
             return true;
         }();
         if (!ok)

@@ -5,6 +5,7 @@
 #include "drawing/vector_library.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 
@@ -199,21 +200,23 @@ void TLayersDlg::accept() {
 void TPelDrawWindow::OnDrawingLayers() {
     if (DrawingLoaded && DrawingType == DrawingVector && CadDrawing && m_library) {
         // The library of choice 1 offers no layers: its list stays empty.
-        TLayersDlg dlg(this, DrawOptions().Get(DrawOption::AV) == 1 ? nullptr : m_library);
+        ModalDialog<TLayersDlg> dlg(this, DrawOptions().Get(DrawOption::AV) == 1 ? nullptr : m_library);
         dlg.DoModal();
+        if (!dlg)
+            return; // went with its parent
         Repaint();
     }
     RefreshCommandBar();
 }
 
 void TPelDrawWindow::OnVectorOptions() {
-    TVectorOptionsDlg dlg(this, BlackBackground, ProfileGetInt(kVectorSection, kAccuracyKey, 1));
+    ModalDialog<TVectorOptionsDlg> dlg(this, BlackBackground, ProfileGetInt(kVectorSection, kAccuracyKey, 1));
     if (dlg.DoModal() != IDOK)
         return;
-    BlackBackground = dlg.blackBackground;
+    BlackBackground = dlg->blackBackground;
     DrawOptions().Set(DrawOption::VB, BlackBackground ? 1 : 0);
-    ProfileWriteInt(kVectorSection, kAccuracyKey, dlg.accuracy);
+    ProfileWriteInt(kVectorSection, kAccuracyKey, dlg->accuracy);
     if (m_library)
-        m_library->Action(10, nullptr, nullptr, dlg.accuracy);
+        m_library->Action(10, nullptr, nullptr, dlg->accuracy);
     update();
 }

@@ -4,6 +4,7 @@
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "print/catalogue_fields.h"
 #include "print/customize_parts_list_dlg.h"
 #include "util/load_text.h"
@@ -193,7 +194,7 @@ int TFieldList::Edit(QWidget *parent, int kind, ListColumnSet *set) {
     TFieldList *list = global;
     if (!global || !set || set != global->Block())
         list = &temporary.emplace(kind, set, false);
-    TCustomizePartsListDlg dlg(*list, parent);
+    ModalDialog<TCustomizePartsListDlg> dlg(*list, parent);
     if (dlg.DoModal() != IDOK)
         return 0;
     list->Store();

@@ -1,6 +1,7 @@
 #include "print/layout_choice.h"
 
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "print/parts_list_columns_dlg.h"
 #include "print/print_layout.h"
 #include "util/load_text.h"
@@ -41,14 +42,15 @@ LayoutFileAnswer ShowLayoutFileDialog(const LayoutFileRequest &request) {
 }
 
 LayoutFileAnswer ModalPrintLayoutDialogs::ChooseLayoutFile(const LayoutFileRequest &request) {
-    QFileDialog dialog(request.parent, request.title, request.folder, kFilter);
-    dialog.setDefaultSuffix(QStringLiteral("vly"));
-    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.save || !request.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    ModalDialog<QFileDialog> dialog(request.parent, request.title, request.folder, kFilter);
+    dialog->setDefaultSuffix(QStringLiteral("vly"));
+    dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(request.save || !request.mustExist ? QFileDialog::AnyFile
+                                                           : QFileDialog::ExistingFile);
     if (!request.proposed.isEmpty())
-        dialog.selectFile(request.proposed);
+        dialog->selectFile(request.proposed);
     while (dialog.exec() == QDialog::Accepted) {
-        const QString path = dialog.selectedFiles().value(0);
+        const QString path = dialog->selectedFiles().value(0);
         if (path.isEmpty())
             continue;
         // Opening a name that does not exist creates it once the user agrees.
@@ -85,7 +87,7 @@ void CustomizePrintLayout(QWidget *parent) {
         // An unreadable file: choose again, with what was read so far kept.
     }
 
-    TPartsListColumnsDlg dlg(parent);
+    ModalDialog<TPartsListColumnsDlg> dlg(parent);
     if (dlg.DoModal() != IDOK)
         return;
     LayoutFileRequest save{parent, LoadText(45148), StartFolder(), ProposedName(), true, false};

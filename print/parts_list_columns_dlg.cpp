@@ -1,6 +1,7 @@
 #include "print/parts_list_columns_dlg.h"
 
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "print/catalogue_fields.h"
 #include "print/choose_log_font.h"
 #include "print/column_settings_dlg.h"
@@ -295,27 +296,27 @@ void TPartsListColumnsDlg::OnUserColumns() {
     if (!cat.HasUserFields)
         return;
     const int count = std::min<int>(int(cat.UserFieldNames.size()), UserColumnSlots);
-    TColumnSettingsDlg dlg(this);
+    ModalDialog<TColumnSettingsDlg> dlg(this);
     for (int k = 0; k < count; ++k) {
         const UserPrintColumn &slot = PrintLayout.UserColumns[size_t(k)];
-        dlg.ShowFlags[size_t(k)] = slot.Shown;
-        dlg.LeftTexts[size_t(k)] = QString::asprintf("%4.3f", slot.Left / m_factor);
-        dlg.WidthTexts[size_t(k)] = QString::asprintf("%4.3f", slot.Width / m_factor);
-        dlg.Alignments[size_t(k)] = slot.Align;
-        dlg.HeaderTexts[size_t(k)] = slot.Caption;
-        dlg.Fonts[size_t(k)] = slot.Font;
+        dlg->ShowFlags[size_t(k)] = slot.Shown;
+        dlg->LeftTexts[size_t(k)] = QString::asprintf("%4.3f", slot.Left / m_factor);
+        dlg->WidthTexts[size_t(k)] = QString::asprintf("%4.3f", slot.Width / m_factor);
+        dlg->Alignments[size_t(k)] = slot.Align;
+        dlg->HeaderTexts[size_t(k)] = slot.Caption;
+        dlg->Fonts[size_t(k)] = slot.Font;
     }
     if (dlg.DoModal() != IDOK)
         return;
     for (int k = 0; k < count; ++k) {
         UserPrintColumn &slot = PrintLayout.UserColumns[size_t(k)];
-        slot.Shown = dlg.ShowFlags[size_t(k)];
-        slot.Left = float(LeadingNumber(dlg.LeftTexts[size_t(k)]) * m_factor);
-        slot.Width = float(LeadingNumber(dlg.WidthTexts[size_t(k)]) * m_factor);
-        slot.Font = dlg.Fonts[size_t(k)];
-        slot.Align = dlg.Alignments[size_t(k)];
+        slot.Shown = dlg->ShowFlags[size_t(k)];
+        slot.Left = float(LeadingNumber(dlg->LeftTexts[size_t(k)]) * m_factor);
+        slot.Width = float(LeadingNumber(dlg->WidthTexts[size_t(k)]) * m_factor);
+        slot.Font = dlg->Fonts[size_t(k)];
+        slot.Align = dlg->Alignments[size_t(k)];
         slot.FieldName = cat.UserFieldNames[k];
-        slot.Caption = dlg.HeaderTexts[size_t(k)];
+        slot.Caption = dlg->HeaderTexts[size_t(k)];
     }
 }
 

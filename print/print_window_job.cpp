@@ -4,6 +4,7 @@
 #include "drawing/pel_draw_window.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "print/catalogue_fields.h"
 #include "print/print_canvas.h"
@@ -87,35 +88,35 @@ bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
     if (request.ask) {
         const PrintLayoutOptions options = CurrentPrintLayoutOptions();
         LoadLayoutFileNames();
-        TConfirmPrintDlg dlg(&window, 0);
-        dlg.Checks = {1,
-                      window.DrawingLoaded ? 1 : 0,
-                      options.PrintManufacturerCode ? 1 : 0,
-                      options.PrintInternalNumber ? 1 : 0,
-                      options.SeparateSpecification ? 1 : 0,
-                      0};
-        dlg.AllDrawings = ProfileGetInt(QStringLiteral("VPP"), QStringLiteral("PAD"), 0) != 0;
-        dlg.DrawingCount = request.drawingCount;
+        ModalDialog<TConfirmPrintDlg> dlg(&window, 0);
+        dlg->Checks = {1,
+                       window.DrawingLoaded ? 1 : 0,
+                       options.PrintManufacturerCode ? 1 : 0,
+                       options.PrintInternalNumber ? 1 : 0,
+                       options.SeparateSpecification ? 1 : 0,
+                       0};
+        dlg->AllDrawings = ProfileGetInt(QStringLiteral("VPP"), QStringLiteral("PAD"), 0) != 0;
+        dlg->DrawingCount = request.drawingCount;
         if (dlg.DoModal() != IDOK)
             return false;
         using C = TConfirmPrintDlg;
-        Service<PrintServices>::Get().StoreOptions(dlg.Checks[C::ManufacturerCode],
-                                                   dlg.Checks[C::InternalNumber],
-                                                   dlg.Checks[C::SeparateSpecification]);
-        ProfileWriteInt(QStringLiteral("VPP"), QStringLiteral("PAD"), dlg.AllDrawings);
-        request.printPartsList = dlg.Checks[C::PartsList];
-        request.printDrawing = dlg.Checks[C::Drawing];
-        request.maximize = dlg.Checks[C::Maximize];
-        request.allDrawings = dlg.AllDrawings;
+        Service<PrintServices>::Get().StoreOptions(dlg->Checks[C::ManufacturerCode],
+                                                   dlg->Checks[C::InternalNumber],
+                                                   dlg->Checks[C::SeparateSpecification]);
+        ProfileWriteInt(QStringLiteral("VPP"), QStringLiteral("PAD"), dlg->AllDrawings);
+        request.printPartsList = dlg->Checks[C::PartsList];
+        request.printDrawing = dlg->Checks[C::Drawing];
+        request.maximize = dlg->Checks[C::Maximize];
+        request.allDrawings = dlg->AllDrawings;
 
-        toFile = dlg.PrintToFile;
-        ApplyLayoutChoice(dlg);
+        toFile = dlg->PrintToFile;
+        ApplyLayoutChoice(*dlg);
         if (LayoutFileName.isEmpty()) {
             // The defaults follow the boxes just checked, whether or not the shell stores them.
             PrintLayoutOptions chosen = options;
-            chosen.PrintManufacturerCode = dlg.Checks[C::ManufacturerCode];
-            chosen.PrintInternalNumber = dlg.Checks[C::InternalNumber];
-            chosen.SeparateSpecification = dlg.Checks[C::SeparateSpecification];
+            chosen.PrintManufacturerCode = dlg->Checks[C::ManufacturerCode];
+            chosen.PrintInternalNumber = dlg->Checks[C::InternalNumber];
+            chosen.SeparateSpecification = dlg->Checks[C::SeparateSpecification];
             SetDefaultPrintLayout(PrintLayout, chosen, CurrentCatalogueFields());
         }
     }
@@ -168,11 +169,11 @@ bool PrintNotesJob(TPelDrawWindow &window, NotesJobRequest request) {
     }
     bool toFile = false;
     if (request.ask) {
-        TPrintNotesDlg dlg(&window);
+        ModalDialog<TPrintNotesDlg> dlg(&window);
         if (dlg.DoModal() != IDOK)
             return false;
-        request.allPages = dlg.Choice == 1;
-        toFile = dlg.PrintToFile;
+        request.allPages = dlg->Choice == 1;
+        toFile = dlg->PrintToFile;
     }
     if (request.pdfPath.isEmpty() && !ChoosePrintOutput(&window, request.code, toFile, &request.pdfPath))
         return false;

@@ -6,6 +6,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "shell/dialog_hooks.h"
 #include "shell/options_record.h"
 #include "shell/view_customization.h"
@@ -253,7 +254,7 @@ void TDirectoriesDlg::EditLongName() {
         }
     }
     QString name = ReadDescriptiveName(folder);
-    TInputBoxDlg box(this, LoadText(41059), &name, 256);
+    ModalDialog<TInputBoxDlg> box(this, LoadText(41059), &name, 256);
     if (box.DoModal() != IDOK)
         return;
     WriteDescriptiveName(folder, name); // a file that cannot be written is skipped silently

@@ -5,6 +5,7 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/relation_list_services.h"
 #include "platform/app_globals.h"
+#include "platform/widgets/modal_dialog.h"
 #include "shell/databases_tree_dlg.h"
 #include "shell/dialog_hooks.h"
 #include "shell/doc_template.h"
@@ -74,7 +75,7 @@ void ShellViewerHost::SetOption(const char *name, int value) {
 }
 
 void ShellViewerHost::PartTypes(QWidget *owner, int) {
-    TPartTypesDlg dlg(owner);
+    ModalDialog<TPartTypesDlg> dlg(owner);
     dlg.exec();
 }
 
@@ -145,14 +146,14 @@ bool ShellViewerHost::TextLanguageChoice() {
 }
 
 bool ShellViewerHost::ChooseLanguage(QWidget *owner, int &language) {
-    TLanguageDlg dlg(owner, &language);
+    ModalDialog<TLanguageDlg> dlg(owner, &language);
     return dlg.exec() == QDialog::Accepted;
 }
 
 bool ShellViewerHost::DatabasesTree(QWidget *owner) {
     if (!Options)
         return false;
-    TDatabasesTreeDlg dlg(owner);
+    ModalDialog<TDatabasesTreeDlg> dlg(owner);
     const bool ok = dlg.exec() == QDialog::Accepted;
     if (ok && !Options->AF)
         Options->AD = Options->DD;

@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "shell/list_fonts.h"
 #include "shell/options_record.h"
 #include "shell/view_customization.h"
@@ -51,7 +52,11 @@ bool ChooseFontAndColour(QWidget *parent, LogFont &font, int &colour) {
     const QFont chosen = QFontDialog::getFont(&ok, CreateFontIndirect(font), parent);
     if (!ok)
         return false;
-    const QColor c = QColorDialog::getColor(ColorFromColorRef(colour), parent);
+    ModalDialog<QColorDialog> pick(ColorFromColorRef(colour), parent);
+    const bool picked = pick.exec() == QDialog::Accepted;
+    if (!pick)
+        return false; // went with its parent
+    const QColor c = picked ? pick->selectedColor() : QColor();
     ToLogFont(chosen, font);
     if (c.isValid())
         colour = ToColorRef(c);

@@ -1,4 +1,5 @@
 #include "shell/main_frame.h"
+#include "platform/widgets/modal_dialog.h"
 #include "shell/list_fonts.h"
 #include "shell/program_services.h"
 #include "shell/subsystem_hooks.h"
@@ -339,13 +340,13 @@ void CMainFrame::OnStartup(quintptr wParam) {
     UseDgnFonts(m_options->DD);
 
     {
-        StatusWindow status(this, true);
-        status.Create();
-        status.setWindowTitle(AppTitle);
-        status.SetLine(0, LoadText(45106));
-        status.SetLine(1, m_options->DD);
+        ModalDialog<StatusWindow> status(this, true);
+        status->Create();
+        status->setWindowTitle(AppTitle);
+        status->SetLine(0, LoadText(45106));
+        status->SetLine(1, m_options->DD);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        DatabaseOpen = OpenDatabase(this, &status);
+        DatabaseOpen = OpenDatabase(this, status.get());
         if (DatabaseOpen)
             SetHomeTitle(m_options->DD);
     }
@@ -480,16 +481,16 @@ bool CMainFrame::OpenDrawingView(bool topLevels, bool fromRequest) {
 
 bool CMainFrame::ReopenDatabase() {
     {
-        StatusWindow status(this, true);
-        status.Create();
-        status.setWindowTitle(AppTitle);
-        status.SetLine(0, LoadText(45017));
+        ModalDialog<StatusWindow> status(this, true);
+        status->Create();
+        status->setWindowTitle(AppTitle);
+        status->SetLine(0, LoadText(45017));
         if (DatabaseOpen)
             CloseDatabase(this);
-        status.SetLine(0, LoadText(45131));
-        status.SetLine(1, Options ? Options->DD : QString());
+        status->SetLine(0, LoadText(45131));
+        status->SetLine(1, Options ? Options->DD : QString());
         UseDgnFonts(Options ? Options->DD : QString());
-        DatabaseOpen = OpenDatabase(this, &status);
+        DatabaseOpen = OpenDatabase(this, status.get());
     }
     EnableMainControls(DatabaseOpen);
     SetHomeTitle(DatabaseOpen && Options ? Options->DD : QString());
@@ -550,10 +551,10 @@ void CMainFrame::RunCommand(int command) {
     case 32928: {
         if (!DatabaseOpen)
             break;
-        TPartsIndexDlg dlg(this);
-        dlg.selection = ProfileGetInt(QStringLiteral("UD"), QStringLiteral("PO"), 0);
+        ModalDialog<TPartsIndexDlg> dlg(this);
+        dlg->selection = ProfileGetInt(QStringLiteral("UD"), QStringLiteral("PO"), 0);
         if (dlg.DoModal() == IDOK)
-            ProfileWriteInt(QStringLiteral("UD"), QStringLiteral("PO"), dlg.selection);
+            ProfileWriteInt(QStringLiteral("UD"), QStringLiteral("PO"), dlg->selection);
         break;
     }
     case 33096:
@@ -573,7 +574,7 @@ void CMainFrame::RunCommand(int command) {
         if (!Options)
             break;
         int language = Options->UL;
-        TLanguageFontDlg dlg(this, &language);
+        ModalDialog<TLanguageFontDlg> dlg(this, &language);
         if (dlg.exec() == QDialog::Accepted) {
             Options->UL = qint16(language);
             // Every display takes the new language at once, not at the next Options or start.
@@ -583,7 +584,7 @@ void CMainFrame::RunCommand(int command) {
     }
     case 16257:
         if (Options) {
-            TViewCustomizationDlg dlg(this, Options);
+            ModalDialog<TViewCustomizationDlg> dlg(this, Options);
             dlg.exec();
         }
         break;
@@ -591,7 +592,7 @@ void CMainFrame::RunCommand(int command) {
         if (!Options)
             break;
         UpdateDialogOpen = true;
-        TDatabasesTreeDlg dlg(this);
+        ModalDialog<TDatabasesTreeDlg> dlg(this);
         const bool ok = dlg.exec() == QDialog::Accepted;
         if (ok && !Options->AF)
             Options->AD = Options->DD;
@@ -641,11 +642,11 @@ void CMainFrame::OnUiLanguage() {
         ShowMessageBox(LoadText(41012), MB_OK | MB_ICONSTOP);
         return;
     }
-    TUiLanguageDlg dlg(this);
-    if (dlg.exec() != QDialog::Accepted || dlg.Chosen.isEmpty())
+    ModalDialog<TUiLanguageDlg> dlg(this);
+    if (dlg.exec() != QDialog::Accepted || dlg->Chosen.isEmpty())
         return;
     ProfileWriteString(QStringLiteral("Location"), QStringLiteral("UI_Lang"),
-                       dlg.Chosen + QStringLiteral(".MDB"));
+                       dlg->Chosen + QStringLiteral(".MDB"));
     CloseLanguageDb();
     OpenLanguageDb();
     BuildMenu(false);
@@ -662,21 +663,21 @@ void CMainFrame::OnDirectories() {
     }
     OptionsRecord &o = *Options;
     UpdateDialogOpen = true;
-    TDirectoriesDlg dlg(this);
-    dlg.RootText = o.BD;
-    dlg.AnnotText = o.AD;
-    dlg.ListText = o.RQD;
-    dlg.AnnotEqualsWorking = !o.AF;
+    ModalDialog<TDirectoriesDlg> dlg(this);
+    dlg->RootText = o.BD;
+    dlg->AnnotText = o.AD;
+    dlg->ListText = o.RQD;
+    dlg->AnnotEqualsWorking = !o.AF;
     if (dlg.exec() == QDialog::Accepted) {
-        o.AF = dlg.AnnotEqualsWorking ? 0 : 1;
-        QString annot = dlg.AnnotEqualsWorking ? dlg.WorkingResult : dlg.AnnotText;
-        o.BD = dlg.RootText;
-        if (dlg.ListText != o.RQD) {
-            o.RQD = dlg.ListText;
+        o.AF = dlg->AnnotEqualsWorking ? 0 : 1;
+        QString annot = dlg->AnnotEqualsWorking ? dlg->WorkingResult : dlg->AnnotText;
+        o.BD = dlg->RootText;
+        if (dlg->ListText != o.RQD) {
+            o.RQD = dlg->ListText;
             ApplyOptionsToSubsystems(o); // the lists' folder and its header fields
         }
-        if (dlg.WorkingResult.compare(o.DD, Qt::CaseInsensitive) != 0) {
-            o.DD = dlg.WorkingResult;
+        if (dlg->WorkingResult.compare(o.DD, Qt::CaseInsensitive) != 0) {
+            o.DD = dlg->WorkingResult;
             o.AD = annot;
             ReopenDatabase();
         } else if (annot.compare(o.AD, Qt::CaseInsensitive) != 0) {

@@ -3,6 +3,7 @@
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/widgets/modal_dialog.h"
 #include "print/field_list.h"
 #include "shell/dialog_hooks.h"
 #include "shell/options_record.h"
@@ -405,6 +406,6 @@ int RunOptionsCommand(QWidget *parent, OptionsRecord &options) {
         ShowMessageBox(LoadText(41012), MB_OK | MB_ICONSTOP);
         return IDCANCEL;
     }
-    TOptionsDlg dlg(parent, &options);
+    ModalDialog<TOptionsDlg> dlg(parent, &options);
     return dlg.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }

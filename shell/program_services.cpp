@@ -13,6 +13,7 @@
 #include "drawing/drawing_program.h"
 #include "platform/app_globals.h"
 #include "platform/messages.h"
+#include "platform/widgets/modal_dialog.h"
 #include "print/field_list.h"
 #include "print/layout_choice.h"
 #include "shell/dde_client.h"
@@ -107,7 +108,7 @@ public:
         return ::ChooseAnnotatedAssembly(owner, currentKey, chosenKey, !Options || Options->AF == 0);
     }
     void ShowUserFields(QWidget *owner) override {
-        TUserFieldsDlg dlg(owner, false, 0, false);
+        ModalDialog<TUserFieldsDlg> dlg(owner, false, 0, false);
         dlg.DoModal();
     }
     bool RequestServerRunning() override { return DdeServerRunning; }
@@ -118,12 +119,12 @@ public:
 class ProgramReports : public ReportProgram {
 public:
     bool ChooseLanguage(QWidget *parent, const QString &caption, int *language) override {
-        TLanguageDlg dlg(parent, language);
-        dlg.Caption = caption;
+        ModalDialog<TLanguageDlg> dlg(parent, language);
+        dlg->Caption = caption;
         return dlg.exec() == QDialog::Accepted;
     }
     bool SelectLanguages(QWidget *parent, std::array<int, 16> &flags, int *count) override {
-        TSelectLanguagesDlg dlg(parent, flags.data(), count, 1);
+        ModalDialog<TSelectLanguagesDlg> dlg(parent, flags.data(), count, 1);
         return dlg.exec() == QDialog::Accepted;
     }
     QString LanguageName(int slot) override { return CatalogueLanguageName(slot); }
@@ -204,7 +205,7 @@ QString ProgramDialogs::BrowseForFolder(QWidget *parent, const QString &start) {
 
 QString ProgramDialogs::BrowseManufacturer(QWidget *parent) {
     QString code;
-    TTableBrowseDlg dlg(parent, TTableBrowseDlg::kManufacturers, &code, 0);
+    ModalDialog<TTableBrowseDlg> dlg(parent, TTableBrowseDlg::kManufacturers, &code, 0);
     dlg.DoModal();
     return code;
 }

@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/file_writer.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "shopping/list_commands.h"
 #include "shopping/position_dlgs.h"
 #include "shopping/shop_services.h"
@@ -104,12 +105,16 @@ bool ImportCsvFile(const QString &path, const QString &factNo) {
 void ShoppingListImportAscii(QWidget *parent) {
     if (!RequireOpenList(parent))
         return;
-    const QString path = QFileDialog::getOpenFileName(parent, LoadText(45203), ImportFolder,
-                                                      QStringLiteral("CSV Files (*.CSV *.csv)"));
+    ModalDialog<QFileDialog> open(parent, LoadText(45203), ImportFolder,
+                                  QStringLiteral("CSV Files (*.CSV *.csv)"));
+    open->setFileMode(QFileDialog::ExistingFile);
+    if (open.exec() != QDialog::Accepted)
+        return;
+    const QString path = open->selectedFiles().value(0);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     QString code = ShopSettings().CurrentManufacturer;
-    TInputBoxDlg ask(parent, LoadText(41058), &code, 5);
+    ModalDialog<TInputBoxDlg> ask(parent, LoadText(41058), &code, 5);
     if (ask.DoModal() != IDOK)
         return;
     if (code.size() != 4) {

@@ -4,6 +4,7 @@
 #include "dialogs/folder_dlg.h"
 #include "dialogs/revisions_dlg.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "print/print_dialogs.h"
 
@@ -23,30 +24,34 @@ QString DialogShopServices::ChooseRevision(QWidget *parent, const QString &assem
 
 bool DialogShopServices::ConfirmPrint(QWidget *parent, int mode, bool &printManufacturer,
                                       bool &printInterno) {
-    TConfirmPrintDlg dlg(parent, mode);
-    dlg.Checks[TConfirmPrintDlg::ManufacturerCode] = printManufacturer ? 1 : 0;
-    dlg.Checks[TConfirmPrintDlg::InternalNumber] = printInterno ? 1 : 0;
+    ModalDialog<TConfirmPrintDlg> dlg(parent, mode);
+    dlg->Checks[TConfirmPrintDlg::ManufacturerCode] = printManufacturer ? 1 : 0;
+    dlg->Checks[TConfirmPrintDlg::InternalNumber] = printInterno ? 1 : 0;
     if (dlg.DoModal() != IDOK)
         return false;
-    printManufacturer = dlg.Checks[TConfirmPrintDlg::ManufacturerCode] != 0;
-    printInterno = dlg.Checks[TConfirmPrintDlg::InternalNumber] != 0;
+    printManufacturer = dlg->Checks[TConfirmPrintDlg::ManufacturerCode] != 0;
+    printInterno = dlg->Checks[TConfirmPrintDlg::InternalNumber] != 0;
     // The forms go to the printer or into the PDF file chosen now.
     const QString name = TabShopList ? TabShopList->TableName() : ShoppingListAlias();
     m_jobs = 0;
     m_job.reset();
-    return ChoosePrintOutput(parent, name, dlg.PrintToFile, &m_pdfPath);
+    return ChoosePrintOutput(parent, name, dlg->PrintToFile, &m_pdfPath);
 }
 
 QString DialogShopServices::ChooseFolder(QWidget *parent, const QString &title, const QString &start) {
-    TDirectoryPathDlg dlg(parent, title);
-    dlg.path = start;
-    return dlg.exec() == QDialog::Accepted ? dlg.path : QString();
+    ModalDialog<TDirectoryPathDlg> dlg(parent, title);
+    dlg->path = start;
+    return dlg.exec() == QDialog::Accepted ? dlg->path : QString();
 }
 
 QString DialogShopServices::SaveFileName(QWidget *parent, const QString &title, const QString &filter,
                                          const QString &start) {
-    return QFileDialog::getSaveFileName(parent, title, start, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    ModalDialog<QFileDialog> dlg(parent, title, start, filter);
+    dlg->setAcceptMode(QFileDialog::AcceptSave);
+    dlg->setOption(QFileDialog::DontConfirmOverwrite);
+    if (dlg.exec() != QDialog::Accepted)
+        return {};
+    return dlg->selectedFiles().value(0);
 }
 
 // One form after the other (Batch Print): the second and later files get "-2", "-3", ...

@@ -5,6 +5,7 @@
 #include "data/working_db.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/widgets/modal_dialog.h"
 #include "shopping/header_dlg.h"
 #include "shopping/header_fields.h"
 #include "shopping/list_files.h"
@@ -251,10 +252,10 @@ bool ShoppingListNew(QWidget *parent) {
         return false;
     QString name;
     {
-        TNewListDlg dlg(parent);
+        ModalDialog<TNewListDlg> dlg(parent);
         if (dlg.exec() != QDialog::Accepted)
             return false;
-        name = dlg.Name();
+        name = dlg->Name();
     }
     if (name.isEmpty())
         return false;
@@ -267,7 +268,7 @@ bool ShoppingListNew(QWidget *parent) {
         !OpenShoppingList(name, folder)) {
         ShowMessageBox(LoadText(49065), MB_OK | MB_ICONWARNING);
     } else if (HeaderFields && !HeaderFields->empty()) {
-        TShoppingListHeaderDlg header(parent, 1);
+        ModalDialog<TShoppingListHeaderDlg> header(parent, 1);
         header.DoModal();
         WriteHeaderFile();
     }
@@ -282,10 +283,10 @@ void ShoppingListLoad(QWidget *parent) {
     QString name;
     bool append = false;
     {
-        TShoppingListFilesDlg dlg(parent, folder, TabShopList != nullptr);
+        ModalDialog<TShoppingListFilesDlg> dlg(parent, folder, TabShopList != nullptr);
         if (dlg.exec() == QDialog::Accepted) {
-            name = dlg.Name().trimmed();
-            append = dlg.Append();
+            name = dlg->Name().trimmed();
+            append = dlg->Append();
         }
     }
     if (!name.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "print/field_list.h"
 #include "shopping/header_fields.h"
@@ -500,9 +501,9 @@ void BatchPrintLists(QWidget *parent) {
     if (!ConfirmPrint(parent, layout.HasTemplate))
         return;
     CloseShoppingList();
-    StatusWindow status(parent, true);
-    status.Create();
-    status.setWindowTitle(QString());
+    ModalDialog<StatusWindow> status(parent, true);
+    status->Create();
+    status->setWindowTitle(QString());
     const QString statusField = LoadText(45144), closed = LoadText(45141);
     for (const QString &file : files) {
         // Only the final extension goes, so names with dots print.
@@ -523,7 +524,7 @@ void BatchPrintLists(QWidget *parent) {
                     }
             if (!skip) {
                 layout.DocumentName = LoadText(45124).replace(QLatin1String("%s"), name);
-                status.SetLine(0, layout.DocumentName);
+                status->SetLine(0, layout.DocumentName);
                 layout.ItemNumber = 0;
                 layout.PriceTotal = layout.CostTotal = 0;
                 PrintOrderForm(JobPrinter(), layout, name);

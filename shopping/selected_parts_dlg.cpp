@@ -9,6 +9,7 @@
 #include "dialogs/table_browse_dlg.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "shopping/shop_services.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
@@ -256,7 +257,7 @@ void TSerialNumberDlg::accept() {
 void TSerialNumberDlg::TakeBrowsedRow() {
     TSerialSearchTable *sn = TabSearchSn1;
     QString key;
-    TTableBrowseDlg browse(this, TTableBrowseDlg::kSerialNumbers, &key, 0);
+    ModalDialog<TTableBrowseDlg> browse(this, TTableBrowseDlg::kSerialNumbers, &key, 0);
     if (browse.DoModal() != IDOK || key.isEmpty()) {
         EndDialog(IDCANCEL);
         return;

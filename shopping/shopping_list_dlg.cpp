@@ -5,6 +5,7 @@
 #include "data/working_db.h"
 #include "platform/file_writer.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "print/field_list.h"
 #include "shopping/header_dlg.h"
 #include "shopping/header_fields.h"
@@ -604,7 +605,7 @@ void TShoppingListDlg::OnSave() {
 void TShoppingListDlg::OnHeader() {
     if (!HeaderFields || HeaderFields->empty())
         return;
-    TShoppingListHeaderDlg dlg(this, 0);
+    ModalDialog<TShoppingListHeaderDlg> dlg(this, 0);
     if (dlg.DoModal() == IDOK)
         HeaderTexts();
 }
@@ -615,7 +616,7 @@ void TShoppingListDlg::OnPositionClick(int col, int row) {
     QString code = m_grid->GetData(1, row);
     if (code.isEmpty())
         return;
-    TSelectPositionDlg dlg(this, &code);
+    ModalDialog<TSelectPositionDlg> dlg(this, &code);
     if (dlg.DoModal() != IDOK)
         return;
     m_filling = true;
@@ -667,7 +668,7 @@ void TShoppingListDlg::closeEvent(QCloseEvent *event) {
 void ShoppingListEdit(QWidget *parent) {
     if (!RequireOpenList(parent))
         return;
-    TShoppingListDlg dlg(parent);
+    ModalDialog<TShoppingListDlg> dlg(parent);
     dlg.DoModal();
     if (ShopViewerLink *view = ShopViewer())
         view->RefreshListState(false);

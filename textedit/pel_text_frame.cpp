@@ -4,6 +4,7 @@
 #include "data/tables/assy_modif_log_table.h"
 #include "data/tables/part_table.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "textedit/pel_text_doc.h"
 #include "textedit/pel_text_view.h"
 #include "textedit/text_dialogs.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -284,22 +286,23 @@ void CPelTextFrame::UpdateActions() {
 }
 
 void CPelTextFrame::ShowColorMenu() {
-    QMenu *menu = CreateTextColorMenu(this);
+    // The editor may be closed while the menu runs (a request shows another item); the menu goes with it.
+    const QPointer<QMenu> menu = CreateTextColorMenu(this);
     QPoint at = mapToGlobal(QPoint(0, 0));
     if (QAction *button = m_formatBar->Button(textcmd::ColorButton))
         if (QWidget *w = m_formatBar->widgetForAction(button))
             at = w->mapToGlobal(QPoint(0, w->height()));
     if (QAction *chosen = menu->exec(at))
         m_view->OnCommand(chosen->data().toInt());
-    delete menu;
+    delete menu.data();
 }
 
 void CPelTextFrame::OnOptions() {
     m_doc->SaveBarLayout(m_doc->CurrentType());
-    TextOptionSheet sheet(m_settings, CPelTextDoc::OptionTypeOf(m_doc->CurrentType()), this);
+    ModalDialog<TextOptionSheet> sheet(m_settings, CPelTextDoc::OptionTypeOf(m_doc->CurrentType()), this);
     if (sheet.DoModal() != IDOK)
         return;
-    m_settings = sheet.Settings();
+    m_settings = sheet->Settings();
     m_view->SetWordSelection(m_settings.wordSelection != 0);
     ApplyBarLayout(CPelTextDoc::OptionTypeOf(m_doc->CurrentType()));
     if (m_ruler)

@@ -398,45 +398,45 @@ void CPelTextView::PrintPreview() {
 }
 
 void CPelTextView::DateTime() {
-    CTextDateDlg dlg(this);
-    if (dlg.DoModal() == IDOK && !dlg.Result().isEmpty())
-        textCursor().insertText(dlg.Result());
+    ModalDialog<CTextDateDlg> dlg(this);
+    if (dlg.DoModal() == IDOK && !dlg->Result().isEmpty())
+        textCursor().insertText(dlg->Result());
 }
 
 void CPelTextView::ParagraphDlg() {
-    CTextParagraphDlg dlg(textfmt::ReadSelectionPara(textCursor()), Unit(), m_wordWrap, this);
+    ModalDialog<CTextParagraphDlg> dlg(textfmt::ReadSelectionPara(textCursor()), Unit(), m_wordWrap, this);
     if (dlg.DoModal() == IDOK)
-        ApplyParaChange(dlg.Change());
+        ApplyParaChange(dlg->Change());
 }
 
 void CPelTextView::TabsDlg() {
-    CTextTabsDlg dlg(textfmt::ReadSelectionPara(textCursor()), Unit(), this);
+    ModalDialog<CTextTabsDlg> dlg(textfmt::ReadSelectionPara(textCursor()), Unit(), this);
     if (dlg.DoModal() == IDOK) {
         textfmt::ParaSelection change;
-        change.tabs = dlg.Stops();
+        change.tabs = dlg->Stops();
         ApplyParaChange(change);
     }
 }
 
 void CPelTextView::Find(bool replace) {
-    QDialog dlg(this);
-    dlg.setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
-    auto *form = new QFormLayout(&dlg);
-    auto *what = new QLineEdit(m_findText, &dlg);
-    auto *with = new QLineEdit(&dlg);
-    auto *matchCase = new QCheckBox(QStringLiteral("Match &case"), &dlg);
+    ModalDialog<QDialog> dlg(this);
+    dlg->setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
+    auto *form = new QFormLayout(dlg.get());
+    auto *what = new QLineEdit(m_findText, dlg.get());
+    auto *with = new QLineEdit(dlg.get());
+    auto *matchCase = new QCheckBox(QStringLiteral("Match &case"), dlg.get());
     matchCase->setChecked(m_findCase);
     form->addRow(QStringLiteral("Fi&nd what:"), what);
     if (replace)
         form->addRow(QStringLiteral("Re&place with:"), with);
     form->addRow(matchCase);
-    auto *box = new QDialogButtonBox(QDialogButtonBox::Cancel, &dlg);
+    auto *box = new QDialogButtonBox(QDialogButtonBox::Cancel, dlg.get());
     QPushButton *go = box->addButton(replace ? QStringLiteral("Replace &All") : QStringLiteral("&Find Next"),
                                      QDialogButtonBox::AcceptRole);
     go->setDefault(true);
     form->addRow(box);
-    connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    connect(box, &QDialogButtonBox::accepted, dlg.get(), &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, dlg.get(), &QDialog::reject);
     if (dlg.exec() != QDialog::Accepted || what->text().isEmpty())
         return;
     m_findText = what->text();
@@ -482,20 +482,20 @@ void CPelTextView::contextMenuEvent(QContextMenuEvent *event) {
         event->accept(); // no context menu on a read-only text
         return;
     }
-    QMenu menu(this);
+    ModalDialog<QMenu> menu(this);
     auto add = [&](int id, const QString &text) {
-        QAction *a = menu.addAction(text);
+        QAction *a = menu->addAction(text);
         a->setData(id);
         a->setEnabled(IsCommandEnabled(id));
     };
     add(textcmd::Cut, QStringLiteral("Cu&t"));
     add(textcmd::Copy, QStringLiteral("&Copy"));
     add(textcmd::Paste, QStringLiteral("&Paste"));
-    menu.addSeparator();
+    menu->addSeparator();
     add(textcmd::Font, QStringLiteral("&Font"));
     add(textcmd::Bullet, QStringLiteral("&Bullet Style"));
     add(textcmd::Paragraph, QStringLiteral("P&aragraph"));
-    if (QAction *chosen = menu.exec(event->globalPos()))
+    if (QAction *chosen = menu->exec(event->globalPos()))
         OnCommand(chosen->data().toInt());
 }
 

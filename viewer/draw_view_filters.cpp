@@ -9,6 +9,7 @@
 #include "dialogs/serial_dlgs.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/widgets/modal_dialog.h"
 #include "print/field_list.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/list_commands.h"
@@ -38,22 +39,22 @@ void StoreFilter(ApplicabilityFilter &f, const TSerialRangeDlg &dlg, bool holdsF
 
 void TDrawViewWnd::OnSetSnModel() {
     Calls.append({QStringLiteral("OnSetSnModel"), 0});
-    TSerialRangeDlg dlg(this);
+    ModalDialog<TSerialRangeDlg> dlg(this);
     if (TabPcsSse1) {
         const ApplicabilityFilter &f = TabPcsSse1->filter;
-        dlg.range = f.rangeSwitch;
-        dlg.serial = f.rangeSwitch ? f.fromSerial : f.serial;
-        dlg.toSerial = f.rangeSwitch ? f.toSerial : QString();
-        dlg.model = f.model;
+        dlg->range = f.rangeSwitch;
+        dlg->serial = f.rangeSwitch ? f.fromSerial : f.serial;
+        dlg->toSerial = f.rangeSwitch ? f.toSerial : QString();
+        dlg->model = f.model;
     }
-    if (::Service<ViewerDialogs>::Get().SerialRange(dlg) != IDOK)
+    if (::Service<ViewerDialogs>::Get().SerialRange(*dlg) != IDOK)
         return;
     if (TabPcsSse1)
-        StoreFilter(TabPcsSse1->filter, dlg, true);
+        StoreFilter(TabPcsSse1->filter, *dlg, true);
     if (TabSseDraw)
-        StoreFilter(TabSseDraw->filter, dlg, SseDrawHasApplicabilityColumns);
+        StoreFilter(TabSseDraw->filter, *dlg, SseDrawHasApplicabilityColumns);
     if (TabServLink)
-        StoreFilter(TabServLink->filter, dlg, ServLinkHasApplicability);
+        StoreFilter(TabServLink->filter, *dlg, ServLinkHasApplicability);
     // Nothing shown yet: the filter waits for the first item (a show would build an empty tree).
     if (!CurrentItemKey.isEmpty()) {
         TreeFilterChanged = true;
@@ -83,9 +84,9 @@ void TDrawViewWnd::OnDetailRecommended() {
     Calls.append({QStringLiteral("OnDetailRecommended"), 0});
     SelectedParts.clear();
     const QString key = Link.LinkFactNo + QLatin1Char('\t') + Link.LinkPartNo;
-    TRecommendedPartsDlg dlg(&SelectedParts, this);
-    dlg.SetPartKey(key);
-    if (::Service<ViewerDialogs>::Get().RecommendedParts(dlg, key) == IDOK)
+    ModalDialog<TRecommendedPartsDlg> dlg(&SelectedParts, this);
+    dlg->SetPartKey(key);
+    if (::Service<ViewerDialogs>::Get().RecommendedParts(*dlg, key) == IDOK)
         SendAppMessage(this, UM_ADDSELECTED, 0, 0);
 }
 

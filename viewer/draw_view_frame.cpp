@@ -26,6 +26,7 @@
 
 #include "util/widgets/grid.h"
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -33,6 +34,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -133,6 +135,8 @@ TDrawViewFrame::TDrawViewFrame(bool topLevels, QWidget *parent) : QMainWindow(pa
 }
 
 TDrawViewFrame::~TDrawViewFrame() {
+    if (qApp && inputWatch_)
+        qApp->removeEventFilter(inputWatch_);
     if (!closed_)
         OnClose();
     if (ViewerFrame == this)
@@ -497,15 +501,10 @@ bool TDrawViewFrame::OnCreate() {
     ApplyViewMode(ViewMode);
     ViewerActiveFrame = this;
 
-    updateTimer_ = new QTimer(this);
-    updateTimer_->setInterval(250);
-    connect(updateTimer_, &QTimer::timeout, this, [this] {
-        for (QToolBar *bar :
-             {NavigationBar, GeneralBar, ShopAnnotBar, ServiceBar, static_cast<QToolBar *>(LanguageBar)})
-            if (bar && bar->isVisible())
-                UpdateActions(bar->actions());
-    });
-    updateTimer_->start();
+    // The user's clicks and keys anywhere in the window may change what the rules answer (a row chosen
+    // in the parts list, a tree node, a tool of the drawing).
+    inputWatch_ = new InputWatch(this);
+    qApp->installEventFilter(inputWatch_);
     return true;
 }
 
@@ -844,6 +843,7 @@ void TDrawViewFrame::ApplyViewMode(int mode) {
 
 void TDrawViewFrame::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
+    UpdateToolbarsSoon();
     if (!shownOnce_) {
         shownOnce_ = true;
         // The real client size is known once the window is shown.
@@ -966,13 +966,60 @@ TCmdUI TDrawViewFrame::UpdateCommand(int id) {
 bool TDrawViewFrame::OnCommand(int id) {
     if (id == 0 || !UpdateCommand(id).Enabled)
         return false;
-    if (doc_.OnCommand(id))
-        return true;
-    if (drawingPane_ && TDrawViewWnd::IsDrawingCommand(id)) {
+    // A command may close the window.
+    const QPointer<TDrawViewFrame> self(this);
+    bool ran = true;
+    if (doc_.OnCommand(id)) {
+    } else if (drawingPane_ && TDrawViewWnd::IsDrawingCommand(id)) {
         drawingPane_->OnDrawingCommand(id);
-        return true;
+    } else {
+        ran = OnFrameCommand(id);
     }
-    return OnFrameCommand(id);
+    if (self && !closed_)
+        UpdateToolbars();
+    return ran;
+}
+
+void TDrawViewFrame::UpdateToolbars() {
+    toolbarsDue_ = false;
+    for (QToolBar *bar :
+         {NavigationBar, GeneralBar, ShopAnnotBar, ServiceBar, static_cast<QToolBar *>(LanguageBar)})
+        if (bar && bar->isVisible())
+            UpdateActions(bar->actions());
+}
+
+TDrawViewFrame::InputWatch::InputWatch(TDrawViewFrame *frame) : QObject(frame), frame_(frame) {}
+
+bool TDrawViewFrame::InputWatch::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::KeyRelease)
+        return false;
+    // The frame's own widgets, its floating toolbars and its dialogs included.
+    for (auto *w = qobject_cast<QWidget *>(watched); w; w = w->parentWidget())
+        if (w == frame_) {
+            frame_->UpdateToolbarsSoon();
+            break;
+        }
+    return false;
+}
+
+void TDrawViewFrame::UpdateToolbarsSoon() {
+    if (toolbarsDue_)
+        return;
+    toolbarsDue_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (toolbarsDue_ && !closed_)
+                UpdateToolbars();
+        },
+        Qt::QueuedConnection);
+}
+
+void TDrawViewFrame::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    // What other windows did while this one was behind them (a list opened, an option set).
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        UpdateToolbarsSoon();
 }
 
 void TDrawViewFrame::UpdateActions(const QList<QAction *> &actions) {

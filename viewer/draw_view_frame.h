@@ -54,6 +54,10 @@ public:
     TCmdUI UpdateCommand(int id);
     // Applies the update rules to a menu's or toolbar's actions.
     void UpdateActions(const QList<QAction *> &actions);
+    // Applies them to the tools of the visible toolbars: the drawing view does it when a page is shown,
+    // the frame after every command and message, when the window comes to the front and after the user's
+    // clicks and keys in it, so that the tools are right as soon as the window is.
+    void UpdateToolbars();
 
     // 0 no service pane, 1 PDF, 2 HTML.
     void UpdateServiceBars(int kind);
@@ -123,8 +127,21 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The toolbars brought up to date once the event that is being handled is done.
+    void UpdateToolbarsSoon();
+    // Sees the user's clicks and keys in the application and tells the frame of those made in it.
+    class InputWatch : public QObject {
+    public:
+        explicit InputWatch(TDrawViewFrame *frame);
+        bool eventFilter(QObject *watched, QEvent *event) override;
+
+    private:
+        TDrawViewFrame *frame_;
+    };
+
     QLabel *filterState_ = nullptr;
     QString toolTip_; // the last tip handed to the tool-tip window
     bool OnCreateClient();
@@ -162,7 +179,8 @@ private:
     TDrawViewWnd *drawingPane_ = nullptr;
     CGfxOutBarCtrl *commandBar_ = nullptr;
     std::array<std::array<int, 20>, 5> BarCommands{};
-    QTimer *updateTimer_ = nullptr;
+    bool toolbarsDue_ = false;
+    InputWatch *inputWatch_ = nullptr;
 };
 
 // The viewer frame while it exists.

@@ -14,6 +14,7 @@
 #include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/widgets/modal_dialog.h"
 #include "shopping/list_commands.h"
 #include "shopping/list_files.h"
 #include "shopping/list_mail.h"
@@ -68,15 +69,15 @@ QString InListFolder(const QString &name) {
 
 double TDrawViewWnd::AskShoppingListQuantity(bool withSkip, const QString &key, double current,
                                              double proposed, QString &workPosition) {
-    TShoppingListItemDlg dlg(this, withSkip, key, current, &workPosition);
-    dlg.Quantity = current + proposed;
-    dlg.AskPosition = ShopSettings().AskPosition;
+    ModalDialog<TShoppingListItemDlg> dlg(this, withSkip, key, current, &workPosition);
+    dlg->Quantity = current + proposed;
+    dlg->AskPosition = ShopSettings().AskPosition;
     const int answer = dlg.exec();
     if (answer == TShoppingListItemDlg::kSkipId)
         return QuantitySkipped;
     if (answer != IDOK && answer != QDialog::Accepted)
         return QuantityCancelled;
-    return dlg.Quantity == 0 ? QuantityCancelled : dlg.Quantity;
+    return dlg->Quantity == 0 ? QuantityCancelled : dlg->Quantity;
 }
 
 int TDrawViewWnd::AddPartToShoppingList(int withSkip, const QString &key, double quantity,
@@ -482,10 +483,10 @@ public:
         v.ShowCurrentItem(1, 0);
     }
     int TrackPopup(const QList<std::pair<int, QString>> &items, QPoint at) override {
-        QMenu menu(&v);
+        ModalDialog<QMenu> menu(&v);
         for (const auto &[command, text] : items)
-            menu.addAction(text)->setData(command);
-        const QAction *chosen = menu.exec(at);
+            menu->addAction(text)->setData(command);
+        const QAction *chosen = menu->exec(at);
         return chosen ? chosen->data().toInt() : 0;
     }
     bool PdfPaneShown() const override {

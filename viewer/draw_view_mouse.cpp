@@ -2,6 +2,7 @@
 #include "drawing/draw_options.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "shopping/selected_parts_dlg.h"
 #include "shopping/shop_services.h"
 #include "viewer/draw_view_frame.h"
@@ -99,7 +100,7 @@ void TDrawViewWnd::ShowSelectedParts() {
 }
 
 void TDrawViewWnd::RunSelectedPartsDialog() {
-    TSelectedPartsDlg dlg(this, ShopViewer());
+    ModalDialog<TSelectedPartsDlg> dlg(this, ShopViewer());
     dlg.exec();
 }
 

@@ -132,6 +132,9 @@ void TDrawViewWnd::ShowCurrentItem(int pushStack, int keepWhereUsed) {
     RefreshServicePanes();
     RefreshCommandBarStates();
     RefreshThumbnail();
+    // The toolbars show the page's commands as the page shows.
+    if (frame_)
+        frame_->UpdateToolbars();
 }
 
 void TDrawViewWnd::PushItemStack() {

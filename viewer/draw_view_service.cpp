@@ -14,6 +14,7 @@
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 #include "util/screen_size.h"
 #include "util/widgets/grid.h"
 #include "viewer/assembly_tree.h"
@@ -291,10 +292,10 @@ void TDrawViewWnd::OnOpenHtmlFile() {
 
 void TDrawViewWnd::OnGoAtAddress() {
     Calls.append({QStringLiteral("OnGoAtAddress"), 0});
-    THtmlAddressDlg dlg(this);
-    if (::Service<ViewerDialogs>::Get().ServiceDialog(dlg) != QDialog::Accepted)
+    ModalDialog<THtmlAddressDlg> dlg(this);
+    if (::Service<ViewerDialogs>::Get().ServiceDialog(*dlg) != QDialog::Accepted)
         return;
-    Service().commands.GoAtAddress(dlg.address);
+    Service().commands.GoAtAddress(dlg->address);
     RefreshBar(*this);
 }
 
@@ -324,8 +325,8 @@ void TDrawViewWnd::OnSetPdfZoom() {
             if (a->data().toInt() == 16233)
                 if (QWidget *w = bar->widgetForAction(a); w && w->isVisible())
                     button = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-    ZoomListPopup popup(button, pdf);
-    popup.Run();
+    ModalDialog<ZoomListPopup> popup(button, pdf);
+    popup->Run();
 }
 
 void TDrawViewWnd::OnPdfFirstPage() {
@@ -463,18 +464,18 @@ void TDrawViewWnd::OnServiceOption() {
     const bool enabled = ViewerServiceManualsEnabled();
     // Without manuals in the view the options show as off, off, on.
     const ::ServicePaneOptions shown = enabled ? Service().options : ::ServicePaneOptions{0, 0, 1};
-    TServiceOptionDlg dlg(this);
-    dlg.viewPane = shown.openInPane;
-    dlg.autoLoad = shown.autoLoad;
-    dlg.closeWithoutLink = shown.closeWhenNoLink;
-    if (::Service<ViewerDialogs>::Get().ServiceDialog(dlg) == IDOK) {
-        if (dlg.viewPane && !enabled) {
+    ModalDialog<TServiceOptionDlg> dlg(this);
+    dlg->viewPane = shown.openInPane;
+    dlg->autoLoad = shown.autoLoad;
+    dlg->closeWithoutLink = shown.closeWhenNoLink;
+    if (::Service<ViewerDialogs>::Get().ServiceDialog(*dlg) == IDOK) {
+        if (dlg->viewPane && !enabled) {
             ShowMessageBox(QStringLiteral("The HTML viewer must be available to view service manuals in the "
                                           "view window"),
                            MB_OK | MB_ICONERROR);
-            dlg.viewPane = 0;
+            dlg->viewPane = 0;
         }
-        const ::ServicePaneOptions chosen{dlg.viewPane, dlg.autoLoad, dlg.closeWithoutLink};
+        const ::ServicePaneOptions chosen{dlg->viewPane, dlg->autoLoad, dlg->closeWithoutLink};
         ServicePaneOptions = {chosen.openInPane, chosen.autoLoad, chosen.closeWhenNoLink};
         if (!chosen.openInPane && frame_ && (frame_->PdfPaneChosen || frame_->HtmlPaneChosen)) {
             if (frame_->PdfItemsPresent)

@@ -13,6 +13,7 @@
 #include "drawing/side/scroll_panes.h"
 #include "drawing/side/thumbnail_window.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "print/note_pages.h"
 #include "print/print_job.h"
 #include "print/print_screen.h"
@@ -66,8 +67,8 @@ public:
     }
     QString ChooseLink(QWidget *owner, const QString &assemblyKey) override {
         QString chosen;
-        TRelationListDlg dlg(owner, 3, &chosen);
-        dlg.SetItemKey(assemblyKey);
+        ModalDialog<TRelationListDlg> dlg(owner, 3, &chosen);
+        dlg->SetItemKey(assemblyKey);
         dlg.DoModal();
         return chosen;
     }

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPointer>
 #include <QPolygon>
 #include <QSet>
 #include <QTimer>
@@ -219,6 +220,14 @@ qintptr TDrawViewWnd::OnAppMessage(const AppMessageEvent &event) {
     qCDebug(viewerLog) << "drawing pane message" << Qt::hex << msg << Qt::dec << event.wParam();
     if (HoldWhileModal(this, event))
         return 0;
+    // The toolbars follow what the message changed; it may have closed the window.
+    struct ToolbarsAfter {
+        QPointer<TDrawViewFrame> frame;
+        ~ToolbarsAfter() {
+            if (frame)
+                frame->UpdateToolbars();
+        }
+    } after{frame_};
     switch (msg) {
     case UM_NAVIGATE:
         return OnNavigate(event.wParam(), event.text());

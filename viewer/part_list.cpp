@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_services.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "print/field_list.h"
 #include "util/load_text.h"
 #include "util/widgets/grid.h"
@@ -843,9 +844,9 @@ void TViewPartList::ShowHeaderMenu(int column) {
                        : list->Entry(i).GetDescription();
     if (text.startsWith(QLatin1Char('*')))
         text.remove(0, 1);
-    QMenu menu(this);
-    menu.addAction(text);
-    ::Service<PartListHost>::Get().ExecMenu(menu, MenuPoint(2, 10));
+    ModalDialog<QMenu> menu(this);
+    menu->addAction(text);
+    ::Service<PartListHost>::Get().ExecMenu(*menu, MenuPoint(2, 10));
 }
 
 void TViewPartList::OnRightClickCell(int column, int row) {
@@ -987,14 +988,14 @@ bool TViewPartList::ShowRemarksMenu(const QString &key) {
     }
     if (items.isEmpty())
         return false;
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("RemarksMenu"));
+    ModalDialog<QMenu> menu(this);
+    menu->setObjectName(QStringLiteral("RemarksMenu"));
     for (const QString &item : items)
         if (item.isEmpty())
-            menu.addSeparator();
+            menu->addSeparator();
         else
-            menu.addAction(item);
-    ::Service<PartListHost>::Get().ExecMenu(menu, MenuPoint(2, 2));
+            menu->addAction(item);
+    ::Service<PartListHost>::Get().ExecMenu(*menu, MenuPoint(2, 2));
     return true;
 }
 
@@ -1011,8 +1012,8 @@ void TViewPartList::ShowInternalNumbersMenu(int row) {
     if (add.isEmpty())
         add = QStringLiteral("Add to %s");
     add.replace(QLatin1String("%s"), ViewerShoppingListAlias());
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("InternalNumbersMenu"));
+    ModalDialog<QMenu> menu(this);
+    menu->setObjectName(QStringLiteral("InternalNumbersMenu"));
     internoCount_ = int(numbers.size());
     for (int i = 0; i < internoCount_; ++i) {
         const PartListInterno &n = numbers[size_t(i)];
@@ -1020,13 +1021,13 @@ void TViewPartList::ShowInternalNumbersMenu(int row) {
         for (const QString &name : names)
             if (!name.isEmpty() && !n.TypeCode.isEmpty() && name[0] == n.TypeCode[0])
                 text += QLatin1Char(' ') + name.mid(1);
-        QMenu *sub = menu.addMenu(text);
+        QMenu *sub = menu->addMenu(text);
         QAction *action = sub->addAction(add);
         const int id = FirstInternalCommand + i;
         action->setData(id);
         connect(action, &QAction::triggered, this, [this, id] { OnAddInternalNumber(id); });
     }
-    ::Service<PartListHost>::Get().ExecMenu(menu, MenuPoint(2, 2));
+    ::Service<PartListHost>::Get().ExecMenu(*menu, MenuPoint(2, 2));
 }
 
 void TViewPartList::OnAddInternalNumber(int id) {

@@ -2,6 +2,7 @@
 
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -268,8 +269,8 @@ void TServiceReader::PrintDocument() {
         return;
     QPrinter printer;
     printer.setFromTo(1, PageCount);
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, PageCount);
+    ModalDialog<QPrintDialog> dialog(&printer, this);
+    dialog->setMinMax(1, PageCount);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const bool all = printer.printRange() != QPrinter::PageRange;

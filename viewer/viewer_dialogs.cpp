@@ -8,6 +8,7 @@
 #include "dialogs/serial_dlgs.h"
 #include "dialogs/service_manual_search_dlg.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "print/field_list.h"
 #include "shopping/selected_parts_dlg.h"
 #include "viewer/draw_view_wnd.h"
@@ -18,7 +19,7 @@ PELMORA_SERVICE_DEFINE(ViewerDialogs)
 PELMORA_SERVICE_DEFINE(ViewerSearchDialogs)
 
 void ModalViewerDialogs::PartsFilter(QWidget *owner) {
-    TPartCriteriaDlg dlg(owner);
+    ModalDialog<TPartCriteriaDlg> dlg(owner);
     dlg.DoModal();
 }
 
@@ -52,19 +53,19 @@ int ModalSearchDialogs::Search(QWidget *owner, QString *key, QString *revision, 
 }
 
 bool ModalSearchDialogs::BrowseTopLevel(QWidget *owner, QString *key) {
-    TPartBrowseDlg dlg(owner, 82, key, 0);
+    ModalDialog<TPartBrowseDlg> dlg(owner, 82, key, 0);
     return dlg.DoModal() == IDOK;
 }
 
 bool ModalSearchDialogs::SerialNumber(TDrawViewWnd &view, ShopViewerLink *link) {
-    TSerialNumberDlg dlg(&view, link);
+    ModalDialog<TSerialNumberDlg> dlg(&view, link);
     return dlg.DoModal() == IDOK;
 }
 
 bool ModalSearchDialogs::ServiceManuals(QWidget *owner, QString *assembly) {
-    TServiceManualSearchDlg dlg(owner);
+    ModalDialog<TServiceManualSearchDlg> dlg(owner);
     if (dlg.DoModal() != IDOK)
         return false;
-    *assembly = dlg.ResultAssembly();
+    *assembly = dlg->ResultAssembly();
     return true;
 }

@@ -17,6 +17,7 @@
 #include "drawing/raster_scale.h"
 #include "drawing/raster_zoom.h"
 #include "drawing/wmf/metafile_reader.h"
+#include "tests/support/budget_files.h"
 #include "tools/mkcatalogue/demo_drawings.h"
 #include "tools/ppencode/pp_encoder.h"
 
@@ -611,57 +612,6 @@ BENCHMARK(BM_TiffA4InTurns)->Iterations(1000)->Unit(benchmark::kMillisecond);
 // The small files that hold the readers to their budgets (tests/data/drawing/budget): each opened
 // as the window opens it, its fit made and painted once in 640 x 480. A metafile of 65,535 pens,
 // each taking a new slot of the object table, is made here.
-QByteArray ManyPensMetafile() {
-    QByteArray body;
-    const auto word = [&body](int v) {
-        body.append(char(v & 0xFF));
-        body.append(char((v >> 8) & 0xFF));
-    };
-    const auto record = [&](int function, std::initializer_list<int> params) {
-        word(int(3 + params.size()));
-        word(0);
-        word(function);
-        for (int p : params)
-            word(p);
-    };
-    for (int i = 0; i < 65535; ++i)
-        record(0x02FA, {0, 1, 0, i & 0xFF, 0});
-    record(0x012D, {65534});
-    record(0x041B, {700, 900, 100, 100});
-    record(0, {});
-    QByteArray out(76, '\0');
-    const auto put = [&out](int at, int v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out[at + i] = char((v >> (8 * i)) & 0xFF);
-    };
-    out[0] = 'Q';
-    out[1] = 'Q';
-    put(2, 1, 2);
-    put(16, 1000, 4);
-    put(20, 800, 4);
-    put(56, 1000, 4);
-    QByteArray header(18, '\0');
-    const auto head = [&header](int at, int v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            header[at + i] = char((v >> (8 * i)) & 0xFF);
-    };
-    head(0, 1, 2);
-    head(2, 9, 2);
-    head(4, 0x300, 2);
-    head(6, int((18 + body.size()) / 2), 4);
-    head(10, 65535, 2);
-    head(12, 8, 4);
-    return out + header + body;
-}
-
-class WindowFitSize : public FitPictureSize {
-public:
-    QSize FitFor(QSize page, int) override {
-        const double s = std::min(640.0 / page.width(), 480.0 / page.height());
-        return QSize(std::max(1, int(page.width() * s)), std::max(1, int(page.height() * s)));
-    }
-};
-
 void BM_BudgetFiles(benchmark::State &state) {
     static const char *const kFiles[] = {"wide_g4.tif", "wide_deflate.tif", "nested_minserts.dxf",
                                          "clip_records.qq", nullptr};
@@ -677,7 +627,7 @@ void BM_BudgetFiles(benchmark::State &state) {
         }
         data = f.readAll();
     } else {
-        data = ManyPensMetafile();
+        data = testfiles::ManyPensMetafile();
     }
     state.SetLabel(name ? name : "65,535 pens (made here)");
     QImage canvas(640, 480, QImage::Format_RGB32);
@@ -686,7 +636,7 @@ void BM_BudgetFiles(benchmark::State &state) {
         QPainter painter(&canvas);
         const QString file = QLatin1String(name ? name : "");
         if (file.endsWith(QLatin1String(".tif"))) {
-            WindowFitSize fit;
+            testfiles::WindowFit fit;
             ImageRasterReader reader;
             reader.SetFitSize(&fit);
             if (reader.Open({data, path}) == LoadOk) {

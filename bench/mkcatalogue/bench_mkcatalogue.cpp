@@ -1,5 +1,7 @@
-// Time to write a generated catalogue of N parts into the SQLite file catalogue.
+// Time to write a generated catalogue of N parts into the SQLite file catalogue, with its drawing files
+// (every page's file of its own in the large sizes) in the same folder.
 #include "tools/mkcatalogue/catalogue_writer.h"
+#include "tools/mkcatalogue/demo_drawings.h"
 #include "tools/mkcatalogue/generator.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@ void BM_GenerateSqliteCatalogue(benchmark::State &state) {
             state.SkipWithError(qPrintable(error));
             return;
         }
+        SetDemoDrawingFolder(dir.path());
         CatalogueGenerator generator(parts, SqlDialect::Sqlite);
         CatalogueWriter writer(std::move(target), SqlDialect::Sqlite, QString());
         if (!writer.Begin(generator.Tables()) || !generator.Generate(writer) || !writer.Finish()) {

@@ -115,7 +115,7 @@ void BM_PartSelectionScan(benchmark::State &state) {
         PartSelectionScan scan(c, {});
         scan.SetupColumns();
         scan.Run({});
-        rows = int64_t(scan.Rows().size());
+        rows = int64_t(scan.Rows().Size());
     }
     state.counters["rows"] = double(rows);
 }

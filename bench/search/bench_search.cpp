@@ -1,16 +1,14 @@
-// The Search dialog's part-number seek, a page down in the part browse and a "Desc. Contains" page
-// on a generated million-part catalogue, through the dialogs and the table layer; beside them the
-// same reads straight on SQLite's own API.
+// The Search dialog's part-number seek and a page down in the part browse on a generated million-part
+// catalogue, through the dialogs and the table layer; beside them the same reads straight on SQLite's
+// own API, on the wall clock. "Desc. Contains" is timed in the running program (bench_list_by_text.cpp).
 //
 // PELMORA_BENCH_DATA: cache folder (default <build>/bench-data); PELMORA_BENCH_PARTS: catalogue size
 // (default 1000000); PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the PostgreSQL runs
-// (skipped without one); PELMORA_BENCH_FILTER: the "Desc. Contains" text (default "diesel engine",
-// the dictionary text of a code one part carries, so that the page is found only after the whole
-// table). The raw reads use the layer's engine settings (no mapping, the same page cache), and the raw
-// "Desc. Contains" joins the dictionary as the layer reads it: the code's first-language text or the
-// specification contains the text.
+// (skipped without one). The raw reads use the layer's engine settings (no mapping, the same page
+// cache).
 #include "bench/common/application_main.h"
 #include "bench/common/bench_data.h"
+#include "bench/search/dialog_catalogue.h"
 #include "dialogs/part_browse_dlg.h"
 #include "dialogs/search_dlg.h"
 #include "platform/message_box.h"
@@ -29,10 +27,6 @@
 #include <random>
 
 namespace {
-
-QString Filter() {
-    return bench::Env("PELMORA_BENCH_FILTER", QStringLiteral("diesel engine"));
-}
 
 // The catalogue of a back end with the dialogs' shared tables; the PostgreSQL one must have been
 // generated into the schema "bench_parts_<size>".
@@ -58,20 +52,21 @@ struct Backend {
     }
 };
 
-Backend &Current(bool pg) {
+// Made on first use, after the application.
+Backend *Backends() {
     static Backend backends[2];
+    return backends;
+}
+int openBackend = -1;
+
+Backend &Current(bool pg) {
     // Closed while the application still stands, not among the statics after it.
-    static const bool closing = (qAddPostRoutine([] {
-                                     backends[0].tables.reset();
-                                     backends[1].tables.reset();
-                                     CloseCatalogue();
-                                 }),
-                                 true);
+    static const bool closing = (qAddPostRoutine(bench::CloseDialogCatalogue), true);
     (void)closing;
-    static int open = -1;
-    if (open != int(pg)) {
+    Backend *backends = Backends();
+    if (openBackend != int(pg)) {
         backends[1 - int(pg)].tables.reset();
-        open = backends[int(pg)].Open(pg) ? int(pg) : -1;
+        openBackend = backends[int(pg)].Open(pg) ? int(pg) : -1;
     }
     return backends[int(pg)];
 }
@@ -156,25 +151,6 @@ void BrowsePageDown(benchmark::State &state, bool pg) {
             dlg.Pager().Key(Qt::Key_Home);
 }
 
-void DescContains(benchmark::State &state) {
-    if (!Available(state, false))
-        return;
-    QString key;
-    TPartBrowseDlg dlg(nullptr, 80, &key, 0);
-    dlg.SetRowsPerPage(20);
-    dlg.Start();
-    TCatalogueTable *base = dlg.BaseTable();
-    int rows = 0;
-    for (auto _ : state) {
-        base->SetSecondaryFilter(Filter().toLower());
-        const int ok = base->recfirst();
-        dlg.Pager().LoadPage(ok != 0);
-        rows = dlg.Grid()->GetMaxRows();
-    }
-    base->SetSecondaryFilter({});
-    state.counters["rows"] = rows;
-}
-
 // The same reads on SQLite's own API, with the table layer's settings.
 struct Raw : bench::RawSqlite {
     Raw() : bench::RawSqlite(bench::SqliteCatalogue(), bench::kLayerPragmas) {}
@@ -227,36 +203,22 @@ void RawPageDown(benchmark::State &state) {
     sqlite3_finalize(s);
 }
 
-void RawDescContains(benchmark::State &state) {
-    Raw raw;
-    sqlite3_stmt *s = raw.Prepare(
-        "SELECT P.FACTNO,P.PCS_NO,D.DESC0,P.SPEC,P.INTERNO FROM PCS P LEFT JOIN DICT D ON D.CODE = "
-        "P.DESCR WHERE instr(lower(D.DESC0), ?1) > 0 OR instr(lower(P.SPEC), ?1) > 0 ORDER BY "
-        "P.FACTNO,P.PCS_NO LIMIT 21");
-    const QByteArray f = Filter().toLower().toUtf8();
-    int rows = 0;
-    for (auto _ : state) {
-        sqlite3_bind_text(s, 1, f.constData(), int(f.size()), SQLITE_TRANSIENT);
-        rows = 0;
-        while (sqlite3_step(s) == SQLITE_ROW)
-            ++rows;
-        sqlite3_reset(s);
-    }
-    sqlite3_finalize(s);
-    state.counters["rows"] = std::min(rows, 20);
-}
-
-BENCHMARK_CAPTURE(PartNumberSearch, sqlite, false)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawPartNumberSearch)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BrowsePageDown, sqlite, false)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawPageDown)->Unit(benchmark::kMillisecond);
-BENCHMARK(DescContains)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawDescContains)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PartNumberSearch, postgresql, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BrowsePageDown, postgresql, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LayerSeek, postgresql, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PartNumberSearch, sqlite, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RawPartNumberSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BrowsePageDown, sqlite, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RawPageDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(PartNumberSearch, postgresql, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BrowsePageDown, postgresql, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(LayerSeek, postgresql, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+void bench::CloseDialogCatalogue() {
+    Backends()[0].tables.reset();
+    Backends()[1].tables.reset();
+    openBackend = -1;
+    CloseCatalogue();
+}
 
 // The dialogs' program as in the tests.
 int main(int argc, char **argv) {

@@ -1,24 +1,24 @@
 // A page as the user waits for it: a request to show an assembly goes through the request server's
 // socket to the running program (home window, viewer frame, drawing view, parts-list pane), and the
-// time ends when the view and the parts-list pane have painted the new page: tables positioned, the
-// list filled, the drawing file found, opened, decoded at fit and painted with its overlays. Assemblies
-// with one drawing page and with several (the page chooser opens and is answered at once, as a user
-// taking the first page) on the generated million-part catalogue: SQLite with the drawings named as
-// stored, SQLite with the drawings named in mixed case (as catalogues copied from Windows have them),
-// and PostgreSQL. Aim: median under 100 ms (median_ms, aim_ms). The first request, which opens the
-// viewer, is not timed.
+// time (wall clock) ends when the view and the parts-list pane have painted the new page: tables
+// positioned, the list filled, the drawing file found, opened, decoded at fit and painted with its
+// overlays. Assemblies with one drawing page and with several (the page chooser opens and is answered
+// at once, as a user taking the first page), each shown for the first time since the program started
+// (_first) and shown again (_repeat), on the generated million-part catalogue, where every page's
+// drawing is a file of its own in one large folder: SQLite with the drawings named as stored, SQLite
+// with the drawings named in mixed case (as catalogues copied from Windows have them), and PostgreSQL.
+// Aim: median under 100 ms (median_ms, aim_ms). The first request, which opens the viewer, is timed
+// apart (open_ms). Windows are painted offscreen unless QT_QPA_PLATFORM names a platform: with "xcb" on
+// a display the pages are painted on a visible window (on_screen: the share of pages shown so).
 //
 // PELMORA_BENCH_DATA: cache folder (default <build>/bench-data): catalogue-<parts>,
 // catalogue-<parts>-mixedcase and pg-<parts> (the schema bench_parts_<parts>, shared with
 // bench_navigation and bench_search); PELMORA_BENCH_PARTS: catalogue size (default 1000000);
 // PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the server run.
 #include "bench/common/bench_data.h"
+#include "bench/common/running_program.h"
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
-#include "platform/message_box.h"
-#include "shell/dde_server.h"
-#include "shell/main_frame.h"
-#include "tests/support/program_start.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 
@@ -26,10 +26,9 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QLocalSocket>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -90,39 +89,6 @@ protected:
     }
 };
 
-// The running program on one catalogue, with its request server on a private socket.
-struct Program {
-    QTemporaryDir home;
-    MessageBoxRecorder boxes;
-    std::unique_ptr<support::ProgramStart> start;
-    QLocalSocket client;
-    bool ok = false;
-
-    explicit Program(const QString &catalogueFolder) {
-        start = std::make_unique<support::ProgramStart>(home.path(), catalogueFolder);
-        support::ProgramStart::Settle(50);
-        if (!start->ServerStarted() || !support::ProgramStart::CatalogueOpen())
-            return;
-        client.connectToServer(start->Home()->DdeServer()->SocketPath());
-        ok = client.waitForConnected(5000) && Send("CONNECT PMR_ASSY") == "OK";
-    }
-
-    ~Program() { client.disconnectFromServer(); }
-
-    // One line sent; the server's answer line (events run meanwhile).
-    QByteArray Send(const QByteArray &line) {
-        client.write(line + '\n');
-        client.flush();
-        const QDeadlineTimer deadline(5000);
-        while (!client.canReadLine() && !deadline.hasExpired())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        return client.readLine().trimmed();
-    }
-
-    TDrawViewWnd *View() const { return support::ProgramStart::View(); }
-    TDrawViewFrame *Frame() const { return support::ProgramStart::Frame(); }
-};
-
 // Assemblies of the catalogue with one drawing page or with several, spread over its keys.
 QStringList PickAssemblies(bool severalPages, int wanted) {
     const CatalogueRows rows = QueryCatalogue(
@@ -140,15 +106,19 @@ QStringList PickAssemblies(bool severalPages, int wanted) {
     return keys;
 }
 
+// Whether the view's window is on screen: shown and exposed by the window system.
+bool OnScreen(QWidget *view) {
+    QWindow *window = view && view->isVisible() ? view->window()->windowHandle() : nullptr;
+    return window && window->isExposed();
+}
+
 // Sends the request for `key` and runs events until the view shows it and both panes have painted.
 // The milliseconds taken; negative when the page did not come within ten seconds.
-double ShowByRequest(Program &program, PaintWatch &paints, const QString &key) {
-    QByteArray line = "EXECUTE " + QString(key).replace(QLatin1Char('\t'), QLatin1Char(',')).toUtf8();
+double ShowByRequest(bench::RunningProgram &program, PaintWatch &paints, const QString &key) {
     paints.viewPaints = paints.panePaints = 0;
     QElapsedTimer clock;
     clock.start();
-    program.client.write(line + '\n');
-    program.client.flush();
+    program.Post(bench::ShowRequest(key));
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -165,25 +135,29 @@ double ShowByRequest(Program &program, PaintWatch &paints, const QString &key) {
             break;
     }
     const double ms = double(clock.nsecsElapsed()) / 1e6;
-    while (program.client.canReadLine())
-        program.client.readLine(); // the ACKs
+    program.DropAnswers(); // the ACKs
     return deadline.hasExpired() ? -1 : ms;
 }
 
-void PageRequest(benchmark::State &state, Config config, bool severalPages) {
+// Each page shown for the first time since the program started, or shown before.
+enum Visit { First, Repeat };
+
+void PageRequest(benchmark::State &state, Config config, bool severalPages, Visit visit) {
     const QString folder = Folder(config);
     if (folder.isEmpty()) {
         state.SkipWithError("catalogue not available");
         return;
     }
     // Started for each run and ended before the next benchmark opens its own catalogue.
-    auto program = std::make_unique<Program>(folder);
-    if (!program->ok) {
+    auto program = std::make_unique<bench::RunningProgram>(folder);
+    if (!program->Ok()) {
         state.SkipWithError("the program did not start on the catalogue");
         return;
     }
-    const QStringList keys = PickAssemblies(severalPages, 24);
-    if (keys.size() < 2) {
+    // The first request opens the viewer; a first visit takes a page not shown before.
+    const int wanted = visit == First ? int(state.max_iterations) + 1 : 24;
+    const QStringList keys = PickAssemblies(severalPages, wanted);
+    if (keys.size() < (visit == First ? wanted : 2)) {
         state.SkipWithError("no such assemblies");
         return;
     }
@@ -191,25 +165,28 @@ void PageRequest(benchmark::State &state, Config config, bool severalPages) {
     PaintWatch paints;
     qApp->installEventFilter(&chooser);
     qApp->installEventFilter(&paints);
-    // The first request opens the viewer; each key once more warms the engine's pages alike.
-    bool shown = true;
-    for (const QString &key : keys)
-        shown = shown && ShowByRequest(*program, paints, key) >= 0;
+    const double openMs = ShowByRequest(*program, paints, keys[0]);
+    bool shown = openMs >= 0;
+    // Each key once more warms the engine's pages alike.
+    for (qsizetype i = 1; visit == Repeat && i < keys.size(); ++i)
+        shown = shown && ShowByRequest(*program, paints, keys[i]) >= 0;
     std::vector<double> samples;
-    int withDrawing = 0; // pages whose drawing was found and loaded
+    int withDrawing = 0, onScreen = 0;
     chooser.answered = 0;
-    qsizetype next = 0;
+    qsizetype next = 1;
     if (!shown)
         state.SkipWithError("a page did not show within ten seconds");
     else
         for (auto _ : state) {
-            const double ms = ShowByRequest(*program, paints, keys[next++ % keys.size()]);
+            const QString &key = visit == First ? keys[next++] : keys[next++ % keys.size()];
+            const double ms = ShowByRequest(*program, paints, key);
             if (ms < 0) {
                 state.SkipWithError("a page did not show within ten seconds");
                 break;
             }
             samples.push_back(ms);
             withDrawing += program->View()->DrawingLoaded ? 1 : 0;
+            onScreen += OnScreen(program->View()) ? 1 : 0;
             state.SetIterationTime(ms / 1000);
         }
     qApp->removeEventFilter(&paints);
@@ -221,18 +198,28 @@ void PageRequest(benchmark::State &state, Config config, bool severalPages) {
         state.counters["max_ms"] = samples.back();
         state.counters["choosers"] = double(chooser.answered) / double(samples.size());
         state.counters["drawings"] = double(withDrawing) / double(samples.size());
+        state.counters["on_screen"] = double(onScreen) / double(samples.size());
     }
+    state.counters["open_ms"] = openMs;
     state.counters["aim_ms"] = 100;
     state.counters["assemblies"] = double(keys.size());
-    state.counters["boxes"] = double(program->boxes.texts().size());
+    state.counters["boxes"] = double(program->Boxes().texts().size());
 }
 
 #define PAGE_REQUEST(name, config)                                                                           \
-    BENCHMARK_CAPTURE(PageRequest, name##_one_page, config, false)                                           \
+    BENCHMARK_CAPTURE(PageRequest, name##_one_page_first, config, false, First)                              \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseManualTime()                                                                                    \
+        ->Iterations(48);                                                                                    \
+    BENCHMARK_CAPTURE(PageRequest, name##_one_page_repeat, config, false, Repeat)                            \
         ->Unit(benchmark::kMillisecond)                                                                      \
         ->UseManualTime()                                                                                    \
         ->Iterations(96);                                                                                    \
-    BENCHMARK_CAPTURE(PageRequest, name##_several_pages, config, true)                                       \
+    BENCHMARK_CAPTURE(PageRequest, name##_several_pages_first, config, true, First)                          \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseManualTime()                                                                                    \
+        ->Iterations(48);                                                                                    \
+    BENCHMARK_CAPTURE(PageRequest, name##_several_pages_repeat, config, true, Repeat)                        \
         ->Unit(benchmark::kMillisecond)                                                                      \
         ->UseManualTime()                                                                                    \
         ->Iterations(96)

@@ -1,5 +1,6 @@
 // Filling the parts-list pane for a 200-line assembly of a generated catalogue (SQLite): the model
-// alone and with the first paint, beside the parts-list query that feeds it.
+// alone and with the first paint, beside the parts-list query that feeds it, on the wall clock (work
+// the program hands to other threads counts).
 //
 // PELMORA_BENCH_DATA: cache folder (default <build>/bench-data); PELMORA_BENCH_SHOT: a PNG file to
 // write the filled pane to.
@@ -171,7 +172,7 @@ void BM_PartListQuery(benchmark::State &state) {
     }
     state.counters["lines"] = lines;
 }
-BENCHMARK(BM_PartListQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartListQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FillPartList(benchmark::State &state) {
     Setup &s = Shared();
@@ -183,7 +184,7 @@ void BM_FillPartList(benchmark::State &state) {
         s.pane->FillPartList();
     state.counters["rows"] = s.pane->RowCount;
 }
-BENCHMARK(BM_FillPartList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPartList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FillPartListAndPaint(benchmark::State &state) {
     Setup &s = Shared();
@@ -201,6 +202,6 @@ void BM_FillPartListAndPaint(benchmark::State &state) {
     if (!file.isEmpty())
         s.pane->grab().save(file);
 }
-BENCHMARK(BM_FillPartListAndPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPartListAndPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -278,12 +278,13 @@ bool TupleLess(const QStringList &a, const QStringList &b) {
 // More rows than this hold the filter: they are met soon enough by stepping, and not kept.
 constexpr int kMostFilterRows = 20000;
 
-QString LikeContaining(const QString &lowered) {
-    QString escaped = lowered;
-    escaped.replace(QLatin1Char('!'), QStringLiteral("!!"))
-        .replace(QLatin1Char('%'), QStringLiteral("!%"))
-        .replace(QLatin1Char('_'), QStringLiteral("!_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
+// The lowered column holds the bound text: a plain search for it, quicker on the server than a LIKE
+// pattern, and no character of the text is taken for a wildcard. PostgreSQL names the function strpos,
+// the file engine and Oracle instr.
+QString Holding(const QString &column) {
+    const bool postgres = CatalogueSession.IsSql && CatalogueSession.Syntax() == SqlSyntax::Limit;
+    return QStringLiteral("%1(lower(%2), ?) > 0")
+        .arg(postgres ? QStringLiteral("strpos") : QStringLiteral("instr"), column);
 }
 
 } // namespace
@@ -312,11 +313,11 @@ const std::vector<QStringList> *TItemOrderTable::FilterRows() {
         where = QStringLiteral("%1 IN (SELECT j.c0 FROM %2 j)").arg(descr, JsonRowsTable(1));
         values << codes.Text();
     } else {
-        where = QStringLiteral("lower(%1) LIKE ? ESCAPE '!'").arg(descr);
-        values << LikeContaining(f);
+        where = Holding(descr);
+        values << f;
     }
-    where += QStringLiteral(" OR lower(%1) LIKE ? ESCAPE '!'").arg(spec);
-    values << LikeContaining(f);
+    where += QStringLiteral(" OR ") + Holding(spec);
+    values << f;
     const QStringList cols = OrderColumns();
     QString sql =
         QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(QLatin1Char(',')), Table(), where);

@@ -75,6 +75,20 @@ QString FromDxf(const std::string &s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
+// A group's value as text and as a number (0 where it is not a finite one).
+struct GroupValue {
+    QByteArray text;
+    bool isNumber = false;
+    double number = 0;
+
+    static GroupValue Of(QByteArrayView value) {
+        GroupValue g{value.trimmed().toByteArray()};
+        const double number = g.text.toDouble(&g.isNumber);
+        g.number = g.isNumber && Finite(number) ? number : 0;
+        return g;
+    }
+};
+
 // A MULTILEADER, which dxflib does not read, as the entities that draw it: per leader line a
 // polyline from its arrow through the landing point along the dogleg, a filled arrowhead, and the
 // text at its place. Its groups are nested in CONTEXT_DATA{ (300/301), LEADER{ (302/303) and
@@ -82,10 +96,7 @@ QString FromDxf(const std::string &s) {
 class MLeader {
 public:
     void Group(int code, QByteArrayView value) {
-        const QByteArray v = value.trimmed().toByteArray();
-        bool ok = false;
-        const double number = v.toDouble(&ok);
-        const double n = ok && Finite(number) ? number : 0;
+        const auto [v, ok, n] = GroupValue::Of(value);
         if (code == 300 || code == 302 || (code == 304 && v == "LEADER_LINE{")) {
             ++m_level;
             if (m_level == 2) {
@@ -221,10 +232,7 @@ private:
 class MLine {
 public:
     void Group(int code, QByteArrayView value) {
-        const QByteArray v = value.trimmed().toByteArray();
-        bool ok = false;
-        const double number = v.toDouble(&ok);
-        const double n = ok && Finite(number) ? number : 0;
+        const auto [v, ok, n] = GroupValue::Of(value);
         if (code == 8) {
             m_layer = v;
         } else if (code == 62 && ok) {

@@ -3,6 +3,7 @@
 #include "drawing/draw_overlays.h"
 #include "drawing/pel_draw_doc.h"
 #include "drawing/pel_draw_window.h"
+#include "platform/widgets/modal_dialog.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
@@ -56,9 +57,9 @@ void AddItems(QMenu &menu, const QList<HotspotMenuItem> &items) {
 } // namespace
 
 int RunQtMenu(QWidget *owner, const QList<HotspotMenuItem> &items, QPoint screen) {
-    QMenu menu(owner);
-    AddItems(menu, items);
-    QAction *chosen = menu.exec(screen);
+    ModalDialog<QMenu> menu(owner);
+    AddItems(*menu, items);
+    QAction *chosen = menu->exec(screen);
     return chosen ? chosen->data().toInt() : 0;
 }
 

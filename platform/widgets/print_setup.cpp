@@ -2,6 +2,7 @@
 
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/modal_dialog.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -39,11 +40,11 @@ bool ShowPrintSetup(QWidget *parent) {
     const QString named = printer.outputFileName();
     if (WritesPdf(printer) && named.isEmpty())
         printer.setOutputFileName(QDir(LastPdfFolder()).filePath(QStringLiteral("print.pdf")));
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    ModalDialog<QPrintDialog> dialog(&printer, parent);
+    dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     if (dialog.exec() != QDialog::Accepted) {
         if (named.isEmpty() && WritesPdf(printer)) {
             printer.setOutputFileName(QString());
@@ -78,15 +79,15 @@ QString AskPdfFile(QWidget *owner, const QString &docName) {
     name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\t]")), QStringLiteral("_"));
     if (name.isEmpty())
         name = QStringLiteral("print");
-    QFileDialog dialog(owner, QStringLiteral("Print to File (PDF)"),
-                       QDir(LastPdfFolder()).filePath(name + QStringLiteral(".pdf")),
-                       QStringLiteral("PDF files (*.pdf)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    ModalDialog<QFileDialog> dialog(owner, QStringLiteral("Print to File (PDF)"),
+                                    QDir(LastPdfFolder()).filePath(name + QStringLiteral(".pdf")),
+                                    QStringLiteral("PDF files (*.pdf)"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
-    const QString file = dialog.selectedFiles().constFirst();
+    const QString file = dialog->selectedFiles().constFirst();
     RememberPdfFolder(file);
     return file;
 }

@@ -294,6 +294,32 @@ TEST_P(PartRows, DescriptionFilterStepsToMatchingRows) {
     EXPECT_TRUE(pcs.AtEnd());
 }
 
+// The filter's text is a text, not a pattern: "%", "_" and "!" are matched as themselves.
+TEST_P(PartRows, DescriptionFilterTakesWildcardsAsThemselves) {
+    CatalogueShape plain;
+    plain.dict = false;
+    T1_PREPARE(plain);
+    const char *rows[][3] = {{"1", "Ring 10 mm", ""},   {"2", "Ring 10% larger", ""},
+                             {"3", "Seal", "m_10 kit"}, {"4", "Seal", "m-10 kit"},
+                             {"5", "Cap", "a!b"},       {"6", "Cap", "ab"}};
+    for (auto &r : rows)
+        ASSERT_TRUE(
+            cat->Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QString::fromLatin1(r[0]),
+                                                QString::fromLatin1(r[1]), QString::fromLatin1(r[2])}));
+    ASSERT_TRUE(cat->Open());
+    TPartTable pcs;
+    ASSERT_EQ(pcs.Open(0, 1, 0), 1);
+    const std::pair<const char *, QStringList> cases[] = {
+        {"10%", {QStringLiteral("2")}}, {"m_10", {QStringLiteral("3")}}, {"a!b", {QStringLiteral("5")}}};
+    for (const auto &[text, expected] : cases) {
+        pcs.SetSecondaryFilter(QString::fromLatin1(text));
+        QStringList seen;
+        for (int ok = pcs.recfirst(); ok; ok = pcs.recnext())
+            seen << pcs.PartNo();
+        EXPECT_EQ(seen, expected) << text;
+    }
+}
+
 TEST_P(PartRows, AssemblyKindsAndLongTexts) {
     T1_PREPARE();
     struct Kind {

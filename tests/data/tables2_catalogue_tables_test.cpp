@@ -693,6 +693,27 @@ TEST_P(Structure, WhereUsedSharedSubTreeAndMemory) {
     EXPECT_EQ(miss.walkedItems, 5) << "PX, SUB, MID1, MID2, TOP";
 }
 
+// Where-used reads everything above a part with one query, the assemblies named with the lines: a line
+// of an assembly that is not in the catalogue leads nowhere, and the lines read stay for the next part.
+TEST_P(Structure, WhereUsedReadsAllAboveAtOnce) {
+    const QString z = QStringLiteral("ZZTS");
+    for (const char *a : {"TOPQ", "SUBQ"})
+        AddAssembly(QString::fromLatin1(a));
+    AddLine({"SUBQ", Item(10), "", "", "", z, "PQ", ""});
+    AddLine({"GHOSTQ", Item(10), "", "", "", z, "PQ2", ""}); // GHOSTQ has no assembly row
+    AddLine({"TOPQ", Item(10), "", "", "", z, "SUBQ", ""});
+    AddLine({"TOPQ", Item(20), "", "", "", z, "GHOSTQ", ""});
+    AddLine({"SUBQ", Item(20), "", "", "", z, "PQ3", ""});
+
+    TWhereUsed w;
+    w.SetTarget(QStringLiteral("ZZTS\tTOPQ\t"));
+    EXPECT_EQ(w.MatchesTarget(z, QStringLiteral("PQ")), 1);
+    EXPECT_EQ(w.lineQueries, 1) << "the lines above and their assemblies in one query";
+    EXPECT_EQ(w.MatchesTarget(z, QStringLiteral("PQ2")), 0) << "through an assembly not in the catalogue";
+    EXPECT_EQ(w.MatchesTarget(z, QStringLiteral("PQ3")), 1);
+    EXPECT_EQ(w.lineQueries, 3) << "one read for each part, none for what was read above them";
+}
+
 // The empty part number (no manufacturer, no number) is a key like any other: its lines are found on
 // both back ends, whether the key arrives as empty or as null texts.
 TEST_P(Structure, EmptyPartNumberFindsTheSameLinesOnBothBackEnds) {

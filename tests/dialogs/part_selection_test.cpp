@@ -239,8 +239,8 @@ TEST_F(PartSelection, TextCriterionRowsShowTheirOwnCells) {
     scan.SetupColumns();
     ASSERT_TRUE(scan.Run({}));
     QList<QStringList> rows;
-    for (const auto &r : scan.Rows())
-        rows << r.mid(1);
+    for (size_t i = 0; i < scan.Rows().Size(); ++i)
+        rows << scan.Rows().Row(i).mid(1);
     EXPECT_EQ(rows,
               (QList<QStringList>{
                   {"", "", "", "X"}, {"A", "P1", "I1", "X"}, {"A", "P2", "I2", "Y"}, {"A", "P3", "", "X"}}));
@@ -252,8 +252,48 @@ TEST_F(PartSelection, CancelKeepsTheRowsFound) {
     PartSelectionScan scan(c, {});
     scan.SetupColumns();
     ASSERT_TRUE(scan.Run([](qint64 done) { return done == 3; }));
-    ASSERT_EQ(scan.Rows().size(), 3u);
-    EXPECT_EQ(scan.Rows()[2][1], QStringLiteral("L1"));
+    ASSERT_EQ(scan.Rows().Size(), 3u);
+    EXPECT_EQ(scan.Rows().Cell(2, 1), QStringLiteral("L1"));
+}
+
+// The report's compact rows give back every cell as it was given: empty ones, long ones (lengths of
+// more than one byte), other scripts, cells added one by one, rows over several blocks; cells beyond the
+// row's count are left out and missing ones are empty.
+TEST(SelectionRowsStore, GivesBackEveryCellAsGiven) {
+    const QString longCell(300, QLatin1Char('x')), huge(70000, QChar(0x00e9));
+    const QList<QStringList> given = {
+        {"A\tP1", "", "BOLT"},
+        {"A\tP2", longCell, QString::fromUtf8("\xce\xb2\xe2\x82\xac\xf0\x9f\x94\xa7")},
+        {"A\tP3", huge, "x"},
+        {"A\tP4", "only two"},
+        {"A\tP5", "1", "2", "beyond"},
+    };
+    SelectionRows rows(3);
+    for (const QStringList &row : given)
+        rows.Add(row);
+    rows.AddCell("B\tQ");
+    rows.AddCell(QByteArrayView());
+    rows.EndRow();
+    // Enough rows to fill several blocks.
+    for (int i = 0; i < 40000; ++i)
+        rows.Add({QStringLiteral("C\t%1").arg(i), longCell.left(i % 200), QString::number(i)});
+    ASSERT_EQ(rows.Size(), size_t(given.size() + 1 + 40000));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(rows.Row(size_t(r)), given[r]) << "row " << r;
+    EXPECT_EQ(rows.Row(3), (QStringList{"A\tP4", "only two", ""}));
+    EXPECT_EQ(rows.Row(4), (QStringList{"A\tP5", "1", "2"}));
+    EXPECT_EQ(rows.Row(5), (QStringList{"B\tQ", "", ""}));
+    for (int i : {0, 199, 23456, 39999}) {
+        const size_t r = size_t(given.size() + 1 + i);
+        EXPECT_EQ(rows.Cell(r, 0), QStringLiteral("C\t%1").arg(i));
+        EXPECT_EQ(rows.Cell(r, 1), longCell.left(i % 200));
+        EXPECT_EQ(rows.Cell(r, 2), QString::number(i));
+    }
+    EXPECT_EQ(rows.Cell(2, 1), huge);
+    EXPECT_TRUE(rows.Cell(rows.Size(), 0).isEmpty());
+    EXPECT_TRUE(rows.Cell(0, 3).isEmpty());
+    rows.Clear();
+    EXPECT_EQ(rows.Size(), 0u);
 }
 
 TEST_F(PartSelection, HeaderClicksShiftTheSortKeysAndRowsSelect) {
@@ -344,8 +384,9 @@ TEST_F(PartSelection, WorkbookWithHeadersAndItsRowLimit) {
 
     for (const int rows : {TPartSelectionDlg::kMaxWorkbookRows, TPartSelectionDlg::kMaxWorkbookRows + 1}) {
         auto &scanRows = r->Scan().Rows();
+        scanRows = SelectionRows(scanRows.Cells());
         for (int i = 0; i < rows; ++i)
-            scanRows.push_back({QStringLiteral("A\tX"), QString::number(i), QStringLiteral("d")});
+            scanRows.Add({QStringLiteral("A\tX"), QString::number(i), QStringLiteral("d")});
         r->ShowRows();
         boxes.clear();
         r->OnSendToXls();
@@ -510,12 +551,12 @@ TEST_P(PrintedReportFits, ColumnsKeepWholeValuesWithinThePage) {
     PartCriteria c = Only({PropPartNo});
     auto r = Report(c);
     auto &rows = r->Scan().Rows();
-    rows.clear();
+    rows = SelectionRows(k.columns + 1);
     for (int i = 0; i < 3; ++i) {
         QStringList row{QStringLiteral("A\tX%1").arg(i)};
         for (int col = 0; col < k.columns; ++col)
             row << k.value;
-        rows.push_back(row);
+        rows.Add(row);
     }
     r->Grid()->SetMaxCols(k.columns + 1);
     r->ShowRows();
@@ -725,7 +766,10 @@ protected:
         PartSelectionScan scan(c, {});
         scan.SetupColumns();
         EXPECT_TRUE(scan.Run([&](qint64 done) { return done == stopAt; }));
-        return scan.Rows();
+        std::vector<QStringList> rows;
+        for (size_t i = 0; i < scan.Rows().Size(); ++i)
+            rows.push_back(scan.Rows().Row(i));
+        return rows;
     }
 };
 

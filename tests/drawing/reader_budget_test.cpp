@@ -7,6 +7,7 @@
 #include "drawing/raster_scale.h"
 #include "drawing/wmf/metafile_reader.h"
 #include "platform/message_box.h"
+#include "tests/support/budget_files.h"
 #include "tests/support/outside_files.h"
 
 #include <QCoreApplication>
@@ -37,58 +38,6 @@ QString BudgetFile(const char *name) {
     return testfiles::DataDir() + QStringLiteral("/drawing/budget/") + QLatin1String(name);
 }
 
-// A metafile in the "QQ" wrapper of 65,535 pens, each made and none deleted: every one takes a new
-// slot of the object table.
-QByteArray ManyPens() {
-    QByteArray body;
-    const auto word = [&body](int v) {
-        char b[2];
-        qToLittleEndian<qint16>(qint16(v), b);
-        body.append(b, 2);
-    };
-    const auto record = [&](int function, std::initializer_list<int> params) {
-        word(int(3 + params.size()));
-        word(0);
-        word(function);
-        for (int p : params)
-            word(p);
-    };
-    for (int i = 0; i < 65535; ++i)
-        record(0x02FA, {0, 1, 0, i & 0xFF, 0});
-    record(0x012D, {65534});
-    record(0x041B, {700, 900, 100, 100});
-    record(0, {});
-    QByteArray wmf;
-    const auto put = [&wmf](int v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            wmf.append(char((v >> (8 * i)) & 0xFF));
-    };
-    put(1, 2);
-    put(9, 2);
-    put(0x300, 2);
-    put(int((18 + body.size()) / 2), 4);
-    put(65535, 2);
-    put(8, 4);
-    put(0, 2);
-    QByteArray qq(76, '\0');
-    qq[0] = 'Q';
-    qq[1] = 'Q';
-    qToLittleEndian<qint16>(1, qq.data() + 2);
-    qToLittleEndian<qint32>(1000, qq.data() + 16);
-    qToLittleEndian<qint32>(800, qq.data() + 20);
-    qToLittleEndian<qint32>(1000, qq.data() + 56);
-    return qq + wmf + body;
-}
-
-// The fit of a window of 640 x 480, as the drawing window asks it.
-class WindowFit : public FitPictureSize {
-public:
-    QSize FitFor(QSize page, int) override {
-        const double s = std::min(640.0 / page.width(), 480.0 / page.height());
-        return QSize(std::max(1, int(page.width() * s)), std::max(1, int(page.height() * s)));
-    }
-};
-
 // What the child does with a case: open the file as the window would, make the fit picture and
 // paint it once.
 void OpenAndPaint(const std::string &kind, const QString &path) {
@@ -96,7 +45,7 @@ void OpenAndPaint(const std::string &kind, const QString &path) {
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
     if (kind == "raster") {
-        WindowFit fit;
+        testfiles::WindowFit fit;
         ImageRasterReader reader;
         reader.SetFitSize(&fit);
         const int rc = reader.Open({testfiles::Read(path), path});
@@ -128,7 +77,7 @@ void OpenAndPaint(const std::string &kind, const QString &path) {
         EXPECT_TRUE(boxes.texts().front().contains(QFileInfo(path).fileName()));
     } else {
         MetafileReader reader;
-        const QByteArray data = kind == "pens" ? ManyPens() : testfiles::Read(path);
+        const QByteArray data = kind == "pens" ? testfiles::ManyPensMetafile() : testfiles::Read(path);
         ASSERT_EQ(reader.Open({data, {}}), LoadOk);
         reader.Fit(canvas.size());
         reader.Paint(painter, canvas.size(), nullptr);

@@ -284,9 +284,9 @@ void ExpectWordsInSearchListsAndReports(Program &) {
     PartSelectionScan scan(c, {});
     scan.SetupColumns();
     ASSERT_TRUE(scan.Run([](qint64) { return false; }));
-    ASSERT_FALSE(scan.Rows().empty());
-    EXPECT_TRUE(scan.Rows().front().contains(Words(part.specCode)))
-        << "Parts Selection: " << scan.Rows().front().join(QLatin1Char('|')).toStdString();
+    ASSERT_GT(scan.Rows().Size(), 0u);
+    EXPECT_TRUE(scan.Rows().Row(0).contains(Words(part.specCode)))
+        << "Parts Selection: " << scan.Rows().Row(0).join(QLatin1Char('|')).toStdString();
 
     const CataloguePart assembly =
         ItemIn(QStringLiteral("SSE"), QStringLiteral("ASSY_NO"), AssemblyWithDrawing());

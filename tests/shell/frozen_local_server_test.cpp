@@ -2,6 +2,8 @@
 // "PELMORA.CNK" without a host gets: when the server's process stops answering, the program gives the
 // statement up after the statement timeout and goes on answering requests, as it does over TCP. The test
 // runs a server of its own, which it may stop; it is skipped when the PostgreSQL programs are absent.
+#include "tests/shell/request_client.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -186,19 +188,9 @@ TEST(FrozenLocalServer, TheProgramGivesTheStatementUpAndAnswersAgain) {
     } ender{proc, stopped};
 
     QLocalSocket peer;
-    QDeadlineTimer ready(60000);
-    while (!ready.hasExpired() && peer.state() != QLocalSocket::ConnectedState) {
-        peer.connectToServer(tmp.filePath(QStringLiteral("run/PELMORA")));
-        if (!peer.waitForConnected(200))
-            QThread::msleep(200);
-    }
-    ASSERT_EQ(peer.state(), QLocalSocket::ConnectedState) << "the request server never came up";
-    const auto next = [&peer](int ms) {
-        QDeadlineTimer deadline(ms);
-        while (!peer.canReadLine() && !deadline.hasExpired())
-            peer.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-        return peer.canReadLine() ? QString::fromUtf8(peer.readLine()).trimmed() : QStringLiteral("<none>");
-    };
+    ASSERT_TRUE(requestclient::ConnectWhenUp(peer, tmp.filePath(QStringLiteral("run/PELMORA")), 60000))
+        << "the request server never came up";
+    const auto next = [&peer](int ms) { return requestclient::NextReply(peer, ms); };
     peer.write("CONNECT PMR_ASSY\n");
     ASSERT_EQ(next(20000), "OK");
     // Two assemblies of one drawing page each, so that a jump opens no page chooser.

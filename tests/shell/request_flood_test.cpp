@@ -2,6 +2,7 @@
 // (the page chooser of a two-page assembly, the box of an unknown one) are refused with one busy line,
 // never opened inside it; the program keeps answering, and a termination signal with the window still
 // shown ends it with status 0.
+#include "tests/shell/request_client.h"
 #include "tests/support/generated_catalogue.h"
 
 #include <QDeadlineTimer>
@@ -93,19 +94,9 @@ TEST_P(RequestFlood, OneWindowAtATimeAndACleanExit) {
     } ender{proc};
 
     QLocalSocket peer;
-    QDeadlineTimer ready(60000);
-    while (!ready.hasExpired() && peer.state() != QLocalSocket::ConnectedState) {
-        peer.connectToServer(tmp.filePath("run/PELMORA"));
-        if (!peer.waitForConnected(200))
-            QThread::msleep(200);
-    }
-    ASSERT_EQ(peer.state(), QLocalSocket::ConnectedState) << "the request server never came up";
-    const auto next = [&peer](int ms) {
-        QDeadlineTimer deadline(ms);
-        while (!peer.canReadLine() && !deadline.hasExpired())
-            peer.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-        return peer.canReadLine() ? QString::fromUtf8(peer.readLine()).trimmed() : QStringLiteral("<none>");
-    };
+    ASSERT_TRUE(requestclient::ConnectWhenUp(peer, tmp.filePath("run/PELMORA"), 60000))
+        << "the request server never came up";
+    const auto next = [&peer](int ms) { return requestclient::NextReply(peer, ms); };
     peer.write("CONNECT PMR_ASSY\n");
     ASSERT_EQ(next(10000), "OK");
 

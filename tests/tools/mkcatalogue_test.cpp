@@ -861,6 +861,49 @@ INSTANTIATE_TEST_SUITE_P(
         return *info.param.fileCase ? std::string(info.param.fileCase) : std::string("Default");
     });
 
+// A large catalogue draws a bounded set of pictures, yet every page's drawing is a row and a file of its
+// own, as in a real catalogue: the pages of one picture are files linked to one, named in the case
+// asked for.
+TEST(MkCatalogueTest, LargeCataloguesGiveEveryPageADrawingFileOfItsOwn) {
+    QTemporaryDir dir;
+    const ToolResult r =
+        RunTool({QStringLiteral("--out"), dir.path(), QStringLiteral("--size"), QStringLiteral("50001"),
+                 QStringLiteral("--file-case"), QStringLiteral("mixed")});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+    SqliteCatalogue cat(dir.path());
+    QSqlQuery q(cat.Db());
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT FACTNOCHIL || '/' || DRAW_NO) FROM SSEDRAW")));
+    ASSERT_TRUE(q.next());
+    const int pages = q.value(0).toInt();
+    EXPECT_GT(pages, 3000);
+    EXPECT_EQ(q.value(1).toInt(), pages) << "pages share a drawing row";
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM SSEDRAW s LEFT JOIN DRAWING d ON d.FACTNO = "
+                                      "s.FACTNOCHIL AND d.DRAW_NO = s.DRAW_NO WHERE d.DRAW_NO IS NULL")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0) << "pages without their drawing row";
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT ISDIR, DRAWFILE, LONGDIR, DRAWBLOB FROM DRAWING")));
+    QSet<QString> expected;
+    std::map<QByteArray, int> contents; // a picture's bytes: how many files hold them
+    while (q.next()) {
+        ASSERT_EQ(q.value(0).toString(), QStringLiteral("T")) << q.value(2).toString().toStdString();
+        EXPECT_EQ(q.value(1).toString(), QStringLiteral("}"));
+        EXPECT_TRUE(q.value(3).isNull());
+        const QString stored =
+            QString::fromLatin1(q.value(2).toByteArray()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const qsizetype dot = stored.lastIndexOf(QLatin1Char('.'));
+        const QString onDisk =
+            QStringLiteral("Drawings") + stored.mid(8, dot - 8) + stored.mid(dot).toLower();
+        expected.insert(onDisk);
+        QFile f(QDir(dir.path()).filePath(onDisk));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << onDisk.toStdString();
+        ++contents[f.readAll()];
+    }
+    EXPECT_EQ(expected.size(), pages);
+    EXPECT_EQ(int(QDir(dir.path() + QStringLiteral("/Drawings")).entryList(QDir::Files).size()), pages);
+    EXPECT_LT(int(contents.size()) * 4, pages) << "the pictures are not a bounded set";
+}
+
 // A compacted catalogue lies in key order: walking a table by its first index then reads the file
 // front to back. --shuffle keeps the order generated, with the same rows.
 TEST(MkCatalogueTest, TablesLieInKeyOrderUnlessShuffled) {

@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -316,6 +317,8 @@ bool WriteDrawingFile(const QString &drawNo, const char *extension, const QByteA
     if (DrawingFolder.isEmpty() || !MakeDrawingsFolder())
         return false;
     const QByteArray stored = StoredName(drawNo, extension);
+    // Written anew, not through a file an earlier catalogue in the folder may have linked to others.
+    QFile::remove(DiskPath(stored));
     QFile f(DiskPath(stored));
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         return false;
@@ -323,6 +326,13 @@ bool WriteDrawingFile(const QString &drawNo, const char *extension, const QByteA
     out->drawFile = QStringLiteral("}");
     out->longDir = stored;
     return true;
+}
+
+// The extension of a stored name ("DRAWINGS\\D0000001.WMF": "WMF").
+QString ExtensionOf(const QVariant &stored) {
+    const QByteArray name = stored.toByteArray();
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot < 0 ? QString() : QString::fromLatin1(name.mid(dot + 1));
 }
 
 bool SmallPages(qint64 parts) {
@@ -414,6 +424,7 @@ DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<
             break;
         const QByteArray stored = StoredName(drawNo, "DGN");
         const QString name = DiskPath(stored);
+        QFile::remove(name);
         if (!WriteDemoDgn(name, w, h, sequence, items))
             break;
         DgnPageReader reader;
@@ -445,6 +456,33 @@ DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<
         return out;
     out.drawBlob = pp;
     return out;
+}
+
+bool DemoDrawingInFile(const QString &drawNo, DemoDrawingColumns *columns) {
+    if (columns->isDir == QLatin1String("T"))
+        return true;
+    DemoDrawingColumns file = *columns;
+    if (!WriteDrawingFile(drawNo, "PP", columns->drawBlob.toByteArray(), &file))
+        return false;
+    file.drawBlob = QVariant();
+    *columns = file;
+    return true;
+}
+
+bool DemoDrawingLinked(const QString &drawNo, const DemoDrawingColumns &first, DemoDrawingColumns *out) {
+    if (DrawingFolder.isEmpty() || first.isDir != QLatin1String("T"))
+        return false;
+    const QString extension = ExtensionOf(first.longDir);
+    const QByteArray stored = StoredName(drawNo, extension.toLatin1().constData());
+    const QString from = DiskPath(first.longDir.toByteArray()), to = DiskPath(stored);
+    // A file left by an earlier catalogue in the folder may be a link to another picture.
+    QFile::remove(to);
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 &&
+        !QFile::copy(from, to))
+        return false;
+    *out = first;
+    out->longDir = stored;
+    return true;
 }
 
 QByteArray DemoNotePages(int note, qint64 parts) {

@@ -29,6 +29,15 @@ struct DemoDrawingColumns {
 };
 DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<int> &items, qint64 parts);
 
+// A page's drawing kept as a file of its own under the data folder: a drawing stored in the row is
+// written to the file its number names. False (the columns unchanged) without a data folder.
+bool DemoDrawingInFile(const QString &drawNo, DemoDrawingColumns *columns);
+
+// The columns of another page showing the picture of `first` (a drawing in a file) under the number
+// `drawNo`: a file of its own, a hard link to the first's file (a copy where the folder takes no links).
+// False when there is no such file or the new one cannot be made.
+bool DemoDrawingLinked(const QString &drawNo, const DemoDrawingColumns &first, DemoDrawingColumns *out);
+
 // NOTES.DRAWBLOB of a note: one or two pages, packed as a count and then each page's size and bytes.
 QByteArray DemoNotePages(int note, qint64 parts);
 

@@ -181,10 +181,18 @@ struct CatalogueGenerator::Impl {
         QByteArray hot;
     };
     QHash<QString, DrawingRef> drawings;
+    // In large catalogues, the pictures those pages show: each page is a drawing row of its own whose
+    // file is a link to its picture's file.
+    struct Picture {
+        DrawingRef first;
+        DemoDrawingColumns columns;
+    };
+    QHash<QString, Picture> pictures;
 
-    // Small catalogues draw every page of its own; large ones share a bounded set of drawings: a
-    // page takes the drawing of its maker, items and one of kStyles styles.
-    const DrawingRef &DrawingFor(int index, int maker, const QList<int> &items, const QString &variant) {
+    // Small catalogues draw every page of its own; large ones share a bounded set of pictures: a page
+    // takes the picture of its maker, items and one of kStyles styles, in a file of its own when the
+    // catalogue has a data folder (else the drawing row of the picture).
+    DrawingRef DrawingFor(int index, int maker, const QList<int> &items, const QString &variant) {
         const qint64 style = parts <= kOwnDrawingParts ? index : index % kStyles;
         const QString key = QStringLiteral("%1/%2/%3-%4/%5")
                                 .arg(maker)
@@ -192,20 +200,45 @@ struct CatalogueGenerator::Impl {
                                 .arg(items.value(0))
                                 .arg(items.value(items.size() - 1))
                                 .arg(variant);
-        if (auto it = drawings.constFind(key); it != drawings.constEnd())
+        if (parts > kOwnDrawingParts) {
+            if (auto it = pictures.constFind(key); it != pictures.constEnd()) {
+                DemoDrawingColumns own;
+                const QString drawNo = DrawNo(drawingSeq + 1);
+                if (!DemoDrawingLinked(drawNo, it->columns, &own))
+                    return it->first;
+                ++drawingSeq;
+                AddDrawing(maker, drawNo, index, own);
+                return {maker, drawNo, it->first.hot};
+            }
+        } else if (auto it = drawings.constFind(key); it != drawings.constEnd()) {
             return *it;
+        }
         DrawingRef ref;
         ref.maker = maker;
-        ref.drawNo = QStringLiteral("D%1").arg(++drawingSeq, 7, 10, QLatin1Char('0'));
-        const DemoDrawingColumns pic = DemoDrawing(ref.drawNo, drawingSeq, items, parts);
-        Add(tDrawing, {Maker(maker), ref.drawNo, Code5(assemblies[index].descCode), kEmpty, pic.drawFile,
-                       QStringLiteral("A3"), pic.isDir, pic.longDir, pic.drawBlob});
+        ref.drawNo = DrawNo(++drawingSeq);
+        DemoDrawingColumns pic = DemoDrawing(ref.drawNo, drawingSeq, items, parts);
+        if (parts > kOwnDrawingParts)
+            DemoDrawingInFile(ref.drawNo, &pic);
+        AddDrawing(maker, ref.drawNo, index, pic);
         QList<QString> keys;
         for (int k : items)
             keys.append(Pad5(k));
         // A page of another drawing kind carries the hotspots of its own balloons.
         ref.hot = pic.hot.isNull() ? DemoHotspots(drawingSeq, items, keys, parts) : pic.hot.toByteArray();
-        return *drawings.insert(key, ref);
+        if (parts > kOwnDrawingParts)
+            pictures.insert(key, {ref, pic});
+        else
+            drawings.insert(key, ref);
+        return ref;
+    }
+
+    static QString DrawNo(int sequence) {
+        return QStringLiteral("D%1").arg(sequence, 7, 10, QLatin1Char('0'));
+    }
+
+    void AddDrawing(int maker, const QString &drawNo, int index, const DemoDrawingColumns &pic) {
+        Add(tDrawing, {Maker(maker), drawNo, Code5(assemblies[index].descCode), kEmpty, pic.drawFile,
+                       QStringLiteral("A3"), pic.isDir, pic.longDir, pic.drawBlob});
     }
 
     bool ok = true;
@@ -857,7 +890,7 @@ struct CatalogueGenerator::Impl {
             QList<int> pageItems; // the items of this page have balloons on its drawing
             for (int k = item * (page - 1) / pages + 1; k <= item * page / pages; ++k)
                 pageItems.append(k);
-            const DrawingRef &pic = DrawingFor(index, a.maker, pageItems, variant);
+            const DrawingRef pic = DrawingFor(index, a.maker, pageItems, variant);
             QString from, to, models;
             if (!variant.isEmpty() || rng.Percent(4)) {
                 from = variant.isEmpty() ? Serial(serialBase + 5000) : Serial(serialBase + 2500);
@@ -1072,6 +1105,7 @@ bool CatalogueGenerator::Generate(CatalogueWriter &writer) {
     i.drawingSeq = 0;
     i.pageSeq = 0;
     i.drawings.clear();
+    i.pictures.clear();
     i.BuildDictionary();
     i.BuildAssemblies();
     i.noteCount = qBound(5, int(i.assemblies.size() / 50), 200);

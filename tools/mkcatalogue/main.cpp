@@ -3,8 +3,11 @@
 // Writes the generated catalogue to DIR/PELMORA.MDB (SQLite) or to a PostgreSQL schema, and
 // DIR/manifest.json; with --pg, DIR/PELMORA.CNK names the server and the schema for the program.
 // The file's tables lie in key order unless --shuffle keeps the order generated. Drawing files are
-// named in the case the tables hold unless --file-case asks for another. The dictionary's three languages
-// are numbered 0, 1, 2 unless --languages numbers them otherwise (their texts stay the same).
+// named in the case the tables hold unless --file-case asks for another. Above 50,000 parts the pages
+// show a bounded set of pictures, yet each page's drawing is a row and a file of its own (a hard link
+// to its picture's file, or a copy where the folder takes no links), as in a real catalogue. The
+// dictionary's three languages are numbered 0, 1, 2 unless --languages numbers them otherwise (their
+// texts stay the same).
 #include "tools/mkcatalogue/catalogue_writer.h"
 #include "tools/mkcatalogue/conninfo.h"
 #include "tools/mkcatalogue/demo_drawings.h"

@@ -14,6 +14,7 @@
 #include "dialogs/part_browse_dlg.h"
 #include "dialogs/revisions_dlg.h"
 #include "platform/message_box.h"
+#include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "print/print_dialogs.h"
 #include "shopping/csv_import.h"
@@ -43,7 +44,7 @@ namespace {
 class HarnessShopServices : public DialogShopServices {
 public:
     bool ChoosePart(QWidget *parent, QString &key) override {
-        TPartBrowseDlg browse(parent, 80, &key, 0);
+        ModalDialog<TPartBrowseDlg> browse(parent, 80, &key, 0);
         return browse.DoModal() == IDOK && !key.isEmpty();
     }
     // The harness keeps the print choices in ShopSettings() only.
@@ -97,12 +98,12 @@ public:
             current = TabShopList->QTY.value;
             position = TabShopList->WOPOS.Text();
         }
-        TShoppingListItemDlg dlg(this, false, key, current, &position);
-        dlg.Quantity = 1;
-        if (dlg.DoModal() != IDOK || dlg.Quantity == 0)
+        ModalDialog<TShoppingListItemDlg> dlg(this, false, key, current, &position);
+        dlg->Quantity = 1;
+        if (dlg.DoModal() != IDOK || dlg->Quantity == 0)
             return;
         ShopListTransaction t;
-        AddPart(key, dlg.Quantity);
+        AddPart(key, dlg->Quantity);
         t.Commit();
         RefreshListState(false);
     }

@@ -163,11 +163,50 @@ int TGridModel::columnCount(const QModelIndex &parent) const {
 const GridCell *TGridModel::Cell(int col, int row) const {
     if (row < 1 || row > int(m_rows.size()) || col < 1 || col > m_cols)
         return nullptr;
-    return &m_rows[size_t(row - 1)][size_t(col - 1)];
+    const std::vector<GridCell> &cells = m_rows[size_t(row - 1)];
+    if (cells.empty()) {
+        // A source row's cells look as new ones do; its texts come from the source.
+        static const GridCell blank;
+        return &blank;
+    }
+    return &cells[size_t(col - 1)];
 }
 
 GridCell *TGridModel::MutableCell(int col, int row) {
-    return const_cast<GridCell *>(Cell(col, row));
+    if (row < 1 || row > int(m_rows.size()) || col < 1 || col > m_cols)
+        return nullptr;
+    std::vector<GridCell> &cells = m_rows[size_t(row - 1)];
+    if (cells.empty()) {
+        const bool source = SourceRow(row);
+        cells.resize(size_t(m_cols));
+        if (source)
+            for (int c = 1; c <= m_cols; ++c)
+                cells[size_t(c - 1)].text = m_source->SourceText(m_sourceRows[size_t(row - 1)], c);
+    }
+    return &cells[size_t(col - 1)];
+}
+
+bool TGridModel::SourceRow(int row) const {
+    return m_source && row >= 1 && size_t(row) <= m_sourceRows.size() && m_sourceRows[size_t(row - 1)] >= 0 &&
+           m_rows[size_t(row - 1)].empty();
+}
+
+void TGridModel::SetRowSource(const GridRowSource *source) {
+    m_source = source;
+}
+
+void TGridModel::AddSourceRows(int count) {
+    if (count <= 0 || !m_source)
+        return;
+    const int have = int(m_rows.size());
+    beginInsertRows({}, have, have + count - 1);
+    if (m_sourceRows.empty())
+        m_sourceRows.assign(size_t(have), -1);
+    m_rows.resize(size_t(have + count));
+    m_sourceRows.reserve(m_rows.size());
+    for (int i = 0; i < count; ++i)
+        m_sourceRows.push_back(m_sourceAdded++);
+    endInsertRows();
 }
 
 QColor TGridModel::StripeColor(int row) const {
@@ -183,20 +222,22 @@ QVariant TGridModel::data(const QModelIndex &index, int role) const {
     case Qt::DisplayRole:
         if (Type(col, row) == GridCellType::CheckBox || Type(col, row) == GridCellType::OwnerDraw)
             return {};
-        return cell->text;
+        return Text(col, row);
     case Qt::EditRole:
-        return cell->text;
+        return Text(col, row);
     case Qt::ToolTipRole:
-        return m_tips ? QVariant(cell->text) : QVariant();
+        return m_tips ? QVariant(Text(col, row)) : QVariant();
     case Qt::CheckStateRole:
         if (Type(col, row) != GridCellType::CheckBox)
             return {};
-        return cell->text == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+        return Text(col, row) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
     case Qt::BackgroundRole:
         return cell->back.isValid() ? cell->back : StripeColor(row);
     case Qt::ForegroundRole: {
         if (cell->fore.isValid())
             return cell->fore;
+        if (const auto fore = m_colFores.constFind(col); fore != m_colFores.constEnd())
+            return *fore;
         return ((row % 2 == 1) != m_phase) ? m_oddFore : m_evenFore;
     }
     case Qt::FontRole: {
@@ -273,19 +314,30 @@ void TGridModel::SetColFont(int col, const QFont &font) {
         emit dataChanged(index(0, col - 1), index(int(m_rows.size()) - 1, col - 1), {Qt::FontRole});
 }
 
+void TGridModel::SetColFore(int col, const QColor &fore) {
+    if (fore.isValid())
+        m_colFores.insert(col, fore);
+    else
+        m_colFores.remove(col);
+    if (col >= 1 && col <= m_cols && !m_rows.empty())
+        emit dataChanged(index(0, col - 1), index(int(m_rows.size()) - 1, col - 1), {Qt::ForegroundRole});
+}
+
 void TGridModel::SetMaxCols(int cols) {
     cols = std::max(0, cols);
     if (cols == m_cols)
         return;
     beginResetModel();
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (!m_rows[i].empty() || m_sourceRows.empty() || m_sourceRows[i] < 0)
+            m_rows[i].resize(size_t(cols));
     m_cols = cols;
-    for (auto &r : m_rows)
-        r.resize(size_t(cols));
     m_colHeads.resize(size_t(cols));
     m_colTypes.resize(size_t(cols), GridCellType::Edit);
     m_colLocks.resize(size_t(cols), false);
     m_colDecimals.resize(size_t(cols), 2);
     m_colFonts.removeIf([cols](const auto &font) { return font.key() > cols; });
+    m_colFores.removeIf([cols](const auto &fore) { return fore.key() > cols; });
     endResetModel();
 }
 
@@ -296,9 +348,19 @@ void TGridModel::SetMaxRows(int rows) {
         beginInsertRows({}, have, rows - 1);
         m_rows.resize(size_t(rows), std::vector<GridCell>(size_t(m_cols)));
         endInsertRows();
+        if (!m_sourceRows.empty())
+            m_sourceRows.resize(m_rows.size(), -1);
     } else if (rows < have) {
         beginRemoveRows({}, rows, have - 1);
         m_rows.resize(size_t(rows));
+        if (!m_sourceRows.empty())
+            m_sourceRows.resize(m_rows.size());
+        if (rows == 0) {
+            // An emptied grid gives its rows' memory back.
+            std::vector<std::vector<GridCell>>().swap(m_rows);
+            std::vector<int>().swap(m_sourceRows);
+            m_sourceAdded = 0;
+        }
         endRemoveRows();
     }
 }
@@ -309,6 +371,8 @@ void TGridModel::InsRow(int row) {
         return;
     beginInsertRows({}, row - 1, row - 1);
     m_rows.insert(m_rows.begin() + (row - 1), std::vector<GridCell>(size_t(m_cols)));
+    if (!m_sourceRows.empty())
+        m_sourceRows.insert(m_sourceRows.begin() + (row - 1), -1);
     endInsertRows();
 }
 
@@ -319,6 +383,8 @@ void TGridModel::DelRowRange(int row1, int row2) {
         return;
     beginRemoveRows({}, row1 - 1, row2 - 1);
     m_rows.erase(m_rows.begin() + (row1 - 1), m_rows.begin() + row2);
+    if (!m_sourceRows.empty())
+        m_sourceRows.erase(m_sourceRows.begin() + (row1 - 1), m_sourceRows.begin() + row2);
     endRemoveRows();
 }
 
@@ -341,6 +407,9 @@ bool TGridModel::SetText(int col, int row, const QString &text) {
 QString TGridModel::Text(int col, int row) const {
     if (row == 0)
         return col >= 1 && col <= m_cols ? m_colHeads[size_t(col - 1)] : QString();
+    if (SourceRow(row))
+        return col >= 1 && col <= m_cols ? m_source->SourceText(m_sourceRows[size_t(row - 1)], col)
+                                         : QString();
     const GridCell *cell = Cell(col, row);
     return cell ? cell->text : QString();
 }
@@ -352,7 +421,8 @@ void TGridModel::SetType(int col, int row, GridCellType type, int decimals) {
             m_colTypes[size_t(c - 1)] = type;
             m_colDecimals[size_t(c - 1)] = decimals;
             for (auto &r : m_rows)
-                r[size_t(c - 1)].type = GridCellType::Inherit;
+                if (!r.empty())
+                    r[size_t(c - 1)].type = GridCellType::Inherit;
         }
         ChangedRange(1, 1, m_cols, int(m_rows.size()));
         return;
@@ -379,7 +449,8 @@ void TGridModel::SetLock(int col, int row, bool locked) {
         if (row == -1) {
             m_colLocks[size_t(c - 1)] = locked;
             for (auto &r : m_rows)
-                r[size_t(c - 1)].locked = -1;
+                if (!r.empty())
+                    r[size_t(c - 1)].locked = -1;
         } else if (GridCell *cell = MutableCell(c, row)) {
             cell->locked = locked ? 1 : 0;
         }
@@ -437,8 +508,7 @@ QString TGridModel::Formula(int col, int row) const {
 }
 
 double TGridModel::CellNumber(int col, int row) const {
-    const GridCell *cell = Cell(col, row);
-    return cell ? cell->text.trimmed().toDouble() : 0.0;
+    return Text(col, row).trimmed().toDouble();
 }
 
 double TGridModel::Evaluate(const QString &formula, int row, bool *ok) const {
@@ -449,7 +519,7 @@ double TGridModel::Evaluate(const QString &formula, int row, bool *ok) const {
 // Rows top to bottom, columns left to right: a total below its lines sees them computed.
 void TGridModel::ReCalc() {
     for (int r = 1; r <= int(m_rows.size()); ++r)
-        for (int c = 1; c <= m_cols; ++c) {
+        for (int c = 1; c <= m_cols && !m_rows[size_t(r - 1)].empty(); ++c) {
             GridCell &cell = m_rows[size_t(r - 1)][size_t(c - 1)];
             if (cell.formula.isEmpty())
                 continue;
@@ -466,27 +536,57 @@ void TGridModel::Sort(int row1, int row2, const GridSortKey *keys, int keyCount)
     if (row1 >= row2 || keyCount <= 0)
         return;
     keyCount = std::min(keyCount, 3);
-    auto less = [&](const std::vector<GridCell> &a, const std::vector<GridCell> &b) {
+    // Each row's key texts and numbers are made once, not at every comparison.
+    struct Key {
+        QString text;
+        double number = 0;
+        bool isNumber = false;
+    };
+    const size_t n = size_t(row2 - row1 + 1);
+    std::vector<std::vector<Key>> values(static_cast<size_t>(keyCount));
+    for (int k = 0; k < keyCount; ++k) {
+        const int col = keys[k].col;
+        if (keys[k].order == 0 || col < 1 || col > m_cols)
+            continue;
+        values[size_t(k)].resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            Key &key = values[size_t(k)][i];
+            key.text = Text(col, row1 + int(i));
+            key.number = key.text.trimmed().toDouble(&key.isNumber);
+        }
+    }
+    auto less = [&](size_t a, size_t b) {
         for (int k = 0; k < keyCount; ++k) {
-            const int col = keys[k].col;
-            if (keys[k].order == 0 || col < 1 || col > m_cols)
+            if (values[size_t(k)].empty())
                 continue;
-            const QString &x = a[size_t(col - 1)].text;
-            const QString &y = b[size_t(col - 1)].text;
+            const Key &x = values[size_t(k)][a], &y = values[size_t(k)][b];
             int cmp = 0;
-            bool okX = false, okY = false;
-            const double nx = x.trimmed().toDouble(&okX), ny = y.trimmed().toDouble(&okY);
-            if (okX && okY)
-                cmp = nx < ny ? -1 : (nx > ny ? 1 : 0);
+            if (x.isNumber && y.isNumber)
+                cmp = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
             else
-                cmp = x.compare(y);
+                cmp = x.text.compare(y.text);
             if (cmp != 0)
                 return keys[k].order == 2 ? cmp > 0 : cmp < 0;
         }
         return false;
     };
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), less);
+    values.clear();
     emit layoutAboutToBeChanged();
-    std::stable_sort(m_rows.begin() + (row1 - 1), m_rows.begin() + row2, less);
+    std::vector<std::vector<GridCell>> rows(n);
+    std::vector<int> sources(m_sourceRows.empty() ? 0 : n);
+    const size_t first = size_t(row1 - 1);
+    for (size_t i = 0; i < n; ++i) {
+        rows[i] = std::move(m_rows[first + order[i]]);
+        if (!sources.empty())
+            sources[i] = m_sourceRows[first + order[i]];
+    }
+    std::move(rows.begin(), rows.end(), m_rows.begin() + qsizetype(first));
+    if (!sources.empty())
+        std::copy(sources.begin(), sources.end(), m_sourceRows.begin() + qsizetype(first));
     emit layoutChanged();
 }
 

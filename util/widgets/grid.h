@@ -33,6 +33,15 @@ struct GridSortKey {
     int order = 0;
 };
 
+// Rows whose texts are kept outside the grid and made when asked for (when painted, read, sorted):
+// the grid stores for such a row only which row of the source it is, until a cell of it is changed.
+class GridRowSource {
+public:
+    virtual ~GridRowSource() = default;
+    // The text of grid column `col` (1-based) of the source's row `row` (0-based).
+    virtual QString SourceText(int row, int col) const = 0;
+};
+
 class TGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -52,6 +61,10 @@ public:
     int MaxCols() const { return m_cols; }
     void InsRow(int row);
     void DelRowRange(int row1, int row2);
+    // Rows from `source` (which outlives them or is set again to null after SetMaxRows(0)): AddSourceRows
+    // appends the source's next `count` rows after the grid's last row.
+    void SetRowSource(const GridRowSource *source);
+    void AddSourceRows(int count);
     bool SetText(int col, int row, const QString &text);
     QString Text(int col, int row) const;
     void SetType(int col, int row, GridCellType type, int decimals);
@@ -61,6 +74,8 @@ public:
     void SetColor(int col, int row, const QColor &back, const QColor &fore);
     // The cells of a column in a font of their own instead of the grid's.
     void SetColFont(int col, const QFont &font);
+    // The text colour of a column's cells that have none of their own (invalid: the stripe's).
+    void SetColFore(int col, const QColor &fore);
     void SetOddEven(const QColor &oddBack, const QColor &oddFore, const QColor &evenBack,
                     const QColor &evenFore);
     // Flipped by a caller that shifts rows by one, so that every row keeps its shade.
@@ -81,18 +96,24 @@ signals:
 
 private:
     const GridCell *Cell(int col, int row) const;
+    // A source row gets cells of its own, holding its texts, when one is changed.
     GridCell *MutableCell(int col, int row);
+    bool SourceRow(int row) const;
     void ChangedRange(int col1, int row1, int col2, int row2);
     double CellNumber(int col, int row) const;
     double Evaluate(const QString &formula, int row, bool *ok) const;
 
     int m_cols = 0;
-    std::vector<std::vector<GridCell>> m_rows; // rows 1..n
-    std::vector<QString> m_colHeads;           // columns 1..n
-    std::vector<GridCellType> m_colTypes;      // columns 1..n
+    std::vector<std::vector<GridCell>> m_rows; // rows 1..n; a source row's is empty until changed
+    std::vector<int> m_sourceRows;             // per row its source row or -1; empty: no source rows
+    const GridRowSource *m_source = nullptr;
+    int m_sourceAdded = 0;
+    std::vector<QString> m_colHeads;      // columns 1..n
+    std::vector<GridCellType> m_colTypes; // columns 1..n
     std::vector<bool> m_colLocks;
     std::vector<int> m_colDecimals;
-    QHash<int, QFont> m_colFonts; // by column
+    QHash<int, QFont> m_colFonts;  // by column
+    QHash<int, QColor> m_colFores; // by column
     QColor m_oddBack = Qt::white, m_oddFore = Qt::black, m_evenBack = Qt::white, m_evenFore = Qt::black;
     bool m_phase = false;
     bool m_tips = false;
@@ -185,6 +206,7 @@ public:
     }
     void SetColorRange(int col1, int row1, int col2, int row2, const QColor &back, const QColor &fore);
     void SetColFont(int col, const QFont &font) { m_model->SetColFont(col, font); }
+    void SetColFore(int col, const QColor &fore) { m_model->SetColFore(col, fore); }
     void SetOddEvenRowColor(const QColor &oddBack, const QColor &oddFore, const QColor &evenBack,
                             const QColor &evenFore) {
         m_model->SetOddEven(oddBack, oddFore, evenBack, evenFore);

@@ -4,6 +4,7 @@
 #include "util/widgets/dialog_environment.h"
 
 #include <QFontDatabase>
+#include <QPointer>
 
 TScaledFontDlg::TScaledFontDlg(int templateId, QWidget *parent) : QDialog(parent), m_templateId(templateId) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -30,7 +31,10 @@ int TScaledFontDlg::DoModal() {
     else
         scaled.setPixelSize(qMax(1, int(percent * templateFont.pixelSize() * 0.01)));
     setFont(scaled);
+    const QPointer<TScaledFontDlg> self(this);
     const int result = exec();
+    if (!self)
+        return IDCANCEL; // Deleted with its parent while it ran.
     // Each showing starts again from the template font.
     setFont(hadOwnFont ? templateFont : QFont());
     return result;

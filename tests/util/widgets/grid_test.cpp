@@ -158,6 +158,77 @@ TEST(Grid, SortsByThreeKeysKeepingRowsWhole) {
     EXPECT_EQ(Column(g, 3), QStringList({"1", "5", "2", "9", "10"}));
 }
 
+// Rows kept outside the grid: made when read, counted as the source asks for each.
+class CountingSource : public GridRowSource {
+public:
+    QList<QStringList> rows;
+    mutable int asked = 0;
+    QString SourceText(int row, int col) const override {
+        ++asked;
+        return rows.value(row).value(col - 1);
+    }
+};
+
+// Source rows read, sort, print and take cell changes as stored rows do, beside stored rows; their texts
+// are made only when asked for; an emptied grid forgets them.
+TEST(Grid, SourceRowsBehaveAsStoredRows) {
+    CountingSource source;
+    source.rows = {{"B", "10", "s1"}, {"A", "9", "s2"}, {"B", "2", "s3"}};
+    TSpread g;
+    g.SetMaxCols(3);
+    g.Model()->SetRowSource(&source);
+    Fill(g, {{"C", "1", "stored"}});
+    g.Model()->AddSourceRows(2);
+    g.Model()->AddSourceRows(1);
+    EXPECT_EQ(source.asked, 0) << "texts made before they were asked for";
+    ASSERT_EQ(g.GetMaxRows(), 4);
+    EXPECT_EQ(Column(g, 3), QStringList({"stored", "s1", "s2", "s3"}));
+    EXPECT_EQ(g.model()->index(2, 0).data(Qt::DisplayRole).toString(), QStringLiteral("A"));
+
+    // A changed cell keeps its row's other texts; the change stays with the row when sorted.
+    g.SetColor(2, 3, Qt::blue, Qt::white);
+    g.SetData(1, 4, QStringLiteral("D"));
+    EXPECT_EQ(Column(g, 3), QStringList({"stored", "s1", "s2", "s3"}));
+    const GridSortKey keys[2] = {{1, 1}, {2, 1}};
+    g.Sort(-1, -1, keys, 2);
+    EXPECT_EQ(Column(g, 3), QStringList({"s2", "s1", "stored", "s3"}));
+    EXPECT_EQ(Column(g, 1), QStringList({"A", "B", "C", "D"}));
+    EXPECT_EQ(g.model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::blue));
+    const GridSortKey byNumber[1] = {{2, 2}};
+    g.Sort(-1, -1, byNumber, 1);
+    EXPECT_EQ(Column(g, 2), QStringList({"10", "9", "2", "1"}));
+
+    // Rows inserted and deleted among them keep the others' texts.
+    g.InsRow(2);
+    g.SetData(3, 2, QStringLiteral("new"));
+    g.DelRow(1);
+    EXPECT_EQ(Column(g, 3), QStringList({"new", "s2", "s3", "stored"}));
+
+    g.SetMaxRows(0);
+    g.Model()->AddSourceRows(1);
+    EXPECT_EQ(Column(g, 3), QStringList({"s1"})) << "the source's rows count again from its first";
+}
+
+// A column's text colour shows in its cells that have none of their own, a cell's own colour wins.
+TEST(Grid, ColumnTextColourUnderCellColours) {
+    TSpread g;
+    g.SetMaxCols(2);
+    g.SetMaxRows(2);
+    g.SetOddEvenRowColor(Qt::white, Qt::black, Qt::gray, Qt::black);
+    g.SetColFore(2, Qt::red);
+    auto fore = [&](int col, int row) {
+        return g.model()->index(row - 1, col - 1).data(Qt::ForegroundRole).value<QColor>();
+    };
+    EXPECT_EQ(fore(2, 1), QColor(Qt::red));
+    EXPECT_EQ(fore(1, 1), QColor(Qt::black));
+    g.SetColor(2, 2, QColor(), Qt::white);
+    EXPECT_EQ(fore(2, 2), QColor(Qt::white));
+    g.SetColor(2, 2, QColor(), QColor());
+    EXPECT_EQ(fore(2, 2), QColor(Qt::red));
+    g.SetColFore(2, QColor());
+    EXPECT_EQ(fore(2, 1), QColor(Qt::black));
+}
+
 TEST(Grid, FormulasRecomputeOnReCalc) {
     TSpread g;
     g.SetMaxCols(6);

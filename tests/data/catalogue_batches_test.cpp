@@ -1,0 +1,194 @@
+// A SELECT read in batches, each going on from the last key of the one before: the same cells as the rows
+// handed one by one on both back ends, a handler free to run its own statements, a read ahead on a side
+// connection that fails read again on the layer's, and on a server a session that ends in the middle of
+// a read: the read fails, the loss is told once, and the next read connects again.
+#include "tests/support/generated_catalogue.h"
+
+#include "data/catalogue.h"
+#include "data/catalogue_rows.h"
+#include "platform/message_box.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using support::Backend;
+
+class CatalogueBatches : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        SUPPORT_REQUIRE_BACKEND(GetParam());
+        copy = std::make_unique<support::CatalogueCopy>(GetParam());
+        ASSERT_FALSE(copy->Folder().isEmpty()) << copy->Why();
+        int mode = 0;
+        ASSERT_EQ(OpenCatalogue(copy->Folder(), mode), 1);
+    }
+    void TearDown() override {
+        CloseCatalogue();
+        copy.reset();
+    }
+    static QString Sql(const QString &text) { return QString(text).arg(CatalogueSession.SchemaPrefix); }
+    // A row's cells as Text and Utf8 give them, NULL marked.
+    static QString Line(const CatalogueCells &row) {
+        QString line;
+        for (int i = 0; i < row.Columns(); ++i)
+            line += (row.IsNull(i) ? QStringLiteral("<null>") : row.Text(i)) + QLatin1Char('|') +
+                    QString::fromUtf8(row.Utf8(i)) + QLatin1Char(';');
+        return line;
+    }
+    // The rows of `select` (its first two columns the key, "%2" where the key condition goes) handed one
+    // by one from the key ('', '') on.
+    static QStringList Whole(const QString &select) {
+        QStringList out;
+        EXPECT_TRUE(ForEachCatalogueRow(Sql(select).arg(QStringLiteral("WHERE (FACTNO, PCS_NO) > (?, ?)")),
+                                        {QStringLiteral(""), QStringLiteral("")},
+                                        [&](const CatalogueCells &row) { out << Line(row); }));
+        return out;
+    }
+    // The same in batches of `size` rows; `between` runs as each next batch's run is made.
+    static QStringList Batched(const QString &select, int size, bool *ok = nullptr, QString *error = nullptr,
+                               const std::function<void()> &between = {}) {
+        const QString text = Sql(select).arg(QStringLiteral("WHERE (FACTNO, PCS_NO) > (?, ?)")) +
+                             QStringLiteral(" LIMIT %1").arg(size);
+        QStringList out;
+        const bool read = ForEachCatalogueBatch(
+            {text, {QStringLiteral(""), QStringLiteral("")}},
+            [&](const StoredRows &rows, CatalogueRun &next) {
+                if (rows.Size() < size_t(size))
+                    return false;
+                if (between)
+                    between();
+                const CatalogueCells last(rows, rows.Size() - 1);
+                next = {text, {last.Text(0), last.Text(1)}};
+                return true;
+            },
+            [&](const StoredRows &rows) {
+                for (size_t r = 0; r < rows.Size(); ++r)
+                    out << Line(CatalogueCells(rows, r));
+                return true;
+            },
+            error);
+        if (ok)
+            *ok = read;
+        return out;
+    }
+    std::unique_ptr<support::CatalogueCopy> copy;
+};
+
+// Texts as stored and joined, an empty text, NULL, whole numbers, and a decimal (which only the layer's
+// driver reads): batches give every row once, in order, with the cells of the rows handed one by one.
+TEST_P(CatalogueBatches, GiveTheCellsOfTheRowsHandedOneByOne) {
+    for (const char *decimal : {"8", "2.5"}) {
+        const QString select =
+            QStringLiteral("SELECT FACTNO || '', PCS_NO, DESCR, '', CAST(NULL AS VARCHAR(4)), "
+                           "7, ") +
+            QLatin1String(decimal) + QStringLiteral(" FROM %1PCS %2 ORDER BY FACTNO, PCS_NO");
+        const QStringList want = Whole(select);
+        ASSERT_GT(want.size(), 50) << decimal;
+        bool ok = false;
+        QString error;
+        EXPECT_EQ(Batched(select, 7, &ok, &error), want) << decimal;
+        EXPECT_TRUE(ok) << error.toStdString();
+    }
+    bool ok = true;
+    QString error;
+    EXPECT_TRUE(Batched(QStringLiteral("SELECT NOSUCH FROM %1PCS %2"), 7, &ok, &error).isEmpty());
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// The handler runs statements of its own on the same connection while the batches are read; its false
+// stops the walk.
+TEST_P(CatalogueBatches, LetTheHandlerRunItsOwnStatementsAndStop) {
+    const QString text =
+        Sql(QStringLiteral("SELECT FACTNO, PCS_NO FROM %1PCS WHERE (FACTNO, PCS_NO) > (?, ?) "
+                           "ORDER BY FACTNO, PCS_NO LIMIT 5"));
+    int batches = 0, rows = 0, found = 0;
+    EXPECT_TRUE(ForEachCatalogueBatch(
+        {text, {QStringLiteral(""), QStringLiteral("")}},
+        [&](const StoredRows &batch, CatalogueRun &next) {
+            const CatalogueCells last(batch, batch.Size() - 1);
+            next = {text, {last.Text(0), last.Text(1)}};
+            return batch.Size() == 5;
+        },
+        [&](const StoredRows &batch) {
+            for (size_t r = 0; r < batch.Size(); ++r) {
+                const CatalogueCells row(batch, r);
+                ++rows;
+                const CatalogueRows same = QueryCatalogue(
+                    Sql(QStringLiteral("SELECT PCS_NO FROM %1PCS WHERE FACTNO = ? AND PCS_NO = ?")),
+                    {row.Text(0), row.Text(1)});
+                found += same.ok && same.rows.size() == 1 ? 1 : 0;
+            }
+            return ++batches < 3;
+        }));
+    EXPECT_EQ(batches, 3);
+    EXPECT_EQ(rows, 15);
+    EXPECT_EQ(found, 15);
+}
+
+const QString kKeys = QStringLiteral("SELECT FACTNO, PCS_NO FROM %1PCS %2 ORDER BY FACTNO, PCS_NO");
+
+// The side connections' sessions end while a batch is read ahead: the layer's connection reads it, every
+// row comes once, nothing is told, and the lost side connection is not used again.
+TEST_P(CatalogueBatches, AReadAheadThatFailsIsReadAgainOnTheLayer) {
+    if (GetParam() != Backend::Postgres)
+        GTEST_SKIP() << "a file has no session";
+    MessageBoxRecorder boxes;
+    const QStringList want = Whole(kKeys);
+    ASSERT_EQ(Batched(kKeys, 40), want);
+    const std::vector<int> sides = CatalogueReaderServerProcesses();
+    ASSERT_FALSE(sides.empty()) << "no side connection was opened";
+    bool ended = false, ok = false;
+    QString error;
+    EXPECT_EQ(Batched(kKeys, 40, &ok, &error,
+                      [&] {
+                          if (ended)
+                              return;
+                          ended = true;
+                          for (int pid : sides)
+                              QueryCatalogue(
+                                  QStringLiteral("SELECT pg_terminate_backend(CAST(? AS INTEGER))"),
+                                  {QString::number(pid)});
+                          QThread::msleep(200);
+                      }),
+              want);
+    EXPECT_TRUE(ok) << error.toStdString();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(CatalogueReaderServerProcesses().size(), sides.size() - 1);
+}
+
+// A session that ends while a read is being answered: that read fails with no rows and nothing said; the
+// next statement tells the loss once and reads on a new connection, and later ones say nothing more.
+TEST_P(CatalogueBatches, ASessionEndedMidReadIsToldOnceAndTheNextReadWorks) {
+    if (GetParam() != Backend::Postgres)
+        GTEST_SKIP() << "a file has no session";
+    MessageBoxRecorder boxes;
+    const QStringList want = Whole(kKeys);
+    ASSERT_GT(want.size(), 10);
+    bool ok = true;
+    QString error;
+    EXPECT_TRUE(Batched(QStringLiteral(
+                            "SELECT FACTNO, PCS_NO FROM %1PCS %2 AND pg_terminate_backend(pg_backend_pid()) "
+                            "ORDER BY FACTNO, PCS_NO"),
+                        40, &ok, &error)
+                    .isEmpty());
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    for (int read = 1; read <= 2; ++read) {
+        EXPECT_EQ(Batched(kKeys, 40, &ok, &error), want) << "read " << read;
+        EXPECT_TRUE(ok) << error.toStdString();
+        ASSERT_EQ(boxes.texts().size(), 1) << "read " << read;
+        EXPECT_TRUE(boxes.texts().front().startsWith(
+            QStringLiteral("The connection to the catalogue server was lost")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CatalogueBatches, support::BothBackends, support::BackendName);
+
+} // namespace

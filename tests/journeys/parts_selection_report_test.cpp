@@ -1,0 +1,161 @@
+// Parts Selection over every part: the report is on the screen with its first rows while the run still
+// goes (its progress window open), and, once the run has ended, each row shows its own part, the first
+// ones as a row scrolled to far down.
+#include "tests/support/journey.h"
+
+#include "dialogs/part_criteria_dlg.h"
+#include "dialogs/part_selection_dlg.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/grid.h"
+#include "util/widgets/progress_dlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using journey::Answer;
+using journey::Journey;
+using journey::Key;
+using journey::Program;
+
+const QChar kTab = QLatin1Char('\t');
+
+QString AnyAssembly(Program &) {
+    return Key(Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO "
+                                             "HAVING COUNT(*) = 1 ORDER BY FACTNO, ASSY_NO")));
+}
+
+// The keys of the parts the report lists (every part has a manufacturer code), in key order.
+QStringList ExpectedKeys() {
+    const CatalogueRows r = Program::Query(
+        QStringLiteral("SELECT FACTNO, PCS_NO FROM %SPCS WHERE FACTNO <> '' ORDER BY FACTNO, PCS_NO"));
+    QStringList keys;
+    for (const QVariantList &row : r.rows)
+        keys << row.value(0).toString() + kTab + row.value(1).toString();
+    return keys;
+}
+
+// What the screen showed when the report's grid was first painted with rows.
+struct FirstPaint {
+    bool seen = false;
+    bool whileRunning = false; // a progress window was on the screen
+    QStringList keys;          // the keys of the rows the grid had then (at most a screenful)
+};
+
+// Watches the paints of the report's grid.
+class PaintWatch : public QObject {
+public:
+    FirstPaint first;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Paint || first.seen)
+            return false;
+        auto *viewport = qobject_cast<QWidget *>(watched);
+        auto *grid = viewport ? qobject_cast<TSpread *>(viewport->parentWidget()) : nullptr;
+        if (!grid || grid->viewport() != viewport || !qobject_cast<TPartSelectionDlg *>(grid->window()) ||
+            grid->GetMaxRows() == 0)
+            return false;
+        first.seen = true;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TProgressDlg *>(w) && w->isVisible())
+                first.whileRunning = true;
+        for (int row = 1; row <= grid->GetMaxRows() && row <= grid->VisibleRows(); ++row)
+            first.keys << grid->GetData(1, row);
+        return false;
+    }
+};
+
+PaintWatch *Watch() {
+    static std::unique_ptr<PaintWatch> watch;
+    if (!watch)
+        watch = std::make_unique<PaintWatch>();
+    return watch.get();
+}
+
+// The criteria: Manufacturer not empty, the columns as they come; the watch starts.
+const Answer EveryPartWithAMaker = [](QWidget *w) {
+    auto *criteria = qobject_cast<TPartCriteriaDlg *>(w);
+    ASSERT_NE(criteria, nullptr) << "not the criteria: " << w->metaObject()->className();
+    auto *op = FindControl<QComboBox>(criteria, TPartCriteriaDlg::kOperatorId + PropManuf);
+    ASSERT_NE(op, nullptr);
+    op->setCurrentIndex(OpNotEmpty);
+    emit op->activated(OpNotEmpty);
+    Watch()->first = {};
+    qApp->installEventFilter(Watch());
+    QPointer<QDialog> dialog = criteria;
+    criteria->accept();
+    if (dialog && dialog->isVisible())
+        dialog->reject();
+};
+
+const Answer Accept = [](QWidget *w) {
+    auto *d = qobject_cast<QDialog *>(w);
+    ASSERT_NE(d, nullptr) << w->metaObject()->className();
+    d->accept();
+};
+
+// After the run: the rows seen first were the report's first parts, and were seen while the run went on;
+// every part is listed, and a row far down, scrolled to, shows its own part.
+const Answer FirstRowsWhileRunningAndAFarRow = [](QWidget *w) {
+    qApp->removeEventFilter(Watch());
+    auto *report = qobject_cast<TPartSelectionDlg *>(w);
+    ASSERT_NE(report, nullptr) << "not the report: " << w->metaObject()->className();
+    // Closed however the checks end.
+    const std::unique_ptr<TPartSelectionDlg, void (*)(TPartSelectionDlg *)> closing(
+        report, [](TPartSelectionDlg *r) { r->done(IDOK); });
+    const QStringList expected = ExpectedKeys();
+    ASSERT_GT(expected.size(), 100);
+    const FirstPaint first = Watch()->first;
+    EXPECT_TRUE(first.seen) << "the report's grid was never painted with rows";
+    EXPECT_TRUE(first.whileRunning) << "the first rows showed only once the run had ended";
+    EXPECT_FALSE(first.keys.isEmpty());
+    EXPECT_EQ(first.keys.join(QLatin1Char('|')).toStdString(),
+              expected.mid(0, first.keys.size()).join(QLatin1Char('|')).toStdString());
+
+    TSpread *grid = report->Grid();
+    ASSERT_EQ(report->RowCount(), int(expected.size()));
+    int partNo = -1;
+    for (int c = 2; c <= report->ColumnCount(); ++c)
+        if (grid->GetData(c, 0) == QStringLiteral("Part No"))
+            partNo = c;
+    ASSERT_GT(partNo, 0) << "no Part No column";
+    // The last rows, scrolled to: the row at the top of the grid and the last one show their parts.
+    grid->scrollToBottom();
+    QApplication::processEvents();
+    const int top = grid->rowAt(0) + 1;
+    EXPECT_GT(top, report->RowCount() - grid->VisibleRows() - 1) << "not scrolled down";
+    for (const int row : {top, report->RowCount()}) {
+        ASSERT_GE(row, 1);
+        const QString key = expected[row - 1];
+        EXPECT_EQ(grid->GetData(1, row).toStdString(), key.toStdString()) << "row " << row;
+        const QString shown = grid->model()->index(row - 1, partNo - 1).data(Qt::DisplayRole).toString();
+        EXPECT_TRUE(shown.isEmpty() || shown == key.section(kTab, 1))
+            << "row " << row << " shows " << shown.toStdString() << " for " << key.toStdString();
+    }
+};
+
+const std::vector<Journey> &Table() {
+    static const std::vector<Journey> table = {
+        {"ShowsItsFirstRowsWhileRunningAndEveryRowOnceScrolled",
+         AnyAssembly,
+         {},
+         {{16156,
+           {EveryPartWithAMaker, Accept, journey::PastTheProgress({FirstRowsWhileRunningAndAFarRow})},
+           {}}},
+         {}},
+    };
+    return table;
+}
+
+PELMORA_JOURNEY_SUITE(PartsSelectionReportJourney, Table());
+
+} // namespace
