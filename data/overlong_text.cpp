@@ -15,8 +15,8 @@
 namespace {
 
 std::mutex noted;
-QStringList fields;      // told or about to be
-QStringList waiting;     // not yet told
+QStringList fields;  // told or about to be
+QStringList waiting; // not yet told
 bool deliveryPosted = false;
 
 void Deliver() {
@@ -33,8 +33,9 @@ void Deliver() {
 } // namespace
 
 QString OverlongTextMessage(const QStringList &list) {
-    return QStringLiteral("The catalogue holds texts longer than their fields: %1.\n\nPelmora reads and shows "
-                          "them cut to the field's width.")
+    return QStringLiteral(
+               "The catalogue holds texts longer than their fields: %1.\n\nPelmora reads and shows "
+               "them cut to the field's width.")
         .arg(list.join(QStringLiteral(", ")));
 }
 

@@ -81,10 +81,12 @@ std::string MakeOverlong(Backend backend, const QString &folder, const QString &
             return why.empty();
         };
         run(QStringLiteral(
-            "SELECT l.FACTNO, l.ASSY_NO, p.PCS_NO, p.DESCR, d.DESC0 FROM %SPCSSSE l JOIN %SPCS p ON p.FACTNO = "
+            "SELECT l.FACTNO, l.ASSY_NO, p.PCS_NO, p.DESCR, d.DESC0 FROM %SPCSSSE l JOIN %SPCS p ON p.FACTNO "
+            "= "
             "l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO JOIN %SDICT d ON d.CODE = p.DESCR WHERE l.FACTNO || '/' || "
             "l.ASSY_NO IN (SELECT FACTNO || '/' || ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO HAVING "
-            "COUNT(*) = 1) AND l.FACTNO || '/' || l.ASSY_NO NOT IN (SELECT FACTNO || '/' || PCS_NO FROM %SPCS "
+            "COUNT(*) = 1) AND l.FACTNO || '/' || l.ASSY_NO NOT IN (SELECT FACTNO || '/' || PCS_NO FROM "
+            "%SPCS "
             "WHERE SERIAL = 'T') ORDER BY l.FACTNO, l.ASSY_NO, p.PCS_NO"));
         if (why.empty() && !q.next())
             why = "no assembly of one drawing names a part with a dictionary text";
@@ -171,7 +173,8 @@ TEST_P(OverlongTextsJourney, AJumpReadsThemCutAndSaysSoOnce) {
     // One message for the fields met; a jump away and back says nothing more.
     const QStringList told = p.Boxes().mid(before.size());
     ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(told.front().startsWith(QStringLiteral("The catalogue holds texts longer than their fields:")))
+    EXPECT_TRUE(
+        told.front().startsWith(QStringLiteral("The catalogue holds texts longer than their fields:")))
         << told.front().toStdString();
     for (const char *field : {"DICT.DESC"})
         EXPECT_TRUE(told.front().contains(QLatin1String(field))) << told.front().toStdString();
