@@ -5,9 +5,11 @@
 #include "tests/support/program_start.h"
 
 #include "platform/message_box.h"
+#include "platform/profile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -144,6 +146,46 @@ TEST(FullDisk, SettingsFileKeepsItsSectionsAndIsNamed) {
     EXPECT_EQ(f.readAll(), mine);
     EXPECT_TRUE(SaysNoSpace(boxes.texts(), QDir::toNativeSeparators(path)))
         << boxes.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The profile (the settings Qt keeps for the program) is written by Qt's own writer, which on a full disk
+// can put an empty file in place of the old one and call it done: the program reads the file back, puts
+// the old one back whole and says which file could not be written.
+TEST(FullDisk, ProfileKeepsTheUsersValuesAndIsNamed) {
+    if (!FullDiskLoaded())
+        GTEST_SKIP() << "the full-disk library is not preloaded (run through ctest)";
+    support::CatalogueCopy catalogue(support::Backend::Sqlite);
+    ASSERT_FALSE(catalogue.Folder().isEmpty()) << catalogue.Why();
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("profile.ini"));
+    const QByteArray mine = "[MINE]\nKEPT=yes\nFOLDERS=/data/a\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(mine);
+    }
+    MessageBoxRecorder boxes;
+    {
+        // Only Qt's temporary file finds the disk full (an unnamed file of the folder, "#<number>" to the
+        // system, or "profile.ini.XXXXXX" where the system makes none), and only when its bytes should reach
+        // the disk: its writes seem to succeed.
+        const FullDisk disk(QDir(home.path()).canonicalPath() + QStringLiteral("/#"));
+        ::setenv("PELMORA_FULL_DISK_LATE", "1", 1);
+        const auto late = qScopeGuard([] { ::unsetenv("PELMORA_FULL_DISK_LATE"); });
+        const support::ProgramStart start(home.path(), catalogue.Folder());
+        ASSERT_TRUE(support::ProgramStart::CatalogueOpen())
+            << boxes.texts().join(QStringLiteral(" | ")).toStdString();
+        ProfileWriteString(QStringLiteral("MINE"), QStringLiteral("NEW"), QStringLiteral("value"));
+        ProfileFlush();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray now = f.readAll();
+    EXPECT_TRUE(now.contains("KEPT=yes") && now.contains("FOLDERS=/data/a")) << now.toStdString();
+    // Told once, naming the file.
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(boxes.texts().front().contains(QDir::toNativeSeparators(path)))
+        << boxes.texts().front().toStdString();
 }
 
 } // namespace

@@ -67,7 +67,7 @@ TEST_F(Profile, WriteFailsWhenTheFileCannotBeWritten) {
     EXPECT_FALSE(ProfileWriteString("UD", "NAME", "x"));
     EXPECT_FALSE(ProfileFlush());
     // The user hears it once, with the file named.
-    ASSERT_EQ(boxes.texts().size(), 1);
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(" | ").toStdString();
     EXPECT_TRUE(boxes.texts()[0].startsWith("Your settings cannot be saved"));
     EXPECT_TRUE(boxes.texts()[0].contains("blocker/profile.ini")) << boxes.texts()[0].toStdString();
 }

@@ -1,6 +1,8 @@
 // Preloaded into a test process: while PELMORA_FULL_DISK holds a path prefix ("/tmp/x/" for a folder,
 // "/tmp/x/.L1.ASC" for the files whose names start so), every write to a file whose path starts with it
-// fails as on a full disk (ENOSPC), so that the program's writers can be tried on any machine.
+// fails as on a full disk (ENOSPC), so that the program's writers can be tried on any machine. With
+// PELMORA_FULL_DISK_LATE set the disk fills up later, as with delayed allocation: the writes seem to
+// succeed but keep nothing, and fsync says ENOSPC.
 #include <dlfcn.h>
 
 #include <cerrno>
@@ -39,9 +41,31 @@ ssize_t write(int fd, const void *data, size_t count) {
     using Write = ssize_t (*)(int, const void *, size_t);
     static const Write real = reinterpret_cast<Write>(::dlsym(RTLD_NEXT, "write"));
     if (count > 0 && OnFullDisk(fd)) {
+        if (std::getenv("PELMORA_FULL_DISK_LATE"))
+            return ssize_t(count);
         errno = ENOSPC;
         return -1;
     }
     return real(fd, data, count);
+}
+
+int fsync(int fd) {
+    using Sync = int (*)(int);
+    static const Sync real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "fsync"));
+    if (std::getenv("PELMORA_FULL_DISK_LATE") && OnFullDisk(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return real(fd);
+}
+
+int fdatasync(int fd) {
+    using Sync = int (*)(int);
+    static const Sync real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "fdatasync"));
+    if (std::getenv("PELMORA_FULL_DISK_LATE") && OnFullDisk(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return real(fd);
 }
 }
