@@ -451,10 +451,7 @@ void ExpectListLineInTheChosenLanguage(Program &) {
 const Answer CriteriaAsTheyCome = [](QWidget *w) {
     auto *criteria = qobject_cast<TPartCriteriaDlg *>(w);
     ASSERT_NE(criteria, nullptr) << w->metaObject()->className();
-    QPointer<QDialog> dialog = criteria;
-    criteria->accept();
-    if (dialog && dialog->isVisible())
-        dialog->reject();
+    journey::AcceptAndClose(criteria);
 };
 
 const Answer FirstAndThirdLanguages = [](QWidget *w) {

@@ -28,8 +28,7 @@ void Click(QWidget *dialog, int id) {
 }
 
 QString AnyAssembly(Program &) {
-    return Key(Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO "
-                                             "HAVING COUNT(*) = 1 ORDER BY FACTNO, ASSY_NO")));
+    return Key(journey::OneDrawingAssemblies());
 }
 
 // The parts (FACTNO tab number) with their description's words and their specification, in key order.

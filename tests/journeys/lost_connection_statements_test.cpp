@@ -35,15 +35,13 @@ TEST(LostConnectionStatements, NoneOfTheOldSessionReachesTheNewOne) {
     if (!p.Ok() && support::PgConnInfo().isEmpty())
         GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
     ASSERT_TRUE(p.Ok()) << p.Why();
-    const CatalogueRows assemblies = Program::Query(
-        QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO HAVING COUNT(*) = 1 "
-                       "ORDER BY FACTNO, ASSY_NO"));
+    const CatalogueRows assemblies = journey::OneDrawingAssemblies();
     ASSERT_GE(assemblies.rows.size(), 5u);
     ASSERT_TRUE(p.OpenItem(Key(assemblies, 0)));
     ASSERT_TRUE(p.OpenItem(Key(assemblies, 1)));
 
     previous = qInstallMessageHandler(Record);
-    Program::Query(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"));
+    journey::EndServerSession();
     for (int i = 2; i < 5; ++i)
         p.OpenItem(Key(assemblies, i));
     Program::Settle(200);

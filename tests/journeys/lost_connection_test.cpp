@@ -22,16 +22,14 @@ TEST(LostConnection, OneMessageAndTheNextJumpsWork) {
     if (!p.Ok() && support::PgConnInfo().isEmpty())
         GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
     ASSERT_TRUE(p.Ok()) << p.Why();
-    const CatalogueRows assemblies = Program::Query(
-        QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO HAVING COUNT(*) = 1 "
-                       "ORDER BY FACTNO, ASSY_NO"));
+    const CatalogueRows assemblies = journey::OneDrawingAssemblies();
     ASSERT_GE(assemblies.rows.size(), 4u);
     ASSERT_TRUE(p.OpenItem(Key(assemblies, 0)));
     ASSERT_TRUE(p.OpenItem(Key(assemblies, 1)));
     ASSERT_TRUE(p.Boxes().isEmpty()) << p.Boxes().join(QStringLiteral(" | ")).toStdString();
 
     // The server ends the session, as after a cut line or a restart.
-    Program::Query(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"));
+    journey::EndServerSession();
 
     // The jump that meets the ended session says so; the one after it works as before.
     p.OpenItem(Key(assemblies, 2));

@@ -50,7 +50,7 @@ protected:
             return false;
         cut = true;
         rowsThen = grid->GetMaxRows();
-        Program::Query(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"));
+        journey::EndServerSession();
         return false;
     }
 };
@@ -60,9 +60,7 @@ TEST(PartsSelectionLostConnection, ToldOnceAndEveryPartListed) {
     if (!p.Ok() && support::PgConnInfo().isEmpty())
         GTEST_SKIP() << "PostgreSQL tests skipped: PELMORA_TEST_PG is not set";
     ASSERT_TRUE(p.Ok()) << p.Why();
-    const CatalogueRows assemblies = Program::Query(
-        QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO HAVING COUNT(*) = 1 "
-                       "ORDER BY FACTNO, ASSY_NO"));
+    const CatalogueRows assemblies = journey::OneDrawingAssemblies();
     ASSERT_GE(assemblies.rows.size(), 2u);
     ASSERT_TRUE(p.OpenItem(Key(assemblies, 0)));
     const QStringList expected = ExpectedKeys();
@@ -87,10 +85,7 @@ TEST(PartsSelectionLostConnection, ToldOnceAndEveryPartListed) {
              ASSERT_NE(parents, nullptr);
              parents->setChecked(false);
              qApp->installEventFilter(&watch);
-             QPointer<QDialog> dialog = criteria;
-             criteria->accept();
-             if (dialog && dialog->isVisible())
-                 dialog->reject();
+             journey::AcceptAndClose(criteria);
          },
          [](QWidget *w) {
              auto *d = qobject_cast<QDialog *>(w);

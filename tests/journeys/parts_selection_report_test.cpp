@@ -29,8 +29,7 @@ using journey::Program;
 const QChar kTab = QLatin1Char('\t');
 
 QString AnyAssembly(Program &) {
-    return Key(Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO "
-                                             "HAVING COUNT(*) = 1 ORDER BY FACTNO, ASSY_NO")));
+    return Key(journey::OneDrawingAssemblies());
 }
 
 // The keys of the parts the report lists (every part has a manufacturer code), in key order.
@@ -91,16 +90,7 @@ const Answer EveryPartWithAMaker = [](QWidget *w) {
     emit op->activated(OpNotEmpty);
     Watch()->first = {};
     qApp->installEventFilter(Watch());
-    QPointer<QDialog> dialog = criteria;
-    criteria->accept();
-    if (dialog && dialog->isVisible())
-        dialog->reject();
-};
-
-const Answer Accept = [](QWidget *w) {
-    auto *d = qobject_cast<QDialog *>(w);
-    ASSERT_NE(d, nullptr) << w->metaObject()->className();
-    d->accept();
+    journey::AcceptAndClose(criteria);
 };
 
 // After the run: the rows seen first were the report's first parts, and were seen while the run went on;
@@ -149,7 +139,8 @@ const std::vector<Journey> &Table() {
          AnyAssembly,
          {},
          {{16156,
-           {EveryPartWithAMaker, Accept, journey::PastTheProgress({FirstRowsWhileRunningAndAFarRow})},
+           {EveryPartWithAMaker, journey::AcceptAsItComes,
+            journey::PastTheProgress({FirstRowsWhileRunningAndAFarRow})},
            {}}},
          {}},
     };

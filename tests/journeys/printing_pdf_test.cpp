@@ -165,17 +165,7 @@ void AddPricedLine() {
 const Answer CriteriaRun = [](QWidget *w) {
     auto *criteria = qobject_cast<TPartCriteriaDlg *>(w);
     ASSERT_NE(criteria, nullptr) << w->metaObject()->className();
-    QPointer<QDialog> dialog = criteria;
-    criteria->accept();
-    if (dialog && dialog->isVisible())
-        dialog->reject();
-};
-
-// The report's languages as they come.
-const Answer AcceptLanguages = [](QWidget *w) {
-    auto *d = qobject_cast<QDialog *>(w);
-    ASSERT_NE(d, nullptr) << w->metaObject()->className();
-    d->accept();
+    journey::AcceptAndClose(criteria);
 };
 
 // The report's Print, then the report closed. Its rows are kept for the check.
@@ -269,7 +259,9 @@ const std::vector<Journey> &Table() {
                NoPrinter(p);
                p.AnswerBoxes({IDYES}); // a report without criteria
            }},
-          {16156, {CriteriaRun, AcceptLanguages, PastTheProgress({ReportPrint, SaveAsProposed})}, {}}},
+          {16156,
+           {CriteriaRun, journey::AcceptAsItComes, PastTheProgress({ReportPrint, SaveAsProposed})},
+           {}}},
          [](Program &p) {
              const QStringList pdfs = PdfsIn(Pdfs());
              ASSERT_EQ(pdfs.size(), 1) << p.Boxes().join(QLatin1Char('|')).toStdString();

@@ -346,16 +346,7 @@ const Answer PartNumberStartsWith = [](QWidget *w) {
     emit op->activated(OpStartWith);
     FindControl<QLineEdit>(criteria, TPartCriteriaDlg::kValueId + PropPartNo)
         ->setText(PartNumberStart().toLower());
-    QPointer<QDialog> dialog = criteria;
-    criteria->accept();
-    if (dialog && dialog->isVisible())
-        dialog->reject();
-};
-
-const Answer Accept = [](QWidget *w) {
-    auto *d = qobject_cast<QDialog *>(w);
-    ASSERT_NE(d, nullptr) << w->metaObject()->className();
-    d->accept();
+    journey::AcceptAndClose(criteria);
 };
 
 // The report lists every part whose number starts so, and no other, with its specification in words.
@@ -389,8 +380,7 @@ const Answer ReportHoldsThePartsAndTheirWords = [](QWidget *w) {
 };
 
 QString AnyAssembly(Program &) {
-    return Key(Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO "
-                                             "HAVING COUNT(*) = 1 ORDER BY FACTNO, ASSY_NO")));
+    return Key(journey::OneDrawingAssemblies());
 }
 
 const std::vector<Journey> &Table() {
@@ -458,7 +448,10 @@ const std::vector<Journey> &Table() {
         {"PartsSelectionOnATextCriterionListsExactlyThoseParts",
          AnyAssembly,
          {},
-         {{16156, {PartNumberStartsWith, Accept, PastTheProgress({ReportHoldsThePartsAndTheirWords})}, {}}},
+         {{16156,
+           {PartNumberStartsWith, journey::AcceptAsItComes,
+            PastTheProgress({ReportHoldsThePartsAndTheirWords})},
+           {}}},
          {}},
         {"ManualSearchOutsideTreeModeListsEveryManual",
          AnyAssembly,

@@ -55,9 +55,7 @@ TEST_P(ProgramServicesJourney, NoneIsMissingAfterTheStart) {
 
 // An assembly with a single drawing (showing it opens no drawing choice).
 QString SingleDrawingAssembly() {
-    const CatalogueRows r = journey::Program::Query(
-        QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO HAVING COUNT(*) = 1 "
-                       "ORDER BY FACTNO, ASSY_NO"));
+    const CatalogueRows r = journey::OneDrawingAssemblies();
     if (!r.ok || r.rows.empty())
         return {};
     return r.rows.front().value(0).toString().trimmed() + QLatin1Char('\t') +

@@ -36,6 +36,7 @@ using journey::Key;
 using journey::Number;
 
 using journey::Journey;
+using journey::OneDrawingAssemblies;
 using journey::Program;
 using journey::Step;
 using journey::WhenPopupChoose;
@@ -122,12 +123,6 @@ QString AssemblyWithOneNote(Program &) {
         "SELECT l.FACTNO, l.ASSY_NO FROM %SSSENOTE l JOIN %SNOTES n ON n.CODE = l.CODE JOIN %SSSEDRAW d ON "
         "d.FACTNO = l.FACTNO AND d.ASSY_NO = l.ASSY_NO WHERE n.TYPE = 'T' GROUP BY l.FACTNO, l.ASSY_NO "
         "HAVING COUNT(DISTINCT l.ITEM_NO) = 1 ORDER BY l.FACTNO, l.ASSY_NO")));
-}
-
-// Assemblies with one drawing: showing them asks for no choice.
-CatalogueRows OneDrawingAssemblies() {
-    return Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO "
-                                         "HAVING COUNT(*) = 1 ORDER BY FACTNO, ASSY_NO"));
 }
 
 QString AnyAssembly(Program &) {

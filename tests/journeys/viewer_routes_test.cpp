@@ -273,9 +273,7 @@ const std::vector<Journey> &Table() {
           {0,
            {},
            [](Program &p) {
-               const QString top = Key(Program::Query(QStringLiteral(
-                   "SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO HAVING COUNT(*) = 1 "
-                   "ORDER BY FACTNO, ASSY_NO")));
+               const QString top = Key(journey::OneDrawingAssemblies());
                ASSERT_TRUE(p.OpenItem(top));
            }}},
          [](Program &p) {

@@ -46,9 +46,7 @@ QAction *MenuCommand(QWidget *window, int command) {
 TEST(WindowOwnership, ATextWindowClosedUnderItsNotFoundBox) {
     Program p(support::Backend::Sqlite);
     ASSERT_TRUE(p.Ok()) << p.Why();
-    const QString first = Key(Program::Query(QStringLiteral(
-        "SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO HAVING COUNT(*) = 1 ORDER BY FACTNO, "
-        "ASSY_NO")));
+    const QString first = Key(journey::OneDrawingAssemblies());
     ASSERT_TRUE(p.OpenItem(first));
 
     QTemporaryDir files;
@@ -103,11 +101,7 @@ TEST(WindowOwnership, ATextWindowClosedUnderItsNotFoundBox) {
         << p.Boxes().front().toStdString();
     EXPECT_FALSE(textWindow) << "File > Exit did not close the text window";
     // The program goes on: the viewer takes the next request.
-    const QString second =
-        Key(Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO "
-                                          "HAVING COUNT(*) = 1 ORDER BY FACTNO, "
-                                          "ASSY_NO")),
-            1);
+    const QString second = Key(journey::OneDrawingAssemblies(), 1);
     EXPECT_TRUE(p.OpenItem(second));
 }
 

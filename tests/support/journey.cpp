@@ -127,6 +127,19 @@ void WhenDialogs(std::vector<Answer> answers) {
     support::WhenModals(std::move(answers));
 }
 
+void AcceptAndClose(QDialog *dialog) {
+    QPointer<QDialog> alive = dialog;
+    dialog->accept();
+    if (alive && alive->isVisible())
+        alive->reject();
+}
+
+const Answer AcceptAsItComes = [](QWidget *w) {
+    auto *d = qobject_cast<QDialog *>(w);
+    ASSERT_NE(d, nullptr) << w->metaObject()->className();
+    d->accept();
+};
+
 Answer PastTheProgress(std::vector<Answer> answers) {
     return [answers](QWidget *w) {
         if (qobject_cast<TProgressDlg *>(w)) {
@@ -315,6 +328,15 @@ QString Key(const CatalogueRows &rows, int row) {
         return {};
     return rows.rows[size_t(row)].value(0).toString().trimmed() + QLatin1Char('\t') +
            rows.rows[size_t(row)].value(1).toString().trimmed();
+}
+
+CatalogueRows OneDrawingAssemblies() {
+    return Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO "
+                                         "HAVING COUNT(*) = 1 ORDER BY FACTNO, ASSY_NO"));
+}
+
+void EndServerSession() {
+    Program::Query(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"));
 }
 
 } // namespace journey

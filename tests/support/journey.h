@@ -10,6 +10,8 @@
 #include "tests/support/program_start.h"
 #include "tests/util/mail_fakes.h"
 
+class QDialog;
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -119,11 +121,24 @@ void Run(const Journey &journey, Backend backend);
 // Arms answers for the modal dialogs that open next, in order.
 void WhenDialogs(std::vector<Answer> answers);
 
+// OK on a dialog that stays open after its work (the parts criteria run their report and wait for another
+// run), then closes it.
+void AcceptAndClose(QDialog *dialog);
+
+// An answer that takes the dialog as it comes (OK).
+extern const Answer AcceptAsItComes;
+
 // Answers for the dialogs that follow a progress window, which may or may not be caught on its way.
 Answer PastTheProgress(std::vector<Answer> answers);
 
 // "FACTNO<tab>NUMBER" of a query's row (its first two columns); empty when there is no such row.
 QString Key(const CatalogueRows &rows, int row = 0);
+
+// The assemblies of one drawing page each, in key order: showing one asks for no choice of page.
+CatalogueRows OneDrawingAssemblies();
+
+// The server ends the catalogue's session, as after a cut line or a restart.
+void EndServerSession();
 
 // "FACTNO<tab>NUMBER" of a longer tab-separated key (its first two fields).
 QString Number(const QString &key);
