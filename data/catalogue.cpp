@@ -5,6 +5,7 @@
 #include "data/overlong_text.h"
 #include "data/read_failure.h"
 #include "data/server_deadline.h"
+#include "data/server_text_cut.h"
 #include "data/shared_tables.h"
 #include "data/sql_statements.h"
 #include "platform/app_globals.h"
@@ -511,6 +512,7 @@ void CloseCatalogue() {
     CatalogueSession.OracleSyntax = false;
     ForgetCatalogueState();
     ForgetOverlongTexts();
+    ServerTextCut::ForgetAll();
 }
 
 static int OpenSqlCatalogue(const QString &dataFolder) {

@@ -7,6 +7,7 @@
 #include "data/data_log.h"
 #include "data/field_binder.h"
 #include "data/overlong_text.h"
+#include "data/server_text_cut.h"
 #include "data/sql_statements.h"
 
 #include <QScopeGuard>
@@ -71,7 +72,8 @@ QByteArray NumberedPlaceholders(const QString &sql) {
 
 // A server's result in the cells StoredRows keeps (texts cut to their declared widths, whole numbers
 // as their decimal texts); false for a failed result or one with columns of other types.
-bool StoreServerRows(const PGresult *res, StoredRows &out) {
+// tables: the table of each column, where known, for the message that tells a cut text.
+bool StoreServerRows(const PGresult *res, StoredRows &out, const QStringList &tables) {
     if (PQresultStatus(res) != PGRES_TUPLES_OK)
         return false;
     const int columns = PQnfields(res), rows = PQntuples(res);
@@ -98,7 +100,7 @@ bool StoreServerRows(const PGresult *res, StoredRows &out) {
             if (TextLikeType(type) || type == kByteaType) {
                 const QByteArrayView kept = widths[size_t(i)] > 0 ? CutUtf8(cell, widths[size_t(i)]) : cell;
                 if (kept.size() < cell.size())
-                    NoteOverlongText({}, QString::fromUtf8(PQfname(res, i)));
+                    NoteOverlongText(tables.value(i), QString::fromUtf8(PQfname(res, i)));
                 out.Add(kept);
             } else
                 out.Add(WholeNumberText(type, cell.data(), int(cell.size())));
@@ -107,9 +109,10 @@ bool StoreServerRows(const PGresult *res, StoredRows &out) {
     return true;
 }
 
-// A SELECT with its texts bound, its rows whole in binary form.
-std::unique_ptr<PGresult, void (*)(PGresult *)> ExecServer(PGconn *conn, const QByteArray &sql,
-                                                           const QStringList &values) {
+// A SELECT with its texts bound, its rows whole in binary form, texts of no declared width cut by the
+// server.
+std::unique_ptr<PGresult, void (*)(PGresult *)> ExecServer(PGconn *conn, const QByteArray &query,
+                                                           const QStringList &values, QStringList *tables) {
     std::vector<QByteArray> bound;
     std::vector<const char *> params;
     bound.reserve(size_t(values.size()));
@@ -117,6 +120,7 @@ std::unique_ptr<PGresult, void (*)(PGresult *)> ExecServer(PGconn *conn, const Q
         bound.push_back(v.toUtf8());
         params.push_back(bound.back().constData());
     }
+    const QByteArray sql = ServerTextCut::ForLibpq(conn, query, int(params.size()), params.data(), tables);
     return {
         PQexecParams(conn, sql.constData(), int(params.size()), nullptr, params.data(), nullptr, nullptr, 1),
         PQclear};
@@ -215,7 +219,9 @@ public:
     }
 
     bool Run(const QByteArray &sql, const QStringList &values, StoredRows &out) override {
-        return StoreServerRows(ExecServer(m_conn, sql, values).get(), out);
+        QStringList tables;
+        const auto res = ExecServer(m_conn, sql, values, &tables);
+        return StoreServerRows(res.get(), out, tables);
     }
 
 private:
@@ -334,8 +340,9 @@ bool StoredOnLayer(const QString &sql, const QStringList &values, StoredRows &ou
     PGconn *conn = CatalogueServerConnection(); // a lost one is connected again first
     if (!conn || PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
         return RunOnLayer(sql, values, out, error);
-    const auto res = ExecServer(conn, NumberedPlaceholders(sql), values);
-    if (StoreServerRows(res.get(), out))
+    QStringList tables;
+    const auto res = ExecServer(conn, NumberedPlaceholders(sql), values, &tables);
+    if (StoreServerRows(res.get(), out, tables))
         return true;
     if (PQresultStatus(res.get()) == PGRES_TUPLES_OK)
         return RunOnLayer(sql, values, out, error);

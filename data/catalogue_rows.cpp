@@ -5,6 +5,7 @@
 #include "data/data_log.h"
 #include "data/field_binder.h"
 #include "data/overlong_text.h"
+#include "data/server_text_cut.h"
 #include "data/sql_statements.h"
 
 #include <QSqlError>
@@ -43,17 +44,23 @@ QVariant SqliteCell(sqlite3_stmt *s, int i, int width) {
 
 // Runs a query on the server and hands each row to `each` as it is read from the result (one row
 // held at a time), or keeps them all in out.rows without it.
-CatalogueRows QuerySql(const QString &sql, const QStringList &values,
+CatalogueRows QuerySql(const QString &query, const QStringList &values,
                        const std::function<void(const QVariantList &)> &each = {}) {
     CatalogueRows out;
     const QSqlDatabase db = CatalogueSession.Database();
+    // A null QString would reach the server as NULL, which equals nothing: bound as '' as on SQLite.
+    QVariantList bound;
+    for (const QString &v : values)
+        bound << (v.isNull() ? QString(QLatin1StringView("")) : v);
+    // Texts of no declared width come cut by the server.
+    const ServerTextCut::Form cut = ServerTextCut::ForDriver(db, query, query, bound);
+    const QString sql = ServerTextCut::Wrapped(query, cut);
     std::unique_ptr<QSqlQuery> spare;
     QSqlQuery *q = SqlStatements::Get(db, sql, &out.error, &spare);
     if (!q)
         return out;
-    // A null QString would reach the server as NULL, which equals nothing: bound as '' as on SQLite.
-    for (int i = 0; i < values.size(); ++i)
-        q->bindValue(i, values[i].isNull() ? QString(QLatin1StringView("")) : values[i]);
+    for (int i = 0; i < bound.size(); ++i)
+        q->bindValue(i, bound[i]);
     if (!q->exec()) {
         out.error = q->lastError().text();
         qCDebug(lcData).noquote() << "query failed:" << sql;
@@ -85,7 +92,8 @@ CatalogueRows QuerySql(const QString &sql, const QStringList &values,
                 const QString text = v.toString();
                 if (text.size() > widths[size_t(i)]) {
                     v = text.left(widths[size_t(i)]);
-                    NoteOverlongText(rec.field(i).tableName(), rec.fieldName(i));
+                    const QString table = rec.field(i).tableName();
+                    NoteOverlongText(table.isEmpty() ? cut.tables.value(i) : table, rec.fieldName(i));
                 }
             }
             row.append(std::move(v));

@@ -659,6 +659,17 @@ void CDaoRecordset::BindCurrentKey(sqlite3_stmt *stmt) {
     sqlite3_bind_value(stmt, pos, CurrentValue(0));
 }
 
+void CDaoRecordset::LetGoOfOverlongRow() {
+    // A row with an over-long text: the engine keeps the whole stored text while its statement stays on the
+    // row (substr reads it whole first), so the row is taken as a copy of what was read and the statement
+    // let go.
+    for (const auto &[column, width] : m_cutColumns)
+        if (sqlite3_column_bytes(m_cur, column + 1) > width) {
+            Detach();
+            break;
+        }
+}
+
 bool CDaoRecordset::StepInto(sqlite3_stmt *stmt, Dir dir) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
@@ -669,13 +680,7 @@ bool CDaoRecordset::StepInto(sqlite3_stmt *stmt, Dir dir) {
         m_dir = dir;
         m_deleted = false;
         m_state = State::OnRow;
-        // A row with an over-long text: the engine keeps the whole stored text while its statement stays
-        // on the row, so the row is taken as a copy of what was read and the statement let go.
-        for (const auto &[column, width] : m_cutColumns)
-            if (sqlite3_column_bytes(stmt, column + 1) > width) {
-                Detach();
-                break;
-            }
+        LetGoOfOverlongRow();
         return true;
     }
     sqlite3_reset(stmt);
@@ -853,6 +858,7 @@ bool CDaoRecordset::Seek(SeekOp op, const QStringList &values) {
     m_dir = last ? Dir::Backward : Dir::Forward;
     m_deleted = false;
     m_state = State::OnRow;
+    LetGoOfOverlongRow();
     return true;
 }
 

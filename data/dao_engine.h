@@ -211,6 +211,8 @@ private:
             ThrowNoRow();
     }
     [[noreturn]] void ThrowNoRow() const;
+    // Takes the current row as a copy and lets its statement go when it holds an over-long text.
+    void LetGoOfOverlongRow();
     QByteArray SelectHead() const;
     QByteArray OrderBy(bool descending) const;
     bool LoadRowid(qint64 rowid);

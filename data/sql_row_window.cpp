@@ -3,6 +3,7 @@
 #include "data/data_log.h"
 #include "data/field_binder.h"
 #include "data/overlong_text.h"
+#include "data/server_text_cut.h"
 #include "data/sql_statements.h"
 
 #include <QRegularExpression>
@@ -22,15 +23,6 @@ QString Unqualified(const QString &column) {
     QString c = dot >= 0 ? column.mid(dot + 1) : column;
     c.remove(QLatin1Char('"'));
     return c.toUpper();
-}
-
-// The server's own result behind a query of the PostgreSQL driver; null for another driver.
-PGresult *ServerResult(const QSqlQuery &q) {
-    const QVariant h = q.result() ? q.result()->handle() : QVariant();
-    // PGresult is a typedef of struct pg_result: the driver registers it under either name.
-    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_result*") != 0 && qstrcmp(h.typeName(), "PGresult*") != 0))
-        return nullptr;
-    return *static_cast<PGresult *const *>(h.constData());
 }
 
 SqlRows::Cell KindOf(Oid type) {
@@ -244,6 +236,10 @@ QSqlError SqlRowWindow::Run(const QSqlDatabase &db, const SqlText &text, bool ba
     m_batched = batched && SplitOrder(text.text, m_head, m_order);
     m_batch = FirstBatch;
     m_nullable = -1;
+    // On a server, texts of no declared width come cut (the order's columns whole: the moves continue
+    // from their values).
+    m_cut = m_batched ? ServerTextCut::ForDriver(m_db, text.text, m_head, text.values, m_order)
+                      : ServerTextCut::ForDriver(m_db, text.text, text.text, text.values);
     QSqlError err = Load(m_batched ? (fromEnd ? Edge::Back : Edge::Front) : Edge::Whole);
     if (!err.isValid() && m_batched) {
         // Continuing needs every order column among the selected ones.
@@ -257,6 +253,7 @@ QSqlError SqlRowWindow::Run(const QSqlDatabase &db, const SqlText &text, bool ba
             m_orderAt.push_back(int(i));
         }
         if (!m_batched) {
+            m_cut = {};
             err = Load(Edge::Whole);
         } else {
             m_tiesFront = Ties(false);
@@ -303,7 +300,7 @@ bool SqlRowWindow::Query(const SqlText &sql, SqlRows &rows, bool result) {
         }
         p.described = true;
     }
-    const PGresult *res = ServerResult(q);
+    const PGresult *res = ServerTextCut::ServerResult(q);
     if (res && p.kinds.empty())
         for (int i = 0; i < PQnfields(res); ++i)
             p.kinds.push_back(KindOf(PQftype(res, i)));
@@ -321,9 +318,10 @@ bool SqlRowWindow::Query(const SqlText &sql, SqlRows &rows, bool result) {
         std::vector<int> limits(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
             limits[size_t(i)] = (p.sizes[size_t(i)] > 0 ? p.sizes[size_t(i)] : kUndeclaredTextWidth) + 1;
-        for (int i : m_orderAt)
-            if (i >= 0 && i < n)
-                limits[size_t(i)] = 0;
+        if (m_batched)
+            for (const QString &c : m_order)
+                if (const qsizetype i = p.names.indexOf(Unqualified(c)); i >= 0)
+                    limits[size_t(i)] = 0;
         rows.appendServer(res, p.kinds, limits);
         q.finish();
         return true;
@@ -363,7 +361,9 @@ QSqlError SqlRowWindow::Load(Edge edge) {
     SqlText sql;
     SqlRows rows;
     if (edge == Edge::Whole) {
-        if (!Query(m_base, rows))
+        SqlText whole = m_base;
+        whole.text = ServerTextCut::Wrapped(m_base.text, m_cut);
+        if (!Query(whole, rows))
             return FailedQuery();
         m_rows = std::move(rows);
         m_moreBefore = m_moreAfter = false;
@@ -374,11 +374,18 @@ QSqlError SqlRowWindow::Load(Edge edge) {
     QStringList order;
     for (const QString &c : m_order)
         order << (down ? c + QStringLiteral(" DESC") : c);
+    QStringList outer;
+    for (const QString &c : m_order)
+        outer << QStringLiteral("q_.") + Unqualified(c) + (down ? QStringLiteral(" DESC") : QString());
     int skip = 0;
     if (edge == Edge::Front || edge == Edge::Back) {
         m_batch = FirstBatch;
         sql.values = m_base.values;
-        sql << m_head << " ORDER BY " << order.join(QLatin1Char(',')) << " LIMIT ";
+        if (m_cut.IsEmpty())
+            sql << m_head << " ORDER BY " << order.join(QLatin1Char(',')) << " LIMIT ";
+        else
+            sql << ServerTextCut::Wrapped(m_head, m_cut) << " ORDER BY " << outer.join(QLatin1Char(','))
+                << " LIMIT ";
         sql.bind(m_batch);
     } else {
         // From the edge row on, its own order values included; the rows already seen with those
@@ -386,9 +393,6 @@ QSqlError SqlRowWindow::Load(Edge edge) {
         const QVariantList from = m_rows.row(edge == Edge::After ? m_rows.size() - 1 : 0);
         skip = edge == Edge::After ? m_tiesBack : m_tiesFront;
         m_batch = std::min(m_batch * 2, MaxBatch);
-        QStringList outer;
-        for (const QString &c : m_order)
-            outer << QStringLiteral("q_.") + Unqualified(c) + (down ? QStringLiteral(" DESC") : QString());
         QStringList cols;
         for (const QString &c : m_order)
             cols << QStringLiteral("q_.") + Unqualified(c);
@@ -397,8 +401,8 @@ QSqlError SqlRowWindow::Load(Edge edge) {
             // Row values skip rows holding NULL: find out once whether the result has any.
             SqlText check;
             check.values = m_base.values;
-            check << "SELECT 1 FROM (" << m_head << ") q_ WHERE " << cols.join(QStringLiteral(" IS NULL OR "))
-                  << " IS NULL LIMIT 1";
+            check << "SELECT 1 FROM (" << m_head << ") q_" << m_cut.names << " WHERE "
+                  << cols.join(QStringLiteral(" IS NULL OR ")) << " IS NULL LIMIT 1";
             SqlRows found;
             if (!Query(check, found, false))
                 return FailedQuery();
@@ -407,7 +411,7 @@ QSqlError SqlRowWindow::Load(Edge edge) {
         bool hasNull = m_nullable == 1;
         for (int i : m_orderAt)
             hasNull = hasNull || from.value(i).isNull();
-        sql << "SELECT * FROM (" << m_head << ") q_ WHERE ";
+        sql << "SELECT " << ServerTextCut::Over(m_head, m_cut) << " WHERE ";
         if (!hasNull) {
             sql << "(" << cols.join(QLatin1Char(',')) << (down ? ") <= (" : ") >= (");
             for (size_t i = 0; i < m_orderAt.size(); ++i) {

@@ -6,6 +6,7 @@
 // are told apart by their count only.
 #pragma once
 
+#include "data/server_text_cut.h"
 #include "data/sql_command.h"
 
 #include <QSqlDatabase>
@@ -94,6 +95,7 @@ private:
     QString m_head;
     QStringList m_order;        // order columns as written
     std::vector<int> m_orderAt; // their positions in the result
+    ServerTextCut::Form m_cut;  // how long texts are cut on the server; empty for none
     bool m_batched = false;
     bool m_active = false;
     int m_nullable = -1; // whether an order column of the result holds NULL; -1 not yet known

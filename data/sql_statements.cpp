@@ -1,6 +1,7 @@
 #include "data/sql_statements.h"
 
 #include "data/data_log.h"
+#include "data/server_text_cut.h"
 #include "platform/app_globals.h"
 #include "platform/ini_file.h"
 
@@ -141,6 +142,7 @@ void SqlStatements::Forget(const QSqlDatabase &db, const QString &sql) {
 
 void SqlStatements::Drop(const QSqlDatabase &db) {
     Connections().erase(db.connectionName());
+    ServerTextCut::ForgetAll();
 }
 
 qint64 SqlStatements::PrepareCount() {
@@ -149,4 +151,5 @@ qint64 SqlStatements::PrepareCount() {
 
 void SqlStatements::Clear() {
     Connections().clear();
+    ServerTextCut::ForgetAll();
 }

@@ -1,5 +1,6 @@
 // The batched present result of the SQL role: windows fetched from the front or the end must
 // read as one ordered result, whatever the order of the moves, and a walk must stay a few queries.
+#include "data/overlong_text.h"
 #include "data/sql_row_window.h"
 #include "data/sql_statements.h"
 #include "platform/app_globals.h"
@@ -174,6 +175,41 @@ TEST_P(SqlRowWindowPg, TextCellsAreBytesAndContinueAsText) {
     EXPECT_EQ(got, expected);
     EXPECT_EQ(w.Bindable(0, w.Row()[0]).typeId(), QMetaType::QString);
     EXPECT_EQ(w.Bindable(1, w.Row()[1]).typeId(), QMetaType::QByteArray) << "long values stay bytes";
+}
+
+// Texts of no declared width come from the server cut one character past the width the program reads, so
+// that a stored text of megabytes never crosses the connection whole; the order's texts come whole (the
+// moves continue from them), and a join's two columns of one name keep their names and values and the
+// moves go on past the first window.
+TEST_P(SqlRowWindowPg, LongTextsComeCutByTheServerOrderTextsWhole) {
+    const WindowCase c = GetParam();
+    QSqlQuery q(db);
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("CREATE TABLE %1.L AS SELECT lpad(g::text, 300, '0') AS K, "
+                              "repeat(chr(97 + g % 26), 100000) AS D, g AS N FROM generate_series(0, 199) g")
+                   .arg(schema)))
+        << q.lastError().text().toStdString();
+    SqlRowWindow w;
+    SqlText sel;
+    sel << "SELECT A.K, A.D, B.D, B.N FROM " << schema << ".L A JOIN " << schema
+        << ".L B ON B.N = 199 - A.N WHERE A.N >= ";
+    sel.bind(0);
+    sel << " ORDER BY A.K";
+    ASSERT_FALSE(w.Run(db, sel, c.batched, c.fromEnd).isValid());
+    EXPECT_EQ(w.ColumnNames(), QStringList({"K", "D", "D", "N"}));
+    int seen = 0;
+    for (bool ok = w.Fetch(c.fromEnd ? -1 : 0); ok; ok = w.Fetch(c.fromEnd ? -2 : 1)) {
+        const QVariantList row = w.Row();
+        const int n = c.fromEnd ? 199 - seen : seen;
+        const QByteArray key = QString::number(n).rightJustified(300, QLatin1Char('0')).toUtf8();
+        // A result read whole is not continued: its order's texts are cut as well.
+        ASSERT_EQ(row[0].toByteArray(), c.batched ? key : key.left(kUndeclaredTextWidth + 1));
+        ASSERT_EQ(row[1].toByteArray(), QByteArray(kUndeclaredTextWidth + 1, char('a' + n % 26)));
+        ASSERT_EQ(row[2].toByteArray(), QByteArray(kUndeclaredTextWidth + 1, char('a' + (199 - n) % 26)));
+        ASSERT_EQ(row[3].toInt(), 199 - n);
+        ++seen;
+    }
+    EXPECT_EQ(seen, 200);
 }
 
 // A statement that runs past the timeout of "PELMORA.INI" ends with an error instead of holding the

@@ -4,6 +4,7 @@
 // message names the fields once, however many jumps meet them.
 #include "tests/support/journey.h"
 
+#include "data/catalogue.h"
 #include "util/widgets/grid.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
@@ -145,6 +146,9 @@ TEST_P(OverlongTextsJourney, AJumpReadsThemCutAndSaysSoOnce) {
     });
     ASSERT_TRUE(p.Ok()) << p.Why();
     Program::Settle(200);
+    // The check of the changed file runs in the background with a page cache of its own: it ends first.
+    FinishCatalogueCheck();
+    Program::Settle(50);
     const QStringList before = p.Boxes();
 
     const qint64 heap = HeapInUse();
@@ -152,11 +156,9 @@ TEST_P(OverlongTextsJourney, AJumpReadsThemCutAndSaysSoOnce) {
     Program::Settle(300);
     const qint64 grown = HeapInUse() - heap;
     std::printf("heap grown by %lld KB after the jump\n", static_cast<long long>(grown / 1024));
-    // Whole texts would take the names' and the dictionary's megabytes, several times over in copies. The
-    // server's rows still reach the client library whole, whose buffer keeps the size of the longest.
-    if (GetParam() == Backend::Sqlite) {
-        EXPECT_LT(grown, NameBytes) << "the over-long texts were kept whole";
-    }
+    // Whole texts would take the names' and the dictionary's megabytes, several times over in copies; on a
+    // server the client library's buffer would keep the size of the longest row.
+    EXPECT_LT(grown, NameBytes / 4) << "the over-long texts were read whole";
 
     // The parts list shows the part's name cut: its dictionary text, then the filler up to the field's width.
     auto *list = qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane());
