@@ -10,20 +10,30 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
 namespace {
 
 // The window the user worked in last. Under a window manager a dialog that just closed leaves no active
-// window until the manager gives the focus back, so a box shown then would fall to the home window.
+// window until the manager gives the focus back, so a box shown then would fall to the home window. A
+// window just opened (the viewer a search opens) is where the user goes next, though the manager has not
+// made it active yet. The windows it belongs to are kept with it: a dialog is gone once closed.
 class ActiveWindowWatch : public QObject {
 public:
     using QObject::QObject;
-    QPointer<QWidget> last;
+    std::vector<QPointer<QWidget>> chain; // the window, then the windows it belongs to
 
     bool eventFilter(QObject *object, QEvent *event) override {
-        if (event->type() == QEvent::WindowActivate && object->isWidgetType()) {
+        if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) &&
+            object->isWidgetType()) {
             auto *w = static_cast<QWidget *>(object);
-            if (w->isWindow() && !qobject_cast<QMessageBox *>(w))
-                last = w;
+            const bool opened = event->type() == QEvent::Show && w->windowType() == Qt::Window;
+            if (w->isWindow() && !qobject_cast<QMessageBox *>(w) &&
+                (event->type() == QEvent::WindowActivate || opened)) {
+                chain.clear();
+                for (QWidget *at = w; at; at = at->parentWidget() ? at->parentWidget()->window() : nullptr)
+                    chain.emplace_back(at);
+            }
         }
         return false;
     }
@@ -31,12 +41,13 @@ public:
 
 QPointer<ActiveWindowWatch> activeWindowWatch;
 
-// The last window used, or for a dialog closed since, the window it belonged to.
+// The last window used or opened, or for one closed since, the window it belonged to.
 QWidget *LastUsedWindow() {
-    QWidget *w = activeWindowWatch ? activeWindowWatch->last.data() : nullptr;
-    while (w && !w->isVisible())
-        w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
-    return w;
+    if (activeWindowWatch)
+        for (const QPointer<QWidget> &w : activeWindowWatch->chain)
+            if (w && w->isVisible())
+                return w;
+    return nullptr;
 }
 
 // A QMessageBox owned by the window it speaks for, which has the focus back when it closes.

@@ -5,11 +5,18 @@
 #include "tests/support/journey.h"
 
 #include "data/catalogue.h"
+#include "dialogs/search_dlg.h"
+#include "platform/widgets/message_box_presenter.h"
+#include "shell/main_frame.h"
 #include "util/widgets/grid.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/part_list.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -184,6 +191,50 @@ TEST_P(OverlongTextsJourney, AJumpReadsThemCutAndSaysSoOnce) {
     ASSERT_TRUE(p.OpenItem(changed.assembly));
     Program::Settle(300);
     EXPECT_EQ(p.Boxes().size(), before.size() + 1) << p.Boxes().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The box a jump raises when the home window's Search opened the viewer is the viewer's, and the viewer
+// stays in front after it: the search dialog is gone by then, and the window manager has not yet made the
+// new viewer the active window.
+TEST_P(OverlongTextsJourney, TheBoxAfterASearchFromHomeIsTheViewers) {
+    SUPPORT_REQUIRE_BACKEND(GetParam());
+    Changed changed;
+    Program p(GetParam(), [&](const QString &folder, const QString &schema) {
+        return MakeOverlong(GetParam(), folder, schema, changed);
+    });
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    Program::Settle(200);
+    FinishCatalogueCheck();
+    ASSERT_EQ(p.Frame(), nullptr) << "the viewer is open before the search";
+    InstallWidgetMessageBoxes();
+    p.ShowBoxes(true);
+    QPointer<QWidget> owner;
+    bool boxed = false;
+    journey::WhenDialogs({[&](QWidget *w) {
+                              auto *search = qobject_cast<TSearchDlg *>(w);
+                              ASSERT_NE(search, nullptr) << w->metaObject()->className();
+                              for (QRadioButton *b : search->findChildren<QRadioButton *>())
+                                  if (b->text().remove(QLatin1Char('&')) == QLatin1String("Assemblies"))
+                                      b->click();
+                              search->ShowItem(changed.assembly.section(QLatin1Char('\t'), 0, 0),
+                                               changed.assembly.section(QLatin1Char('\t'), 1, 1));
+                              search->accept();
+                          },
+                          [&](QWidget *w) {
+                              auto *box = qobject_cast<QMessageBox *>(w);
+                              ASSERT_NE(box, nullptr) << w->metaObject()->className();
+                              owner = box->parentWidget();
+                              boxed = true;
+                              box->accept();
+                          }});
+    p.Home()->OnCommand(16244); // Assemblies and Parts
+    Program::Settle(300);
+    ASSERT_NE(p.Frame(), nullptr);
+    ASSERT_TRUE(boxed) << p.Boxes().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->window(), p.Frame())
+        << "the box is the " << owner->window()->metaObject()->className() << "'s";
+    EXPECT_EQ(QApplication::activeWindow(), p.Frame()) << "the viewer is not in front";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OverlongTextsJourney, support::BothBackends, support::BackendName);
