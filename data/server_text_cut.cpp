@@ -8,6 +8,7 @@
 
 #include <libpq-fe.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -32,13 +33,6 @@ Kept &Store() {
 QString Quoted(const QString &name) {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
            QLatin1Char('"');
-}
-
-QString Bare(const QString &column) {
-    const qsizetype dot = column.lastIndexOf(QLatin1Char('.'));
-    QString c = dot >= 0 ? column.mid(dot + 1) : column;
-    c.remove(QLatin1Char('"'));
-    return c.trimmed().toUpper();
 }
 
 // The tables the columns of a form come from, named for the message that tells a cut text (the cut
@@ -68,20 +62,17 @@ void NameTables(PGconn *conn, const PGresult *described, ServerTextCut::Form &fo
     }
 }
 
-} // namespace
-
-ServerTextCut::Form ServerTextCut::Describe(const pg_result *described, const QStringList &whole) {
-    if (!described || PQresultStatus(described) != PGRES_TUPLES_OK)
-        return {};
+// The form for the columns of a described result (see ForDriver).
+ServerTextCut::Form Describe(const PGresult *described, const QStringList &whole) {
     const int n = PQnfields(described);
     std::map<QString, int> count;
     for (int i = 0; i < n; ++i)
         ++count[QString::fromUtf8(PQfname(described, i)).toUpper()];
     std::set<QString> kept;
     for (const QString &w : whole) {
-        if (count[Bare(w)] != 1)
+        if (count[ServerTextCut::Unqualified(w)] != 1)
             return {};
-        kept.insert(Bare(w));
+        kept.insert(ServerTextCut::Unqualified(w));
     }
     // A name met again is told apart by a number: the query's own names stay for the rest, which the
     // conditions and orders written over q_ use.
@@ -124,9 +115,63 @@ ServerTextCut::Form ServerTextCut::Describe(const pg_result *described, const QS
             cut};
 }
 
-QString ServerTextCut::DescribeText(const QString &query) {
+// The text that describes a query's columns without reading a row.
+QString DescribeText(const QString &query) {
     return QStringLiteral("SELECT * FROM (") + query + QStringLiteral(") q_ LIMIT 0");
 }
+
+// The form kept for a key (a query's text); false when it has not been described yet.
+bool Known(const QString &key, ServerTextCut::Form *form) {
+    Kept &k = Store();
+    std::lock_guard<std::mutex> guard(k.lock);
+    const auto it = k.forms.find(key);
+    if (it == k.forms.end())
+        return false;
+    *form = it->second;
+    return true;
+}
+
+// The form kept for the key, else the one a describing run on conn gives: `run` runs DescribeText of the
+// query and hands its result on (null: the server did not answer it). Nothing is tried on a connection
+// inside a transaction, which a failed statement would end; a lost connection says nothing of the query,
+// which is described again on the next one. What was learned is not kept when the catalogue's connections
+// were dropped meanwhile.
+ServerTextCut::Form Learn(PGconn *conn, const QString &key, const QStringList &whole,
+                          const std::function<void(const std::function<void(const PGresult *)> &)> &run) {
+    ServerTextCut::Form form;
+    if (Known(key, &form))
+        return form;
+    if (!conn || PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) != PQTRANS_IDLE)
+        return {};
+    quint64 generation;
+    {
+        Kept &k = Store();
+        std::lock_guard<std::mutex> guard(k.lock);
+        generation = k.generation;
+    }
+    bool answered = false;
+    run([&](const PGresult *described) {
+        answered = described && PQresultStatus(described) == PGRES_TUPLES_OK;
+        if (answered) {
+            form = Describe(described, whole);
+            NameTables(conn, described, form);
+        }
+    });
+    if (!answered && PQstatus(conn) != CONNECTION_OK)
+        return form;
+    if (form.cut)
+        qCDebug(lcData).noquote() << "texts cut on the server:" << key;
+    Kept &k = Store();
+    std::lock_guard<std::mutex> guard(k.lock);
+    if (generation == k.generation) {
+        if (k.forms.size() >= MaxKept)
+            k.forms.clear();
+        k.forms[key] = form;
+    }
+    return form;
+}
+
+} // namespace
 
 QString ServerTextCut::Wrapped(const QString &query, const Form &form) {
     return form.cut ? QStringLiteral("SELECT ") + Over(query, form) : query;
@@ -138,43 +183,11 @@ QString ServerTextCut::Over(const QString &query, const Form &form) {
     return form.columns + QStringLiteral(" FROM (") + query + QStringLiteral(") q_") + form.names;
 }
 
-bool ServerTextCut::Known(const QString &key, Form *form) {
-    Kept &k = Store();
-    std::lock_guard<std::mutex> guard(k.lock);
-    const auto it = k.forms.find(key);
-    if (it == k.forms.end())
-        return false;
-    *form = it->second;
-    return true;
-}
-
-void ServerTextCut::Keep(const QString &key, const Form &form, quint64 generation) {
-    if (form.cut)
-        qCDebug(lcData).noquote() << "texts cut on the server:" << key;
-    Kept &k = Store();
-    std::lock_guard<std::mutex> guard(k.lock);
-    if (generation != k.generation)
-        return;
-    if (k.forms.size() >= MaxKept)
-        k.forms.clear();
-    k.forms[key] = form;
-}
-
-quint64 ServerTextCut::Generation() {
-    Kept &k = Store();
-    std::lock_guard<std::mutex> guard(k.lock);
-    return k.generation;
-}
-
 void ServerTextCut::ForgetAll() {
     Kept &k = Store();
     std::lock_guard<std::mutex> guard(k.lock);
     k.forms.clear();
     ++k.generation;
-}
-
-bool ServerTextCut::MayDescribe(const pg_conn *conn) {
-    return conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE;
 }
 
 const pg_result *ServerTextCut::ServerResult(const QSqlQuery &q) {
@@ -185,61 +198,41 @@ const pg_result *ServerTextCut::ServerResult(const QSqlQuery &q) {
     return *static_cast<PGresult *const *>(h.constData());
 }
 
+QString ServerTextCut::Unqualified(const QString &column) {
+    const qsizetype dot = column.lastIndexOf(QLatin1Char('.'));
+    QString c = dot >= 0 ? column.mid(dot + 1) : column;
+    c.remove(QLatin1Char('"'));
+    return c.toUpper();
+}
+
 ServerTextCut::Form ServerTextCut::ForDriver(const QSqlDatabase &db, const QString &key, const QString &query,
                                              const QVariantList &values, const QStringList &whole) {
     if (db.driverName() != QLatin1String("QPSQL") || !db.driver())
         return {};
-    Form form;
-    if (Known(key, &form))
-        return form;
     const QVariant h = db.driver()->handle();
     if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
         return {};
-    PGconn *conn = *static_cast<PGconn *const *>(h.constData());
-    if (!MayDescribe(conn))
-        return {};
-    const quint64 generation = Generation();
-    bool answered = false;
-    {
+    return Learn(*static_cast<PGconn *const *>(h.constData()), key, whole, [&](const auto &take) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (q.prepare(DescribeText(query))) {
-            for (int i = 0; i < values.size(); ++i)
-                q.bindValue(i, values[i]);
-            answered = q.exec();
-            if (answered) {
-                form = Describe(ServerResult(q), whole);
-                NameTables(conn, ServerResult(q), form);
-            }
-        }
-    }
-    // A lost connection says nothing of the query: it is described again on the next one.
-    if (answered || PQstatus(conn) == CONNECTION_OK)
-        Keep(key, form, generation);
-    return form;
+        if (!q.prepare(DescribeText(query)))
+            return take(nullptr);
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        take(q.exec() ? ServerResult(q) : nullptr);
+    });
 }
 
 QByteArray ServerTextCut::ForLibpq(pg_conn *conn, const QByteArray &query, int count,
                                    const char *const *values, QStringList *tables) {
     const QString key = QString::fromUtf8(query);
-    Form form;
-    if (!Known(key, &form)) {
-        if (!MayDescribe(conn))
-            return query;
-        const quint64 generation = Generation();
+    // A query that cannot stand as a subquery is run as it is, its texts cut when they arrive.
+    const Form form = Learn(conn, key, {}, [&](const auto &take) {
         const QByteArray text = DescribeText(key).toUtf8();
         PGresult *res = PQexecParams(conn, text.constData(), count, nullptr, values, nullptr, nullptr, 1);
-        // A query that cannot stand as a subquery is run as it is, its texts cut when they arrive.
-        const bool answered = PQresultStatus(res) == PGRES_TUPLES_OK;
-        if (answered) {
-            form = Describe(res);
-            NameTables(conn, res, form);
-        }
+        take(res);
         PQclear(res);
-        // A lost connection says nothing of the query: it is described again on the next one.
-        if (answered || PQstatus(conn) == CONNECTION_OK)
-            Keep(key, form, generation);
-    }
+    });
     *tables = form.tables;
     return Wrapped(key, form).toUtf8();
 }

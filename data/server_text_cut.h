@@ -32,41 +32,28 @@ public:
         bool IsEmpty() const { return !cut; }
     };
 
-    // The form for the columns of a described result, each text of no declared width cut but those named
-    // in `whole` (unqualified, any case); not described when a name of `whole` is not among the columns
-    // once.
-    static Form Describe(const pg_result *described, const QStringList &whole = {});
+    // The form for a query run through the driver on a server connection ("?" placeholders and their
+    // values), its texts cut but the columns named in `whole` (unqualified, any case); described on the
+    // connection the first time. Empty where nothing is cut (another driver, a query that cannot stand as
+    // a subquery, a connection inside a transaction, a name of `whole` not among the columns once).
+    static Form ForDriver(const QSqlDatabase &db, const QString &key, const QString &query,
+                          const QVariantList &values, const QStringList &whole = {});
+    // The text of a query to run through libpq with "$n" parameters, cut where its columns call for it;
+    // the description runs on conn with the same values (count texts). *tables: the form's, when it is cut.
+    static QByteArray ForLibpq(pg_conn *conn, const QByteArray &query, int count, const char *const *values,
+                               QStringList *tables);
 
-    // The text that describes a query's columns without reading a row.
-    static QString DescribeText(const QString &query);
     // The query run with its texts cut; the query itself when nothing is cut.
     static QString Wrapped(const QString &query, const Form &form);
     // "<select list> FROM (<query>) q_<names>", every column named as the query names it, for a
     // condition or order over q_ to follow; "* FROM (<query>) q_" for a form not described.
     static QString Over(const QString &query, const Form &form);
+    // A column as the result names it: its last part, unquoted, in capitals.
+    static QString Unqualified(const QString &column);
 
-    // The form kept for a key (a query's text); false when it has not been described yet.
-    static bool Known(const QString &key, Form *form);
-    // Keeps a described form, unless the catalogue's connections were dropped since `generation`.
-    static void Keep(const QString &key, const Form &form, quint64 generation);
-    static quint64 Generation();
     // Forgets every description: a connection dropped, or another catalogue opened.
     static void ForgetAll();
 
-    // Whether a describing run may be tried on the connection: a failure inside a transaction would end
-    // it, so none is tried there.
-    static bool MayDescribe(const pg_conn *conn);
-
-    // The form for a query run through the driver on a server connection ("?" placeholders and their
-    // values), described on the connection the first time; empty where nothing is cut (another driver, a
-    // query that cannot stand as a subquery).
-    static Form ForDriver(const QSqlDatabase &db, const QString &key, const QString &query,
-                          const QVariantList &values, const QStringList &whole = {});
     // The server's own result behind a run query of the driver; null for another driver.
     static const pg_result *ServerResult(const QSqlQuery &q);
-
-    // The text of a query to run through libpq with "$n" parameters, cut where its columns call for it;
-    // the description runs on conn with the same values (count texts). *tables: the form's, when it is cut.
-    static QByteArray ForLibpq(pg_conn *conn, const QByteArray &query, int count, const char *const *values,
-                               QStringList *tables);
 };

@@ -18,13 +18,6 @@ namespace {
 constexpr qint64 FirstBatch = 64;
 constexpr qint64 MaxBatch = 16384;
 
-QString Unqualified(const QString &column) {
-    const qsizetype dot = column.lastIndexOf(QLatin1Char('.'));
-    QString c = dot >= 0 ? column.mid(dot + 1) : column;
-    c.remove(QLatin1Char('"'));
-    return c.toUpper();
-}
-
 SqlRows::Cell KindOf(Oid type) {
     switch (type) {
     case 18:   // char
@@ -245,7 +238,7 @@ QSqlError SqlRowWindow::Run(const QSqlDatabase &db, const SqlText &text, bool ba
         // Continuing needs every order column among the selected ones.
         m_orderAt.clear();
         for (const QString &c : m_order) {
-            const qsizetype i = m_names.indexOf(Unqualified(c));
+            const qsizetype i = m_names.indexOf(ServerTextCut::Unqualified(c));
             if (i < 0) {
                 m_batched = false;
                 break;
@@ -320,7 +313,7 @@ bool SqlRowWindow::Query(const SqlText &sql, SqlRows &rows, bool result) {
             limits[size_t(i)] = (p.sizes[size_t(i)] > 0 ? p.sizes[size_t(i)] : kUndeclaredTextWidth) + 1;
         if (m_batched)
             for (const QString &c : m_order)
-                if (const qsizetype i = p.names.indexOf(Unqualified(c)); i >= 0)
+                if (const qsizetype i = p.names.indexOf(ServerTextCut::Unqualified(c)); i >= 0)
                     limits[size_t(i)] = 0;
         rows.appendServer(res, p.kinds, limits);
         q.finish();
@@ -376,7 +369,8 @@ QSqlError SqlRowWindow::Load(Edge edge) {
         order << (down ? c + QStringLiteral(" DESC") : c);
     QStringList outer;
     for (const QString &c : m_order)
-        outer << QStringLiteral("q_.") + Unqualified(c) + (down ? QStringLiteral(" DESC") : QString());
+        outer << QStringLiteral("q_.") + ServerTextCut::Unqualified(c) +
+                     (down ? QStringLiteral(" DESC") : QString());
     int skip = 0;
     if (edge == Edge::Front || edge == Edge::Back) {
         m_batch = FirstBatch;
@@ -395,7 +389,7 @@ QSqlError SqlRowWindow::Load(Edge edge) {
         m_batch = std::min(m_batch * 2, MaxBatch);
         QStringList cols;
         for (const QString &c : m_order)
-            cols << QStringLiteral("q_.") + Unqualified(c);
+            cols << QStringLiteral("q_.") + ServerTextCut::Unqualified(c);
         sql.values = m_base.values;
         if (m_nullable < 0) {
             // Row values skip rows holding NULL: find out once whether the result has any.

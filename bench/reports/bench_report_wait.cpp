@@ -7,6 +7,8 @@
 // (default 1000000); PELMORA_BENCH_PG or PELMORA_TEST_PG: a libpq conninfo for the PostgreSQL runs.
 #include "bench/common/application_main.h"
 #include "bench/common/bench_data.h"
+#include "bench/common/dialog_catalogue.h"
+#include "bench/reports/report_criteria.h"
 #include "data/catalogue.h"
 #include "dialogs/part_selection_dlg.h"
 #include "platform/message_box.h"
@@ -33,27 +35,6 @@
 
 namespace {
 
-// Specification containing "5" and Part No from "45" on (its first two characters); the manufacturer,
-// part number and specification shown.
-PartCriteria ReportCriteria() {
-    PartCriteria c;
-    for (auto &r : c.partRows)
-        r.include = false;
-    c.partRows[PropManuf].include = true;
-    c.partRows[PropPartNo] = {QStringLiteral("45"), OpGreaterOrEqual, true};
-    c.partRows[PropSpecification] = {QStringLiteral("5"), OpContains, true};
-    c.UpdateFlags();
-    return c;
-}
-
-// The same rows with the texts the report shows: the specification in words (the dictionary's text of
-// the code, the code itself when it has none). %1: the tables' schema prefix; %2: the back end's name of
-// the position of a text in another.
-const char *const kRawQuery =
-    "SELECT p.FACTNO, p.PCS_NO, COALESCE(NULLIF((SELECT d.DESC0 FROM %1DICT d WHERE d.CODE = p.SPEC), ''), "
-    "p.SPEC) FROM %1PCS p WHERE %2(lower(p.SPEC), '5') > 0 AND lower(substr(p.PCS_NO, 1, 2)) >= '45' "
-    "ORDER BY p.FACTNO, p.PCS_NO";
-
 double RssMb() {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
@@ -64,54 +45,14 @@ double RssMb() {
     return 0;
 }
 
-struct Backend {
-    std::unique_ptr<test_catalogue::Tables> tables;
-    QTemporaryDir cnk;
-    bool Open(bool pg) {
-        tables.reset();
-        CloseCatalogue();
-        QString folder;
-        if (pg) {
-            folder = cnk.path();
-            if (bench::PgConnInfo().isEmpty() || bench::PgCatalogue().isEmpty() ||
-                !bench::WriteConnectionFile(folder, bench::PgSchema()))
-                return false;
-        } else {
-            folder = bench::SqliteCatalogue();
-        }
-        int mode = 0;
-        if (OpenCatalogue(folder, mode) != 1)
-            return false;
-        SetDataLanguages({0, 1, 2});
-        tables = std::make_unique<test_catalogue::Tables>();
-        return tables->Open();
-    }
-};
-
-Backend &Current(bool pg) {
-    static Backend backends[2];
-    static const bool closing = (qAddPostRoutine([] {
-                                     backends[0].tables.reset();
-                                     backends[1].tables.reset();
-                                     CloseCatalogue();
-                                 }),
-                                 true);
-    (void)closing;
-    static int open = -1;
-    if (open != int(pg)) {
-        backends[1 - int(pg)].tables.reset();
-        open = backends[int(pg)].Open(pg) ? int(pg) : -1;
-    }
-    return backends[int(pg)];
-}
-
 // The raw query, its rows made into the texts shown; the rows counted.
 qint64 RawSqlite() {
     const bench::RawSqlite raw(bench::SqliteCatalogue(), bench::kLayerPragmas);
     if (!raw.Ok())
         return -1;
     sqlite3_stmt *st = nullptr;
-    const QByteArray sql = QString::fromLatin1(kRawQuery).arg(QString(), QStringLiteral("instr")).toUtf8();
+    const QByteArray sql =
+        QString::fromLatin1(bench::kReportRowsInWords).arg(QString(), QStringLiteral("instr")).toUtf8();
     if (sqlite3_prepare_v2(raw.Db(), sql.constData(), -1, &st, nullptr) != SQLITE_OK)
         return -1;
     qint64 rows = 0;
@@ -139,7 +80,7 @@ qint64 RawPg() {
         PQfinish(conn);
         return -1;
     }
-    const QByteArray sql = QString::fromLatin1(kRawQuery)
+    const QByteArray sql = QString::fromLatin1(bench::kReportRowsInWords)
                                .arg(bench::PgSchema() + QLatin1Char('.'), QStringLiteral("strpos"))
                                .toUtf8();
     qint64 rows = 0;
@@ -165,7 +106,7 @@ qint64 RawPg() {
 }
 
 void RawQuery(benchmark::State &state, bool pg) {
-    if (!Current(pg).tables) {
+    if (!bench::DialogCatalogue(pg, {0, 1, 2})) {
         state.SkipWithError("catalogue not available");
         return;
     }
@@ -207,7 +148,7 @@ protected:
 // no progress window left), closed.
 void ReportWait(benchmark::State &state, bool pg) {
     MessageBoxRecorder boxes;
-    if (!Current(pg).tables) {
+    if (!bench::DialogCatalogue(pg, {0, 1, 2})) {
         state.SkipWithError("catalogue not available");
         return;
     }
@@ -246,7 +187,7 @@ void ReportWait(benchmark::State &state, bool pg) {
         QTimer::singleShot(0, poll);
         clock.start();
         {
-            PartCriteria c = ReportCriteria();
+            PartCriteria c = bench::ReportCriteria();
             TPartSelectionDlg report(&owner, c);
             report.DoModal();
         }

@@ -6,6 +6,7 @@
 // (default 1000000).
 #include "bench/common/application_main.h"
 #include "bench/common/bench_data.h"
+#include "bench/reports/report_criteria.h"
 #include "data/catalogue.h"
 #include "data/lookups.h"
 #include "data/tables/dict_table.h"
@@ -29,26 +30,8 @@
 
 namespace {
 
-// Specification contains "5" and the part number from "45" on (texts, first two characters).
-PartCriteria TwoCriteria() {
-    PartCriteria c;
-    for (auto &r : c.partRows)
-        r.include = false;
-    c.partRows[PropManuf].include = true;
-    c.partRows[PropPartNo] = {QStringLiteral("45"), OpGreaterOrEqual, true};
-    c.partRows[PropSpecification] = {QStringLiteral("5"), OpContains, true};
-    c.UpdateFlags();
-    return c;
-}
-
 const char *const kRawQuery = "SELECT FACTNO, PCS_NO, SPEC FROM PCS WHERE instr(lower(SPEC), '5') > 0 AND "
                               "lower(substr(PCS_NO, 1, 2)) >= '45' ORDER BY FACTNO, PCS_NO";
-// The same rows with the specification in words, as the report shows them: the dictionary's text of the
-// code, the code itself when it has none.
-const char *const kRawQueryInWords =
-    "SELECT p.FACTNO, p.PCS_NO, COALESCE(NULLIF((SELECT d.DESC0 FROM DICT d WHERE d.CODE = p.SPEC), ''), "
-    "p.SPEC) FROM PCS p WHERE instr(lower(p.SPEC), '5') > 0 AND lower(substr(p.PCS_NO, 1, 2)) >= '45' "
-    "ORDER BY p.FACTNO, p.PCS_NO";
 
 // The parts table and the dictionary, open as in the program: the report shows codes in words.
 struct Catalogue {
@@ -100,7 +83,10 @@ void BM_RawSqliteQuery(benchmark::State &state) {
 BENCHMARK(BM_RawSqliteQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RawSqliteQueryInWords(benchmark::State &state) {
-    RawQuery(state, kRawQueryInWords);
+    RawQuery(state, QString::fromLatin1(bench::kReportRowsInWords)
+                        .arg(QString(), QStringLiteral("instr"))
+                        .toUtf8()
+                        .constData());
 }
 BENCHMARK(BM_RawSqliteQueryInWords)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -111,7 +97,7 @@ void BM_PartSelectionScan(benchmark::State &state) {
     }
     int64_t rows = 0;
     for (auto _ : state) {
-        PartCriteria c = TwoCriteria();
+        PartCriteria c = bench::ReportCriteria();
         PartSelectionScan scan(c, {});
         scan.SetupColumns();
         scan.Run({});
@@ -149,7 +135,7 @@ void BM_CancelAnswered(benchmark::State &state) {
     double worst = 0;
     for (auto _ : state) {
         boxes.setAnswers({IDYES});
-        PartCriteria c = TwoCriteria();
+        PartCriteria c = bench::ReportCriteria();
         QElapsedTimer clock;
         qint64 clickedAt = -1;
         QTimer::singleShot(300, [&] {

@@ -12,8 +12,8 @@
 // (skipped without one); PELMORA_BENCH_FILTER: the words (default "diesel engine", the dictionary
 // text of a code one part carries, so that the list is found only after the whole table).
 #include "bench/common/bench_data.h"
+#include "bench/common/dialog_catalogue.h"
 #include "bench/common/running_program.h"
-#include "bench/search/dialog_catalogue.h"
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
 #include "dialogs/part_browse_dlg.h"

@@ -8,7 +8,7 @@
 // cache).
 #include "bench/common/application_main.h"
 #include "bench/common/bench_data.h"
-#include "bench/search/dialog_catalogue.h"
+#include "bench/common/dialog_catalogue.h"
 #include "dialogs/part_browse_dlg.h"
 #include "dialogs/search_dlg.h"
 #include "platform/message_box.h"
@@ -28,52 +28,9 @@
 
 namespace {
 
-// The catalogue of a back end with the dialogs' shared tables; the PostgreSQL one must have been
-// generated into the schema "bench_parts_<size>".
-struct Backend {
-    std::unique_ptr<test_catalogue::Tables> tables;
-    QTemporaryDir cnk;
-    bool Open(bool pg) {
-        tables.reset();
-        CloseCatalogue();
-        QString folder;
-        if (pg) {
-            folder = cnk.path();
-            if (bench::PgConnInfo().isEmpty() || !bench::WriteConnectionFile(folder, bench::PgSchema()))
-                return false;
-        } else {
-            folder = bench::SqliteCatalogue();
-        }
-        int mode = 0;
-        if (OpenCatalogue(folder, mode) != 1)
-            return false;
-        tables = std::make_unique<test_catalogue::Tables>();
-        return tables->Open();
-    }
-};
-
-// Made on first use, after the application.
-Backend *Backends() {
-    static Backend backends[2];
-    return backends;
-}
-int openBackend = -1;
-
-Backend &Current(bool pg) {
-    // Closed while the application still stands, not among the statics after it.
-    static const bool closing = (qAddPostRoutine(bench::CloseDialogCatalogue), true);
-    (void)closing;
-    Backend *backends = Backends();
-    if (openBackend != int(pg)) {
-        backends[1 - int(pg)].tables.reset();
-        openBackend = backends[int(pg)].Open(pg) ? int(pg) : -1;
-    }
-    return backends[int(pg)];
-}
-
 // Whether the back end's catalogue is open; the benchmark skipped when not.
 bool Available(benchmark::State &state, bool pg) {
-    if (Current(pg).tables)
+    if (bench::DialogCatalogue(pg))
         return true;
     state.SkipWithError("catalogue not available");
     return false;
@@ -212,13 +169,6 @@ BENCHMARK_CAPTURE(BrowsePageDown, postgresql, true)->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(LayerSeek, postgresql, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-void bench::CloseDialogCatalogue() {
-    Backends()[0].tables.reset();
-    Backends()[1].tables.reset();
-    openBackend = -1;
-    CloseCatalogue();
-}
 
 // The dialogs' program as in the tests.
 int main(int argc, char **argv) {

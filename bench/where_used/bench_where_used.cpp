@@ -39,6 +39,7 @@
 #endif
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -333,6 +334,17 @@ QString AnchorPart(bool pg, const QString &folder) {
     return program.part;
 }
 
+// Times each run of the anchor's query after a warm one, as the program's repeats are.
+void TimeEachRun(benchmark::State &state, const std::function<void()> &run) {
+    run();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        run();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+
 void AnchorSqlite(benchmark::State &state, bool walk) {
     const QString folder = Folder(false);
     const QString part = folder.isEmpty() ? QString() : AnchorPart(false, folder);
@@ -363,13 +375,7 @@ void AnchorSqlite(benchmark::State &state, bool walk) {
             }
         }
     };
-    run(); // warm, as the program's repeats are
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        run();
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    }
+    TimeEachRun(state, run);
     sqlite3_finalize(stmt);
     state.counters["rows"] = rows;
     benchmark::DoNotOptimize(bytes);
@@ -411,13 +417,7 @@ void AnchorPg(benchmark::State &state, bool walk) {
                 bytes += size_t(PQgetlength(r, i, c));
         PQclear(r);
     };
-    run();
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        run();
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    }
+    TimeEachRun(state, run);
     PQfinish(conn);
     state.counters["rows"] = rows;
     benchmark::DoNotOptimize(bytes);

@@ -8,6 +8,8 @@
 #include "data/tables/part_table.h"
 #include "data/tables/product_table.h"
 
+#include <array>
+#include <initializer_list>
 #include <set>
 
 namespace {
@@ -101,6 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 using PartRows = T1BackendTest;
+
+// Parts of the manufacturer "F": the number, the description and the specification of each.
+bool InsertParts(T1Catalogue &cat, std::initializer_list<std::array<const char *, 3>> rows) {
+    for (const auto &r : rows)
+        if (!cat.Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QString::fromLatin1(r[0]),
+                                                QString::fromLatin1(r[1]), QString::fromLatin1(r[2])}))
+            return false;
+    return true;
+}
 
 TEST_P(PartRows, DecodesSetCodeAndVarious) {
     T1_PREPARE();
@@ -272,12 +283,8 @@ TEST_P(PartRows, DescriptionFilterStepsToMatchingRows) {
     CatalogueShape plain;
     plain.dict = false;
     T1_PREPARE(plain);
-    const char *rows[][3] = {
-        {"1", "Nut", ""}, {"2", "Hex BOLT", ""}, {"3", "Washer", "for bolts"}, {"4", "Pin", ""}};
-    for (auto &r : rows)
-        ASSERT_TRUE(
-            cat->Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QString::fromLatin1(r[0]),
-                                                QString::fromLatin1(r[1]), QString::fromLatin1(r[2])}));
+    ASSERT_TRUE(InsertParts(
+        *cat, {{"1", "Nut", ""}, {"2", "Hex BOLT", ""}, {"3", "Washer", "for bolts"}, {"4", "Pin", ""}}));
     ASSERT_TRUE(cat->Open());
     TPartTable pcs;
     ASSERT_EQ(pcs.Open(0, 1, 0), 1);
@@ -299,13 +306,12 @@ TEST_P(PartRows, DescriptionFilterTakesWildcardsAsThemselves) {
     CatalogueShape plain;
     plain.dict = false;
     T1_PREPARE(plain);
-    const char *rows[][3] = {{"1", "Ring 10 mm", ""},   {"2", "Ring 10% larger", ""},
-                             {"3", "Seal", "m_10 kit"}, {"4", "Seal", "m-10 kit"},
-                             {"5", "Cap", "a!b"},       {"6", "Cap", "ab"}};
-    for (auto &r : rows)
-        ASSERT_TRUE(
-            cat->Insert(QStringLiteral("PCS"), {QStringLiteral("F"), QString::fromLatin1(r[0]),
-                                                QString::fromLatin1(r[1]), QString::fromLatin1(r[2])}));
+    ASSERT_TRUE(InsertParts(*cat, {{"1", "Ring 10 mm", ""},
+                                   {"2", "Ring 10% larger", ""},
+                                   {"3", "Seal", "m_10 kit"},
+                                   {"4", "Seal", "m-10 kit"},
+                                   {"5", "Cap", "a!b"},
+                                   {"6", "Cap", "ab"}}));
     ASSERT_TRUE(cat->Open());
     TPartTable pcs;
     ASSERT_EQ(pcs.Open(0, 1, 0), 1);

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator statistics (its header is not always installed).
@@ -143,19 +144,27 @@ std::string MakeOverlong(Backend backend, const QString &folder, const QString &
     return why;
 }
 
-class OverlongTextsJourney : public ::testing::TestWithParam<Backend> {};
+class OverlongTextsJourney : public ::testing::TestWithParam<Backend> {
+protected:
+    // The program on a catalogue made over-long, settled, the background check of the changed file ended
+    // (it reads with a page cache of its own).
+    void Start() {
+        program = std::make_unique<Program>(GetParam(), [this](const QString &folder, const QString &schema) {
+            return MakeOverlong(GetParam(), folder, schema, changed);
+        });
+        ASSERT_TRUE(program->Ok()) << program->Why();
+        Program::Settle(200);
+        FinishCatalogueCheck();
+        Program::Settle(50);
+    }
+    Changed changed;
+    std::unique_ptr<Program> program;
+};
 
 TEST_P(OverlongTextsJourney, AJumpReadsThemCutAndSaysSoOnce) {
     SUPPORT_REQUIRE_BACKEND(GetParam());
-    Changed changed;
-    Program p(GetParam(), [&](const QString &folder, const QString &schema) {
-        return MakeOverlong(GetParam(), folder, schema, changed);
-    });
-    ASSERT_TRUE(p.Ok()) << p.Why();
-    Program::Settle(200);
-    // The check of the changed file runs in the background with a page cache of its own: it ends first.
-    FinishCatalogueCheck();
-    Program::Settle(50);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Program &p = *program;
     const QStringList before = p.Boxes();
 
     const qint64 heap = HeapInUse();
@@ -198,13 +207,8 @@ TEST_P(OverlongTextsJourney, AJumpReadsThemCutAndSaysSoOnce) {
 // new viewer the active window.
 TEST_P(OverlongTextsJourney, TheBoxAfterASearchFromHomeIsTheViewers) {
     SUPPORT_REQUIRE_BACKEND(GetParam());
-    Changed changed;
-    Program p(GetParam(), [&](const QString &folder, const QString &schema) {
-        return MakeOverlong(GetParam(), folder, schema, changed);
-    });
-    ASSERT_TRUE(p.Ok()) << p.Why();
-    Program::Settle(200);
-    FinishCatalogueCheck();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Program &p = *program;
     ASSERT_EQ(p.Frame(), nullptr) << "the viewer is open before the search";
     InstallWidgetMessageBoxes();
     p.ShowBoxes(true);

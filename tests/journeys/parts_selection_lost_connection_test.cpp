@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QPointer>
 
@@ -21,18 +20,6 @@ namespace {
 using journey::Key;
 using journey::Program;
 
-const QChar kTab = QLatin1Char('\t');
-
-// The keys of the parts the report lists (every part has a manufacturer code), in key order.
-QStringList ExpectedKeys() {
-    const CatalogueRows r = Program::Query(
-        QStringLiteral("SELECT FACTNO, PCS_NO FROM %SPCS WHERE FACTNO <> '' ORDER BY FACTNO, PCS_NO"));
-    QStringList keys;
-    for (const QVariantList &row : r.rows)
-        keys << row.value(0).toString() + kTab + row.value(1).toString();
-    return keys;
-}
-
 // Ends the server session at the first paint of the report's grid with rows, while the run goes on.
 class CutAtFirstRows : public QObject {
 public:
@@ -41,12 +28,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (cut || event->type() != QEvent::Paint)
-            return false;
-        auto *viewport = qobject_cast<QWidget *>(watched);
-        auto *grid = viewport ? qobject_cast<TSpread *>(viewport->parentWidget()) : nullptr;
-        if (!grid || grid->viewport() != viewport || !qobject_cast<TPartSelectionDlg *>(grid->window()) ||
-            grid->GetMaxRows() == 0)
+        TSpread *grid = cut ? nullptr : journey::ReportGridPaintedWithRows(watched, event);
+        if (!grid)
             return false;
         cut = true;
         rowsThen = grid->GetMaxRows();
@@ -63,7 +46,7 @@ TEST(PartsSelectionLostConnection, ToldOnceAndEveryPartListed) {
     const CatalogueRows assemblies = journey::OneDrawingAssemblies();
     ASSERT_GE(assemblies.rows.size(), 2u);
     ASSERT_TRUE(p.OpenItem(Key(assemblies, 0)));
-    const QStringList expected = ExpectedKeys();
+    const QStringList expected = journey::PartKeysWithMaker();
     ASSERT_GT(expected.size(), 100);
 
     CutAtFirstRows watch;
@@ -73,10 +56,7 @@ TEST(PartsSelectionLostConnection, ToldOnceAndEveryPartListed) {
         {[&](QWidget *w) {
              auto *criteria = qobject_cast<TPartCriteriaDlg *>(w);
              ASSERT_NE(criteria, nullptr) << "not the criteria: " << w->metaObject()->className();
-             auto *op = FindControl<QComboBox>(criteria, TPartCriteriaDlg::kOperatorId + PropManuf);
-             ASSERT_NE(op, nullptr);
-             op->setCurrentIndex(OpNotEmpty);
-             emit op->activated(OpNotEmpty);
+             ASSERT_TRUE(journey::ChooseCriteriaOperator(criteria, PropManuf, OpNotEmpty));
              // Texts of the part alone: the maker, the number and the description.
              for (int row = 0; row < kPartRowCount; ++row)
                  if (auto *include = FindControl<QCheckBox>(criteria, TPartCriteriaDlg::kIncludeId + row))

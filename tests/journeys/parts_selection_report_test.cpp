@@ -5,12 +5,10 @@
 
 #include "dialogs/part_criteria_dlg.h"
 #include "dialogs/part_selection_dlg.h"
-#include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
 #include "util/widgets/progress_dlg.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QEvent>
 #include <QPointer>
 #include <QScrollBar>
@@ -32,16 +30,6 @@ QString AnyAssembly(Program &) {
     return Key(journey::OneDrawingAssemblies());
 }
 
-// The keys of the parts the report lists (every part has a manufacturer code), in key order.
-QStringList ExpectedKeys() {
-    const CatalogueRows r = Program::Query(
-        QStringLiteral("SELECT FACTNO, PCS_NO FROM %SPCS WHERE FACTNO <> '' ORDER BY FACTNO, PCS_NO"));
-    QStringList keys;
-    for (const QVariantList &row : r.rows)
-        keys << row.value(0).toString() + kTab + row.value(1).toString();
-    return keys;
-}
-
 // What the screen showed when the report's grid was first painted with rows.
 struct FirstPaint {
     bool seen = false;
@@ -56,12 +44,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::Paint || first.seen)
-            return false;
-        auto *viewport = qobject_cast<QWidget *>(watched);
-        auto *grid = viewport ? qobject_cast<TSpread *>(viewport->parentWidget()) : nullptr;
-        if (!grid || grid->viewport() != viewport || !qobject_cast<TPartSelectionDlg *>(grid->window()) ||
-            grid->GetMaxRows() == 0)
+        TSpread *grid = first.seen ? nullptr : journey::ReportGridPaintedWithRows(watched, event);
+        if (!grid)
             return false;
         first.seen = true;
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -84,10 +68,7 @@ PaintWatch *Watch() {
 const Answer EveryPartWithAMaker = [](QWidget *w) {
     auto *criteria = qobject_cast<TPartCriteriaDlg *>(w);
     ASSERT_NE(criteria, nullptr) << "not the criteria: " << w->metaObject()->className();
-    auto *op = FindControl<QComboBox>(criteria, TPartCriteriaDlg::kOperatorId + PropManuf);
-    ASSERT_NE(op, nullptr);
-    op->setCurrentIndex(OpNotEmpty);
-    emit op->activated(OpNotEmpty);
+    ASSERT_TRUE(journey::ChooseCriteriaOperator(criteria, PropManuf, OpNotEmpty));
     Watch()->first = {};
     qApp->installEventFilter(Watch());
     journey::AcceptAndClose(criteria);
@@ -102,7 +83,7 @@ const Answer FirstRowsWhileRunningAndAFarRow = [](QWidget *w) {
     // Closed however the checks end.
     const std::unique_ptr<TPartSelectionDlg, void (*)(TPartSelectionDlg *)> closing(
         report, [](TPartSelectionDlg *r) { r->done(IDOK); });
-    const QStringList expected = ExpectedKeys();
+    const QStringList expected = journey::PartKeysWithMaker();
     ASSERT_GT(expected.size(), 100);
     const FirstPaint first = Watch()->first;
     EXPECT_TRUE(first.seen) << "the report's grid was never painted with rows";

@@ -19,7 +19,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
@@ -340,10 +339,7 @@ QString PartNumberStart() {
 const Answer PartNumberStartsWith = [](QWidget *w) {
     auto *criteria = qobject_cast<TPartCriteriaDlg *>(w);
     ASSERT_NE(criteria, nullptr) << "not the criteria: " << w->metaObject()->className();
-    auto *op = FindControl<QComboBox>(criteria, TPartCriteriaDlg::kOperatorId + PropPartNo);
-    ASSERT_NE(op, nullptr);
-    op->setCurrentIndex(OpStartWith);
-    emit op->activated(OpStartWith);
+    ASSERT_TRUE(journey::ChooseCriteriaOperator(criteria, PropPartNo, OpStartWith));
     FindControl<QLineEdit>(criteria, TPartCriteriaDlg::kValueId + PropPartNo)
         ->setText(PartNumberStart().toLower());
     journey::AcceptAndClose(criteria);

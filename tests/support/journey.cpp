@@ -4,6 +4,8 @@
 
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
+#include "dialogs/part_criteria_dlg.h"
+#include "dialogs/part_selection_dlg.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "print/customize_parts_list_dlg.h"
@@ -19,6 +21,7 @@
 #include "viewer/part_list.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -337,6 +340,35 @@ CatalogueRows OneDrawingAssemblies() {
 
 void EndServerSession() {
     Program::Query(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"));
+}
+
+QStringList PartKeysWithMaker() {
+    const CatalogueRows r = Program::Query(
+        QStringLiteral("SELECT FACTNO, PCS_NO FROM %SPCS WHERE FACTNO <> '' ORDER BY FACTNO, PCS_NO"));
+    QStringList keys;
+    for (const QVariantList &row : r.rows)
+        keys << row.value(0).toString() + QLatin1Char('\t') + row.value(1).toString();
+    return keys;
+}
+
+TSpread *ReportGridPaintedWithRows(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::Paint)
+        return nullptr;
+    auto *viewport = qobject_cast<QWidget *>(watched);
+    auto *grid = viewport ? qobject_cast<TSpread *>(viewport->parentWidget()) : nullptr;
+    if (!grid || grid->viewport() != viewport || !qobject_cast<TPartSelectionDlg *>(grid->window()) ||
+        grid->GetMaxRows() == 0)
+        return nullptr;
+    return grid;
+}
+
+bool ChooseCriteriaOperator(QWidget *criteria, int row, int op) {
+    auto *list = FindControl<QComboBox>(criteria, TPartCriteriaDlg::kOperatorId + row);
+    if (!list)
+        return false;
+    list->setCurrentIndex(op);
+    emit list->activated(op);
+    return true;
 }
 
 } // namespace journey

@@ -22,9 +22,12 @@ class QDialog;
 #include <vector>
 
 class CMainFrame;
+class QEvent;
+class QObject;
+class QWidget;
 class TDrawViewFrame;
 class TDrawViewWnd;
-class QWidget;
+class TSpread;
 
 namespace journey {
 
@@ -139,6 +142,17 @@ CatalogueRows OneDrawingAssemblies();
 
 // The server ends the catalogue's session, as after a cut line or a restart.
 void EndServerSession();
+
+// The keys ("FACTNO<tab>NUMBER") of the parts with a manufacturer code, in key order: what Parts
+// Selection lists for "Manufacturer not empty".
+QStringList PartKeysWithMaker();
+
+// The grid of Parts Selection's report when the event paints it with rows; null for any other event.
+TSpread *ReportGridPaintedWithRows(QObject *watched, QEvent *event);
+
+// Chooses the operator of a row of Parts Selection's criteria dialog from its list, as the user does;
+// false when the dialog has no such row.
+bool ChooseCriteriaOperator(QWidget *criteria, int row, int op);
 
 // "FACTNO<tab>NUMBER" of a longer tab-separated key (its first two fields).
 QString Number(const QString &key);
