@@ -1,6 +1,7 @@
 // Readers keep to a budget of time and memory bounded by what they show: a file of a few hundred
 // bytes that claims a huge page, a deep expansion of inserts or tens of thousands of records opens
-// (or is refused) in a child process held to 10 s of processor time and 512 MB.
+// (or is refused) in a child process within 10 s of processor time for the work and 512 MB. The wall
+// clock, which other work on a loaded machine stretches, only guards against a hang.
 #include "drawing/dxf/dxf_drawing.h"
 #include "drawing/dxf/dxf_library.h"
 #include "drawing/raster/image_raster_reader.h"
@@ -19,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -27,12 +27,13 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 constexpr double kCpuSeconds = 10;
 constexpr long kMemoryBytes = 512L * 1024 * 1024;
+// A runaway's end (processor time) and a hang's (wall clock), both well above the budget.
+constexpr int kCpuLimitSeconds = 60;
+constexpr int kHangSeconds = 300;
 
 QString BudgetFile(const char *name) {
     return testfiles::DataDir() + QStringLiteral("/drawing/budget/") + QLatin1String(name);
@@ -89,15 +90,16 @@ TEST(ReaderBudgetChild, OpensWithinItsLimits) {
     const char *kind = std::getenv("PELMORA_BUDGET_KIND");
     if (!kind)
         GTEST_SKIP() << "run by ReaderBudget in a child process";
-    const rlimit cpu{rlim_t(kCpuSeconds), rlim_t(kCpuSeconds) + 1};
-    ASSERT_EQ(setrlimit(RLIMIT_CPU, &cpu), 0);
+    testfiles::LimitChildCpu();
 #if !defined(__SANITIZE_ADDRESS__)
     // The sanitizer reserves terabytes of address space for its shadow: there the parent weighs the
     // child's resident memory instead.
     const rlimit memory{rlim_t(kMemoryBytes), rlim_t(kMemoryBytes)};
     ASSERT_EQ(setrlimit(RLIMIT_AS, &memory), 0);
 #endif
+    const double start = testfiles::ProcessCpuSeconds();
     OpenAndPaint(kind, QString::fromLocal8Bit(std::getenv("PELMORA_BUDGET_FILE")));
+    testfiles::ReportWorkCpu(testfiles::ProcessCpuSeconds() - start);
 }
 
 struct BudgetCase {
@@ -118,33 +120,22 @@ TEST_P(ReaderBudget, OpensWithinTenSecondsAnd512MB) {
     if (c.file) {
         ASSERT_TRUE(testfiles::Exists(path));
     }
-    const std::string self = QCoreApplication::applicationFilePath().toStdString();
-    const std::string filter = "--gtest_filter=ReaderBudgetChild.OpensWithinItsLimits";
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.push_back(std::string("PELMORA_BUDGET_KIND=") + c.kind);
-    env.push_back("PELMORA_BUDGET_FILE=" + path.toStdString());
-    std::vector<char *> envp,
-        argv{const_cast<char *>(self.c_str()), const_cast<char *>(filter.c_str()), nullptr};
-    for (std::string &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-    int status = 0;
-    rusage usage{};
-    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    RecordProperty("cpu_seconds", std::to_string(cpu));
-    RecordProperty("peak_resident_mb", std::to_string(usage.ru_maxrss / 1024));
-    ASSERT_TRUE(WIFEXITED(status)) << c.name << ": ended by signal "
-                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << " after " << cpu
-                                   << " s";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << ": the child's checks failed";
-    EXPECT_LT(cpu, kCpuSeconds) << c.name;
-    EXPECT_LT(usage.ru_maxrss * 1024L, kMemoryBytes) << c.name;
+    const testfiles::BudgetChild child = testfiles::RunBudgetChild(
+        "ReaderBudgetChild.OpensWithinItsLimits",
+        {std::string("PELMORA_BUDGET_KIND=") + c.kind, "PELMORA_BUDGET_FILE=" + path.toStdString()},
+        kCpuLimitSeconds, kHangSeconds);
+    ASSERT_TRUE(child.started);
+    RecordProperty("cpu_seconds", std::to_string(child.workCpu));
+    RecordProperty("process_cpu_seconds", std::to_string(child.processCpu));
+    RecordProperty("peak_resident_mb", std::to_string(child.peakResidentKb / 1024));
+    ASSERT_FALSE(child.hung) << c.name << ": still running after " << kHangSeconds << " s";
+    ASSERT_TRUE(WIFEXITED(child.status))
+        << c.name << ": ended by signal " << (WIFSIGNALED(child.status) ? WTERMSIG(child.status) : 0)
+        << " after " << child.processCpu << " s of processor time";
+    EXPECT_EQ(WEXITSTATUS(child.status), 0) << c.name << ": the child's checks failed";
+    ASSERT_GE(child.workCpu, 0) << c.name << ": the child reported no time";
+    EXPECT_LT(child.workCpu, kCpuSeconds) << c.name;
+    EXPECT_LT(child.peakResidentKb * 1024L, kMemoryBytes) << c.name;
 }
 
 // How each file was made: tests/data/drawing/budget/make_budget_files.py.

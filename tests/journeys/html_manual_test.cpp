@@ -4,6 +4,7 @@
 // Print writes a PDF file that holds the topic's text.
 #include "tests/support/journey.h"
 
+#include "tests/support/test_app.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/html_pane.h"
 
@@ -32,10 +33,7 @@ QWebEngineView *View(TServiceHtml *pane) {
 }
 
 bool WaitFor(const std::function<bool()> &done, int ms = 30000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return support::WaitUntil(done, ms);
 }
 
 // The value of a script run in the pane's page.
