@@ -69,9 +69,17 @@ function(pelmora_test name)
   endif()
   # A whole executable runs under one timeout: more time than a single case had.
   set_tests_properties(${_tests} PROPERTIES TIMEOUT 1800)
+  pelmora_test_sanitizer_options(${_tests})
   if(_labels)
     set_tests_properties(${_tests} PROPERTIES LABELS "${_labels}")
   endif()
+endfunction()
+
+# pelmora_test_sanitizer_options(TEST ...): the address sanitizer keeps 32 MB of freed memory from reuse
+# instead of 256: a use after free is still caught while the next 32 MB are freed, and a test process no
+# longer touches a quarter of a gigabyte of fresh pages, whose faults were a third of the tests' system time.
+function(pelmora_test_sanitizer_options)
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=path_list_append:quarantine_size_mb=32")
 endfunction()
 
 # pelmora_bench(NAME SOURCES ... DEPS ...): a Google Benchmark binary under build/bench.
