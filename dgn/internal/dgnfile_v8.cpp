@@ -263,18 +263,18 @@ bool CDgnFile::ReadV8() {
 }
 
 bool CDgnFile::WriteElementStreams(int list, int model) {
-    const CRecdList *records = RecordList();
-    const quint32 generation = records ? records->GetGeneration() : 0;
+    const quint32 generation = CurrentGeneration();
     CRecord *next = NextRecord();
     return m_io->WriteElementStreams([&](quint8 *dst, unsigned room) -> qint64 {
         while (next && next != m_end) {
             CRecord *r = next;
-            next = r->NextRecord();
-            if (r->IsMarker())
+            next = NextOnSave(r, generation);
+            // Only what is alive now is written, and as not deleted: an undone deletion keeps its element.
+            // A deleted complex header goes with its components, which the counts written leave out.
+            if (!WrittenOnSave(r, generation))
                 continue;
             auto *e = static_cast<CElement *>(r);
-            // Only what is alive now is written, and as not deleted: an undone deletion keeps its element.
-            if (e->m_list != list || e->m_model != model || !r->IsAliveAt(generation))
+            if (e->m_list != list || e->m_model != model)
                 continue;
             RawWriter writer(dst, room);
             if (!e->WriteV8(&writer) || writer.overrun)

@@ -108,6 +108,7 @@ public:
     bool ReadV8(RawCursor *cursor) override;
     bool ReadV7(RawCursor *cursor) override;
     bool WriteV8(RawWriter *cursor) override;
+    bool HasV8Form() const override { return m_v8Length > 0; }
     const char *Title() const override { return "DGN File Header (TCB)"; }
     qint32 AttributeWords() const override { return qint32((m_v8Length + 33) / 2); }
     int ActiveModel() const { return m_v8Length ? int(U32(596)) : 0; }

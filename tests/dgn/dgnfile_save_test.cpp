@@ -1,0 +1,405 @@
+// A save keeps what it read: a complex element that lost a component keeps its other components and
+// no more; a model without header keeps its elements; every element of every outside design file is
+// written back with the bytes it was read with, except for the fields a save recomputes.
+#include "dgnfile_helpers.h"
+
+#include "dgn/internal/dgnfile_v8io.h"
+#include "tests/dgn/mesh_records.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+
+#include <map>
+#include <memory>
+#include <set>
+
+using namespace dgn;
+using namespace dgntest;
+
+namespace {
+
+const QString kOutside = QStringLiteral(PELMORA_OUTSIDE_DATA "/");
+
+// What names an element across a save: its dump without the lines a save recomputes (flags, counts,
+// a text's measured length).
+std::string Ident(IRecord *r) {
+    std::string text;
+    r->Dump([&text](const char *line) {
+        if (!line)
+            return;
+        std::string l(line);
+        if (l.rfind("Element id", 0) == 0)
+            l = l.substr(0, l.find(", flags"));
+        else if (l.rfind("nelems=", 0) == 0 || l.find("elements") != std::string::npos ||
+                 l.rfind("length: ", 0) == 0)
+            return;
+        text += l + "\n";
+    });
+    return text;
+}
+
+// The n-th record of the type in list order, components included.
+IRecord *NthOfType(IDgnFile *f, unsigned type, int n) {
+    for (IRecord *r : Records(f))
+        if (r->GetType() == type && n-- == 0)
+            return r;
+    return nullptr;
+}
+
+// The components of a complex element, nested ones with their depth.
+std::vector<std::pair<int, std::string>> Components(IRecord *header) {
+    std::vector<std::pair<int, std::string>> out;
+    CRecord *h = header->GetImpl();
+    std::vector<CRecord *> ends{h->EndMarker()};
+    if (!ends.back())
+        return out;
+    for (CRecord *r = h->NextRecord(); r && !ends.empty(); r = r->NextRecord()) {
+        if (r == ends.back()) {
+            ends.pop_back();
+            continue;
+        }
+        if (r->IsMarker())
+            continue;
+        out.emplace_back(int(ends.size()), Ident(r->Face()));
+        if (r->EndMarker())
+            ends.push_back(r->EndMarker());
+    }
+    return out;
+}
+
+// The first element after the complex element's range in its list and model.
+std::string NextElement(IRecord *header) {
+    CRecord *h = header->GetImpl();
+    const CElement *e = static_cast<CElement *>(h);
+    for (CRecord *r = h->EndMarker() ? h->EndMarker() : h; (r = r->NextRecord());) {
+        if (r->IsMarker())
+            continue;
+        const auto *o = static_cast<CElement *>(r);
+        if (o->m_list == e->m_list && o->m_model == e->m_model)
+            return Ident(r->Face());
+    }
+    return "(none)";
+}
+
+// A 3D file with the complex kinds the samples lack: surface, solid and mesh, and a tag set with two
+// components, each followed by another element of its list.
+bool MakeHandFile(const QString &path) {
+    IDgnFile *f = IDgnFile::Make();
+    f->New(QString(), true);
+    AddSurfaceSolidAndMesh(f);
+    ITagSet *set = ITagSet::Make(f, 0, 0);
+    set->SetName("parts");
+    for (double x : {0.0, 10.0, 20.0}) {
+        ILine3 *line = ILine3::Make(f, 0, 0);
+        *line->GetGeometry() = {{x, 0, 0}, {x + 5, 5, 0}};
+        if (x < 20)
+            set->AddComponent(line);
+        static_cast<CElement *>(line->GetImpl())->Update();
+    }
+    ILine3 *last = ILine3::Make(f, 1, 0);
+    *last->GetGeometry() = {{0, 0, 0}, {1, 1, 1}};
+    const bool ok = f->SaveAs(path);
+    f->Release();
+    return ok;
+}
+
+struct DeletionCase {
+    const char *name;
+    const char *file; // under the outside data, or empty for the hand-made file
+    unsigned type;    // of the complex header
+    int nth;          // which header of the type
+};
+
+class DeletedComponent : public Toolkit, public ::testing::WithParamInterface<DeletionCase> {
+protected:
+    QTemporaryDir dir;
+};
+
+// The complex element and the ones it lies in, innermost first.
+std::vector<IRecord *> WithEnclosing(IDgnFile *f, IRecord *header) {
+    std::vector<CRecord *> open;
+    CRecord *file = f->GetImpl();
+    for (CRecord *r = file->NextRecord(); r && r != file->EndMarker(); r = r->NextRecord()) {
+        if (!open.empty() && r == open.back()->EndMarker()) {
+            open.pop_back();
+            continue;
+        }
+        if (r == header->GetImpl())
+            break;
+        if (!r->IsMarker() && r->EndMarker())
+            open.push_back(r);
+    }
+    std::vector<IRecord *> out{header};
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        out.push_back((*it)->Face());
+    return out;
+}
+
+// Per complex element, innermost first: its components and the element after it.
+using Structure = std::vector<std::pair<std::vector<std::pair<int, std::string>>, std::string>>;
+Structure StructureOf(IDgnFile *f, IRecord *header) {
+    Structure out;
+    for (IRecord *h : WithEnclosing(f, header))
+        out.emplace_back(Components(h), NextElement(h));
+    return out;
+}
+
+// The first component of the complex element is deleted (with its own components, when it has some)
+// and the file saved: read back, the element and those it lies in have their other components, and
+// the element after each is still the one after it.
+TEST_P(DeletedComponent, LeavesTheOtherComponentsAndTheNextElement) {
+    const DeletionCase c = GetParam();
+    QString source = kOutside + c.file;
+    if (!*c.file) {
+        source = dir.filePath("hand.dgn");
+        ASSERT_TRUE(MakeHandFile(source));
+    }
+    const QString saved = dir.filePath("saved.dgn");
+    Structure expected;
+    {
+        IDgnFile *f = IDgnFile::Make();
+        ASSERT_TRUE(f->Open(source)) << source.toStdString();
+        IRecord *header = NthOfType(f, c.type, c.nth);
+        ASSERT_NE(header, nullptr);
+        CRecord *first = header->GetImpl()->NextRecord();
+        ASSERT_TRUE(header->GetImpl()->EndMarker() && first != header->GetImpl()->EndMarker())
+            << "the element has components";
+        const std::string deleted = Ident(first->Face());
+        GetRecdList()->BeginStep();
+        first->Face()->SetDeleted();
+        ASSERT_TRUE(f->SaveAs(saved));
+        // What the elements hold now (the save brought each record up to date), less what was deleted.
+        expected = StructureOf(f, header);
+        const int gone = first->EndMarker() ? int(Components(first->Face()).size()) + 1 : 1;
+        for (auto &[components, next] : expected) {
+            const auto at = std::find_if(components.begin(), components.end(),
+                                         [&](const auto &p) { return p.second == deleted; });
+            ASSERT_TRUE(at != components.end() && components.end() - at >= gone);
+            components.erase(at, at + gone);
+        }
+        f->Release();
+    }
+    IDgnFile *g = IDgnFile::Make();
+    ASSERT_TRUE(g->Open(saved));
+    IRecord *header = NthOfType(g, c.type, c.nth);
+    ASSERT_NE(header, nullptr);
+    const Structure back = StructureOf(g, header);
+    ASSERT_EQ(back.size(), expected.size()) << "the complex elements it lies in";
+    for (size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(i == 0 ? "the element" : "an enclosing element");
+        EXPECT_EQ(FirstDifference(back[i].first, expected[i].first), "");
+        EXPECT_EQ(back[i].second, expected[i].second) << "the next element";
+    }
+    EXPECT_EQ(header->GetImpl()->ComponentCount(), int(expected[0].first.size()));
+    g->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DeletedComponent,
+    ::testing::Values(DeletionCase{"Cell", "dgn8/test_dgnv8.dgn", 2, 0},
+                      DeletionCase{"ComplexChain", "dgn8/test_dgnv8.dgn", 12, 0},
+                      DeletionCase{"ComplexShape", "dgn8/test_dgnv8.dgn", 14, 0},
+                      DeletionCase{"TextNode", "dgn8/test_dgnv8.dgn", 7, 0},
+                      DeletionCase{"SharedCellDefinition", "dgn8/test_dgnv8.dgn", 34, 0},
+                      DeletionCase{"BSplineCurve", "dgn8/test_dgnv8.dgn", 27, 0},
+                      DeletionCase{"TableHeader", "dgn8/test_dgnv8.dgn", 96, 0},
+                      DeletionCase{"ViewGroupLosingAViewWithItsMask", "dgn8/test_dgnv8.dgn", 97, 0},
+                      DeletionCase{"TextNodeInASharedCellDefinition", "dgn8/Sample.dgn", 7, 0},
+                      DeletionCase{"CellOfAVersion7File", "dgn7/testDGN7.dgn", 2, 0},
+                      DeletionCase{"ComplexChainOfAVersion7File", "dgn7/samp15.dgn", 12, 0},
+                      DeletionCase{"Surface", "", 18, 0}, DeletionCase{"Solid", "", 19, 0},
+                      DeletionCase{"Mesh", "", 105, 0}, DeletionCase{"TagSet", "", 39, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// One element as stored: where it was (non-model, graphic, control or model header), its bytes.
+struct StoredElement {
+    QString kind;
+    QByteArray bytes;
+};
+
+void TakeElements(CV8Io &io, const QString &kind, std::vector<StoredElement> *out) {
+    io.ReadElementStreams([&](const quint8 *e, unsigned available) {
+        const unsigned size = V8ElementSize(e, available);
+        if (size >= 36 && size <= available && !(qFromLittleEndian<quint16>(e + 6) & ElementFlag_Deleted))
+            out->push_back({kind, QByteArray(reinterpret_cast<const char *>(e), int(size))});
+        return size;
+    });
+}
+
+// The elements of a version 8 file in stored order, deleted ones left out.
+std::vector<StoredElement> StoredElements(const QString &path) {
+    std::vector<StoredElement> out;
+    CV8Io io(CDgnStorage::OpenDgnStorage(path, false));
+    CDgnStorage *s = io.Storage();
+    if (!s || !io.AllocReadBuffers()) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return out;
+    }
+    if (s->OpenSubStorage("Dgn^Nm")) {
+        TakeElements(io, "non-model", &out);
+        s->CloseSubStorage();
+    }
+    if (s->OpenSubStorage("Dgn-Md")) {
+        QStringList models;
+        int position = 0;
+        QString name;
+        while (int kind = s->Enumerate(&position, &name))
+            if (kind == CDgnStorage::StorageEntry)
+                models << name;
+        for (const QString &model : models) {
+            if (!s->OpenSubStorage(model))
+                continue;
+            std::unique_ptr<IByteArray> mh(IByteArray::Make(0u));
+            if (io.ReadWithPrefix("Dgn~Mh", mh.get(), 0) && mh->GetSize() > 4096) {
+                const unsigned size = V8ElementSize(mh->GetData() + 4096, mh->GetSize() - 4096);
+                if (size >= 36 && size <= mh->GetSize() - 4096)
+                    out.push_back({"model header",
+                                   QByteArray(reinterpret_cast<const char *>(mh->GetData() + 4096), int(size))});
+            }
+            for (const char *list : {"Dgn^G", "Dgn^C"}) {
+                if (s->OpenSubStorage(list)) {
+                    TakeElements(io, list == QString("Dgn^G") ? "graphic" : "control", &out);
+                    s->CloseSubStorage();
+                }
+            }
+            s->CloseSubStorage();
+        }
+        s->CloseSubStorage();
+    }
+    return out;
+}
+
+// Elements by where they are, id and occurrence of that id: a save may order the models differently.
+using ElementKey = std::tuple<QString, quint64, int>;
+std::map<ElementKey, QByteArray> ByKey(const std::vector<StoredElement> &elements) {
+    std::map<ElementKey, QByteArray> out;
+    std::map<std::pair<QString, quint64>, int> seen;
+    for (const StoredElement &e : elements) {
+        const quint64 id = qFromLittleEndian<quint64>(e.bytes.constData() + 20);
+        out[{e.kind, id, seen[{e.kind, id}]++}] = e.bytes;
+    }
+    return out;
+}
+
+// The byte ranges of an element that a save recomputes: a graphic element's range, a cell's box.
+std::vector<std::pair<int, int>> Recomputed(const QByteArray &e) {
+    std::vector<std::pair<int, int>> out;
+    const quint16 type = Le16(e, 4);
+    const bool graphic = Le16(e, 6) & ElementFlag_Graphics;
+    if (graphic && e.size() >= 108)
+        out.emplace_back(60, 108);
+    const bool is3D = graphic && e.size() >= 46 && (Le16(e, 44) & 0x0800);
+    if (type == 2 && graphic)
+        out.emplace_back(116, 116 + (is3D ? 48 : 32));
+    return out;
+}
+
+// Where two elements differ outside the recomputed fields, as "from-to" byte ranges; empty when equal.
+std::string Differences(const QByteArray &before, const QByteArray &after) {
+    if (before.size() != after.size())
+        return "size " + std::to_string(before.size()) + " -> " + std::to_string(after.size());
+    std::vector<bool> skip(size_t(before.size()), false);
+    for (auto [from, to] : Recomputed(before))
+        for (int i = from; i < to && i < before.size(); ++i)
+            skip[size_t(i)] = true;
+    std::string out;
+    for (int i = 0; i < before.size();) {
+        if (skip[size_t(i)] || before[i] == after[i]) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < before.size() && !skip[size_t(j)] && before[j] != after[j])
+            ++j;
+        out += (out.empty() ? "" : ", ") + std::to_string(i) + "-" + std::to_string(j - 1);
+        i = j;
+    }
+    return out;
+}
+
+// Each element of the first file against the same element of the second: the differences found, by
+// element type, with the first few cases named.
+std::vector<std::string> CompareElements(const std::vector<StoredElement> &first,
+                                         const std::vector<StoredElement> &second) {
+    const auto a = ByKey(first), b = ByKey(second);
+    std::map<quint16, std::vector<std::string>> byType;
+    for (const auto &[key, bytes] : a) {
+        const quint16 type = Le16(bytes, 4);
+        const auto it = b.find(key);
+        std::string what;
+        if (it == b.end())
+            what = "missing";
+        else
+            what = Differences(bytes, it->second);
+        if (!what.empty()) {
+            byType[type].push_back(std::get<0>(key).toStdString() + " id " + std::to_string(std::get<1>(key)) +
+                                   " level " + std::to_string(Le32(bytes, 16)) + ": " + what);
+            if (qEnvironmentVariableIsSet("HEX") && byType[type].size() == 1) {
+                printf("BEFORE %s\n", bytes.toHex(' ').constData());
+                if (it != b.end())
+                    printf("AFTER  %s\n", it->second.toHex(' ').constData());
+            }
+        }
+    }
+    for (const auto &[key, bytes] : b)
+        if (!a.count(key))
+            byType[Le16(bytes, 4)].push_back(std::get<0>(key).toStdString() + " id " +
+                                             std::to_string(std::get<1>(key)) + ": added");
+    std::vector<std::string> out;
+    for (const auto &[type, cases] : byType) {
+        std::string line = "type " + std::to_string(type) + ": " + std::to_string(cases.size()) + " elements";
+        for (size_t i = 0; i < cases.size() && i < 3; ++i)
+            line += "; " + cases[i];
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> OutsideFiles() {
+    std::vector<std::string> out;
+    for (const char *folder : {"dgn7", "dgn8"}) {
+        const QDir d(QStringLiteral(PELMORA_OUTSIDE_DATA "/") + folder);
+        for (const QString &name : d.entryList({"*.dgn"}, QDir::Files, QDir::Name))
+            out.push_back(std::string(folder) + "/" + name.toStdString());
+    }
+    return out;
+}
+
+class SavedOutsideFile : public Toolkit, public ::testing::WithParamInterface<std::string> {
+protected:
+    bool Save(const QString &from, const QString &to) {
+        IDgnFile *f = IDgnFile::Make();
+        const bool ok = f->Open(from) && f->SaveAs(to);
+        f->Release();
+        return ok;
+    }
+    QTemporaryDir dir;
+};
+
+// A version 8 file is compared with its saved copy; a version 7 file, whose elements change form at
+// the first save, with the copy of its saved copy.
+TEST_P(SavedOutsideFile, KeepsEveryElementsBytes) {
+    const QString original = kOutside + QString::fromStdString(GetParam());
+    ASSERT_TRUE(QFile::exists(original)) << GetParam() << " is missing";
+    const QString once = dir.filePath("once.dgn"), twice = dir.filePath("twice.dgn");
+    ASSERT_TRUE(Save(original, once));
+    const bool v7 = GetParam().rfind("dgn7/", 0) == 0;
+    if (v7) {
+        ASSERT_TRUE(Save(once, twice));
+    }
+    const auto before = StoredElements(v7 ? once : original);
+    const auto after = StoredElements(v7 ? twice : once);
+    ASSERT_FALSE(before.empty());
+    for (const std::string &d : CompareElements(before, after))
+        ADD_FAILURE() << d;
+}
+
+INSTANTIATE_TEST_SUITE_P(Outside, SavedOutsideFile, ::testing::ValuesIn(OutsideFiles()), [](const auto &info) {
+    std::string name = info.param;
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+});
+
+} // namespace
