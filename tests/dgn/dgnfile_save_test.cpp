@@ -6,9 +6,12 @@
 #include "dgn/internal/dgnfile_v8io.h"
 #include "tests/dgn/mesh_records.h"
 
+#include "dgn/geom_records.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -211,6 +214,131 @@ INSTANTIATE_TEST_SUITE_P(
                       DeletionCase{"Mesh", "", 105, 0}, DeletionCase{"TagSet", "", 39, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Copies the storage at the top of `from` into `to`, each stream's bytes through `change`; a stream
+// for which it answers false is left out.
+using StreamChange = std::function<bool(const QString &name, QByteArray *bytes)>;
+bool CopyStorage(CDgnStorage *from, CDgnStorage *to, const StreamChange &change) {
+    QStringList storages, streams;
+    int position = 0;
+    QString name;
+    while (int kind = from->Enumerate(&position, &name))
+        (kind == CDgnStorage::StorageEntry ? storages : streams) << name;
+    for (const QString &stream : streams) {
+        if (!from->OpenStream(stream))
+            return false;
+        QByteArray bytes(int(from->StreamSize()), '\0');
+        unsigned read = 0;
+        const bool ok =
+            from->Read(bytes.data(), unsigned(bytes.size()), &read) && read == unsigned(bytes.size());
+        from->CloseStream();
+        if (!ok)
+            return false;
+        if (!change(stream, &bytes))
+            continue;
+        if (!to->CreateStream(stream) || !to->Write(bytes.constData(), unsigned(bytes.size())))
+            return false;
+        to->CloseStream();
+    }
+    for (const QString &storage : storages) {
+        if (!from->OpenSubStorage(storage) || !to->CreateSubStorage(storage) ||
+            !CopyStorage(from, to, change) || !from->CloseSubStorage() || !to->CloseSubStorage())
+            return false;
+    }
+    return true;
+}
+
+bool CopyDesignFile(const QString &from, const QString &to, const StreamChange &change) {
+    std::unique_ptr<CDgnStorage> in(CDgnStorage::OpenDgnStorage(from, false));
+    std::unique_ptr<CDgnStorage> out(CDgnStorage::CreateDgnStorage(to));
+    return in && out && CopyStorage(in.get(), out.get(), change) && out->Finish();
+}
+
+// The elements of model storages by type: what the models hold.
+std::map<unsigned, int> ModelElementTypes(IDgnFile *f) {
+    std::map<unsigned, int> out;
+    for (IRecord *r : Records(f))
+        if (r->GetList() == 1 || r->GetList() == 2)
+            ++out[r->GetType()];
+    return out;
+}
+
+struct HeaderlessCase {
+    const char *name;
+    StreamChange change;
+};
+
+class ModelWithoutHeader : public Toolkit, public ::testing::WithParamInterface<HeaderlessCase> {
+protected:
+    QTemporaryDir dir;
+};
+
+// A model whose "Dgn~Mh" stream is missing, or holds another element than a model header, is read,
+// drawn and saved with its elements; it answers for its units and origin as it did without header.
+TEST_P(ModelWithoutHeader, IsReadAndSavedWithItsElements) {
+    const QString damaged = dir.filePath("damaged.dgn"), saved = dir.filePath("saved.dgn");
+    ASSERT_TRUE(CopyDesignFile(kOutside + "dgn8/leader.dgn", damaged, GetParam().change));
+    std::vector<int> models;
+    {
+        IDgnFile *f = IDgnFile::Make();
+        ASSERT_TRUE(f->Open(kOutside + "dgn8/leader.dgn"));
+        int position = 0;
+        while (IRecord *h = f->NextModel(&position))
+            models.push_back(h->GetModel());
+        f->Release();
+    }
+    ASSERT_EQ(models.size(), 2u);
+    std::map<unsigned, int> types;
+    {
+        IDgnFile *f = IDgnFile::Make();
+        ASSERT_TRUE(f->Open(damaged));
+        types = ModelElementTypes(f);
+        EXPECT_EQ(types[17], 49);
+        EXPECT_EQ(types[2], 2);
+        EXPECT_EQ(types[100], 21);
+        EXPECT_EQ(f->GetModelCount(), 2);
+        for (int model : models) {
+            ASSERT_NE(f->GetModelHeader(model), nullptr) << model;
+            EXPECT_DOUBLE_EQ(f->GetUorPerMaster(model), 10000.0) << model;
+            EXPECT_FALSE(f->IsModel3D(model));
+            EXPECT_EQ(f->GetModelName(model), QByteArray()) << model;
+        }
+        GEXTENTS box{};
+        f->GetExtents(models[0], &box);
+        EXPECT_TRUE(box.valid) << "the model is drawn";
+        ASSERT_TRUE(f->SaveAs(saved));
+        f->Release();
+    }
+    IDgnFile *g = IDgnFile::Make();
+    ASSERT_TRUE(g->Open(saved));
+    EXPECT_EQ(ModelElementTypes(g), types);
+    EXPECT_EQ(g->GetModelCount(), 2);
+    g->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ModelWithoutHeader,
+    ::testing::Values(
+        HeaderlessCase{"NoHeaderStream", [](const QString &name, QByteArray *) { return name != "Dgn~Mh"; }},
+        HeaderlessCase{"HeaderStreamWithAnotherElement",
+                       [](const QString &name, QByteArray *bytes) {
+                           if (name != "Dgn~Mh")
+                               return true;
+                           // The element at 4096 is put on level 31: no model header.
+                           std::unique_ptr<IByteArray> plain(IByteArray::Make(0u));
+                           std::unique_ptr<IByteArray> packed(IByteArray::Make(0u));
+                           if (!CV8Io::Unpack(reinterpret_cast<const quint8 *>(bytes->constData()),
+                                              unsigned(bytes->size()), plain.get(), 0) ||
+                               plain->GetSize() < 4096 + 20)
+                               return false;
+                           qToLittleEndian<quint32>(31, plain->GetData() + 4096 + 16);
+                           if (!CV8Io::Deflate(plain->GetData(), plain->GetSize(), packed.get()))
+                               return false;
+                           *bytes = QByteArray(reinterpret_cast<const char *>(packed->GetData()),
+                                               int(packed->GetSize()));
+                           return true;
+                       }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // One element as stored: where it was (non-model, graphic, control or model header), its bytes.
 struct StoredElement {
     QString kind;
@@ -253,8 +381,9 @@ std::vector<StoredElement> StoredElements(const QString &path) {
             if (io.ReadWithPrefix("Dgn~Mh", mh.get(), 0) && mh->GetSize() > 4096) {
                 const unsigned size = V8ElementSize(mh->GetData() + 4096, mh->GetSize() - 4096);
                 if (size >= 36 && size <= mh->GetSize() - 4096)
-                    out.push_back({"model header",
-                                   QByteArray(reinterpret_cast<const char *>(mh->GetData() + 4096), int(size))});
+                    out.push_back(
+                        {"model header",
+                         QByteArray(reinterpret_cast<const char *>(mh->GetData() + 4096), int(size))});
             }
             for (const char *list : {"Dgn^G", "Dgn^C"}) {
                 if (s->OpenSubStorage(list)) {
@@ -291,6 +420,8 @@ std::vector<std::pair<int, int>> Recomputed(const QByteArray &e) {
     const bool is3D = graphic && e.size() >= 46 && (Le16(e, 44) & 0x0800);
     if (type == 2 && graphic)
         out.emplace_back(116, 116 + (is3D ? 48 : 32));
+    if ((type == 34 || type == 35) && graphic)
+        out.emplace_back(116, 164); // a shared cell's box, always in three dimensions
     return out;
 }
 
@@ -326,20 +457,11 @@ std::vector<std::string> CompareElements(const std::vector<StoredElement> &first
     for (const auto &[key, bytes] : a) {
         const quint16 type = Le16(bytes, 4);
         const auto it = b.find(key);
-        std::string what;
-        if (it == b.end())
-            what = "missing";
-        else
-            what = Differences(bytes, it->second);
-        if (!what.empty()) {
-            byType[type].push_back(std::get<0>(key).toStdString() + " id " + std::to_string(std::get<1>(key)) +
-                                   " level " + std::to_string(Le32(bytes, 16)) + ": " + what);
-            if (qEnvironmentVariableIsSet("HEX") && byType[type].size() == 1) {
-                printf("BEFORE %s\n", bytes.toHex(' ').constData());
-                if (it != b.end())
-                    printf("AFTER  %s\n", it->second.toHex(' ').constData());
-            }
-        }
+        const std::string what = it == b.end() ? "missing" : Differences(bytes, it->second);
+        if (!what.empty())
+            byType[type].push_back(std::get<0>(key).toStdString() + " id " +
+                                   std::to_string(std::get<1>(key)) + " level " +
+                                   std::to_string(Le32(bytes, 16)) + ": " + what);
     }
     for (const auto &[key, bytes] : b)
         if (!a.count(key))
@@ -394,12 +516,13 @@ TEST_P(SavedOutsideFile, KeepsEveryElementsBytes) {
         ADD_FAILURE() << d;
 }
 
-INSTANTIATE_TEST_SUITE_P(Outside, SavedOutsideFile, ::testing::ValuesIn(OutsideFiles()), [](const auto &info) {
-    std::string name = info.param;
-    for (char &c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Outside, SavedOutsideFile, ::testing::ValuesIn(OutsideFiles()),
+                         [](const auto &info) {
+                             std::string name = info.param;
+                             for (char &c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 } // namespace
