@@ -339,6 +339,28 @@ INSTANTIATE_TEST_SUITE_P(
                        }}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A text keeps the length and height it was stored with (the file's writer measured it with its own
+// fonts, or not at all) until its text or geometry changes; then both are the text's own again.
+using SavedText = Toolkit;
+
+TEST_F(SavedText, KeepsItsStoredLengthAndHeightUntilChanged) {
+    IDgnFile *f = IDgnFile::Make();
+    ASSERT_TRUE(f->Open(kOutside + "dgn8/test_dgnv8.dgn"));
+    IText2 *text = nullptr;
+    for (IRecord *r : Records(f))
+        if (!text)
+            text = dynamic_cast<IText2 *>(r);
+    ASSERT_NE(text, nullptr);
+    auto stored = [&](int at) { return qFromLittleEndian<double>(WriteElement(text).constData() + at); };
+    const double length = stored(132), height = stored(140);
+    EXPECT_EQ(length, 0.0) << "the file stores neither";
+    EXPECT_EQ(height, 0.0);
+    text->GetText()->Append("x", 1);
+    EXPECT_GT(stored(132), 0.0) << "a changed text is measured";
+    EXPECT_DOUBLE_EQ(stored(140), text->GetGeometry()->heightMultiplier * 0.006);
+    f->Release();
+}
+
 // One element as stored: where it was (non-model, graphic, control or model header), its bytes.
 struct StoredElement {
     QString kind;
@@ -410,7 +432,8 @@ std::map<ElementKey, QByteArray> ByKey(const std::vector<StoredElement> &element
     return out;
 }
 
-// The byte ranges of an element that a save recomputes: a graphic element's range, a cell's box.
+// The byte ranges of an element that a save recomputes, the only ones allowed to change: a graphic
+// element's range, the box of a cell and of a shared cell definition or instance.
 std::vector<std::pair<int, int>> Recomputed(const QByteArray &e) {
     std::vector<std::pair<int, int>> out;
     const quint16 type = Le16(e, 4);
@@ -477,6 +500,53 @@ std::vector<std::string> CompareElements(const std::vector<StoredElement> &first
     return out;
 }
 
+// The streams besides the elements, as stored (inflated where compressed), by path; the first 4096 bytes
+// of each model's "Dgn~Mh", which are carried, under the model's storage name.
+std::map<QString, QByteArray> OtherStreams(const QString &path) {
+    std::map<QString, QByteArray> out;
+    CV8Io io(CDgnStorage::OpenDgnStorage(path, false));
+    CDgnStorage *s = io.Storage();
+    if (!s || !io.AllocReadBuffers())
+        return out;
+    auto take = [&](const QString &name, unsigned plain, bool compressed) {
+        std::unique_ptr<IByteArray> b(IByteArray::Make(0u));
+        if (compressed ? io.ReadWithPrefix(name, b.get(), plain) : io.ReadPlain(name, b.get()))
+            out[name] = QByteArray(reinterpret_cast<const char *>(b->GetData()), int(b->GetSize()));
+    };
+    take("Dgn~H", 20, true);
+    for (const QString &name : {QString("Dgn~S"), QString("Dgn~Mf"), QString(QChar(5)) + "SummaryInformation",
+                                QString(QChar(5)) + "DocumentSummaryInformation"})
+        take(name, 0, false);
+    if (s->OpenSubStorage("Dgn^Ix")) {
+        take("Dgn~Mix", 0, true);
+        s->CloseSubStorage();
+    }
+    if (s->OpenSubStorage("Dgn-Md")) {
+        QStringList models;
+        int position = 0;
+        QString name;
+        while (int kind = s->Enumerate(&position, &name))
+            if (kind == CDgnStorage::StorageEntry)
+                models << name;
+        for (const QString &model : models) {
+            if (!s->OpenSubStorage(model))
+                continue;
+            std::unique_ptr<IByteArray> b(IByteArray::Make(0u));
+            if (io.ReadWithPrefix("Dgn~Mh", b.get(), 0))
+                out["Dgn~Mh " + model.mid(1).toUpper()] =
+                    QByteArray(reinterpret_cast<const char *>(b->GetData()), int(qMin(b->GetSize(), 4096u)));
+            s->CloseSubStorage();
+        }
+        s->CloseSubStorage();
+    }
+    // What a save sets in the header: the 3D flag, the highest model, the next element id.
+    if (out.count("Dgn~H"))
+        for (int at : {292, 308, 316})
+            if (out["Dgn~H"].size() >= at + 4)
+                std::memset(out["Dgn~H"].data() + at, 0, 4);
+    return out;
+}
+
 std::vector<std::string> OutsideFiles() {
     std::vector<std::string> out;
     for (const char *folder : {"dgn7", "dgn8"}) {
@@ -498,8 +568,8 @@ protected:
     QTemporaryDir dir;
 };
 
-// A version 8 file is compared with its saved copy; a version 7 file, whose elements change form at
-// the first save, with the copy of its saved copy.
+// A version 8 file is compared with its saved copy, elements and the streams carried beside them; a
+// version 7 file, whose elements change form at the first save, with the copy of its saved copy.
 TEST_P(SavedOutsideFile, KeepsEveryElementsBytes) {
     const QString original = kOutside + QString::fromStdString(GetParam());
     ASSERT_TRUE(QFile::exists(original)) << GetParam() << " is missing";
@@ -514,6 +584,14 @@ TEST_P(SavedOutsideFile, KeepsEveryElementsBytes) {
     ASSERT_FALSE(before.empty());
     for (const std::string &d : CompareElements(before, after))
         ADD_FAILURE() << d;
+    if (!v7) {
+        const auto streams = OtherStreams(original), saved = OtherStreams(once);
+        EXPECT_TRUE(streams.count("Dgn~H"));
+        for (const auto &[name, bytes] : streams) {
+            const auto it = saved.find(name);
+            EXPECT_TRUE(it != saved.end() && it->second == bytes) << name.toStdString() << " is not carried";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outside, SavedOutsideFile, ::testing::ValuesIn(OutsideFiles()),
