@@ -347,7 +347,8 @@ void CDgnFile::PrepareComplexFlags() {
     for (CRecord *r = NextRecord(); r && r != m_end; r = NextOnSave(r, generation)) {
         if (r->IsMarker()) {
             auto *marker = static_cast<CMarker *>(r);
-            if (marker->m_kind == MarkerKind_ComplexEnd && open.size() > 1 && marker->m_owner == open.back().first) {
+            if (marker->m_kind == MarkerKind_ComplexEnd && open.size() > 1 &&
+                marker->m_owner == open.back().first) {
                 const int top = open.back().second;
                 open.pop_back();
                 marker->m_owner->SetComponentCount(top - 1);

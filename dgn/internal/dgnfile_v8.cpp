@@ -232,10 +232,16 @@ bool CDgnFile::ReadV8() {
             if (!m_io->ReadWithPrefix("Dgn~Mh", buffer.get(), 0))
                 buffer->Clear();
             buffer->Compact();
-            if (buffer->GetSize() > 4096) {
+            // Only a model header is read from the stream: any other element there would be a record
+            // of no list that a save leaves out.
+            if (buffer->GetSize() > 4096 + 20 &&
+                qFromLittleEndian<quint16>(buffer->GetData() + 4096 + 4) == 66 &&
+                qFromLittleEndian<quint32>(buffer->GetData() + 4096 + 16) == 32) {
                 m_currentList = 3;
                 ElementFactoryV8(buffer->GetData() + 4096, buffer->GetSize() - 4096, false, nullptr);
             }
+            if (!m_modelHeaders[size_t(model)])
+                GiveModelAHeader(model);
             const bool model3D = IsModel3D(model);
             if (s->OpenSubStorage("Dgn^G")) {
                 m_currentList = 1;

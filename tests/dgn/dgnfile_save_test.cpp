@@ -6,9 +6,12 @@
 #include "dgn/internal/dgnfile_v8io.h"
 #include "tests/dgn/mesh_records.h"
 
+#include "dgn/geom_records.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -211,6 +214,153 @@ INSTANTIATE_TEST_SUITE_P(
                       DeletionCase{"Mesh", "", 105, 0}, DeletionCase{"TagSet", "", 39, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Copies the storage at the top of `from` into `to`, each stream's bytes through `change`; a stream
+// for which it answers false is left out.
+using StreamChange = std::function<bool(const QString &name, QByteArray *bytes)>;
+bool CopyStorage(CDgnStorage *from, CDgnStorage *to, const StreamChange &change) {
+    QStringList storages, streams;
+    int position = 0;
+    QString name;
+    while (int kind = from->Enumerate(&position, &name))
+        (kind == CDgnStorage::StorageEntry ? storages : streams) << name;
+    for (const QString &stream : streams) {
+        if (!from->OpenStream(stream))
+            return false;
+        QByteArray bytes(int(from->StreamSize()), '\0');
+        unsigned read = 0;
+        const bool ok =
+            from->Read(bytes.data(), unsigned(bytes.size()), &read) && read == unsigned(bytes.size());
+        from->CloseStream();
+        if (!ok)
+            return false;
+        if (!change(stream, &bytes))
+            continue;
+        if (!to->CreateStream(stream) || !to->Write(bytes.constData(), unsigned(bytes.size())))
+            return false;
+        to->CloseStream();
+    }
+    for (const QString &storage : storages) {
+        if (!from->OpenSubStorage(storage) || !to->CreateSubStorage(storage) ||
+            !CopyStorage(from, to, change) || !from->CloseSubStorage() || !to->CloseSubStorage())
+            return false;
+    }
+    return true;
+}
+
+bool CopyDesignFile(const QString &from, const QString &to, const StreamChange &change) {
+    std::unique_ptr<CDgnStorage> in(CDgnStorage::OpenDgnStorage(from, false));
+    std::unique_ptr<CDgnStorage> out(CDgnStorage::CreateDgnStorage(to));
+    return in && out && CopyStorage(in.get(), out.get(), change) && out->Finish();
+}
+
+// The elements of model storages by type: what the models hold.
+std::map<unsigned, int> ModelElementTypes(IDgnFile *f) {
+    std::map<unsigned, int> out;
+    for (IRecord *r : Records(f))
+        if (r->GetList() == 1 || r->GetList() == 2)
+            ++out[r->GetType()];
+    return out;
+}
+
+struct HeaderlessCase {
+    const char *name;
+    StreamChange change;
+};
+
+class ModelWithoutHeader : public Toolkit, public ::testing::WithParamInterface<HeaderlessCase> {
+protected:
+    QTemporaryDir dir;
+};
+
+// A model whose "Dgn~Mh" stream is missing, or holds another element than a model header, is read,
+// drawn and saved with its elements; it answers for its units and origin as it did without header.
+TEST_P(ModelWithoutHeader, IsReadAndSavedWithItsElements) {
+    const QString damaged = dir.filePath("damaged.dgn"), saved = dir.filePath("saved.dgn");
+    ASSERT_TRUE(CopyDesignFile(kOutside + "dgn8/leader.dgn", damaged, GetParam().change));
+    std::vector<int> models;
+    {
+        IDgnFile *f = IDgnFile::Make();
+        ASSERT_TRUE(f->Open(kOutside + "dgn8/leader.dgn"));
+        int position = 0;
+        while (IRecord *h = f->NextModel(&position))
+            models.push_back(h->GetModel());
+        f->Release();
+    }
+    ASSERT_EQ(models.size(), 2u);
+    std::map<unsigned, int> types;
+    {
+        IDgnFile *f = IDgnFile::Make();
+        ASSERT_TRUE(f->Open(damaged));
+        types = ModelElementTypes(f);
+        EXPECT_EQ(types[17], 49);
+        EXPECT_EQ(types[2], 2);
+        EXPECT_EQ(types[100], 21);
+        EXPECT_EQ(f->GetModelCount(), 2);
+        for (int model : models) {
+            ASSERT_NE(f->GetModelHeader(model), nullptr) << model;
+            EXPECT_DOUBLE_EQ(f->GetUorPerMaster(model), 10000.0) << model;
+            EXPECT_FALSE(f->IsModel3D(model));
+            EXPECT_EQ(f->GetModelName(model), QByteArray()) << model;
+        }
+        GEXTENTS box{};
+        f->GetExtents(models[0], &box);
+        EXPECT_TRUE(box.valid) << "the model is drawn";
+        ASSERT_TRUE(f->SaveAs(saved));
+        f->Release();
+    }
+    IDgnFile *g = IDgnFile::Make();
+    ASSERT_TRUE(g->Open(saved));
+    EXPECT_EQ(ModelElementTypes(g), types);
+    EXPECT_EQ(g->GetModelCount(), 2);
+    g->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ModelWithoutHeader,
+    ::testing::Values(
+        HeaderlessCase{"NoHeaderStream", [](const QString &name, QByteArray *) { return name != "Dgn~Mh"; }},
+        HeaderlessCase{"HeaderStreamWithAnotherElement",
+                       [](const QString &name, QByteArray *bytes) {
+                           if (name != "Dgn~Mh")
+                               return true;
+                           // The element at 4096 is put on level 31: no model header.
+                           std::unique_ptr<IByteArray> plain(IByteArray::Make(0u));
+                           std::unique_ptr<IByteArray> packed(IByteArray::Make(0u));
+                           if (!CV8Io::Unpack(reinterpret_cast<const quint8 *>(bytes->constData()),
+                                              unsigned(bytes->size()), plain.get(), 0) ||
+                               plain->GetSize() < 4096 + 20)
+                               return false;
+                           qToLittleEndian<quint32>(31, plain->GetData() + 4096 + 16);
+                           if (!CV8Io::Deflate(plain->GetData(), plain->GetSize(), packed.get()))
+                               return false;
+                           *bytes = QByteArray(reinterpret_cast<const char *>(packed->GetData()),
+                                               int(packed->GetSize()));
+                           return true;
+                       }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A text keeps the length and height it was stored with (the file's writer measured it with its own
+// fonts, or not at all) until its text or geometry changes; then both are the text's own again.
+using SavedText = Toolkit;
+
+TEST_F(SavedText, KeepsItsStoredLengthAndHeightUntilChanged) {
+    IDgnFile *f = IDgnFile::Make();
+    ASSERT_TRUE(f->Open(kOutside + "dgn8/test_dgnv8.dgn"));
+    IText2 *text = nullptr;
+    for (IRecord *r : Records(f))
+        if (!text)
+            text = dynamic_cast<IText2 *>(r);
+    ASSERT_NE(text, nullptr);
+    auto stored = [&](int at) { return qFromLittleEndian<double>(WriteElement(text).constData() + at); };
+    const double length = stored(132), height = stored(140);
+    EXPECT_EQ(length, 0.0) << "the file stores neither";
+    EXPECT_EQ(height, 0.0);
+    text->GetText()->Append("x", 1);
+    EXPECT_GT(stored(132), 0.0) << "a changed text is measured";
+    EXPECT_DOUBLE_EQ(stored(140), text->GetGeometry()->heightMultiplier * 0.006);
+    f->Release();
+}
+
 // One element as stored: where it was (non-model, graphic, control or model header), its bytes.
 struct StoredElement {
     QString kind;
@@ -253,8 +403,9 @@ std::vector<StoredElement> StoredElements(const QString &path) {
             if (io.ReadWithPrefix("Dgn~Mh", mh.get(), 0) && mh->GetSize() > 4096) {
                 const unsigned size = V8ElementSize(mh->GetData() + 4096, mh->GetSize() - 4096);
                 if (size >= 36 && size <= mh->GetSize() - 4096)
-                    out.push_back({"model header",
-                                   QByteArray(reinterpret_cast<const char *>(mh->GetData() + 4096), int(size))});
+                    out.push_back(
+                        {"model header",
+                         QByteArray(reinterpret_cast<const char *>(mh->GetData() + 4096), int(size))});
             }
             for (const char *list : {"Dgn^G", "Dgn^C"}) {
                 if (s->OpenSubStorage(list)) {
@@ -281,7 +432,8 @@ std::map<ElementKey, QByteArray> ByKey(const std::vector<StoredElement> &element
     return out;
 }
 
-// The byte ranges of an element that a save recomputes: a graphic element's range, a cell's box.
+// The byte ranges of an element that a save recomputes, the only ones allowed to change: a graphic
+// element's range, the box of a cell and of a shared cell definition or instance.
 std::vector<std::pair<int, int>> Recomputed(const QByteArray &e) {
     std::vector<std::pair<int, int>> out;
     const quint16 type = Le16(e, 4);
@@ -291,6 +443,8 @@ std::vector<std::pair<int, int>> Recomputed(const QByteArray &e) {
     const bool is3D = graphic && e.size() >= 46 && (Le16(e, 44) & 0x0800);
     if (type == 2 && graphic)
         out.emplace_back(116, 116 + (is3D ? 48 : 32));
+    if ((type == 34 || type == 35) && graphic)
+        out.emplace_back(116, 164); // a shared cell's box, always in three dimensions
     return out;
 }
 
@@ -326,20 +480,11 @@ std::vector<std::string> CompareElements(const std::vector<StoredElement> &first
     for (const auto &[key, bytes] : a) {
         const quint16 type = Le16(bytes, 4);
         const auto it = b.find(key);
-        std::string what;
-        if (it == b.end())
-            what = "missing";
-        else
-            what = Differences(bytes, it->second);
-        if (!what.empty()) {
-            byType[type].push_back(std::get<0>(key).toStdString() + " id " + std::to_string(std::get<1>(key)) +
-                                   " level " + std::to_string(Le32(bytes, 16)) + ": " + what);
-            if (qEnvironmentVariableIsSet("HEX") && byType[type].size() == 1) {
-                printf("BEFORE %s\n", bytes.toHex(' ').constData());
-                if (it != b.end())
-                    printf("AFTER  %s\n", it->second.toHex(' ').constData());
-            }
-        }
+        const std::string what = it == b.end() ? "missing" : Differences(bytes, it->second);
+        if (!what.empty())
+            byType[type].push_back(std::get<0>(key).toStdString() + " id " +
+                                   std::to_string(std::get<1>(key)) + " level " +
+                                   std::to_string(Le32(bytes, 16)) + ": " + what);
     }
     for (const auto &[key, bytes] : b)
         if (!a.count(key))
@@ -352,6 +497,53 @@ std::vector<std::string> CompareElements(const std::vector<StoredElement> &first
             line += "; " + cases[i];
         out.push_back(line);
     }
+    return out;
+}
+
+// The streams besides the elements, as stored (inflated where compressed), by path; the first 4096 bytes
+// of each model's "Dgn~Mh", which are carried, under the model's storage name.
+std::map<QString, QByteArray> OtherStreams(const QString &path) {
+    std::map<QString, QByteArray> out;
+    CV8Io io(CDgnStorage::OpenDgnStorage(path, false));
+    CDgnStorage *s = io.Storage();
+    if (!s || !io.AllocReadBuffers())
+        return out;
+    auto take = [&](const QString &name, unsigned plain, bool compressed) {
+        std::unique_ptr<IByteArray> b(IByteArray::Make(0u));
+        if (compressed ? io.ReadWithPrefix(name, b.get(), plain) : io.ReadPlain(name, b.get()))
+            out[name] = QByteArray(reinterpret_cast<const char *>(b->GetData()), int(b->GetSize()));
+    };
+    take("Dgn~H", 20, true);
+    for (const QString &name : {QString("Dgn~S"), QString("Dgn~Mf"), QString(QChar(5)) + "SummaryInformation",
+                                QString(QChar(5)) + "DocumentSummaryInformation"})
+        take(name, 0, false);
+    if (s->OpenSubStorage("Dgn^Ix")) {
+        take("Dgn~Mix", 0, true);
+        s->CloseSubStorage();
+    }
+    if (s->OpenSubStorage("Dgn-Md")) {
+        QStringList models;
+        int position = 0;
+        QString name;
+        while (int kind = s->Enumerate(&position, &name))
+            if (kind == CDgnStorage::StorageEntry)
+                models << name;
+        for (const QString &model : models) {
+            if (!s->OpenSubStorage(model))
+                continue;
+            std::unique_ptr<IByteArray> b(IByteArray::Make(0u));
+            if (io.ReadWithPrefix("Dgn~Mh", b.get(), 0))
+                out["Dgn~Mh " + model.mid(1).toUpper()] =
+                    QByteArray(reinterpret_cast<const char *>(b->GetData()), int(qMin(b->GetSize(), 4096u)));
+            s->CloseSubStorage();
+        }
+        s->CloseSubStorage();
+    }
+    // What a save sets in the header: the 3D flag, the highest model, the next element id.
+    if (out.count("Dgn~H"))
+        for (int at : {292, 308, 316})
+            if (out["Dgn~H"].size() >= at + 4)
+                std::memset(out["Dgn~H"].data() + at, 0, 4);
     return out;
 }
 
@@ -376,8 +568,8 @@ protected:
     QTemporaryDir dir;
 };
 
-// A version 8 file is compared with its saved copy; a version 7 file, whose elements change form at
-// the first save, with the copy of its saved copy.
+// A version 8 file is compared with its saved copy, elements and the streams carried beside them; a
+// version 7 file, whose elements change form at the first save, with the copy of its saved copy.
 TEST_P(SavedOutsideFile, KeepsEveryElementsBytes) {
     const QString original = kOutside + QString::fromStdString(GetParam());
     ASSERT_TRUE(QFile::exists(original)) << GetParam() << " is missing";
@@ -392,14 +584,23 @@ TEST_P(SavedOutsideFile, KeepsEveryElementsBytes) {
     ASSERT_FALSE(before.empty());
     for (const std::string &d : CompareElements(before, after))
         ADD_FAILURE() << d;
+    if (!v7) {
+        const auto streams = OtherStreams(original), saved = OtherStreams(once);
+        EXPECT_TRUE(streams.count("Dgn~H"));
+        for (const auto &[name, bytes] : streams) {
+            const auto it = saved.find(name);
+            EXPECT_TRUE(it != saved.end() && it->second == bytes) << name.toStdString() << " is not carried";
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Outside, SavedOutsideFile, ::testing::ValuesIn(OutsideFiles()), [](const auto &info) {
-    std::string name = info.param;
-    for (char &c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Outside, SavedOutsideFile, ::testing::ValuesIn(OutsideFiles()),
+                         [](const auto &info) {
+                             std::string name = info.param;
+                             for (char &c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 } // namespace
