@@ -178,7 +178,11 @@ Detection DetectDrawing(DrawingStore &store, const DrawingPath &path, int noteIt
         d.code = 13;
         return d;
     }
-    d.code = DrawingTypeFromHead(head, path.isVector, path.isDgn, &d.pcx);
+    // Every drawing in a folder of its own counts as a vector one by its path; a PCX head, too weak to
+    // overrule a DWG or DXF name, is a PCX under any other name.
+    const bool vectorName = EndsWith(path.path, ".DWG") || EndsWith(path.path, ".DXF");
+    const bool pcxHead = quint8(head[0]) == 0x0A && quint8(head[1]) == 0x05;
+    d.code = DrawingTypeFromHead(head, path.isVector && (vectorName || !pcxHead), path.isDgn, &d.pcx);
     d.clearPathFlags = d.code == 0 || d.code == 3 || d.code == 1;
     return d;
 }

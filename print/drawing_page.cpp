@@ -91,12 +91,22 @@ DrawingPlacement PlaceVector(QSizeF extents, QSize page, int T) {
     return p;
 }
 
+DrawingPlacement PlaceVectorPage(QSize page, int T) {
+    DrawingPlacement p;
+    p.rect = QRect(0, T, page.width(), page.height() - T);
+    p.scaled = p.rect.size();
+    p.printY = page.height();
+    p.takesPage = true;
+    return p;
+}
+
 bool PrintDrawing(PrintCanvas &canvas, DrawingReader &reader, int drawingType, int T, bool maximize,
                   DrawingPlacement &placement) {
     const QSizeF extents = reader.Extents();
-    if (extents.isEmpty())
-        return false;
     const QSize page = canvas.PageSize();
+    // A vector drawing fits itself into the page below the top margin.
+    if (extents.isEmpty() && drawingType != DrawingVector)
+        return false;
     switch (drawingType) {
     case DrawingOwnRaster: {
         QSize pixels = extents.toSize();
@@ -114,6 +124,9 @@ bool PrintDrawing(PrintCanvas &canvas, DrawingReader &reader, int drawingType, i
         break;
     case DrawingMetafile:
         placement = PlaceMetafile(extents, page, T);
+        break;
+    case DrawingVector:
+        placement = PlaceVectorPage(page, T);
         break;
     default:
         placement = PlaceVector(extents, page, T);

@@ -29,7 +29,10 @@ DrawingPlacement PlaceImageRaster(QSizeF size, QSize page, int T);
 DrawingPlacement PlaceMetafile(QSizeF box, QSize page, int T);
 // Vector and DGN drawings: the rectangle (0, T, W, H), the drawing fitted in it.
 DrawingPlacement PlaceVector(QSizeF extents, QSize page, int T);
+// A DWG or DXF drawing: the whole rectangle (0, T, W, H), which the vector library fits it into.
+DrawingPlacement PlaceVectorPage(QSize page, int T);
 
 // Prints the reader's drawing of that kind. False when nothing was printed (no reader, no extents).
+// A DrawingVector reader is given the whole rectangle as its target and fits the drawing itself.
 bool PrintDrawing(PrintCanvas &canvas, DrawingReader &reader, int drawingType, int T, bool maximize,
                   DrawingPlacement &placement);

@@ -2,6 +2,7 @@
 
 #include "drawing/pp/mh_codes.h"
 #include "drawing/pp/pp_header.h"
+#include "drawing/raster/image_raster_reader.h"
 #include "print/drawing_page.h"
 #include "print/print_canvas.h"
 #include "print/print_metrics.h"
@@ -57,9 +58,11 @@ bool PrintOwnRaster(PrintCanvas &canvas, QByteArrayView bytes, const NoteRasterH
 }
 
 bool PrintOtherRaster(PrintCanvas &canvas, QByteArrayView bytes, int imageTop) {
-    const QImage image = QImage::fromData(bytes);
-    if (image.isNull())
+    // Read as the note window reads it: one-bit TIFF and PCX too, which Qt's plugins do not read.
+    ImageRasterReader reader;
+    if (reader.Open({bytes.toByteArray(), {}}) != LoadOk || reader.Image().isNull())
         return false;
+    const QImage &image = reader.Image();
     const QSize page = canvas.PageSize();
     DrawingPlacement p = PlaceImageRaster(QSizeF(image.size()), page, imageTop);
     p.rect.moveLeft(std::max(0, page.width() - p.rect.width()) / 2);

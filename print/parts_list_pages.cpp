@@ -46,7 +46,8 @@ void PartsListPages::AddMembers(int line, int depth, const QString &setKey) {
         const QString factNo = m_data.setsLayoutLevel == 0 ? m.factNo : m.fchil;
         const PrintPart *part = Set(m.pcsLink) ? m_data.FindPart(factNo, m.pcsLink) : nullptr;
         const auto *recommended = part ? m_data.RecommendedShown(part) : nullptr;
-        Row row{Row::Member, line, depth, &m, nullptr, 1 + (recommended ? int(recommended->size()) : 0)};
+        Row row{Row::Member, line, depth, &m, nullptr, 1 + (recommended ? int(recommended->size()) : 0),
+                false,       {}};
         m_rows.push_back(row);
         if (m_data.setsLayoutLevel >= 2)
             for (QChar c : m.grem.trimmed())
@@ -54,13 +55,13 @@ void PartsListPages::AddMembers(int line, int depth, const QString &setKey) {
                     AddRemark(true, QString(c));
         if (recommended)
             for (const PrintRecommended &r : *recommended)
-                m_rows.push_back({Row::Recommended, line, depth, nullptr, &r, 1});
+                m_rows.push_back({Row::Recommended, line, depth, nullptr, &r, 1, false, {}});
         if (part && part->expandSet)
             AddMembers(line, depth, PartsListData::Key(factNo, m.pcsLink));
     }
 }
 
-void PartsListPages::Plan() {
+void PartsListPages::Plan(PrintCanvas *canvas, PrintFontCache *fonts) {
     m_rows.clear();
     m_next = 0;
     m_globalKeys.clear();
@@ -72,10 +73,10 @@ void PartsListPages::Plan() {
         const PrintPart *part = Set(l.pcsNo) ? m_data.FindPart(l.factNoChil, l.pcsNo) : nullptr;
         const auto *recommended = m_data.RecommendedShown(part);
         m_rows.push_back(
-            {Row::Line, i, 0, nullptr, nullptr, 1 + (recommended ? int(recommended->size()) : 0)});
+            {Row::Line, i, 0, nullptr, nullptr, 1 + (recommended ? int(recommended->size()) : 0), false, {}});
         if (recommended)
             for (const PrintRecommended &r : *recommended)
-                m_rows.push_back({Row::Recommended, i, 0, nullptr, &r, 1});
+                m_rows.push_back({Row::Recommended, i, 0, nullptr, &r, 1, false, {}});
 
         for (QChar c : l.grem)
             if (!c.isSpace())
@@ -102,6 +103,78 @@ void PartsListPages::Plan() {
         if (part && part->expandSet)
             AddMembers(i, 0, PartsListData::Key(l.factNoChil, l.pcsNo));
     }
+    if (canvas && fonts)
+        WrapDescriptions(*canvas, *fonts);
+}
+
+LineTexts PartsListPages::Texts(const Row &row) const {
+    const PrintLink &link = m_data.lines[size_t(row.line)];
+    if (row.kind == Row::Line)
+        return FormatTopLine(m_data, m_layout, link);
+    if (row.kind == Row::Member)
+        return FormatMemberLine(m_data, m_layout, link, *row.member, row.depth);
+    return FormatRecommendedLine(m_data, m_layout, *row.recommended, row.depth);
+}
+
+void PartsListPages::WrapDescriptions(PrintCanvas &canvas, PrintFontCache &fonts) {
+    const PrintLayoutData &L = m_layout;
+    if (!L.Description.Shown || L.Description.Align != QLatin1String("L"))
+        return;
+    Begin(canvas);
+    // The room of a description: up to the next shown column on its right, else the page's edge.
+    const int left = int(L.Description.Left * m_scale);
+    int right = canvas.PageSize().width();
+    const auto bound = [&](const auto &column) {
+        const int x = int(column.Left * m_scale);
+        if (column.Shown && x > left)
+            right = std::min(right, x);
+    };
+    for (const PrintColumn *c : {&L.Reference, &L.ManufacturerCode, &L.PartNumber, &L.RemarksCode,
+                                 &L.UserType, &L.ManufacturerType, &L.Quantity, &L.InternalNumber})
+        bound(*c);
+    if (L.AppendSpecification == 0)
+        bound(L.Specification);
+    if (m_data.hasUserFields)
+        for (int i = 0; i < std::min<int>(UserColumnSlots, int(m_data.userFieldNames.size())); ++i)
+            bound(L.UserColumns[size_t(i)]);
+    const int room = right - left - ScaleToPrinterDpi(10, canvas.DpiX());
+    if (room <= 0)
+        return;
+    fonts.Select(L.Description.Font);
+
+    std::vector<Row> rows;
+    rows.reserve(m_rows.size());
+    for (Row &row : m_rows) {
+        if (row.kind != Row::Line && row.kind != Row::Member) {
+            rows.push_back(row);
+            continue;
+        }
+        const QString text = Texts(row).description;
+        if (canvas.TextWidth(text) <= room) {
+            rows.push_back(row);
+            continue;
+        }
+        // Broken between words; a word wider than the room keeps its row to itself.
+        QStringList pieces;
+        QString piece;
+        for (const QString &word : text.split(QLatin1Char(' '))) {
+            const QString longer = piece.isEmpty() ? word : piece + QLatin1Char(' ') + word;
+            if (!piece.trimmed().isEmpty() && canvas.TextWidth(longer) > room) {
+                pieces << piece;
+                piece = word;
+            } else {
+                piece = longer;
+            }
+        }
+        pieces << piece;
+        row.cut = pieces.size() > 1;
+        row.text = pieces.front();
+        row.group += int(pieces.size()) - 1;
+        rows.push_back(row);
+        for (qsizetype i = 1; i < pieces.size(); ++i)
+            rows.push_back({Row::Continuation, row.line, row.depth, nullptr, nullptr, 1, false, pieces[i]});
+    }
+    m_rows = std::move(rows);
 }
 
 int PartsListPages::FootLines() const {
@@ -139,16 +212,15 @@ void PartsListPages::PrintHeader(PrintCanvas &canvas, PrintFontCache &fonts) {
 }
 
 void PartsListPages::PrintRow(PrintCanvas &canvas, PrintFontCache &fonts, const Row &row, int y) {
-    const PrintLink &link = m_data.lines[size_t(row.line)];
-    LineTexts t;
-    const bool member = row.kind == Row::Member;
-    if (row.kind == Row::Line)
-        t = FormatTopLine(m_data, m_layout, link);
-    else if (member)
-        t = FormatMemberLine(m_data, m_layout, link, *row.member, row.depth);
-    else
-        t = FormatRecommendedLine(m_data, m_layout, *row.recommended, row.depth);
     const PrintLayoutData &L = m_layout;
+    if (row.kind == Row::Continuation) {
+        PrintInColumn(canvas, fonts, L.Description, row.text, y, false);
+        return;
+    }
+    const bool member = row.kind == Row::Member;
+    LineTexts t = Texts(row);
+    if (row.cut)
+        t.description = row.text;
     PrintInColumn(canvas, fonts, L.Reference, t.reference, y, member);
     PrintInColumn(canvas, fonts, L.ManufacturerCode, t.manufacturer, y, member);
     PrintInColumn(canvas, fonts, L.PartNumber, t.partNumber, y, member);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "print/parts_list_data.h"
+#include "print/parts_list_line.h"
 #include "print/print_layout.h"
 #include "print/print_metrics.h"
 
@@ -28,21 +29,26 @@ constexpr int MaxPrintPages = 10000;
 
 class PartsListPages {
 public:
-    // One printed row: a line of the assembly page, a set member or a recommended part.
+    // One printed row: a line of the assembly page, a set member, a recommended part, or the rest of a
+    // description too wide for its room, continued under it.
     struct Row {
-        enum Kind { Line, Member, Recommended } kind = Line;
+        enum Kind { Line, Member, Recommended, Continuation } kind = Line;
         int line = 0;  // the naming line
         int depth = 0; // members from 1; recommended parts of a member take its depth
         const PrintSetRow *member = nullptr;
         const PrintRecommended *recommended = nullptr;
-        int group = 1; // rows kept together from this one (a line or member and its recommended parts)
+        int group = 1;    // rows kept together from this one (a line or member, its continuations and its
+                          // recommended parts)
+        bool cut = false; // the description printed is `text`, the rest follows in continuation rows
+        QString text;
     };
 
     // The data must outlive the object; the layout is copied.
     PartsListPages(const PartsListData &data, const PrintLayoutData &layout);
 
-    // The counting pass: rows, remark codes with their extra lines, set notes.
-    void Plan();
+    // The counting pass: rows, remark codes with their extra lines, set notes. With a canvas, a
+    // description wider than the room up to the next shown column goes on over further rows.
+    void Plan(PrintCanvas *canvas = nullptr, PrintFontCache *fonts = nullptr);
 
     // Prints one page. y: where the drawing left the page, or -1 when none was printed; drawingTakesPage:
     // the list starts on a new page. pageNumber is the loop's page number, raised for every page begun
@@ -71,6 +77,8 @@ public:
 
 private:
     void Begin(const PrintCanvas &canvas);
+    void WrapDescriptions(PrintCanvas &canvas, PrintFontCache &fonts);
+    LineTexts Texts(const Row &row) const;
     void AddMembers(int line, int depth, const QString &setKey);
     void AddRemark(bool global, const QString &code);
     void PrintHeader(PrintCanvas &canvas, PrintFontCache &fonts);

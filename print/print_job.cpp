@@ -5,6 +5,7 @@
 #include "data/lookups.h"
 #include "data/part_list.h"
 #include "data/shared_tables.h"
+#include "data/tables/assy_part_table.h"
 #include "data/tables/remarks_table.h"
 #include "data/tables/user_field_table.h"
 #include "drawing/drawing_reader.h"
@@ -41,13 +42,14 @@ PrintSetRow SetRowOf(const QVariantList &v) {
 
 int RunDrawingJob(PrintCanvas &canvas, const PrintLayoutData &layout, const DrawingJobRequest &request,
                   DrawingReader *reader, int drawingType, const PartsListData *list,
-                  const std::function<DrawingReader *(int index, int *drawingType)> &reload) {
+                  const std::function<DrawingReader *(int index, int *drawingType)> &reload,
+                  std::vector<int> *notPrinted) {
     PrintFontCache fonts(canvas);
     int pageNumber = 1;
     const PartsListData empty;
     PartsListPages pages(list ? *list : empty, layout);
     if (request.printPartsList && list)
-        pages.Plan();
+        pages.Plan(&canvas, &fonts);
     const int lh = std::max(1, int(layout.LineHeight * PrintScale(canvas.DpiX())));
     const int T = 2 * lh;
 
@@ -57,33 +59,37 @@ int RunDrawingJob(PrintCanvas &canvas, const PrintLayoutData &layout, const Draw
         const bool several = request.allDrawings && request.drawingCount > 1 && reload;
         const int first = several ? 0 : request.currentDrawing;
         const int last = several ? request.drawingCount - 1 : request.currentDrawing;
-        bool failed = false;
-        for (int i = first; i <= last && !failed; ++i) {
+        bool refused = false;
+        for (int i = first; i <= last && !refused; ++i) {
             DrawingReader *r = reader;
             int type = drawingType;
-            if (several) {
+            if (several)
                 r = reload(i, &type);
-                // A drawing that does not load ends the job.
-                failed = r == nullptr;
-                if (failed)
-                    break;
-            }
+            // Each page starts from the top margin: a drawing that does not print leaves no gap.
+            y = -1;
+            takesPage = false;
             DrawingPlacement placement;
             if (r && PrintDrawing(canvas, *r, type, T, request.maximize, placement)) {
                 y = placement.printY;
                 takesPage = placement.takesPage;
+            } else {
+                // The page says so, and the job goes on with the next drawing.
+                fonts.Select(JobTextFont());
+                canvas.DrawText(0, T, DrawingNotPrintedText());
+                if (notPrinted)
+                    notPrinted->push_back(i);
             }
             if (request.drawingCount > 1 && (i < last || !request.printPartsList))
                 pages.PrintHeaderAndNumber(canvas, fonts, pageNumber);
             if (i < last) {
                 if (!canvas.NewPage())
-                    failed = true;
+                    refused = true;
                 ++pageNumber;
             }
         }
         if (several)
             reload(request.currentDrawing, nullptr);
-        if (failed)
+        if (refused)
             return pageNumber;
     }
     if (!request.printPartsList || !list)
@@ -98,6 +104,10 @@ int RunDrawingJob(PrintCanvas &canvas, const PrintLayoutData &layout, const Draw
             break;
     }
     return pageNumber;
+}
+
+QString DrawingNotPrintedText() {
+    return QStringLiteral("This drawing could not be printed.");
 }
 
 int RunNotesJob(PrintCanvas &canvas, NotePrintState &state, const NotePageBytes &bytes) {
@@ -213,9 +223,15 @@ PartsListData CollectPartsList(const QString &itemKey) {
     };
 
     TPartList list;
+    // The lines the screen shows: those the serial and model filter leaves.
+    const bool filter = TabPcsSse1 && TabPcsSse1->IsFilterActive();
     if (list.Open(itemKey)) {
         do {
             PartListRow.FillFromLink(list);
+            if (filter && list.Flag(TPartList::AHasOpt) &&
+                !TabPcsSse1->TestApplicability(PartListRow.FromSerial, PartListRow.ToSerial,
+                                               PartListRow.Model))
+                continue;
             PrintLink l;
             l.factNo = list.Text(TPartList::AFactNo);
             l.itemNo = list.Text(TPartList::AItemNo);

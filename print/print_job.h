@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class DrawingReader;
 class PrintCanvas;
@@ -44,10 +45,15 @@ struct NotesJobRequest {
 
 // The pages of a drawing job on any canvas: the drawing (of `reader`, null when none is loaded) and
 // the parts list. `list` also gives the page header of the drawing pages when the parts list is not
-// printed. `reload` gives the reader after loading drawing i (all drawings). Returns the pages.
+// printed. `reload` gives the reader after loading drawing i (all drawings), null when it did not load.
+// A drawing that does not print gets DrawingNotPrintedText() on its page and its index in *notPrinted;
+// the job goes on. Returns the pages.
 int RunDrawingJob(PrintCanvas &canvas, const PrintLayoutData &layout, const DrawingJobRequest &request,
                   DrawingReader *reader, int drawingType, const PartsListData *list,
-                  const std::function<DrawingReader *(int index, int *drawingType)> &reload = {});
+                  const std::function<DrawingReader *(int index, int *drawingType)> &reload = {},
+                  std::vector<int> *notPrinted = nullptr);
+// What the drawing area of a page says when its drawing could not be printed.
+QString DrawingNotPrintedText();
 // The pages of a note job; returns the pages and leaves the state's current page where it belongs.
 int RunNotesJob(PrintCanvas &canvas, NotePrintState &state, const NotePageBytes &bytes);
 

@@ -53,6 +53,9 @@ bool PrintScreen(QWidget *window, const QRect &clientRect, QPagedPaintDevice *de
         return PaintScreen(window, clientRect, device, painter, [&] { return painter.begin(device); }) &&
                painter.end();
     }
+    // An empty area prints nothing, and asks for no file either.
+    if (!PlacePrintScreen(clientRect, QSize(1, 1)).valid)
+        return false;
     // The application's printer, or a PDF file when it writes one; failures are told.
     QString pdfPath;
     if (!ChoosePrintOutput(window, LoadText(45123), false, &pdfPath))

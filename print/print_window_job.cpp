@@ -2,6 +2,8 @@
 
 #include "drawing/drawing_reader.h"
 #include "drawing/pel_draw_window.h"
+#include "drawing/raster/image_raster_reader.h"
+#include "drawing/vector_library.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/widgets/modal_dialog.h"
@@ -18,6 +20,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -62,6 +65,90 @@ struct JobDevice {
 
 void Warn(int text) {
     ShowMessageBox(LoadText(text), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// A raster of another format as the window holds it once loaded: its picture (a one-bit page with the
+// page's levels, in true size) rather than its reader, which gave the picture up.
+class WindowPicture final : public DrawingReader, public RasterLevelSource {
+public:
+    WindowPicture(QImage image, int drawingType, int dpi)
+        : m_image(std::move(image)), m_type(drawingType), m_dpi(dpi) {}
+    int DrawingType() const override { return m_type; }
+    int Open(const DrawingData &) override { return LoadOk; }
+    QSizeF Extents() const override { return m_image.size(); }
+    void Render(QPainter &painter, const QRectF &source, const QRectF &target) override {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, m_image, source);
+        painter.restore();
+    }
+    int LoadLevel(int, QImage &out) override {
+        out = m_image;
+        return LoadOk;
+    }
+    // The page in pixels at 300 an inch, so that any resolution prints in true size.
+    QSize LevelSize(int) const override {
+        if (m_dpi == 300 || m_dpi <= 0)
+            return m_image.size();
+        return QSize(int(qint64(m_image.width()) * 300 / m_dpi), int(qint64(m_image.height()) * 300 / m_dpi));
+    }
+    int Resolution() const override { return m_dpi <= 0 ? 150 : 300; }
+    int LevelScale() const override { return 256; }
+
+private:
+    QImage m_image;
+    int m_type, m_dpi;
+};
+
+// A DWG or DXF drawing open in the window's vector library, printed by the library into the target.
+class WindowVector final : public DrawingReader {
+public:
+    explicit WindowVector(VectorLibrary &library) : m_library(library) {}
+    int DrawingType() const override { return DrawingVector; }
+    int Open(const DrawingData &) override { return LoadOk; }
+    QSizeF Extents() const override { return {}; } // the library fits the drawing to the target
+    void Render(QPainter &painter, const QRectF &, const QRectF &target) override {
+        m_library.DwgPrint(painter, target.toRect());
+    }
+
+private:
+    VectorLibrary &m_library;
+};
+
+// What the job prints of the drawing the window shows; null when it holds nothing printable. `kept`
+// owns what is made for the job.
+DrawingReader *PrintableDrawing(TPelDrawWindow &window, std::unique_ptr<DrawingReader> &kept) {
+    kept.reset();
+    if (!window.DrawingLoaded)
+        return nullptr;
+    if (window.DrawingType == DrawingVector) {
+        if (!window.CadDrawing || !window.LibraryContext())
+            return nullptr;
+        kept = std::make_unique<WindowVector>(*window.LibraryContext());
+        return kept.get();
+    }
+    if (auto *image = dynamic_cast<ImageRasterReader *>(window.Reader())) {
+        // The full picture: level 2, or level 0 when the window keeps the page's fit there.
+        QImage picture = window.LevelImage(2);
+        if (window.DrawingType == DrawingImageRaster) {
+            const QImage &other = window.LevelImage(0);
+            if (qint64(other.width()) * other.height() > qint64(picture.width()) * picture.height())
+                picture = other;
+        }
+        if (picture.isNull())
+            return nullptr;
+        kept = std::make_unique<WindowPicture>(
+            std::move(picture), window.DrawingType,
+            window.DrawingType == DrawingOwnRaster ? image->ImageResolution() : 0);
+        return kept.get();
+    }
+    return window.Reader();
+}
+
+// "D0000012" of the window's drawing, for a message.
+QString DrawingName(const TPelDrawWindow &window) {
+    const QString name = window.StatusText.section(QLatin1Char('\t'), 1, 1);
+    return name.isEmpty() ? window.StatusText : name;
 }
 
 } // namespace
@@ -145,6 +232,13 @@ bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
         return false;
     PainterCanvas canvas(job.painter, job.device, job.Page(), job.dpiX, job.dpiY);
     const bool suppressed = window.PaintSuppressed;
+    // Why each drawing that did not print failed, by its index.
+    std::map<int, QString> why;
+    const auto note = [&](int index) {
+        const QString reason = window.DrawingLoaded ? QString() : LoadResultText(window.LoadResult);
+        why[index] = DrawingName(window) + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    };
+    std::unique_ptr<DrawingReader> kept;
     const auto reload = [&](int index, int *type) -> DrawingReader * {
         if (!request.loadDrawing)
             return nullptr;
@@ -153,12 +247,26 @@ bool PrintDrawingJob(TPelDrawWindow &window, DrawingJobRequest request) {
         window.PaintSuppressed = suppressed;
         if (type)
             *type = window.DrawingType;
-        return ok ? window.Reader() : nullptr;
+        DrawingReader *printable = ok ? PrintableDrawing(window, kept) : nullptr;
+        if (type)
+            note(index);
+        return printable;
     };
-    RunDrawingJob(canvas, PrintLayout, request, window.DrawingLoaded ? window.Reader() : nullptr,
-                  window.DrawingType, &list, reload);
+    std::vector<int> notPrinted;
+    DrawingReader *shown = PrintableDrawing(window, kept);
+    if (!request.allDrawings || request.drawingCount <= 1)
+        note(request.currentDrawing);
+    RunDrawingJob(canvas, PrintLayout, request, shown, window.DrawingType, &list, reload, &notPrinted);
     const bool done = job.End();
     window.update();
+    if (!notPrinted.empty()) {
+        QStringList names;
+        for (int i : notPrinted)
+            names << why[i];
+        ShowMessageBox(
+            QStringLiteral("These drawings could not be printed:\n%1").arg(names.join(QLatin1Char('\n'))),
+            MB_OK | MB_ICONEXCLAMATION);
+    }
     return done;
 }
 

@@ -16,7 +16,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
@@ -96,11 +96,19 @@ bool TTextWindowFrame::OnCommand(int command) {
     switch (command) {
     case textcmd::Print:
     case textcmd::PrintDirect: {
-        QPrinter &printer = AppPrinter();
-        // On the heap: a request may close this window while the dialog is up.
-        ModalDialog<QPrintDialog> dlg(&printer, this);
-        if (dlg.exec() == QDialog::Accepted)
+        // Print asks first, Print Direct does not. The dialog offers "Print to File (PDF)" beside the
+        // printers; the job then goes where every job goes, a file named there serving this job only.
+        // A request may close this window while the dialog is up.
+        if (command == textcmd::Print) {
+            QPointer<TTextWindowFrame> self(this);
+            const bool chosen = ShowPrintSetup(this);
+            if (!self || !chosen)
+                return true;
+        }
+        PrintOnAppPrinter(this, windowTitle(), [this](QPrinter &printer) {
             m_view->document()->print(&printer);
+            return printer.printerState() != QPrinter::Error;
+        });
         return true;
     }
     case textcmd::PrintPreview: {

@@ -209,12 +209,16 @@ void TServiceHtml::Print() {
         return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(Title().left(127));
+    // A PDF file is proposed in the folder of the last one, as the other print dialogs do.
+    ProposePdfFile(*printer, printer->docName());
     ModalDialog<QPrintDialog> dialog(printer.get(), this);
     dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        RememberPdfFolder(printer->outputFileName());
     printer_ = std::move(printer);
     if (!PrintTo(*printer_))
         PrintEnded(false);

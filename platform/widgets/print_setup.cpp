@@ -26,6 +26,15 @@ void Tell(const QString &text) {
     ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// "name.pdf" of a document name, which may hold characters a file name cannot.
+QString PdfFileName(const QString &docName) {
+    QString name = docName.simplified();
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\t]")), QStringLiteral("_"));
+    if (name.isEmpty())
+        name = QStringLiteral("print");
+    return name + QStringLiteral(".pdf");
+}
+
 } // namespace
 
 QPrinter &AppPrinter() {
@@ -38,8 +47,7 @@ bool ShowPrintSetup(QWidget *parent) {
     // The file choice starts in the last PDF folder; a cancelled set-up leaves no file named.
     QPrinter &printer = AppPrinter();
     const QString named = printer.outputFileName();
-    if (WritesPdf(printer) && named.isEmpty())
-        printer.setOutputFileName(QDir(LastPdfFolder()).filePath(QStringLiteral("print.pdf")));
+    ProposePdfFile(printer, QStringLiteral("print"));
     ModalDialog<QPrintDialog> dialog(&printer, parent);
     dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -74,13 +82,8 @@ void RememberPdfFolder(const QString &pdfFile) {
 }
 
 QString AskPdfFile(QWidget *owner, const QString &docName) {
-    // A document name may hold characters a file name cannot.
-    QString name = docName.simplified();
-    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\t]")), QStringLiteral("_"));
-    if (name.isEmpty())
-        name = QStringLiteral("print");
     ModalDialog<QFileDialog> dialog(owner, QStringLiteral("Print to File (PDF)"),
-                                    QDir(LastPdfFolder()).filePath(name + QStringLiteral(".pdf")),
+                                    QDir(LastPdfFolder()).filePath(PdfFileName(docName)),
                                     QStringLiteral("PDF files (*.pdf)"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -92,12 +95,22 @@ QString AskPdfFile(QWidget *owner, const QString &docName) {
     return file;
 }
 
+void ProposePdfFile(QPrinter &printer, const QString &docName) {
+    if (WritesPdf(printer) && printer.outputFileName().isEmpty())
+        printer.setOutputFileName(QDir(LastPdfFolder()).filePath(PdfFileName(docName)));
+}
+
 bool ChoosePrintOutput(QWidget *owner, const QString &docName, bool toFile, QString *pdfPath) {
     pdfPath->clear();
     if (!toFile && !AppPrinterPrintsToFile())
         return true;
-    if (AppPrinterPrintsToFile() && !AppPrinter().outputFileName().isEmpty()) {
-        *pdfPath = AppPrinter().outputFileName();
+    QPrinter &printer = AppPrinter();
+    if (WritesPdf(printer) && !printer.outputFileName().isEmpty()) {
+        // The file named in Print Setup serves the job that follows it; the next one asks again
+        // rather than write over it.
+        *pdfPath = printer.outputFileName();
+        printer.setOutputFileName(QString());
+        printer.setOutputFormat(QPrinter::PdfFormat); // an empty name asks for the native format
         return true;
     }
     *pdfPath = AskPdfFile(owner, docName);

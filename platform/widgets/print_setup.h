@@ -30,9 +30,14 @@ void RememberPdfFolder(const QString &pdfFile);
 // Asks for the PDF file of a job, proposing `docName` in the last PDF folder; empty when cancelled.
 QString AskPdfFile(QWidget *owner, const QString &docName);
 
+// A printer about to be shown in a print dialog that writes PDF without a file named: the file
+// proposed is `docName`.pdf in the last PDF folder.
+void ProposePdfFile(QPrinter &printer, const QString &docName);
+
 // Where a job goes. `toFile`: the user asked for a PDF file. A file is also used when AppPrinter()
-// writes one; the file named in Print Setup is taken as it is, else the file is asked for. Sets
-// *pdfPath (empty: the application's printer); false when the user cancelled.
+// writes one; a file named in Print Setup is taken for the one job that follows (the next asks
+// again), else the file is asked for. Sets *pdfPath (empty: the application's printer); false when
+// the user cancelled.
 bool ChoosePrintOutput(QWidget *owner, const QString &docName, bool toFile, QString *pdfPath);
 
 // The printer of one job: AppPrinter(), or a PDF printer on `pdfPath` with its page set-up.

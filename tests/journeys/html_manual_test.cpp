@@ -4,6 +4,7 @@
 // Print writes a PDF file that holds the topic's text.
 #include "tests/support/journey.h"
 
+#include "platform/profile.h"
 #include "tests/support/test_app.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/html_pane.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -93,11 +95,17 @@ Link HtmlManualLink() {
     return {journey::Key(r), r.rows.front().value(2).toString().trimmed()};
 }
 
-// The print dialog answered with "Print to File (PDF)" on `path`.
-journey::Answer PrintToFile(const QString &path) {
-    return [path](QWidget *w) {
+// The print dialog answered with "Print to File (PDF)" on `path`; it proposed a file in `proposed`, the
+// folder of the last PDF.
+journey::Answer PrintToFile(const QString &path, const QString &proposed) {
+    return [path, proposed](QWidget *w) {
         auto *dialog = qobject_cast<QPrintDialog *>(w);
         ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+        auto *named = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        const QString offered =
+            named && !named->text().isEmpty() ? named->text() : dialog->printer()->outputFileName();
+        EXPECT_EQ(QFileInfo(offered).absolutePath(), proposed)
+            << "the dialog proposes " << offered.toStdString();
         if (auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"))) {
             const int pdf = printers->findText(QStringLiteral("Print to File (PDF)"));
             ASSERT_GE(pdf, 0) << "the print dialog offers no PDF file";
@@ -160,7 +168,10 @@ TEST_P(HtmlManualJourney, GoToTopicShowsTheStyledManualAndItsCommandsWork) {
 
     // Print HTML file, to a PDF file.
     const QString pdf = program.Folder() + QStringLiteral("/manual.pdf");
-    journey::WhenDialogs({PrintToFile(pdf)});
+    const QString lastPdfs = program.Folder() + QStringLiteral("/pdfs");
+    ASSERT_TRUE(QDir().mkpath(lastPdfs));
+    ProfileWriteString(QStringLiteral("VPP"), QStringLiteral("PDFDIR"), lastPdfs);
+    journey::WhenDialogs({PrintToFile(pdf, lastPdfs)});
     ASSERT_TRUE(program.Command(16163));
     ASSERT_TRUE(WaitFor([&] { return QFileInfo(pdf).size() > 0; })) << "no PDF file was written";
     Program::Settle(200);

@@ -9,7 +9,13 @@
 #include "platform/profile.h"
 #include "platform/widgets/print_setup.h"
 #include "print/print_dialogs.h"
+#include "shell/main_frame.h"
+#include "shell/open_database.h"
+#include "shell/options_record.h"
 #include "shopping/shopping_list_dlg.h"
+#include "textedit/pel_text_frame.h"
+#include "textedit/text_edit_request.h"
+#include "textedit/text_messages.h"
 #include "tools/mkcatalogue/demo_list_folder.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
@@ -20,7 +26,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -184,6 +192,45 @@ const Answer ReportPrint = [](QWidget *w) {
     report->done(IDOK);
 };
 
+QString Memo() {
+    return Pdfs() + QStringLiteral("/memo.pdf");
+}
+
+// The editor's print dialog: "Print to File (PDF)" into memo.pdf in the last PDF folder.
+const Answer MemoToFile = [](QWidget *w) {
+    auto *dialog = qobject_cast<QPrintDialog *>(w);
+    ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+    if (auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
+        file->setText(Memo());
+    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer()->setOutputFileName(Memo());
+    dialog->accept();
+};
+
+QByteArray memoBytes;
+
+// The assembly's memo printed into memo.pdf from the editor, which is closed again.
+void PrintMemo(Program &p) {
+    NoPrinter(p);
+    OpenMode = 0;
+    HomeTextRight = 1;
+    ASSERT_TRUE(p.Home()->ReopenDatabase());
+    OpenMode = 1;
+    HomeTextRight = 0;
+    ASSERT_TRUE(p.OpenItem(AssemblyWithOneDrawing(p)));
+    ASSERT_TRUE(p.Command(16067)) << "Drawing/Text refused";
+    ASSERT_TRUE(TextEditorOpen && TextEditorFrame) << "no editor";
+    journey::WhenDialogs({MemoToFile});
+    TextEditorFrame->OnCommand(textcmd::Print);
+    Program::Settle(100);
+    ASSERT_GT(QFileInfo(Memo()).size(), 0) << "the memo was not printed";
+    QFile memo(Memo());
+    ASSERT_TRUE(memo.open(QIODevice::ReadOnly));
+    memoBytes = memo.readAll();
+    TextEditorFrame->close();
+    Program::Settle(100);
+}
+
 void ExpectNoBoxes(Program &p) {
     EXPECT_TRUE(p.Boxes().isEmpty()) << p.Boxes().join(QLatin1Char('|')).toStdString();
 }
@@ -211,6 +258,19 @@ const std::vector<Journey> &Table() {
              for (const auto &line : lines.rows)
                  EXPECT_TRUE(text.contains(Bare(line.value(0).toString())))
                      << line.value(0).toString().toStdString();
+         }},
+        // After a memo printed into a file, the drawing asks for its own file: the memo's stays.
+        {"AfterTheMemoTheDrawingAsksForItsFile",
+         {},
+         {},
+         {{0, {}, PrintMemo}, {16059, {Confirm, SaveAsProposed}, {}}},
+         [](Program &p) {
+             ExpectNoBoxes(p);
+             const QStringList pdfs = PdfsIn(Pdfs());
+             ASSERT_EQ(pdfs.size(), 2) << pdfs.join(QLatin1Char(' ')).toStdString();
+             QFile memo(Memo());
+             ASSERT_TRUE(memo.open(QIODevice::ReadOnly));
+             EXPECT_TRUE(memo.readAll() == memoBytes) << "the drawing was printed over the memo";
          }},
         {"PrintScreenWritesOnePageAndRemembersTheFolder",
          AssemblyWithOneDrawing,

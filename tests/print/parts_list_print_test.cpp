@@ -388,6 +388,49 @@ TEST(PrintPages, AfterADrawingThatTakesThePageTheListStartsOnTheNext) {
     EXPECT_FALSE(pages.ContinuePrinting());
 }
 
+// The serials and models of a line make its description wider than the room before the specification
+// column: the rest goes on under the description, row by row, never over the specification.
+TEST(PrintPages, AWideDescriptionGoesOnUnderItselfNotOverTheSpecification) {
+    PartsListData d;
+    PrintPart part = Part(QStringLiteral("P1"), QStringLiteral("Tank"));
+    part.spec = QStringLiteral("DIA 32 MM");
+    AddPart(d, part);
+    PrintLink l = Line(QStringLiteral("1"), QStringLiteral("P1"));
+    l.hasOpt = true;
+    l.fromSn = QStringLiteral("10032500");
+    l.model = QStringLiteral("BR230,BR230S");
+    d.lines.push_back(l);
+    d.lines.push_back(Line(QStringLiteral("2"), QStringLiteral("P1")));
+    PrintLayoutData layout = Layout();
+    layout.AppendSpecification = 0;
+    RecordingCanvas c(Page, 300, 300);
+    PrintAll(d, layout, c);
+    const int descriptionLeft = int(layout.Description.Left), specLeft = int(layout.Specification.Left);
+    QStringList description;
+    int specY = -1;
+    std::vector<int> rowsY;
+    for (const auto &op : c.page(1)) {
+        if (op.kind != RecordingCanvas::Op::Text)
+            continue;
+        if (op.text == QLatin1String("DIA 32 MM") && specY < 0)
+            specY = op.rect.y();
+        if (op.rect.x() < descriptionLeft || op.rect.x() >= specLeft || op.text.startsWith(QLatin1Char('C')))
+            continue;
+        EXPECT_LE(op.rect.x() + op.rect.width(), specLeft)
+            << op.text.toStdString() << " runs into the specification";
+        description << op.text;
+        rowsY.push_back(op.rect.y());
+    }
+    // The first line's description over three rows, then the second line's.
+    ASSERT_EQ(description.size(), 4) << description.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(description.mid(0, 3).join(QLatin1Char(' ')),
+              QStringLiteral("Tank From SN 10032500 Model BR230,BR230S"));
+    EXPECT_EQ(description[3], QStringLiteral("Tank"));
+    EXPECT_EQ(rowsY[0], specY);
+    EXPECT_EQ(rowsY[1] - rowsY[0], 50);
+    EXPECT_EQ(rowsY[3] - rowsY[2], 50);
+}
+
 TEST(PrintPages, ColumnAlignment) {
     RecordingCanvas c(Page, 300, 300);
     const std::pair<const char *, int> cases[] = {

@@ -7,6 +7,7 @@
 #include "print/print_metrics.h"
 #include "print/print_screen.h"
 #include "tests/print/print_test_support.h"
+#include "tests/support/outside_files.h"
 #include "tools/ppencode/pp_encoder.h"
 
 #include <QFileInfo>
@@ -19,6 +20,8 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -146,6 +149,48 @@ TEST(DrawingJob, AllDrawingsOnePerPageThenTheShownOneAgain) {
         EXPECT_TRUE(c.texts(p).contains(QString::asprintf("%3d", p)));
 }
 
+// A drawing that does not load says so on its page and the job goes on with the next; the list after
+// the last drawing starts at the top margin, not where an earlier drawing ended.
+TEST(DrawingJob, ADrawingThatDoesNotLoadIsSaidOnItsPageAndTheJobGoesOn) {
+    PictureReader reader({100, 100});
+    DrawingJobRequest r;
+    r.printPartsList = false;
+    r.allDrawings = true;
+    r.drawingCount = 3;
+    PrintLayoutData layout;
+    layout.LineHeight = 50;
+    for (int failing : {0, 2}) {
+        RecordingCanvas c(Page, 300, 300);
+        const int pages =
+            RunDrawingJob(c, layout, r, &reader, DrawingImageRaster, nullptr, [&](int i, int *type) {
+                if (type)
+                    *type = DrawingImageRaster;
+                return i == failing ? nullptr : static_cast<DrawingReader *>(&reader);
+            });
+        EXPECT_EQ(pages, 3) << failing;
+        for (int p = 1; p <= 3; ++p) {
+            const auto ops = c.page(p);
+            const bool drawn = std::any_of(ops.begin(), ops.end(), [](const auto &op) {
+                return op.kind == RecordingCanvas::Op::Drawing;
+            });
+            EXPECT_EQ(drawn, p - 1 != failing) << "page " << p;
+            EXPECT_EQ(c.texts(p).contains(QStringLiteral("This drawing could not be printed.")),
+                      p - 1 == failing)
+                << "page " << p;
+        }
+    }
+}
+
+// A DWG or DXF drawing is handed the whole page below the top margin; its library fits it there.
+TEST(DrawingPage, AVectorDrawingTakesThePageBelowTheMargin) {
+    PictureReader reader({0, 0});
+    RecordingCanvas c(Page, 300, 300);
+    DrawingPlacement p;
+    ASSERT_TRUE(PrintDrawing(c, reader, DrawingVector, 100, false, p));
+    EXPECT_EQ(p.rect, QRect(0, 100, 2400, 3050));
+    EXPECT_TRUE(p.takesPage);
+}
+
 struct NoteCase {
     const char *name;
     int width, height, resolution;
@@ -248,6 +293,18 @@ TEST(NotePages, AWideRasterIsTurnedAnticlockwise) {
     EXPECT_EQ(band.pixelColor(3, 2559), QColor(Qt::black));
     EXPECT_EQ(band.pixelColor(3, 0), QColor(Qt::white));
     EXPECT_EQ(c.ops[0].rect.width(), c.ops[1].rect.left() - c.ops[0].rect.left());
+}
+
+// A note page of another raster kind prints as the note window shows it, PCX among them.
+TEST(NotePages, APcxPagePrintsAtNinetyPercent) {
+    const QByteArray pcx = testfiles::ReadOutside(QStringLiteral("pcx/odd_stride.pcx"));
+    ASSERT_FALSE(pcx.isEmpty());
+    RecordingCanvas c(Page, 300, 300);
+    ASSERT_TRUE(PrintNoteImage(c, pcx)) << "the PCX page printed nothing";
+    ASSERT_EQ(c.ops.size(), 1u);
+    EXPECT_EQ(c.ops[0].kind, RecordingCanvas::Op::Image);
+    EXPECT_EQ(c.ops[0].rect.y(), 100);
+    EXPECT_FALSE(c.ops[0].image.isNull());
 }
 
 TEST(NotePages, MutatedPagesNeverReadOutside) {
