@@ -31,9 +31,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -119,8 +119,8 @@ TEST_P(UnreadableAnnotations, AreKeptAndNamed) {
     Program::Settle(50);
 
     EXPECT_TRUE(DatabaseOpen) << Joined(p.Boxes()).toStdString();
-    EXPECT_TRUE(Joined(p.Boxes()).contains(file)) << "no message names " << file.toStdString() << ": "
-                                                  << Joined(p.Boxes()).toStdString();
+    EXPECT_TRUE(Joined(p.Boxes()).contains(file))
+        << "no message names " << file.toStdString() << ": " << Joined(p.Boxes()).toStdString();
     if (locked) {
         locked->Release();
         EXPECT_EQ(locked->Rows(), 1) << "the annotation written before was lost";
@@ -187,19 +187,19 @@ TEST_P(NewListIndex, FollowsViewPartsInShoppingList) {
     EXPECT_EQ(TabShopList->TableName().toUpper(), name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Routes, NewListIndex,
-    testing::Values(ListCase{ListRoute::NewListCommand, true, Backend::Sqlite},
-                    ListCase{ListRoute::NewListCommand, true, Backend::Postgres},
-                    ListCase{ListRoute::Request, true, Backend::Sqlite},
-                    ListCase{ListRoute::Request, true, Backend::Postgres},
-                    ListCase{ListRoute::NewListCommand, false, Backend::Sqlite},
-                    ListCase{ListRoute::Request, false, Backend::Postgres}),
-    [](const testing::TestParamInfo<ListCase> &info) {
-        return std::string(info.param.route == ListRoute::NewListCommand ? "NewList" : "Request") +
-               (info.param.partsInList ? "_PartsInList" : "_Plain") +
-               (info.param.backend == Backend::Sqlite ? "_Sqlite" : "_Postgres");
-    });
+INSTANTIATE_TEST_SUITE_P(Routes, NewListIndex,
+                         testing::Values(ListCase{ListRoute::NewListCommand, true, Backend::Sqlite},
+                                         ListCase{ListRoute::NewListCommand, true, Backend::Postgres},
+                                         ListCase{ListRoute::Request, true, Backend::Sqlite},
+                                         ListCase{ListRoute::Request, true, Backend::Postgres},
+                                         ListCase{ListRoute::NewListCommand, false, Backend::Sqlite},
+                                         ListCase{ListRoute::Request, false, Backend::Postgres}),
+                         [](const testing::TestParamInfo<ListCase> &info) {
+                             return std::string(info.param.route == ListRoute::NewListCommand ? "NewList"
+                                                                                              : "Request") +
+                                    (info.param.partsInList ? "_PartsInList" : "_Plain") +
+                                    (info.param.backend == Backend::Sqlite ? "_Sqlite" : "_Postgres");
+                         });
 
 // ---- File > Databases Tree on the home window while a viewer is open ----
 
@@ -257,7 +257,8 @@ TEST_P(HomeDatabasesTree, NeverLeavesTheViewerOverAnotherCatalogue) {
         dialogs.push_back([assembly](QWidget *w) {
             auto *search = qobject_cast<TSearchDlg *>(w);
             ASSERT_NE(search, nullptr) << "not the Search dialog: " << w->metaObject()->className();
-            search->ShowItem(assembly.section(QLatin1Char('\t'), 0, 0), assembly.section(QLatin1Char('\t'), 1, 1));
+            search->ShowItem(assembly.section(QLatin1Char('\t'), 0, 0),
+                             assembly.section(QLatin1Char('\t'), 1, 1));
             search->accept();
         });
     journey::WhenDialogs(dialogs);
@@ -330,16 +331,16 @@ TEST_P(ScaledDialogs, ShowTheirFontScaled) {
     EXPECT_EQ(seen, expected) << "the dialog shows its template font";
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, ScaledDialogs,
-                         testing::Values(FontCase{"PartTypes", 16032, "TPartTypesDlg", Backend::Sqlite},
-                                         FontCase{"PartTypes", 16032, "TPartTypesDlg", Backend::Postgres},
-                                         FontCase{"DatabasesTree", 16013, "TDatabasesTreeDlg", Backend::Sqlite},
-                                         FontCase{"DatabasesTree", 16013, "TDatabasesTreeDlg",
-                                                  Backend::Postgres}),
-                         [](const testing::TestParamInfo<FontCase> &info) {
-                             return std::string(info.param.name) +
-                                    (info.param.backend == Backend::Sqlite ? "_Sqlite" : "_Postgres");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, ScaledDialogs,
+    testing::Values(FontCase{"PartTypes", 16032, "TPartTypesDlg", Backend::Sqlite},
+                    FontCase{"PartTypes", 16032, "TPartTypesDlg", Backend::Postgres},
+                    FontCase{"DatabasesTree", 16013, "TDatabasesTreeDlg", Backend::Sqlite},
+                    FontCase{"DatabasesTree", 16013, "TDatabasesTreeDlg", Backend::Postgres}),
+    [](const testing::TestParamInfo<FontCase> &info) {
+        return std::string(info.param.name) +
+               (info.param.backend == Backend::Sqlite ? "_Sqlite" : "_Postgres");
+    });
 
 // ---- the languages' names on a catalogue numbering them 1, 3, 7 ----
 
