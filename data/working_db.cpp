@@ -75,26 +75,41 @@ std::unique_ptr<QTemporaryDir> &PrivateTempDir() {
     return dir;
 }
 
-// Whether the file is a database holding the table: a file left empty or half-made by a killed
-// creation is not.
-bool HoldsTable(const QString &path, const QString &table) {
-    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
-        return false;
+// What a database file holds as far as its table goes. A file that cannot be read right now (another
+// process holds it locked, or it is no SQLite database) is Unreadable: it may hold what a user wrote, so
+// only a missing or 0-byte file, or a readable database without the table, may be made again.
+enum class TableFile { Missing, Holds, NoTable, Unreadable };
+
+TableFile ExamineTableFile(const QString &path, const QString &table, QString *why = nullptr) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return TableFile::Missing;
+    if (info.isFile() && info.size() == 0)
+        return TableFile::Missing;
     sqlite3 *raw = nullptr;
-    bool holds = false;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    TableFile result = TableFile::Unreadable;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
         sqlite3_stmt *s = nullptr;
         const QByteArray name = table.toUtf8();
-        if (sqlite3_prepare_v2(raw,
-                               "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", -1,
-                               &s, nullptr) == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(
+            raw, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", -1, &s, nullptr);
+        if (rc == SQLITE_OK) {
             sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            holds = sqlite3_step(s) == SQLITE_ROW;
+            rc = sqlite3_step(s);
+            if (rc == SQLITE_ROW)
+                result = TableFile::Holds;
+            else if (rc == SQLITE_DONE)
+                result = TableFile::NoTable;
         }
+        if (result == TableFile::Unreadable && why)
+            *why = QString::fromUtf8(sqlite3_errmsg(raw));
         sqlite3_finalize(s);
+    } else if (why) {
+        *why = QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
     }
     sqlite3_close_v2(raw);
-    return holds;
+    return result;
 }
 
 // Makes name + ".MDB" in the folder with the layout's table under a temporary name, as database
@@ -247,7 +262,8 @@ TableLayout PartProposalLayout(CDaoDatabase *db, int w) {
 }
 
 bool AnnotationDbExists(const QString &folder) {
-    return HoldsTable(FindFileNoCase(JoinPath(QStringLiteral("ANNOT.MDB"), folder)), QStringLiteral("ANNOT"));
+    return ExamineTableFile(FindFileNoCase(JoinPath(QStringLiteral("ANNOT.MDB"), folder)),
+                            QStringLiteral("ANNOT")) == TableFile::Holds;
 }
 
 int CreateAnnotationTable(int w) {
@@ -255,11 +271,23 @@ int CreateAnnotationTable(int w) {
 }
 
 int CreateAnnotationDb(const QString &folder, int w) {
-    // A database holding annotations is never replaced; an empty or table-less one is made again.
-    if (AnnotationDbExists(folder)) {
+    const QString path = FindFileNoCase(JoinPath(QStringLiteral("ANNOT.MDB"), folder));
+    QString why;
+    switch (ExamineTableFile(path, QStringLiteral("ANNOT"), &why)) {
+    case TableFile::Holds:
+        // A database holding annotations is never replaced.
         CloseDbHandle(AnnotDbNumber);
         DbHandleTable[AnnotDbNumber] = CreateJetDatabase(folder, QStringLiteral("ANNOT")); // says it exists
         return 0;
+    case TableFile::Unreadable:
+        // Locked by another program, or not a database of ours: kept as it is, and the user told which.
+        CloseDbHandle(AnnotDbNumber);
+        ShowMessageBox(QStringLiteral("Database %1 \n\n Error %2").arg(path, why), MB_OK | MB_ICONSTOP,
+                       LoadText(49118));
+        return 0;
+    case TableFile::Missing:
+    case TableFile::NoTable:
+        break;
     }
     return CreateInPlace(folder, QStringLiteral("ANNOT"), AnnotDbNumber,
                          [w](CDaoDatabase *db) { return AnnotationLayout(db, w); });

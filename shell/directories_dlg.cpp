@@ -246,7 +246,7 @@ void TDirectoriesDlg::Browse(int buttonId) {
 void TDirectoriesDlg::EditLongName() {
     const QString folder = Resolve(FromStoredPath(m_working->currentText()));
     if (!QFileInfo(folder).isDir()) {
-        if (ShowMessageBox(Fill(45030, folder), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (ShowMessageBox(Fill(45030, folder), MB_YESNO | MB_ICONQUESTION, LoadText(45041)) != IDYES)
             return;
         if (!QDir().mkdir(folder)) {
             ShowMessageBox(Fill(49054, folder), MB_OK | MB_ICONSTOP, LoadText(45041));

@@ -72,6 +72,8 @@ int ShellViewerHost::Option(const char *name) {
 void ShellViewerHost::SetOption(const char *name, int value) {
     if (qint16 *field = OptionField(CurrentOptions(), name))
         *field = qint16(value);
+    // The viewer's toggle of VR decides how the next list is made.
+    ShopSettings().ListsWithoutIndex = CurrentOptions().VR != 0;
 }
 
 void ShellViewerHost::PartTypes(QWidget *owner, int) {

@@ -592,14 +592,26 @@ void CMainFrame::RunCommand(int command) {
         if (!Options)
             break;
         UpdateDialogOpen = true;
+        const QString previousData = Options->DD, previousAnnot = Options->AD;
         ModalDialog<TDatabasesTreeDlg> dlg(this);
         const bool ok = dlg.exec() == QDialog::Accepted;
         if (ok && !Options->AF)
             Options->AD = Options->DD;
         QDir::setCurrent(ProgramFolder);
         UpdateDialogOpen = false;
-        if (ok)
+        if (ok && DrawingViewMode != 0 && ViewerView) {
+            // No catalogue changes under an open viewer: it goes first and comes back on the new one, as
+            // the viewer's own Databases Tree does.
+            if (!ViewerView->close()) {
+                // The viewer stayed (a memo kept it open): the open catalogue stays too.
+                Options->DD = previousData;
+                Options->AD = previousAnnot;
+                break;
+            }
+            PostAppMessage(this, UM_STARTUP, 1);
+        } else if (ok) {
             ReopenDatabase();
+        }
         break;
     }
     case 16082:

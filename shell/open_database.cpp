@@ -14,6 +14,7 @@
 #include "platform/timers.h"
 #include "shell/options_record.h"
 #include "shell/shell_log.h"
+#include "shopping/shop_services.h"
 #include "textedit/text_edit_request.h"
 #include "util/load_text.h"
 #include "util/widgets/status_window.h"
@@ -110,6 +111,8 @@ bool OpenDatabase(QObject *home, StatusWindow *status) {
                 Options->DN = TabFact->FactNo(); // columns count from 1
         }
     }
+    // The list commands propose the manufacturer this catalogue made current, not the former one.
+    ShopSettings().CurrentManufacturer = Options->DN;
 
     Options->TextEditRight = TabPcs1 && TabPcs1->IsReadOnly() ? 0 : qint16(HomeTextRight);
     Options->AnnotEditRight =

@@ -154,6 +154,7 @@ void ApplyOptionsToSubsystems(const OptionsRecord &options) {
     shop.AskPosition = options.EWP != 0;
     shop.TabDelimited = options.RTD != 0;
     shop.ByPartNumberOnly = options.RN != 0;
+    shop.ListsWithoutIndex = options.VR != 0;
     shop.RowHeight = options.Z15;
     shop.LargeFonts = LargeFonts;
     shop.PrintManufacturer = options.PFN != 0;

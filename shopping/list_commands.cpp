@@ -147,6 +147,11 @@ void CloseShoppingList() {
     TabShopList = nullptr;
 }
 
+int CreateShoppingList(const QString &name, const QString &folder) {
+    return CreateShoppingListDb(name, folder, ShopCatalogueNow().PartNumberWidth(),
+                                !ShopSettings().ListsWithoutIndex);
+}
+
 bool OpenShoppingList(const QString &name, const QString &folder) {
     CloseShoppingList();
     auto *list = new TShopListTable(folder);
@@ -264,8 +269,7 @@ bool ShoppingListNew(QWidget *parent) {
     if (!PrepareNewShoppingList(name, folder))
         return false;
     Refresh(true);
-    if (!CreateShoppingListDb(name, folder, ShopCatalogueNow().PartNumberWidth(), true) ||
-        !OpenShoppingList(name, folder)) {
+    if (!CreateShoppingList(name, folder) || !OpenShoppingList(name, folder)) {
         ShowMessageBox(LoadText(49065), MB_OK | MB_ICONWARNING);
     } else if (HeaderFields && !HeaderFields->empty()) {
         ModalDialog<TShoppingListHeaderDlg> header(parent, 1);

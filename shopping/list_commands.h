@@ -48,6 +48,9 @@ void ShoppingListLoad(QWidget *parent);
 bool RequireOpenList(QWidget *parent);
 // Closes and deletes the open list.
 void CloseShoppingList();
+// Makes the database of a new list of that name in the folder, replacing an old one; without the list's
+// index while the option VR asks so (every route that makes a list comes here). 1 on success.
+int CreateShoppingList(const QString &name, const QString &folder);
 // Opens the list of that name in the folder as the open list (after closing the open one); false
 // when it cannot be opened (the open reported why).
 bool OpenShoppingList(const QString &name, const QString &folder);

@@ -18,13 +18,14 @@ class QWidget;
 
 // The options of the list commands (keys of the options record in brackets).
 struct ShopOptions {
-    QString ListFolder;            // RQD
-    QString Alias;                 // "shopping list" word; empty: string 45136
-    QString InterfaceAlias;        // text of the Interface button; empty: " &Interface  "
-    QString CurrentManufacturer;   // DN
-    bool AskPosition = false;      // EWP
-    bool TabDelimited = false;     // RTD
-    bool ByPartNumberOnly = false; // RN
+    QString ListFolder;             // RQD
+    QString Alias;                  // "shopping list" word; empty: string 45136
+    QString InterfaceAlias;         // text of the Interface button; empty: " &Interface  "
+    QString CurrentManufacturer;    // DN
+    bool AskPosition = false;       // EWP
+    bool TabDelimited = false;      // RTD
+    bool ByPartNumberOnly = false;  // RN
+    bool ListsWithoutIndex = false; // VR: new lists are made without their index
     // The check box "I Use the Desktop's Mail Program for email": every list mail opens in the
     // desktop's mail program, also where NUIM would send it by sendmail.
     bool OtherMailClient = false;

@@ -354,7 +354,7 @@ void TDrawViewWnd::OpenListRequest(const QString &text) {
                  AppendShoppingList(r.Name, folder);
         } else {
             if (r.How == ListRequest::Create)
-                ok = CreateShoppingListDb(r.Name, folder, ShopCatalogueNow().PartNumberWidth(), true) != 0;
+                ok = CreateShoppingList(r.Name, folder) != 0;
             else
                 ok = QFileInfo::exists(InListFolder(r.Name + QStringLiteral(".MDB")));
             ok = ok && OpenShoppingList(r.Name, folder);

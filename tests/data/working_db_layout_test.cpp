@@ -7,6 +7,7 @@
 #include "data/tables/annot_table.h"
 #include "data/tables/shop_list_table.h"
 #include "platform/message_box.h"
+#include "tests/support/generated_catalogue.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,6 +185,43 @@ TEST_F(WorkingDb, ExistingAnnotationDatabaseIsLeftAlone) {
     EXPECT_EQ(boxes.captions()[0], "Cannot create Microsoft Jet database (MDB)");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+// A file that cannot be read now, locked by another writer or of another program, may hold what a user
+// wrote: it is kept, and the box names it; it is never made again.
+TEST_F(WorkingDb, UnreadableAnnotationDatabaseIsKeptAndNamed) {
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked" : "foreign");
+        boxes.clear();
+        const QString path = Folder() + "/ANNOT.MDB";
+        QFile::remove(path);
+        std::unique_ptr<support::LockedAnnotationDb> writer;
+        if (locked) {
+            writer = std::make_unique<support::LockedAnnotationDb>(Folder());
+            ASSERT_TRUE(writer->Ok()) << writer->Why();
+        } else {
+            ASSERT_TRUE(support::WriteForeignAnnotationDb(Folder()));
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        EXPECT_FALSE(AnnotationDbExists(Folder()));
+        EXPECT_EQ(CreateAnnotationDb(Folder(), 20), 0);
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts()[0].contains(path)) << boxes.texts()[0].toStdString();
+        EXPECT_EQ(boxes.captions()[0], "Cannot create Microsoft Jet database (MDB)");
+        EXPECT_EQ(DbHandle(AnnotDbNumber), nullptr);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        f.close();
+        if (writer) {
+            writer->Release();
+            EXPECT_EQ(writer->Rows(), 1);
+        }
+        EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{"ANNOT.MDB"})
+            << "no file left beside it";
+    }
 }
 
 TEST_F(WorkingDb, OpeningAnnotationsTwiceReplacesTheDatabase) {

@@ -171,7 +171,8 @@ TEST_F(Folders, DescriptiveNameIsWrittenAndEmptyingDeletesIt) {
             EXPECT_FALSE(QFile::exists(folder + "/PELMORA.TXT"));
         }
     }
-    EXPECT_EQ(boxes.texts().size(), 1); // the offer to create the folder, once
+    ASSERT_EQ(boxes.texts().size(), 1); // the offer to create the folder, once
+    EXPECT_EQ(boxes.captions()[0], "Error");
 }
 
 TEST_F(Folders, BrowseReplacesTheTextAndPutsAWorkingChoiceFirst) {

@@ -7,9 +7,11 @@
 #include "data/lookups.h"
 #include "platform/app_globals.h"
 #include "platform/profile.h"
+#include "print/print_layout.h"
 #include "shell/list_fonts.h"
 #include "shell/options_record.h"
 #include "util/widgets/control_id.h"
+#include "viewer/service_topic.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -76,7 +78,7 @@ TEST_F(LanguageDialogs, OnlyTheCataloguesLanguagesAreOffered) {
     EXPECT_EQ(Visible(&fonts, TLanguageFontDlg::kFirstRadioId), 3);
     EXPECT_EQ(Visible(&fonts, TLanguageFontDlg::kFirstFontButtonId), 3);
     EXPECT_EQ(Visible(&select, TSelectLanguagesDlg::kFirstCheckId), 3);
-    const char *names[] = {"English", "French", "German"};
+    const char *names[] = {"English", "French", "Spanish"};
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(FindControl<QAbstractButton>(&language, TLanguageDlg::kFirstRadioId + k)->text(), names[k]);
 }
@@ -96,6 +98,34 @@ TEST_F(LanguageDialogs, EveryLanguageNumberHasAName) {
         seen.insert(name);
     }
     EXPECT_EQ(seen.size(), LanguageSlotCount);
+}
+
+// One numbering of the languages: the name offered for a language number, the code its manuals carry and
+// the printed list's captions name the same language (a catalogue numbering its languages 1, 3, 7 once
+// offered "Italian" for 3 and printed German headings).
+TEST_F(LanguageDialogs, NamesManualCodesAndCaptionsShareOneNumbering) {
+    const struct {
+        const char *name, *code, *partNumber; // caption of the part-number column, where one is given
+    } byNumber[] = {{"English", "EN", "Part Number"}, {"French", "FR", "No de pi\u00e8ce"},
+                    {"Spanish", "SP", "No de pieza"}, {"German", "GE", "Teilnummer"},
+                    {"Italian", "IT", nullptr},       {"Portuguese", "PO", nullptr},
+                    {"Swedish", "SW", nullptr},       {"Finnish", "FI", nullptr},
+                    {"Norwegian", "NO", nullptr},     {"Danish", "DA", nullptr},
+                    {"Dutch", "DU", nullptr},         {"Russian", "RU", nullptr},
+                    {"Chinese", "CH", nullptr},       {"Japanese", "JA", nullptr},
+                    {"Korean", "KO", nullptr},        {"Greek", "GR", nullptr}};
+    QList<int> languages;
+    for (int n = 0; n < LanguageSlotCount; ++n)
+        languages << n;
+    SetDataLanguages(languages);
+    for (int n = 0; n < LanguageSlotCount; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(CatalogueLanguageName(n).toStdString(), byNumber[n].name);
+        EXPECT_EQ(ServiceLanguageCode(n).toStdString(), byNumber[n].code);
+        if (byNumber[n].partNumber) {
+            EXPECT_EQ(LayoutCaption(2100, n), QString::fromUtf8(byNumber[n].partNumber));
+        }
+    }
 }
 
 TEST_F(LanguageDialogs, SelectionComesBackValid) {

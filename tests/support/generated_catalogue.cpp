@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -241,6 +242,94 @@ QString CatalogueCopy::Folder() const {
 
 QString CatalogueCopy::Schema() const {
     return d->schema;
+}
+
+bool CatalogueCopy::PlaceIn(const QString &folder) const {
+    if (Folder().isEmpty() || !QDir().mkpath(folder) || !CopyFolders(Folder(), folder))
+        return false;
+    for (const QString &file : QDir(Folder()).entryList(QDir::Files))
+        if (!QFile::copy(QDir(Folder()).filePath(file), QDir(folder).filePath(file)))
+            return false;
+    return true;
+}
+
+bool WriteForeignAnnotationDb(const QString &folder) {
+    QFile f(QDir(folder).filePath(QStringLiteral("ANNOT.MDB")));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    // The head of an Access file: what an older installation left under the name.
+    QByteArray bytes("\x00\x01\x00\x00Standard Jet DB\x00", 20);
+    bytes += QByteArray(4076, '\x5a');
+    return f.write(bytes) == bytes.size();
+}
+
+LockedAnnotationDb::LockedAnnotationDb(const QString &folder)
+    : path(QDir(folder).filePath(QStringLiteral("ANNOT.MDB"))) {
+    auto run = [this](const char *sql) {
+        if (!why.empty())
+            return;
+        char *error = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK)
+            why = std::string(sql) + ": " + (error ? error : "?");
+        sqlite3_free(error);
+    };
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
+        why = "cannot make " + path.toStdString();
+        return;
+    }
+    run("CREATE TABLE ANNOT (FACTNO VARCHAR(4) NOT NULL DEFAULT '', ASSY_NO VARCHAR(20) NOT NULL DEFAULT '', "
+        "PAGE VARCHAR(2) NOT NULL DEFAULT '', ITEM_NO VARCHAR(2) NOT NULL DEFAULT '', POS2 VARCHAR(2) NOT "
+        "NULL "
+        "DEFAULT '', SN_NO VARCHAR(3) NOT NULL DEFAULT '', FANNOT BLOB, FDRAW BLOB)");
+    run("CREATE UNIQUE INDEX ANNOT_0 ON ANNOT (FACTNO, ASSY_NO, PAGE, ITEM_NO, POS2, SN_NO)");
+    run("INSERT INTO ANNOT VALUES ('MK01', 'A1', '01', '', '', '', x'0102', NULL)");
+    // A writer in the middle of its work: nobody else reads the file until it ends.
+    run("BEGIN EXCLUSIVE");
+    run("UPDATE ANNOT SET PAGE = '02'");
+}
+
+LockedAnnotationDb::~LockedAnnotationDb() {
+    Release();
+}
+
+void LockedAnnotationDb::Release() {
+    if (!db)
+        return;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    db = nullptr;
+}
+
+namespace {
+
+int CountRows(const QString &file, const char *sql, const QString &bound) {
+    sqlite3 *raw = nullptr;
+    int n = -1;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(raw, sql, -1, &s, nullptr) == SQLITE_OK) {
+            const QByteArray value = bound.toUtf8();
+            if (!bound.isNull())
+                sqlite3_bind_text(s, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                n = sqlite3_column_int(s, 0);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close_v2(raw);
+    return n;
+}
+
+} // namespace
+
+int LockedAnnotationDb::Rows() const {
+    return CountRows(path, "SELECT COUNT(*) FROM ANNOT", QString());
+}
+
+int IndexCount(const QString &file, const QString &table) {
+    if (!QFileInfo(file).isFile())
+        return -1;
+    return CountRows(file, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = ?", table);
 }
 
 bool OpenCatalogueFolder(const QString &folder, std::string *why) {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+struct sqlite3;
+
 namespace support {
 
 enum class Backend { Sqlite, Postgres };
@@ -41,6 +43,9 @@ public:
 
     QString Folder() const;
     QString Schema() const; // the server schema; empty on SQLite
+    // Puts the catalogue's files (the database or the server's name, the drawing folders) into `folder`
+    // as well, which then holds the same catalogue: two such folders under one databases root.
+    bool PlaceIn(const QString &folder) const;
     const std::string &Why() const { return why; }
 
 private:
@@ -55,6 +60,33 @@ QString GeneratedCatalogue(Backend backend, std::string *why,
 
 // The server schema of the shared generated catalogue; empty on SQLite or before it was made.
 QString GeneratedCatalogueSchema(Backend backend, LanguageNumbers languages = LanguageNumbers::Consecutive);
+
+// "ANNOT.MDB" files the program finds in an annotations folder kept apart and must not replace.
+// A file of another program under that name (an older installation's Access file), no SQLite database.
+bool WriteForeignAnnotationDb(const QString &folder);
+// An annotations database holding one committed annotation row, write-locked by another connection (as
+// another program in the middle of writing holds it) until Release() or the object goes.
+class LockedAnnotationDb {
+public:
+    explicit LockedAnnotationDb(const QString &folder);
+    ~LockedAnnotationDb();
+    LockedAnnotationDb(const LockedAnnotationDb &) = delete;
+    LockedAnnotationDb &operator=(const LockedAnnotationDb &) = delete;
+
+    bool Ok() const { return why.empty(); }
+    const std::string &Why() const { return why; }
+    QString Path() const { return path; }
+    void Release();
+    // The rows of the ANNOT table in the file now at the path; -1 when it cannot be read.
+    int Rows() const;
+
+private:
+    QString path;
+    ::sqlite3 *db = nullptr;
+    std::string why;
+};
+// The number of indexes on a table of an SQLite file (a shopping list's); -1 when it cannot be read.
+int IndexCount(const QString &file, const QString &table);
 
 // Opens a catalogue folder with OpenCatalogue; false with the boxes' texts in *why.
 bool OpenCatalogueFolder(const QString &folder, std::string *why);

@@ -21,6 +21,27 @@ namespace {
 constexpr std::uint64_t kSeed = 0x5045'4c4d'4f52'4131ULL;
 constexpr int kLanguages = 3; // text columns: English, French, German (numbered 0, 1, 2 unless asked)
 
+// The vocabulary's column for each language slot: the language its number names where the vocabulary has
+// it (number 0 English, 1 French, 3 German), else a column no other slot takes, so the slots still differ.
+std::array<int, kLanguages> VocabularyColumns(const QList<int> &numbers) {
+    constexpr int kNumberOfColumn[kLanguages] = {0, 1, 3};
+    std::array<int, kLanguages> columns{-1, -1, -1};
+    std::array<bool, kLanguages> taken{};
+    for (int slot = 0; slot < kLanguages && slot < numbers.size(); ++slot)
+        for (int c = 0; c < kLanguages; ++c)
+            if (numbers[slot] == kNumberOfColumn[c]) {
+                columns[std::size_t(slot)] = c;
+                taken[std::size_t(c)] = true;
+            }
+    for (int &column : columns)
+        for (int c = 0; column < 0 && c < kLanguages; ++c)
+            if (!taken[std::size_t(c)]) {
+                column = c;
+                taken[std::size_t(c)] = true;
+            }
+    return columns;
+}
+
 // SplitMix64: small, fast, and the same sequence on every platform.
 struct Rng {
     std::uint64_t state;
@@ -151,6 +172,7 @@ struct CatalogueGenerator::Impl {
     qint64 parts = 0;
     SqlDialect dialect = SqlDialect::Sqlite;
     QList<int> languageNumbers;
+    std::array<int, kLanguages> vocabulary{0, 1, 2}; // the vocabulary's column of each language slot
     QList<TableDef> tables;
     CatalogueWriter *w = nullptr;
 
@@ -291,7 +313,7 @@ struct CatalogueGenerator::Impl {
     int AddDict(const Term &term, const char *type) {
         DictEntry e;
         for (int l = 0; l < kLanguages; ++l)
-            e.texts[std::size_t(l)] = TermText(term, l);
+            e.texts[std::size_t(l)] = TermText(term, vocabulary[std::size_t(l)]);
         e.type = QString::fromLatin1(type);
         dict.append(e);
         return int(dict.size());
@@ -301,7 +323,8 @@ struct CatalogueGenerator::Impl {
     int AddDictCombined(const Term &noun, const Term &qualifier) {
         DictEntry e;
         for (int l = 0; l < kLanguages; ++l)
-            e.texts[std::size_t(l)] = TermText(noun, l) + QStringLiteral(", ") + TermText(qualifier, l);
+            e.texts[std::size_t(l)] = TermText(noun, vocabulary[std::size_t(l)]) + QStringLiteral(", ") +
+                                      TermText(qualifier, vocabulary[std::size_t(l)]);
         e.type = QStringLiteral("D");
         dict.append(e);
         return int(dict.size());
@@ -455,8 +478,9 @@ struct CatalogueGenerator::Impl {
         const auto texts = PartTexts();
         for (int l = 0; l < kLanguages; ++l) {
             if (l < textLanguages)
-                row.append(
-                    PartMemo(TermText(texts[std::size_t(textIndex % qint64(texts.size()))], l), textIndex));
+                row.append(PartMemo(TermText(texts[std::size_t(textIndex % qint64(texts.size()))],
+                                             vocabulary[std::size_t(l)]),
+                                    textIndex));
             else
                 row.append(kNull);
         }
@@ -709,7 +733,8 @@ struct CatalogueGenerator::Impl {
             for (int r = 0; r < a.localRemarks; ++r) {
                 PackedRemark pr{QByteArray::number(r + 1), {}};
                 for (int l = 0; l < kLanguages; ++l)
-                    pr.texts.append(TermText(texts[std::size_t((index + r) % int(texts.size()))], l));
+                    pr.texts.append(TermText(texts[std::size_t((index + r) % int(texts.size()))],
+                                             vocabulary[std::size_t(l)]));
                 remarks.append(pr);
             }
             rem = PackRemarks(remarks, 5);
@@ -972,7 +997,8 @@ struct CatalogueGenerator::Impl {
             for (int r = 0; r < 4; ++r) {
                 PackedRemark pr{QByteArray(1, char('A' + r)), {}};
                 for (int l = 0; l < kLanguages; ++l)
-                    pr.texts.append(TermText(texts[std::size_t((m + r) % int(texts.size()))], l));
+                    pr.texts.append(TermText(texts[std::size_t((m + r) % int(texts.size()))],
+                                             vocabulary[std::size_t(l)]));
                 remarks.append(pr);
             }
             Add(tFact, {Maker(m), QString::fromUtf8(mf.name), QString::fromLatin1(mf.picture),
@@ -1051,6 +1077,7 @@ CatalogueGenerator::CatalogueGenerator(qint64 parts, SqlDialect dialect, const Q
     d->parts = parts;
     d->dialect = dialect;
     d->languageNumbers = languages.size() == kLanguages ? languages : QList<int>{0, 1, 2};
+    d->vocabulary = VocabularyColumns(d->languageNumbers);
     CatalogueShape shape;
     shape.dialect = dialect;
     shape.languages = d->languageNumbers;

@@ -6,8 +6,9 @@
 // named in the case the tables hold unless --file-case asks for another. Above 50,000 parts the pages
 // show a bounded set of pictures, yet each page's drawing is a row and a file of its own (a hard link
 // to its picture's file, or a copy where the folder takes no links), as in a real catalogue. The
-// dictionary's three languages are numbered 0, 1, 2 unless --languages numbers them otherwise (their
-// texts stay the same).
+// dictionary's three languages are numbered 0, 1, 2 unless --languages numbers them otherwise; each
+// holds the texts of the language its number names where the generator has them (0 English, 1 French,
+// 3 German), another of these three otherwise.
 #include "tools/mkcatalogue/catalogue_writer.h"
 #include "tools/mkcatalogue/conninfo.h"
 #include "tools/mkcatalogue/demo_drawings.h"
@@ -228,8 +229,8 @@ int main(int argc, char *argv[]) {
                         "(Drawings/D0000001.wmf), as catalogues copied from another system."),
          QStringLiteral("CASE"), QStringLiteral("stored")});
     args.addOption({QStringLiteral("languages"),
-                    QStringLiteral("The numbers of the dictionary's three languages, in column order (the "
-                                   "English, French and German texts)."),
+                    QStringLiteral("The numbers of the dictionary's three languages, in column order (0 "
+                                   "English, 1 French and 3 German get texts in their language)."),
                     QStringLiteral("N,N,N"), QStringLiteral("0,1,2")});
     args.process(app);
     const int rc = Run(args);

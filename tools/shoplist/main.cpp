@@ -186,7 +186,7 @@ int main(int argc, char **argv) {
     if (args.isSet("list")) {
         const QString name = args.value("list");
         if (!QFile::exists(ShopSettings().ListFolder + QLatin1Char('/') + name + QStringLiteral(".MDB")))
-            CreateShoppingListDb(name, ShopSettings().ListFolder, ShopCatalogueNow().PartNumberWidth(), true);
+            CreateShoppingList(name, ShopSettings().ListFolder);
         if (OpenShoppingList(name, ShopSettings().ListFolder))
             ReadHeaderFile();
         const int n = args.value("add-first").toInt();

@@ -19,9 +19,13 @@ int TScaledFontDlg::ScaledPointSize(int points) {
 }
 
 int TScaledFontDlg::DoModal() {
+    return exec();
+}
+
+int TScaledFontDlg::exec() {
     const int percent = DialogFontPercent();
     if (percent == 100 || !DialogViewerOpen())
-        return exec();
+        return QDialog::exec();
 
     const bool hadOwnFont = testAttribute(Qt::WA_SetFont);
     const QFont templateFont = font();
@@ -32,7 +36,7 @@ int TScaledFontDlg::DoModal() {
         scaled.setPixelSize(qMax(1, int(percent * templateFont.pixelSize() * 0.01)));
     setFont(scaled);
     const QPointer<TScaledFontDlg> self(this);
-    const int result = exec();
+    const int result = QDialog::exec();
     if (!self)
         return IDCANCEL; // Deleted with its parent while it ran.
     // Each showing starts again from the template font.

@@ -2,10 +2,10 @@
 
 #include <QDialog>
 
-// Base of the program's dialogs. DoModal shows the dialog with its font scaled by the user's
+// Base of the program's dialogs. A modal run shows the dialog with its font scaled by the user's
 // percentage (option FDIAL) while a viewer window is open, so that dialogs stay readable on
-// touch screens and large displays. End codes are those of the message boxes (IDOK, IDCANCEL,
-// or the code given to EndDialog).
+// touch screens and large displays; DoModal and exec() both run it so. End codes are those of the
+// message boxes (IDOK, IDCANCEL, or the code given to EndDialog).
 class TScaledFontDlg : public QDialog {
     Q_OBJECT
 public:
@@ -13,6 +13,8 @@ public:
 
     int TemplateId() const { return m_templateId; }
     virtual int DoModal();
+    // The modal run with the scaled font, whichever of the two entry points a caller uses.
+    int exec() override;
     void EndDialog(int code) { done(code); }
 
     void accept() override;

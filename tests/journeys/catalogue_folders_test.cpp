@@ -1,0 +1,432 @@
+// The home window's folders and the program's own databases, as the user reaches them: an annotations
+// folder whose "ANNOT.MDB" cannot be read now is kept, not replaced; a list made while View Parts in
+// Shopping List is on has no index, whichever route made it; the databases tree chosen from the home
+// window never leaves a viewer over another or a closed catalogue; dialogs run by any entry point take
+// the dialog-font percentage; the languages' names match the texts and headings of the language chosen;
+// the manufacturer the catalogue's open makes current is the one the list commands propose.
+#include "tests/support/journey.h"
+#include "tests/support/modal_driver.h"
+
+#include "data/lookups.h"
+#include "data/tables/shop_list_table.h"
+#include "dialogs/search_dlg.h"
+#include "platform/paths.h"
+#include "print/print_layout.h"
+#include "shell/databases_tree_dlg.h"
+#include "shell/directories_dlg.h"
+#include "shell/language_dlg.h"
+#include "shell/main_frame.h"
+#include "shell/open_database.h"
+#include "shell/options_record.h"
+#include "shell/part_types_dlg.h"
+#include "shopping/list_commands.h"
+#include "util/viewer_link.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/input_box_dlg.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
+#include "viewer/service_topic.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using journey::Answer;
+using journey::Key;
+using journey::Program;
+using support::Backend;
+
+// Every armed answer must have found its dialog by the end of a test.
+class Answers {
+public:
+    ~Answers() {
+        const int unused = support::DisarmModals();
+        if (unused)
+            ADD_FAILURE() << unused << " armed answer(s) found no dialog";
+    }
+};
+
+QString AssemblyWithDrawing() {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO HAVING COUNT(*) = 1 ORDER BY FACTNO, "
+        "ASSY_NO")));
+}
+
+QString Joined(const QStringList &texts) {
+    return texts.join(QStringLiteral(" | "));
+}
+
+// ---- an annotations folder whose ANNOT.MDB cannot be read now ----
+
+enum class AnnotFile { Locked, Foreign };
+struct AnnotCase {
+    AnnotFile file;
+    Backend backend;
+};
+
+class UnreadableAnnotations : public testing::TestWithParam<AnnotCase> {};
+
+// File > Directories, annotations kept apart in `folder`, OK.
+Answer AnnotationsIn(const QString &folder) {
+    return [folder](QWidget *w) {
+        auto *dlg = qobject_cast<TDirectoriesDlg *>(w);
+        ASSERT_NE(dlg, nullptr) << "not the Directories dialog: " << w->metaObject()->className();
+        auto *follow = FindControl<QCheckBox>(dlg, 420);
+        auto *annot = FindControl<QLineEdit>(dlg, 2102);
+        ASSERT_TRUE(follow && annot);
+        follow->setChecked(false);
+        annot->setText(folder);
+        dlg->accept();
+    };
+}
+
+TEST_P(UnreadableAnnotations, AreKeptAndNamed) {
+    SUPPORT_REQUIRE_BACKEND(GetParam().backend);
+    Program p(GetParam().backend);
+    Answers answers;
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    const QString folder = p.Folder() + QStringLiteral("/ANNOTS");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/ANNOT.MDB");
+    std::unique_ptr<support::LockedAnnotationDb> locked;
+    QByteArray before;
+    if (GetParam().file == AnnotFile::Locked) {
+        locked = std::make_unique<support::LockedAnnotationDb>(folder);
+        ASSERT_TRUE(locked->Ok()) << locked->Why();
+    } else {
+        ASSERT_TRUE(support::WriteForeignAnnotationDb(folder));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+    }
+
+    journey::WhenDialogs({AnnotationsIn(folder)});
+    p.Home()->OnCommand(16082);
+    Program::Settle(50);
+
+    EXPECT_TRUE(DatabaseOpen) << Joined(p.Boxes()).toStdString();
+    EXPECT_TRUE(Joined(p.Boxes()).contains(file))
+        << "no message names " << file.toStdString() << ": " << Joined(p.Boxes()).toStdString();
+    if (locked) {
+        locked->Release();
+        EXPECT_EQ(locked->Rows(), 1) << "the annotation written before was lost";
+    } else {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before) << "the other program's file was replaced";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableAnnotations,
+                         testing::Values(AnnotCase{AnnotFile::Locked, Backend::Sqlite},
+                                         AnnotCase{AnnotFile::Locked, Backend::Postgres},
+                                         AnnotCase{AnnotFile::Foreign, Backend::Sqlite},
+                                         AnnotCase{AnnotFile::Foreign, Backend::Postgres}),
+                         [](const testing::TestParamInfo<AnnotCase> &info) {
+                             return std::string(info.param.file == AnnotFile::Locked ? "Locked" : "Foreign") +
+                                    (info.param.backend == Backend::Sqlite ? "_Sqlite" : "_Postgres");
+                         });
+
+// ---- a list made while View Parts in Shopping List is on ----
+
+enum class ListRoute { NewListCommand, Request };
+struct ListCase {
+    ListRoute route;
+    bool partsInList; // View Parts in Shopping List on
+    Backend backend;
+};
+
+class NewListIndex : public testing::TestWithParam<ListCase> {};
+
+TEST_P(NewListIndex, FollowsViewPartsInShoppingList) {
+    SUPPORT_REQUIRE_BACKEND(GetParam().backend);
+    Program p(GetParam().backend);
+    Answers answers;
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    const QString assembly = AssemblyWithDrawing();
+    ASSERT_FALSE(assembly.isEmpty());
+    ASSERT_TRUE(p.OpenItem(assembly)) << Joined(p.Boxes()).toStdString();
+    ASSERT_NE(Options, nullptr);
+    ASSERT_EQ(Options->VR, 0);
+    if (GetParam().partsInList) {
+        ASSERT_TRUE(p.Command(16247)); // Toggles/View Parts in Shopping List
+        ASSERT_EQ(Options->VR, 1);
+    }
+    const QString name = QStringLiteral("NOIDX");
+    if (GetParam().route == ListRoute::NewListCommand) {
+        journey::WhenDialogs({[name](QWidget *w) {
+            auto *dlg = qobject_cast<TNewListDlg *>(w);
+            ASSERT_NE(dlg, nullptr) << "not the new-list dialog: " << w->metaObject()->className();
+            FindControl<QLineEdit>(dlg, TNewListDlg::kNameId)->setText(name);
+            dlg->accept();
+        }});
+        ASSERT_TRUE(p.Command(16180));
+    } else {
+        p.Request(QStringLiteral("5") + name);
+    }
+    Program::Settle(50);
+    const QString file = FindFileNoCase(p.ListFolder() + QLatin1Char('/') + name + QStringLiteral(".MDB"));
+    ASSERT_TRUE(QFileInfo(file).isFile()) << "no list made: " << Joined(p.Boxes()).toStdString();
+    EXPECT_EQ(support::IndexCount(file, name), GetParam().partsInList ? 0 : 1);
+    // The list made is the open one, indexed or not.
+    ASSERT_NE(TabShopList, nullptr) << Joined(p.Boxes()).toStdString();
+    EXPECT_EQ(TabShopList->TableName().toUpper(), name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, NewListIndex,
+                         testing::Values(ListCase{ListRoute::NewListCommand, true, Backend::Sqlite},
+                                         ListCase{ListRoute::NewListCommand, true, Backend::Postgres},
+                                         ListCase{ListRoute::Request, true, Backend::Sqlite},
+                                         ListCase{ListRoute::Request, true, Backend::Postgres},
+                                         ListCase{ListRoute::NewListCommand, false, Backend::Sqlite},
+                                         ListCase{ListRoute::Request, false, Backend::Postgres}),
+                         [](const testing::TestParamInfo<ListCase> &info) {
+                             return std::string(info.param.route == ListRoute::NewListCommand ? "NewList"
+                                                                                              : "Request") +
+                                    (info.param.partsInList ? "_PartsInList" : "_Plain") +
+                                    (info.param.backend == Backend::Sqlite ? "_Sqlite" : "_Postgres");
+                         });
+
+// ---- File > Databases Tree on the home window while a viewer is open ----
+
+enum class Chosen { Catalogue, LockedCatalogue };
+struct TreeCase {
+    Chosen chosen;
+    Backend backend;
+};
+
+class HomeDatabasesTree : public testing::TestWithParam<TreeCase> {};
+
+// The databases tree's root expanded and `folder` selected.
+Answer Select(const QString &folder) {
+    return [folder](QWidget *w) {
+        auto *dlg = qobject_cast<TDatabasesTreeDlg *>(w);
+        ASSERT_NE(dlg, nullptr) << "not the databases tree: " << w->metaObject()->className();
+        QTreeWidgetItem *root = dlg->Tree()->topLevelItem(0);
+        ASSERT_NE(root, nullptr);
+        root->setExpanded(true);
+        for (int i = 0; i < root->childCount(); ++i)
+            if (QDir(dlg->ItemPath(root->child(i))) == QDir(folder)) {
+                dlg->Tree()->setCurrentItem(root->child(i));
+                dlg->accept();
+                return;
+            }
+        dlg->reject();
+        FAIL() << "the tree does not offer " << folder.toStdString();
+    };
+}
+
+TEST_P(HomeDatabasesTree, NeverLeavesTheViewerOverAnotherCatalogue) {
+    SUPPORT_REQUIRE_BACKEND(GetParam().backend);
+    // Two catalogues under one databases root: the program's and a second one.
+    support::CatalogueCopy second(GetParam().backend);
+    ASSERT_FALSE(second.Folder().isEmpty()) << second.Why();
+    Program p(GetParam().backend);
+    Answers answers;
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    const QString root = p.Folder() + QStringLiteral("/BOOKS");
+    const QString other = root + QStringLiteral("/SECOND");
+    ASSERT_TRUE(second.PlaceIn(other));
+    if (GetParam().chosen == Chosen::LockedCatalogue) {
+        QFile lock(other + QStringLiteral("/DATALOCK.PEL"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    }
+    Options->BD = root;
+    const QString assembly = AssemblyWithDrawing();
+    ASSERT_TRUE(p.OpenItem(assembly)) << Joined(p.Boxes()).toStdString();
+    const QPointer<QWidget> viewer = p.Frame();
+    ASSERT_FALSE(viewer.isNull());
+
+    // The viewer coming back on the new catalogue starts with its Search dialog: it finds the assembly.
+    std::vector<Answer> dialogs = {Select(other)};
+    if (GetParam().chosen == Chosen::Catalogue)
+        dialogs.push_back([assembly](QWidget *w) {
+            auto *search = qobject_cast<TSearchDlg *>(w);
+            ASSERT_NE(search, nullptr) << "not the Search dialog: " << w->metaObject()->className();
+            search->ShowItem(assembly.section(QLatin1Char('\t'), 0, 0),
+                             assembly.section(QLatin1Char('\t'), 1, 1));
+            search->accept();
+        });
+    journey::WhenDialogs(dialogs);
+    p.Home()->OnCommand(16013);
+    Program::Settle(300);
+
+    EXPECT_TRUE(viewer.isNull()) << "the viewer of the former catalogue is still open";
+    if (GetParam().chosen == Chosen::Catalogue) {
+        EXPECT_TRUE(DatabaseOpen);
+        EXPECT_EQ(QDir(Options->DD), QDir(other));
+        // The viewer comes back on the catalogue now open, in its former mode.
+        ASSERT_NE(p.View(), nullptr) << Joined(p.Boxes()).toStdString();
+        EXPECT_EQ(DrawingViewMode, 1);
+        EXPECT_EQ(p.View()->CurrentItemKey.section(QLatin1Char('\t'), 0, 1), assembly);
+    } else {
+        // The reopen failed: no viewer stays on the closed catalogue.
+        EXPECT_FALSE(DatabaseOpen);
+        EXPECT_EQ(DrawingViewMode, 0);
+        EXPECT_EQ(p.View(), nullptr);
+        EXPECT_TRUE(Joined(p.Boxes()).contains(QStringLiteral("temporarily locked")))
+            << Joined(p.Boxes()).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, HomeDatabasesTree,
+                         testing::Values(TreeCase{Chosen::Catalogue, Backend::Sqlite},
+                                         TreeCase{Chosen::Catalogue, Backend::Postgres},
+                                         TreeCase{Chosen::LockedCatalogue, Backend::Sqlite},
+                                         TreeCase{Chosen::LockedCatalogue, Backend::Postgres}),
+                         [](const testing::TestParamInfo<TreeCase> &info) {
+                             return std::string(info.param.chosen == Chosen::Catalogue ? "Catalogue"
+                                                                                       : "LockedCatalogue") +
+                                    (info.param.backend == Backend::Sqlite ? "_Sqlite" : "_Postgres");
+                         });
+
+// ---- the dialog-font percentage, whichever entry point runs a dialog ----
+
+struct FontCase {
+    const char *name;
+    int command; // a viewer command that runs a dialog on the scaled-font base
+    const char *dialogClass;
+    Backend backend;
+};
+
+class ScaledDialogs : public testing::TestWithParam<FontCase> {};
+
+TEST_P(ScaledDialogs, ShowTheirFontScaled) {
+    SUPPORT_REQUIRE_BACKEND(GetParam().backend);
+    Program p(GetParam().backend);
+    Answers answers;
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    ASSERT_TRUE(p.OpenItem(AssemblyWithDrawing())) << Joined(p.Boxes()).toStdString();
+    Options->FDIAL = 150;
+    const QFont base = QApplication::font();
+    int seen = -1, expected = -1;
+    const char *wanted = GetParam().dialogClass;
+    journey::WhenDialogs({[&, wanted](QWidget *w) {
+        EXPECT_STREQ(w->metaObject()->className(), wanted);
+        if (base.pointSize() > 0) {
+            seen = w->font().pointSize();
+            expected = qMax(1, int(150 * base.pointSize() * 0.01));
+        } else {
+            seen = w->font().pixelSize();
+            expected = qMax(1, int(150 * base.pixelSize() * 0.01));
+        }
+        qobject_cast<QDialog *>(w)->reject();
+    }});
+    ASSERT_TRUE(p.Command(GetParam().command));
+    Program::Settle(50);
+    EXPECT_EQ(seen, expected) << "the dialog shows its template font";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, ScaledDialogs,
+    testing::Values(FontCase{"PartTypes", 16032, "TPartTypesDlg", Backend::Sqlite},
+                    FontCase{"PartTypes", 16032, "TPartTypesDlg", Backend::Postgres},
+                    FontCase{"DatabasesTree", 16013, "TDatabasesTreeDlg", Backend::Sqlite},
+                    FontCase{"DatabasesTree", 16013, "TDatabasesTreeDlg", Backend::Postgres}),
+    [](const testing::TestParamInfo<FontCase> &info) {
+        return std::string(info.param.name) +
+               (info.param.backend == Backend::Sqlite ? "_Sqlite" : "_Postgres");
+    });
+
+// ---- the languages' names on a catalogue numbering them 1, 3, 7 ----
+
+class LanguageNames : public testing::TestWithParam<Backend> {};
+
+TEST_P(LanguageNames, MatchTheTextsAndHeadingsOfTheLanguageChosen) {
+    SUPPORT_REQUIRE_BACKEND(GetParam());
+    Program p(GetParam(), support::LanguageNumbers::Sparse);
+    Answers answers;
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    ASSERT_EQ(DataLanguages(), (QList<int>{1, 3, 7}));
+    // A word of the generated dictionary in each language it holds, with the language's name.
+    const struct {
+        const char *name, *column, *word;
+    } languages[] = {{"French", "DESC1", "VIS"}, {"German", "DESC3", "SCHRAUBE"}};
+    for (const auto &l : languages) {
+        const CatalogueRows r = Program::Query(
+            QStringLiteral("SELECT COUNT(*) FROM %SDICT WHERE %1 LIKE ?").arg(QLatin1String(l.column)),
+            {QLatin1String(l.word) + QLatin1Char('%')});
+        ASSERT_TRUE(r.ok && !r.rows.empty());
+        EXPECT_GT(r.rows.front().value(0).toInt(), 0) << l.column << " holds no " << l.name << " text";
+    }
+
+    QStringList offered;
+    journey::WhenDialogs({[&offered](QWidget *w) {
+        auto *dlg = qobject_cast<TLanguageFontDlg *>(w);
+        ASSERT_NE(dlg, nullptr) << "not the language dialog: " << w->metaObject()->className();
+        for (int k = 0; k < 3; ++k)
+            if (auto *b = FindControl<QRadioButton>(dlg, TLanguageFontDlg::kFirstRadioId + k))
+                offered << b->text();
+        auto *german = FindControl<QRadioButton>(dlg, TLanguageFontDlg::kFirstRadioId + 1);
+        ASSERT_NE(german, nullptr);
+        german->setChecked(true);
+        dlg->accept();
+    }});
+    p.Home()->OnCommand(16121); // System > Language
+    Program::Settle(20);
+    EXPECT_EQ(offered, (QStringList{"French", "German", "Finnish"}));
+    ASSERT_EQ(Options->UL, 1);
+    const int number = DataLanguages()[Options->UL];
+    // The printed list's headings and the manuals' language variant name the same language.
+    EXPECT_EQ(LayoutCaption(2100, number), QStringLiteral("Teilnummer"));
+    EXPECT_EQ(ServiceLanguageCode(number), QStringLiteral("GE"));
+    EXPECT_EQ(ServiceLanguageCode(DataLanguages()[2]), QStringLiteral("FI"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LanguageNames, support::BothBackends, support::BackendName);
+
+// ---- the current manufacturer the catalogue's open chose, as the list import proposes it ----
+
+class CurrentManufacturer : public testing::TestWithParam<Backend> {};
+
+// A first start knows no manufacturer: opening the catalogue makes the first one current, and the
+// shopping list's CSV import proposes that one, also after another catalogue was chosen.
+TEST_P(CurrentManufacturer, IsTheOneTheListImportProposes) {
+    SUPPORT_REQUIRE_BACKEND(GetParam());
+    Program p(GetParam());
+    Answers answers;
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    ASSERT_FALSE(Options->DN.isEmpty()) << "the open made no manufacturer current";
+    const QString csv = p.Folder() + QStringLiteral("/PARTS.CSV");
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("X1;1\r\n");
+    }
+    ASSERT_TRUE(p.OpenItem(AssemblyWithDrawing())) << Joined(p.Boxes()).toStdString();
+    p.Request(QStringLiteral("5IMPORT"));
+    ASSERT_NE(TabShopList, nullptr) << Joined(p.Boxes()).toStdString();
+    QString proposed = QStringLiteral("(not asked)");
+    journey::WhenDialogs({[csv](QWidget *w) {
+                              auto *files = qobject_cast<QFileDialog *>(w);
+                              ASSERT_NE(files, nullptr) << w->metaObject()->className();
+                              files->selectFile(csv);
+                              static_cast<QDialog *>(files)->accept();
+                          },
+                          [&proposed](QWidget *w) {
+                              auto *box = qobject_cast<TInputBoxDlg *>(w);
+                              ASSERT_NE(box, nullptr) << w->metaObject()->className();
+                              proposed = FindControl<QLineEdit>(box, TInputBoxDlg::kEditId)->text();
+                              box->reject();
+                          }});
+    ASSERT_TRUE(p.Command(16178)); // Shopping List/Import ASCII file
+    EXPECT_EQ(proposed, Options->DN);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CurrentManufacturer, support::BothBackends, support::BackendName);
+
+} // namespace
