@@ -8,6 +8,7 @@
 #include "dialogs/report_services.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "util/load_text.h"
 #include "util/mail/mail.h"
 
@@ -90,7 +91,9 @@ QByteArray IndexTrimmedText(const std::vector<QStringList> &cells, int spaces) {
 void SendMailWithAttachment(QWidget *, const QString &path) {
     if (path.isEmpty())
         return;
-    const QString setupFile = QDir(ShoppingListFolder()).filePath(QStringLiteral("EMAIL3.TXT"));
+    // The set-up file is found whatever the case of its name, as the list's "EMAIL.TXT" is.
+    const QString setupFile =
+        FindFileNoCase(QDir(ShoppingListFolder()).filePath(QStringLiteral("EMAIL3.TXT")));
     if (!QFileInfo(setupFile).isFile())
         return;
     MailReportFile(setupFile, path);

@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/file_writer.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
@@ -565,7 +566,7 @@ void TPartSelectionDlg::OnSendMail() {
     QString path;
     if (!WriteAsciiFile(&path) || path.isEmpty())
         return;
-    MailReportFile(QDir(ShoppingListFolder()).filePath(QStringLiteral("EMAIL2.TXT")), path);
+    MailReportFile(FindFileNoCase(QDir(ShoppingListFolder()).filePath(QStringLiteral("EMAIL2.TXT"))), path);
 }
 
 void TPartSelectionDlg::OnPrint() {

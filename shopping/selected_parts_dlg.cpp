@@ -210,8 +210,7 @@ void TSerialNumberDlg::TakeRow(const QString &assemblyKey, bool setDrawingFilter
         m_view->SetTopLevelKey(key);
         m_view->SetCurrentItemKey(key);
     }
-    // The options' current manufacturer, which the next search starts with.
-    SetCurrentManufacturer(key.section(QLatin1Char('\t'), 0, 0));
+    ShopSettings().CurrentManufacturer = key.section(QLatin1Char('\t'), 0, 0);
     EndDialog(IDOK);
 }
 

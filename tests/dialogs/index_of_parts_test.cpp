@@ -184,7 +184,8 @@ TEST_F(IndexOfParts, MailNeedsItsSetupFileAndImpliesTheFile) {
     EXPECT_FALSE(fakes.DialogRan()) << "no EMAIL3.TXT: nothing is sent";
     EXPECT_FALSE(d->ResultsShown());
 
-    QFile setup(work.filePath("EMAIL3.TXT"));
+    // Found whatever the case of its name.
+    QFile setup(work.filePath("Email3.txt"));
     ASSERT_TRUE(setup.open(QIODevice::WriteOnly));
     setup.write("Parts desk\r\n\r\nStores\r\nstores@example.com\r\nIndex of parts\r\nSee the file.\r\n");
     setup.close();

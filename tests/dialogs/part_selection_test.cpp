@@ -406,8 +406,9 @@ TEST_F(PartSelection, WorkbookWithHeadersAndItsRowLimit) {
 
 struct MailCase {
     const char *name;
-    QByteArray setup;          // empty: no EMAIL2.TXT
-    QStringList before, after; // the arguments around the attachment
+    QByteArray setup;                // empty: no EMAIL2.TXT
+    QStringList before, after;       // the arguments around the attachment
+    const char *file = "EMAIL2.TXT"; // found whatever the case of its name
 };
 
 class PartSelectionMail : public PartSelection, public testing::WithParamInterface<MailCase> {};
@@ -416,7 +417,7 @@ TEST_P(PartSelectionMail, AsciiFileGoesToTheMailProgram) {
     const MailCase &m = GetParam();
     MailFakes fakes;
     if (!m.setup.isEmpty()) {
-        QFile f(work.filePath("EMAIL2.TXT"));
+        QFile f(work.filePath(QString::fromLatin1(m.file)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(m.setup);
     }
@@ -440,6 +441,11 @@ const MailCase kMails[] = {
      "Desk\r\ndesk@example.com\r\nBuyer\r\nbuyer@example.com\r\nWeekly parts\r\nHello,\r\nsee attached.\r\n",
      {"--utf8", "--subject", "Weekly parts", "--body", "Hello,\r\nsee attached.\r\n"},
      {"buyer@example.com"}},
+    {"SetupFileInLowerCase",
+     "\r\n\r\n\r\nbuyer@example.com\r\n",
+     {"--utf8"},
+     {"buyer@example.com"},
+     "email2.txt"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Setups, PartSelectionMail, testing::ValuesIn(kMails),

@@ -25,13 +25,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMultiMap>
 #include <QSet>
-#include <QMenu>
-#include <QTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUuid>
 
@@ -72,9 +72,11 @@ struct LimitedLine {
 };
 LimitedLine LineWithUpperLimit() {
     const CatalogueRows lines = Program::Query(QStringLiteral(
-        "SELECT l.FACTNO, l.ASSY_NO, l.FACTNOCHIL, l.PCS_NO, n.FROM_SN FROM %SPCSSSE l JOIN %SASSYPARTSN n ON "
+        "SELECT l.FACTNO, l.ASSY_NO, l.FACTNOCHIL, l.PCS_NO, n.FROM_SN FROM %SPCSSSE l JOIN %SASSYPARTSN n "
+        "ON "
         "n.FACTNO = l.FACTNO AND n.ASSY_NO = l.ASSY_NO AND n.ITEM_NO = l.ITEM_NO AND n.POS_NO = l.POS_NO AND "
-        "n.POS2 = l.POS2 AND n.SN_NO = l.SN_NO WHERE l.HASOPT = 'T' AND n.TO_SN <> '' AND n.FROM_SN <> '' AND "
+        "n.POS2 = l.POS2 AND n.SN_NO = l.SN_NO WHERE l.HASOPT = 'T' AND n.TO_SN <> '' AND n.FROM_SN <> '' "
+        "AND "
         "l.NOTINTREE <> 'T' AND l.ITEM_SET = '' ORDER BY l.FACTNO, l.ASSY_NO, l.ITEM_NO"));
     QSet<QString> tops;
     const CatalogueRows product = Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SPRODUCT"));
@@ -94,7 +96,8 @@ LimitedLine LineWithUpperLimit() {
             const QString at = open.takeFirst();
             if (tops.contains(at)) {
                 const QVariantList &row = lines.rows[size_t(i)];
-                return {at, assembly, row.value(2).toString().trimmed() + kTab + row.value(3).toString().trimmed(),
+                return {at, assembly,
+                        row.value(2).toString().trimmed() + kTab + row.value(3).toString().trimmed(),
                         row.value(4).toString().trimmed()};
             }
             for (const QString &up : parents.values(at))
@@ -209,7 +212,8 @@ std::string MakeRevisedChild(const QString &folder, const QString &schema) {
         const QString s = schema.isEmpty() ? QString() : schema + QLatin1Char('.');
         QSqlQuery q(db);
         const QString find = QStringLiteral(
-            "SELECT l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.FACTNOCHIL, l.PCS_NO FROM %SSSESSE l JOIN %SPRODUCT t ON "
+            "SELECT l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.FACTNOCHIL, l.PCS_NO FROM %SSSESSE l JOIN %SPRODUCT t "
+            "ON "
             "t.FACTNO = l.FACTNO AND t.ASSY_NO = l.ASSY_NO JOIN %SSSE s ON s.FACTNO = l.FACTNOCHIL AND "
             "s.ASSY_NO = l.PCS_NO WHERE s.HASSER = 'T' AND l.NOTINTREE <> 'T' AND EXISTS (SELECT 1 FROM "
             "%SSSESSE c JOIN %SSSE cs ON cs.FACTNO = c.FACTNOCHIL AND cs.ASSY_NO = c.PCS_NO WHERE c.FACTNO = "
@@ -228,27 +232,30 @@ std::string MakeRevisedChild(const QString &folder, const QString &schema) {
             if (!ok || !q.exec())
                 why = sql.toStdString() + ": " + q.lastError().text().toStdString();
         };
-        run(QStringLiteral("UPDATE %SSSESSE SET SN_NO_CHIL = '' WHERE FACTNO = ? AND ASSY_NO = ? AND ITEM_NO = ?"),
+        run(QStringLiteral(
+                "UPDATE %SSSESSE SET SN_NO_CHIL = '' WHERE FACTNO = ? AND ASSY_NO = ? AND ITEM_NO = ?"),
             {line[0], line[1], line[2]});
-        run(QStringLiteral("UPDATE %SSSE SET ISPROD = ' ' WHERE FACTNO = ? AND ASSY_NO = ?"), {line[3], line[4]});
+        run(QStringLiteral("UPDATE %SSSE SET ISPROD = ' ' WHERE FACTNO = ? AND ASSY_NO = ?"),
+            {line[3], line[4]});
         // Its children too: the viewer takes an assembly of kind L shown in its tree for a top level of
         // its own.
-        run(QStringLiteral("UPDATE %SSSE SET ISPROD = ' ' WHERE ISPROD = 'L' AND FACTNO || '/' || ASSY_NO IN "
-                           "(SELECT FACTNOCHIL || '/' || PCS_NO FROM %SSSESSE WHERE FACTNO = ? AND ASSY_NO = ?)"),
+        run(QStringLiteral(
+                "UPDATE %SSSE SET ISPROD = ' ' WHERE ISPROD = 'L' AND FACTNO || '/' || ASSY_NO IN "
+                "(SELECT FACTNOCHIL || '/' || PCS_NO FROM %SSSESSE WHERE FACTNO = ? AND ASSY_NO = ?)"),
             {line[3], line[4]});
     }
     QSqlDatabase::removeDatabase(name);
     return why;
 }
 
-const Step OpenTopWithRevisedChild = {0, {}, [](Program &p) {
-                                          const RevisedChild c = TopWithRevisedChild();
-                                          ASSERT_FALSE(c.top.isEmpty()) << "no top level with a revised child";
-                                          p.Request(QStringLiteral("1TOP,") +
-                                                    QString(c.top).replace(kTab, QLatin1Char(',')));
-                                          Program::Settle(100);
-                                          ASSERT_TRUE(p.View() && p.View()->TreeMode);
-                                      }};
+const Step OpenTopWithRevisedChild = {
+    0, {}, [](Program &p) {
+        const RevisedChild c = TopWithRevisedChild();
+        ASSERT_FALSE(c.top.isEmpty()) << "no top level with a revised child";
+        p.Request(QStringLiteral("1TOP,") + QString(c.top).replace(kTab, QLatin1Char(',')));
+        Program::Settle(100);
+        ASSERT_TRUE(p.View() && p.View()->TreeMode);
+    }};
 
 // The node path from the root, as node labels.
 QStringList PathOf(QTreeWidgetItem *item) {
@@ -366,8 +373,7 @@ void WhenMenuNoteAndDetail() {
 // Clicks the balloon of the part; false when the drawing has none that can be clicked.
 bool ClickBalloonOf(TDrawViewWnd &v, const QString &part) {
     for (int i = 1; i <= int(v.Hotspots().size()); ++i) {
-        if (v.ResolveHotspotLink(i, nullptr, 0) != 1 ||
-            v.Link.LinkFactNo + kTab + v.Link.LinkPartNo != part)
+        if (v.ResolveHotspotLink(i, nullptr, 0) != 1 || v.Link.LinkFactNo + kTab + v.Link.LinkPartNo != part)
             continue;
         const std::vector<QPoint> box = v.Hotspots()[size_t(i - 1)].ShapePoints();
         if (box.size() < 3)
@@ -443,7 +449,8 @@ const std::vector<Journey> &Table() {
            {},
            [](Program &p) {
                const UnorderableLine line = LineOfAnUnorderablePart();
-               ASSERT_TRUE(ClickBalloonOf(*p.View(), line.part)) << "no balloon of " << line.part.toStdString();
+               ASSERT_TRUE(ClickBalloonOf(*p.View(), line.part))
+                   << "no balloon of " << line.part.toStdString();
            }}},
          [](Program &) {
              EXPECT_FALSE(Menu().addOffered) << Menu().texts.join(QLatin1Char('|')).toStdString();
