@@ -3,13 +3,19 @@
 #include "data/data_log.h"
 #include "data/field_binder.h"
 #include "data/overlong_text.h"
+#include "data/schema.h"
 
+#include <QAbstractEventDispatcher>
+#include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -17,6 +23,26 @@ namespace {
 // connections on several threads wait for each other; nothing here reads them. Set before the library
 // starts (it refuses the setting afterwards).
 [[maybe_unused]] const bool kMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
+// The table-type recordsets alive, with the thread each belongs to.
+std::mutex &RecordsetsLock() {
+    static std::mutex m;
+    return m;
+}
+std::map<CDaoRecordset *, std::thread::id> &Recordsets() {
+    static std::map<CDaoRecordset *, std::thread::id> r;
+    return r;
+}
+
+// The thread's event loop ends the open reads each time it waits (installed once per thread).
+void EndReadsWhenIdle() {
+    thread_local QPointer<QAbstractEventDispatcher> installed;
+    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
+    if (!d || installed == d)
+        return;
+    QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, [] { EndOpenReads(); });
+    installed = d;
+}
 
 QByteArray Quote(const QString &name) {
     QString q = name;
@@ -145,11 +171,23 @@ CDaoDatabase::~CDaoDatabase() {
 
 void CDaoDatabase::Throw(int rc, int code) const {
     QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    throw CDaoException(code, text);
+    throw CDaoException(code, text, rc);
 }
 
 void CDaoDatabase::Open(const QString &path, bool exclusive, bool readOnly) {
     Close();
+    // The engine takes paths up to its own length, its journal's name included; a longer one would open
+    // nothing or a file elsewhere.
+    const sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    const int longest = vfs ? vfs->mxPathname : 512;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (absolute.toUtf8().size() + int(sizeof "-journal") > longest)
+        throw CDaoException(
+            DaoEngineError,
+            QStringLiteral("The folder %1 is too long for a database: its files' paths may have "
+                           "at most %2 characters.")
+                .arg(QDir::toNativeSeparators(QFileInfo(absolute).absolutePath()))
+                .arg(longest - int(sizeof "-journal")));
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -305,35 +343,30 @@ std::shared_ptr<const CDaoDatabase::TableShape> CDaoDatabase::Shape(const QStrin
     }
     sqlite3_finalize(s);
 
-    // The n-th index is named "<TABLE>_<n>"; index 0 may be the primary key.
-    QList<std::pair<QString, QString>> named; // (name, lower-case name)
+    // The n-th index is named "<TABLE>_<n>"; index 0 may be the primary key. Each is kept under its
+    // name: a missing one leaves a gap, never shifting the next into its place.
+    std::vector<std::pair<int, QString>> numbered; // (number, name)
     sqlite3_prepare_v2(m_db,
                        "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE", -1,
                        &s, nullptr);
     sqlite3_bind_text(s, 1, real.constData(), int(real.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(s) == SQLITE_ROW) {
         const QString n = text(s, 0);
-        named.append({n, n.toLower()});
+        if (const int number = IndexNumber(shape->name, n); number >= 0)
+            numbered.emplace_back(number, n);
     }
     sqlite3_finalize(s);
-    const QString prefix = shape->name.toLower() + QLatin1Char('_');
-    for (int number = 0;; ++number) {
-        const QString want = prefix + QString::number(number);
-        QString found;
-        for (const auto &[n, lowerName] : named)
-            if (lowerName == want)
-                found = n;
+    std::sort(numbered.begin(), numbered.end());
+    if (!pk.empty() && (numbered.empty() || numbered.front().first != 0)) {
+        std::sort(pk.begin(), pk.end());
         std::pair<QString, std::vector<int>> idx;
-        if (found.isEmpty()) {
-            if (number != 0 || pk.empty())
-                break;
-            std::sort(pk.begin(), pk.end());
-            idx.first = shape->name + QStringLiteral("_0");
-            for (auto &p : pk)
-                idx.second.push_back(p.second);
-            shape->indexes.push_back(idx);
-            continue;
-        }
+        idx.first = shape->name + QStringLiteral("_0");
+        for (auto &p : pk)
+            idx.second.push_back(p.second);
+        shape->indexes.push_back(idx);
+    }
+    for (const auto &[number, found] : numbered) {
+        std::pair<QString, std::vector<int>> idx;
         idx.first = found;
         const QByteArray iname = found.toUtf8();
         sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno", -1, &s, nullptr);
@@ -386,6 +419,13 @@ void CDaoTableDef::Open(const QString &tableName) {
     m_name = m_shape->name;
 }
 
+int CDaoTableDef::FindIndex(const QString &name) const {
+    for (int i = 0; i < IndexCount(); ++i)
+        if (IndexName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 int CDaoTableDef::FindColumn(const QString &name) const {
     for (int i = 0; i < ColumnCount(); ++i)
         if (Column(i).name.compare(name, Qt::CaseInsensitive) == 0)
@@ -395,7 +435,25 @@ int CDaoTableDef::FindColumn(const QString &name) const {
 
 // ---- recordset
 
+void EndOpenReads() {
+    const std::thread::id self = std::this_thread::get_id();
+    std::lock_guard lock(RecordsetsLock());
+    for (const auto &[recordset, thread] : Recordsets())
+        if (thread == self && recordset->ReadOpen())
+            recordset->EndRead();
+}
+
+CDaoRecordset::CDaoRecordset(CDaoDatabase *db) : m_db(db) {
+    EndReadsWhenIdle();
+    std::lock_guard lock(RecordsetsLock());
+    Recordsets().emplace(this, std::this_thread::get_id());
+}
+
 CDaoRecordset::~CDaoRecordset() {
+    {
+        std::lock_guard lock(RecordsetsLock());
+        Recordsets().erase(this);
+    }
     Close();
 }
 

@@ -1,5 +1,5 @@
-// The table-type recordset of the Access role, on SQLite: columns by physical position, the n-th
-// index by number, Seek, moves, bookmarks and row writes. Moves are keyset queries on the index
+// The table-type recordset of the Access role, on SQLite: columns by physical position, indexes by
+// name, Seek, moves, bookmarks and row writes. Moves are keyset queries on the index
 // columns with the row id as the last tie-break; a run of moves in one direction steps one
 // prepared statement.
 #pragma once
@@ -50,13 +50,17 @@ enum DaoError {
 
 class CDaoException {
 public:
-    CDaoException(int code, QString description) : m_code(code), m_description(std::move(description)) {}
+    CDaoException(int code, QString description, int engineCode = 0)
+        : m_code(code), m_description(std::move(description)), m_engineCode(engineCode) {}
     int code() const { return m_code; }
     const QString &description() const { return m_description; }
+    // The engine's own result code (SQLITE_BUSY, ...); 0 when the failure is not the engine's.
+    int engineCode() const { return m_engineCode; }
 
 private:
     int m_code;
     QString m_description;
+    int m_engineCode;
 };
 
 class CDaoDatabase {
@@ -130,6 +134,7 @@ public:
     // Positions (0-based) of the columns of index i, in sort order.
     const std::vector<int> &IndexColumns(int i) const { return m_shape->indexes[size_t(i)].second; }
     int FindColumn(const QString &name) const; // case-insensitive, -1 when absent
+    int FindIndex(const QString &name) const;  // case-insensitive, -1 when absent
     CDaoDatabase *Database() const { return m_db; }
 
 private:
@@ -138,12 +143,17 @@ private:
     std::shared_ptr<const CDaoDatabase::TableShape> m_shape;
 };
 
+// Ends the reads that the recordsets of the calling thread hold open. The thread's event loop does it each
+// time it waits, so that between two actions no read holds the file: a read keeps another program from
+// writing to it (an annotation added in a second viewer).
+void EndOpenReads();
+
 // LastEqual finds the last row whose leading columns equal the values.
 enum class SeekOp { Equal, GreaterEqual, Greater, LastEqual };
 
 class CDaoRecordset {
 public:
-    explicit CDaoRecordset(CDaoDatabase *db) : m_db(db) {}
+    explicit CDaoRecordset(CDaoDatabase *db);
     ~CDaoRecordset();
     CDaoRecordset(const CDaoRecordset &) = delete;
     CDaoRecordset &operator=(const CDaoRecordset &) = delete;
@@ -193,6 +203,10 @@ public:
     bool EditMode() const { return m_edit != EditState::None; }
 
     int StatementCount() const { return int(m_cache.size()); }
+    // Takes the current row as a copy and lets its statement go, ending the read the statement holds open.
+    void EndRead() { Detach(); }
+    // Whether a statement still stands on the current row (a read of the file is open).
+    bool ReadOpen() const { return m_cur != nullptr; }
 
 private:
     enum class State { Empty, Bof, Eof, OnRow };

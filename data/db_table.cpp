@@ -2,9 +2,11 @@
 
 #include "data/catalogue.h"
 #include "data/data_log.h"
+#include "data/schema.h"
 #include "platform/message_box.h"
 #include "util/load_text.h"
 
+#include <QFileInfo>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -24,6 +26,13 @@ QString Fill(const QString &pattern, const QString &a) {
     if (at >= 0)
         t.replace(at, 2, a);
     return t;
+}
+
+// Whether the catalogue's layout gives the table an index of that number, on which the program seeks.
+bool CatalogueIndex(const QString &table, int number) {
+    static const QList<TableDef> tables = CatalogueTables(CatalogueShape{});
+    const TableDef *def = FindTable(tables, table);
+    return def && number >= 0 && number < def->indexes.size();
 }
 
 } // namespace
@@ -201,13 +210,23 @@ int TDbTable::Open(int databaseNumber, int lockMode, int index) {
     }
     ClearRecord();
     indexNumber = index;
-    const QString indexName =
-        index >= 0 && index < tableDef->IndexCount() ? tableDef->IndexName(index) : QString();
+    // The index is taken by its name: another in its place would order and seek on other keys. A table
+    // made without an index (a free shopping list) is read in row order; a catalogue table never is.
+    const QString indexName = IndexName(tableDef->Name(), index);
+    const bool indexed = tableDef->FindIndex(indexName) >= 0;
+    if (!indexed &&
+        (tableDef->IndexCount() > 0 || (databaseNumber == 0 && CatalogueIndex(tableName, index)))) {
+        ShowMessageBox(QStringLiteral("The table %1 of %2 cannot be read: its index %3 is missing.")
+                           .arg(tableDef->Name(), QFileInfo(database->FileName()).fileName(), indexName),
+                       MB_OK | MB_ICONSTOP, tableName);
+        binders.clear();
+        tableDef.reset();
+        return 0;
+    }
     recordset = std::make_unique<CDaoRecordset>(database);
     try {
         recordset->OpenTable(tableDef.get(), lockMode == 1);
-        // A table made without an index (a free shopping list) is read in row order.
-        if (tableDef->IndexCount() > 0)
+        if (indexed)
             recordset->SetCurrentIndex(indexName);
         openFlag = 1;
         recordset->SetPessimistic(lockMode != 0);

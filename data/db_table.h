@@ -102,6 +102,15 @@ public:
     const QByteArray &LongValue() const { return longValue; }
     QByteArray &LongBuffer() { return longBlock; }
 
+    // Why the last write of a row did not reach the file, in words ("another program is using
+    // PELMORA.MDB at this moment"); empty when it did.
+    const QString &LastWriteFailure() const { return writeFailure; }
+    // In words why rows of this table cannot be written (its file write-protected, its folder
+    // read-only); empty when they can.
+    QString WhyReadOnly() const;
+    // A write that fails is told to the user here; off, the caller tells it from LastWriteFailure.
+    void ReportWrites(bool on) { reportWrites = on; }
+
     // For binders and table classes.
     bool IsSqlTable() const { return sqlFlag != 0; }
     bool IsOpen() const { return openFlag != 0; }
@@ -173,6 +182,10 @@ private:
     bool SqlFetch(int how); // 0 first, 1 next, -1 last, -2 previous
     void ReleaseResult();
     void ReportDao(const CDaoException &e, const QString &caption) const;
+    // Notes a failed write in words and tells it unless the caller does; returns 0.
+    int WriteFailed(const CDaoException &e);
+    // Notes that the table takes no writes; returns 0.
+    int NotWritable();
     SqlText RowIdentity();
     // An insert of the current row; a failure is reported under label (after "Insert problem" when
     // reportInsert is set).
@@ -180,6 +193,8 @@ private:
     void FreeState();
 
     std::vector<TFieldBinder *> binders;
+    QString writeFailure;
+    bool reportWrites = true;
     int openFlag = 0;
     int readOnlyFlag = 0;
 

@@ -128,7 +128,8 @@ int TDbTable::TruncateBlob(int ordinal, qint64 size) {
         return 1;
     }
     if (!recordset || !recordset->CanUpdate())
-        return 0;
+        return NotWritable();
+    writeFailure.clear();
     try {
         recordset->Edit();
         recordset->SetField(ordinal - 1, longValue);
@@ -136,8 +137,7 @@ int TDbTable::TruncateBlob(int ordinal, qint64 size) {
         return 1;
     } catch (const CDaoException &e) {
         recordset->CancelUpdate();
-        ReportDao(e, QStringLiteral("TruncateBlob Error %1 , field No %2").arg(tableName).arg(ordinal, 3));
-        return 0;
+        return WriteFailed(e);
     }
 }
 

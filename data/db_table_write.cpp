@@ -5,7 +5,11 @@
 #include "data/data_log.h"
 #include "platform/message_box.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 // The current row of the SQL role, named by its key columns as fetched (and, for the rest, by
 // every other column), so that exactly one row is written.
@@ -72,7 +76,8 @@ int TDbTable::put_recappend() {
         return SqlInsert("put_recappend error", true);
     }
     if (!recordset || !recordset->CanUpdate())
-        return 0;
+        return NotWritable();
+    writeFailure.clear();
     try {
         recordset->AddNew();
         if (PutAllColumns() != 0) {
@@ -84,8 +89,7 @@ int TDbTable::put_recappend() {
         return 1;
     } catch (const CDaoException &e) {
         recordset->CancelUpdate();
-        ReportDao(e, QStringLiteral("put_recappend error on %1").arg(tableName));
-        return 0;
+        return WriteFailed(e);
     }
 }
 
@@ -124,7 +128,8 @@ int TDbTable::put_recupdate() {
         return 1;
     }
     if (!recordset || !recordset->CanUpdate())
-        return 0;
+        return NotWritable();
+    writeFailure.clear();
     try {
         recordset->Edit();
         if (PutAllColumns() != 0) {
@@ -135,8 +140,7 @@ int TDbTable::put_recupdate() {
         return 1;
     } catch (const CDaoException &e) {
         recordset->CancelUpdate();
-        ReportDao(e, QStringLiteral("put_recupdate error on %1").arg(tableName));
-        return 0;
+        return WriteFailed(e);
     }
 }
 
@@ -226,7 +230,8 @@ int TDbTable::recdelete() {
         return 1;
     }
     if (!recordset || !recordset->CanUpdate())
-        return 0;
+        return NotWritable();
+    writeFailure.clear();
     try {
         recordset->Delete();
         recordset->MoveNext();
@@ -253,8 +258,7 @@ int TDbTable::recdelete() {
         endFlag = 1;
         return 1;
     } catch (const CDaoException &e) {
-        ReportDao(e, QStringLiteral("RecDelete error on %1").arg(tableName));
-        return 0;
+        return WriteFailed(e);
     }
 }
 
@@ -344,4 +348,54 @@ int TDbTable::Locate(const QString &value, int continueFlag, int ordinal) {
         if (!recnext())
             return 0;
     }
+}
+
+QString TDbTable::WhyReadOnly() const {
+    if (sqlFlag || !database)
+        return {};
+    const QFileInfo file(database->FileName());
+    // The engine writes its journal beside the file: a folder that takes no new file takes no change.
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    if (!QFileInfo(file.absolutePath()).isWritable())
+        return QStringLiteral("the folder %1 is read-only").arg(folder);
+    if (!file.isWritable() || database->IsReadOnly())
+        return QStringLiteral("the file %1 is write-protected").arg(file.fileName());
+    if (readOnlyFlag)
+        return QStringLiteral("the table %1 is open for reading only").arg(tableName);
+    return {};
+}
+
+int TDbTable::NotWritable() {
+    writeFailure = WhyReadOnly();
+    if (writeFailure.isEmpty())
+        writeFailure = QStringLiteral("the table %1 is open for reading only").arg(tableName);
+    return 0;
+}
+
+int TDbTable::WriteFailed(const CDaoException &e) {
+    const QString file = database ? QFileInfo(database->FileName()).fileName() : tableName;
+    qCWarning(lcData).noquote() << "write failed on" << tableName << e.code() << e.description();
+    switch (e.engineCode() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        writeFailure = QStringLiteral("another program is using %1 at this moment").arg(file);
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        writeFailure = WhyReadOnly();
+        if (writeFailure.isEmpty())
+            writeFailure = QStringLiteral("%1 cannot be written").arg(file);
+        break;
+    case SQLITE_FULL:
+        writeFailure = QStringLiteral("the disk holding %1 is full").arg(file);
+        break;
+    default:
+        writeFailure = QStringLiteral("%1 could not be written (%2)").arg(file, e.description());
+        break;
+    }
+    if (reportWrites)
+        ShowMessageBox(QStringLiteral("The change could not be stored: %1.").arg(writeFailure),
+                       MB_OK | MB_ICONEXCLAMATION);
+    return 0;
 }

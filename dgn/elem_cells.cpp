@@ -24,11 +24,9 @@ QByteArray StringLinkage(const CElement *e, int key) {
     return LinkageText(e, key);
 }
 
+// A name read from the linkage and not changed keeps its stored form.
 void StoreString(CElement *e, int key, IStg *text) {
-    if (text->IsEmpty())
-        e->Linkages()->RemoveString(key);
-    else
-        e->Linkages()->SetString(key, text->GetText(), int(text->GetLength()));
+    e->Linkages()->StoreText(key, text->GetText(), int(text->GetLength()));
 }
 
 void Assign(IStg *s, const QByteArray &text) {

@@ -17,16 +17,27 @@ void SetSizes(CElement *e, qint32 attributeWords) {
     e->m_words = attributeWords + (e->Linkages()->GetRawSize() + 1) / 2;
 }
 
-bool WriteTail(CElement *e, RawWriter *cursor, const quint8 *recordStart) {
+bool WriteTail(CElement *e, RawWriter *cursor, const quint8 *recordStart, const QByteArray &kept) {
     const qint64 dataEnd = 4 + 2 * qint64(e->m_attrOffset);
     const qint64 at = cursor->pos - recordStart;
-    if (at < dataEnd && !cursor->PutZeros(std::size_t(dataEnd - at)))
+    const qint64 keep = qBound<qint64>(0, dataEnd - at, kept.size());
+    if (keep > 0 && !cursor->Put(kept.constData(), std::size_t(keep)))
+        return false;
+    if (at + keep < dataEnd && !cursor->PutZeros(std::size_t(dataEnd - at - keep)))
         return false;
     if (!e->Linkages()->WriteRaw(cursor, recordStart))
         return false;
     if ((cursor->pos - recordStart) & 1)
         return cursor->PutZeros(1);
     return true;
+}
+
+QByteArray TailBytes(const CElement *e, const RawCursor &cursor, const quint8 *recordStart) {
+    const qint64 dataEnd = qMin<qint64>(4 + 2 * qint64(e->m_attrOffset), cursor.end - recordStart);
+    const qint64 at = cursor.pos - recordStart;
+    if (cursor.overrun || at < 0 || at >= dataEnd)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(cursor.pos), qsizetype(dataEnd - at));
 }
 
 GEXTENTS MeasureExtents(CGraphicElement *e) {

@@ -86,6 +86,8 @@ template <int D> bool ReadValue(CTag<D> *t, RawCursor *c, bool v7) {
 } // namespace
 
 template <int D> bool CTag<D>::ReadV8(RawCursor *cursor) {
+    const quint8 *record = cursor->pos;
+    m_tail.clear();
     if (!CGraphicElement::ReadV8(cursor))
         return false;
     TagData &t = m_tag;
@@ -120,6 +122,7 @@ template <int D> bool CTag<D>::ReadV8(RawCursor *cursor) {
     if (cursor->overrun)
         return false;
     const bool ok = ReadValue(this, cursor, false);
+    m_tail = TailBytes(this, *cursor, record);
     ResolveLinks();
     return ok;
 }
@@ -272,7 +275,8 @@ template <int D> void CTag<D>::Update() {
     default:
         break;
     }
-    SetSizes(this, qint32((m_tag.valueLength + 321) / 2));
+    SetSizes(this, qMax(qint32((m_tag.valueLength + 321) / 2),
+                        qint32((320 + m_tag.valueLength + m_tail.size() + 1) / 2)));
     CGraphicElement::Update();
 }
 
@@ -317,7 +321,7 @@ template <int D> bool CTag<D>::WriteV8(RawWriter *cursor) {
     default:
         break;
     }
-    return ok && WriteTail(this, cursor, start);
+    return ok && WriteTail(this, cursor, start, m_tail);
 }
 
 template <int D> void CTag<D>::MakeText(typename Dim<D>::Text *g, const char *value) {
@@ -413,6 +417,7 @@ template <int D> CElement *CTag<D>::Clone(bool markSource) {
     copy->m_text->AssignStg(m_text);
     if (m_binary)
         copy->m_binary = m_binary->Clone();
+    copy->m_tail = m_tail;
     return copy;
 }
 

@@ -8,7 +8,10 @@
 #include "dgn/geom_matrix.h"
 #include "dgn/misc_stg.h"
 
+#include <QtCore/QtEndian>
+
 #include <cmath>
+#include <type_traits>
 
 namespace dgn {
 
@@ -116,6 +119,8 @@ template <int D> bool CText<D>::ReadV7(RawCursor *cursor) {
 }
 
 template <int D> bool CText<D>::ReadV8(RawCursor *cursor) {
+    const quint8 *record = cursor->pos;
+    m_read.held = false;
     if (!CGraphicElement::ReadV8(cursor))
         return false;
     m_geom.font = qint32(ReadLE32(cursor));
@@ -154,6 +159,12 @@ template <int D> bool CText<D>::ReadV8(RawCursor *cursor) {
     m_geom.length = n * m_geom.lengthMultiplier * MultiplierToUor;
     m_geom.justification2 = 0;
     FindTextAttributes();
+    m_read.held = true;
+    m_read.length = qFromLittleEndian<double>(record + 132);
+    m_read.height = qFromLittleEndian<double>(record + 140);
+    m_read.geom = m_geom;
+    m_read.text = QByteArray(m_text->GetText(), qsizetype(m_text->GetLength()));
+    m_read.tail = TailBytes(this, *cursor, record);
     return area == n && fieldBytes == 3 * k;
 }
 
@@ -161,21 +172,42 @@ template <int D> qint32 TextAttributeWords(unsigned n, unsigned k) {
     return qint32(((D == 2 ? 171 : 203) + n + 3 * k) / 2);
 }
 
+// Every field but the length, which is measured.
+template <class T> bool SameButLength(const T &a, const T &b) {
+    bool same = a.font == b.font && a.justification == b.justification &&
+                a.lengthMultiplier == b.lengthMultiplier && a.heightMultiplier == b.heightMultiplier &&
+                a.height == b.height && a.origin.x == b.origin.x && a.origin.y == b.origin.y &&
+                a.enterDataCount == b.enterDataCount && a.justification2 == b.justification2;
+    if constexpr (std::is_same_v<T, GTEXT2>)
+        return same && a.rotation == b.rotation;
+    else
+        return same && a.origin.z == b.origin.z && a.rotation.w == b.rotation.w &&
+               a.rotation.x == b.rotation.x && a.rotation.y == b.rotation.y && a.rotation.z == b.rotation.z;
+}
+
 template <int D> void CText<D>::Update() {
     m_geom.length = MeasureLength();
     m_geom.byteCount = quint16(m_text->GetLength() + unsigned(m_markerCount));
-    SetSizes(this, TextAttributeWords<D>(m_geom.byteCount, m_geom.enterDataCount));
+    const int dataStart = D == 2 ? 174 : 206;
+    SetSizes(this, qMax(TextAttributeWords<D>(m_geom.byteCount, m_geom.enterDataCount),
+                        qint32((dataStart - 4 + m_geom.byteCount + 3 * m_geom.enterDataCount +
+                                m_read.tail.size() + 1) /
+                               2)));
     CGraphicElement::Update();
     FindTextAttributes();
 }
 
 template <int D> bool CText<D>::WriteV8(RawWriter *cursor) {
     Update();
+    const bool asRead =
+        m_read.held && SameButLength(m_geom, m_read.geom) &&
+        m_read.text == QByteArray::fromRawData(m_text->GetText(), qsizetype(m_text->GetLength()));
     const quint8 *start = cursor->pos;
     bool ok = WriteHeaderV8(cursor) && WriteV8Graphic(cursor) && cursor->PutLE32(quint32(m_geom.font)) &&
               cursor->PutLE16(quint16(m_geom.justification)) && cursor->PutLE16(m_geom.byteCount) &&
               cursor->PutDouble(m_geom.lengthMultiplier) && cursor->PutDouble(m_geom.heightMultiplier) &&
-              cursor->PutDouble(m_geom.length) && cursor->PutDouble(m_geom.height);
+              cursor->PutDouble(asRead ? m_read.length : m_geom.length) &&
+              cursor->PutDouble(asRead ? m_read.height : m_geom.height);
     if constexpr (D == 2)
         ok = ok && cursor->PutDouble(m_geom.rotation);
     else
@@ -189,7 +221,7 @@ template <int D> bool CText<D>::WriteV8(RawWriter *cursor) {
     const qsizetype held = qMin(fields, m_enterData.size());
     ok = ok && cursor->Put(m_enterData.constData(), std::size_t(held)) &&
          cursor->PutZeros(std::size_t(fields - held));
-    return ok && WriteTail(this, cursor, start);
+    return ok && WriteTail(this, cursor, start, m_read.tail);
 }
 
 template <int D> void CText<D>::Dump(const DumpCallback &callback) {
@@ -222,6 +254,7 @@ template <int D> CElement *CText<D>::Clone(bool markSource) {
     copy->m_marker[0] = m_marker[0];
     copy->m_marker[1] = m_marker[1];
     copy->m_enterData = m_enterData;
+    copy->m_read = m_read;
     copy->FindTextAttributes();
     return copy;
 }

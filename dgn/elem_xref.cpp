@@ -176,18 +176,19 @@ void CXRef::Update() {
     if (!m_fileName->IsEmpty()) {
         if (!std::strchr(m_fileName->GetText(), '.'))
             m_fileName->Append(".dgn", 0);
+        // Names that read as they are stored keep their form and place.
         if (m_nameIsSpec) {
-            m_linkages->SetString(31, m_fileName->GetText(), int(m_fileName->GetLength()));
+            m_linkages->StoreText(31, m_fileName->GetText(), int(m_fileName->GetLength()));
             char buffer[MaxPathLength];
             std::strncpy(buffer, m_fileName->GetText(), sizeof buffer - 1);
             buffer[sizeof buffer - 1] = 0;
             const char *name = FindNameInPath(buffer);
-            m_linkages->SetString(3, name, int(std::strlen(name)));
+            m_linkages->StoreText(3, name, int(std::strlen(name)));
         } else {
-            m_linkages->SetString(3, m_fileName->GetText(), int(m_fileName->GetLength()));
+            m_linkages->StoreText(3, m_fileName->GetText(), int(m_fileName->GetLength()));
         }
     }
-    m_linkages->SetString(21, m_modelName->GetText(), int(m_modelName->GetLength()));
+    m_linkages->StoreText(21, m_modelName->GetText(), int(m_modelName->GetLength()));
     SetSizes(this, qint32(184 + 8 * m_clip->GetCount()));
     CountComponents();
 }

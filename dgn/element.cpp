@@ -198,11 +198,12 @@ bool CElement::WriteV8(RawWriter *cursor) {
 void CElement::CountComponents() {
     if (!m_end)
         return;
-    CRecordWalker walker(nullptr, ComponentsOf{this});
-    walker.m_includeComponents = true;
+    // The count is written with the header: it takes only the components written with it.
+    const quint32 generation = CurrentGeneration();
     qint32 n = 0;
-    while (walker.Next())
-        ++n;
+    for (CRecord *r = NextRecord(); r && r != m_end; r = NextOnSave(r, generation))
+        if (WrittenOnSave(r, generation))
+            ++n;
     m_componentCount = n;
 }
 
@@ -328,6 +329,21 @@ unsigned CDgnFileBase::AddComponent(CRecord *component) {
 
 CDgnFileBase *CDgnFileBase::FromRecord(IRecord *file) {
     return file ? dynamic_cast<CDgnFileBase *>(file->GetImpl()) : nullptr;
+}
+
+quint32 CurrentGeneration() {
+    const CRecdList *list = RecordList();
+    return list ? list->GetGeneration() : 0;
+}
+
+bool WrittenOnSave(const CRecord *r, quint32 generation) {
+    return !r->IsMarker() && r->IsAliveAt(generation) && static_cast<const CElement *>(r)->HasV8Form();
+}
+
+CRecord *NextOnSave(const CRecord *r, quint32 generation) {
+    if (!r->IsMarker() && !r->IsAliveAt(generation) && r->EndMarker())
+        return r->EndMarker()->NextRecord();
+    return r->NextRecord();
 }
 
 void CloseComplexRanges(CDgnFileBase *file) {

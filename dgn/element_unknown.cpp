@@ -43,8 +43,12 @@ bool CUnknownElement::ReadV7(RawCursor *cursor) {
 
 // Written whole: header, graphic part when graphic, component count of a complex header,
 // the kept body and the linkages; words and attribute offset describe what was written.
+bool CUnknownElement::HasV8Form() const {
+    return !m_file || m_file->IsV8();
+}
+
 bool CUnknownElement::WriteV8(RawWriter *cursor) {
-    if (m_file && !m_file->IsV8())
+    if (!HasV8Form())
         return true;
     const bool graphic = m_flags & ElementFlag_Graphics;
     const bool complex = m_flags & ElementFlag_ComplexHeader;

@@ -273,6 +273,20 @@ bool ILinkageList::SetString(int key, const char *text, int length) {
     return true;
 }
 
+bool ILinkageList::StoreText(int key, const char *text, int length) {
+    if (length <= 0)
+        length = text ? int(std::strlen(text)) : 0;
+    const QByteArray wanted = length > 0 ? QByteArray(text, length) : QByteArray();
+    QByteArray stored;
+    if (GetString(key, &stored) && (stored == wanted || DecodeLinkageText(stored) == wanted))
+        return true;
+    if (wanted.isEmpty()) {
+        RemoveString(key);
+        return true;
+    }
+    return SetString(key, text, length);
+}
+
 bool ILinkageList::RemoveString(int key) {
     const quint8 *l = FindString(key);
     return l ? (Remove(l), true) : false;
@@ -402,13 +416,18 @@ void IFillInfo::Store() {
     if (m_record.kind != FillKind_Solid)
         return;
     ILinkageList *links = m_element->Linkages();
-    if (const quint8 *old = links->Find(LinkageId_SolidFill))
-        links->Remove(old);
     quint8 solid[16] = {7, 0x10};
     PutLe16(solid + 2, LinkageId_SolidFill);
     PutLe32(solid + 4, 8);
     PutLe32(solid + 8, m_record.color);
     PutLe32(solid + 12, 0);
+    if (const quint8 *old = links->Find(LinkageId_SolidFill)) {
+        // The same fill stays where it is.
+        if (links->Available(old) >= 16 && ILinkageList::GetSize(old) == 16 &&
+            std::memcmp(old, solid, 16) == 0)
+            return;
+        links->Remove(old);
+    }
     links->Add(solid);
 }
 

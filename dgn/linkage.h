@@ -79,6 +79,12 @@ public:
         return SetString(key, text.constData(), int(text.size()));
     }
     bool RemoveString(int key);
+    // SetString, or RemoveString for an empty text, unless the stored string already reads as the text:
+    // it then stays as it is (its wide or marked form, its place among the linkages).
+    bool StoreText(int key, const char *text, int length);
+    bool StoreText(int key, const QByteArray &text) {
+        return StoreText(key, text.constData(), int(text.size()));
+    }
     const quint8 *Find(quint16 id) const;
     const quint8 *FindShort(quint16 id) const;
     bool HasShort(quint32 word0, quint32 word1) const;

@@ -99,13 +99,18 @@ int CountCovered(const RawCursor &after, qint64 length, const quint8 *recordStar
     const qint64 end = next + 2 * (length - (next - cursor) / 2);
     if (end > available)
         return 0;
+    // Only the records the reader makes count: not a deleted one, nor the one after a raster reference.
     int count = 0;
     qint64 at = next;
+    bool skipNext = false;
     while (at < end) {
         if (at + 4 > available)
             break;
+        const quint8 typeByte = recordStart[at + 1];
+        if (!skipNext && !(typeByte & 0x80))
+            ++count;
+        skipNext = !skipNext && !(typeByte & 0x80) && (typeByte & 0x7F) == 90;
         at += 4 + 2 * qint64(Le16(recordStart + at + 2));
-        ++count;
     }
     return count;
 }

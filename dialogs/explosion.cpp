@@ -148,8 +148,11 @@ void PartPropTable::CollectAssemblyParts(const QString &key, Collected &out) {
         return;
     const QStringList k = key.split(kTab);
     lines->SetSearchKey3(k.value(0), k.value(1), k.value(2));
-    lines->filter.serial = m_serial;
-    lines->filter.model = m_model;
+    // The row's own serial and model alone: a range the viewer set does not narrow the index.
+    ApplicabilityFilter own;
+    own.serial = m_serial;
+    own.model = m_model;
+    lines->filter = own;
     struct Line {
         QString partKey;
         qint64 q;
@@ -310,6 +313,18 @@ bool PartPropTable::ExplodeAssembly(const QString &key, const QString &topFactNo
     QString walkKey = key;
     if (walkKey.count(kTab) < 2)
         walkKey = Tab(walkKey.section(kTab, 0, 0), walkKey.section(kTab, 1, 1)) + kTab;
+    // The lines' filter is the viewer's own: it is lent for the walk and given back as it was.
+    struct KeptFilter {
+        ApplicabilityFilter saved;
+        KeptFilter() {
+            if (TabPcsSse1)
+                saved = TabPcsSse1->filter;
+        }
+        ~KeptFilter() {
+            if (TabPcsSse1)
+                TabPcsSse1->filter = saved;
+        }
+    } kept;
     Collected c;
     int height = 0;
     bool complete;

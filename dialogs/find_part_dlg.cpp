@@ -51,6 +51,7 @@ TFindPartDlg::TFindPartDlg(QWidget *parent) : TScaledFontDlg(kTemplateId, parent
     });
     m_number = new TPicEdit(this);
     SetControlId(m_number, kNumberId);
+    m_number->SetPlainOnMisfit(QString(PartNumberWidth(), QLatin1Char('X')));
     auto *list = new QPushButton(QStringLiteral("&List"), this);
     SetControlId(list, kListId);
     list->setAutoDefault(false);
@@ -87,6 +88,9 @@ void TFindPartDlg::SetPictureFrom(const QString &code) {
     if (picture.isEmpty())
         picture = QString(PartNumberWidth(), QLatin1Char('X'));
     m_number->SetPicture(picture);
+    // A number typed for another maker stays as typed.
+    if (!m_number->Fits(raw))
+        m_number->SetPicture(QString(PartNumberWidth(), QLatin1Char('X')));
     m_number->SetRawText(raw);
 }
 

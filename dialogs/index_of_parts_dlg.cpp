@@ -24,12 +24,15 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -327,14 +330,25 @@ void TPartsIndexDlg::Run() {
         m_grid->SetRedraw(false);
         m_grid->SetMaxRows(int(rows.size()));
     }
+    // The widest text of each result column, for the widths the profile does not hold.
+    const QFontMetrics metrics(m_grid->font());
+    std::vector<int> widest(kIndexColumns, 0);
+    for (int c = 0; c < kIndexColumns && display; ++c)
+        widest[size_t(c)] = metrics.horizontalAdvance(m_grid->GetData(c + 1, 0));
     int n = 0;
     for (const PartPropRow &row : rows) {
         ++n;
         QStringList c = IndexResultCells(row, descriptions);
         if (display) {
+            // On screen the numbers read as the makers write them; the file keeps them as stored.
+            QStringList shown = c;
+            shown[1] = FormatByTemplate(row.partNo, row.factNo);
+            shown[4] = FormatByTemplate(row.parentNo, row.parentFactNo);
+            shown[6] = FormatByTemplate(row.topNo, row.topFactNo);
             for (int col = 0; col < kIndexColumns; ++col) {
-                m_grid->SetData(col + 1, n, c[col]);
+                m_grid->SetData(col + 1, n, shown[col]);
                 m_grid->SetLock(col + 1, n, col != 3);
+                widest[size_t(col)] = qMax(widest[size_t(col)], metrics.horizontalAdvance(shown[col]));
             }
         }
         if (toFile && !trimmed)
@@ -345,6 +359,7 @@ void TPartsIndexDlg::Run() {
             cells.push_back(std::move(c));
     }
     if (display) {
+        FitResultColumns(widest);
         m_grid->SetRedraw(true);
         m_rowCount = n;
     }
@@ -390,6 +405,19 @@ void TPartsIndexDlg::ShowResultScreen() {
     if (selection == 0)
         m_grid->SetColWidthInPixels(1, 0);
     m_grid->ShowCol(1, selection != 0);
+}
+
+// A column whose width the user did not keep is as wide as its widest text (headings included), within
+// bounds that keep a long description from pushing the others out of sight.
+void TPartsIndexDlg::FitResultColumns(const std::vector<int> &widest) {
+    constexpr int kPadding = 12, kNarrowest = 40, kWidest = 360;
+    for (int c = 0; c < kIndexColumns; ++c) {
+        if (c == 0 && selection == 0)
+            continue;
+        if (ProfileGetInt(kWidths, QString::number(c + 1), -1) >= 0)
+            continue;
+        m_grid->SetColWidthInPixels(c + 1, std::clamp(widest[size_t(c)] + kPadding, kNarrowest, kWidest));
+    }
 }
 
 void TPartsIndexDlg::SaveResultLayout() {

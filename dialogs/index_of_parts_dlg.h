@@ -6,6 +6,7 @@
 #include "util/widgets/scaled_font_dlg.h"
 
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QPushButton;
@@ -54,6 +55,7 @@ private:
     void OnSelectAssembly();
     void Run();
     void ShowResultScreen();
+    void FitResultColumns(const std::vector<int> &widest);
     void SaveResultLayout();
 
     TSpread *m_grid;

@@ -7,6 +7,7 @@
 #include "data/tables/part_table.h"
 #include "dialogs/dialog_services.h"
 #include "dialogs/find_part_dlg.h"
+#include "dialogs/restriction.h"
 #include "platform/message_box.h"
 #include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
@@ -109,7 +110,9 @@ bool TPartBrowseDlg::MakeOrder(int order) {
         m_order = 0;
         return false;
     }
+    // The copy lists what the base object lists: the same description filter and restriction.
     copy->SetSecondaryFilter(m_base->SecondaryFilter());
+    RestrictionAccess::Key(*copy) = RestrictionAccess::Key(*m_base);
     m_copy.reset(copy);
     if (order == 1 && CatalogueTableFlags.Has(CatDict)) {
         m_language = ViewMode() != 0 ? TextLanguage() : 0;

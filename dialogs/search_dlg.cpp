@@ -169,6 +169,7 @@ TSearchDlg::TSearchDlg(QWidget *parent, SearchPosition *position, const QString 
     SetControlId(m_numberLabel, kNumberLabelId);
     m_number = new TPicEdit(this);
     SetControlId(m_number, kNumberId);
+    m_number->SetPlainOnMisfit(AnyPicture());
     m_number->setMinimumWidth(260);
     auto *descLabel = new QLabel(QStringLiteral("Desc. contains"), this);
     SetControlId(descLabel, kDescLabelId);
@@ -332,6 +333,9 @@ void TSearchDlg::ReadFields() {
 void TSearchDlg::SetPictureFor(const QString &code) {
     const QString raw = m_number->GetRawText();
     m_number->SetPicture(order == 0 ? ManufacturerPicture(code, AnyPicture()) : AnyPicture());
+    // A number typed for another maker stays as typed.
+    if (!m_number->Fits(raw))
+        m_number->SetPicture(AnyPicture());
     m_number->SetRawText(raw);
 }
 

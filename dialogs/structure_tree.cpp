@@ -239,7 +239,10 @@ int AssemblyTreeCtrl::FillDown(const QString &parentKey, int depth, QTreeWidgetI
             const QString key = C(l, NFact) + kTab + C(l, NAssy) + kTab + revision;
             const QString label =
                 NodeLabel(l, depth, revision, C(l, LChildFact), C(l, LChild)) + applicability;
-            const QString lineParent = C(l, LFact) + kTab + C(l, LAssy) + kTab + C(l, LSn);
+            // The parent as its node shows it, revision included: a line common to all revisions of the
+            // parent leads to one node per revision, and the path tells them apart.
+            const QString lineParent = parentKey.section(kTab, 0, 0) + kTab + parentKey.section(kTab, 1, 1) +
+                                       kTab + parentKey.section(kTab, 2, 2);
             QTreeWidgetItem *node = Insert(parentItem, label, key, lineParent + kTab + key + kTab + itemKey);
             if (m_mode == Machine && m_pathPresent && lineParent == m_pathParent && key == m_pathChild &&
                 C(l, LItem) == m_pathItem && C(l, LPos) == m_pathPos && C(l, LPos2) == m_pathPos2) {

@@ -53,10 +53,10 @@ void TSelectTopLevelsDlg::OnInitDialog() {
     TProductTable *t = TabProduct1;
     // The owner leaves the table on its first row.
     for (bool on = t && t->ReadRecord(); on; on = t->recnext() && t->ReadRecord()) {
-        // In the catalogue's first language whatever the text language: a specification that is no
-        // dictionary code shows as stored.
-        auto *item = new QListWidgetItem(
-            EntryText(t->Text(1), t->Text(2), DescriptionAndSpec(t->Text(3), t->Text(4), 0)));
+        // The number as the maker writes it and the texts in the data language, as the index's rows
+        // show them; a specification that is no dictionary code shows as stored.
+        auto *item = new QListWidgetItem(EntryText(t->Text(1), FormatByTemplate(t->Text(2), t->Text(1)),
+                                                   DescriptionAndSpec(t->Text(3), t->Text(4))));
         item->setData(kKeyRole, t->Text(1) + QLatin1Char('\t') + t->Text(2));
         m_list->addItem(item);
     }

@@ -70,8 +70,11 @@ public:
     virtual AnnotationRowKey ShownDrawingKey() = 0;
     // False when the drawing has no row.
     virtual bool ReadAnnotations(const AnnotationRowKey &key, QByteArray &value) = 0;
-    // An empty value deletes the row; a new row is made when there is none. False on failure.
-    virtual bool WriteAnnotations(const AnnotationRowKey &key, const QByteArray &value) = 0;
+    // An empty value deletes the row; a new row is made when there is none. False on failure, with why in
+    // words.
+    virtual bool WriteAnnotations(const AnnotationRowKey &key, const QByteArray &value, QString *why) = 0;
+    // In words why no note can be stored (a read-only folder); empty when notes can be stored.
+    virtual QString WhyAnnotationsReadOnly() = 0;
 
     // Link resolution. The assembly key is manufacturer, tab, number, tab, serial.
     virtual bool SeekLine(const QString &assemblyKey, const QString &key, StructureLine &line) = 0;

@@ -13,7 +13,8 @@ public:
     bool AnnotationTableOpen() override { return false; }
     AnnotationRowKey ShownDrawingKey() override { return {}; }
     bool ReadAnnotations(const AnnotationRowKey &, QByteArray &) override { return false; }
-    bool WriteAnnotations(const AnnotationRowKey &, const QByteArray &) override { return false; }
+    bool WriteAnnotations(const AnnotationRowKey &, const QByteArray &, QString *) override { return false; }
+    QString WhyAnnotationsReadOnly() override { return {}; }
     bool SeekLine(const QString &, const QString &, StructureLine &) override { return false; }
     bool NextLine(StructureLine &) override { return false; }
     bool ReadPart(const QString &, const QString &, LinkPart &) override { return false; }

@@ -167,7 +167,9 @@ public:
     void MoveAnnotation(const QPoint *point);
     void EndMoveAnnotation();
     void EndAnnotationMode();
-    virtual void SaveAnnotations();
+    virtual void SaveAnnotations(bool leaving = false);
+    // Tries once more to store notes that could not be stored, before the drawing is left.
+    void SaveUnsavedAnnotations();
     const std::vector<AnnotationRecord> &Annotations() const { return m_annotations; }
     // The client box of a record (flag: 24 x 24 at its position).
     QRect AnnotationBox(const AnnotationRecord &record) const;
@@ -207,6 +209,8 @@ public:
     int NoteItemIndex = 1;
     int FitWidthOption = 0; // the note-page window's copy of the option FW
     int LoadResult = LoadNothing;
+    // The lines the window shows when the drawing did not load; empty when it loaded.
+    QStringList LoadErrorText() const;
     bool ShowLoadError = false;
     bool DrawingLoaded = false;
     bool PaintSuppressed = false;
@@ -259,9 +263,10 @@ public:
     int DraggedAnnotation = -1;
     QPoint DragGrab;
     QRect DragEraseBox;
-    int HitAnnotation = -1;         // index of the record found by the last hit test
-    bool AnnotationDamaged = false; // the stored chain broke; the records before the fault are kept
-    AnnotationRowKey AnnotationKey; // the annotation row of the page shown; empty without one
+    int HitAnnotation = -1;          // index of the record found by the last hit test
+    bool AnnotationsUnsaved = false; // the notes drawn differ from the stored ones: a write failed
+    bool AnnotationDamaged = false;  // the stored chain broke; the records before the fault are kept
+    AnnotationRowKey AnnotationKey;  // the annotation row of the page shown; empty without one
     bool BlackBackground = false;
     bool CadDrawing = false;
     // The vector view as the side panes and zoom steps follow it: the extent at the first paint after

@@ -1,5 +1,7 @@
 #include "drawing/raster_scale.h"
 
+#include "drawing/draw_budget.h"
+
 #include <QPainter>
 #include <QtEndian>
 
@@ -528,8 +530,41 @@ QImage ReduceMono(const QImage &mono, QSize size, QImage::Format format) {
     return ScaleGrey(grey, size);
 }
 
+// A one-bit picture at `size` by the nearest pixel, a row at a time: no tables, and no picture
+// of more than a bit a pixel on the way.
+static QImage SampleMono(const QImage &mono, QSize size) {
+    QImage out(size, QImage::Format_Mono);
+    if (out.isNull())
+        return out;
+    out.setColorTable(mono.colorTable());
+    const qint64 w = mono.width(), h = mono.height(), ow = size.width(), oh = size.height();
+    for (qint64 oy = 0; oy < oh; ++oy) {
+        const uchar *src = mono.constScanLine(int(oy * h / oh));
+        uchar *dst = out.scanLine(int(oy));
+        std::memset(dst, 0, std::size_t(out.bytesPerLine()));
+        for (qint64 ox = 0; ox < ow; ++ox) {
+            const qint64 sx = ox * w / ow;
+            if (src[sx >> 3] & (0x80 >> (sx & 7)))
+                dst[ox >> 3] |= uchar(0x80 >> (ox & 7));
+        }
+    }
+    return out;
+}
+
 // ScaleLevel, its tables' allocation failures left to the caller.
 static QImage ScaleLevelOrThrow(const QImage &image, QSize size, QImage::Format format) {
+    // A smooth reduction keeps tables by the output's columns and rows (and, for small factors, by
+    // the page's columns): a level whose tables are over the memory budget (a page tens of millions
+    // of pixels wide) is made by dropping pixels instead.
+    const qint64 tables =
+        (qint64(size.width()) + size.height()) * 64 +
+        (qint64(image.width()) <= 16 * qint64(size.width()) ? qint64(image.width()) * 4 : 0);
+    const qint64 pixels = qint64(size.width()) * size.height() * (format == QImage::Format_RGB32 ? 4 : 1);
+    if (!drawbudget::Fits(tables + pixels)) {
+        if (image.format() != QImage::Format_Mono)
+            return image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        return SampleMono(image, size);
+    }
     if (image.format() == QImage::Format_Mono)
         return ReduceMono(image, size, format);
     if (image.format() == QImage::Format_Grayscale8 && size.width() <= image.width() &&

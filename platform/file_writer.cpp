@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,15 +41,65 @@ bool WriteAll(int fd, const char *data, qint64 size) {
     return true;
 }
 
+// A writer's temporary file beside `target`: "." + the file's name + "." + six letters or digits.
+bool IsTemporaryName(const QString &name, const QString &prefix) {
+    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i)
+        if (name[i].unicode() > 0x7F || !name[i].isLetterOrNumber())
+            return false;
+    return true;
+}
+
+// Removes what writers killed before their rename left beside the target. A live writer keeps its
+// temporary file locked until the rename, so a file that can be locked has no writer any more.
+void RemoveLeftovers(const QFileInfo &target) {
+    const QString prefix = QStringLiteral(".") + target.fileName() + QStringLiteral(".");
+    const QDir folder(target.absolutePath());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!IsTemporaryName(name, prefix))
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat held {
+        }, named{};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(path.constData(), &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+// A new temporary file beside the target, locked for as long as it is open; -1 with errno on failure.
+int CreateTemporary(const QFileInfo &target, QByteArray *name) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // A fresh name in the same folder (O_EXCL), so that the rename stays on one file system.
+        *name =
+            QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()) + ".XXXXXX";
+        const int fd = ::mkostemp(name->data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        struct stat st {};
+        // Another writer's sweep may have taken the file between its making and the lock.
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+            return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
 } // namespace
 
 bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString *why) {
     const QFileInfo target(path);
     const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
-    // A fresh name in the same folder (O_EXCL), so that the rename stays on one file system.
-    QByteArray tempName =
-        QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()) + ".XXXXXX";
-    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    RemoveLeftovers(target);
+    QByteArray tempName;
+    const int fd = CreateTemporary(target, &tempName);
     if (fd < 0) {
         if (why)
             *why = SystemReason(errno);
@@ -61,6 +112,12 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString *why) 
     // A full disk may show only at fsync or close (delayed allocation, network folders).
     bool ok = WriteAll(fd, bytes.constData(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     int error = ok ? 0 : errno;
+    // The lock lives while a descriptor of the file is open: a copy keeps it until the rename.
+    const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lock < 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
@@ -69,8 +126,11 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString *why) 
         ok = false;
         error = errno;
     }
-    if (!ok) {
+    if (!ok)
         ::unlink(tempName.constData());
+    if (lock >= 0)
+        ::close(lock);
+    if (!ok) {
         if (why)
             *why = SystemReason(error);
     }

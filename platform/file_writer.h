@@ -10,6 +10,7 @@
 // fsync and close), and only then renames it over the path: a reader never sees half a file, a full
 // disk keeps the old file whole, and a link standing at the path is replaced, never followed. An
 // existing file's permissions are kept. False on failure, nothing changed, the system's reason in *why.
+// Temporary files that writers killed before their rename left beside the path are removed first.
 bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString *why = nullptr);
 
 // The words a user reads when a file could not be written: the file and the reason.

@@ -11,6 +11,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace {
 
 enum class Encoding { Ansi, Utf8, Utf8Bom, Utf16Bom };
@@ -192,7 +194,7 @@ QString IniGetString(const QString &file, const QString &section, const QString 
     return value.size() > maxLen ? value.left(maxLen) : value;
 }
 
-int IniGetInt(const QString &file, const QString &section, const QString &key, int def) {
+int IniGetInt(const QString &file, const QString &section, const QString &key, int def, int lo, int hi) {
     const QString value = Lookup(file, section, key);
     if (value.isNull())
         return def;
@@ -200,11 +202,13 @@ int IniGetInt(const QString &file, const QString &section, const QString &key, i
     bool negative = false;
     if (i < value.size() && (value[i] == QLatin1Char('-') || value[i] == QLatin1Char('+')))
         negative = value[i++] == QLatin1Char('-');
-    // Unsigned arithmetic wraps like the platform's 32-bit result instead of overflowing.
-    quint32 n = 0;
+    // Digits past any int's size stop counting: the number is then out of range whatever follows.
+    qint64 n = 0;
     for (; i < value.size() && value[i].unicode() >= '0' && value[i].unicode() <= '9'; ++i)
-        n = n * 10u + quint32(value[i].unicode() - '0');
-    return static_cast<int>(negative ? 0u - n : n);
+        n = std::min<qint64>(n * 10 + (value[i].unicode() - '0'), qint64(1) << 40);
+    if (negative)
+        n = -n;
+    return n >= lo && n <= hi ? int(n) : def;
 }
 
 bool IniWriteString(const QString &file, const QString &section, const QString &key, const QString &value) {

@@ -14,8 +14,10 @@
 QString IniGetString(const QString &file, const QString &section, const QString &key, const QString &def,
                      int maxLen = 255);
 
-// The leading decimal integer of the value (0 when it has none), or `def` when the key is missing.
-int IniGetInt(const QString &file, const QString &section, const QString &key, int def);
+// The leading decimal integer of the value (0 when it has none), or `def` when the key is missing or
+// the number lies outside [lo, hi] (by default +-2^24, the profile's limit: no stored number is larger).
+int IniGetInt(const QString &file, const QString &section, const QString &key, int def, int lo = -(1 << 24),
+              int hi = 1 << 24);
 
 // Sets `key` in `section`, adding the section or key when missing and keeping the rest of the
 // file as it was. A null `value` removes the key, a null `key` the whole section. Creates the

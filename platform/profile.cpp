@@ -188,13 +188,13 @@ bool Write(const QString &section, const QString &key, const QVariant &value) {
 
 } // namespace
 
-int ProfileGetInt(const QString &section, const QString &key, int def) {
+int ProfileGetInt(const QString &section, const QString &key, int def, int lo, int hi) {
     const QVariant v = Read(section, key);
     if (!v.isValid())
         return def;
     bool ok = false;
-    const int n = v.toInt(&ok);
-    return ok ? n : def;
+    const qlonglong n = v.toLongLong(&ok);
+    return ok && n >= lo && n <= hi ? int(n) : def;
 }
 
 QString ProfileGetString(const QString &section, const QString &key, const QString &def) {

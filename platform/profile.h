@@ -7,7 +7,12 @@
 #include <QByteArray>
 #include <QString>
 
-int ProfileGetInt(const QString &section, const QString &key, int def);
+// A number is read only within [lo, hi], by default within +-ProfileNumberLimit: a hand-edited or damaged
+// profile holding INT_MIN or 99999999999 reads as the default, so that sums of stored coordinates and
+// sizes cannot overflow.
+constexpr int ProfileNumberLimit = 1 << 24;
+int ProfileGetInt(const QString &section, const QString &key, int def, int lo = -ProfileNumberLimit,
+                  int hi = ProfileNumberLimit);
 QString ProfileGetString(const QString &section, const QString &key, const QString &def = {});
 QByteArray ProfileGetBinary(const QString &section, const QString &key);
 

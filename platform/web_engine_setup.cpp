@@ -21,6 +21,11 @@ void PrepareWebEngine() {
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal")) {
         AddEngineFlag("--disable-gpu");
+        // Offscreen takes OpenGL from the X display named in DISPLAY when there is one, and stops the
+        // program when that display has none (an Xvfb without GLX): nothing offscreen draws through it.
+        if (!qEnvironmentVariableIsSet("QT_QPA_OFFSCREEN_NO_GLX"))
+            qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
+    }
 }

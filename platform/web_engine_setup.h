@@ -2,7 +2,8 @@
 #pragma once
 
 // Shares the graphics contexts between windows (the engine draws through them), draws the engine's
-// pages in software where no screen is attached (offscreen, or a display without OpenGL), and runs
-// the engine without its sandbox in a process of the root user, where the sandbox refuses to start.
+// pages in software where no screen is attached (offscreen: without OpenGL, whatever DISPLAY names; a
+// display without OpenGL is found by the browser module itself), and runs the engine without its
+// sandbox in a process of the root user, where the sandbox refuses to start.
 // Settings the user made in the environment are kept.
 void PrepareWebEngine();

@@ -23,7 +23,7 @@ void Apply(StartupArgs &out, QChar letter, const QString &value) {
         out.bypassWelcome = true;
         break;
     case 'D':
-        out.startDataFolder = value.left(MaxDataFolderLength);
+        out.startDataFolder = value; // a folder cut short would be another folder
         break;
     case 'G':
         for (QString &slot : out.startRequests) {

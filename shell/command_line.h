@@ -8,7 +8,7 @@
 
 struct StartupArgs {
     QString currentUser;                  // upper case, at most 15 characters
-    QString startDataFolder;              // as typed, at most 255 characters
+    QString startDataFolder;              // as typed, whole
     std::array<QString, 2> startRequests; // code digit + text, at most 127 characters; empty = none
     QString startGeometry;                // "M" or "V" followed by x,y,width,height; empty = none
     bool bypassWelcome = false;
@@ -17,7 +17,6 @@ struct StartupArgs {
 };
 
 constexpr int MaxUserNameLength = 15;
-constexpr int MaxDataFolderLength = 255;
 constexpr int MaxRequestLength = 127;
 
 // Reads the argument text, i.e. what follows the program's own name (its first character, a

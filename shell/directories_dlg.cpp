@@ -302,7 +302,7 @@ void TDirectoriesDlg::accept() {
     m_working->setEditText(working);
 
     ProfileWriteString(kDirStack, QStringLiteral("VALID_DIR"), working);
-    WorkingResult = working.left(255);
+    WorkingResult = working;
     if (refused)
         return;
     PutWorkingFirst(working);

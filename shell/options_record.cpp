@@ -22,7 +22,8 @@ namespace {
 
 const QString UD = QStringLiteral("UD");
 
-// A text member with the number of characters its field holds.
+// A text member with the number of characters its field holds; 0 for a folder, which is kept whole (one
+// cut short names another folder).
 struct TextField {
     QString OptionsRecord::*Member;
     int MaxChars;
@@ -39,10 +40,10 @@ struct StoredOption {
 const StoredOption StoredOptions[] = {
     {"VERS", &OptionsRecord::VERS},
     {"UL", &OptionsRecord::UL},
-    {"BD", TextField{&OptionsRecord::BD, 255}},
-    {"DD", TextField{&OptionsRecord::DD, 255}},
-    {"AD", TextField{&OptionsRecord::AD, 255}},
-    {"RQD", TextField{&OptionsRecord::RQD, 255}},
+    {"BD", TextField{&OptionsRecord::BD, 0}},
+    {"DD", TextField{&OptionsRecord::DD, 0}},
+    {"AD", TextField{&OptionsRecord::AD, 0}},
+    {"RQD", TextField{&OptionsRecord::RQD, 0}},
     {"DN", TextField{&OptionsRecord::DN, 5}},
     {"UIN", &OptionsRecord::UIN},
     {"CDB", &OptionsRecord::CDB},
@@ -382,7 +383,8 @@ void LoadOptions(OptionsRecord &options) {
             options.**integer = qint16(ProfileGetInt(UD, name, defaults.**integer));
         } else {
             const TextField &t = std::get<TextField>(o.Field);
-            options.*t.Member = ProfileGetString(UD, name, defaults.*t.Member).left(t.MaxChars);
+            const QString stored = ProfileGetString(UD, name, defaults.*t.Member);
+            options.*t.Member = t.MaxChars > 0 ? stored.left(t.MaxChars) : stored;
         }
     }
     options.ViewerLock = 0;

@@ -39,6 +39,7 @@ public:
             return;
         Options->PFN = ShopSettings().PrintManufacturer ? 1 : 0;
         Options->PI = ShopSettings().PrintInterno ? 1 : 0;
+        Options->UseNetscapeMail = ShopSettings().OtherMailClient ? 1 : 0;
     }
 };
 

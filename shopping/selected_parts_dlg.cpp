@@ -210,7 +210,8 @@ void TSerialNumberDlg::TakeRow(const QString &assemblyKey, bool setDrawingFilter
         m_view->SetTopLevelKey(key);
         m_view->SetCurrentItemKey(key);
     }
-    ShopSettings().CurrentManufacturer = key.section(QLatin1Char('\t'), 0, 0);
+    // The options' current manufacturer, which the next search starts with.
+    SetCurrentManufacturer(key.section(QLatin1Char('\t'), 0, 0));
     EndDialog(IDOK);
 }
 

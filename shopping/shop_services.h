@@ -138,7 +138,8 @@ public:
                                  const QString &start) = 0;
     // The printer of one print job.
     virtual QPrinter &Printer() = 0;
-    // Called after the print choices in ShopSettings() changed, so that the options keep them.
+    // Called after the print choices or the mail box in ShopSettings() changed, so that the options keep
+    // them.
     virtual void StoreOptions() = 0;
 };
 PELMORA_SERVICE_DECLARE(ShopServices)

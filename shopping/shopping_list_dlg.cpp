@@ -132,7 +132,7 @@ TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId,
     connect(cancel, &QPushButton::clicked, this, &TShoppingListDlg::Cancel);
     auto writeList = [this](int how, bool close) {
         OnSave();
-        ShopSettings().OtherMailClient = m_otherMail->isChecked(); // the mail follows the box as it stands
+        KeepMailChoice(); // the mail follows the box as it stands
         if (ShopViewerLink *view = ShopViewer())
             view->WriteList(how);
         if (close)
@@ -636,8 +636,16 @@ void TShoppingListDlg::ClampNumber(int col, int row) {
     m_filling = false;
 }
 
-void TShoppingListDlg::accept() {
+// The box is the options' own: written to them, so that the next application of the options keeps it.
+void TShoppingListDlg::KeepMailChoice() {
+    if (ShopSettings().OtherMailClient == m_otherMail->isChecked())
+        return;
     ShopSettings().OtherMailClient = m_otherMail->isChecked();
+    Service<ShopServices>::Get().StoreOptions();
+}
+
+void TShoppingListDlg::accept() {
+    KeepMailChoice();
     OnSave();
     done(IDOK);
 }

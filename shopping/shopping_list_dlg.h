@@ -80,6 +80,7 @@ private:
     void UnlockEditable(int row);
     void ClampNumber(int col, int row);
     void Cancel();
+    void KeepMailChoice();
     bool HasTotals() const { return m_colTotal > 0 || m_colTotalCost > 0; }
 
     TSpread *m_grid;

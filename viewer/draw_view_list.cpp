@@ -224,23 +224,16 @@ qintptr TDrawViewWnd::OnAddSelectedParts(quintptr wParam) {
                                           {}) != 0;
             continue;
         }
-        const QList<ViewLine> lines = Catalogue().Lines(CurrentItemKey);
-        const QString position = entry.section(QLatin1Char('|'), 0, 1);
-        for (const ViewLine &line : lines) {
-            const QString key =
-                line.PosNo.isEmpty() ? line.ItemNo : line.ItemNo + QLatin1Char('|') + line.PosNo;
-            if (key != position && line.ItemNo != position)
+        // Exactly the lines "Selected parts" shows for the entry, each under its own item and position.
+        TPartListBox box(CurrentAssemblyKey, RevisionText, {entry});
+        box.Fill();
+        for (const TPartListBox::Taken &t : box.TakenLines) {
+            if (t.key.isEmpty())
                 continue;
-            if (line.PartChild.isEmpty())
-                continue;
-            // A kit line stands for its member, once.
-            const QString partKey = PartOfLine(line);
-            const std::optional<ViewPart> part = Catalogue().FindPart(partKey);
+            const std::optional<ViewPart> part = Catalogue().FindPart(t.key.section(QLatin1Char('\t'), 0, 1));
             if (!part || part->HiddenNo)
                 continue;
-            const double quantity = line.ItemSet.isEmpty() ? NumberIn(line.Qty) : 1.0;
-            const QString added = line.ItemSet.isEmpty() ? line.ChildKey() : partKey + QLatin1Char('\t');
-            if (AddPartToShoppingList(0, added, quantity, line.ItemNo, line.PosNo) != 0)
+            if (AddPartToShoppingList(0, t.key, t.quantity, t.item, t.pos) != 0)
                 break;
         }
     }

@@ -166,6 +166,8 @@ void TDrawViewWnd::CloseItemWindows() {
 }
 
 void TDrawViewWnd::PositionItemTables() {
+    // A key that finds no part (a maker's top levels) leaves nothing of the item shown before.
+    positioned_.reset();
     if (!ShowLoadError && CurrentAssemblyKey.isEmpty())
         return;
     std::optional<ViewPart> part = Catalogue().FindPart(CurrentAssemblyKey);

@@ -66,16 +66,19 @@ private:
 // Go to Topic's panes: a PDF the PDF pane cannot open closes it and takes the HTML road.
 class ViewTopicHost : public ServiceTopicHost {
 public:
-    ViewTopicHost(TDrawViewWnd &view, TServiceCommands &commands) : v(view), c(commands) {}
+    // The catalogue's manuals read files only inside its `folders`.
+    ViewTopicHost(TDrawViewWnd &view, TServiceCommands &commands, const QStringList &folders)
+        : v(view), c(commands), folders_(folders) {}
     int ShowPdfInPane(const QString &path, const QString &bookmark) override {
         return c.ShowPdfInPane(path, bookmark);
     }
-    void ShowHtmlInPane(const QString &address) override { c.ShowHtmlInPane(address); }
+    void ShowHtmlInPane(const QString &address) override { c.ShowHtmlInPane(address, folders_); }
     void PdfPaneFailed() override { v.ClosePdfPane(); }
 
 private:
     TDrawViewWnd &v;
     TServiceCommands &c;
+    QStringList folders_;
 };
 
 int Extent(const TStaticSplitter *s) {
@@ -245,7 +248,8 @@ void TDrawViewWnd::GoToTopic() {
             context.languageCode = ServiceLanguageCode(DataLanguages().value(::ViewerOption("UL"), -1));
             context.dataFolder = ManualDataFolder();
             context.otherFolders = {DrawOptions().DrawingFolder()};
-            ViewTopicHost host(*this, Service().commands);
+            ViewTopicHost host(*this, Service().commands,
+                               QStringList{context.dataFolder} + context.otherFolders);
             const ServiceTopicResult result = GoToServiceTopic(row.manual, context, host);
             ManualKind = result.kind;
             ManualPath = result.manualPath;

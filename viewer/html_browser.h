@@ -16,6 +16,11 @@ public:
     virtual ~HtmlBrowserHost() = default;
     // Whether a local file of this name is shown by the browser; a link to any other goes outside.
     virtual bool ShowsFile(const QString &path) const = 0;
+    // Whether the browser may load the address at all: a page, a frame, a picture, a script's request
+    // or a redirect. Asked of every request the engine makes.
+    virtual bool MayLoad(const QUrl &url) const = 0;
+    // A page (not a part of one) was not loaded because MayLoad refused it.
+    virtual void PageRefused(const QUrl &url) = 0;
     // A document the browser does not show (a local file, or one the web offers for download).
     virtual void OpenOutside(const QUrl &url) = 0;
     // A page finished loading (false: it failed or was stopped).

@@ -3,9 +3,11 @@
 #include "platform/message_box.h"
 #include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
+#include "util/external_command.h"
 #include "viewer/service_topic.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -93,21 +95,62 @@ bool TServiceHtml::ShowsFile(const QString &path) const {
     return HtmlPaneShowsFile(path);
 }
 
-void TServiceHtml::OpenOutside(const QUrl &url) {
-    ServiceOpenUrl(url);
+bool TServiceHtml::MayLoad(const QUrl &url) const {
+    // A file address is judged by its path: "file://localhost/..." or any other host names the same file.
+    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
+        return true;
+    const QFileInfo file(url.path());
+    if (file.exists())
+        return LiesInsideFolders(file.filePath(), reachable_); // a folder's listing is refused too
+    // A missing file reads nothing (the engine says it is missing): its folder is judged.
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    for (const QString &root : reachable_) {
+        const QString real = QFileInfo(root).canonicalFilePath();
+        if (!folder.isEmpty() && !real.isEmpty() &&
+            (folder == real ||
+             folder.startsWith(real == QLatin1String("/") ? real : real + QLatin1Char('/'))))
+            return true;
+    }
+    return false;
 }
 
-bool TServiceHtml::Navigate(const QString &address) {
+void TServiceHtml::PageRefused(const QUrl &url) {
+    // Once for each address asked for: a page's script may try again and again.
+    if (refusalTold_)
+        return;
+    refusalTold_ = true;
+    ShowMessageBox(tr("The page lies outside the catalogue's folders and is not opened\n\n%1")
+                       .arg(url.isLocalFile() ? QDir::toNativeSeparators(url.path()) : url.toString()),
+                   MB_OK | MB_ICONWARNING);
+}
+
+void TServiceHtml::OpenOutside(const QUrl &url) {
+    if (MayLoad(url))
+        ServiceOpenUrl(url);
+    else
+        PageRefused(url);
+}
+
+bool TServiceHtml::Navigate(const QString &address, const QStringList &reachable) {
     if (address.trimmed().isEmpty())
         return false;
     const QUrl url = ServiceAddressUrl(address);
     if (!url.isValid() || !ShownScheme(url))
         return false;
-    if (url.isLocalFile() && !HtmlPaneShowsFile(url.toLocalFile()))
+    reachable_ = reachable;
+    if (reachable_.isEmpty() && url.isLocalFile())
+        reachable_ = {QFileInfo(url.path()).absolutePath()};
+    refusalTold_ = false;
+    if (!MayLoad(url)) {
+        PageRefused(url);
+        return false;
+    }
+    if (url.isLocalFile() && !HtmlPaneShowsFile(url.path()))
         return ServiceOpenUrl(url);
     HtmlBrowser *browser = EnsureBrowser();
     if (!browser)
         return false;
+    asked_ = url;
     browser->Load(url);
     return true;
 }
@@ -133,7 +176,11 @@ void TServiceHtml::Refresh() {
 }
 
 QString TServiceHtml::CurrentAddress() const {
-    return browser_ ? browser_->Url().toString() : QString();
+    if (!browser_)
+        return {};
+    // The engine names no address until its first page has begun to come in, seconds after a cold start.
+    const QUrl shown = browser_->Url();
+    return (shown.isEmpty() ? asked_ : shown).toString();
 }
 
 QString TServiceHtml::Title() const {

@@ -5,6 +5,7 @@
 
 #include "viewer/html_browser.h"
 
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -21,8 +22,11 @@ public:
 
     // Shows a path or an http, https or file address; other schemes are refused (false). Documents the
     // pane cannot show (an archive, a word-processor file) go to the desktop's opener. Loading goes on
-    // in the background: the call returns at once.
-    bool Navigate(const QString &address);
+    // in the background: the call returns at once. The pages shown from here on read local files only
+    // inside `reachable` (a catalogue's folders), or, when none is given, inside the folder of the file
+    // asked for (none for a web address): frames, pictures, scripts' requests, their moves and redirects
+    // included, whatever host a file address names.
+    bool Navigate(const QString &address, const QStringList &reachable = {});
     void GoBack();
     void GoForward();
     // Stops the page being loaded.
@@ -61,11 +65,17 @@ private:
     HtmlBrowser *EnsureBrowser();
 
     bool ShowsFile(const QString &path) const override;
+    bool MayLoad(const QUrl &url) const override;
+    void PageRefused(const QUrl &url) override;
     void OpenOutside(const QUrl &url) override;
     void PageLoaded(bool ok) override { emit Loaded(ok); }
     void PrintEnded(bool ok) override;
 
     std::unique_ptr<HtmlBrowser> browser_;
+    // The folders whose files the pages may read, and the address asked for until the browser has one.
+    QStringList reachable_;
+    QUrl asked_;
+    bool refusalTold_ = false;
     // The printer of the job under way of Print.
     std::unique_ptr<QPrinter> printer_;
 };

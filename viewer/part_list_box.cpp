@@ -7,6 +7,7 @@
 #include "data/tables/assy_part_table.h"
 #include "data/tables/part_set_table.h"
 #include "data/tables/part_table.h"
+#include "viewer/view_requests.h"
 #include "viewer/viewer_host.h"
 
 namespace {
@@ -42,8 +43,38 @@ QString TPartListBox::PartDescription(const QString &descr, const QString &spec)
     return words(descr) + QLatin1Char(' ') + words(spec);
 }
 
+// The shown line TabPcsSse1 stands on, as Add takes it: a set line stands for its member once, a
+// member reached through set codes for that member with its quantity in the set.
+TPartListBox::Taken TPartListBox::TakenOf(const QString &suffix) const {
+    TAssyPartTable &l = *TabPcsSse1;
+    Taken t{l.ITEM_NO.Text(), l.POS_NO.Text(), {}, 0};
+    const QString childFact = l.FACTNOCHIL.Text(), child = l.PCS_NO.Text();
+    if (child.isEmpty())
+        return t;
+    const double lineQuantity = NumberIn(l.QTY.Text());
+    if (!suffix.isEmpty()) {
+        if (TabSets3 && TabSets3->FindSetLink(childFact + kTab + child, suffix) &&
+            !TabSets3->PcsLink().isEmpty()) {
+            t.key = TabSets3->Fchil() + kTab + TabSets3->PcsLink() + kTab;
+            t.quantity = NumberIn(TabSets3->Text(6));
+        }
+        return t;
+    }
+    if (!l.ITEM_SET.Text().isEmpty()) {
+        QString memberKey;
+        if (l.GetSetLink(memberKey, nullptr) && !memberKey.section(kTab, 1, 1).isEmpty())
+            t.key = memberKey.section(kTab, 0, 1) + kTab;
+        t.quantity = 1.0;
+        return t;
+    }
+    t.key = childFact + kTab + child + kTab + l.SN_NO_CHIL.Text();
+    t.quantity = lineQuantity;
+    return t;
+}
+
 void TPartListBox::Fill() {
     Lines.clear();
+    TakenLines.clear();
     TAssyPartTable *lines = TabPcsSse1;
     if (!lines)
         return;
@@ -66,6 +97,7 @@ void TPartListBox::Fill() {
             continue; // no longer in the structure
         FormatLine(suffix);
         Lines << LineBuffer;
+        TakenLines << TakenOf(suffix);
         if (!suffix.isEmpty())
             continue;
         // The further lines of the same item.
@@ -74,6 +106,7 @@ void TPartListBox::Fill() {
                lines->POS_NO.Text() == pos) {
             FormatLine(QString());
             Lines << LineBuffer;
+            TakenLines << TakenOf(QString());
         }
     }
     lines->ResetSearch();

@@ -2,6 +2,7 @@
 // assembly shown, with the further lines of the same item, and a set member with its chain of sets.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -17,10 +18,19 @@ public:
     // Composes the line of the parts-list line TabPcsSse1 stands on into LineBuffer; 0.
     virtual int FormatLine(const QString &suffix);
 
+    // What each shown line stands for, for Add: the structure line's item and position, the key to add
+    // (manufacturer, tab, number, tab, revision; a set member's own number) and its quantity. A line
+    // without a part has an empty key.
+    struct Taken {
+        QString item, pos, key;
+        double quantity = 0;
+    };
     QStringList Lines;
+    QList<Taken> TakenLines;
     QString LineBuffer;
 
 private:
+    Taken TakenOf(const QString &suffix) const;
     QString PartDescription(const QString &descr, const QString &spec) const;
 
     QString fact_, number_, revision_;

@@ -242,10 +242,16 @@ ServiceTopicResult GoToServiceTopic(const ServiceManualLink &link, const Service
         break;
     case ManualWebAddress: {
         QString address = link.file.trimmed();
-        // A file address is a path like any other the catalogue names.
+        // A file address is a path like any other the catalogue names, whatever host it gives
+        // ("file://localhost/..."); a folder is no manual.
         if (const QUrl url = ServiceAddressUrl(address); url.isLocalFile()) {
-            const QString file = FindFileNoCase(url.toLocalFile());
-            if (QFileInfo(file).isFile() && !InsideCatalogueFolders(file, context)) {
+            const QString file = FindFileNoCase(url.path());
+            if (!QFileInfo(file).exists()) {
+                FileNotFound(url.path());
+                result.shown = false;
+                return result;
+            }
+            if (!InsideCatalogueFolders(file, context)) {
                 result.shown = false;
                 return result;
             }
@@ -336,14 +342,14 @@ int TServiceCommands::ShowPdfInPane(const QString &path, const QString &bookmark
     return pdf ? pdf->OpenPdfDocument(path, bookmark) : 0;
 }
 
-void TServiceCommands::ShowHtmlInPane(const QString &address) {
+void TServiceCommands::ShowHtmlInPane(const QString &address, const QStringList &reachable) {
     if (!frame_.HtmlPaneChosen())
         frame_.SetServicePaneKind("HTML");
     if (!frame_.ServicePaneOpen())
         frame_.ShowServicePane(true);
     frame_.UpdateServiceBars(2);
     if (TServiceHtml *html = frame_.HtmlPane())
-        html->Navigate(address);
+        html->Navigate(address, reachable);
 }
 
 void TServiceCommands::OnOpenPdfFile() {

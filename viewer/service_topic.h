@@ -171,7 +171,10 @@ public:
         : frame_(frame), options_(options) {}
 
     int ShowPdfInPane(const QString &path, const QString &bookmark) override;
-    void ShowHtmlInPane(const QString &address) override;
+    void ShowHtmlInPane(const QString &address) override { ShowHtmlInPane(address, {}); }
+    // The pages shown read local files only inside `reachable` (the catalogue's folders for its manuals;
+    // none given: the folder of the file the user chose).
+    void ShowHtmlInPane(const QString &address, const QStringList &reachable);
     void PdfPaneFailed() override { ClosePdfPane(); }
 
     // Open PDF File: the file dialog, then OpenPdfFile.

@@ -76,6 +76,7 @@ bool ViewRelations::SelectedPartRow(PartDetailRow &row) {
     row.mtype = l.LinkPartMType;
     row.globalRemarks = l.LinkGlobalRemark;
     row.addAllowed = l.LinkCanAdd != 0;
+    row.notPurchasable = l.LinkNotPurchasable != 0;
     row.hasText = l.LinkHasText != 0;
     row.isAssembly = l.LinkIsAssembly != 0;
     row.hasUserFields = l.LinkHasUserFields != 0;

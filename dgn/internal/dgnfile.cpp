@@ -340,29 +340,33 @@ QByteArray CDgnFile::FontName(int number) const {
 }
 
 void CDgnFile::PrepareComplexFlags() {
-    // One counter per open complex element; a header counts itself in its own counter.
-    std::vector<int> counters(1, 0);
-    for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord()) {
+    // Over what the save writes: one counter per open complex element, a header counting itself in its
+    // own counter; a record left out counts nowhere, and one that writes nothing opens no level.
+    const quint32 generation = CurrentGeneration();
+    std::vector<std::pair<CRecord *, int>> open(1, {nullptr, 0});
+    for (CRecord *r = NextRecord(); r && r != m_end; r = NextOnSave(r, generation)) {
         if (r->IsMarker()) {
             auto *marker = static_cast<CMarker *>(r);
-            if (marker->m_kind == MarkerKind_ComplexEnd && counters.size() > 1) {
-                const int top = counters.back();
-                counters.pop_back();
-                if (marker->m_owner)
-                    marker->m_owner->SetComponentCount(top - 1);
-                counters.back() += top;
+            if (marker->m_kind == MarkerKind_ComplexEnd && open.size() > 1 &&
+                marker->m_owner == open.back().first) {
+                const int top = open.back().second;
+                open.pop_back();
+                marker->m_owner->SetComponentCount(top - 1);
+                open.back().second += top;
             }
             continue;
         }
+        if (!WrittenOnSave(r, generation))
+            continue;
         auto *e = static_cast<CElement *>(r);
         e->m_flags &= quint16(~ElementFlag_Complex);
-        if (counters.size() > 1)
+        if (open.size() > 1)
             e->m_flags |= ElementFlag_Complex;
         if (r->EndMarker()) {
             e->m_flags |= ElementFlag_ComplexHeader;
-            counters.push_back(0);
+            open.emplace_back(r, 0);
         }
-        ++counters.back();
+        ++open.back().second;
     }
 }
 

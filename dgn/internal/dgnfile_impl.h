@@ -90,6 +90,12 @@ public:
     void EndStorageAccess();
     void BuildThumbnail();
     CModelHdr *MakeModelHeader(int model, bool is3D);
+    // Units of the model header: storage, master and sub-units 1.0, the given UORs per master unit and
+    // origin.
+    static void SetModelUnits(CModelHdr *header, double uorPerMaster, const double origin[3]);
+    // For a model read without a model header: one from the seed that answers as the model did without
+    // it (units, origin, dimension, no names), so that a save keeps the model's elements.
+    void GiveModelAHeader(int model);
 
     QString m_fileName;
     QByteArray m_fileNameLocal;

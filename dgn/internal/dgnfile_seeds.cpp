@@ -1,6 +1,7 @@
 // New files and models from the built-in seeds.
 #include "dgn/internal/dgnfile_impl.h"
 
+#include "dgn/dgn_log.h"
 #include "dgn/internal/dgnfile_v8io.h"
 #include "dgn/internal/seed_data.h"
 #include "dgn/internal/struct_impl.h"
@@ -8,6 +9,7 @@
 #include <QtCore/QtEndian>
 
 #include <cstring>
+#include <memory>
 
 namespace dgn {
 namespace {
@@ -73,6 +75,35 @@ CModelHdr *CDgnFile::MakeModelHeader(int model, bool is3D) {
     if (header)
         header->m_model = model;
     return header;
+}
+
+void CDgnFile::SetModelUnits(CModelHdr *header, double uorPerMaster, const double origin[3]) {
+    for (int offset : {84, 92, 100, 108, 236, 244})
+        header->SetDbl(offset, 1.0);
+    header->SetDbl(228, uorPerMaster);
+    for (int i = 0; i < 3; ++i)
+        header->SetDbl(116 + 8 * i, origin[i]);
+}
+
+void CDgnFile::GiveModelAHeader(int model) {
+    const double uor = UorPerMaster(model);
+    double origin[3];
+    ModelOrigin(model, origin);
+    const bool is3D = IsModel3D(model);
+    // The stream's own first bytes, when it had them, are carried as with any model.
+    std::unique_ptr<IByteArray> read = std::move(m_modelBuffers[size_t(model)]);
+    const int list = m_currentList;
+    CModelHdr *header = MakeModelHeader(model, is3D);
+    m_currentList = list;
+    if (!header)
+        return;
+    auto &buffer = m_modelBuffers[size_t(model)];
+    if (read && read->GetSize() >= 4096 && buffer && buffer->GetSize() >= 4096)
+        std::memcpy(buffer->GetData(), read->GetData(), 4096);
+    SetModelUnits(header, uor, origin);
+    for (int key : {1, 2, 19, 20})
+        header->Linkages()->RemoveString(key);
+    qCInfo(lcDgn) << "model" << model << "of" << m_fileName << "has no model header; it gets one";
 }
 
 int CDgnFile::AddModel(bool is3D) {

@@ -107,11 +107,7 @@ bool CDgnFile::ReadV7(const QString &path) {
             // The version 8 streams are made when the file is first written as version 8.
             const int model = AddModel(m_3d);
             if (CModelHdr *h = ModelHeader(model)) {
-                for (int offset : {84, 92, 100, 108, 236, 244})
-                    h->SetDbl(offset, 1.0);
-                h->SetDbl(228, double(qint64(m_units[1]) * m_units[2]));
-                for (int i = 0; i < 3; ++i)
-                    h->SetDbl(116 + 8 * i, m_globalOrigin[i]);
+                SetModelUnits(h, double(qint64(m_units[1]) * m_units[2]), m_globalOrigin);
                 ILinkageList *links = h->Linkages();
                 links->SetString(1, QByteArray("Default"));
                 links->SetString(2, QByteArray("Default"));

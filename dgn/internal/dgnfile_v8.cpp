@@ -232,10 +232,16 @@ bool CDgnFile::ReadV8() {
             if (!m_io->ReadWithPrefix("Dgn~Mh", buffer.get(), 0))
                 buffer->Clear();
             buffer->Compact();
-            if (buffer->GetSize() > 4096) {
+            // Only a model header is read from the stream: any other element there would be a record
+            // of no list that a save leaves out.
+            if (buffer->GetSize() > 4096 + 20 &&
+                qFromLittleEndian<quint16>(buffer->GetData() + 4096 + 4) == 66 &&
+                qFromLittleEndian<quint32>(buffer->GetData() + 4096 + 16) == 32) {
                 m_currentList = 3;
                 ElementFactoryV8(buffer->GetData() + 4096, buffer->GetSize() - 4096, false, nullptr);
             }
+            if (!m_modelHeaders[size_t(model)])
+                GiveModelAHeader(model);
             const bool model3D = IsModel3D(model);
             if (s->OpenSubStorage("Dgn^G")) {
                 m_currentList = 1;
@@ -263,18 +269,18 @@ bool CDgnFile::ReadV8() {
 }
 
 bool CDgnFile::WriteElementStreams(int list, int model) {
-    const CRecdList *records = RecordList();
-    const quint32 generation = records ? records->GetGeneration() : 0;
+    const quint32 generation = CurrentGeneration();
     CRecord *next = NextRecord();
     return m_io->WriteElementStreams([&](quint8 *dst, unsigned room) -> qint64 {
         while (next && next != m_end) {
             CRecord *r = next;
-            next = r->NextRecord();
-            if (r->IsMarker())
+            next = NextOnSave(r, generation);
+            // Only what is alive now is written, and as not deleted: an undone deletion keeps its element.
+            // A deleted complex header goes with its components, which the counts written leave out.
+            if (!WrittenOnSave(r, generation))
                 continue;
             auto *e = static_cast<CElement *>(r);
-            // Only what is alive now is written, and as not deleted: an undone deletion keeps its element.
-            if (e->m_list != list || e->m_model != model || !r->IsAliveAt(generation))
+            if (e->m_list != list || e->m_model != model)
                 continue;
             RawWriter writer(dst, room);
             if (!e->WriteV8(&writer) || writer.overrun)

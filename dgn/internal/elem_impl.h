@@ -51,8 +51,11 @@ template <> struct Dim<3> {
 namespace elem {
 // Attribute offset as given; size = attribute offset + (linkage bytes + 1) / 2.
 void SetSizes(CElement *e, qint32 attributeWords);
-// Pads the data to the attribute offset, writes the linkages and pads the record to a word.
-bool WriteTail(CElement *e, RawWriter *cursor, const quint8 *recordStart);
+// Pads the data to the attribute offset, writes the linkages and pads the record to a word. The padding
+// begins with the kept bytes (those a read found there, see TailBytes), zeros after them.
+bool WriteTail(CElement *e, RawWriter *cursor, const quint8 *recordStart, const QByteArray &kept = {});
+// The bytes a class read left between its data (up to the cursor) and the linkages.
+QByteArray TailBytes(const CElement *e, const RawCursor &cursor, const quint8 *recordStart);
 // Draws the element into a fresh extents device with a null walker.
 GEXTENTS MeasureExtents(CGraphicElement *e);
 void SetSymbology(CGraphicElement *e, IGDevice *device);
@@ -255,6 +258,14 @@ public:
     int m_markerCount = 0;
     quint16 m_marker[2] = {0, 0};
     QByteArray m_enterData;
+    // As a version 8 read found them: the stored length and height, written back while the text and its
+    // geometry are as read (a font of ours measures otherwise), and the bytes up to the linkages.
+    struct AsRead {
+        bool held = false;
+        double length = 0, height = 0;
+        typename Dim<D>::Text geom{};
+        QByteArray text, tail;
+    } m_read;
 };
 
 template <int D> class CTextNode : public CGraphicElement {
@@ -388,6 +399,8 @@ public:
     double m_double = 0;
     IStg *m_text;
     IByteArray *m_binary = nullptr;
+    // The bytes a version 8 record holds after the value, up to its linkages, written back after it.
+    QByteArray m_tail;
 };
 
 // ---- reference attachments

@@ -48,9 +48,12 @@ public:
     virtual bool ReadV8(RawCursor *cursor);
     // Version 7 header of 4 bytes and the 24-byte range: the cursor moves by 28.
     virtual bool ReadV7(RawCursor *cursor);
+    // Counts the components a save writes (see WrittenOnSave).
     virtual void CountComponents();
     virtual void Update();
     virtual bool WriteV8(RawWriter *cursor);
+    // False for a record whose WriteV8 writes nothing.
+    virtual bool HasV8Form() const { return true; }
     virtual void Dump(const DumpCallback &callback);
     int GetList() const { return m_list; }
     int GetModel() const { return m_model; }
@@ -106,6 +109,7 @@ public:
     ~CMarker() override;
     unsigned GetType() const override { return RecordType_Marker; }
     bool WriteV8(RawWriter *) override { return true; }
+    bool HasV8Form() const override { return false; }
 
     int m_kind;
     CRecord *m_owner;
@@ -150,6 +154,14 @@ public:
 // Links each complex header whose components follow it as a bare count: a kind 2 marker
 // goes after its last component; a count that runs past the range becomes 0.
 void CloseComplexRanges(CDgnFileBase *file);
+
+// What a save writes: the elements alive at the generation that have a version 8 form. A record not
+// alive then is left out with its whole range, so a complex header counts only what is written.
+bool WrittenOnSave(const CRecord *r, quint32 generation);
+// The record after r in a walk of what a save writes: past the range of a record not alive then.
+CRecord *NextOnSave(const CRecord *r, quint32 generation);
+// The list's current generation, 0 without a list.
+quint32 CurrentGeneration();
 
 class CGraphicElement : public CElement {
 public:
@@ -223,6 +235,7 @@ public:
     bool ReadV8(RawCursor *cursor) override;
     bool ReadV7(RawCursor *cursor) override;
     bool WriteV8(RawWriter *cursor) override;
+    bool HasV8Form() const override;
     void Dump(const DumpCallback &callback) override;
     CElement *Clone(bool markSource) override;
 

@@ -159,13 +159,12 @@ CLevelMask::CLevelMask() : CStructElement(99, 0) {
 }
 
 void CLevelMask::Decode() {
-    // The mask bytes that the level count needs, whatever the record held.
+    // A record shorter than its level count gives the levels it holds bits for; bytes past the count
+    // are carried.
     const int bytes = (LevelCount() + 7) / 8;
     if (m_data.size() < 20 + bytes)
         SetMask(ViewNumber(), int(qMin<qint64>(LevelCount(), qint64(m_data.size() - 20) * 8)),
                 m_data.constData() + 20);
-    else
-        m_data.resize(20 + bytes);
 }
 
 void CLevelMask::SetMask(int view, int levels, const char *bytes) {
@@ -532,6 +531,7 @@ CLevel::~CLevel() {
 
 void CLevel::Decode() {
     m_placed = true;
+    m_fromFile = true;
     m_name.clear();
     m_name2.clear();
     m_linkages->GetString(1, &m_name);
@@ -550,15 +550,14 @@ void CLevel::Register() {
 void CLevel::Update() {
     CElement::Update();
     Register();
-    SetU32(96, Number() == 64 ? 0 : quint32(Number()));
+    // Files hold other values than the number there: one read is kept.
+    if (!m_fromFile)
+        SetU32(96, Number() == 64 ? 0 : quint32(Number()));
     SetU32(68, quint32(m_symbology.style));
     SetU32(72, quint32(m_symbology.weight));
     SetU32(76, quint32(m_symbology.color));
-    m_linkages->SetString(1, m_name);
-    if (m_name2.isEmpty())
-        m_linkages->RemoveString(2);
-    else
-        m_linkages->SetString(2, m_name2);
+    m_linkages->StoreText(1, m_name);
+    m_linkages->StoreText(2, m_name2);
     PlaceInTable();
 }
 
@@ -643,6 +642,8 @@ void CLSDef::Decode() {
     m_first = m_data.mid(from, n);
     m_items = m_data.mid(from + m_first.size(), 8 * c);
     m_items.truncate(m_items.size() / 8 * 8);
+    // What follows the blocks (entries of other layouts hold their data there) is carried.
+    m_rest = m_data.mid(from + m_first.size() + m_items.size());
     m_data.resize(110);
 }
 
@@ -650,6 +651,7 @@ void CLSDef::Encode() {
     m_data.resize(110);
     m_data += m_first;
     m_data += m_items;
+    m_data += m_rest;
 }
 
 void CLSDef::Update() {
@@ -958,7 +960,7 @@ void CTagSet::Serialise() {
 
 void CTagSet::Update() {
     CElement::Update();
-    m_linkages->SetString(1, m_name);
+    m_linkages->StoreText(1, m_name);
     Serialise();
     QByteArray padded = m_block + QByteArray(4, '\0');
     quint32 check = 0;

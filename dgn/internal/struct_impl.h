@@ -38,7 +38,8 @@ public:
     // Called after the class data was read, and before it is written.
     virtual void Decode() {}
     virtual void Encode() {}
-    // The attribute offset in words for the current class data.
+    // The attribute offset in words for the current class data. A class of fixed layout writes at least
+    // the data it read: what a record holds beyond the layout is carried.
     virtual qint32 AttributeWords() const { return qint32((m_data.size() + 33) / 2); }
 
     QByteArray m_data;
@@ -51,14 +52,16 @@ public:
     const char *Title() const override { return "View Group Header"; }
     void Decode() override { m_componentCount = qint32(U32(36)); }
     void Encode() override { SetU32(36, quint32(m_componentCount)); }
-    qint32 AttributeWords() const override { return 84; }
+    qint32 AttributeWords() const override { return qMax(84, CStructElement::AttributeWords()); }
 };
 
 class CLevelMask final : public CStructElement, public CLevelTest {
 public:
     CLevelMask();
     void Dump(const DumpCallback &callback) override;
-    qint32 AttributeWords() const override { return qint32(((LevelCount() + 7) / 8 + 53) / 2); }
+    qint32 AttributeWords() const override {
+        return qMax(qint32(((LevelCount() + 7) / 8 + 53) / 2), CStructElement::AttributeWords());
+    }
     bool ReadV7(RawCursor *cursor) override;
     void Decode() override;
     bool IsLevelOn(int level) const override;
@@ -75,7 +78,7 @@ public:
     void Dump(const DumpCallback &callback) override;
     void Decode() override { m_componentCount = qint32(U32(36)); }
     void Encode() override { SetU32(36, quint32(m_componentCount)); }
-    qint32 AttributeWords() const override { return 152; }
+    qint32 AttributeWords() const override { return qMax(152, CStructElement::AttributeWords()); }
     bool IsValid() const { return U16(266) != 0; }
     int ViewNumber() const { return U16(268); }
     void GetViewParams(GVIEW *out) const;
@@ -87,7 +90,7 @@ public:
     CModelHdr();
     ~CModelHdr() override;
     void Dump(const DumpCallback &callback) override;
-    qint32 AttributeWords() const override { return 248; }
+    qint32 AttributeWords() const override { return qMax(248, CStructElement::AttributeWords()); }
     bool Is3D() const { return U32(72) & 1; }
     double UorPerStorage() const;
     double UorPerMaster() const;
@@ -108,6 +111,7 @@ public:
     bool ReadV8(RawCursor *cursor) override;
     bool ReadV7(RawCursor *cursor) override;
     bool WriteV8(RawWriter *cursor) override;
+    bool HasV8Form() const override { return m_v8Length > 0; }
     const char *Title() const override { return "DGN File Header (TCB)"; }
     qint32 AttributeWords() const override { return qint32((m_v8Length + 33) / 2); }
     int ActiveModel() const { return m_v8Length ? int(U32(596)) : 0; }
@@ -133,13 +137,14 @@ public:
     void Dump(const DumpCallback &callback) override;
     void Decode() override;
     void Update() override;
-    qint32 AttributeWords() const override { return 52; }
+    qint32 AttributeWords() const override { return qMax(52, CStructElement::AttributeWords()); }
     int Number() const { return int(U32(36)); }
     quint16 Flags() const { return U16(46); }
     void Register();
 
     QByteArray m_name, m_name2;
     DgnSymbology m_symbology;
+    bool m_fromFile = false; // read: its value at 96 is the file's
 };
 
 class CFontTbl final : public CStructElement {
@@ -157,7 +162,7 @@ public:
     CLSName();
     void Dump(const DumpCallback &callback) override;
     void Update() override;
-    qint32 AttributeWords() const override { return 112; }
+    qint32 AttributeWords() const override { return qMax(112, CStructElement::AttributeWords()); }
     QByteArray Name() const;
     void SetName(const QByteArray &name);
 };
@@ -169,9 +174,11 @@ public:
     void Decode() override;
     void Encode() override;
     void Update() override;
-    qint32 AttributeWords() const override { return qint32((142 + m_first.size() + m_items.size() + 1) / 2); }
+    qint32 AttributeWords() const override {
+        return qint32((142 + m_first.size() + m_items.size() + m_rest.size() + 1) / 2);
+    }
     QByteArray Name() const;
-    QByteArray m_first, m_items;
+    QByteArray m_first, m_items, m_rest;
 };
 
 class CTableEntry final : public CStructElement {

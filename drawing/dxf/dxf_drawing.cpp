@@ -25,6 +25,8 @@ constexpr double kLineSpacing = 5.0 / 3; // MTEXT lines, in text heights
 constexpr std::size_t kMaxLoops = 10'000;
 constexpr int kFaceRecord = 1 << 14;            // a vertex flag of ours: a polyface mesh's face record
 constexpr std::size_t kMaxDimensions = 100'000; // drawn from their points when their block is not there
+// Kept free of the memory budget for what dxflib and the copies of the text take beside the entities.
+constexpr std::int64_t kReaderBytes = drawbudget::kMemoryBytes / 2;
 
 bool Finite(double v) {
     return std::isfinite(v) && std::abs(v) < 1e15;
@@ -326,13 +328,57 @@ struct DimStyle {
 };
 using DimStyles = std::map<std::string, DimStyle>;
 
+// The counts an entity states for the arrays dxflib makes of their size (LWPOLYLINE 90 and LEADER
+// 76 vertices, SPLINE 72 knots, 73 control points and 74 fit points) beside the groups that
+// follow. dxflib believes the count, so an entity that states more than it holds is refused before
+// dxflib reads it: the entities round it are kept.
+class StatedCounts {
+public:
+    void Start(QByteArrayView kind) {
+        *this = StatedCounts();
+        m_kind = kind == "LWPOLYLINE" ? 1 : kind == "LEADER" ? 2 : kind == "SPLINE" ? 3 : 0;
+    }
+    void Group(int code, QByteArrayView value) {
+        if (!m_kind)
+            return;
+        // Which count a group states (its index), or which one it is an item of.
+        const auto slot = [this](int c, bool stating) {
+            if (m_kind == 1)
+                return stating ? (c == 90 ? 0 : -1) : (c == 10 ? 0 : -1);
+            if (m_kind == 2)
+                return stating ? (c == 76 ? 0 : -1) : (c == 10 ? 0 : -1);
+            if (stating)
+                return c == 73 ? 0 : c == 72 ? 1 : c == 74 ? 2 : -1;
+            return c == 10 ? 0 : c == 40 ? 1 : c == 11 ? 2 : -1;
+        };
+        if (const int i = slot(code, true); i >= 0) {
+            bool ok = false;
+            const qlonglong n = value.trimmed().toLongLong(&ok);
+            if (ok)
+                m_stated[i] = std::max<std::int64_t>(m_stated[i], n);
+        } else if (const int j = slot(code, false); j >= 0) {
+            ++m_held[j];
+        }
+    }
+    bool Refused() const {
+        for (int i = 0; i < 3; ++i)
+            if (m_stated[i] > m_held[i])
+                return true;
+        return false;
+    }
+
+private:
+    int m_kind = 0;
+    std::int64_t m_stated[3] = {0, 0, 0}, m_held[3] = {0, 0, 0};
+};
+
 // dxflib loops for ever on a line of 1,024 characters or more, and R2018 writers add to an MTEXT,
 // after group 101, an embedded object whose points dxflib takes for the text's own. Lines are cut
 // and those groups dropped before dxflib reads the text. dxflib drops a polyface mesh's face records
 // (vertex flag 128 without 64): their flag 128 is swapped for kFaceRecord so that they reach the reader. A
 // MULTILEADER is followed by the entities that draw it. The DIMSTYLE table, which dxflib does not
-// pass on, is read into `styles`.
-QByteArray ForDxflib(const QByteArray &text, DimStyles *styles) {
+// pass on, is read into `styles`. Entities whose counts are refused are left out, counted in `refused`.
+QByteArray ForDxflib(const QByteArray &text, DimStyles *styles, int *refused) {
     constexpr qsizetype kLongest = 1000;
     QByteArray out;
     out.reserve(text.size());
@@ -346,6 +392,8 @@ QByteArray ForDxflib(const QByteArray &text, DimStyles *styles) {
     QByteArray styleHandle;
     bool inStyle = false;
     std::optional<std::pair<std::string, DimStyle>> style;
+    StatedCounts counts;
+    qsizetype entityAt = 0; // where the entity being copied begins in `out`
     const auto endStyle = [&] {
         if (style && styles->size() < 10'000)
             (*styles)[style->first] = style->second;
@@ -365,6 +413,11 @@ QByteArray ForDxflib(const QByteArray &text, DimStyles *styles) {
             if (!ok)
                 code = -1;
             if (code == 0) {
+                if (counts.Refused()) {
+                    out.truncate(entityAt);
+                    ++*refused;
+                }
+                counts.Start({});
                 dropping = false;
                 endStyle();
                 if (leader) {
@@ -375,10 +428,12 @@ QByteArray ForDxflib(const QByteArray &text, DimStyles *styles) {
                     out += mline->Entities();
                     mline.reset();
                 }
+                entityAt = out.size();
             } else if (inMText && code == 101) {
                 dropping = true;
             }
         } else if (code == 0) {
+            counts.Start(line.trimmed());
             inMText = line.trimmed() == "MTEXT";
             inVertex = line.trimmed() == "VERTEX";
             if (line.trimmed() == "MULTILEADER")
@@ -427,6 +482,8 @@ QByteArray ForDxflib(const QByteArray &text, DimStyles *styles) {
                 continue;
             }
         }
+        if (!isCode && code != 0)
+            counts.Group(code, line);
         isCode = !isCode;
         if (dropping)
             continue;
@@ -439,33 +496,122 @@ QByteArray ForDxflib(const QByteArray &text, DimStyles *styles) {
         out += line;
         out += '\n';
     }
+    if (counts.Refused()) {
+        out.truncate(entityAt);
+        ++*refused;
+    }
     return out;
 }
 
-// Strips the formatting codes of multi-line texts; the paragraph codes "\P" and "\N" break the line.
-QString PlainText(QString t) {
-    t.replace(QLatin1String("\\P"), QLatin1String("\n"));
-    t.replace(QLatin1String("\\N"), QLatin1String("\n"));
+// The symbol of a "%%" code of a text (diameter, degree, plus-minus), or none.
+QChar PercentSymbol(QChar c) {
+    switch (c.toLower().unicode()) {
+    case 'c':
+        return QChar(0x2300);
+    case 'd':
+        return QChar(0x00B0);
+    case 'p':
+        return QChar(0x00B1);
+    default:
+        return {};
+    }
+}
+
+// The text a TEXT or an MTEXT stands for, as a reader of the format gives it: caret codes are the
+// control characters they name ("^ " a caret), "%%c", "%%d" and "%%p" their symbols; a TEXT drops
+// its "%%u", "%%o" and "%%k" switches. An MTEXT's formatting codes go: "\P" and "\N" break the
+// line, "\~" is a space, "\U+hhhh" a character, "\\", "\{" and "\}" themselves, "\L" "\l" "\O"
+// "\o" "\K" "\k" switches without a value, "\S" a stack shown as its two parts apart by "/", and
+// every other code runs to its ";" (a code without one ends the text). One pass over the text,
+// whatever its codes.
+QString TextOfCodes(QStringView t, bool mtext) {
     QString out;
-    for (qsizetype i = 0; i < t.size(); ++i) {
+    out.reserve(t.size());
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n; ++i) {
         const QChar c = t[i];
-        if (c == QLatin1Char('{') || c == QLatin1Char('}'))
+        if (c == QLatin1Char('^') && i + 1 < n) {
+            const QChar k = t[++i];
+            out += k == QLatin1Char(' ') ? QChar(u'^') : QChar(char16_t(k.toUpper().unicode() ^ 0x40));
             continue;
-        if (c == QLatin1Char('\\') && i + 1 < t.size()) {
-            const QChar k = t[i + 1];
-            if (QStringLiteral("fFHCTQWApcLlOoKk").contains(k)) {
-                const qsizetype end = t.indexOf(QLatin1Char(';'), i);
-                if (k.isUpper() && end > 0) {
-                    i = end;
-                    continue;
-                }
-                ++i;
+        }
+        if (c == QLatin1Char('%') && i + 2 < n && t[i + 1] == QLatin1Char('%')) {
+            if (const QChar symbol = PercentSymbol(t[i + 2]); !symbol.isNull()) {
+                out += symbol;
+                i += 2;
+                continue;
+            }
+            if (!mtext && QStringLiteral("uUoOkK").contains(t[i + 2])) {
+                i += 2;
                 continue;
             }
         }
-        out += c;
+        if (!mtext) {
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char('{') || c == QLatin1Char('}'))
+            continue;
+        if (c != QLatin1Char('\\') || i + 1 >= n) {
+            out += c;
+            continue;
+        }
+        const QChar k = t[++i];
+        switch (k.unicode()) {
+        case 'P':
+        case 'N':
+            out += QLatin1Char('\n');
+            continue;
+        case '~':
+            out += QLatin1Char(' ');
+            continue;
+        case '\\':
+        case '{':
+        case '}':
+            out += k;
+            continue;
+        case 'L':
+        case 'l':
+        case 'O':
+        case 'o':
+        case 'K':
+        case 'k':
+            continue;
+        case 'U':
+            if (i + 5 < n && t[i + 1] == QLatin1Char('+')) {
+                bool ok = false;
+                const uint code = t.sliced(i + 2, 4).toUInt(&ok, 16);
+                if (ok) {
+                    out += QChar(char16_t(code));
+                    i += 5;
+                    continue;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+        const qsizetype end = t.indexOf(QLatin1Char(';'), i);
+        if (end < 0)
+            break; // a code without its end: nothing after it is text
+        if (k == QLatin1Char('S')) {
+            const QStringView stack = t.sliced(i + 1, end - i - 1);
+            qsizetype at = 0;
+            while (at < stack.size() && !QStringLiteral("/#^").contains(stack[at]))
+                ++at;
+            out += stack.first(at);
+            if (at < stack.size()) {
+                out += QLatin1Char('/');
+                out += stack.sliced(at + 1);
+            }
+        }
+        i = end;
     }
     return out;
+}
+
+QString PlainText(const QString &t) {
+    return TextOfCodes(t, true);
 }
 
 // The advance of a character in the drawing's sans-serif face (metrics of the common Helvetica
@@ -845,7 +991,7 @@ public:
         const bool aligned = d.hJustification != 0 || d.vJustification != 0;
         const QTransform ocs = Ocs(aligned ? d.apz : d.ipz);
         e.points << ocs.map(aligned ? QPointF(d.apx, d.apy) : QPointF(d.ipx, d.ipy));
-        e.text = FromDxf(d.text);
+        e.text = TextOfCodes(FromDxf(d.text), false);
         e.height = d.height;
         e.angle = OcsAngle(ocs, d.angle * 180 / kPi);
         e.align = d.hJustification == 1 || d.hJustification == 4 ? 1 : d.hJustification == 2 ? 2 : 0;
@@ -912,7 +1058,8 @@ public:
                 const double dx = col * d.colSp, dy = row * d.rowSp;
                 const QPointF shift(dx * c - dy * s, dx * s + dy * c);
                 copy.points[0] = QPointF(d.ipx, d.ipy) + shift;
-                Add(std::move(copy));
+                if (!Add(std::move(copy)))
+                    return; // the rest over the budget too
                 if (cols * rows > 1)
                     m_copies << frame.map(shift) - frame.map(QPointF());
             }
@@ -1208,6 +1355,11 @@ private:
             std::min<std::int64_t>(kMaxPoints, 40'000'000 / ((degree + 1) * (degree + 1)));
         const int steps =
             int(std::clamp<std::int64_t>(std::int64_t(n - degree) * std::max(8, m_segments / 4), 2, most));
+        // The splines of one reading share one budget of work: past it a spline is its control polygon.
+        if (!m_splineWork.Take(std::int64_t(steps) * (degree + 1) * (degree + 1))) {
+            ++m_d.m_refused;
+            return c;
+        }
         QPolygonF out;
         std::vector<double> x(std::size_t(degree + 1)), y(x), w(x);
         int k = degree;
@@ -1238,29 +1390,42 @@ private:
         }
         return out;
     }
-    void Add(DxfEntity e) {
+    // False when the entity was left out for the budget.
+    bool Add(DxfEntity e) {
         for (const QPointF &p : e.points)
             if (!Finite(p.x()) || !Finite(p.y()))
-                return;
+                return true;
         if (!e.z.empty() && e.z.size() != std::size_t(e.points.size()))
             e.z.clear();
         for (double z : e.z)
             if (!Finite(z))
-                return;
+                return true;
         for (const QPolygonF &loop : e.loops)
             for (const QPointF &p : loop)
                 if (!Finite(p.x()) || !Finite(p.y()))
-                    return;
+                    return true;
         if (!Finite(e.height) || !Finite(e.angle) || !Finite(e.sx) || !Finite(e.sy))
-            return;
+            return true;
         std::vector<DxfEntity> &list = m_block ? *m_block : m_d.m_entities;
-        if (list.size() < kMaxEntities)
-            list.push_back(std::move(e));
+        // What the entity takes, counted before it is kept: over the budget it is left out.
+        // (The list's growth keeps up to three entities' room for each one while it moves.)
+        std::int64_t bytes = 3 * std::int64_t(sizeof(DxfEntity)) + 64 + 16 * e.points.size() +
+                             8 * std::int64_t(e.z.size()) + 2 * e.text.size() + std::int64_t(e.block.size());
+        for (const QPolygonF &loop : e.loops)
+            bytes += 48 + 16 * loop.size();
+        if (list.size() >= kMaxEntities || !drawbudget::Fits(m_d.m_bytes + bytes + kReaderBytes)) {
+            ++m_d.m_refused;
+            return false;
+        }
+        m_d.m_bytes += bytes;
+        list.push_back(std::move(e));
+        return true;
     }
 
     DxfDrawing &m_d;
     DL_Dxf &m_dxf;
     int m_segments;
+    mutable drawbudget::WorkMeter m_splineWork;
     const DimStyles &m_styles;
     QTransform m_polyOcs;
     double m_bulge = 0;
@@ -1331,7 +1496,8 @@ bool DxfDrawing::ReadText(const QByteArray &text, int segments) {
     if (text.startsWith("AutoCAD Binary DXF") || text.startsWith("AC10"))
         return false;
     DimStyles styles;
-    const QByteArray safe = ForDxflib(text, &styles);
+    int refused = 0;
+    const QByteArray safe = ForDxflib(text, &styles, &refused);
     std::istringstream stream(std::string(safe.constData(), std::size_t(safe.size())));
     DL_Dxf dxf;
     Reader reader(*this, dxf, segments, styles);
@@ -1343,6 +1509,7 @@ bool DxfDrawing::ReadText(const QByteArray &text, int segments) {
     }
     reader.Flush();
     reader.FinishDimensions();
+    m_refused += refused;
     Measure();
     return !m_extents.isNull() || !m_entities.empty();
 }
@@ -1364,21 +1531,39 @@ void DxfDrawing::Measure() {
         place(list);
     // Counted before anything is made: a drawing over the budget is measured and drawn as far as
     // the budget goes.
-    std::map<std::pair<const std::string *, int>, std::int64_t> counted;
+    std::map<std::pair<const std::string *, int>, Made> counted;
     std::vector<const std::string *> open;
-    m_expanded = Expansion(m_entities, 0, MaxDrawn + 1, counted, open);
+    const Made made = Expansion(m_entities, 0, Made{MaxDrawn + 1, MaxWork + 1}, counted, open);
+    m_expanded = made.entities;
+    m_work = made.work;
     Bounds box;
     std::int64_t left = MaxDrawn;
-    MeasureList(m_entities, DxfAffine(), 0, open, &box, left);
+    drawbudget::WorkMeter meter(MaxWork);
+    MeasureList(m_entities, DxfAffine(), 0, open, &box, left, meter);
     m_extents = box.any ? QRectF(QPointF(box.x0, box.y0), QPointF(box.x1, box.y1)) : QRectF();
 }
 
-std::int64_t DxfDrawing::Expansion(const std::vector<DxfEntity> &list, int depth, std::int64_t cap,
-                                   std::map<std::pair<const std::string *, int>, std::int64_t> &counted,
-                                   std::vector<const std::string *> &open) const {
-    std::int64_t n = 0;
+namespace {
+
+// The work an entity is to a measure or a paint: its points, its boundary's points, its characters.
+std::int64_t Work(const DxfEntity &e) {
+    std::int64_t n = e.points.size() + e.text.size();
+    for (const QPolygonF &loop : e.loops)
+        n += loop.size();
+    return std::max<std::int64_t>(1, n);
+}
+
+} // namespace
+
+DxfDrawing::Made DxfDrawing::Expansion(const std::vector<DxfEntity> &list, int depth, const Made &cap,
+                                       std::map<std::pair<const std::string *, int>, Made> &counted,
+                                       std::vector<const std::string *> &open) const {
+    Made n;
+    const auto over = [&] { return n.entities >= cap.entities || n.work >= cap.work; };
     for (const DxfEntity &e : list) {
-        if (++n >= cap)
+        ++n.entities;
+        n.work += Work(e);
+        if (over())
             return cap;
         if (e.kind != DxfEntity::Insert || depth >= MaxNesting)
             continue;
@@ -1389,19 +1574,21 @@ std::int64_t DxfDrawing::Expansion(const std::vector<DxfEntity> &list, int depth
         auto known = counted.find(key);
         if (known == counted.end()) {
             open.push_back(&it->first);
-            const std::int64_t inner = Expansion(it->second, depth + 1, cap, counted, open);
+            const Made inner = Expansion(it->second, depth + 1, cap, counted, open);
             open.pop_back();
             known = counted.emplace(key, inner).first;
         }
-        n = std::min(cap, n + known->second);
-        if (n >= cap)
+        n.entities = std::min(cap.entities, n.entities + known->second.entities);
+        n.work = std::min(cap.work, n.work + known->second.work);
+        if (over())
             return cap;
     }
     return n;
 }
 
 void DxfDrawing::MeasureList(const std::vector<DxfEntity> &list, const DxfAffine &a, int depth,
-                             std::vector<const std::string *> &open, Bounds *box, std::int64_t &left) const {
+                             std::vector<const std::string *> &open, Bounds *box, std::int64_t &left,
+                             drawbudget::WorkMeter &meter) const {
     const QTransform t = a.Flat();
     const auto grow = [&](QPointF q) {
         if (!box->any) {
@@ -1414,7 +1601,7 @@ void DxfDrawing::MeasureList(const std::vector<DxfEntity> &list, const DxfAffine
         box->y1 = std::max(box->y1, q.y());
     };
     for (const DxfEntity &e : list) {
-        if (left-- <= 0)
+        if (left-- <= 0 || !meter.Take(Work(e)))
             return;
         if (e.kind == DxfEntity::Insert) {
             if (depth >= MaxNesting)
@@ -1423,7 +1610,7 @@ void DxfDrawing::MeasureList(const std::vector<DxfEntity> &list, const DxfAffine
             if (it == m_blocks.end() || std::find(open.begin(), open.end(), &it->first) != open.end())
                 continue;
             open.push_back(&it->first);
-            MeasureList(it->second, a * e.placed, depth + 1, open, box, left);
+            MeasureList(it->second, a * e.placed, depth + 1, open, box, left, meter);
             open.pop_back();
         } else if (e.kind == DxfEntity::Text) {
             const QStringList lines = e.text.split(QLatin1Char('\n'));
@@ -1463,13 +1650,35 @@ QColor DxfDrawing::IndexColour(int index, bool black) {
     return QColor::fromHsv(hue % 360, shade % 2 ? 128 : 255, std::max(value, 60));
 }
 
-void DxfDrawing::Paint(QPainter &painter, const QTransform &world, bool black) const {
+bool DxfDrawing::Paint(QPainter &painter, const QTransform &world, bool black) const {
     std::vector<const std::string *> open;
     std::int64_t left = MaxDrawn;
+    drawbudget::WorkMeter meter(MaxWork);
     painter.save();
-    PaintList(painter, m_entities, DxfAffine(), world, 7, black, 0, open, left);
+    PaintList(painter, m_entities, DxfAffine(), world, 7, black, 0, open, left, meter);
     painter.restore();
+    return !meter.Cut();
 }
+
+namespace {
+
+// The pixels a paint touches, as work (drawbudget::kWorkUnits): a line's points and length (a
+// piece at most the device's diagonal), a filled area within the device.
+std::int64_t LineWork(const QPolygonF &device, double diagonal) {
+    double length = 0;
+    for (qsizetype i = 1; i < device.size(); ++i) {
+        const QPointF d = device[i] - device[i - 1];
+        length += std::min(diagonal, std::abs(d.x()) + std::abs(d.y()));
+    }
+    return std::int64_t(std::min(40 * double(device.size()) + 4 * length, 1e15));
+}
+
+std::int64_t FillWork(const QRectF &box, const QRectF &deviceRect) {
+    const QRectF r = box.intersected(deviceRect);
+    return r.isValid() ? std::int64_t(r.width() * r.height()) : 0;
+}
+
+} // namespace
 
 // A POINT as the header says; `unit` is the device's size of a drawing unit.
 void DxfDrawing::PaintPoint(QPainter &painter, QPointF at, const QColor &colour, double unit) const {
@@ -1501,10 +1710,15 @@ void DxfDrawing::PaintPoint(QPainter &painter, QPointF at, const QColor &colour,
 
 void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list, const DxfAffine &a,
                            const QTransform &world, int byBlock, bool black, int depth,
-                           std::vector<const std::string *> &open, std::int64_t &left) const {
+                           std::vector<const std::string *> &open, std::int64_t &left,
+                           drawbudget::WorkMeter &meter) const {
     const QTransform t = a.Flat() * world;
+    const QRectF device = painter.device()
+                              ? QRectF(0, 0, painter.device()->width(), painter.device()->height())
+                              : QRectF(0, 0, 4096, 4096);
+    const double diagonal = device.width() + device.height();
     for (const DxfEntity &e : list) {
-        if (left-- <= 0)
+        if (left-- <= 0 || !meter.Take(Work(e)))
             return;
         const DxfLayer &layer = m_layers[std::size_t(e.layer)];
         if (!layer.on)
@@ -1522,6 +1736,9 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
             mapped.resize(e.points.size());
             for (qsizetype i = 0; i < e.points.size(); ++i)
                 mapped[i] = world.map(a.Map(e.points[i], e.z.empty() ? 0 : e.z[std::size_t(i)]));
+            if (!meter.Take(LineWork(mapped, diagonal) +
+                            (e.filled ? FillWork(mapped.boundingRect(), device) : 0)))
+                return;
             if (e.filled) {
                 painter.setBrush(colour);
                 painter.drawPolygon(mapped);
@@ -1541,6 +1758,8 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
             path.setFillRule(Qt::OddEvenFill);
             for (const QPolygonF &loop : e.loops)
                 path.addPolygon(t.map(loop));
+            if (!meter.Take(e.filled ? FillWork(path.boundingRect(), device) : std::int64_t(4 * diagonal)))
+                return;
             if (e.filled) {
                 path.closeSubpath();
                 painter.fillPath(path, colour);
@@ -1558,6 +1777,9 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
             const double h = std::hypot(t.m21(), t.m22()) * e.height;
             if (h < 2 || h > 4000 || e.text.isEmpty())
                 break;
+            const double cell = std::min(h, device.height());
+            if (!meter.Take(std::int64_t(double(e.text.size()) * cell * cell)))
+                return;
             QFont font(QStringLiteral("Liberation Sans"));
             font.setPixelSize(std::max(1, int(h)));
             painter.save();
@@ -1587,7 +1809,7 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
             if (it == m_blocks.end() || std::find(open.begin(), open.end(), &it->first) != open.end())
                 break;
             open.push_back(&it->first);
-            PaintList(painter, it->second, a * e.placed, world, index, black, depth + 1, open, left);
+            PaintList(painter, it->second, a * e.placed, world, index, black, depth + 1, open, left, meter);
             open.pop_back();
             break;
         }

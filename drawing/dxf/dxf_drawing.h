@@ -3,6 +3,8 @@
 // world-to-device transform.
 #pragma once
 
+#include "drawing/draw_budget.h"
+
 #include <QColor>
 #include <QPolygonF>
 #include <QRectF>
@@ -76,9 +78,13 @@ public:
     bool ReadText(const QByteArray &text, int segments = 72);
 
     QRectF Extents() const { return m_extents; }
-    // The inserts of inserts make more entities than a paint draws (MaxDrawn): the drawing shows
-    // in part, the entities that come first.
-    bool Partial() const { return m_expanded > MaxDrawn; }
+    // The inserts of inserts make more entities than a paint draws (MaxDrawn), the drawing's points
+    // are more work than the budget of a paint, or entities were left out at reading (counts they
+    // do not hold, or over the memory a drawing may take): the drawing shows in part, what comes
+    // first.
+    bool Partial() const { return m_expanded > MaxDrawn || m_work > MaxWork || m_refused > 0; }
+    // Entities left out at reading.
+    int Refused() const { return m_refused; }
     // The entities the drawing makes with every insert expanded (at most a little over MaxDrawn
     // counted exactly; beyond it the count stops growing).
     std::int64_t ExpandedCount() const { return m_expanded; }
@@ -86,8 +92,9 @@ public:
     std::vector<DxfLayer> &Layers() { return m_layers; }
     const std::vector<DxfLayer> &Layers() const { return m_layers; }
 
-    // Paints every entity of a layer that is on; `world` maps world units to the device.
-    void Paint(QPainter &painter, const QTransform &world, bool blackBackground) const;
+    // Paints every entity of a layer that is on; `world` maps world units to the device. False when
+    // the paint was cut at its budget of work (points and pixels).
+    bool Paint(QPainter &painter, const QTransform &world, bool blackBackground) const;
 
     // AutoCAD colour index to a colour (7 is black on white, white on black).
     static QColor IndexColour(int index, bool blackBackground);
@@ -96,6 +103,8 @@ public:
     static constexpr int MaxNesting = 16;
     // The entities a measure or a paint makes at most, inserts counted with what they make.
     static constexpr std::int64_t MaxDrawn = 2'000'000;
+    // The points a measure or a paint maps at most, inserts counted with what they make.
+    static constexpr std::int64_t MaxWork = drawbudget::kWorkUnits;
 
     // How a POINT is drawn: the header's PDMODE (0 a dot, 1 nothing, 2 a cross, 3 an x, 4 a tick;
     // plus 32 a circle round it, plus 64 a square) and PDSIZE (above 0 in drawing units, 0 five
@@ -120,18 +129,30 @@ private:
     void Measure();
     // What the entities of `list` at nesting `depth` make with every insert expanded as a paint
     // follows them, each block counted once a depth; at most `cap`.
-    std::int64_t Expansion(const std::vector<DxfEntity> &list, int depth, std::int64_t cap,
-                           std::map<std::pair<const std::string *, int>, std::int64_t> &counted,
-                           std::vector<const std::string *> &open) const;
+    // Entities and points, each at most its cap.
+    struct Made {
+        std::int64_t entities = 0, work = 0;
+    };
+    Made Expansion(const std::vector<DxfEntity> &list, int depth, const Made &cap,
+                   std::map<std::pair<const std::string *, int>, Made> &counted,
+                   std::vector<const std::string *> &open) const;
     void PaintPoint(QPainter &painter, QPointF at, const QColor &colour, double unit) const;
     DxfAffine InsertTransform(const DxfEntity &e) const;
     // `a` maps the list's points to world units, `world` world x and y to the device.
     void PaintList(QPainter &painter, const std::vector<DxfEntity> &list, const DxfAffine &a,
                    const QTransform &world, int byBlock, bool black, int depth,
-                   std::vector<const std::string *> &open, std::int64_t &left) const;
+                   std::vector<const std::string *> &open, std::int64_t &left,
+                   drawbudget::WorkMeter &meter) const;
     void MeasureList(const std::vector<DxfEntity> &list, const DxfAffine &a, int depth,
-                     std::vector<const std::string *> &open, Bounds *box, std::int64_t &left) const;
+                     std::vector<const std::string *> &open, Bounds *box, std::int64_t &left,
+                     drawbudget::WorkMeter &meter) const;
 
     QRectF m_extents;
     std::int64_t m_expanded = 0;
+    std::int64_t m_work = 0;
+
+public:
+    // Kept by the reader behind dxflib: entities left out, and the memory those kept take.
+    int m_refused = 0;
+    std::int64_t m_bytes = 0;
 };

@@ -25,13 +25,27 @@ int DxfLibrary::DwgOpen(const QString &path, QWidget *, float *) {
     m_drawing = std::move(d);
     m_path = path;
     Fit();
-    if (m_drawing->Partial())
+    if (m_drawing->ExpandedCount() > DxfDrawing::MaxDrawn)
         ShowMessageBox(QStringLiteral("%1 makes more than %L2 entities with its blocks inserted: only the "
                                       "first %L2 are drawn.")
                            .arg(QFileInfo(path).fileName())
                            .arg(DxfDrawing::MaxDrawn),
                        MB_OK | MB_ICONWARNING, QStringLiteral(" "));
+    else if (m_drawing->Partial())
+        ShowMessageBox(QStringLiteral("%1 holds more than can be read or drawn at once: only part of it is "
+                                      "shown.")
+                           .arg(QFileInfo(path).fileName()),
+                       MB_OK | MB_ICONWARNING, QStringLiteral(" "));
     return 1;
+}
+
+// A paint cut at its budget says so in the window's corner.
+static void SayCut(QPainter &painter, bool black) {
+    painter.save();
+    painter.resetTransform();
+    painter.setPen(black ? Qt::white : Qt::black);
+    painter.drawText(QPointF(4, 4 + painter.fontMetrics().ascent()), QStringLiteral("Drawn in part"));
+    painter.restore();
 }
 
 QRectF DxfLibrary::Box() const {
@@ -78,7 +92,8 @@ void DxfLibrary::Draw(QPainter &painter, QRect *extent, bool blackBackground) {
     if (blackBackground)
         painter.fillRect(painter.viewport(), Qt::black);
     painter.setRenderHint(QPainter::Antialiasing);
-    m_drawing->Paint(painter, t, blackBackground);
+    if (!m_drawing->Paint(painter, t, blackBackground))
+        SayCut(painter, blackBackground);
 }
 
 void DxfLibrary::DwgPrint(QPainter &printer, const QRect &target) {
@@ -92,7 +107,8 @@ void DxfLibrary::DwgPrint(QPainter &printer, const QRect &target) {
     t.translate(target.center().x(), target.center().y());
     t.scale(s, -s);
     t.translate(-b.center().x(), -b.center().y());
-    m_drawing->Paint(printer, t, false);
+    if (!m_drawing->Paint(printer, t, false))
+        SayCut(printer, false);
 }
 
 int DxfLibrary::Action(int code, QRect *rect, QPoint *point, double value) {

@@ -77,25 +77,35 @@ public:
         return true;
     }
 
-    bool WriteAnnotations(const AnnotationRowKey &key, const QByteArray &value) override {
+    QString WhyAnnotationsReadOnly() override { return TabAnnot ? TabAnnot->WhyReadOnly() : QString(); }
+
+    bool WriteAnnotations(const AnnotationRowKey &key, const QByteArray &value, QString *why) override {
         // Without the shown drawing's key the notes belong to no row: none is written.
         if (!AnnotationTableOpen() || key.IsEmpty())
             return false;
-        const bool found = SeekAnnotationRow(key);
-        if (value.isEmpty())
-            return !found || TabAnnot->recdelete() == 1;
-        if (!found) {
-            TabAnnot->ClearRecord();
-            TabAnnot->FACTNO.SetText(key.factNo);
-            TabAnnot->ASSY_NO.SetText(key.assyNo);
-            TabAnnot->SN_NO.SetText(key.snNo);
-            TabAnnot->ITEM_NO.SetText(key.itemNo);
-            if (TabAnnot->put_recappend() != 1 || !SeekAnnotationRow(key))
-                return false;
-        }
-        TabAnnot->ReadRecord();
-        QByteArray copy = value;
-        return TabAnnot->WriteLongFromBuffer(AnnotColumn, &copy) == 1;
+        // The window tells a failure, with the choice to try again.
+        TabAnnot->ReportWrites(false);
+        const bool written = [&] {
+            const bool found = SeekAnnotationRow(key);
+            if (value.isEmpty())
+                return !found || TabAnnot->recdelete() == 1;
+            if (!found) {
+                TabAnnot->ClearRecord();
+                TabAnnot->FACTNO.SetText(key.factNo);
+                TabAnnot->ASSY_NO.SetText(key.assyNo);
+                TabAnnot->SN_NO.SetText(key.snNo);
+                TabAnnot->ITEM_NO.SetText(key.itemNo);
+                if (TabAnnot->put_recappend() != 1 || !SeekAnnotationRow(key))
+                    return false;
+            }
+            TabAnnot->ReadRecord();
+            QByteArray copy = value;
+            return TabAnnot->WriteLongFromBuffer(AnnotColumn, &copy) == 1;
+        }();
+        TabAnnot->ReportWrites(true);
+        if (!written && why)
+            *why = TabAnnot->LastWriteFailure();
+        return written;
     }
 
     bool SeekLine(const QString &assemblyKey, const QString &key, StructureLine &line) override {

@@ -21,6 +21,7 @@ struct HotspotLink {
     QString LinkGlobalRemark;
     int LinkNumberHidden = 0;
     int LinkCanAdd = 0;
+    int LinkNotPurchasable = 0; // the part's first VARIOUS flag: the reason Add is not offered
     int LinkHasText = 0;
     int LinkHasServerText = 0;
     int LinkIsAssembly = 0;

@@ -147,6 +147,14 @@ void TPelDrawWindow::AddAnnotation(const QPoint *point) {
         return;
     OverlayView &hooks = ::Service<OverlayView>::Get();
     releaseMouse();
+    // A note that could not be stored is refused before it is written, not lost after.
+    if (m_overlays && OverlayData().AnnotationTableOpen()) {
+        if (const QString why = OverlayData().WhyAnnotationsReadOnly(); !why.isEmpty()) {
+            ShowMessageBox(QStringLiteral("No note can be added to this drawing: %1.").arg(why),
+                           MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+    }
     AnnotationTextRequest request;
     request.creator = CurrentUser;
     const AnnotationTextResult result = hooks.AnnotationText(this, request);
@@ -258,7 +266,7 @@ void TPelDrawWindow::EndAnnotationMode() {
     update();
 }
 
-void TPelDrawWindow::SaveAnnotations() {
+void TPelDrawWindow::SaveAnnotations(bool leaving) {
     if (!m_overlays)
         return;
     DrawOverlays &data = OverlayData();
@@ -270,6 +278,29 @@ void TPelDrawWindow::SaveAnnotations() {
     // The stored chain was broken: the user is told before the shortened set replaces it.
     if (AnnotationDamaged)
         ShowMessageBox(QString::fromLatin1(kCorrupted), MB_OK | MB_ICONERROR, QStringLiteral(" "));
-    data.WriteAnnotations(AnnotationKey, value);
     AnnotationDamaged = false;
+    // The notes stay drawn while they are not stored: the next change, or leaving the drawing, tries again.
+    for (;;) {
+        QString why;
+        if (data.WriteAnnotations(AnnotationKey, value, &why)) {
+            AnnotationsUnsaved = false;
+            return;
+        }
+        AnnotationsUnsaved = true;
+        if (why.isEmpty())
+            why = QStringLiteral("the catalogue did not take them");
+        const QString text = leaving
+                                 ? QStringLiteral("The notes of the drawing you leave are not stored: %1.\n\n"
+                                                  "Try again? Cancel gives up the changes to them.")
+                                 : QStringLiteral("The notes of this drawing could not be stored: %1.\n\n"
+                                                  "Try again? Cancel keeps them on the drawing for now.");
+        if (ShowMessageBox(text.arg(why), MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
+            return;
+    }
+}
+
+void TPelDrawWindow::SaveUnsavedAnnotations() {
+    if (AnnotationsUnsaved)
+        SaveAnnotations(true);
+    AnnotationsUnsaved = false;
 }

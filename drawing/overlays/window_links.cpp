@@ -117,8 +117,10 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
                 LinkKey = memberFact + tab + memberNo + tab;
                 takePart(part);
                 serverText(part);
-                if (part.various1)
+                if (part.various1) {
                     Link.LinkCanAdd = 0;
+                    Link.LinkNotPurchasable = 1;
+                }
                 Link.LinkCaption = describe(part.descr, part.spec);
                 Link.LinkInternalNo = part.interno;
                 Link.LinkHasUserFields = part.hasUserFields;
@@ -169,8 +171,10 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
                     Link.LinkInternalNo = member.interno;
                     Link.LinkHasUserFields = member.hasUserFields;
                     Link.LinkHasInternalRows = member.hasInternalRows;
-                    if (member.various1)
+                    if (member.various1) {
                         Link.LinkCanAdd = 0;
+                        Link.LinkNotPurchasable = 1;
+                    }
                     AppendExtra(Link.LinkCaption, line.rnote);
                     serverText(member);
                 } else {
@@ -193,8 +197,10 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
                 Link.LinkInternalNo = part.interno;
                 Link.LinkHasUserFields = part.hasUserFields;
                 Link.LinkHasInternalRows = data.HasInternalNumbersTable() && part.hasInternalRows;
-                if (part.various1)
+                if (part.various1) {
                     Link.LinkCanAdd = 0;
+                    Link.LinkNotPurchasable = 1;
+                }
             }
         }
         Link.LinkResolved = 1;

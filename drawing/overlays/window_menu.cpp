@@ -120,6 +120,8 @@ QList<HotspotMenuItem> TPelDrawWindow::HotspotMenuItems(int fromList, int rowKin
         items.append(Item(CmdDetail, QStringLiteral("Detail Screen")));
         if (Link.LinkCanAdd && !opt("INOARM"))
             items.append(Item(CmdAddToList, addTo));
+        else if (Link.LinkNotPurchasable && !opt("INOARM"))
+            items.append(Item(CmdNoAction, QStringLiteral("Not Purchasable"), false));
         if (Link.LinkCanAdd && opt("EWM"))
             items.append(Item(CmdReplace, QStringLiteral("Re&place")));
         if (Link.LinkCanAdd && opt("UDFIM") && Link.LinkHasUserFields)

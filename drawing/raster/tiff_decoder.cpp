@@ -1,5 +1,6 @@
 #include "drawing/raster/tiff_decoder.h"
 
+#include "drawing/draw_budget.h"
 #include "drawing/drawing_reader.h"
 #include "drawing/raster_scale.h"
 
@@ -59,16 +60,28 @@ struct TiffCloser {
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
-// The compressed bytes of the page's strips or tiles that lie inside the data.
+// The compressed bytes of the page's strips or tiles that lie inside the data, each byte once
+// however many strips point at it.
 std::int64_t StoredBytes(TIFF *tif, std::int64_t dataSize) {
     const std::uint32_t n = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
-    std::int64_t total = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+    try {
+        ranges.reserve(n);
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::int64_t at = std::int64_t(TIFFGetStrileOffset(tif, i));
         const std::int64_t count = std::int64_t(TIFFGetStrileByteCount(tif, i));
         if (at < 0 || at >= dataSize || count <= 0)
             continue;
-        total += std::min(count, dataSize - at);
+        ranges.emplace_back(at, at + std::min(count, dataSize - at));
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::int64_t total = 0, reached = 0;
+    for (const auto &[from, to] : ranges) {
+        total += std::max<std::int64_t>(0, to - std::max(from, reached));
+        reached = std::max(reached, to);
     }
     return total;
 }
@@ -93,6 +106,9 @@ bool DataCanHold(int compression, std::int64_t stored, std::int64_t rowBytes, st
     case COMPRESSION_ADOBE_DEFLATE:
     case COMPRESSION_DEFLATE:
         return stored * 1032 >= raw;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+        return stored * 1024 >= raw; // an 8 x 8 block of a sample takes two bits at least
     default:
         return true;
     }
@@ -263,26 +279,42 @@ int ReadOneBit(TIFF *tif, std::uint32_t w, std::uint32_t h, bool minIsWhite, boo
     return LoadOk;
 }
 
-// Any other page through libtiff's RGBA reader, in its stored orientation.
+// Any other page through libtiff's RGBA reader, in its stored orientation: a band of rows at a
+// time straight into the picture, so the page costs its picture and one band.
 int ReadRgba(TIFF *tif, std::uint32_t w, std::uint32_t h, int orientation, bool alpha, QImage *out) {
-    std::vector<std::uint32_t> rgba;
-    try {
-        rgba.resize(std::size_t(w) * h);
-    } catch (const std::bad_alloc &) {
-        return LoadNoMemory;
-    }
-    // Asking for the page's own orientation leaves the rows as stored.
-    if (!TIFFReadRGBAImageOriented(tif, w, h, rgba.data(), orientation, 0))
-        return LoadDamaged;
     QImage image(int(w), int(h), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return LoadNoMemory;
-    for (std::uint32_t y = 0; y < h; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
-        const std::uint32_t *src = rgba.data() + std::size_t(y) * w;
-        for (std::uint32_t x = 0; x < w; ++x)
-            row[x] = qRgba(int(TIFFGetR(src[x])), int(TIFFGetG(src[x])), int(TIFFGetB(src[x])),
-                           int(TIFFGetA(src[x])));
+    char message[1024] = {};
+    TIFFRGBAImage reader;
+    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&reader, tif, 0, message))
+        return LoadDamaged;
+    struct End {
+        TIFFRGBAImage *r;
+        ~End() { TIFFRGBAImageEnd(r); }
+    } end{&reader};
+    // Asking for the page's own orientation leaves the rows as stored.
+    reader.req_orientation = std::uint16_t(orientation);
+    const std::uint32_t band = std::clamp<std::uint32_t>((4u << 20) / std::max<std::uint32_t>(w, 1), 1, h);
+    std::vector<std::uint32_t> rgba;
+    try {
+        rgba.resize(std::size_t(w) * band);
+    } catch (const std::bad_alloc &) {
+        return LoadNoMemory;
+    }
+    for (std::uint32_t top = 0; top < h; top += band) {
+        const std::uint32_t rows = std::min(band, h - top);
+        reader.row_offset = int(top);
+        reader.col_offset = 0;
+        if (!TIFFRGBAImageGet(&reader, rgba.data(), w, rows))
+            return LoadDamaged;
+        for (std::uint32_t y = 0; y < rows; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(image.scanLine(int(top + y)));
+            const std::uint32_t *src = rgba.data() + std::size_t(y) * w;
+            for (std::uint32_t x = 0; x < w; ++x)
+                row[x] = qRgba(int(TIFFGetR(src[x])), int(TIFFGetG(src[x])), int(TIFFGetB(src[x])),
+                               int(TIFFGetA(src[x])));
+        }
     }
     *out = std::move(image);
     return LoadOk;
@@ -343,7 +375,10 @@ TiffPage DecodeTiff(QByteArrayView data, FitPictureSize *fitSize) {
         rc = ReadOneBit(tif.get(), w, h, photometric == PHOTOMETRIC_MINISWHITE, fax, fit, &page);
         image = std::exchange(page.image, QImage());
     } else {
-        rc = ReadRgba(tif.get(), w, h, orientation, spp == 2 || spp == 4, &image);
+        // Four bytes a pixel, and as much again to turn a page stored on its side.
+        const std::int64_t bytes = std::int64_t(w) * h * 4 * (orientation >= 5 ? 2 : 1);
+        rc = drawbudget::Fits(bytes) ? ReadRgba(tif.get(), w, h, orientation, spp == 2 || spp == 4, &image)
+                                     : LoadNoMemory;
     }
     tif.reset();
     if (rc != LoadOk) {

@@ -53,8 +53,16 @@ void MetafileReader::Paint(QPainter &painter, QSize, QRect *extent) {
     painter.scale(v.scale, v.scale);
     painter.translate(-v.window[0], -v.window[1]);
     painter.setRenderHint(QPainter::Antialiasing);
-    WmfPlayer::Play(painter, m_metafile);
+    bool cut = false;
+    WmfPlayer::Play(painter, m_metafile, &cut);
     painter.restore();
+    // A play cut at its budget says so in the window's corner.
+    if (cut) {
+        painter.save();
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(4, 4 + painter.fontMetrics().ascent()), QStringLiteral("Drawn in part"));
+        painter.restore();
+    }
 }
 
 QPoint MetafileReader::ZoomToRect(QRect rect, QSize client) {

@@ -1,5 +1,7 @@
 #include "drawing/wmf/wmf_player.h"
 
+#include "drawing/draw_budget.h"
+
 #include <QBrush>
 #include <QFont>
 #include <QImage>
@@ -250,7 +252,7 @@ constexpr int kMostClipRects = 50'000;
 
 class Player {
 public:
-    explicit Player(QPainter &p) : m_p(p) {
+    Player(QPainter &p, drawbudget::WorkMeter &meter) : m_p(p), m_meter(meter) {
         if (m_p.hasClipping())
             m_viewClip = m_p.worldTransform().map(m_p.clipRegion());
         Apply();
@@ -329,10 +331,43 @@ private:
             m_free.push(int(i));
         }
     }
-    void DrawText(double x, double y, const QString &text, const std::vector<int> &dx = {});
+    // False when the text is over the budget of the paint (nothing drawn).
+    bool DrawText(double x, double y, const QString &text, const std::vector<int> &dx = {});
     void DrawArc(unsigned fn, Params &a);
 
+    // The work (drawbudget::kWorkUnits) of drawing `shape`: its points and the length of its edges
+    // on the device and, for a fill, every edge on every row it crosses. A fill of many points is
+    // drawn without antialiasing: an antialiased fill whose edges cross each other costs about
+    // 10 us per edge and row.
+    bool TakeShape(const QPolygonF &shape, bool filled) {
+        const QTransform &t = m_p.worldTransform();
+        const QRectF device = m_p.device() ? QRectF(0, 0, m_p.device()->width(), m_p.device()->height())
+                                           : QRectF(0, 0, 4096, 4096);
+        const double diagonal = device.width() + device.height();
+        double length = 0;
+        for (qsizetype i = 1; i < shape.size(); ++i) {
+            const QPointF d = t.map(shape[i]) - t.map(shape[i - 1]);
+            length += std::min(diagonal, std::abs(d.x()) + std::abs(d.y()));
+        }
+        const QRectF seen = t.mapRect(shape.boundingRect()).intersected(device);
+        const double rows = seen.isValid() ? seen.height() : 0;
+        double work = 40 * double(shape.size()) + 4 * length;
+        if (filled)
+            work += 6 * double(shape.size()) * rows;
+        return m_meter.Take(std::int64_t(std::min(work, 1e15)));
+    }
+    // Draws a fill of `points`, without antialiasing when they are many.
+    template <class Draw> void Fill(qsizetype points, Draw &&draw) {
+        const bool smooth = m_p.testRenderHint(QPainter::Antialiasing);
+        if (points > kMostSmoothFill)
+            m_p.setRenderHint(QPainter::Antialiasing, false);
+        draw();
+        m_p.setRenderHint(QPainter::Antialiasing, smooth);
+    }
+    static constexpr qsizetype kMostSmoothFill = 64;
+
     QPainter &m_p;
+    drawbudget::WorkMeter &m_meter;
     std::optional<QRegion> m_viewClip; // in device pixels
     bool m_clipDirty = false;
     State m_s;
@@ -341,9 +376,9 @@ private:
     std::priority_queue<int, std::vector<int>, std::greater<int>> m_free; // emptied slots
 };
 
-void Player::DrawText(double x, double y, const QString &text, const std::vector<int> &advances) {
+bool Player::DrawText(double x, double y, const QString &text, const std::vector<int> &advances) {
     if (text.isEmpty())
-        return;
+        return true;
     m_p.save();
     m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_p.setFont(m_s.font);
@@ -375,6 +410,14 @@ void Player::DrawText(double x, double y, const QString &text, const std::vector
     if (m_s.opaqueBk)
         m_p.fillRect(QRectF(dx, dy - fm.ascent(), w, fm.height()), m_s.bkColor);
     m_p.setPen(m_s.textColor);
+    // Each glyph costs its cell in device pixels (within the device).
+    const QRectF cell = m_p.worldTransform().mapRect(QRectF(0, 0, fm.maxWidth(), fm.height()));
+    const double side = m_p.device() ? std::max(m_p.device()->width(), m_p.device()->height()) : 4096;
+    const double pixels = std::min(cell.width(), side) * std::min(cell.height(), side);
+    if (!m_meter.Take(std::int64_t(double(text.size()) * (40 + pixels)))) {
+        m_p.restore();
+        return false;
+    }
     if (spaced) {
         double at = dx;
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -387,6 +430,7 @@ void Player::DrawText(double x, double y, const QString &text, const std::vector
     m_p.restore();
     if (updateCp)
         m_s.cp.rx() += (m_s.textAlign & 2) ? 0 : w;
+    return true;
 }
 
 void Player::DrawArc(unsigned fn, Params &a) {
@@ -455,8 +499,14 @@ void Player::Blit(unsigned fn, Params &a) {
 }
 
 bool Player::Record(unsigned fn, Params &a) {
-    if (m_clipDirty && Draws(fn))
+    if (m_clipDirty && Draws(fn)) {
+        // A new clip costs the painter a pass over the device and tables by its rectangles (about
+        // 1.5 us a rectangle in a release build, several times that under the sanitizers).
+        const qint64 area = m_p.device() ? qint64(m_p.device()->width()) * m_p.device()->height() : 1 << 24;
+        if (!m_meter.Take(area / 64 + 300 * (m_s.clip ? m_s.clip->rectCount() : 1)))
+            return false;
         ApplyClip();
+    }
     switch (fn) {
     case kSaveDc:
         if (m_saved.size() < 1024)
@@ -636,10 +686,12 @@ bool Player::Record(unsigned fn, Params &a) {
         poly.reserve(n);
         for (int i = 0; i < n; ++i)
             poly << QPointF(a.S(1 + 2 * i), a.S(2 + 2 * i));
+        if (!TakeShape(poly, fn == kPolygon))
+            return false;
         if (fn == kPolyline)
             m_p.drawPolyline(poly);
         else
-            m_p.drawPolygon(poly, m_s.fill);
+            Fill(n, [&] { m_p.drawPolygon(poly, m_s.fill); });
         break;
     }
     case kPolyPolygon: {
@@ -659,7 +711,10 @@ bool Player::Record(unsigned fn, Params &a) {
             path.addPolygon(poly);
             path.closeSubpath();
         }
-        m_p.drawPath(path);
+        const QPolygonF outline = path.toFillPolygon();
+        if (!TakeShape(outline, true))
+            return false;
+        Fill(outline.size(), [&] { m_p.drawPath(path); });
         break;
     }
     case kRectangle:
@@ -683,7 +738,8 @@ bool Player::Record(unsigned fn, Params &a) {
         const int n = a.U(0);
         const int words = (n + 1) / 2;
         const QByteArrayView s = a.Bytes(1, n);
-        DrawText(a.S(2 + words), a.S(1 + words), Text(s));
+        if (!DrawText(a.S(2 + words), a.S(1 + words), Text(s)))
+            return false;
         break;
     }
     case kExtTextOut: {
@@ -707,10 +763,12 @@ bool Player::Record(unsigned fn, Params &a) {
         if (options & 0x4) {
             m_p.save();
             m_p.setClipRect(box, Qt::IntersectClip);
-            DrawText(x, y, text, advances);
+            const bool drawn = DrawText(x, y, text, advances);
             m_p.restore();
-        } else {
-            DrawText(x, y, text, advances);
+            if (!drawn)
+                return false;
+        } else if (!DrawText(x, y, text, advances)) {
+            return false;
         }
         break;
     }
@@ -777,13 +835,16 @@ bool IsMetafile(QByteArrayView d) {
     return (type == 1 || type == 2) && words == 9;
 }
 
-int Play(QPainter &painter, QByteArrayView d) {
+int Play(QPainter &painter, QByteArrayView d, bool *cut) {
+    if (cut)
+        *cut = false;
     if (!IsMetafile(d))
         return 0;
     painter.save();
     int played = 0;
+    drawbudget::WorkMeter meter;
     {
-        Player player(painter);
+        Player player(painter, meter);
         qsizetype at = 18;
         while (at + 6 <= d.size()) {
             const std::uint32_t words =
@@ -793,6 +854,8 @@ int Play(QPainter &painter, QByteArrayView d) {
             if (fn == kEof || words < 3 || std::uint64_t(words) * 2 > std::uint64_t(d.size() - at))
                 break;
             Params params(d.sliced(at + 6, qsizetype(words) * 2 - 6));
+            if (!meter.Take(1))
+                break;
             if (!IsMappingRecord(fn)) {
                 if (!player.Record(fn, params))
                     break;
@@ -802,6 +865,8 @@ int Play(QPainter &painter, QByteArrayView d) {
         }
     }
     painter.restore();
+    if (cut)
+        *cut = meter.Cut();
     return played;
 }
 

@@ -16,7 +16,8 @@ bool IsMappingRecord(unsigned function);
 // True when the bytes begin with a metafile header (memory or disk type, 9-word header).
 bool IsMetafile(QByteArrayView data);
 
-// Plays every record; returns the number of records played.
-int Play(QPainter &painter, QByteArrayView data);
+// Plays every record; returns the number of records played. A play is held to the budget of work
+// of a paint: past it the play stops, and `cut` says so.
+int Play(QPainter &painter, QByteArrayView data, bool *cut = nullptr);
 
 } // namespace WmfPlayer

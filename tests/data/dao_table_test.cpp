@@ -46,8 +46,10 @@ TEST_F(DaoTable, FirstWithAnUnmatchedSearchKeyStaysOnTheFirstRow) {
 TEST_F(DaoTable, IndexBeyondTheTablesIndexesFailsToOpen) {
     TTestPartTable u;
     EXPECT_EQ(u.Open(0, 0, 2), 0);
-    ASSERT_EQ(boxes.captions().size(), 1);
-    EXPECT_EQ(boxes.captions()[0], QStringLiteral("Unable to open : TPCS"));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("table TPCS ")) &&
+                boxes.texts()[0].contains(QStringLiteral("index TPCS_2 is missing")))
+        << boxes.texts()[0].toStdString();
     EXPECT_EQ(u.Open(5, 0, 0), 0); // a number that names no open database
 }
 
@@ -165,4 +167,83 @@ TEST(DaoEngine, AFileThatShrinksWhileOpenGivesAnError) {
     }
     EXPECT_TRUE(failed) << rows << " rows read from a file cut to 8 KiB";
     EXPECT_LT(rows, 20000);
+}
+
+namespace {
+
+// A file of one table T (K, V) of `rows` rows with the index T_0 on K.
+QString SmallDatabase(const QString &folder, int rows) {
+    const QString path = folder + QStringLiteral("/PELMORA.MDB");
+    sqlite3 *raw = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &raw);
+    sqlite3_exec(
+        raw,
+        QStringLiteral("CREATE TABLE T (K TEXT, V TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                       "SELECT i + 1 FROM n WHERE i < %1) INSERT INTO T SELECT printf('%06d', i), 'v' "
+                       "FROM n; CREATE UNIQUE INDEX T_0 ON T (K)")
+            .arg(rows)
+            .toUtf8()
+            .constData(),
+        nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    return path;
+}
+
+} // namespace
+
+// A recordset standing on a row keeps a read of the file open, which keeps every other program from
+// writing to it; the reads end when the thread waits for its next event, and the walk goes on where it was.
+TEST(DaoEngine, OpenReadsEndAndTheWalkGoesOn) {
+    QTemporaryDir dir;
+    const QString path = SmallDatabase(dir.path(), 500);
+    CDaoDatabase db;
+    db.Open(path, false, false);
+    CDaoTableDef def(&db);
+    def.Open(QStringLiteral("T"));
+    CDaoRecordset rs(&db);
+    rs.OpenTable(&def, true);
+    rs.SetCurrentIndex(QStringLiteral("T_0"));
+    rs.MoveFirst();
+    rs.MoveNext();
+    ASSERT_EQ(rs.Bytes(0), QByteArrayView("000002"));
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    auto write = [&] {
+        return sqlite3_exec(other, "UPDATE T SET V = 'w' WHERE K = '000400'", nullptr, nullptr, nullptr);
+    };
+    EXPECT_TRUE(rs.ReadOpen());
+    EXPECT_EQ(write(), SQLITE_BUSY) << "the recordset's read did not hold the file";
+    EndOpenReads();
+    EXPECT_FALSE(rs.ReadOpen());
+    EXPECT_EQ(write(), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3_close(other);
+    EXPECT_EQ(rs.Bytes(0), QByteArrayView("000002"));
+    rs.MoveNext();
+    EXPECT_EQ(rs.Bytes(0), QByteArrayView("000003"));
+    rs.MovePrev();
+    rs.MovePrev();
+    EXPECT_EQ(rs.Bytes(0), QByteArrayView("000001"));
+}
+
+// A folder longer than the engine takes is refused naming it; one past 255 characters opens whole.
+TEST(DaoEngine, LongFoldersOpenWholeOrAreRefusedByName) {
+    QTemporaryDir dir;
+    const QString part = QString(120, 'f');
+    const QString longer = dir.path() + "/" + part + "/" + part + "/" + part; // over 360
+    const QString tooLong = longer + "/" + part + "/" + part;                 // over 600
+    ASSERT_TRUE(QDir().mkpath(tooLong));
+    const QString path = SmallDatabase(longer, 3);
+    CDaoDatabase db;
+    db.Open(path, false, false);
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_EQ(db.FileName(), path);
+    db.Close();
+    ASSERT_TRUE(QFile::copy(path, tooLong + "/PELMORA.MDB"));
+    try {
+        db.Open(tooLong + "/PELMORA.MDB", false, false);
+        ADD_FAILURE() << "a folder of " << tooLong.size() << " characters opened";
+    } catch (const CDaoException &e) {
+        EXPECT_TRUE(e.description().contains(tooLong)) << e.description().toStdString();
+    }
 }

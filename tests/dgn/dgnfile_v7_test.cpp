@@ -130,6 +130,37 @@ TEST_F(V7Reader, SkipsDeletedElementsAndTheElementAfterARasterReference) {
     f->Release();
 }
 
+// A deleted element inside a cell's length leaves no record, so the cell counts it out: the element
+// after the cell stays outside it.
+TEST_F(V7Reader, DeletedComponentIsNotCountedInItsCell) {
+    QByteArray cell = V7Element(0x01, 2, 92);
+    // Words from after the length word to the end of the last component.
+    qToLittleEndian<quint16>(quint16((92 - 38 + 3 * 48) / 2), cell.data() + 36);
+    QByteArray bytes = V7Header(0x08) + cell;
+    bytes += V7Element(0x81, 3, 48);
+    bytes += V7Element(0x81, 0x80 | 3, 48); // deleted
+    bytes += V7Element(0x81, 3, 48);
+    bytes += V7Element(0x01, 4, 52); // after the cell
+    bytes += EndOfDesign();
+    IDgnFile *f = OpenBytes(bytes);
+    ASSERT_TRUE(opened);
+    IRecord *header = nullptr;
+    for (IRecord *r : Records(f))
+        if (r->GetType() == 2)
+            header = r;
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetImpl()->ComponentCount(), 2);
+    std::vector<unsigned> inside;
+    if (IEnumRecords *e = header->MakeEnum(nullptr)) {
+        e->IncludeComponents();
+        while (IRecord *r = e->Next())
+            inside.push_back(r->GetType());
+        delete e;
+    }
+    EXPECT_EQ(inside, (std::vector<unsigned>{3, 3}));
+    f->Release();
+}
+
 TEST_F(V7Reader, LevelSymbologyBecomesSixtyFourLevelEntries) {
     QByteArray table = V7Element(0x00, 10, 156);
     for (int i = 0; i < 64; ++i)

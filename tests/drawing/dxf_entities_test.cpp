@@ -345,3 +345,83 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// A text's codes drawn as the symbols and formatting they stand for, not as characters: each row's
+// `gdal` is the text GDAL's DXF driver (3.6) gives for the same string; `ours` differs where noted.
+struct TextCodes {
+    const char *name;
+    const char *kind; // MTEXT or TEXT
+    const char *raw;
+    const char *gdal;
+    const char *ours = nullptr; // when not GDAL's
+};
+
+void PrintTo(const TextCodes &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class DxfTextCodes : public testing::TestWithParam<TextCodes> {};
+
+TEST_P(DxfTextCodes, AreDrawnAsWhatTheyStandFor) {
+    const TextCodes &c = GetParam();
+    const QByteArray dxf = QByteArray("0\nSECTION\n2\nENTITIES\n0\n") + c.kind +
+                           "\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + c.raw + "\n0\nENDSEC\n0\nEOF\n";
+    DxfDrawing d;
+    ASSERT_TRUE(d.ReadText(dxf));
+    ASSERT_EQ(d.m_entities.size(), 1u);
+    EXPECT_EQ(d.m_entities[0].text, QString::fromUtf8(c.ours ? c.ours : c.gdal));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dxf, DxfTextCodes,
+    testing::Values(
+        TextCodes{"underlineSwitches", "MTEXT", "\\LUnder\\l line", "Under line"},
+        TextCodes{"overlineSwitches", "MTEXT", "\\OOver\\o line", "Over line"},
+        TextCodes{"strikeSwitches", "MTEXT", "\\KStrike\\k line", "Strike line"},
+        TextCodes{"switchInGroup", "MTEXT", "{\\LA}B", "AB"},
+        TextCodes{"lowerSwitchAlone", "MTEXT", "\\ln lower", "n lower"},
+        TextCodes{"fontWithItsArguments", "MTEXT", "{\\fArial|b1|i0|c0|p34;Bold} text", "Bold text"},
+        TextCodes{"twoFonts", "MTEXT", "\\fArial;x\\fTimes New Roman|b0;y", "xy"},
+        TextCodes{"paragraphIndents", "MTEXT", "\\pxi-3,l3,t4;Para", "Para"},
+        TextCodes{"colours", "MTEXT", "\\C1;Red \\c255;x", "Red x"},
+        TextCodes{"heightWidthSlantTrackAlign", "MTEXT",
+                  "\\H2.5x;big\\W0.8;wide\\Q15;slant\\T1.1;track\\A1;align", "bigwideslanttrackalign"},
+        // GDAL joins the parts and loses the character after the stack ("A 12B"); ours keeps both.
+        TextCodes{"stackedFraction", "MTEXT", "A \\S1/2; B", "A 12B", "A 1/2 B"},
+        TextCodes{"stackedDiagonal", "MTEXT", "A \\S1#2; B", "A 12B", "A 1/2 B"},
+        // GDAL takes the tolerance's "^2" for a caret code ("A 1rB").
+        TextCodes{"stackedTolerance", "MTEXT", "A \\S1^2; B", "A 1rB", "A 1/2 B"},
+        TextCodes{"hardSpace", "MTEXT", "A\\~B", "A B"},
+        TextCodes{"paragraph", "MTEXT", "One\\PTwo", "One\nTwo"},
+        // A column break: GDAL leaves it; ours starts a new line as before.
+        TextCodes{"columnBreak", "MTEXT", "One\\NTwo", "One\\NTwo", "One\nTwo"},
+        TextCodes{"escapedBackslashAndBraces", "MTEXT", "a\\\\b\\{c\\}d", "a\\b{c}d"},
+        TextCodes{"unicode", "MTEXT", "\\U+00B0deg",
+                  "\xC2\xB0"
+                  "deg"},
+        TextCodes{"codeWithoutItsEnd", "MTEXT", "\\H2xABC", ""},
+        TextCodes{"degree", "MTEXT", "45%%d angle", "45\xC2\xB0 angle"},
+        TextCodes{"plusMinus", "MTEXT", "%%p0.5",
+                  "\xC2\xB1"
+                  "0.5"},
+        TextCodes{"diameter", "MTEXT", "%%c20",
+                  "\xE2\x8C\x80"
+                  "20"},
+        TextCodes{"symbolsInCapitals", "MTEXT", "%%D %%P %%C", "\xC2\xB0 \xC2\xB1 \xE2\x8C\x80"},
+        TextCodes{"underlineKeptInMtext", "MTEXT", "%%uU%%u", "%%uU%%u"},
+        TextCodes{"overlineKeptInMtext", "MTEXT", "%%oO%%o", "%%oO%%o"},
+        TextCodes{"caretTab", "MTEXT", "A^IB", "A\tB"}, TextCodes{"caretLineFeed", "MTEXT", "A^JB", "A\nB"},
+        TextCodes{"caretSpace", "MTEXT", "A^ B", "A^B"}, TextCodes{"textUnderline", "TEXT", "%%uU%%u", "U"},
+        TextCodes{"textOverline", "TEXT", "%%oO%%o", "O"},
+        TextCodes{"textDegree", "TEXT", "45%%d angle", "45\xC2\xB0 angle"},
+        TextCodes{"textDiameter", "TEXT", "%%c20",
+                  "\xE2\x8C\x80"
+                  "20"},
+        TextCodes{"textCaret", "TEXT", "A^IB", "A\tB"},
+        TextCodes{"textKeepsBackslashes", "TEXT", "\\LUnder\\l line", "\\LUnder\\l line"},
+        TextCodes{"textKeepsBraces", "TEXT", "{\\fArial|b1;Bold} text", "{\\fArial|b1;Bold} text"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -43,7 +43,8 @@ public:
         v = Annot;
         return HasAnnotRow;
     }
-    bool WriteAnnotations(const AnnotationRowKey &, const QByteArray &v) override {
+    QString WhyAnnotationsReadOnly() override { return {}; }
+    bool WriteAnnotations(const AnnotationRowKey &, const QByteArray &v, QString *) override {
         ++Writes;
         Annot = v;
         HasAnnotRow = !v.isEmpty();

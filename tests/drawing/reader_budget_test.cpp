@@ -1,8 +1,14 @@
 // Readers keep to a budget of time and memory bounded by what they show: a file of a few hundred
 // bytes that claims a huge page, a deep expansion of inserts or tens of thousands of records opens
-// (or is refused) in a child process held to 10 s of processor time and 512 MB.
+// (or is refused) in a child process within 10 s of processor time for the work and 512 MB. The wall
+// clock, which other work on a loaded machine stretches, only guards against a hang.
+#include "drawing_test_support.h"
+
+#include "drawing/draw_options.h"
 #include "drawing/dxf/dxf_drawing.h"
 #include "drawing/dxf/dxf_library.h"
+#include "drawing/pel_draw_doc.h"
+#include "drawing/pel_draw_window.h"
 #include "drawing/raster/image_raster_reader.h"
 #include "drawing/raster_scale.h"
 #include "drawing/wmf/metafile_reader.h"
@@ -11,6 +17,7 @@
 #include "tests/support/outside_files.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -19,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -27,41 +33,67 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 constexpr double kCpuSeconds = 10;
 constexpr long kMemoryBytes = 512L * 1024 * 1024;
+// A runaway's end (processor time) and a hang's (wall clock), both well above the budget.
+constexpr int kCpuLimitSeconds = 60;
+constexpr int kHangSeconds = 300;
 
 QString BudgetFile(const char *name) {
     return testfiles::DataDir() + QStringLiteral("/drawing/budget/") + QLatin1String(name);
 }
 
-// What the child does with a case: open the file as the window would, make the fit picture and
-// paint it once.
+// A raster page as the viewer shows it: opened in a drawing window of 640 x 480 at its fit, then
+// zoomed in step by step to its full level and out again, each level made and painted.
+void OpenAndPaintRaster(const QString &path) {
+    QTemporaryDir profile;
+    qputenv("PELMORA_PROFILE", profile.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
+    DrawOptionValues options;
+    InstallDrawOptions(&options);
+    drawtest::FakeStore store;
+    store.Stores = false;
+    TPelDrawDoc doc;
+    MessageBoxRecorder boxes;
+    TPelDrawWindow w(TPelDrawWindow::Role{true, true, true, false});
+    w.resize(640, 480);
+    w.SetDrawingStore(&store);
+    doc.SetWindow(&w);
+    w.SetDocument(&doc);
+    w.SetDrawingPath(path);
+    QImage canvas(w.size(), QImage::Format_RGB32);
+    const auto paint = [&] {
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        w.render(painter, w.rect());
+    };
+    w.LoadDrawing();
+    paint();
+    const QPoint centre(320, 240);
+    for (int step = 0; step < 6 && w.DrawingLoaded; ++step) {
+        w.ZoomIn(centre, false);
+        paint();
+    }
+    for (int step = 0; step < 6 && w.DrawingLoaded; ++step) {
+        w.ZoomOut(centre, false);
+        paint();
+    }
+    for (int level = 0; level < 6 && w.DrawingLoaded && w.DrawingType == DrawingOwnRaster; ++level)
+        w.LevelImage(level);
+    // Refused or shown, at most one box about it.
+    EXPECT_LE(boxes.texts().size(), 1) << boxes.texts().join(QStringLiteral(" | ")).toStdString();
+    InstallDrawOptions(nullptr);
+    qunsetenv("PELMORA_PROFILE");
+}
+
+// What the child does with a case: open the file as the window would and paint it.
 void OpenAndPaint(const std::string &kind, const QString &path) {
     QImage canvas(640, 480, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
     if (kind == "raster") {
-        testfiles::WindowFit fit;
-        ImageRasterReader reader;
-        reader.SetFitSize(&fit);
-        const int rc = reader.Open({testfiles::Read(path), path});
-        ASSERT_TRUE(rc == LoadOk || rc == LoadNoMemory || rc == LoadDamaged) << rc;
-        if (rc != LoadOk)
-            return;
-        // The fit made on the way, and the same made from the whole page.
-        const QImage page = reader.Image();
-        const QSize size = fit.FitFor(page.size(), 0);
-        const QImage whole = ScaleLevel(page, size, QImage::Format_RGB32);
-        EXPECT_EQ(whole.size(), size);
-        const QImage onTheWay = reader.TakeFitPicture();
-        if (!onTheWay.isNull()) {
-            EXPECT_EQ(onTheWay, whole);
-        }
-        painter.drawImage(0, 0, whole);
+        OpenAndPaintRaster(path);
     } else if (kind == "dxf") {
         MessageBoxRecorder boxes;
         DxfLibrary library(false);
@@ -70,11 +102,22 @@ void OpenAndPaint(const std::string &kind, const QString &path) {
         ASSERT_NE(library.DwgOpen(path, nullptr, nullptr), 0);
         QRect extent;
         library.Draw(painter, &extent, false);
+        // Zoomed in at the centre, as the window's zoom does, and painted again.
+        QPoint centre(320, 240);
+        library.Action(2, nullptr, &centre, 2.0);
         library.Draw(painter, &extent, false);
-        // Drawn in part, and said so once, naming the file.
-        ASSERT_TRUE(library.Drawing()->Partial());
-        ASSERT_EQ(boxes.texts().size(), 1);
-        EXPECT_TRUE(boxes.texts().front().contains(QFileInfo(path).fileName()));
+        // Drawn in part and said so once, naming the file; or drawn whole without a word.
+        if (library.Drawing()->Partial()) {
+            ASSERT_EQ(boxes.texts().size(), 1);
+            EXPECT_TRUE(boxes.texts().front().contains(QFileInfo(path).fileName()));
+        } else {
+            EXPECT_TRUE(boxes.texts().isEmpty());
+        }
+        // The good entities round those refused are kept.
+        if (QFileInfo(path).fileName().startsWith(QLatin1String("dxfClaimedCounts"))) {
+            EXPECT_EQ(library.Drawing()->Refused(), 3);
+            EXPECT_EQ(library.Drawing()->EntityCount(), 2);
+        }
     } else {
         MetafileReader reader;
         const QByteArray data = kind == "pens" ? testfiles::ManyPensMetafile() : testfiles::Read(path);
@@ -89,21 +132,23 @@ TEST(ReaderBudgetChild, OpensWithinItsLimits) {
     const char *kind = std::getenv("PELMORA_BUDGET_KIND");
     if (!kind)
         GTEST_SKIP() << "run by ReaderBudget in a child process";
-    const rlimit cpu{rlim_t(kCpuSeconds), rlim_t(kCpuSeconds) + 1};
-    ASSERT_EQ(setrlimit(RLIMIT_CPU, &cpu), 0);
+    testfiles::LimitChildCpu();
 #if !defined(__SANITIZE_ADDRESS__)
     // The sanitizer reserves terabytes of address space for its shadow: there the parent weighs the
     // child's resident memory instead.
     const rlimit memory{rlim_t(kMemoryBytes), rlim_t(kMemoryBytes)};
     ASSERT_EQ(setrlimit(RLIMIT_AS, &memory), 0);
 #endif
+    const double start = testfiles::ProcessCpuSeconds();
     OpenAndPaint(kind, QString::fromLocal8Bit(std::getenv("PELMORA_BUDGET_FILE")));
+    testfiles::ReportWorkCpu(testfiles::ProcessCpuSeconds() - start);
 }
 
 struct BudgetCase {
     const char *name;
     const char *kind;
-    const char *file; // under tests/data/drawing/budget; none for a metafile made here
+    const char *file;          // under tests/data/drawing/budget, or the name of the file made here
+    QByteArray (*make)() = {}; // the crafted file, made by the test
 };
 
 void PrintTo(const BudgetCase &c, std::ostream *os) {
@@ -114,46 +159,57 @@ class ReaderBudget : public testing::TestWithParam<BudgetCase> {};
 
 TEST_P(ReaderBudget, OpensWithinTenSecondsAnd512MB) {
     const BudgetCase &c = GetParam();
-    const QString path = c.file ? BudgetFile(c.file) : QString();
-    if (c.file) {
+    QTemporaryDir made;
+    QString path = c.file ? BudgetFile(c.file) : QString();
+    if (c.make) {
+        path = made.filePath(QLatin1String(c.name) + QLatin1String(c.file));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray bytes = c.make();
+        ASSERT_FALSE(bytes.isEmpty()) << c.name;
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    } else if (c.file) {
         ASSERT_TRUE(testfiles::Exists(path));
     }
-    const std::string self = QCoreApplication::applicationFilePath().toStdString();
-    const std::string filter = "--gtest_filter=ReaderBudgetChild.OpensWithinItsLimits";
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.push_back(std::string("PELMORA_BUDGET_KIND=") + c.kind);
-    env.push_back("PELMORA_BUDGET_FILE=" + path.toStdString());
-    std::vector<char *> envp,
-        argv{const_cast<char *>(self.c_str()), const_cast<char *>(filter.c_str()), nullptr};
-    for (std::string &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-    int status = 0;
-    rusage usage{};
-    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    RecordProperty("cpu_seconds", std::to_string(cpu));
-    RecordProperty("peak_resident_mb", std::to_string(usage.ru_maxrss / 1024));
-    ASSERT_TRUE(WIFEXITED(status)) << c.name << ": ended by signal "
-                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << " after " << cpu
-                                   << " s";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << ": the child's checks failed";
-    EXPECT_LT(cpu, kCpuSeconds) << c.name;
-    EXPECT_LT(usage.ru_maxrss * 1024L, kMemoryBytes) << c.name;
+    const testfiles::BudgetChild child = testfiles::RunBudgetChild(
+        "ReaderBudgetChild.OpensWithinItsLimits",
+        {std::string("PELMORA_BUDGET_KIND=") + c.kind, "PELMORA_BUDGET_FILE=" + path.toStdString()},
+        kCpuLimitSeconds, kHangSeconds);
+    ASSERT_TRUE(child.started);
+    RecordProperty("cpu_seconds", std::to_string(child.workCpu));
+    RecordProperty("process_cpu_seconds", std::to_string(child.processCpu));
+    RecordProperty("peak_resident_mb", std::to_string(child.peakResidentKb / 1024));
+    ASSERT_FALSE(child.hung) << c.name << ": still running after " << kHangSeconds << " s";
+    ASSERT_TRUE(WIFEXITED(child.status))
+        << c.name << ": ended by signal " << (WIFSIGNALED(child.status) ? WTERMSIG(child.status) : 0)
+        << " after " << child.processCpu << " s of processor time";
+    EXPECT_EQ(WEXITSTATUS(child.status), 0) << c.name << ": the child's checks failed";
+    ASSERT_GE(child.workCpu, 0) << c.name << ": the child reported no time";
+    EXPECT_LT(child.workCpu, kCpuSeconds) << c.name;
+    EXPECT_LT(child.peakResidentKb * 1024L, kMemoryBytes) << c.name;
 }
 
-// How each file was made: tests/data/drawing/budget/make_budget_files.py.
-INSTANTIATE_TEST_SUITE_P(Files, ReaderBudget,
-                         testing::Values(BudgetCase{"faxRowOf2pow28", "raster", "wide_g4.tif"},
-                                         BudgetCase{"deflateRowOf2pow28", "raster", "wide_deflate.tif"},
-                                         BudgetCase{"dxfThreeLevelsOfMinserts", "dxf", "nested_minserts.dxf"},
-                                         BudgetCase{"metafileClipRecords", "metafile", "clip_records.qq"},
-                                         BudgetCase{"metafile65535Pens", "pens", nullptr}),
-                         [](const auto &info) { return std::string(info.param.name); });
+// How each kept file was made: tests/data/drawing/budget/make_budget_files.py; the others are
+// made by tests/support/budget_files.h.
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReaderBudget,
+    testing::Values(
+        BudgetCase{"faxRowOf2pow28", "raster", "wide_g4.tif"},
+        BudgetCase{"deflateRowOf2pow28", "raster", "wide_deflate.tif"},
+        BudgetCase{"tiffWideDeflate", "raster", ".tif", testfiles::WideDeflateTiff},
+        BudgetCase{"tiffTiledG4", "raster", ".tif", testfiles::TiledG4Tiff},
+        BudgetCase{"tiffStripsOnOneBlob", "raster", ".tif", testfiles::StripsOnOneBlobTiff},
+        BudgetCase{"tiffJpegClaim", "raster", ".tif", testfiles::JpegClaimTiff},
+        BudgetCase{"dxfThreeLevelsOfMinserts", "dxf", "nested_minserts.dxf"},
+        BudgetCase{"dxfClaimedCounts", "dxf", ".dxf", testfiles::DxfClaimedCounts},
+        BudgetCase{"dxfManyMinserts", "dxf", ".dxf", testfiles::DxfManyMinserts},
+        BudgetCase{"dxfNestedCirclesOnOneSpot", "dxf", ".dxf", testfiles::DxfNestedCirclesOnOneSpot},
+        BudgetCase{"dxfBulgedBlock", "dxf", ".dxf", testfiles::DxfBulgedBlock},
+        BudgetCase{"dxfEndlessCodes", "dxf", ".dxf", testfiles::DxfEndlessCodes},
+        BudgetCase{"metafileClipRecords", "metafile", "clip_records.qq"},
+        BudgetCase{"metafile65535Pens", "pens", nullptr},
+        BudgetCase{"metafileSelfCrossingPolygon", "metafile", ".qq", testfiles::SelfCrossingPolygonMetafile},
+        BudgetCase{"metafileGiantText", "metafile", ".qq", testfiles::GiantTextMetafile}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,9 +1,10 @@
 // One data language everywhere, on a catalogue whose dictionary numbers its languages 1, 3, 7 (slot and
 // number differ): the user chooses the second language with System > Language, and the parts list's
 // descriptions and text flags, the tree, the hotspot menu's other-language lines, Desc. Contains, a printed
-// parts list and a list line's description are in that language, while the top-levels list keeps the first.
+// parts list, a list line's description and the index of parts are in that language.
 #include "tests/support/journey.h"
 
+#include "data/lookups.h"
 #include "data/tables/shop_list_table.h"
 #include "dialogs/index_of_parts_dlg.h"
 #include "dialogs/part_browse_dlg.h"
@@ -29,6 +30,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,6 +39,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -326,34 +329,80 @@ const Answer EveryListedPartHoldsTheChosenWord = [](QWidget *w) {
         b->click();
 };
 
-// The top levels offered by the index of parts: in the first language whatever the chosen one.
-void ExpectTopLevelsInTheFirstLanguage(Program &p) {
-    QString offered;
-    TPartsIndexDlg index(p.Home());
+// The index of parts on the chosen language, through File > Index of parts: the top levels offered with
+// their numbers as their makers write them and their texts in that language; the result grid's numbers
+// formatted, its descriptions in that language and each column wide enough for its texts.
+struct IndexSeen {
+    QString offered;                // the pick list's entry of the first top level
+    QStringList numbers, described; // result cells: part numbers, part descriptions
+    QList<int> narrow;              // result columns narrower than their widest text
+};
+IndexSeen indexSeen;
+
+void ExpectIndexInTheChosenLanguage(Program &p) {
+    indexSeen = {};
     journey::WhenDialogs({[](QWidget *w) {
+                              auto *dlg = qobject_cast<TPartsIndexDlg *>(w);
+                              ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
                               auto *button = FindControl<QAbstractButton>(w, TPartsIndexDlg::kTopLevelId);
                               ASSERT_NE(button, nullptr);
                               button->click(); // the pick list gets the next answer
-                              qobject_cast<QDialog *>(w)->reject();
+                              ASSERT_EQ(dlg->RowCount(), 1);
+                              FindControl<QAbstractButton>(w, IDOK)->click();
+                              TSpread *grid = dlg->Grid();
+                              const QFontMetrics metrics(grid->font());
+                              for (int c = 2; c <= grid->GetMaxCols(); ++c) {
+                                  int widest = metrics.horizontalAdvance(grid->GetData(c, 0));
+                                  for (int r = 1; r <= dlg->RowCount(); ++r)
+                                      widest = qMax(widest, metrics.horizontalAdvance(grid->GetData(c, r)));
+                                  if (grid->GetColWidthInPixels(c) < qMin(widest, 300))
+                                      indexSeen.narrow << c;
+                              }
+                              for (int r = 1; r <= dlg->RowCount(); ++r) {
+                                  indexSeen.numbers << grid->GetData(2, r);
+                                  indexSeen.described << grid->GetData(3, r);
+                              }
+                              FindControl<QAbstractButton>(w, IDOK)->click();
                           },
-                          [&offered](QWidget *w) {
+                          [](QWidget *w) {
                               auto *pick = qobject_cast<TSelectTopLevelsDlg *>(w);
                               ASSERT_NE(pick, nullptr) << w->metaObject()->className();
-                              ASSERT_GT(pick->List()->count(), 0);
-                              offered = pick->List()->item(0)->text();
-                              pick->reject();
+                              const QString first = FirstTopLevel();
+                              for (int i = 0; i < pick->List()->count(); ++i)
+                                  if (pick->List()->item(i)->data(Qt::UserRole + 1).toString() == first) {
+                                      indexSeen.offered = pick->List()->item(i)->text();
+                                      pick->List()->item(i)->setSelected(true);
+                                  }
+                              pick->accept();
                           }});
-    index.DoModal();
-    const CatalogueRows top =
-        Program::Query(QStringLiteral("SELECT DESCR FROM %SPRODUCT ORDER BY FACTNO, ASSY_NO"));
-    ASSERT_TRUE(top.ok && !top.rows.empty());
-    // The list is sorted: the first entry is some top level; its description is in the first language.
-    bool first = false, chosen = false;
-    for (const auto &row : top.rows) {
-        first = first || offered.contains(Words(row.value(0).toString(), 0));
-        chosen = chosen || offered.contains(Words(row.value(0).toString(), kChosen));
-    }
-    EXPECT_TRUE(first && !chosen) << offered.toStdString();
+    p.Home()->OnCommand(32928);
+    Program::Settle(50);
+    const QString top = FirstTopLevel();
+    const CatalogueRows descr =
+        Program::Query(QStringLiteral("SELECT DESCR FROM %SPRODUCT WHERE FACTNO = ? AND ASSY_NO = ?"),
+                       {top.section(kTab, 0, 0), top.section(kTab, 1, 1)});
+    ASSERT_TRUE(descr.ok && !descr.rows.empty());
+    const QString code = descr.rows.front().value(0).toString();
+    EXPECT_TRUE(indexSeen.offered.contains(Words(code, kChosen))) << indexSeen.offered.toStdString();
+    EXPECT_FALSE(indexSeen.offered.contains(Words(code, 0))) << indexSeen.offered.toStdString();
+    const QString formatted = FormatByTemplate(top.section(kTab, 1, 1), top.section(kTab, 0, 0));
+    EXPECT_TRUE(indexSeen.offered.contains(formatted))
+        << indexSeen.offered.toStdString() << " | " << formatted.toStdString();
+    ASSERT_FALSE(indexSeen.numbers.isEmpty()) << p.Boxes().join(QLatin1Char('|')).toStdString();
+    // Every number of the result as its maker writes it.
+    const CatalogueRows parts = Program::Query(QStringLiteral("SELECT FACTNO, PCS_NO FROM %SPCS"));
+    QSet<QString> written;
+    for (int i = 0; i < int(parts.rows.size()); ++i)
+        written.insert(FormatByTemplate(parts.rows[size_t(i)].value(1).toString().trimmed(),
+                                        parts.rows[size_t(i)].value(0).toString().trimmed()));
+    int raw = 0;
+    for (const QString &n : indexSeen.numbers)
+        raw += written.contains(n) ? 0 : 1;
+    EXPECT_EQ(raw, 0) << "numbers not as their makers write them, e.g. "
+                      << indexSeen.numbers.first().toStdString();
+    EXPECT_TRUE(indexSeen.narrow.isEmpty())
+        << "columns too narrow for their texts: " << indexSeen.narrow.size() << ", the first "
+        << indexSeen.narrow.value(0);
 }
 
 // Printing: the parts list of the drawing printed to a PDF file, read back with pdftotext.
@@ -519,15 +568,15 @@ const std::vector<Journey> &Table() {
           OpenAt(AssemblyWithTextFlags),
           {16191, {ListByChosenWord, EveryListedPartHoldsTheChosenWord}, {}}},
          {}},
-        // Options run after the choice as well: the top levels still show the first language.
-        {"TopLevelsListInTheFirstLanguage",
+        // Options run after the choice as well: the index of parts keeps the chosen language.
+        {"IndexOfPartsInTheChosenLanguage",
          {},
          {},
          {{0, {}, ChooseSecondLanguage},
           {0,
            {[](QWidget *w) { qobject_cast<QDialog *>(w)->accept(); }},
            [](Program &p) { p.Home()->OnCommand(16139); }}},
-         ExpectTopLevelsInTheFirstLanguage},
+         ExpectIndexInTheChosenLanguage},
         {"PrintedPartsList",
          {},
          {},

@@ -5,6 +5,7 @@
 #include "tests/support/journey.h"
 
 #include "platform/profile.h"
+#include "tests/support/test_app.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/html_pane.h"
 
@@ -34,10 +35,7 @@ QWebEngineView *View(TServiceHtml *pane) {
 }
 
 bool WaitFor(const std::function<bool()> &done, int ms = 30000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return support::WaitUntil(done, ms);
 }
 
 // The value of a script run in the pane's page.

@@ -4,12 +4,15 @@
 #include "tests/support/journey.h"
 
 #include "tests/support/desktop_opens.h"
+#include "tests/support/test_app.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/html_pane.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -94,10 +97,148 @@ TEST_P(ManualPathJourney, GoToTopicOpensOnlyManualsInsideTheCatalogue) {
     } else {
         EXPECT_EQ(program.Boxes(), QStringList{});
         ASSERT_NE(pane, nullptr);
+        // The address is the manual's from the moment it is asked for, before the engine's cold start
+        // has ended, and the page comes.
+        EXPECT_TRUE(pane->CurrentAddress().contains(QStringLiteral("COPY.HTM")))
+            << pane->CurrentAddress().toStdString();
+        EXPECT_TRUE(support::WaitUntil([&] {
+            return !pane->Title().isEmpty() && pane->Title() != "COPY.HTM";
+        })) << pane->Title().toStdString();
         EXPECT_TRUE(pane->CurrentAddress().contains(QStringLiteral("COPY.HTM")))
             << pane->CurrentAddress().toStdString();
     }
 }
+
+// A manual inside the catalogue whose page reaches for a file outside it: a frame, a script's request
+// (through "file://localhost/..."), and a move of the page by script. The engine loads none of them; the
+// move is refused with a message. A web-address manual naming an outside file through a host is refused
+// as a path of its own is.
+const char *const kReachingPage = R"(<html><head><title>Reaching</title></head><body>
+<iframe id="frame" src="file://%1/secret.htm"></iframe>
+<script>
+window.addEventListener("message", function (e) { document.body.setAttribute("data-frame", e.data); });
+var request = new XMLHttpRequest();
+try {
+  request.open("GET", "file://localhost%1/secret.txt", false);
+  request.send();
+  document.title = "Read " + request.responseText.trim();
+} catch (e) {
+  document.title = "Not read";
+}
+window.addEventListener("load", function () {
+  setTimeout(function () { location.href = "file://localhost%1/secret.htm"; }, 300);
+});
+</script></body></html>)";
+
+const char *const kSecretPage = R"(<html><head><title>Secret page</title></head><body>SECRET
+<script>window.parent.postMessage("secret frame", "*");</script></body></html>)";
+
+class ManualReachJourney : public ::testing::TestWithParam<support::Backend> {};
+
+TEST_P(ManualReachJourney, PagesOfAManualReadNothingOutsideTheCatalogue) {
+    SUPPORT_REQUIRE_BACKEND(GetParam());
+    Program program(GetParam());
+    ASSERT_TRUE(program.Ok()) << program.Why();
+    const QString outside = program.Folder() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const auto write = [](const QString &path, const QString &text) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
+    };
+    ASSERT_TRUE(write(outside + QStringLiteral("/secret.txt"), QStringLiteral("SECRET\n")));
+    ASSERT_TRUE(write(outside + QStringLiteral("/secret.htm"), QString::fromUtf8(kSecretPage)));
+    ASSERT_TRUE(write(program.CatalogueFolder() + QStringLiteral("/REACH.HTM"),
+                      QString::fromUtf8(kReachingPage).arg(outside)));
+    const CatalogueRows links = Program::Query(QStringLiteral(
+        "SELECT m.CODE FROM %SSERV_LINK l JOIN %SSERV_MASTER m ON m.FACT_NO = l.FACTNO AND m.CODE = l.CODE "
+        "WHERE m.CODE = 'SM02'"));
+    ASSERT_TRUE(links.ok && !links.rows.empty()) << links.error.toStdString();
+    const QString code = links.rows.front().value(0).toString();
+    ASSERT_TRUE(Program::Query(QStringLiteral("UPDATE %SSERV_MASTER SET HELPFILE = ? WHERE CODE = ?"),
+                               {QStringLiteral("REACH.HTM"), code})
+                    .ok);
+    const CatalogueRows own = Program::Query(
+        QStringLiteral(
+            "SELECT FACTNO, ASSYNO FROM %SSERV_LINK GROUP BY FACTNO, ASSYNO HAVING MIN(CODE) = ? AND "
+            "MAX(CODE) = ? AND MAX(FROM_SN) = '' AND MAX(MODEL) = '' ORDER BY FACTNO, ASSYNO"),
+        {code, code});
+    ASSERT_FALSE(own.rows.empty());
+    ASSERT_TRUE(program.OpenItem(journey::Key(own)));
+
+    support::DesktopOpens opens;
+    ASSERT_TRUE(program.Command(16196)); // Go to Topic
+    auto *pane = qobject_cast<TServiceHtml *>(program.Frame()->GetHtmlPane());
+    ASSERT_NE(pane, nullptr);
+    // The page's script moves it out a moment after it loaded: the move is refused and said.
+    EXPECT_TRUE(
+        support::WaitUntil([&] { return !program.Boxes().isEmpty() || pane->Title() == "Secret page"; }));
+    EXPECT_EQ(program.Boxes().size(), 1) << program.Boxes().join(QStringLiteral(" | ")).toStdString();
+    if (!program.Boxes().isEmpty()) {
+        EXPECT_TRUE(program.Boxes().front().startsWith(
+            QStringLiteral("The page lies outside the catalogue's folders and is not opened")))
+            << program.Boxes().front().toStdString();
+        EXPECT_TRUE(program.Boxes().front().contains(QStringLiteral("secret.htm")));
+    }
+    Program::Settle(300);
+    EXPECT_EQ(pane->Title(), QStringLiteral("Not read"));
+    EXPECT_TRUE(pane->CurrentAddress().contains(QStringLiteral("REACH.HTM")))
+        << pane->CurrentAddress().toStdString();
+    QString frame = QStringLiteral("?");
+    auto *view = qobject_cast<QWebEngineView *>(pane->Engine());
+    ASSERT_NE(view, nullptr);
+    bool answered = false;
+    view->page()->runJavaScript(QStringLiteral("document.body.getAttribute('data-frame') || ''"),
+                                [&](const QVariant &v) {
+                                    frame = v.toString();
+                                    answered = true;
+                                });
+    ASSERT_TRUE(support::WaitUntil([&] { return answered; }));
+    EXPECT_EQ(frame, QString()) << "the outside frame was loaded";
+    EXPECT_TRUE(opens.opened.isEmpty());
+}
+
+TEST_P(ManualReachJourney, WebAddressManualWithAHostIsJudgedByItsPath) {
+    SUPPORT_REQUIRE_BACKEND(GetParam());
+    Program program(GetParam());
+    ASSERT_TRUE(program.Ok()) << program.Why();
+    const QString outside = program.Folder() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QFile secret(outside + QStringLiteral("/secret.htm"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write(kSecretPage);
+    secret.close();
+    const CatalogueRows links = Program::Query(QStringLiteral(
+        "SELECT m.CODE FROM %SSERV_LINK l JOIN %SSERV_MASTER m ON m.FACT_NO = l.FACTNO AND m.CODE = l.CODE "
+        "WHERE m.CODE = 'SM02'"));
+    ASSERT_TRUE(links.ok && !links.rows.empty()) << links.error.toStdString();
+    const QString code = links.rows.front().value(0).toString();
+    ASSERT_TRUE(
+        Program::Query(QStringLiteral("UPDATE %SSERV_MASTER SET HELPFILE = ?, MANTYPE = 5 WHERE CODE = ?"),
+                       {QStringLiteral("file://localhost") + outside + QStringLiteral("/secret.htm"), code})
+            .ok);
+    const CatalogueRows own = Program::Query(
+        QStringLiteral(
+            "SELECT FACTNO, ASSYNO FROM %SSERV_LINK GROUP BY FACTNO, ASSYNO HAVING MIN(CODE) = ? AND "
+            "MAX(CODE) = ? AND MAX(FROM_SN) = '' AND MAX(MODEL) = '' ORDER BY FACTNO, ASSYNO"),
+        {code, code});
+    ASSERT_FALSE(own.rows.empty());
+    ASSERT_TRUE(program.OpenItem(journey::Key(own)));
+
+    support::DesktopOpens opens;
+    ASSERT_TRUE(program.Command(16196)); // Go to Topic
+    Program::Settle(100);
+    auto *pane = qobject_cast<TServiceHtml *>(program.Frame()->GetHtmlPane());
+    ASSERT_EQ(program.Boxes().size(), 1) << program.Boxes().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(program.Boxes().front().startsWith(
+        QStringLiteral("The manual lies outside the catalogue's folders and is not opened")))
+        << program.Boxes().front().toStdString();
+    EXPECT_TRUE(pane == nullptr || pane->CurrentAddress().isEmpty()) << pane->CurrentAddress().toStdString();
+    EXPECT_TRUE(opens.opened.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ManualReachJourney, support::BothBackends, [](const auto &info) {
+    return std::string(info.param == support::Backend::Sqlite ? "Sqlite" : "Postgres");
+});
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ManualPathJourney,

@@ -375,6 +375,93 @@ const Answer ReportHoldsThePartsAndTheirWords = [](QWidget *w) {
     report->done(IDOK);
 };
 
+// ---- the Search dialog's list in the top-levels viewer
+
+// The items under a top level (FACTNO, tab, number), through the structure of assemblies and of parts.
+QSet<QString> ItemsUnder(const QString &top) {
+    QMultiMap<QString, QString> children;
+    for (const char *table : {"SSESSE", "PCSSSE"}) {
+        const CatalogueRows lines = Program::Query(
+            QStringLiteral("SELECT FACTNO, ASSY_NO, FACTNOCHIL, PCS_NO FROM %S") + QLatin1String(table));
+        for (const QVariantList &r : lines.rows)
+            children.insert(r.value(0).toString().trimmed() + kTab + r.value(1).toString().trimmed(),
+                            r.value(2).toString().trimmed() + kTab + r.value(3).toString().trimmed());
+    }
+    QSet<QString> under{top};
+    QStringList open{top};
+    while (!open.isEmpty())
+        for (const QString &c : children.values(open.takeFirst()))
+            if (!under.contains(c)) {
+                under.insert(c);
+                open.append(c);
+            }
+    return under;
+}
+
+// The top level with the fewest parts under it that still has some: the list of the whole catalogue
+// cannot pass for its list.
+QString SmallTopLevel() {
+    const CatalogueRows product =
+        Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SPRODUCT ORDER BY FACTNO, ASSY_NO"));
+    QString best;
+    qsizetype fewest = 0;
+    for (int i = 0; i < int(product.rows.size()); ++i) {
+        const qsizetype n = ItemsUnder(Key(product, i)).size();
+        if (n > 1 && (best.isEmpty() || n < fewest)) {
+            best = Key(product, i);
+            fewest = n;
+        }
+    }
+    return best;
+}
+
+const Step OpenSmallTopLevel = {0, {}, [](Program &p) {
+                                    const QString top = SmallTopLevel();
+                                    ASSERT_FALSE(top.isEmpty()) << "no top level with parts";
+                                    p.Request(QStringLiteral("1TOP,") +
+                                              QString(top).replace(kTab, QLatin1Char(',')));
+                                    Program::Settle(100);
+                                    ASSERT_TRUE(p.View() && p.View()->TreeMode);
+                                    ASSERT_EQ(Number(p.View()->TopLevelKey), top);
+                                }};
+
+// Search > an order > List with nothing typed; the list is answered next, then the search is left.
+Answer ListInOrder(int order) {
+    return [order](QWidget *w) {
+        auto *search = qobject_cast<TSearchDlg *>(w);
+        ASSERT_NE(search, nullptr) << "not the Search dialog: " << w->metaObject()->className();
+        Click(search, TSearchDlg::kOrderIds[order]);
+        FindControl<QLineEdit>(search, TSearchDlg::kNumberId)->clear();
+        Click(search, TSearchDlg::kListId);
+        search->reject();
+    };
+}
+
+// Every part the list shows lies under the top level on view.
+const Answer EveryListedPartIsUnderTheTopLevel = [](QWidget *w) {
+    auto *list = qobject_cast<TPartBrowseDlg *>(w);
+    ASSERT_NE(list, nullptr) << "not the parts list: " << w->metaObject()->className();
+    const QSet<QString> under = ItemsUnder(SmallTopLevel());
+    int listed = 0;
+    for (int row = 1; row <= list->Grid()->GetMaxRows(); ++row) {
+        const QString key = list->Pager().KeyOf(row);
+        if (key.isEmpty())
+            continue;
+        ++listed;
+        EXPECT_TRUE(under.contains(Number(key))) << "row " << row << ": " << key.toStdString();
+    }
+    EXPECT_GT(listed, 0) << "nothing listed";
+    Click(list, TBrowseDlgBase::kQuitId);
+};
+
+Journey ListKeepsTheTopLevel(const char *name, int order) {
+    return {name,
+            {},
+            {},
+            {OpenSmallTopLevel, {16191, {ListInOrder(order), EveryListedPartIsUnderTheTopLevel}, {}}},
+            {}};
+}
+
 QString AnyAssembly(Program &) {
     return Key(journey::OneDrawingAssemblies());
 }
@@ -449,6 +536,10 @@ const std::vector<Journey> &Table() {
             PastTheProgress({ReportHoldsThePartsAndTheirWords})},
            {}}},
          {}},
+        // In the top-levels viewer, Search > List lists the parts under the top level in every order.
+        ListKeepsTheTopLevel("SearchListInManufacturerOrderKeepsTheTopLevel", 0),
+        ListKeepsTheTopLevel("SearchListInAlphabeticOrderKeepsTheTopLevel", 1),
+        ListKeepsTheTopLevel("SearchListInNumericOrderKeepsTheTopLevel", 3),
         {"ManualSearchOutsideTreeModeListsEveryManual",
          AnyAssembly,
          {},

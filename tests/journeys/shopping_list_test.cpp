@@ -2,19 +2,32 @@
 // with the mail programs and the printer replaced by recording fakes.
 #include "tests/support/journey.h"
 
+#include "data/lookups.h"
 #include "data/tables/shop_list_table.h"
 #include "dialogs/search_dlg.h"
 #include "platform/app_globals.h"
 #include "platform/widgets/print_setup.h"
+#include "shell/main_frame.h"
 #include "shell/options_record.h"
 #include "shell/subsystem_hooks.h"
+#include "shopping/selected_parts_dlg.h"
 #include "shopping/shopping_list_dlg.h"
 #include "util/widgets/control_id.h"
+#include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPrinter>
 
@@ -39,6 +52,15 @@ QString AssemblyWithDrawing(Program &) {
 QString PlainPart() {
     return Key(Program::Query(QStringLiteral("SELECT FACTNO, PCS_NO FROM %SPCS WHERE ISASSY <> 'A' AND "
                                              "ISASSY <> 'T' AND SERIAL <> 'T' ORDER BY FACTNO, PCS_NO")));
+}
+
+// Letters and digits only: numbers are shown through their templates.
+QString Bare(const QString &text) {
+    QString out;
+    for (const QChar c : text)
+        if (c.isLetterOrNumber())
+            out += c;
+    return out;
 }
 
 void Click(QWidget *dialog, int id) {
@@ -104,6 +126,124 @@ void UnloadAfterPrintToPdf(Program &p) {
     AppPrinter().setOutputFileName(p.Folder() + QStringLiteral("/list.pdf"));
 }
 
+// ---- the list dialog's Add with another maker's number
+
+// A part of a maker whose number does not fit the first maker's template (its letters would be dropped).
+QString PartOfAnotherMaker() {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT FACTNO, PCS_NO FROM %SPCS WHERE FACTNO = 'NORM' AND ISASSY <> 'A' AND ISASSY <> 'T' AND "
+        "HIDEPARTNO <> 'T' AND VARIOUS NOT LIKE '1%' AND PCS_NO > 'A' ORDER BY PCS_NO")));
+}
+
+void Type(QWidget *w, const QString &text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+void ChooseMaker(TSearchDlg *search, const QString &code) {
+    auto *combo = FindControl<QComboBox>(search, TSearchDlg::kManufComboId);
+    ASSERT_NE(combo, nullptr);
+    const int i = combo->findText(code);
+    ASSERT_GE(i, 0) << "no maker " << code.toStdString();
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+}
+
+QStringList &NumberFieldTexts() {
+    static QStringList texts;
+    return texts;
+}
+
+// The number typed under the first maker's template, typed again after Ctrl+A, then the maker
+// switched to the part's own; OK.
+const Answer TypeAnotherMakersNumber = [](QWidget *w) {
+    auto *search = qobject_cast<TSearchDlg *>(w);
+    ASSERT_NE(search, nullptr) << "not the Search dialog: " << w->metaObject()->className();
+    const QString part = PartOfAnotherMaker();
+    const QString number = part.section(QLatin1Char('\t'), 1, 1);
+    ChooseMaker(search, QStringLiteral("BRVK"));
+    auto *field = FindControl<QLineEdit>(search, TSearchDlg::kNumberId);
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->clear();
+    NumberFieldTexts().clear();
+    Type(field, number);
+    NumberFieldTexts() << field->text();
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QApplication::sendEvent(field, &selectAll);
+    Type(field, number);
+    NumberFieldTexts() << field->text();
+    ChooseMaker(search, part.section(QLatin1Char('\t'), 0, 0));
+    NumberFieldTexts() << field->text();
+    search->accept();
+};
+
+// ---- Select Region and "Selected parts"
+
+// An assembly of one drawing with an item that has a line without a position and one with a position.
+QString AssemblyWithPositionedItem(Program &) {
+    const CatalogueRows one = journey::OneDrawingAssemblies();
+    QStringList assemblies;
+    for (int i = 0; i < int(one.rows.size()); ++i)
+        assemblies << Key(one, i);
+    const CatalogueRows r = Program::Query(QStringLiteral(
+        "SELECT a.FACTNO, a.ASSY_NO FROM %SPCSSSE a JOIN %SPCSSSE b ON b.FACTNO = a.FACTNO AND b.ASSY_NO = "
+        "a.ASSY_NO AND b.ITEM_NO = a.ITEM_NO WHERE a.POS_NO = '' AND b.POS_NO <> '' AND a.PCS_NO <> '' AND "
+        "b.PCS_NO <> '' AND a.ITEM_SET = '' AND b.ITEM_SET = '' GROUP BY a.FACTNO, a.ASSY_NO ORDER BY "
+        "a.FACTNO, a.ASSY_NO"));
+    for (int i = 0; i < int(r.rows.size()); ++i)
+        if (assemblies.contains(Key(r, i)))
+            return Key(r, i);
+    return {};
+}
+
+struct ShownLine {
+    QString item, factNo, number;
+    double quantity = 0;
+};
+QList<ShownLine> &Shown() {
+    static QList<ShownLine> shown;
+    return shown;
+}
+
+// "Selected parts": its lines noted, then Add and Quit.
+const Answer AddWhatIsShown = [](QWidget *w) {
+    ASSERT_NE(qobject_cast<TSelectedPartsDlg *>(w), nullptr) << w->metaObject()->className();
+    auto *list = FindControl<QListWidget>(w, TSelectedPartsDlg::kListId);
+    ASSERT_NE(list, nullptr);
+    Shown().clear();
+    for (int i = 0; i < list->count(); ++i) {
+        const QStringList f = list->item(i)->text().split(QLatin1Char('\t'));
+        QString number = f.value(2).trimmed();
+        if (number.endsWith(QLatin1String("(S)"))) // a sub-assembly's mark
+            number.chop(3);
+        Shown().append({f.value(0).trimmed(), f.value(1).trimmed(), number, f.value(3).toDouble()});
+    }
+    QPointer<QWidget> dialog = w;
+    Click(w, TSelectedPartsDlg::kAddId);
+    if (dialog)
+        Click(dialog, TSelectedPartsDlg::kQuitId);
+};
+
+void ClickAt(QWidget *view, QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &e);
+    }
+    Program::Settle(10);
+}
+
+// The region: the drawing's corners, closed on the first.
+void DrawRegionOverTheDrawing(Program &p) {
+    const QRect r = p.View()->DrawingExtentRect.adjusted(3, 3, -3, -3);
+    ASSERT_TRUE(r.isValid()) << "no drawing shown";
+    for (const QPoint &corner : {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft(), r.topLeft()})
+        ClickAt(p.View(), corner);
+}
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         {"EmailWritesTheFilesOnceAndMailsThem",
@@ -167,6 +307,119 @@ const std::vector<Journey> &Table() {
          [](Program &p) {
              EXPECT_EQ(TabShopList, nullptr) << "the list is still open";
              EXPECT_TRUE(QFileInfo(p.Folder() + QStringLiteral("/list.pdf")).size() > 0) << "nothing printed";
+         }},
+        // Add in the list dialog with a number of a maker other than the one chosen: the field keeps
+        // every character typed, Ctrl+A selects it for the next typing, and switching to the number's
+        // maker finds the part.
+        {"ListAddTakesAnotherMakersNumberAsTyped",
+         AssemblyWithDrawing,
+         {QStringLiteral("5JOURNEY")},
+         {{0, {}, [](Program &) { ASSERT_FALSE(PartOfAnotherMaker().isEmpty()) << "no such part"; }},
+          {16177, {ListDialog({TShoppingListDlg::kAddId, IDOK}), TypeAnotherMakersNumber}, {}}},
+         [](Program &p) {
+             const QString number = PartOfAnotherMaker().section(QLatin1Char('\t'), 1, 1);
+             ASSERT_EQ(NumberFieldTexts().size(), 3);
+             EXPECT_EQ(NumberFieldTexts()[0].toStdString(), number.toStdString()) << "as typed";
+             EXPECT_EQ(NumberFieldTexts()[1].toStdString(), number.toStdString()) << "after Ctrl+A";
+             EXPECT_EQ(Bare(NumberFieldTexts()[2]).toStdString(), Bare(number).toStdString()) << "its maker";
+             ASSERT_EQ(ListLines(), 1) << p.Boxes().join(QLatin1Char('|')).toStdString();
+             ASSERT_EQ(TabShopList->recfirst(), 1);
+             TabShopList->ReadRecord();
+             EXPECT_EQ(
+                 (TabShopList->FACTNO.Text() + QLatin1Char('\t') + TabShopList->PCS_NO.Text()).toStdString(),
+                 PartOfAnotherMaker().toStdString());
+         }},
+        // Select Region over the whole drawing, then Add in "Selected parts": the list takes exactly
+        // the lines shown, each under the item shown, with the quantities shown proposed.
+        {"SelectedPartsAddsTheLinesShown",
+         AssemblyWithPositionedItem,
+         {QStringLiteral("5JOURNEY")},
+         {{16193, {AddWhatIsShown}, DrawRegionOverTheDrawing}},
+         [](Program &p) {
+             ASSERT_FALSE(Shown().isEmpty()) << p.Boxes().join(QLatin1Char('|')).toStdString();
+             QMap<QString, double> shownQty;
+             QMultiMap<QString, QString> shownItems;
+             for (const ShownLine &l : Shown()) {
+                 if (l.factNo.isEmpty() || l.number.startsWith(QLatin1Char('-')))
+                     continue;
+                 const QString key = l.factNo + QLatin1Char(' ') + l.number;
+                 shownQty[key] += l.quantity;
+                 shownItems.insert(key,
+                                   l.item.section(QLatin1Char(' '), 0, 0)); // a member's set codes left out
+             }
+             ASSERT_NE(TabShopList, nullptr);
+             QMap<QString, double> storedQty;
+             for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
+                 TabShopList->ReadRecord();
+                 const QString fact = TabShopList->FACTNO.Text().trimmed();
+                 const QString key =
+                     fact + QLatin1Char(' ') + FormatByTemplate(TabShopList->PCS_NO.Text().trimmed(), fact);
+                 storedQty[key] += TabShopList->SUGG.value; // the quantities proposed, summed
+                 QString item = TabShopList->ITEM_NO.Text().trimmed();
+                 if (!TabShopList->POS_NO.Text().trimmed().isEmpty())
+                     item += QLatin1Char('-') + TabShopList->POS_NO.Text().trimmed();
+                 EXPECT_TRUE(shownItems.contains(key)) << key.toStdString() << " was not shown";
+                 EXPECT_TRUE(shownItems.values(key).contains(item) ||
+                             shownItems.values(key).contains(QStringLiteral("-")))
+                     << key.toStdString() << " stored under item " << item.toStdString();
+             }
+             for (auto it = storedQty.cbegin(); it != storedQty.cend(); ++it)
+                 EXPECT_EQ(it.value(), shownQty.value(it.key())) << it.key().toStdString();
+             EXPECT_EQ(storedQty.keys(), shownQty.keys());
+         },
+         true},
+        // The desktop's mail box ticked in the list dialog is the options' own: after System > Options
+        // the list dialog still shows it ticked and the list goes by the desktop's mail program.
+        {"DesktopMailBoxOutlivesTheOptions",
+         AssemblyWithDrawing,
+         {QStringLiteral("5JOURNEY")},
+         {{0,
+           {},
+           [](Program &p) {
+               ASSERT_NE(Options, nullptr);
+               Options->NUIM = 1;
+               ApplyOptionsToSubsystems(*Options);
+               QFile setup(p.ListFolder() + QStringLiteral("/EMAIL.TXT"));
+               ASSERT_TRUE(setup.open(QIODevice::WriteOnly));
+               setup.write("Parts desk\r\nparts@example.com\r\nSupplier\r\norders@example.com\r\nOrder %s\r\n"
+                           "Please send.\r\n");
+           }},
+          {16177,
+           {[](QWidget *w) {
+               ASSERT_NE(qobject_cast<TShoppingListDlg *>(w), nullptr) << w->metaObject()->className();
+               auto *desktop = FindControl<QCheckBox>(w, TShoppingListDlg::kOtherMailId);
+               ASSERT_NE(desktop, nullptr);
+               desktop->setChecked(true);
+               Click(w, IDOK);
+           }},
+           {}},
+          // System > Options, offered with no viewer open, applies the options again.
+          {0,
+           {Accept},
+           [](Program &p) {
+               ASSERT_NE(p.Frame(), nullptr);
+               p.Frame()->close();
+               Program::Settle(200);
+               p.Home()->OnCommand(16139);
+               Program::Settle(50);
+               ASSERT_TRUE(p.OpenItem(AssemblyWithDrawing(p)));
+               p.Request(QStringLiteral("5AGAIN"));
+           }},
+          {16177,
+           {[](QWidget *w) {
+               ASSERT_NE(qobject_cast<TShoppingListDlg *>(w), nullptr) << w->metaObject()->className();
+               auto *desktop = FindControl<QCheckBox>(w, TShoppingListDlg::kOtherMailId);
+               ASSERT_NE(desktop, nullptr);
+               EXPECT_TRUE(desktop->isChecked()) << "the box lost its tick";
+               QPointer<QWidget> dialog = w;
+               Click(w, TShoppingListDlg::kEmailId);
+               if (dialog && dialog->isVisible())
+                   Click(dialog, IDCANCEL);
+           }},
+           {}}},
+         [](Program &p) {
+             EXPECT_EQ(p.Mail().Runs().join(QLatin1Char(' ')).toStdString(), "xdg-email")
+                 << p.Boxes().join(QLatin1Char('|')).toStdString();
          }},
     };
     return table;

@@ -11,6 +11,7 @@
 #include "platform/app_globals.h"
 #include "shell/language_dlg.h"
 #include "shell/main_frame.h"
+#include "shell/options_record.h"
 #include "shopping/selected_parts_dlg.h"
 #include "util/load_text.h"
 #include "util/viewer_link.h"
@@ -35,6 +36,8 @@
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -157,29 +160,39 @@ const Answer OkWithAnEmptyText = [](QWidget *w) {
     dlg->accept();
 };
 
-// In the list of every serial number, the first row of an assembly other than the one shown.
-const Answer ChooseAnotherAssembly = [](QWidget *w) {
-    ChosenSerialAssembly().clear();
-    auto *list = qobject_cast<TTableBrowseDlg *>(w);
-    ASSERT_NE(list, nullptr) << "not the list of serial numbers: " << w->metaObject()->className();
-    ASSERT_EQ(list->Kind(), TTableBrowseDlg::kSerialNumbers);
-    const QSet<QString> plain = PlainSerialAssemblies();
-    const QString shown = Number(qobject_cast<TDrawViewWnd *>(PrimaryDrawWindow.data())->CurrentItemKey);
-    for (int page = 0; page < 50 && ChosenSerialAssembly().isEmpty(); ++page) {
-        for (int row = 1; row <= list->Grid()->GetMaxRows(); ++row) {
-            const QString key = Number(list->Grid()->GetData(1, row));
-            if (plain.contains(key) && key != shown) {
-                list->Pager().Highlight(row);
-                ChosenSerialAssembly() = key;
-                break;
+// In the list of every serial number, the first row of a plain assembly that `wanted` accepts.
+Answer ChooseSerialRow(std::function<bool(const QString &key)> wanted) {
+    return [wanted](QWidget *w) {
+        ChosenSerialAssembly().clear();
+        auto *list = qobject_cast<TTableBrowseDlg *>(w);
+        ASSERT_NE(list, nullptr) << "not the list of serial numbers: " << w->metaObject()->className();
+        ASSERT_EQ(list->Kind(), TTableBrowseDlg::kSerialNumbers);
+        const QSet<QString> plain = PlainSerialAssemblies();
+        for (int page = 0; page < 50 && ChosenSerialAssembly().isEmpty(); ++page) {
+            for (int row = 1; row <= list->Grid()->GetMaxRows(); ++row) {
+                const QString key = Number(list->Grid()->GetData(1, row));
+                if (plain.contains(key) && wanted(key)) {
+                    list->Pager().Highlight(row);
+                    ChosenSerialAssembly() = key;
+                    break;
+                }
             }
+            if (ChosenSerialAssembly().isEmpty() && !list->Pager().Key(Qt::Key_PageDown))
+                break;
         }
-        if (ChosenSerialAssembly().isEmpty() && !list->Pager().Key(Qt::Key_PageDown))
-            break;
-    }
-    ASSERT_FALSE(ChosenSerialAssembly().isEmpty()) << "no serial row of a plain assembly";
-    FindControl<QAbstractButton>(list, TTableBrowseDlg::kSelectId)->click();
-};
+        ASSERT_FALSE(ChosenSerialAssembly().isEmpty()) << "no serial row of a plain assembly";
+        FindControl<QAbstractButton>(list, TTableBrowseDlg::kSelectId)->click();
+    };
+}
+
+// An assembly other than the one shown.
+const Answer ChooseAnotherAssembly = ChooseSerialRow([](const QString &key) {
+    return key != Number(qobject_cast<TDrawViewWnd *>(PrimaryDrawWindow.data())->CurrentItemKey);
+});
+
+// An assembly of another maker than the options' current one.
+const Answer ChooseAnotherMaker =
+    ChooseSerialRow([](const QString &key) { return Options && key.section(kTab, 0, 0) != Options->DN; });
 
 // ---- the toolbar's tips
 
@@ -256,6 +269,17 @@ const std::vector<Journey> &Table() {
              ASSERT_FALSE(ChosenSerialAssembly().isEmpty());
              EXPECT_EQ(Number(p.View()->CurrentItemKey).toStdString(), ChosenSerialAssembly().toStdString());
              EXPECT_EQ(Number(p.View()->TopLevelKey).toStdString(), ChosenSerialAssembly().toStdString());
+         }},
+        // The maker of the row chosen becomes the options' current manufacturer, which the next
+        // search starts with.
+        {"SerialDialogMakesTheMakerChosenCurrent",
+         {},
+         {},
+         {{0, {}, SixColumnSerialTable}, {16191, {OkWithAnEmptyText, ChooseAnotherMaker}, {}}},
+         [](Program &) {
+             ASSERT_FALSE(ChosenSerialAssembly().isEmpty());
+             ASSERT_NE(Options, nullptr);
+             EXPECT_EQ(Options->DN.toStdString(), ChosenSerialAssembly().section(kTab, 0, 0).toStdString());
          }},
         // A language chosen on the home window after the start: the viewer's toolbar shows the tips in
         // that language.

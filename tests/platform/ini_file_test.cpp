@@ -90,11 +90,25 @@ TEST_F(IniFile, GetIntReadsTheLeadingNumber) {
         const char *key;
         int def, expected;
     } cases[] = {
-        {"Count", 5, 42},   {"Neg", 5, -17},   {"Hex", 5, 0},  {"Word", 5, 0},
-        {"Language", 5, 0}, {"Missing", 5, 5}, {"Big", 5, -1},
+        {"Count", 5, 42},   {"Neg", 5, -17},   {"Hex", 5, 0}, {"Word", 5, 0},
+        {"Language", 5, 0}, {"Missing", 5, 5}, {"Big", 5, 5},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IniGetInt(file, "Location", c.key, c.def), c.expected) << c.key;
+    // Numbers no program value reaches read as the default, as a missing key does: summed into a
+    // rectangle or a count they would overflow.
+    const struct {
+        const char *text;
+        int expected;
+    } limits[] = {{"-2147483648", 5},       {"2147483647", 5},         {"99999999999999999999", 5},
+                  {"-16777216", -16777216}, {"16777216 px", 16777216}, {"16777217", 5}};
+    for (const auto &c : limits) {
+        ASSERT_TRUE(IniWriteString(file, "Limits", "N", c.text));
+        EXPECT_EQ(IniGetInt(file, "Limits", "N", 5), c.expected) << c.text;
+    }
+    ASSERT_TRUE(IniWriteString(file, "Limits", "N", "300"));
+    EXPECT_EQ(IniGetInt(file, "Limits", "N", 5, 0, 255), 5);
+    EXPECT_EQ(IniGetInt(file, "Limits", "N", 5, 0, 300), 300);
 }
 
 TEST_F(IniFile, FileIsFoundWhateverTheCaseOfItsName) {

@@ -43,6 +43,20 @@ TEST_F(Profile, ValuesComeBackByTypeAndDefaultsWhenMissing) {
     EXPECT_EQ(ProfileGetInt("Location", "UI_Lang", 42), 42);
 }
 
+TEST_F(Profile, NumbersOutsideTheirRangeReadAsTheDefault) {
+    const struct {
+        const char *text;
+        int expected;
+    } cases[] = {{"-2147483648", 9}, {"2147483647", 9},        {"99999999999", 9},
+                 {"16777217", 9},    {"-16777216", -16777216}, {"640", 640}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(ProfileWriteString("3e8", "CX", QString::fromLatin1(c.text)));
+        EXPECT_EQ(ProfileGetInt("3e8", "CX", 9), c.expected) << c.text;
+    }
+    EXPECT_EQ(ProfileGetInt("3e8", "CX", 9, 1, 600), 9);
+    EXPECT_EQ(ProfileGetInt("3e8", "CX", 9, 1, 640), 640);
+}
+
 TEST_F(Profile, NamesIgnoreCaseAndSectionsNest) {
     ASSERT_TRUE(ProfileWriteString("lay\\tf", "wp", "a"));
     EXPECT_EQ(ProfileGetString("LAY\\TF", "WP", {}), "a");

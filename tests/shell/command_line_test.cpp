@@ -63,10 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"OtherLettersIgnored", " -Xfoo -Qbar -B", Args({}, {}, {}, {}, true)},
         LineCase{"LoneDash", " -", Args({})},
         LineCase{"BlanksBetweenSwitches", "    -B     -Ubob   ", Args("BOB", {}, {}, {}, true)},
+        // A folder cut short would open another one: it is kept whole.
         LineCase{
-            "FolderCutTo255",
+            "LongFolderKeptWhole",
             " -D/" + QString(300, 'd'),
-            Args({}, "/" + QString(254, 'd')),
+            Args({}, "/" + QString(300, 'd')),
         }),
     [](const testing::TestParamInfo<LineCase> &info) { return info.param.name; });
 

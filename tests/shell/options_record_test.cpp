@@ -255,6 +255,27 @@ TEST_F(UserOptions, LoadCorrectsAndCutsValues) {
     EXPECT_TRUE(UseFullAcrobat);
 }
 
+// The folders are kept whole: one cut to 255 characters names another folder (a list or annotation folder
+// written into a cut path).
+TEST_F(UserOptions, LongFoldersAreReadWhole) {
+    const struct {
+        const char *name;
+        QString OptionsRecord::*member;
+    } folders[] = {{"BD", &OptionsRecord::BD},
+                   {"DD", &OptionsRecord::DD},
+                   {"AD", &OptionsRecord::AD},
+                   {"RQD", &OptionsRecord::RQD}};
+    for (const auto &f : folders) {
+        const QString folder = tmp.path() + "/" + QString(150, 'a') + "/" + QString(150, 'b') + "/" + f.name;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ProfileWriteString("UD", f.name, folder);
+    }
+    const OptionsRecord o = Load();
+    for (const auto &f : folders)
+        EXPECT_EQ(o.*f.member, tmp.path() + "/" + QString(150, 'a') + "/" + QString(150, 'b') + "/" + f.name)
+            << f.name;
+}
+
 TEST_F(UserOptions, NewUserGetsTheInternalNumberOnce) {
     ProfileWriteInt("UD", "UIN", 0);
     ProfileWriteInt("IN", "ALICE", 0);

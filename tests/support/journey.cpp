@@ -207,7 +207,9 @@ void Run(const Journey &journey, Backend backend) {
     if (!unavailable.empty())
         GTEST_SKIP() << unavailable;
     UnansweredDialogs watch;
-    Program program(backend, journey.languages);
+    std::unique_ptr<Program> made = journey.change ? std::make_unique<Program>(backend, journey.change)
+                                                   : std::make_unique<Program>(backend, journey.languages);
+    Program &program = *made;
     ArmedAnswers armed;
     ASSERT_TRUE(program.Ok()) << program.Why();
     for (const QString &request : journey.requests)

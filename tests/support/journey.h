@@ -116,6 +116,9 @@ struct Journey {
     std::vector<Answer> startAnswers = {};
     // The generated catalogue it runs on.
     support::LanguageNumbers languages = support::LanguageNumbers::Consecutive;
+    // When set, the copy is changed first, as Program's second constructor does (the languages then
+    // are the consecutive ones).
+    std::function<std::string(const QString &, const QString &)> change = {};
 };
 
 // Runs one row on one back end, adding test failures; skips when the back end is not there.

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QTimer>
 
 namespace support {
 
@@ -71,10 +72,18 @@ TDrawViewWnd *ProgramStart::View() {
 
 void ProgramStart::Settle(int ms) {
     const QDeadlineTimer deadline(ms);
-    do {
-        for (int i = 0; i < 10; ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-    } while (!deadline.hasExpired());
+    // Sleeps while no event comes: the journeys settle for minutes in all, which asking for events again
+    // and again spent as processor time. A precise timer wakes the wait at the deadline, never before.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    for (qint64 left = deadline.remainingTime(); left > 0; left = deadline.remainingTime()) {
+        wake.start(int(left));
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    // Then what the last events posted, as before.
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 } // namespace support

@@ -3,9 +3,13 @@
 #include "platform/web_engine_setup.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 // The web engine of the HTML pane frees some of its own objects with a size other than the one it
 // allocated them with: a report from inside the engine, none of ours (our code is held to the same rule
@@ -54,6 +58,27 @@ private:
 
 QApplication *TestApp() {
     return g_app ? g_app : qobject_cast<QApplication *>(QCoreApplication::instance());
+}
+
+bool WaitUntil(const std::function<bool()> &done, int ms) {
+    const QDeadlineTimer deadline(ms);
+    // Wakes the wait at the deadline at the latest (a precise timer never fires early), and now and then
+    // for a `done` that no event announces (a file another process writes).
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!done()) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return done();
+        wake.start(int(std::min<qint64>(left, 50)));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void RunEventsFor(int ms) {
+    WaitUntil([] { return false; }, ms);
 }
 
 } // namespace support

@@ -3,6 +3,7 @@
 // answers stopped without holding up the program.
 #include "viewer/html_pane.h"
 
+#include "tests/support/test_app.h"
 #include "tests/viewer/viewer_dialogs_double.h"
 #include "viewer/service_topic.h"
 
@@ -33,10 +34,7 @@ QWebEngineView *View(TServiceHtml &pane) {
 }
 
 bool WaitFor(const std::function<bool()> &done, int ms = 30000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return support::WaitUntil(done, ms);
 }
 
 // Loads `address` and waits for the engine to finish it.

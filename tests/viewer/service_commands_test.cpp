@@ -3,6 +3,7 @@
 // Switch pane, the service options, the file commands and the update rules.
 #include "tests/dialogs/relation_list_fixture.h"
 #include "tests/dialogs/report_doubles.h"
+#include "tests/support/test_app.h"
 #include "tests/viewer/viewer_fixture.h"
 
 #include "data/lookups.h"
@@ -48,10 +49,7 @@ const QString Tab = QStringLiteral("\t");
 
 // Waits until the HTML pane shows the page titled `title` (pages load in the background).
 bool Shows(TServiceHtml *html, const char *title) {
-    const QDeadlineTimer deadline(30000);
-    while (html->Title() != QString::fromUtf8(title) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return html->Title() == QString::fromUtf8(title);
+    return support::WaitUntil([&] { return html->Title() == QString::fromUtf8(title); });
 }
 
 QString Key(const char *assembly) {
@@ -429,9 +427,7 @@ TEST_F(ServiceCommands, ADamagedPdfIsReportedAndShownInTheHtmlPane) {
     // The HTML road: the PDF goes to the HTML pane, whose browser shows PDF files (or says why not).
     EXPECT_EQ(opened, QList<QUrl>{});
     ASSERT_NE(Html(), nullptr);
-    const QDeadlineTimer deadline(30000);
-    while (QUrl(Html()->CurrentAddress()).toLocalFile() != Manual("BAD.PDF") && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    support::WaitUntil([&] { return QUrl(Html()->CurrentAddress()).toLocalFile() == Manual("BAD.PDF"); });
     EXPECT_EQ(QUrl(Html()->CurrentAddress()).toLocalFile(), Manual("BAD.PDF"));
     EXPECT_EQ(view->ManualKind, ManualHtml);
     EXPECT_EQ(frame->HtmlPaneChosen, 1);

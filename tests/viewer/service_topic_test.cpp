@@ -4,6 +4,7 @@
 
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "tests/support/test_app.h"
 #include "tests/viewer/viewer_dialogs_double.h"
 #include "tools/mkcatalogue/demo_manuals.h"
 #include "viewer/html_pane.h"
@@ -332,9 +333,7 @@ TEST(ServiceCommandsTest, PanesSwitchKindShowAndClose) {
     EXPECT_EQ(frame.calls, (QStringList{"PDF", "HTML"}));
     ASSERT_TRUE(frame.html);
     // The page loads in the background.
-    const QDeadlineTimer deadline(30000);
-    while (frame.html->Title() != QStringLiteral("Manuel d'utilisation") && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    support::WaitUntil([&] { return frame.html->Title() == QStringLiteral("Manuel d'utilisation"); });
     EXPECT_EQ(frame.html->Title(), QStringLiteral("Manuel d'utilisation"));
     EXPECT_EQ(frame.bars, 2);
     commands.CloseHtmlPane();

@@ -125,6 +125,10 @@ bool TPicEdit::IsValid(const QString &displayed) const {
     return true;
 }
 
+bool TPicEdit::Fits(const QString &raw) const {
+    return m_mask.isEmpty() || (raw.size() <= InputCount() && IsValid(MergeMask(raw)));
+}
+
 void TPicEdit::SetRawText(const QString &raw) {
     setText(MergeMask(raw));
 }
@@ -183,7 +187,7 @@ void TPicEdit::TypeCharacter(QChar ch) {
 
     if (!done) {
         // Full means every input position holds a character, whatever literals follow.
-        if (ch < u' ' || raw.size() >= InputCount()) {
+        if (ch < u' ' || (raw.size() >= InputCount() && m_plainPicture.isEmpty())) {
             Reject();
             return;
         }
@@ -195,6 +199,17 @@ void TPicEdit::TypeCharacter(QChar ch) {
     }
 
     QString merged = MergeMask(raw);
+    if (!done && !m_plainPicture.isEmpty() && m_picture != m_plainPicture.toUpper() && !Fits(raw)) {
+        // Another maker's number: the field goes plain and keeps every character typed.
+        SetPicture(m_plainPicture);
+        if (!Fits(raw)) {
+            Reject();
+            return;
+        }
+        setText(MergeMask(raw));
+        setCursorPosition(qMin(rawCaret + 1, int(raw.size())));
+        return;
+    }
     if (!IsValid(merged)) {
         Reject();
         return;
@@ -300,6 +315,11 @@ void TPicEdit::keyPressEvent(QKeyEvent *event) {
 
     const Qt::KeyboardModifiers mods = event->modifiers();
     const QString typed = event->text();
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        event->accept();
+        return;
+    }
     if (mods & (Qt::ControlModifier | Qt::MetaModifier)) {
         // Shortcuts that would change the text (clipboard, undo) are refused; Ctrl+Home and the
         // like move the caret as usual.

@@ -24,6 +24,11 @@ public:
     // Displayed text to raw text; `position` (displayed) comes back as the raw position.
     QString StripMask(const QString &displayed, int *position = nullptr) const;
     bool IsValid(const QString &displayed) const;
+    // True when the raw text takes its place under the picture whole.
+    bool Fits(const QString &raw) const;
+    // A character the picture refuses at its place turns the field to this plain picture instead of
+    // being dropped, so that another maker's number keeps its letters; empty (the default) refuses.
+    void SetPlainOnMisfit(const QString &plainPicture) { m_plainPicture = plainPicture; }
 
 protected:
     // Called for every refused key; a beep.
@@ -49,5 +54,6 @@ private:
     void SelectionBounds(int *start, int *end) const;
 
     QString m_picture;
+    QString m_plainPicture;
     QVector<MaskPos> m_mask;
 };

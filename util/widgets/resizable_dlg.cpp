@@ -70,8 +70,9 @@ void TResizableDlg::OnInitDialog() {
     if (!m_saveSize)
         return;
     const QString section = GetProfileSection();
-    m_restored = PlacementOnScreen({ProfileGetInt(section, QStringLiteral("CX"), kDefaultWidth),
-                                    ProfileGetInt(section, QStringLiteral("CY"), kDefaultHeight),
+    // A size of nothing or less reads as not stored, as does any number past the profile's limit.
+    m_restored = PlacementOnScreen({ProfileGetInt(section, QStringLiteral("CX"), kDefaultWidth, 1),
+                                    ProfileGetInt(section, QStringLiteral("CY"), kDefaultHeight, 1),
                                     ProfileGetInt(section, QStringLiteral("LF"), kDefaultLeft),
                                     ProfileGetInt(section, QStringLiteral("TO"), kDefaultTop)},
                                    DialogScreenSize());

@@ -1,12 +1,17 @@
 // The HTML pane's browser on Qt WebEngine, built as a module that the pane loads on first use.
 #include "viewer/html_browser.h"
 
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QPrinter>
+#include <QQuickWindow>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 namespace {
@@ -17,20 +22,43 @@ bool ShownScheme(const QUrl &url) {
            scheme == QLatin1String("file");
 }
 
-// The pane's page: links to what the browser does not show go outside, and addresses of other schemes (a
-// script address, a program's own scheme) are not followed.
+// Every request of the pane's pages (frames, pictures, scripts' requests, redirects) is asked of the host:
+// a page cannot read a file its navigation checks would refuse.
+class RequestGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    explicit RequestGuard(HtmlBrowserHost *host, QObject *parent)
+        : QWebEngineUrlRequestInterceptor(parent), host_(host) {}
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override {
+        if (!host_->MayLoad(info.requestUrl()))
+            info.block(true);
+    }
+
+private:
+    HtmlBrowserHost *host_;
+};
+
+// The pane's page: links to what the browser does not show go outside, addresses of other schemes (a
+// script address, a program's own scheme) are not followed, and no navigation (a link, a frame, a
+// script's, a redirect) reaches an address the host refuses.
 class ServicePage : public QWebEnginePage {
 public:
-    ServicePage(HtmlBrowserHost *host, QObject *parent) : QWebEnginePage(parent), host_(host) {}
+    ServicePage(HtmlBrowserHost *host, QObject *parent) : QWebEnginePage(parent), host_(host) {
+        setUrlRequestInterceptor(new RequestGuard(host, this));
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override {
+        if (!host_->MayLoad(url)) {
+            if (isMainFrame)
+                host_->PageRefused(url);
+            return false;
+        }
         // Pages, frames and what they load themselves (about:blank, data: pictures) are the engine's.
         if (type != NavigationTypeLinkClicked)
             return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
         if (!ShownScheme(url))
             return false;
-        if (url.isLocalFile() && !host_->ShowsFile(url.toLocalFile())) {
+        if (url.isLocalFile() && !host_->ShowsFile(url.path())) {
             host_->OpenOutside(url);
             return false;
         }
@@ -104,8 +132,37 @@ private:
     ServicePage *page_ = nullptr;
 };
 
+// The engine's view draws through Qt Quick, which asks for OpenGL. Where none can be had (no driver for
+// the display, a remote or virtual display without it, no display at all) the view stays blank and its
+// first page never loads: there Qt Quick draws in software and the engine runs without its GPU process.
+// Decided once, before the first view, which is also before the engine starts and reads its flags.
+void ChooseGraphics() {
+    static bool chosen = false;
+    if (chosen)
+        return;
+    chosen = true;
+    const QString platform = QGuiApplication::platformName();
+    bool openGl = false;
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        openGl = context.create() && context.makeCurrent(&surface);
+        if (openGl)
+            context.doneCurrent();
+    }
+    if (openGl)
+        return;
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--disable-gpu"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? "--disable-gpu" : flags + " --disable-gpu");
+}
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT HtmlBrowser *PelmoraCreateHtmlBrowser(QWidget *parent, HtmlBrowserHost *host) {
+    ChooseGraphics();
     return new WebBrowser(parent, host);
 }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 // Each test starts with an empty profile and the options at their defaults.
@@ -129,6 +131,15 @@ INSTANTIATE_TEST_SUITE_P(Screen1280x1024, PullBack,
                                            PullBackCase{3000, 350, 2000, 10, {960, 10, 320, 350}},
                                            PullBackCase{645, 2000, 10, 1100, {10, 768, 645, 256}},
                                            PullBackCase{645, 350, 1300, 1030, {635, 674, 645, 350}}));
+
+// A damaged or hand-edited profile: numbers no screen has, and sizes of nothing or less, read as not stored
+// (INT_MIN once overflowed the rectangle's arithmetic).
+INSTANTIATE_TEST_SUITE_P(
+    DamagedProfile, PullBack,
+    ::testing::Values(PullBackCase{INT_MIN, INT_MIN, INT_MIN, INT_MIN, {10, 10, 645, 350}},
+                      PullBackCase{800, 600, INT_MIN, INT_MAX, {10, 10, 800, 600}},
+                      PullBackCase{INT_MAX, -5, 100, 50, {100, 50, 645, 350}},
+                      PullBackCase{0, 300, -20000000, 50, {10, 50, 645, 300}}));
 
 TEST_F(DialogBase, PlacementIsKeptAcrossShowingsUnlessSizeSavingIsOff) {
     QRect left;

@@ -1,0 +1,38 @@
+// A client of the program's request server, as an ERP or a second program connects: one line sent, the
+// answer line read, within five seconds.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QString>
+
+#include <functional>
+
+namespace support {
+
+class RequestClient {
+public:
+    explicit RequestClient(const QString &socketPath) {
+        socket.connectToServer(socketPath);
+        Wait([&] { return socket.state() == QLocalSocket::ConnectedState; });
+    }
+    bool Connected() const { return socket.state() == QLocalSocket::ConnectedState; }
+    // The answer to a line; "<closed>" when the connection ended first.
+    QString Ask(const QString &line) {
+        socket.write((line + "\n").toUtf8());
+        Wait([&] { return socket.canReadLine() || socket.state() != QLocalSocket::ConnectedState; });
+        return socket.canReadLine() ? QString::fromUtf8(socket.readLine()).chopped(1)
+                                    : QStringLiteral("<closed>");
+    }
+
+private:
+    static void Wait(const std::function<bool()> &done) {
+        QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QLocalSocket socket;
+};
+
+} // namespace support
