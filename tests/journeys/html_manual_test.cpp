@@ -104,7 +104,7 @@ journey::Answer PrintToFile(const QString &path, const QString &proposed) {
         auto *named = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
         const QString offered =
             named && !named->text().isEmpty() ? named->text() : dialog->printer()->outputFileName();
-        EXPECT_EQ(QFileInfo(offered).absolutePath(), proposed)
+        EXPECT_EQ(QFileInfo(offered).absolutePath().toStdString(), proposed.toStdString())
             << "the dialog proposes " << offered.toStdString();
         if (auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"))) {
             const int pdf = printers->findText(QStringLiteral("Print to File (PDF)"));
