@@ -3,6 +3,7 @@
 #include "dgn/geom_functions.h"
 #include "dgn/geom_matrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -156,6 +157,12 @@ unsigned EllipseSegments(unsigned n) {
     return n > MaxStrokeSegments ? MaxStrokeSegments : n;
 }
 
+// A sweep of more than a turn draws the turn again over itself: it is stroked as one turn, so a
+// damaged or hostile sweep costs no more than a whole ellipse.
+double StrokedSweep(double sweep) {
+    return std::isnan(sweep) ? sweep : std::clamp(sweep, -FullTurn, FullTurn);
+}
+
 unsigned ArcSegments(double sweep) {
     const double n = std::fabs(sweep) * 64 * 0.15915494309644432;
     if (!(n >= 16.0))
@@ -198,13 +205,14 @@ INList2 *INList2::Make(const GELIP2 *e, unsigned n) {
 }
 
 INList2 *INList2::Make(const GELA2 *arc, unsigned) {
-    const unsigned n = ArcSegments(arc->sweep);
+    const double sweep = StrokedSweep(arc->sweep);
+    const unsigned n = ArcSegments(sweep);
     auto *l = MakeList<CNList2>(n + 1, n + 1);
     if (!l)
         return nullptr;
     const double k = AxisRatio(arc->a, arc->b), cr = std::cos(arc->rot), sr = std::sin(arc->rot);
     GPOINT2 *pts = l->Points();
-    StrokeCircle(arc->a, arc->start, arc->sweep / n, n, [&](unsigned i, double ux, double uy) {
+    StrokeCircle(arc->a, arc->start, sweep / n, n, [&](unsigned i, double ux, double uy) {
         pts[i] = {arc->center.x + cr * ux - sr * k * uy, arc->center.y + sr * ux + cr * k * uy};
     });
     return l;
@@ -239,13 +247,14 @@ INList3 *INList3::Make(const GELIP3 *e, unsigned n) {
 }
 
 INList3 *INList3::Make(const GELA3 *arc, unsigned) {
-    const unsigned n = ArcSegments(arc->sweep);
+    const double sweep = StrokedSweep(arc->sweep);
+    const unsigned n = ArcSegments(sweep);
     auto *l = MakeList<CNList3>(n + 1, n + 1);
     if (!l)
         return nullptr;
     const double k = AxisRatio(arc->a, arc->b);
     GPOINT3 *pts = l->Points();
-    StrokeCircle(arc->a, arc->start, arc->sweep / n, n, [&](unsigned i, double ux, double uy) {
+    StrokeCircle(arc->a, arc->start, sweep / n, n, [&](unsigned i, double ux, double uy) {
         GPOINT3 p{ux, k * uy, 0.0};
         QRot(&arc->rot, &p);
         pts[i] = {p.x + arc->center.x, p.y + arc->center.y, p.z + arc->center.z};

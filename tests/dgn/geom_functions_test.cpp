@@ -229,10 +229,17 @@ TEST(Stroking, ArcCountFollowsTheSweep) {
 
     const GELA2 full{0, 6.283185307, 1, 1, 0, {0, 0}};
     EXPECT_EQ(std::unique_ptr<INList2>(INList2::Make(&full, 0))->GetCount(), 65u);
-    const GELA2 damaged{0, 1e300, 1, 1, 0, {0, 0}};
-    std::unique_ptr<INList2> capped(INList2::Make(&damaged, 0));
-    ASSERT_NE(capped, nullptr);
-    EXPECT_LE(capped->GetCount(), 65537u);
+    // A sweep of many turns (a million radians) is stroked as the one turn it shows.
+    for (const double sweep : {1e300, 1e6, -1e6}) {
+        const GELA2 damaged{0, sweep, 1, 1, 0, {0, 0}};
+        std::unique_ptr<INList2> capped(INList2::Make(&damaged, 0));
+        ASSERT_NE(capped, nullptr);
+        EXPECT_EQ(capped->GetCount(), 65u) << sweep;
+        const GELA3 damaged3{0, sweep, 1, 1, {}, {0, 0, 0}};
+        std::unique_ptr<INList3> capped3(INList3::Make(&damaged3, 0));
+        ASSERT_NE(capped3, nullptr);
+        EXPECT_EQ(capped3->GetCount(), 65u) << sweep;
+    }
 }
 
 TEST(Stroking, ThreeDimensionalListsTurnWithTheOrientation) {

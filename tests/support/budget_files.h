@@ -335,7 +335,7 @@ inline QByteArray GiantTextMetafile() {
     font.push_back(0);
     m.Record(0x02FB, font);
     m.Record(0x012D, {0});
-    std::vector<int> text{700, 100, 32000, 0};
+    std::vector<int> text{0, 100, 32000, 0};
     for (int i = 0; i < 16000; ++i)
         text.push_back('W' | 'M' << 8);
     for (int i = 0; i < 32000; ++i)
