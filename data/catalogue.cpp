@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "util/load_text.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -23,9 +24,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -337,34 +340,75 @@ QString ServerName(const QSqlDatabase &db) {
     return name.isEmpty() ? host : host + QLatin1Char('/') + name;
 }
 
+// A lost server connection is told once in each action while it lasts: the first time as lost, later as
+// still out of reach with the reason of the last try. Told in this action; told since it was last there.
 bool lostConnectionTold = false;
+bool lostConnectionKnown = false;
+bool lostConnectionBoxOpen = false;
+QString reconnectFailure;
+
+// The told flag belongs to one action: cleared when the thread waits for the next one, not while the box
+// itself waits.
+void ForgetToldAfterThisAction() {
+    static QPointer<QAbstractEventDispatcher> installed;
+    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
+    if (!d || installed == d)
+        return;
+    QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, [] {
+        if (!lostConnectionBoxOpen)
+            lostConnectionTold = false;
+    });
+    installed = d;
+}
 
 void TellLostConnection(const QSqlDatabase &db) {
+    // The uses of one action follow each other closely; a pause marks the next action also where the
+    // thread never waits between them (a caller driving the events itself).
+    static QElapsedTimer lastUse;
+    if (lostConnectionTold && !lostConnectionBoxOpen && lastUse.isValid() && lastUse.hasExpired(100))
+        lostConnectionTold = false;
+    lastUse.start();
     if (lostConnectionTold)
         return;
     lostConnectionTold = true;
+    ForgetToldAfterThisAction();
     qCWarning(lcData) << "catalogue server connection lost";
-    ShowMessageBox(LostConnectionText(ServerName(db)), MB_OK | MB_ICONEXCLAMATION,
-                   QStringLiteral("Catalogue server"));
+    const QString text = lostConnectionKnown && !reconnectFailure.isEmpty()
+                             ? StillLostConnectionText(ServerName(db), reconnectFailure)
+                             : LostConnectionText(ServerName(db));
+    lostConnectionKnown = true;
+    lostConnectionBoxOpen = true;
+    ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION, QStringLiteral("Catalogue server"));
+    lostConnectionBoxOpen = false;
+    lastUse.start();
 }
 
-// A lost server connection is told once; every later use tries to connect again, at most once in two
-// seconds while the server stays away.
+// Every use of a lost connection tries to connect again, at most once in two seconds while the server
+// stays away.
 void RecoverServerConnection(QSqlDatabase &db) {
     static QElapsedTimer lastTry;
-    if (lastTry.isValid() && !lastTry.hasExpired(2000))
+    if (lastTry.isValid() && !lastTry.hasExpired(2000)) {
+        TellLostConnection(db);
         return;
-    TellLostConnection(db);
+    }
+    if (!lostConnectionKnown)
+        TellLostConnection(db);
     StopServerDeadline();
     SqlStatements::Drop(db);
     db.close();
     if (db.open()) {
         WatchServerDeadline(ServerConnection(db), StatementTimeoutSeconds());
         qCInfo(lcData) << "catalogue server connection restored";
-        lostConnectionTold = false;
+        lostConnectionTold = lostConnectionKnown = false;
+        reconnectFailure.clear();
         lastTry.invalidate();
     } else {
+        // A changed password or a server that stays down: the user hears why with this action.
+        reconnectFailure = MaskConnectionText(db.lastError().text().trimmed());
+        if (reconnectFailure.isEmpty())
+            reconnectFailure = QStringLiteral("the server does not answer");
         lastTry.start();
+        TellLostConnection(db);
     }
 }
 
@@ -374,6 +418,12 @@ QString LostConnectionText(const QString &server) {
     return QStringLiteral("The connection to the catalogue server was lost, so what is shown now may be "
                           "incomplete.\n\nServer: %1\n\nPelmora connects again with your next action.")
         .arg(server);
+}
+
+QString StillLostConnectionText(const QString &server, const QString &reason) {
+    return QStringLiteral("The catalogue server still cannot be reached, so this action was not done.\n\n"
+                          "Server: %1\nReason: %2\n\nPelmora tries again with your next action.")
+        .arg(server, reason);
 }
 
 QString CatalogueReadFailureText(ReadSource kind, const QString &table, const QString &source,

@@ -16,3 +16,5 @@ enum class ReadSource { CatalogueFile, File, Server };
 QString CatalogueReadFailureText(ReadSource kind, const QString &table, const QString &source,
                                  const QString &reason);
 QString LostConnectionText(const QString &server);
+// What each later action says while the server stays out of reach (the reason of the last try to connect).
+QString StillLostConnectionText(const QString &server, const QString &reason);

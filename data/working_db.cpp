@@ -117,6 +117,14 @@ TableFile ExamineTableFile(const QString &path, const QString &table, QString *w
 // creation leaves no half-made database behind. 1 on success; 0 after the failure was shown.
 int CreateInPlace(const QString &folder, const QString &name, int number,
                   const std::function<TableLayout(CDaoDatabase *)> &layout) {
+    // A folder that takes no new file is said as such, naming the file wanted, not the temporary one.
+    if (const QFileInfo dir(folder); dir.isDir() && !dir.isWritable()) {
+        ShowMessageBox(
+            QStringLiteral("%1 cannot be made: the folder %2 is read-only.")
+                .arg(name + QStringLiteral(".MDB"), QDir::toNativeSeparators(dir.absoluteFilePath())),
+            MB_OK | MB_ICONSTOP, LoadText(49118));
+        return 0;
+    }
     const QString staging = name + QStringLiteral(".%1.NEW").arg(QCoreApplication::applicationPid());
     const QString stagingPath = JoinPath(staging + QStringLiteral(".MDB"), folder);
     QFile::remove(stagingPath);

@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -416,6 +417,7 @@ void TPelDrawWindow::FitWidthLevel() {
 }
 
 int TPelDrawWindow::LoadDrawing(int unloadOnly) {
+    SaveUnsavedAnnotations();
     Zoom.W = width();
     Zoom.H = height();
     int result;
@@ -634,13 +636,25 @@ void TPelDrawWindow::render(QPainter &painter, const QRect &update) {
     OnAfterDraw();
 }
 
-void TPelDrawWindow::PaintLoadError(QPainter &painter) {
+QStringList TPelDrawWindow::LoadErrorText() const {
     const QString text = LoadResultText(LoadResult);
     if (text.isEmpty())
-        return;
+        return {};
+    // A file refused for its place is named: the user sees which path the catalogue gives.
+    if (LoadResult == LoadOutside)
+        return {text + QLatin1Char(':'), QDir::toNativeSeparators(DrawingFileOnDisk(DrawingPath))};
+    return {text};
+}
+
+void TPelDrawWindow::PaintLoadError(QPainter &painter) {
+    const QStringList lines = LoadErrorText();
     painter.setPen(Qt::black);
     const QFontMetrics fm(painter.font());
-    painter.drawText((width() - fm.horizontalAdvance(text)) / 2, 30 + fm.ascent(), text);
+    int y = 30 + fm.ascent();
+    for (const QString &line : lines) {
+        painter.drawText((width() - fm.horizontalAdvance(line)) / 2, y, line);
+        y += fm.lineSpacing();
+    }
 }
 
 void TPelDrawWindow::MakeFitPicture() {

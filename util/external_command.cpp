@@ -254,7 +254,8 @@ CatalogueCommand CheckCatalogueCommand(const QString &program, const QString &ar
     if (!arguments.isEmpty())
         text += QStringLiteral("\n\nwith the arguments\n\n%1").arg(arguments);
     text += QStringLiteral("\n\nStart it?");
-    if (ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION, QStringLiteral(" ")) != IDYES)
+    // A catalogue's program is run only by the user's own choice: Enter answers No.
+    if (ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, QStringLiteral(" ")) != IDYES)
         return CatalogueCommand::Declined;
     return CatalogueCommand::Allowed;
 }

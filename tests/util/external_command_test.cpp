@@ -171,4 +171,32 @@ TEST(CheckCatalogueCommand, FilesThatRunWhenOpenedAreAskedFor) {
     }
 }
 
+// What the catalogue asks to run is run only by the user's own choice: No is the default answer of both
+// questions (Enter started the program before).
+TEST(CheckCatalogueCommand, NoIsTheDefaultAnswer) {
+    QTemporaryDir cat;
+    ASSERT_TRUE(cat.isValid());
+    const QString script = cat.filePath(QStringLiteral("run.sh"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho\n");
+    }
+    QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
+    const struct {
+        const char *question;
+        QString program, arguments;
+    } cases[] = {{"Start it?", QStringLiteral("/usr/bin/true"), QStringLiteral("--version")},
+                 {"Open it?", QString(), script}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.question);
+        MessageBoxRecorder boxes;
+        boxes.setAnswers({IDNO});
+        EXPECT_EQ(CheckCatalogueCommand(c.program, c.arguments, {cat.path()}), CatalogueCommand::Declined);
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts()[0].endsWith(QLatin1String(c.question))) << boxes.texts()[0].toStdString();
+        EXPECT_EQ(boxes.types()[0] & (MB_DEFBUTTON2 | MB_DEFBUTTON3), MB_DEFBUTTON2);
+    }
+}
+
 } // namespace
