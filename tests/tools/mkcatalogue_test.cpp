@@ -788,11 +788,13 @@ TEST(MkCatalogueTest, LanguagesTakeTheNumbersAskedFor) {
         QSqlDatabase::removeDatabase(QStringLiteral("langs"));
         return out;
     };
+    // Each language holds the texts of the language its number names: 1 French and 3 German as in the
+    // plain catalogue's 1 and 2; 7 (Finnish, which the generator has no words for) the English ones.
     EXPECT_EQ(rows(numbered.path(), QStringLiteral("SELECT DESC1, DESC3, DESC7 FROM DICT ORDER BY CODE")),
-              rows(plain.path(), QStringLiteral("SELECT DESC0, DESC1, DESC2 FROM DICT ORDER BY CODE")));
+              rows(plain.path(), QStringLiteral("SELECT DESC1, DESC2, DESC0 FROM DICT ORDER BY CODE")));
     EXPECT_EQ(rows(numbered.path(), QStringLiteral("SELECT ISTEXT1, ISTEXT3, ISTEXT7, BTEXT3 FROM PCS "
                                                    "ORDER BY FACTNO, PCS_NO")),
-              rows(plain.path(), QStringLiteral("SELECT ISTEXT0, ISTEXT1, ISTEXT2, BTEXT1 FROM PCS "
+              rows(plain.path(), QStringLiteral("SELECT ISTEXT0, ISTEXT1, ISTEXT2, BTEXT2 FROM PCS "
                                                 "ORDER BY FACTNO, PCS_NO")));
     EXPECT_EQ(rows(numbered.path(), QStringLiteral("SELECT PELVALUE FROM PELINI WHERE PELKEY = 'LANGUAGES'")),
               QStringList{QStringLiteral("1,3,7")});
