@@ -86,7 +86,8 @@ TEST_P(MissingIndexJourney, IsNamedOnFilesAndChangesNoJump) {
                         told.contains(QLatin1String(drop.index)))
                 << told.toStdString();
             if (program.View() && !journey::Number(program.View()->CurrentItemKey).isEmpty()) {
-                EXPECT_EQ(journey::Number(program.View()->CurrentItemKey), assembly) << "another assembly shown";
+                EXPECT_EQ(journey::Number(program.View()->CurrentItemKey), assembly)
+                    << "another assembly shown";
             }
             continue;
         }

@@ -4,6 +4,7 @@
 // name.
 #include "tests/support/journey.h"
 #include "tests/support/program_start.h"
+#include "tests/support/read_only_folder.h"
 
 #include "drawing/drawing_reader.h"
 #include "shell/command_line.h"
@@ -33,15 +34,6 @@ namespace {
 
 using journey::Program;
 
-// A folder that takes no new file: read-only for a user, immutable for root (who may write anywhere else).
-bool MakeReadOnly(const QString &folder, bool on) {
-    if (::geteuid() != 0)
-        return QFile::setPermissions(folder, on ? QFile::ReadOwner | QFile::ExeOwner
-                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), folder}) ==
-           0;
-}
-
 class MessagesJourney : public ::testing::TestWithParam<support::Backend> {};
 
 // The catalogue names a drawing file outside its folders: the viewer says so and names the file.
@@ -49,11 +41,11 @@ TEST_P(MessagesJourney, ADrawingOutsideTheCatalogueIsNamed) {
     SUPPORT_REQUIRE_BACKEND(GetParam());
     Program p(GetParam());
     ASSERT_TRUE(p.Ok()) << p.Why();
-    const CatalogueRows r = Program::Query(
-        QStringLiteral("SELECT a.FACTNO, a.ASSY_NO, d.FACTNO, d.DRAW_NO FROM %SSSEDRAW a JOIN %SDRAWING d ON "
-                       "d.FACTNO = a.FACTNOCHIL AND d.DRAW_NO = a.DRAW_NO WHERE a.ASSY_NO IN (SELECT s.ASSY_NO "
-                       "FROM %SSSEDRAW s WHERE s.FACTNO = a.FACTNO GROUP BY s.ASSY_NO HAVING COUNT(*) = 1) "
-                       "ORDER BY a.FACTNO, a.ASSY_NO"));
+    const CatalogueRows r = Program::Query(QStringLiteral(
+        "SELECT a.FACTNO, a.ASSY_NO, d.FACTNO, d.DRAW_NO FROM %SSSEDRAW a JOIN %SDRAWING d ON "
+        "d.FACTNO = a.FACTNOCHIL AND d.DRAW_NO = a.DRAW_NO WHERE a.ASSY_NO IN (SELECT s.ASSY_NO "
+        "FROM %SSSEDRAW s WHERE s.FACTNO = a.FACTNO GROUP BY s.ASSY_NO HAVING COUNT(*) = 1) "
+        "ORDER BY a.FACTNO, a.ASSY_NO"));
     ASSERT_TRUE(r.ok && !r.rows.empty()) << "no assembly with a drawing";
     const QString assembly = journey::Key(r);
     const QString outside = p.Folder() + QStringLiteral("/elsewhere");
@@ -69,12 +61,14 @@ TEST_P(MessagesJourney, ADrawingOutsideTheCatalogueIsNamed) {
     const QString stored = QStringLiteral("LINKED.DXF");
     const QString link = p.CatalogueFolder() + QLatin1Char('/') + stored;
     ASSERT_TRUE(QFile::link(file, link));
-    ASSERT_TRUE(Program::Query(QStringLiteral("UPDATE %SDRAWING SET DRAWFILE = ?, ISDIR = 'F', DRAWBLOB = NULL "
-                                              "WHERE FACTNO = ? AND DRAW_NO = ?"),
-                               {stored, r.rows.front().value(2).toString(), r.rows.front().value(3).toString()})
-                    .ok);
+    ASSERT_TRUE(
+        Program::Query(QStringLiteral("UPDATE %SDRAWING SET DRAWFILE = ?, ISDIR = 'F', DRAWBLOB = NULL "
+                                      "WHERE FACTNO = ? AND DRAW_NO = ?"),
+                       {stored, r.rows.front().value(2).toString(), r.rows.front().value(3).toString()})
+            .ok);
     ASSERT_TRUE(p.OpenItem(assembly));
-    ASSERT_EQ(p.View()->LoadResult, LoadOutside) << "the file was not taken as outside: " << stored.toStdString();
+    ASSERT_EQ(p.View()->LoadResult, LoadOutside)
+        << "the file was not taken as outside: " << stored.toStdString();
     const QString shown = p.View()->LoadErrorText().join(QLatin1Char('\n'));
     EXPECT_TRUE(shown.contains(QStringLiteral("outside")) && shown.contains(QDir::toNativeSeparators(link)))
         << shown.toStdString();
@@ -88,13 +82,14 @@ TEST_P(MessagesJourney, AReadOnlyListFolderIsSaid) {
     ASSERT_TRUE(p.Ok()) << p.Why();
     const QString folder = p.ListFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
-    if (!MakeReadOnly(folder, true))
+    if (!support::MakeFolderReadOnly(folder, true))
         GTEST_SKIP() << "the folder cannot be made read-only here";
-    const auto restore = qScopeGuard([&] { MakeReadOnly(folder, false); });
+    const auto restore = qScopeGuard([&] { support::MakeFolderReadOnly(folder, false); });
     p.Request(QStringLiteral("5READONLY"));
     Program::Settle(100);
     const QString boxes = p.Boxes().join(QStringLiteral(" | "));
-    EXPECT_TRUE(boxes.contains(QStringLiteral("read-only")) && boxes.contains(QDir::toNativeSeparators(folder)) &&
+    EXPECT_TRUE(boxes.contains(QStringLiteral("read-only")) &&
+                boxes.contains(QDir::toNativeSeparators(folder)) &&
                 boxes.contains(QStringLiteral("READONLY")))
         << boxes.toStdString();
     EXPECT_FALSE(boxes.contains(QStringLiteral(".NEW"))) << "a temporary file named: " << boxes.toStdString();
@@ -109,20 +104,23 @@ TEST(LongFolderJourney, TheCommandLineFolderOpensWhole) {
     const QString generated = support::GeneratedCatalogue(support::Backend::Sqlite, &why);
     ASSERT_FALSE(generated.isEmpty()) << why;
     QTemporaryDir dir;
-    QString longFolder = dir.path() + QLatin1Char('/') + QString(100, 'c') + QLatin1Char('/') + QString(100, 'c');
+    QString longFolder =
+        dir.path() + QLatin1Char('/') + QString(100, 'c') + QLatin1Char('/') + QString(100, 'c');
     while (longFolder.size() < 255)
         longFolder += QLatin1Char('c');
     const QString prefix = longFolder; // 255 characters: an empty folder, no catalogue
     longFolder += QStringLiteral("atalogue");
     ASSERT_TRUE(QDir().mkpath(prefix));
     ASSERT_TRUE(QDir().mkpath(longFolder));
-    ASSERT_TRUE(QFile::copy(generated + QStringLiteral("/PELMORA.MDB"), longFolder + QStringLiteral("/PELMORA.MDB")));
+    ASSERT_TRUE(
+        QFile::copy(generated + QStringLiteral("/PELMORA.MDB"), longFolder + QStringLiteral("/PELMORA.MDB")));
 
     const StartupArgs args = ParseArguments({QStringLiteral("-D") + longFolder});
     MessageBoxRecorder boxes;
     QTemporaryDir home;
     support::ProgramStart start(home.path(), ResolveStartFolder(args.startDataFolder, QDir::currentPath()));
-    EXPECT_TRUE(support::ProgramStart::CatalogueOpen()) << boxes.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(support::ProgramStart::CatalogueOpen())
+        << boxes.texts().join(QStringLiteral(" | ")).toStdString();
     ASSERT_NE(Options, nullptr);
     EXPECT_EQ(Options->DD, longFolder);
 }
@@ -222,7 +220,8 @@ private:
 };
 
 QString ConnValue(const QString &conninfo, const QString &key) {
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(?:^|\\s)%1=(\\S+)").arg(key)).match(conninfo);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("(?:^|\\s)%1=(\\S+)").arg(key)).match(conninfo);
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
@@ -242,7 +241,8 @@ TEST(ServerStaysDownJourney, EachActionSaysWhy) {
             return "no PELMORA.CNK";
         QString text = QString::fromUtf8(cnk.readAll());
         cnk.close();
-        text.replace(QRegularExpression(QStringLiteral("(^|\\s)host=\\S+")), QStringLiteral("\\1host=127.0.0.1"));
+        text.replace(QRegularExpression(QStringLiteral("(^|\\s)host=\\S+")),
+                     QStringLiteral("\\1host=127.0.0.1"));
         text.replace(QRegularExpression(QStringLiteral("(^|\\s)hostaddr=\\S+")), QStringLiteral("\\1"));
         text.replace(QRegularExpression(QStringLiteral("(^|\\s)port=\\S+")),
                      QStringLiteral("\\1port=%1").arg(relay.Port()));

@@ -4,6 +4,7 @@
 // written, and no note is drawn that is lost later.
 #include "tests/support/journey.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/read_only_folder.h"
 #include "tests/support/request_client.h"
 
 #include "dialogs/annotation_text_dlg.h"
@@ -72,10 +73,10 @@ QStringList TwoAssemblies() {
 }
 
 int StoredNotes(const QString &assembly) {
-    const CatalogueRows r = Program::Query(QStringLiteral("SELECT COUNT(*) FROM %SANNOT WHERE FACTNO = ? AND "
-                                                          "ASSY_NO = ?"),
-                                           {assembly.section(QLatin1Char('\t'), 0, 0),
-                                            assembly.section(QLatin1Char('\t'), 1, 1)});
+    const CatalogueRows r = Program::Query(
+        QStringLiteral("SELECT COUNT(*) FROM %SANNOT WHERE FACTNO = ? AND "
+                       "ASSY_NO = ?"),
+        {assembly.section(QLatin1Char('\t'), 0, 0), assembly.section(QLatin1Char('\t'), 1, 1)});
     return r.ok && !r.rows.empty() ? r.rows.front().value(0).toInt() : -1;
 }
 
@@ -87,8 +88,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"home", "config", "data", "cache", "run"})
             QDir(home.path()).mkpath(QLatin1String(name));
-        QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner |
-                                                                         QFile::ExeOwner);
+        QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.insert(QStringLiteral("HOME"), home.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
@@ -100,9 +101,10 @@ public:
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(QStringLiteral(PELMORA_BINARY_DIR "/pelmora"),
-                      {QStringLiteral("-B"), QStringLiteral("-D") + catalogueFolder,
-                       QStringLiteral("-G1") + QString(assembly).replace(QLatin1Char('\t'), QLatin1Char(','))});
+        process.start(
+            QStringLiteral(PELMORA_BINARY_DIR "/pelmora"),
+            {QStringLiteral("-B"), QStringLiteral("-D") + catalogueFolder,
+             QStringLiteral("-G1") + QString(assembly).replace(QLatin1Char('\t'), QLatin1Char(','))});
         // Up when its request server says its viewer shows the assembly.
         const QString socket = home.filePath(QStringLiteral("run/PELMORA"));
         for (int i = 0; i < 300 && !up; ++i) {
@@ -157,15 +159,6 @@ TEST_P(TwoViewersJourney, ANoteAddedWhileAnotherProgramReadsIsKept) {
     EXPECT_EQ(p.View()->AnnotationCount, before + 1) << "the note is gone after a jump away and back";
 }
 
-// A folder that takes no new file: read-only for a user, immutable for root (who may write anywhere else).
-bool MakeReadOnly(const QString &folder, bool on) {
-    if (::geteuid() != 0)
-        return QFile::setPermissions(folder, on ? QFile::ReadOwner | QFile::ExeOwner
-                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), folder}) ==
-           0;
-}
-
 TEST(TwoViewersJourneyFile, AReadOnlyFolderIsSaidWhenTheNoteIsAdded) {
     SUPPORT_REQUIRE_BACKEND(support::Backend::Sqlite);
     Program p(support::Backend::Sqlite);
@@ -174,9 +167,9 @@ TEST(TwoViewersJourneyFile, AReadOnlyFolderIsSaidWhenTheNoteIsAdded) {
     ASSERT_EQ(assemblies.size(), 2);
     ASSERT_TRUE(p.OpenItem(assemblies[0]));
     const QString folder = p.CatalogueFolder();
-    if (!MakeReadOnly(folder, true))
+    if (!support::MakeFolderReadOnly(folder, true))
         GTEST_SKIP() << "the folder cannot be made read-only here";
-    const auto restore = qScopeGuard([&] { MakeReadOnly(folder, false); });
+    const auto restore = qScopeGuard([&] { support::MakeFolderReadOnly(folder, false); });
     bool asked = true;
     const int before = AddNote(p, &asked);
     ASSERT_GE(before, 0);
