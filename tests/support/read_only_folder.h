@@ -14,8 +14,8 @@ inline bool MakeFolderReadOnly(const QString &folder, bool on) {
     if (::geteuid() != 0)
         return QFile::setPermissions(folder, on ? QFile::ReadOwner | QFile::ExeOwner
                                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), folder}) ==
-           0;
+    return QProcess::execute(QStringLiteral("chattr"),
+                             {on ? QStringLiteral("+i") : QStringLiteral("-i"), folder}) == 0;
 }
 
 } // namespace support
