@@ -4,6 +4,8 @@
 // Down's rule. Each row failed while the state lived in two places or a step was left out.
 #include "tests/support/journey.h"
 
+#include "tests/support/modal_driver.h"
+
 #include "data/catalogue.h"
 #include "dialogs/part_detail_dlg.h"
 #include "dialogs/relation_list_dlg.h"
@@ -60,7 +62,7 @@ QString PartOfOneAssembly() {
         "ORDER BY l.FACTNOCHIL, l.PCS_NO")));
 }
 
-// A top level of kind T and its first sub-assembly (kind L) in tree order.
+// A top level of kind T and its first sub-assembly in tree order.
 QString TopLevel() {
     return Key(Program::Query(
         QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSE WHERE ISPROD = 'T' ORDER BY FACTNO, ASSY_NO")));
@@ -69,6 +71,16 @@ QString FirstChildOf(const QString &top) {
     return Key(Program::Query(QStringLiteral("SELECT FACTNOCHIL, PCS_NO FROM %SSSESSE WHERE FACTNO = ? AND "
                                              "ASSY_NO = ? ORDER BY DPAGE, ITEM_NO, POS_NO, POS2, SN_NO"),
                               {top.section(kTab, 0, 0), top.section(kTab, 1, 1)}));
+}
+
+// A sub-assembly of the top level catalogued on its own (kind L or B); empty when it has none.
+QString OwnKindChildOf(const QString &top) {
+    return Key(Program::Query(
+        QStringLiteral(
+            "SELECT l.FACTNOCHIL, l.PCS_NO FROM %SSSESSE l JOIN %SSSE s ON s.FACTNO = l.FACTNOCHIL AND "
+            "s.ASSY_NO = l.PCS_NO WHERE l.FACTNO = ? AND l.ASSY_NO = ? AND s.ISPROD IN ('L', 'B') "
+            "ORDER BY l.FACTNOCHIL, l.PCS_NO"),
+        {top.section(kTab, 0, 0), top.section(kTab, 1, 1)}));
 }
 
 // A sub-assembly directly under a top level without revisions, both of one drawing: the sub-assembly and
@@ -227,8 +239,8 @@ const std::vector<Journey> &Table() {
              EXPECT_FALSE(p.View()->WhereUsedMode);
              EXPECT_EQ(ViewerOption("SY"), 0);
          }},
-        // Parents on a kind-L top level climbs to the top level above it; the path it leaves is empty
-        // and the tree selects its root.
+        // Next onto an ordinary sub-assembly keeps the top level and makes a path of one step; Parents
+        // there returns to the top level, the path it leaves is empty and the tree selects its root.
         {"ParentsAtTheFirstLevelEmptiesThePath",
          {},
          {},
@@ -237,7 +249,8 @@ const std::vector<Journey> &Table() {
            {FirstRow}, // its drawing
            [](Program &p) {
                ASSERT_EQ(Number(p.View()->CurrentItemKey), FirstChildOf(TopLevel()));
-               ASSERT_EQ(Number(p.View()->TopLevelKey), FirstChildOf(TopLevel())) << "a kind-L top level";
+               ASSERT_EQ(Number(p.View()->TopLevelKey), TopLevel()) << "a sub-assembly took the top level";
+               ASSERT_EQ(p.View()->ItemHistory.size(), 1);
            }},
           {16150, {}, {}}},
          [](Program &p) {
@@ -253,25 +266,29 @@ const std::vector<Journey> &Table() {
              EXPECT_EQ(Number(v->CurrentItemKey), TopLevel());
              EXPECT_TRUE(v->ItemHistory.isEmpty());
          }},
-        // Select of a kind-L sub-assembly in the tree takes it as the new top level: the tree is built
-        // again from it, its root selected.
+        // Select of a sub-assembly catalogued on its own (kind L or B) in the tree takes it as the new top
+        // level: the tree is built again from it, its root selected.
         {"TreeSelectOfAKindLAssemblyRebuildsTheTree",
          {},
          {},
          {OpenTopLevel,
           {0,
-           {FirstRow}, // its drawing
+           {},
            [](Program &p) {
                TTreeView *tree = Tree(p);
                ASSERT_NE(tree, nullptr);
-               const int node = NodeOf(*tree, FirstChildOf(TopLevel()));
+               const QString child = OwnKindChildOf(TopLevel());
+               ASSERT_FALSE(child.isEmpty()) << "the top level holds no component of its own";
+               const int node = NodeOf(*tree, child);
                ASSERT_GT(node, 1);
                tree->Tree->setCurrentItem(tree->NodeHandles.value(node));
+               journey::WhenDialogs({FirstRow}); // its drawing, when it has several
                tree->OnSelect();
                Program::Settle(50);
+               support::DisarmModals();
            }}},
          [](Program &p) {
-             const QString child = FirstChildOf(TopLevel());
+             const QString child = OwnKindChildOf(TopLevel());
              EXPECT_EQ(Number(p.View()->CurrentItemKey), child);
              EXPECT_EQ(Number(p.View()->TopLevelKey), child);
              TTreeView *tree = Tree(p);

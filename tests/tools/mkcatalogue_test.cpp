@@ -523,6 +523,39 @@ TEST_P(GeneratedCatalogueTest, StructureHoldsTogether) {
         100);
 }
 
+TEST_P(GeneratedCatalogueTest, KindsAndHardCasesAreAsInARealCatalogue) {
+    // Top levels "T", a few shared major components "L" or "B", the other sub-assemblies no kind.
+    const qint64 all = Count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(T("SSE")));
+    const qint64 own =
+        Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ISPROD IN ('L', 'B')").arg(T("SSE")));
+    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ISPROD = 'T'").arg(T("SSE"))), 0);
+    EXPECT_GT(own, 0);
+    EXPECT_LE(own * 10, all);
+    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ISPROD = ''").arg(T("SSE"))), all / 2);
+    // A kind-L assembly is used in more than one place.
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT COUNT(*) FROM %1 s WHERE s.ISPROD = 'L' AND (SELECT COUNT(*) FROM %2 "
+                             "l WHERE l.FACTNOCHIL = s.FACTNO AND l.PCS_NO = s.ASSY_NO) < 2")
+                  .arg(T("SSE"), T("SSESSE"))),
+        0);
+    // Sets naming a member the catalogue lacks, one of them on a set line; parts that cannot be ordered.
+    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM %1 s WHERE NOT EXISTS (SELECT 1 FROM %2 p WHERE "
+                                   "p.FACTNO = s.FCHIL AND p.PCS_NO = s.PCS_LINK)")
+                        .arg(T("SETS"), T("PCS"))),
+              0);
+    EXPECT_GT(
+        Count(QStringLiteral("SELECT COUNT(*) FROM %1 l JOIN %2 s ON s.FACTNO = l.FACTNOCHIL AND s.PCS_NO "
+                             "= l.PCS_NO AND s.ITEM_SET = l.ITEM_SET WHERE NOT EXISTS (SELECT 1 FROM %3 p "
+                             "WHERE p.FACTNO = s.FCHIL AND p.PCS_NO = s.PCS_LINK)")
+                  .arg(T("PCSSSE"), T("SETS"), T("PCS"))),
+        0);
+    EXPECT_GT(
+        Count(QStringLiteral("SELECT COUNT(*) FROM %1 l JOIN %2 p ON p.FACTNO = l.FACTNOCHIL AND p.PCS_NO "
+                             "= l.PCS_NO WHERE p.VARIOUS LIKE '1%'")
+                  .arg(T("PCSSSE"), T("PCS"))),
+        0);
+}
+
 TEST_P(GeneratedCatalogueTest, PagesAndUsesAreShapedAsInARealCatalogue) {
     // Most assemblies have one drawing page; a few two or three, so the page chooser has work.
     std::map<qint64, qint64> assembliesByPages;

@@ -392,7 +392,8 @@ QImage DemoPageImage(int width, int height, int sequence, const QList<int> &item
     return c.image;
 }
 
-DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<int> &items, qint64 parts) {
+DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<int> &items, qint64 parts,
+                               DemoPageKind kind) {
     const bool small = SmallPages(parts);
     const QImage page =
         small ? DemoPageImage(620, 438, sequence, items) : DemoPageImage(4960, 3508, sequence, items);
@@ -403,7 +404,7 @@ DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<
     // Some pages of the other kinds, each with hotspots on its balloons.
     const int w = page.width(), h = page.height();
     const QList<DemoBalloon> balloons = DemoBalloons(w, h, sequence, items);
-    switch (sequence % 9) {
+    switch (kind == DemoPageKind::Dxf ? 7 : kind == DemoPageKind::Tiff ? 5 : sequence % 9) {
     case 4:
         // Files named by the "}" form, as the other drawings in files.
         if (WriteDrawingFile(drawNo, "WMF", DemoMetafilePage(w, h, sequence, items), &out)) {

@@ -27,7 +27,10 @@ struct DemoDrawingColumns {
     QVariant drawBlob;
     QVariant hot; // SSEDRAW.HOT of the page, null when it has none
 };
-DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<int> &items, qint64 parts);
+// `kind` asks for a page of one kind (with a data folder) whatever its sequence.
+enum class DemoPageKind { BySequence, Dxf, Tiff };
+DemoDrawingColumns DemoDrawing(const QString &drawNo, int sequence, const QList<int> &items, qint64 parts,
+                               DemoPageKind kind = DemoPageKind::BySequence);
 
 // A page's drawing kept as a file of its own under the data folder: a drawing stored in the row is
 // written to the file its number names. False (the columns unchanged) without a data folder.

@@ -9,6 +9,8 @@
 #include "tools/mkcatalogue/packed.h"
 #include "tools/mkcatalogue/vocabulary.h"
 
+#include "drawing/overlays/hotspots.h"
+
 #include <QHash>
 #include <QVariant>
 #include <algorithm>
@@ -124,6 +126,7 @@ struct Assembly {
     int top = 0;   // index of the top level it was built under
     QList<int> children;
     int parentCount = 0;
+    bool ownKind = false; // a shared sub-assembly catalogued on its own (kind L)
     int descCode = 0;
     int specCode = 0;
     QStringList variants; // serial variants of the assembly, empty for none
@@ -214,14 +217,16 @@ struct CatalogueGenerator::Impl {
     // Small catalogues draw every page of its own; large ones share a bounded set of pictures: a page
     // takes the picture of its maker, items and one of kStyles styles, in a file of its own when the
     // catalogue has a data folder (else the drawing row of the picture).
-    DrawingRef DrawingFor(int index, int maker, const QList<int> &items, const QString &variant) {
+    DrawingRef DrawingFor(int index, int maker, const QList<int> &items, const QString &variant,
+                          DemoPageKind kind) {
         const qint64 style = parts <= kOwnDrawingParts ? index : index % kStyles;
-        const QString key = QStringLiteral("%1/%2/%3-%4/%5")
+        const QString key = QStringLiteral("%1/%2/%3-%4/%5/%6")
                                 .arg(maker)
                                 .arg(style)
                                 .arg(items.value(0))
                                 .arg(items.value(items.size() - 1))
-                                .arg(variant);
+                                .arg(variant)
+                                .arg(int(kind));
         if (parts > kOwnDrawingParts) {
             if (auto it = pictures.constFind(key); it != pictures.constEnd()) {
                 DemoDrawingColumns own;
@@ -238,7 +243,7 @@ struct CatalogueGenerator::Impl {
         DrawingRef ref;
         ref.maker = maker;
         ref.drawNo = DrawNo(++drawingSeq);
-        DemoDrawingColumns pic = DemoDrawing(ref.drawNo, drawingSeq, items, parts);
+        DemoDrawingColumns pic = DemoDrawing(ref.drawNo, drawingSeq, items, parts, kind);
         if (parts > kOwnDrawingParts)
             DemoDrawingInFile(ref.drawNo, &pic);
         AddDrawing(maker, ref.drawNo, index, pic);
@@ -459,6 +464,11 @@ struct CatalogueGenerator::Impl {
         return p;
     }
 
+    // Every third set names a first member the catalogue does not hold.
+    static bool MissingFirstMember(qint64 g, const PartInfo &p) {
+        return (p.isSet == QLatin1String("T") || p.isSet == QLatin1String("B")) && g % 3 == 0;
+    }
+
     qint64 PoolPart(int maker, qint64 seq) const {
         const qint64 size = poolSize[std::size_t(maker)];
         if (size <= 0)
@@ -500,9 +510,11 @@ struct CatalogueGenerator::Impl {
                 const int members = 2 + rng.Below(4);
                 for (int k = 1; k <= members; ++k) {
                     const PartInfo m = Part(PoolPart(p.maker, seq + k));
+                    const QString number =
+                        k == 1 && MissingFirstMember(g, p) ? m.number + QStringLiteral("-X") : m.number;
                     Add(tSets, {maker, p.number, Two(k), Code5(m.descCode),
                                 m.specCode ? Code5(m.specCode) : kEmpty, QString::number(1 + rng.Below(4)),
-                                Maker(m.maker), m.number, rng.Percent(15) ? QStringLiteral("A") : kEmpty});
+                                Maker(m.maker), number, rng.Percent(15) ? QStringLiteral("A") : kEmpty});
                 }
             }
             if (p.isSet == QLatin1String("R") || p.isSet == QLatin1String("B")) {
@@ -632,6 +644,10 @@ struct CatalogueGenerator::Impl {
         for (const Assembly &a : assemblies)
             for (int c : a.children)
                 ++assemblies[c].parentCount;
+        int shared = 0;
+        for (Assembly &a : assemblies)
+            if (a.level > 1 && a.parentCount > 1)
+                a.ownKind = shared++ % 4 == 0;
 
         for (int i = 0; i < assemblies.size(); ++i) {
             Assembly &a = assemblies[i];
@@ -677,6 +693,10 @@ struct CatalogueGenerator::Impl {
 
     static int SliceWeight(int index) { return index % 67 == 17 ? 20 : 1; }
 
+    // One in four of the shared sub-assemblies, from the first, is a major component catalogued on its
+    // own.
+    bool SharedComponent(int index) const { return assemblies[index].ownKind; }
+
     // Drawing pages of an assembly: most have one, every tenth two, every twentieth and the large
     // ones three.
     static int PageCount(int index, int items) {
@@ -709,8 +729,11 @@ struct CatalogueGenerator::Impl {
         const QString maker = Maker(a.maker);
         Rng rng = EntityRng(kAssemblyKind, index + 0x40000000LL);
         const bool isTop = a.level == 1;
-        const QString kind =
-            isTop ? (a.parentCount ? QStringLiteral("B") : QStringLiteral("T")) : QStringLiteral("L");
+        // Top levels "T"; a top level also built into another machine "B"; a few shared major
+        // components catalogued on their own "L"; every other sub-assembly no kind.
+        const QString kind = isTop ? (a.parentCount ? QStringLiteral("B") : QStringLiteral("T"))
+                             : SharedComponent(index) ? QStringLiteral("L")
+                                                      : kEmpty;
         const QString interno =
             rng.Percent(50) ? QStringLiteral("A%1-%2").arg(a.maker).arg(a.seq + 1, 5, 10, QLatin1Char('0'))
                             : kEmpty;
@@ -754,6 +777,7 @@ struct CatalogueGenerator::Impl {
 
         // The parts list: child assemblies first, then the assembly's own parts, then standard hardware.
         QList<Line> lines;
+        QList<int> missingMemberItems; // lines of a set whose first member the catalogue lacks
         int item = 0;
         for (int c : a.children) {
             const Assembly &child = assemblies[c];
@@ -778,6 +802,8 @@ struct CatalogueGenerator::Impl {
             l.qty = QString::number(1 + (rng.Percent(20) ? rng.Below(4) : 0));
             if (p.isSet == QLatin1String("T") && rng.Percent(30))
                 l.itemSet = Two(1);
+            if (MissingFirstMember(g, p) && a.variants.isEmpty() && l.itemSet.isEmpty())
+                missingMemberItems.append(item);
             const int roll = a.variants.isEmpty() ? rng.Below(100)
                              : k == 0             ? 0
                              : k == 1             ? 25
@@ -915,17 +941,18 @@ struct CatalogueGenerator::Impl {
             QList<int> pageItems; // the items of this page have balloons on its drawing
             for (int k = item * (page - 1) / pages + 1; k <= item * page / pages; ++k)
                 pageItems.append(k);
-            const DrawingRef pic = DrawingFor(index, a.maker, pageItems, variant);
+            const DrawingRef pic = DrawingFor(index, a.maker, pageItems, variant, DemoPageKind::BySequence);
             QString from, to, models;
             if (!variant.isEmpty() || rng.Percent(4)) {
                 from = variant.isEmpty() ? Serial(serialBase + 5000) : Serial(serialBase + 2500);
                 models = rng.Percent(50) ? Models(a.top, rng) : kEmpty;
             }
             const auto blob = [](const QByteArray &v) { return v.isEmpty() ? QVariant() : QVariant(v); };
+            const QByteArray hot = SetMemberHotspots(pic.hot, pageItems, missingMemberItems);
             const QByteArray red = DemoRedline(pageSeq, Pad5(pageItems.value(0)),
                                                maker + QLatin1Char('\t') + a.number, ManualFile(a.maker, 1));
             Add(tSseDraw, {maker, a.number, kEmpty, Two(page), kEmpty, variant, Maker(pic.maker), pic.drawNo,
-                           kEmpty, blob(pic.hot), blob(red), kNull, from, to, models});
+                           kEmpty, blob(hot), blob(red), kNull, from, to, models});
             if (const QByteArray notes = DemoAnnotations(pageSeq); !notes.isEmpty() && tAnnot >= 0)
                 Add(tAnnot, {maker, a.number, kEmpty, Two(page), kEmpty, variant, notes, kNull});
         };
@@ -981,6 +1008,24 @@ struct CatalogueGenerator::Impl {
                     {maker, a.number, Serial(serialBase + 2500 * r), Serial(serialBase + 2500 * (r + 1) - 1),
                      rng.Percent(50) ? QStringLiteral("RN%1").arg(1000 + a.seq * 10 + r) : kEmpty});
         }
+    }
+
+    // The balloon of a set's line on the page names the set's first member ("@01") when the catalogue
+    // lacks that member.
+    static QByteArray SetMemberHotspots(const QByteArray &hot, const QList<int> &pageItems,
+                                        const QList<int> &items) {
+        bool any = false;
+        for (int k : items)
+            any = any || pageItems.contains(k);
+        if (!any || hot.isEmpty())
+            return hot;
+        HotspotParse parsed = ParseHotspots(hot);
+        for (Hotspot &h : parsed.hotspots)
+            if (h.kind != 0 && !h.hasExtra && items.contains(h.key.trimmed().toInt())) {
+                h.extra = QStringLiteral("@01");
+                h.hasExtra = true;
+            }
+        return parsed.refused ? hot : EncodeHotspots(parsed.hotspots);
     }
 
     static QString ManualFile(int maker, int manual) {
