@@ -71,6 +71,8 @@ TAnnotationTextDlg::TAnnotationTextDlg(QWidget *parent, QString *text, quint16 *
     m_edit = e;
     SetControlId(m_edit, kEditId);
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab moves to the buttons, as in a dialog's edit field; a note holds no tab.
+    m_edit->setTabChangesFocus(true);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_edit->setMinimumSize(360, 160);

@@ -90,14 +90,19 @@ public:
                             QString &memberNo) = 0;
     // The member of a set line; false when missing.
     virtual bool GetSetLink(const StructureLine &line, QString &memberFact, QString &memberNo) = 0;
+    // The description and specification codes of the SETS row that the codes ("@" codes) reach from
+    // the line's part; false when there is no such row.
+    virtual bool SetRowTexts(const StructureLine &line, const QString &codes, QString &descr,
+                             QString &spec) = 0;
     virtual QString RevisionText(const QString &serial) = 0;
     // The number in its manufacturer's template.
     virtual QString FormatByTemplate(const QString &factNo, const QString &number) = 0;
     virtual bool HasInternalNumbersTable() = 0;
     virtual QList<InternalNumberRow> InternalNumberRows(const QString &factNo, const QString &number) = 0;
     virtual bool HasRecommendedTable() = 0;
-    // An assembly by key (manufacturer, tab, number); the menu line of a redline assembly link.
-    virtual bool SeekAssembly(const QString &key, QString &menuLine) = 0;
+    // An assembly by key (manufacturer, tab, number); the menu line of a redline assembly link, its
+    // texts in the data language (a slot, as DictText takes it).
+    virtual bool SeekAssembly(const QString &key, const QString &language, QString &menuLine) = 0;
     // The slots of the catalogue's text languages other than the data language's slot, for the menu.
     virtual QStringList OtherLanguages(const QString &dataLanguage) = 0;
 };

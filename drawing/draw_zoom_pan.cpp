@@ -248,14 +248,21 @@ void TPelDrawWindow::PanMouseMove(QPoint point) {
             else
                 scroll(d.x(), d.y());
         }
-    } else if (FreeView *view = View()) {
-        // The view follows the hidden cursor in steps, three window pixels for each pixel it moved; the
+    } else if (FreeView *view = DrawingType == DrawingVector ? nullptr : View();
+               view || (DrawingType == DrawingVector && CadDrawing && m_library)) {
+        // The view follows the cursor in steps, three window pixels for each pixel it moved; the
         // cursor goes back to the window's centre so that the pan never meets the screen's edge.
         const QPoint d = point - PanStart;
         if (std::abs(d.x()) < 16 && std::abs(d.y()) < 16)
             return;
         HighlightKey.clear();
-        view->ZoomAbout(QPoint(width() / 2, height() / 2) + 3 * d, 1.0, size());
+        QPoint target = QPoint(width() / 2, height() / 2) + 3 * d;
+        if (view) {
+            view->ZoomAbout(target, 1.0, size());
+        } else {
+            MoveCadCentre(target);
+            m_library->Action(2, nullptr, &target, 1.0);
+        }
         PanStart = QPoint(width() / 2, height() / 2);
         QCursor::setPos(mapToGlobal(PanStart));
         update();

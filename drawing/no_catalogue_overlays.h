@@ -23,11 +23,12 @@ public:
     QString DictText(const QString &code, const QString &) override { return code; }
     int FindSetLink(const StructureLine &, const QString &, QString &, QString &) override { return 0; }
     bool GetSetLink(const StructureLine &, QString &, QString &) override { return false; }
+    bool SetRowTexts(const StructureLine &, const QString &, QString &, QString &) override { return false; }
     QString RevisionText(const QString &) override { return {}; }
     QString FormatByTemplate(const QString &, const QString &number) override { return number; }
     bool HasInternalNumbersTable() override { return false; }
     QList<InternalNumberRow> InternalNumberRows(const QString &, const QString &) override { return {}; }
     bool HasRecommendedTable() override { return false; }
-    bool SeekAssembly(const QString &, QString &) override { return false; }
+    bool SeekAssembly(const QString &, const QString &, QString &) override { return false; }
     QStringList OtherLanguages(const QString &) override { return {}; }
 };

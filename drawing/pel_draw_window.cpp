@@ -705,6 +705,10 @@ void TPelDrawWindow::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     ClientRect = rect();
     ScrollRect = rect();
+    // The page was shown whole (fitted, or its full level inside the window): it stays whole.
+    const RasterLevel &fullBefore = Zoom.Levels[2];
+    const bool shownWhole = Zoom.CurrentLevel == 4 || (Zoom.CurrentLevel == 2 && Zoom.W >= fullBefore.width &&
+                                                       Zoom.H >= fullBefore.height);
     Zoom.W = width();
     Zoom.H = height();
     if (width() != 0)
@@ -716,9 +720,11 @@ void TPelDrawWindow::resizeEvent(QResizeEvent *event) {
             const int level = Zoom.CurrentLevel;
             const bool in = Zoom.CanZoomIn, out = Zoom.CanZoomOut;
             Zoom.FitRasterToWindow();
-            Zoom.CurrentLevel = level;
-            Zoom.CanZoomIn = in;
-            Zoom.CanZoomOut = out;
+            if (!shownWhole) {
+                Zoom.CurrentLevel = level;
+                Zoom.CanZoomIn = in;
+                Zoom.CanZoomOut = out;
+            }
         }
         Zoom.RecentreLevel(Zoom.CurrentLevel, Zoom.CurrentLevel, Zoom.W / 2, Zoom.H / 2);
     } else if (FreeView *view = DrawingLoaded ? View() : nullptr) {

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -151,6 +152,15 @@ void CPelTextFrame::BuildShortcuts() {
         const int id = a.id;
         connect(s, &QShortcut::activated, this, [this, id] { OnCommand(id); });
     }
+}
+
+void CPelTextFrame::keyPressEvent(QKeyEvent *event) {
+    // Escape that no field took closes the window as its close box does, through the save question.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 QAction *CPelTextFrame::MenuCommand(int command) const {

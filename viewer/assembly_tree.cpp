@@ -155,6 +155,13 @@ void TPartTreeCtrl::keyPressEvent(QKeyEvent *event) {
         ShiftKeyDown = true;
     else if (event->key() == Qt::Key_Control)
         CtrlKeyDown = true;
+    // Enter acts as the pane's Select button on the current node.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+        if (auto *pane = qobject_cast<TTreeView *>(parentWidget())) {
+            pane->OnSelect();
+            return;
+        }
+    }
     QTreeWidget::keyPressEvent(event);
 }
 

@@ -27,6 +27,43 @@ bool CentredByRightButton(int type) {
 
 } // namespace
 
+// A platform may hand a press and its release once more to the window under the pointer, with their
+// first time stamps, after the dialog they closed went away; the view then got a click the user made on
+// the dialog's button (a note placed with Annotations > Add armed). Such repeats are told by their time
+// stamps, which the application already delivered to another widget.
+class TDrawViewWnd::ForeignClicks : public QObject {
+public:
+    explicit ForeignClicks(TDrawViewWnd *view) : QObject(view), view_(view) {
+        qApp->installEventFilter(this);
+    }
+
+    bool IsRepeat(const QMouseEvent *event) const {
+        const ulong t = event->timestamp();
+        return t != 0 && t == (event->type() == QEvent::MouseButtonPress ? press_ : release_);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) &&
+            watched->isWidgetType() && watched != view_ &&
+            !view_->isAncestorOf(static_cast<QWidget *>(watched)) &&
+            !static_cast<QWidget *>(watched)->isAncestorOf(view_))
+            (type == QEvent::MouseButtonPress ? press_ : release_) =
+                static_cast<QMouseEvent *>(event)->timestamp();
+        return false;
+    }
+
+private:
+    TDrawViewWnd *view_;
+    ulong press_ = 0, release_ = 0;
+};
+
+void TDrawViewWnd::WatchForeignClicks() {
+    if (!foreignClicks_ && qApp)
+        foreignClicks_ = new ForeignClicks(this);
+}
+
 void TDrawViewWnd::BeginRubberBand(int state) {
     if (!DrawingLoaded)
         return;
@@ -105,6 +142,8 @@ void TDrawViewWnd::RunSelectedPartsDialog() {
 }
 
 void TDrawViewWnd::mousePressEvent(QMouseEvent *event) {
+    if (foreignClicks_ && foreignClicks_->IsRepeat(event))
+        return;
     const QPoint point = event->position().toPoint();
     setFocus();
     if (event->button() == Qt::LeftButton) {
@@ -192,7 +231,7 @@ void TDrawViewWnd::mousePressEvent(QMouseEvent *event) {
 }
 
 void TDrawViewWnd::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton || (foreignClicks_ && foreignClicks_->IsRepeat(event)))
         return;
     DoubleClickSeen = false;
     if (ToolState == 28) {
@@ -256,13 +295,13 @@ void TDrawViewWnd::mouseDoubleClickEvent(QMouseEvent *event) {
 
 void TDrawViewWnd::mouseMoveEvent(QMouseEvent *event) {
     const QPoint point = event->position().toPoint();
-    if (PanActive && DrawingType != 2) {
+    if (PanActive) {
         PanMouseMove(point);
         return;
     }
     switch (ToolState) {
     case 0: {
-        if ((event->buttons() & Qt::LeftButton) && DrawingType != 2) {
+        if (event->buttons() & Qt::LeftButton) {
             if (!DoubleClickSeen && !PopupShown && DrawingLoaded) {
                 BeginPan();
                 DragPan = true;

@@ -92,6 +92,11 @@ void TDrawViewWnd::ShowCurrentItem(int pushStack, int keepWhereUsed) {
             ItemHistory.last() = fields.join(QLatin1Char('\t'));
         }
     }
+    // The page is chosen before the caption changes: while the choice is up, caption, drawing and
+    // list all still show the item before.
+    bool noDrawing = false;
+    if (CurrentIsAssembly)
+        noDrawing = !SelectDrawingPage(1) || !DrawingExists();
     HasServiceLink = FindServiceLink();
     HasText = positioned_ && positioned_->HasText;
     HasNotes = Catalogue().HasNotes(CurrentAssemblyKey);
@@ -101,14 +106,9 @@ void TDrawViewWnd::ShowCurrentItem(int pushStack, int keepWhereUsed) {
         ReloadDetailScreen();
     }
 
-    bool noDrawing = false;
     if (!CurrentIsAssembly) {
         LoadItemDrawing(7);
         ShowPartData();
-    } else if (!SelectDrawingPage(1)) {
-        noDrawing = true;
-    } else {
-        noDrawing = !DrawingExists();
     }
     if (!::ViewerOption("Z24")) {
         const int mode = frame_ ? frame_->ViewMode : 0;
@@ -290,7 +290,10 @@ void TDrawViewWnd::UpdateTree() {
         return;
     const std::optional<QChar> kind =
         CurrentIsAssembly ? Catalogue().FindAssembly(CurrentAssemblyKey) : std::nullopt;
-    const bool kindL = kind && (*kind == QLatin1Char('L') || *kind == QLatin1Char('B'));
+    // Kind L or B is catalogued on its own; kind T is never a sub-assembly, so a T that is not the
+    // tree's root (Move > Top Levels) is a new top level as well.
+    const bool kindL =
+        kind && (*kind == QLatin1Char('L') || *kind == QLatin1Char('B') || *kind == QLatin1Char('T'));
     const bool placedBySearch = std::exchange(ShowKeepsSearchPlace, false);
     if (TreeFilterChanged ||
         (TreeRootKey != CurrentItemKey && CurrentIsAssembly && kindL && !placedBySearch)) {

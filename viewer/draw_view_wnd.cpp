@@ -56,6 +56,7 @@ TDrawViewWnd::TDrawViewWnd(TDrawViewFrame *frame, bool treeMode, QWidget *parent
     setObjectName(QStringLiteral("DrawingPane"));
     setMinimumSize(0, 0);
     setFocusPolicy(Qt::StrongFocus);
+    WatchForeignClicks();
     TreePaneVisible = treeMode && ::ViewerOption("HP") == 0;
     ServicePaneOptions = {
         ViewerServiceManualsEnabled() ? ProfileGetInt(QStringLiteral("SO"), QStringLiteral("ICBVP"), 1) : 0,

@@ -410,8 +410,12 @@ private:
     void DrawRubberLine(QPoint from, QPoint to);
     QRect MarkRect(const ViewHotspots::Hotspot &h) const;
     void WriteTempRequest();
+    void WatchForeignClicks();
 
     TDrawViewFrame *frame_;
+    // The last mouse press and release the application gave another widget.
+    class ForeignClicks;
+    ForeignClicks *foreignClicks_ = nullptr;
     ViewCatalogue *catalogue_ = nullptr;
     SharedViewCatalogue sharedCatalogue_;
     ViewHotspots *hotspots_ = nullptr;

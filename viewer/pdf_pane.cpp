@@ -122,6 +122,8 @@ int TServiceReader::OpenPdfDocument(const QString &path, const QString &bookmark
         return 1;
     if (!DocumentPath.isEmpty())
         document_->close();
+    // The side list is the shown document's: another one of the same page count draws its own.
+    thumbnails_->clear();
     CreateReader();
     const PdfOpenZoom zoom = PdfZoomFromProfile(ProfileGetInt(ZoomSection, ZoomKey, -1));
     Zoom = zoom.zoom;
@@ -130,6 +132,10 @@ int TServiceReader::OpenPdfDocument(const QString &path, const QString &bookmark
     // A document the reader cannot load is a failure, whatever the path.
     if (document_->load(path) != QPdfDocument::Error::None || document_->pageCount() <= 0) {
         PageCount = 0;
+        // Nothing is shown: a later open of the same path tries again, and no close stores the zoom
+        // of a document that never opened.
+        document_->close();
+        DocumentPath.clear();
         ShowMessageBox(tr("Unable to open file"), MB_TASKMODAL | MB_ICONWARNING);
         return 0;
     }

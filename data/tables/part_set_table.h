@@ -16,6 +16,8 @@ public:
     QString FactNo() const { return Text(1); }
     QString PartNo() const { return Text(2); }
     QString ItemSet() const { return Text(3); }
+    QString Descr() const { return Text(4); }
+    QString Spec() const { return Text(5); }
     QString Qty() const { return Text(6); }
     // The member's manufacturer (FACTNO in tables without FCHIL) and number.
     QString Fchil() const { return Text(FchilSlot); }

@@ -181,6 +181,16 @@ public:
         return true;
     }
 
+    bool SetRowTexts(const StructureLine &line, const QString &codes, QString &descr,
+                     QString &spec) override {
+        if (!TabSets1 || TabSets1->FindSetLink(line.factNoChil + Tab() + line.pcsNo, codes) != 1)
+            return false;
+        TabSets1->ReadRecord();
+        descr = TabSets1->Descr();
+        spec = TabSets1->Spec();
+        return true;
+    }
+
     QString RevisionText(const QString &serial) override {
         if (serial.isEmpty() || !TabPcsSse1)
             return {};
@@ -218,13 +228,19 @@ public:
         return out;
     }
 
-    bool SeekAssembly(const QString &key, QString &menuLine) override {
+    bool SeekAssembly(const QString &key, const QString &language, QString &menuLine) override {
         if (!TabSse1 || key.isEmpty() || TabSse1->dbseek(key, 0, 0) != 1 || TabSse1->ReadRecord() != 1)
             return false;
         const QString fact = key.section(QLatin1Char('\t'), 0, 0);
         const QString number = key.section(QLatin1Char('\t'), 1, 1);
-        menuLine = ::FormatByTemplate(number, fact) + QLatin1Char(' ') + TabSse1->Text(3) + QLatin1Char(' ') +
-                   TabSse1->Text(4);
+        // Description and specification are dictionary codes when the catalogue has a dictionary.
+        const bool dict = HasDictionary();
+        const QString descr = dict ? GetDictText(TabSse1->Text(3), language.toInt()) : TabSse1->Text(3);
+        const QString spec = dict ? GetDictText(TabSse1->Text(4), language.toInt()) : TabSse1->Text(4);
+        menuLine = TabSse1->Text(7) == QLatin1String("T")
+                       ? QString()
+                       : ::FormatByTemplate(number, fact) + QLatin1Char(' ');
+        menuLine += descr + QLatin1Char(' ') + spec;
         return true;
     }
 

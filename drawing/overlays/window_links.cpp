@@ -72,6 +72,13 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
         return Joined(dict ? data.DictText(descr, language) : descr,
                       dict ? data.DictText(spec, language) : spec);
     };
+    // A set whose member is missing is named by the SETS row's texts (the set part's without a row).
+    const auto setRowCaption = [&](const QString &codes, const QString &descr, const QString &spec) {
+        QString rowDescr, rowSpec;
+        if (data.SetRowTexts(line, codes, rowDescr, rowSpec))
+            return describe(rowDescr, rowSpec);
+        return describe(descr, spec);
+    };
     // The part fields shared by plain lines and set members.
     const auto takePart = [&](const LinkPart &part) {
         Link.LinkPartType = part.type;
@@ -130,7 +137,7 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
             } else {
                 Link.LinkCanAdd = 0;
                 LinkKey.clear();
-                Link.LinkCaption = Joined(line.descr, line.spec);
+                Link.LinkCaption = setRowCaption(Link.LinkSetCodes, QString(), QString());
             }
         }
     } else {
@@ -179,7 +186,8 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
                     serverText(member);
                 } else {
                     Link.LinkCanAdd = 0;
-                    Link.LinkCaption = Joined(part.descr, part.spec);
+                    Link.LinkCaption =
+                        setRowCaption(QStringLiteral("@") + line.itemSet, part.descr, part.spec);
                     AppendExtra(Link.LinkCaption, line.rnote);
                 }
             } else {

@@ -193,7 +193,8 @@ int TPelDrawWindow::ClickRedlineLink(const QPoint *point) {
         hooks.CloseAttachedTextWindow();
         LinkAssemblyKey = o.linkText.section(QLatin1Char('\t'), 0, 1);
         QString line;
-        if (!OverlayData().SeekAssembly(LinkAssemblyKey, line)) {
+        const QString language = OverlayData().HasDictionary() ? hooks.DataLanguage() : QString();
+        if (!OverlayData().SeekAssembly(LinkAssemblyKey, language, line)) {
             LinkAssemblyKey.clear();
             return -1;
         }
@@ -228,7 +229,7 @@ int TPelDrawWindow::OpenRedlineLink(const QPoint *) {
         if (hooks.TreeMode())
             break;
         LinkAssemblyKey = o.linkText.section(QLatin1Char('\t'), 0, 1);
-        if (QString line; OverlayData().SeekAssembly(LinkAssemblyKey, line)) {
+        if (QString line; OverlayData().SeekAssembly(LinkAssemblyKey, QString(), line)) {
             LinkAssemblyKey += QLatin1Char('\t');
             LinkKey = LinkAssemblyKey;
             PostAppMessage(this, UM_GOTOPART, 0, 0);

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -157,6 +158,14 @@ void TThumbnailDlg::showEvent(QShowEvent *event) {
             pane->setFocus();
         },
         Qt::QueuedConnection);
+}
+
+void TThumbnailDlg::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TThumbnailDlg::closeEvent(QCloseEvent *event) {

@@ -89,7 +89,7 @@ public:
         mn = it->second.second;
         return 1;
     }
-    bool SeekAssembly(const QString &key, QString &line) override {
+    bool SeekAssembly(const QString &key, const QString &, QString &line) override {
         line = QStringLiteral("assembly ") + key;
         return key.startsWith(QLatin1String("ACME\t"));
     }

@@ -1,14 +1,16 @@
 // Journeys through a whole machine in the top-levels viewer: Next Assembly from the top to the last
 // node and Preceding Assembly back up visit the tree's nodes in its order without the top level
-// changing up to a component catalogued on its own, which becomes a top level itself. On catalogues
-// whose every sub-assembly was catalogued on its own (kind L), the first Next made the sub-assembly the
-// top level and the walk ended there.
+// changing up to a component catalogued on its own, which becomes a top level itself; Move > Top Levels
+// from a component built into a machine shows the machine in the tree. On catalogues whose every
+// sub-assembly was catalogued on its own (kind L), the first Next made the sub-assembly the top level and
+// the walk ended there.
 #include "tests/support/journey.h"
 
 #include "tests/support/modal_driver.h"
 
 #include "dialogs/relation_list_dlg.h"
 #include "platform/message_box.h"
+#include "util/widgets/grid.h"
 #include "viewer/assembly_tree.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
@@ -73,6 +75,20 @@ QString AMachine() {
         if (const QString top = Key(tops, i); Below(top).size() >= 3)
             return top;
     return {};
+}
+
+// A top level built into another machine (kind B) and the machine it is built into (kind T).
+struct Built {
+    QString component, machine;
+};
+Built BuiltIntoAMachine() {
+    const CatalogueRows r = Program::Query(QStringLiteral(
+        "SELECT b.FACTNO, b.ASSY_NO, l.FACTNO, l.ASSY_NO FROM %SSSE b JOIN %SSSESSE l ON l.FACTNOCHIL = "
+        "b.FACTNO AND l.PCS_NO = b.ASSY_NO JOIN %SSSE t ON t.FACTNO = l.FACTNO AND t.ASSY_NO = l.ASSY_NO "
+        "WHERE b.ISPROD = 'B' AND t.ISPROD = 'T' ORDER BY b.FACTNO, b.ASSY_NO, l.FACTNO, l.ASSY_NO"));
+    if (r.rows.empty())
+        return {};
+    return {Key(r), r.rows[0].value(2).toString() + kTab + r.rows[0].value(3).toString()};
 }
 
 // The nodes of the tree in its order (the machine first), service-manual nodes left out.
@@ -189,6 +205,50 @@ const std::vector<Journey> &Table() {
            }}},
          {}},
 
+        // Move > Top Levels from a component built into a machine: the machine is shown and the tree is
+        // the machine's (it stayed the component's).
+        {"TopLevelsFromAComponentShowsTheMachinesTree",
+         {},
+         {},
+         {{0,
+           {},
+           [](Program &p) {
+               const Built built = BuiltIntoAMachine();
+               ASSERT_FALSE(built.component.isEmpty()) << "no top level built into a machine";
+               journey::WhenDialogs({FirstRow});
+               p.Request(QStringLiteral("1TOP,") + QString(built.component).replace(kTab, QLatin1Char(',')));
+               Program::Settle(100);
+               support::DisarmModals();
+               TDrawViewWnd *v = p.View();
+               ASSERT_TRUE(v && v->TreeMode);
+               TTreeView *tree = Tree(p);
+               ASSERT_NE(tree, nullptr);
+               ASSERT_GE(tree->NodeKeys.size(), 2);
+               ASSERT_EQ(Number(tree->NodeKeys[1]), built.component);
+               machine = built.machine;
+               // The top-levels list: the machine is chosen.
+               journey::WhenDialogs({[](QWidget *w) {
+                                         auto *dlg = qobject_cast<TRelationListDlg *>(w);
+                                         ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
+                                         for (int row = 1; row <= dlg->Grid()->GetMaxRows(); ++row)
+                                             if (Number(dlg->Grid()->GetData(1, row)) == machine) {
+                                                 emit dlg->Grid()->Click(3, row);
+                                                 return;
+                                             }
+                                         ADD_FAILURE() << machine.toStdString() << " is not listed";
+                                         dlg->OnQuit();
+                                     },
+                                     FirstRow});
+               EXPECT_TRUE(p.Command(16223));
+               Program::Settle(50);
+               support::DisarmModals();
+               EXPECT_EQ(Number(v->CurrentItemKey), machine);
+               EXPECT_EQ(Number(v->TopLevelKey), machine);
+               EXPECT_EQ(Number(tree->NodeKeys.value(1)), machine) << "the tree is still the component's";
+               ASSERT_NE(tree->Tree->currentItem(), nullptr);
+               EXPECT_EQ(TTreeView::NodeOf(tree->Tree->currentItem()), 1) << "the machine's node is selected";
+           }}},
+         {}},
     };
     return table;
 }

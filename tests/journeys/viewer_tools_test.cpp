@@ -195,6 +195,31 @@ Journey PanRow(const char *name, std::function<QString(Program &)> start) {
             {}};
 }
 
+// A left drag on a zoomed page moves it, as the help page promises; the release ends the pan.
+Journey LeftDragRow(const char *name, std::function<QString(Program &)> start) {
+    return {name,
+            std::move(start),
+            {},
+            {{16255, {}, {}},
+             {16255,
+              {},
+              [](Program &p) {
+                  TDrawViewWnd *v = p.View();
+                  centreBefore = v->DrawingToClient(512, 512);
+                  const QPoint c(v->width() / 2, v->height() / 2);
+                  Press(v, c);
+                  MoveTo(v, c + QPoint(4, 3), Qt::LeftButton);
+                  ASSERT_TRUE(v->PanActive) << "the drag did not start a pan";
+                  MoveTo(v, c, Qt::LeftButton); // the pan put the cursor at the centre
+                  MoveTo(v, c + QPoint(44, 33), Qt::LeftButton);
+                  Program::Settle(10);
+                  EXPECT_NE(QPointF(v->DrawingToClient(512, 512)), centreBefore) << "the page did not move";
+                  Press(v, c + QPoint(44, 33), QEvent::MouseButtonRelease);
+                  EXPECT_FALSE(v->PanActive);
+              }}},
+            {}};
+}
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         {"SelectRegionListsTheBalloonsInsideAndAddsTheirParts",
@@ -293,6 +318,9 @@ const std::vector<Journey> &Table() {
 
         PanRow("PanMovesAZoomedMetafilePage", MetafilePage),
         PanRow("PanMovesAZoomedDesignFilePage", DesignFilePage),
+        PanRow("PanMovesAZoomedVectorPage", VectorPage),
+        LeftDragRow("ALeftDragMovesAZoomedVectorPage", VectorPage),
+        LeftDragRow("ALeftDragMovesAZoomedMetafilePage", MetafilePage),
 
         {"PanOnAZoomedVectorPageCentresWhereTheRightButtonClicks",
          VectorPage,

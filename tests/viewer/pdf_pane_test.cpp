@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <QListWidget>
 #include <QPdfBookmarkModel>
 #include <QPdfDocument>
 #include <QPrinter>
@@ -162,6 +164,60 @@ TEST_F(PdfPaneTest, ViewModesShowBookmarksThumbnailsOrThePageOnly) {
     pane.ShowBookmarksAndPage();
     EXPECT_EQ(pane.PageMode, 3);
     EXPECT_EQ(pane.Bookmarks()->rowCount(), 3); // CONTENTS, CHAPTER 1 (with 1.1 under it), CHAPTER 2
+}
+
+// A failed open shows nothing: opening the path again tries again (it answered success at once), and
+// closing stores no zoom over the one kept (it wrote 100 over the stored page width).
+TEST_F(PdfPaneTest, AFailedOpenIsNotKeptAndStoresNoZoom) {
+    const QString broken = dir.filePath(QStringLiteral("broken.pdf"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\nnot really");
+    file.close();
+    MessageBoxRecorder boxes;
+    {
+        TServiceReader pane;
+        EXPECT_EQ(pane.OpenPdfDocument(broken, {}), 0);
+        EXPECT_EQ(pane.OpenPdfDocument(broken, {}), 0) << "the second open of the failed path";
+        EXPECT_EQ(boxes.texts().size(), 2);
+        EXPECT_TRUE(pane.DocumentPath.isEmpty());
+        pane.CloseDocument();
+        EXPECT_EQ(ProfileGetInt(QStringLiteral("PDFI"), QStringLiteral("ZOOM"), -1), -1);
+        // The failure does not stand in the way of a good document.
+        ASSERT_EQ(pane.OpenPdfDocument(path, {}), 1);
+        EXPECT_EQ(pane.PageCount, 4);
+        EXPECT_EQ(pane.ZoomType, 4);
+        ASSERT_EQ(pane.OpenPdfDocument(broken, {}), 0);
+    }
+    EXPECT_EQ(ProfileGetInt(QStringLiteral("PDFI"), QStringLiteral("ZOOM"), -1), -1);
+}
+
+// "Thumbnails and page" draws the shown document's pages, also after another one of as many pages.
+TEST_F(PdfPaneTest, ThumbnailsAreTheShownDocumentsOwn) {
+    const QString other = dir.filePath(QStringLiteral("other.pdf"));
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        DemoPdf({{QStringLiteral("INDEX"), {QStringLiteral("A B C D E F G H"), QStringLiteral("I J K")}, 0},
+                 {QStringLiteral("PART A"), {QStringLiteral("Wheels and hubs, front and rear")}, 0},
+                 {QStringLiteral("PART B"), {QStringLiteral("Brakes")}, 0},
+                 {QStringLiteral("PART C"), {QStringLiteral("Axles and bearings")}, 0}}));
+    file.close();
+    TServiceReader pane;
+    pane.resize(600, 400);
+    const auto firstThumbnail = [&pane] {
+        auto *list = pane.findChild<QListWidget *>(QStringLiteral("PdfThumbnails"));
+        return list && list->count() > 0 ? list->item(0)->icon().pixmap(QSize(96, 128)).toImage() : QImage();
+    };
+    ASSERT_EQ(pane.OpenPdfDocument(path, {}), 1);
+    pane.ShowThumbnailsAndPage();
+    const QImage first = firstThumbnail();
+    ASSERT_FALSE(first.isNull());
+    ASSERT_EQ(pane.OpenPdfDocument(other, {}), 1);
+    ASSERT_EQ(pane.PageCount, 4);
+    const QImage second = firstThumbnail();
+    ASSERT_FALSE(second.isNull());
+    EXPECT_NE(first, second) << "the thumbnails are still the first document's";
 }
 
 TEST_F(PdfPaneTest, PrintsTheChosenPagesToAPdfFile) {

@@ -1,0 +1,532 @@
+// Journeys on the drawing's own routes: the menu of a redline object's assembly link and the hotspot menu
+// of a set whose member is missing speak in texts, not dictionary codes; the keyboard (Tab in a note,
+// Enter on a tree node, Escape on the thumbnail); a shrunken viewer keeps the whole raster page; while
+// the page of the next assembly is chosen, the caption still names the assembly shown.
+#include "tests/support/journey.h"
+
+#include "tests/support/modal_driver.h"
+
+#include "data/lookups.h"
+#include "dialogs/annotation_text_dlg.h"
+#include "dialogs/browse_dlg_base.h"
+#include "dialogs/relation_list_dlg.h"
+#include "drawing/draw_options.h"
+#include "drawing/overlays/redline.h"
+#include "drawing/side/thumbnail_window.h"
+#include "platform/profile.h"
+#include "textedit/pel_text_frame.h"
+#include "textedit/pel_text_view.h"
+#include "textedit/text_edit_request.h"
+#include "util/widgets/control_id.h"
+#include "viewer/assembly_tree.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
+#include "viewer/viewer_host.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using journey::Answer;
+using journey::Journey;
+using journey::Key;
+using journey::Number;
+using journey::Program;
+using journey::Step;
+
+const QChar kTab(QLatin1Char('\t'));
+
+void Mouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button,
+                      type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void Click(QWidget *target, QPoint at) {
+    Mouse(target, QEvent::MouseButtonPress, at);
+    Mouse(target, QEvent::MouseButtonRelease, at);
+}
+
+void PressKey(QWidget *target, int key, const QString &text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+// The texts of the next popup menu that opens, which is then closed.
+QStringList menuTexts;
+void WhenPopupRead() {
+    menuTexts.clear();
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        for (QAction *a : menu->actions())
+            menuTexts << a->text();
+        menu->close();
+    });
+    timer->start();
+}
+
+QString Language() {
+    return QString::number(ViewerOption("UL"));
+}
+
+QString Dict(const QString &code) {
+    return GetDictText(code, Language().toInt());
+}
+
+// ---- the redline object's assembly link
+
+QString AssemblyWithARedlineLink(Program &) {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT S.FACTNO, S.ASSY_NO FROM %SSSEDRAW S WHERE S.RED IS NOT NULL AND (SELECT COUNT(*) FROM "
+        "%SSSEDRAW T "
+        "WHERE T.FACTNO = S.FACTNO AND T.ASSY_NO = S.ASSY_NO) = 1 ORDER BY S.FACTNO, S.ASSY_NO")));
+}
+
+// A point of the object's box where no hotspot answers a click.
+QPoint ClearPointOf(TDrawViewWnd *v, const RedlineObject &o) {
+    for (int y = o.minY; y <= o.maxY; y += 4)
+        for (int x = o.minX; x <= o.maxX; x += 4) {
+            const QPoint c = v->DrawingToClient(x, y);
+            if (v->rect().contains(c) && v->HitTestHotspot(c.x(), c.y()) == 0)
+                return c;
+        }
+    return {-1, -1};
+}
+
+const Step ClickTheAssemblyLink = {
+    0, {}, [](Program &p) {
+        TDrawViewWnd *v = p.View();
+        const RedlineObject *link = nullptr;
+        for (const RedlineObject &o : v->RedlineObjects())
+            if (o.linkType == 2)
+                link = &o;
+        ASSERT_NE(link, nullptr) << "the page has no assembly link";
+        const QString target = link->linkText.section(kTab, 0, 1);
+        const QPoint at = ClearPointOf(v, *link);
+        ASSERT_GE(at.x(), 0);
+        WhenPopupRead();
+        Click(v, at);
+        Program::Settle(50);
+        ASSERT_EQ(menuTexts.size(), 1) << "no link menu";
+        const CatalogueRows r =
+            Program::Query(QStringLiteral("SELECT DESCR, SPEC FROM %SSSE WHERE FACTNO = ? AND "
+                                          "ASSY_NO = ?"),
+                           {target.section(kTab, 0, 0), target.section(kTab, 1, 1)});
+        ASSERT_FALSE(r.rows.empty());
+        const QString descr = Dict(r.rows[0].value(0).toString());
+        const QString spec = Dict(r.rows[0].value(1).toString());
+        ASSERT_FALSE(descr.isEmpty());
+        EXPECT_TRUE(menuTexts[0].endsWith(descr + QLatin1Char(' ') + spec)) << menuTexts[0].toStdString();
+        EXPECT_FALSE(menuTexts[0].contains(r.rows[0].value(0).toString()))
+            << "a dictionary code: " << menuTexts[0].toStdString();
+    }};
+
+// ---- sets whose member is missing
+
+// An assembly with a line of a set whose first member the catalogue lacks: a kit line (ITEM_SET "01"), or
+// a plain line of the set part, whose balloon names the member by its set codes ("@01").
+QString AssemblyWithAMissingSetMember(bool kitLine) {
+    return Key(Program::Query(
+        QStringLiteral(
+            "SELECT L.FACTNO, L.ASSY_NO FROM %SPCSSSE L JOIN %SSETS S ON S.FACTNO = L.FACTNOCHIL AND "
+            "S.PCS_NO = L.PCS_NO AND S.ITEM_SET = '01' WHERE NOT EXISTS (SELECT 1 FROM %SPCS P WHERE "
+            "P.FACTNO = S.FCHIL AND P.PCS_NO = S.PCS_LINK) AND L.POS_NO = '' AND L.ITEM_SET ") +
+        (kitLine ? QStringLiteral("= '01'") : QStringLiteral("= ''")) +
+        QStringLiteral(" ORDER BY L.FACTNO, L.ASSY_NO")));
+}
+
+// The first menu line of the balloon of `item` (with or without its set codes), on whichever page of the
+// assembly shows it.
+QString MenuLineOnPage(TDrawViewWnd *v, const QString &item, bool withCodes);
+QString MenuLineOf(Program &p, const QString &item, bool withCodes) {
+    TDrawViewWnd *v = p.View();
+    for (int back = 0; back < 4 && p.Frame()->UpdateCommand(16058).Enabled; ++back)
+        p.Command(16058); // Previous Drawing, to the first page
+    for (int page = 0; page < 4; ++page) {
+        if (const QString line = MenuLineOnPage(v, item, withCodes); !line.isEmpty())
+            return line;
+        if (!p.Frame()->UpdateCommand(16055).Enabled)
+            break;
+        p.Command(16055); // Next Drawing
+    }
+    return {};
+}
+QString MenuLineOnPage(TDrawViewWnd *v, const QString &item, bool withCodes) {
+    for (int i = 1; i <= int(v->Hotspots().size()); ++i) {
+        const Hotspot &h = v->Hotspots()[size_t(i - 1)];
+        if (h.kind == 0 || h.key.trimmed() != item.trimmed() || h.hasExtra != withCodes)
+            continue;
+        const std::vector<QPoint> box = h.ShapePoints();
+        if (box.size() < 3)
+            continue;
+        const QPoint centre =
+            v->DrawingToClient((box[0].x() + box[2].x()) / 2, (box[0].y() + box[2].y()) / 2);
+        if (v->HitTestHotspot(centre.x(), centre.y()) != i)
+            continue;
+        WhenPopupRead();
+        Click(v, centre);
+        Program::Settle(50);
+        return menuTexts.value(0);
+    }
+    return {};
+}
+
+const Step ReadTheSetMenus = {
+    0, {}, [](Program &p) {
+        TDrawViewWnd *v = p.View();
+        const QString assembly = Number(v->CurrentItemKey);
+        // The rows of the page's sets whose member is missing: item, set codes, the SETS row's codes.
+        const CatalogueRows r = Program::Query(
+            QStringLiteral(
+                "SELECT L.ITEM_NO, L.ITEM_SET, S.DESCR, S.SPEC FROM %SPCSSSE L JOIN %SSETS S ON "
+                "S.FACTNO = L.FACTNOCHIL AND S.PCS_NO = L.PCS_NO AND S.ITEM_SET = '01' WHERE L.FACTNO "
+                "= ? AND L.ASSY_NO = ? AND NOT EXISTS (SELECT 1 FROM %SPCS P WHERE P.FACTNO = S.FCHIL "
+                "AND P.PCS_NO = S.PCS_LINK) ORDER BY L.ITEM_NO"),
+            {assembly.section(kTab, 0, 0), assembly.section(kTab, 1, 1)});
+        int read = 0;
+        for (const QVariantList &row : r.rows) {
+            const QString item = row.value(0).toString();
+            const bool kitLine = !row.value(1).toString().isEmpty();
+            const QString expected =
+                Dict(row.value(2).toString()) + QLatin1Char(' ') + Dict(row.value(3).toString());
+            // A kit line names its member by the line; a plain set line by the balloon's "@" codes.
+            const QString line = MenuLineOf(p, item, !kitLine);
+            if (line.isEmpty() && !kitLine)
+                continue; // a balloon without the codes
+            ++read;
+            EXPECT_TRUE(line.contains(expected))
+                << item.toStdString() << (kitLine ? " (kit line): " : " (@): ") << line.toStdString() << " / "
+                << expected.toStdString();
+            EXPECT_FALSE(line.contains(row.value(2).toString()))
+                << "a dictionary code: " << line.toStdString();
+        }
+        EXPECT_GE(read, 1) << "no line of a set whose member is missing";
+    }};
+
+// ---- the keyboard
+
+QString OneRasterPage(Program &) {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT S.FACTNO, S.ASSY_NO FROM %SSSEDRAW S, %SDRAWING D WHERE D.FACTNO = S.FACTNOCHIL AND "
+        "D.DRAW_NO = S.DRAW_NO AND D.ISDIR = 'F' AND D.DRAWBLOB IS NOT NULL AND (SELECT COUNT(*) FROM "
+        "%SSSEDRAW T WHERE T.FACTNO = S.FACTNO AND T.ASSY_NO = S.ASSY_NO) = 1 ORDER BY S.FACTNO, "
+        "S.ASSY_NO")));
+}
+
+const QString kNote = QStringLiteral("AB");
+
+// Types A, Tab, B in the note's text and takes it.
+const Answer TypeWithATab = [](QWidget *w) {
+    auto *dlg = qobject_cast<TAnnotationTextDlg *>(w);
+    ASSERT_NE(dlg, nullptr) << "not the annotation dialog: " << w->metaObject()->className();
+    auto *edit = FindControl<QPlainTextEdit>(dlg, TAnnotationTextDlg::kEditId);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    PressKey(edit, Qt::Key_A, QStringLiteral("A"));
+    PressKey(edit, Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_FALSE(edit->toPlainText().contains(QLatin1Char('\t'))) << "Tab was typed into the note";
+    edit->setPlainText(edit->toPlainText() + QStringLiteral("B"));
+    dlg->accept();
+};
+
+// ---- the page chooser
+
+QString AssemblyOfThreePages() {
+    return Key(Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO "
+                                             "HAVING COUNT(DISTINCT ITEM_NO) = 3 ORDER BY FACTNO, ASSY_NO")));
+}
+
+QString captionWhileChoosing, keyWhileChoosing;
+
+const std::vector<Journey> &Table() {
+    static const std::vector<Journey> table = {
+        {"ARedlineAssemblyLinkIsNamedInWords", AssemblyWithARedlineLink, {}, {ClickTheAssemblyLink}, {}},
+
+        {"ASetWithAMissingMemberIsNamedByItsSetsRow",
+         [](Program &) { return AssemblyWithAMissingSetMember(true); },
+         {},
+         {ReadTheSetMenus},
+         {},
+         false,
+         {[](QWidget *w) {
+             if (auto *dlg = qobject_cast<TRelationListDlg *>(w))
+                 dlg->OnSelect();
+         }}},
+        {"ABalloonOfASetWithAMissingMemberIsNamedByItsSetsRow",
+         [](Program &) { return AssemblyWithAMissingSetMember(false); },
+         {},
+         {ReadTheSetMenus},
+         {},
+         false},
+
+        // Annotations > Add still armed; Ctrl+Search lists the top levels and Select is clicked where the
+        // drawing lies below the dialog. The platform hands the view that click once more (press and
+        // release with their time stamps) after the list closed: no note is placed on the machine shown.
+        {"AClickOnAnotherWindowsButtonPlacesNoNote",
+         {},
+         {},
+         {{0,
+           {},
+           [](Program &p) {
+               const QString top = Key(Program::Query(QStringLiteral(
+                   "SELECT FACTNO, ASSY_NO FROM %SSSE WHERE ISPROD = 'T' ORDER BY FACTNO, ASSY_NO")));
+               ASSERT_FALSE(top.isEmpty());
+               journey::WhenDialogs({[](QWidget *w) {
+                   if (auto *dlg = qobject_cast<TRelationListDlg *>(w))
+                       dlg->OnSelect();
+               }});
+               p.Request(QStringLiteral("1TOP,") + QString(top).replace(kTab, QLatin1Char(',')));
+               Program::Settle(100);
+               support::DisarmModals();
+               ASSERT_TRUE(p.View() && p.View()->TreeMode);
+           }},
+          {16003, {}, {}},
+          {0,
+           {},
+           [](Program &p) {
+               TDrawViewWnd *v = p.View();
+               const qsizetype notes = v->Annotations().size();
+               static QPoint selectOnScreen;
+               CtrlKeyDown = true;
+               journey::WhenDialogs(
+                   {[](QWidget *w) {
+                        auto *select = FindControl<QPushButton>(w, TBrowseDlgBase::kSelectId);
+                        ASSERT_NE(select, nullptr) << w->metaObject()->className();
+                        selectOnScreen = select->mapToGlobal(select->rect().center());
+                        QMouseEvent press(QEvent::MouseButtonPress, QPointF(select->rect().center()),
+                                          QPointF(selectOnScreen), Qt::LeftButton, Qt::LeftButton,
+                                          Qt::NoModifier);
+                        press.setTimestamp(4711);
+                        QApplication::sendEvent(select, &press);
+                        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(select->rect().center()),
+                                            QPointF(selectOnScreen), Qt::LeftButton, Qt::NoButton,
+                                            Qt::NoModifier);
+                        release.setTimestamp(4712);
+                        QApplication::sendEvent(select, &release);
+                    },
+                    [](QWidget *w) { // a drawing choice of the machine shown
+                        if (auto *dlg = qobject_cast<TRelationListDlg *>(w))
+                            dlg->OnSelect();
+                    }});
+               ASSERT_TRUE(p.Command(16191));
+               Program::Settle(50);
+               support::DisarmModals();
+               // The same click once more, where the view now lies under it.
+               journey::WhenDialogs({[](QWidget *w) {
+                   ADD_FAILURE() << "a note box opened: " << w->metaObject()->className();
+                   if (auto *dlg = qobject_cast<QDialog *>(w))
+                       dlg->reject();
+               }});
+               const QPoint at = v->mapFromGlobal(selectOnScreen);
+               QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(selectOnScreen),
+                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+               press.setTimestamp(4711);
+               QApplication::sendEvent(v, &press);
+               QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(selectOnScreen),
+                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+               release.setTimestamp(4712);
+               QApplication::sendEvent(v, &release);
+               Program::Settle(50);
+               support::DisarmModals();
+               EXPECT_EQ(v->Annotations().size(), notes) << "a note was placed";
+               // A click of the user's own on the page still places one.
+               journey::WhenDialogs({[](QWidget *w) {
+                   auto *dlg = qobject_cast<TAnnotationTextDlg *>(w);
+                   ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
+                   FindControl<QPlainTextEdit>(dlg, TAnnotationTextDlg::kEditId)->setPlainText(kNote);
+                   dlg->accept();
+               }});
+               const QRect page = v->DrawingExtentRect.intersected(v->rect());
+               Click(v, page.center());
+               Program::Settle(20);
+               EXPECT_EQ(v->Annotations().size(), notes + 1);
+               PressKey(v, Qt::Key_Escape);
+           }}},
+         {}},
+
+        // Annotations > Add, a click on the page, A Tab B typed: the note holds no tab.
+        {"TabInANoteMovesOnAndStoresNoTab",
+         OneRasterPage,
+         {},
+         {{16003, {}, {}},
+          {0,
+           {TypeWithATab},
+           [](Program &p) {
+               TDrawViewWnd *v = p.View();
+               const qsizetype before = v->Annotations().size();
+               const QRect page = v->DrawingExtentRect.intersected(v->rect());
+               Click(v, page.center());
+               Program::Settle(20);
+               ASSERT_EQ(v->Annotations().size(), before + 1) << "no note added";
+               const QString text = QString::fromLatin1(v->Annotations().back().text);
+               EXPECT_FALSE(text.contains(QLatin1Char('\t'))) << text.toStdString();
+               EXPECT_TRUE(text.endsWith(kNote)) << text.toStdString();
+               PressKey(v, Qt::Key_Escape);
+           }}},
+         {}},
+
+        // View > Thumbnail, then Escape in the thumbnail closes it.
+        {"EscapeClosesTheThumbnail",
+         OneRasterPage,
+         {},
+         {{33061,
+           {},
+           [](Program &p) {
+               TDrawViewWnd *v = p.View();
+               ASSERT_TRUE(v->ThumbnailDlg) << "no thumbnail";
+               PressKey(v->ThumbnailDlg, Qt::Key_Escape);
+               Program::Settle(20);
+               EXPECT_TRUE(!v->ThumbnailDlg || !v->ThumbnailDlg->isVisible());
+               EXPECT_EQ(v->ThumbnailOpen, 0);
+           }}},
+         {}},
+
+        // Drawing/Text opens the memo editor; Escape closes it (nothing was typed: no question).
+        {"EscapeClosesTheMemoWindow",
+         [](Program &) {
+             return Key(Program::Query(QStringLiteral(
+                 "SELECT P.FACTNO, P.PCS_NO FROM %SPCS P WHERE P.ISASSY = 'T' AND P.ISTEXT0 = 'T' AND "
+                 "(SELECT "
+                 "COUNT(*) FROM %SSSEDRAW D WHERE D.FACTNO = P.FACTNO AND D.ASSY_NO = P.PCS_NO) = 1 ORDER BY "
+                 "P.FACTNO, P.PCS_NO")));
+         },
+         {},
+         {{16067,
+           {},
+           [](Program &) {
+               ASSERT_TRUE(TextEditorOpen && TextEditorFrame) << "no editor";
+               QPointer<CPelTextFrame> frame = TextEditorFrame.data();
+               PressKey(frame->View(), Qt::Key_Escape);
+               Program::Settle(50);
+               EXPECT_TRUE(!frame || !frame->isVisible()) << "the memo window stays";
+               EXPECT_FALSE(TextEditorOpen);
+           }}},
+         {}},
+
+        // A shrunken viewer fits the raster page it showed whole: its right edge stays inside.
+        {"AShrunkenViewerFitsTheRasterPage",
+         OneRasterPage,
+         {},
+         {{0,
+           {},
+           [](Program &p) {
+               TDrawViewFrame *f = p.Frame();
+               TDrawViewWnd *v = p.View();
+               f->resize(1800, 1300);
+               Program::Settle(50);
+               ASSERT_TRUE(v->rect().contains(v->DrawingExtentRect.adjusted(1, 1, -1, -1)))
+                   << "the page does not fit the large viewer";
+               f->resize(640, 480);
+               Program::Settle(50);
+               v->repaint();
+               const QRect page = v->DrawingExtentRect.adjusted(1, 0, -1, 0);
+               EXPECT_LE(page.right(), v->width()) << "the page is cut at the right";
+               EXPECT_LE(page.bottom(), v->height()) << "the page is cut at the bottom";
+               EXPECT_GT(page.width(), v->width() / 3) << "the page is not shown";
+           }}},
+         {}},
+
+        // An outside request for an assembly of three pages: while its page is chosen, the caption still
+        // names the assembly shown.
+        {"WhileThePageIsChosenTheCaptionNamesTheShownAssembly",
+         OneRasterPage,
+         {},
+         {{0,
+           {},
+           [](Program &p) {
+               const QString shown = Number(p.View()->CurrentItemKey);
+               const QString next = AssemblyOfThreePages();
+               ASSERT_FALSE(next.isEmpty());
+               const QString captionBefore = p.Frame()->windowTitle();
+               journey::WhenDialogs({[&p](QWidget *w) {
+                   captionWhileChoosing = p.Frame()->windowTitle();
+                   auto *dlg = qobject_cast<TRelationListDlg *>(w);
+                   ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
+                   dlg->OnSelect();
+               }});
+               p.Request(QStringLiteral("1") + QString(next).replace(kTab, QLatin1Char(',')));
+               Program::Settle(50);
+               EXPECT_EQ(captionWhileChoosing, captionBefore)
+                   << "the caption changed before the page was chosen";
+               EXPECT_EQ(Number(p.View()->CurrentItemKey), next);
+               EXPECT_NE(p.Frame()->windowTitle(), captionBefore);
+               EXPECT_NE(shown, next);
+           }}},
+         {}},
+    };
+    return table;
+}
+
+PELMORA_JOURNEY_SUITE(DrawingRoutesJourney, Table());
+
+// Enter on a node of the tree shows it, as the pane's Select does.
+class TreeEnter : public ::testing::TestWithParam<support::Backend> {};
+
+TEST_P(TreeEnter, ShowsTheNode) {
+    const Journey row = {
+        "EnterOnATreeNodeShowsIt",
+        {},
+        {},
+        {{0,
+          {},
+          [](Program &p) {
+              const QString top = Key(Program::Query(QStringLiteral(
+                  "SELECT FACTNO, ASSY_NO FROM %SSSE WHERE ISPROD = 'T' ORDER BY FACTNO, ASSY_NO")));
+              ASSERT_FALSE(top.isEmpty());
+              journey::WhenDialogs({[](QWidget *w) {
+                  if (auto *dlg = qobject_cast<TRelationListDlg *>(w))
+                      dlg->OnSelect();
+              }});
+              p.Request(QStringLiteral("1TOP,") + QString(top).replace(kTab, QLatin1Char(',')));
+              Program::Settle(100);
+              support::DisarmModals();
+              auto *tree = p.Frame() ? qobject_cast<TTreeView *>(p.Frame()->GetTreePane()) : nullptr;
+              ASSERT_NE(tree, nullptr);
+              QTreeWidgetItem *root = tree->Tree->topLevelItem(0);
+              ASSERT_NE(root, nullptr);
+              root->setExpanded(true);
+              ASSERT_GT(root->childCount(), 0);
+              QTreeWidgetItem *child = nullptr;
+              for (int c = 0; c < root->childCount() && !child; ++c)
+                  if (TTreeView::NodeOf(root->child(c)) > 0) // not a service-manual node
+                      child = root->child(c);
+              ASSERT_NE(child, nullptr);
+              const int n = TTreeView::NodeOf(child);
+              tree->Tree->setCurrentItem(child);
+              tree->Tree->setFocus();
+              journey::WhenDialogs({[](QWidget *w) {
+                  if (auto *dlg = qobject_cast<TRelationListDlg *>(w))
+                      dlg->OnSelect();
+              }});
+              PressKey(tree->Tree, Qt::Key_Return);
+              Program::Settle(50);
+              support::DisarmModals();
+              EXPECT_EQ(Number(p.View()->CurrentItemKey), Number(tree->NodeKeys.value(n)));
+          }}},
+        {}};
+    journey::Run(row, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TreeEnter, support::BothBackends, support::BackendName);
+
+} // namespace
