@@ -75,7 +75,8 @@ KitLine FindKitLine() {
     const CatalogueRows r = Program::Query(QStringLiteral(
         "SELECT L.FACTNO, L.ASSY_NO, L.ITEM_NO, L.POS_NO, S.FCHIL, S.PCS_LINK, L.FACTNOCHIL, L.PCS_NO "
         "FROM %SPCSSSE L, %SSETS S WHERE L.ITEM_SET <> '' AND S.FACTNO = L.FACTNOCHIL AND "
-        "S.PCS_NO = L.PCS_NO AND S.ITEM_SET = L.ITEM_SET AND S.PCS_LINK <> '' AND L.SN_NO = '' AND "
+        "S.PCS_NO = L.PCS_NO AND S.ITEM_SET = L.ITEM_SET AND S.PCS_LINK <> '' AND L.SN_NO = '' AND EXISTS "
+        "(SELECT 1 FROM %SPCS M WHERE M.FACTNO = S.FCHIL AND M.PCS_NO = S.PCS_LINK) AND "
         "(SELECT COUNT(*) FROM %SSSEDRAW D WHERE D.FACTNO = L.FACTNO AND D.ASSY_NO = L.ASSY_NO) > 1 "
         "ORDER BY L.FACTNO, L.ASSY_NO, L.ITEM_NO"));
     if (!r.ok || r.rows.empty())

@@ -59,6 +59,16 @@ QString Trimmed(const CatalogueRows &r, int row, int column) {
 
 // ---- the catalogue's items
 
+// Marks an assembly as a major component catalogued on its own (kind "L"): chosen in the tree, it becomes
+// the tree's root. The generated catalogue gives few assemblies that kind, none with the lines these rows
+// need.
+void CataloguedOnItsOwn(const QString &assembly) {
+    const CatalogueRows done =
+        Program::Query(QStringLiteral("UPDATE %SSSE SET ISPROD = 'L' WHERE FACTNO = ? AND ASSY_NO = ?"),
+                       {assembly.section(kTab, 0, 0), assembly.section(kTab, 1, 1)});
+    ASSERT_TRUE(done.ok) << done.error.toStdString();
+}
+
 // Assemblies shown without a question: no serial variants, one drawing.
 const char kPlain[] =
     "COALESCE(%1.HASSER, 'F') <> 'T' AND (SELECT COUNT(*) FROM %SSSEDRAW d WHERE d.FACTNO = "
@@ -129,8 +139,10 @@ Machine AMachine() {
             m.third = children[2];
             m.partOfSecond = onlyPart(m.second);
             m.partOfThird = onlyPart(m.third);
-            if (!m.partOfSecond.isEmpty() && !m.partOfThird.isEmpty())
+            if (!m.partOfSecond.isEmpty() && !m.partOfThird.isEmpty()) {
+                CataloguedOnItsOwn(m.assembly);
                 return m;
+            }
         }
         return Machine{};
     }();
@@ -322,7 +334,8 @@ const Variants &VariantLines() {
         // Three assemblies that are no lines of it.
         const CatalogueRows others = Program::Query(
             QStringLiteral(
-                "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s WHERE s.ISPROD = 'L' AND NOT EXISTS (SELECT 1 "
+                "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s WHERE COALESCE(s.ISPROD, '') <> 'T' AND NOT EXISTS "
+                "(SELECT 1 "
                 "FROM %SSSESSE l WHERE l.FACTNO = ? AND l.ASSY_NO = ? AND l.FACTNOCHIL = s.FACTNO AND "
                 "l.PCS_NO = s.ASSY_NO) AND NOT (s.FACTNO = ? AND s.ASSY_NO = ?) ORDER BY s.FACTNO, "
                 "s.ASSY_NO"),
@@ -333,6 +346,8 @@ const Variants &VariantLines() {
         v.replaced = Key(others, 0);
         v.added = Key(others, 1);
         v.otherVariants = Key(others, 2);
+        for (const QString &a : {v.assembly, v.replaced, v.added, v.otherVariants})
+            CataloguedOnItsOwn(a);
         return v;
     }();
     return memo[CatalogueSession.IsSql] = variants;

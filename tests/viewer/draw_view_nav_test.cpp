@@ -40,10 +40,13 @@ TEST(ShowCurrentItem, StepsOfAnAssemblyInOrder) {
     Catalogue(v);
     v.CurrentItemKey = Assy;
     v.ShowCurrentItem(1, 0);
-    const QStringList expected = {
-        "CloseItemWindows",     "PositionItemTables", "PublishAssembly", "FindServiceLink", "UpdateTitleBar",
-        "SelectDrawingPage(1)", "DrawingExists",      "LoadDrawing(0)",  "FillPartList",    "UpdateTree",
-        "RefreshServicePanes",  "RefreshCommandBar",  "RefreshThumbnail"};
+    // The page is chosen before the caption names the new assembly: while the page chooser is up, the
+    // caption still names the one shown.
+    const QStringList expected = {"CloseItemWindows",     "PositionItemTables",  "PublishAssembly",
+                                  "SelectDrawingPage(1)", "DrawingExists",       "FindServiceLink",
+                                  "UpdateTitleBar",       "LoadDrawing(0)",      "FillPartList",
+                                  "UpdateTree",           "RefreshServicePanes", "RefreshCommandBar",
+                                  "RefreshThumbnail"};
     EXPECT_EQ(v.steps, expected);
     EXPECT_TRUE(v.CurrentIsAssembly);
     EXPECT_EQ(v.CurrentAssemblyKey, Assy);
