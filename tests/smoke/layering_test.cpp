@@ -71,11 +71,11 @@ struct Include {
 
 // Build folders, hidden folders and other checkouts kept below the tree (a developer's worktrees) are
 // not part of it; they are passed over without being walked.
-void CollectIncludes(const QString& folder, std::vector<Include>& out) {
+void CollectIncludes(const QString &folder, std::vector<Include> &out) {
     static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""),
                                             QRegularExpression::MultilineOption);
     const QDir dir(folder);
-    for (const QFileInfo& entry :
+    for (const QFileInfo &entry :
          dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
         const QString name = entry.fileName();
         if (entry.isDir()) {
