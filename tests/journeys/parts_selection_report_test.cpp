@@ -3,13 +3,18 @@
 // ones as a row scrolled to far down.
 #include "tests/support/journey.h"
 
+#include "data/shared_tables.h"
+#include "data/tables/part_table.h"
 #include "dialogs/part_criteria_dlg.h"
 #include "dialogs/part_selection_dlg.h"
+#include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
 #include "util/widgets/progress_dlg.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -114,6 +119,27 @@ const Answer FirstRowsWhileRunningAndAFarRow = [](QWidget *w) {
     }
 };
 
+// A description criterion as the user types it: longer than the dictionary codes of the parts table.
+const QString kTypedDescription = QStringLiteral("HYDRAULIC PUMP");
+QString typedShown;
+
+const Answer TypeALongDescription = [](QWidget *w) {
+    auto *criteria = qobject_cast<TPartCriteriaDlg *>(w);
+    ASSERT_NE(criteria, nullptr) << "not the criteria: " << w->metaObject()->className();
+    const std::unique_ptr<QWidget, void (*)(QWidget *)> closing(criteria, [](QWidget *c) {
+        if (auto *d = qobject_cast<QDialog *>(c))
+            d->reject();
+    });
+    auto *edit = FindControl<QLineEdit>(criteria, TPartCriteriaDlg::kValueId + PropDescription);
+    ASSERT_NE(edit, nullptr) << "no Description value";
+    edit->setFocus();
+    for (const QChar c : kTypedDescription) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+    }
+    typedShown = edit->text();
+};
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         {"ShowsItsFirstRowsWhileRunningAndEveryRowOnceScrolled",
@@ -124,6 +150,21 @@ const std::vector<Journey> &Table() {
             journey::PastTheProgress({FirstRowsWhileRunningAndAFarRow})},
            {}}},
          {}},
+        // With a dictionary the parts table holds codes: the Description criterion takes a dictionary text
+        // as long as the dictionary's, not cut to the code's width.
+        [] {
+            Journey j{"DescriptionCriterionTakesTheDictionarysWidth",
+                      AnyAssembly,
+                      {},
+                      {{16156, {TypeALongDescription}, {}}},
+                      [](Program &) {
+                          ASSERT_EQ(TabPcs1->descrSize - 1, 5)
+                              << "the parts table's descriptions were not narrowed";
+                          EXPECT_EQ(typedShown.toStdString(), kTypedDescription.toStdString());
+                      }};
+            j.change = journey::NarrowPartDescriptions;
+            return j;
+        }(),
     };
     return table;
 }
