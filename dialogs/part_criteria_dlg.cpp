@@ -1,6 +1,7 @@
 #include "dialogs/part_criteria_dlg.h"
 
 #include "data/catalogue.h"
+#include "data/tables/dict_table.h"
 #include "data/tables/part_table.h"
 #include "data/tables/user_field_table.h"
 #include "dialogs/dialog_services.h"
@@ -65,6 +66,10 @@ int TPartCriteriaDlg::RowLimit(int row) {
     case PropPartNo:
         return pcs ? pcs->partNoSize - 1 : 15;
     case PropDescription:
+        // With a dictionary the parts table holds codes; descriptions are written as the dictionary's.
+        if (CatalogueTableFlags.Has(CatDict))
+            if (auto *dict = DialogTable<TDictTable>("TabDict1"); dict && dict->DescriptionSize() > 0)
+                return dict->DescriptionSize() - 1;
         return pcs ? pcs->descrSize - 1 : 45;
     case PropSpecification:
         return 30;

@@ -442,15 +442,19 @@ void TPartDetailDlg::OnReload(int wParam, int lParam, const QString &text) {
 QString TPartDetailDlg::RemarksText() const {
     QStringList lines;
     if (!m_row.setPartNo.isEmpty()) {
+        const QString setFact = m_row.setFactNo.isEmpty() ? m_row.factNo : m_row.setFactNo;
         const CatalogueRows s = QueryCatalogue(
             QStringLiteral("SELECT DESCR, SPEC FROM %1PCS WHERE FACTNO = ? AND PCS_NO = ?").arg(Prefix()),
-            {m_row.factNo, m_row.setPartNo});
+            {setFact, m_row.setPartNo});
         if (!s.rows.empty()) {
-            const QString d = s.rows[0].value(0).toString().trimmed();
+            // With a dictionary the specification is a dictionary code too, as in the parts list.
+            const bool dict = CatalogueTableFlags.Has(CatDict);
+            const QString d = s.rows[0].value(0).toString().trimmed(),
+                          spec = s.rows[0].value(1).toString().trimmed();
             lines << QStringLiteral("Belongs to set : %1 , %2 %3 ")
-                         .arg(FormatByTemplate(m_row.setPartNo, m_row.factNo),
-                              CatalogueTableFlags.Has(CatDict) ? GetDictText(d, TextLanguage()) : d,
-                              s.rows[0].value(1).toString().trimmed());
+                         .arg(FormatByTemplate(m_row.setPartNo, setFact),
+                              dict ? GetDictText(d, TextLanguage()) : d,
+                              dict && !spec.isEmpty() ? GetDictText(spec, TextLanguage()) : spec);
         }
     }
     const auto remark = [&](TRemarksTable *table, const QString &code) {
@@ -465,7 +469,9 @@ QString TPartDetailDlg::RemarksText() const {
             remark(TabGlobalRemarks, QString(c));
     }
     const QString local = m_row.localRemarks.trimmed();
-    if (!local.isEmpty()) {
+    if (!local.isEmpty() && TabLocalRemarks) {
+        if (!m_row.assembly.isEmpty())
+            TabLocalRemarks->Load(&m_row.assembly);
         const QStringList codes = local.size() < 4 ? QStringList{local} : local.split(QLatin1Char(','));
         for (const QString &c : codes)
             remark(TabLocalRemarks, c.trimmed());

@@ -21,6 +21,8 @@ struct PartDetailRow {
     QString factNo, manufName, manufAlias, partNo, qty, text, interno;
     QString type, mtype;   // part type digit "1".."4", manufacturer part-type letter "A".."D"
     QString setPartNo;     // the set the line belongs to; empty when none
+    QString setFactNo;     // the set's manufacturer; empty: the row's
+    QString assembly;      // FACTNO, tab, ASSY_NO of the line's assembly, which owns its local remarks
     QString globalRemarks; // one character per remark code
     QString localRemarks;  // one code, or a comma-separated list
     bool addAllowed = false, notInAssy = false, notPurchasable = false, hasText = false,

@@ -4,6 +4,7 @@
 #include "data/tables/part_table.h"
 #include "data/tables/user_field_table.h"
 #include "dialogs/dialog_services.h"
+#include "dialogs/part_criteria_dlg.h"
 #include "dialogs/report_services.h"
 #include "platform/codepage.h"
 #include "platform/file_writer.h"
@@ -409,7 +410,7 @@ std::vector<int> TPartSelectionDlg::ExportWidths(bool trim) const {
         return widths;
     }
     auto *pcs = DialogTable<TPartTable>("TabPcs1");
-    const int partNo = pcs ? pcs->partNoSize - 1 : 15, descr = pcs ? pcs->descrSize - 1 : 45,
+    const int partNo = pcs ? pcs->partNoSize - 1 : 15, descr = TPartCriteriaDlg::RowLimit(PropDescription),
               interno = pcs ? pcs->internoSize - 1 : 15;
     auto *user = DialogTable<TUserFieldTable>("TabUserFields");
     for (size_t i = 0; i < cols.size(); ++i) {

@@ -13,6 +13,8 @@
 struct StructureLine {
     QString itemNo, posNo, pos2;
     QString grem;                        // global remark
+    QString lrem;                        // local remark codes: one, or a comma-separated list
+    bool notInAssy = false;              // the part is listed but not fitted in the assembly
     QString factNoChil, pcsNo, snNoChil; // the child
     QString itemSet;                     // set line when not empty
     QString rnote;                       // empty when the layout has none

@@ -2,6 +2,7 @@
 
 #include "data/catalogue.h"
 #include "data/lookups.h"
+#include "data/tables/assy_part_table.h"
 #include "data/tables/assy_table.h"
 #include "data/tables/interno_table.h"
 #include "data/tables/manuf_table.h"
@@ -84,8 +85,9 @@ int SharedTablesCatalogue::PartNumberWidth() {
     return TabPcs1 ? TabPcs1->partNoSize - 1 : 15;
 }
 
+// With a dictionary the parts table holds codes: the texts written are as wide as the dictionary's.
 int SharedTablesCatalogue::DescriptionWidth() {
-    return TabPcs1 ? TabPcs1->descrSize - 1 : 45;
+    return TabPcs1 ? LinkDescriptionWidth() : 45;
 }
 
 QStringList SharedTablesCatalogue::UserFieldNames() {

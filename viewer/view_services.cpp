@@ -75,6 +75,11 @@ bool ViewRelations::SelectedPartRow(PartDetailRow &row) {
     row.type = l.LinkPartType;
     row.mtype = l.LinkPartMType;
     row.globalRemarks = l.LinkGlobalRemark;
+    row.localRemarks = l.LinkLocalRemark;
+    row.notInAssy = l.LinkNotInAssy != 0;
+    row.setFactNo = l.LinkSetFactNo;
+    row.setPartNo = l.LinkSetPartNo;
+    row.assembly = v->CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 1);
     row.addAllowed = l.LinkCanAdd != 0;
     row.notPurchasable = l.LinkNotPurchasable != 0;
     row.hasText = l.LinkHasText != 0;

@@ -264,6 +264,8 @@ private:
         line.posNo = t.POS_NO.Text();
         line.pos2 = t.POS2.Text();
         line.grem = t.GREM.Text();
+        line.lrem = t.LREM.Text();
+        line.notInAssy = t.NOTINASSY.Text().startsWith(QLatin1Char('T'));
         line.factNoChil = t.FACTNOCHIL.Text();
         line.pcsNo = t.PCS_NO.Text();
         line.snNoChil = t.SN_NO_CHIL.Text();

@@ -19,6 +19,10 @@ struct HotspotLink {
     QString LinkPartType;
     QString LinkPartMType;
     QString LinkGlobalRemark;
+    QString LinkLocalRemark;
+    int LinkNotInAssy = 0;
+    // The set the line belongs to (a kit line or a member chosen by "@" codes); empty when none.
+    QString LinkSetFactNo, LinkSetPartNo;
     int LinkNumberHidden = 0;
     int LinkCanAdd = 0;
     int LinkNotPurchasable = 0; // the part's first VARIOUS flag: the reason Add is not offered

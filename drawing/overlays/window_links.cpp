@@ -113,6 +113,8 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
 
     if (Link.LinkIsSetSelection) {
         LinkPositionKey += Link.LinkSetCodes;
+        Link.LinkSetFactNo = line.factNoChil;
+        Link.LinkSetPartNo = line.pcsNo;
         LinkKey = line.factNoChil + tab + line.pcsNo;
         QString memberFact, memberNo;
         Link.LinkResolved = data.FindSetLink(line, Link.LinkSetCodes, memberFact, memberNo) ? 1 : 0;
@@ -142,6 +144,8 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
         }
     } else {
         Link.LinkGlobalRemark = line.grem.left(8);
+        Link.LinkLocalRemark = line.lrem;
+        Link.LinkNotInAssy = line.notInAssy ? 1 : 0;
         LinkKey = line.factNoChil + tab + line.pcsNo + tab + line.snNoChil;
         if (!line.seeNumber.isEmpty()) {
             LinkPart see;
@@ -169,6 +173,8 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
             if (!line.itemSet.isEmpty()) {
                 QString memberFact, memberNo;
                 Link.LinkPartNo.clear();
+                Link.LinkSetFactNo = line.factNoChil;
+                Link.LinkSetPartNo = line.pcsNo;
                 LinkPart member;
                 const bool found = data.GetSetLink(line, memberFact, memberNo);
                 if (found)

@@ -7,6 +7,7 @@
 #include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "data/tables/assy_part_table.h"
+#include "data/tables/remarks_table.h"
 #include "dialogs/index_of_parts_dlg.h"
 #include "dialogs/part_detail_dlg.h"
 #include "dialogs/serial_dlgs.h"
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMultiMap>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -389,6 +391,66 @@ bool ClickBalloonOf(TDrawViewWnd &v, const QString &part) {
     return false;
 }
 
+// ---- the detail screen of a parts-list line
+
+// A part line, found by a condition on its PCSSSE row (alias l), of an assembly of one drawing page or,
+// with `pages` "> 1", of several: the assembly and the child part ("FACTNO<tab>NUMBER"), the item and
+// position, the local remark codes.
+struct DetailLine {
+    QString assembly, part, item, position, localRemarks;
+};
+DetailLine FindDetailLine(const QString &condition, const QString &pages = QStringLiteral("= 1")) {
+    const CatalogueRows r = Program::Query(
+        QStringLiteral(
+            "SELECT l.FACTNO, l.ASSY_NO, l.FACTNOCHIL, l.PCS_NO, l.ITEM_NO, l.POS_NO, l.LREM FROM "
+            "%SPCSSSE l WHERE l.SN_NO = '' AND l.POS2 = '' AND l.HIDEREF <> 'T' AND l.PCS_NO <> '' "
+            "AND (SELECT COUNT(*) FROM %SSSEDRAW d WHERE d.FACTNO = l.FACTNO AND d.ASSY_NO = "
+            "l.ASSY_NO) ") +
+        pages + QStringLiteral(" AND ") + condition +
+        QStringLiteral(" ORDER BY l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.POS_NO"));
+    if (!r.ok || r.rows.empty())
+        return {};
+    const QVariantList &l = r.rows.front();
+    const auto text = [&](int i) { return l.value(i).toString().trimmed(); };
+    return {text(0) + kTab + text(1), text(2) + kTab + text(3), l.value(4).toString(), text(5), text(6)};
+}
+
+const QString kKitLine = QStringLiteral("l.ITEM_SET <> '' AND EXISTS (SELECT 1 FROM %SPCS k WHERE k.FACTNO = "
+                                        "l.FACTNOCHIL AND k.PCS_NO = l.PCS_NO)");
+const QString kLocalRemarkLine = QStringLiteral("l.LREM <> '' AND l.ITEM_SET = ''");
+const QString kNotFittedLine = QStringLiteral("l.NOTINASSY = 'T'");
+
+// Clicks the line's row in the parts list; the detail screen follows the click.
+void ClickDetailLine(Program &p, const QString &condition, const QString &pages) {
+    const DetailLine line = FindDetailLine(condition, pages);
+    const int row = journey::PartsListRow(p, {line.part, line.assembly, line.item, line.position});
+    ASSERT_GT(row, 0) << "no row of item " << line.item.toStdString() << " in the parts list";
+    ASSERT_TRUE(journey::ClickPartsListRow(p, row));
+    TPartDetailDlg *screen = PartDetailScreen();
+    ASSERT_TRUE(screen && screen->isVisible()) << "a row click did not show the detail screen";
+}
+
+QString RemarksShown() {
+    TPartDetailDlg *screen = PartDetailScreen();
+    auto *box = screen ? FindControl<QPlainTextEdit>(screen, TPartDetailDlg::kRemarksId) : nullptr;
+    return box ? box->toPlainText() : QString();
+}
+
+// A journey that clicks the row of the first line meeting the condition and checks the screen. An
+// assembly of several pages asks for its page first: the first one is taken.
+Journey DetailOfLine(const std::string &name, const QString &condition, std::function<void(Program &)> check,
+                     const QString &pages = QStringLiteral("= 1")) {
+    Journey j{name,
+              [condition, pages](Program &) { return FindDetailLine(condition, pages).assembly; },
+              {},
+              {{0, {}, [condition, pages](Program &p) { ClickDetailLine(p, condition, pages); }}},
+              std::move(check),
+              true};
+    if (pages != QLatin1String("= 1"))
+        j.startAnswers = {journey::AcceptAsItComes};
+    return j;
+}
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         // A serial range set in the viewer narrows neither the index of parts nor takes the row's serial
@@ -464,6 +526,43 @@ const std::vector<Journey> &Table() {
              EXPECT_TRUE(!add || !add->isEnabled());
          },
          true},
+        // The detail screen of a parts-list line says what the line says: the kit a kit line belongs to,
+        // the assembly's remark a line points to, and a part that is listed but not fitted.
+        DetailOfLine(
+            "DetailScreenNamesTheKitOfAKitLine", kKitLine,
+            [](Program &) {
+                const DetailLine line = FindDetailLine(kKitLine, QStringLiteral("> 1"));
+                const QString kit =
+                    FormatByTemplate(line.part.section(kTab, 1, 1), line.part.section(kTab, 0, 0));
+                EXPECT_TRUE(RemarksShown().startsWith(QStringLiteral("Belongs to set : ") + kit +
+                                                      QStringLiteral(" , ")))
+                    << RemarksShown().toStdString();
+                auto *members =
+                    FindControl<QAbstractButton>(PartDetailScreen(), TPartDetailDlg::kSetMembersId);
+                ASSERT_NE(members, nullptr);
+                EXPECT_FALSE(members->isEnabled()) << "a kit line offers the kit's members";
+            },
+            QStringLiteral("> 1")),
+        DetailOfLine("DetailScreenShowsTheLocalRemark", kLocalRemarkLine,
+                     [](Program &) {
+                         const DetailLine line = FindDetailLine(kLocalRemarkLine);
+                         const QString code = line.localRemarks.section(QLatin1Char(','), 0, 0).trimmed();
+                         ASSERT_NE(TabLocalRemarks, nullptr);
+                         TabLocalRemarks->Load(&line.assembly);
+                         ASSERT_TRUE(TabLocalRemarks->dbseek(code, 0, 0) && TabLocalRemarks->ReadRecord())
+                             << "the assembly has no remark " << code.toStdString();
+                         const QString remark = TabLocalRemarks->Text(0);
+                         ASSERT_FALSE(remark.isEmpty());
+                         EXPECT_TRUE(RemarksShown().contains(code + QStringLiteral(") ") + remark))
+                             << RemarksShown().toStdString();
+                     }),
+        DetailOfLine("DetailScreenTicksNotInAssy", kNotFittedLine,
+                     [](Program &) {
+                         auto *tick =
+                             FindControl<QCheckBox>(PartDetailScreen(), TPartDetailDlg::kNotInAssyId);
+                         ASSERT_NE(tick, nullptr);
+                         EXPECT_TRUE(tick->isChecked());
+                     }),
     };
     return table;
 }

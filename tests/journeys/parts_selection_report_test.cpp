@@ -3,15 +3,25 @@
 // ones as a row scrolled to far down.
 #include "tests/support/journey.h"
 
+#include "data/shared_tables.h"
+#include "data/tables/dict_table.h"
+#include "data/tables/part_table.h"
+#include "dialogs/ascii_export_dlg.h"
 #include "dialogs/part_criteria_dlg.h"
 #include "dialogs/part_selection_dlg.h"
+#include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
 #include "util/widgets/progress_dlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +124,84 @@ const Answer FirstRowsWhileRunningAndAFarRow = [](QWidget *w) {
     }
 };
 
+// A description criterion as the user types it: longer than the dictionary codes of the parts table.
+const QString kTypedDescription = QStringLiteral("HYDRAULIC PUMP");
+QString typedShown;
+
+const Answer TypeALongDescription = [](QWidget *w) {
+    auto *criteria = qobject_cast<TPartCriteriaDlg *>(w);
+    ASSERT_NE(criteria, nullptr) << "not the criteria: " << w->metaObject()->className();
+    const std::unique_ptr<QWidget, void (*)(QWidget *)> closing(criteria, [](QWidget *c) {
+        if (auto *d = qobject_cast<QDialog *>(c))
+            d->reject();
+    });
+    auto *edit = FindControl<QLineEdit>(criteria, TPartCriteriaDlg::kValueId + PropDescription);
+    ASSERT_NE(edit, nullptr) << "no Description value";
+    edit->setFocus();
+    for (const QChar c : kTypedDescription) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+    }
+    typedShown = edit->text();
+};
+
+// ---- the report's fixed-length file
+
+// The first part with a specification; the criteria pick it by its number.
+QString PartWithSpecification() {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT FACTNO, PCS_NO FROM %SPCS WHERE SPEC <> '' AND HIDEPARTNO <> 'T' ORDER BY FACTNO, PCS_NO")));
+}
+
+QString ExportPath() {
+    static QTemporaryDir folder;
+    return folder.filePath(QStringLiteral("REPORT.TXT"));
+}
+
+const Answer ThatPartByItsNumber = [](QWidget *w) {
+    auto *criteria = qobject_cast<TPartCriteriaDlg *>(w);
+    ASSERT_NE(criteria, nullptr) << "not the criteria: " << w->metaObject()->className();
+    ASSERT_TRUE(journey::ChooseCriteriaOperator(criteria, PropPartNo, OpIsEqual));
+    auto *value = FindControl<QLineEdit>(criteria, TPartCriteriaDlg::kValueId + PropPartNo);
+    ASSERT_NE(value, nullptr);
+    value->setText(PartWithSpecification().section(kTab, 1, 1));
+    journey::AcceptAndClose(criteria);
+};
+
+// Fixed-length text, no trimming, no gap, into the test's file.
+const Answer FixedLengthFile = [](QWidget *w) {
+    auto *dlg = qobject_cast<TAsciiExportDlg *>(w);
+    ASSERT_NE(dlg, nullptr) << "not the ASCII export: " << w->metaObject()->className();
+    FindControl<QLineEdit>(dlg, TAsciiExportDlg::kFileId)->setText(ExportPath());
+    FindControl<QAbstractButton>(dlg, TAsciiExportDlg::kFixedId)->click();
+    FindControl<QAbstractButton>(dlg, TAsciiExportDlg::kTrimId)->setChecked(false);
+    FindControl<QLineEdit>(dlg, TAsciiExportDlg::kSpacesId)->clear();
+    dlg->accept();
+};
+
+// Send to ASCII file, then the file's first line against the report's first row in the columns' widths.
+QString exportedLine, expectedLine;
+const Answer SendToFixedLengthFile = [](QWidget *w) {
+    auto *report = qobject_cast<TPartSelectionDlg *>(w);
+    ASSERT_NE(report, nullptr) << "not the report: " << w->metaObject()->className();
+    const std::unique_ptr<TPartSelectionDlg, void (*)(TPartSelectionDlg *)> closing(
+        report, [](TPartSelectionDlg *r) { r->done(IDOK); });
+    ASSERT_GE(report->RowCount(), 1);
+    ASSERT_EQ(report->ColumnCount(), 5) << "not the four columns the criteria start with";
+    QFile::remove(ExportPath()); // an earlier row's file would ask to be replaced
+    journey::WhenDialogs({FixedLengthFile});
+    FindControl<QAbstractButton>(report, TPartSelectionDlg::kAsciiId)->click();
+    QFile file(ExportPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no file written";
+    exportedLine = QString::fromLatin1(file.readLine()).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    // Manufacturer 4, the number as wide as PCS_NO, the description as the dictionary's, the
+    // specification 30.
+    const int widths[] = {4, TabPcs1->partNoSize - 1, TabDict1->DescriptionSize() - 1, 30};
+    expectedLine.clear();
+    for (int c = 2; c <= 5; ++c)
+        expectedLine += report->Grid()->GetData(c, 1).leftJustified(widths[c - 2], QLatin1Char(' '));
+};
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         {"ShowsItsFirstRowsWhileRunningAndEveryRowOnceScrolled",
@@ -124,6 +212,37 @@ const std::vector<Journey> &Table() {
             journey::PastTheProgress({FirstRowsWhileRunningAndAFarRow})},
            {}}},
          {}},
+        // With a dictionary the parts table holds codes: the Description criterion takes a dictionary text
+        // as long as the dictionary's, not cut to the code's width.
+        [] {
+            Journey j{"DescriptionCriterionTakesTheDictionarysWidth",
+                      AnyAssembly,
+                      {},
+                      {{16156, {TypeALongDescription}, {}}},
+                      [](Program &) {
+                          ASSERT_EQ(TabPcs1->descrSize - 1, 5)
+                              << "the parts table's descriptions were not narrowed";
+                          EXPECT_EQ(typedShown.toStdString(), kTypedDescription.toStdString());
+                      }};
+            j.change = journey::NarrowPartDescriptions;
+            return j;
+        }(),
+        // The report's fixed-length file gives the description the dictionary's width.
+        [] {
+            Journey j{"FixedLengthFileGivesTheDescriptionTheDictionarysWidth",
+                      AnyAssembly,
+                      {},
+                      {{16156,
+                        {ThatPartByItsNumber, journey::AcceptAsItComes,
+                         journey::PastTheProgress({SendToFixedLengthFile})},
+                        {}}},
+                      [](Program &) {
+                          ASSERT_FALSE(expectedLine.isEmpty());
+                          EXPECT_EQ(exportedLine.toStdString(), expectedLine.toStdString());
+                      }};
+            j.change = journey::NarrowPartDescriptions;
+            return j;
+        }(),
     };
     return table;
 }

@@ -3,6 +3,9 @@
 #include "tests/support/journey.h"
 
 #include "data/lookups.h"
+#include "data/shared_tables.h"
+#include "data/tables/dict_table.h"
+#include "data/tables/part_table.h"
 #include "data/tables/shop_list_table.h"
 #include "dialogs/search_dlg.h"
 #include "platform/app_globals.h"
@@ -287,6 +290,31 @@ const std::vector<Journey> &Table() {
              const QByteArray hea = p.ListFile(QStringLiteral("JOURNEY.HEA"));
              EXPECT_TRUE(hea.startsWith("ASSEMBLIES")) << hea.left(40).toStdString();
          }},
+        // The header file's assembly line gives the description the dictionary's width (and 29 more), not
+        // the width of the code the parts table holds.
+        [] {
+            Journey j{
+                "HeaderAssemblyLineHasTheDictionaryDescriptionWidth",
+                AssemblyWithDrawing,
+                {QStringLiteral("5JOURNEY")},
+                {{16183, {}, {}}},
+                [](Program &p) {
+                    ASSERT_TRUE(TabPcs1 && TabDict1 && TabDict1->DescriptionSize() > 0) << "no dictionary";
+                    ASSERT_EQ(TabPcs1->descrSize - 1, 5)
+                        << "the parts table's descriptions were not narrowed";
+                    const QList<QByteArray> lines = p.ListFile(QStringLiteral("JOURNEY.HEA")).split('\n');
+                    const int at = int(lines.indexOf(QByteArray("ASSEMBLIES\r")));
+                    ASSERT_TRUE(at >= 0 && at + 1 < lines.size()) << "no assembly line";
+                    const QByteArray line = lines[at + 1].chopped(1);
+                    // Alias 15, part number and internal number in the part-number width, the description:
+                    // each and a blank.
+                    const int number = TabPcs1->partNoSize - 1,
+                              description = TabDict1->DescriptionSize() - 1 + 29;
+                    EXPECT_GE(line.size(), 16 + 2 * (number + 1) + description + 1) << line.toStdString();
+                }};
+            j.change = journey::NarrowPartDescriptions;
+            return j;
+        }(),
         {"ReplaceMarksOneHeaderFile",
          AssemblyWithDrawing,
          {QStringLiteral("5JOURNEY")},

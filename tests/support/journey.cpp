@@ -28,10 +28,15 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <iostream>
 
 namespace journey {
@@ -326,6 +331,60 @@ int PartsListRow(Program &p, const XrefLine &line) {
             return row;
     }
     return 0;
+}
+
+bool ClickPartsListRow(Program &p, int row, int column) {
+    auto *list = p.Frame() ? qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane()) : nullptr;
+    if (!list || row < 1 || row > list->RowCount)
+        return false;
+    TSpread *grid = list->GetGrid();
+    if (column == 0)
+        column = std::max(3, grid->GetMaxCols());
+    const QModelIndex index = grid->model()->index(row - 1, column - 1);
+    grid->scrollTo(index);
+    const QPoint at = grid->visualRect(index).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &event);
+    }
+    Program::Settle(50);
+    return true;
+}
+
+std::string NarrowPartDescriptions(const QString &folder, const QString &schema) {
+    const QString name = QStringLiteral("narrow-descriptions");
+    std::string why;
+    {
+        QSqlDatabase db;
+        if (schema.isEmpty()) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(folder + QStringLiteral("/PELMORA.MDB"));
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setConnectOptions(support::PgConnInfo());
+        }
+        QSqlQuery q(db);
+        const auto run = [&](const QString &sql) {
+            if (why.empty() && !q.exec(sql))
+                why = sql.toStdString() + ": " + q.lastError().text().toStdString();
+        };
+        if (!db.open()) {
+            why = "cannot open the copy: " + db.lastError().text().toStdString();
+        } else if (schema.isEmpty()) {
+            // The file catalogue's declared widths live in its schema text only.
+            run(QStringLiteral("PRAGMA writable_schema = ON"));
+            run(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'DESCR VARCHAR(45)', 'DESCR "
+                               "VARCHAR(5)') WHERE type = 'table' AND name = 'PCS'"));
+            if (why.empty() && q.numRowsAffected() != 1)
+                why = "the parts table declares no DESCR VARCHAR(45)";
+            run(QStringLiteral("PRAGMA writable_schema = OFF"));
+        } else {
+            run(QStringLiteral("ALTER TABLE %1.PCS ALTER COLUMN DESCR TYPE VARCHAR(5)").arg(schema));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return why;
 }
 
 QString Key(const CatalogueRows &rows, int row) {

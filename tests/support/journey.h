@@ -177,6 +177,14 @@ void ShowCrossReferenceColumn(QWidget *editor);
 // The parts-list row of a structure line (item and position, set-member rows left out); 0 when none.
 int PartsListRow(Program &p, const XrefLine &line);
 
+// A left click on a cell of the parts list (an ordinary column when 0), as the mouse gives it; false
+// when there is no such row.
+bool ClickPartsListRow(Program &p, int row, int column = 0);
+
+// A Journey's `change`: the copy's parts table declares DESCR as wide as the dictionary codes it holds
+// (5), as a catalogue does whose descriptions all live in the dictionary. Empty, or why it failed.
+std::string NarrowPartDescriptions(const QString &folder, const QString &schema);
+
 // For parameterised tests over the rows of a table and both back ends.
 struct Case {
     const Journey *journey;

@@ -714,6 +714,12 @@ struct CatalogueGenerator::Impl {
         QString itemSet;
     };
 
+    // A few part lines list a part that is not fitted in the assembly (NOTINASSY); chosen without the
+    // line's random stream, so that every other column stays as it was.
+    static bool NotInAssembly(int index, int n, const Line &l) {
+        return l.textCode == 0 && !l.isAssembly && l.itemSet.isEmpty() && (index * 7 + n) % 23 == 4;
+    }
+
     qint64 SerialBase(int top) const { return 10000000LL + qint64(top) * 10000; }
 
     QString Models(int top, Rng &rng) const {
@@ -915,7 +921,7 @@ struct CatalogueGenerator::Impl {
                           lrem,
                           Flag(false),
                           Flag(false),
-                          Flag(false),
+                          Flag(NotInAssembly(index, n, l)),
                           kEmpty,
                           kEmpty,
                           Flag(applicability),
