@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QToolBar>
 
@@ -157,6 +158,27 @@ void TNotesViewWnd::keyPressEvent(QKeyEvent *event) {
         return;
     default:
         TPelDrawWindow::keyPressEvent(event);
+    }
+}
+
+void TNotesViewWnd::mousePressEvent(QMouseEvent *event) {
+    const QPoint at = event->position().toPoint();
+    switch (event->button()) {
+    case Qt::LeftButton:
+        if (DrawingLoaded && PanActive)
+            CenterCursorAndEndPan();
+        return;
+    case Qt::MiddleButton:
+        ZoomOut(at, true);
+        return;
+    case Qt::RightButton:
+        if (event->modifiers() & Qt::ShiftModifier)
+            ZoomOut(at, true);
+        else
+            ZoomIn(at, true);
+        return;
+    default:
+        TPelDrawWindow::mousePressEvent(event);
     }
 }
 
