@@ -1,6 +1,7 @@
 #include "drawing/pel_draw_window.h"
 
 #include "dgn/font_registry.h"
+#include "drawing/dgnpage/dgn_page_reader.h"
 #include "drawing/draw_options.h"
 #include "drawing/draw_overlays.h"
 #include "drawing/overlays/catalogue_overlays.h"
@@ -604,6 +605,8 @@ void TPelDrawWindow::render(QPainter &painter, const QRect &update) {
                 CadMeasured = 1;
             }
         } else if (FreeView *view = View()) {
+            if (auto *dgn = m_reader->As<DgnPageReader>())
+                dgn->SetBlackBackground(BlackBackground);
             view->Paint(painter, size(), &DrawingExtentRect);
         }
     } else if (ShowLoadError) {

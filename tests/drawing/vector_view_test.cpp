@@ -398,4 +398,27 @@ TEST_F(VectorView, VectorOptionsSetTheBackgroundAndTheArcAccuracy) {
     EXPECT_EQ(screen.pixel(5, 5), qRgb(0, 0, 0));
 }
 
+// Black Background reaches a DGN page too: painted on its model's background colour and back to white.
+TEST_F(VectorView, BlackBackgroundShowsADgnPageOnItsModelsBackground) {
+    TPelDrawWindow w(TPelDrawWindow::Role{false, true, false, false});
+    w.resize(400, 300);
+    w.SetDrawingStore(&store);
+    w.SetDrawingPath(QStringLiteral(PELMORA_OUTSIDE_DATA "/dgn8/Sample.dgn"), false, true);
+    w.LoadDrawing();
+    ASSERT_TRUE(w.DrawingLoaded);
+    ASSERT_EQ(w.DrawingType, DrawingDgn);
+    EXPECT_EQ(w.grab().toImage().pixel(2, 2), qRgb(255, 255, 255));
+    const auto setBlack = [&w](bool black) {
+        OnNextDialog<TVectorOptionsDlg>([black](TVectorOptionsDlg &d) {
+            FindControl<QCheckBox>(&d, TVectorOptionsDlg::kBlackId)->setChecked(black);
+            FindControl<QPushButton>(&d, IDOK)->click();
+        });
+        w.OnVectorOptions();
+    };
+    setBlack(true);
+    EXPECT_EQ(w.grab().toImage().pixel(2, 2), qRgb(0, 0, 0)) << "the model's background";
+    setBlack(false);
+    EXPECT_EQ(w.grab().toImage().pixel(2, 2), qRgb(255, 255, 255));
+}
+
 } // namespace
