@@ -165,8 +165,10 @@ void TNotesViewWnd::mousePressEvent(QMouseEvent *event) {
     const QPoint at = event->position().toPoint();
     switch (event->button()) {
     case Qt::LeftButton:
-        if (DrawingLoaded && PanActive)
+        if (PanActive && DrawingLoaded)
             CenterCursorAndEndPan();
+        else if (PanActive)
+            EndPan(); // never left with the mouse held and the cursor hidden
         return;
     case Qt::MiddleButton:
         ZoomOut(at, true);
