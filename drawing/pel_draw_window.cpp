@@ -1,6 +1,7 @@
 #include "drawing/pel_draw_window.h"
 
 #include "dgn/font_registry.h"
+#include "drawing/dgnpage/dgn_page_reader.h"
 #include "drawing/draw_options.h"
 #include "drawing/draw_overlays.h"
 #include "drawing/overlays/catalogue_overlays.h"
@@ -582,16 +583,19 @@ void TPelDrawWindow::render(QPainter &painter, const QRect &update) {
     Zoom.W = width();
     Zoom.H = height();
     const bool raster = DrawingType == DrawingOwnRaster || DrawingType == DrawingImageRaster;
+    // The frame one pixel outside a raster or metafile drawing.
+    const auto frame = [this, &painter] {
+        const QRect r = DrawingExtentRect.adjusted(-1, -1, 1, 1);
+        painter.setPen(QPen(Qt::black, 0));
+        painter.drawLine(r.left(), r.top(), r.right(), r.top());
+        painter.drawLine(r.right(), r.top(), r.right(), r.bottom());
+        painter.drawLine(r.right(), r.bottom(), r.left(), r.bottom());
+        painter.drawLine(r.left(), r.bottom(), r.left(), r.top());
+    };
     if (DrawingLoaded) {
         if (raster) {
             PaintRaster(painter, update);
-            // The frame one pixel outside the drawing.
-            const QRect r = DrawingExtentRect.adjusted(-1, -1, 1, 1);
-            painter.setPen(QPen(Qt::black, 0));
-            painter.drawLine(r.left(), r.top(), r.right(), r.top());
-            painter.drawLine(r.right(), r.top(), r.right(), r.bottom());
-            painter.drawLine(r.right(), r.bottom(), r.left(), r.bottom());
-            painter.drawLine(r.left(), r.bottom(), r.left(), r.top());
+            frame();
         } else if (DrawingType == DrawingVector && CadDrawing && m_library) {
             painter.save();
             m_library->Draw(painter, &DrawingExtentRect, BlackBackground);
@@ -604,7 +608,11 @@ void TPelDrawWindow::render(QPainter &painter, const QRect &update) {
                 CadMeasured = 1;
             }
         } else if (FreeView *view = View()) {
+            if (auto *dgn = m_reader->As<DgnPageReader>())
+                dgn->SetBlackBackground(BlackBackground);
             view->Paint(painter, size(), &DrawingExtentRect);
+            if (DrawingType == DrawingMetafile)
+                frame();
         }
     } else if (ShowLoadError) {
         PaintLoadError(painter);

@@ -239,7 +239,8 @@ void DgnPageReader::Render(QPainter &painter, const QRectF &source, const QRectF
         return;
     // The part `source` of the base box (from its top-left, y downwards) onto `target`.
     const GVIEW saved = m_view;
-    const bool savedSet = m_viewSet;
+    const bool savedSet = m_viewSet, savedBlack = m_black;
+    m_black = false;
     const double sx = source.width() / std::max(1.0, target.width());
     m_view.centerX = m_base.lowX + source.center().x();
     m_view.centerY = m_base.highY - source.center().y();
@@ -253,6 +254,7 @@ void DgnPageReader::Render(QPainter &painter, const QRectF &source, const QRectF
     painter.restore();
     m_view = saved;
     m_viewSet = savedSet;
+    m_black = savedBlack;
 }
 
 double DgnPageReader::Scale() const {

@@ -47,6 +47,9 @@ public:
     const dgn::GVIEW &View() const { return m_view; }
     bool ViewSet() const { return m_viewSet; }
     int Model() const { return m_model; }
+    // The window's Black Background choice: the view is painted on the model's background colour.
+    // Render (printing) keeps the paper white.
+    void SetBlackBackground(bool black) { m_black = black; }
 
     // Client to world and back for the current view (the display device's mapping).
     QPointF WorldToClient(double x, double y) const;

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QToolBar>
 
@@ -157,6 +158,29 @@ void TNotesViewWnd::keyPressEvent(QKeyEvent *event) {
         return;
     default:
         TPelDrawWindow::keyPressEvent(event);
+    }
+}
+
+void TNotesViewWnd::mousePressEvent(QMouseEvent *event) {
+    const QPoint at = event->position().toPoint();
+    switch (event->button()) {
+    case Qt::LeftButton:
+        if (PanActive && DrawingLoaded)
+            CenterCursorAndEndPan();
+        else if (PanActive)
+            EndPan(); // never left with the mouse held and the cursor hidden
+        return;
+    case Qt::MiddleButton:
+        ZoomOut(at, true);
+        return;
+    case Qt::RightButton:
+        if (event->modifiers() & Qt::ShiftModifier)
+            ZoomOut(at, true);
+        else
+            ZoomIn(at, true);
+        return;
+    default:
+        TPelDrawWindow::mousePressEvent(event);
     }
 }
 

@@ -57,6 +57,8 @@ signals:
 protected:
     // Right and Left page on, Space starts or ends a pan.
     void keyPressEvent(QKeyEvent *event) override;
+    // Right button zooms in (out with Shift), middle button out; a left click ends a pan.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     NoteHandOver m_note;

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QToolBar>
 
 #include <QApplication>
@@ -235,6 +236,46 @@ TEST_F(NotePages, KeysAtFitToWidthMoveWithinThePage) {
     view->grab(); // paints
     Press(view, Qt::Key_PageDown);
     EXPECT_EQ(view->Zoom.Current().cy, before.cy);
+}
+
+void Click(QWidget *w, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPointF at(w->width() / 2, w->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), button, button, modifiers);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), button, Qt::NoButton, modifiers);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+// The mouse zooms the page as in the viewer: the right button in, the right button with Shift and the
+// middle button out; a left click ends a pan.
+TEST_F(NotePages, MouseButtonsZoomThePageAndEndThePan) {
+    store.NoteItems = {drawtest::TestPagePp(1200, 1800)};
+    NoteHandOver note{QStringLiteral("N0007"), QStringLiteral("WIRING"), {}, {}, true, 1, 0};
+    TNotesViewFrame frame(note, nullptr, Printing(), &store);
+    frame.setAttribute(Qt::WA_DeleteOnClose, false);
+    frame.resize(600, 500);
+    frame.show();
+    TNotesViewWnd *view = frame.View();
+    ASSERT_EQ(view->LoadDrawing(), 1);
+    const int fitted = view->Zoom.Current().width;
+    ASSERT_LT(fitted, view->width());
+
+    Click(view, Qt::RightButton);
+    const int zoomed = view->Zoom.Current().width;
+    EXPECT_GT(zoomed, fitted) << "the right button zooms in";
+    Click(view, Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_LT(view->Zoom.Current().width, zoomed) << "Shift with the right button zooms out";
+    Click(view, Qt::RightButton);
+    ASSERT_EQ(view->Zoom.Current().width, zoomed);
+    Click(view, Qt::MiddleButton);
+    EXPECT_LT(view->Zoom.Current().width, zoomed) << "the middle button zooms out";
+
+    Click(view, Qt::RightButton);
+    Press(view, Qt::Key_Space);
+    ASSERT_TRUE(view->PanActive);
+    Click(view, Qt::LeftButton);
+    EXPECT_FALSE(view->PanActive);
+    EXPECT_EQ(view->Zoom.Current().width, zoomed) << "the click that ends the pan zooms nothing";
 }
 
 } // namespace

@@ -398,4 +398,51 @@ TEST_F(VectorView, VectorOptionsSetTheBackgroundAndTheArcAccuracy) {
     EXPECT_EQ(screen.pixel(5, 5), qRgb(0, 0, 0));
 }
 
+// A metafile page is framed one pixel outside where it lies, as a raster page is.
+TEST_F(VectorView, AMetafilePageIsFramed) {
+    const QString metafile = dir.filePath(QStringLiteral("page.wmf"));
+    QFile f(metafile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(DemoMetafilePage(620, 438, 4, {1, 2, 3}));
+    f.close();
+    TPelDrawWindow w(TPelDrawWindow::Role{false, true, false, false});
+    w.resize(400, 400);
+    w.SetDrawingStore(&store);
+    w.SetDrawingPath(metafile);
+    w.LoadDrawing();
+    ASSERT_TRUE(w.DrawingLoaded);
+    ASSERT_EQ(w.DrawingType, DrawingMetafile);
+    const QImage image = Paint(w);
+    const QRect frame = w.DrawingExtentRect.adjusted(-1, -1, 1, 1);
+    ASSERT_GT(frame.top(), 0) << "the page is as wide as the window: its frame above lies inside it";
+    int black = 0;
+    for (int x = std::max(0, frame.left()); x <= std::min(frame.right(), image.width() - 1); ++x)
+        black +=
+            image.pixel(x, frame.top()) == qRgb(0, 0, 0) && image.pixel(x, frame.bottom()) == qRgb(0, 0, 0);
+    EXPECT_GE(black, std::min(frame.right(), image.width() - 1) - std::max(0, frame.left()));
+}
+
+// Black Background reaches a DGN page too: painted on its model's background colour and back to white.
+TEST_F(VectorView, BlackBackgroundShowsADgnPageOnItsModelsBackground) {
+    TPelDrawWindow w(TPelDrawWindow::Role{false, true, false, false});
+    w.resize(400, 300);
+    w.SetDrawingStore(&store);
+    w.SetDrawingPath(QStringLiteral(PELMORA_OUTSIDE_DATA "/dgn8/Sample.dgn"), false, true);
+    w.LoadDrawing();
+    ASSERT_TRUE(w.DrawingLoaded);
+    ASSERT_EQ(w.DrawingType, DrawingDgn);
+    EXPECT_EQ(w.grab().toImage().pixel(2, 2), qRgb(255, 255, 255));
+    const auto setBlack = [&w](bool black) {
+        OnNextDialog<TVectorOptionsDlg>([black](TVectorOptionsDlg &d) {
+            FindControl<QCheckBox>(&d, TVectorOptionsDlg::kBlackId)->setChecked(black);
+            FindControl<QPushButton>(&d, IDOK)->click();
+        });
+        w.OnVectorOptions();
+    };
+    setBlack(true);
+    EXPECT_EQ(w.grab().toImage().pixel(2, 2), qRgb(0, 0, 0)) << "the model's background";
+    setBlack(false);
+    EXPECT_EQ(w.grab().toImage().pixel(2, 2), qRgb(255, 255, 255));
+}
+
 } // namespace

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,16 @@ QString AssemblyWithOneNote(Program &) {
         "SELECT l.FACTNO, l.ASSY_NO FROM %SSSENOTE l JOIN %SNOTES n ON n.CODE = l.CODE JOIN %SSSEDRAW d ON "
         "d.FACTNO = l.FACTNO AND d.ASSY_NO = l.ASSY_NO WHERE n.TYPE = 'T' GROUP BY l.FACTNO, l.ASSY_NO "
         "HAVING COUNT(DISTINCT l.ITEM_NO) = 1 ORDER BY l.FACTNO, l.ASSY_NO")));
+}
+
+// A click of `button` at the middle of the window.
+void ClickMiddle(QWidget *w, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPointF at(w->width() / 2, w->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), button, button, modifiers);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), button, Qt::NoButton, modifiers);
+    QApplication::sendEvent(w, &release);
+    Program::Settle(20);
 }
 
 QString AnyAssembly(Program &) {
@@ -323,6 +334,34 @@ const std::vector<Journey> &Table() {
              EXPECT_FALSE(p.View()->NotesWindowOpen);
              EXPECT_EQ(Enabled(p, 16126), p.View()->HasNotes);
          },
+         false,
+         {FirstRow}}, // its drawing
+        // The note-page window that Notes opens zooms by the mouse: the right button in, with Shift out.
+        {"TheNotesWindowZoomsByTheMouse",
+         AssemblyWithOneNote,
+         {},
+         {{16126,
+           {},
+           [](Program &p) {
+               ASSERT_TRUE(p.View()->NotesFrame) << "no notes window";
+               TNotesViewWnd *notes = p.View()->NotesFrame->View();
+               ASSERT_TRUE(notes->DrawingLoaded) << "the note's page did not load";
+               // A window smaller than the page, which it fits: there is room to zoom in.
+               p.View()->NotesFrame->resize(260, 220);
+               Program::Settle(50);
+               ASSERT_LT(notes->Zoom.Current().width, notes->Zoom.Levels[2].width)
+                   << "the page is not fitted";
+               const int shown = notes->Zoom.Current().width;
+               ClickMiddle(notes, Qt::RightButton);
+               const int zoomed = notes->Zoom.Current().width;
+               EXPECT_GT(zoomed, shown) << "the right button did not zoom in";
+               ClickMiddle(notes, Qt::RightButton, Qt::ShiftModifier);
+               EXPECT_LT(notes->Zoom.Current().width, zoomed)
+                   << "Shift with the right button did not zoom out";
+               p.View()->NotesFrame->close();
+               Program::Settle(20);
+           }}},
+         {},
          false,
          {FirstRow}}, // its drawing
         // With the detail screen open on the assembly, a command of a part hotspot's menu leaves the

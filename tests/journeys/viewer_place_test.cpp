@@ -88,6 +88,8 @@ QString PlainTopLevel() {
 // A machine part: an assembly S shown without a question whose sub-assembly lines (none hidden from the
 // tree, no serial variants) lead to at least three plain sub-assemblies; the second of them, C, and the
 // third, N, each hold a part used nowhere else. S is reached through the tree of a top level above it.
+// The choice is kept per back end; each row runs on a fresh copy of the catalogue, so the row marks S
+// on its own copy (IntoTheMachine).
 struct Machine {
     QString top, assembly, second, third, partOfSecond, partOfThird;
 };
@@ -139,10 +141,8 @@ Machine AMachine() {
             m.third = children[2];
             m.partOfSecond = onlyPart(m.second);
             m.partOfThird = onlyPart(m.third);
-            if (!m.partOfSecond.isEmpty() && !m.partOfThird.isEmpty()) {
-                CataloguedOnItsOwn(m.assembly);
+            if (!m.partOfSecond.isEmpty() && !m.partOfThird.isEmpty())
                 return m;
-            }
         }
         return Machine{};
     }();
@@ -165,6 +165,7 @@ int NodeOf(const TTreeView &tree, const QString &key) {
 const Step IntoTheMachine = {0, {}, [](Program &p) {
                                  const Machine m = AMachine();
                                  ASSERT_FALSE(m.assembly.isEmpty()) << "the catalogue has no such machine";
+                                 CataloguedOnItsOwn(m.assembly);
                                  p.Request(QStringLiteral("1TOP,") +
                                            QString(m.top).replace(kTab, QLatin1Char(',')));
                                  Program::Settle(100);
@@ -346,8 +347,6 @@ const Variants &VariantLines() {
         v.replaced = Key(others, 0);
         v.added = Key(others, 1);
         v.otherVariants = Key(others, 2);
-        for (const QString &a : {v.assembly, v.replaced, v.added, v.otherVariants})
-            CataloguedOnItsOwn(a);
         return v;
     }();
     return memo[CatalogueSession.IsSql] = variants;
@@ -388,6 +387,9 @@ const Step IntoTheVariant = {
         QStringList at;
         for (int i = 0; i < 4; ++i)
             at << first.rows[0].value(i).toString();
+        // Written on this row's own copy of the catalogue, as the marks are.
+        for (const QString &a : {v.assembly, v.replaced, v.added, v.otherVariants})
+            CataloguedOnItsOwn(a);
         WriteLine(at, v.shown, v.replaced);
         WriteLine({at[0], QStringLiteral("  998"), {}, {}}, v.shown, v.added);
         WriteLine({at[0], QStringLiteral("  999"), {}, {}}, v.shown + QLatin1Char('X'), v.otherVariants);

@@ -1,13 +1,15 @@
 // The drawing's tools and toggles through the running program: Select Region ends in the dialog of the
 // parts inside the polygon and adds them to the list, View Parts in Shopping List marks the list's parts,
-// Pan moves a zoomed metafile page, Help > Contents opens the program's help page, and the home
-// window's refusals while the viewer is open leave the viewer in front.
+// Pan moves a zoomed metafile page, Black Background reaches a design-file page, Help > Contents opens the
+// program's help page, and the home window's refusals while the viewer is open leave the viewer in front.
 #include "tests/support/journey.h"
 
 #include "tests/support/desktop_opens.h"
 
 #include "data/catalogue.h"
 #include "data/tables/shop_list_table.h"
+#include "drawing/drawing_reader.h"
+#include "drawing/vector_dlgs.h"
 #include "platform/app_globals.h"
 #include "platform/widgets/message_box_presenter.h"
 #include "shell/main_frame.h"
@@ -20,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QListWidget>
 #include <QMenuBar>
@@ -220,6 +223,21 @@ Journey LeftDragRow(const char *name, std::function<QString(Program &)> start) {
             {}};
 }
 
+// Drawing > Vector Options with Black Background set, or cleared, then OK.
+Answer BlackBackground(bool black) {
+    return [black](QWidget *w) {
+        auto *dlg = qobject_cast<TVectorOptionsDlg *>(w);
+        ASSERT_NE(dlg, nullptr) << "not Vector Display Options: " << w->metaObject()->className();
+        FindControl<QCheckBox>(dlg, TVectorOptionsDlg::kBlackId)->setChecked(black);
+        FindControl<QPushButton>(dlg, IDOK)->click();
+    };
+}
+
+// The colour of the design-file page's corner, where no element lies.
+QRgb Corner(Program &p) {
+    return DrawingPicture(p).pixel(2, 2);
+}
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         {"SelectRegionListsTheBalloonsInsideAndAddsTheirParts",
@@ -321,6 +339,21 @@ const std::vector<Journey> &Table() {
         PanRow("PanMovesAZoomedVectorPage", VectorPage),
         LeftDragRow("ALeftDragMovesAZoomedVectorPage", VectorPage),
         LeftDragRow("ALeftDragMovesAZoomedMetafilePage", MetafilePage),
+
+        // Black Background in Vector Options shows a design-file page on its model's background, as it
+        // does a vector page; cleared, the page is on white again.
+        {"BlackBackgroundReachesADesignFilePage",
+         DesignFilePage,
+         {},
+         {{0,
+           {},
+           [](Program &p) {
+               ASSERT_EQ(p.View()->DrawingType, DrawingDgn);
+               EXPECT_EQ(Corner(p), qRgb(255, 255, 255));
+           }},
+          {16241, {BlackBackground(true)}, [](Program &p) { EXPECT_EQ(Corner(p), qRgb(0, 0, 0)); }},
+          {16241, {BlackBackground(false)}, [](Program &p) { EXPECT_EQ(Corner(p), qRgb(255, 255, 255)); }}},
+         {}},
 
         {"PanOnAZoomedVectorPageCentresWhereTheRightButtonClicks",
          VectorPage,
