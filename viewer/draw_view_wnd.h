@@ -396,6 +396,8 @@ protected:
     QStringList PathKeysTo(const QStringList &parents, const QString &item);
     const void *serviceMasterAskedFor_ = nullptr;
     bool serviceManualsPresent_ = false;
+    // Closing notices still to come from text windows that a later display request replaced.
+    int textWindowNoticesToSkip_ = 0;
 
 private:
     void EnableUnlessDisabled(TCmdUI &ui);
