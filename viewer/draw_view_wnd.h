@@ -172,6 +172,8 @@ public:
     void OnNextDrawing();
     void OnSelectRegion();
     void OnNotes();
+    // The Notes command for a part of the list (FACTNO, tab, number); empty: the assembly shown.
+    void OpenNotesOf(const QString &partKey);
     void OnZoomWindow();
     void OnSearch();
     void OnSetStartupDefault();
