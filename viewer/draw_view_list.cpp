@@ -8,6 +8,7 @@
 #include "data/tables/part_table.h"
 #include "data/tables/shop_list_table.h"
 #include "data/working_db.h"
+#include "dialogs/part_detail_dlg.h"
 #include "dialogs/relation_list_dlg.h"
 #include "drawing/drawing_program.h"
 #include "platform/app_globals.h"
@@ -332,11 +333,12 @@ qintptr TDrawViewWnd::OnDdeRequest(quintptr wParam, const QString &text, bool nu
         AttachedText = AttachedTextWindow != nullptr;
         return 0;
     }
-    if (DetailVisible) {
+    TPartDetailDlg *screen = PartDetailScreen();
+    if (DetailVisible && screen && screen->isVisible()) {
         QFile file(name);
         if (file.open(QIODevice::ReadOnly))
             InterfaceData = QString::fromLocal8Bit(file.read(DisplayFileLimit));
-        ShowDetailScreen(0);
+        screen->SetInterfaceData(InterfaceData);
     }
     return 0;
 }

@@ -1,9 +1,11 @@
-// Display requests of an outside program (the PMR_DISPLAY topic of the request server): the file shown in
-// the read-only text window, the viewer disabled while it is open. A second file sent while the window is
-// open was dropped, and the viewer forgot the window it had opened.
+// Display requests of an outside program through the request server. PMR_DISPLAY shows the file in the
+// read-only text window, the viewer disabled while it is open; a second file sent while the window was
+// open was dropped, and the viewer forgot the window it had opened. PMR_DISPLINE shows the file in the
+// part detail screen, which had no place for it: the text was kept and never shown.
 #include "tests/support/journey.h"
 #include "tests/support/request_client.h"
 
+#include "dialogs/part_detail_dlg.h"
 #include "shell/dde_server.h"
 #include "shell/main_frame.h"
 #include "textedit/text_window.h"
@@ -16,6 +18,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,29 @@ TEST_P(DisplayRequestsJourney, EachFileSentIsShownAndTheViewerWaitsForTheWindow)
     EXPECT_TRUE(TextWindows().isEmpty());
     EXPECT_TRUE(p.Frame()->isEnabled());
     EXPECT_FALSE(p.View()->AttachedText);
+    EXPECT_TRUE(p.Boxes().isEmpty()) << p.Boxes().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_P(DisplayRequestsJourney, AFileSentForTheDetailScreenIsShownThere) {
+    SUPPORT_REQUIRE_BACKEND(GetParam());
+    Program p(GetParam());
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    ASSERT_TRUE(p.OpenItem(journey::Key(journey::OneDrawingAssemblies())));
+    ASSERT_TRUE(p.Command(16031)); // Drawing > Data screen
+    Program::Settle(100);
+    TPartDetailDlg *screen = PartDetailScreen();
+    ASSERT_TRUE(screen && screen->isVisible()) << "no detail screen";
+    const QString file = WriteText(p, QStringLiteral("line.txt"), "ORDER 4711 ACCEPTED\r\n");
+
+    support::RequestClient erp(p.Home()->DdeServer()->SocketPath());
+    ASSERT_EQ(erp.Ask(QStringLiteral("CONNECT PMR_DISPLINE")), QStringLiteral("OK"));
+    ASSERT_EQ(erp.Ask(QStringLiteral("EXECUTE ") + file), QStringLiteral("ACK"));
+    Program::Settle(300);
+    bool shown = false;
+    for (QPlainTextEdit *field : screen->findChildren<QPlainTextEdit *>())
+        shown = shown || (field->isVisible() && field->toPlainText().contains(QStringLiteral("ORDER 4711")));
+    EXPECT_TRUE(shown) << "the detail screen does not show the file";
+    EXPECT_TRUE(screen->isVisible());
     EXPECT_TRUE(p.Boxes().isEmpty()) << p.Boxes().join(QLatin1Char('|')).toStdString();
 }
 
