@@ -166,6 +166,11 @@ TPartDetailDlg::TPartDetailDlg(QWidget *owner) : TScaledFontDlg(kTemplateId, own
     SetControlId(m_remarks, kRemarksId);
     m_remarks->setReadOnly(true);
     m_remarks->setFixedHeight(70);
+    m_interfaceData = new QPlainTextEdit(this);
+    m_interfaceData->setObjectName(QStringLiteral("InterfaceData"));
+    m_interfaceData->setReadOnly(true);
+    m_interfaceData->setFixedHeight(70);
+    m_interfaceData->hide();
     m_assembly = new QCheckBox(QStringLiteral("Assembly"), this);
     m_notPurchasable = new QCheckBox(QStringLiteral("Not Purchasable"), this);
     m_notInAssy = new QCheckBox(QStringLiteral("Not in Assy"), this);
@@ -210,6 +215,7 @@ TPartDetailDlg::TPartDetailDlg(QWidget *owner) : TScaledFontDlg(kTemplateId, own
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_remarks);
+    layout->addWidget(m_interfaceData);
     layout->addLayout(checks);
     layout->addLayout(row1);
     layout->addLayout(row2);
@@ -227,6 +233,11 @@ TPartDetailDlg::TPartDetailDlg(QWidget *owner) : TScaledFontDlg(kTemplateId, own
     connect(m_more, &QPushButton::clicked, this, [this] { OnMore(0); });
     connect(m_fmore, &QPushButton::clicked, this, [this] { OnMore(1); });
     OnInitDialog();
+}
+
+void TPartDetailDlg::SetInterfaceData(const QString &text) {
+    m_interfaceData->setPlainText(text);
+    m_interfaceData->setVisible(!text.isEmpty());
 }
 
 TPartDetailDlg::~TPartDetailDlg() {

@@ -61,6 +61,10 @@ public:
     // shows the screen empty, 1 loads without the go-to button, 2 with it, 5 loads and goes to the part.
     void OnReload(int wParam, int lParam, const QString &text = {});
 
+    // A text an outside program sent for this screen (a display request); shown read-only under the
+    // remarks until the next one.
+    void SetInterfaceData(const QString &text);
+
     bool Loaded() const { return m_loaded; }
     const QString &PartKey() const { return m_partKey; }
     const PartDetailRow &Row() const { return m_row; }
@@ -100,6 +104,7 @@ private:
     QLineEdit *m_ref, *m_qty, *m_partNo, *m_descr, *m_type, *m_internal;
     QLabel *m_manuf, *m_internalLabel;
     QPlainTextEdit *m_remarks;
+    QPlainTextEdit *m_interfaceData;
     QCheckBox *m_assembly, *m_notPurchasable, *m_notInAssy;
     QPushButton *m_goto, *m_close, *m_more, *m_fmore, *m_text, *m_xref, *m_add, *m_interface, *m_setMembers,
         *m_recommended;

@@ -8,6 +8,7 @@
 #include "data/tables/part_table.h"
 #include "data/tables/shop_list_table.h"
 #include "data/working_db.h"
+#include "dialogs/part_detail_dlg.h"
 #include "dialogs/relation_list_dlg.h"
 #include "drawing/drawing_program.h"
 #include "platform/app_globals.h"
@@ -309,12 +310,22 @@ qintptr TDrawViewWnd::OnDdeRequest(quintptr wParam, const QString &text, bool nu
     }
     if (wParam == 0) {
         // The text window announces its own closing this way.
-        if (AttachedText) {
-            AttachedText = false;
+        if (nullText || name.isEmpty()) {
+            if (textWindowNoticesToSkip_ > 0)
+                --textWindowNoticesToSkip_; // a window replaced below, not the one shown
+            else
+                AttachedText = false;
             return 0;
         }
-        if (nullText || name.isEmpty())
-            return 0;
+        // A further file replaces the one shown: one text window at a time. The old window goes at once,
+        // so that it gives the viewer back only after the new one has taken it.
+        if (AttachedText && AttachedTextWindow) {
+            QWidget *old = AttachedTextWindow;
+            old->close();
+            delete old;
+            ++textWindowNoticesToSkip_;
+        }
+        AttachedText = false;
         TextWindowRequest.Title = ViewText(49071) + name;
         TextWindowRequest.FileName = name;
         TextWindowRequest.Owner = frame_ ? static_cast<QWidget *>(frame_) : window();
@@ -322,11 +333,12 @@ qintptr TDrawViewWnd::OnDdeRequest(quintptr wParam, const QString &text, bool nu
         AttachedText = AttachedTextWindow != nullptr;
         return 0;
     }
-    if (DetailVisible) {
+    TPartDetailDlg *screen = PartDetailScreen();
+    if (DetailVisible && screen && screen->isVisible()) {
         QFile file(name);
         if (file.open(QIODevice::ReadOnly))
             InterfaceData = QString::fromLocal8Bit(file.read(DisplayFileLimit));
-        ShowDetailScreen(0);
+        screen->SetInterfaceData(InterfaceData);
     }
     return 0;
 }

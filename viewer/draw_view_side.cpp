@@ -21,6 +21,7 @@
 #include "viewer/command_icons.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
+#include "viewer/view_requests.h"
 #include "viewer/viewer_host.h"
 
 #include <QAction>
@@ -151,11 +152,16 @@ void TDrawViewWnd::OnUpdateNotes(TCmdUI &ui) {
 
 void TDrawViewWnd::OnNotes() {
     Calls.append({QStringLiteral("OnNotes"), 0});
+    OpenNotesOf({});
+}
+
+void TDrawViewWnd::OpenNotesOf(const QString &partKey) {
     if (!ShowLoadError)
         return;
     PositionItemTables();
+    const QString assembly = partKey.isEmpty() ? CurrentAssemblyKey : AssemblyKeyOf(partKey);
     ViewNoteSource &rows = NoteRows();
-    const QList<ViewNoteLink> links = rows.Links(CurrentAssemblyKey);
+    const QList<ViewNoteLink> links = rows.Links(assembly);
     if (links.isEmpty()) {
         ShowMessageBox(QStringLiteral("No linked Notes"), MB_OK | MB_ICONWARNING, QStringLiteral(" "));
         return;
@@ -167,7 +173,7 @@ void TDrawViewWnd::OnNotes() {
             item = links.first().ItemNo;
     }
     if (item.isEmpty())
-        item = rows.ChooseLink(this, CurrentAssemblyKey);
+        item = rows.ChooseLink(this, assembly);
     if (item.isEmpty())
         return;
     QString code;

@@ -172,6 +172,8 @@ public:
     void OnNextDrawing();
     void OnSelectRegion();
     void OnNotes();
+    // The Notes command for a part of the list (FACTNO, tab, number); empty: the assembly shown.
+    void OpenNotesOf(const QString &partKey);
     void OnZoomWindow();
     void OnSearch();
     void OnSetStartupDefault();
@@ -396,6 +398,8 @@ protected:
     QStringList PathKeysTo(const QStringList &parents, const QString &item);
     const void *serviceMasterAskedFor_ = nullptr;
     bool serviceManualsPresent_ = false;
+    // Closing notices still to come from text windows that a later display request replaced.
+    int textWindowNoticesToSkip_ = 0;
 
 private:
     void EnableUnlessDisabled(TCmdUI &ui);

@@ -81,7 +81,8 @@ void TDrawViewListSide::ShowHotspotMenu(const QPoint &globalPos, int mode, int k
 }
 
 void TDrawViewListSide::RunNotes() {
-    View().OnNotes();
+    // The notes of the row's part, which the pane has made the current part for the call.
+    View().OpenNotesOf(currentPartKey_);
 }
 
 void TDrawViewListSide::OpenPartText(const QString &partKey) {

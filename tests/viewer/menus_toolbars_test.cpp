@@ -116,6 +116,18 @@ INSTANTIATE_TEST_SUITE_P(Modes, MenuContents,
                          testing::Values(MenuCase{false, false, false}, MenuCase{false, true, true},
                                          MenuCase{true, false, true}, MenuCase{true, true, false}));
 
+// The status line tells how far Stack goes back; the tip names the button.
+TEST_F(Customised, StackSaysHowFarItGoesBack) {
+    TDrawViewFrame *frame = fixture.Open(false);
+    QAction *stack = nullptr;
+    for (QAction *a : frame->NavigationBar->actions())
+        if (a->data().toInt() == 16204)
+            stack = a;
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->statusTip(), "Stack (Last 5 items)");
+    EXPECT_EQ(stack->toolTip(), "Stack");
+}
+
 TEST_F(Customised, HiddenMenuItemOnlyInItsMenu) {
     TMenuCustomizer menus(&record);
     menus.SetItemShown(MenuClassic, 16016, false);
