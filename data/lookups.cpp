@@ -171,7 +171,9 @@ QString GetRevisionText(const QString &factNo, const QString &assyNo, const QStr
         return {};
     const QString key = JoinFields2(factNo, assyNo);
     TabRevisions->Load(&key);
-    if (!TabRevisions->dbseek(revisionKey, 0, 0) || !TabRevisions->ReadRecord())
+    // A revision as the viewer carries it is the record: its key is the first four characters.
+    if (!TabRevisions->dbseek(revisionKey.left(TRevisionsTable::KeyLength), 0, 0) ||
+        !TabRevisions->ReadRecord())
         return {};
     return TabRevisions->Text();
 }

@@ -15,8 +15,12 @@
 #include <QVBoxLayout>
 
 namespace {
+// The revision's key and text as one record: the key fills its four bytes, or the padding after a shorter
+// key ends the record there. Either way its first four characters are the serial variant that lines and
+// pages carry in SN_NO.
 QString CurrentRevision(TRevisionsTable *rev) {
-    return QString::fromLatin1(rev->Key()) + rev->Text();
+    const QByteArray key = rev->Key();
+    return QString::fromLatin1(key) + (key.size() == TRevisionsTable::KeyLength ? rev->Text() : QString());
 }
 } // namespace
 

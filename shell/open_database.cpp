@@ -1,6 +1,7 @@
 #include "shell/open_database.h"
 
 #include "data/catalogue.h"
+#include "data/field_binder.h"
 #include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "data/tables/annot_table.h"
@@ -47,6 +48,8 @@ bool ProgramLockExists() {
 
 bool OpenDatabase(QObject *home, StatusWindow *status) {
     CatalogueTableFlags.Clear();
+    // The price, cost and date columns are this catalogue's: the former one's would name other fields.
+    UserColumnRoles.Clear();
     SetDataLanguages({0});
     AnnotationsOpen = true;
     if (!Options)

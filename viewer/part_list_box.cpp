@@ -78,7 +78,8 @@ void TPartListBox::Fill() {
     TAssyPartTable *lines = TabPcsSse1;
     if (!lines)
         return;
-    lines->SetSearchKey(fact_ + kTab + number_ + kTab + revision_);
+    // The revision on view is the serial variant wanted: an item shows its line of that revision.
+    lines->SetSearchKey3(fact_, number_, revision_);
     for (const QString &entry : selected_) {
         const qsizetype at = entry.indexOf(QLatin1Char('@'));
         const QString key = at < 0 ? entry : entry.left(at);

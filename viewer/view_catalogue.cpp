@@ -121,7 +121,8 @@ QList<ViewLine> SharedViewCatalogue::Lines(const QString &itemKey) {
     TAssyPartTable *t = TabPcsSse1;
     if (!t)
         return lines;
-    t->SetSearchKey(itemKey);
+    // The item key's third field is the serial variant on view: one line per item for it.
+    t->SetSearchKeyTabbed(itemKey);
     for (int ok = t->recfirst(); ok; ok = t->recnext())
         if (t->ReadRecord())
             lines.append(LineOf(*t));
@@ -153,7 +154,8 @@ QList<ViewDrawingPage> SharedViewCatalogue::DrawingPages(const QString &itemKey)
     TAssyDrawTable *t = TabSseDraw;
     if (!t)
         return pages;
-    t->SetSearchKey(itemKey);
+    // The variant's own page where it has one, else the page common to every variant.
+    t->SetSearchKeyTabbed(itemKey);
     for (int ok = t->recfirst(); ok; ok = t->recnext()) {
         t->ReadRecord();
         pages.append({t->Value(QStringLiteral("ITEM_NO")), PageApplies(*t), false});
@@ -165,7 +167,7 @@ bool SharedViewCatalogue::PositionDrawing(const QString &itemKey, int index) {
     TAssyDrawTable *t = TabSseDraw;
     if (!t)
         return false;
-    t->SetSearchKey(itemKey);
+    t->SetSearchKeyTabbed(itemKey);
     int i = 0;
     for (int ok = t->recfirst(); ok; ok = t->recnext(), ++i) {
         if (i != index)

@@ -91,7 +91,7 @@ int TAssyDrawTable::TestApplicability(const QString &from, const QString &to, co
 bool TAssyDrawTable::Shows() {
     ReadRecord();
     const QString sn = Value(6);
-    return sn.isEmpty() || sn == secondarySearch;
+    return sn.isEmpty() || sn == Variant();
 }
 
 // On the first row of a page: stay on its row of the wanted variant, else on its generic row.
@@ -104,7 +104,7 @@ int TAssyDrawTable::GroupRule() {
     const QString page = Value(4);
     const bool generic = Value(6).isEmpty();
     for (;;) {
-        if (Value(6) == secondarySearch)
+        if (Value(6) == Variant())
             return 0;
         if (!TDbTable::recnext()) {
             if (!generic)
@@ -216,7 +216,7 @@ int TAssyDrawTable::dbseek(const QString &pageKey, int mode, int parts, int rese
             if (Value(4) != page)
                 break;
             const QString sn = Value(6);
-            if (pass == 0 ? sn == secondarySearch : sn.isEmpty())
+            if (pass == 0 ? sn == Variant() : sn.isEmpty())
                 return endFlag = 0, 1;
             if (!TDbTable::recnext())
                 break;

@@ -34,6 +34,8 @@ protected:
 
 private:
     bool Wanted() const { return itemGroupFlag && !secondarySearch.isEmpty(); }
+    // The variant wanted: the first four characters of the secondary search text, as for the lines.
+    QString Variant() const { return secondarySearch.left(4); }
     bool Shows(); // the current row is the wanted variant or a generic page row
     int GroupRule();
     QString from_, to_, model_;

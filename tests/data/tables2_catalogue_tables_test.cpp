@@ -1028,6 +1028,7 @@ TEST_P(Structure, DrawingPagesWithVariants) {
     page("02", "A1", "D2A", "1000", "");
     page("03", "", "D3", "", "M7");
     page("04", "C9", "D4C", "", "");
+    page("04", "R001", "D4R", "", "");
 
     TAssyDrawTable t;
     ASSERT_EQ(t.Open(0, 0, 0), 1);
@@ -1036,8 +1037,11 @@ TEST_P(Structure, DrawingPagesWithVariants) {
         const char *variant;
         QStringList drawings;
     };
-    const Case cases[] = {
-        {"A1", {"D1", "D2A", "D3"}}, {"B7", {"D1", "D2", "D3"}}, {"", {"D1", "D2", "D2A", "D3", "D4C"}}};
+    // A revision key of four characters arrives with the revision's text after it: the key is what counts.
+    const Case cases[] = {{"A1", {"D1", "D2A", "D3"}},
+                          {"B7", {"D1", "D2", "D3"}},
+                          {"R001Up to SN 1999", {"D1", "D2", "D3", "D4R"}},
+                          {"", {"D1", "D2", "D2A", "D3", "D4C", "D4R"}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.variant);
         t.SetSearchKeyTabbed(QStringLiteral("ZZTS\tASM6\t") + QString::fromLatin1(c.variant));

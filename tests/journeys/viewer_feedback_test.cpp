@@ -152,8 +152,11 @@ const std::vector<Journey> &Table() {
          [](Program &p) {
              const QString chosen = qApp->property("journeyChosenRevision").toString();
              ASSERT_FALSE(chosen.isEmpty()) << "the Revisions dialog did not open";
-             EXPECT_TRUE(p.View()->CurrentItemKey.section(kTab, 2).endsWith(chosen))
+             // The item key carries the revision (its key); the caption names it by its text.
+             EXPECT_FALSE(p.View()->CurrentItemKey.section(kTab, 2).isEmpty())
                  << p.View()->CurrentItemKey.toStdString();
+             EXPECT_TRUE(p.Frame()->windowTitle().contains(chosen))
+                 << p.Frame()->windowTitle().toStdString() << " does not name " << chosen.toStdString();
          },
          false,
          {AcceptRevision}},

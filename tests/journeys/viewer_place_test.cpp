@@ -366,15 +366,10 @@ void WriteLine(const QStringList &at, const QString &serial, const QString &chil
 }
 
 // The top level opened, the variant lines written, then the assembly's node chosen in the tree: the
-// assembly becomes the tree's root in its variant.
+// assembly becomes the tree's root in its variant. Its one page is shown without a question: the page
+// another variant has of its own is not one of this variant's.
 const Step IntoTheVariant = {
-    0,
-    {[](QWidget *w) {
-        auto *dlg = qobject_cast<TRelationListDlg *>(w);
-        ASSERT_NE(dlg, nullptr) << "not the drawing list: " << w->metaObject()->className();
-        dlg->OnSelect();
-    }},
-    [](Program &p) {
+    0, {}, [](Program &p) {
         const Variants &v = VariantLines();
         ASSERT_FALSE(v.assembly.isEmpty()) << "the catalogue has no assembly with variants below a top level";
         const CatalogueRows first = Program::Query(
@@ -404,6 +399,7 @@ const Step IntoTheVariant = {
         tree->OnSelect();
         Program::Settle(50);
         ASSERT_EQ(p.View()->TopLevelKey, v.assembly + kTab + v.shown);
+        EXPECT_EQ(p.View()->DrawingCount, 1);
     }};
 
 // The sub-assemblies under the tree's root, "F<tab>N" in tree order.

@@ -36,6 +36,14 @@ QStringList Rows() {
                                "LASSY) VALUES ('TS', 'H1', '01', '%1', '', '%2', '', '%3', '%4', '', '%5', "
                                "'%6', '%7', 'F', 'F', '%8')")
                     .arg(l[0], l[1], *l[2] ? "TS" : "", l[2], l[3], l[4], l[5], l[6]);
+    // Item 8: the line of every revision and revision B's own line.
+    for (const char *sn : {"", "B"})
+        rows << QStringLiteral(
+                    "INSERT INTO PCSSSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, "
+                    "FACTNOCHIL, PCS_NO, SN_NO_CHIL, QTY, ITEM_SET, HIDEREF, NOTINTREE, HASOPT, "
+                    "LASSY) VALUES ('TS', 'H1', '01', '    8', '', '', '%1', 'TS', '%2', '', '1', '', "
+                    "'F', 'F', 'F', 'F')")
+                    .arg(QString::fromLatin1(sn), *sn ? QStringLiteral("P2") : QStringLiteral("P1"));
     return rows;
 }
 
@@ -102,6 +110,25 @@ TEST_P(PartListBox, LinesOfEveryKind) {
     box.Fill();
     ASSERT_EQ(box.Lines.size(), 2);
     EXPECT_TRUE(box.Lines[0].startsWith("    4\t"));
+}
+
+// The lines of the revision on view: its own line of an item, else the line every revision has.
+TEST_P(PartListBox, LinesOfTheRevisionShown) {
+    const struct {
+        const char *revision;
+        QStringList lines;
+    } cases[] = {
+        {"", {"    8\tTS\tP1\t1\tPump housing SP1", "    8\tTS\tP2\t1\tPump housing "}},
+        {"A", {"    8\tTS\tP1\t1\tPump housing SP1"}},
+        {"B", {"    8\tTS\tP2\t1\tPump housing "}},
+    };
+    for (const auto &c : cases) {
+        TPartListBox box(QStringLiteral("TS\tH1"), QString::fromLatin1(c.revision),
+                         {QStringLiteral("    8")});
+        box.Fill();
+        EXPECT_EQ(box.Lines, c.lines)
+            << "revision " << c.revision << ": " << box.Lines.join('|').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PartListBox, testing::Values(Backend::Sqlite, Backend::Postgres),
