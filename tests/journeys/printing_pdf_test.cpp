@@ -37,6 +37,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -314,6 +315,68 @@ void PrintTheTextWindow(Program &p) {
     Program::Settle(100);
 }
 
+// The text window's menu command, triggered as the user chooses it.
+void TextWindowCommand(Program &p, int command) {
+    auto *window = qobject_cast<QMainWindow *>(p.View()->AttachedTextWindow.data());
+    ASSERT_NE(window, nullptr) << "no text window";
+    for (QAction *top : window->menuBar()->actions())
+        if (QMenu *menu = top->menu())
+            for (QAction *a : menu->actions())
+                if (a->data().toInt() == command) {
+                    a->trigger();
+                    return;
+                }
+    ADD_FAILURE() << "no menu command " << command;
+}
+
+QString Preview() {
+    return Pdfs() + QStringLiteral("/preview.pdf");
+}
+
+QByteArray previewBytes;
+
+// The text window's Print Preview, printed from the preview into preview.pdf; the window is closed again.
+void PrintFromThePreview(Program &p) {
+    NoPrinter(p);
+    const QString shown = p.Folder() + QStringLiteral("/shown.txt");
+    {
+        QFile f(shown);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("INTERFACE DATA SEEN BEFORE IT IS PRINTED\r\n");
+    }
+    PostAppMessage(p.Home(), UM_DDEPUBLISH, 16, 0, shown);
+    Program::Settle(200);
+    journey::WhenDialogs({[](QWidget *w) {
+                              auto *preview = qobject_cast<QPrintPreviewDialog *>(w);
+                              ASSERT_NE(preview, nullptr) << w->metaObject()->className();
+                              for (QAction *a : preview->findChildren<QAction *>())
+                                  if (a->text().remove(QLatin1Char('&')) == QLatin1String("Print")) {
+                                      a->trigger();
+                                      return;
+                                  }
+                              ADD_FAILURE() << "the preview has no Print";
+                              preview->reject();
+                          },
+                          // The preview's print dialog: "Print to File (PDF)" into preview.pdf.
+                          [](QWidget *w) {
+                              auto *dialog = qobject_cast<QPrintDialog *>(w);
+                              ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+                              if (auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
+                                  file->setText(Preview());
+                              dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                              dialog->printer()->setOutputFileName(Preview());
+                              dialog->accept();
+                          }});
+    TextWindowCommand(p, textcmd::PrintPreview);
+    Program::Settle(100);
+    QFile preview(Preview());
+    ASSERT_TRUE(preview.open(QIODevice::ReadOnly)) << "the preview printed nothing";
+    previewBytes = preview.readAll();
+    ASSERT_FALSE(previewBytes.isEmpty());
+    TextWindowCommand(p, textcmd::Exit);
+    Program::Settle(200);
+}
+
 void ExpectNoBoxes(Program &p) {
     EXPECT_TRUE(p.Boxes().isEmpty()) << p.Boxes().join(QLatin1Char('|')).toStdString();
 }
@@ -439,6 +502,20 @@ const std::vector<Journey> &Table() {
              if (QWidget *w = p.View()->AttachedTextWindow)
                  w->close();
              Program::Settle(100);
+         }},
+        // A PDF printed from the text window's preview serves that print: the drawing asks for its own file.
+        {"AfterThePreviewTheDrawingAsksForItsFile",
+         AssemblyWithOneDrawing,
+         {},
+         {{0, {}, PrintFromThePreview}, {16059, {Confirm, SaveAsProposed}, {}}},
+         [](Program &p) {
+             ExpectNoBoxes(p);
+             const QStringList pdfs = PdfsIn(Pdfs());
+             ASSERT_EQ(pdfs.size(), 2) << pdfs.join(QLatin1Char(' ')).toStdString();
+             QFile preview(Preview());
+             ASSERT_TRUE(preview.open(QIODevice::ReadOnly));
+             EXPECT_TRUE(preview.readAll() == previewBytes)
+                 << "the drawing was printed over the preview's file";
          }},
         {"DrawingPrintThatCannotStartNamesTheFile",
          AssemblyWithOneDrawing,
