@@ -394,7 +394,9 @@ void CPelTextView::Print(bool withDialog) {
 void CPelTextView::PrintPreview() {
     ModalDialog<QPrintPreviewDialog> dlg(&AppPrinter(), this);
     connect(dlg.get(), &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { PrintTo(p); });
-    dlg.exec();
+    // The preview accepts itself once it has printed.
+    if (dlg.exec() == QDialog::Accepted)
+        PreviewPrinted();
 }
 
 void CPelTextView::DateTime() {

@@ -115,7 +115,9 @@ bool TTextWindowFrame::OnCommand(int command) {
         ModalDialog<QPrintPreviewDialog> dlg(&AppPrinter(), this);
         connect(dlg.get(), &QPrintPreviewDialog::paintRequested, this,
                 [this](QPrinter *p) { m_view->document()->print(p); });
-        dlg.exec();
+        // The preview accepts itself once it has printed.
+        if (dlg.exec() == QDialog::Accepted)
+            PreviewPrinted();
         return true;
     }
     case textcmd::PrintSetup:

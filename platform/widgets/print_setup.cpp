@@ -95,6 +95,15 @@ QString AskPdfFile(QWidget *owner, const QString &docName) {
     return file;
 }
 
+void PreviewPrinted() {
+    QPrinter &printer = AppPrinter();
+    if (!WritesPdf(printer) || printer.outputFileName().isEmpty())
+        return;
+    RememberPdfFolder(printer.outputFileName());
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::PdfFormat); // an empty name asks for the native format
+}
+
 void ProposePdfFile(QPrinter &printer, const QString &docName) {
     if (WritesPdf(printer) && printer.outputFileName().isEmpty())
         printer.setOutputFileName(QDir(LastPdfFolder()).filePath(PdfFileName(docName)));

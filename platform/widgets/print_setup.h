@@ -27,6 +27,10 @@ bool AppPrinterPrintsToFile();
 QString LastPdfFolder();
 void RememberPdfFolder(const QString &pdfFile);
 
+// After a print preview printed on AppPrinter(): a PDF file named there served that job, so the next
+// job asks for its own file instead of writing over it.
+void PreviewPrinted();
+
 // Asks for the PDF file of a job, proposing `docName` in the last PDF folder; empty when cancelled.
 QString AskPdfFile(QWidget *owner, const QString &docName);
 

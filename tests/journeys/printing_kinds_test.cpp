@@ -26,6 +26,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,6 +36,7 @@ using journey::Answer;
 using journey::Journey;
 using journey::Key;
 using journey::Program;
+using journey::Step;
 
 const QChar kTab(QLatin1Char('\t'));
 
@@ -317,6 +320,76 @@ QString ScreenList(Program &p) {
     return all;
 }
 
+// The generated assembly whose pages are of mixed kinds: its second page a TIFF, its third a DXF.
+QString MixedKindsAssembly(Program &) {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT s.FACTNO, s.ASSY_NO FROM %SSSEDRAW s JOIN %SDRAWING d ON d.FACTNO = s.FACTNOCHIL AND "
+        "d.DRAW_NO = s.DRAW_NO WHERE s.ITEM_NO = '03' AND s.SN_NO = '' AND d.ISDIR = 'T' AND (SELECT "
+        "COUNT(*) FROM %SSSEDRAW o WHERE o.FACTNO = s.FACTNO AND o.ASSY_NO = s.ASSY_NO) = 3 ORDER BY "
+        "s.FACTNO, s.ASSY_NO")));
+}
+
+// The stored name of the drawing a page of the shown assembly shows.
+QString StoredDrawingOfPage(Program &p, int page) {
+    const QString key = p.View()->CurrentItemKey;
+    const CatalogueRows r = Program::Query(
+        QStringLiteral("SELECT d.LONGDIR FROM %SSSEDRAW s JOIN %SDRAWING d ON d.FACTNO = s.FACTNOCHIL AND "
+                       "d.DRAW_NO = s.DRAW_NO WHERE s.FACTNO = ? AND s.ASSY_NO = ? AND s.ITEM_NO = ?"),
+        {key.section(kTab, 0, 0), key.section(kTab, 1, 1),
+         QStringLiteral("%1").arg(page, 2, 10, QLatin1Char('0'))});
+    return r.ok && !r.rows.empty() ? Text(r.rows.front().value(0)).trimmed() : QString();
+}
+
+// Each printed page holds a drawing, the header's title fields (as the viewer's caption begins) and its
+// page number.
+void ExpectDrawingHeaderAndNumber(Program &p, const QList<int> &pages) {
+    const QStringList fields =
+        p.Frame()->windowTitle().split(QStringLiteral("  "), Qt::SkipEmptyParts).mid(0, 2);
+    ASSERT_EQ(fields.size(), 2) << p.Frame()->windowTitle().toStdString();
+    for (int page : pages) {
+        EXPECT_GT(InkInDrawingArea(Pdf(p), page, p.Folder()), 40) << "page " << page << " has no drawing";
+        const QString n = QString::number(page);
+        const QString text =
+            Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
+                                              QStringLiteral("-l"), n, Pdf(p), QStringLiteral("-")});
+        for (const QString &f : fields)
+            EXPECT_TRUE(text.simplified().contains(f.simplified()))
+                << "page " << page << " has no header field " << f.toStdString() << ":\n"
+                << text.toStdString();
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        EXPECT_TRUE(
+            std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.trimmed() == n; }))
+            << "page " << page << " has not its number:\n"
+            << text.toStdString();
+    }
+}
+
+// One page of the mixed assembly, reached by Next Drawing, printed alone with or without its parts
+// list: the first printed page holds its drawing, header and number.
+Journey PageOfMixedKinds(const std::string &name, int page, const QString &extension, bool partsList) {
+    std::vector<Step> steps;
+    for (int k = 1; k < page; ++k)
+        steps.push_back({16055, {}, {}});
+    steps.push_back({0, {}, PrintToPdf});
+    steps.push_back({16059, {Confirm(partsList, true, false)}, {}});
+    return {name,
+            MixedKindsAssembly,
+            {},
+            steps,
+            [page, extension](Program &p) {
+                ASSERT_EQ(p.View()->CurrentPage, page);
+                if (!extension.isEmpty()) {
+                    EXPECT_TRUE(StoredDrawingOfPage(p, page).endsWith(QLatin1Char('.') + extension))
+                        << "page " << page << " shows " << StoredDrawingOfPage(p, page).toStdString();
+                }
+                ExpectNoBoxes(p);
+                ASSERT_GE(PageCount(Pdf(p)), 1) << p.Boxes().join(QLatin1Char('|')).toStdString();
+                ExpectDrawingHeaderAndNumber(p, {1});
+            },
+            false,
+            {FirstPage}};
+}
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         Kind("PpStoredPrintsItsDrawing", Catalogue(QString())),
@@ -340,6 +413,37 @@ const std::vector<Journey> &Table() {
          [](Program &p) {
              ExpectNoBoxes(p);
              ExpectInk(p, 3);
+             ExpectDrawingHeaderAndNumber(p, {1, 2, 3});
+         },
+         false,
+         {FirstPage}},
+        // An assembly of mixed kinds as the catalogue has it: every page, whatever its kind, prints its
+        // drawing with the header and the page number, alone, with its list, and with Print All Drawings.
+        PageOfMixedKinds("MixedFirstPagePrintsAlone", 1, QString(), false),
+        PageOfMixedKinds("MixedTiffPagePrintsAlone", 2, QStringLiteral("TIF"), false),
+        PageOfMixedKinds("MixedDxfPagePrintsAlone", 3, QStringLiteral("DXF"), false),
+        PageOfMixedKinds("MixedFirstPagePrintsWithItsList", 1, QString(), true),
+        PageOfMixedKinds("MixedTiffPagePrintsWithItsList", 2, QStringLiteral("TIF"), true),
+        PageOfMixedKinds("MixedDxfPagePrintsWithItsList", 3, QStringLiteral("DXF"), true),
+        {"PrintAllDrawingsOfTheMixedAssemblyHeadsEveryPage",
+         MixedKindsAssembly,
+         {},
+         {{0, {}, PrintToPdf}, {16059, {Confirm(false, true, true)}, {}}},
+         [](Program &p) {
+             ExpectNoBoxes(p);
+             ASSERT_EQ(PageCount(Pdf(p)), 3);
+             ExpectDrawingHeaderAndNumber(p, {1, 2, 3});
+         },
+         false,
+         {FirstPage}},
+        {"PrintAllDrawingsOfTheMixedAssemblyWithItsListHeadsEveryPage",
+         MixedKindsAssembly,
+         {},
+         {{16055, {}, {}}, {16055, {}, {}}, {0, {}, PrintToPdf}, {16059, {Confirm(true, true, true)}, {}}},
+         [](Program &p) {
+             ExpectNoBoxes(p);
+             ASSERT_GE(PageCount(Pdf(p)), 4);
+             ExpectDrawingHeaderAndNumber(p, {1, 2, 3});
          },
          false,
          {FirstPage}},

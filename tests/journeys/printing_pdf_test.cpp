@@ -6,6 +6,7 @@
 #include "data/tables/shop_list_table.h"
 #include "dialogs/part_criteria_dlg.h"
 #include "dialogs/part_selection_dlg.h"
+#include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/widgets/print_setup.h"
 #include "print/print_dialogs.h"
@@ -19,19 +20,29 @@
 #include "tools/mkcatalogue/demo_list_folder.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
+#include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSplitter>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +242,141 @@ void PrintMemo(Program &p) {
     Program::Settle(100);
 }
 
+// A dialog that shows while the row runs is taken down and counted: an empty area asks for nothing.
+int dialogsAsked = 0;
+QTimer *watchdog = nullptr;
+void WatchForDialogs() {
+    dialogsAsked = 0;
+    delete watchdog;
+    watchdog = new QTimer;
+    QObject::connect(watchdog, &QTimer::timeout, [] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            ++dialogsAsked;
+            d->reject();
+        }
+    });
+    watchdog->start(20);
+}
+
+// The user drags the bar between the drawing and the list to the window's edge: the drawing pane
+// has no area left.
+void DragTheDrawingAway(Program &p) {
+    NoPrinter(p);
+    auto *split = p.Frame()->findChild<QSplitter *>(QStringLiteral("MainSplitter"));
+    ASSERT_NE(split, nullptr);
+    ASSERT_GE(split->count(), 2);
+    QWidget *handle = split->handle(1);
+    const bool across = split->orientation() == Qt::Horizontal;
+    const QPoint at = handle->rect().center();
+    const QPoint inSplit = handle->mapTo(split, at);
+    const QPoint to = at - (across ? QPoint(inSplit.x() + 40, 0) : QPoint(0, inSplit.y() + 40));
+    const auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(local), QPointF(handle->mapToGlobal(local)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(handle, &e);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseMove, (at + to) / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    Program::Settle(50);
+    const QRect area = p.View()->rect();
+    ASSERT_TRUE(area.width() <= 2 || area.height() <= 2)
+        << "the drawing pane keeps " << area.width() << " x " << area.height();
+    WatchForDialogs();
+}
+
+// A file shown in the text window by an outside display request, then File > Print as the user
+// chooses it.
+QString shownText;
+void PrintTheTextWindow(Program &p) {
+    NoPrinter(p);
+    const QString shown = p.Folder() + QStringLiteral("/shown.txt");
+    shownText = QStringLiteral("INTERFACE DATA OF THE COUNTER 4711");
+    {
+        QFile f(shown);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(shownText.toLatin1() + "\r\n");
+    }
+    PostAppMessage(p.Home(), UM_DDEPUBLISH, 16, 0, shown);
+    Program::Settle(200);
+    auto *window = qobject_cast<QMainWindow *>(p.View()->AttachedTextWindow.data());
+    ASSERT_NE(window, nullptr) << "the display request opened no text window";
+    QAction *print = nullptr;
+    for (QAction *top : window->menuBar()->actions())
+        if (QMenu *menu = top->menu())
+            for (QAction *a : menu->actions())
+                if (a->data().toInt() == textcmd::Print)
+                    print = a;
+    ASSERT_NE(print, nullptr) << "no File > Print";
+    // The print dialog as it comes: the file it proposes in the last PDF folder.
+    journey::WhenDialogs({journey::AcceptAsItComes});
+    print->trigger();
+    Program::Settle(100);
+}
+
+// The text window's menu command, triggered as the user chooses it.
+void TextWindowCommand(Program &p, int command) {
+    auto *window = qobject_cast<QMainWindow *>(p.View()->AttachedTextWindow.data());
+    ASSERT_NE(window, nullptr) << "no text window";
+    for (QAction *top : window->menuBar()->actions())
+        if (QMenu *menu = top->menu())
+            for (QAction *a : menu->actions())
+                if (a->data().toInt() == command) {
+                    a->trigger();
+                    return;
+                }
+    ADD_FAILURE() << "no menu command " << command;
+}
+
+QString Preview() {
+    return Pdfs() + QStringLiteral("/preview.pdf");
+}
+
+QByteArray previewBytes;
+
+// The text window's Print Preview, printed from the preview into preview.pdf; the window is closed again.
+void PrintFromThePreview(Program &p) {
+    NoPrinter(p);
+    const QString shown = p.Folder() + QStringLiteral("/shown.txt");
+    {
+        QFile f(shown);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("INTERFACE DATA SEEN BEFORE IT IS PRINTED\r\n");
+    }
+    PostAppMessage(p.Home(), UM_DDEPUBLISH, 16, 0, shown);
+    Program::Settle(200);
+    journey::WhenDialogs({[](QWidget *w) {
+                              auto *preview = qobject_cast<QPrintPreviewDialog *>(w);
+                              ASSERT_NE(preview, nullptr) << w->metaObject()->className();
+                              for (QAction *a : preview->findChildren<QAction *>())
+                                  if (a->text().remove(QLatin1Char('&')) == QLatin1String("Print")) {
+                                      a->trigger();
+                                      return;
+                                  }
+                              ADD_FAILURE() << "the preview has no Print";
+                              preview->reject();
+                          },
+                          // The preview's print dialog: "Print to File (PDF)" into preview.pdf.
+                          [](QWidget *w) {
+                              auto *dialog = qobject_cast<QPrintDialog *>(w);
+                              ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+                              if (auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
+                                  file->setText(Preview());
+                              dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                              dialog->printer()->setOutputFileName(Preview());
+                              dialog->accept();
+                          }});
+    TextWindowCommand(p, textcmd::PrintPreview);
+    Program::Settle(100);
+    QFile preview(Preview());
+    ASSERT_TRUE(preview.open(QIODevice::ReadOnly)) << "the preview printed nothing";
+    previewBytes = preview.readAll();
+    ASSERT_FALSE(previewBytes.isEmpty());
+    TextWindowCommand(p, textcmd::Exit);
+    Program::Settle(200);
+}
+
 void ExpectNoBoxes(Program &p) {
     EXPECT_TRUE(p.Boxes().isEmpty()) << p.Boxes().join(QLatin1Char('|')).toStdString();
 }
@@ -329,6 +475,47 @@ const std::vector<Journey> &Table() {
              for (const QString &value : reportHeaders + reportFirstRow)
                  EXPECT_TRUE(text.contains(value)) << value.toStdString() << " not in\n"
                                                    << text.left(1200).toStdString();
+         }},
+        // Print Screen of a drawing pane the user dragged away prints nothing and asks for no file.
+        {"PrintScreenOfAnEmptyAreaAsksForNothing",
+         AssemblyWithOneDrawing,
+         {},
+         {{0, {}, DragTheDrawingAway}, {16162, {}, {}}},
+         [](Program &p) {
+             Program::Settle(300);
+             delete watchdog;
+             watchdog = nullptr;
+             EXPECT_EQ(dialogsAsked, 0) << "a file was asked for an empty area";
+             EXPECT_TRUE(PdfsIn(Pdfs()).isEmpty());
+             ExpectNoBoxes(p);
+         }},
+        // The text window's File > Print writes its text into the file its print dialog proposes.
+        {"TextWindowPrintWritesItsText",
+         AssemblyWithOneDrawing,
+         {},
+         {{0, {}, PrintTheTextWindow}},
+         [](Program &p) {
+             ExpectNoBoxes(p);
+             const QStringList pdfs = PdfsIn(Pdfs());
+             ASSERT_EQ(pdfs.size(), 1) << "the text was not printed into the proposed file";
+             EXPECT_TRUE(PdfText(pdfs[0]).simplified().contains(shownText)) << PdfText(pdfs[0]).toStdString();
+             if (QWidget *w = p.View()->AttachedTextWindow)
+                 w->close();
+             Program::Settle(100);
+         }},
+        // A PDF printed from the text window's preview serves that print: the drawing asks for its own file.
+        {"AfterThePreviewTheDrawingAsksForItsFile",
+         AssemblyWithOneDrawing,
+         {},
+         {{0, {}, PrintFromThePreview}, {16059, {Confirm, SaveAsProposed}, {}}},
+         [](Program &p) {
+             ExpectNoBoxes(p);
+             const QStringList pdfs = PdfsIn(Pdfs());
+             ASSERT_EQ(pdfs.size(), 2) << pdfs.join(QLatin1Char(' ')).toStdString();
+             QFile preview(Preview());
+             ASSERT_TRUE(preview.open(QIODevice::ReadOnly));
+             EXPECT_TRUE(preview.readAll() == previewBytes)
+                 << "the drawing was printed over the preview's file";
          }},
         {"DrawingPrintThatCannotStartNamesTheFile",
          AssemblyWithOneDrawing,

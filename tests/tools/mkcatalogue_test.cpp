@@ -587,6 +587,28 @@ TEST_P(GeneratedCatalogueTest, PagesAndUsesAreShapedAsInARealCatalogue) {
         const qint64 items = q.value(0).toLongLong();
         EXPECT_LE(r[2].toLongLong(), qMax<qint64>(1, items)) << "a page without items";
     }
+    // An assembly of three pages mixes kinds, so that printing meets them on one assembly: its second
+    // page is a TIFF, its third a DXF.
+    qint64 threePages = 0, tiff = 0, dxf = 0;
+    for (const QVariantList &r :
+         Rows(QStringLiteral("SELECT s.ITEM_NO, d.LONGDIR FROM %1 s JOIN %2 d ON d.FACTNO = s.FACTNOCHIL AND "
+                             "d.DRAW_NO = s.DRAW_NO WHERE s.SN_NO = '' AND (SELECT COUNT(DISTINCT o.ITEM_NO) "
+                             "FROM %1 o WHERE o.FACTNO = s.FACTNO AND o.ASSY_NO = s.ASSY_NO) = 3")
+                  .arg(T("SSEDRAW"), T("DRAWING")),
+              2)) {
+        const QString stored = r[1].typeId() == QMetaType::QByteArray
+                                   ? QString::fromLatin1(r[1].toByteArray())
+                                   : r[1].toString();
+        if (r[0].toString() == QLatin1String("02")) {
+            ++threePages;
+            tiff += stored.trimmed().endsWith(QLatin1String(".TIF"));
+        } else if (r[0].toString() == QLatin1String("03")) {
+            dxf += stored.trimmed().endsWith(QLatin1String(".DXF"));
+        }
+    }
+    EXPECT_GT(threePages, 0);
+    EXPECT_EQ(tiff, threePages);
+    EXPECT_EQ(dxf, threePages);
     // The largest parts list is several times the typical one; standard hardware is used everywhere.
     const QList<QVariantList> lines = Rows(
         QStringLiteral("SELECT COUNT(*) n FROM %1 GROUP BY FACTNO, ASSY_NO ORDER BY n").arg(T("PCSSSE")), 1);

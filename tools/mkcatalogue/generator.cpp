@@ -704,6 +704,14 @@ struct CatalogueGenerator::Impl {
         return qBound(1, qMin(pages, items), 99);
     }
 
+    // An assembly of three pages mixes kinds, as a real catalogue's drawings were scanned or drawn at
+    // different times: its second page is a TIFF, its third a DXF.
+    static DemoPageKind PageKind(int page, int pages) {
+        if (pages != 3)
+            return DemoPageKind::BySequence;
+        return page == 2 ? DemoPageKind::Tiff : page == 3 ? DemoPageKind::Dxf : DemoPageKind::BySequence;
+    }
+
     struct Line {
         QString item, pos, pos2, variant;
         QString childMaker, childNumber, childVariant;
@@ -947,7 +955,7 @@ struct CatalogueGenerator::Impl {
             QList<int> pageItems; // the items of this page have balloons on its drawing
             for (int k = item * (page - 1) / pages + 1; k <= item * page / pages; ++k)
                 pageItems.append(k);
-            const DrawingRef pic = DrawingFor(index, a.maker, pageItems, variant, DemoPageKind::BySequence);
+            const DrawingRef pic = DrawingFor(index, a.maker, pageItems, variant, PageKind(page, pages));
             QString from, to, models;
             if (!variant.isEmpty() || rng.Percent(4)) {
                 from = variant.isEmpty() ? Serial(serialBase + 5000) : Serial(serialBase + 2500);
