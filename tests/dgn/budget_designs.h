@@ -59,7 +59,8 @@ inline bool CopyStorage(dgn::CV8Io &in, dgn::CV8Io &out, const QString &path, co
                 return false;
         } else {
             std::unique_ptr<dgn::IByteArray> bytes(dgn::IByteArray::Make(0u));
-            if (!in.ReadPlain(entry, bytes.get()) || !out.WritePlain(entry, bytes->GetData(), bytes->GetSize()))
+            if (!in.ReadPlain(entry, bytes.get()) ||
+                !out.WritePlain(entry, bytes->GetData(), bytes->GetSize()))
                 return false;
         }
     }
@@ -69,14 +70,15 @@ inline bool CopyStorage(dgn::CV8Io &in, dgn::CV8Io &out, const QString &path, co
 // A design made by `build` (on a new 2D file), saved, and written again with `graphics` for its
 // model's graphics streams and `patch` over its element streams (neither: as saved); its bytes,
 // empty on failure.
-inline QByteArray MakeDesign(const std::function<void(dgn::IDgnFile *)> &build, const GraphicStreams &graphics,
-                             const StreamPatch &patch = {}) {
+inline QByteArray MakeDesign(const std::function<void(dgn::IDgnFile *)> &build,
+                             const GraphicStreams &graphics, const StreamPatch &patch = {}) {
     struct Toolkit {
         Toolkit() { dgn::DgnTkInit(97, false); }
         ~Toolkit() { dgn::DgnTkEnd(); }
     } toolkit;
     QTemporaryDir dir;
-    const QString saved = dir.filePath(QStringLiteral("saved.dgn")), made = dir.filePath(QStringLiteral("made.dgn"));
+    const QString saved = dir.filePath(QStringLiteral("saved.dgn")),
+                  made = dir.filePath(QStringLiteral("made.dgn"));
     dgn::IDgnFile *file = dgn::IDgnFile::Make();
     file->New(QString(), false);
     build(file);
@@ -147,13 +149,14 @@ inline QByteArray ElementStream(const QByteArray &element, int count, quint32 nu
     return s;
 }
 
-// 64 element streams of one stored blob of 40,000 lines (`sameBlob`: the same bytes, as stream
-// entries that all point at one blob; else each numbered as its own stream): 2.56 million elements.
-inline QByteArray StreamsOfOneBlob(bool sameBlob) {
+// `streams` element streams of one stored blob of `lines` lines (`sameBlob`: the same bytes, as
+// stream entries that all point at one blob; else each numbered as its own stream): by default 2.56
+// million elements.
+inline QByteArray StreamsOfOneBlob(bool sameBlob, int lines = 40000, quint32 streams = 64) {
     const QByteArray line = LineElement();
     if (line.isEmpty())
         return {};
-    const QByteArray plain = ElementStream(line, 40000, 1);
+    const QByteArray plain = ElementStream(line, lines, 1);
     constexpr unsigned head = dgn::v8limits::ElementStreamHead;
     std::unique_ptr<dgn::IByteArray> packed(dgn::IByteArray::Make(0u));
     if (!dgn::CV8Io::Deflate(reinterpret_cast<const quint8 *>(plain.constData()) + head,
@@ -161,11 +164,14 @@ inline QByteArray StreamsOfOneBlob(bool sameBlob) {
         return {};
     return MakeDesign([](dgn::IDgnFile *) {},
                       [&](dgn::CV8Io &out) {
-                          for (quint32 n = 1; n <= 64; ++n) {
+                          for (quint32 n = 1; n <= streams; ++n) {
                               QByteArray stored = plain.left(head);
-                              qToLittleEndian<quint32>(sameBlob ? 1 : n, reinterpret_cast<quint8 *>(stored.data()) + 8);
-                              stored.append(reinterpret_cast<const char *>(packed->GetData()), qsizetype(packed->GetSize()));
-                              if (!out.WritePlain(QStringLiteral("$%1").arg(n), stored.constData(), unsigned(stored.size())))
+                              qToLittleEndian<quint32>(sameBlob ? 1 : n,
+                                                       reinterpret_cast<quint8 *>(stored.data()) + 8);
+                              stored.append(reinterpret_cast<const char *>(packed->GetData()),
+                                            qsizetype(packed->GetSize()));
+                              if (!out.WritePlain(QStringLiteral("$%1").arg(n), stored.constData(),
+                                                  unsigned(stored.size())))
                                   return false;
                           }
                           return true;
