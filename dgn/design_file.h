@@ -61,6 +61,8 @@ public:
     bool IsLoaded() const;
     // Why the last Open or OpenStorage failed; Loaded after a successful one.
     DgnOpenStatus GetOpenStatus() const;
+    // The last read ended at the memory budget with elements left unread (such a file is not saved).
+    bool ReadInPart() const;
     bool Is3D() const;
     quint32 NextElementId();
     bool IsV8() const;

@@ -1,6 +1,7 @@
 // The abstract drawing device through which every displayable element draws itself.
 #pragma once
 
+#include "dgn/draw_budget.h"
 #include "dgn/draw_palette.h"
 #include "dgn/draw_standins.h"
 #include "dgn/geom_matrix.h"
@@ -83,6 +84,21 @@ public:
     virtual void DrawArc3D(GELA3 *a) = 0;
     virtual void DrawText3D(GTEXT3 *t, const char *text, int ignored) = 0;
     virtual int DrawObject(IGObject *object, int arg) = 0;
+
+    // The work meter of the measure or paint this device serves (none: not metered). Elements a
+    // file's numbers multiply (shared cells within shared cells) take their work from it.
+    void SetMeter(drawbudget::WorkMeter *meter) { m_meter = meter; }
+    drawbudget::WorkMeter *Meter() const { return m_meter; }
+    // False once the meter is spent: that work is not done.
+    bool TakeWork(std::int64_t units) { return !m_meter || m_meter->Take(units); }
+    bool WorkCut() const { return m_meter && m_meter->Cut(); }
+
+private:
+    drawbudget::WorkMeter *m_meter = nullptr;
 };
+
+// The work (drawbudget::kWorkUnits) of visiting one element in a measure or a paint: a walk of its
+// components, its matrix and its device calls.
+constexpr std::int64_t ElementWork = 100;
 
 } // namespace dgn

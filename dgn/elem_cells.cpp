@@ -162,7 +162,7 @@ template <int D> CElement *CCellHdr<D>::Clone(bool markSource) {
 
 template <int D> void CCellHdr<D>::Draw(CRecordWalker *walker, IGDevice *device) {
     SetSymbology(this, device);
-    if (!m_end)
+    if (!m_end || device->WorkCut())
         return;
     // A hole among the components makes them one fill group with a component's fill.
     bool hole = false;
@@ -337,10 +337,12 @@ GEXTENTS *CSymDef::ComputeBox() {
     if (!device)
         return &m_shared.box;
     device->AttachFile(GetFileFace());
+    drawbudget::WorkMeter meter;
+    device->SetMeter(&meter);
     if (CRecordWalker *walker = MakeWalker(nullptr)) {
         while (CRecord *r = walker->Next()) {
             auto *g = dynamic_cast<CGraphicElement *>(r);
-            if (g && (g->GetType() == 100 || (g->m_flags & ElementFlag_Graphics)))
+            if (g && (g->GetType() == 100 || (g->m_flags & ElementFlag_Graphics)) && meter.Take(ElementWork))
                 g->Draw(nullptr, device.get());
         }
         delete walker;
@@ -381,15 +383,22 @@ CElement *CSymDef::Clone(bool markSource) {
 }
 
 void CSymDef::Draw(CRecordWalker *walker, IGDevice *device) {
+    if (device->WorkCut())
+        return;
     CRecordWalker *components = MakeWalker(walker);
     if (!components)
         return;
     components->m_graphicsOnly = true;
     components->m_skipList0 = false;
     components->m_model = 0x7FFFFFFF;
+    // Each visit counts on the device's meter: definitions nested wide and deep multiply their
+    // components, and the expansion stops where the budget ends.
     while (CRecord *r = components->Next())
-        if (auto *g = dynamic_cast<CGraphicElement *>(r))
+        if (auto *g = dynamic_cast<CGraphicElement *>(r)) {
+            if (!device->TakeWork(ElementWork))
+                break;
             g->Draw(components, device);
+        }
     delete components;
 }
 
@@ -473,7 +482,7 @@ CElement *CSymRef::Clone(bool markSource) {
 void CSymRef::Draw(CRecordWalker *walker, IGDevice *device) {
     CSymDef *def = Resolve();
     auto &drawing = DefinitionsInDraw();
-    if (!def || drawing.size() >= MaxSharedCellDepth ||
+    if (!def || device->WorkCut() || drawing.size() >= MaxSharedCellDepth ||
         std::find(drawing.begin(), drawing.end(), def) != drawing.end())
         return;
     if (drawing.empty())

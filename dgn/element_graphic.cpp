@@ -178,6 +178,9 @@ bool CGraphicElement::GetExtents(GEXTENTS *out) {
             out->valid = false;
         return false;
     }
+    // Measured within the budget of one measure: shared cells nested wide and deep stop there.
+    drawbudget::WorkMeter meter;
+    device->SetMeter(&meter);
     Draw(nullptr, device.get());
     const GEXTENTS *e = device->GetExtents();
     if (out)
@@ -271,13 +274,19 @@ void CGraphicElement::LoadFillInfo() {
 }
 
 void CGraphicElement::DrawComponents(CRecordWalker *walker, IGDevice *device) {
+    if (device->WorkCut())
+        return;
     CRecordWalker *components = MakeWalker(walker);
     if (!components)
         return;
     components->m_graphicsOnly = true;
+    // Counted on the device's meter: a cell of many components drawn through many shared cells.
     while (CRecord *r = components->Next())
-        if (auto *g = dynamic_cast<CGraphicElement *>(r))
+        if (auto *g = dynamic_cast<CGraphicElement *>(r)) {
+            if (!device->TakeWork(ElementWork))
+                break;
             g->Draw(walker, device);
+        }
     delete components;
 }
 

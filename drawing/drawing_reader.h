@@ -48,7 +48,8 @@ enum class Recognition {
 // The bytes of one drawing: a file's contents or a stored column's value.
 struct DrawingData {
     QByteArray bytes;
-    QString path; // the file it came from; empty for stored data
+    QString path;   // the file it came from; empty for stored data
+    QString name{}; // the drawing's file name, for messages (stored data too); empty: path's
 };
 
 class DrawingReader {

@@ -149,8 +149,20 @@ int TPelDrawWindow::DetectDrawingType() {
     return d.code;
 }
 
+// The drawing's name in messages: its file's name, or the drawing row's file for a drawing stored
+// in the catalogue.
+QString TPelDrawWindow::DrawingName() const {
+    QString name = QFileInfo(FromStoredPath(DrawingPath)).fileName();
+    if (name.isEmpty() && (m_store || CatalogueDrawing)) {
+        DrawingStore &store = m_store ? *m_store : CatalogueDrawingStore();
+        name = QFileInfo(FromStoredPath(store.CurrentDrawingRow().drawFile.trimmed())).fileName();
+    }
+    return name.isEmpty() ? QStringLiteral("The drawing") : name;
+}
+
 // The drawing's bytes: those stored with the drawing row, else the file's.
 int TPelDrawWindow::ReadDrawingData(DrawingData &data) const {
+    data.name = DrawingName();
     if (!m_storedData.isEmpty()) {
         data.bytes = m_storedData;
         return LoadOk;
@@ -204,12 +216,10 @@ int TPelDrawWindow::OpenKindReader() {
         }
     }
     // A drawing larger than a reader may hold is refused, and said once, naming it.
-    if (rc == LoadNoMemory) {
-        const QString name = QFileInfo(DrawingPath).fileName();
-        ShowMessageBox(QStringLiteral("%1 is larger than can be shown: not enough memory.")
-                           .arg(name.isEmpty() ? QStringLiteral("The drawing") : name),
-                       MB_OK | MB_ICONWARNING, QStringLiteral(" "));
-    }
+    if (rc == LoadNoMemory)
+        ShowMessageBox(
+            QStringLiteral("%1 is larger than can be shown: not enough memory.").arg(DrawingName()),
+            MB_OK | MB_ICONWARNING, QStringLiteral(" "));
     if (rc != LoadOk)
         return rc;
     m_reader = std::move(reader);

@@ -302,6 +302,7 @@ private:
     int AnnotationTextHeight(const QString &text, int width) const;
     void OpenRedlineDocument(const QString &linkText);
     int ReadDrawingData(DrawingData &data) const;
+    QString DrawingName() const;
     int ReadRasterHeader();
     int OpenKindReader();
     int LoadImageRaster();

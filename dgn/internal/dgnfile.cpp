@@ -85,12 +85,16 @@ bool CDgnFile::GetExtents(int model, GEXTENTS *out) {
     if (!device || !out)
         return false;
     device->AttachFile(FileFace());
+    drawbudget::WorkMeter meter;
+    device->SetMeter(&meter);
     std::vector<GEXTENTS> boxes;
     CRecordWalker walker(nullptr, NextRecord(), m_end);
     while (CRecord *r = walker.Next()) {
         auto *graphic = dynamic_cast<CGraphicElement *>(r);
         if (!graphic)
             continue;
+        if (!meter.Take(ElementWork))
+            break;
         device->Reset();
         if (r->GetType() == 100)
             graphic->Draw(nullptr, device.get());
@@ -397,6 +401,7 @@ bool CDgnFile::OpenFailed(DgnOpenStatus status) {
 bool CDgnFile::Open(const QString &path) {
     m_notLoaded = true;
     m_openStatus = DgnOpenStatus::NotTried;
+    m_readInPart = false;
     SetFileName(path);
     const QFileInfo info(path);
     if (!info.exists())
@@ -432,7 +437,8 @@ bool CDgnFile::OpenStorage(CDgnStorage *storage) {
 }
 
 bool CDgnFile::Save(CDgnStorage *storage) {
-    if (m_notLoaded || !storage) {
+    // A file read in part would lose its unread elements.
+    if (m_notLoaded || m_readInPart || !storage) {
         delete storage;
         return false;
     }
@@ -444,7 +450,7 @@ bool CDgnFile::Save(CDgnStorage *storage) {
 }
 
 bool CDgnFile::SaveAs(const QString &path) {
-    if (m_notLoaded)
+    if (m_notLoaded || m_readInPart)
         return false;
     SetFileName(path);
     PlaceTableEntries();
@@ -528,6 +534,9 @@ DgnOpenStatus IDgnFile::GetOpenStatus() const {
 }
 bool IDgnFile::IsLoaded() const {
     return !F(m_impl)->m_notLoaded;
+}
+bool IDgnFile::ReadInPart() const {
+    return F(m_impl)->m_readInPart;
 }
 bool IDgnFile::Is3D() const {
     return F(m_impl)->m_3d;

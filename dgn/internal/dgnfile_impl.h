@@ -3,6 +3,7 @@
 
 #include "dgn/byte_array.h"
 #include "dgn/design_file.h"
+#include "dgn/draw_budget.h"
 #include "dgn/draw_palette.h"
 #include "dgn/id_index.h"
 #include "dgn/internal/element_impl.h"
@@ -101,6 +102,14 @@ public:
     QByteArray m_fileNameLocal;
     bool m_notLoaded = true;
     DgnOpenStatus m_openStatus = DgnOpenStatus::NotTried;
+    // The memory the elements read take (their bytes and records), and whether the reading ended at
+    // the budget (drawbudget::kMemoryBytes) with elements left unread.
+    std::int64_t m_readBytes = 0;
+    bool m_readInPart = false;
+    // What a record and its index entries take beside its element's bytes; the room kept for the
+    // reader's own buffers and a paint.
+    static constexpr std::int64_t RecordBytes = 1024;
+    static constexpr std::int64_t ReaderBytes = drawbudget::kMemoryBytes / 2;
     // Set by the readers for the length of a read.
     bool m_reading = false;
     mutable std::unordered_map<ElementId, CElement *> m_readIds;

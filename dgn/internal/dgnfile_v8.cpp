@@ -160,13 +160,22 @@ unsigned CDgnFile::ElementFactoryV8(const quint8 *e, unsigned available, bool is
 }
 
 bool CDgnFile::ReadElementStreams(bool is3D) {
-    return m_io->ReadElementStreams([this, is3D](const quint8 *e, unsigned available) {
+    const bool any = m_io->ReadElementStreams([this, is3D](const quint8 *e, unsigned available) -> unsigned {
+        // Each element becomes a record: its bytes and the record count against the memory a
+        // drawing may take, and the reading ends where that is spent.
+        m_readBytes += std::int64_t(V8ElementSize(e, available)) + RecordBytes;
+        if (!drawbudget::Fits(m_readBytes + ReaderBytes))
+            return 0;
         return ElementFactoryV8(e, available, is3D, nullptr);
     });
+    m_readInPart = m_readInPart || m_io->Stopped();
+    return any;
 }
 
 bool CDgnFile::ReadV8() {
     m_v8 = true;
+    m_readBytes = 0;
+    m_readInPart = false;
     ReadingScope reading(this);
     if (!m_io || !m_io->AllocReadBuffers()) {
         EndStorageAccess();

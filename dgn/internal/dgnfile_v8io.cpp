@@ -1,5 +1,6 @@
 #include "dgn/internal/dgnfile_v8io.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 #include <QtCore/QtEndian>
@@ -246,7 +247,8 @@ bool CV8Io::Deflate(const quint8 *data, unsigned size, IByteArray *out) {
     return out->Extend(unsigned(length));
 }
 
-unsigned CV8Io::ParseElementStream(const quint8 *data, unsigned size, const ElementSink &sink) {
+unsigned CV8Io::ParseElementStream(const quint8 *data, unsigned size, const ElementSink &sink,
+                                   bool *stopped) {
     if (!data || size <= v8limits::ElementStreamHead)
         return 0;
     const unsigned count = Le32(data);
@@ -256,7 +258,11 @@ unsigned CV8Io::ParseElementStream(const quint8 *data, unsigned size, const Elem
         const unsigned elementSize = V8ElementSize(data + pos, available);
         if (elementSize == 0 || elementSize > available)
             break;
-        sink(data + pos, available);
+        if (sink(data + pos, available) == 0) {
+            if (stopped)
+                *stopped = true;
+            break;
+        }
         pos += elementSize;
     }
     return count;
@@ -276,29 +282,41 @@ bool CV8Io::ReadElementStreams(const ElementSink &sink) {
         m_window.emplace_back(IByteArray::Make(0u));
     constexpr unsigned head = v8limits::ElementStreamHead;
     bool any = false;
-    for (int first = 1;; first += kWindow) {
+    for (int first = 1; !m_stopped; first += kWindow) {
         unsigned read[kWindow] = {};
+        bool again[kWindow] = {};
         int streams = 0;
         while (streams < kWindow && ReadStream(QString("$%1").arg(first + streams),
                                                m_window[2 * size_t(streams)].get(), &read[streams]))
             ++streams;
+        // Stream entries that point at bytes read already (two streams of one file never hold the
+        // same bytes: each head numbers its stream) are read once.
+        for (int i = 0; i < streams; ++i) {
+            const auto *stored = reinterpret_cast<const char *>(m_window[2 * size_t(i)]->GetData());
+            const size_t key = qHash(QByteArrayView(stored, read[i]), size_t(read[i]));
+            again[i] = !m_streamsRead.insert(key).second;
+        }
         auto unpack = [this, &read](int i) {
             return Unpack(m_window[2 * size_t(i)]->GetData(), read[i], m_window[2 * size_t(i) + 1].get(),
                           head);
         };
         Inflations inflations;
         for (int i = 1; i < streams; ++i)
-            inflations.Start(i, [unpack, i] { return unpack(i); });
-        for (int i = 0; i < streams; ++i) {
+            if (!again[i])
+                inflations.Start(i, [unpack, i] { return unpack(i); });
+        for (int i = 0; i < streams && !m_stopped; ++i) {
+            if (again[i])
+                continue;
             if (!(i == 0 ? unpack(0) : inflations.Result(i)))
                 return any;
             const IByteArray &elements = *m_window[2 * size_t(i) + 1];
-            if (ParseElementStream(elements.GetData(), elements.GetSize(), sink) != 0)
+            if (ParseElementStream(elements.GetData(), elements.GetSize(), sink, &m_stopped) != 0)
                 any = true;
         }
         if (streams < kWindow)
             return any;
     }
+    return any;
 }
 
 bool CV8Io::WritePlain(const QString &name, const void *data, unsigned size) {

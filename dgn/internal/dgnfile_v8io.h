@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace dgn {
@@ -56,10 +57,15 @@ public:
     bool ReadWithPrefix(const QString &name, IByteArray *out, unsigned plain, DgnOpenStatus *why = nullptr);
     // Element streams "$1", "$2", ... of the top storage until one is missing or unreadable, their
     // elements handed on in order (a few streams are inflated at a time on other threads); true when any
-    // stream counted elements.
+    // stream counted elements. A stream whose stored bytes were read before in this file is left out. A
+    // sink that returns 0 stops the reading, of these streams and of all later ones.
     bool ReadElementStreams(const ElementSink &sink);
-    // Up to the stream's count of elements from byte 16 on; the number of elements the head counts.
-    static unsigned ParseElementStream(const quint8 *data, unsigned size, const ElementSink &sink);
+    // Whether a sink stopped the reading.
+    bool Stopped() const { return m_stopped; }
+    // Up to the stream's count of elements from byte 16 on, until the sink returns 0 (then *stopped is
+    // set); the number of elements the head counts.
+    static unsigned ParseElementStream(const quint8 *data, unsigned size, const ElementSink &sink,
+                                       bool *stopped = nullptr);
 
     bool WritePlain(const QString &name, const void *data, unsigned size);
     // The first `plain` bytes as they are, the rest compress2 level 4.
@@ -82,6 +88,8 @@ private:
     std::unique_ptr<IByteArray> m_elements;
     std::vector<std::unique_ptr<IByteArray>> m_window; // element streams stored and inflated, in pairs
     bool m_reading = false;                            // the buffers are the reader's, kept for the next file
+    bool m_stopped = false;                            // a sink stopped the reading
+    std::unordered_set<size_t> m_streamsRead;          // the stored bytes of element streams read, hashed
 };
 
 } // namespace dgn

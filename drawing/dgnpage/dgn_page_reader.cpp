@@ -1,9 +1,11 @@
 #include "drawing/dgnpage/dgn_page_reader.h"
 
 #include "dgn/dgn.h"
+#include "platform/message_box.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryFile>
@@ -107,11 +109,19 @@ int DgnPageReader::Open(const DrawingData &data) {
     m_loaded = m_file->IsLoaded();
     if (!m_loaded)
         return LoadDamaged;
-    Measure(&m_extents);
+    const bool measuredWhole = Measure(&m_extents);
     if (!Usable(m_extents))
         m_file->GetExtents(m_model, &m_extents);
     if (!Usable(m_extents))
         return LoadDamaged;
+    // Read or measured as far as the budget goes: said once, naming the file.
+    if (m_file->ReadInPart() || !measuredWhole) {
+        const QString name = data.name.isEmpty() ? QFileInfo(path).fileName() : data.name;
+        ShowMessageBox(QStringLiteral("%1 holds more than can be read or drawn at once: only part of it is "
+                                      "shown.")
+                           .arg(name),
+                       MB_OK | MB_ICONWARNING, QStringLiteral(" "));
+    }
     // The fractions' base: the fit for a window of the drawing's own proportions.
     const double w = std::max(m_extents.highX - m_extents.lowX, 1e-9),
                  h = std::max(m_extents.highY - m_extents.lowY, 1e-9);
@@ -135,18 +145,22 @@ QSizeF DgnPageReader::Extents() const {
     return QSizeF(m_base.highX - m_base.lowX, m_base.highY - m_base.lowY);
 }
 
-void DgnPageReader::Measure(GEXTENTS *out) {
+bool DgnPageReader::Measure(GEXTENTS *out) {
     *out = GEXTENTS{};
     std::unique_ptr<IGExtents> device(IGExtents::Make());
     std::unique_ptr<IEnumRecords> records = MakeFilteredEnum(m_file, m_model);
     if (!device || !records)
-        return;
+        return true;
     device->AttachFile(m_file);
+    drawbudget::WorkMeter meter;
+    device->SetMeter(&meter);
     // Each element measured alone, so that the fit can leave out absurd boxes and lone giants.
     std::vector<GEXTENTS> boxes;
     while (IRecord *r = records->Next()) {
         if (r->GetType() != 100 && r->IsHidden())
             continue;
+        if (!meter.Take(ElementWork))
+            break;
         auto *e = dynamic_cast<IEntity *>(r);
         if (!e)
             continue;
@@ -157,6 +171,7 @@ void DgnPageReader::Measure(GEXTENTS *out) {
             boxes.push_back(box);
     }
     *out = FitOfBoxes(std::move(boxes));
+    return !meter.Cut();
 }
 
 void DgnPageReader::FitView(QSize client) {
@@ -175,15 +190,22 @@ int DgnPageReader::DrawPasses(IGDevice *device) {
         return 0;
     CRecordWalker *walker = records->GetWalker();
     int drawn = 0;
+    // Each element takes its work from the paint's meter; the paint ends where that is spent.
+    const auto draw = [&](IRecord *r) {
+        auto *e = dynamic_cast<IEntity *>(r);
+        if (!e || !device->TakeWork(ElementWork))
+            return;
+        e->Draw(walker, device);
+        ++drawn;
+    };
     // Reference attachments, then cells with their components, then the rest.
     while (IRecord *r = records->Next())
         if (r->GetType() == 100)
-            if (auto *e = dynamic_cast<IEntity *>(r)) {
-                e->Draw(walker, device);
-                ++drawn;
-            }
+            draw(r);
     records->Reset();
     while (IRecord *r = records->Next()) {
+        if (device->WorkCut())
+            return drawn;
         if (r->GetType() != 2)
             continue;
         std::unique_ptr<IEnumRecords> parts(r->MakeEnum(nullptr));
@@ -191,18 +213,15 @@ int DgnPageReader::DrawPasses(IGDevice *device) {
             continue;
         while (IRecord *c = parts->Next())
             if (c->GetType() != 0)
-                if (auto *e = dynamic_cast<IEntity *>(c)) {
-                    e->Draw(walker, device);
-                    ++drawn;
-                }
+                draw(c);
     }
     records->Reset();
-    while (IRecord *r = records->Next())
+    while (IRecord *r = records->Next()) {
+        if (device->WorkCut())
+            break;
         if (ThirdPass(r->GetType()))
-            if (auto *e = dynamic_cast<IEntity *>(r)) {
-                e->Draw(walker, device);
-                ++drawn;
-            }
+            draw(r);
+    }
     return drawn;
 }
 
@@ -229,9 +248,19 @@ void DgnPageReader::Paint(QPainter &painter, QSize client, QRect *extent) {
                                         m_view.centerY + m_view.deltaY / 2);
         *extent = QRectF(a, b).normalized().toAlignedRect();
     }
+    drawbudget::WorkMeter meter;
+    device->SetMeter(&meter);
     if (m_loaded && m_file->IsLoaded())
         DrawPasses(device.get());
     device->Finish(0, 1);
+    // A paint cut at its budget says so in the window's corner.
+    if (meter.Cut()) {
+        painter.save();
+        painter.resetTransform();
+        painter.setPen(m_black ? Qt::white : Qt::black);
+        painter.drawText(QPointF(4, 4 + painter.fontMetrics().ascent()), QStringLiteral("Drawn in part"));
+        painter.restore();
+    }
 }
 
 void DgnPageReader::Render(QPainter &painter, const QRectF &source, const QRectF &target) {

@@ -58,7 +58,8 @@ public:
 private:
     // Draws the three passes into a device; returns the number of elements drawn.
     int DrawPasses(dgn::IGDevice *device);
-    void Measure(dgn::GEXTENTS *out);
+    // False when the measure stopped at its budget.
+    bool Measure(dgn::GEXTENTS *out);
     void FitView(QSize client);
     double Scale() const;
 

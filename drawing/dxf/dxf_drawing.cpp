@@ -524,11 +524,24 @@ QChar PercentSymbol(QChar c) {
 // "\o" "\K" "\k" switches without a value, "\S" a stack shown as its two parts apart by "/", and
 // every other code runs to its ";" (a code without one ends the text). One pass over the text,
 // whatever its codes.
-QString TextOfCodes(QStringView t, bool mtext) {
+QString TextOfCodes(QStringView t, bool mtext, QByteArray *marks = nullptr) {
     QString out;
     out.reserve(t.size());
     const qsizetype n = t.size();
+    // The lines the characters are drawn with: the switches' state, kept per group ("{...}").
+    char state = 0;
+    std::vector<char> groups;
+    QByteArray lines;
+    const auto mark = [&] {
+        if (marks && lines.size() < out.size())
+            lines.append(out.size() - lines.size(), state);
+    };
+    const auto toggle = [&](char line, bool on) {
+        mark();
+        state = on ? char(state | line) : char(state & ~line);
+    };
     for (qsizetype i = 0; i < n; ++i) {
+        mark();
         const QChar c = t[i];
         if (c == QLatin1Char('^') && i + 1 < n) {
             const QChar k = t[++i];
@@ -542,6 +555,11 @@ QString TextOfCodes(QStringView t, bool mtext) {
                 continue;
             }
             if (!mtext && QStringLiteral("uUoOkK").contains(t[i + 2])) {
+                const char16_t k = t[i + 2].toLower().unicode();
+                const char line = k == 'u'   ? DxfEntity::Underline
+                                  : k == 'o' ? DxfEntity::Overline
+                                             : DxfEntity::StrikeThrough;
+                toggle(line, !(state & line));
                 i += 2;
                 continue;
             }
@@ -550,8 +568,19 @@ QString TextOfCodes(QStringView t, bool mtext) {
             out += c;
             continue;
         }
-        if (c == QLatin1Char('{') || c == QLatin1Char('}'))
+        if (c == QLatin1Char('{')) {
+            if (groups.size() < 1000)
+                groups.push_back(state);
             continue;
+        }
+        if (c == QLatin1Char('}')) {
+            if (!groups.empty()) {
+                toggle(groups.back(), true);
+                state = groups.back();
+                groups.pop_back();
+            }
+            continue;
+        }
         if (c != QLatin1Char('\\') || i + 1 >= n) {
             out += c;
             continue;
@@ -572,10 +601,15 @@ QString TextOfCodes(QStringView t, bool mtext) {
             continue;
         case 'L':
         case 'l':
+            toggle(DxfEntity::Underline, k == QLatin1Char('L'));
+            continue;
         case 'O':
         case 'o':
+            toggle(DxfEntity::Overline, k == QLatin1Char('O'));
+            continue;
         case 'K':
         case 'k':
+            toggle(DxfEntity::StrikeThrough, k == QLatin1Char('K'));
             continue;
         case 'U':
             if (i + 5 < n && t[i + 1] == QLatin1Char('+')) {
@@ -607,11 +641,14 @@ QString TextOfCodes(QStringView t, bool mtext) {
         }
         i = end;
     }
+    mark();
+    if (marks)
+        *marks = lines.count(char(0)) == lines.size() ? QByteArray() : lines;
     return out;
 }
 
-QString PlainText(const QString &t) {
-    return TextOfCodes(t, true);
+QString PlainText(const QString &t, QByteArray *marks = nullptr) {
+    return TextOfCodes(t, true, marks);
 }
 
 // The advance of a character in the drawing's sans-serif face (metrics of the common Helvetica
@@ -637,37 +674,58 @@ double TextWidth(QStringView line) {
 
 // The paragraphs of `text` broken at spaces into lines no wider than `width` text heights; a word
 // wider than that stands alone on its line. Sets `broken` when a line was broken.
-QString Wrap(const QString &text, double width, bool *broken) {
-    QStringList out;
-    const auto push = [&out](QStringView line) {
+QString Wrap(const QString &text, double width, bool *broken, QByteArray *marks = nullptr) {
+    // The characters' marks go with them: cut where the text is cut, a break marked as nothing.
+    const bool marked = marks && marks->size() == text.size();
+    QString out;
+    QByteArray outMarks;
+    int lines = 0;
+    const auto push = [&](QStringView line, QByteArrayView lineMarks) {
         while (line.endsWith(QLatin1Char(' ')))
             line.chop(1);
-        out << line.toString();
+        if (lines++ > 0) {
+            out += QLatin1Char('\n');
+            outMarks += char(0);
+        }
+        out += line;
+        if (marked)
+            outMarks += lineMarks.first(line.size());
     };
-    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
-        QString line;
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        qsizetype to = text.indexOf(QLatin1Char('\n'), from);
+        if (to < 0)
+            to = text.size();
+        const QStringView paragraph = QStringView(text).sliced(from, to - from);
+        const QByteArrayView paragraphMarks =
+            marked ? QByteArrayView(*marks).sliced(from, to - from) : QByteArrayView();
+        qsizetype start = 0; // of the line in the paragraph
         double used = 0;
-        qsizetype lastSpace = -1; // in `line`, after a word
+        qsizetype lastSpace = -1; // in the paragraph, after a word
         bool word = false;        // the line holds a word
-        for (QChar c : paragraph) {
+        for (qsizetype i = 0; i < paragraph.size(); ++i) {
+            const QChar c = paragraph[i];
             const double w = CharWidth(c);
-            if (used + w > width && lastSpace > 0 && c != QLatin1Char(' ') && out.size() < 10'000) {
-                push(QStringView(line).first(lastSpace));
-                line = line.sliced(lastSpace + 1);
-                used = TextWidth(line);
+            if (used + w > width && lastSpace > start && c != QLatin1Char(' ') && lines < 10'000) {
+                push(paragraph.sliced(start, lastSpace - start),
+                     marked ? paragraphMarks.sliced(start, lastSpace - start) : QByteArrayView());
+                start = lastSpace + 1;
+                used = TextWidth(paragraph.sliced(start, i - start));
                 lastSpace = -1;
-                word = !line.trimmed().isEmpty();
+                word = !paragraph.sliced(start, i - start).trimmed().isEmpty();
                 *broken = true;
             }
             if (c == QLatin1Char(' ') && word)
-                lastSpace = line.size();
+                lastSpace = i;
             word = word || c != QLatin1Char(' ');
-            line += c;
             used += w;
         }
-        push(line);
+        push(paragraph.sliced(start), marked ? paragraphMarks.sliced(start) : QByteArrayView());
+        from = to + 1;
     }
-    return out.join(QLatin1Char('\n'));
+    if (marked)
+        *marks = outMarks;
+    return out;
 }
 
 class Reader : public DL_CreationAdapter {
@@ -991,7 +1049,7 @@ public:
         const bool aligned = d.hJustification != 0 || d.vJustification != 0;
         const QTransform ocs = Ocs(aligned ? d.apz : d.ipz);
         e.points << ocs.map(aligned ? QPointF(d.apx, d.apy) : QPointF(d.ipx, d.ipy));
-        e.text = TextOfCodes(FromDxf(d.text), false);
+        e.text = TextOfCodes(FromDxf(d.text), false, &e.marks);
         e.height = d.height;
         e.angle = OcsAngle(ocs, d.angle * 180 / kPi);
         e.align = d.hJustification == 1 || d.hJustification == 4 ? 1 : d.hJustification == 2 ? 2 : 0;
@@ -1008,7 +1066,7 @@ public:
         Flush();
         DxfEntity e = Base(DxfEntity::Text);
         e.points << QPointF(d.ipx, d.ipy);
-        e.text = PlainText(FromDxf(std::exchange(m_chunks, std::string()) + d.text));
+        e.text = PlainText(FromDxf(std::exchange(m_chunks, std::string()) + d.text), &e.marks);
         e.height = d.height;
         e.angle = d.angle * 180 / kPi;
         if (const auto style = m_stretch.find(d.style); style != m_stretch.end())
@@ -1017,7 +1075,7 @@ public:
         // middle, bottom rows of left, centre, right), as the text's box.
         bool broken = false;
         if (Finite(d.width) && d.width > 0 && Finite(d.height) && d.height > 0)
-            e.text = Wrap(e.text, d.width / (d.height * e.stretch), &broken);
+            e.text = Wrap(e.text, d.width / (d.height * e.stretch), &broken, &e.marks);
         if (broken && Finite(e.angle)) {
             const int at = std::clamp(d.attachmentPoint, 1, 9) - 1;
             e.wrapped = true;
@@ -1410,7 +1468,8 @@ private:
         // What the entity takes, counted before it is kept: over the budget it is left out.
         // (The list's growth keeps up to three entities' room for each one while it moves.)
         std::int64_t bytes = 3 * std::int64_t(sizeof(DxfEntity)) + 64 + 16 * e.points.size() +
-                             8 * std::int64_t(e.z.size()) + 2 * e.text.size() + std::int64_t(e.block.size());
+                             8 * std::int64_t(e.z.size()) + 2 * e.text.size() + e.marks.size() +
+                             std::int64_t(e.block.size());
         for (const QPolygonF &loop : e.loops)
             bytes += 48 + 16 * loop.size();
         if (list.size() >= kMaxEntities || !drawbudget::Fits(m_d.m_bytes + bytes + kReaderBytes)) {
@@ -1673,6 +1732,37 @@ std::int64_t LineWork(const QPolygonF &device, double diagonal) {
     return std::int64_t(std::min(40 * double(device.size()) + 4 * length, 1e15));
 }
 
+// The underline, overline and strike-through of a line of text drawn at `base`: each run of
+// characters marked alike gets its lines, as long as the run's advance.
+void PaintTextLines(QPainter &painter, const QFontMetricsF &metrics, QPointF base, QStringView line,
+                    QByteArrayView marks) {
+    const double width = std::max(1.0, metrics.lineWidth());
+    painter.save();
+    painter.setPen(QPen(painter.pen().color(), width));
+    qsizetype i = 0;
+    while (i < line.size()) {
+        qsizetype j = i;
+        while (j < line.size() && marks[j] == marks[i])
+            ++j;
+        const char m = marks[i];
+        if (m != 0) {
+            const double x0 = base.x() + metrics.horizontalAdvance(line.first(i).toString()),
+                         x1 = base.x() + metrics.horizontalAdvance(line.first(j).toString());
+            const auto rule = [&](double y) {
+                painter.drawLine(QPointF(x0, base.y() + y), QPointF(x1, base.y() + y));
+            };
+            if (m & DxfEntity::Underline)
+                rule(metrics.underlinePos());
+            if (m & DxfEntity::Overline)
+                rule(-metrics.ascent());
+            if (m & DxfEntity::StrikeThrough)
+                rule(-metrics.strikeOutPos());
+        }
+        i = j;
+    }
+    painter.restore();
+}
+
 std::int64_t FillWork(const QRectF &box, const QRectF &deviceRect) {
     const QRectF r = box.intersected(deviceRect);
     return r.isValid() ? std::int64_t(r.width() * r.height()) : 0;
@@ -1791,13 +1881,19 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
             painter.rotate(-flip * e.angle);
             painter.scale(e.stretch, 1);
             const QStringList lines = e.text.split(QLatin1Char('\n'));
+            const QFontMetricsF metrics(font);
+            qsizetype first = 0; // of the line in the text
             for (qsizetype i = 0; i < lines.size(); ++i) {
-                const double w = QFontMetricsF(font).horizontalAdvance(lines[i]);
-                painter.drawText(QPointF(e.align == 1   ? -w / 2
-                                         : e.align == 2 ? -w
-                                                        : 0,
-                                         -flip * double(i) * h * kLineSpacing),
-                                 lines[i]);
+                const double w = metrics.horizontalAdvance(lines[i]);
+                const QPointF base(e.align == 1   ? -w / 2
+                                   : e.align == 2 ? -w
+                                                  : 0,
+                                   -flip * double(i) * h * kLineSpacing);
+                painter.drawText(base, lines[i]);
+                if (!e.marks.isEmpty())
+                    PaintTextLines(painter, metrics, base, lines[i],
+                                   QByteArrayView(e.marks).sliced(first, lines[i].size()));
+                first += lines[i].size() + 1;
             }
             painter.restore();
             break;

@@ -65,6 +65,10 @@ struct DxfEntity {
     int align = 0;        // text: 0 left, 1 centre, 2 right
     bool wrapped = false; // text: its lines were broken to a width by the widths of its characters
     double stretch = 1;   // text: the width of its characters, from its own or its style's factor
+    // Text: the lines each character is drawn with (Underline, Overline, StrikeThrough), one byte a
+    // character of `text`; empty when none.
+    enum TextLine : char { Underline = 1, Overline = 2, StrikeThrough = 4 };
+    QByteArray marks;
     std::string block;
     double sx = 1, sy = 1, sz = 1;
 };

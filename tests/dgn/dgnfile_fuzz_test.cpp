@@ -1,6 +1,8 @@
 // Mutated sample files (bytes flipped, lengths cut) are read, dumped and written without a fault.
 #include "dgnfile_helpers.h"
 
+#include "tests/dgn/budget_designs.h"
+
 #include "dgn/internal/dgnfile_v8io.h"
 
 #include <QtCore/QDir>
@@ -126,6 +128,29 @@ TEST_F(Fuzz, MutatedCompoundFiles) {
             IDgnFile *f = IDgnFile::Make();
             f->Open(path);
             Exercise(f, dir.filePath("m8c-out.dgn"));
+            f->Release();
+        }
+    }
+}
+
+TEST_F(Fuzz, MutatedCraftedDesigns) {
+    // Files made to multiply what the reader makes (streams of one blob, shared cells nested in
+    // themselves and deep), mutated: read, dumped and written within the budget.
+    std::mt19937 rng(10);
+    const QByteArray designs[] = {budgetdesigns::StreamsOfOneBlob(true, 200, 8),
+                                  budgetdesigns::StreamsOfOneBlob(false, 200, 8),
+                                  budgetdesigns::NestedSharedCells(4, 5)};
+    for (const QByteArray &original : designs) {
+        ASSERT_FALSE(original.isEmpty());
+        for (int i = 0; i < 12; ++i) {
+            QByteArray mutant = Mutate(original, rng);
+            mutant.replace(0, qMin<qsizetype>(8, mutant.size()),
+                           original.left(qMin<qsizetype>(8, mutant.size())));
+            const QString path = dir.filePath("crafted.dgn");
+            ASSERT_TRUE(WriteBytes(path, mutant));
+            IDgnFile *f = IDgnFile::Make();
+            f->Open(path);
+            Exercise(f, dir.filePath("crafted-out.dgn"));
             f->Release();
         }
     }

@@ -355,8 +355,21 @@ struct TextCodes {
     const char *kind; // MTEXT or TEXT
     const char *raw;
     const char *gdal;
-    const char *ours = nullptr; // when not GDAL's
+    const char *ours = nullptr;  // when not GDAL's
+    const char *lines = nullptr; // the lines each character is drawn with: u under, o over, k struck
 };
+
+// A text's marks as a row writes them.
+std::string LinesOf(const DxfEntity &e) {
+    std::string out;
+    for (char m : e.marks)
+        out += m == 0                          ? ' '
+               : m == DxfEntity::Underline     ? 'u'
+               : m == DxfEntity::Overline      ? 'o'
+               : m == DxfEntity::StrikeThrough ? 'k'
+                                               : '*';
+    return out;
+}
 
 void PrintTo(const TextCodes &c, std::ostream *os) {
     *os << c.name;
@@ -372,15 +385,52 @@ TEST_P(DxfTextCodes, AreDrawnAsWhatTheyStandFor) {
     ASSERT_TRUE(d.ReadText(dxf));
     ASSERT_EQ(d.m_entities.size(), 1u);
     EXPECT_EQ(d.m_entities[0].text, QString::fromUtf8(c.ours ? c.ours : c.gdal));
+    EXPECT_EQ(LinesOf(d.m_entities[0]), c.lines ? c.lines : "");
+}
+
+// The switches' lines are drawn: a text with them shows more ink than the same text without,
+// and the lines lie under, over or through its letters.
+TEST(DxfTextLines, AreDrawnWithTheirText) {
+    const auto rows = [](const char *raw) {
+        const QByteArray dxf =
+            QByteArray("0\nSECTION\n2\nENTITIES\n0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n10\n1\n") + raw +
+            "\n0\nENDSEC\n0\nEOF\n";
+        DxfDrawing d;
+        EXPECT_TRUE(d.ReadText(dxf));
+        QImage image(400, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        // Ten units a line of text tall: 40 pixels, its baseline at y 120.
+        d.Paint(painter, QTransform(4, 0, 0, -4, 20, 120), false);
+        painter.end();
+        std::vector<int> inked(200, 0);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 400; ++x)
+                inked[std::size_t(y)] += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return inked;
+    };
+    const std::vector<int> plain = rows("xxxx"), under = rows("\\Lxxxx"), over = rows("\\Oxxxx"),
+                           struck = rows("\\Kxxxx");
+    // A row of ink as wide as the text where the plain text has little.
+    const auto ruled = [&](const std::vector<int> &lined, int from, int to) {
+        for (int y = from; y < to; ++y)
+            if (lined[std::size_t(y)] > 40 && lined[std::size_t(y)] > plain[std::size_t(y)] + 30)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(ruled(under, 120, 130)) << "underline below the baseline";
+    EXPECT_TRUE(ruled(over, 80, 100)) << "overline above the letters";
+    EXPECT_TRUE(ruled(struck, 100, 120)) << "strike-through across the letters";
+    EXPECT_FALSE(ruled(under, 80, 118)) << "no other line";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Dxf, DxfTextCodes,
     testing::Values(
-        TextCodes{"underlineSwitches", "MTEXT", "\\LUnder\\l line", "Under line"},
-        TextCodes{"overlineSwitches", "MTEXT", "\\OOver\\o line", "Over line"},
-        TextCodes{"strikeSwitches", "MTEXT", "\\KStrike\\k line", "Strike line"},
-        TextCodes{"switchInGroup", "MTEXT", "{\\LA}B", "AB"},
+        TextCodes{"underlineSwitches", "MTEXT", "\\LUnder\\l line", "Under line", nullptr, "uuuuu     "},
+        TextCodes{"overlineSwitches", "MTEXT", "\\OOver\\o line", "Over line", nullptr, "oooo     "},
+        TextCodes{"strikeSwitches", "MTEXT", "\\KStrike\\k line", "Strike line", nullptr, "kkkkkk     "},
+        TextCodes{"switchInGroup", "MTEXT", "{\\LA}B", "AB", nullptr, "u "},
         TextCodes{"lowerSwitchAlone", "MTEXT", "\\ln lower", "n lower"},
         TextCodes{"fontWithItsArguments", "MTEXT", "{\\fArial|b1|i0|c0|p34;Bold} text", "Bold text"},
         TextCodes{"twoFonts", "MTEXT", "\\fArial;x\\fTimes New Roman|b0;y", "xy"},
@@ -413,8 +463,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCodes{"underlineKeptInMtext", "MTEXT", "%%uU%%u", "%%uU%%u"},
         TextCodes{"overlineKeptInMtext", "MTEXT", "%%oO%%o", "%%oO%%o"},
         TextCodes{"caretTab", "MTEXT", "A^IB", "A\tB"}, TextCodes{"caretLineFeed", "MTEXT", "A^JB", "A\nB"},
-        TextCodes{"caretSpace", "MTEXT", "A^ B", "A^B"}, TextCodes{"textUnderline", "TEXT", "%%uU%%u", "U"},
-        TextCodes{"textOverline", "TEXT", "%%oO%%o", "O"},
+        TextCodes{"caretSpace", "MTEXT", "A^ B", "A^B"},
+        TextCodes{"textUnderline", "TEXT", "%%uU%%u", "U", nullptr, "u"},
+        TextCodes{"textOverline", "TEXT", "%%oO%%o", "O", nullptr, "o"},
+        TextCodes{"textStruck", "TEXT", "%%kK%%k k", "K k", nullptr, "k  "},
+        TextCodes{"switchOffInGroup", "MTEXT", "\\LA{\\lB}C", "ABC", nullptr, "u u"},
         TextCodes{"textDegree", "TEXT", "45%%d angle", "45\xC2\xB0 angle"},
         TextCodes{"textDiameter", "TEXT", "%%c20",
                   "\xE2\x8C\x80"

@@ -4,6 +4,9 @@
 // clock, which other work on a loaded machine stretches, only guards against a hang.
 #include "drawing_test_support.h"
 
+#include "tests/dgn/budget_designs.h"
+
+#include "drawing/dgnpage/dgn_page_reader.h"
 #include "drawing/draw_options.h"
 #include "drawing/dxf/dxf_drawing.h"
 #include "drawing/dxf/dxf_library.h"
@@ -118,6 +121,26 @@ void OpenAndPaint(const std::string &kind, const QString &path) {
             EXPECT_EQ(library.Drawing()->Refused(), 3);
             EXPECT_EQ(library.Drawing()->EntityCount(), 2);
         }
+    } else if (kind == "dgn") {
+        MessageBoxRecorder boxes;
+        DgnPageReader reader;
+        const QSize client(640, 480);
+        reader.Resized(client);
+        ASSERT_EQ(reader.Open({QByteArray(), path}), LoadOk);
+        reader.Paint(painter, client, nullptr);
+        reader.ZoomAbout(QPoint(320, 240), 2.0, client);
+        reader.Paint(painter, client, nullptr);
+        // Read and drawn in part and said once, naming the file; or whole without a word.
+        const QString name = QFileInfo(path).fileName();
+        EXPECT_LE(boxes.texts().size(), 1);
+        for (const QString &text : boxes.texts())
+            EXPECT_TRUE(text.contains(name)) << text.toStdString();
+        // Stream entries of one blob are read once, whole; streams of their own stop at the memory,
+        // shared cells nested wide and deep at the work.
+        if (name.startsWith(QLatin1String("dgnStreamsOfOneBlob")))
+            EXPECT_TRUE(boxes.texts().isEmpty());
+        else
+            EXPECT_EQ(boxes.texts().size(), 1);
     } else {
         MetafileReader reader;
         const QByteArray data = kind == "pens" ? testfiles::ManyPensMetafile() : testfiles::Read(path);
@@ -209,7 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
         BudgetCase{"metafileClipRecords", "metafile", "clip_records.qq"},
         BudgetCase{"metafile65535Pens", "pens", nullptr},
         BudgetCase{"metafileSelfCrossingPolygon", "metafile", ".qq", testfiles::SelfCrossingPolygonMetafile},
-        BudgetCase{"metafileGiantText", "metafile", ".qq", testfiles::GiantTextMetafile}),
+        BudgetCase{"metafileGiantText", "metafile", ".qq", testfiles::GiantTextMetafile},
+        BudgetCase{"dgnStreamsOfOneBlob", "dgn", ".dgn",
+                   [] { return budgetdesigns::StreamsOfOneBlob(true); }},
+        BudgetCase{"dgnStreamsNumberedApart", "dgn", ".dgn",
+                   [] { return budgetdesigns::StreamsOfOneBlob(false); }},
+        BudgetCase{"dgnNestedSharedCells", "dgn", ".dgn", [] { return budgetdesigns::NestedSharedCells(); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
