@@ -2,8 +2,8 @@
 // (that dependency goes through an interface declared low and implemented high), and the DGN
 // library's private headers stay with the library and its own tests.
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -69,24 +69,37 @@ struct Include {
     QString file, target;
 };
 
-std::vector<Include> TreeIncludes() {
+// Build folders, hidden folders and other checkouts kept below the tree (a developer's worktrees) are
+// not part of it; they are passed over without being walked.
+void CollectIncludes(const QString &folder, std::vector<Include> &out) {
     static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""),
                                             QRegularExpression::MultilineOption);
-    std::vector<Include> out;
-    QDirIterator it(Root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString rel = QDir(Root).relativeFilePath(path);
-        if (rel.startsWith(QLatin1String("build")) || rel.startsWith(QLatin1Char('.')))
+    const QDir dir(folder);
+    for (const QFileInfo &entry :
+         dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        const QString name = entry.fileName();
+        if (entry.isDir()) {
+            if (name.startsWith(QLatin1String("build")) || name.startsWith(QLatin1Char('.')) ||
+                QFileInfo::exists(entry.filePath() + QStringLiteral("/.git")))
+                continue;
+            CollectIncludes(entry.filePath(), out);
             continue;
-        QFile f(path);
+        }
+        if (!name.endsWith(QLatin1String(".h")) && !name.endsWith(QLatin1String(".cpp")))
+            continue;
+        QFile f(entry.filePath());
         if (!f.open(QIODevice::ReadOnly))
             continue;
+        const QString rel = QDir(Root).relativeFilePath(entry.filePath());
         const QString text = QString::fromUtf8(f.readAll());
         for (auto m = include.globalMatch(text); m.hasNext();)
             out.push_back({rel, m.next().captured(1)});
     }
+}
+
+std::vector<Include> TreeIncludes() {
+    std::vector<Include> out;
+    CollectIncludes(Root, out);
     return out;
 }
 
