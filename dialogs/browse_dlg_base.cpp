@@ -2,7 +2,6 @@
 
 #include "dialogs/dialog_services.h"
 #include "platform/profile.h"
-#include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
@@ -13,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -206,11 +204,12 @@ void TBrowseDlgBase::OnQuit() {
 }
 
 void TBrowseDlgBase::OnPrint() {
-    QPrinter printer;
-    ModalDialog<QPrintDialog> dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
+    // The program's printer as Print Setup left it, "Print to File (PDF)" offered beside the printers;
+    // the job then goes where every job goes, and one that does not print is told.
+    if (!ShowPrintSetup(this))
         return;
-    // The system's dialog offers "Print to File (PDF)"; a job that does not print is told.
-    if (!m_grid->Print(&printer, windowTitle().left(127), QMarginsF(0.25, 0.25, 0.25, 0.25)))
-        ReportPrintFailure(printer);
+    const QString title = windowTitle().left(127);
+    PrintOnAppPrinter(this, title, [this, &title](QPrinter &printer) {
+        return m_grid->Print(&printer, title, QMarginsF(0.25, 0.25, 0.25, 0.25));
+    });
 }

@@ -202,11 +202,18 @@ void ToolbarCustomizationPage::FillTree(int rootTextId) {
         if (c.rootText == rootTextId)
             m_toolbarId = c.toolbar[m_mode];
     m_customizer->ResetCursor(m_toolbarId, m_mode);
+    // A stored list may name a command that no button of the toolbar carries (the General bars' 16015):
+    // its box would be blank and change nothing, so only the toolbar's own buttons are offered.
+    QList<int> onToolbar;
+    QList<QIcon> pictures;
+    const bool known = DialogHost().LoadToolbarImages(m_toolbarId, onToolbar, pictures);
     int id = 0;
     QString label;
     bool shown = false;
     while (m_items.size() <= MaxToolbarButtons &&
            m_customizer->GetNextButton(m_toolbarId, m_mode, id, label, shown)) {
+        if (known && !onToolbar.contains(id))
+            continue;
         if (TranslationState.TranslationActive)
             TranslateText(label);
         QTreeWidgetItem *item = m_tree->InsertCheckBox(label, root, shown);

@@ -210,7 +210,8 @@ void TSerialNumberDlg::TakeRow(const QString &assemblyKey, bool setDrawingFilter
         m_view->SetTopLevelKey(key);
         m_view->SetCurrentItemKey(key);
     }
-    ShopSettings().CurrentManufacturer = key.section(QLatin1Char('\t'), 0, 0);
+    // The program's current manufacturer (option DN), which the list commands' copy follows.
+    SetCurrentManufacturer(key.section(QLatin1Char('\t'), 0, 0));
     EndDialog(IDOK);
 }
 

@@ -3,7 +3,9 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/widgets/modal_dialog.h"
+#include "platform/widgets/print_setup.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
@@ -27,6 +29,7 @@ const QString ZoomSection = QStringLiteral("PDFI");
 const QString ZoomKey = QStringLiteral("ZOOM");
 // Thumbnails are drawn for at most this many pages; the rest are listed by number.
 constexpr int MaxThumbnails = 200;
+constexpr int MaxPrintDpi = 300;
 
 QModelIndex FindTitle(const QAbstractItemModel &model, const QModelIndex &parent, const QString &title) {
     for (int row = 0; row < model.rowCount(parent); ++row) {
@@ -273,15 +276,40 @@ void TServiceReader::FillThumbnails() {
 void TServiceReader::PrintDocument() {
     if (PageCount <= 0)
         return;
-    QPrinter printer;
-    printer.setFromTo(1, PageCount);
-    ModalDialog<QPrintDialog> dialog(&printer, this);
-    dialog->setMinMax(1, PageCount);
-    if (dialog.exec() != QDialog::Accepted)
+    // The dialog starts from the program's printer, as Print Setup left it; a PDF file is proposed in
+    // the last PDF folder. The page range is this job's only: the shared printer gets it back cleared.
+    QPrinter &shared = AppPrinter();
+    const QString named = shared.outputFileName();
+    ProposePdfFile(shared, QFileInfo(DocumentPath).completeBaseName());
+    shared.setFromTo(1, PageCount);
+    bool accepted = false;
+    {
+        ModalDialog<QPrintDialog> dialog(&shared, this);
+        dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
+        dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        dialog->setMinMax(1, PageCount);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    const bool all = shared.printRange() != QPrinter::PageRange;
+    const PdfPageRange range = PdfPrintRange(all, shared.fromPage(), shared.toPage(), PageCount);
+    shared.setPrintRange(QPrinter::AllPages);
+    shared.setFromTo(0, 0);
+    const bool writesPdf = shared.outputFormat() == QPrinter::PdfFormat;
+    if (!accepted) {
+        if (named.isEmpty() && writesPdf) {
+            shared.setOutputFileName(QString());
+            shared.setOutputFormat(QPrinter::PdfFormat); // an empty name asks for the native format
+        }
         return;
-    const bool all = printer.printRange() != QPrinter::PageRange;
-    const PdfPageRange range = PdfPrintRange(all, printer.fromPage(), printer.toPage(), PageCount);
-    PrintPages(printer, range.first, range.last);
+    }
+    if (writesPdf && !shared.outputFileName().isEmpty())
+        RememberPdfFolder(shared.outputFileName());
+    // The job goes where every job goes; one that cannot start or fails is told, naming the printer or
+    // the file.
+    PrintOnAppPrinter(this, QFileInfo(DocumentPath).fileName(), [this, range](QPrinter &printer) {
+        return PrintPages(printer, range.first, range.last);
+    });
 }
 
 bool TServiceReader::PrintPages(QPrinter &printer, int first, int last) {
@@ -299,8 +327,11 @@ bool TServiceReader::PrintPages(QPrinter &printer, int first, int last) {
         const QSizeF points = document_->pagePointSize(page);
         const QSize size =
             points.isEmpty() ? area.size() : points.toSize().scaled(area.size(), Qt::KeepAspectRatio);
-        const QImage image = document_->render(page, size);
-        painter.drawImage(QPoint(0, 0), image);
+        // A page is rendered at no more than MaxPrintDpi and scaled onto the printer: at a printer's
+        // full resolution one page's bitmap takes hundreds of megabytes.
+        const double scale = std::min(1.0, double(MaxPrintDpi) / std::max(1, printer.resolution()));
+        const QImage image = document_->render(page, (QSizeF(size) * scale).toSize());
+        painter.drawImage(QRect(QPoint(0, 0), size), image);
     }
     return painter.end();
 }

@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -314,21 +315,30 @@ TEST_P(ScaledDialogs, ShowTheirFontScaled) {
     Options->FDIAL = 150;
     const QFont base = QApplication::font();
     int seen = -1, expected = -1;
+    QStringList unscaled;
     const char *wanted = GetParam().dialogClass;
     journey::WhenDialogs({[&, wanted](QWidget *w) {
         EXPECT_STREQ(w->metaObject()->className(), wanted);
-        if (base.pointSize() > 0) {
-            seen = w->font().pointSize();
-            expected = qMax(1, int(150 * base.pointSize() * 0.01));
-        } else {
-            seen = w->font().pixelSize();
-            expected = qMax(1, int(150 * base.pixelSize() * 0.01));
-        }
+        const auto size = [&base](const QFont &f) {
+            return base.pointSize() > 0 ? f.pointSize() : f.pixelSize();
+        };
+        seen = size(w->font());
+        expected = qMax(1, int(150 * size(base) * 0.01));
+        // Every control with text follows the dialog's font, a bold heading included.
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if ((qobject_cast<QLabel *>(c) || qobject_cast<QAbstractButton *>(c) ||
+                 qobject_cast<QLineEdit *>(c)) &&
+                size(c->font()) != expected)
+                unscaled << QStringLiteral("%1 %2 at %3")
+                                .arg(QLatin1String(c->metaObject()->className()))
+                                .arg(ControlId(c))
+                                .arg(size(c->font()));
         qobject_cast<QDialog *>(w)->reject();
     }});
     ASSERT_TRUE(p.Command(GetParam().command));
     Program::Settle(50);
     EXPECT_EQ(seen, expected) << "the dialog shows its template font";
+    EXPECT_TRUE(unscaled.isEmpty()) << "controls at another size: " << Joined(unscaled).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

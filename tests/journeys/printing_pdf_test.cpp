@@ -1,9 +1,11 @@
 // Printing with no printer installed, through the running program: every output (Drawing/Print, Print
-// Screen, the order form, the Parts Selection report) offers "Print to File (PDF)", asks for the file in
-// the last PDF folder and writes it; a job that cannot start says so, naming the file.
+// Screen, the order form, the Parts Selection report, the PDF pane, a table's browse list) offers "Print to
+// File (PDF)", asks for the file in the last PDF folder and writes it; a job that cannot start says so,
+// naming the file.
 #include "tests/support/journey.h"
 
 #include "data/tables/shop_list_table.h"
+#include "dialogs/part_browse_dlg.h"
 #include "dialogs/part_criteria_dlg.h"
 #include "dialogs/part_selection_dlg.h"
 #include "platform/messages.h"
@@ -22,6 +24,7 @@
 #include "util/widgets/grid.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
+#include "viewer/pdf_pane.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -30,6 +33,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -40,7 +44,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
 
@@ -57,6 +63,8 @@ using journey::Program;
 
 // The running row's folders: PDF files are proposed in `pdfs` (the remembered folder).
 QString folder;
+// The first column of the Top Levels list as shown.
+QStringList topLevelsShown;
 QString Pdfs() {
     return folder + QStringLiteral("/pdfs");
 }
@@ -377,6 +385,86 @@ void PrintFromThePreview(Program &p) {
     Program::Settle(200);
 }
 
+// Dark pixels of a printed page as pdftoppm renders it; -1 when it cannot.
+int Ink(const QString &pdf, int page) {
+    const QString prefix = QStringLiteral("%1/ink-%2").arg(folder).arg(page);
+    const QString n = QString::number(page);
+    Run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), n, QStringLiteral("-l"), n,
+         QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    const QImage image = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+    if (image.isNull())
+        return -1;
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            ink += line[x] < 160;
+    }
+    return ink;
+}
+
+// An assembly whose only service link is the workshop manual (PDF), for every serial.
+QString PdfManualAssembly(Program &) {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT FACTNO, ASSYNO FROM %SSERV_LINK GROUP BY FACTNO, ASSYNO HAVING COUNT(*) = 1 AND "
+        "MIN(CODE) = 'SM01' AND MAX(FROM_SN) = '' AND MAX(MODEL) = '' ORDER BY FACTNO, ASSYNO")));
+}
+
+TServiceReader *PdfPane(Program &p) {
+    return p.Frame() ? qobject_cast<TServiceReader *>(p.Frame()->GetPdfPane()) : nullptr;
+}
+
+// Go to Topic has shown the manual in the PDF pane.
+void ManualShown(Program &p) {
+    TServiceReader *pane = PdfPane(p);
+    ASSERT_NE(pane, nullptr) << "no PDF pane after Go to Topic";
+    ASSERT_GT(pane->PageCount, 1) << pane->DocumentPath.toStdString();
+}
+
+// The system's print dialog, taken as it opens: the printer or file it shows is the one used.
+const Answer PrintAsOffered = [](QWidget *w) {
+    auto *dialog = qobject_cast<QPrintDialog *>(w);
+    ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+    dialog->accept();
+};
+
+// The system's print dialog with pages 2 to 3 of its page range chosen.
+const Answer PrintPagesTwoToThree = [](QWidget *w) {
+    auto *dialog = qobject_cast<QPrintDialog *>(w);
+    ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+    auto *range = dialog->findChild<QRadioButton *>(QStringLiteral("printRange"));
+    auto *from = dialog->findChild<QSpinBox *>(QStringLiteral("from"));
+    auto *to = dialog->findChild<QSpinBox *>(QStringLiteral("to"));
+    if (!range || !from || !to) {
+        QStringList names;
+        for (const QWidget *child : dialog->findChildren<QWidget *>())
+            names << QLatin1String(child->metaObject()->className()) + QLatin1Char(':') + child->objectName();
+        dialog->reject();
+        FAIL() << "no page range in the dialog: " << names.join(QLatin1Char(' ')).toStdString();
+    }
+    range->setChecked(true);
+    to->setValue(3);
+    from->setValue(2);
+    dialog->accept();
+};
+
+// The home window's Top Levels list: Print, then Quit.
+const Answer TopLevelsPrintQuit = [](QWidget *w) {
+    auto *list = qobject_cast<TPartBrowseDlg *>(w);
+    ASSERT_NE(list, nullptr) << "not the top-levels list: " << w->metaObject()->className();
+    topLevelsShown.clear();
+    for (int row = 1; row <= list->Grid()->GetMaxRows(); ++row)
+        topLevelsShown << list->Grid()->GetData(1, row).trimmed();
+    Click(list, TBrowseDlgBase::kPrintId); // the print dialog gets the next answer
+    Click(list, TBrowseDlgBase::kQuitId);
+};
+
+void HomeTopLevels(Program &p) {
+    p.Home()->OnCommand(197);
+    Program::Settle(100);
+}
+
 void ExpectNoBoxes(Program &p) {
     EXPECT_TRUE(p.Boxes().isEmpty()) << p.Boxes().join(QLatin1Char('|')).toStdString();
 }
@@ -534,6 +622,80 @@ const std::vector<Journey> &Table() {
              ASSERT_EQ(p.Boxes().size(), 1);
              EXPECT_TRUE(p.Boxes()[0].contains(p.Folder() + QStringLiteral("/plain/out.pdf")))
                  << p.Boxes()[0].toStdString();
+         }},
+        // The PDF pane's Print starts from the program's printer: without one, the file is proposed in
+        // the last PDF folder and the chosen pages go into it.
+        {"PdfManualPrintWritesTheChosenPagesIntoTheProposedFile",
+         PdfManualAssembly,
+         {},
+         {{16196,
+           {},
+           [](Program &p) {
+               ManualShown(p);
+               NoPrinter(p);
+           }},
+          {16164, {PrintPagesTwoToThree}, {}}},
+         [](Program &p) {
+             ExpectNoBoxes(p);
+             const QStringList pdfs = PdfsIn(Pdfs());
+             ASSERT_EQ(pdfs.size(), 1) << "no PDF in the last PDF folder";
+             EXPECT_TRUE(
+                 Run(QStringLiteral("pdfinfo"), {pdfs[0]}).contains(QRegularExpression("Pages:\\s+2\\n")))
+                 << Run(QStringLiteral("pdfinfo"), {pdfs[0]}).toStdString();
+             // The pages are printed as pictures: each one carries the page's writing.
+             for (int page = 1; page <= 2; ++page)
+                 EXPECT_GT(Ink(pdfs[0], page), 0) << "page " << page << " is blank";
+         },
+         true},
+        {"PdfManualPrintThatCannotStartNamesTheFile",
+         PdfManualAssembly,
+         {},
+         {{16196,
+           {},
+           [](Program &p) {
+               ManualShown(p);
+               UnwritablePdf(p);
+           }},
+          {16164, {PrintAsOffered}, {}}},
+         [](Program &p) {
+             ASSERT_EQ(p.Boxes().size(), 1) << "a failed job was not told";
+             EXPECT_EQ(p.Boxes()[0], QStringLiteral("The PDF file %1 could not be written.")
+                                         .arg(p.Folder() + QStringLiteral("/plain/out.pdf")));
+         },
+         true},
+        // A table's browse grid prints on the program's printer too, into the file proposed in the last
+        // PDF folder.
+        {"TopLevelsListPrintWritesItsRowsIntoTheProposedFile",
+         {},
+         {},
+         {{0,
+           {TopLevelsPrintQuit, PrintAsOffered},
+           [](Program &p) {
+               NoPrinter(p);
+               HomeTopLevels(p);
+           }}},
+         [](Program &p) {
+             ExpectNoBoxes(p);
+             const QStringList pdfs = PdfsIn(Pdfs());
+             ASSERT_EQ(pdfs.size(), 1) << "no PDF in the last PDF folder";
+             ASSERT_FALSE(topLevelsShown.isEmpty());
+             const QString text = Bare(PdfText(pdfs[0]));
+             for (const QString &top : topLevelsShown)
+                 EXPECT_TRUE(text.contains(Bare(top))) << top.toStdString();
+         }},
+        {"TopLevelsListPrintThatCannotStartNamesTheFile",
+         {},
+         {},
+         {{0,
+           {TopLevelsPrintQuit, PrintAsOffered},
+           [](Program &p) {
+               UnwritablePdf(p);
+               HomeTopLevels(p);
+           }}},
+         [](Program &p) {
+             ASSERT_EQ(p.Boxes().size(), 1) << p.Boxes().join(QLatin1Char('|')).toStdString();
+             EXPECT_EQ(p.Boxes()[0], QStringLiteral("The PDF file %1 could not be written.")
+                                         .arg(p.Folder() + QStringLiteral("/plain/out.pdf")));
          }},
     };
     return table;

@@ -1,7 +1,7 @@
 // Journeys along the user's own routes where the viewer answered the wrong thing: View Selected in the
 // parents list shows each parent while the list stays open, OK with an empty text in the serial-number
-// dialog shows the row chosen in the list of serial numbers, and the toolbar's tips speak the language
-// chosen after the program started.
+// dialog shows the row chosen in the list of serial numbers and makes its manufacturer current, and the
+// toolbar's tips speak the language chosen after the program started.
 #include "tests/support/journey.h"
 
 #include "data/catalogue.h"
@@ -11,6 +11,7 @@
 #include "platform/app_globals.h"
 #include "shell/language_dlg.h"
 #include "shell/main_frame.h"
+#include "shell/options_record.h"
 #include "shopping/selected_parts_dlg.h"
 #include "util/load_text.h"
 #include "util/viewer_link.h"
@@ -157,7 +158,8 @@ const Answer OkWithAnEmptyText = [](QWidget *w) {
     dlg->accept();
 };
 
-// In the list of every serial number, the first row of an assembly other than the one shown.
+// In the list of every serial number, the first row of an assembly other than the one shown, of
+// another manufacturer than the current one.
 const Answer ChooseAnotherAssembly = [](QWidget *w) {
     ChosenSerialAssembly().clear();
     auto *list = qobject_cast<TTableBrowseDlg *>(w);
@@ -168,7 +170,7 @@ const Answer ChooseAnotherAssembly = [](QWidget *w) {
     for (int page = 0; page < 50 && ChosenSerialAssembly().isEmpty(); ++page) {
         for (int row = 1; row <= list->Grid()->GetMaxRows(); ++row) {
             const QString key = Number(list->Grid()->GetData(1, row));
-            if (plain.contains(key) && key != shown) {
+            if (plain.contains(key) && key != shown && key.section(kTab, 0, 0) != Options->DN) {
                 list->Pager().Highlight(row);
                 ChosenSerialAssembly() = key;
                 break;
@@ -256,6 +258,8 @@ const std::vector<Journey> &Table() {
              ASSERT_FALSE(ChosenSerialAssembly().isEmpty());
              EXPECT_EQ(Number(p.View()->CurrentItemKey).toStdString(), ChosenSerialAssembly().toStdString());
              EXPECT_EQ(Number(p.View()->TopLevelKey).toStdString(), ChosenSerialAssembly().toStdString());
+             // The assembly's manufacturer becomes the current one, as the searches propose it.
+             EXPECT_EQ(Options->DN.toStdString(), ChosenSerialAssembly().section(kTab, 0, 0).toStdString());
          }},
         // A language chosen on the home window after the start: the viewer's toolbar shows the tips in
         // that language.

@@ -10,9 +10,11 @@
 #include "shell/program_services.h"
 #include "shell/tree_options_ctrl.h"
 #include "tests/viewer/viewer_fixture.h"
+#include "util/widgets/control_id.h"
 #include "viewer/command_bar.h"
 #include "viewer/draw_view_wnd.h"
 
+#include <QAbstractButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -262,6 +264,33 @@ TEST_F(Customised, CustomizeDialogShowsTextsAndIcons) {
     EXPECT_EQ(labels.value(0), "Navigation");
     EXPECT_EQ(labels.value(1), "Search");
     EXPECT_FALSE(labels.contains(QString()));
+}
+
+// Every toolbar of either mode offers only buttons the toolbar has, each with its text and picture: a
+// command of a stored list that no button carries would be a blank box that changes nothing.
+TEST_F(Customised, CustomizeOffersOnlyTheToolbarsOwnButtons) {
+    TViewCustomizationDlg dlg(nullptr, &record);
+    ToolbarCustomizationPage *page = dlg.ToolbarPage();
+    for (int modeRadio : {1228, 1229}) {
+        FindControl<QAbstractButton>(page, modeRadio)->click();
+        for (int toolbarRadio : {1226, 1227, 1222, 1223, 1224}) {
+            FindControl<QAbstractButton>(page, toolbarRadio)->click();
+            QList<int> onToolbar;
+            QList<QIcon> pictures;
+            ASSERT_TRUE(programDialogs.LoadToolbarImages(page->ToolbarShown(), onToolbar, pictures));
+            int offered = 0;
+            for (QTreeWidgetItemIterator it(page->Tree()); *it; ++it) {
+                if (!(*it)->parent())
+                    continue;
+                ++offered;
+                EXPECT_FALSE((*it)->text(0).isEmpty() || (*it)->icon(0).isNull())
+                    << "toolbar " << page->ToolbarShown() << " mode " << page->Mode() << ": a blank item \""
+                    << (*it)->text(0).toStdString() << "\"";
+            }
+            EXPECT_GT(offered, 0) << "toolbar " << page->ToolbarShown();
+            EXPECT_LE(offered, onToolbar.size()) << "toolbar " << page->ToolbarShown();
+        }
+    }
 }
 
 } // namespace
