@@ -506,6 +506,7 @@ void CDaoRecordset::SetCurrentIndex(const QString &name) {
         m_index = m_def->IndexColumns(i);
         m_selectHead.clear();
         m_lightHead.clear();
+        m_bounded = true; // another index cuts other columns
         QByteArray asc, desc;
         for (int c : m_index) {
             const QByteArray q = Quote(m_def->Column(c).name);
