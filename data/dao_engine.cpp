@@ -459,6 +459,7 @@ CDaoRecordset::~CDaoRecordset() {
 
 void CDaoRecordset::Close() {
     DropSnapshot();
+    DropAround();
     for (auto &row : m_rows)
         for (sqlite3_value *v : row)
             sqlite3_value_free(v);
@@ -466,6 +467,8 @@ void CDaoRecordset::Close() {
     for (auto &[sql, stmt] : m_cache)
         sqlite3_finalize(stmt);
     m_cache.clear();
+    m_rowsRead.clear();
+    m_bounded = true;
     m_byKind.clear();
     m_cur = nullptr;
     m_open = false;
@@ -489,6 +492,7 @@ void CDaoRecordset::OpenTable(const CDaoTableDef *def, bool readOnly) {
     }
     m_index.clear();
     m_selectHead.clear();
+    m_lightHead.clear();
     m_orderAsc = " ORDER BY rowid";
     m_orderDesc = " ORDER BY rowid DESC";
     m_open = true;
@@ -501,6 +505,8 @@ void CDaoRecordset::SetCurrentIndex(const QString &name) {
             continue;
         m_index = m_def->IndexColumns(i);
         m_selectHead.clear();
+        m_lightHead.clear();
+        m_bounded = true; // another index cuts other columns
         QByteArray asc, desc;
         for (int c : m_index) {
             const QByteArray q = Quote(m_def->Column(c).name);
@@ -680,6 +686,12 @@ QByteArray CDaoRecordset::SelectHead() const {
     return head;
 }
 
+void CDaoRecordset::DropAround() {
+    for (sqlite3_value *v : m_around)
+        sqlite3_value_free(v);
+    m_around.clear();
+}
+
 void CDaoRecordset::DropSnapshot() {
     for (sqlite3_value *v : m_snapshot)
         sqlite3_value_free(v);
@@ -728,17 +740,150 @@ void CDaoRecordset::LetGoOfOverlongRow() {
         }
 }
 
+// The longest value a move lets the engine load. A text the moves cut that is longer is read from its
+// first bytes instead: one of tens of megabytes stored where 40 characters are shown is neither copied
+// whole nor walked through the page cache.
+constexpr int kReadBound = 1 << 20;
+
+namespace {
+
+// The connection's length limit at the read bound while a step runs: a longer value makes the step fail
+// (SQLITE_TOOBIG) before the engine reads it.
+class ReadBound {
+public:
+    ReadBound(sqlite3 *db, bool on)
+        : m_db(db), m_before(on ? sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kReadBound) : -1) {}
+    ~ReadBound() {
+        if (m_before >= 0)
+            sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, m_before);
+    }
+    ReadBound(const ReadBound &) = delete;
+    ReadBound &operator=(const ReadBound &) = delete;
+
+private:
+    sqlite3 *m_db;
+    int m_before;
+};
+
+} // namespace
+
+int CDaoRecordset::Step(sqlite3_stmt *stmt) {
+    int &rows = m_rowsRead[stmt];
+    if (!sqlite3_stmt_busy(stmt))
+        rows = 0;
+    int rc;
+    {
+        const ReadBound bound(m_db->Handle(), m_bounded && !m_cutColumns.empty());
+        rc = sqlite3_step(stmt);
+    }
+    if (rc == SQLITE_TOOBIG && m_bounded && !m_cutColumns.empty())
+        return StepAroundLongTexts(stmt, rows);
+    if (rc == SQLITE_ROW)
+        ++rows;
+    return rc;
+}
+
+// The step that met a value past the read bound, made again by a twin statement that reads the cut texts'
+// types only; the row is kept in m_around, the cut texts read from their first bytes. When the long value
+// is another column's (a drawing's data), the bound is given up for this recordset and the step made whole.
+int CDaoRecordset::StepAroundLongTexts(sqlite3_stmt *stmt, int rowsBefore) {
+    const QByteArray sql = sqlite3_sql(stmt);
+    const QByteArray head = SelectHead();
+    sqlite3_reset(stmt);
+    if (m_lightHead.isEmpty()) {
+        m_lightHead = "SELECT rowid";
+        for (int i = 0; i < m_columnCount; ++i) {
+            const QByteArray q = Quote(m_def->Column(i).name);
+            const bool cut = std::any_of(m_cutColumns.begin(), m_cutColumns.end(),
+                                         [i](const std::pair<int, int> &c) { return c.first == i; });
+            m_lightHead +=
+                cut ? ",CASE WHEN typeof(" + q + ") IN ('text','blob') THEN NULL ELSE " + q + " END AS " + q
+                    : ',' + q;
+        }
+        m_lightHead += " FROM " + m_table;
+    }
+    int rc = SQLITE_MISUSE;
+    if (sql.startsWith(head)) {
+        sqlite3_stmt *twin = Statement(m_lightHead + sql.mid(head.size()));
+        sqlite3_transfer_bindings(stmt, twin);
+        {
+            const ReadBound bound(m_db->Handle(), true);
+            rc = SQLITE_ROW;
+            for (int i = 0; i <= rowsBefore && rc == SQLITE_ROW; ++i)
+                rc = sqlite3_step(twin);
+        }
+        if (rc == SQLITE_ROW) {
+            const qint64 rowid = sqlite3_column_int64(twin, 0);
+            for (int c = 0; c < sqlite3_column_count(twin); ++c)
+                m_around.push_back(sqlite3_value_dup(sqlite3_column_value(twin, c)));
+            for (const auto &[column, width] : m_cutColumns)
+                if (sqlite3_column_type(twin, column + 1) == SQLITE_NULL)
+                    if (sqlite3_value *v = TextHead(column, width, rowid)) {
+                        sqlite3_value_free(m_around[size_t(column) + 1]);
+                        m_around[size_t(column) + 1] = v;
+                    }
+            sqlite3_reset(twin);
+            return rc;
+        }
+        sqlite3_reset(twin);
+        if (rc == SQLITE_DONE)
+            return rc;
+        sqlite3_transfer_bindings(twin, stmt);
+    }
+    m_bounded = false;
+    rc = SQLITE_ROW;
+    for (int i = 0; i <= rowsBefore && rc == SQLITE_ROW; ++i)
+        rc = sqlite3_step(stmt);
+    m_rowsRead[stmt] = rowsBefore + 1;
+    return rc;
+}
+
+// The first characters of a stored text, one past the column's width (the binders cut and tell), read
+// without loading the rest; null when it cannot be read so.
+sqlite3_value *CDaoRecordset::TextHead(int column, int width, qint64 rowid) {
+    sqlite3_blob *blob = nullptr;
+    if (sqlite3_blob_open(m_db->Handle(), "main", m_def->Name().toUtf8().constData(),
+                          m_def->Column(column).name.toUtf8().constData(), rowid, 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return nullptr;
+    }
+    QByteArray bytes(std::min(sqlite3_blob_bytes(blob), (width + 1) * 4), Qt::Uninitialized);
+    const bool read = sqlite3_blob_read(blob, bytes.data(), int(bytes.size()), 0) == SQLITE_OK;
+    sqlite3_blob_close(blob);
+    sqlite3_stmt *text = nullptr;
+    if (!read || sqlite3_prepare_v2(m_db->Handle(), "SELECT ?", -1, &text, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(text);
+        return nullptr;
+    }
+    const QByteArrayView cut = CutUtf8(bytes, width + 1);
+    sqlite3_bind_text(text, 1, cut.data(), int(cut.size()), SQLITE_STATIC);
+    sqlite3_value *v =
+        sqlite3_step(text) == SQLITE_ROW ? sqlite3_value_dup(sqlite3_column_value(text, 0)) : nullptr;
+    sqlite3_finalize(text);
+    return v;
+}
+
+// Makes the row a step reached current: the statement's, or the copy taken around a long text.
+void CDaoRecordset::StandOn(sqlite3_stmt *stmt, Dir dir) {
+    if (m_cur && m_cur != stmt)
+        sqlite3_reset(m_cur);
+    DropSnapshot();
+    m_cur = stmt;
+    m_dir = dir;
+    m_deleted = false;
+    m_state = State::OnRow;
+    if (!m_around.empty()) {
+        m_cur = nullptr;
+        m_snapshot.swap(m_around);
+        return;
+    }
+    LetGoOfOverlongRow();
+}
+
 bool CDaoRecordset::StepInto(sqlite3_stmt *stmt, Dir dir) {
-    const int rc = sqlite3_step(stmt);
+    const int rc = Step(stmt);
     if (rc == SQLITE_ROW) {
-        if (m_cur && m_cur != stmt)
-            sqlite3_reset(m_cur);
-        DropSnapshot();
-        m_cur = stmt;
-        m_dir = dir;
-        m_deleted = false;
-        m_state = State::OnRow;
-        LetGoOfOverlongRow();
+        StandOn(stmt, dir);
         return true;
     }
     sqlite3_reset(stmt);
@@ -891,7 +1036,7 @@ bool CDaoRecordset::Seek(SeekOp op, const QStringList &values) {
         utf8.push_back(values[i].toUtf8());
         sqlite3_bind_text(s, i + 1, utf8.back().constData(), int(utf8.back().size()), SQLITE_TRANSIENT);
     }
-    const int rc = sqlite3_step(s);
+    const int rc = Step(s);
     if (rc != SQLITE_ROW) {
         sqlite3_reset(s);
         if (rc != SQLITE_DONE)
@@ -901,22 +1046,17 @@ bool CDaoRecordset::Seek(SeekOp op, const QStringList &values) {
     if (op == SeekOp::Equal || last) {
         for (int i = 0; i < n; ++i) {
             const int col = m_index[size_t(i)] + 1;
-            const QByteArrayView got(reinterpret_cast<const char *>(sqlite3_column_text(s, col)),
-                                     sqlite3_column_bytes(s, col));
+            sqlite3_value *v = m_around.empty() ? sqlite3_column_value(s, col) : m_around[size_t(col)];
+            const QByteArrayView got(reinterpret_cast<const char *>(sqlite3_value_text(v)),
+                                     sqlite3_value_bytes(v));
             if (got != QByteArrayView(utf8[size_t(i)])) {
                 sqlite3_reset(s);
+                DropAround();
                 return false;
             }
         }
     }
-    if (m_cur && m_cur != s)
-        sqlite3_reset(m_cur);
-    DropSnapshot();
-    m_cur = s;
-    m_dir = last ? Dir::Backward : Dir::Forward;
-    m_deleted = false;
-    m_state = State::OnRow;
-    LetGoOfOverlongRow();
+    StandOn(s, last ? Dir::Backward : Dir::Forward);
     return true;
 }
 

@@ -219,6 +219,13 @@ private:
     void TakeSnapshot(sqlite3_stmt *stmt);
     sqlite3_value *CurrentValue(int column); // column 0 is the row id
     bool StepInto(sqlite3_stmt *stmt, Dir dir);
+    // One step of a statement of this table, reading no text longer than the engine's read bound; a row
+    // holding one is taken as a copy with its cut texts read from their first bytes (the statement let go).
+    int Step(sqlite3_stmt *stmt);
+    int StepAroundLongTexts(sqlite3_stmt *stmt, int rowsBefore);
+    sqlite3_value *TextHead(int column, int width, qint64 rowid);
+    void StandOn(sqlite3_stmt *stmt, Dir dir);
+    void DropAround();
     void BindCurrentKey(sqlite3_stmt *stmt);
     void CheckRow() const {
         if (m_state != State::OnRow || m_deleted)
@@ -246,7 +253,11 @@ private:
     QByteArray m_orderAsc, m_orderDesc;
     mutable QByteArray m_selectHead;                       // of the current index, made when first asked
     mutable std::vector<std::pair<int, int>> m_cutColumns; // columns SelectHead cuts, with their widths
-    std::map<int, sqlite3_stmt *> m_byKind;                // statements of the current index by kind of move
+    mutable QByteArray m_lightHead;                        // SelectHead without the columns it cuts
+    std::map<sqlite3_stmt *, int> m_rowsRead;              // rows each statement gave since it began
+    bool m_bounded = true;                  // false once a row's long value lies outside the cut columns
+    std::vector<sqlite3_value *> m_around;  // the row a step took around a long text, until stood on
+    std::map<int, sqlite3_stmt *> m_byKind; // statements of the current index by kind of move
     sqlite3_stmt *KindStatement(int kind, const std::function<QByteArray()> &text);
     sqlite3_stmt *KeysetStatement(bool after);
 

@@ -10,24 +10,30 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <malloc.h>
 #include <mutex>
 
 namespace {
 
 std::mutex noted;
-QStringList fields;  // told or about to be
-QStringList waiting; // not yet told
+QStringList fields;  // met in this catalogue
+QStringList waiting; // met before the message
 bool deliveryPosted = false;
+bool told = false; // the catalogue's one message is shown
+int holds = 0;     // OverlongTextsHeld alive
 
 void Deliver() {
-    QStringList told;
+    QStringList names;
     {
         std::lock_guard lock(noted);
-        told.swap(waiting);
         deliveryPosted = false;
+        if (holds > 0 || told)
+            return;
+        names.swap(waiting);
+        told = !names.isEmpty();
     }
-    if (!told.isEmpty())
-        ShowMessageBox(OverlongTextMessage(told), MB_OK | MB_ICONWARNING, QStringLiteral("Catalogue"));
+    if (!names.isEmpty())
+        ShowMessageBox(OverlongTextMessage(names), MB_OK | MB_ICONWARNING, QStringLiteral("Catalogue"));
 }
 
 } // namespace
@@ -50,6 +56,10 @@ void ReleaseCatalogueCache() {
     releasePosted = false;
     if (CDaoDatabase *db = DbHandle(0); db && db->IsOpen())
         sqlite3_db_release_memory(db->Handle());
+#if defined(__GLIBC__)
+    // The allocator keeps what was freed for reuse; the pages an over-long text passed through go back.
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -64,17 +74,21 @@ void NoteOverlongText(const QString &table, const QString &column) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), &ReleaseCatalogueCache, Qt::QueuedConnection);
     const QString field = (table.isEmpty() ? QString() : table.toUpper() + QLatin1Char('.')) +
                           (column.isEmpty() ? QStringLiteral("?") : column.toUpper());
-    bool post = false;
+    bool post = false, met = false;
     {
         std::lock_guard lock(noted);
-        if (fields.contains(field))
-            return;
-        fields.append(field);
-        waiting.append(field);
-        post = !deliveryPosted;
-        deliveryPosted = true;
+        if (!fields.contains(field)) {
+            fields.append(field);
+            met = true;
+            if (!told)
+                waiting.append(field);
+        }
+        // Any cut after the holds end tells those met while they lasted.
+        post = !waiting.isEmpty() && !told && holds == 0 && !deliveryPosted;
+        deliveryPosted = deliveryPosted || post;
     }
-    qCWarning(lcData).noquote() << "over-long text cut:" << field;
+    if (met)
+        qCWarning(lcData).noquote() << "over-long text cut:" << field;
     if (post && QCoreApplication::instance())
         QMetaObject::invokeMethod(QCoreApplication::instance(), &Deliver, Qt::QueuedConnection);
 }
@@ -88,4 +102,15 @@ void ForgetOverlongTexts() {
     std::lock_guard lock(noted);
     fields.clear();
     waiting.clear();
+    told = false;
+}
+
+OverlongTextsHeld::OverlongTextsHeld() {
+    std::lock_guard lock(noted);
+    ++holds;
+}
+
+OverlongTextsHeld::~OverlongTextsHeld() {
+    std::lock_guard lock(noted);
+    --holds;
 }

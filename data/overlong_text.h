@@ -1,6 +1,7 @@
 // Texts a catalogue stores longer than the program reads them. Every reader takes at most a column's
 // declared width (or kUndeclaredTextWidth where none is declared); a longer stored text is cut, and the
-// first cut of each field in a catalogue is told once, in one message for the fields an action met.
+// catalogue's cuts are told once, in one message naming the fields met until it shows (later ones go to
+// the log).
 #pragma once
 
 #include <QString>
@@ -19,3 +20,13 @@ QStringList OverlongTextFields();
 // Forgets them: the next catalogue tells its own.
 void ForgetOverlongTexts();
 QString OverlongTextMessage(const QStringList &fields);
+
+// While one lives (a catalogue opening reads the first row of each table, which no one asked to see), the
+// cuts met are kept for the message of the next action that meets a cut.
+class OverlongTextsHeld {
+public:
+    OverlongTextsHeld();
+    ~OverlongTextsHeld();
+    OverlongTextsHeld(const OverlongTextsHeld &) = delete;
+    OverlongTextsHeld &operator=(const OverlongTextsHeld &) = delete;
+};

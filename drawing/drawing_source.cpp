@@ -104,7 +104,7 @@ DrawingPath BuildDrawingPath(const DrawingRow &row, bool storesDrawings, const Q
         if (!storesDrawings || out.isVector || out.isDgn)
             out.path = Join(drawingFolder, row.drawFile);
     }
-    out.path.truncate(DrawingPathMax);
+    // Kept whole: a path cut short would name another file or none.
     out.root = drawingFolder;
     return out;
 }

@@ -23,8 +23,6 @@ struct DrawingPath {
     QString root;
 };
 
-constexpr int DrawingPathMax = 319;
-
 // The path rule. `storesDrawings`: the DRAWING table has its DRAWBLOB column; `drawingFolder`:
 // the option DD.
 DrawingPath BuildDrawingPath(const DrawingRow &row, bool storesDrawings, const QString &drawingFolder);

@@ -132,7 +132,7 @@ void TPelDrawWindow::BuildDrawingPath() {
 }
 
 void TPelDrawWindow::SetDrawingPath(const QString &path, bool isVector, bool isDgn) {
-    DrawingPath = path.left(DrawingPathMax);
+    DrawingPath = path;
     DrawingRoot.clear();
     PathIsVector = isVector;
     PathIsDgn = isDgn;

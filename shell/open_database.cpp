@@ -3,6 +3,7 @@
 #include "data/catalogue.h"
 #include "data/field_binder.h"
 #include "data/lookups.h"
+#include "data/overlong_text.h"
 #include "data/shared_tables.h"
 #include "data/tables/annot_table.h"
 #include "data/tables/manuf_table.h"
@@ -60,6 +61,7 @@ bool OpenDatabase(QObject *home, StatusWindow *status) {
         return false;
     }
     int catalogueMode = OpenMode;
+    const OverlongTextsHeld quiet; // told with the first action that meets a cut text
     if (!OpenCatalogue(DataFolder(), catalogueMode))
         return false;
     Options->DD = QFileInfo(FromStoredPath(DataFolder())).absoluteFilePath();

@@ -765,6 +765,26 @@ TEST_P(Structure, OverLongTextsAreCutToTheirDeclaredWidth) {
     ASSERT_GT(width, 0);
     ASSERT_LT(width, 1000);
     EXPECT_EQ(pcs.Descr(), longText.left(width));
+    // Texts past the engine's read bound (a megabyte), met by a seek and by the walk onward from a short
+    // row: read cut from their first bytes, the walk going on to the rows after them.
+    const QString hugeText = QString(3 << 20, QChar(0x00e9)) + QStringLiteral("END");
+    AddPart(QStringLiteral("LONG2"), hugeText, hugeText);
+    AddPart(QStringLiteral("LONG3"), QStringLiteral("SHORT"));
+    ASSERT_TRUE(pcs.dbseek(QStringLiteral("ZZTS\tLONG2"), 0, 99));
+    ASSERT_TRUE(pcs.ReadRecord());
+    EXPECT_EQ(pcs.Descr(), hugeText.left(width));
+    ASSERT_TRUE(pcs.dbseek(QStringLiteral("ZZTS\tLONG1"), 0, 99));
+    for (const char *next : {"LONG2", "LONG3"}) {
+        ASSERT_EQ(pcs.recnext(), 1) << next;
+        ASSERT_TRUE(pcs.ReadRecord());
+        EXPECT_EQ(pcs.PartNo(), QString::fromLatin1(next));
+    }
+    ASSERT_EQ(pcs.recprev(), 1);
+    ASSERT_TRUE(pcs.ReadRecord());
+    EXPECT_EQ(pcs.Descr(), hugeText.left(width));
+    EXPECT_LT(pcs.Text(4).size(), 1000);
+    ASSERT_TRUE(pcs.dbseek(QStringLiteral("ZZTS\tLONG1"), 0, 99));
+    ASSERT_TRUE(pcs.ReadRecord());
     const QString sql =
         QStringLiteral("SELECT DESCR, SPEC, p.PCS_NO FROM %1PCS p WHERE FACTNO = ? AND PCS_NO = ?")
             .arg(CatalogueSession.SchemaPrefix);

@@ -50,12 +50,16 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"shortNameIsNoExtension", "DWG", "F", "", false, "C:\\DATA\\DWG", false, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(PathRule, LongPathsAreCut) {
+// A long folder and name are kept whole: a cut path would open another file or none.
+TEST(PathRule, LongPathsAreKeptWhole) {
     DrawingRow row;
     row.isDir = QStringLiteral("T");
-    row.drawFile = QStringLiteral("|");
-    row.longDir = QString(500, QLatin1Char('a'));
-    EXPECT_EQ(BuildDrawingPath(row, true, {}).path.size(), DrawingPathMax);
+    row.drawFile = QStringLiteral("PLAN.DXF");
+    row.longDir = QStringLiteral("D:\\") + QString(500, QLatin1Char('a'));
+    EXPECT_EQ(BuildDrawingPath(row, true, {}).path, row.longDir + QStringLiteral("\\PLAN.DXF"));
+    row.drawFile = QStringLiteral("}");
+    EXPECT_EQ(BuildDrawingPath(row, true, QString(300, QLatin1Char('c'))).path,
+              QString(300, QLatin1Char('c')) + QLatin1Char('\\') + row.longDir);
 }
 
 struct HeadCase {

@@ -14,6 +14,7 @@
 #include "viewer/part_list.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
@@ -50,6 +51,26 @@ qint64 HeapInUse() {
     const struct mallinfo2 m = mallinfo2();
     return qint64(m.uordblks + m.hblkhd);
 #endif
+}
+
+// A line of /proc/self/status in bytes ("VmRSS", "VmHWM"): what the system counts, freed memory the
+// allocator keeps included.
+qint64 ProcessMemory(const char *key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray k = QByteArray(key) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(k))
+            return line.mid(k.size()).trimmed().split(' ').front().toLongLong() * 1024;
+    return -1;
+}
+
+// The peak starts again from what the process holds now.
+void ResetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 // What the test changed: the assembly, the part, and the dictionary text the part is named by.
@@ -168,13 +189,20 @@ TEST_P(OverlongTextsJourney, AJumpReadsThemCutAndSaysSoOnce) {
     const QStringList before = p.Boxes();
 
     const qint64 heap = HeapInUse();
+    const qint64 rss = ProcessMemory("VmRSS");
+    ResetPeak();
     ASSERT_TRUE(p.OpenItem(changed.assembly));
     Program::Settle(300);
     const qint64 grown = HeapInUse() - heap;
-    std::printf("heap grown by %lld KB after the jump\n", static_cast<long long>(grown / 1024));
+    const qint64 peak = ProcessMemory("VmHWM") - rss, held = ProcessMemory("VmRSS") - rss;
+    std::printf("heap grown by %lld KB after the jump; process: peak +%lld KB, held +%lld KB\n",
+                static_cast<long long>(grown / 1024), static_cast<long long>(peak / 1024),
+                static_cast<long long>(held / 1024));
     // Whole texts would take the names' and the dictionary's megabytes, several times over in copies; on a
     // server the client library's buffer would keep the size of the longest row.
     EXPECT_LT(grown, NameBytes / 4) << "the over-long texts were read whole";
+    // What the process keeps from the system after it: the pages the texts passed through are given back.
+    EXPECT_LT(held, NameBytes / 2) << "the memory the over-long texts passed through is kept";
 
     // The parts list shows the part's name cut: its dictionary text, then the filler up to the field's width.
     auto *list = qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane());
@@ -188,13 +216,13 @@ TEST_P(OverlongTextsJourney, AJumpReadsThemCutAndSaysSoOnce) {
         }
     EXPECT_TRUE(named) << "no row shows the part's cut name";
 
-    // One message for the fields met; a jump away and back says nothing more.
-    const QStringList told = p.Boxes().mid(before.size());
-    ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
+    // One message for the fields met at the start and at the jump; a jump away and back says nothing more.
+    const QStringList told = p.Boxes().filter(QStringLiteral("longer than their fields"));
+    ASSERT_EQ(told.size(), 1) << p.Boxes().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(
         told.front().startsWith(QStringLiteral("The catalogue holds texts longer than their fields:")))
         << told.front().toStdString();
-    for (const char *field : {"DICT.DESC"})
+    for (const char *field : {"DICT.DESC0", "PCS.SPEC", "SSE.DESCR"})
         EXPECT_TRUE(told.front().contains(QLatin1String(field))) << told.front().toStdString();
     ASSERT_TRUE(p.OpenItem(changed.other));
     ASSERT_TRUE(p.OpenItem(changed.assembly));

@@ -7,12 +7,14 @@
 #include "tests/support/read_only_folder.h"
 
 #include "drawing/drawing_reader.h"
+#include "drawing/drawing_source.h"
 #include "shell/command_line.h"
 #include "shell/options_record.h"
 #include "viewer/draw_view_wnd.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -72,6 +74,41 @@ TEST_P(MessagesJourney, ADrawingOutsideTheCatalogueIsNamed) {
     const QString shown = p.View()->LoadErrorText().join(QLatin1Char('\n'));
     EXPECT_TRUE(shown.contains(QStringLiteral("outside")) && shown.contains(QDir::toNativeSeparators(link)))
         << shown.toStdString();
+}
+
+// The catalogue names a drawing by a folder and file past 319 characters: the drawing in that folder is
+// shown, not the one (or none) its first 319 characters would name.
+TEST_P(MessagesJourney, ALongDrawingPathOpensWhole) {
+    SUPPORT_REQUIRE_BACKEND(GetParam());
+    Program p(GetParam());
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    const CatalogueRows r = Program::Query(QStringLiteral(
+        "SELECT a.FACTNO, a.ASSY_NO, d.FACTNO, d.DRAW_NO FROM %SSSEDRAW a JOIN %SDRAWING d ON "
+        "d.FACTNO = a.FACTNOCHIL AND d.DRAW_NO = a.DRAW_NO WHERE a.ASSY_NO IN (SELECT s.ASSY_NO "
+        "FROM %SSSEDRAW s WHERE s.FACTNO = a.FACTNO GROUP BY s.ASSY_NO HAVING COUNT(*) = 1) "
+        "ORDER BY a.FACTNO, a.ASSY_NO"));
+    ASSERT_TRUE(r.ok && !r.rows.empty()) << "no assembly with a drawing";
+    QString folder = p.CatalogueFolder();
+    while (folder.size() < 360)
+        folder += QLatin1Char('/') + QString(50, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile f(folder + QStringLiteral("/LONG.DXF"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n100\n0\nENDSEC\n0\nEOF\n");
+    }
+    ASSERT_TRUE(
+        Program::Query(QStringLiteral("UPDATE %SDRAWING SET DRAWFILE = 'LONG.DXF', ISDIR = 'T', LONGDIR = ?, "
+                                      "DRAWBLOB = NULL WHERE FACTNO = ? AND DRAW_NO = ?"),
+                       {QDir::toNativeSeparators(folder), r.rows.front().value(2).toString(),
+                        r.rows.front().value(3).toString()})
+            .ok);
+    ASSERT_TRUE(p.OpenItem(journey::Key(r)));
+    EXPECT_EQ(p.View()->LoadResult, LoadOk) << p.View()->LoadErrorText().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(p.View()->DrawingType, 2);
+    EXPECT_EQ(QFileInfo(DrawingFileOnDisk(p.View()->DrawingPath)).canonicalFilePath(),
+              QFileInfo(folder + QStringLiteral("/LONG.DXF")).canonicalFilePath());
 }
 
 // A shopping list asked for in a list folder that takes no new file: the folder is said to be read-only,
