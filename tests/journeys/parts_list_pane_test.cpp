@@ -58,21 +58,7 @@ journey::XrefLine LineWithNotes() {
 
 // Customize Parts List: the Note column is added to the shown ones.
 void ShowNoteColumn(QWidget *editor) {
-    auto *dlg = qobject_cast<TCustomizePartsListDlg *>(editor);
-    ASSERT_NE(dlg, nullptr) << "not the field-list editor: " << editor->metaObject()->className();
-    TFieldList *fields = FieldLists[FieldListPartsList];
-    ASSERT_NE(fields, nullptr);
-    QString text;
-    for (int i = 0; i < fields->Count(); ++i)
-        if (fields->Entry(i).FieldCode == 29)
-            text = fields->Entry(i).GetDescription();
-    auto *available = FindControl<QListWidget>(dlg, TCustomizePartsListDlg::kAvailableId);
-    ASSERT_NE(available, nullptr);
-    const QList<QListWidgetItem *> found = available->findItems(text, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << "no available field \"" << text.toStdString() << "\"";
-    available->setCurrentItem(found.first());
-    dlg->Add();
-    dlg->accept();
+    journey::ShowPartsListColumn(editor, 29);
 }
 
 // A right click on a cell of the parts list, as the mouse gives it.

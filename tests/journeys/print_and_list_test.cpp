@@ -219,22 +219,6 @@ TViewPartList *PartList(Program &p) {
     return p.Frame() ? qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane()) : nullptr;
 }
 
-// A left click on a cell of the parts list, as the mouse gives it.
-void ClickCell(Program &p, int column, int row) {
-    TViewPartList *list = PartList(p);
-    ASSERT_NE(list, nullptr);
-    TSpread *grid = list->GetGrid();
-    const QModelIndex index = grid->model()->index(row - 1, column - 1);
-    grid->scrollTo(index);
-    const QPoint at = grid->visualRect(index).center();
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &event);
-    }
-    Program::Settle(50);
-}
-
 void Click(QWidget *dialog, int id) {
     auto *button = FindControl<QAbstractButton>(dialog, id);
     ASSERT_NE(button, nullptr) << "no button " << id;
@@ -468,7 +452,7 @@ const std::vector<Journey> &Table() {
                    if (list->GetGrid()->GetData(1, r).endsWith(suffix))
                        row = r;
                ASSERT_GT(row, 0) << "no member row " << suffix.toStdString();
-               ClickCell(p, column, row);
+               ASSERT_TRUE(journey::ClickPartsListRow(p, row, column));
            }}},
          [](Program &p) {
              const SetMember member = ShownSetMember();

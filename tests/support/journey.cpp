@@ -300,14 +300,14 @@ void WhenPopupChoose(int command) {
     timer->start();
 }
 
-void ShowCrossReferenceColumn(QWidget *editor) {
+void ShowPartsListColumn(QWidget *editor, int fieldCode) {
     auto *dlg = qobject_cast<TCustomizePartsListDlg *>(editor);
     ASSERT_NE(dlg, nullptr) << "not the field-list editor: " << editor->metaObject()->className();
     TFieldList *list = FieldLists[FieldListPartsList];
     ASSERT_NE(list, nullptr);
     QString text;
     for (int i = 0; i < list->Count(); ++i)
-        if (list->Entry(i).FieldCode == 12)
+        if (list->Entry(i).FieldCode == fieldCode)
             text = list->Entry(i).GetDescription();
     auto *available = FindControl<QListWidget>(dlg, TCustomizePartsListDlg::kAvailableId);
     ASSERT_NE(available, nullptr);
@@ -316,6 +316,10 @@ void ShowCrossReferenceColumn(QWidget *editor) {
     available->setCurrentItem(found.first());
     dlg->Add();
     dlg->accept();
+}
+
+void ShowCrossReferenceColumn(QWidget *editor) {
+    ShowPartsListColumn(editor, 12);
 }
 
 int PartsListRow(Program &p, const XrefLine &line) {

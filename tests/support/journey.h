@@ -171,7 +171,10 @@ XrefLine LineWithXref();
 // when the menu has no such entry.
 void WhenPopupChoose(int command);
 
-// The answer to Customize Parts List: the cross-reference column ("X") moved to the shown fields, then OK.
+// The answer to Customize Parts List: the column of field `fieldCode` moved to the shown fields, then OK.
+void ShowPartsListColumn(QWidget *editor, int fieldCode);
+
+// The same for the cross-reference column ("X").
 void ShowCrossReferenceColumn(QWidget *editor);
 
 // The parts-list row of a structure line (item and position, set-member rows left out); 0 when none.
