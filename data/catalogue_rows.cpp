@@ -42,6 +42,27 @@ QVariant SqliteCell(sqlite3_stmt *s, int i, int width) {
     }
 }
 
+// A cell of a row read around a long text (see BoundedRows), as SqliteCell reads the statement's.
+QVariant BoundedCell(const BoundedRows &rows, sqlite3_stmt *s, int i, int width) {
+    sqlite3_value *v = rows.Value(i);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(v));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    default: {
+        const auto *p = static_cast<const char *>(sqlite3_value_blob(v));
+        QByteArrayView bytes(p ? p : "", sqlite3_value_bytes(v));
+        CutStoredText(s, i, width, &bytes);
+        return QVariant(QString::fromUtf8(bytes));
+    }
+    }
+}
+
 // Runs a query on the server and hands each row to `each` as it is read from the result (one row
 // held at a time), or keeps them all in out.rows without it.
 CatalogueRows QuerySql(const QString &query, const QStringList &values,
@@ -209,8 +230,20 @@ bool ForEachCatalogueRow(const QString &sql, const QStringList &values,
         const std::vector<QByteArray> bound = BindTexts(s, values);
         const std::vector<int> widths = DeclaredWidths(s);
         int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-            row(CatalogueCells(s, nullptr, &widths));
+        {
+            BoundedRows rows(db, s, widths);
+            QVariantList cells;
+            while ((rc = rows.Step()) == SQLITE_ROW) {
+                if (!rows.Twinned()) {
+                    row(CatalogueCells(s, nullptr, &widths));
+                    continue;
+                }
+                cells.clear();
+                for (int i = 0; i < int(widths.size()); ++i)
+                    cells.append(BoundedCell(rows, s, i, widths[size_t(i)]));
+                row(CatalogueCells(nullptr, &cells));
+            }
+        }
         db->ReleaseStatement(s, owned);
         s = nullptr;
         if (rc != SQLITE_DONE)
@@ -244,12 +277,16 @@ CatalogueRows QueryCatalogue(const QString &sql, const QStringList &values) {
             out.columns << QString::fromUtf8(sqlite3_column_name(s, i)).toUpper();
         const std::vector<int> widths = DeclaredWidths(s);
         int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i)
-                row.append(SqliteCell(s, i, widths[size_t(i)]));
-            out.rows.push_back(std::move(row));
+        {
+            BoundedRows rows(db, s, widths);
+            while ((rc = rows.Step()) == SQLITE_ROW) {
+                QVariantList row;
+                row.reserve(n);
+                for (int i = 0; i < n; ++i)
+                    row.append(rows.Twinned() ? BoundedCell(rows, s, i, widths[size_t(i)])
+                                              : SqliteCell(s, i, widths[size_t(i)]));
+                out.rows.push_back(std::move(row));
+            }
         }
         db->ReleaseStatement(s, owned);
         if (rc != SQLITE_DONE)

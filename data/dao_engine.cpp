@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -539,26 +540,31 @@ void CDaoRecordset::OpenDynaset(const QString &sql, const QStringList &values) {
     const std::vector<int> widths = DeclaredWidths(s);
     sqlite3_stmt *cutter = nullptr;
     int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        std::vector<sqlite3_value *> row;
-        row.push_back(nullptr); // no row id
-        for (int i = 0; i < m_columnCount; ++i) {
-            QByteArrayView text;
-            if (sqlite3_column_type(s, i) == SQLITE_TEXT)
-                text = QByteArrayView(static_cast<const char *>(sqlite3_column_blob(s, i)),
-                                      sqlite3_column_bytes(s, i));
-            if (!CutStoredText(s, i, widths[size_t(i)], &text)) {
-                row.push_back(sqlite3_value_dup(sqlite3_column_value(s, i)));
-                continue;
+    {
+        BoundedRows rows(m_db, s, widths);
+        while ((rc = rows.Step()) == SQLITE_ROW) {
+            std::vector<sqlite3_value *> row;
+            row.push_back(nullptr); // no row id
+            for (int i = 0; i < m_columnCount; ++i) {
+                sqlite3_value *value = rows.Value(i);
+                QByteArrayView text;
+                if (sqlite3_value_type(value) == SQLITE_TEXT)
+                    text = QByteArrayView(static_cast<const char *>(sqlite3_value_blob(value)),
+                                          sqlite3_value_bytes(value));
+                if (!CutStoredText(s, i, widths[size_t(i)], &text)) {
+                    row.push_back(sqlite3_value_dup(value));
+                    continue;
+                }
+                if (!cutter &&
+                    sqlite3_prepare_v2(m_db->Handle(), "SELECT ?", -1, &cutter, nullptr) != SQLITE_OK)
+                    m_db->Throw(sqlite3_errcode(m_db->Handle()));
+                sqlite3_reset(cutter);
+                sqlite3_bind_text(cutter, 1, text.data(), int(text.size()), SQLITE_STATIC);
+                sqlite3_step(cutter);
+                row.push_back(sqlite3_value_dup(sqlite3_column_value(cutter, 0)));
             }
-            if (!cutter && sqlite3_prepare_v2(m_db->Handle(), "SELECT ?", -1, &cutter, nullptr) != SQLITE_OK)
-                m_db->Throw(sqlite3_errcode(m_db->Handle()));
-            sqlite3_reset(cutter);
-            sqlite3_bind_text(cutter, 1, text.data(), int(text.size()), SQLITE_STATIC);
-            sqlite3_step(cutter);
-            row.push_back(sqlite3_value_dup(sqlite3_column_value(cutter, 0)));
+            m_rows.push_back(std::move(row));
         }
-        m_rows.push_back(std::move(row));
     }
     sqlite3_finalize(cutter);
     m_db->ReleaseStatement(s, owned);
@@ -766,6 +772,202 @@ private:
 };
 
 } // namespace
+
+// ---- bounded rows of a plain query
+
+namespace {
+
+// The index of the first top-level (outside brackets and quotes) occurrence of a keyword or a comma.
+qsizetype TopLevel(const QByteArray &sql, qsizetype from, const QByteArray &word) {
+    int depth = 0;
+    char quote = 0;
+    for (qsizetype i = from; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (quote) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '\'' || c == '"' || c == '[' || c == '`') {
+            quote = c == '[' ? ']' : c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && sql.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+BoundedRows::BoundedRows(CDaoDatabase *db, sqlite3_stmt *stmt, const std::vector<int> &widths)
+    : m_db(db), m_stmt(stmt), m_widths(widths),
+      m_bounded(std::any_of(widths.begin(), widths.end(), [](int w) { return w > 0; })) {}
+
+BoundedRows::~BoundedRows() {
+    for (sqlite3_value *v : m_values)
+        sqlite3_value_free(v);
+    for (sqlite3_blob *b : m_blobs)
+        sqlite3_blob_close(b);
+    sqlite3_finalize(m_text);
+    sqlite3_finalize(m_twin);
+}
+
+int BoundedRows::Step() {
+    sqlite3_stmt *stmt = m_twin ? m_twin : m_stmt;
+    int rc;
+    {
+        const ReadBound bound(m_db->Handle(), m_bounded);
+        rc = sqlite3_step(stmt);
+    }
+    if (rc == SQLITE_TOOBIG && m_bounded) {
+        sqlite3_reset(stmt);
+        const bool twin = !m_twin && MakeTwin();
+        if (!twin) {
+            // Not a cut text's length: read whole from where the query stood.
+            m_bounded = false;
+            sqlite3_finalize(m_twin);
+            m_twin = nullptr;
+        } else {
+            sqlite3_transfer_bindings(m_stmt, m_twin);
+        }
+        stmt = m_twin ? m_twin : m_stmt;
+        rc = SQLITE_ROW;
+        {
+            const ReadBound bound(m_db->Handle(), m_bounded);
+            for (int i = 0; i <= m_rows && rc == SQLITE_ROW; ++i)
+                rc = sqlite3_step(stmt);
+        }
+        if (rc == SQLITE_TOOBIG && m_twin) {
+            sqlite3_reset(m_twin);
+            sqlite3_transfer_bindings(m_twin, m_stmt);
+            sqlite3_finalize(m_twin);
+            m_twin = nullptr;
+            m_bounded = false;
+            rc = SQLITE_ROW;
+            for (int i = 0; i <= m_rows && rc == SQLITE_ROW; ++i)
+                rc = sqlite3_step(m_stmt);
+        }
+    }
+    if (rc == SQLITE_ROW) {
+        ++m_rows;
+        if (m_twin)
+            TakeTwinRow();
+    }
+    return rc;
+}
+
+// The query again with each cut text column that is a plain column read as its type only (NULL for a
+// text) and its table's row id added.
+bool BoundedRows::MakeTwin() {
+    const QByteArray sql = QByteArray(sqlite3_sql(m_stmt)).trimmed();
+    if (!sql.startsWith("SELECT ") && !sql.startsWith("select "))
+        return false;
+    for (const char *word : {"DISTINCT", "GROUP BY", "UNION", "INTERSECT", "EXCEPT"})
+        if (sql.contains(word) || sql.contains(QByteArray(word).toLower()))
+            return false;
+    const qsizetype from = TopLevel(sql, 7, " FROM ");
+    if (from < 0)
+        return false;
+    std::vector<QByteArray> items;
+    for (qsizetype at = 7; at < from;) {
+        qsizetype comma = TopLevel(sql.left(from), at, ",");
+        if (comma < 0)
+            comma = from;
+        items.push_back(sql.mid(at, comma - at).trimmed());
+        at = comma + 1;
+    }
+    const int n = sqlite3_column_count(m_stmt);
+    if (int(items.size()) != n)
+        return false;
+    static const QRegularExpression plain(
+        QStringLiteral(R"(^(?:([A-Za-z_][A-Za-z0-9_]*)\.)?([A-Za-z_][A-Za-z0-9_]*)$)"));
+    QByteArray head = "SELECT ";
+    QByteArray rowids;
+    m_heads.clear();
+    for (int i = 0; i < n; ++i) {
+        const QRegularExpressionMatch m = plain.match(QString::fromUtf8(items[size_t(i)]));
+        const char *table = sqlite3_column_table_name(m_stmt, i);
+        if (m_widths[size_t(i)] <= 0 || !m.hasMatch() || !table || !sqlite3_column_origin_name(m_stmt, i)) {
+            head += items[size_t(i)] + ',';
+            continue;
+        }
+        const QByteArray q = items[size_t(i)];
+        const QByteArray owner =
+            m.captured(1).isEmpty() ? Quote(QString::fromUtf8(table)) : m.captured(1).toUtf8();
+        head += "CASE WHEN typeof(" + q + ") = 'text' THEN NULL ELSE " + q + " END,";
+        rowids += owner + ".rowid,";
+        m_heads.emplace_back(i, n + int(m_heads.size()));
+    }
+    if (m_heads.empty())
+        return false;
+    rowids.chop(1);
+    const QByteArray text = head + rowids + sql.mid(from);
+    if (sqlite3_prepare_v2(m_db->Handle(), text.constData(), int(text.size()), &m_twin, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(m_twin);
+        m_twin = nullptr;
+        return false;
+    }
+    qCDebug(lcData) << "long texts read by" << text;
+    m_blobs.assign(m_heads.size(), nullptr);
+    return true;
+}
+
+void BoundedRows::TakeTwinRow() {
+    for (sqlite3_value *v : m_values)
+        sqlite3_value_free(v);
+    m_values.clear();
+    const int n = sqlite3_column_count(m_stmt);
+    for (int i = 0; i < n; ++i)
+        m_values.push_back(sqlite3_value_dup(sqlite3_column_value(m_twin, i)));
+    for (size_t h = 0; h < m_heads.size(); ++h) {
+        const auto [column, rowidAt] = m_heads[h];
+        if (sqlite3_column_type(m_twin, column) != SQLITE_NULL ||
+            sqlite3_column_type(m_twin, rowidAt) == SQLITE_NULL)
+            continue;
+        if (sqlite3_value *v = Head(int(h), sqlite3_column_int64(m_twin, rowidAt))) {
+            sqlite3_value_free(m_values[size_t(column)]);
+            m_values[size_t(column)] = v;
+        }
+    }
+}
+
+// A text's first bytes, one character past its column's width (the readers cut and tell); null when the
+// cell holds no text.
+sqlite3_value *BoundedRows::Head(int h, qint64 rowid) {
+    const int column = m_heads[size_t(h)].first;
+    sqlite3_blob *&blob = m_blobs[size_t(h)];
+    if (blob && sqlite3_blob_reopen(blob, rowid) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        blob = nullptr;
+        return nullptr;
+    }
+    if (!blob &&
+        sqlite3_blob_open(m_db->Handle(), "main", sqlite3_column_table_name(m_stmt, column),
+                          sqlite3_column_origin_name(m_stmt, column), rowid, 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        blob = nullptr;
+        return nullptr;
+    }
+    const int width = m_widths[size_t(column)];
+    QByteArray bytes(std::min(sqlite3_blob_bytes(blob), (width + 1) * 4), Qt::Uninitialized);
+    if (sqlite3_blob_read(blob, bytes.data(), int(bytes.size()), 0) != SQLITE_OK)
+        return nullptr;
+    if (!m_text && sqlite3_prepare_v2(m_db->Handle(), "SELECT ?", -1, &m_text, nullptr) != SQLITE_OK)
+        return nullptr;
+    const QByteArrayView cut = CutUtf8(bytes, width + 1);
+    sqlite3_reset(m_text);
+    sqlite3_bind_text(m_text, 1, cut.data(), int(cut.size()), SQLITE_STATIC);
+    sqlite3_value *v =
+        sqlite3_step(m_text) == SQLITE_ROW ? sqlite3_value_dup(sqlite3_column_value(m_text, 0)) : nullptr;
+    sqlite3_reset(m_text);
+    return v;
+}
+
+sqlite3_value *BoundedRows::Value(int column) const {
+    return m_twin ? m_values[size_t(column)] : sqlite3_column_value(m_stmt, column);
+}
 
 int CDaoRecordset::Step(sqlite3_stmt *stmt) {
     int &rows = m_rowsRead[stmt];

@@ -22,6 +22,7 @@ inline constexpr const char *kSqliteCataloguePragmas = "PRAGMA mmap_size=0; PRAG
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_value;
+struct sqlite3_blob;
 
 // The width a column's declared type names ("VARCHAR(40)": 40); 0 when it names none.
 int DeclaredTextWidth(const char *type);
@@ -36,6 +37,39 @@ bool TextAffinity(const char *type);
 bool CutStoredText(sqlite3_stmt *s, int column, int width, QByteArrayView *text);
 // Binds the texts to the statement's "?" in order; the bytes returned must outlive its steps.
 std::vector<QByteArray> BindTexts(sqlite3_stmt *s, const QStringList &values);
+
+class CDaoDatabase;
+
+// The rows of a plain query, no value past a megabyte loaded while a cut text column holds one: such a row
+// and the rows after it are read by a twin of the query that gives the long texts' types only, each text
+// then read from its first bytes by row id. A query the twin cannot be made of (or a long value that is
+// not a cut text: a drawing's data) is read whole, as before.
+class BoundedRows {
+public:
+    BoundedRows(CDaoDatabase *db, sqlite3_stmt *stmt, const std::vector<int> &widths);
+    ~BoundedRows();
+    BoundedRows(const BoundedRows &) = delete;
+    BoundedRows &operator=(const BoundedRows &) = delete;
+    int Step();
+    // The current row's cell: the query's own, or the twin's with a long text's first bytes.
+    sqlite3_value *Value(int column) const;
+    bool Twinned() const { return m_twin != nullptr; }
+
+private:
+    bool MakeTwin();
+    void TakeTwinRow();
+    sqlite3_value *Head(int column, qint64 rowid);
+    CDaoDatabase *m_db;
+    sqlite3_stmt *m_stmt;
+    const std::vector<int> &m_widths;
+    bool m_bounded = false;
+    int m_rows = 0;
+    sqlite3_stmt *m_twin = nullptr;
+    std::vector<std::pair<int, int>> m_heads; // (result column, its row id's column in the twin)
+    std::vector<sqlite3_value *> m_values;
+    std::vector<sqlite3_blob *> m_blobs;
+    sqlite3_stmt *m_text = nullptr;
+};
 
 // Error codes the callers act on.
 enum DaoError {

@@ -201,6 +201,9 @@ TEST_P(OverlongTextsJourney, AJumpReadsThemCutAndSaysSoOnce) {
     // Whole texts would take the names' and the dictionary's megabytes, several times over in copies; on a
     // server the client library's buffer would keep the size of the longest row.
     EXPECT_LT(grown, NameBytes / 4) << "the over-long texts were read whole";
+    // Nor does the process pass through them whole on the way: each text at most once (texts read whole by
+    // the side readers took seven times the name's size).
+    EXPECT_LT(peak, NameBytes * 4) << "the over-long texts passed through memory whole";
     // What the process keeps from the system after it: the pages the texts passed through are given back.
     EXPECT_LT(held, NameBytes / 2) << "the memory the over-long texts passed through is kept";
 
