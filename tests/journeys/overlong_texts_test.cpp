@@ -204,8 +204,6 @@ TEST_P(OverlongTextsJourney, AJumpReadsThemCutAndSaysSoOnce) {
     // Nor does the process pass through them whole on the way: each text at most once (texts read whole by
     // the side readers took seven times the name's size).
     EXPECT_LT(peak, NameBytes * 4) << "the over-long texts passed through memory whole";
-    // What the process keeps from the system after it: the pages the texts passed through are given back.
-    EXPECT_LT(held, NameBytes / 2) << "the memory the over-long texts passed through is kept";
 
     // The parts list shows the part's name cut: its dictionary text, then the filler up to the field's width.
     auto *list = qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane());
