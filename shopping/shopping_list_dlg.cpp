@@ -266,9 +266,8 @@ void TShoppingListDlg::HeaderTexts() {
         m_headerLabels[i]->clear();
         m_headerValues[i]->clear();
     }
-    if (!HeaderFields)
-        return;
-    for (const auto &f : *HeaderFields) {
+    static const THeaderFieldArray kNone;
+    for (const auto &f : HeaderFields ? *HeaderFields : kNone) {
         if (f->ShowInList && shown < 3) {
             m_headerLabels[shown]->setText(f->Label);
             m_headerValues[shown]->setText(f->Value);
@@ -276,6 +275,11 @@ void TShoppingListDlg::HeaderTexts() {
         }
         if (f->CurrencyIsUs)
             m_secondPrice = true;
+    }
+    // Rows without a field would be empty boxes without a label.
+    for (int i = 0; i < 3; ++i) {
+        m_headerLabels[i]->setHidden(i >= shown);
+        m_headerValues[i]->setHidden(i >= shown);
     }
 }
 

@@ -98,6 +98,32 @@ TEST_F(ListDialog, SecondPriceWithAUsCurrency) {
               QStringLiteral("Currency"));
 }
 
+// The list shows a label and a value for each header field it names, and no empty rows without a label.
+TEST_F(ListDialog, HeaderRowsOnlyForTheFieldsShown) {
+    const auto shownRows = [](TShoppingListDlg &dlg) {
+        int n = 0;
+        for (int i = 0; i < 3; ++i) {
+            const bool label = !FindControl<QWidget>(&dlg, TShoppingListDlg::kHeaderLabelIds[i])->isHidden();
+            EXPECT_EQ(label, !FindControl<QWidget>(&dlg, TShoppingListDlg::kHeaderValueIds[i])->isHidden());
+            n += label ? 1 : 0;
+        }
+        return n;
+    };
+    SetColumns(FieldListShoppingList, {6, 5});
+    {
+        TShoppingListDlg dlg(nullptr);
+        dlg.Fill();
+        EXPECT_EQ(shownRows(dlg), 0);
+    }
+    HeaderFields = std::make_unique<THeaderFieldArray>(ParseHeaderFields(
+        "FIELD 0 0 0 10 1 \"Order|\"\nFIELD 0 0 0 10 0 \"Hidden|\"\nFIELD 0 0 0 10 1 \"Date|\""));
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    EXPECT_EQ(shownRows(dlg), 2);
+    EXPECT_EQ(FindControl<QWidget>(&dlg, TShoppingListDlg::kHeaderLabelIds[1])->property("text").toString(),
+              QStringLiteral("Date"));
+}
+
 TEST_F(ListDialog, DeleteTwoAddOneThenSave) {
     SetColumns(FieldListShoppingList, {6, 5, 17, 18, 24});
     TShoppingListDlg dlg(nullptr);
