@@ -26,9 +26,10 @@ QString g_document;
 QString DocumentNoteAssembly(Program &p) {
     g_opener = std::make_unique<support::FakeOpener>();
     g_document.clear();
-    const CatalogueRows r = Program::Query(QStringLiteral(
-        "SELECT FACTNO, ASSY_NO, MIN(CODE) FROM %SSSENOTE GROUP BY FACTNO, ASSY_NO HAVING COUNT(*) = 1 ORDER BY "
-        "FACTNO, ASSY_NO"));
+    const CatalogueRows r =
+        Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO, MIN(CODE) FROM %SSSENOTE GROUP BY FACTNO, "
+                                      "ASSY_NO HAVING COUNT(*) = 1 ORDER BY "
+                                      "FACTNO, ASSY_NO"));
     if (!r.ok || r.rows.empty()) {
         ADD_FAILURE() << "the catalogue has no assembly of one note";
         return {};
@@ -64,7 +65,8 @@ const std::vector<Journey> &Table() {
              ASSERT_FALSE(g_document.isEmpty());
              EXPECT_TRUE(p.Boxes().isEmpty()) << p.Boxes().join(QLatin1Char('|')).toStdString();
              ASSERT_EQ(opened.size(), 1) << opened.join(QLatin1Char('|')).toStdString();
-             EXPECT_EQ(QFileInfo(opened.front()).canonicalFilePath(), g_document) << opened.front().toStdString();
+             EXPECT_EQ(QFileInfo(opened.front()).canonicalFilePath(), g_document)
+                 << opened.front().toStdString();
          },
          false,
          {TakeFirst}},

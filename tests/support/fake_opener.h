@@ -14,8 +14,8 @@ public:
     FakeOpener() : oldPath(qgetenv("PATH")) {
         QFile f(dir.filePath(QStringLiteral("xdg-open")));
         if (f.open(QIODevice::WriteOnly)) {
-            f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + dir.filePath(QStringLiteral("opened")).toUtf8() +
-                    "\"\n");
+            f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" +
+                    dir.filePath(QStringLiteral("opened")).toUtf8() + "\"\n");
             f.close();
         }
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
