@@ -86,6 +86,29 @@ QString FormatCount(QString text, int value) {
     return text;
 }
 
+// A picture button with the catalogue's own pictures (up, down, disabled): the down picture while it is
+// pressed, the disabled one while it is disabled, else the up picture, each drawn whole into the button.
+// Without an up picture it is an ordinary button.
+class PictureButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QPixmap up, down, disabled;
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        if (up.isNull()) {
+            QPushButton::paintEvent(event);
+            return;
+        }
+        const QPixmap &shown = isDown() && !down.isNull()           ? down
+                               : !isEnabled() && !disabled.isNull() ? disabled
+                                                                    : up;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(rect(), shown);
+    }
+};
+
 } // namespace
 
 CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) {
@@ -158,13 +181,13 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
     const int pictures[4] = {16204, 16223, 16078, 16013};
     const int tips[4] = {45003, 45185, 45042, 16013};
     for (int i = 0; i < 4; ++i) {
-        auto *b = new QPushButton(central);
+        auto *b = new PictureButton(central);
         SetControlId(b, kPictureButtons[i]);
-        const QPixmap up(ProgramFilePath(QString::fromLatin1(bases[i]) + QStringLiteral("U.BMP")));
-        if (!up.isNull()) {
-            b->setIcon(up);
-            b->setIconSize(QSize(64, 64));
-        } else {
+        const QString base = QString::fromLatin1(bases[i]);
+        b->up = QPixmap(ProgramFilePath(base + QStringLiteral("U.BMP")));
+        b->down = QPixmap(ProgramFilePath(base + QStringLiteral("D.BMP")));
+        b->disabled = QPixmap(ProgramFilePath(base + QStringLiteral("G.BMP")));
+        if (b->up.isNull()) {
             b->setIcon(CommandIcon(pictures[i]));
             b->setIconSize(QSize(48, 48));
             b->setToolTip(LoadText(tips[i]).section(QLatin1Char('\n'), -1));

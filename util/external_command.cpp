@@ -21,18 +21,14 @@ QString DataJoin(const QString &folder, const QString &rest) {
     return folder.endsWith(kSlash) ? folder + rest : folder + kSlash + rest;
 }
 
-// Resolves one path of a command against the data folder; ok turns false for a missing network document.
-QString Resolve(QString path, QString folder, bool isProgram, bool &ok) {
-    ok = true;
+// Resolves one path of a command against the data folder, as text.
+QString ResolveText(QString path, QString folder, bool isProgram) {
     path = FromStoredPath(path);
     folder = FromStoredPath(folder);
     while (folder.size() > 1 && folder.endsWith(kSlash))
         folder.chop(1);
-    if (path.startsWith(QLatin1StringView("//"))) {
-        if (!QFileInfo::exists(path) && !isProgram)
-            ok = false;
+    if (path.startsWith(QLatin1StringView("//")))
         return path;
-    }
     if (folder.isEmpty() || path.startsWith(kSlash) || (path.size() > 1 && path[1] == QLatin1Char(':')))
         return path;
     if (!path.contains(kSlash))
@@ -46,6 +42,17 @@ QString Resolve(QString path, QString folder, bool isProgram, bool &ok) {
     if (path.startsWith(QLatin1Char('.')))
         return DataJoin(folder, path.mid(2));
     return DataJoin(folder, path);
+}
+
+// Resolves one path of a command against the data folder: a file that exists under another case of its
+// name (catalogues name their files in any case) is that file. ok turns false for a missing network
+// document.
+QString Resolve(const QString &path, const QString &folder, bool isProgram, bool &ok) {
+    QString resolved = ResolveText(path, folder, isProgram);
+    if (resolved.contains(kSlash))
+        resolved = FindFileNoCase(resolved);
+    ok = isProgram || !resolved.startsWith(QLatin1StringView("//")) || QFileInfo::exists(resolved);
+    return resolved;
 }
 
 QString Unquoted(QString text) {

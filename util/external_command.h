@@ -15,8 +15,9 @@
 // Resolution, with D the data folder (backslashes become "/" first): a network path "//..." is kept (a
 // missing network document returns 0); an absolute path or one whose second character is ":" is kept; a
 // name without "/" is kept for a program and becomes D/name for a document; "../rest" becomes D without
-// its last folder + "/rest"; "./rest" becomes D/rest; anything else D/path. Returns 1 except for the
-// missing network document.
+// its last folder + "/rest"; "./rest" becomes D/rest; anything else D/path. A resolved path that exists
+// under another case of its names is given as it exists. Returns 1 except for the missing network
+// document.
 int SplitProgramCommand(const QString &command, const QString &dataFolder, QString &program,
                         QString &arguments);
 

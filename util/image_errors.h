@@ -23,3 +23,7 @@ void ReportImageGearErrors(const QList<int> &codes);
 // converts; 5 divides by 10; 6 multiplies by 10 and converts; any other unit keeps the value. A zero
 // denominator, a result of 0 or less, or a result above 5000 gives 150.
 int GetImageResolution(int numerator, int denominator, int unitCode);
+// The unit codes of a stored resolution that readers of our own formats give it.
+constexpr int ImageUnitNone = 1;
+constexpr int ImageUnitPerCentimetre = 2;
+constexpr int ImageUnitPerInch = 3;

@@ -2,6 +2,7 @@
 
 #include "drawing/raster/pcx_decoder.h"
 #include "drawing/raster/tiff_decoder.h"
+#include "util/image_errors.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -72,9 +73,11 @@ int ImageRasterReader::OpenData(const DrawingData &data) {
     }
     if (IsPcxHead(bytes)) {
         bool noMemory = false;
-        m_image = DecodePcx(bytes, &m_dpi, &noMemory);
+        int dpi = 0;
+        m_image = DecodePcx(bytes, &dpi, &noMemory);
         if (m_image.isNull())
             return noMemory ? LoadNoMemory : LoadDamaged;
+        m_dpi = dpi > 0 ? GetImageResolution(dpi, 1, ImageUnitPerInch) : 0;
         m_bits = m_image.depth() == 1 ? 1 : (m_image.format() == QImage::Format_Indexed8 ? 8 : 24);
         if (m_bits == 1)
             m_image = WhiteOneMono(m_image);
@@ -96,7 +99,8 @@ int ImageRasterReader::OpenData(const DrawingData &data) {
     } else {
         m_bits = image.depth();
     }
-    m_dpi = int(image.dotsPerMeterX() * 0.0254 + 0.5);
+    const int dpi = int(image.dotsPerMeterX() * 0.0254 + 0.5);
+    m_dpi = dpi > 0 ? GetImageResolution(dpi, 1, ImageUnitPerInch) : 0;
     m_image = std::move(image);
     return m_image.isNull() ? LoadNoMemory : LoadOk;
 }

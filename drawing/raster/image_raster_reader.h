@@ -20,7 +20,8 @@ public:
     // Bits per pixel of the image as stored (1 for a one-bit page).
     int ImageBits() const { return m_bits; }
     bool OneBit() const { return m_bits <= 1; }
-    // Dots per inch as stored, 0 when unknown.
+    // Dots per inch as stored (GetImageResolution: 150 for a page of no unit or of more than 5000), 0 when
+    // the file gives none.
     int ImageResolution() const { return m_dpi; }
     // The image given up to the window (one-bit pages as Format_Mono).
     QImage TakeImage() { return std::exchange(m_image, QImage()); }

@@ -3,10 +3,12 @@
 #include "drawing/draw_budget.h"
 #include "drawing/drawing_reader.h"
 #include "drawing/raster_scale.h"
+#include "util/image_errors.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -346,8 +348,13 @@ TiffPage DecodeTiff(QByteArrayView data, FitPictureSize *fitSize) {
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
     const bool hasPhotometric = TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    // The stored resolution read as every raster's is (a page of no unit, or of more than 5000 dots an
+    // inch, counts as 150).
     if (TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &xres) && xres > 0 && xres < 1e6f)
-        page.dpi = int(unit == RESUNIT_CENTIMETER ? xres * 2.54f + 0.5f : xres + 0.5f);
+        page.dpi = GetImageResolution(int(std::lround(xres * 100)), 100,
+                                      unit == RESUNIT_NONE         ? ImageUnitNone
+                                      : unit == RESUNIT_CENTIMETER ? ImageUnitPerCentimetre
+                                                                   : ImageUnitPerInch);
     if (w == 0 || h == 0 || bits == 0 || spp == 0)
         return page;
     if (std::int64_t(w) * h > kMaxPixels || (IsFax(compression) && w > kMaxFaxWidth)) {

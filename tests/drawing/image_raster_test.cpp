@@ -178,7 +178,7 @@ TEST(FitImageLevels, ScaleAndFittedSize) {
 
 // ---- in the window ----
 
-QByteArray OneBitTiff(int w, int h, float dpi, const QString &path) {
+QByteArray OneBitTiff(int w, int h, float dpi, const QString &path, std::uint16_t unit = RESUNIT_INCH) {
     TIFF *t = TIFFOpen(path.toLocal8Bit().constData(), "w");
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
@@ -188,7 +188,7 @@ QByteArray OneBitTiff(int w, int h, float dpi, const QString &path) {
     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
     TIFFSetField(t, TIFFTAG_XRESOLUTION, dpi);
     TIFFSetField(t, TIFFTAG_YRESOLUTION, dpi);
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, unit);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
     std::vector<unsigned char> row(std::size_t((w + 7) / 8));
     for (int y = 0; y < h; ++y) {
@@ -238,13 +238,17 @@ TEST_F(ImageWindow, PageOverTheBudgetIsRefusedInOneBox) {
 }
 
 TEST_F(ImageWindow, OneBitTiffGetsTheOwnRasterLevels) {
+    // A resolution without a unit, or above 5000 dots an inch, counts as 150.
     struct Case {
         float dpi;
         int resolution;
         bool half;
+        std::uint16_t unit = RESUNIT_INCH;
     };
-    for (const Case c : {Case{300, 300, true}, Case{72, 150, false}, Case{200, 300, true}}) {
-        store.Blob = OneBitTiff(2400, 1700, c.dpi, dir.filePath(QStringLiteral("p.tif")));
+    for (const Case c :
+         {Case{300, 300, true}, Case{72, 150, false}, Case{200, 300, true}, Case{6000, 150, false},
+          Case{300, 150, false, RESUNIT_NONE}, Case{118.11f, 300, true, RESUNIT_CENTIMETER}}) {
+        store.Blob = OneBitTiff(2400, 1700, c.dpi, dir.filePath(QStringLiteral("p.tif")), c.unit);
         auto w = Make(QSize(400, 300));
         ASSERT_EQ(w->LoadDrawing(), 1) << c.dpi;
         EXPECT_EQ(w->DrawingType, DrawingOwnRaster);

@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -133,6 +134,40 @@ TEST_F(HomeWindowTest, DataLockAtStartRefusesAndLeavesButtonsDisabled) {
     for (int id : {196, 197, 425, 426})
         EXPECT_FALSE(frame->Button(id)->isEnabled()) << id;
     EXPECT_TRUE(frame->Button(427)->isEnabled());
+}
+
+// The catalogue's own button pictures of the program folder: the disabled picture while a button is
+// disabled, the down picture while it is pressed, else the up picture; a state without a picture of its
+// own shows the up picture.
+TEST_F(HomeWindowTest, PictureButtonsShowTheirStatesPictures) {
+    const struct {
+        const char *file;
+        QRgb colour;
+    } pictures[] = {{"LOGOPARU.BMP", qRgb(200, 0, 0)},
+                    {"LOGOPARG.BMP", qRgb(0, 0, 200)},
+                    {"logotopu.bmp", qRgb(0, 200, 0)},
+                    {"LOGOEXIU.BMP", qRgb(200, 200, 0)},
+                    {"LOGOEXID.BMP", qRgb(0, 200, 200)}};
+    for (const auto &picture : pictures) {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(picture.colour);
+        ASSERT_TRUE(image.save(tmp.filePath(picture.file), "BMP"));
+    }
+    Touch(catalogue + "/DATALOCK.PEL"); // the catalogue stays closed: its buttons stay disabled
+    Start();
+    QFile::remove(catalogue + "/DATALOCK.PEL");
+    const auto shown = [&](int id) {
+        QPushButton *b = frame->Button(id);
+        return b->grab().toImage().pixel(b->width() / 2, b->height() / 2);
+    };
+    ASSERT_FALSE(frame->Button(196)->isEnabled());
+    EXPECT_EQ(shown(196), qRgb(0, 0, 200)) << "the disabled picture";
+    ASSERT_FALSE(frame->Button(197)->isEnabled());
+    EXPECT_EQ(shown(197), qRgb(0, 200, 0)) << "no disabled picture: the up picture";
+    EXPECT_EQ(shown(209), qRgb(200, 200, 0));
+    frame->Button(209)->setDown(true);
+    EXPECT_EQ(shown(209), qRgb(0, 200, 200)) << "the down picture";
+    frame->Button(209)->setDown(false);
 }
 
 // Command-line requests are replayed after the catalogue opens, in order, as the viewer's requests.

@@ -24,6 +24,10 @@ TEST(SplitProgramCommand, PosixForm) {
     script.write("#!/bin/true\n");
     script.close();
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    ASSERT_TRUE(QDir().mkpath(data + "/docs"));
+    QFile manual(data + "/docs/Manual.pdf");
+    ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+    manual.close();
 
     struct Case {
         QString command;
@@ -48,6 +52,9 @@ TEST(SplitProgramCommand, PosixForm) {
         {"tools/run.sh --page 3", data + "/tools/run.sh", "--page 3", 1},
         {"./tools/run.sh", data + "/tools/run.sh", "", 1},
         {"NOTES\\PAGE1.HTM", "", data + "/NOTES/PAGE1.HTM", 1},
+        // A catalogue names its files in any case: the file that exists is given.
+        {"DOCS\\MANUAL.PDF", "", data + "/docs/Manual.pdf", 1},
+        {"TOOLS\\RUN.SH -x", data + "/tools/run.sh", "-x", 1},
     };
     for (const Case &c : cases) {
         QString program = "stale", arguments = "stale";

@@ -2,6 +2,7 @@
 // it; View Thumbnail's rule and toggle; Notes opens the note window once at a time and the window's
 // closing enables it again; document notes start through the desktop with their arguments.
 #include "tests/drawing/drawing_test_support.h"
+#include "tests/support/fake_opener.h"
 #include "tests/viewer/view_fakes.h"
 #include "tests/viewer/viewer_fixture.h"
 
@@ -384,33 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedBlob{0x7ffffff0, 0, 2,
                                 "The note N0001 is damaged: page 3 of 2147483634 cannot be read."}));
 
-// A recording stand-in for the desktop's opener, first on PATH for the life of the object.
-class FakeOpener {
-public:
-    FakeOpener() : oldPath(qgetenv("PATH")) {
-        QFile f(dir.filePath(QStringLiteral("xdg-open")));
-        f.open(QIODevice::WriteOnly);
-        f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + dir.filePath(QStringLiteral("opened")).toUtf8() +
-                "\"\n");
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", dir.path().toLocal8Bit() + ':' + oldPath);
-    }
-    ~FakeOpener() { qputenv("PATH", oldPath); }
-    // What it was asked to open, once it has run (waits up to five seconds for a start).
-    QStringList Opened(bool expectOne) const {
-        QFile f(dir.filePath(QStringLiteral("opened")));
-        for (int i = 0; expectOne && i < 250 && !f.exists(); ++i)
-            QThread::msleep(20);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    QTemporaryDir dir;
-    QByteArray oldPath;
-};
+using support::FakeOpener;
 
 // Catalogue data must never run a command line: a hostile FILENAME of a document note names a shell,
 // a starter of programs or a file outside the catalogue; a document inside opens through the desktop.
