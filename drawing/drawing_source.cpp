@@ -21,7 +21,8 @@ bool EndsWith(const QString &name, const char *ext) {
     return name.size() > 3 && name.endsWith(QLatin1String(ext), Qt::CaseInsensitive);
 }
 
-// Joined with one backslash, none when the folder is empty.
+// Joined with one backslash, none when the folder is empty: the name then stays relative, never
+// turned into one at the root.
 QString Join(const QString &folder, const QString &name) {
     return folder.isEmpty() ? name : folder + QLatin1Char('\\') + name;
 }
@@ -91,9 +92,9 @@ DrawingPath BuildDrawingPath(const DrawingRow &row, bool storesDrawings, const Q
         if (first == QLatin1Char('|'))
             out.path = row.longDir;
         else if (first == QLatin1Char('}') || first == QLatin1Char('?'))
-            out.path = drawingFolder + QLatin1Char('\\') + row.longDir;
+            out.path = Join(drawingFolder, row.longDir);
         else
-            out.path = row.longDir + QLatin1Char('\\') + row.drawFile;
+            out.path = Join(row.longDir, row.drawFile);
         if (out.path.endsWith(QLatin1String(".DGN"), Qt::CaseInsensitive)) {
             out.isVector = false;
             out.isDgn = true;

@@ -309,21 +309,20 @@ qintptr TDrawViewWnd::OnDdeRequest(quintptr wParam, const QString &text, bool nu
         return 0;
     }
     if (wParam == 0) {
-        // The text window announces its own closing this way.
+        // A text window announces its own closing this way. The notice may come from a window replaced
+        // or closed by a navigation after the viewer opened another: only the window still open counts.
         if (nullText || name.isEmpty()) {
-            if (textWindowNoticesToSkip_ > 0)
-                --textWindowNoticesToSkip_; // a window replaced below, not the one shown
-            else
-                AttachedText = false;
+            AttachedText = AttachedTextWindow && AttachedTextWindow->isVisible();
             return 0;
         }
         // A further file replaces the one shown: one text window at a time. The old window goes at once,
-        // so that it gives the viewer back only after the new one has taken it.
-        if (AttachedText && AttachedTextWindow) {
+        // also one whose close a navigation has only posted, so that it gives the viewer back before the
+        // new one takes it, never after.
+        if (AttachedTextWindow) {
             QWidget *old = AttachedTextWindow;
-            old->close();
+            if (old->isVisible())
+                old->close();
             delete old;
-            ++textWindowNoticesToSkip_;
         }
         AttachedText = false;
         TextWindowRequest.Title = ViewText(49071) + name;

@@ -11,12 +11,10 @@
 #include "viewer/view_texts.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
-#include <QUrl>
 
 namespace {
 
@@ -363,10 +361,10 @@ void TDrawViewWnd::keyPressEvent(QKeyEvent *event) {
         CancelRegionSelection();
         return;
     }
-    if (key == Qt::Key_F3 && ToolState == 0 && !LastNoteDocument.isEmpty()) {
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(LastNoteDocument)))
-            ShowMessageBox(QStringLiteral("No association for the specified file type\n\n") +
-                           LastNoteDocument);
+    if (key == Qt::Key_F3 && ToolState == 0 && !LastNoteCommand.isEmpty()) {
+        // Opened again the way the note opened it: with the program it names and that program's arguments,
+        // checked and asked for as the first time; a document alone through the desktop.
+        OpenNoteDocument(LastNoteCommand);
         return;
     }
     if (key == Qt::Key_Escape && ToolState >= 26 && ToolState <= 30) {

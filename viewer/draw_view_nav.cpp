@@ -72,6 +72,7 @@ void TDrawViewWnd::ShowCurrentItem(int pushStack, int keepWhereUsed) {
         PushItemStack();
     HighlightKey.clear();
     LastNoteDocument.clear();
+    LastNoteCommand.clear();
     CurrentAssemblyKey = AssemblyKeyOf(CurrentItemKey);
     const QString requestedRevision = RevisionOf(CurrentItemKey);
     PositionItemTables();

@@ -257,6 +257,7 @@ void TDrawViewWnd::OpenNoteDocument(const QString &fileName) {
     const bool started = check == CatalogueCommand::Allowed && hooks.Launch(program, document);
     if (started) {
         LastNoteDocument = document;
+        LastNoteCommand = fileName;
         return;
     }
     const bool missing = program.isEmpty() && !QFileInfo::exists(document);

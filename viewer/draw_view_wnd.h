@@ -292,6 +292,7 @@ public:
     bool HasRevisions = false;
     QString FoundPosition;
     QString LastNoteDocument;
+    QString LastNoteCommand; // the FILENAME of that note: F3 opens it again as the note did, program and all
     bool AutoListOnly = false;
     int SavedViewMode = 0;
     QStringList SelectedParts;
@@ -398,8 +399,6 @@ protected:
     QStringList PathKeysTo(const QStringList &parents, const QString &item);
     const void *serviceMasterAskedFor_ = nullptr;
     bool serviceManualsPresent_ = false;
-    // Closing notices still to come from text windows that a later display request replaced.
-    int textWindowNoticesToSkip_ = 0;
 
 private:
     void EnableUnlessDisabled(TCmdUI &ui);

@@ -49,16 +49,15 @@ void TPelDrawWindow::BuildHotspotIndex() {
 
 namespace {
 
-// Client points of a shape, at most `limit`, stored values above 1024 clamped on the copy only.
-QPolygon ClientPoints(const TPelDrawWindow &w, const Hotspot &h, int limit, bool clamp) {
+// Client points of a shape, at most `limit`, stored values above 1024 clamped on the copy only: the
+// area is painted, outlined and hit at the drawing's edge alike.
+QPolygon ClientPoints(const TPelDrawWindow &w, const Hotspot &h, int limit) {
     const std::vector<QPoint> shape = h.ShapePoints();
     const int n = std::min<int>(int(shape.size()), limit);
     QPolygon poly(n);
     for (int i = 0; i < n; ++i) {
-        QPoint p = shape[size_t(i)];
-        if (clamp)
-            p = QPoint(std::min(p.x(), 1024), std::min(p.y(), 1024));
-        poly[i] = w.DrawingToClient(p.x(), p.y());
+        const QPoint &p = shape[size_t(i)];
+        poly[i] = w.DrawingToClient(std::min(p.x(), 1024), std::min(p.y(), 1024));
     }
     return poly;
 }
@@ -78,7 +77,7 @@ int TPelDrawWindow::HitTestHotspot(int x, int y) const {
     const QPoint at(x, y);
     for (size_t i = 0; i < m_hotspots.size(); ++i) {
         const Hotspot &h = m_hotspots[i];
-        const QPolygon poly = ClientPoints(*this, h, MaxHitTestPoints, false);
+        const QPolygon poly = ClientPoints(*this, h, MaxHitTestPoints);
         if (poly.isEmpty())
             continue;
         bool inside;
@@ -106,7 +105,7 @@ void TPelDrawWindow::DrawHotspots(QPainter &painter) {
     for (const Hotspot &h : m_hotspots) {
         const uint32_t rgb = h.kind == 5 ? RgbFromWindows(h.colour) : HotspotKindColour(h.kind);
         painter.setBrush(QColor::fromRgb(QRgb(rgb)));
-        const QPolygon poly = ClientPoints(*this, h, MaxPaintedPoints, true);
+        const QPolygon poly = ClientPoints(*this, h, MaxPaintedPoints);
         if (poly.isEmpty())
             continue;
         const bool marker = h.HasEllipseMarker();
@@ -135,7 +134,7 @@ void TPelDrawWindow::DrawHotspotLinkStates(QPainter &painter) {
         if (h.linkState == 0)
             continue;
         const QColor &c = colours[(std::min<int>(h.linkState, 4) - 1)];
-        const QPolygon poly = ClientPoints(*this, h, MaxPaintedPoints, false);
+        const QPolygon poly = ClientPoints(*this, h, MaxPaintedPoints);
         if (poly.isEmpty())
             continue;
         if (AxisRectangle(poly)) {

@@ -179,13 +179,11 @@ bool RowDecoder::DecodeRow(int width, quint8 *out) {
             black = !black;
     }
     // The next row starts at the byte after the last one touched; a row ending in a makeup code
-    // owns one more byte.
+    // owns one more byte. The row is whole without it: at the data's end nothing is skipped, and only
+    // a further row fails.
     pos -= std::size_t(nbits / 8);
-    if (lastMakeup) {
-        if (pos >= m_size)
-            return false;
+    if (lastMakeup && pos < m_size)
         ++pos;
-    }
     m_pos = pos;
     return true;
 }

@@ -20,6 +20,7 @@ struct PathCase {
     bool stores;
     const char *path;
     bool isVector, isDgn;
+    const char *folder = "C:\\DATA";
 };
 
 class PathRule : public testing::TestWithParam<PathCase> {};
@@ -30,7 +31,7 @@ TEST_P(PathRule, BuildsThePath) {
     row.drawFile = QString::fromLatin1(c.drawFile);
     row.isDir = QString::fromLatin1(c.isDir);
     row.longDir = QString::fromLatin1(c.longDir);
-    const DrawingPath p = BuildDrawingPath(row, c.stores, QStringLiteral("C:\\DATA"));
+    const DrawingPath p = BuildDrawingPath(row, c.stores, QString::fromLatin1(c.folder));
     EXPECT_EQ(p.path, QString::fromLatin1(c.path));
     EXPECT_EQ(p.isVector, c.isVector);
     EXPECT_EQ(p.isDgn, c.isDgn);
@@ -47,7 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"vectorIsAlwaysAFile", "D1.Dwg", "F", "", true, "C:\\DATA\\D1.Dwg", true, false},
         PathCase{"dgnIsAlwaysAFile", "D1.dgn", "", "", true, "C:\\DATA\\D1.dgn", false, true},
         PathCase{"filesWhenNotStored", "D1.PP", "F", "", false, "C:\\DATA\\D1.PP", false, false},
-        PathCase{"shortNameIsNoExtension", "DWG", "F", "", false, "C:\\DATA\\DWG", false, false}),
+        PathCase{"shortNameIsNoExtension", "DWG", "F", "", false, "C:\\DATA\\DWG", false, false},
+        // Without a drawing folder or a stored folder the name stays relative: no backslash before it.
+        PathCase{"braceWithoutDrawingFolder", "}", "T", "SUB\\x.pp", true, "SUB\\x.pp", true, false, ""},
+        PathCase{"questionWithoutDrawingFolder", "?", "T", "y.dgn", true, "y.dgn", false, true, ""},
+        PathCase{"nameWithoutStoredFolder", "plan.dxf", "T", "", true, "plan.dxf", true, false},
+        PathCase{"fileWithoutDrawingFolder", "D1.dxf", "F", "", true, "D1.dxf", true, false, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A long folder and name are kept whole: a cut path would open another file or none.

@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"white3black3white4", 10, "1000 10 1011", {0xE3, 0xFF}, 2},
         // The makeup ends the row; its byte and the next one belong to it.
         RowCase{"makeupEndsRow", 64, "11011 00110101", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 2},
+        // The last row's makeup ends the data: the row is whole, with no byte after it to skip.
+        RowCase{"makeupEndsTheData", 64, "11011", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 1},
         RowCase{"runPassesEnd", 10, "01000", {}, 0}, RowCase{"noCode", 10, "00000000 00000000", {}, 0},
         RowCase{"dataEndsEarly", 10, "1000 10", {}, 0}),
     [](const auto &info) { return std::string(info.param.name); });

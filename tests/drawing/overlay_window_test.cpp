@@ -217,6 +217,37 @@ TEST_F(Overlays, HitTestTakesTheLowerNumberAndMissesOutside) {
     }
 }
 
+// Stored points above 1024 are painted at the drawing's edge; a click hits exactly where an area is drawn,
+// not where the points beyond the edge would take it.
+TEST_F(Overlays, AClickHitsAHotspotWhereItIsDrawn) {
+    Hotspot wedge;
+    wedge.key = QStringLiteral("1");
+    wedge.points = {{100, 100}, {3000, 100}, {100, 300}};
+    fake->Hot = EncodeHotspots({wedge, Box(QStringLiteral("3"), 800, 500, 2000, 700, 1)});
+    auto w = Make(QSize(800, 512));
+    ASSERT_EQ(w->HotspotCount, 2);
+    options.Values[0] = 0; // hotspots off for the plain picture
+    const QImage plain = Paint(*w);
+    QImage drawn = plain;
+    {
+        QPainter p(&drawn);
+        w->DrawHotspots(p);
+    }
+    const struct {
+        int fx, fy, hit;
+    } cases[] = {{300, 150, 1},  // inside the wedge as drawn
+                 {900, 200, 0},  // inside the wedge only with its point beyond the edge
+                 {950, 600, 2},  // the box's part on the page
+                 {1100, 600, 0}, // the box beyond the page's right edge
+                 {500, 800, 0}};
+    for (const auto &c : cases) {
+        const QPoint at = At(*w, c.fx, c.fy);
+        ASSERT_TRUE(w->rect().contains(at)) << c.fx << "," << c.fy;
+        EXPECT_EQ(drawn.pixel(at) != plain.pixel(at), c.hit != 0) << "drawn at " << c.fx << "," << c.fy;
+        EXPECT_EQ(w->HitTestHotspot(at.x(), at.y()), c.hit) << "hit at " << c.fx << "," << c.fy;
+    }
+}
+
 TEST_F(Overlays, HotspotAreasPaintedTwiceRestoreTheImage) {
     auto w = Make();
     options.Values[0] = 0; // hotspots off for the plain picture

@@ -1,11 +1,14 @@
 // Display requests of an outside program through the request server. PMR_DISPLAY shows the file in the
 // read-only text window, the viewer disabled while it is open; a second file sent while the window was
 // open was dropped, and the viewer forgot the window it had opened. PMR_DISPLINE shows the file in the
-// part detail screen, which had no place for it: the text was kept and never shown.
+// part detail screen, which had no place for it: the text was kept and never shown. A file sent right
+// after a request to show an item opened its window while the older one still waited to be closed, whose
+// late close then made the viewer forget the new window and usable behind it.
 #include "tests/support/journey.h"
 #include "tests/support/request_client.h"
 
 #include "dialogs/part_detail_dlg.h"
+#include "platform/messages.h"
 #include "shell/dde_server.h"
 #include "shell/main_frame.h"
 #include "textedit/text_window.h"
@@ -93,6 +96,47 @@ TEST_P(DisplayRequestsJourney, EachFileSentIsShownAndTheViewerWaitsForTheWindow)
     EXPECT_FALSE(p.Frame()->isEnabled());
 
     // File/Exit: the viewer is usable again and knows the window is gone.
+    QAction *exit = MenuAction(open.front(), 32858);
+    ASSERT_NE(exit, nullptr) << "no File/Exit";
+    exit->trigger();
+    Program::Settle(100);
+    EXPECT_TRUE(TextWindows().isEmpty());
+    EXPECT_TRUE(p.Frame()->isEnabled());
+    EXPECT_FALSE(p.View()->AttachedText);
+    EXPECT_TRUE(p.Boxes().isEmpty()) << p.Boxes().join(QLatin1Char('|')).toStdString();
+}
+
+// An outside program shows another assembly and at once a file: the navigation closes the window of the
+// file before, the new file keeps its window, and the viewer waits for that one.
+TEST_P(DisplayRequestsJourney, AFileSentRightAfterANavigationKeepsItsWindow) {
+    SUPPORT_REQUIRE_BACKEND(GetParam());
+    Program p(GetParam());
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    const CatalogueRows assemblies = journey::OneDrawingAssemblies();
+    const QString shown = journey::Key(assemblies, 0), next = journey::Key(assemblies, 1);
+    ASSERT_FALSE(next.isEmpty());
+    ASSERT_TRUE(p.OpenItem(shown));
+    const QString first = WriteText(p, QStringLiteral("first.txt"), "first file\r\n");
+    const QString second = WriteText(p, QStringLiteral("second.txt"), "second file\r\n");
+
+    support::RequestClient erp(p.Home()->DdeServer()->SocketPath());
+    ASSERT_EQ(erp.Ask(QStringLiteral("CONNECT PMR_DISPLAY")), QStringLiteral("OK"));
+    ASSERT_EQ(erp.Ask(QStringLiteral("EXECUTE ") + first), QStringLiteral("ACK"));
+    Program::Settle(300);
+    ASSERT_EQ(TextWindows().size(), 1) << "no text window for the first file";
+
+    // Two requests taken before the events run, posted to the home window as the request server posts
+    // them: PMR_ASSY with the assembly, then PMR_DISPLAY with the file.
+    PostAppMessage(p.Home(), UM_DDEPUBLISH, 1 + 9, 0, next);
+    PostAppMessage(p.Home(), UM_DDEPUBLISH, 7 + 9, 0, second);
+    Program::Settle(300);
+    EXPECT_EQ(journey::Number(p.View()->CurrentItemKey), next) << "the assembly asked for is not shown";
+    const QList<TTextWindowFrame *> open = TextWindows();
+    ASSERT_EQ(open.size(), 1) << "one text window, the second file's";
+    EXPECT_EQ(open.front()->View()->toPlainText().trimmed(), QStringLiteral("second file"));
+    EXPECT_TRUE(p.View()->AttachedText) << "the viewer forgot the window of the second file";
+    EXPECT_FALSE(p.Frame()->isEnabled()) << "the first window's late close made the viewer usable";
+
     QAction *exit = MenuAction(open.front(), 32858);
     ASSERT_NE(exit, nullptr) << "no File/Exit";
     exit->trigger();

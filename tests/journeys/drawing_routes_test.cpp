@@ -11,7 +11,10 @@
 #include "dialogs/browse_dlg_base.h"
 #include "dialogs/relation_list_dlg.h"
 #include "drawing/draw_options.h"
+#include "drawing/drawing_reader.h"
+#include "drawing/overlays/hotspots.h"
 #include "drawing/overlays/redline.h"
+#include "drawing/raster_zoom.h"
 #include "drawing/side/thumbnail_window.h"
 #include "platform/profile.h"
 #include "textedit/pel_text_frame.h"
@@ -225,12 +228,17 @@ const Step ReadTheSetMenus = {
 
 // ---- the keyboard
 
-QString OneRasterPage(Program &) {
-    return Key(Program::Query(QStringLiteral(
+// The assemblies of one stored raster page each, in key order.
+CatalogueRows RasterPages() {
+    return Program::Query(QStringLiteral(
         "SELECT S.FACTNO, S.ASSY_NO FROM %SSSEDRAW S, %SDRAWING D WHERE D.FACTNO = S.FACTNOCHIL AND "
         "D.DRAW_NO = S.DRAW_NO AND D.ISDIR = 'F' AND D.DRAWBLOB IS NOT NULL AND (SELECT COUNT(*) FROM "
         "%SSSEDRAW T WHERE T.FACTNO = S.FACTNO AND T.ASSY_NO = S.ASSY_NO) = 1 ORDER BY S.FACTNO, "
-        "S.ASSY_NO")));
+        "S.ASSY_NO"));
+}
+
+QString OneRasterPage(Program &) {
+    return Key(RasterPages());
 }
 
 const QString kNote = QStringLiteral("AB");
@@ -423,26 +431,67 @@ const std::vector<Journey> &Table() {
            }}},
          {}},
 
-        // A shrunken viewer fits the raster page it showed whole: its right edge stays inside.
+        // View > Drawing Only in a large viewer shows the next raster page at its full size; when the
+        // viewer shrinks the page is fitted: its painted rectangle (not the part of it the window shows)
+        // and its rightmost balloon stay inside. Grown again, the viewer shows the page at its full size.
         {"AShrunkenViewerFitsTheRasterPage",
          OneRasterPage,
          {},
-         {{0,
+         {{16075,
            {},
            [](Program &p) {
                TDrawViewFrame *f = p.Frame();
                TDrawViewWnd *v = p.View();
+               const auto pageRect = [v] {
+                   const RasterLevel &l = v->Zoom.Current();
+                   return QRect(v->Zoom.LevelOrigin(), QSize(l.width, l.height));
+               };
+               const auto fullSize = [v] { return QSize(v->Zoom.Levels[2].width, v->Zoom.Levels[2].height); };
+               // The next raster page, shown once the viewer is large.
                f->resize(1800, 1300);
                Program::Settle(50);
-               ASSERT_TRUE(v->rect().contains(v->DrawingExtentRect.adjusted(1, 1, -1, -1)))
-                   << "the page does not fit the large viewer";
+               const QString next = Key(RasterPages(), 1);
+               ASSERT_FALSE(next.isEmpty());
+               ASSERT_TRUE(p.OpenItem(next));
+               v->repaint();
+               ASSERT_EQ(v->DrawingType, DrawingOwnRaster);
+               ASSERT_EQ(pageRect().size(), fullSize())
+                   << "the large viewer does not show the page at its full size";
+               ASSERT_TRUE(v->rect().contains(pageRect())) << "the page does not fit the large viewer";
+               // The balloon nearest the right edge, in drawing units.
+               QPoint balloon(-1, -1);
+               for (const Hotspot &h : v->Hotspots()) {
+                   const std::vector<QPoint> shape = h.ShapePoints();
+                   if (shape.empty())
+                       continue;
+                   QRect box(shape.front(), shape.front());
+                   for (const QPoint &q : shape)
+                       box |= QRect(q, q);
+                   if (box.center().x() > balloon.x())
+                       balloon = box.center();
+               }
+               ASSERT_GE(balloon.x(), 0) << "the page has no balloons";
+
                f->resize(640, 480);
                Program::Settle(50);
                v->repaint();
-               const QRect page = v->DrawingExtentRect.adjusted(1, 0, -1, 0);
-               EXPECT_LE(page.right(), v->width()) << "the page is cut at the right";
-               EXPECT_LE(page.bottom(), v->height()) << "the page is cut at the bottom";
+               ASSERT_LT(v->width(), fullSize().width()) << "the small viewer is not narrower than the page";
+               const QRect page = pageRect();
+               EXPECT_LE(page.right(), v->rect().right()) << "the page is cut at the right";
+               EXPECT_LE(page.bottom(), v->rect().bottom()) << "the page is cut at the bottom";
+               EXPECT_GE(page.left(), 0);
+               EXPECT_GE(page.top(), 0);
                EXPECT_GT(page.width(), v->width() / 3) << "the page is not shown";
+               const QPoint at = v->DrawingToClient(balloon.x(), balloon.y());
+               EXPECT_TRUE(v->rect().contains(at))
+                   << "the rightmost balloon is off-screen at " << at.x() << "," << at.y() << " in "
+                   << v->width() << "x" << v->height();
+
+               f->resize(1800, 1300);
+               Program::Settle(50);
+               v->repaint();
+               EXPECT_EQ(pageRect().size(), fullSize()) << "the grown viewer keeps the page small";
+               EXPECT_TRUE(v->rect().contains(pageRect()));
            }}},
          {}},
 

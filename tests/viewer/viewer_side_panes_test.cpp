@@ -16,8 +16,10 @@
 #include "viewer/splitters.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -350,6 +352,28 @@ TEST_F(Notes, DocumentNoteStartsItsProgramWithArguments) {
     ASSERT_EQ(boxes.texts().size(), 2);
     EXPECT_TRUE(boxes.texts()[1].contains(QStringLiteral("\n\nviewer.exe\n\n/p manual.pdf")));
     EXPECT_TRUE(view->LastNoteDocument.isEmpty());
+}
+
+// F3 opens the document note again as the note opened it: through the program the note names, with its
+// arguments and the same question, not the arguments handed to the desktop as a file.
+TEST_F(Notes, F3OpensTheDocumentNoteAgainThroughItsProgram) {
+    notes.links = {{QStringLiteral("02"), QStringLiteral("N0002")}};
+    notes.chosen = QStringLiteral("02");
+    QStringList launched;
+    f.overlays.launch = [&](const QString &program, const QString &arguments) {
+        launched << program + QLatin1Char('|') + arguments;
+        return true;
+    };
+    MessageBoxRecorder boxes;
+    boxes.setAnswers({IDYES, IDYES});
+    view->OnNotes();
+    const QString started = QStringLiteral("viewer.exe|/p manual.pdf");
+    ASSERT_EQ(launched, QStringList{started});
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QApplication::sendEvent(view, &f3);
+    EXPECT_EQ(launched, (QStringList{started, started})) << "F3 did not start the note's program again";
+    ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.texts()[1].contains(QStringLiteral("viewer.exe"))) << "F3 started it without asking";
 }
 
 // A stored note whose page count or item size runs past its bytes is told as damaged, not shown as an
