@@ -9,13 +9,17 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
-// Enter presses OK; typing stops at the limit (a longer text set by the program stays whole).
+// Enter presses OK and Ctrl+Enter starts a new line, as in a dialog's multi-line edit; typing stops at
+// the limit and a paste or drop is cut to the room left (a longer text set by the program stays whole).
 class AnnotationEdit : public QPlainTextEdit {
 public:
     using QPlainTextEdit::QPlainTextEdit;
@@ -24,7 +28,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            e->ignore();
+            if (!(e->modifiers() & Qt::ControlModifier)) {
+                e->ignore();
+                return;
+            }
+            if (Room() > 0)
+                insertPlainText(QStringLiteral("\n"));
             return;
         }
         if (!e->text().isEmpty() && e->text()[0].isPrint() && toPlainText().size() >= limit &&
@@ -32,6 +41,14 @@ protected:
             return;
         QPlainTextEdit::keyPressEvent(e);
     }
+    void insertFromMimeData(const QMimeData *source) override {
+        if (source && source->hasText())
+            insertPlainText(source->text().left(std::max(0, Room())));
+    }
+
+private:
+    // Characters that may still come in, the selection being replaced.
+    int Room() const { return limit - int(toPlainText().size() - textCursor().selectedText().size()); }
 };
 
 } // namespace

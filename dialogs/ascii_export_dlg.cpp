@@ -219,7 +219,8 @@ void TAsciiExportDlg::EnableForMode() {
     m_otherSep->setEnabled(!fixed);
     m_otherDelim->setEnabled(!fixed);
     m_trim->setEnabled(fixed);
-    m_spaces->setEnabled(fixed && settings.trim);
+    // The gap goes between fixed-length fields trimmed or not, so its edit is open in that mode.
+    m_spaces->setEnabled(fixed);
 }
 
 void TAsciiExportDlg::ReadControls() {
@@ -266,11 +267,20 @@ void TAsciiExportDlg::accept() {
             return;
     } else if (!info.dir().exists()) {
         const QString folder = info.absolutePath();
-        if (ShowMessageBox(Format1(45030, folder), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (ShowMessageBox(Format1(45030, folder), MB_YESNO | MB_ICONQUESTION, LoadText(45041)) != IDYES)
             return;
-        if (!QDir().mkpath(folder)) {
-            ShowMessageBox(Format1(49054, folder), MB_OK | MB_ICONERROR, LoadText(45041));
-            return;
+        // From the outermost missing folder inwards; the message names the one that could not be made.
+        QStringList missing;
+        for (QString f = folder; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).path()) {
+            missing.prepend(f);
+            if (QFileInfo(f).path() == f)
+                break;
+        }
+        for (const QString &f : missing) {
+            if (!QDir().mkdir(f)) {
+                ShowMessageBox(Format1(49054, f), MB_OK | MB_ICONERROR, LoadText(45041));
+                return;
+            }
         }
     }
     settings.fileName = name;

@@ -324,7 +324,8 @@ bool PartSelectionScan::MatchesCriteria(TPartTable &pcs) {
 
 bool PartSelectionScan::MatchesText(int property, QStringView value) const {
     const CriterionRow &row = m_criteria.partRows[size_t(property)];
-    if (property == PropDescription)
+    // With a dictionary both hold codes: the criterion is on the words their columns show.
+    if (property == PropDescription || (m_dict && property == PropSpecification))
         return MatchCriterion(DescriptionIn(value.toString(), m_criteria.textLanguage), row.value, row.op);
     return MatchCriterion(value, row.value, row.op);
 }

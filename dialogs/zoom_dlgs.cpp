@@ -7,6 +7,7 @@
 #include "util/widgets/dialog_environment.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -100,7 +101,21 @@ ZoomListPopup::ZoomListPopup(const QRect &button, ZoomTarget *target)
     move(ZoomPopupPosition(button, DialogScreenSize().height()));
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { OnChoice(m_list->row(item)); });
+    // The arrow keys move through the list; Enter takes the entry reached, as a click does.
+    m_list->installEventFilter(this);
+    m_list->setFocus();
     TranslateDialogTexts(this);
+}
+
+bool ZoomListPopup::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnChoice(m_list->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 int ZoomListPopup::Run() {

@@ -73,6 +73,9 @@ public:
 
     int Run();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void OnChoice(int row);
 

@@ -145,13 +145,11 @@ bool ViewOverlays::DetailScreenVisible() {
     return PartDetailScreen() && PartDetailScreen()->isVisible();
 }
 
-// The request carries no font: the owner's stands in for the annotation font.
 AnnotationTextResult ViewOverlays::AnnotationText(QWidget *owner, const AnnotationTextRequest &request) {
     AnnotationTextResult result;
     result.text = request.body;
     quint16 width = 0;
-    result.ok = AskAnnotationText(owner, result.text, width, owner ? owner->font() : QFont(), request.edit,
-                                  request.creator);
+    result.ok = AskAnnotationText(owner, result.text, width, request.font, request.edit, request.creator);
     result.width = width;
     return result;
 }

@@ -87,3 +87,9 @@ QByteArray AnnotationHeader(const QString &creator, const QDateTime &when) {
                              t.minute())
                .toLatin1();
 }
+
+QFont AnnotationFont() {
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPixelSize(12);
+    return f;
+}

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFont>
 #include <QString>
 
 #include <vector>
@@ -42,3 +43,5 @@ AnnotationSet ParseAnnotations(const QByteArray &value);
 QByteArray EncodeAnnotations(const std::vector<AnnotationRecord> &records);
 // The header line the text dialog writes: creator, blank, "yyyy/mm/dd hh:mm", CR LF.
 QByteArray AnnotationHeader(const QString &creator, const QDateTime &when);
+// The font notes are drawn in; a note's width is measured in it.
+QFont AnnotationFont();

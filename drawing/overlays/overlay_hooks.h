@@ -16,6 +16,7 @@ struct AnnotationTextRequest {
     bool edit = false;
     QString creator; // the current user for a new text
     QString body;    // the text to edit
+    QFont font;      // the font the note is drawn in, in which its width is measured
 };
 struct AnnotationTextResult {
     bool ok = false;

@@ -1,6 +1,7 @@
 // Annotations of the drawing window: load, paint, hit test, add, edit, move, delete, write back.
 #include "drawing/draw_options.h"
 #include "drawing/draw_overlays.h"
+#include "drawing/overlays/annotations.h"
 #include "drawing/pel_draw_window.h"
 #include "platform/app_globals.h"
 #include "platform/codepage.h"
@@ -17,12 +18,6 @@ const char kUnicode[] =
     "software\n\nPlease close application";
 const char kCorrupted[] = "Annotation corrupted\nThe  remaining ones will be deleted.";
 const char kTooLarge[] = "Not enough memory to load annotations";
-
-QFont AnnotationFont() {
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(12);
-    return f;
-}
 
 QImage FlagImage() {
     static const QImage flag = [] {
@@ -157,6 +152,7 @@ void TPelDrawWindow::AddAnnotation(const QPoint *point) {
     }
     AnnotationTextRequest request;
     request.creator = CurrentUser;
+    request.font = AnnotationFont();
     const AnnotationTextResult result = hooks.AnnotationText(this, request);
     if (result.ok && AppendAnnotation(result, *point)) {
         SaveAnnotations();
@@ -179,6 +175,7 @@ void TPelDrawWindow::EditAnnotation(const QPoint *point) {
     AnnotationTextRequest request;
     request.edit = true;
     request.creator = old.Creator();
+    request.font = AnnotationFont();
     request.body = old.Body();
     const AnnotationTextResult result = hooks.AnnotationText(this, request);
     if (result.ok && DrawOptions().AnnotationsWritable() && !reading) {

@@ -8,7 +8,10 @@
 #include "platform/message_box.h"
 #include "util/widgets/control_id.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -63,6 +66,43 @@ TEST(AnnotationTextDlg, OkWritesHeaderAndTextCancelLeavesThem) {
     EXPECT_EQ(edit.DoModal(), int(IDCANCEL));
     EXPECT_EQ(stored, before);
     EXPECT_EQ(keptWidth, 7);
+    CurrentUser.clear();
+}
+
+void Key(QWidget *target, int key, const QString &text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
+// The keyboard in the note's text: Ctrl+Enter starts a new line; a paste is cut to the 100 characters
+// that may be typed, after which typing stops; Enter is the dialog's OK.
+TEST(AnnotationTextDlg, NewLinePasteAndEnterFromTheKeyboard) {
+    CurrentUser = QStringLiteral("SMITH");
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(14);
+    QString text;
+    quint16 width = 0;
+    TAnnotationTextDlg dlg(nullptr, &text, &width, font, 0);
+    dlg.clock = [] { return kWhen; };
+    QTimer::singleShot(0, [&dlg] {
+        auto *edit = FindControl<QPlainTextEdit>(&dlg, TAnnotationTextDlg::kEditId);
+        edit->setFocus();
+        Key(edit, Qt::Key_A, QStringLiteral("A"));
+        Key(edit, Qt::Key_Return, QStringLiteral("\r"), Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(QString(150, QLatin1Char('x')));
+        Key(edit, Qt::Key_V, QString(), Qt::ControlModifier);
+        Key(edit, Qt::Key_B, QStringLiteral("B"));
+        Key(edit, Qt::Key_Return, QStringLiteral("\r"));
+        if (dlg.isVisible())
+            dlg.reject();
+    });
+    EXPECT_EQ(dlg.DoModal(), int(IDOK)) << "Enter did not take the note";
+    // "A", the new line and 98 of the pasted characters make the 100.
+    EXPECT_EQ(
+        text.toStdString(),
+        (QStringLiteral("SMITH 2024/03/03 09:05\r\nA\r\n") + QString(98, QLatin1Char('x'))).toStdString());
     CurrentUser.clear();
 }
 

@@ -24,6 +24,7 @@
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -345,6 +346,66 @@ TEST_F(PartSelection, AsciiFileThroughTheDialog) {
     ASSERT_TRUE(r->WriteAsciiFile(&path));
     EXPECT_TRUE(QFile::exists(work.filePath("a/b/R.TXT")));
     EXPECT_TRUE(boxes.texts().last().startsWith("Directory ")) << boxes.texts().join('|').toStdString();
+}
+
+// Fixed length without trimming still puts the gap between fields, so the gap's edit is open in that
+// mode whether the file type was stored or clicked. A missing folder is asked about under "Error", and
+// when it cannot be made the box names the folder that failed, not the whole path.
+TEST_F(PartSelection, AsciiDialogGapEditAndMissingFolders) {
+    ProfileWriteString("F", "FL", work.filePath("GAP.TXT"));
+    ProfileWriteInt("F", "FO", 1);
+    ProfileWriteInt("F", "TR", 0);
+    ProfileWriteString("F", "PF", "");
+    PartCriteria c = Only({PropPartNo, PropSpecification});
+    c.partRows[PropPartNo] = {QStringLiteral("P1"), OpIsEqual, true};
+    auto r = Report(c);
+    ASSERT_EQ(r->RowCount(), 1);
+    bool openWhenStored = false, openWhenClicked = false;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TAsciiExportDlg *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        auto *gap = FindControl<QLineEdit>(dlg, TAsciiExportDlg::kSpacesId);
+        openWhenStored = gap->isEnabled();
+        FindControl<QAbstractButton>(dlg, TAsciiExportDlg::kDelimitedId)->click();
+        FindControl<QAbstractButton>(dlg, TAsciiExportDlg::kFixedId)->click();
+        openWhenClicked = gap->isEnabled();
+        gap->setText("2");
+        dlg->accept();
+    });
+    FindControl<QAbstractButton>(r.get(), TPartSelectionDlg::kAsciiId)->click();
+    EXPECT_TRUE(openWhenStored) << "the gap's edit is greyed in fixed-length mode";
+    EXPECT_TRUE(openWhenClicked) << "the gap's edit is greyed after Fixed Length Text";
+    QFile gapFile(work.filePath("GAP.TXT"));
+    ASSERT_TRUE(gapFile.open(QIODevice::ReadOnly));
+    const int partNo = TPartCriteriaDlg::RowLimit(PropPartNo);
+    EXPECT_EQ(QString::fromLatin1(gapFile.readAll()), QStringLiteral("P1").leftJustified(partNo + 2) +
+                                                          QStringLiteral("60").leftJustified(30) + "\r\n");
+
+    // A file stands where a folder is to be made.
+    QFile blocker(work.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ProfileWriteString("F", "FL", work.filePath("blocker/sub/deeper/R.TXT"));
+    boxes.clear();
+    boxes.setAnswers({IDYES});
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TAsciiExportDlg *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        dlg->accept();
+        stayedOpen = dlg->isVisible();
+        dlg->reject();
+    });
+    QString path = QStringLiteral("untouched");
+    EXPECT_FALSE(r->WriteAsciiFile(&path));
+    EXPECT_EQ(path, QStringLiteral("untouched"));
+    EXPECT_TRUE(stayedOpen);
+    const QStringList expected = {LoadText(45030).replace("%s", work.filePath("blocker/sub/deeper")),
+                                  LoadText(49054).replace("%s", work.filePath("blocker/sub"))};
+    EXPECT_EQ(boxes.texts().join('|').toStdString(), expected.join('|').toStdString());
+    EXPECT_EQ(boxes.captions().join('|').toStdString(), "Error|Error");
 }
 
 // The workbook read back by openpyxl: the sheet's name, its rows.

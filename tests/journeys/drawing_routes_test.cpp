@@ -12,6 +12,7 @@
 #include "dialogs/relation_list_dlg.h"
 #include "drawing/draw_options.h"
 #include "drawing/drawing_reader.h"
+#include "drawing/overlays/annotations.h"
 #include "drawing/overlays/hotspots.h"
 #include "drawing/overlays/redline.h"
 #include "drawing/raster_zoom.h"
@@ -28,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -257,6 +259,31 @@ const Answer TypeWithATab = [](QWidget *w) {
     dlg->accept();
 };
 
+const QString kFirstLine = QStringLiteral("AB");
+const QString kWideLine = QString(40, QLatin1Char('W'));
+
+// Types two lines, Ctrl+Enter between them, and takes the note with Enter.
+const Answer TypeTwoLines = [](QWidget *w) {
+    auto *dlg = qobject_cast<TAnnotationTextDlg *>(w);
+    ASSERT_NE(dlg, nullptr) << "not the annotation dialog: " << w->metaObject()->className();
+    auto *edit = FindControl<QPlainTextEdit>(dlg, TAnnotationTextDlg::kEditId);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    auto type = [edit](const QString &text) {
+        for (const QChar c : text)
+            PressKey(edit, c.unicode(), QString(c));
+    };
+    type(kFirstLine);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(edit, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::ControlModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(edit, &release);
+    type(kWideLine);
+    PressKey(edit, Qt::Key_Return, QStringLiteral("\r"));
+    if (dlg->isVisible())
+        dlg->reject(); // Enter did not take it: the step then sees no note
+};
+
 // ---- the page chooser
 
 QString AssemblyOfThreePages() {
@@ -389,6 +416,29 @@ const std::vector<Journey> &Table() {
                const QString text = QString::fromLatin1(v->Annotations().back().text);
                EXPECT_FALSE(text.contains(QLatin1Char('\t'))) << text.toStdString();
                EXPECT_TRUE(text.endsWith(kNote)) << text.toStdString();
+               PressKey(v, Qt::Key_Escape);
+           }}},
+         {}},
+
+        // Annotations > Add, a click on the page, two lines typed: the note keeps both, and its box is as
+        // wide as its widest line in the font the note is drawn in (so that no line wraps on the page).
+        {"ANoteOfTwoLinesIsAsWideAsItsWidestLineAsDrawn",
+         OneRasterPage,
+         {},
+         {{16003, {}, {}},
+          {0,
+           {TypeTwoLines},
+           [](Program &p) {
+               TDrawViewWnd *v = p.View();
+               const qsizetype before = v->Annotations().size();
+               const QRect page = v->DrawingExtentRect.intersected(v->rect());
+               Click(v, page.center());
+               Program::Settle(20);
+               ASSERT_EQ(v->Annotations().size(), before + 1) << "no note added";
+               const AnnotationRecord &note = v->Annotations().back();
+               const QString text = QString::fromLatin1(note.text);
+               EXPECT_TRUE(text.endsWith("\r\n" + kFirstLine + "\r\n" + kWideLine)) << text.toStdString();
+               EXPECT_EQ(note.width, QFontMetrics(AnnotationFont()).horizontalAdvance(kWideLine));
                PressKey(v, Qt::Key_Escape);
            }}},
          {}},

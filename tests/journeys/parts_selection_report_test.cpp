@@ -3,10 +3,12 @@
 // ones as a row scrolled to far down.
 #include "tests/support/journey.h"
 
+#include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "data/tables/dict_table.h"
 #include "data/tables/part_table.h"
 #include "dialogs/ascii_export_dlg.h"
+#include "dialogs/dialog_services.h"
 #include "dialogs/part_criteria_dlg.h"
 #include "dialogs/part_selection_dlg.h"
 #include "util/widgets/control_id.h"
@@ -202,6 +204,47 @@ const Answer SendToFixedLengthFile = [](QWidget *w) {
         expectedLine += report->Grid()->GetData(c, 1).leftJustified(widths[c - 2], QLatin1Char(' '));
 };
 
+// ---- the specification criterion
+
+// With a dictionary the report shows a specification in words: the criterion typed as shown finds the
+// part, and every row found shows those words.
+QString specKey, specWords;
+
+const Answer ThatSpecificationInWords = [](QWidget *w) {
+    auto *criteria = qobject_cast<TPartCriteriaDlg *>(w);
+    ASSERT_NE(criteria, nullptr) << "not the criteria: " << w->metaObject()->className();
+    const CatalogueRows rows =
+        Program::Query(QStringLiteral("SELECT FACTNO, PCS_NO, SPEC FROM %SPCS WHERE SPEC <> '' AND "
+                                      "HIDEPARTNO <> 'T' ORDER BY FACTNO, PCS_NO"));
+    specKey = Key(rows);
+    ASSERT_FALSE(specKey.isEmpty()) << "no part with a specification";
+    const QString code = rows.rows[0].value(2).toString();
+    specWords = CatalogueWords(code, TextLanguage());
+    ASSERT_NE(specWords, code) << "the specification is not a dictionary code";
+    ASSERT_TRUE(journey::ChooseCriteriaOperator(criteria, PropSpecification, OpIsEqual));
+    auto *value = FindControl<QLineEdit>(criteria, TPartCriteriaDlg::kValueId + PropSpecification);
+    ASSERT_NE(value, nullptr);
+    value->setText(specWords);
+    journey::AcceptAndClose(criteria);
+};
+
+QStringList specKeysFound, specCellsFound;
+const Answer RowsOfThoseWords = [](QWidget *w) {
+    auto *report = qobject_cast<TPartSelectionDlg *>(w);
+    ASSERT_NE(report, nullptr) << "not the report: " << w->metaObject()->className();
+    const std::unique_ptr<TPartSelectionDlg, void (*)(TPartSelectionDlg *)> closing(
+        report, [](TPartSelectionDlg *r) { r->done(IDOK); });
+    int spec = -1;
+    for (int c = 2; c <= report->ColumnCount(); ++c)
+        if (report->Grid()->GetData(c, 0) == QStringLiteral("Specification"))
+            spec = c;
+    ASSERT_GT(spec, 0) << "no Specification column";
+    for (int row = 1; row <= report->RowCount(); ++row) {
+        specKeysFound << report->Grid()->GetData(1, row);
+        specCellsFound << report->Grid()->GetData(spec, row);
+    }
+};
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         {"ShowsItsFirstRowsWhileRunningAndEveryRowOnceScrolled",
@@ -243,6 +286,21 @@ const std::vector<Journey> &Table() {
             j.change = journey::NarrowPartDescriptions;
             return j;
         }(),
+        {"SpecificationCriterionIsOnTheWordsShown",
+         AnyAssembly,
+         {},
+         {{16156,
+           {ThatSpecificationInWords, journey::AcceptAsItComes, journey::PastTheProgress({RowsOfThoseWords})},
+           {}}},
+         [](Program &) {
+             EXPECT_TRUE(specKeysFound.contains(specKey))
+                 << specKey.toStdString() << " not found by " << specWords.toStdString();
+             EXPECT_EQ(specCellsFound.size(), specKeysFound.size());
+             for (const QString &cell : specCellsFound)
+                 EXPECT_EQ(cell.toStdString(), specWords.toStdString());
+             specKeysFound.clear();
+             specCellsFound.clear();
+         }},
     };
     return table;
 }
