@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/file_writer.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -22,7 +23,12 @@ struct IniText {
     Encoding encoding = Encoding::Ansi;
     QString eol = QStringLiteral("\r\n");
     bool exists = false;
+    bool whole = true; // false: only the first MaxIniBytes were read
 };
+
+// Settings files are a few kilobytes; a larger one is read up to here (every lookup reads the file
+// again) and never written, so that what lies beyond is kept.
+constexpr qint64 MaxIniBytes = 1 << 20;
 
 // Holds bytes above 0x7F and decodes as UTF-8 without error.
 bool IsUtf8Text(const QByteArray &bytes) {
@@ -55,7 +61,9 @@ IniText Load(const QString &path) {
     if (!f.open(QIODevice::ReadOnly))
         return ini;
     ini.exists = true;
-    QByteArray bytes = f.readAll();
+    // Sized by the file: a read of the limit would allocate it for every lookup.
+    QByteArray bytes = f.read(std::min<qint64>(f.size() + 1, MaxIniBytes));
+    ini.whole = f.atEnd();
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         ini.encoding = Encoding::Utf8Bom;
@@ -216,6 +224,14 @@ bool IniWriteString(const QString &file, const QString &section, const QString &
     if (!file.contains(QLatin1Char('/')))
         QDir().mkpath(QFileInfo(path).absolutePath());
     IniText ini = Load(path);
+    if (!ini.whole) {
+        ShowMessageBox(
+            FileNotWrittenText(path, QStringLiteral("it is larger than %1 KB, more than any settings "
+                                                    "file holds, and only its beginning was read")
+                                         .arg(MaxIniBytes / 1024)),
+            MB_OK | MB_ICONSTOP);
+        return false;
+    }
     qsizetype end = 0;
     const qsizetype s = FindSection(ini.lines, section, &end);
     if (key.isNull()) {

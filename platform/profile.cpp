@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include <sys/stat.h>
@@ -32,6 +34,7 @@ struct ProfileStore {
     bool hadFile = false;
     QByteArray good;
     bool told = false;
+    struct stat seen {}; // the file when it was last checked for values Qt must not read
 
     ~ProfileStore() {
         if (settings)
@@ -49,6 +52,168 @@ public:
 ProfileStore &Store() {
     static ProfileStore store;
     return store;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Whether Qt's INI reader takes a value of this line, or an item of its list, as "@Variant(...)": the
+// value after the first '=' outside quotes, split at commas outside quotes, each item without its leading
+// blanks, quotes and escapes, as Qt reads them (an escape it does not know stands for nothing).
+bool HoldsSerialisedValue(const QByteArray &line) {
+    qsizetype i = 0;
+    for (bool quoted = false; i < line.size() && (quoted || line[i] != '='); ++i) {
+        if (line[i] == '\\')
+            ++i;
+        else if (line[i] == '"')
+            quoted = !quoted;
+    }
+    if (i >= line.size())
+        return false;
+    static const char codes[] = "abfnrtv\"?'\\";
+    static const char meanings[] = "\a\b\f\n\r\t\v\"?'\\";
+    QByteArray item;
+    bool quoted = false, skipBlanks = true;
+    const auto serialised = [&item] { return item.startsWith("@Variant("); };
+    for (++i; i < line.size();) {
+        const char c = line[i++];
+        if (skipBlanks && !quoted && (c == ' ' || c == '\t'))
+            continue;
+        skipBlanks = false;
+        if (c == '"') {
+            quoted = !quoted;
+            skipBlanks = !quoted;
+        } else if (c == ',' && !quoted) {
+            if (serialised())
+                return true;
+            item.clear();
+            skipBlanks = true;
+        } else if (c != '\\') {
+            item += c;
+        } else if (i < line.size()) {
+            const char e = line[i++];
+            const bool hex = e == 'x';
+            if (const char *code = e ? std::strchr(codes, e) : nullptr) {
+                item += meanings[code - codes];
+            } else if (hex || (e >= '0' && e <= '7')) {
+                unsigned v = hex ? 0 : unsigned(e - '0');
+                for (; i < line.size(); ++i) {
+                    const char d = line[i];
+                    const int digit = hex ? HexDigit(d) : d >= '0' && d <= '7' ? d - '0' : -1;
+                    if (digit < 0)
+                        break;
+                    v = (v << (hex ? 4 : 3)) + unsigned(digit);
+                }
+                v &= 0xFFFF;
+                item += v < 0x80 ? char(v) : '\x01';
+            } else if (e == '\n' || e == '\r') { // a continued line
+                if (i < line.size() && (line[i] == '\n' || line[i] == '\r') && line[i] != e)
+                    ++i;
+            }
+        }
+    }
+    return serialised();
+}
+
+// Qt turns a value written "@Variant(...)" back into whatever type its bytes name, believing the counts
+// in them: a region of two thousand million rectangles in forty bytes takes minutes. The program writes no
+// such value, so a profile holding one was written by something else. Such lines are left out of the file
+// before Qt reads it, the file as it was kept beside it, and the user is told once. True when the file
+// was changed.
+bool LeaveOutSerialisedValues(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (!bytes.contains("Variant") && !bytes.contains('\\'))
+        return false;
+    // Lines continued with a backslash are one line to Qt.
+    QList<QByteArray> lines;
+    QByteArray line;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\\' && i + 1 < bytes.size() && (bytes[i + 1] == '\n' || bytes[i + 1] == '\r')) {
+            line += c;
+            line += bytes[++i];
+            if (i + 1 < bytes.size() && (bytes[i + 1] == '\n' || bytes[i + 1] == '\r') &&
+                bytes[i + 1] != bytes[i])
+                line += bytes[++i];
+            continue;
+        }
+        line += c;
+        if (c == '\n' || c == '\r') {
+            lines << line;
+            line.clear();
+        }
+    }
+    lines << line;
+    QByteArray kept;
+    bool left = false;
+    for (const QByteArray &l : lines) {
+        if (HoldsSerialisedValue(l)) {
+            left = true;
+            continue;
+        }
+        kept += l;
+    }
+    if (!left)
+        return false;
+    const QString aside = path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    QString reason;
+    if (!QFile::copy(path, aside) || !WriteFileWhole(path, kept, &reason))
+        return false;
+    ShowMessageBox(
+        QStringLiteral("Your settings file %1 held values Pelmora does not write; they are left out.\n\n"
+                       "The file as it was is kept as %2.")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside)),
+        MB_OK | MB_ICONEXCLAMATION, QStringLiteral("Settings"));
+    return true;
+}
+
+// A profile holds some kilobytes; Qt reads a file whole into memory, several times over. A larger one is
+// no profile of ours: it is set aside whole, and the user told, naming both files.
+constexpr qint64 MaxProfileBytes = 4 << 20;
+
+bool SetAside(const QString &path) {
+    const QString aside = path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    if (!QFile::rename(path, aside))
+        return false;
+    ShowMessageBox(
+        QStringLiteral("Your settings file %1 is larger than any settings file (%2 MB) and is not read; "
+                       "Pelmora starts with new settings.\n\nThe file is kept as %3.")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(MaxProfileBytes >> 20)
+            .arg(QDir::toNativeSeparators(aside)),
+        MB_OK | MB_ICONEXCLAMATION, QStringLiteral("Settings"));
+    return true;
+}
+
+// Before Qt reads the file again: the file is checked when it changed since it was last seen. True when
+// the check changed it.
+bool GuardPath(const QString &path, struct stat &seen) {
+    struct stat now {};
+    if (::stat(QFile::encodeName(path).constData(), &now) != 0)
+        return false;
+    if (now.st_ino == seen.st_ino && now.st_size == seen.st_size &&
+        now.st_mtim.tv_sec == seen.st_mtim.tv_sec && now.st_mtim.tv_nsec == seen.st_mtim.tv_nsec)
+        return false;
+    const bool changed = now.st_size > MaxProfileBytes ? SetAside(path) : LeaveOutSerialisedValues(path);
+    ::stat(QFile::encodeName(path).constData(), &seen);
+    return changed;
+}
+
+bool GuardFile(ProfileStore &store) {
+    return GuardPath(store.settings->fileName(), store.seen);
 }
 
 void ReadShape(const QString &path, QStringList &names, qsizetype &lines) {
@@ -89,6 +254,7 @@ bool WriteOut(ProfileStore &store) {
     store.pending = false;
     const QString path = settings->fileName();
     const QByteArray name = QFile::encodeName(path);
+    GuardFile(store);
     struct stat before {};
     const bool existed = ::stat(name.constData(), &before) == 0;
     settings->sync();
@@ -133,11 +299,27 @@ QSettings *OpenProfile() {
         store.pending = false;
         store.told = false;
         store.file = file;
-        if (!file.isEmpty())
-            store.settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
-        else
-            store.settings = std::make_unique<QSettings>(QStringLiteral("Pelmora-Quelmar Inc."),
-                                                         QStringLiteral("Mirelta"));
+        const auto make = [&store, &file] {
+            if (!file.isEmpty())
+                store.settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+            else
+                store.settings = std::make_unique<QSettings>(QStringLiteral("Pelmora-Quelmar Inc."),
+                                                             QStringLiteral("Mirelta"));
+        };
+        // Checked before Qt reads the file's text (the user's settings file is where Qt keeps it); and when
+        // Qt keeps it elsewhere, after it has read the text but not yet the values, then read anew.
+        const QString expected =
+            !file.isEmpty() ? file
+                            : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                  QStringLiteral("/Pelmora-Quelmar Inc./Mirelta.conf");
+        store.seen = {};
+        GuardPath(expected, store.seen);
+        make();
+        if (store.settings->fileName() != expected) {
+            store.seen = {};
+            if (GuardFile(store))
+                make();
+        }
         static NoAutomaticWrite noAutomaticWrite;
         store.settings->installEventFilter(&noAutomaticWrite);
         TakeGood(store);
@@ -156,10 +338,12 @@ QString SettingsKey(const QString &section, const QString &key) {
 QVariant Read(const QString &section, const QString &key) {
     // Picks up changes another process made to the file; cheap while nothing is pending.
     QSettings *settings = OpenProfile();
-    if (Store().pending)
+    if (Store().pending) {
         WriteOut(Store());
-    else
+    } else {
+        GuardFile(Store());
         settings->sync();
+    }
     return settings->value(SettingsKey(section, key));
 }
 

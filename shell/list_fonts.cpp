@@ -60,14 +60,18 @@ void LoadPartsListFonts(std::array<LogFont, PartsListStyleCount> &logFonts,
         };
         const auto number = [&](char letter, const char *def) { return ParseWrapped(value(letter, def)); };
         const auto byte = [&](char letter, const char *def) { return quint8(number(letter, def) & 0xFF); };
+        const auto within = [&](char letter, const char *def, int limit, int lo) {
+            const qint32 n = number(letter, def);
+            return n >= lo && n <= limit ? n : ParseWrapped(QLatin1String(def));
+        };
 
         LogFont &lf = logFonts[style];
         colours[style] = number('A', "0");
-        lf.Height = number('B', LargeFonts ? "-14" : "-11");
-        lf.Width = number('C', "0");
-        lf.Escapement = number('D', "0");
-        lf.Orientation = number('E', "0");
-        lf.Weight = number('F', "400");
+        lf.Height = within('B', LargeFonts ? "-14" : "-11", MaxFontPixels, -MaxFontPixels);
+        lf.Width = within('C', "0", MaxFontPixels, -MaxFontPixels);
+        lf.Escapement = within('D', "0", MaxFontAngle, -MaxFontAngle);
+        lf.Orientation = within('E', "0", MaxFontAngle, -MaxFontAngle);
+        lf.Weight = within('F', "400", MaxFontWeight, 0);
         lf.Italic = byte('G', "0");
         lf.Underline = byte('H', "0");
         lf.StrikeOut = byte('I', "0");

@@ -27,6 +27,12 @@ struct LogFont {
     QString FaceName = QStringLiteral("Arial"); // at most 31 characters
 };
 
+// The ranges a stored font's numbers are read within; a number outside reads as the default, so that a
+// damaged value cannot ask for a font of millions of pixels.
+constexpr int MaxFontPixels = 1000; // height and width, either sign
+constexpr int MaxFontAngle = 3600;  // escapement and orientation, tenths of a degree, either sign
+constexpr int MaxFontWeight = 1000;
+
 // The font a description stands for.
 QFont CreateFontIndirect(const LogFont &logFont);
 

@@ -217,16 +217,23 @@ struct FontValue {
     const char *Name;
     int LogFont::*IntMember;
     quint8 LogFont::*ByteMember;
+    int Lo, Hi;
 };
 
 const FontValue FontValues[] = {
-    {"HE", &LogFont::Height, nullptr},         {"WD", &LogFont::Width, nullptr},
-    {"ES", &LogFont::Escapement, nullptr},     {"OR", &LogFont::Orientation, nullptr},
-    {"WE", &LogFont::Weight, nullptr},         {"IT", nullptr, &LogFont::Italic},
-    {"UD", nullptr, &LogFont::Underline},      {"SO", nullptr, &LogFont::StrikeOut},
-    {"CS", nullptr, &LogFont::CharSet},        {"OP", nullptr, &LogFont::OutPrecision},
-    {"CP", nullptr, &LogFont::ClipPrecision},  {"QU", nullptr, &LogFont::Quality},
-    {"PF", nullptr, &LogFont::PitchAndFamily},
+    {"HE", &LogFont::Height, nullptr, -MaxFontPixels, MaxFontPixels},
+    {"WD", &LogFont::Width, nullptr, -MaxFontPixels, MaxFontPixels},
+    {"ES", &LogFont::Escapement, nullptr, -MaxFontAngle, MaxFontAngle},
+    {"OR", &LogFont::Orientation, nullptr, -MaxFontAngle, MaxFontAngle},
+    {"WE", &LogFont::Weight, nullptr, 0, MaxFontWeight},
+    {"IT", nullptr, &LogFont::Italic, 0, 255},
+    {"UD", nullptr, &LogFont::Underline, 0, 255},
+    {"SO", nullptr, &LogFont::StrikeOut, 0, 255},
+    {"CS", nullptr, &LogFont::CharSet, 0, 255},
+    {"OP", nullptr, &LogFont::OutPrecision, 0, 255},
+    {"CP", nullptr, &LogFont::ClipPrecision, 0, 255},
+    {"QU", nullptr, &LogFont::Quality, 0, 255},
+    {"PF", nullptr, &LogFont::PitchAndFamily, 0, 255},
 };
 
 void LoadLanguageFonts() {
@@ -238,9 +245,10 @@ void LoadLanguageFonts() {
         for (const FontValue &v : FontValues) {
             const QString name = QLatin1String(v.Name);
             if (v.IntMember)
-                slot.Font.*v.IntMember = ProfileGetInt(section, name, defaults.*v.IntMember);
+                slot.Font.*v.IntMember = ProfileGetInt(section, name, defaults.*v.IntMember, v.Lo, v.Hi);
             else
-                slot.Font.*v.ByteMember = quint8(ProfileGetInt(section, name, defaults.*v.ByteMember));
+                slot.Font.*v.ByteMember =
+                    quint8(ProfileGetInt(section, name, defaults.*v.ByteMember, v.Lo, v.Hi));
         }
         slot.Colour = ProfileGetInt(section, QStringLiteral("CO"), 0);
         slot.Font.FaceName = ProfileGetString(section, QStringLiteral("FN"), defaults.FaceName).left(31);

@@ -18,7 +18,8 @@ QByteArray FourInts(int a, int b, int c, int d) {
     return out;
 }
 
-bool ReadFourInts(const QByteArray &bytes, int v[4]) {
+// Four numbers, each within [lo, hi]; else none.
+bool ReadFourInts(const QByteArray &bytes, int v[4], int lo, int hi) {
     if (bytes.size() != 16)
         return false;
     QDataStream s(bytes);
@@ -26,6 +27,8 @@ bool ReadFourInts(const QByteArray &bytes, int v[4]) {
     for (int i = 0; i < 4; ++i) {
         qint32 x = 0;
         s >> x;
+        if (x < lo || x > hi)
+            return false;
         v[i] = x;
     }
     return s.status() == QDataStream::Ok;
@@ -115,19 +118,22 @@ QString TextEditorSettings::SetSection(int index) {
 }
 
 void TextEditorSettings::Load(const QRect &screen) {
-    wordSelection = ProfileGetInt(kGeneral, QStringLiteral("WS"), 1);
+    wordSelection = ProfileGetInt(kGeneral, QStringLiteral("WS"), 1, 0, 1);
     const bool metric = QLocale::system().measurementSystem() == QLocale::MetricSystem;
-    units = qBound(0, ProfileGetInt(kGeneral, QStringLiteral("UT"), metric ? 1 : 0), 3);
-    maximized = ProfileGetInt(kGeneral, QStringLiteral("MX"), 0);
+    units = ProfileGetInt(kGeneral, QStringLiteral("UT"), metric ? 1 : 0, 0, 3);
+    maximized = ProfileGetInt(kGeneral, QStringLiteral("MX"), 0, 0, 1);
     int v[4];
     frameRect = QRect();
-    if (ReadFourInts(ProfileGetBinary(kGeneral, QStringLiteral("FrameRect")), v)) {
+    // Corners beyond any screen are a damaged value: the window then takes its own place.
+    if (ReadFourInts(ProfileGetBinary(kGeneral, QStringLiteral("FrameRect")), v, -ProfileNumberLimit,
+                     ProfileNumberLimit)) {
         const QRect r(QPoint(v[0], v[1]), QPoint(v[2] - 1, v[3] - 1));
         const QRect meet = r.intersected(screen);
         if (meet.width() >= 10 && meet.height() >= 10)
             frameRect = r;
     }
-    if (ReadFourInts(ProfileGetBinary(kGeneral, QStringLiteral("PageMargin")), v))
+    // Margins wider than any paper, or negative, would make the text's width overflow.
+    if (ReadFourInts(ProfileGetBinary(kGeneral, QStringLiteral("PageMargin")), v, 0, MaxPageMargin))
         pageMargins = QMargins(v[0], v[1], v[2], v[3]);
     for (int i = 0; i < 5; ++i) {
         TextDocOptions &o = sets[size_t(i)];
@@ -136,7 +142,7 @@ void TextEditorSettings::Load(const QRect &screen) {
             o.layout = b;
         if (const QByteArray b = ProfileGetBinary(section, QStringLiteral("LayoutAux2")); !b.isEmpty())
             o.layoutAux = b;
-        o.wordWrap = qBound(0, ProfileGetInt(section, QStringLiteral("WP"), o.defaultWrap), 2);
+        o.wordWrap = ProfileGetInt(section, QStringLiteral("WP"), o.defaultWrap, 0, 2);
     }
 }
 

@@ -17,6 +17,9 @@ constexpr int BarStatus = 59393;
 constexpr int BarFormat = 48110;
 constexpr int BarRuler = 48111;
 
+// The widest page margin read from the profile: 22 inches, in twips.
+constexpr int MaxPageMargin = 22 * 1440;
+
 // A stored bar layout: which bars it lists, each visible or not, and the frame's own dock state.
 struct BarLayout {
     QList<QPair<int, bool>> bars;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QMenu>
@@ -24,7 +25,12 @@ TextWindowRequestRecord TextWindowRequest;
 
 namespace {
 const QString kWindowCode = QStringLiteral("TTWF");
-constexpr qint64 MaxFileBytes = 64 << 20; // a larger file is shown up to here
+// What the window shows of a file, so that any file opens within the readers' budget: every line is a
+// block of the view's document, and a line is laid out whole. A longer line is shown in pieces; a larger
+// file up to here, and said so.
+constexpr qint64 MaxFileBytes = 4 << 20;
+constexpr int MaxLines = 100000;
+constexpr int MaxLineLength = 10000;
 } // namespace
 
 TTextWindow::TTextWindow(QWidget *parent) : QPlainTextEdit(parent) {
@@ -42,9 +48,29 @@ bool TTextWindow::OnInitialUpdate() {
     if (ok)
         bytes = file.read(MaxFileBytes);
     ok = ok && file.error() == QFileDevice::NoError;
+    m_inPart = ok && !file.atEnd();
     QString text = FromAnsi(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    setPlainText(text);
+    QString shown;
+    shown.reserve(text.size());
+    int lines = 0;
+    qsizetype length = 0;
+    for (const QChar c : text) {
+        const bool end = c == QLatin1Char('\n') || c == QLatin1Char('\r');
+        if (end || length == MaxLineLength) {
+            if (++lines == MaxLines) {
+                m_inPart = true;
+                break;
+            }
+            length = 0;
+            if (!end)
+                shown += QLatin1Char('\n');
+        }
+        if (!end)
+            ++length;
+        shown += c;
+    }
+    setPlainText(shown);
     setReadOnly(true);
     return ok;
 }
@@ -150,6 +176,14 @@ TTextWindowFrame *CreateTextWindowFrame() {
     auto *frame = new TTextWindowFrame;
     if (!frame->View()->OnInitialUpdate())
         ShowMessageBox(LoadText(48064), MB_OK | MB_ICONEXCLAMATION);
+    else if (frame->View()->InPart())
+        ShowMessageBox(
+            QStringLiteral("%1 is larger than the window shows: only its first %2 lines (at most %3 MB) "
+                           "are shown.")
+                .arg(QDir::toNativeSeparators(TextWindowRequest.FileName))
+                .arg(MaxLines)
+                .arg(MaxFileBytes >> 20),
+            MB_OK | MB_ICONINFORMATION);
     frame->setWindowTitle(TextWindowRequest.Title);
     frame->show();
     return frame;

@@ -20,11 +20,14 @@ public:
     explicit TTextWindow(QWidget *parent);
     // Reads the request's file (Windows-1252) into the view; false when it cannot be read.
     bool OnInitialUpdate();
+    // Whether only the beginning of the file is shown (it is larger than the window shows).
+    bool InPart() const { return m_inPart; }
     bool FindNext();
     void Find();
 
 private:
     QString m_findText;
+    bool m_inPart = false;
 };
 
 class TTextWindowFrame : public QMainWindow, public MessageTarget {

@@ -86,4 +86,50 @@ TEST_F(Profile, WriteFailsWhenTheFileCannotBeWritten) {
     EXPECT_TRUE(boxes.texts()[0].contains("blocker/profile.ini")) << boxes.texts()[0].toStdString();
 }
 
+// A value Qt would turn back into a type named by its bytes (a list or region with a count of thousands of
+// millions) is left out of the profile before Qt reads it, however it is spelt; the other values stay, the
+// file as it was is kept beside it and the user is told once.
+TEST_F(Profile, SerialisedValuesAreLeftOutBeforeQtReadsThem) {
+    const char *const lines[] = {
+        "WS=@Variant(\\0\\0\\0\\v\\xff\\xff\\xff\\xff)",
+        "WS=\"@Variant(\\0\\0\\0\\v\\xff\\xff\\xff\\xff)\"",
+        "WS=\\x40Variant(\\0\\0\\0\\v\\xff\\xff\\xff\\xff)",
+        "WS=\\100Vari\"\"ant(\\0\\0\\0\\v\\xff\\xff\\xff\\xff)",
+        "WS=a, @Variant(\\0\\0\\0\\t\\xff\\xff\\xff\\xf0)",
+        "WS=@Vari\\\nant(\\0\\0\\0\\v\\xff\\xff\\xff\\xff)",
+    };
+    int n = 0;
+    for (const char *line : lines) {
+        const QString path = tmp.filePath(QStringLiteral("damaged%1.ini").arg(n++));
+        const QByteArray bytes = QByteArray("[OP511-04]\nUT=2\n") + line + "\nMX=1\n[UD]\nIIR=0\n";
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        qputenv("PELMORA_PROFILE", path.toLocal8Bit());
+        MessageBoxRecorder boxes;
+        EXPECT_EQ(ProfileGetString("OP511-04", "WS", "none"), "none") << line;
+        EXPECT_EQ(ProfileGetInt("OP511-04", "UT", 0), 2) << line;
+        EXPECT_EQ(ProfileGetInt("OP511-04", "MX", 0), 1) << line;
+        EXPECT_EQ(ProfileGetInt("UD", "IIR", 1), 0) << line;
+        ASSERT_EQ(boxes.texts().size(), 1) << line;
+        EXPECT_TRUE(boxes.texts()[0].contains(path)) << boxes.texts()[0].toStdString();
+        QFile aside(path + ".damaged");
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << line;
+        EXPECT_EQ(aside.readAll(), bytes);
+    }
+    // What the program writes, and a plain text that only looks like one, are read as they are.
+    ASSERT_TRUE(ProfileWriteBinary("OP511-04", "FrameRect", QByteArray("\0\x40Variant(\xff)", 12)));
+    ASSERT_TRUE(ProfileWriteString("OP511-04", "Name", "@Variant(x)"));
+    ASSERT_TRUE(ProfileFlush());
+    // Read again from the file, by a settings object of its own.
+    qputenv("PELMORA_PROFILE", tmp.filePath("other.ini").toLocal8Bit());
+    ProfileGetInt("UD", "IIR", 0);
+    qputenv("PELMORA_PROFILE", tmp.filePath("damaged5.ini").toLocal8Bit());
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(ProfileGetBinary("OP511-04", "FrameRect"), QByteArray("\0\x40Variant(\xff)", 12));
+    EXPECT_EQ(ProfileGetString("OP511-04", "Name"), "@Variant(x)");
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
+}
+
 } // namespace

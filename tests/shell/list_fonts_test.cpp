@@ -72,7 +72,10 @@ TEST_F(PartsListFonts, ValuesAsStored) {
              "FONT3H=1\r\n"
              "FONT4O=A face name that is much longer than thirty-one\r\n"
              "FONT5F=oops\r\n"
-             "FONT6B=99999999999\r\n"); // wraps modulo 2^32
+             "FONT4B=2147483648\r\n" // wraps to the smallest int: no height
+             "FONT4F=1001\r\n"
+             "FONT5B=-1000\r\n"
+             "FONT6B=99999999999\r\n"); // wraps modulo 2^32 to a height of 1215752191 pixels
     Load();
     EXPECT_EQ(logFonts[0].Height, -13);
     EXPECT_EQ(logFonts[1].Height, -13);
@@ -86,7 +89,12 @@ TEST_F(PartsListFonts, ValuesAsStored) {
     EXPECT_TRUE(fonts[2].bold());
     EXPECT_EQ(logFonts[3].FaceName, QString("A face name that is much longer than thirty-one").left(31));
     EXPECT_EQ(logFonts[4].Weight, 0);
-    EXPECT_EQ(logFonts[5].Height, qint32(quint32(99999999999ULL & 0xFFFFFFFFULL)));
+    // Heights and weights no font has read as the default, so that no text is asked at millions of pixels.
+    EXPECT_EQ(logFonts[3].Height, -11);
+    EXPECT_EQ(logFonts[3].Weight, 400);
+    EXPECT_EQ(logFonts[4].Height, -1000);
+    EXPECT_EQ(logFonts[5].Height, -11);
+    EXPECT_EQ(fonts[5].pixelSize(), 11);
     EXPECT_EQ(logFonts[1].FaceName, "Arial");
 }
 
