@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -771,6 +772,37 @@ private:
     int m_before;
 };
 
+// While one lives, the connection's page cache keeps a few pages only. Reaching a column stored after a
+// long value walks the value's overflow chain page by page, and the catalogue's large cache would keep
+// every page of the walk: tens of megabytes for one text read cut. Only reads around a long value take
+// it: it empties the cache, which fills again from the next reads.
+class NarrowCache {
+public:
+    explicit NarrowCache(sqlite3 *db) : m_db(db) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA cache_size", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            m_before = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        if (m_before != 0)
+            Set(-1024);
+    }
+    ~NarrowCache() {
+        if (m_before != 0)
+            Set(m_before);
+    }
+    NarrowCache(const NarrowCache &) = delete;
+    NarrowCache &operator=(const NarrowCache &) = delete;
+
+private:
+    void Set(int size) {
+        const QByteArray sql = "PRAGMA cache_size=" + QByteArray::number(size);
+        sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+    sqlite3 *m_db;
+    int m_before = 0;
+};
+
 } // namespace
 
 // ---- bounded rows of a plain query
@@ -814,6 +846,10 @@ BoundedRows::~BoundedRows() {
 }
 
 int BoundedRows::Step() {
+    // The twin reads the rows after a long text, which may walk long texts' chains too.
+    std::optional<NarrowCache> narrow;
+    if (m_twin)
+        narrow.emplace(m_db->Handle());
     sqlite3_stmt *stmt = m_twin ? m_twin : m_stmt;
     int rc;
     {
@@ -821,6 +857,8 @@ int BoundedRows::Step() {
         rc = sqlite3_step(stmt);
     }
     if (rc == SQLITE_TOOBIG && m_bounded) {
+        if (!narrow)
+            narrow.emplace(m_db->Handle());
         sqlite3_reset(stmt);
         const bool twin = !m_twin && MakeTwin();
         if (!twin) {
@@ -989,6 +1027,7 @@ int CDaoRecordset::Step(sqlite3_stmt *stmt) {
 // types only; the row is kept in m_around, the cut texts read from their first bytes. When the long value
 // is another column's (a drawing's data), the bound is given up for this recordset and the step made whole.
 int CDaoRecordset::StepAroundLongTexts(sqlite3_stmt *stmt, int rowsBefore) {
+    const NarrowCache narrow(m_db->Handle());
     const QByteArray sql = sqlite3_sql(stmt);
     const QByteArray head = SelectHead();
     sqlite3_reset(stmt);

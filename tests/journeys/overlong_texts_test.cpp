@@ -29,8 +29,9 @@
 #include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator statistics (its header is not always installed).
+// The sanitizer's allocator statistics and release (its header is not always installed).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" void __sanitizer_purge_allocator();
 #else
 #include <malloc.h>
 #endif
@@ -64,6 +65,14 @@ qint64 ProcessMemory(const char *key) {
         if (line.startsWith(k))
             return line.mid(k.size()).trimmed().split(' ').front().toLongLong() * 1024;
     return -1;
+}
+
+// Gives freed memory back to the system, as the program's trim does after an action that cut a text. The
+// sanitizer's allocator keeps what is freed (its quarantine) and does not answer that trim: it is told here.
+void GiveBackFreed() {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_purge_allocator();
+#endif
 }
 
 // The peak starts again from what the process holds now.
@@ -188,22 +197,28 @@ TEST_P(OverlongTextsJourney, AJumpReadsThemCutAndSaysSoOnce) {
     Program &p = *program;
     const QStringList before = p.Boxes();
 
+    GiveBackFreed();
     const qint64 heap = HeapInUse();
     const qint64 rss = ProcessMemory("VmRSS");
     ResetPeak();
     ASSERT_TRUE(p.OpenItem(changed.assembly));
     Program::Settle(300);
     const qint64 grown = HeapInUse() - heap;
-    const qint64 peak = ProcessMemory("VmHWM") - rss, held = ProcessMemory("VmRSS") - rss;
+    const qint64 peak = ProcessMemory("VmHWM") - rss;
+    GiveBackFreed();
+    const qint64 held = ProcessMemory("VmRSS") - rss;
     std::printf("heap grown by %lld KB after the jump; process: peak +%lld KB, held +%lld KB\n",
                 static_cast<long long>(grown / 1024), static_cast<long long>(peak / 1024),
                 static_cast<long long>(held / 1024));
     // Whole texts would take the names' and the dictionary's megabytes, several times over in copies; on a
     // server the client library's buffer would keep the size of the longest row.
     EXPECT_LT(grown, NameBytes / 4) << "the over-long texts were read whole";
-    // Nor does the process pass through them whole on the way: each text at most once (texts read whole by
-    // the side readers took seven times the name's size).
-    EXPECT_LT(peak, NameBytes * 4) << "the over-long texts passed through memory whole";
+    // Nor does the process pass through them on the way: not whole (the side readers took seven times the
+    // name's size), nor page by page into the engine's cache (a walk to the columns stored after a name kept
+    // the name's size and more there). A plain catalogue's jump peaks near a name's half.
+    EXPECT_LT(peak, NameBytes * 3 / 2) << "the over-long texts passed through memory";
+    // What the process keeps from the system after it: the memory the texts passed through is given back.
+    EXPECT_LT(held, NameBytes / 2) << "the memory the over-long texts passed through is kept";
 
     // The parts list shows the part's name cut: its dictionary text, then the filler up to the field's width.
     auto *list = qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane());
