@@ -200,13 +200,22 @@ CatalogueCopy::CatalogueCopy(Backend backend, LanguageNumbers languages) : d(std
         d->ok = true;
         return;
     }
-    // A schema of our own with the generated tables' definitions, indexes and rows.
+    // A schema of our own with the generated tables' definitions, indexes and rows, made in one
+    // transaction: the server writes its log to disk once per copy instead of once per statement.
     const QString from = SharedFor(backend, languages).schema;
     d->schema = UniqueName("cp");
     QSqlDatabase db = Server();
     QSqlQuery q(db);
+    if (!db.transaction()) {
+        why = "cannot begin the copy: " + db.lastError().text().toStdString();
+        return;
+    }
+    const auto fail = [&](const std::string &what) {
+        why = what + ": " + q.lastError().text().toStdString();
+        db.rollback();
+    };
     if (!q.exec(QStringLiteral("CREATE SCHEMA ") + d->schema)) {
-        why = "cannot make a schema: " + q.lastError().text().toStdString();
+        fail("cannot make a schema");
         return;
     }
     q.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = ? AND "
@@ -220,10 +229,15 @@ CatalogueCopy::CatalogueCopy(Backend backend, LanguageNumbers languages) : d(std
         for (const QString &sql : {QStringLiteral("CREATE TABLE %1.\"%3\" (LIKE %2.\"%3\" INCLUDING ALL)"),
                                    QStringLiteral("INSERT INTO %1.\"%3\" SELECT * FROM %2.\"%3\"")}) {
             if (!q.exec(sql.arg(d->schema, from, t))) {
-                why = "cannot copy " + t.toStdString() + ": " + q.lastError().text().toStdString();
+                fail("cannot copy " + t.toStdString());
                 return;
             }
         }
+    }
+    if (!db.commit()) {
+        why = "cannot end the copy: " + db.lastError().text().toStdString();
+        db.rollback();
+        return;
     }
     if (!WriteCnk(d->dir.path(), d->schema)) {
         why = "cannot write PELMORA.CNK";

@@ -6,7 +6,9 @@
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QString>
+#include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace support {
@@ -27,10 +29,17 @@ public:
     }
 
 private:
+    // Sleeps until an event comes (the connection, the answer, its end) instead of asking again and again;
+    // a timer wakes it now and then and at the deadline.
     static void Wait(const std::function<bool()> &done) {
-        QDeadlineTimer deadline(5000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QDeadlineTimer deadline(5000);
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        while (!done() && !deadline.hasExpired()) {
+            wake.start(int(std::min<qint64>(deadline.remainingTime(), 50)));
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
     }
     QLocalSocket socket;
 };
