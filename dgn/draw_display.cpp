@@ -887,44 +887,49 @@ void CGDraw::DrawFlatLineString(unsigned count, GPOINT2 *points) {
 
 // ---- curves, text, bitmaps
 
+// One list for every ellipse and arc painted: a paint of many makes none of its own.
+INList2 *CGDraw::Stroke2() {
+    if (!stroke2_)
+        stroke2_.reset(INList2::Make());
+    return stroke2_.get();
+}
+
+INList3 *CGDraw::Stroke3() {
+    if (!stroke3_)
+        stroke3_.reset(INList3::Make());
+    return stroke3_.get();
+}
+
 void CGDraw::DrawEllipse2D(GELIP2 *e) {
     const int n = OptSegs(e->a, GetPixelSize());
     if (n == 0)
         return;
-    if (INList2 *l = INList2::Make(e, unsigned(n))) {
+    if (INList2 *l = Stroke2(); l && StrokeInto(e, unsigned(n), l))
         DrawLineString2D(l->GetCount(), l->GetPoint(0));
-        delete l;
-    }
 }
 
 void CGDraw::DrawArc2D(GELA2 *a) {
     const int n = OptSegs(a->a, GetPixelSize());
     if (n == 0)
         return;
-    if (INList2 *l = INList2::Make(a, unsigned(n))) {
+    if (INList2 *l = Stroke2(); l && StrokeInto(a, l))
         DrawLineString2D(l->GetCount(), l->GetPoint(0));
-        delete l;
-    }
 }
 
 void CGDraw::DrawEllipse3D(GELIP3 *e) {
     const int n = OptSegs(e->a, GetPixelSize());
     if (n == 0)
         return;
-    if (INList3 *l = INList3::Make(e, unsigned(n))) {
+    if (INList3 *l = Stroke3(); l && StrokeInto(e, unsigned(n), l))
         DrawLineString3D(l->GetCount(), l->GetPoint(0));
-        delete l;
-    }
 }
 
 void CGDraw::DrawArc3D(GELA3 *a) {
     const int n = OptSegs(a->a, GetPixelSize());
     if (n == 0)
         return;
-    if (INList3 *l = INList3::Make(a, unsigned(n))) {
+    if (INList3 *l = Stroke3(); l && StrokeInto(a, l))
         DrawLineString3D(l->GetCount(), l->GetPoint(0));
-        delete l;
-    }
 }
 
 void CGDraw::DrawFlatArc(GELA2 *a) {

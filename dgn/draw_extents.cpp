@@ -43,8 +43,14 @@ public:
             Add2(points[i]);
     }
     void DrawShape2D(unsigned count, GPOINT2 *points) override { DrawLineString2D(count, points); }
-    void DrawEllipse2D(GELIP2 *e) override { DrawList(INList2::Make(e, 0)); }
-    void DrawArc2D(GELA2 *a) override { DrawList(INList2::Make(a, 0)); }
+    void DrawEllipse2D(GELIP2 *e) override {
+        if (INList2 *l = List2(); l && StrokeInto(e, 0, l))
+            DrawLineString2D(l->GetCount(), l->GetPoint(0));
+    }
+    void DrawArc2D(GELA2 *a) override {
+        if (INList2 *l = List2(); l && StrokeInto(a, l))
+            DrawLineString2D(l->GetCount(), l->GetPoint(0));
+    }
     void DrawText2D(GTEXT2 *t, const char *text, int) override {
         CDgnFont *font = Font(t->font);
         if (!font)
@@ -73,8 +79,14 @@ public:
             Add3(points[i]);
     }
     void DrawShape3D(unsigned count, GPOINT3 *points) override { DrawLineString3D(count, points); }
-    void DrawEllipse3D(GELIP3 *e) override { DrawList(INList3::Make(e, 0)); }
-    void DrawArc3D(GELA3 *a) override { DrawList(INList3::Make(a, 0)); }
+    void DrawEllipse3D(GELIP3 *e) override {
+        if (INList3 *l = List3(); l && StrokeInto(e, 0, l))
+            DrawLineString3D(l->GetCount(), l->GetPoint(0));
+    }
+    void DrawArc3D(GELA3 *a) override {
+        if (INList3 *l = List3(); l && StrokeInto(a, l))
+            DrawLineString3D(l->GetCount(), l->GetPoint(0));
+    }
     void DrawText3D(GTEXT3 *t, const char *text, int) override {
         CDgnFont *font = Font(t->font);
         if (!font)
@@ -96,17 +108,16 @@ private:
         const auto &access = GetDeviceFileAccess();
         return file_ && access.font ? access.font(file_, number) : nullptr;
     }
-    void DrawList(INList2 *l) {
-        if (!l)
-            return;
-        DrawLineString2D(l->GetCount(), l->GetPoint(0));
-        delete l;
+    // One list for every ellipse and arc measured: a measure of many makes none of its own.
+    INList2 *List2() {
+        if (!list2_)
+            list2_.reset(INList2::Make());
+        return list2_.get();
     }
-    void DrawList(INList3 *l) {
-        if (!l)
-            return;
-        DrawLineString3D(l->GetCount(), l->GetPoint(0));
-        delete l;
+    INList3 *List3() {
+        if (!list3_)
+            list3_.reset(INList3::Make());
+        return list3_.get();
     }
     static void Widen(double v, double &low, double &high) {
         if (v < low)
@@ -138,6 +149,8 @@ private:
     IDgnFile *file_ = nullptr;
     // Defined coordinates before the first point, so a fit of an empty drawing stays finite.
     GEXTENTS ext_{0, 0, 0, 0, 0, 0, false};
+    std::unique_ptr<INList2> list2_;
+    std::unique_ptr<INList3> list3_;
 };
 
 } // namespace

@@ -59,12 +59,9 @@ public:
         return c;
     }
     unsigned GetCount() override { return block_.count_; }
+    // Grows the block when it must; a smaller count keeps the block for the next use.
     void SetCount(unsigned n) override {
-        if (n == 0) {
-            block_.count_ = 0;
-            return;
-        }
-        if (block_.Resize(n))
+        if (n <= block_.capacity_ || block_.Resize(n))
             block_.count_ = n;
     }
     P *Insert(unsigned i, unsigned n) override {
@@ -192,30 +189,48 @@ INList2 *INList2::Make(unsigned n, const GPOINT2 *points) {
 }
 
 INList2 *INList2::Make(const GELIP2 *e, unsigned n) {
-    n = EllipseSegments(n);
-    auto *l = MakeList<CNList2>(n + 1, n + 1);
-    if (!l)
+    auto *l = MakeList<CNList2>(EllipseSegments(n) + 1, 0);
+    if (l && !StrokeInto(e, n, l)) {
+        delete l;
         return nullptr;
-    const double k = AxisRatio(e->a, e->b), cr = std::cos(e->rot), sr = std::sin(e->rot);
-    GPOINT2 *pts = l->Points();
-    StrokeCircle(e->a, 0.0, FullTurn / n, n, [&](unsigned i, double ux, double uy) {
-        pts[i] = {e->center.x + cr * ux - sr * k * uy, e->center.y + sr * ux + cr * k * uy};
-    });
+    }
     return l;
 }
 
 INList2 *INList2::Make(const GELA2 *arc, unsigned) {
+    auto *l = MakeList<CNList2>(ArcSegments(StrokedSweep(arc->sweep)) + 1, 0);
+    if (l && !StrokeInto(arc, l)) {
+        delete l;
+        return nullptr;
+    }
+    return l;
+}
+
+bool StrokeInto(const GELIP2 *e, unsigned n, INList2 *list) {
+    n = EllipseSegments(n);
+    list->SetCount(n + 1);
+    if (list->GetCount() != n + 1)
+        return false;
+    const double k = AxisRatio(e->a, e->b), cr = std::cos(e->rot), sr = std::sin(e->rot);
+    GPOINT2 *pts = list->GetPoint(0);
+    StrokeCircle(e->a, 0.0, FullTurn / n, n, [&](unsigned i, double ux, double uy) {
+        pts[i] = {e->center.x + cr * ux - sr * k * uy, e->center.y + sr * ux + cr * k * uy};
+    });
+    return true;
+}
+
+bool StrokeInto(const GELA2 *arc, INList2 *list) {
     const double sweep = StrokedSweep(arc->sweep);
     const unsigned n = ArcSegments(sweep);
-    auto *l = MakeList<CNList2>(n + 1, n + 1);
-    if (!l)
-        return nullptr;
+    list->SetCount(n + 1);
+    if (list->GetCount() != n + 1)
+        return false;
     const double k = AxisRatio(arc->a, arc->b), cr = std::cos(arc->rot), sr = std::sin(arc->rot);
-    GPOINT2 *pts = l->Points();
+    GPOINT2 *pts = list->GetPoint(0);
     StrokeCircle(arc->a, arc->start, sweep / n, n, [&](unsigned i, double ux, double uy) {
         pts[i] = {arc->center.x + cr * ux - sr * k * uy, arc->center.y + sr * ux + cr * k * uy};
     });
-    return l;
+    return true;
 }
 
 INList3 *INList3::Make() {
@@ -232,34 +247,52 @@ INList3 *INList3::Make(unsigned n, const GPOINT3 *points) {
 }
 
 INList3 *INList3::Make(const GELIP3 *e, unsigned n) {
-    n = EllipseSegments(n);
-    auto *l = MakeList<CNList3>(n + 1, n + 1);
-    if (!l)
+    auto *l = MakeList<CNList3>(EllipseSegments(n) + 1, 0);
+    if (l && !StrokeInto(e, n, l)) {
+        delete l;
         return nullptr;
+    }
+    return l;
+}
+
+INList3 *INList3::Make(const GELA3 *arc, unsigned) {
+    auto *l = MakeList<CNList3>(ArcSegments(StrokedSweep(arc->sweep)) + 1, 0);
+    if (l && !StrokeInto(arc, l)) {
+        delete l;
+        return nullptr;
+    }
+    return l;
+}
+
+bool StrokeInto(const GELIP3 *e, unsigned n, INList3 *list) {
+    n = EllipseSegments(n);
+    list->SetCount(n + 1);
+    if (list->GetCount() != n + 1)
+        return false;
     const double k = AxisRatio(e->a, e->b);
-    GPOINT3 *pts = l->Points();
+    GPOINT3 *pts = list->GetPoint(0);
     StrokeCircle(e->a, 0.0, FullTurn / n, n, [&](unsigned i, double ux, double uy) {
         GPOINT3 p{ux, k * uy, 0.0};
         QRot(&e->rot, &p);
         pts[i] = {p.x + e->center.x, p.y + e->center.y, p.z + e->center.z};
     });
-    return l;
+    return true;
 }
 
-INList3 *INList3::Make(const GELA3 *arc, unsigned) {
+bool StrokeInto(const GELA3 *arc, INList3 *list) {
     const double sweep = StrokedSweep(arc->sweep);
     const unsigned n = ArcSegments(sweep);
-    auto *l = MakeList<CNList3>(n + 1, n + 1);
-    if (!l)
-        return nullptr;
+    list->SetCount(n + 1);
+    if (list->GetCount() != n + 1)
+        return false;
     const double k = AxisRatio(arc->a, arc->b);
-    GPOINT3 *pts = l->Points();
+    GPOINT3 *pts = list->GetPoint(0);
     StrokeCircle(arc->a, arc->start, sweep / n, n, [&](unsigned i, double ux, double uy) {
         GPOINT3 p{ux, k * uy, 0.0};
         QRot(&arc->rot, &p);
         pts[i] = {p.x + arc->center.x, p.y + arc->center.y, p.z + arc->center.z};
     });
-    return l;
+    return true;
 }
 
 } // namespace dgn

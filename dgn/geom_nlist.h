@@ -41,4 +41,12 @@ public:
     virtual unsigned Transform(const TMAT *m) = 0;
 };
 
+// The points of an ellipse stroked in `n` segments (as INList2::Make) or of an arc, written over
+// `list`, whose count becomes theirs: a device that strokes many reuses one list instead of making
+// one for each. False when the points cannot be had.
+bool StrokeInto(const GELIP2 *ellipse, unsigned n, INList2 *list);
+bool StrokeInto(const GELA2 *arc, INList2 *list);
+bool StrokeInto(const GELIP3 *ellipse, unsigned n, INList3 *list);
+bool StrokeInto(const GELA3 *arc, INList3 *list);
+
 } // namespace dgn

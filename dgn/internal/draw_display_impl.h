@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dgn/draw_display.h"
+#include "dgn/geom_nlist.h"
 
 #include <QBrush>
 #include <QPainterPath>
@@ -166,6 +167,8 @@ public:
 private:
     friend class CFillLoops;
     COLORREF Resolve(uint32_t index);
+    INList2 *Stroke2();
+    INList3 *Stroke3();
     void MakePen();
     void SetPixelAt(const QPointF &p);
     void SolidLine(const QPointF &a, const QPointF &b);
@@ -219,6 +222,8 @@ private:
 
     QVector<QPointF> scratch_;
     QVector<QPoint> scratchInt_;
+    std::unique_ptr<INList2> stroke2_;
+    std::unique_ptr<INList3> stroke3_;
 
     int batchDepth_ = 0;
     bool batchingAllowed_ = true;

@@ -1,5 +1,5 @@
 // Crafted version 8 design files for the readers' budget tests: files of a few kilobytes to a few
-// megabytes whose element streams or shared cells multiply what a reader makes and draws. Made
+// megabytes whose element streams, shared cells or arc sweeps multiply what a reader makes and draws. Made
 // through the library (the seed, its elements, its writer), then their element streams rewritten.
 #pragma once
 
@@ -99,16 +99,11 @@ inline QByteArray MakeDesign(const std::function<void(dgn::IDgnFile *)> &build,
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The stored element of a one-line design: a line across the origin.
-inline QByteArray LineElement() {
+// The first stored element of type `type` in a design made by `build`.
+inline QByteArray StoredElement(const std::function<void(dgn::IDgnFile *)> &build, quint16 type) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("line.dgn"));
-    const QByteArray bytes = MakeDesign(
-        [](dgn::IDgnFile *f) {
-            dgn::ILine2 *line = dgn::ILine2::Make(f, 1, 0);
-            *line->GetGeometry() = {{0, 0}, {1000, 700}};
-        },
-        {});
+    const QString path = dir.filePath(QStringLiteral("one.dgn"));
+    const QByteArray bytes = MakeDesign(build, {});
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         return {};
@@ -125,11 +120,21 @@ inline QByteArray LineElement() {
         return {};
     dgn::CV8Io::ParseElementStream(stream->GetData(), stream->GetSize(), [&](const quint8 *e, unsigned a) {
         const unsigned size = dgn::V8ElementSize(e, a);
-        if (element.isEmpty() && qFromLittleEndian<quint16>(e + 4) == 3)
+        if (element.isEmpty() && qFromLittleEndian<quint16>(e + 4) == type)
             element = QByteArray(reinterpret_cast<const char *>(e), int(size));
         return size;
     });
     return element;
+}
+
+// The stored element of a one-line design: a line across the origin.
+inline QByteArray LineElement() {
+    return StoredElement(
+        [](dgn::IDgnFile *f) {
+            dgn::ILine2 *line = dgn::ILine2::Make(f, 1, 0);
+            *line->GetGeometry() = {{0, 0}, {1000, 700}};
+        },
+        3);
 }
 
 // An element stream numbered `number` of `count` copies of `element`, each with an id of its own.
@@ -216,6 +221,26 @@ inline QByteArray NestedSharedCells(int wide = 10, int deep = 9) {
             plain.replace(QByteArrayLiteral("QEVEL"), QByteArrayLiteral("LEVEL"));
             plain.replace(QByteArray("Q\0E\0V\0E\0L\0", 10), QByteArray("L\0E\0V\0E\0L\0", 10));
         });
+}
+
+// `arcs` arcs in one element stream, each a sweep of a million radians (many turns drawn over one
+// circle) spread over a box of 1000 x 1000.
+inline QByteArray ManyTurnArcs(int arcs = 100000) {
+    const QByteArray arc = StoredElement(
+        [](dgn::IDgnFile *f) {
+            dgn::IElA2 *a = dgn::IElA2::Make(f, 1, 0);
+            *a->GetGeometry() = {0, 1e6, 500, 500, 0, {500, 500}};
+        },
+        16);
+    if (arc.isEmpty())
+        return {};
+    const QByteArray plain = ElementStream(arc, arcs, 1);
+    return MakeDesign([](dgn::IDgnFile *) {},
+                      [&](dgn::CV8Io &out) {
+                          return out.WriteCompressed(QStringLiteral("$1"), plain.constData(),
+                                                     unsigned(plain.size()),
+                                                     dgn::v8limits::ElementStreamHead);
+                      });
 }
 
 } // namespace budgetdesigns

@@ -1,7 +1,8 @@
 // Readers keep to a budget of time and memory bounded by what they show: a file of a few hundred
 // bytes that claims a huge page, a deep expansion of inserts or tens of thousands of records opens
-// (or is refused) in a child process within 10 s of processor time for the work and 512 MB. The wall
-// clock, which other work on a loaded machine stretches, only guards against a hang.
+// (or is refused) in a child process within 10 s of processor time for the work and 512 MB of peak
+// resident memory, its address space not limited. The wall clock, which other work on a loaded machine
+// stretches, only guards against a hang.
 #include "drawing_test_support.h"
 
 #include "tests/dgn/budget_designs.h"
@@ -29,7 +30,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -135,9 +135,10 @@ void OpenAndPaint(const std::string &kind, const QString &path) {
         EXPECT_LE(boxes.texts().size(), 1);
         for (const QString &text : boxes.texts())
             EXPECT_TRUE(text.contains(name)) << text.toStdString();
-        // Stream entries of one blob are read once, whole; streams of their own stop at the memory,
-        // shared cells nested wide and deep at the work.
-        if (name.startsWith(QLatin1String("dgnStreamsOfOneBlob")))
+        // Stream entries of one blob are read once, whole, and arcs of many turns drawn as one turn;
+        // streams of their own stop at the memory, shared cells nested wide and deep at the work.
+        if (name.startsWith(QLatin1String("dgnStreamsOfOneBlob")) ||
+            name.startsWith(QLatin1String("dgnArcs")))
             EXPECT_TRUE(boxes.texts().isEmpty());
         else
             EXPECT_EQ(boxes.texts().size(), 1);
@@ -155,13 +156,9 @@ TEST(ReaderBudgetChild, OpensWithinItsLimits) {
     const char *kind = std::getenv("PELMORA_BUDGET_KIND");
     if (!kind)
         GTEST_SKIP() << "run by ReaderBudget in a child process";
+    // No limit on the address space: an allocation refused at a limit would hide what the program
+    // makes without one. The parent weighs the child's peak resident memory.
     testfiles::LimitChildCpu();
-#if !defined(__SANITIZE_ADDRESS__)
-    // The sanitizer reserves terabytes of address space for its shadow: there the parent weighs the
-    // child's resident memory instead.
-    const rlimit memory{rlim_t(kMemoryBytes), rlim_t(kMemoryBytes)};
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &memory), 0);
-#endif
     const double start = testfiles::ProcessCpuSeconds();
     OpenAndPaint(kind, QString::fromLocal8Bit(std::getenv("PELMORA_BUDGET_FILE")));
     testfiles::ReportWorkCpu(testfiles::ProcessCpuSeconds() - start);
@@ -237,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return budgetdesigns::StreamsOfOneBlob(true); }},
         BudgetCase{"dgnStreamsNumberedApart", "dgn", ".dgn",
                    [] { return budgetdesigns::StreamsOfOneBlob(false); }},
-        BudgetCase{"dgnNestedSharedCells", "dgn", ".dgn", [] { return budgetdesigns::NestedSharedCells(); }}),
+        BudgetCase{"dgnNestedSharedCells", "dgn", ".dgn", [] { return budgetdesigns::NestedSharedCells(); }},
+        BudgetCase{"dgnArcsOfManyTurns", "dgn", ".dgn", [] { return budgetdesigns::ManyTurnArcs(); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
