@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/dialogs/catalogue_fixture.h"
+#include "tests/support/copy_database.h"
 #include "tests/support/dialog_doubles.h"
 
 #include "platform/message_box.h"
@@ -455,14 +456,9 @@ TEST_F(Search, AllCataloguesChoosesAFolderAndReopens) {
         ASSERT_TRUE(QFile::copy(dir->filePath("PELMORA.MDB"), r + "/" + f + "/PELMORA.MDB"));
     }
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "all.fill");
-        db.setDatabaseName(r + "/two/PELMORA.MDB");
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("DELETE FROM PCS WHERE FACTNO = 'ZZ' AND PCS_NO = '123'"));
-        db.close();
+        support::CopyDatabase two(r + "/two", {});
+        ASSERT_TRUE(two.Run("DELETE FROM PCS WHERE FACTNO = 'ZZ' AND PCS_NO = '123'")) << two.Why();
     }
-    QSqlDatabase::removeDatabase("all.fill");
     support::DialogProgramDoubles program;
     program.program.manufacturer = CurrentManufacturer();
     program.program.databasesRoot = r;

@@ -1,5 +1,6 @@
 #include "tests/support/journey.h"
 
+#include "tests/support/copy_database.h"
 #include "tests/support/modal_driver.h"
 
 #include "data/catalogue.h"
@@ -10,6 +11,7 @@
 #include "platform/paths.h"
 #include "print/customize_parts_list_dlg.h"
 #include "print/field_list.h"
+#include "shell/databases_tree_dlg.h"
 #include "shell/main_frame.h"
 #include "shell/options_record.h"
 #include "shell/subsystem_hooks.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -30,10 +33,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -356,39 +357,47 @@ bool ClickPartsListRow(Program &p, int row, int column) {
     return true;
 }
 
+Answer ChooseInDatabasesTree(const QString &folder) {
+    return [folder](QWidget *w) {
+        auto *dlg = qobject_cast<TDatabasesTreeDlg *>(w);
+        ASSERT_NE(dlg, nullptr) << "not the databases tree: " << w->metaObject()->className();
+        QTreeWidgetItem *root = dlg->Tree()->topLevelItem(0);
+        ASSERT_NE(root, nullptr);
+        root->setExpanded(true);
+        for (int i = 0; i < root->childCount(); ++i)
+            if (QDir(dlg->ItemPath(root->child(i))) == QDir(folder)) {
+                dlg->Tree()->setCurrentItem(root->child(i));
+                dlg->accept();
+                return;
+            }
+        dlg->reject();
+        FAIL() << "the tree does not offer " << folder.toStdString();
+    };
+}
+
+QString PlaceUnderDatabasesRoot(Program &p, const support::CatalogueCopy &second) {
+    const QString root = p.Folder() + QStringLiteral("/BOOKS");
+    const QString other = root + QStringLiteral("/SECOND");
+    if (!Options || !second.PlaceIn(other))
+        return {};
+    Options->BD = root;
+    return other;
+}
+
 std::string NarrowPartDescriptions(const QString &folder, const QString &schema) {
-    const QString name = QStringLiteral("narrow-descriptions");
-    std::string why;
-    {
-        QSqlDatabase db;
-        if (schema.isEmpty()) {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(folder + QStringLiteral("/PELMORA.MDB"));
-        } else {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setConnectOptions(support::PgConnInfo());
-        }
-        QSqlQuery q(db);
-        const auto run = [&](const QString &sql) {
-            if (why.empty() && !q.exec(sql))
-                why = sql.toStdString() + ": " + q.lastError().text().toStdString();
-        };
-        if (!db.open()) {
-            why = "cannot open the copy: " + db.lastError().text().toStdString();
-        } else if (schema.isEmpty()) {
-            // The file catalogue's declared widths live in its schema text only.
-            run(QStringLiteral("PRAGMA writable_schema = ON"));
-            run(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'DESCR VARCHAR(45)', 'DESCR "
-                               "VARCHAR(5)') WHERE type = 'table' AND name = 'PCS'"));
-            if (why.empty() && q.numRowsAffected() != 1)
-                why = "the parts table declares no DESCR VARCHAR(45)";
-            run(QStringLiteral("PRAGMA writable_schema = OFF"));
-        } else {
-            run(QStringLiteral("ALTER TABLE %1.PCS ALTER COLUMN DESCR TYPE VARCHAR(5)").arg(schema));
-        }
+    support::CopyDatabase db(folder, schema);
+    if (!db.IsServer()) {
+        // The file catalogue's declared widths live in its schema text only.
+        db.Run(QStringLiteral("PRAGMA writable_schema = ON"));
+        db.Run(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'DESCR VARCHAR(45)', 'DESCR "
+                              "VARCHAR(5)') WHERE type = 'table' AND name = 'PCS'"));
+        if (db.Why().empty() && db.Query().numRowsAffected() != 1)
+            db.Fail("the parts table declares no DESCR VARCHAR(45)");
+        db.Run(QStringLiteral("PRAGMA writable_schema = OFF"));
+    } else {
+        db.Run(QStringLiteral("ALTER TABLE %SPCS ALTER COLUMN DESCR TYPE VARCHAR(5)"));
     }
-    QSqlDatabase::removeDatabase(name);
-    return why;
+    return db.Why();
 }
 
 QString Key(const CatalogueRows &rows, int row) {

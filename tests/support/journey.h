@@ -184,6 +184,14 @@ int PartsListRow(Program &p, const XrefLine &line);
 // when there is no such row.
 bool ClickPartsListRow(Program &p, int row, int column = 0);
 
+// An answer to File > Databases Tree: the root expanded and the catalogue in `folder` chosen.
+Answer ChooseInDatabasesTree(const QString &folder);
+
+// Puts `second` beside the program's catalogue, as "BOOKS/SECOND" under a databases root in the program's
+// folder that becomes the root of the databases tree; the second catalogue's folder there, empty when it
+// could not be placed.
+QString PlaceUnderDatabasesRoot(Program &p, const support::CatalogueCopy &second);
+
 // A Journey's `change`: the copy's parts table declares DESCR as wide as the dictionary codes it holds
 // (5), as a catalogue does whose descriptions all live in the dictionary. Empty, or why it failed.
 std::string NarrowPartDescriptions(const QString &folder, const QString &schema);
