@@ -40,6 +40,8 @@
 namespace {
 
 using journey::Answer;
+using journey::Bare;
+using journey::Click;
 using journey::Journey;
 using journey::Key;
 using journey::Number;
@@ -47,21 +49,6 @@ using journey::Program;
 using journey::Step;
 
 const QChar kTab(QLatin1Char('\t'));
-
-void Click(QWidget *dialog, int id) {
-    auto *button = FindControl<QAbstractButton>(dialog, id);
-    ASSERT_NE(button, nullptr) << "no button " << id;
-    button->click();
-}
-
-// Letters and digits only: numbers are shown through their makers' templates.
-QString Bare(const QString &text) {
-    QString out;
-    for (const QChar c : text)
-        if (c.isLetterOrNumber())
-            out += c;
-    return out;
-}
 
 // ---- the index of parts beside the viewer's serial filter
 
@@ -319,14 +306,7 @@ MenuSeen &Menu() {
 // Notes the balloon menu that opens next, then takes its Detail Screen.
 void WhenMenuNoteAndDetail() {
     Menu() = {};
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        timer->stop();
-        timer->deleteLater();
+    journey::WhenPopup([](QMenu *menu) {
         QAction *detail = nullptr;
         for (QAction *a : menu->actions()) {
             Menu().texts << a->text();
@@ -336,15 +316,11 @@ void WhenMenuNoteAndDetail() {
             if (a->data().toInt() == 16034)
                 detail = a;
         }
-        if (!detail) {
+        if (detail)
+            journey::ChooseFromMenu(menu, detail);
+        else
             menu->close();
-            return;
-        }
-        menu->setActiveAction(detail);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(menu, &press);
     });
-    timer->start();
 }
 
 // Clicks the balloon of the part; false when the drawing has none that can be clicked.
@@ -352,11 +328,8 @@ bool ClickBalloonOf(TDrawViewWnd &v, const QString &part) {
     for (int i = 1; i <= int(v.Hotspots().size()); ++i) {
         if (v.ResolveHotspotLink(i, nullptr, 0) != 1 || v.Link.LinkFactNo + kTab + v.Link.LinkPartNo != part)
             continue;
-        const std::vector<QPoint> box = v.Hotspots()[size_t(i - 1)].ShapePoints();
-        if (box.size() < 3)
-            continue;
-        QPoint centre = v.DrawingToClient((box[0].x() + box[2].x()) / 2, (box[0].y() + box[2].y()) / 2);
-        if (v.HitTestHotspot(centre.x(), centre.y()) != i)
+        QPoint centre;
+        if (!journey::HotspotCentre(v, i, &centre))
             continue;
         WhenMenuNoteAndDetail();
         v.ClickHotspot(&centre, 0, 0);

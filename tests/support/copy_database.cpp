@@ -31,7 +31,8 @@ CopyDatabase::~CopyDatabase() {
 bool CopyDatabase::Run(const QString &sql, const QVariantList &values) {
     if (!why.empty())
         return false;
-    const QString text = QString(sql).replace(QStringLiteral("%S"), IsServer() ? schema + QLatin1Char('.') : QString());
+    const QString text =
+        QString(sql).replace(QStringLiteral("%S"), IsServer() ? schema + QLatin1Char('.') : QString());
     bool ok = values.isEmpty() ? query->exec(text) : query->prepare(text);
     for (int i = 0; ok && i < values.size(); ++i)
         query->bindValue(i, values[i]);

@@ -22,6 +22,7 @@
 #include "viewer/draw_view_wnd.h"
 #include "viewer/part_list.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -279,26 +280,44 @@ XrefLine LineWithXref() {
             l.value(4).toString(), l.value(5).toString().trimmed()};
 }
 
-void WhenPopupChoose(int command) {
+void WhenPopup(std::function<void(QMenu *)> act) {
     auto *timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, command] {
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
         timer->stop();
         timer->deleteLater();
+        act(menu);
+    });
+    timer->start();
+}
+
+void ChooseFromMenu(QMenu *menu, QAction *entry) {
+    menu->setActiveAction(entry);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(menu, &press);
+}
+
+void WhenPopupChoose(int command) {
+    WhenPopup([command](QMenu *menu) {
         for (QAction *a : menu->actions())
             if (a->data().toInt() == command && a->isEnabled()) {
-                menu->setActiveAction(a);
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                QApplication::sendEvent(menu, &press);
+                ChooseFromMenu(menu, a);
                 return;
             }
         ADD_FAILURE() << "the menu has no item " << command;
         menu->close();
     });
-    timer->start();
+}
+
+bool HotspotCentre(TDrawViewWnd &v, int i, QPoint *centre) {
+    const std::vector<QPoint> box = v.Hotspots()[size_t(i - 1)].ShapePoints();
+    if (box.size() < 3)
+        return false;
+    *centre = v.DrawingToClient((box[0].x() + box[2].x()) / 2, (box[0].y() + box[2].y()) / 2);
+    return v.HitTestHotspot(centre->x(), centre->y()) == i;
 }
 
 void ShowPartsListColumn(QWidget *editor, int fieldCode) {
@@ -347,12 +366,7 @@ bool ClickPartsListRow(Program &p, int row, int column) {
         column = std::max(3, grid->GetMaxCols());
     const QModelIndex index = grid->model()->index(row - 1, column - 1);
     grid->scrollTo(index);
-    const QPoint at = grid->visualRect(index).center();
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &event);
-    }
+    Click(grid->viewport(), grid->visualRect(index).center());
     Program::Settle(50);
     return true;
 }
@@ -398,6 +412,42 @@ std::string NarrowPartDescriptions(const QString &folder, const QString &schema)
         db.Run(QStringLiteral("ALTER TABLE %SPCS ALTER COLUMN DESCR TYPE VARCHAR(5)"));
     }
     return db.Why();
+}
+
+QString Bare(const QString &text) {
+    QString out;
+    for (const QChar c : text)
+        if (c.isLetterOrNumber())
+            out += c;
+    return out;
+}
+
+void Click(QWidget *dialog, int id) {
+    auto *button = FindControl<QAbstractButton>(dialog, id);
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    button->click();
+}
+
+void Mouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButton button) {
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button,
+                      type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void Click(QWidget *target, QPoint at) {
+    Mouse(target, QEvent::MouseButtonPress, at);
+    Mouse(target, QEvent::MouseButtonRelease, at);
+}
+
+void UseDesktopMail(Program &p) {
+    ASSERT_NE(Options, nullptr);
+    Options->NUIM = 1;
+    ApplyOptionsToSubsystems(*Options);
+    QFile setup(p.ListFolder() + QStringLiteral("/EMAIL.TXT"));
+    ASSERT_TRUE(setup.open(QIODevice::WriteOnly));
+    setup.write("Parts desk\r\nparts@example.com\r\nSupplier\r\norders@example.com\r\nOrder %s\r\n"
+                "Please send.\r\n");
 }
 
 QString Key(const CatalogueRows &rows, int row) {

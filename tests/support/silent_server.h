@@ -18,7 +18,8 @@ public:
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
         if (listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr *>(&addr), len) == 0 &&
-            ::listen(listener, 4) == 0 && ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
+            ::listen(listener, 4) == 0 &&
+            ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
             port = ntohs(addr.sin_port);
     }
     ~SilentServer() {
