@@ -7,6 +7,7 @@
 #include "data/server_deadline.h"
 #include "platform/app_globals.h"
 #include "tests/support/generated_catalogue.h"
+#include "tests/support/silent_server.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,9 +21,6 @@
 #include <csignal>
 #include <cstdio>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -99,18 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A server that takes the connection and never answers ends in a message, not a frozen program.
 TEST(Catalogue, SilentServerTimesOut) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), len), 0);
-    ASSERT_EQ(::listen(listener, 4), 0); // the kernel completes the handshake; nobody reads
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    const support::SilentServer server;
+    ASSERT_GT(server.Port(), 0);
     QTemporaryDir dir;
     WriteFile(dir.path() + QStringLiteral("/PELMORA.CNK"),
-              QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=u\n").arg(ntohs(addr.sin_port)).toUtf8());
+              QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=u\n").arg(server.Port()).toUtf8());
     MessageBoxRecorder boxes;
     QElapsedTimer clock;
     clock.start();
@@ -120,7 +111,6 @@ TEST(Catalogue, SilentServerTimesOut) {
     ASSERT_FALSE(boxes.texts().isEmpty());
     EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Unable to reach the catalogue server")));
     CloseCatalogue();
-    ::close(listener);
 }
 
 struct OptionsCase {

@@ -1,6 +1,7 @@
 // The catalogue session owns the shared table objects: every name is set after open and null after
 // close on both back ends, nothing of one catalogue reaches the next, and the lines filter reaches
 // the parts list through the session's TabPcsSse1.
+#include "tests/support/copy_database.h"
 #include "tests/support/generated_catalogue.h"
 
 #include "data/applicability.h"
@@ -14,9 +15,6 @@
 #include "data/tables/part_table.h"
 #include "platform/message_box.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
 #include <map>
@@ -143,17 +141,9 @@ TEST_F(SharedTables, CloseForgetsWhatTheCatalogueLeftBehind) {
 
 // Runs statements on a file catalogue before it is opened.
 void AlterFileCatalogue(const QString &folder, const QStringList &statements) {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("alter"));
-        db.setDatabaseName(folder + QStringLiteral("/PELMORA.MDB"));
-        ASSERT_TRUE(db.open());
-        for (const QString &sql : statements) {
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("alter"));
+    support::CopyDatabase db(folder, {});
+    for (const QString &sql : statements)
+        ASSERT_TRUE(db.Run(sql)) << db.Why();
 }
 
 // Switching catalogues in one session as Directories does: server, file, a file with a six-column

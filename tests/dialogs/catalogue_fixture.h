@@ -16,7 +16,9 @@
 #include "data/tables/user_field_table.h"
 #include "dialogs/dialog_services.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -59,6 +61,52 @@ inline QString Make(const QString &folder, const QStringList &statements) {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fixture.fill"));
     return error;
+}
+
+// The same on the test server (`conninfo`), in the private schema `schema`, the statements' X'..' blobs
+// put in the server's form; `folder` gets the "PELMORA.CNK" naming the schema.
+inline QString MakeOnServer(const QString &folder, const QString &conninfo, const QString &schema,
+                            const QStringList &statements) {
+    const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
+    if (QProcess::execute(tool, {"--out", folder, "--size", "test", "--pg", conninfo, "--schema", schema}) !=
+        0)
+        return QStringLiteral("mkcatalogue --pg failed");
+    QString error;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("fixture.fill.pg"));
+        db.setConnectOptions(conninfo);
+        if (!db.open())
+            error = db.lastError().text();
+        QSqlQuery q(db);
+        if (error.isEmpty() && !q.exec(QStringLiteral("SET search_path TO ") + schema))
+            error = q.lastError().text();
+        static const QRegularExpression blob(QStringLiteral("X'([0-9a-f]*)'"));
+        for (QString statement : statements) {
+            statement.replace(blob, QStringLiteral("decode('\\1', 'hex')"));
+            if (error.isEmpty() && !q.exec(statement))
+                error = statement + QStringLiteral(": ") + q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture.fill.pg"));
+    QFile cnk(folder + QStringLiteral("/PELMORA.CNK"));
+    if (cnk.open(QIODevice::WriteOnly))
+        cnk.write((conninfo + QStringLiteral(" schema=") + schema + QLatin1Char('\n')).toUtf8());
+    return error;
+}
+
+// Drops a schema MakeOnServer made.
+inline void DropServerSchema(const QString &conninfo, const QString &schema) {
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("fixture.drop.pg"));
+        db.setConnectOptions(conninfo);
+        if (db.open())
+            QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture.drop.pg"));
 }
 
 // The shared objects of an open catalogue, by the names the dialogs use.

@@ -13,7 +13,6 @@
 #include "platform/message_box.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 namespace index_fixture {
 
@@ -130,46 +129,14 @@ protected:
             return;
         pgDir = new QTemporaryDir;
         schema = QStringLiteral("dialogs_explosion_%1").arg(QCoreApplication::applicationPid());
-        const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
-        if (QProcess::execute(tool, {"--out", pgDir->path(), "--size", "test", "--pg", conninfo, "--schema",
-                                     schema}) != 0) {
-            error = QStringLiteral("mkcatalogue --pg failed");
-            return;
-        }
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg.fill"));
-            db.setConnectOptions(conninfo);
-            if (!db.open())
-                error = db.lastError().text();
-            QSqlQuery q(db);
-            if (error.isEmpty() && !q.exec(QStringLiteral("SET search_path TO ") + schema))
-                error = q.lastError().text();
-            static const QRegularExpression blob(QStringLiteral("X'([0-9a-f]*)'"));
-            for (QString statement : ExplosionRows()) {
-                statement.replace(blob, QStringLiteral("decode('\\1', 'hex')"));
-                if (error.isEmpty() && !q.exec(statement))
-                    error = statement + QStringLiteral(": ") + q.lastError().text();
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("pg.fill"));
-        QFile cnk(pgDir->filePath(QStringLiteral("PELMORA.CNK")));
-        if (cnk.open(QIODevice::WriteOnly))
-            cnk.write((conninfo + QStringLiteral(" schema=") + schema + QLatin1Char('\n')).toUtf8());
+        error = test_catalogue::MakeOnServer(pgDir->path(), conninfo, schema, ExplosionRows());
     }
     static void TearDownTestSuite() {
         delete pgDir;
         pgDir = nullptr;
         if (conninfo.isEmpty())
             return;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg.drop"));
-            db.setConnectOptions(conninfo);
-            if (db.open())
-                QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("pg.drop"));
+        test_catalogue::DropServerSchema(conninfo, schema);
     }
     QString Folder() const override { return pgDir ? pgDir->path() : QString(); }
 

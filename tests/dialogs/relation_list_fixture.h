@@ -9,8 +9,6 @@
 #include "platform/message_box.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -113,46 +111,12 @@ public:
         if (conninfo.isEmpty())
             return;
         schema = QStringLiteral("%1_%2").arg(tag).arg(QCoreApplication::applicationPid());
-        const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
-        if (QProcess::execute(tool, {"--out", folder.path(), "--size", "test", "--pg", conninfo, "--schema",
-                                     schema}) != 0) {
-            error = QStringLiteral("mkcatalogue --pg failed");
-            return;
-        }
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("relation.fill"));
-            db.setConnectOptions(conninfo);
-            if (!db.open())
-                error = db.lastError().text();
-            QSqlQuery q(db);
-            if (error.isEmpty() && !q.exec(QStringLiteral("SET search_path TO ") + schema))
-                error = q.lastError().text();
-            static const QRegularExpression blob(QStringLiteral("X'([0-9a-f]*)'"));
-            for (QString statement : rows) {
-                statement.replace(blob, QStringLiteral("decode('\\1', 'hex')"));
-                if (error.isEmpty() && !q.exec(statement))
-                    error = statement + QStringLiteral(": ") + q.lastError().text();
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("relation.fill"));
-        QFile cnk(folder.filePath(QStringLiteral("PELMORA.CNK")));
-        if (cnk.open(QIODevice::WriteOnly))
-            cnk.write((conninfo + QStringLiteral(" schema=") + schema + QLatin1Char('\n')).toUtf8());
+        error = test_catalogue::MakeOnServer(folder.path(), conninfo, schema, rows);
     }
     ~Catalogue() {
         if (schema.isEmpty())
             return;
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("relation.drop"));
-            db.setConnectOptions(conninfo);
-            if (db.open())
-                QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("relation.drop"));
+        test_catalogue::DropServerSchema(conninfo, schema);
     }
     // Empty when usable; a reason to skip (no server) or to fail.
     bool Skipped() const { return backend == support::Backend::Postgres && conninfo.isEmpty(); }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/dialogs/catalogue_fixture.h"
+#include "tests/support/copy_database.h"
 #include "tests/support/dialog_doubles.h"
 
 #include "platform/message_box.h"
@@ -31,7 +32,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
@@ -240,46 +240,14 @@ protected:
         folder = new QTemporaryDir;
         // One schema per process: ctest runs the cases side by side.
         schema = QStringLiteral("dialogs_search_test_%1").arg(QCoreApplication::applicationPid());
-        const QString tool = QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue");
-        if (QProcess::execute(tool, {"--out", folder->path(), "--size", "test", "--pg", conninfo, "--schema",
-                                     schema}) != 0) {
-            error = "mkcatalogue --pg failed";
-            return;
-        }
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg.fill"));
-            db.setConnectOptions(conninfo);
-            if (!db.open())
-                error = db.lastError().text();
-            QSqlQuery q(db);
-            if (error.isEmpty() && !q.exec(QStringLiteral("SET search_path TO ") + schema))
-                error = q.lastError().text();
-            static const QRegularExpression blob(QStringLiteral("X'([0-9a-f]*)'"));
-            for (QString statement : FixtureRows()) {
-                statement.replace(blob, QStringLiteral("decode('\\1', 'hex')"));
-                if (error.isEmpty() && !q.exec(statement))
-                    error = statement + QStringLiteral(": ") + q.lastError().text();
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("pg.fill"));
-        QFile cnk(folder->filePath(QStringLiteral("PELMORA.CNK")));
-        if (cnk.open(QIODevice::WriteOnly))
-            cnk.write((conninfo + QStringLiteral(" schema=") + schema + QLatin1Char('\n')).toUtf8());
+        error = test_catalogue::MakeOnServer(folder->path(), conninfo, schema, FixtureRows());
     }
     static void TearDownTestSuite() {
         delete folder;
         folder = nullptr;
         if (conninfo.isEmpty())
             return;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg.drop"));
-            db.setConnectOptions(conninfo);
-            if (db.open())
-                QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("pg.drop"));
+        test_catalogue::DropServerSchema(conninfo, schema);
     }
     void SetUp() override {
         if (conninfo.isEmpty())
@@ -488,14 +456,9 @@ TEST_F(Search, AllCataloguesChoosesAFolderAndReopens) {
         ASSERT_TRUE(QFile::copy(dir->filePath("PELMORA.MDB"), r + "/" + f + "/PELMORA.MDB"));
     }
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "all.fill");
-        db.setDatabaseName(r + "/two/PELMORA.MDB");
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("DELETE FROM PCS WHERE FACTNO = 'ZZ' AND PCS_NO = '123'"));
-        db.close();
+        support::CopyDatabase two(r + "/two", {});
+        ASSERT_TRUE(two.Run("DELETE FROM PCS WHERE FACTNO = 'ZZ' AND PCS_NO = '123'")) << two.Why();
     }
-    QSqlDatabase::removeDatabase("all.fill");
     support::DialogProgramDoubles program;
     program.program.manufacturer = CurrentManufacturer();
     program.program.databasesRoot = r;

@@ -3,6 +3,7 @@
 // &Manufacturer reaching it as the default of its hook.
 #include "dialogs/table_browse_dlg.h"
 
+#include "tests/support/copy_database.h"
 #include "tests/support/generated_catalogue.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/test_app.h"
@@ -20,8 +21,6 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -37,24 +36,14 @@ protected:
     }
     // More manufacturers than one read of the list, inserted out of key order.
     static bool AddManufacturers() {
-        bool ok = true;
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("browse.fill"));
-            db.setDatabaseName(copy->Folder() + QStringLiteral("/PELMORA.MDB"));
-            ok = db.open();
-            QSqlQuery q(db);
-            ok = ok && q.prepare(QStringLiteral("INSERT INTO FACT (FACTNO, NAME) VALUES (?, ?)"));
-            for (int i = 0; ok && i < 250; ++i) {
-                const int n = (i * 37) % 250;
-                q.addBindValue(QStringLiteral("M%1").arg(n, 3, 10, QLatin1Char('0')));
-                q.addBindValue(QStringLiteral("Maker %1").arg(n));
-                ok = q.exec();
-            }
-            db.close();
+        support::CopyDatabase db(*copy);
+        for (int i = 0; i < 250; ++i) {
+            const int n = (i * 37) % 250;
+            db.Run(
+                QStringLiteral("INSERT INTO FACT (FACTNO, NAME) VALUES (?, ?)"),
+                {QStringLiteral("M%1").arg(n, 3, 10, QLatin1Char('0')), QStringLiteral("Maker %1").arg(n)});
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("browse.fill"));
-        return ok;
+        return db.Why().empty();
     }
     static void TearDownTestSuite() {
         delete copy;

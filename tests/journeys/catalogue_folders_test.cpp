@@ -12,7 +12,6 @@
 #include "dialogs/search_dlg.h"
 #include "platform/paths.h"
 #include "print/print_layout.h"
-#include "shell/databases_tree_dlg.h"
 #include "shell/directories_dlg.h"
 #include "shell/language_dlg.h"
 #include "shell/main_frame.h"
@@ -38,7 +37,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -212,25 +210,6 @@ struct TreeCase {
 
 class HomeDatabasesTree : public testing::TestWithParam<TreeCase> {};
 
-// The databases tree's root expanded and `folder` selected.
-Answer Select(const QString &folder) {
-    return [folder](QWidget *w) {
-        auto *dlg = qobject_cast<TDatabasesTreeDlg *>(w);
-        ASSERT_NE(dlg, nullptr) << "not the databases tree: " << w->metaObject()->className();
-        QTreeWidgetItem *root = dlg->Tree()->topLevelItem(0);
-        ASSERT_NE(root, nullptr);
-        root->setExpanded(true);
-        for (int i = 0; i < root->childCount(); ++i)
-            if (QDir(dlg->ItemPath(root->child(i))) == QDir(folder)) {
-                dlg->Tree()->setCurrentItem(root->child(i));
-                dlg->accept();
-                return;
-            }
-        dlg->reject();
-        FAIL() << "the tree does not offer " << folder.toStdString();
-    };
-}
-
 TEST_P(HomeDatabasesTree, NeverLeavesTheViewerOverAnotherCatalogue) {
     SUPPORT_REQUIRE_BACKEND(GetParam().backend);
     // Two catalogues under one databases root: the program's and a second one.
@@ -239,21 +218,19 @@ TEST_P(HomeDatabasesTree, NeverLeavesTheViewerOverAnotherCatalogue) {
     Program p(GetParam().backend);
     Answers answers;
     ASSERT_TRUE(p.Ok()) << p.Why();
-    const QString root = p.Folder() + QStringLiteral("/BOOKS");
-    const QString other = root + QStringLiteral("/SECOND");
-    ASSERT_TRUE(second.PlaceIn(other));
+    const QString other = journey::PlaceUnderDatabasesRoot(p, second);
+    ASSERT_FALSE(other.isEmpty());
     if (GetParam().chosen == Chosen::LockedCatalogue) {
         QFile lock(other + QStringLiteral("/DATALOCK.PEL"));
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
     }
-    Options->BD = root;
     const QString assembly = AssemblyWithDrawing();
     ASSERT_TRUE(p.OpenItem(assembly)) << Joined(p.Boxes()).toStdString();
     const QPointer<QWidget> viewer = p.Frame();
     ASSERT_FALSE(viewer.isNull());
 
     // The viewer coming back on the new catalogue starts with its Search dialog: it finds the assembly.
-    std::vector<Answer> dialogs = {Select(other)};
+    std::vector<Answer> dialogs = {journey::ChooseInDatabasesTree(other)};
     if (GetParam().chosen == Chosen::Catalogue)
         dialogs.push_back([assembly](QWidget *w) {
             auto *search = qobject_cast<TSearchDlg *>(w);

@@ -2,6 +2,7 @@
 // display and file that joins a description and a specification, one amount for a line of 1.5, a list
 // dialog that keeps its size over five openings, and boxes that give the viewer its focus back.
 #include "tests/support/journey.h"
+#include "tests/support/program_output.h"
 
 #include "data/lookups.h"
 #include "data/tables/part_table.h"
@@ -44,9 +45,11 @@
 namespace {
 
 using journey::Answer;
+using journey::Click;
 using journey::Journey;
 using journey::Program;
 using journey::Step;
+using support::ProgramOutput;
 
 // A part of the catalogue with its stored codes and the words they stand for (first data language).
 struct CataloguePart {
@@ -107,12 +110,6 @@ QString StartAtAssembly(Program &) {
     return AssemblyWithDrawing().Key();
 }
 
-void Click(QWidget *dialog, int id) {
-    auto *button = FindControl<QAbstractButton>(dialog, id);
-    ASSERT_NE(button, nullptr) << "no button " << id;
-    button->click();
-}
-
 const Answer Accept = [](QWidget *w) {
     if (auto *d = qobject_cast<QDialog *>(w))
         d->accept();
@@ -126,20 +123,13 @@ QStringList RowTexts(const TSpread &grid, int row) {
     return texts;
 }
 
-QString Run(const QString &program, const QStringList &args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 QString PdfText(const QString &pdf) {
-    return Run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    return ProgramOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
 }
 
 // A part of a workbook (".xlsx"), read back with unzip.
 QString WorkbookPart(const QString &xlsx, const QString &part) {
-    return Run(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, part});
+    return ProgramOutput(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, part});
 }
 
 QString FormPdf(Program &p) {

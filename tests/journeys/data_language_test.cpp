@@ -50,6 +50,7 @@
 namespace {
 
 using journey::Answer;
+using journey::Bare;
 using journey::Journey;
 using journey::Key;
 using journey::PastTheProgress;
@@ -68,15 +69,6 @@ QString Words(const QString &code, int slot) {
         Program::Query(QStringLiteral("SELECT %1 FROM %SDICT WHERE CODE = ?").arg(QLatin1String(kDesc[slot])),
                        {code.trimmed()});
     return r.ok && !r.rows.empty() ? r.rows.front().value(0).toString().trimmed() : QString();
-}
-
-// Letters and digits only: numbers are shown through their templates.
-QString Bare(const QString &text) {
-    QString out;
-    for (const QChar c : text)
-        if (c.isLetterOrNumber())
-            out += c;
-    return out;
 }
 
 // System > Language on the home window, the second language ticked.
@@ -219,20 +211,12 @@ struct MenuLine {
 std::vector<MenuLine> menuLines;
 void WhenPopupRead() {
     menuLines.clear();
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        timer->stop();
-        timer->deleteLater();
+    journey::WhenPopup([](QMenu *menu) {
         for (QAction *a : menu->actions())
             if (!a->isSeparator())
                 menuLines.push_back({a->text(), a->isEnabled(), a->font()});
         menu->close();
     });
-    timer->start();
 }
 
 // Clicks the first hotspot that resolves to a plain part with a description; its description code.
@@ -242,11 +226,8 @@ QString ClickPartHotspot(TDrawViewWnd &v) {
             v.Link.LinkDescriptionCode.isEmpty())
             continue;
         const QString code = v.Link.LinkDescriptionCode;
-        const std::vector<QPoint> box = v.Hotspots()[size_t(i - 1)].ShapePoints();
-        if (box.size() < 3)
-            continue;
-        QPoint centre = v.DrawingToClient((box[0].x() + box[2].x()) / 2, (box[0].y() + box[2].y()) / 2);
-        if (v.HitTestHotspot(centre.x(), centre.y()) != i)
+        QPoint centre;
+        if (!journey::HotspotCentre(v, i, &centre))
             continue;
         WhenPopupRead();
         v.ClickHotspot(&centre, 0, 0);
@@ -452,31 +433,10 @@ void AddHotspotPartToList(Program &p) {
     for (int i = 1; i <= int(v.Hotspots().size()); ++i) {
         if (v.ResolveHotspotLink(i, nullptr, 0) != 1 || v.Link.LinkIsAssembly || !v.Link.LinkCanAdd)
             continue;
-        const std::vector<QPoint> box = v.Hotspots()[size_t(i - 1)].ShapePoints();
-        if (box.size() < 3)
+        QPoint centre;
+        if (!journey::HotspotCentre(v, i, &centre))
             continue;
-        QPoint centre = v.DrawingToClient((box[0].x() + box[2].x()) / 2, (box[0].y() + box[2].y()) / 2);
-        if (v.HitTestHotspot(centre.x(), centre.y()) != i)
-            continue;
-        auto *timer = new QTimer;
-        timer->setInterval(20);
-        QObject::connect(timer, &QTimer::timeout, [timer] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            for (QAction *a : menu->actions())
-                if (a->data().toInt() == 16002 && a->isEnabled()) {
-                    menu->setActiveAction(a);
-                    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                    QApplication::sendEvent(menu, &press);
-                    return;
-                }
-            ADD_FAILURE() << "the menu has no Add to";
-            menu->close();
-        });
-        timer->start();
+        journey::WhenPopupChoose(16002); // Add to
         v.ClickHotspot(&centre, 0, 0);
         Program::Settle(300);
         return;

@@ -17,15 +17,10 @@
 namespace {
 
 using journey::Answer;
+using journey::Click;
 using journey::Journey;
 using journey::Key;
 using journey::Program;
-
-void Click(QWidget *dialog, int id) {
-    auto *button = FindControl<QAbstractButton>(dialog, id);
-    ASSERT_NE(button, nullptr) << "no button " << id;
-    button->click();
-}
 
 QString AnyAssembly(Program &) {
     return Key(journey::OneDrawingAssemblies());

@@ -44,25 +44,15 @@
 namespace {
 
 using journey::Answer;
+using journey::Click;
 using journey::Journey;
 using journey::Key;
+using journey::Mouse;
 using journey::Number;
 using journey::Program;
 using journey::Step;
 
 const QChar kTab(QLatin1Char('\t'));
-
-void Mouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
-    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button,
-                      type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
-void Click(QWidget *target, QPoint at) {
-    Mouse(target, QEvent::MouseButtonPress, at);
-    Mouse(target, QEvent::MouseButtonRelease, at);
-}
 
 void PressKey(QWidget *target, int key, const QString &text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -71,23 +61,31 @@ void PressKey(QWidget *target, int key, const QString &text = {}) {
     QApplication::sendEvent(target, &release);
 }
 
+// The first top level in the top-levels viewer (its drawing, if it asks for one, the first), as a request
+// shows it.
+void ShowFirstTopLevel(Program &p) {
+    const QString top = Key(Program::Query(
+        QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSE WHERE ISPROD = 'T' ORDER BY FACTNO, ASSY_NO")));
+    ASSERT_FALSE(top.isEmpty());
+    journey::WhenDialogs({[](QWidget *w) {
+        if (auto *dlg = qobject_cast<TRelationListDlg *>(w))
+            dlg->OnSelect();
+    }});
+    p.Request(QStringLiteral("1TOP,") + QString(top).replace(kTab, QLatin1Char(',')));
+    Program::Settle(100);
+    support::DisarmModals();
+    ASSERT_TRUE(p.View() && p.View()->TreeMode);
+}
+
 // The texts of the next popup menu that opens, which is then closed.
 QStringList menuTexts;
 void WhenPopupRead() {
     menuTexts.clear();
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        timer->stop();
-        timer->deleteLater();
+    journey::WhenPopup([](QMenu *menu) {
         for (QAction *a : menu->actions())
             menuTexts << a->text();
         menu->close();
     });
-    timer->start();
 }
 
 QString Language() {
@@ -181,12 +179,8 @@ QString MenuLineOnPage(TDrawViewWnd *v, const QString &item, bool withCodes) {
         const Hotspot &h = v->Hotspots()[size_t(i - 1)];
         if (h.kind == 0 || h.key.trimmed() != item.trimmed() || h.hasExtra != withCodes)
             continue;
-        const std::vector<QPoint> box = h.ShapePoints();
-        if (box.size() < 3)
-            continue;
-        const QPoint centre =
-            v->DrawingToClient((box[0].x() + box[2].x()) / 2, (box[0].y() + box[2].y()) / 2);
-        if (v->HitTestHotspot(centre.x(), centre.y()) != i)
+        QPoint centre;
+        if (!journey::HotspotCentre(*v, i, &centre))
             continue;
         WhenPopupRead();
         Click(v, centre);
@@ -320,21 +314,7 @@ const std::vector<Journey> &Table() {
         {"AClickOnAnotherWindowsButtonPlacesNoNote",
          {},
          {},
-         {{0,
-           {},
-           [](Program &p) {
-               const QString top = Key(Program::Query(QStringLiteral(
-                   "SELECT FACTNO, ASSY_NO FROM %SSSE WHERE ISPROD = 'T' ORDER BY FACTNO, ASSY_NO")));
-               ASSERT_FALSE(top.isEmpty());
-               journey::WhenDialogs({[](QWidget *w) {
-                   if (auto *dlg = qobject_cast<TRelationListDlg *>(w))
-                       dlg->OnSelect();
-               }});
-               p.Request(QStringLiteral("1TOP,") + QString(top).replace(kTab, QLatin1Char(',')));
-               Program::Settle(100);
-               support::DisarmModals();
-               ASSERT_TRUE(p.View() && p.View()->TreeMode);
-           }},
+         {{0, {}, ShowFirstTopLevel},
           {16003, {}, {}},
           {0,
            {},
@@ -582,47 +562,38 @@ PELMORA_JOURNEY_SUITE(DrawingRoutesJourney, Table());
 class TreeEnter : public ::testing::TestWithParam<support::Backend> {};
 
 TEST_P(TreeEnter, ShowsTheNode) {
-    const Journey row = {
-        "EnterOnATreeNodeShowsIt",
-        {},
-        {},
-        {{0,
-          {},
-          [](Program &p) {
-              const QString top = Key(Program::Query(QStringLiteral(
-                  "SELECT FACTNO, ASSY_NO FROM %SSSE WHERE ISPROD = 'T' ORDER BY FACTNO, ASSY_NO")));
-              ASSERT_FALSE(top.isEmpty());
-              journey::WhenDialogs({[](QWidget *w) {
-                  if (auto *dlg = qobject_cast<TRelationListDlg *>(w))
-                      dlg->OnSelect();
-              }});
-              p.Request(QStringLiteral("1TOP,") + QString(top).replace(kTab, QLatin1Char(',')));
-              Program::Settle(100);
-              support::DisarmModals();
-              auto *tree = p.Frame() ? qobject_cast<TTreeView *>(p.Frame()->GetTreePane()) : nullptr;
-              ASSERT_NE(tree, nullptr);
-              QTreeWidgetItem *root = tree->Tree->topLevelItem(0);
-              ASSERT_NE(root, nullptr);
-              root->setExpanded(true);
-              ASSERT_GT(root->childCount(), 0);
-              QTreeWidgetItem *child = nullptr;
-              for (int c = 0; c < root->childCount() && !child; ++c)
-                  if (TTreeView::NodeOf(root->child(c)) > 0) // not a service-manual node
-                      child = root->child(c);
-              ASSERT_NE(child, nullptr);
-              const int n = TTreeView::NodeOf(child);
-              tree->Tree->setCurrentItem(child);
-              tree->Tree->setFocus();
-              journey::WhenDialogs({[](QWidget *w) {
-                  if (auto *dlg = qobject_cast<TRelationListDlg *>(w))
-                      dlg->OnSelect();
-              }});
-              PressKey(tree->Tree, Qt::Key_Return);
-              Program::Settle(50);
-              support::DisarmModals();
-              EXPECT_EQ(Number(p.View()->CurrentItemKey), Number(tree->NodeKeys.value(n)));
-          }}},
-        {}};
+    const Journey row = {"EnterOnATreeNodeShowsIt",
+                         {},
+                         {},
+                         {{0,
+                           {},
+                           [](Program &p) {
+                               ASSERT_NO_FATAL_FAILURE(ShowFirstTopLevel(p));
+                               auto *tree =
+                                   p.Frame() ? qobject_cast<TTreeView *>(p.Frame()->GetTreePane()) : nullptr;
+                               ASSERT_NE(tree, nullptr);
+                               QTreeWidgetItem *root = tree->Tree->topLevelItem(0);
+                               ASSERT_NE(root, nullptr);
+                               root->setExpanded(true);
+                               ASSERT_GT(root->childCount(), 0);
+                               QTreeWidgetItem *child = nullptr;
+                               for (int c = 0; c < root->childCount() && !child; ++c)
+                                   if (TTreeView::NodeOf(root->child(c)) > 0) // not a service-manual node
+                                       child = root->child(c);
+                               ASSERT_NE(child, nullptr);
+                               const int n = TTreeView::NodeOf(child);
+                               tree->Tree->setCurrentItem(child);
+                               tree->Tree->setFocus();
+                               journey::WhenDialogs({[](QWidget *w) {
+                                   if (auto *dlg = qobject_cast<TRelationListDlg *>(w))
+                                       dlg->OnSelect();
+                               }});
+                               PressKey(tree->Tree, Qt::Key_Return);
+                               Program::Settle(50);
+                               support::DisarmModals();
+                               EXPECT_EQ(Number(p.View()->CurrentItemKey), Number(tree->NodeKeys.value(n)));
+                           }}},
+                         {}};
     journey::Run(row, GetParam());
 }
 

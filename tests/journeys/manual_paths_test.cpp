@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -50,30 +51,37 @@ QString InsideTheFolder(const QString &catalogue, const QString &outside) {
     return QStringLiteral("COPY.HTM");
 }
 
-class ManualPathJourney : public ::testing::TestWithParam<std::tuple<ManualPathCase, support::Backend>> {};
-
-TEST_P(ManualPathJourney, GoToTopicOpensOnlyManualsInsideTheCatalogue) {
-    const auto &[c, backend] = GetParam();
-    SUPPORT_REQUIRE_BACKEND(backend);
-    Program program(backend);
-    ASSERT_TRUE(program.Ok()) << program.Why();
+// The manual SM02 of the catalogue: its code and its file as stored; the code is empty when it is missing
+// (the query's error, if any).
+struct Manual {
+    QString code, file, error;
+};
+Manual FindManual() {
     const CatalogueRows links = Program::Query(QStringLiteral(
         "SELECT l.FACTNO, l.ASSYNO, m.CODE, m.HELPFILE FROM %SSERV_LINK l JOIN %SSERV_MASTER m "
         "ON m.FACT_NO = l.FACTNO AND m.CODE = l.CODE WHERE m.CODE = 'SM02' "
         "ORDER BY l.FACTNO, l.ASSYNO"));
-    ASSERT_TRUE(links.ok && !links.rows.empty()) << links.error.toStdString();
-    const QString code = links.rows.front().value(2).toString();
-    const QString manual = QDir(program.CatalogueFolder())
-                               .filePath(links.rows.front().value(3).toString().trimmed().replace('\\', '/'));
-    const QString outside = program.Folder() + QStringLiteral("/elsewhere");
-    ASSERT_TRUE(QDir().mkpath(outside));
-    ASSERT_TRUE(QFile::copy(manual, outside + QStringLiteral("/OPERATOR.HTM"))) << manual.toStdString();
+    if (!links.ok || links.rows.empty())
+        return {{}, {}, links.error};
+    return {links.rows.front().value(2).toString(), links.rows.front().value(3).toString(), {}};
+}
 
-    const QString stored = c.stored(program.CatalogueFolder(), outside);
-    ASSERT_TRUE(
-        Program::Query(QStringLiteral("UPDATE %SSERV_MASTER SET HELPFILE = ? WHERE CODE = ?"), {stored, code})
-            .ok);
-    // Every link of the assembly goes to that manual, so Go to Topic asks for no choice.
+// A folder outside the catalogue's folders, in the program's own; empty when it could not be made.
+QString OutsideFolder(const Program &program) {
+    const QString outside = program.Folder() + QStringLiteral("/elsewhere");
+    return QDir().mkpath(outside) ? outside : QString();
+}
+
+// Stores `file` as the manual's file (a web address, manual type 5, when `webAddress`), then shows an
+// assembly whose every link goes to that manual, so that Go to Topic asks for no choice.
+void ShowAssemblyOfManual(Program &program, const QString &code, const QString &file,
+                          bool webAddress = false) {
+    ASSERT_TRUE(Program::Query(
+                    webAddress
+                        ? QStringLiteral("UPDATE %SSERV_MASTER SET HELPFILE = ?, MANTYPE = 5 WHERE CODE = ?")
+                        : QStringLiteral("UPDATE %SSERV_MASTER SET HELPFILE = ? WHERE CODE = ?"),
+                    {file, code})
+                    .ok);
     const CatalogueRows own = Program::Query(
         QStringLiteral(
             "SELECT FACTNO, ASSYNO FROM %SSERV_LINK GROUP BY FACTNO, ASSYNO HAVING MIN(CODE) = ? AND "
@@ -81,6 +89,24 @@ TEST_P(ManualPathJourney, GoToTopicOpensOnlyManualsInsideTheCatalogue) {
         {code, code});
     ASSERT_FALSE(own.rows.empty());
     ASSERT_TRUE(program.OpenItem(journey::Key(own)));
+}
+
+class ManualPathJourney : public ::testing::TestWithParam<std::tuple<ManualPathCase, support::Backend>> {};
+
+TEST_P(ManualPathJourney, GoToTopicOpensOnlyManualsInsideTheCatalogue) {
+    const auto &[c, backend] = GetParam();
+    SUPPORT_REQUIRE_BACKEND(backend);
+    Program program(backend);
+    ASSERT_TRUE(program.Ok()) << program.Why();
+    const Manual m = FindManual();
+    ASSERT_FALSE(m.code.isEmpty()) << "no manual SM02 " << m.error.toStdString();
+    const QString manual =
+        QDir(program.CatalogueFolder()).filePath(QString(m.file).trimmed().replace('\\', '/'));
+    const QString outside = OutsideFolder(program);
+    ASSERT_FALSE(outside.isEmpty());
+    ASSERT_TRUE(QFile::copy(manual, outside + QStringLiteral("/OPERATOR.HTM"))) << manual.toStdString();
+    ASSERT_NO_FATAL_FAILURE(
+        ShowAssemblyOfManual(program, m.code, c.stored(program.CatalogueFolder(), outside)));
 
     support::DesktopOpens opens;
     ASSERT_TRUE(program.Command(16196)); // Go to Topic
@@ -133,37 +159,34 @@ window.addEventListener("load", function () {
 const char *const kSecretPage = R"(<html><head><title>Secret page</title></head><body>SECRET
 <script>window.parent.postMessage("secret frame", "*");</script></body></html>)";
 
-class ManualReachJourney : public ::testing::TestWithParam<support::Backend> {};
+bool WriteText(const QString &path, const QString &text) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+// The program, and the secret page in a folder outside the catalogue's.
+class ManualReachJourney : public ::testing::TestWithParam<support::Backend> {
+protected:
+    void SetUp() override {
+        SUPPORT_REQUIRE_BACKEND(GetParam());
+        started = std::make_unique<Program>(GetParam());
+        ASSERT_TRUE(started->Ok()) << started->Why();
+        outside = OutsideFolder(*started);
+        ASSERT_FALSE(outside.isEmpty());
+        ASSERT_TRUE(WriteText(outside + QStringLiteral("/secret.htm"), QString::fromUtf8(kSecretPage)));
+    }
+    std::unique_ptr<Program> started;
+    QString outside;
+};
 
 TEST_P(ManualReachJourney, PagesOfAManualReadNothingOutsideTheCatalogue) {
-    SUPPORT_REQUIRE_BACKEND(GetParam());
-    Program program(GetParam());
-    ASSERT_TRUE(program.Ok()) << program.Why();
-    const QString outside = program.Folder() + QStringLiteral("/elsewhere");
-    ASSERT_TRUE(QDir().mkpath(outside));
-    const auto write = [](const QString &path, const QString &text) {
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
-    };
-    ASSERT_TRUE(write(outside + QStringLiteral("/secret.txt"), QStringLiteral("SECRET\n")));
-    ASSERT_TRUE(write(outside + QStringLiteral("/secret.htm"), QString::fromUtf8(kSecretPage)));
-    ASSERT_TRUE(write(program.CatalogueFolder() + QStringLiteral("/REACH.HTM"),
-                      QString::fromUtf8(kReachingPage).arg(outside)));
-    const CatalogueRows links = Program::Query(QStringLiteral(
-        "SELECT m.CODE FROM %SSERV_LINK l JOIN %SSERV_MASTER m ON m.FACT_NO = l.FACTNO AND m.CODE = l.CODE "
-        "WHERE m.CODE = 'SM02'"));
-    ASSERT_TRUE(links.ok && !links.rows.empty()) << links.error.toStdString();
-    const QString code = links.rows.front().value(0).toString();
-    ASSERT_TRUE(Program::Query(QStringLiteral("UPDATE %SSERV_MASTER SET HELPFILE = ? WHERE CODE = ?"),
-                               {QStringLiteral("REACH.HTM"), code})
-                    .ok);
-    const CatalogueRows own = Program::Query(
-        QStringLiteral(
-            "SELECT FACTNO, ASSYNO FROM %SSERV_LINK GROUP BY FACTNO, ASSYNO HAVING MIN(CODE) = ? AND "
-            "MAX(CODE) = ? AND MAX(FROM_SN) = '' AND MAX(MODEL) = '' ORDER BY FACTNO, ASSYNO"),
-        {code, code});
-    ASSERT_FALSE(own.rows.empty());
-    ASSERT_TRUE(program.OpenItem(journey::Key(own)));
+    Program &program = *started;
+    ASSERT_TRUE(WriteText(outside + QStringLiteral("/secret.txt"), QStringLiteral("SECRET\n")));
+    ASSERT_TRUE(WriteText(program.CatalogueFolder() + QStringLiteral("/REACH.HTM"),
+                          QString::fromUtf8(kReachingPage).arg(outside)));
+    const Manual m = FindManual();
+    ASSERT_FALSE(m.code.isEmpty()) << "no manual SM02 " << m.error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ShowAssemblyOfManual(program, m.code, QStringLiteral("REACH.HTM")));
 
     support::DesktopOpens opens;
     ASSERT_TRUE(program.Command(16196)); // Go to Topic
@@ -198,31 +221,11 @@ TEST_P(ManualReachJourney, PagesOfAManualReadNothingOutsideTheCatalogue) {
 }
 
 TEST_P(ManualReachJourney, WebAddressManualWithAHostIsJudgedByItsPath) {
-    SUPPORT_REQUIRE_BACKEND(GetParam());
-    Program program(GetParam());
-    ASSERT_TRUE(program.Ok()) << program.Why();
-    const QString outside = program.Folder() + QStringLiteral("/elsewhere");
-    ASSERT_TRUE(QDir().mkpath(outside));
-    QFile secret(outside + QStringLiteral("/secret.htm"));
-    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
-    secret.write(kSecretPage);
-    secret.close();
-    const CatalogueRows links = Program::Query(QStringLiteral(
-        "SELECT m.CODE FROM %SSERV_LINK l JOIN %SSERV_MASTER m ON m.FACT_NO = l.FACTNO AND m.CODE = l.CODE "
-        "WHERE m.CODE = 'SM02'"));
-    ASSERT_TRUE(links.ok && !links.rows.empty()) << links.error.toStdString();
-    const QString code = links.rows.front().value(0).toString();
-    ASSERT_TRUE(
-        Program::Query(QStringLiteral("UPDATE %SSERV_MASTER SET HELPFILE = ?, MANTYPE = 5 WHERE CODE = ?"),
-                       {QStringLiteral("file://localhost") + outside + QStringLiteral("/secret.htm"), code})
-            .ok);
-    const CatalogueRows own = Program::Query(
-        QStringLiteral(
-            "SELECT FACTNO, ASSYNO FROM %SSERV_LINK GROUP BY FACTNO, ASSYNO HAVING MIN(CODE) = ? AND "
-            "MAX(CODE) = ? AND MAX(FROM_SN) = '' AND MAX(MODEL) = '' ORDER BY FACTNO, ASSYNO"),
-        {code, code});
-    ASSERT_FALSE(own.rows.empty());
-    ASSERT_TRUE(program.OpenItem(journey::Key(own)));
+    Program &program = *started;
+    const Manual m = FindManual();
+    ASSERT_FALSE(m.code.isEmpty()) << "no manual SM02 " << m.error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ShowAssemblyOfManual(
+        program, m.code, QStringLiteral("file://localhost") + outside + QStringLiteral("/secret.htm"), true));
 
     support::DesktopOpens opens;
     ASSERT_TRUE(program.Command(16196)); // Go to Topic

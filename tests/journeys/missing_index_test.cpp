@@ -2,15 +2,10 @@
 // table and the index, instead of ordering and seeking on another index put in its place (a jump that
 // shows another assembly, or "not found" for every jump). The server orders by its own statements:
 // there the catalogue opens and the jump shows the assembly asked for.
+#include "tests/support/copy_database.h"
 #include "tests/support/journey.h"
 
 #include "viewer/draw_view_wnd.h"
-
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -24,37 +19,18 @@ struct DroppedIndex {
 const DroppedIndex kDropped[] = {{"SSE", "SSE_0"}, {"PCS", "PCS_0"}};
 
 std::string DropIndex(const QString &folder, const QString &schema, const DroppedIndex &drop) {
-    if (schema.isEmpty()) {
-        sqlite3 *db = nullptr;
-        const QByteArray path = (folder + QStringLiteral("/PELMORA.MDB")).toUtf8();
-        std::string why;
-        if (sqlite3_open(path.constData(), &db) != SQLITE_OK)
-            why = "cannot open the copy";
-        else if (sqlite3_exec(db, (std::string("DROP INDEX ") + drop.index).c_str(), nullptr, nullptr,
-                              nullptr) != SQLITE_OK)
-            why = sqlite3_errmsg(db);
-        sqlite3_close(db);
-        return why;
+    support::CopyDatabase db(folder, schema);
+    const QString index = QLatin1String(drop.index);
+    if (!db.IsServer()) {
+        db.Run(QStringLiteral("DROP INDEX ") + index);
+    } else {
+        // Index 0 of the server is a primary-key constraint of that name, or an index where the key
+        // columns are not the index's.
+        db.Run(QStringLiteral("ALTER TABLE %S%1 DROP CONSTRAINT IF EXISTS %2")
+                   .arg(QLatin1String(drop.table), index));
+        db.Run(QStringLiteral("DROP INDEX IF EXISTS %S") + index);
     }
-    const QString name = QStringLiteral("pelmora_index_dropper");
-    std::string why;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setConnectOptions(support::PgConnInfo());
-        if (!db.open()) {
-            why = db.lastError().text().toStdString();
-        } else {
-            // Index 0 of the server is a primary-key constraint of that name, or an index where the key
-            // columns are not the index's.
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("ALTER TABLE %1.%2 DROP CONSTRAINT IF EXISTS %3")
-                            .arg(schema, QLatin1String(drop.table), QLatin1String(drop.index))) ||
-                !q.exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(schema, QLatin1String(drop.index))))
-                why = q.lastError().text().toStdString();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return why;
+    return db.Why();
 }
 
 class MissingIndexJourney : public ::testing::TestWithParam<support::Backend> {};

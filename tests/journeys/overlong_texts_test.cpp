@@ -2,6 +2,7 @@
 // as long) is read as if each were its field's width: a jump to an assembly that shows them leaves the
 // program's memory near where it was (the file catalogue's), the parts list shows the texts cut, and one
 // message names the fields once, however many jumps meet them.
+#include "tests/support/copy_database.h"
 #include "tests/support/journey.h"
 
 #include "data/catalogue.h"
@@ -18,10 +19,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -91,87 +89,60 @@ struct Changed {
 // Makes the texts over-long on the catalogue copy, through a connection of the test's own. On the server
 // the columns become unbounded texts and lose the indexes that could not hold them, as a catalogue made by
 // another tool might have them.
-std::string MakeOverlong(Backend backend, const QString &folder, const QString &schema, Changed &out) {
-    const QString name = QUuid::createUuid().toString(QUuid::Id128);
-    std::string why;
-    {
-        QSqlDatabase db;
-        if (backend == Backend::Sqlite) {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(folder + QStringLiteral("/PELMORA.MDB"));
-        } else {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setConnectOptions(support::PgConnInfo());
+std::string MakeOverlong(const QString &folder, const QString &schema, Changed &out) {
+    support::CopyDatabase db(folder, schema);
+    QSqlQuery &q = db.Query();
+    db.Run(QStringLiteral(
+        "SELECT l.FACTNO, l.ASSY_NO, p.PCS_NO, p.DESCR, d.DESC0 FROM %SPCSSSE l JOIN %SPCS p ON p.FACTNO "
+        "= "
+        "l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO JOIN %SDICT d ON d.CODE = p.DESCR WHERE l.FACTNO || '/' || "
+        "l.ASSY_NO IN (SELECT FACTNO || '/' || ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO HAVING "
+        "COUNT(*) = 1) AND l.FACTNO || '/' || l.ASSY_NO NOT IN (SELECT FACTNO || '/' || PCS_NO FROM "
+        "%SPCS "
+        "WHERE SERIAL = 'T') ORDER BY l.FACTNO, l.ASSY_NO, p.PCS_NO"));
+    if (db.Why().empty() && !q.next())
+        db.Fail("no assembly of one drawing names a part with a dictionary text");
+    if (!db.Why().empty())
+        return db.Why();
+    const QString factNo = q.value(0).toString(), assembly = q.value(1).toString(),
+                  part = q.value(2).toString(), code = q.value(3).toString();
+    out = {factNo + QLatin1Char('\t') + assembly, part, q.value(4).toString(), {}};
+    while (out.other.isEmpty() && q.next())
+        if (q.value(0).toString() + QLatin1Char('\t') + q.value(1).toString() != out.assembly)
+            out.other = q.value(0).toString() + QLatin1Char('\t') + q.value(1).toString();
+    if (out.other.isEmpty())
+        return "only one assembly of one drawing names a part with a dictionary text";
+    q.finish();
+    const bool pg = db.IsServer();
+    if (pg) {
+        db.Run(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = ? AND tablename IN "
+                              "('sse', 'pcs', 'dict') AND indexdef ~* '(descr|spec|desc[0-9])'"),
+               {schema});
+        QStringList indexes;
+        while (db.Why().empty() && q.next())
+            indexes << q.value(0).toString();
+        for (const QString &index : indexes)
+            db.Run(QStringLiteral("DROP INDEX %S") + index);
+        for (const char *column : {"SSE.DESCR", "PCS.SPEC", "DICT.DESC0", "DICT.DESC1", "DICT.DESC2"}) {
+            const QStringList c = QString::fromLatin1(column).split(QLatin1Char('.'));
+            db.Run(QStringLiteral("ALTER TABLE %S%1 ALTER COLUMN %2 TYPE TEXT").arg(c[0], c[1]));
         }
-        if (!db.open())
-            return "cannot open the copy: " + db.lastError().text().toStdString();
-        const QString s = schema.isEmpty() ? QString() : schema + QLatin1Char('.');
-        QSqlQuery q(db);
-        const auto run = [&](const QString &sql, const QVariantList &values = {}) {
-            if (!why.empty())
-                return false;
-            const QString text = QString(sql).replace(QStringLiteral("%S"), s);
-            // The server prepares no schema changes: those run as they are.
-            bool ok = values.isEmpty() ? q.exec(text) : q.prepare(text);
-            for (int i = 0; ok && i < values.size(); ++i)
-                q.bindValue(i, values[i]);
-            if (!ok || (!values.isEmpty() && !q.exec()))
-                why = sql.toStdString() + ": " + q.lastError().text().toStdString();
-            return why.empty();
-        };
-        run(QStringLiteral(
-            "SELECT l.FACTNO, l.ASSY_NO, p.PCS_NO, p.DESCR, d.DESC0 FROM %SPCSSSE l JOIN %SPCS p ON p.FACTNO "
-            "= "
-            "l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO JOIN %SDICT d ON d.CODE = p.DESCR WHERE l.FACTNO || '/' || "
-            "l.ASSY_NO IN (SELECT FACTNO || '/' || ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO HAVING "
-            "COUNT(*) = 1) AND l.FACTNO || '/' || l.ASSY_NO NOT IN (SELECT FACTNO || '/' || PCS_NO FROM "
-            "%SPCS "
-            "WHERE SERIAL = 'T') ORDER BY l.FACTNO, l.ASSY_NO, p.PCS_NO"));
-        if (why.empty() && !q.next())
-            why = "no assembly of one drawing names a part with a dictionary text";
-        if (!why.empty())
-            return why;
-        const QString factNo = q.value(0).toString(), assembly = q.value(1).toString(),
-                      part = q.value(2).toString(), code = q.value(3).toString();
-        out = {factNo + QLatin1Char('\t') + assembly, part, q.value(4).toString(), {}};
-        while (out.other.isEmpty() && q.next())
-            if (q.value(0).toString() + QLatin1Char('\t') + q.value(1).toString() != out.assembly)
-                out.other = q.value(0).toString() + QLatin1Char('\t') + q.value(1).toString();
-        if (out.other.isEmpty())
-            return "only one assembly of one drawing names a part with a dictionary text";
-        q.finish();
-        const bool pg = backend == Backend::Postgres;
-        if (pg) {
-            run(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = ? AND tablename IN "
-                               "('sse', 'pcs', 'dict') AND indexdef ~* '(descr|spec|desc[0-9])'"),
-                {schema});
-            QStringList indexes;
-            while (why.empty() && q.next())
-                indexes << q.value(0).toString();
-            for (const QString &index : indexes)
-                run(QStringLiteral("DROP INDEX %S") + index);
-            for (const char *column : {"SSE.DESCR", "PCS.SPEC", "DICT.DESC0", "DICT.DESC1", "DICT.DESC2"}) {
-                const QStringList c = QString::fromLatin1(column).split(QLatin1Char('.'));
-                run(QStringLiteral("ALTER TABLE %S%1 ALTER COLUMN %2 TYPE TEXT").arg(c[0], c[1]));
-            }
-        }
-        const auto filler = [&](qint64 bytes, char c) {
-            return pg ? QStringLiteral("repeat('%1', %2)").arg(QLatin1Char(c)).arg(bytes)
-                      : QStringLiteral("printf('%.*c', %2, '%1')").arg(QLatin1Char(c)).arg(bytes);
-        };
-        run(QStringLiteral("UPDATE %SSSE SET DESCR = DESCR || %1 WHERE FACTNO = ? AND ASSY_NO = ?")
-                .arg(filler(NameBytes, 'n')),
-            {factNo, assembly});
-        run(QStringLiteral("UPDATE %SPCS SET SPEC = SPEC || %1 WHERE FACTNO = ? AND PCS_NO = ?")
-                .arg(filler(NameBytes, 's')),
-            {factNo, part});
-        run(QStringLiteral("UPDATE %SDICT SET DESC0 = DESC0 || %1, DESC1 = DESC1 || %1, DESC2 = DESC2 || %1 "
-                           "WHERE CODE = ?")
-                .arg(filler(DictBytes, 'd')),
-            {code});
     }
-    QSqlDatabase::removeDatabase(name);
-    return why;
+    const auto filler = [&](qint64 bytes, char c) {
+        return pg ? QStringLiteral("repeat('%1', %2)").arg(QLatin1Char(c)).arg(bytes)
+                  : QStringLiteral("printf('%.*c', %2, '%1')").arg(QLatin1Char(c)).arg(bytes);
+    };
+    db.Run(QStringLiteral("UPDATE %SSSE SET DESCR = DESCR || %1 WHERE FACTNO = ? AND ASSY_NO = ?")
+               .arg(filler(NameBytes, 'n')),
+           {factNo, assembly});
+    db.Run(QStringLiteral("UPDATE %SPCS SET SPEC = SPEC || %1 WHERE FACTNO = ? AND PCS_NO = ?")
+               .arg(filler(NameBytes, 's')),
+           {factNo, part});
+    db.Run(QStringLiteral("UPDATE %SDICT SET DESC0 = DESC0 || %1, DESC1 = DESC1 || %1, DESC2 = DESC2 || %1 "
+                          "WHERE CODE = ?")
+               .arg(filler(DictBytes, 'd')),
+           {code});
+    return db.Why();
 }
 
 class OverlongTextsJourney : public ::testing::TestWithParam<Backend> {
@@ -180,7 +151,7 @@ protected:
     // (it reads with a page cache of its own).
     void Start() {
         program = std::make_unique<Program>(GetParam(), [this](const QString &folder, const QString &schema) {
-            return MakeOverlong(GetParam(), folder, schema, changed);
+            return MakeOverlong(folder, schema, changed);
         });
         ASSERT_TRUE(program->Ok()) << program->Why();
         Program::Settle(200);

@@ -1,6 +1,7 @@
 // Journeys of the part dialogs and the state they share with the viewer: the index of parts beside the
 // viewer's serial filter, the machine's tree structure reopened after a choice under a revision, and a
 // part that cannot be ordered in its balloon menu and on the detail screen.
+#include "tests/support/copy_database.h"
 #include "tests/support/journey.h"
 
 #include "data/catalogue.h"
@@ -30,18 +31,17 @@
 #include <QMultiMap>
 #include <QPlainTextEdit>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using journey::Answer;
+using journey::Bare;
+using journey::Click;
 using journey::Journey;
 using journey::Key;
 using journey::Number;
@@ -49,21 +49,6 @@ using journey::Program;
 using journey::Step;
 
 const QChar kTab(QLatin1Char('\t'));
-
-void Click(QWidget *dialog, int id) {
-    auto *button = FindControl<QAbstractButton>(dialog, id);
-    ASSERT_NE(button, nullptr) << "no button " << id;
-    button->click();
-}
-
-// Letters and digits only: numbers are shown through their makers' templates.
-QString Bare(const QString &text) {
-    QString out;
-    for (const QChar c : text)
-        if (c.isLetterOrNumber())
-            out += c;
-    return out;
-}
 
 // ---- the index of parts beside the viewer's serial filter
 
@@ -198,56 +183,33 @@ RevisedChild TopWithRevisedChild() {
 // its own, used by a top level on a line without a revision, is made an assembly that the tree opens,
 // and its children plain assemblies.
 std::string MakeRevisedChild(const QString &folder, const QString &schema) {
-    const QString name = QUuid::createUuid().toString(QUuid::Id128);
-    std::string why;
-    {
-        QSqlDatabase db;
-        if (schema.isEmpty()) {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(folder + QStringLiteral("/PELMORA.MDB"));
-        } else {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setConnectOptions(support::PgConnInfo());
-        }
-        if (!db.open())
-            return "cannot open the copy: " + db.lastError().text().toStdString();
-        const QString s = schema.isEmpty() ? QString() : schema + QLatin1Char('.');
-        QSqlQuery q(db);
-        const QString find = QStringLiteral(
-            "SELECT l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.FACTNOCHIL, l.PCS_NO FROM %SSSESSE l JOIN %SPRODUCT t "
-            "ON "
-            "t.FACTNO = l.FACTNO AND t.ASSY_NO = l.ASSY_NO JOIN %SSSE s ON s.FACTNO = l.FACTNOCHIL AND "
-            "s.ASSY_NO = l.PCS_NO WHERE s.HASSER = 'T' AND l.NOTINTREE <> 'T' AND EXISTS (SELECT 1 FROM "
-            "%SSSESSE c JOIN %SSSE cs ON cs.FACTNO = c.FACTNOCHIL AND cs.ASSY_NO = c.PCS_NO WHERE c.FACTNO = "
-            "s.FACTNO AND c.ASSY_NO = s.ASSY_NO AND c.NOTINTREE <> 'T') ORDER BY l.FACTNO, l.ASSY_NO, "
-            "l.ITEM_NO");
-        if (!q.exec(QString(find).replace(QStringLiteral("%S"), s)) || !q.next())
-            return "no sub-assembly with revisions and children under a top level";
-        const QVariantList line{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)};
-        q.finish();
-        const auto run = [&](const QString &sql, const QVariantList &values) {
-            if (!why.empty())
-                return;
-            bool ok = q.prepare(QString(sql).replace(QStringLiteral("%S"), s));
-            for (int i = 0; ok && i < values.size(); ++i)
-                q.bindValue(i, values[i]);
-            if (!ok || !q.exec())
-                why = sql.toStdString() + ": " + q.lastError().text().toStdString();
-        };
-        run(QStringLiteral(
-                "UPDATE %SSSESSE SET SN_NO_CHIL = '' WHERE FACTNO = ? AND ASSY_NO = ? AND ITEM_NO = ?"),
-            {line[0], line[1], line[2]});
-        run(QStringLiteral("UPDATE %SSSE SET ISPROD = ' ' WHERE FACTNO = ? AND ASSY_NO = ?"),
-            {line[3], line[4]});
-        // Its children too: the viewer takes an assembly of kind L shown in its tree for a top level of
-        // its own.
-        run(QStringLiteral(
-                "UPDATE %SSSE SET ISPROD = ' ' WHERE ISPROD = 'L' AND FACTNO || '/' || ASSY_NO IN "
-                "(SELECT FACTNOCHIL || '/' || PCS_NO FROM %SSSESSE WHERE FACTNO = ? AND ASSY_NO = ?)"),
-            {line[3], line[4]});
-    }
-    QSqlDatabase::removeDatabase(name);
-    return why;
+    support::CopyDatabase db(folder, schema);
+    const QString find = QStringLiteral(
+        "SELECT l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.FACTNOCHIL, l.PCS_NO FROM %SSSESSE l JOIN %SPRODUCT t "
+        "ON "
+        "t.FACTNO = l.FACTNO AND t.ASSY_NO = l.ASSY_NO JOIN %SSSE s ON s.FACTNO = l.FACTNOCHIL AND "
+        "s.ASSY_NO = l.PCS_NO WHERE s.HASSER = 'T' AND l.NOTINTREE <> 'T' AND EXISTS (SELECT 1 FROM "
+        "%SSSESSE c JOIN %SSSE cs ON cs.FACTNO = c.FACTNOCHIL AND cs.ASSY_NO = c.PCS_NO WHERE c.FACTNO = "
+        "s.FACTNO AND c.ASSY_NO = s.ASSY_NO AND c.NOTINTREE <> 'T') ORDER BY l.FACTNO, l.ASSY_NO, "
+        "l.ITEM_NO");
+    if (!db.Why().empty())
+        return db.Why();
+    if (!db.Run(find) || !db.Query().next())
+        return "no sub-assembly with revisions and children under a top level";
+    QSqlQuery &q = db.Query();
+    const QVariantList line{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)};
+    q.finish();
+    db.Run(QStringLiteral(
+               "UPDATE %SSSESSE SET SN_NO_CHIL = '' WHERE FACTNO = ? AND ASSY_NO = ? AND ITEM_NO = ?"),
+           {line[0], line[1], line[2]});
+    db.Run(QStringLiteral("UPDATE %SSSE SET ISPROD = ' ' WHERE FACTNO = ? AND ASSY_NO = ?"),
+           {line[3], line[4]});
+    // Its children too: the viewer takes an assembly of kind L shown in its tree for a top level of its own.
+    db.Run(
+        QStringLiteral("UPDATE %SSSE SET ISPROD = ' ' WHERE ISPROD = 'L' AND FACTNO || '/' || ASSY_NO IN "
+                       "(SELECT FACTNOCHIL || '/' || PCS_NO FROM %SSSESSE WHERE FACTNO = ? AND ASSY_NO = ?)"),
+        {line[3], line[4]});
+    return db.Why();
 }
 
 const Step OpenTopWithRevisedChild = {
@@ -344,14 +306,7 @@ MenuSeen &Menu() {
 // Notes the balloon menu that opens next, then takes its Detail Screen.
 void WhenMenuNoteAndDetail() {
     Menu() = {};
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        timer->stop();
-        timer->deleteLater();
+    journey::WhenPopup([](QMenu *menu) {
         QAction *detail = nullptr;
         for (QAction *a : menu->actions()) {
             Menu().texts << a->text();
@@ -361,15 +316,11 @@ void WhenMenuNoteAndDetail() {
             if (a->data().toInt() == 16034)
                 detail = a;
         }
-        if (!detail) {
+        if (detail)
+            journey::ChooseFromMenu(menu, detail);
+        else
             menu->close();
-            return;
-        }
-        menu->setActiveAction(detail);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(menu, &press);
     });
-    timer->start();
 }
 
 // Clicks the balloon of the part; false when the drawing has none that can be clicked.
@@ -377,11 +328,8 @@ bool ClickBalloonOf(TDrawViewWnd &v, const QString &part) {
     for (int i = 1; i <= int(v.Hotspots().size()); ++i) {
         if (v.ResolveHotspotLink(i, nullptr, 0) != 1 || v.Link.LinkFactNo + kTab + v.Link.LinkPartNo != part)
             continue;
-        const std::vector<QPoint> box = v.Hotspots()[size_t(i - 1)].ShapePoints();
-        if (box.size() < 3)
-            continue;
-        QPoint centre = v.DrawingToClient((box[0].x() + box[2].x()) / 2, (box[0].y() + box[2].y()) / 2);
-        if (v.HitTestHotspot(centre.x(), centre.y()) != i)
+        QPoint centre;
+        if (!journey::HotspotCentre(v, i, &centre))
             continue;
         WhenMenuNoteAndDetail();
         v.ClickHotspot(&centre, 0, 0);

@@ -34,7 +34,9 @@
 
 namespace {
 
+using journey::Click;
 using journey::Key;
+using journey::Mouse;
 
 using journey::Answer;
 using journey::Journey;
@@ -55,17 +57,6 @@ QString AssemblyWithHotspots(Program &) {
 
 TViewPartList *PartList(Program &p) {
     return p.Frame() ? qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane()) : nullptr;
-}
-
-void Mouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
-    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
-void Click(QWidget *target, QPoint at) {
-    Mouse(target, QEvent::MouseButtonPress, at);
-    Mouse(target, QEvent::MouseButtonRelease, at);
 }
 
 // A click on a cell of the parts list, as the user gives it.

@@ -3,6 +3,7 @@
 // name, a part added in the list dialog priced at once, a set member added with its set row's quantity,
 // and the mail program chosen by the option.
 #include "tests/support/journey.h"
+#include "tests/support/program_output.h"
 
 #include "data/tables/shop_list_table.h"
 #include "dialogs/search_dlg.h"
@@ -42,29 +43,20 @@
 namespace {
 
 using journey::Answer;
+using journey::Bare;
+using journey::Click;
 using journey::Journey;
 using journey::Key;
 using journey::Program;
+using support::PdfPageCount;
+using support::ProgramOutput;
 
 const QChar kTab(QLatin1Char('\t'));
 
-QString Run(const QString &program, const QStringList &args) {
-    QProcess process;
-    process.start(program, args);
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int PageCount(const QString &pdf) {
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(Run(QStringLiteral("pdfinfo"), {pdf}));
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
 QString PageText(const QString &pdf, int page) {
     const QString n = QString::number(page);
-    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
-                                             QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
+    return ProgramOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
+                                                       QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
 }
 
 // The drawing area of one page of a PDF as pdftoppm renders it: the page without its header and
@@ -72,22 +64,13 @@ QString PageText(const QString &pdf, int page) {
 QImage DrawingArea(const QString &pdf, int page, const QString &folder) {
     const QString prefix = QStringLiteral("%1/page-%2-%3").arg(folder, QFileInfo(pdf).baseName()).arg(page);
     const QString n = QString::number(page);
-    Run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), n, QStringLiteral("-l"), n,
-         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    ProgramOutput(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), n, QStringLiteral("-l"),
+                   n, QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
     const QImage image(prefix + QStringLiteral(".png"));
     return image.isNull() ? image
                           : image.copy(0, image.height() / 12, image.width(), image.height() * 3 / 4)
                                 .convertToFormat(QImage::Format_RGB32);
-}
-
-// Letters and digits only: numbers are stored bare and printed with their separators.
-QString Bare(const QString &text) {
-    QString out;
-    for (const QChar c : text)
-        if (c.isLetterOrNumber())
-            out += c;
-    return out;
 }
 
 // The title fields the viewer's caption begins with (the printed header holds the same).
@@ -219,12 +202,6 @@ TViewPartList *PartList(Program &p) {
     return p.Frame() ? qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane()) : nullptr;
 }
 
-void Click(QWidget *dialog, int id) {
-    auto *button = FindControl<QAbstractButton>(dialog, id);
-    ASSERT_NE(button, nullptr) << "no button " << id;
-    button->click();
-}
-
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         // Every drawing page of a multi-drawing assembly carries the assembly's header and its page
@@ -235,7 +212,7 @@ const std::vector<Journey> &Table() {
          {{0, {}, PrintInto(QStringLiteral("drawings.pdf"))}, {16059, {ConfirmDrawing(false, true)}, {}}},
          [](Program &p) {
              const QString pdf = Pdf(p, QStringLiteral("drawings.pdf"));
-             ASSERT_EQ(PageCount(pdf), 3) << p.Boxes().join(QLatin1Char('|')).toStdString();
+             ASSERT_EQ(PdfPageCount(pdf), 3) << p.Boxes().join(QLatin1Char('|')).toStdString();
              for (int page = 1; page <= 3; ++page) {
                  const QString text = PageText(pdf, page);
                  ExpectHeader(p, text, page);
@@ -278,8 +255,8 @@ const std::vector<Journey> &Table() {
          [](Program &p) {
              const QString all = Pdf(p, QStringLiteral("all.pdf")),
                            filtered = Pdf(p, QStringLiteral("filtered.pdf"));
-             ASSERT_EQ(PageCount(all), 3);
-             ASSERT_EQ(PageCount(filtered), 2) << p.Boxes().join(QLatin1Char('|')).toStdString();
+             ASSERT_EQ(PdfPageCount(all), 3);
+             ASSERT_EQ(PdfPageCount(filtered), 2) << p.Boxes().join(QLatin1Char('|')).toStdString();
              const QImage first = DrawingArea(all, 1, p.Folder()), third = DrawingArea(all, 3, p.Folder());
              ASSERT_FALSE(first.isNull() || third.isNull()) << "pdftoppm rendered nothing";
              ASSERT_FALSE(first == third) << "the pages' drawings cannot be told apart";
@@ -486,17 +463,7 @@ TEST_P(MailProgramJourney, FollowsTheOption) {
         "mail",
         [](Program &) { return OnePageWithAPart().assembly; },
         {QStringLiteral("5JOURNEY")},
-        {{0,
-          {},
-          [](Program &p) {
-              ASSERT_NE(Options, nullptr);
-              Options->NUIM = 1;
-              ApplyOptionsToSubsystems(*Options);
-              QFile setup(p.ListFolder() + QStringLiteral("/EMAIL.TXT"));
-              ASSERT_TRUE(setup.open(QIODevice::WriteOnly));
-              setup.write("Parts desk\r\nparts@example.com\r\nSupplier\r\norders@example.com\r\nOrder %s\r\n"
-                          "Please send.\r\n");
-          }},
+        {{0, {}, journey::UseDesktopMail},
          {16177,
           {[c](QWidget *w) {
               ASSERT_NE(qobject_cast<TShoppingListDlg *>(w), nullptr) << w->metaObject()->className();

@@ -2,6 +2,7 @@
 // of mixed kinds with Print All Drawings, each page rendered and looked at for the drawing's ink; the
 // printed parts list holds the lines the screen shows under a serial filter.
 #include "tests/support/journey.h"
+#include "tests/support/program_output.h"
 
 #include "dialogs/serial_dlgs.h"
 #include "platform/widgets/print_setup.h"
@@ -33,25 +34,15 @@
 namespace {
 
 using journey::Answer;
+using journey::Bare;
 using journey::Journey;
 using journey::Key;
 using journey::Program;
 using journey::Step;
+using support::PdfPageCount;
+using support::ProgramOutput;
 
 const QChar kTab(QLatin1Char('\t'));
-
-QString Run(const QString &program, const QStringList &args) {
-    QProcess process;
-    process.start(program, args);
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int PageCount(const QString &pdf) {
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(Run(QStringLiteral("pdfinfo"), {pdf}));
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
 
 QString Pdf(Program &p) {
     return p.Folder() + QStringLiteral("/print.pdf");
@@ -68,9 +59,10 @@ void PrintToPdf(Program &p) {
 int InkInDrawingArea(const QString &pdf, int page, const QString &folder) {
     const QString prefix = QStringLiteral("%1/ink-%2").arg(folder).arg(page);
     const QString n = QString::number(page);
-    Run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QStringLiteral("75"), QStringLiteral("-f"), n, QStringLiteral("-l"), n,
-         QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    ProgramOutput(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QStringLiteral("75"), QStringLiteral("-f"), n, QStringLiteral("-l"),
+                   n, QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                   prefix});
     const QImage image = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
     if (image.isNull())
         return -1;
@@ -81,15 +73,6 @@ int InkInDrawingArea(const QString &pdf, int page, const QString &folder) {
             ink += line[x] < 160;
     }
     return ink;
-}
-
-// Letters and digits only: numbers are stored bare and printed with their separators.
-QString Bare(const QString &text) {
-    QString out;
-    for (const QChar c : text)
-        if (c.isLetterOrNumber())
-            out += c;
-    return out;
 }
 
 // A stored name or path as text, whatever the back end returns for a binary column.
@@ -233,7 +216,7 @@ void ExpectNoBoxes(Program &p) {
 }
 
 void ExpectInk(Program &p, int pages) {
-    ASSERT_EQ(PageCount(Pdf(p)), pages) << p.Boxes().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(PdfPageCount(Pdf(p)), pages) << p.Boxes().join(QLatin1Char('|')).toStdString();
     for (int page = 1; page <= pages; ++page)
         EXPECT_GT(InkInDrawingArea(Pdf(p), page, p.Folder()), 40) << "page " << page << " has no drawing";
 }
@@ -349,9 +332,9 @@ void ExpectDrawingHeaderAndNumber(Program &p, const QList<int> &pages) {
     for (int page : pages) {
         EXPECT_GT(InkInDrawingArea(Pdf(p), page, p.Folder()), 40) << "page " << page << " has no drawing";
         const QString n = QString::number(page);
-        const QString text =
-            Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
-                                              QStringLiteral("-l"), n, Pdf(p), QStringLiteral("-")});
+        const QString text = ProgramOutput(QStringLiteral("pdftotext"),
+                                           {QStringLiteral("-layout"), QStringLiteral("-f"), n,
+                                            QStringLiteral("-l"), n, Pdf(p), QStringLiteral("-")});
         for (const QString &f : fields)
             EXPECT_TRUE(text.simplified().contains(f.simplified()))
                 << "page " << page << " has no header field " << f.toStdString() << ":\n"
@@ -383,7 +366,7 @@ Journey PageOfMixedKinds(const std::string &name, int page, const QString &exten
                         << "page " << page << " shows " << StoredDrawingOfPage(p, page).toStdString();
                 }
                 ExpectNoBoxes(p);
-                ASSERT_GE(PageCount(Pdf(p)), 1) << p.Boxes().join(QLatin1Char('|')).toStdString();
+                ASSERT_GE(PdfPageCount(Pdf(p)), 1) << p.Boxes().join(QLatin1Char('|')).toStdString();
                 ExpectDrawingHeaderAndNumber(p, {1});
             },
             false,
@@ -431,7 +414,7 @@ const std::vector<Journey> &Table() {
          {{0, {}, PrintToPdf}, {16059, {Confirm(false, true, true)}, {}}},
          [](Program &p) {
              ExpectNoBoxes(p);
-             ASSERT_EQ(PageCount(Pdf(p)), 3);
+             ASSERT_EQ(PdfPageCount(Pdf(p)), 3);
              ExpectDrawingHeaderAndNumber(p, {1, 2, 3});
          },
          false,
@@ -442,7 +425,7 @@ const std::vector<Journey> &Table() {
          {{16055, {}, {}}, {16055, {}, {}}, {0, {}, PrintToPdf}, {16059, {Confirm(true, true, true)}, {}}},
          [](Program &p) {
              ExpectNoBoxes(p);
-             ASSERT_GE(PageCount(Pdf(p)), 4);
+             ASSERT_GE(PdfPageCount(Pdf(p)), 4);
              ExpectDrawingHeaderAndNumber(p, {1, 2, 3});
          },
          false,
@@ -465,7 +448,8 @@ const std::vector<Journey> &Table() {
              const QString screen = Bare(ScreenList(p));
              ASSERT_FALSE(screen.isEmpty());
              ASSERT_FALSE(screen.contains(Bare(line.partNo))) << "the screen shows the filtered line";
-             const QString printed = Bare(Run(QStringLiteral("pdftotext"), {Pdf(p), QStringLiteral("-")}));
+             const QString printed =
+                 Bare(ProgramOutput(QStringLiteral("pdftotext"), {Pdf(p), QStringLiteral("-")}));
              ASSERT_FALSE(printed.isEmpty()) << "nothing printed";
              EXPECT_FALSE(printed.contains(Bare(line.partNo)))
                  << "the printed list holds " << line.partNo.toStdString() << ", which the screen leaves out";

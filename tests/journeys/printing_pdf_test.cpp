@@ -3,6 +3,7 @@
 // File (PDF)", asks for the file in the last PDF folder and writes it; a job that cannot start says so,
 // naming the file.
 #include "tests/support/journey.h"
+#include "tests/support/program_output.h"
 
 #include "data/tables/shop_list_table.h"
 #include "dialogs/part_browse_dlg.h"
@@ -54,7 +55,10 @@
 
 namespace {
 
+using journey::Bare;
+using journey::Click;
 using journey::Key;
+using support::ProgramOutput;
 
 using journey::Answer;
 using journey::Journey;
@@ -79,24 +83,8 @@ QString PlainPart() {
                                              "ISASSY <> 'T' AND SERIAL <> 'T' ORDER BY FACTNO, PCS_NO")));
 }
 
-QString Run(const QString &program, const QStringList &args) {
-    QProcess process;
-    process.start(program, args);
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 QString PdfText(const QString &pdf) {
-    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-}
-
-// Letters and digits only.
-QString Bare(const QString &text) {
-    QString out;
-    for (const QChar c : text)
-        if (c.isLetterOrNumber())
-            out += c;
-    return out;
+    return ProgramOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
 // The PDF files written into a folder.
@@ -124,12 +112,6 @@ void UnwritablePdf(Program &p) {
     QFile blocker(p.Folder() + QStringLiteral("/plain"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     AppPrinter().setOutputFileName(p.Folder() + QStringLiteral("/plain/out.pdf"));
-}
-
-void Click(QWidget *dialog, int id) {
-    auto *button = FindControl<QAbstractButton>(dialog, id);
-    ASSERT_NE(button, nullptr) << "no button " << id;
-    button->click();
 }
 
 // A print dialog offers "Print to File (PDF)", already ticked without a printer.
@@ -389,9 +371,10 @@ void PrintFromThePreview(Program &p) {
 int Ink(const QString &pdf, int page) {
     const QString prefix = QStringLiteral("%1/ink-%2").arg(folder).arg(page);
     const QString n = QString::number(page);
-    Run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), n, QStringLiteral("-l"), n,
-         QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    ProgramOutput(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), n, QStringLiteral("-l"),
+                   n, QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                   prefix});
     const QImage image = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
     if (image.isNull())
         return -1;
@@ -514,8 +497,8 @@ const std::vector<Journey> &Table() {
              ExpectNoBoxes(p);
              const QString pdf = p.Folder() + QStringLiteral("/other/screen.pdf");
              ASSERT_TRUE(QFileInfo(pdf).size() > 0) << "nothing printed";
-             EXPECT_TRUE(
-                 Run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression("Pages:\\s+1\\n")));
+             EXPECT_TRUE(ProgramOutput(QStringLiteral("pdfinfo"), {pdf})
+                             .contains(QRegularExpression("Pages:\\s+1\\n")));
              EXPECT_EQ(
                  QDir(ProfileGetString(QStringLiteral("VPP"), QStringLiteral("PDFDIR"))).canonicalPath(),
                  QDir(p.Folder() + QStringLiteral("/other")).canonicalPath());
@@ -639,9 +622,9 @@ const std::vector<Journey> &Table() {
              ExpectNoBoxes(p);
              const QStringList pdfs = PdfsIn(Pdfs());
              ASSERT_EQ(pdfs.size(), 1) << "no PDF in the last PDF folder";
-             EXPECT_TRUE(
-                 Run(QStringLiteral("pdfinfo"), {pdfs[0]}).contains(QRegularExpression("Pages:\\s+2\\n")))
-                 << Run(QStringLiteral("pdfinfo"), {pdfs[0]}).toStdString();
+             EXPECT_TRUE(ProgramOutput(QStringLiteral("pdfinfo"), {pdfs[0]})
+                             .contains(QRegularExpression("Pages:\\s+2\\n")))
+                 << ProgramOutput(QStringLiteral("pdfinfo"), {pdfs[0]}).toStdString();
              // The pages are printed as pictures: each one carries the page's writing.
              for (int page = 1; page <= 2; ++page)
                  EXPECT_GT(Ink(pdfs[0], page), 0) << "page " << page << " is blank";

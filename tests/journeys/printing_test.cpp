@@ -1,6 +1,7 @@
 // Printing journeys through the running program: an assembly page printed into a PDF file in place of
 // the printer, and every drawing of an assembly with several drawings.
 #include "tests/support/journey.h"
+#include "tests/support/program_output.h"
 
 #include "platform/widgets/print_setup.h"
 #include "print/print_dialogs.h"
@@ -22,6 +23,7 @@
 namespace {
 
 using journey::Key;
+using support::ProgramOutput;
 
 using journey::Answer;
 using journey::Journey;
@@ -41,13 +43,6 @@ QString Pdf(Program &p) {
 void PrintToPdf(Program &p) {
     AppPrinter().setOutputFormat(QPrinter::PdfFormat);
     AppPrinter().setOutputFileName(Pdf(p));
-}
-
-QString Run(const QString &program, const QStringList &args) {
-    QProcess process;
-    process.start(program, args);
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // The first drawing of the choice.
@@ -74,8 +69,8 @@ const Answer PrintAllDrawings = [](QWidget *w) {
 
 QString PageText(const QString &pdf, int page) {
     const QString n = QString::number(page);
-    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
-                                             QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
+    return ProgramOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
+                                                       QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
 }
 
 const std::vector<Journey> &Table() {
@@ -86,8 +81,8 @@ const std::vector<Journey> &Table() {
          {{0, {}, PrintToPdf}, {16059, {Confirm}, {}}},
          [](Program &p) {
              ASSERT_TRUE(QFileInfo(Pdf(p)).size() > 0) << "nothing printed";
-             const QString text =
-                 Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf(p), QStringLiteral("-")});
+             const QString text = ProgramOutput(QStringLiteral("pdftotext"),
+                                                {QStringLiteral("-layout"), Pdf(p), QStringLiteral("-")});
              // The viewer's caption begins with the same title fields.
              const QStringList fields =
                  p.Frame()->windowTitle().split(QStringLiteral("  "), Qt::SkipEmptyParts);
@@ -96,7 +91,7 @@ const std::vector<Journey> &Table() {
                  EXPECT_TRUE(text.simplified().contains(fields[i].simplified()))
                      << fields[i].toStdString() << " not in\n"
                      << text.left(400).toStdString();
-             const QString info = Run(QStringLiteral("pdfinfo"), {Pdf(p)});
+             const QString info = ProgramOutput(QStringLiteral("pdfinfo"), {Pdf(p)});
              EXPECT_TRUE(info.contains(QStringLiteral("Assembly ") +
                                        p.View()->CurrentItemKey.section(QLatin1Char('\t'), 0, 0)))
                  << info.toStdString();
@@ -108,7 +103,7 @@ const std::vector<Journey> &Table() {
          [](Program &p) {
              // The three drawings on pages of their own, each headed by the assembly and numbered, then
              // the parts list.
-             const QString info = Run(QStringLiteral("pdfinfo"), {Pdf(p)});
+             const QString info = ProgramOutput(QStringLiteral("pdfinfo"), {Pdf(p)});
              const QRegularExpressionMatch pages =
                  QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
              ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
@@ -128,7 +123,7 @@ const std::vector<Journey> &Table() {
                      << "page " << page << " has not its number:\n"
                      << text.toStdString();
              }
-             const QString all = Run(QStringLiteral("pdftotext"), {Pdf(p), QStringLiteral("-")});
+             const QString all = ProgramOutput(QStringLiteral("pdftotext"), {Pdf(p), QStringLiteral("-")});
              const CatalogueRows lines = Program::Query(
                  QStringLiteral(
                      "SELECT l.PCS_NO FROM %SPCSSSE l JOIN %SPCS c ON c.FACTNO = l.FACTNOCHIL AND "

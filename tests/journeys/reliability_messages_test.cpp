@@ -38,16 +38,21 @@ using journey::Program;
 
 class MessagesJourney : public ::testing::TestWithParam<support::Backend> {};
 
+// The assemblies of one drawing page, with the key of that drawing: FACTNO, ASSY_NO, drawing FACTNO, DRAW_NO.
+CatalogueRows AssembliesOfOneDrawing() {
+    return Program::Query(QStringLiteral(
+        "SELECT a.FACTNO, a.ASSY_NO, d.FACTNO, d.DRAW_NO FROM %SSSEDRAW a JOIN %SDRAWING d ON "
+        "d.FACTNO = a.FACTNOCHIL AND d.DRAW_NO = a.DRAW_NO WHERE a.ASSY_NO IN (SELECT s.ASSY_NO "
+        "FROM %SSSEDRAW s WHERE s.FACTNO = a.FACTNO GROUP BY s.ASSY_NO HAVING COUNT(*) = 1) "
+        "ORDER BY a.FACTNO, a.ASSY_NO"));
+}
+
 // The catalogue names a drawing file outside its folders: the viewer says so and names the file.
 TEST_P(MessagesJourney, ADrawingOutsideTheCatalogueIsNamed) {
     SUPPORT_REQUIRE_BACKEND(GetParam());
     Program p(GetParam());
     ASSERT_TRUE(p.Ok()) << p.Why();
-    const CatalogueRows r = Program::Query(QStringLiteral(
-        "SELECT a.FACTNO, a.ASSY_NO, d.FACTNO, d.DRAW_NO FROM %SSSEDRAW a JOIN %SDRAWING d ON "
-        "d.FACTNO = a.FACTNOCHIL AND d.DRAW_NO = a.DRAW_NO WHERE a.ASSY_NO IN (SELECT s.ASSY_NO "
-        "FROM %SSSEDRAW s WHERE s.FACTNO = a.FACTNO GROUP BY s.ASSY_NO HAVING COUNT(*) = 1) "
-        "ORDER BY a.FACTNO, a.ASSY_NO"));
+    const CatalogueRows r = AssembliesOfOneDrawing();
     ASSERT_TRUE(r.ok && !r.rows.empty()) << "no assembly with a drawing";
     const QString assembly = journey::Key(r);
     const QString outside = p.Folder() + QStringLiteral("/elsewhere");
@@ -82,11 +87,7 @@ TEST_P(MessagesJourney, ALongDrawingPathOpensWhole) {
     SUPPORT_REQUIRE_BACKEND(GetParam());
     Program p(GetParam());
     ASSERT_TRUE(p.Ok()) << p.Why();
-    const CatalogueRows r = Program::Query(QStringLiteral(
-        "SELECT a.FACTNO, a.ASSY_NO, d.FACTNO, d.DRAW_NO FROM %SSSEDRAW a JOIN %SDRAWING d ON "
-        "d.FACTNO = a.FACTNOCHIL AND d.DRAW_NO = a.DRAW_NO WHERE a.ASSY_NO IN (SELECT s.ASSY_NO "
-        "FROM %SSSEDRAW s WHERE s.FACTNO = a.FACTNO GROUP BY s.ASSY_NO HAVING COUNT(*) = 1) "
-        "ORDER BY a.FACTNO, a.ASSY_NO"));
+    const CatalogueRows r = AssembliesOfOneDrawing();
     ASSERT_TRUE(r.ok && !r.rows.empty()) << "no assembly with a drawing";
     QString folder = p.CatalogueFolder();
     while (folder.size() < 360)

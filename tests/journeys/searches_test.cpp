@@ -31,6 +31,7 @@
 namespace {
 
 using journey::Answer;
+using journey::Click;
 using journey::Journey;
 using journey::Key;
 using journey::Number;
@@ -39,12 +40,6 @@ using journey::Program;
 using journey::Step;
 
 const QChar kTab(QLatin1Char('\t'));
-
-void Click(QWidget *dialog, int id) {
-    auto *button = FindControl<QAbstractButton>(dialog, id);
-    ASSERT_NE(button, nullptr) << "no button " << id;
-    button->click();
-}
 
 // ---- the serial-number search
 

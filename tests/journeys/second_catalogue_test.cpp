@@ -3,6 +3,7 @@
 // fields are still offered as list columns. And the serial variant of an item: the revision chosen for an
 // assembly shows that variant's own drawing page, or the page common to every variant, never both, and
 // the caption names the revision.
+#include "tests/support/copy_database.h"
 #include "tests/support/journey.h"
 #include "tests/support/modal_driver.h"
 
@@ -12,7 +13,6 @@
 #include "data/tables/revisions_table.h"
 #include "dialogs/revisions_dlg.h"
 #include "print/field_list.h"
-#include "shell/databases_tree_dlg.h"
 #include "shell/main_frame.h"
 #include "shell/open_database.h"
 #include "shell/options_record.h"
@@ -22,65 +22,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QListWidget>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTreeWidget>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using journey::Answer;
 using journey::Program;
 using support::Backend;
-
-// Runs statements on a catalogue copy through a connection of the test's own; "%S" stands for the schema.
-std::string Change(Backend backend, const support::CatalogueCopy &copy, const QStringList &statements) {
-    const QString name = QUuid::createUuid().toString(QUuid::Id128);
-    std::string why;
-    {
-        QSqlDatabase db;
-        if (backend == Backend::Sqlite) {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(copy.Folder() + QStringLiteral("/PELMORA.MDB"));
-        } else {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setConnectOptions(support::PgConnInfo());
-        }
-        if (!db.open()) {
-            why = "cannot open the copy: " + db.lastError().text().toStdString();
-        } else {
-            const QString s = copy.Schema().isEmpty() ? QString() : copy.Schema() + QLatin1Char('.');
-            QSqlQuery q(db);
-            for (const QString &sql : statements)
-                if (why.empty() && !q.exec(QString(sql).replace(QStringLiteral("%S"), s)))
-                    why = sql.toStdString() + ": " + q.lastError().text().toStdString();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return why;
-}
-
-// The databases tree's root expanded and `folder` chosen.
-Answer Choose(const QString &folder) {
-    return [folder](QWidget *w) {
-        auto *dlg = qobject_cast<TDatabasesTreeDlg *>(w);
-        ASSERT_NE(dlg, nullptr) << "not the databases tree: " << w->metaObject()->className();
-        QTreeWidgetItem *root = dlg->Tree()->topLevelItem(0);
-        ASSERT_NE(root, nullptr);
-        root->setExpanded(true);
-        for (int i = 0; i < root->childCount(); ++i)
-            if (QDir(dlg->ItemPath(root->child(i))) == QDir(folder)) {
-                dlg->Tree()->setCurrentItem(root->child(i));
-                dlg->accept();
-                return;
-            }
-        dlg->reject();
-        FAIL() << "the tree does not offer " << folder.toStdString();
-    };
-}
 
 // The user fields (by index) that a list of that kind offers as columns.
 QList<int> OfferedUserFields(int kind) {
@@ -101,20 +49,20 @@ TEST_P(SecondCatalogue, OffersItsOwnUserFieldsAsColumns) {
     SUPPORT_REQUIRE_BACKEND(GetParam());
     support::CatalogueCopy second(GetParam());
     ASSERT_FALSE(second.Folder().isEmpty()) << second.Why();
-    const std::string why = Change(GetParam(), second,
-                                   {QStringLiteral("ALTER TABLE %SSPECIAL RENAME COLUMN PRICE TO WIDTH"),
-                                    QStringLiteral("ALTER TABLE %SSPECIAL RENAME COLUMN COST TO DEPTH")});
-    ASSERT_TRUE(why.empty()) << why;
+    {
+        support::CopyDatabase db(second);
+        db.Run(QStringLiteral("ALTER TABLE %SSPECIAL RENAME COLUMN PRICE TO WIDTH"));
+        db.Run(QStringLiteral("ALTER TABLE %SSPECIAL RENAME COLUMN COST TO DEPTH"));
+        ASSERT_TRUE(db.Why().empty()) << db.Why();
+    }
     Program p(GetParam());
     ASSERT_TRUE(p.Ok()) << p.Why();
-    const QString root = p.Folder() + QStringLiteral("/BOOKS");
-    const QString other = root + QStringLiteral("/SECOND");
-    ASSERT_TRUE(second.PlaceIn(other));
-    Options->BD = root;
+    const QString other = journey::PlaceUnderDatabasesRoot(p, second);
+    ASSERT_FALSE(other.isEmpty());
     // The first catalogue takes its price and cost out of the extra columns it offers.
     ASSERT_FALSE(OfferedUserFields(FieldListShoppingList).contains(0));
 
-    journey::WhenDialogs({Choose(other)});
+    journey::WhenDialogs({journey::ChooseInDatabasesTree(other)});
     p.Home()->OnCommand(16013);
     Program::Settle(300);
     EXPECT_EQ(support::DisarmModals(), 0) << "the databases tree did not open";

@@ -38,6 +38,8 @@
 
 namespace {
 
+using journey::Bare;
+using journey::Click;
 using journey::Key;
 
 using journey::Answer;
@@ -55,21 +57,6 @@ QString AssemblyWithDrawing(Program &) {
 QString PlainPart() {
     return Key(Program::Query(QStringLiteral("SELECT FACTNO, PCS_NO FROM %SPCS WHERE ISASSY <> 'A' AND "
                                              "ISASSY <> 'T' AND SERIAL <> 'T' ORDER BY FACTNO, PCS_NO")));
-}
-
-// Letters and digits only: numbers are shown through their templates.
-QString Bare(const QString &text) {
-    QString out;
-    for (const QChar c : text)
-        if (c.isLetterOrNumber())
-            out += c;
-    return out;
-}
-
-void Click(QWidget *dialog, int id) {
-    auto *button = FindControl<QAbstractButton>(dialog, id);
-    ASSERT_NE(button, nullptr) << "no button " << id;
-    button->click();
 }
 
 // The Search dialog finds the plain part.
@@ -401,17 +388,7 @@ const std::vector<Journey> &Table() {
         {"DesktopMailBoxOutlivesTheOptions",
          AssemblyWithDrawing,
          {QStringLiteral("5JOURNEY")},
-         {{0,
-           {},
-           [](Program &p) {
-               ASSERT_NE(Options, nullptr);
-               Options->NUIM = 1;
-               ApplyOptionsToSubsystems(*Options);
-               QFile setup(p.ListFolder() + QStringLiteral("/EMAIL.TXT"));
-               ASSERT_TRUE(setup.open(QIODevice::WriteOnly));
-               setup.write("Parts desk\r\nparts@example.com\r\nSupplier\r\norders@example.com\r\nOrder %s\r\n"
-                           "Please send.\r\n");
-           }},
+         {{0, {}, journey::UseDesktopMail},
           {16177,
            {[](QWidget *w) {
                ASSERT_NE(qobject_cast<TShoppingListDlg *>(w), nullptr) << w->metaObject()->className();

@@ -26,6 +26,7 @@
 
 namespace {
 
+using journey::Click;
 using journey::Program;
 
 const QString kNote = QStringLiteral("check the seal");
@@ -39,14 +40,6 @@ const journey::Answer WriteNote = [](QWidget *w) {
     edit->setPlainText(kNote);
     dlg->accept();
 };
-
-void Click(QWidget *target, QPoint at) {
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
-}
 
 // Annotations > Add (which reads the drawing's notes first) and a click on the drawing, as the user adds a
 // note; the number of notes the drawing had before the click, and whether the text dialog opened.

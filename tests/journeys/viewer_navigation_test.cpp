@@ -191,11 +191,8 @@ QString ClickPartHotspot(TDrawViewWnd &v) {
         if (v.ResolveHotspotLink(i, nullptr, 0) != 1 || v.Link.LinkIsAssembly || v.Link.LinkPartNo.isEmpty())
             continue;
         const QString number = v.Link.LinkPartNo;
-        const std::vector<QPoint> box = v.Hotspots()[size_t(i - 1)].ShapePoints();
-        if (box.size() < 3)
-            continue;
-        QPoint centre = v.DrawingToClient((box[0].x() + box[2].x()) / 2, (box[0].y() + box[2].y()) / 2);
-        if (v.HitTestHotspot(centre.x(), centre.y()) != i)
+        QPoint centre;
+        if (!journey::HotspotCentre(v, i, &centre))
             continue;
         WhenPopupChoose(16124); // the item line
         v.ClickHotspot(&centre, 0, 0);

@@ -45,8 +45,10 @@ void PrintTo(const QString &text, std::ostream *os) {
 namespace {
 
 using journey::Answer;
+using journey::Click;
 using journey::Journey;
 using journey::Key;
+using journey::Mouse;
 using journey::Number;
 using journey::Program;
 using journey::Step;
@@ -262,18 +264,6 @@ const Answer WriteTheNote = [](QWidget *w) {
     FindControl<QPlainTextEdit>(dlg, TAnnotationTextDlg::kEditId)->setPlainText(kNote);
     dlg->accept();
 };
-
-void Mouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton,
-           Qt::MouseButtons held = Qt::NoButton) {
-    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button,
-                      type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : held, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
-void Click(QWidget *target, QPoint at) {
-    Mouse(target, QEvent::MouseButtonPress, at);
-    Mouse(target, QEvent::MouseButtonRelease, at);
-}
 
 // The assembly keys of the stored annotation rows that hold the note.
 QStringList RowsWithTheNote() {

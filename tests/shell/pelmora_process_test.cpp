@@ -1,5 +1,7 @@
 // The program itself starts under the offscreen platform and ends cleanly on a termination
 // signal, which closes its home window like the user would.
+#include "tests/support/silent_server.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -8,10 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -57,21 +56,14 @@ TEST(PelmoraProcess, StartsAndExitsCleanlyOnTerminate) {
 
 // A termination signal ends the program even while it waits on a catalogue server that never answers.
 TEST(PelmoraProcess, TerminateEndsTheProgramWhileAServerIsSilent) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), len), 0);
-    ASSERT_EQ(::listen(listener, 4), 0); // connections complete in the kernel; nobody answers
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    const support::SilentServer server;
+    ASSERT_GT(server.Port(), 0);
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     QFile cnk(tmp.filePath("PELMORA.CNK"));
     ASSERT_TRUE(cnk.open(QIODevice::WriteOnly));
     cnk.write(QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=u connect_timeout=120\n")
-                  .arg(ntohs(addr.sin_port))
+                  .arg(server.Port())
                   .toUtf8());
     cnk.close();
 
@@ -95,7 +87,6 @@ TEST(PelmoraProcess, TerminateEndsTheProgramWhileAServerIsSilent) {
         proc.kill();
         proc.waitForFinished(5000);
     }
-    ::close(listener);
 }
 
 // "--help" prints the command line and exits at once, without a window system.

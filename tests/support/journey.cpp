@@ -1,5 +1,6 @@
 #include "tests/support/journey.h"
 
+#include "tests/support/copy_database.h"
 #include "tests/support/modal_driver.h"
 
 #include "data/catalogue.h"
@@ -10,6 +11,7 @@
 #include "platform/paths.h"
 #include "print/customize_parts_list_dlg.h"
 #include "print/field_list.h"
+#include "shell/databases_tree_dlg.h"
 #include "shell/main_frame.h"
 #include "shell/options_record.h"
 #include "shell/subsystem_hooks.h"
@@ -20,9 +22,11 @@
 #include "viewer/draw_view_wnd.h"
 #include "viewer/part_list.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -30,10 +34,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -278,26 +280,44 @@ XrefLine LineWithXref() {
             l.value(4).toString(), l.value(5).toString().trimmed()};
 }
 
-void WhenPopupChoose(int command) {
+void WhenPopup(std::function<void(QMenu *)> act) {
     auto *timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, command] {
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
         timer->stop();
         timer->deleteLater();
+        act(menu);
+    });
+    timer->start();
+}
+
+void ChooseFromMenu(QMenu *menu, QAction *entry) {
+    menu->setActiveAction(entry);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(menu, &press);
+}
+
+void WhenPopupChoose(int command) {
+    WhenPopup([command](QMenu *menu) {
         for (QAction *a : menu->actions())
             if (a->data().toInt() == command && a->isEnabled()) {
-                menu->setActiveAction(a);
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                QApplication::sendEvent(menu, &press);
+                ChooseFromMenu(menu, a);
                 return;
             }
         ADD_FAILURE() << "the menu has no item " << command;
         menu->close();
     });
-    timer->start();
+}
+
+bool HotspotCentre(TDrawViewWnd &v, int i, QPoint *centre) {
+    const std::vector<QPoint> box = v.Hotspots()[size_t(i - 1)].ShapePoints();
+    if (box.size() < 3)
+        return false;
+    *centre = v.DrawingToClient((box[0].x() + box[2].x()) / 2, (box[0].y() + box[2].y()) / 2);
+    return v.HitTestHotspot(centre->x(), centre->y()) == i;
 }
 
 void ShowPartsListColumn(QWidget *editor, int fieldCode) {
@@ -346,49 +366,88 @@ bool ClickPartsListRow(Program &p, int row, int column) {
         column = std::max(3, grid->GetMaxCols());
     const QModelIndex index = grid->model()->index(row - 1, column - 1);
     grid->scrollTo(index);
-    const QPoint at = grid->visualRect(index).center();
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &event);
-    }
+    Click(grid->viewport(), grid->visualRect(index).center());
     Program::Settle(50);
     return true;
 }
 
+Answer ChooseInDatabasesTree(const QString &folder) {
+    return [folder](QWidget *w) {
+        auto *dlg = qobject_cast<TDatabasesTreeDlg *>(w);
+        ASSERT_NE(dlg, nullptr) << "not the databases tree: " << w->metaObject()->className();
+        QTreeWidgetItem *root = dlg->Tree()->topLevelItem(0);
+        ASSERT_NE(root, nullptr);
+        root->setExpanded(true);
+        for (int i = 0; i < root->childCount(); ++i)
+            if (QDir(dlg->ItemPath(root->child(i))) == QDir(folder)) {
+                dlg->Tree()->setCurrentItem(root->child(i));
+                dlg->accept();
+                return;
+            }
+        dlg->reject();
+        FAIL() << "the tree does not offer " << folder.toStdString();
+    };
+}
+
+QString PlaceUnderDatabasesRoot(Program &p, const support::CatalogueCopy &second) {
+    const QString root = p.Folder() + QStringLiteral("/BOOKS");
+    const QString other = root + QStringLiteral("/SECOND");
+    if (!Options || !second.PlaceIn(other))
+        return {};
+    Options->BD = root;
+    return other;
+}
+
 std::string NarrowPartDescriptions(const QString &folder, const QString &schema) {
-    const QString name = QStringLiteral("narrow-descriptions");
-    std::string why;
-    {
-        QSqlDatabase db;
-        if (schema.isEmpty()) {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(folder + QStringLiteral("/PELMORA.MDB"));
-        } else {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setConnectOptions(support::PgConnInfo());
-        }
-        QSqlQuery q(db);
-        const auto run = [&](const QString &sql) {
-            if (why.empty() && !q.exec(sql))
-                why = sql.toStdString() + ": " + q.lastError().text().toStdString();
-        };
-        if (!db.open()) {
-            why = "cannot open the copy: " + db.lastError().text().toStdString();
-        } else if (schema.isEmpty()) {
-            // The file catalogue's declared widths live in its schema text only.
-            run(QStringLiteral("PRAGMA writable_schema = ON"));
-            run(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'DESCR VARCHAR(45)', 'DESCR "
-                               "VARCHAR(5)') WHERE type = 'table' AND name = 'PCS'"));
-            if (why.empty() && q.numRowsAffected() != 1)
-                why = "the parts table declares no DESCR VARCHAR(45)";
-            run(QStringLiteral("PRAGMA writable_schema = OFF"));
-        } else {
-            run(QStringLiteral("ALTER TABLE %1.PCS ALTER COLUMN DESCR TYPE VARCHAR(5)").arg(schema));
-        }
+    support::CopyDatabase db(folder, schema);
+    if (!db.IsServer()) {
+        // The file catalogue's declared widths live in its schema text only.
+        db.Run(QStringLiteral("PRAGMA writable_schema = ON"));
+        db.Run(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'DESCR VARCHAR(45)', 'DESCR "
+                              "VARCHAR(5)') WHERE type = 'table' AND name = 'PCS'"));
+        if (db.Why().empty() && db.Query().numRowsAffected() != 1)
+            db.Fail("the parts table declares no DESCR VARCHAR(45)");
+        db.Run(QStringLiteral("PRAGMA writable_schema = OFF"));
+    } else {
+        db.Run(QStringLiteral("ALTER TABLE %SPCS ALTER COLUMN DESCR TYPE VARCHAR(5)"));
     }
-    QSqlDatabase::removeDatabase(name);
-    return why;
+    return db.Why();
+}
+
+QString Bare(const QString &text) {
+    QString out;
+    for (const QChar c : text)
+        if (c.isLetterOrNumber())
+            out += c;
+    return out;
+}
+
+void Click(QWidget *dialog, int id) {
+    auto *button = FindControl<QAbstractButton>(dialog, id);
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    button->click();
+}
+
+void Mouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButton button) {
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button,
+                      type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void Click(QWidget *target, QPoint at) {
+    Mouse(target, QEvent::MouseButtonPress, at);
+    Mouse(target, QEvent::MouseButtonRelease, at);
+}
+
+void UseDesktopMail(Program &p) {
+    ASSERT_NE(Options, nullptr);
+    Options->NUIM = 1;
+    ApplyOptionsToSubsystems(*Options);
+    QFile setup(p.ListFolder() + QStringLiteral("/EMAIL.TXT"));
+    ASSERT_TRUE(setup.open(QIODevice::WriteOnly));
+    setup.write("Parts desk\r\nparts@example.com\r\nSupplier\r\norders@example.com\r\nOrder %s\r\n"
+                "Please send.\r\n");
 }
 
 QString Key(const CatalogueRows &rows, int row) {

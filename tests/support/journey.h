@@ -12,6 +12,8 @@
 
 class QDialog;
 
+#include <QEvent>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -22,7 +24,8 @@ class QDialog;
 #include <vector>
 
 class CMainFrame;
-class QEvent;
+class QAction;
+class QMenu;
 class QObject;
 class QWidget;
 class TDrawViewFrame;
@@ -167,9 +170,19 @@ struct XrefLine {
 };
 XrefLine LineWithXref();
 
+// Runs `act` on the next popup menu that opens; `act` closes it or chooses from it.
+void WhenPopup(std::function<void(QMenu *)> act);
+
+// Chooses an entry of an open popup menu, as the keyboard would.
+void ChooseFromMenu(QMenu *menu, QAction *entry);
+
 // Chooses the entry of `command` in the next popup menu that opens, as the keyboard would; a failure
 // when the menu has no such entry.
 void WhenPopupChoose(int command);
+
+// The centre of hotspot `i` (from 1) of the view's drawing, in the view's coordinates; false when the
+// hotspot has no shape or a click there reaches another one.
+bool HotspotCentre(TDrawViewWnd &v, int i, QPoint *centre);
 
 // The answer to Customize Parts List: the column of field `fieldCode` moved to the shown fields, then OK.
 void ShowPartsListColumn(QWidget *editor, int fieldCode);
@@ -184,9 +197,33 @@ int PartsListRow(Program &p, const XrefLine &line);
 // when there is no such row.
 bool ClickPartsListRow(Program &p, int row, int column = 0);
 
+// An answer to File > Databases Tree: the root expanded and the catalogue in `folder` chosen.
+Answer ChooseInDatabasesTree(const QString &folder);
+
+// Puts `second` beside the program's catalogue, as "BOOKS/SECOND" under a databases root in the program's
+// folder that becomes the root of the databases tree; the second catalogue's folder there, empty when it
+// could not be placed.
+QString PlaceUnderDatabasesRoot(Program &p, const support::CatalogueCopy &second);
+
 // A Journey's `change`: the copy's parts table declares DESCR as wide as the dictionary codes it holds
 // (5), as a catalogue does whose descriptions all live in the dictionary. Empty, or why it failed.
 std::string NarrowPartDescriptions(const QString &folder, const QString &schema);
+
+// Letters and digits only: numbers are stored bare and shown or printed through their makers' templates.
+QString Bare(const QString &text);
+
+// Clicks a dialog's button by its control number; a failure when it has none.
+void Click(QWidget *dialog, int id);
+
+// A mouse event on `target` at `at` (its own coordinates), as the mouse gives it: a press holds `button`,
+// any other event no button.
+void Mouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+// A left click (press and release) at `at`.
+void Click(QWidget *target, QPoint at);
+
+// The desktop's mail program chosen in the options, and the list folder's "EMAIL.TXT" naming the parts desk
+// and the supplier with the order's subject and text.
+void UseDesktopMail(Program &p);
 
 // For parameterised tests over the rows of a table and both back ends.
 struct Case {
