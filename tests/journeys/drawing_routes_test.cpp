@@ -237,6 +237,14 @@ QString OneRasterPage(Program &) {
     return Key(RasterPages());
 }
 
+// With Annotations > Add armed: a click at the centre of the page, and the note it added (null if none).
+const AnnotationRecord *AddNoteAtPageCentre(TDrawViewWnd *v) {
+    const std::size_t before = v->Annotations().size();
+    Click(v, v->DrawingExtentRect.intersected(v->rect()).center());
+    Program::Settle(20);
+    return v->Annotations().size() == before + 1 ? &v->Annotations().back() : nullptr;
+}
+
 const QString kNote = QStringLiteral("AB");
 
 // Types A, Tab, B in the note's text and takes it.
@@ -388,12 +396,9 @@ const std::vector<Journey> &Table() {
            {TypeWithATab},
            [](Program &p) {
                TDrawViewWnd *v = p.View();
-               const qsizetype before = v->Annotations().size();
-               const QRect page = v->DrawingExtentRect.intersected(v->rect());
-               Click(v, page.center());
-               Program::Settle(20);
-               ASSERT_EQ(v->Annotations().size(), before + 1) << "no note added";
-               const QString text = QString::fromLatin1(v->Annotations().back().text);
+               const AnnotationRecord *note = AddNoteAtPageCentre(v);
+               ASSERT_NE(note, nullptr) << "no note added";
+               const QString text = QString::fromLatin1(note->text);
                EXPECT_FALSE(text.contains(QLatin1Char('\t'))) << text.toStdString();
                EXPECT_TRUE(text.endsWith(kNote)) << text.toStdString();
                PressKey(v, Qt::Key_Escape);
@@ -410,15 +415,11 @@ const std::vector<Journey> &Table() {
            {TypeTwoLines},
            [](Program &p) {
                TDrawViewWnd *v = p.View();
-               const qsizetype before = v->Annotations().size();
-               const QRect page = v->DrawingExtentRect.intersected(v->rect());
-               Click(v, page.center());
-               Program::Settle(20);
-               ASSERT_EQ(v->Annotations().size(), before + 1) << "no note added";
-               const AnnotationRecord &note = v->Annotations().back();
-               const QString text = QString::fromLatin1(note.text);
+               const AnnotationRecord *note = AddNoteAtPageCentre(v);
+               ASSERT_NE(note, nullptr) << "no note added";
+               const QString text = QString::fromLatin1(note->text);
                EXPECT_TRUE(text.endsWith("\r\n" + kFirstLine + "\r\n" + kWideLine)) << text.toStdString();
-               EXPECT_EQ(note.width, QFontMetrics(AnnotationFont()).horizontalAdvance(kWideLine));
+               EXPECT_EQ(note->width, QFontMetrics(AnnotationFont()).horizontalAdvance(kWideLine));
                PressKey(v, Qt::Key_Escape);
            }}},
          {}},
