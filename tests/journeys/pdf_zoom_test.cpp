@@ -17,18 +17,9 @@ namespace {
 using journey::Answer;
 using journey::Journey;
 using journey::Key;
+using journey::PdfManualAssembly;
+using journey::PdfPane;
 using journey::Program;
-
-// An assembly whose only service link is the workshop manual (PDF), for every serial.
-QString PdfManualAssembly(Program &) {
-    return Key(Program::Query(QStringLiteral(
-        "SELECT FACTNO, ASSYNO FROM %SSERV_LINK GROUP BY FACTNO, ASSYNO HAVING COUNT(*) = 1 AND "
-        "MIN(CODE) = 'SM01' AND MAX(FROM_SN) = '' AND MAX(MODEL) = '' ORDER BY FACTNO, ASSYNO")));
-}
-
-TServiceReader *PdfPane(Program &p) {
-    return p.Frame() ? qobject_cast<TServiceReader *>(p.Frame()->GetPdfPane()) : nullptr;
-}
 
 void Press(QWidget *target, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

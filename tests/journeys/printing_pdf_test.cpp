@@ -63,6 +63,8 @@ using support::ProgramOutput;
 using journey::Answer;
 using journey::Journey;
 using journey::PastTheProgress;
+using journey::PdfManualAssembly;
+using journey::PdfPane;
 using journey::Program;
 
 // The running row's folders: PDF files are proposed in `pdfs` (the remembered folder).
@@ -385,17 +387,6 @@ int Ink(const QString &pdf, int page) {
             ink += line[x] < 160;
     }
     return ink;
-}
-
-// An assembly whose only service link is the workshop manual (PDF), for every serial.
-QString PdfManualAssembly(Program &) {
-    return Key(Program::Query(QStringLiteral(
-        "SELECT FACTNO, ASSYNO FROM %SSERV_LINK GROUP BY FACTNO, ASSYNO HAVING COUNT(*) = 1 AND "
-        "MIN(CODE) = 'SM01' AND MAX(FROM_SN) = '' AND MAX(MODEL) = '' ORDER BY FACTNO, ASSYNO")));
-}
-
-TServiceReader *PdfPane(Program &p) {
-    return p.Frame() ? qobject_cast<TServiceReader *>(p.Frame()->GetPdfPane()) : nullptr;
 }
 
 // Go to Topic has shown the manual in the PDF pane.

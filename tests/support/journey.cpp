@@ -21,6 +21,7 @@
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/part_list.h"
+#include "viewer/pdf_pane.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -460,6 +461,16 @@ QString Key(const CatalogueRows &rows, int row) {
 CatalogueRows OneDrawingAssemblies() {
     return Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO "
                                          "HAVING COUNT(*) = 1 ORDER BY FACTNO, ASSY_NO"));
+}
+
+QString PdfManualAssembly(Program &) {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT FACTNO, ASSYNO FROM %SSERV_LINK GROUP BY FACTNO, ASSYNO HAVING COUNT(*) = 1 AND "
+        "MIN(CODE) = 'SM01' AND MAX(FROM_SN) = '' AND MAX(MODEL) = '' ORDER BY FACTNO, ASSYNO")));
+}
+
+TServiceReader *PdfPane(Program &p) {
+    return p.Frame() ? qobject_cast<TServiceReader *>(p.Frame()->GetPdfPane()) : nullptr;
 }
 
 void EndServerSession() {

@@ -30,6 +30,7 @@ class QObject;
 class QWidget;
 class TDrawViewFrame;
 class TDrawViewWnd;
+class TServiceReader;
 class TSpread;
 
 namespace journey {
@@ -145,6 +146,12 @@ QString Key(const CatalogueRows &rows, int row = 0);
 
 // The assemblies of one drawing page each, in key order: showing one asks for no choice of page.
 CatalogueRows OneDrawingAssemblies();
+
+// An assembly whose only service link is the workshop manual (PDF), for every serial.
+QString PdfManualAssembly(Program &);
+
+// The viewer's PDF pane; null when the frame has none.
+TServiceReader *PdfPane(Program &p);
 
 // The server ends the catalogue's session, as after a cut line or a restart.
 void EndServerSession();
