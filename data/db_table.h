@@ -121,6 +121,8 @@ public:
     int IndexNumber() const { return indexNumber; }
     int ColumnCount() const { return columnCount; }
     CDaoRecordset *Recordset() const { return recordset.get(); }
+    // The file database the table is open on; null on the server.
+    CDaoDatabase *Database() const { return database; }
     const CDaoTableDef *TableDef() const { return tableDef.get(); }
     bool OpenedByName() const { return tableDef != nullptr; }
     // The current row of the SQL role (column i 0-based); null when the row has no such column.
@@ -139,6 +141,8 @@ public:
     int SqlQueryCount() const { return window.Queries(); }
 
 protected:
+    // Refuses a write of the current call, `why` in words (told when writes are reported); returns 0.
+    int RefuseWrite(const QString &why);
     int KeyPartCount(const QString &key) const;
     QString FirstKeysText() const; // the first keyColumnCount binder texts, tab-joined
 
@@ -186,6 +190,8 @@ private:
     int WriteFailed(const CDaoException &e);
     // Notes that the table takes no writes; returns 0.
     int NotWritable();
+    // Notes a failed statement of the server in words; returns 0.
+    int ServerWriteFailed(const QSqlError &error);
     SqlText RowIdentity();
     // An insert of the current row; a failure is reported under label (after "Insert problem" when
     // reportInsert is set).

@@ -103,6 +103,7 @@ int TDbTable::TruncateBlob(int ordinal, qint64 size) {
     if (sqlFlag) {
         if (readOnlyFlag)
             return 0;
+        writeFailure.clear();
         // The long SELECT names the column and the row: "SELECT col FROM table WHERE cond".
         SqlText sel;
         BuildLongSelect(sel, ordinal);
@@ -123,7 +124,7 @@ int TDbTable::TruncateBlob(int ordinal, qint64 size) {
             q.bindValue(i, upd.values[i]);
         if (!q.exec()) {
             ReportOleDbError(q.lastError(), upd.text, QStringLiteral("TruncateBlob"));
-            return 0;
+            return ServerWriteFailed(q.lastError());
         }
         return 1;
     }

@@ -3,6 +3,7 @@
 
 #include "data/catalogue.h"
 #include "data/data_log.h"
+#include "data/write_transaction.h"
 #include "platform/message_box.h"
 
 #include <QDir>
@@ -35,6 +36,7 @@ SqlText TDbTable::RowIdentity() {
 }
 
 int TDbTable::SqlInsert(const char *label, bool reportInsert) {
+    writeFailure.clear();
     TakeRow();
     const QString table = CatalogueSession.SchemaPrefix + tableName;
     SqlText ins;
@@ -46,7 +48,11 @@ int TDbTable::SqlInsert(const char *label, bool reportInsert) {
         if (i)
             ins << ",";
         const QVariant v = i < row.size() ? row[i] : QVariant();
-        ins.bind(v.isNull() ? QVariant(QString(QLatin1String(""))) : window.Bindable(i, v));
+        QVariant bound = v.isNull() ? QVariant(QString(QLatin1String(""))) : window.Bindable(i, v);
+        // A key column is NOT NULL: its empty text (a note's PAGE) goes as '', never as NULL.
+        if (i < keyColumnCount && bound.typeId() == QMetaType::QString && bound.toString().isNull())
+            bound = QString(QLatin1String(""));
+        ins.bind(bound);
     }
     ins << ")";
     QSqlQuery q(CatalogueSession.Database());
@@ -60,7 +66,7 @@ int TDbTable::SqlInsert(const char *label, bool reportInsert) {
         if (reportInsert)
             ReportOleDbError(q.lastError(), QStringLiteral("Insert problem"), tableName);
         ReportOleDbError(q.lastError(), QLatin1String(label), tableName);
-        return 0;
+        return ServerWriteFailed(q.lastError());
     }
     fetchedRow = row;
     rowValid = true;
@@ -97,6 +103,7 @@ int TDbTable::put_recupdate() {
     if (sqlFlag) {
         if (!rowValid || readOnlyFlag)
             return 0;
+        writeFailure.clear();
         TakeRow();
         PutAllColumns();
         const QString table = CatalogueSession.SchemaPrefix + tableName;
@@ -106,7 +113,11 @@ int TDbTable::put_recupdate() {
             if (i)
                 upd << ",";
             upd << sqlColumns[i] << " = ";
-            upd.bind(row[i].isNull() ? QVariant(QString(QLatin1String(""))) : window.Bindable(i, row[i]));
+            QVariant bound =
+                row[i].isNull() ? QVariant(QString(QLatin1String(""))) : window.Bindable(i, row[i]);
+            if (i < keyColumnCount && bound.typeId() == QMetaType::QString && bound.toString().isNull())
+                bound = QString(QLatin1String(""));
+            upd.bind(bound);
         }
         const SqlText id = RowIdentity();
         upd << " WHERE " << id.text;
@@ -117,7 +128,7 @@ int TDbTable::put_recupdate() {
             q.bindValue(i, upd.values[i]);
         if (!q.exec()) {
             ReportOleDbError(q.lastError(), upd.Literal(), QStringLiteral("put_recupdate error"));
-            return 0;
+            return ServerWriteFailed(q.lastError());
         }
         // The present result holds the old values: the next move re-selects.
         ReleaseResult();
@@ -194,6 +205,7 @@ int TDbTable::recdelete() {
     if (sqlFlag) {
         if (!rowValid || readOnlyFlag)
             return 0;
+        writeFailure.clear();
         const QString table = CatalogueSession.SchemaPrefix + tableName;
         const SqlText id = RowIdentity();
         SqlText del;
@@ -205,7 +217,7 @@ int TDbTable::recdelete() {
             q.bindValue(i, del.values[i]);
         if (!q.exec()) {
             ReportOleDbError(q.lastError(), del.Literal(), QStringLiteral("recdelete"));
-            return 0;
+            return ServerWriteFailed(q.lastError());
         }
         // The row that followed the deleted one becomes current, else the one before it; both
         // are selected afresh so that the deleted row never comes back from an old result.
@@ -376,26 +388,35 @@ int TDbTable::WriteFailed(const CDaoException &e) {
     const QString file = database ? QFileInfo(database->FileName()).fileName() : tableName;
     qCWarning(lcData).noquote() << "write failed on" << tableName << e.code() << e.description();
     switch (e.engineCode() & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        writeFailure = QStringLiteral("another program is using %1 at this moment").arg(file);
-        break;
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
         writeFailure = WhyReadOnly();
-        if (writeFailure.isEmpty())
-            writeFailure = QStringLiteral("%1 cannot be written").arg(file);
-        break;
-    case SQLITE_FULL:
-        writeFailure = QStringLiteral("the disk holding %1 is full").arg(file);
         break;
     default:
-        writeFailure = QStringLiteral("%1 could not be written (%2)").arg(file, e.description());
+        writeFailure.clear();
         break;
     }
+    if (writeFailure.isEmpty())
+        writeFailure = FileWriteFailureText(e.engineCode(), file, e.description());
     if (reportWrites)
         ShowMessageBox(QStringLiteral("The change could not be stored: %1.").arg(writeFailure),
                        MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+}
+
+int TDbTable::RefuseWrite(const QString &why) {
+    writeFailure = why;
+    qCWarning(lcData).noquote() << "write refused on" << tableName << ":" << why;
+    if (reportWrites)
+        ShowMessageBox(QStringLiteral("The change could not be stored: %1.").arg(writeFailure),
+                       MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+}
+
+int TDbTable::ServerWriteFailed(const QSqlError &error) {
+    writeFailure = ServerWriteFailureText(error, tableName);
+    qCWarning(lcData).noquote() << "write failed on" << tableName << error.nativeErrorCode()
+                                << error.databaseText();
     return 0;
 }

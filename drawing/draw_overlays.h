@@ -34,6 +34,8 @@ struct AnnotationRowKey {
     bool operator==(const AnnotationRowKey &) const = default;
 };
 
+enum class AnnotationWrite { Written, Refused, Failed };
+
 // One part (PCS) as the link resolution reads it.
 struct LinkPart {
     QString factNo, number;
@@ -72,9 +74,14 @@ public:
     virtual AnnotationRowKey ShownDrawingKey() = 0;
     // False when the drawing has no row.
     virtual bool ReadAnnotations(const AnnotationRowKey &key, QByteArray &value) = 0;
-    // An empty value deletes the row; a new row is made when there is none. False on failure, with why in
-    // words.
-    virtual bool WriteAnnotations(const AnnotationRowKey &key, const QByteArray &value, QString *why) = 0;
+    // Changes the drawing's notes as they are stored now, inside one write transaction, so that what other
+    // programs stored meanwhile is kept: `change` is given the stored value (empty when the drawing has no
+    // row) and makes the new one (empty: the row is deleted; a row is made when there is none), or answers
+    // false and nothing is written (Refused). On Written, `stored` holds the value now stored; on Failed,
+    // `why` says in words why nothing was stored.
+    virtual AnnotationWrite ChangeAnnotations(const AnnotationRowKey &key,
+                                              const std::function<bool(QByteArray &value)> &change,
+                                              QByteArray *stored, QString *why) = 0;
     // In words why no note can be stored (a read-only folder); empty when notes can be stored.
     virtual QString WhyAnnotationsReadOnly() = 0;
 

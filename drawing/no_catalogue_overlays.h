@@ -13,7 +13,13 @@ public:
     bool AnnotationTableOpen() override { return false; }
     AnnotationRowKey ShownDrawingKey() override { return {}; }
     bool ReadAnnotations(const AnnotationRowKey &, QByteArray &) override { return false; }
-    bool WriteAnnotations(const AnnotationRowKey &, const QByteArray &, QString *) override { return false; }
+    // Never asked: AnnotationTableOpen is false.
+    AnnotationWrite ChangeAnnotations(const AnnotationRowKey &, const std::function<bool(QByteArray &)> &,
+                                      QByteArray *, QString *why) override {
+        if (why)
+            *why = QStringLiteral("the drawing is shown without a catalogue");
+        return AnnotationWrite::Failed;
+    }
     QString WhyAnnotationsReadOnly() override { return {}; }
     bool SeekLine(const QString &, const QString &, StructureLine &) override { return false; }
     bool NextLine(StructureLine &) override { return false; }

@@ -557,6 +557,8 @@ void TPelDrawWindow::CloseDrawing() {
     }
     m_hotspots.clear();
     m_annotations.clear();
+    // Changes of this drawing's notes never reach another's (LoadDrawing tried them once more before).
+    m_noteChanges.clear();
     m_redline.clear();
     RedlineListExists = false;
     SelectedRedline = -1;

@@ -167,9 +167,12 @@ public:
     void MoveAnnotation(const QPoint *point);
     void EndMoveAnnotation();
     void EndAnnotationMode();
+    // The drawing command Save: stores the changes that could not be stored when they were made.
     virtual void SaveAnnotations(bool leaving = false);
-    // Tries once more to store notes that could not be stored, before the drawing is left.
+    // Tries once more to store changes that could not be stored, before the drawing is left.
     void SaveUnsavedAnnotations();
+    // The changes of the notes made here and not stored yet (a write failed and the user chose to go on).
+    const std::vector<AnnotationChange> &UnstoredAnnotationChanges() const { return m_noteChanges; }
     const std::vector<AnnotationRecord> &Annotations() const { return m_annotations; }
     // The client box of a record (flag: 24 x 24 at its position).
     QRect AnnotationBox(const AnnotationRecord &record) const;
@@ -263,10 +266,9 @@ public:
     int DraggedAnnotation = -1;
     QPoint DragGrab;
     QRect DragEraseBox;
-    int HitAnnotation = -1;          // index of the record found by the last hit test
-    bool AnnotationsUnsaved = false; // the notes drawn differ from the stored ones: a write failed
-    bool AnnotationDamaged = false;  // the stored chain broke; the records before the fault are kept
-    AnnotationRowKey AnnotationKey;  // the annotation row of the page shown; empty without one
+    int HitAnnotation = -1;         // index of the record found by the last hit test
+    AnnotationRecord DragStart;     // the dragged note as it was before the drag
+    AnnotationRowKey AnnotationKey; // the annotation row of the page shown; empty without one
     bool BlackBackground = false;
     bool CadDrawing = false;
     // The vector view as the side panes and zoom steps follow it: the extent at the first paint after
@@ -298,7 +300,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    bool AppendAnnotation(const AnnotationTextResult &result, QPoint client);
+    AnnotationRecord MakeAnnotation(const AnnotationTextResult &result, QPoint client) const;
+    // Shows the change and stores it with any change not stored before; false when it was not stored (told).
+    bool ChangeAnnotation(const AnnotationChange &change);
+    bool StoreAnnotationChanges(bool leaving);
     int AnnotationTextHeight(const QString &text, int width) const;
     void OpenRedlineDocument(const QString &linkText);
     int ReadDrawingData(DrawingData &data) const;
@@ -335,6 +340,7 @@ private:
     std::array<QImage, 6> m_levels;
     std::vector<Hotspot> m_hotspots;
     std::vector<AnnotationRecord> m_annotations;
+    std::vector<AnnotationChange> m_noteChanges; // made here, not stored yet
     std::vector<RedlineObject> m_redline;
     QSize m_fitPictureFor;         // the level-4 picture is for this size and source
     unsigned m_deferredLevels = 0; // levels sized but made at their first use, one bit each

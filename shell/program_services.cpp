@@ -25,6 +25,7 @@
 #include "shell/options_record.h"
 #include "shell/search_services.h"
 #include "shell/subsystem_hooks.h"
+#include "shopping/list_commands.h"
 #include "shopping/shop_services.h"
 #include "textedit/pel_text_frame.h"
 #include "textedit/text_edit_request.h"
@@ -61,7 +62,14 @@ public:
         return TabShopList && FindShopListItem(key, Options && Options->RN != 0) == 1;
     }
     bool RemoveFromShoppingList(const QString &key) override {
-        return InShoppingList(key) && TabShopList->recdelete() != 0;
+        if (!InShoppingList(key))
+            return false;
+        return ChangeShoppingList(
+            QStringLiteral("The removal of the part %1").arg(QString(key).replace(u'\t', u' ')),
+            [&](TShopListTable &list) {
+                // Gone already when another program removed it meanwhile.
+                return !InShoppingList(key) || list.recdelete() != 0;
+            });
     }
     bool ShoppingListOpen() override { return TabShopList != nullptr; }
     QString ShoppingListAlias() override { return ::ShoppingListAlias(); }

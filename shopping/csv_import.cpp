@@ -58,18 +58,24 @@ int ImportCsvLines(const std::vector<CsvImportLine> &lines, const QString &factN
         return 0;
     ShopCatalogue &cat = ShopCatalogueNow();
     int rejected = 0;
-    ShopListTransaction transaction;
-    for (const CsvImportLine &line : lines) {
-        if (!cat.FindPart(factNo, line.Part)) {
-            log +=
-                ToAnsi(FillPlaces(LoadText(45204), {QString::number(line.LineNumber), line.Part})) + "\r\n";
-            ++rejected;
-            continue;
-        }
-        AddPartToList(factNo, line.Part, line.Quantity);
-    }
-    transaction.Commit();
-    return rejected;
+    const bool stored =
+        ChangeShoppingList(QStringLiteral("The lines read from the file"), [&](TShopListTable &) {
+            log.clear();
+            rejected = 0;
+            for (const CsvImportLine &line : lines) {
+                if (!cat.FindPart(factNo, line.Part)) {
+                    log +=
+                        ToAnsi(FillPlaces(LoadText(45204), {QString::number(line.LineNumber), line.Part})) +
+                        "\r\n";
+                    ++rejected;
+                    continue;
+                }
+                if (!AddPartToList(factNo, line.Part, line.Quantity))
+                    return false;
+            }
+            return true;
+        });
+    return stored ? rejected : -1;
 }
 
 bool ImportCsvFile(const QString &path, const QString &factNo) {
@@ -92,9 +98,11 @@ bool ImportCsvFile(const QString &path, const QString &factNo) {
     QByteArray log;
     const int rejected =
         ImportCsvLines(ParseCsvImport(bytes, ShopCatalogueNow().PartNumberWidth()), factNo, log);
-    WriteFileOrTell(logPath, log);
     if (cursor)
         QApplication::restoreOverrideCursor();
+    if (rejected < 0)
+        return false; // nothing imported; the list's message was shown
+    WriteFileOrTell(logPath, log);
     if (rejected)
         ShowMessageBox(LoadText(45206).replace(QLatin1String("%s"), logPath), MB_OK | MB_ICONWARNING);
     else

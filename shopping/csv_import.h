@@ -20,8 +20,9 @@ struct CsvImportLine {
 std::vector<CsvImportLine> ParseCsvImport(const QByteArray &bytes, int partNumberWidth);
 // The import file's path with everything from its last "." removed and ".LOG" appended.
 QString ImportLogPath(const QString &importPath);
-// Adds the lines to the open list in one transaction; the log lines of the parts not found go to
-// `log`. Returns the number of rejected lines.
+// Adds the lines to the open list in one transaction, all of them or none; the log lines of the parts not
+// found go to `log`. Returns the number of rejected lines, or -1 when the lines could not be stored (the
+// user was told, naming the list).
 int ImportCsvLines(const std::vector<CsvImportLine> &lines, const QString &factNo, QByteArray &log);
 
 // The command, with its file dialog and manufacturer question.

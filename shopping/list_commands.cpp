@@ -3,6 +3,7 @@
 #include "data/catalogue.h"
 #include "data/tables/shop_list_table.h"
 #include "data/working_db.h"
+#include "data/write_transaction.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/widgets/modal_dialog.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,43 +101,56 @@ bool TShoppingListFilesDlg::Append() const {
 }
 
 ShopListTransaction::ShopListTransaction() {
-    if (CDaoDatabase *db = DbHandle(ShopListDbNumber)) {
-        try {
-            db->Execute(QStringLiteral("BEGIN IMMEDIATE"));
-            m_open = true;
-        } catch (const CDaoException &) {
-        }
-    }
+    if (TabShopList && TabShopList->IsOpen())
+        m_transaction = std::make_unique<WriteTransaction>(*TabShopList);
 }
 
-ShopListTransaction::~ShopListTransaction() {
-    if (!m_open)
-        return;
-    if (CDaoDatabase *db = DbHandle(ShopListDbNumber)) {
-        try {
-            db->Execute(QStringLiteral("ROLLBACK"));
-        } catch (const CDaoException &) {
-        }
-    }
+ShopListTransaction::~ShopListTransaction() = default;
+
+bool ShopListTransaction::Began() const {
+    return m_transaction && m_transaction->Began();
 }
 
 bool ShopListTransaction::Commit() {
-    if (!m_open)
-        return true;
-    m_open = false;
-    CDaoDatabase *db = DbHandle(ShopListDbNumber);
-    if (!db)
-        return false;
-    try {
-        db->Execute(QStringLiteral("COMMIT"));
-        return true;
-    } catch (const CDaoException &e) {
-        ShowMessageBox(e.description(), MB_OK | MB_ICONSTOP);
-        try {
-            db->Execute(QStringLiteral("ROLLBACK"));
-        } catch (const CDaoException &) {
+    return m_transaction && m_transaction->Commit();
+}
+
+QString ShopListTransaction::Why() const {
+    if (!m_transaction)
+        return QStringLiteral("no list is open");
+    return m_transaction->Why();
+}
+
+bool ChangeShoppingList(const QString &what, const std::function<bool(TShopListTable &list)> &change) {
+    for (;;) {
+        TShopListTable *list = TabShopList;
+        if (!list)
+            return false;
+        QString why;
+        {
+            // The failure is told here once, with the choice to try again, not by each write.
+            list->ReportWrites(false);
+            const auto reportAgain = qScopeGuard([list] { list->ReportWrites(true); });
+            ShopListTransaction transaction;
+            if (!transaction.Began()) {
+                why = transaction.Why();
+            } else if (!change(*list)) {
+                why = list->LastWriteFailure();
+                if (why.isEmpty())
+                    why =
+                        QStringLiteral("%1 did not take it").arg(list->TableName() + QStringLiteral(".MDB"));
+            } else if (transaction.Commit()) {
+                return true;
+            } else {
+                why = transaction.Why();
+            }
         }
-        return false;
+        const QString text =
+            QStringLiteral("%1 could not be stored in %2 %3: %4.\n\nTry again? Cancel leaves the "
+                           "list as it is stored.")
+                .arg(what, ShoppingListAlias(), list->TableName(), why);
+        if (ShowMessageBox(text, MB_RETRYCANCEL | MB_ICONEXCLAMATION, ShoppingListAlias()) != IDRETRY)
+            return false;
     }
 }
 
@@ -165,14 +180,15 @@ bool OpenShoppingList(const QString &name, const QString &folder) {
     return true;
 }
 
-void AddPartToList(const QString &factNo, const QString &partNo, double qty) {
+bool AddPartToList(const QString &factNo, const QString &partNo, double qty) {
     TShopListTable *list = TabShopList;
+    if (!list)
+        return false;
     if (FindShopListItem(factNo + QLatin1Char('\t') + partNo, ShopSettings().ByPartNumberOnly)) {
         list->QTY.value += qty;
         list->SUGG.value += qty;
         list->NBACC.value += 1;
-        list->put_recupdate();
-        return;
+        return list->put_recupdate() == 1;
     }
     list->ClearRecord();
     list->FACTNO.SetText(factNo);
@@ -186,7 +202,7 @@ void AddPartToList(const QString &factNo, const QString &partNo, double qty) {
             list->DESCR.SetText(part->Description);
             list->SPEC.SetText(part->Spec);
         }
-    list->put_recappend();
+    return list->put_recappend() == 1;
 }
 
 bool AppendShoppingList(const QString &name, const QString &folder) {
@@ -195,51 +211,54 @@ bool AppendShoppingList(const QString &name, const QString &folder) {
     other.SetListName(name);
     if (!TabShopList || !other.Open(1))
         return false;
-    TShopListTable *list = TabShopList;
-    const int a = list->SchemaVariant(), b = other.SchemaVariant();
-    {
-        ShopListTransaction transaction;
-        for (int ok = other.recfirst(); ok; ok = other.recnext()) {
-            other.ReadRecord();
-            const QString key = other.FACTNO.Text() + QLatin1Char('\t') + other.PCS_NO.Text();
-            if (FindShopListItem(key, ShopSettings().ByPartNumberOnly)) {
-                list->QTY.value += other.QTY.value;
-                list->SUGG.value += other.SUGG.value;
-                list->NBACC.value += other.NBACC.value;
-                if (a >= 1 && b >= 1)
-                    list->DELIV.value += other.DELIV.value;
-                list->put_recupdate();
-                continue;
+    const int b = other.SchemaVariant();
+    // Each line is added to what the open list holds when it is written, all of them or none.
+    const bool stored =
+        ChangeShoppingList(QStringLiteral("The lines of %1").arg(name), [&](TShopListTable &list) {
+            const int a = list.SchemaVariant();
+            for (int ok = other.recfirst(); ok; ok = other.recnext()) {
+                other.ReadRecord();
+                const QString key = other.FACTNO.Text() + QLatin1Char('\t') + other.PCS_NO.Text();
+                if (FindShopListItem(key, ShopSettings().ByPartNumberOnly)) {
+                    list.QTY.value += other.QTY.value;
+                    list.SUGG.value += other.SUGG.value;
+                    list.NBACC.value += other.NBACC.value;
+                    if (a >= 1 && b >= 1)
+                        list.DELIV.value += other.DELIV.value;
+                    if (list.put_recupdate() != 1)
+                        return false;
+                    continue;
+                }
+                list.ClearRecord();
+                for (auto [to, from] : {std::pair{&list.FACTNO, &other.FACTNO},
+                                        {&list.PCS_NO, &other.PCS_NO},
+                                        {&list.FASSY, &other.FASSY},
+                                        {&list.ASSY_NO, &other.ASSY_NO},
+                                        {&list.ITEM_NO, &other.ITEM_NO},
+                                        {&list.POS_NO, &other.POS_NO},
+                                        {&list.TODEL, &other.TODEL}})
+                    to->SetText(from->Text());
+                list.QTY.value = other.QTY.value;
+                list.UPRICE.value = other.UPRICE.value;
+                list.SUGG.value = other.SUGG.value;
+                list.NBACC.value = other.NBACC.value;
+                if (a >= 6 && b >= 6) {
+                    list.DESCR.SetText(other.DESCR.Text());
+                    list.SPEC.SetText(other.SPEC.Text());
+                }
+                if (a >= 1 && b >= 1) {
+                    list.DELIV.value = other.DELIV.value;
+                    list.WOPOS.SetText(other.WOPOS.Text());
+                }
+                if (a >= 2 && b >= 2)
+                    list.MORINT.SetText(other.MORINT.Text());
+                if (list.put_recappend() != 1)
+                    return false;
             }
-            list->ClearRecord();
-            for (auto [to, from] : {std::pair{&list->FACTNO, &other.FACTNO},
-                                    {&list->PCS_NO, &other.PCS_NO},
-                                    {&list->FASSY, &other.FASSY},
-                                    {&list->ASSY_NO, &other.ASSY_NO},
-                                    {&list->ITEM_NO, &other.ITEM_NO},
-                                    {&list->POS_NO, &other.POS_NO},
-                                    {&list->TODEL, &other.TODEL}})
-                to->SetText(from->Text());
-            list->QTY.value = other.QTY.value;
-            list->UPRICE.value = other.UPRICE.value;
-            list->SUGG.value = other.SUGG.value;
-            list->NBACC.value = other.NBACC.value;
-            if (a >= 6 && b >= 6) {
-                list->DESCR.SetText(other.DESCR.Text());
-                list->SPEC.SetText(other.SPEC.Text());
-            }
-            if (a >= 1 && b >= 1) {
-                list->DELIV.value = other.DELIV.value;
-                list->WOPOS.SetText(other.WOPOS.Text());
-            }
-            if (a >= 2 && b >= 2)
-                list->MORINT.SetText(other.MORINT.Text());
-            list->put_recappend();
-        }
-        transaction.Commit();
-    }
+            return true;
+        });
     other.Close(1);
-    return true;
+    return stored;
 }
 
 bool RequireOpenList(QWidget *parent) {

@@ -4,10 +4,14 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class TShopListTable;
+class WriteTransaction;
 
 // Dialog 1382 "New list": the name in edit 1286.
 class TNewListDlg : public QDialog {
@@ -57,17 +61,33 @@ bool OpenShoppingList(const QString &name, const QString &folder);
 // Adds the lines of list `name` of the folder to the open list; false when it cannot be opened.
 bool AppendShoppingList(const QString &name, const QString &folder);
 // Adds one part to the open list: quantity, suggested quantity and pick count grow on a line that
-// has the part, else a new line is appended. Without a transaction of its own.
-void AddPartToList(const QString &factNo, const QString &partNo, double qty);
+// has the part, else a new line is appended. Inside a ShopListTransaction of the caller's (lines are
+// written only inside one); false when a write failed (the list's LastWriteFailure says why).
+bool AddPartToList(const QString &factNo, const QString &partNo, double qty);
 
-// A transaction on the open list's database: everything written inside it lands together or not at
-// all (a process killed half way leaves the list as it was).
+// A transaction on the open list's file: what is read inside it is what is stored now, and everything
+// written inside it lands together or not at all (a process killed half way leaves the list as it was).
+// Another program's lock on the list is waited for a bounded time; then Began() is false.
 class ShopListTransaction {
 public:
     ShopListTransaction();
     ~ShopListTransaction(); // rolls back unless committed
+    ShopListTransaction(const ShopListTransaction &) = delete;
+    ShopListTransaction &operator=(const ShopListTransaction &) = delete;
+    bool Began() const;
+    // True when everything written inside is stored; false when it is not (rolled back), also when the
+    // transaction never began.
     bool Commit();
+    // Why it did not begin or commit, in words; empty when it did.
+    QString Why() const;
 
 private:
-    bool m_open = false;
+    std::unique_ptr<WriteTransaction> m_transaction;
 };
+
+// The way a change reaches the open list: `change` runs on it inside a ShopListTransaction and answers false
+// when one of its writes failed. When the list is held by another program past the wait, or a write or the
+// commit fails, nothing of the change is stored and the user is told, naming the list, `what` was not stored
+// ("The part ABCD 1234") and why, and may try again (`change` then runs again, on what is stored then).
+// True when the change is stored.
+bool ChangeShoppingList(const QString &what, const std::function<bool(TShopListTable &list)> &change);

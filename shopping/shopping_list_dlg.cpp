@@ -146,6 +146,8 @@ TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId,
             return;
         ClampNumber(col, row);
         m_cellsEdited = true;
+        if (row >= 1 && row <= int(m_changes.size()))
+            m_changes[size_t(row - 1)].columns.insert(col);
         m_grid->ReCalc();
     });
     connect(m_grid, &TSpread::Click, this, &TShoppingListDlg::OnPositionClick);
@@ -283,9 +285,9 @@ void TShoppingListDlg::HeaderTexts() {
     }
 }
 
-void TShoppingListDlg::TakePrices(const std::optional<ShopPart> &part, bool writeBack) {
+bool TShoppingListDlg::TakePrices(const std::optional<ShopPart> &part) {
     if (!part || !part->HasUserRow || !TabShopList)
-        return;
+        return false;
     ShopCatalogue &cat = ShopCatalogueNow();
     bool changed = false;
     const int price = cat.PriceField();
@@ -301,8 +303,22 @@ void TShoppingListDlg::TakePrices(const std::optional<ShopPart> &part, bool writ
         changed |= v != TabShopList->UCOST.value;
         TabShopList->UCOST.value = v;
     }
-    if (changed && writeBack)
-        TabShopList->put_recupdate();
+    return changed;
+}
+
+void TShoppingListDlg::StorePrices(const std::vector<int> &rows) {
+    if (rows.empty())
+        return;
+    const bool byNumber = ShopSettings().ByPartNumberOnly;
+    ChangeShoppingList(QStringLiteral("The prices of its lines"), [&](TShopListTable &l) {
+        for (int r : rows) {
+            if (!FindShopListItem(m_grid->GetData(2, r), byNumber))
+                continue; // another program removed the line
+            if (TakePrices(m_parts[size_t(r - 1)]) && l.put_recupdate() != 1)
+                return false;
+        }
+        return true;
+    });
 }
 
 void TShoppingListDlg::WriteRow(int r, const std::optional<ShopPart> &part) {
@@ -414,23 +430,27 @@ void TShoppingListDlg::Fill() {
     SetupColumns();
     HeaderTexts();
     m_parts.clear();
+    m_changes.clear();
+    m_deletedKeys.clear();
     m_n = 0;
     if (TabShopList) {
         ShopCatalogue &cat = ShopCatalogueNow();
-        // The prices taken from the user fields are written back in one go.
-        ShopListTransaction transaction;
+        std::vector<int> priced;
         for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
             TabShopList->ReadRecord();
             std::optional<ShopPart> part =
                 cat.FindPart(TabShopList->FACTNO.Text(), TabShopList->PCS_NO.Text());
-            TakePrices(part, true);
             ++m_n;
+            if (TakePrices(part))
+                priced.push_back(m_n);
             if (m_n > m_grid->GetMaxRows())
                 m_grid->SetMaxRows(m_n * 2);
             WriteRow(m_n, part);
             m_parts.push_back(std::move(part));
+            m_changes.emplace_back();
         }
-        transaction.Commit();
+        // The prices taken from the user fields are written back in one go.
+        StorePrices(priced);
         m_name->setText(TabShopList->TableName());
     }
     SetTotalsRows();
@@ -461,9 +481,10 @@ bool TShoppingListDlg::AddKey(const QString &key) {
     TabShopList->FACTNO.SetText(key.left(tab));
     TabShopList->PCS_NO.SetText(key.mid(tab + 1));
     TabShopList->QTY.value = 1;
-    TakePrices(part, false);
+    TakePrices(part);
     WriteRow(m_n, part);
     m_parts.push_back(std::move(part));
+    m_changes.push_back({true, false, {}});
     SetTotalsRows();
     m_filling = false;
     m_grid->setFocus();
@@ -488,8 +509,11 @@ void TShoppingListDlg::OnDelete() {
         return;
     m_filling = true;
     m_linesChanged = true;
+    if (!m_changes[size_t(r - 1)].added)
+        m_deletedKeys << m_grid->GetData(2, r);
     m_grid->DelRow(r);
     m_parts.erase(m_parts.begin() + (r - 1));
+    m_changes.erase(m_changes.begin() + (r - 1));
     --m_n;
     SetTotalsRows();
     m_filling = false;
@@ -519,90 +543,94 @@ void TShoppingListDlg::ExportListToExcel() {
                        QStringLiteral(" "));
 }
 
+void TShoppingListDlg::PutCell(size_t i, int r) {
+    TShopListTable &l = *TabShopList;
+    const int level = l.SchemaVariant();
+    const QString text = m_grid->GetData(int(i) + 3, r);
+    switch (m_columns[i].Code) {
+    case 5:
+        l.QTY.value = CellValue(text);
+        break;
+    case 15:
+        if (level >= 1)
+            l.WOPOS.SetText(m_grid->GetData(1, r));
+        break;
+    case 16:
+        if (level >= 1)
+            l.DELIV.value = CellValue(text);
+        break;
+    case 17:
+        l.UPRICE.value = CellValue(text);
+        break;
+    case 19:
+        l.SUGG.value = CellValue(text);
+        break;
+    case 20:
+        l.NBACC.value = CellValue(text);
+        break;
+    case 24:
+        if (level >= 3)
+            l.COMMENT.SetText(text);
+        break;
+    case 27:
+        if (level >= 4)
+            l.UCOST.value = CellValue(text);
+        break;
+    default:
+        break;
+    }
+}
+
 void TShoppingListDlg::OnSave() {
     WriteHeaderFile();
     if (!TabShopList || (!m_linesChanged && !m_cellsEdited))
         return;
-    TShopListTable &l = *TabShopList;
-    const int level = l.SchemaVariant();
     const bool byNumber = ShopSettings().ByPartNumberOnly;
-    ShopListTransaction transaction;
-    if (m_linesChanged) {
-        // Every line marked "T", the grid's lines back to "F", the rest deleted.
-        CDaoDatabase *db = DbHandle(ShopListDbNumber);
-        const QString table = QLatin1Char('"') +
-                              QString(l.TableName()).replace(u'"', QStringLiteral("\"\"")) + QLatin1Char('"');
-        try {
-            if (db)
-                db->Execute(QStringLiteral("UPDATE %1 SET TODEL = 'T'").arg(table));
-            for (int r = 1; r <= m_n; ++r)
-                if (FindShopListItem(m_grid->GetData(2, r), byNumber)) {
+    // Only what was changed here is written, each change to the list as it is stored now: the lines and
+    // quantities other programs stored since the dialog was filled stay.
+    const bool stored =
+        ChangeShoppingList(QStringLiteral("Your changes to the list"), [&](TShopListTable &l) {
+            const int level = l.SchemaVariant();
+            for (const QString &key : m_deletedKeys)
+                if (FindShopListItem(key, byNumber) && l.recdelete() != 1)
+                    return false;
+            for (int r = 1; r <= m_n; ++r) {
+                const RowChanges &changed = m_changes[size_t(r - 1)];
+                if (!changed.added && !changed.position && changed.columns.empty())
+                    continue;
+                const QString key = m_grid->GetData(2, r);
+                // A line added here, or changed here while another program removed it: stored whole.
+                const bool whole = !FindShopListItem(key, byNumber);
+                if (whole) {
+                    const int tab = key.indexOf(QLatin1Char('\t'));
+                    l.ClearRecord();
+                    l.FACTNO.SetText(key.left(tab));
+                    l.PCS_NO.SetText(key.mid(tab + 1));
                     l.TODEL.SetText(QStringLiteral("F"));
-                    l.put_recupdate();
+                    if (level >= 6 && m_parts[size_t(r - 1)]) {
+                        l.DESCR.SetText(m_parts[size_t(r - 1)]->Description);
+                        l.SPEC.SetText(m_parts[size_t(r - 1)]->Spec);
+                    }
+                    // A line added here is priced as it is stored, whether or not the grid shows the price.
+                    TakePrices(m_parts[size_t(r - 1)]);
+                    if (l.put_recappend() != 1 || !FindShopListItem(key, byNumber))
+                        return false;
                 }
-            if (db)
-                db->Execute(QStringLiteral("DELETE FROM %1 WHERE TODEL = 'T'").arg(table));
-        } catch (const CDaoException &e) {
-            ShowMessageBox(e.description(), MB_OK | MB_ICONSTOP, l.TableName());
-        }
-    }
-    for (int r = 1; r <= m_n; ++r) {
-        const QString key = m_grid->GetData(2, r);
-        if (!FindShopListItem(key, byNumber)) {
-            const int tab = key.indexOf(QLatin1Char('\t'));
-            l.ClearRecord();
-            l.FACTNO.SetText(key.left(tab));
-            l.PCS_NO.SetText(key.mid(tab + 1));
-            l.TODEL.SetText(QStringLiteral("F"));
-            if (level >= 6 && m_parts[size_t(r - 1)]) {
-                l.DESCR.SetText(m_parts[size_t(r - 1)]->Description);
-                l.SPEC.SetText(m_parts[size_t(r - 1)]->Spec);
+                for (size_t i = 0; i < m_columns.size(); ++i) {
+                    const bool position = m_columns[i].Code == 15;
+                    if (whole || (position ? changed.position : changed.columns.count(int(i) + 3) > 0))
+                        PutCell(i, r);
+                }
+                if (l.put_recupdate() != 1)
+                    return false;
             }
-            // A line added here is priced as it is stored, whether or not the grid shows the price.
-            TakePrices(m_parts[size_t(r - 1)], false);
-            l.put_recappend();
-            if (!FindShopListItem(key, byNumber))
-                continue;
-        }
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            const int c = int(i) + 3;
-            const QString text = m_grid->GetData(c, r);
-            switch (m_columns[i].Code) {
-            case 5:
-                l.QTY.value = CellValue(text);
-                break;
-            case 15:
-                if (level >= 1)
-                    l.WOPOS.SetText(m_grid->GetData(1, r));
-                break;
-            case 16:
-                if (level >= 1)
-                    l.DELIV.value = CellValue(text);
-                break;
-            case 17:
-                l.UPRICE.value = CellValue(text);
-                break;
-            case 19:
-                l.SUGG.value = CellValue(text);
-                break;
-            case 20:
-                l.NBACC.value = CellValue(text);
-                break;
-            case 24:
-                if (level >= 3)
-                    l.COMMENT.SetText(text);
-                break;
-            case 27:
-                if (level >= 4)
-                    l.UCOST.value = CellValue(text);
-                break;
-            default:
-                break;
-            }
-        }
-        l.put_recupdate();
-    }
-    transaction.Commit();
+            return true;
+        });
+    if (!stored)
+        return; // the user was told; the edits stay in the grid
+    m_deletedKeys.clear();
+    for (RowChanges &c : m_changes)
+        c = {};
     m_linesChanged = m_cellsEdited = false;
 }
 
@@ -628,6 +656,7 @@ void TShoppingListDlg::OnPositionClick(int col, int row) {
     m_grid->SetData(1, row, code);
     m_filling = false;
     m_linesChanged = true;
+    m_changes[size_t(row - 1)].position = true;
 }
 
 void TShoppingListDlg::ClampNumber(int col, int row) {

@@ -6,7 +6,10 @@
 #include "shopping/shop_services.h"
 #include "util/widgets/resizable_dlg.h"
 
+#include <QStringList>
+
 #include <optional>
+#include <set>
 #include <vector>
 
 class QCheckBox;
@@ -74,7 +77,12 @@ protected:
 private:
     void SetupColumns();
     void WriteRow(int row, const std::optional<ShopPart> &part);
-    void TakePrices(const std::optional<ShopPart> &part, bool writeBack);
+    // The part's price and cost into the list's record buffer; true when they differ from what it held.
+    bool TakePrices(const std::optional<ShopPart> &part);
+    // The prices taken from the catalogue by Fill, written to the lines that held others.
+    void StorePrices(const std::vector<int> &rows);
+    // Writes the grid's cell of column index i (of m_columns) of row r into the list's record buffer.
+    void PutCell(size_t i, int r);
     void SetTotalsRows();
     void HeaderTexts();
     void UnlockEditable(int row);
@@ -90,6 +98,15 @@ private:
     QCheckBox *m_otherMail;
     std::vector<ListColumn> m_columns;
     std::vector<std::optional<ShopPart>> m_parts; // per grid row 1..n
+    // What the user changed, per grid row 1..n: Save stores only that, so that what other programs
+    // stored in the list meanwhile stays.
+    struct RowChanges {
+        bool added = false;    // added here: not stored yet
+        bool position = false; // the position chosen here
+        std::set<int> columns; // sheet columns edited here
+    };
+    std::vector<RowChanges> m_changes;
+    QStringList m_deletedKeys; // stored lines deleted here
     int m_n = 0;
     int m_colQty = -1, m_colPrice = -1, m_colTotal = -1, m_colCost = -1, m_colTotalCost = -1;
     int m_colDeliv = -1, m_colPos = -1, m_colComment = -1;

@@ -7,6 +7,7 @@
 #include "data/tables/assy_part_table.h"
 #include "data/tables/remarks_table.h"
 #include "data/tables/shop_list_table.h"
+#include "shopping/list_commands.h"
 
 #include <QSet>
 
@@ -157,7 +158,11 @@ public:
     bool DeleteFromShoppingList(const QString &factNo, const QString &partNo) override {
         if (!TabShopList || !FindShopListItem(Tab(factNo, partNo), false))
             return false;
-        return TabShopList->recdelete() != 0;
+        return ChangeShoppingList(
+            QStringLiteral("The removal of the part %1 %2").arg(factNo, partNo), [&](TShopListTable &list) {
+                // Gone already when another program removed it meanwhile.
+                return !FindShopListItem(Tab(factNo, partNo), false) || list.recdelete() != 0;
+            });
     }
     QString GlobalRemarkText(const QString &factNo, const QString &code, int language) override {
         return RemarkText(TabGlobalRemarks, factNo, code, language);

@@ -1,6 +1,7 @@
 #include "viewer/shop_list_adder.h"
 
 #include "data/tables/shop_list_table.h"
+#include "shopping/list_commands.h"
 #include "viewer/view_requests.h"
 
 namespace {
@@ -15,62 +16,70 @@ int AddPartToShoppingList(ShopLineStore &list, const AddPartSettings &s, bool wi
                           double quantity, const QString &item, const QString &position) {
     const QString partKey = AssemblyKeyOf(key);
     const double proposed = s.ProposeGiven ? quantity : 1.0;
-    ShopLine line;
-    if (list.Find(partKey, line)) {
-        if (s.AskQuantity && s.ask) {
-            QString workPosition = WithWorkPosition(list, s) ? line.WoPos : QString();
-            const double answer = s.ask(withSkip, partKey, line.Qty, proposed, workPosition);
-            if (answer == QuantityCancelled)
-                return 1;
-            if (answer == QuantitySkipped)
-                return 0;
-            line.Qty = answer;
-            if (!workPosition.isEmpty() && WithWorkPosition(list, s))
-                line.WoPos = workPosition;
-        }
-        if (AssemblyKeyOf(line.FAssy + QLatin1Char('\t') + line.AssyNo) != s.CurrentAssemblyKey) {
-            line.FAssy = s.CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 0);
-            line.AssyNo = s.CurrentAssemblyKey.section(QLatin1Char('\t'), 1, 1);
-            line.ItemNo = item;
-            line.PosNo = position;
-            line.Sugg += quantity;
-            line.NbAcc += 1;
-        } else if (!s.WholeItemSelected && (item != line.ItemNo || position != line.PosNo)) {
-            line.Sugg += quantity;
-        }
-        list.Update(line);
-        return 0;
-    }
-
-    QString workPosition;
-    double order = proposed;
-    if (s.AskQuantity && s.ask) {
-        const double answer = s.ask(withSkip, partKey, 0, proposed, workPosition);
+    // The user answers on the line as it is read now; the answers are applied to the line as it is stored
+    // when it is written, which another program may have changed meanwhile.
+    ShopLine shown;
+    const bool found = list.Find(partKey, shown);
+    const bool asked = s.AskQuantity && s.ask;
+    double answer = 0;
+    QString workPosition = found && WithWorkPosition(list, s) ? shown.WoPos : QString();
+    if (asked) {
+        answer = s.ask(withSkip, partKey, found ? shown.Qty : 0, proposed, workPosition);
         if (answer == QuantityCancelled)
             return 1;
         if (answer == QuantitySkipped)
             return 0;
-        order = answer;
     }
-    line = {};
-    line.FactNo = partKey.section(QLatin1Char('\t'), 0, 0);
-    line.PartNo = partKey.section(QLatin1Char('\t'), 1, 1);
-    if (list.Variant() >= 6 && s.partTexts)
-        s.partTexts(partKey, line.Descr, line.Spec);
-    line.FAssy = s.CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 0);
-    line.AssyNo = s.CurrentAssemblyKey.section(QLatin1Char('\t'), 1, 1);
-    line.ItemNo = item;
-    line.PosNo = position;
-    line.Qty = order;
-    line.Sugg = quantity;
-    line.NbAcc = 1;
-    if (!workPosition.isEmpty() && WithWorkPosition(list, s))
-        line.WoPos = workPosition;
-    if (list.Variant() >= 2 && s.HasInterno && s.ChosenInternalNo && *s.ChosenInternalNo > 0) {
-        line.MorInt = QString::asprintf("%2d", *s.ChosenInternalNo);
+    // What the answer adds to the quantity shown with it.
+    const double added = asked ? answer - (found ? shown.Qty : 0.0) : 0.0;
+    QString descr, spec;
+    const bool texts = list.Variant() >= 6 && s.partTexts && s.partTexts(partKey, descr, spec);
+    const int chosenInterno = s.ChosenInternalNo ? *s.ChosenInternalNo : 0;
+    bool newLine = false;
+    const bool stored = list.Write(partKey, [&](ShopLine &line, bool exists) {
+        newLine = !exists;
+        if (exists) {
+            if (asked) {
+                line.Qty += added;
+                if (!workPosition.isEmpty() && WithWorkPosition(list, s))
+                    line.WoPos = workPosition;
+            }
+            if (AssemblyKeyOf(line.FAssy + QLatin1Char('\t') + line.AssyNo) != s.CurrentAssemblyKey) {
+                line.FAssy = s.CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 0);
+                line.AssyNo = s.CurrentAssemblyKey.section(QLatin1Char('\t'), 1, 1);
+                line.ItemNo = item;
+                line.PosNo = position;
+                line.Sugg += quantity;
+                line.NbAcc += 1;
+            } else if (!s.WholeItemSelected && (item != line.ItemNo || position != line.PosNo)) {
+                line.Sugg += quantity;
+            }
+            return;
+        }
+        line = {};
+        line.FactNo = partKey.section(QLatin1Char('\t'), 0, 0);
+        line.PartNo = partKey.section(QLatin1Char('\t'), 1, 1);
+        if (texts) {
+            line.Descr = descr;
+            line.Spec = spec;
+        }
+        line.FAssy = s.CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 0);
+        line.AssyNo = s.CurrentAssemblyKey.section(QLatin1Char('\t'), 1, 1);
+        line.ItemNo = item;
+        line.PosNo = position;
+        // A line another program removed since the question keeps what the answer added to it.
+        line.Qty = !asked ? proposed : found && added > 0 ? added : answer;
+        line.Sugg = quantity;
+        line.NbAcc = 1;
+        if (!workPosition.isEmpty() && WithWorkPosition(list, s))
+            line.WoPos = workPosition;
+        if (list.Variant() >= 2 && s.HasInterno && chosenInterno > 0)
+            line.MorInt = QString::asprintf("%2d", chosenInterno);
+    });
+    if (!stored)
+        return 1;
+    if (newLine && list.Variant() >= 2 && s.HasInterno && chosenInterno > 0)
         *s.ChosenInternalNo = 0;
-    }
-    list.Append(line);
     return 0;
 }
 
@@ -78,30 +87,39 @@ int SharedShopLines::Variant() const {
     return TabShopList ? TabShopList->SchemaVariant() : 0;
 }
 
+namespace {
+
+// The current line of the list table.
+void Read(const TShopListTable &t, ShopLine &line) {
+    line.FactNo = t.FACTNO.Text();
+    line.PartNo = t.PCS_NO.Text();
+    line.FAssy = t.FASSY.Text();
+    line.AssyNo = t.ASSY_NO.Text();
+    line.ItemNo = t.ITEM_NO.Text();
+    line.PosNo = t.POS_NO.Text();
+    line.Qty = t.QTY.value;
+    line.UPrice = t.UPRICE.value;
+    line.Sugg = t.SUGG.value;
+    line.NbAcc = t.NBACC.value;
+    if (t.SchemaVariant() >= 1) {
+        line.Deliv = t.DELIV.value;
+        line.WoPos = t.WOPOS.Text();
+    }
+    if (t.SchemaVariant() >= 2)
+        line.MorInt = t.MORINT.Text();
+    if (t.SchemaVariant() >= 6) {
+        line.Descr = t.DESCR.Text();
+        line.Spec = t.SPEC.Text();
+    }
+}
+
+} // namespace
+
 bool SharedShopLines::Find(const QString &key, ShopLine &line) {
     TShopListTable *t = TabShopList;
     if (!t || !FindShopListItem(key, byNumber_))
         return false;
-    line.FactNo = t->FACTNO.Text();
-    line.PartNo = t->PCS_NO.Text();
-    line.FAssy = t->FASSY.Text();
-    line.AssyNo = t->ASSY_NO.Text();
-    line.ItemNo = t->ITEM_NO.Text();
-    line.PosNo = t->POS_NO.Text();
-    line.Qty = t->QTY.value;
-    line.UPrice = t->UPRICE.value;
-    line.Sugg = t->SUGG.value;
-    line.NbAcc = t->NBACC.value;
-    if (t->SchemaVariant() >= 1) {
-        line.Deliv = t->DELIV.value;
-        line.WoPos = t->WOPOS.Text();
-    }
-    if (t->SchemaVariant() >= 2)
-        line.MorInt = t->MORINT.Text();
-    if (t->SchemaVariant() >= 6) {
-        line.Descr = t->DESCR.Text();
-        line.Spec = t->SPEC.Text();
-    }
+    Read(*t, line);
     return true;
 }
 
@@ -132,17 +150,19 @@ void Store(TShopListTable &t, const ShopLine &line) {
 
 } // namespace
 
-void SharedShopLines::Update(const ShopLine &line) {
-    if (!TabShopList)
-        return;
-    Store(*TabShopList, line);
-    TabShopList->put_recupdate();
-}
-
-void SharedShopLines::Append(const ShopLine &line) {
-    if (!TabShopList)
-        return;
-    TabShopList->ClearRecord();
-    Store(*TabShopList, line);
-    TabShopList->put_recappend();
+bool SharedShopLines::Write(const QString &key,
+                            const std::function<void(ShopLine &line, bool exists)> &change) {
+    const QString what =
+        QStringLiteral("The part %1").arg(QString(key).replace(QLatin1Char('\t'), QLatin1Char(' ')));
+    return ChangeShoppingList(what, [&](TShopListTable &t) {
+        ShopLine line;
+        const bool exists = FindShopListItem(key, byNumber_) == 1;
+        if (exists)
+            Read(t, line);
+        change(line, exists);
+        if (!exists)
+            t.ClearRecord();
+        Store(t, line);
+        return (exists ? t.put_recupdate() : t.put_recappend()) == 1;
+    });
 }

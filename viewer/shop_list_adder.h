@@ -13,16 +13,20 @@ struct ShopLine {
     QString WoPos, MorInt, Descr, Spec;
 };
 
-// The open list's lines; TabShopListLines is the one over the shared list table.
+// The open list's lines; SharedShopLines is the one over the shared list table.
 class ShopLineStore {
 public:
     virtual ~ShopLineStore() = default;
     // How many later column groups the list has: WOPOS and DELIV need 1, MORINT 2, DESCR/SPEC 6.
     virtual int Variant() const = 0;
-    // The line holding the part of `key` (manufacturer code, tab, number); it stays current.
+    // The line holding the part of `key` (manufacturer code, tab, number), as stored now.
     virtual bool Find(const QString &key, ShopLine &line) = 0;
-    virtual void Update(const ShopLine &line) = 0;
-    virtual void Append(const ShopLine &line) = 0;
+    // Writes the line of `key` as `change` makes it of the line stored at that moment (`exists` false when
+    // there is none: it then fills a new line), so that another program's change of the line in between is
+    // kept. `change` may run more than once (the write tried again). False when nothing was stored (the
+    // user was told).
+    virtual bool Write(const QString &key,
+                       const std::function<void(ShopLine &line, bool exists)> &change) = 0;
 };
 
 // Quantity box answers besides a quantity.
@@ -45,7 +49,8 @@ struct AddPartSettings {
     std::function<bool(const QString &key, QString &descr, QString &spec)> partTexts;
 };
 
-// 1 when the user cancelled (the caller stops adding), 0 when added, merged or skipped.
+// 1 when the user cancelled or the part could not be stored (the caller stops adding), 0 when added,
+// merged or skipped.
 int AddPartToShoppingList(ShopLineStore &list, const AddPartSettings &settings, bool withSkip,
                           const QString &key, double quantity, const QString &item, const QString &position);
 
@@ -55,8 +60,7 @@ public:
     explicit SharedShopLines(bool byNumber) : byNumber_(byNumber) {}
     int Variant() const override;
     bool Find(const QString &key, ShopLine &line) override;
-    void Update(const ShopLine &line) override;
-    void Append(const ShopLine &line) override;
+    bool Write(const QString &key, const std::function<void(ShopLine &line, bool exists)> &change) override;
 
 private:
     bool byNumber_;

@@ -2,6 +2,7 @@
 
 #include "data/catalogue.h"
 #include "data/working_db.h"
+#include "data/write_transaction.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "util/files.h"
@@ -39,6 +40,29 @@ TShopListTable::TShopListTable(const QString &folder) : Alias(LoadText(45136)), 
     typeId = 14;
     keyColumnCount = 2;
     sqlFlag = 0;
+}
+
+bool TShopListTable::InWriteTransaction() {
+    if (WriteTransaction::Open(Database()))
+        return true;
+    RefuseWrite(QStringLiteral("the list %1 was written outside a transaction").arg(tableName));
+    return false;
+}
+
+int TShopListTable::put_recappend() {
+    return InWriteTransaction() ? TDbTable::put_recappend() : 0;
+}
+
+int TShopListTable::put_recupdate() {
+    return InWriteTransaction() ? TDbTable::put_recupdate() : 0;
+}
+
+int TShopListTable::recappend() {
+    return InWriteTransaction() ? TDbTable::recappend() : 0;
+}
+
+int TShopListTable::recdelete() {
+    return InWriteTransaction() ? TDbTable::recdelete() : 0;
 }
 
 int TShopListTable::BindColumns() {

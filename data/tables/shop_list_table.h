@@ -22,6 +22,14 @@ public:
 
     int SchemaVariant() const { return schemaVariant; }
 
+    // A line is written only inside a write transaction of the list's file (WriteTransaction): a line
+    // changed from a value read outside one may undo another program's change of it. Outside one the
+    // write is refused.
+    int put_recappend() override;
+    int put_recupdate() override;
+    int recappend() override;
+    int recdelete() override;
+
     int BindColumns() override;
     void SetSeekValues(const QString &key, int keyParts) override;
     void CopyCurrentKey() override;
@@ -40,6 +48,7 @@ public:
 
 private:
     using TDbTable::Open;
+    bool InWriteTransaction();
     QString listFolder;
     int dbNumber = 0;
 };

@@ -3,6 +3,8 @@
 #include "drawing/overlays/byte_view.h"
 #include "platform/codepage.h"
 
+#include <algorithm>
+
 QString AnnotationRecord::Creator() const {
     const qsizetype blank = text.indexOf(' ');
     return FromAnsi(text.left(blank < 0 ? qsizetype(16) : std::min<qsizetype>(blank, 16)));
@@ -77,6 +79,44 @@ QByteArray EncodeAnnotations(const std::vector<AnnotationRecord> &records) {
     PutU16(out, uint32_t(records.size()));
     PutU16(out, uint32_t(body.size() + 4));
     return out + body;
+}
+
+namespace {
+
+QByteArray StoredText(const QByteArray &text) {
+    const qsizetype nul = text.indexOf('\0');
+    return nul < 0 ? text : text.left(nul);
+}
+
+} // namespace
+
+bool SameAnnotation(const AnnotationRecord &a, const AnnotationRecord &b) {
+    return int16_t(a.x) == int16_t(b.x) && int16_t(a.y) == int16_t(b.y) &&
+           int16_t(a.width) == int16_t(b.width) && int16_t(a.height) == int16_t(b.height) &&
+           StoredText(a.text) == StoredText(b.text);
+}
+
+AnnotationChangeResult ApplyAnnotationChange(std::vector<AnnotationRecord> &records,
+                                             const AnnotationChange &change) {
+    using Kind = AnnotationChange::Kind;
+    std::vector<AnnotationRecord> out = records;
+    if (change.kind != Kind::Add) {
+        const auto it = std::find_if(out.begin(), out.end(), [&](const AnnotationRecord &r) {
+            return SameAnnotation(r, change.before);
+        });
+        if (it == out.end())
+            return AnnotationChangeResult::NoteGone;
+        if (change.kind == Kind::Move)
+            *it = change.after;
+        else
+            out.erase(it);
+    }
+    if (change.kind == Kind::Add || change.kind == Kind::Edit)
+        out.push_back(change.after);
+    if (!out.empty() && EncodeAnnotations(out).isEmpty())
+        return AnnotationChangeResult::TooLarge;
+    records = std::move(out);
+    return AnnotationChangeResult::Applied;
 }
 
 QByteArray AnnotationHeader(const QString &creator, const QDateTime &when) {

@@ -37,6 +37,33 @@ struct AnnotationSet {
 // Largest value the 16-bit length word can describe.
 constexpr int MaxAnnotationBytes = 65535;
 
+// Whether two records are the same note as stored (the fields as the stored value holds them).
+bool SameAnnotation(const AnnotationRecord &a, const AnnotationRecord &b);
+
+// One user's change of a drawing's notes, applied to the notes as they are stored when it is written, so that
+// the notes other programs stored meanwhile stay. A note is known by its stored fields (creator, time, text,
+// place and size): no two programs make the same one.
+struct AnnotationChange {
+    enum class Kind {
+        Add,    // `after` appended
+        Edit,   // `before` taken out, `after` appended (an edited note is painted and hit last)
+        Move,   // `before` becomes `after` where it stands
+        Delete, // `before` taken out
+    };
+    Kind kind = Kind::Add;
+    AnnotationRecord before, after;
+};
+
+enum class AnnotationChangeResult {
+    Applied,
+    NoteGone, // the note it changes is not in the set: another program deleted or changed it
+    TooLarge, // the set would not fit the stored value's 16-bit length
+};
+
+// Applies the change to the records; on any result but Applied they are left as they were.
+AnnotationChangeResult ApplyAnnotationChange(std::vector<AnnotationRecord> &records,
+                                             const AnnotationChange &change);
+
 // Reads a FANNOT value; never fails on any bytes.
 AnnotationSet ParseAnnotations(const QByteArray &value);
 // Writes the set: count, total + 4 and the records. Empty when the set does not fit 16 bits.

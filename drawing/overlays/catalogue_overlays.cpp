@@ -13,6 +13,9 @@
 #include "data/tables/manuf_table.h"
 #include "data/tables/part_set_table.h"
 #include "data/tables/part_table.h"
+#include "data/write_transaction.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -79,14 +82,36 @@ public:
 
     QString WhyAnnotationsReadOnly() override { return TabAnnot ? TabAnnot->WhyReadOnly() : QString(); }
 
-    bool WriteAnnotations(const AnnotationRowKey &key, const QByteArray &value, QString *why) override {
+    AnnotationWrite ChangeAnnotations(const AnnotationRowKey &key,
+                                      const std::function<bool(QByteArray &value)> &change,
+                                      QByteArray *stored, QString *why) override {
         // Without the shown drawing's key the notes belong to no row: none is written.
-        if (!AnnotationTableOpen() || key.IsEmpty())
-            return false;
+        if (!AnnotationTableOpen() || key.IsEmpty()) {
+            if (why)
+                *why = QStringLiteral("the drawing has no row of notes");
+            return AnnotationWrite::Failed;
+        }
         // The window tells a failure, with the choice to try again.
         TabAnnot->ReportWrites(false);
+        const auto reportAgain = qScopeGuard([] { TabAnnot->ReportWrites(true); });
+        // The drawing's row is read and written inside one transaction: another program's change of the
+        // same row waits, or this one does, and neither is lost.
+        WriteTransaction transaction(*TabAnnot,
+                                     QStringList{key.factNo, key.assyNo, key.snNo, key.itemNo}.join(Tab()));
+        if (!transaction.Began()) {
+            if (why)
+                *why = transaction.Why();
+            return AnnotationWrite::Failed;
+        }
+        const bool found = SeekAnnotationRow(key);
+        QByteArray value;
+        if (found) {
+            TabAnnot->ReadRecord();
+            TabAnnot->ReadLongToBuffer(AnnotColumn, &value);
+        }
+        if (!change(value))
+            return AnnotationWrite::Refused;
         const bool written = [&] {
-            const bool found = SeekAnnotationRow(key);
             if (value.isEmpty())
                 return !found || TabAnnot->recdelete() == 1;
             if (!found) {
@@ -102,10 +127,22 @@ public:
             QByteArray copy = value;
             return TabAnnot->WriteLongFromBuffer(AnnotColumn, &copy) == 1;
         }();
-        TabAnnot->ReportWrites(true);
-        if (!written && why)
-            *why = TabAnnot->LastWriteFailure();
-        return written;
+        if (!written) {
+            if (why) {
+                *why = TabAnnot->LastWriteFailure();
+                if (why->isEmpty())
+                    *why = QStringLiteral("the catalogue did not take them");
+            }
+            return AnnotationWrite::Failed;
+        }
+        if (!transaction.Commit()) {
+            if (why)
+                *why = transaction.Why();
+            return AnnotationWrite::Failed;
+        }
+        if (stored)
+            *stored = value;
+        return AnnotationWrite::Written;
     }
 
     bool SeekLine(const QString &assemblyKey, const QString &key, StructureLine &line) override {

@@ -53,9 +53,13 @@ void TPelDrawWindow::LoadAnnotations() {
         ShowMessageBox(QString::fromLatin1(kUnicode), MB_OK | MB_ICONERROR, QStringLiteral(" "));
         return;
     }
-    // A damaged chain is kept up to the fault here; only an edit writes the shortened set back.
-    AnnotationDamaged = set.status == AnnotationRead::Damaged;
+    // A damaged chain is kept up to the fault here; only a change writes the shortened set back, after the
+    // user is told.
     m_annotations = std::move(set.records);
+    AnnotationCount = int(m_annotations.size());
+    // Changes not stored yet stay on the drawing over what is stored.
+    for (const AnnotationChange &c : m_noteChanges)
+        ApplyAnnotationChange(m_annotations, c);
     AnnotationCount = int(m_annotations.size());
 }
 
@@ -117,7 +121,7 @@ int TPelDrawWindow::AnnotationTextHeight(const QString &text, int width) const {
                     fm.boundingRect(QRect(0, 0, std::max(width, 1), 16), Qt::TextWordWrap, text).height());
 }
 
-bool TPelDrawWindow::AppendAnnotation(const AnnotationTextResult &result, QPoint client) {
+AnnotationRecord TPelDrawWindow::MakeAnnotation(const AnnotationTextResult &result, QPoint client) const {
     AnnotationRecord rec;
     const QPoint at = ClientToDrawing(client.x(), client.y());
     rec.x = at.x();
@@ -125,16 +129,7 @@ bool TPelDrawWindow::AppendAnnotation(const AnnotationTextResult &result, QPoint
     rec.text = ToAnsi(result.text);
     rec.width = result.width;
     rec.height = AnnotationTextHeight(result.text, result.width);
-    std::vector<AnnotationRecord> grown = m_annotations;
-    grown.push_back(rec);
-    if (EncodeAnnotations(grown).isEmpty()) {
-        ShowMessageBox(QString::fromLatin1(kTooLarge), MB_OK | MB_ICONERROR | MB_TASKMODAL,
-                       QStringLiteral(" "));
-        return false;
-    }
-    m_annotations = std::move(grown);
-    AnnotationCount = int(m_annotations.size());
-    return true;
+    return rec;
 }
 
 void TPelDrawWindow::AddAnnotation(const QPoint *point) {
@@ -154,10 +149,8 @@ void TPelDrawWindow::AddAnnotation(const QPoint *point) {
     request.creator = CurrentUser;
     request.font = AnnotationFont();
     const AnnotationTextResult result = hooks.AnnotationText(this, request);
-    if (result.ok && AppendAnnotation(result, *point)) {
-        SaveAnnotations();
-        update();
-    }
+    if (result.ok)
+        ChangeAnnotation({AnnotationChange::Kind::Add, {}, MakeAnnotation(result, *point)});
     if (isVisible())
         setCursor(Qt::CrossCursor);
 }
@@ -178,16 +171,9 @@ void TPelDrawWindow::EditAnnotation(const QPoint *point) {
     request.font = AnnotationFont();
     request.body = old.Body();
     const AnnotationTextResult result = hooks.AnnotationText(this, request);
-    if (result.ok && DrawOptions().AnnotationsWritable() && !reading) {
-        const QPoint client = DrawingToClient(old.x, old.y);
-        const int index = HitAnnotation;
-        m_annotations.erase(m_annotations.begin() + index);
-        if (!AppendAnnotation(result, client))
-            m_annotations.insert(m_annotations.begin() + index, old);
-        AnnotationCount = int(m_annotations.size());
-        SaveAnnotations();
-        update();
-    }
+    if (result.ok && DrawOptions().AnnotationsWritable() && !reading)
+        ChangeAnnotation(
+            {AnnotationChange::Kind::Edit, old, MakeAnnotation(result, DrawingToClient(old.x, old.y))});
     if (reading) {
         EndAnnotationMode();
     } else if (isVisible()) {
@@ -200,10 +186,7 @@ void TPelDrawWindow::DeleteAnnotation(const QPoint *point) {
         return;
     if (!CheckAnnotationCreator(m_annotations[size_t(HitAnnotation)]))
         return;
-    m_annotations.erase(m_annotations.begin() + HitAnnotation);
-    AnnotationCount = int(m_annotations.size());
-    SaveAnnotations();
-    update();
+    ChangeAnnotation({AnnotationChange::Kind::Delete, m_annotations[size_t(HitAnnotation)], {}});
 }
 
 void TPelDrawWindow::BeginMoveAnnotation(const QPoint *point) {
@@ -220,6 +203,7 @@ void TPelDrawWindow::BeginMoveAnnotation(const QPoint *point) {
     ShowMouseCursor(false);
     DraggedAnnotation = HitAnnotation;
     const AnnotationRecord &a = m_annotations[size_t(DraggedAnnotation)];
+    DragStart = a;
     const QPoint c = DrawingToClient(a.x, a.y);
     const QSize size =
         DrawOptions().Get(DrawOption::Z27) ? QSize(36, 36) : QSize(a.width + 12, a.height + 12);
@@ -246,7 +230,13 @@ void TPelDrawWindow::MoveAnnotation(const QPoint *point) {
 void TPelDrawWindow::EndMoveAnnotation() {
     if (ToolState != 28)
         return;
-    SaveAnnotations();
+    if (DraggedAnnotation >= 0 && DraggedAnnotation < int(m_annotations.size())) {
+        const AnnotationRecord moved = m_annotations[size_t(DraggedAnnotation)];
+        // The note is put back where it was dragged from; the change moves it, here and in the store (a note
+        // let go where it was taken is written back as it stands).
+        m_annotations[size_t(DraggedAnnotation)] = DragStart;
+        ChangeAnnotation({AnnotationChange::Kind::Move, DragStart, moved});
+    }
     ShowMouseCursor(true);
     ToolState = 27;
     DraggedAnnotation = -1;
@@ -263,41 +253,165 @@ void TPelDrawWindow::EndAnnotationMode() {
     update();
 }
 
-void TPelDrawWindow::SaveAnnotations(bool leaving) {
-    if (!m_overlays)
-        return;
+namespace {
+
+// A note in a message: its text's first line after the header, cut short.
+QString NoteWords(const AnnotationRecord &a) {
+    QString body = a.Body().section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (body.size() > 40)
+        body = body.left(39) + QChar(0x2026);
+    return QStringLiteral("\u201c%1\u201d").arg(body);
+}
+
+QString Describe(const AnnotationChange &c) {
+    switch (c.kind) {
+    case AnnotationChange::Kind::Add:
+        return QStringLiteral("the note %1 you added").arg(NoteWords(c.after));
+    case AnnotationChange::Kind::Edit:
+        return QStringLiteral("your edit of the note %1").arg(NoteWords(c.before));
+    case AnnotationChange::Kind::Move:
+        return QStringLiteral("the move of the note %1").arg(NoteWords(c.before));
+    case AnnotationChange::Kind::Delete:
+        return QStringLiteral("the deletion of the note %1").arg(NoteWords(c.before));
+    }
+    return {};
+}
+
+QString DescribeAll(const std::vector<AnnotationChange> &changes) {
+    QStringList lines;
+    for (const AnnotationChange &c : changes)
+        lines << Describe(c);
+    return lines.join(QStringLiteral(";\n"));
+}
+
+} // namespace
+
+bool TPelDrawWindow::ChangeAnnotation(const AnnotationChange &change) {
+    std::vector<AnnotationRecord> shown = m_annotations;
+    if (ApplyAnnotationChange(shown, change) == AnnotationChangeResult::TooLarge) {
+        ShowMessageBox(QString::fromLatin1(kTooLarge), MB_OK | MB_ICONERROR | MB_TASKMODAL,
+                       QStringLiteral(" "));
+        return false;
+    }
+    m_annotations = std::move(shown);
+    AnnotationCount = int(m_annotations.size());
+    m_noteChanges.push_back(change);
+    const bool stored = StoreAnnotationChanges(false);
+    update();
+    return stored;
+}
+
+bool TPelDrawWindow::StoreAnnotationChanges(bool leaving) {
+    if (m_noteChanges.empty())
+        return true;
+    if (!m_overlays || !OverlayData().AnnotationTableOpen()) {
+        m_noteChanges.clear();
+        return false;
+    }
     DrawOverlays &data = OverlayData();
-    if (!data.AnnotationTableOpen())
-        return;
-    const QByteArray value = m_annotations.empty() ? QByteArray() : EncodeAnnotations(m_annotations);
-    if (!m_annotations.empty() && value.isEmpty())
-        return;
-    // The stored chain was broken: the user is told before the shortened set replaces it.
-    if (AnnotationDamaged)
-        ShowMessageBox(QString::fromLatin1(kCorrupted), MB_OK | MB_ICONERROR, QStringLiteral(" "));
-    AnnotationDamaged = false;
-    // The notes stay drawn while they are not stored: the next change, or leaving the drawing, tries again.
+    bool damageTold = false;
     for (;;) {
+        std::vector<AnnotationChange> gone, tooLarge;
+        bool unicode = false, damaged = false;
+        // Each change is applied to the notes as they are stored now, inside the write: the notes other
+        // programs stored since this drawing was shown stay.
+        const auto apply = [&](QByteArray &value) {
+            gone.clear();
+            tooLarge.clear();
+            AnnotationSet set = ParseAnnotations(value);
+            if (set.status == AnnotationRead::Unicode) {
+                unicode = true;
+                return false;
+            }
+            // The stored chain is broken: the user is told before the shortened set replaces it.
+            if (set.status == AnnotationRead::Damaged && !damageTold) {
+                damaged = true;
+                return false;
+            }
+            for (const AnnotationChange &c : m_noteChanges) {
+                const AnnotationChangeResult r = ApplyAnnotationChange(set.records, c);
+                if (r == AnnotationChangeResult::NoteGone)
+                    gone.push_back(c);
+                else if (r == AnnotationChangeResult::TooLarge)
+                    tooLarge.push_back(c);
+            }
+            value = set.records.empty() ? QByteArray() : EncodeAnnotations(set.records);
+            return true;
+        };
+        QByteArray stored;
         QString why;
-        if (data.WriteAnnotations(AnnotationKey, value, &why)) {
-            AnnotationsUnsaved = false;
-            return;
+        const AnnotationWrite written = data.ChangeAnnotations(AnnotationKey, apply, &stored, &why);
+        if (written == AnnotationWrite::Refused && damaged) {
+            ShowMessageBox(QString::fromLatin1(kCorrupted), MB_OK | MB_ICONERROR, QStringLiteral(" "));
+            damageTold = true;
+            continue;
         }
-        AnnotationsUnsaved = true;
+        if (written == AnnotationWrite::Refused) {
+            if (unicode)
+                ShowMessageBox(QString::fromLatin1(kUnicode), MB_OK | MB_ICONERROR, QStringLiteral(" "));
+            m_noteChanges.clear();
+            m_annotations.clear();
+            AnnotationCount = 0;
+            return false;
+        }
+        if (written == AnnotationWrite::Written) {
+            m_noteChanges.clear();
+            m_annotations = ParseAnnotations(stored).records;
+            AnnotationCount = int(m_annotations.size());
+            if (gone.empty() && tooLarge.empty())
+                return true;
+            QStringList why;
+            if (!gone.empty())
+                why << QStringLiteral(
+                           "Not stored: %1. Another program deleted or changed that note meanwhile.")
+                           .arg(DescribeAll(gone));
+            if (!tooLarge.empty())
+                why << QStringLiteral("Not stored: %1. The notes of the drawing would be too large.")
+                           .arg(DescribeAll(tooLarge));
+            why << QStringLiteral("The drawing shows its notes as they are stored now.");
+            ShowMessageBox(why.join(QStringLiteral("\n\n")), MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        // Nothing was stored: the changes stay on the drawing, to be stored with the next change or when the
+        // drawing is left, unless the user gives them up.
         if (why.isEmpty())
             why = QStringLiteral("the catalogue did not take them");
-        const QString text = leaving
-                                 ? QStringLiteral("The notes of the drawing you leave are not stored: %1.\n\n"
-                                                  "Try again? Cancel gives up the changes to them.")
-                                 : QStringLiteral("The notes of this drawing could not be stored: %1.\n\n"
-                                                  "Try again? Cancel keeps them on the drawing for now.");
-        if (ShowMessageBox(text.arg(why), MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
-            return;
+        const bool one = m_noteChanges.size() == 1;
+        const QString text =
+            leaving ? QStringLiteral(
+                          "The notes of the drawing you leave are not stored: %1.\n\nNot stored: %2.\n\n"
+                          "Try again? Cancel gives up %3.")
+                          .arg(why, DescribeAll(m_noteChanges),
+                               one ? QStringLiteral("this change") : QStringLiteral("these changes"))
+                    : QStringLiteral(
+                          "The notes of this drawing could not be stored: %1.\n\nNot stored: %2.\n\n"
+                          "Try again? Cancel keeps %3 on the drawing for now: %4 stored with your next "
+                          "change of its notes, or when you leave it.")
+                          .arg(why, DescribeAll(m_noteChanges),
+                               one ? QStringLiteral("it") : QStringLiteral("them"),
+                               one ? QStringLiteral("it is") : QStringLiteral("they are"));
+        if (ShowMessageBox(text, MB_RETRYCANCEL | MB_ICONEXCLAMATION) == IDRETRY)
+            continue;
+        if (leaving)
+            m_noteChanges.clear();
+        return false;
     }
 }
 
+void TPelDrawWindow::SaveAnnotations(bool leaving) {
+    if (!m_overlays || !OverlayData().AnnotationTableOpen())
+        return;
+    // Every change is stored as it is made: what is left to store is a change that could not be stored then.
+    // Nothing else is written, so that notes other programs stored are never written over.
+    if (!m_noteChanges.empty())
+        StoreAnnotationChanges(leaving);
+    else if (!leaving && AnnotationsLoaded)
+        LoadAnnotations();
+    update();
+}
+
 void TPelDrawWindow::SaveUnsavedAnnotations() {
-    if (AnnotationsUnsaved)
-        SaveAnnotations(true);
-    AnnotationsUnsaved = false;
+    if (!m_noteChanges.empty())
+        StoreAnnotationChanges(true);
+    m_noteChanges.clear();
 }

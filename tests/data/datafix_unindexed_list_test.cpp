@@ -2,6 +2,7 @@
 // several lines, and moves, bookmarks and deletes must neither skip nor repeat them.
 #include "data/tables/shop_list_table.h"
 #include "data/working_db.h"
+#include "data/write_transaction.h"
 #include "platform/message_box.h"
 
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@ protected:
         list->SetListName("FREE");
         ASSERT_NE(list->Open(0), 0) << boxes.texts().join('|').toStdString();
         // Entry order is not key order; the same part comes twice.
+        WriteTransaction lines(*list);
         for (const auto &[factno, pcsno, qty] : std::vector<std::tuple<const char *, const char *, double>>{
                  {"F1", "100", 1}, {"F1", "100", 2}, {"", "", 3}, {"F0", "900", 4}}) {
             list->ClearRecord();
@@ -31,6 +33,7 @@ protected:
             list->QTY.value = qty;
             ASSERT_TRUE(list->put_recappend()) << factno;
         }
+        ASSERT_TRUE(lines.Commit()) << lines.Why().toStdString();
     }
     void TearDown() override {
         if (list)
@@ -80,7 +83,9 @@ TEST_F(UnindexedList, BookmarksDeletesAndReopening) {
     EXPECT_EQ(list->QTY.value, 2) << "the bookmark names the second of the two equal lines";
 
     // Deleting it leaves the next line current.
+    WriteTransaction deletion(*list);
     ASSERT_EQ(list->recdelete(), 1);
+    ASSERT_TRUE(deletion.Commit()) << deletion.Why().toStdString();
     list->ReadRecord();
     EXPECT_EQ(list->QTY.value, 3);
     EXPECT_EQ(Walk(true), (std::vector<double>{1, 3, 4}));

@@ -6,6 +6,7 @@
 #include "data/catalogue.h"
 #include "data/tables/annot_table.h"
 #include "data/tables/shop_list_table.h"
+#include "data/write_transaction.h"
 #include "platform/message_box.h"
 #include "tests/support/generated_catalogue.h"
 
@@ -95,7 +96,9 @@ protected:
         list.FACTNO.SetText(factno);
         list.PCS_NO.SetText(pcsno);
         list.QTY.value = qty;
+        WriteTransaction line(list);
         ASSERT_TRUE(list.put_recappend()) << factno << " " << pcsno;
+        ASSERT_TRUE(line.Commit()) << line.Why().toStdString();
     }
 
     QTemporaryDir tmp;

@@ -225,6 +225,62 @@ TEST(AnnotationValue, RoundTripHeaderAndLengths) {
     EXPECT_EQ(back.records[1].y, 1000);
 }
 
+// One user's change applied to the notes as another program left them: the other program's notes stay, a
+// note it removed meanwhile is not changed back into being, and a set past the 16-bit length is refused.
+TEST(AnnotationChanges, ApplyToWhatIsStoredNow) {
+    using Kind = AnnotationChange::Kind;
+    const AnnotationRecord mine = Note(QStringLiteral("ANNA"), QStringLiteral("mine"));
+    const AnnotationRecord theirs = Note(QStringLiteral("BOB"), QStringLiteral("theirs"), 300, 300);
+    const AnnotationRecord later = Note(QStringLiteral("CARL"), QStringLiteral("later"), 600, 600);
+    AnnotationRecord moved = mine;
+    moved.x = 500;
+    AnnotationRecord edited = Note(QStringLiteral("ANNA"), QStringLiteral("mine, edited"));
+    // The same note but for one stored field: not the note the change was made on.
+    AnnotationRecord resized = mine;
+    resized.width = 81;
+    AnnotationRecord huge = Note(QStringLiteral("ANNA"), QString(40000, QLatin1Char('x')));
+
+    const std::vector<AnnotationRecord> stored = {mine, theirs, later};
+    struct Case {
+        const char *what;
+        AnnotationChange change;
+        AnnotationChangeResult result;
+        std::vector<AnnotationRecord> after;
+    };
+    const Case cases[] = {
+        {"add keeps the others, last",
+         {Kind::Add, {}, edited},
+         AnnotationChangeResult::Applied,
+         {mine, theirs, later, edited}},
+        {"move in place", {Kind::Move, mine, moved}, AnnotationChangeResult::Applied, {moved, theirs, later}},
+        {"edit goes last",
+         {Kind::Edit, mine, edited},
+         AnnotationChangeResult::Applied,
+         {theirs, later, edited}},
+        {"delete", {Kind::Delete, mine, {}}, AnnotationChangeResult::Applied, {theirs, later}},
+        {"move of a note changed meanwhile",
+         {Kind::Move, resized, moved},
+         AnnotationChangeResult::NoteGone,
+         stored},
+        {"edit of a deleted note", {Kind::Edit, edited, mine}, AnnotationChangeResult::NoteGone, stored},
+        {"delete of a deleted note", {Kind::Delete, moved, {}}, AnnotationChangeResult::NoteGone, stored},
+        {"a large note that fits",
+         {Kind::Add, {}, huge},
+         AnnotationChangeResult::Applied,
+         {mine, theirs, later, huge}},
+    };
+    for (const Case &c : cases) {
+        std::vector<AnnotationRecord> set = stored;
+        EXPECT_EQ(ApplyAnnotationChange(set, c.change), c.result) << c.what;
+        ASSERT_EQ(set.size(), c.after.size()) << c.what;
+        for (size_t i = 0; i < set.size(); ++i)
+            EXPECT_TRUE(SameAnnotation(set[i], c.after[i])) << c.what << " at " << i;
+    }
+    std::vector<AnnotationRecord> full = {huge};
+    EXPECT_EQ(ApplyAnnotationChange(full, {Kind::Add, {}, huge}), AnnotationChangeResult::TooLarge);
+    EXPECT_EQ(full.size(), 1u);
+}
+
 TEST(AnnotationValue, UnicodeAndDamage) {
     EXPECT_EQ(ParseAnnotations(QByteArray("\xff\xfe\x10\x00", 4)).status, AnnotationRead::Unicode);
     EXPECT_EQ(ParseAnnotations({}).status, AnnotationRead::Empty);

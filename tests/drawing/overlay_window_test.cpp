@@ -44,11 +44,24 @@ public:
         return HasAnnotRow;
     }
     QString WhyAnnotationsReadOnly() override { return {}; }
-    bool WriteAnnotations(const AnnotationRowKey &, const QByteArray &v, QString *) override {
+    int FailWrites = 0; // the next writes fail, as behind another program's lock
+    AnnotationWrite ChangeAnnotations(const AnnotationRowKey &,
+                                      const std::function<bool(QByteArray &)> &change, QByteArray *stored,
+                                      QString *why) override {
+        if (FailWrites > 0) {
+            --FailWrites;
+            *why = QStringLiteral("another program is using ANNOT.MDB at this moment");
+            return AnnotationWrite::Failed;
+        }
+        QByteArray v = HasAnnotRow ? Annot : QByteArray();
+        if (!change(v))
+            return AnnotationWrite::Refused;
         ++Writes;
         Annot = v;
         HasAnnotRow = !v.isEmpty();
-        return true;
+        if (stored)
+            *stored = v;
+        return AnnotationWrite::Written;
     }
     bool SeekLine(const QString &, const QString &key, StructureLine &line) override {
         for (size_t i = 0; i < Lines.size(); ++i) {
@@ -498,6 +511,141 @@ TEST_F(Overlays, AnnotationsAddEditMoveDeleteWithTheCreatorCheck) {
     w->DeleteAnnotation(&moved);
     EXPECT_EQ(w->AnnotationCount, 0);
     EXPECT_FALSE(fake->HasAnnotRow);
+}
+
+// Another program stores notes on the drawing while it is shown here: a note added, moved or deleted here
+// changes only itself in what is stored, and the drawing shows the other program's notes as well.
+TEST_F(Overlays, AChangeKeepsTheNotesAnotherProgramStoredMeanwhile) {
+    overlay.view.annotationAnswer = [](const AnnotationTextRequest &r) {
+        AnnotationTextResult out;
+        out.ok = true;
+        out.text = QString::fromLatin1(AnnotationHeader(r.creator, QDateTime::currentDateTime())) +
+                   QStringLiteral("mine");
+        out.width = 60;
+        return out;
+    };
+    auto w = Make();
+    w->DrawingExtentRect = w->rect();
+    AnnotationRecord theirs;
+    theirs.x = 800;
+    theirs.y = 800;
+    theirs.width = 60;
+    theirs.height = 16;
+    theirs.text = "BOB 2026/01/01 10:00\r\ntheirs";
+    fake->Annot = EncodeAnnotations({theirs});
+    fake->HasAnnotRow = true;
+
+    const QPoint a = At(*w, 100, 100);
+    w->AddAnnotation(&a);
+    std::vector<AnnotationRecord> stored = ParseAnnotations(fake->Annot).records;
+    ASSERT_EQ(stored.size(), 2u) << "the other program's note was written over";
+    EXPECT_EQ(stored[0].Body(), QStringLiteral("theirs"));
+    EXPECT_EQ(stored[1].Body(), QStringLiteral("mine"));
+    EXPECT_EQ(w->AnnotationCount, 2) << "the drawing does not show what is stored";
+
+    // The other program deletes its note and adds one; a move here keeps both changes.
+    AnnotationRecord another = theirs;
+    another.text = "BOB 2026/01/01 10:01\r\nanother";
+    fake->Annot = EncodeAnnotations({stored[1], another});
+    w->ToolState = 27;
+    const QPoint grab = a + QPoint(2, 2), to = grab + QPoint(30, 0);
+    w->BeginMoveAnnotation(&grab);
+    w->MoveAnnotation(&to);
+    w->EndMoveAnnotation();
+    stored = ParseAnnotations(fake->Annot).records;
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].Body(), QStringLiteral("mine"));
+    EXPECT_GT(stored[0].x, 100);
+    EXPECT_EQ(stored[1].Body(), QStringLiteral("another"));
+    EXPECT_EQ(w->AnnotationCount, 2);
+}
+
+// A note another program deleted since it was shown is not brought back by a change made on it here: the
+// user is told which change was not stored.
+TEST_F(Overlays, AChangeOfANoteDeletedMeanwhileIsToldNotStored) {
+    AnnotationRecord mine;
+    mine.x = 100;
+    mine.y = 100;
+    mine.width = 60;
+    mine.height = 16;
+    mine.text = "ANNA 2026/01/01 10:00\r\ncheck the seal";
+    fake->Annot = EncodeAnnotations({mine});
+    fake->HasAnnotRow = true;
+    auto w = Make();
+    ASSERT_EQ(w->AnnotationCount, 1);
+    fake->Annot.clear();
+    fake->HasAnnotRow = false;
+    MessageBoxRecorder boxes;
+    w->ToolState = 27;
+    const QPoint grab = At(*w, 100, 100) + QPoint(2, 2), to = grab + QPoint(30, 0);
+    w->BeginMoveAnnotation(&grab);
+    w->MoveAnnotation(&to);
+    w->EndMoveAnnotation();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("the move of the note \u201ccheck the seal\u201d")))
+        << boxes.texts()[0].toStdString();
+    EXPECT_FALSE(fake->HasAnnotRow) << "the deleted note came back";
+    EXPECT_EQ(w->AnnotationCount, 0);
+}
+
+// A change that cannot be stored (another program holds the notes past the wait) is told with what was not
+// stored and why; Retry stores it, Cancel keeps it on the drawing until the next change stores it, and when
+// the drawing is left Cancel gives it up.
+TEST_F(Overlays, AChangeThatCannotBeStoredIsToldAndKeptUntilStored) {
+    int n = 0;
+    overlay.view.annotationAnswer = [&n](const AnnotationTextRequest &r) {
+        AnnotationTextResult out;
+        out.ok = true;
+        out.text = QString::fromLatin1(AnnotationHeader(r.creator, QDateTime::currentDateTime())) +
+                   QStringLiteral("note %1").arg(++n);
+        out.width = 60;
+        return out;
+    };
+    auto w = Make();
+    w->DrawingExtentRect = w->rect();
+    const QPoint a = At(*w, 100, 100), b = At(*w, 400, 400), c = At(*w, 700, 700);
+    {
+        MessageBoxRecorder boxes;
+        boxes.setAnswers({IDRETRY});
+        fake->FailWrites = 1;
+        w->AddAnnotation(&a);
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("another program is using ANNOT.MDB")) &&
+                    boxes.texts()[0].contains(QStringLiteral("the note \u201cnote 1\u201d you added")))
+            << boxes.texts()[0].toStdString();
+        EXPECT_EQ(ParseAnnotations(fake->Annot).records.size(), 1u) << "Retry did not store it";
+    }
+    {
+        MessageBoxRecorder boxes;
+        boxes.setAnswers({IDCANCEL});
+        fake->FailWrites = 1;
+        w->AddAnnotation(&b);
+        EXPECT_EQ(boxes.texts().size(), 1);
+        EXPECT_EQ(ParseAnnotations(fake->Annot).records.size(), 1u);
+        EXPECT_EQ(w->AnnotationCount, 2) << "the note not stored is not kept on the drawing";
+        // The next change stores both, without a word.
+        w->AddAnnotation(&c);
+        EXPECT_EQ(boxes.texts().size(), 1);
+        EXPECT_EQ(ParseAnnotations(fake->Annot).records.size(), 3u);
+        EXPECT_TRUE(w->UnstoredAnnotationChanges().empty());
+    }
+    {
+        MessageBoxRecorder boxes;
+        boxes.setAnswers({IDCANCEL, IDCANCEL});
+        fake->FailWrites = 2;
+        w->ToolState = 29;
+        const QPoint inA = a + QPoint(2, 2);
+        w->DeleteAnnotation(&inA);
+        EXPECT_EQ(w->AnnotationCount, 2);
+        // Leaving the drawing tries once more; Cancel then gives the change up.
+        w->SaveUnsavedAnnotations();
+        ASSERT_EQ(boxes.texts().size(), 2);
+        EXPECT_TRUE(boxes.texts()[1].contains(QStringLiteral("you leave")) &&
+                    boxes.texts()[1].contains(QStringLiteral("the deletion of the note \u201cnote 1\u201d")))
+            << boxes.texts()[1].toStdString();
+        EXPECT_TRUE(w->UnstoredAnnotationChanges().empty());
+        EXPECT_EQ(ParseAnnotations(fake->Annot).records.size(), 3u);
+    }
 }
 
 TEST_F(Overlays, AnnotationFlagHitBoxUnicodeAndDamagedSets) {

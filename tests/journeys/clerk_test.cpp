@@ -142,11 +142,13 @@ void ListWithPlainPart(Program &p, double quantity, double price) {
     const CataloguePart part = PlainPart();
     ASSERT_FALSE(part.number.isEmpty()) << "no plain part";
     ASSERT_NE(TabShopList, nullptr) << "no open list";
-    AddPartToList(part.factNo, part.number, quantity);
+    ShopListTransaction written;
+    ASSERT_TRUE(AddPartToList(part.factNo, part.number, quantity));
     ASSERT_TRUE(TabShopList->recfirst());
     TabShopList->ReadRecord();
     TabShopList->UPRICE.value = price;
-    TabShopList->put_recupdate();
+    ASSERT_EQ(TabShopList->put_recupdate(), 1);
+    ASSERT_TRUE(written.Commit()) << written.Why().toStdString();
     AppPrinter().setOutputFormat(QPrinter::PdfFormat);
     AppPrinter().setOutputFileName(FormPdf(p));
 }

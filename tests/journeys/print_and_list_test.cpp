@@ -12,6 +12,7 @@
 #include "print/print_dialogs.h"
 #include "shell/options_record.h"
 #include "shell/subsystem_hooks.h"
+#include "shopping/list_commands.h"
 #include "shopping/shop_services.h"
 #include "shopping/shopping_list_dlg.h"
 #include "tools/mkcatalogue/demo_list_folder.h"
@@ -131,12 +132,14 @@ PageLine OnePageWithAPart() {
 void AddListLine(const QString &part) {
     ASSERT_NE(TabShopList, nullptr);
     TShopListTable &l = *TabShopList;
+    ShopListTransaction written;
     l.ClearRecord();
     l.FACTNO.SetText(part.section(kTab, 0, 0));
     l.PCS_NO.SetText(part.section(kTab, 1, 1));
     l.QTY.value = 1;
     l.TODEL.SetText(QStringLiteral("F"));
     ASSERT_EQ(l.put_recappend(), 1);
+    ASSERT_TRUE(written.Commit()) << written.Why().toStdString();
 }
 
 QString Pdf(Program &p, const QString &name) {

@@ -16,6 +16,7 @@
 #include "shell/main_frame.h"
 #include "shell/open_database.h"
 #include "shell/options_record.h"
+#include "shopping/list_commands.h"
 #include "shopping/shopping_list_dlg.h"
 #include "textedit/pel_text_frame.h"
 #include "textedit/text_edit_request.h"
@@ -163,6 +164,7 @@ void AddPricedLine() {
     ASSERT_NE(TabShopList, nullptr);
     const QString part = PlainPart();
     TShopListTable &l = *TabShopList;
+    ShopListTransaction written;
     l.ClearRecord();
     l.FACTNO.SetText(part.section(QLatin1Char('\t'), 0, 0));
     l.PCS_NO.SetText(part.section(QLatin1Char('\t'), 1, 1));
@@ -170,6 +172,7 @@ void AddPricedLine() {
     l.UPRICE.value = 182.55;
     l.TODEL.SetText(QStringLiteral("F"));
     ASSERT_EQ(l.put_recappend(), 1);
+    ASSERT_TRUE(written.Commit()) << written.Why().toStdString();
 }
 
 // The criteria taken as they come (all parts, the question answered Yes); closed after the report.

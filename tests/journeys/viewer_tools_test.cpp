@@ -316,7 +316,10 @@ const std::vector<Journey> &Table() {
                    {assembly.section(kTab, 0, 0), assembly.section(kTab, 1, 1), item});
                const QString part = Key(r);
                ASSERT_FALSE(part.isEmpty());
-               AddPartToList(part.section(kTab, 0, 0), part.section(kTab, 1, 1), 1);
+               ShopListTransaction added;
+               ASSERT_TRUE(added.Began()) << added.Why().toStdString();
+               ASSERT_TRUE(AddPartToList(part.section(kTab, 0, 0), part.section(kTab, 1, 1), 1));
+               ASSERT_TRUE(added.Commit()) << added.Why().toStdString();
                Program::Settle(20);
                before = DrawingPicture(p);
            }},

@@ -4,13 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "platform/message_box.h"
+#include "shopping/csv_import.h"
+#include "shopping/shopping_list_dlg.h"
 #include "util/widgets/control_id.h"
+#include "util/widgets/grid.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <sqlite3.h>
+
+#include <thread>
 
 namespace {
 
@@ -171,6 +179,133 @@ TEST_F(ListCommands, ANeededListThatIsNotMadeIsReported) {
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_EQ(boxes.texts()[0],
               QStringLiteral("Shopping List\n\nList not opened\n\nUse New or Load from the menu"));
+}
+
+// Another program's write transaction on a list's file, held until released (from any thread).
+class HeldList {
+public:
+    explicit HeldList(const QString &path) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            held = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~HeldList() { Release(); }
+    void Release() {
+        if (!db)
+            return;
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+    bool held = false;
+
+private:
+    sqlite3 *db = nullptr;
+};
+
+// Every way a change reaches the open list, while another program holds the list longer than a write
+// waits: each is refused with a message naming the list and what was not stored, and nothing of it is
+// stored (no line half added, no quantity counted twice).
+TEST_F(ListCommands, EveryWriterOfAListHeldByAnotherProgramIsRefusedNamingIt) {
+    catalogue->Add(QStringLiteral("ABCD"), QStringLiteral("P1"));
+    catalogue->Add(QStringLiteral("ABCD"), QStringLiteral("P2"));
+    MakeList(QStringLiteral("other"));
+    AddLine(QStringLiteral("ABCD"), QStringLiteral("P2"), 5);
+    CloseShoppingList();
+    const QString csv = dir.filePath(QStringLiteral("parts.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("P1,2\r\nP2,1\r\n");
+    }
+    MakeList(QStringLiteral("held"));
+    AddLine(QStringLiteral("ABCD"), QStringLiteral("P1"), 1);
+    SetColumns(FieldListShoppingList, {6, 5});
+
+    struct Route {
+        const char *name;
+        const char *what; // how the message names what was not stored
+        std::function<bool()> write;
+    };
+    const Route routes[] = {
+        {"an add", "The part ABCD P1",
+         [] {
+             return ChangeShoppingList(QStringLiteral("The part ABCD P1"), [](TShopListTable &) {
+                 return AddPartToList(QStringLiteral("ABCD"), QStringLiteral("P1"), 1);
+             });
+         }},
+        {"append", "The lines of other", [&] { return AppendShoppingList(QStringLiteral("other"), folder); }},
+        {"CSV import", "The lines read from the file",
+         [&] { return ImportCsvFile(csv, QStringLiteral("ABCD")); }},
+        {"the dialog's Save", "Your changes to the list",
+         [] {
+             TShoppingListDlg dlg(nullptr);
+             dlg.Fill();
+             dlg.Grid()->Model()->setData(dlg.Grid()->Model()->index(0, dlg.QuantityColumn() - 1), "9",
+                                          Qt::EditRole);
+             dlg.OnSave();
+             return !dlg.CellsEdited();
+         }},
+    };
+    for (const Route &r : routes) {
+        SCOPED_TRACE(r.name);
+        HeldList other(folder + QStringLiteral("/held.MDB"));
+        ASSERT_TRUE(other.held);
+        MessageBoxRecorder boxes;
+        boxes.setAnswers({IDCANCEL});
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_FALSE(r.write());
+        EXPECT_GE(waited.elapsed(), 2500) << "not waited for";
+        EXPECT_LT(waited.elapsed(), 8000) << "waited for too long";
+        ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(boxes.texts()[0].startsWith(QLatin1String(r.what)) &&
+                    boxes.texts()[0].contains(QStringLiteral("Shopping List held")) &&
+                    boxes.texts()[0].contains(QStringLiteral("another program is using held.MDB")))
+            << boxes.texts()[0].toStdString();
+        other.Release();
+        const auto lines = Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].qty, 1);
+    }
+}
+
+// Retry after the other program let go stores the change once.
+TEST_F(ListCommands, RetryStoresTheChangeOnceTheListIsFree) {
+    MakeList(QStringLiteral("held"));
+    AddLine(QStringLiteral("ABCD"), QStringLiteral("P1"), 1);
+    auto other = std::make_unique<HeldList>(folder + QStringLiteral("/held.MDB"));
+    ASSERT_TRUE(other->held);
+    // The other program ends its write while the box is up (after the first wait, before the second ends).
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(WriteWaitMs + 1000));
+        other->Release();
+    });
+    MessageBoxRecorder boxes;
+    boxes.setAnswers({IDRETRY});
+    const bool stored = ChangeShoppingList(QStringLiteral("The part ABCD P1"), [](TShopListTable &) {
+        return AddPartToList(QStringLiteral("ABCD"), QStringLiteral("P1"), 1);
+    });
+    release.join();
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(boxes.texts().size(), 1);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].qty, 2);
+}
+
+// A line is written only inside a transaction of the list: a writer that forgot one is refused, saying so.
+TEST_F(ListCommands, ALineWrittenOutsideATransactionIsRefused) {
+    MakeList(QStringLiteral("plain"));
+    MessageBoxRecorder boxes;
+    TShopListTable &l = *TabShopList;
+    l.ClearRecord();
+    l.FACTNO.SetText(QStringLiteral("ABCD"));
+    l.PCS_NO.SetText(QStringLiteral("P1"));
+    EXPECT_EQ(l.put_recappend(), 0);
+    EXPECT_TRUE(l.LastWriteFailure().contains(QStringLiteral("outside a transaction")))
+        << l.LastWriteFailure().toStdString();
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(boxes.texts().size(), 1);
 }
 
 } // namespace

@@ -50,8 +50,10 @@ protected:
         a7.IsAssembly = true;
         MakeList(QStringLiteral("mylist"));
         AddLine(QStringLiteral("ABCD"), QStringLiteral("A7"), 12);
+        ShopListTransaction written;
         TabShopList->MORINT.SetText(QStringLiteral("2"));
-        TabShopList->put_recupdate();
+        ASSERT_EQ(TabShopList->put_recupdate(), 1);
+        ASSERT_TRUE(written.Commit());
         AddLine(QStringLiteral("ABCD"), QStringLiteral("P1"), 3);
         AddLine(QStringLiteral("ABCD"), QStringLiteral("ZZ"), 1); // not in the catalogue
     }
@@ -81,7 +83,9 @@ TEST_F(ListFiles, LineFileDelimitedTrimsEveryColumn) {
     TabShopList->UPRICE.value = 2.5;
     TabShopList->COMMENT.SetText(QStringLiteral("  needs é  "));
     TabShopList->WOPOS.SetText(QStringLiteral("42"));
-    TabShopList->put_recupdate();
+    ShopListTransaction written;
+    ASSERT_EQ(TabShopList->put_recupdate(), 1);
+    ASSERT_TRUE(written.Commit());
     ShopSettings().AskPosition = true;
     ASSERT_EQ(WriteAsciiFile(true), 1);
     EXPECT_EQ(Asc(), QByteArray("A7\t12\t0.00\t\t\t0\t\r\n"
@@ -96,7 +100,9 @@ TEST_F(ListFiles, FractionalQuantitiesKeepTheirDecimals) {
     TabShopList->dbseek(QStringLiteral("ABCD\tP1"), 0, 99);
     TabShopList->ReadRecord();
     TabShopList->QTY.value = 1.5;
-    TabShopList->put_recupdate();
+    ShopListTransaction written;
+    ASSERT_EQ(TabShopList->put_recupdate(), 1);
+    ASSERT_TRUE(written.Commit());
     ASSERT_EQ(WriteAsciiFile(false), 1);
     EXPECT_EQ(Asc(), Pad("A7", 10) + "   12 \r\n" + Pad("P1", 10) + "  1.5 \r\n\r\n");
     ASSERT_EQ(WriteAsciiFile(true), 1);

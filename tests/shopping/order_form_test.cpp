@@ -87,6 +87,7 @@ protected:
                    const QString &comment = {}) {
         catalogue->Add(QStringLiteral("ABCD"), number, descr.isEmpty() ? QStringLiteral("Bolt") : descr);
         TShopListTable &l = *TabShopList;
+        ShopListTransaction written;
         l.ClearRecord();
         l.FACTNO.SetText(QStringLiteral("ABCD"));
         l.PCS_NO.SetText(number);
@@ -95,6 +96,7 @@ protected:
         l.TODEL.SetText(QStringLiteral("F"));
         l.COMMENT.SetText(comment);
         ASSERT_EQ(l.put_recappend(), 1);
+        ASSERT_TRUE(written.Commit()) << written.Why().toStdString();
     }
     QByteArray Header(const QString &list) { return ReadAll(folder + QLatin1Char('/') + list + ".HEA"); }
 

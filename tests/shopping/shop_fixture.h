@@ -5,6 +5,7 @@
 #include "data/catalogue.h"
 #include "data/tables/shop_list_table.h"
 #include "data/working_db.h"
+#include "data/write_transaction.h"
 #include "print/field_list.h"
 #include "shopping/list_commands.h"
 #include "shopping/shop_services.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 class FakeCatalogue : public ShopCatalogue {
 public:
@@ -86,9 +88,12 @@ protected:
         }
     }
 
-    // Appends a line to the open list.
+    // Appends a line to the open list, inside the caller's transaction or one of its own.
     void AddLine(const QString &fact, const QString &number, double qty, const QString &comment = {}) {
         TShopListTable &l = *TabShopList;
+        std::optional<ShopListTransaction> own;
+        if (!WriteTransaction::Open(l.Database()))
+            own.emplace();
         l.ClearRecord();
         l.FACTNO.SetText(fact);
         l.PCS_NO.SetText(number);
@@ -99,6 +104,9 @@ protected:
         if (l.SchemaVariant() >= 3)
             l.COMMENT.SetText(comment);
         ASSERT_EQ(l.put_recappend(), 1);
+        if (own) {
+            ASSERT_TRUE(own->Commit()) << own->Why().toStdString();
+        }
     }
 
     struct Line {

@@ -14,6 +14,10 @@
 #include <QComboBox>
 #include <QTimer>
 
+#include <sqlite3.h>
+
+#include <map>
+
 namespace {
 
 class ListDialog : public ShopListTest {
@@ -160,6 +164,38 @@ TEST_F(ListDialog, DeleteTwoAddOneThenSave) {
     ASSERT_TRUE(FindShopListItem(QStringLiteral("ABCD\tP4"), false));
     EXPECT_EQ(l.TODEL.Text(), QStringLiteral("F"));
     EXPECT_EQ(l.UPRICE.value, 1.5);
+}
+
+// Another program adds to the list and changes a line while the dialog is open here: Save stores what was
+// changed here (a quantity typed, a line deleted) and keeps the rest as the other program stored it.
+TEST_F(ListDialog, SaveKeepsWhatAnotherProgramStoredMeanwhile) {
+    SetColumns(FieldListShoppingList, {6, 5, 24});
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    {
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((folder + QStringLiteral("/edit.MDB")).toUtf8().constData(), &other,
+                                  SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other,
+                               "UPDATE edit SET QTY = 30 WHERE PCS_NO = 'P2';"
+                               "INSERT INTO edit (FACTNO, PCS_NO, QTY, TODEL) VALUES ('ABCD', 'P4', 7, 'F');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(other);
+        sqlite3_close_v2(other);
+    }
+    MessageBoxRecorder boxes;
+    boxes.setAnswers({IDYES});
+    Edit(dlg.Grid(), dlg.QuantityColumn(), 1, QStringLiteral("5"));
+    dlg.Grid()->SetActiveCell(dlg.QuantityColumn(), 3);
+    dlg.OnDelete(); // P3
+    dlg.OnSave();
+    EXPECT_FALSE(dlg.LinesChanged() || dlg.CellsEdited());
+    std::map<QString, double> stored;
+    for (const auto &l : Lines())
+        stored[l.number] = l.qty;
+    EXPECT_EQ(stored, (std::map<QString, double>{{"P1", 5}, {"P2", 30}, {"P4", 7}}));
 }
 
 TEST_F(ListDialog, CancelDropsAddsAndTheCloseBoxAsksFirst) {

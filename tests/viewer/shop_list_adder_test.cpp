@@ -94,6 +94,43 @@ TEST(QuantityQuestion, AnswersCancelSkipAndTotals) {
     EXPECT_EQ(list.rows.last().Sugg, 4);
 }
 
+// While the quantity box is up, another program adds the same part: the answer adds to what is stored
+// then (the box showed 3, the user asked for 4: one more), not back to 4 over the other program's 5.
+TEST(QuantityQuestion, TheAnswerAddsToWhatAnotherProgramStoredMeanwhile) {
+    MemoryShopLines list;
+    list.rows << Existing(Here, "10", "A");
+    AddPartSettings s;
+    s.CurrentAssemblyKey = Here;
+    s.AskQuantity = true;
+    s.ask = [&](bool, const QString &, double current, double proposed, QString &) {
+        list.rows[0].Qty += 5; // the other program's add
+        return current + proposed;
+    };
+    EXPECT_EQ(AddPartToShoppingList(list, s, false, "F1\tP300", 1.0, "10", "A"), 0);
+    ASSERT_EQ(list.rows.size(), 1);
+    EXPECT_EQ(list.rows[0].Qty, 3 + 5 + 1);
+
+    // The other program made the line meanwhile: added to, not made twice.
+    MemoryShopLines empty;
+    s.ask = [&](bool, const QString &, double current, double proposed, QString &) {
+        empty.rows << Existing(Here, "10", "A");
+        return current + proposed;
+    };
+    EXPECT_EQ(AddPartToShoppingList(empty, s, false, "F1\tP300", 1.0, "10", "A"), 0);
+    ASSERT_EQ(empty.rows.size(), 1);
+    EXPECT_EQ(empty.rows[0].Qty, 3 + 1);
+}
+
+// A part that could not be stored (the user gave up after the list's message) stops the adding.
+TEST(QuantityQuestion, APartNotStoredStopsTheAdding) {
+    MemoryShopLines list;
+    list.refuse = true;
+    AddPartSettings s;
+    s.CurrentAssemblyKey = Here;
+    EXPECT_EQ(AddPartToShoppingList(list, s, false, "F1\tP300", 1.0, "10", "A"), 1);
+    EXPECT_TRUE(list.rows.isEmpty());
+}
+
 TEST(NewLines, ColumnsOfOlderListsAndTheChosenInternalNumber) {
     for (int variant : {0, 1, 2, 6}) {
         MemoryShopLines list;

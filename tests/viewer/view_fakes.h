@@ -177,8 +177,19 @@ public:
             }
         return false;
     }
-    void Update(const ShopLine &line) override { rows[current] = line; }
-    void Append(const ShopLine &line) override { rows.append(line); }
+    bool refuse = false; // as a list another program holds past the wait, the user giving up
+    bool Write(const QString &key, const std::function<void(ShopLine &, bool)> &change) override {
+        if (refuse)
+            return false;
+        ShopLine line;
+        const bool exists = Find(key, line);
+        change(line, exists);
+        if (exists)
+            rows[current] = line;
+        else
+            rows.append(line);
+        return true;
+    }
 };
 
 } // namespace viewer_test

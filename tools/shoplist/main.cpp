@@ -102,13 +102,12 @@ public:
         dlg->Quantity = 1;
         if (dlg.DoModal() != IDOK || dlg->Quantity == 0)
             return;
-        ShopListTransaction t;
-        AddPart(key, dlg->Quantity);
-        t.Commit();
+        const double qty = dlg->Quantity;
+        ChangeShoppingList(QStringLiteral("The part"), [&](TShopListTable &) { return AddPart(key, qty); });
         RefreshListState(false);
     }
-    static void AddPart(const QString &key, double qty) {
-        AddPartToList(key.section(QLatin1Char('\t'), 0, 0), key.section(QLatin1Char('\t'), 1), qty);
+    static bool AddPart(const QString &key, double qty) {
+        return AddPartToList(key.section(QLatin1Char('\t'), 0, 0), key.section(QLatin1Char('\t'), 1), qty);
     }
 
     QString TopLevelKey() const override { return CurrentItemKey(); }
@@ -190,15 +189,19 @@ int main(int argc, char **argv) {
         if (OpenShoppingList(name, ShopSettings().ListFolder))
             ReadHeaderFile();
         const int n = args.value("add-first").toInt();
-        ShopListTransaction t;
-        for (int i = 0; i < n && TabShopList; ++i) {
-            TabPcs1->recfirst();
-            for (int k = 0; k < i * 3; ++k)
-                TabPcs1->recnext();
-            TabPcs1->ReadRecord();
-            StandInView::AddPart(TabPcs1->FactNo() + QLatin1Char('\t') + TabPcs1->PartNo(), i + 1);
-        }
-        t.Commit();
+        if (TabShopList)
+            ChangeShoppingList(QStringLiteral("The first parts"), [&](TShopListTable &) {
+                for (int i = 0; i < n; ++i) {
+                    TabPcs1->recfirst();
+                    for (int k = 0; k < i * 3; ++k)
+                        TabPcs1->recnext();
+                    TabPcs1->ReadRecord();
+                    if (!StandInView::AddPart(TabPcs1->FactNo() + QLatin1Char('\t') + TabPcs1->PartNo(),
+                                              i + 1))
+                        return false;
+                }
+                return true;
+            });
         view.RefreshListState(false);
     }
     view.show();
