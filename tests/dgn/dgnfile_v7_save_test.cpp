@@ -25,7 +25,9 @@ const QString kOutside = QStringLiteral(PELMORA_OUTSIDE_DATA "/");
 // flags a save sets) and what it draws.
 struct Portrait {
     std::string where, dump, drawing;
-    bool operator==(const Portrait &o) const { return where == o.where && dump == o.dump && drawing == o.drawing; }
+    bool operator==(const Portrait &o) const {
+        return where == o.where && dump == o.dump && drawing == o.drawing;
+    }
 };
 
 void PrintTo(const Portrait &p, std::ostream *os) {
@@ -64,9 +66,9 @@ std::string Recomputed(IRecord *r) {
     const DgnRange *g = e ? e->GetRange() : nullptr;
     std::string out = DumpText(r, true);
     if (g)
-        out += "range " + std::to_string(g->lowX) + "," + std::to_string(g->lowY) + "," + std::to_string(g->lowZ) +
-               " size " + std::to_string(g->sizeX) + "," + std::to_string(g->sizeY) + "," +
-               std::to_string(g->sizeZ);
+        out += "range " + std::to_string(g->lowX) + "," + std::to_string(g->lowY) + "," +
+               std::to_string(g->lowZ) + " size " + std::to_string(g->sizeX) + "," +
+               std::to_string(g->sizeY) + "," + std::to_string(g->sizeZ);
     return out;
 }
 
@@ -297,8 +299,14 @@ QByteArray Complexes(int dims) {
 // A surface of two lines and a solid of one shape.
 QByteArray SurfaceAndSolid(int dims) {
     V7 surface(18, 16, 48);
-    surface.Symbology(11, 0).Word(38, 0x1234).Byte(40, 0x56).Word(41, 0x789A).Word(43, 0xBCDE).Word(45, 0x0F01);
-    std::vector<V7> lines{Line(dims, 16, {0, 9000, 0}, {500, 9000, 100}), Line(dims, 16, {0, 9500, 0}, {500, 9500, 100})};
+    surface.Symbology(11, 0)
+        .Word(38, 0x1234)
+        .Byte(40, 0x56)
+        .Word(41, 0x789A)
+        .Word(43, 0xBCDE)
+        .Word(45, 0x0F01);
+    std::vector<V7> lines{Line(dims, 16, {0, 9000, 0}, {500, 9000, 100}),
+                          Line(dims, 16, {0, 9500, 0}, {500, 9500, 100})};
     surface.Word(36, CoveredWords(surface, 38, lines));
     V7 solid(19, 17, 48);
     solid.Symbology(12, 0);
@@ -426,9 +434,10 @@ TEST_P(Version7Saved, HoldsWhatWasRead) {
                 again[i].drawing.clear();
             // A version 8 reader makes an unknown element, kept but not drawn, of a two-dimensional
             // cone, surface, solid or B-spline surface.
-            const bool threeDimensionalKind = where.rfind("type 18 ", 0) == 0 || where.rfind("type 19 ", 0) == 0 ||
-                                             where.rfind("type 23 ", 0) == 0 || where.rfind("type 24 ", 0) == 0 ||
-                                             where.rfind("type 25 ", 0) == 0;
+            const bool threeDimensionalKind =
+                where.rfind("type 18 ", 0) == 0 || where.rfind("type 19 ", 0) == 0 ||
+                where.rfind("type 23 ", 0) == 0 || where.rfind("type 24 ", 0) == 0 ||
+                where.rfind("type 25 ", 0) == 0;
             if (threeDimensionalKind && !Impl(g)->Is3D() && again[i].where == where &&
                 again[i].dump.rfind("Unknown element type", 0) == 0) {
                 again[i] = portraits[i];
