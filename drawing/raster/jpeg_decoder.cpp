@@ -56,7 +56,8 @@ int Decode(jpeg_decompress_struct &info, ErrorExit &errors, QByteArrayView data,
     if (setjmp(errors.jump))
         return LoadDamaged;
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.data()), static_cast<unsigned long>(data.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.data()),
+                 static_cast<unsigned long>(data.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         return LoadDamaged;
     if (std::int64_t(info.image_width) * info.image_height > maxPixels)
