@@ -508,7 +508,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCodes{"stackedDiagonal", "MTEXT", "A \\S1#2; B", "A 12B", "A 1/2 B"},
         // GDAL takes the tolerance's "^2" for a caret code ("A 1rB").
         TextCodes{"stackedTolerance", "MTEXT", "A \\S1^2; B", "A 1rB", "A 1/2 B"},
-        // Escapes and "%%" codes inside a stack are decoded in both parts; "^ " parts them as "^".
+        // Escapes and "%%" codes inside a stack are decoded in both parts; "^ " parts them as "^" does.
         TextCodes{"stackWithEscapes", "MTEXT", "{\\H0.7x;\\Sab\\/c\\~d%%p^ ef\\^ g.h\\#i;}",
                   "ab/c~d\xC2\xB1"
                   "ef^g.h#i",
