@@ -261,7 +261,7 @@ void CBSpline::GatherComponents() {
     m_weights = nullptr;
     m_knots = nullptr;
     m_params &= ~0x80u;
-    CRecordWalker *walker = MakeWalker(nullptr);
+    CRecordWalker *walker = MakeLiveWalker(nullptr);
     if (!walker)
         return;
     while (CRecord *r = walker->Next()) {
@@ -566,7 +566,7 @@ IGNurbSurf *CBSplineSurf::MakeNurbSurf() {
     std::unique_ptr<IDblArray> knotsU, knotsV;
     int rows = 0;
     bool complete = true;
-    CRecordWalker *walker = MakeWalker(nullptr);
+    CRecordWalker *walker = MakeLiveWalker(nullptr);
     while (CRecord *r = walker ? walker->Next() : nullptr) {
         if (auto *poles = dynamic_cast<CBSplinePoles<3> *>(r)) {
             if (poles->Count() < unsigned(polesU) || unsigned(rows) >= m_params.polesV) {

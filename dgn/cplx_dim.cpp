@@ -22,6 +22,10 @@ constexpr double kHalfPi = 1.570796327;
 constexpr double kTwoPi = 6.283185307;
 constexpr double kFraction = 4.656612875245797e-10;
 
+// A note's text starts this far into the extra bytes, in a version 7 and a version 8 design.
+constexpr int kNoteKind = 53;
+constexpr unsigned kNoteTextV7 = 8, kNoteTextV8 = 20;
+
 const char *KindName(int kind) {
     switch (kind) {
     case 1:
@@ -781,7 +785,7 @@ template <int D> struct DimPainter {
             a = ANorm(a + kPi);
         }
         // The text after a fixed prefix of the extra bytes, up to its zero byte or their end.
-        const unsigned from = dim->File() && dim->File()->IsV8() ? 20 : 8;
+        const unsigned from = dim->File() && dim->File()->IsV8() ? kNoteTextV8 : kNoteTextV7;
         const unsigned size = dim->m_extra->GetCount();
         if (size <= from)
             return;
@@ -1006,9 +1010,17 @@ template <int D> bool CDim<D>::ReadV8(RawCursor *cursor) {
     return count <= fit;
 }
 
+// A note of a version 7 design holds its text after the shorter prefix of that version, and a version 8
+// record after the longer one: written as version 8, the text moves to where a version 8 reader finds it.
+template <int D> unsigned CDim<D>::NoteTextShiftV8() const {
+    const bool v7 = m_file && !m_file->IsV8();
+    return v7 && m_dim.kind == kNoteKind && m_extra->GetCount() > kNoteTextV7 ? kNoteTextV8 - kNoteTextV7 : 0;
+}
+
 template <int D> void CDim<D>::Update() {
     m_dim.pointCount = qint8(m_points->GetCount());
-    SetSizes(this, qint32((305 + 48 * qint64(m_points->GetCount()) + m_extra->GetCount()) / 2));
+    const qint64 extra = qint64(m_extra->GetCount()) + NoteTextShiftV8();
+    SetSizes(this, qint32((305 + 48 * qint64(m_points->GetCount()) + extra) / 2));
     CGraphicElement::Update();
 }
 
@@ -1034,8 +1046,14 @@ template <int D> bool CDim<D>::WriteV8(RawWriter *cursor) {
         ok = ok && cursor->PutDouble(r);
     if (ok && m_points->GetCount())
         ok = cursor->Put(m_points->GetData(), 48 * std::size_t(m_points->GetCount()));
-    if (ok && m_extra->GetCount())
-        ok = cursor->Put(m_extra->GetData(), m_extra->GetCount());
+    const auto *extra = static_cast<const quint8 *>(m_extra->GetData());
+    const unsigned extraCount = m_extra->GetCount();
+    if (const unsigned shift = NoteTextShiftV8()) {
+        ok = ok && cursor->Put(extra, kNoteTextV7) && cursor->PutZeros(shift) &&
+             cursor->Put(extra + kNoteTextV7, extraCount - kNoteTextV7);
+    } else if (ok && extraCount) {
+        ok = cursor->Put(extra, extraCount);
+    }
     return ok && WriteTail(this, cursor, start);
 }
 

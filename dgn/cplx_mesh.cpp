@@ -260,7 +260,7 @@ bool CMeshHeader::BuildMesh() {
     m_tagged = m_untagged = nullptr;
     m_indices = nullptr;
     m_points = nullptr;
-    CRecordWalker *walker = MakeWalker(nullptr);
+    CRecordWalker *walker = MakeLiveWalker(nullptr);
     if (walker)
         walker->m_includeComponents = true;
     while (CRecord *r = walker ? walker->Next() : nullptr) {

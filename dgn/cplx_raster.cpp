@@ -112,6 +112,8 @@ void CRasterHdr::Update() {
 }
 
 bool CRasterHdr::WriteV8(RawWriter *cursor) {
+    // The sizes describe the version 8 record, whatever the element was read from.
+    Update();
     const quint8 *start = cursor->pos;
     const RasterHdrFields &r = m_raster;
     bool ok = WriteHeaderV8(cursor) && WriteV8Graphic(cursor) && cursor->PutLE32(quint32(m_componentCount)) &&
@@ -162,7 +164,7 @@ IBitmap *CRasterHdr::GetBitmap() {
         m_bitmapFailed = true;
         return nullptr;
     }
-    CRecordWalker *walker = MakeWalker(nullptr);
+    CRecordWalker *walker = MakeLiveWalker(nullptr);
     while (CRecord *r = walker ? walker->Next() : nullptr) {
         auto *run = dynamic_cast<CRasterData *>(r);
         if (!run)
@@ -255,6 +257,7 @@ void CRasterData::Update() {
 }
 
 bool CRasterData::WriteV8(RawWriter *cursor) {
+    Update();
     const quint8 *start = cursor->pos;
     bool ok = WriteHeaderV8(cursor) && WriteV8Graphic(cursor) && cursor->PutLE32(m_raster.value) &&
               cursor->Put(m_raster.bytes, 2) && cursor->PutLE16(m_raster.x) && cursor->PutLE16(m_raster.y) &&
@@ -408,7 +411,7 @@ CElement *CRasterRef::Clone(bool markSource) {
 
 const QByteArray *CRasterRef::FindKind(int kind) {
     const QByteArray *found = nullptr;
-    CRecordWalker *walker = MakeWalker(nullptr);
+    CRecordWalker *walker = MakeLiveWalker(nullptr);
     while (CRecord *r = walker && !found ? walker->Next() : nullptr) {
         auto *component = dynamic_cast<CRasterRefData *>(r);
         if (component && component->Kind() == kind)

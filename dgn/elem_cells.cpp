@@ -167,7 +167,7 @@ template <int D> void CCellHdr<D>::Draw(CRecordWalker *walker, IGDevice *device)
     // A hole among the components makes them one fill group with a component's fill.
     bool hole = false;
     IFillInfo *fill = nullptr;
-    if (CRecordWalker *scan = MakeWalker(nullptr)) {
+    if (CRecordWalker *scan = MakeLiveWalker(nullptr)) {
         while (CRecord *r = scan->Next()) {
             auto *g = dynamic_cast<CGraphicElement *>(r);
             if (!g || !(g->m_flags & ElementFlag_Graphics))
@@ -339,7 +339,7 @@ GEXTENTS *CSymDef::ComputeBox() {
     device->AttachFile(GetFileFace());
     drawbudget::WorkMeter meter;
     device->SetMeter(&meter);
-    if (CRecordWalker *walker = MakeWalker(nullptr)) {
+    if (CRecordWalker *walker = MakeLiveWalker(nullptr)) {
         while (CRecord *r = walker->Next()) {
             auto *g = dynamic_cast<CGraphicElement *>(r);
             if (g && (g->GetType() == 100 || (g->m_flags & ElementFlag_Graphics)) && meter.Take(ElementWork))
@@ -385,7 +385,7 @@ CElement *CSymDef::Clone(bool markSource) {
 void CSymDef::Draw(CRecordWalker *walker, IGDevice *device) {
     if (device->WorkCut())
         return;
-    CRecordWalker *components = MakeWalker(walker);
+    CRecordWalker *components = MakeLiveWalker(walker);
     if (!components)
         return;
     components->m_graphicsOnly = true;

@@ -341,7 +341,7 @@ int CXRef::EndDraw(IGDevice *device) {
 }
 
 CElement *CXRef::ViewLevelMask(int view) const {
-    CRecordWalker *walker = const_cast<CXRef *>(this)->MakeWalker(nullptr);
+    CRecordWalker *walker = const_cast<CXRef *>(this)->MakeLiveWalker(nullptr);
     if (!walker)
         return nullptr;
     CElement *found = nullptr;

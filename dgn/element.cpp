@@ -211,6 +211,13 @@ void CElement::Update() {
     CountComponents();
 }
 
+CRecordWalker *CElement::MakeLiveWalker(CRecordWalker *parent) {
+    CRecordWalker *walker = MakeWalker(parent);
+    if (walker)
+        walker->m_liveOnly = true;
+    return walker;
+}
+
 void CElement::DumpElementLines(const DumpCallback &callback) const {
     callback(FormatLine("Element id: %i, level: %i, flags: 0x%04x, list: %i model: %i", int(quint32(m_id)),
                         m_level, unsigned(m_flags), m_list, m_model)

@@ -276,7 +276,7 @@ void CGraphicElement::LoadFillInfo() {
 void CGraphicElement::DrawComponents(CRecordWalker *walker, IGDevice *device) {
     if (device->WorkCut())
         return;
-    CRecordWalker *components = MakeWalker(walker);
+    CRecordWalker *components = MakeLiveWalker(walker);
     if (!components)
         return;
     components->m_graphicsOnly = true;

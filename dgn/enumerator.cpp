@@ -32,6 +32,7 @@ void CRecordWalker::CopyFilters(const CRecordWalker *parent) {
     m_skipList2 = parent->m_skipList2;
     m_skipHidden = parent->m_skipHidden;
     m_primaryClassOnly = parent->m_primaryClassOnly;
+    m_liveOnly = parent->m_liveOnly;
     m_model = parent->m_model;
     m_view = parent->m_view;
     m_levelMask = parent->m_levelMask;
@@ -92,7 +93,9 @@ CRecord *CRecordWalker::Next() {
             return nullptr;
         CRecord *end = record->EndMarker();
         bool passedLast = record == last;
-        if (!m_includeComponents && end) {
+        const bool gone = m_liveOnly && record->m_hidden;
+        const bool overRange = end && (!m_includeComponents || gone);
+        if (overRange) {
             m_cursor->InsertAfter(end);
             passedLast = passedLast || end == last;
         } else {
@@ -100,7 +103,7 @@ CRecord *CRecordWalker::Next() {
         }
         if (passedLast)
             m_done = true;
-        if (end && m_includeComponents)
+        if (end && !overRange)
             ++m_depth;
         const unsigned type = record->GetType();
         if (type == RecordType_Marker) {
@@ -109,7 +112,7 @@ CRecord *CRecordWalker::Next() {
                 --m_depth;
             continue;
         }
-        if (!Passes(record, type))
+        if (gone || !Passes(record, type))
             continue;
         m_current = record;
         return record;

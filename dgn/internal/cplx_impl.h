@@ -188,6 +188,8 @@ public:
     DimPoint *Point(unsigned i) const;
     GPOINT3 EffectivePoint(unsigned i) const;
     void DecodeV7Point(RawCursor *c, DimPoint *out, int index);
+    // Zero bytes a version 8 record puts before the text of a note held in its version 7 form.
+    unsigned NoteTextShiftV8() const;
 
     DimFields m_dim;
     IArray *m_points;

@@ -89,6 +89,7 @@ bool CDgnFile::GetExtents(int model, GEXTENTS *out) {
     device->SetMeter(&meter);
     std::vector<GEXTENTS> boxes;
     CRecordWalker walker(nullptr, NextRecord(), m_end);
+    walker.m_liveOnly = true; // a deleted element is not shown
     while (CRecord *r = walker.Next()) {
         auto *graphic = dynamic_cast<CGraphicElement *>(r);
         if (!graphic)
@@ -204,6 +205,17 @@ CElement *CDgnFile::FindWhileReading(ElementId id) const {
         return it->second;
     return !last->IsMarker() && static_cast<CElement *>(last)->m_id == id ? static_cast<CElement *>(last)
                                                                           : nullptr;
+}
+
+void CDgnFile::RaiseNextIdAboveRead() {
+    for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord()) {
+        if (r->IsMarker())
+            continue;
+        const ElementId id = static_cast<CElement *>(r)->m_id;
+        // New ids have no high half; the last one of 32 bits cannot be passed.
+        if (id >= m_nextId && id < 0xFFFFFFFFu)
+            m_nextId = quint32(id) + 1;
+    }
 }
 
 void CDgnFile::ForgetReadIds() {

@@ -87,6 +87,8 @@ public:
     bool ReadElementStreams(bool is3D);
     bool WriteElementStreams(int list, int model);
     void SetUpV8Buffers(bool is3D);
+    // After a read: new elements take ids above every id read, whatever the header's next id says.
+    void RaiseNextIdAboveRead();
     bool LoadSeedElements(const unsigned char *data, unsigned length, bool is3D);
     void EndStorageAccess();
     void BuildThumbnail();

@@ -125,6 +125,7 @@ bool CDgnFile::ReadV7(const QString &path) {
     m_notLoaded = false;
     m_openStatus = DgnOpenStatus::Loaded;
     CloseComplexRanges(this);
+    RaiseNextIdAboveRead();
     return true;
 }
 

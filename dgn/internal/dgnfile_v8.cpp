@@ -274,6 +274,7 @@ bool CDgnFile::ReadV8() {
     m_notLoaded = false;
     m_openStatus = DgnOpenStatus::Loaded;
     CloseComplexRanges(this);
+    RaiseNextIdAboveRead();
     return true;
 }
 

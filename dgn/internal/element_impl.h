@@ -50,6 +50,10 @@ public:
     virtual bool ReadV7(RawCursor *cursor);
     // Counts the components a save writes (see WrittenOnSave).
     virtual void CountComponents();
+    // Walker over the components alive now, with the parent's filters: a deleted component, and its
+    // own components with it, is passed over. What an element draws, measures or builds itself from
+    // is walked so; null without components.
+    CRecordWalker *MakeLiveWalker(CRecordWalker *parent);
     virtual void Update();
     virtual bool WriteV8(RawWriter *cursor);
     // False for a record whose WriteV8 writes nothing.

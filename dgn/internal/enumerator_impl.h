@@ -52,6 +52,8 @@ public:
     bool m_skipList2 = false;
     bool m_skipHidden = false;
     bool m_primaryClassOnly = false;
+    // Records not alive at the current generation (deleted, or undone) are passed over with their ranges.
+    bool m_liveOnly = false;
     int m_model = 0x7FFFFFFF;
     int m_view = -1;
     CRecordWalker *m_parent = nullptr;

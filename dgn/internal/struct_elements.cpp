@@ -271,7 +271,7 @@ CLevelMask *CView::LevelMask() const {
     if (!EndMarker())
         return nullptr;
     for (CRecord *r = NextRecord(); r && r != EndMarker(); r = r->NextRecord())
-        if (r->GetType() == 99)
+        if (r->GetType() == 99 && !r->m_hidden)
             return dynamic_cast<CLevelMask *>(r);
     return nullptr;
 }

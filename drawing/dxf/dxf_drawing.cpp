@@ -330,8 +330,11 @@ using DimStyles = std::map<std::string, DimStyle>;
 
 // The counts an entity states for the arrays dxflib makes of their size (LWPOLYLINE 90 and LEADER
 // 76 vertices, SPLINE 72 knots, 73 control points and 74 fit points) beside the groups that
-// follow. dxflib believes the count, so an entity that states more than it holds is refused before
-// dxflib reads it: the entities round it are kept.
+// follow. dxflib believes a count: it makes its array of that size, zeroes it and hands on every
+// item, held or not. So a count is lowered to the items the entity holds before dxflib reads it
+// (a SPLINE that states knots and holds none gets none, and its uniform ones), and an entity is
+// refused only when what it holds passes the room dxflib has in the budget: the entities round it
+// are kept.
 class StatedCounts {
 public:
     void Start(QByteArrayView kind) {
@@ -339,37 +342,63 @@ public:
         m_kind = kind == "LWPOLYLINE" ? 1 : kind == "LEADER" ? 2 : kind == "SPLINE" ? 3 : 0;
     }
     void Group(int code, QByteArrayView value) {
+        m_pending = -1;
         if (!m_kind)
             return;
-        // Which count a group states (its index), or which one it is an item of.
-        const auto slot = [this](int c, bool stating) {
-            if (m_kind == 1)
-                return stating ? (c == 90 ? 0 : -1) : (c == 10 ? 0 : -1);
-            if (m_kind == 2)
-                return stating ? (c == 76 ? 0 : -1) : (c == 10 ? 0 : -1);
-            if (stating)
-                return c == 73 ? 0 : c == 72 ? 1 : c == 74 ? 2 : -1;
-            return c == 10 ? 0 : c == 40 ? 1 : c == 11 ? 2 : -1;
-        };
-        if (const int i = slot(code, true); i >= 0) {
+        if (const int i = Slot(code, true); i >= 0) {
             bool ok = false;
             const qlonglong n = value.trimmed().toLongLong(&ok);
-            if (ok)
-                m_stated[i] = std::max<std::int64_t>(m_stated[i], n);
-        } else if (const int j = slot(code, false); j >= 0) {
+            if (ok) {
+                m_pending = i;
+                m_pendingValue = n;
+            }
+        } else if (const int j = Slot(code, false); j >= 0) {
             ++m_held[j];
         }
     }
-    bool Refused() const {
-        for (int i = 0; i < 3; ++i)
-            if (m_stated[i] > m_held[i])
-                return true;
-        return false;
+    // Where the value of the group just passed to Group went in the output: a count's value is
+    // lowered there when the entity holds fewer items.
+    void Written(qsizetype at, qsizetype length) {
+        if (m_pending >= 0)
+            m_stated.push_back({m_pending, m_pendingValue, at, length});
+        m_pending = -1;
+    }
+    // At the entity's end, `out` holding it from `entityAt`: its counts lowered to what it holds.
+    // False when the arrays dxflib would make pass its room: the entity is to be left out.
+    bool Settle(QByteArray *out, qsizetype entityAt) const {
+        // Each count makes its arrays anew (items of up to four doubles), zeroed.
+        std::int64_t bytes = 0;
+        for (const Stated &s : m_stated)
+            bytes += 32 * std::clamp<std::int64_t>(s.value, 0, m_held[s.slot]);
+        if (bytes > kReaderBytes)
+            return false;
+        for (auto s = m_stated.rbegin(); s != m_stated.rend(); ++s)
+            if (s->value > m_held[s->slot] && s->at >= entityAt && s->at + s->length <= out->size())
+                out->replace(s->at, s->length, QByteArray::number(m_held[s->slot]));
+        return true;
     }
 
 private:
+    // Which count a group states (its index), or which one it is an item of.
+    int Slot(int c, bool stating) const {
+        if (m_kind == 1)
+            return stating ? (c == 90 ? 0 : -1) : (c == 10 ? 0 : -1);
+        if (m_kind == 2)
+            return stating ? (c == 76 ? 0 : -1) : (c == 10 ? 0 : -1);
+        if (stating)
+            return c == 73 ? 0 : c == 72 ? 1 : c == 74 ? 2 : -1;
+        return c == 10 ? 0 : c == 40 ? 1 : c == 11 ? 2 : -1;
+    }
+    struct Stated {
+        int slot;
+        std::int64_t value;
+        qsizetype at, length;
+    };
     int m_kind = 0;
-    std::int64_t m_stated[3] = {0, 0, 0}, m_held[3] = {0, 0, 0};
+    int m_pending = -1;
+    std::int64_t m_pendingValue = 0;
+    std::vector<Stated> m_stated;
+    std::int64_t m_held[3] = {0, 0, 0};
 };
 
 // dxflib loops for ever on a line of 1,024 characters or more, and R2018 writers add to an MTEXT,
@@ -377,7 +406,7 @@ private:
 // and those groups dropped before dxflib reads the text. dxflib drops a polyface mesh's face records
 // (vertex flag 128 without 64): their flag 128 is swapped for kFaceRecord so that they reach the reader. A
 // MULTILEADER is followed by the entities that draw it. The DIMSTYLE table, which dxflib does not
-// pass on, is read into `styles`. Entities whose counts are refused are left out, counted in `refused`.
+// pass on, is read into `styles`. Entities whose items pass the budget are left out, counted in `refused`.
 QByteArray ForDxflib(const QByteArray &text, DimStyles *styles, int *refused) {
     constexpr qsizetype kLongest = 1000;
     QByteArray out;
@@ -413,7 +442,7 @@ QByteArray ForDxflib(const QByteArray &text, DimStyles *styles, int *refused) {
             if (!ok)
                 code = -1;
             if (code == 0) {
-                if (counts.Refused()) {
+                if (!counts.Settle(&out, entityAt)) {
                     out.truncate(entityAt);
                     ++*refused;
                 }
@@ -482,7 +511,8 @@ QByteArray ForDxflib(const QByteArray &text, DimStyles *styles, int *refused) {
                 continue;
             }
         }
-        if (!isCode && code != 0)
+        const bool value = !isCode;
+        if (value && code != 0)
             counts.Group(code, line);
         isCode = !isCode;
         if (dropping)
@@ -493,10 +523,12 @@ QByteArray ForDxflib(const QByteArray &text, DimStyles *styles, int *refused) {
                 --cut; // not inside a UTF-8 character
             line = line.first(cut);
         }
+        if (value && code != 0)
+            counts.Written(out.size(), line.size());
         out += line;
         out += '\n';
     }
-    if (counts.Refused()) {
+    if (!counts.Settle(&out, entityAt)) {
         out.truncate(entityAt);
         ++*refused;
     }
@@ -517,11 +549,57 @@ QChar PercentSymbol(QChar c) {
     }
 }
 
+// A caret code's character: "^ " is a caret, "^I" a tab, "^J" a line feed and so on.
+QChar CaretCharacter(QChar k) {
+    return k == QLatin1Char(' ') ? QChar(u'^') : QChar(char16_t(k.toUpper().unicode() ^ 0x40));
+}
+
+// The two parts of an MTEXT stack ("\S...;") apart by "/". The first "/", "#" or "^" not escaped
+// parts them ("^" spelt "^ " with its space too); inside the parts "\/", "\#", "\^" ("\^ ") and "\~"
+// are those characters, and "%%" and caret codes what they stand for.
+QString StackText(QStringView s) {
+    QString out;
+    bool parted = false;
+    const qsizetype n = s.size();
+    const auto caretSpace = [&](qsizetype at) {
+        return s[at] == QLatin1Char('^') && at + 1 < n && s[at + 1] == QLatin1Char(' ');
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('\\') && i + 1 < n && QStringLiteral("/#^~").contains(s[i + 1])) {
+            out += s[++i];
+            if (caretSpace(i))
+                ++i;
+            continue;
+        }
+        if (!parted && QStringLiteral("/#^").contains(c)) {
+            out += QLatin1Char('/');
+            parted = true;
+            if (caretSpace(i))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('%') && i + 2 < n && s[i + 1] == QLatin1Char('%')) {
+            if (const QChar symbol = PercentSymbol(s[i + 2]); !symbol.isNull()) {
+                out += symbol;
+                i += 2;
+                continue;
+            }
+        }
+        if (c == QLatin1Char('^') && i + 1 < n) {
+            out += CaretCharacter(s[++i]);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
 // The text a TEXT or an MTEXT stands for, as a reader of the format gives it: caret codes are the
 // control characters they name ("^ " a caret), "%%c", "%%d" and "%%p" their symbols; a TEXT drops
 // its "%%u", "%%o" and "%%k" switches. An MTEXT's formatting codes go: "\P" and "\N" break the
 // line, "\~" is a space, "\U+hhhh" a character, "\\", "\{" and "\}" themselves, "\L" "\l" "\O"
-// "\o" "\K" "\k" switches without a value, "\S" a stack shown as its two parts apart by "/", and
+// "\o" "\K" "\k" switches without a value, "\S" a stack (StackText), and
 // every other code runs to its ";" (a code without one ends the text). One pass over the text,
 // whatever its codes.
 QString TextOfCodes(QStringView t, bool mtext, QByteArray *marks = nullptr) {
@@ -545,7 +623,7 @@ QString TextOfCodes(QStringView t, bool mtext, QByteArray *marks = nullptr) {
         const QChar c = t[i];
         if (c == QLatin1Char('^') && i + 1 < n) {
             const QChar k = t[++i];
-            out += k == QLatin1Char(' ') ? QChar(u'^') : QChar(char16_t(k.toUpper().unicode() ^ 0x40));
+            out += CaretCharacter(k);
             continue;
         }
         if (c == QLatin1Char('%') && i + 2 < n && t[i + 1] == QLatin1Char('%')) {
@@ -628,17 +706,8 @@ QString TextOfCodes(QStringView t, bool mtext, QByteArray *marks = nullptr) {
         const qsizetype end = t.indexOf(QLatin1Char(';'), i);
         if (end < 0)
             break; // a code without its end: nothing after it is text
-        if (k == QLatin1Char('S')) {
-            const QStringView stack = t.sliced(i + 1, end - i - 1);
-            qsizetype at = 0;
-            while (at < stack.size() && !QStringLiteral("/#^").contains(stack[at]))
-                ++at;
-            out += stack.first(at);
-            if (at < stack.size()) {
-                out += QLatin1Char('/');
-                out += stack.sliced(at + 1);
-            }
-        }
+        if (k == QLatin1Char('S'))
+            out += StackText(t.sliced(i + 1, end - i - 1));
         i = end;
     }
     mark();

@@ -83,9 +83,8 @@ public:
 
     QRectF Extents() const { return m_extents; }
     // The inserts of inserts make more entities than a paint draws (MaxDrawn), the drawing's points
-    // are more work than the budget of a paint, or entities were left out at reading (counts they
-    // do not hold, or over the memory a drawing may take): the drawing shows in part, what comes
-    // first.
+    // are more work than the budget of a paint, or entities were left out at reading (what they
+    // hold past the memory a drawing may take): the drawing shows in part, what comes first.
     bool Partial() const { return m_expanded > MaxDrawn || m_work > MaxWork || m_refused > 0; }
     // Entities left out at reading.
     int Refused() const { return m_refused; }

@@ -1,10 +1,13 @@
 #include "drawing/raster/image_raster_reader.h"
 
+#include "drawing/raster/jpeg_decoder.h"
 #include "drawing/raster/pcx_decoder.h"
 #include "drawing/raster/tiff_decoder.h"
+#include "platform/message_box.h"
 #include "util/image_errors.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -38,7 +41,7 @@ QImage WhiteOneMono(const QImage &image) {
 
 Recognition ImageRasterReader::Recognise(QByteArrayView head) {
     if (IsTiffHead(head) || IsPcxHead(head) || StartsWith(head, "BM", 2) || StartsWith(head, "\x89PNG", 4) ||
-        StartsWith(head, "\xff\xd8\xff", 3) || StartsWith(head, "GIF8", 4))
+        IsJpegHead(head) || StartsWith(head, "GIF8", 4))
         return Recognition::Ours;
     return Recognition::NotOurs;
 }
@@ -83,16 +86,31 @@ int ImageRasterReader::OpenData(const DrawingData &data) {
             m_image = WhiteOneMono(m_image);
         return m_image.isNull() ? LoadNoMemory : LoadOk;
     }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && std::int64_t(size.width()) * size.height() > kMaxPixels)
-        return LoadNoMemory;
     QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return LoadDamaged;
+    if (IsJpegHead(bytes)) {
+        JpegPicture picture = DecodeJpeg(bytes, kMaxPixels);
+        if (picture.result != LoadOk)
+            return picture.result;
+        image = std::move(picture.image);
+        // Scans left out at the work's budget: said once, naming the file.
+        if (picture.inPart) {
+            const QString name = data.name.isEmpty() ? QFileInfo(data.path).fileName() : data.name;
+            ShowMessageBox(
+                QStringLiteral("%1 holds more than can be read or drawn at once: only part of it is shown.")
+                    .arg(name),
+                MB_OK | MB_ICONWARNING, QStringLiteral(" "));
+        }
+    } else {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (size.isValid() && std::int64_t(size.width()) * size.height() > kMaxPixels)
+            return LoadNoMemory;
+        if (!reader.read(&image) || image.isNull())
+            return LoadDamaged;
+    }
     if (image.depth() == 1 || (image.colorCount() == 2 && image.format() == QImage::Format_Indexed8)) {
         m_bits = 1;
         image = WhiteOneMono(image);

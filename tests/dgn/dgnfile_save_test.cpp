@@ -2,10 +2,13 @@
 // no more; a model without header keeps its elements; every element of every outside design file is
 // written back with the bytes it was read with, except for the fields a save recomputes.
 #include "dgnfile_helpers.h"
+#include "drawing_recorder.h"
 
 #include "dgn/internal/dgnfile_v8io.h"
 #include "tests/dgn/mesh_records.h"
 
+#include "dgn/elem_cells.h"
+#include "dgn/elem_lines.h"
 #include "dgn/geom_records.h"
 
 #include <QtCore/QDir>
@@ -147,9 +150,27 @@ Structure StructureOf(IDgnFile *f, IRecord *header) {
     return out;
 }
 
+// Where the range a graphic element stores differs from the range of what it draws; empty when they agree.
+std::string StaleRange(IRecord *r) {
+    auto *g = dynamic_cast<CGraphicElement *>(r->GetImpl());
+    if (!g)
+        return {};
+    const DgnRange stored = g->m_range;
+    g->ComputeRange();
+    const DgnRange drawn = g->m_range;
+    g->m_range = stored;
+    auto text = [](const DgnRange &d) {
+        return std::to_string(d.lowX) + "," + std::to_string(d.lowY) + "," + std::to_string(d.lowZ) +
+               " size " + std::to_string(d.sizeX) + "," + std::to_string(d.sizeY) + "," +
+               std::to_string(d.sizeZ);
+    };
+    return text(stored) == text(drawn) ? std::string() : text(stored) + " stored, " + text(drawn) + " drawn";
+}
+
 // The first component of the complex element is deleted (with its own components, when it has some)
 // and the file saved: read back, the element and those it lies in have their other components, and
-// the element after each is still the one after it.
+// the element after each is still the one after it. Each drew before the save what it draws read
+// back, and stores the range of that.
 TEST_P(DeletedComponent, LeavesTheOtherComponentsAndTheNextElement) {
     const DeletionCase c = GetParam();
     QString source = kOutside + c.file;
@@ -159,6 +180,7 @@ TEST_P(DeletedComponent, LeavesTheOtherComponentsAndTheNextElement) {
     }
     const QString saved = dir.filePath("saved.dgn");
     Structure expected;
+    std::vector<std::string> drawn;
     {
         IDgnFile *f = IDgnFile::Make();
         ASSERT_TRUE(f->Open(source)) << source.toStdString();
@@ -170,6 +192,8 @@ TEST_P(DeletedComponent, LeavesTheOtherComponentsAndTheNextElement) {
         const std::string deleted = Ident(first->Face());
         GetRecdList()->BeginStep();
         first->Face()->SetDeleted();
+        for (IRecord *h : WithEnclosing(f, header))
+            drawn.push_back(DrawingOf(h));
         ASSERT_TRUE(f->SaveAs(saved));
         // What the elements hold now (the save brought each record up to date), less what was deleted.
         expected = StructureOf(f, header);
@@ -193,6 +217,15 @@ TEST_P(DeletedComponent, LeavesTheOtherComponentsAndTheNextElement) {
         EXPECT_EQ(FirstDifference(back[i].first, expected[i].first), "");
         EXPECT_EQ(back[i].second, expected[i].second) << "the next element";
     }
+    const std::vector<IRecord *> headers = WithEnclosing(g, header);
+    for (size_t i = 0; i < headers.size() && i < drawn.size(); ++i) {
+        SCOPED_TRACE(i == 0 ? "the element" : "an enclosing element");
+        EXPECT_EQ(DrawingOf(headers[i]), drawn[i]);
+        // A mesh header keeps the range it has: it is not measured again.
+        if (headers[i]->GetType() != 105) {
+            EXPECT_EQ(StaleRange(headers[i]), "");
+        }
+    }
     EXPECT_EQ(header->GetImpl()->ComponentCount(), int(expected[0].first.size()));
     g->Release();
 }
@@ -213,6 +246,81 @@ INSTANTIATE_TEST_SUITE_P(
                       DeletionCase{"Surface", "", 18, 0}, DeletionCase{"Solid", "", 19, 0},
                       DeletionCase{"Mesh", "", 105, 0}, DeletionCase{"TagSet", "", 39, 0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The case in figures: shape 73 of cell 72 deleted, the cell measures, and saved stores, what
+// its other components cover, not the range it was read with.
+using DeletedShape = Toolkit;
+
+TEST_F(DeletedShape, LeavesTheRangeAndBoxOfItsCell) {
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("saved.dgn");
+    const GEXTENTS expected{1000, 1000, 0, 9000, 9000, 0, true};
+    auto same = [](const GEXTENTS &a, const GEXTENTS &b) {
+        return a.lowX == b.lowX && a.lowY == b.lowY && a.highX == b.highX && a.highY == b.highY;
+    };
+    {
+        IDgnFile *f = IDgnFile::Make();
+        ASSERT_TRUE(f->Open(kOutside + "dgn8/test_dgnv8.dgn"));
+        const ElementId cellId = 72, shapeId = 73;
+        auto *cell = dynamic_cast<ICellHdr2 *>(f->FindElement(&cellId));
+        IRecord *shape = f->FindElement(&shapeId);
+        ASSERT_TRUE(cell && shape && shape->GetType() == 6);
+        ASSERT_EQ(shape->GetImpl()->Prev(), cell->GetImpl()) << "the cell's first component, its outline";
+        GEXTENTS box{};
+        cell->GetExtents(&box);
+        ASSERT_FALSE(same(box, expected)) << "the shape widens the cell";
+        GetRecdList()->BeginStep();
+        shape->SetDeleted();
+        cell->GetExtents(&box);
+        EXPECT_TRUE(same(box, expected))
+            << box.lowX << "," << box.lowY << " " << box.highX << "," << box.highY;
+        ASSERT_TRUE(f->SaveAs(saved));
+        f->Release();
+    }
+    IDgnFile *g = IDgnFile::Make();
+    ASSERT_TRUE(g->Open(saved));
+    const ElementId cellId = 72;
+    auto *cell = dynamic_cast<ICellHdr2 *>(g->FindElement(&cellId));
+    ASSERT_NE(cell, nullptr);
+    const DgnRange *range = cell->GetRange();
+    EXPECT_EQ(range->lowX, 1000);
+    EXPECT_EQ(range->lowY, 1000);
+    EXPECT_EQ(range->sizeX, 8000);
+    EXPECT_EQ(range->sizeY, 8000);
+    const GEXTENTS &stored = cell->GetGeometry()->box;
+    EXPECT_TRUE(same(stored, expected))
+        << stored.lowX << "," << stored.lowY << " " << stored.highX << "," << stored.highY;
+    g->Release();
+}
+
+// Elements made in a file that was read take ids no element of the file holds, whatever the file's
+// header says the next id is (version 8) or the ids its elements carry (version 7).
+class NewElementIds : public Toolkit, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(NewElementIds, AreNotInUse) {
+    IDgnFile *f = IDgnFile::Make();
+    ASSERT_TRUE(f->Open(kOutside + GetParam()));
+    std::set<ElementId> used;
+    for (IRecord *r : Records(f))
+        used.insert(r->GetElementId());
+    for (int i = 0; i < 3; ++i) {
+        ILine2 *line = ILine2::Make(f, 1, 0);
+        const ElementId id = line->GetElementId();
+        EXPECT_TRUE(used.insert(id).second) << "id " << id << " is in use";
+        EXPECT_EQ(f->FindElement(&id), line);
+    }
+    f->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NewElementIds,
+                         ::testing::Values("dgn8/test_dgnv8.dgn", "dgn7/testDGN7.dgn", "dgn7/tag.dgn"),
+                         [](const auto &info) {
+                             std::string name = info.param;
+                             for (char &c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 // Copies the storage at the top of `from` into `to`, each stream's bytes through `change`; a stream
 // for which it answers false is left out.

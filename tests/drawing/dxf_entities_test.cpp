@@ -344,6 +344,71 @@ INSTANTIATE_TEST_SUITE_P(
                     Expansion{"threeLevelsOf100", 3, 100, 0}),    // a million million
     [](const auto &info) { return std::string(info.param.name); });
 
+// A count an entity states is a bound, not a reason to drop what it holds: a count above the items
+// held is lowered to them and the entity read; only what would pass the budget leaves an entity out,
+// and only then does the drawing show in part.
+struct StatedCount {
+    const char *name;
+    QByteArray entities; // after a line
+    int read;            // entities read, the line's among them
+    int points;          // at least, of the second entity; 0: it is refused
+};
+
+void PrintTo(const StatedCount &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class DxfStatedCounts : public testing::TestWithParam<StatedCount> {};
+
+TEST_P(DxfStatedCounts, BoundWhatIsReadWithoutDroppingWhatIsHeld) {
+    const StatedCount &c = GetParam();
+    const QByteArray dxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n" +
+                           c.entities + "0\nENDSEC\n0\nEOF\n";
+    DxfDrawing d;
+    ASSERT_TRUE(d.ReadText(dxf));
+    EXPECT_EQ(d.EntityCount(), c.read);
+    EXPECT_EQ(d.Partial(), c.points == 0);
+    EXPECT_EQ(d.Refused(), c.points == 0 ? 1 : 0);
+    if (c.points > 0 && d.EntityCount() > 1) {
+        EXPECT_GE(d.m_entities[1].points.size(), c.points);
+    }
+}
+
+// A closed spline of 7 control points and 5 fit points that states 11 knots and stores none.
+const QByteArray kSplineWithoutItsKnots = [] {
+    QByteArray s = "0\nSPLINE\n8\n0\n70\n11\n71\n3\n72\n11\n73\n7\n74\n5\n";
+    for (int i = 0; i < 7; ++i)
+        s += "10\n" + QByteArray::number(10 * std::cos(i * 0.9)) + "\n20\n" +
+             QByteArray::number(10 * std::sin(i * 0.9)) + "\n30\n0\n";
+    for (int i = 0; i < 5; ++i)
+        s += "11\n" + QByteArray::number(8 * std::cos(i * 1.2)) + "\n21\n" +
+             QByteArray::number(8 * std::sin(i * 1.2)) + "\n31\n0\n";
+    return s;
+}();
+
+// A spline of a thousand knots that states their count five thousand times: dxflib would make and
+// clear an array of a thousand knots each time.
+const QByteArray kKnotsRestated = [] {
+    QByteArray s = "0\nSPLINE\n8\n0\n70\n8\n71\n3\n" + QByteArray("72\n1000\n").repeated(5000) + "73\n4\n";
+    for (int i = 0; i < 1000; ++i)
+        s += "40\n" + QByteArray::number(i) + "\n";
+    for (int i = 0; i < 4; ++i)
+        s += "10\n" + QByteArray::number(i) + "\n20\n0\n30\n0\n";
+    return s;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Dxf, DxfStatedCounts,
+    testing::Values(
+        // Drawn through the clamped uniform knots of its control points: more points than them.
+        StatedCount{"splineStatingKnotsItDoesNotStore", kSplineWithoutItsKnots, 2, 8},
+        StatedCount{"polylineStatingHalfAGigaVertices",
+                    "0\nLWPOLYLINE\n8\n0\n90\n536870912\n70\n0\n10\n1\n20\n1\n10\n2\n20\n2\n", 2, 2},
+        StatedCount{"leaderStatingTwoGigaVertices",
+                    "0\nLEADER\n8\n0\n76\n2000000000\n10\n0\n20\n0\n10\n5\n20\n5\n", 2, 2},
+        StatedCount{"countRestatedPastTheBudget", kKnotsRestated, 1, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 
 namespace {
@@ -443,6 +508,15 @@ INSTANTIATE_TEST_SUITE_P(
         TextCodes{"stackedDiagonal", "MTEXT", "A \\S1#2; B", "A 12B", "A 1/2 B"},
         // GDAL takes the tolerance's "^2" for a caret code ("A 1rB").
         TextCodes{"stackedTolerance", "MTEXT", "A \\S1^2; B", "A 1rB", "A 1/2 B"},
+        // Escapes and "%%" codes inside a stack are decoded in both parts; "^ " parts them as "^" does.
+        TextCodes{"stackWithEscapes", "MTEXT", "{\\H0.7x;\\Sab\\/c\\~d%%p^ ef\\^ g.h\\#i;}",
+                  "ab/c~d\xC2\xB1"
+                  "ef^g.h#i",
+                  "ab/c~d\xC2\xB1/ef^g.h#i"},
+        TextCodes{"stackWithSymbol", "MTEXT", "{\\S3%%p#4;}",
+                  "3\xC2\xB1"
+                  "4",
+                  "3\xC2\xB1/4"},
         TextCodes{"hardSpace", "MTEXT", "A\\~B", "A B"},
         TextCodes{"paragraph", "MTEXT", "One\\PTwo", "One\nTwo"},
         // A column break: GDAL leaves it; ours starts a new line as before.

@@ -20,12 +20,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <functional>
 #include <random>
 
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 #include <tiffio.h>
 
 namespace {
@@ -142,6 +146,66 @@ conformance::ReaderSample PcxSample() {
     return s;
 }
 
+// A JPEG of the picture as Qt's writer makes it, progressive or not.
+QByteArray JpegOf(const QImage &image, bool progressive) {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    return writer.write(image) ? out : QByteArray();
+}
+
+// A CMYK JPEG (the inverted inks Adobe's writers store) of bands of ink, through libjpeg.
+QByteArray CmykJpeg() {
+    constexpr int w = 64, h = 48;
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *bytes = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &bytes, &size);
+    info.image_width = w;
+    info.image_height = h;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(4 * w);
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < w; ++x) {
+            row[std::size_t(4 * x)] = JSAMPLE(x < w / 3 ? 60 : 255);
+            row[std::size_t(4 * x + 1)] = JSAMPLE(x >= w / 3 && x < 2 * w / 3 ? 90 : 255);
+            row[std::size_t(4 * x + 2)] = JSAMPLE(x >= 2 * w / 3 ? 30 : 255);
+            row[std::size_t(4 * x + 3)] = JSAMPLE(255 - 3 * y);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(size));
+    std::free(bytes);
+    return out;
+}
+
+// A JPEG sample, its reference Qt's own decoding of the same bytes.
+conformance::ReaderSample JpegSample(const char *name, QByteArray data) {
+    conformance::ReaderSample s;
+    s.name = name;
+    s.drawingType = DrawingImageRaster;
+    s.data = std::move(data);
+    s.reference = Flat(QImage::fromData(s.data));
+    s.extents = s.reference.size();
+    s.tolerance = 0.5;
+    s.ownHeads = {QByteArray("\x0a\x05", 2)};
+    return s;
+}
+
 using conformance::ReaderConformance;
 using conformance::SampleSource;
 INSTANTIATE_TEST_SUITE_P(
@@ -151,7 +215,20 @@ INSTANTIATE_TEST_SUITE_P(
             "tiff_g4",
             [] { return Sample("tiff_g4", "tiff-g4/bw-gopher_ccittGroup4.tiff", "tiff-g4/bw-gopher.png"); }},
         SampleSource{"bmp", [] { return Sample("bmp", "bmp/rgb24.bmp", "bmp/rgb24.bmp.imagemagick.png"); }},
-        SampleSource{"pcx", PcxSample}),
+        SampleSource{"pcx", PcxSample},
+        SampleSource{"jpeg_baseline",
+                     [] {
+                         return JpegSample(
+                             "jpeg_baseline",
+                             JpegOf(testfiles::ReadOutsideImage(QStringLiteral("bmp/rgb24.bmp")), false));
+                     }},
+        SampleSource{"jpeg_progressive_grey",
+                     [] {
+                         const QImage grey = testfiles::ReadOutsideImage(QStringLiteral("bmp/rgb24.bmp"))
+                                                 .convertToFormat(QImage::Format_Grayscale8);
+                         return JpegSample("jpeg_progressive_grey", JpegOf(grey, true));
+                     }},
+        SampleSource{"jpeg_cmyk", [] { return JpegSample("jpeg_cmyk", CmykJpeg()); }}),
     conformance::SampleName);
 
 // ---- fit arithmetic ----
@@ -235,6 +312,69 @@ TEST_F(ImageWindow, PageOverTheBudgetIsRefusedInOneBox) {
     const QString name = QFileInfo(w->DrawingPath).fileName();
     EXPECT_TRUE(boxes.texts().front().startsWith(name.isEmpty() ? QStringLiteral("The drawing") : name))
         << qPrintable(boxes.texts().front());
+}
+
+// The scans of a JPEG file: where each begins (its SOS marker) and ends (the next marker), with its
+// spectral band and successive approximation. Empty when the markers cannot be followed.
+struct JpegScan {
+    qsizetype from, to;
+    int bandStart, high;
+};
+std::vector<JpegScan> ScansOf(const QByteArray &j) {
+    std::vector<JpegScan> scans;
+    const auto byte = [&](qsizetype at) { return at < j.size() ? quint8(j[at]) : 0; };
+    for (qsizetype at = 2; at + 4 <= j.size() && byte(at) == 0xFF && byte(at + 1) != 0xD9;) {
+        const qsizetype end = at + 2 + (byte(at + 2) << 8 | byte(at + 3));
+        if (byte(at + 1) != 0xDA) {
+            at = end;
+            continue;
+        }
+        const int components = byte(at + 4);
+        qsizetype next = end;
+        while (next + 1 < j.size() && !(byte(next) == 0xFF && byte(next + 1) != 0 &&
+                                        (byte(next + 1) < 0xD0 || byte(next + 1) > 0xD7)))
+            ++next;
+        scans.push_back({at, next, byte(at + 5 + 2 * components), byte(at + 7 + 2 * components) >> 4});
+        at = next;
+    }
+    return scans;
+}
+
+// A JPEG of many scans (a decoder takes a scan of a band again, warning) costs each scan's blocks:
+// past the budget of work the picture shows as the scans read make it, said once naming the
+// drawing; the same picture in its own few scans shows without a word.
+TEST_F(ImageWindow, JpegOfManyScansShowsAsFarAsTheBudgetGoes) {
+    QImage flat(2048, 2048, QImage::Format_Grayscale8);
+    flat.fill(0x80);
+    const QByteArray progressive = JpegOf(flat, true);
+    const std::vector<JpegScan> scans = ScansOf(progressive);
+    const auto band = std::find_if(scans.begin(), scans.end(),
+                                   [](const JpegScan &s) { return s.bandStart > 0 && s.high == 0; });
+    ASSERT_TRUE(band != scans.end()) << "a first scan of the higher frequencies";
+    // 1,500 more scans of 65,536 blocks each, a few dozen bytes apiece: some 100 million blocks.
+    const QByteArray repeated = progressive.mid(band->from, band->to - band->from).repeated(1500);
+    const QByteArray many = progressive.left(band->to) + repeated + progressive.mid(band->to);
+    ASSERT_LT(many.size(), 100'000);
+    for (const QByteArray &jpeg : {progressive, many}) {
+        SCOPED_TRACE(jpeg.size());
+        MessageBoxRecorder boxes;
+        store.Blob = jpeg;
+        auto w = Make(QSize(400, 300));
+        EXPECT_EQ(w->LoadDrawing(), 1);
+        ASSERT_EQ(w->LoadResult, LoadOk);
+        const QImage full = w->LevelImage(2);
+        EXPECT_EQ(full.size(), QSize(2048, 2048));
+        EXPECT_NEAR(qGray(full.pixel(1000, 1000)), 0x80, 2);
+        if (jpeg.size() == progressive.size()) {
+            EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+            continue;
+        }
+        ASSERT_EQ(boxes.texts().size(), 1);
+        const QString name = QFileInfo(w->DrawingPath).fileName();
+        EXPECT_TRUE(boxes.texts().front().startsWith(name.isEmpty() ? QStringLiteral("The drawing") : name))
+            << qPrintable(boxes.texts().front());
+        EXPECT_TRUE(boxes.texts().front().contains(QLatin1String("only part of it is shown")));
+    }
 }
 
 TEST_F(ImageWindow, OneBitTiffGetsTheOwnRasterLevels) {

@@ -116,10 +116,10 @@ void OpenAndPaint(const std::string &kind, const QString &path) {
         } else {
             EXPECT_TRUE(boxes.texts().isEmpty());
         }
-        // The good entities round those refused are kept.
+        // Counts claimed beyond what the entities hold bound what is read: every entity is kept.
         if (QFileInfo(path).fileName().startsWith(QLatin1String("dxfClaimedCounts"))) {
-            EXPECT_EQ(library.Drawing()->Refused(), 3);
-            EXPECT_EQ(library.Drawing()->EntityCount(), 2);
+            EXPECT_EQ(library.Drawing()->Refused(), 0);
+            EXPECT_EQ(library.Drawing()->EntityCount(), 5);
         }
     } else if (kind == "dgn") {
         MessageBoxRecorder boxes;

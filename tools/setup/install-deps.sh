@@ -5,7 +5,7 @@ pkgs=(cmake ninja-build g++ pkg-config git
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-pdf-dev qt6-webengine-dev qt6-image-formats-plugins
       zlib1g-dev libgsf-1-dev libdxflib-dev libgdal-dev hershey-fonts-data libpq-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
-      libtiff-dev libxlsxwriter-dev libgmime-3.0-dev libfreeimage-dev
+      libtiff-dev libjpeg-dev libxlsxwriter-dev libgmime-3.0-dev libfreeimage-dev
       postgresql fonts-dejavu-core fonts-liberation lld
       python3-olefile python3-openpyxl poppler-utils clang-format
       xvfb openbox x11-utils)
