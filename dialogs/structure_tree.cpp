@@ -166,32 +166,63 @@ void AssemblyTreeCtrl::Fill() {
     clear();
     m_nodeCount = 0;
     m_chosenNumber = 0;
-    m_pathPresent = false;
     m_preselected = nullptr;
+    m_path.clear();
+    m_onPath.clear();
     m_nodeKeys = QStringList{QString()};
     m_loadMarkers = QStringList{QString()};
     m_pathEntries = QStringList{QString()};
     if (m_mode == Machine) {
-        QStringList *history = Relations().ItemHistory();
-        m_pathPresent = history && !history->isEmpty();
-        if (m_pathPresent) {
-            const QString last = history->last().left(127);
-            if (last.isEmpty())
-                return;
-            const QStringList f = last.split(kTab);
-            m_pathParent = f.mid(0, 3).join(kTab);
-            m_pathChild = f.mid(3, 3).join(kTab);
-            SplitItemText(f.mid(6).join(kTab), m_pathItem, m_pathPos, m_pathPos2);
-            m_pathItem = m_pathItem.trimmed();
+        // The root alone leaves one empty entry: no path.
+        const QStringList *history = Relations().ItemHistory();
+        for (const QString &entry : history ? *history : QStringList()) {
+            if (entry.isEmpty())
+                continue;
+            const QStringList f = entry.left(127).split(kTab);
+            PathStep step{f.mid(0, 3).join(kTab), f.mid(3, 3).join(kTab), {}, {}, {}};
+            SplitItemText(f.mid(6).join(kTab), step.item, step.pos, step.pos2);
+            step.item = step.item.trimmed();
+            m_path.append(step);
         }
     }
     if (m_rootKey.isEmpty())
         m_rootKey = m_mode == Machine ? Relations().TopLevelKey() : ViewerItemKey();
     QTreeWidgetItem *root = Insert(nullptr, RootLabel(), m_rootKey, QString());
+    m_onPath = {root};
     const int ok = m_mode == Up ? FillUp(m_rootKey, 0, root) : FillDown(m_rootKey, 0, root);
     if (!ok)
         ShowMessageBox(LoadText(49041), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, QString());
+    // The server catalogue loads two levels: the path's nodes below are loaded along it.
+    while (ok && !m_preselected && m_onPath.size() > 1 && m_onPath.size() <= m_path.size()) {
+        QTreeWidgetItem *deepest = m_onPath.last();
+        if (!LoadPending(NodeOf(deepest)))
+            break;
+        deepest->setExpanded(true);
+        if (m_onPath.last() == deepest)
+            break;
+    }
     setCurrentItem(m_chosenNumber > 0 && m_preselected ? m_preselected : root);
+}
+
+void AssemblyTreeCtrl::FollowPath(QTreeWidgetItem *node, QTreeWidgetItem *parent, const QString &lineParent,
+                                  const QString &key, const QVariantList &l) {
+    if (m_mode != Machine || m_path.isEmpty())
+        return;
+    int depth = 1;
+    for (const QTreeWidgetItem *a = parent; a && a->parent(); a = a->parent())
+        ++depth;
+    if (depth > m_path.size() || m_onPath.size() < depth || m_onPath[depth - 1] != parent)
+        return;
+    const PathStep &step = m_path[depth - 1];
+    if (lineParent != step.parent || key != step.child || C(l, LItem) != step.item ||
+        C(l, LPos) != step.pos || C(l, LPos2) != step.pos2)
+        return;
+    m_onPath.resize(depth);
+    m_onPath.append(node);
+    if (depth == m_path.size()) {
+        m_preselected = node;
+        m_chosenNumber = NodeOf(node);
+    }
 }
 
 int AssemblyTreeCtrl::FillDown(const QString &parentKey, int depth, QTreeWidgetItem *parentItem) {
@@ -244,14 +275,10 @@ int AssemblyTreeCtrl::FillDown(const QString &parentKey, int depth, QTreeWidgetI
             const QString lineParent = parentKey.section(kTab, 0, 0) + kTab + parentKey.section(kTab, 1, 1) +
                                        kTab + parentKey.section(kTab, 2, 2);
             QTreeWidgetItem *node = Insert(parentItem, label, key, lineParent + kTab + key + kTab + itemKey);
-            if (m_mode == Machine && m_pathPresent && lineParent == m_pathParent && key == m_pathChild &&
-                C(l, LItem) == m_pathItem && C(l, LPos) == m_pathPos && C(l, LPos2) == m_pathPos2) {
-                m_preselected = node;
-                m_chosenNumber = m_nodeCount;
-            }
             // The server catalogue stops at the second level: one child makes its parent expandable.
             if (IsSql() && depth == 2)
                 return 1;
+            FollowPath(node, parentItem, lineParent, key, l);
             if (!leaf && !FillDown(key, depth, node))
                 return 0;
         }

@@ -38,6 +38,10 @@ private:
     int FillUp(const QString &childKey, int depth, QTreeWidgetItem *parentItem);
     QTreeWidgetItem *Insert(QTreeWidgetItem *parent, const QString &label, const QString &key,
                             const QString &pathEntry);
+    // Machine mode: a node just inserted under `parent` that takes the next step of the viewer's path
+    // from the node of the steps before becomes the path's node at its depth; the last one is preselected.
+    void FollowPath(QTreeWidgetItem *node, QTreeWidgetItem *parent, const QString &lineParent,
+                    const QString &key, const QVariantList &line);
     void OnExpanding(QTreeWidgetItem *item);
     QString RootLabel() const;
     QString NodeLabel(const QVariantList &line, int depth, const QString &revision,
@@ -48,8 +52,14 @@ private:
     QString m_rootKey;
     int m_nodeCount = 0;
     int m_chosenNumber = 0;
-    bool m_pathPresent = false;
-    QString m_pathParent, m_pathChild, m_pathItem, m_pathPos, m_pathPos2;
+    // Machine mode: the viewer's path from the top level, one step per level, and the nodes that stand
+    // for its first steps ([0] the root). Twins below the revisions of one assembly share their
+    // later steps' texts: only the whole path from the root tells them apart.
+    struct PathStep {
+        QString parent, child, item, pos, pos2;
+    };
+    QList<PathStep> m_path;
+    QList<QTreeWidgetItem *> m_onPath;
     int m_dictLanguage = 0;
     QStringList m_nodeKeys{QString()};    // by node number; index 0 unused
     QStringList m_loadMarkers{QString()}; // "N": children not loaded yet

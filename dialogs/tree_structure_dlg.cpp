@@ -149,7 +149,9 @@ void TTreeStructureDlg::OnSelect() {
     done(1);
 }
 
-int OpenTreeStructure(QWidget *drawingView, int mode) {
+int OpenTreeStructure(QWidget *drawingView, int mode, const QString &rootKey) {
     ModalDialog<TTreeStructureDlg> dlg(drawingView, mode, nullptr);
+    if (!rootKey.isEmpty())
+        dlg->Tree()->SetRootKey(rootKey);
     return dlg.DoModal();
 }

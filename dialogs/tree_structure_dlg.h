@@ -44,5 +44,6 @@ private:
 };
 
 // Opens the dialog for the viewer's Tree Down (50, or 52 in top-level mode) and Tree Up (51) commands,
-// with the drawing view as parent; the chosen key reaches the view as UM_NAVIGATE.
-int OpenTreeStructure(QWidget *drawingView, int mode);
+// with the drawing view as parent; the chosen key reaches the view as UM_NAVIGATE. The tree stands on
+// `rootKey` when one is given, else on the viewer's item (its top level in mode 52).
+int OpenTreeStructure(QWidget *drawingView, int mode, const QString &rootKey = {});

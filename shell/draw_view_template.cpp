@@ -11,6 +11,7 @@
 #include "shell/doc_template.h"
 #include "shell/language_dlg.h"
 #include "shell/list_fonts.h"
+#include "shell/main_frame.h"
 #include "shell/options_record.h"
 #include "shell/part_types_dlg.h"
 #include "shell/view_customization.h"
@@ -152,15 +153,9 @@ bool ShellViewerHost::ChooseLanguage(QWidget *owner, int &language) {
     return dlg.exec() == QDialog::Accepted;
 }
 
-bool ShellViewerHost::DatabasesTree(QWidget *owner) {
-    if (!Options)
-        return false;
-    ModalDialog<TDatabasesTreeDlg> dlg(owner);
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    if (ok && !Options->AF)
-        Options->AD = Options->DD;
-    QDir::setCurrent(ProgramFolder);
-    return ok;
+void ShellViewerHost::DatabasesTree(QWidget *owner) {
+    if (auto *home = qobject_cast<CMainFrame *>(MainFrameWnd))
+        home->RunDatabasesTree(owner);
 }
 
 namespace {
@@ -174,7 +169,12 @@ public:
             return nullptr;
         }
         PrimaryDrawWindow = frame->GetDrawingPane();
-        QObject::connect(frame, &QObject::destroyed, [] { ViewerDestroyed(); });
+        // A viewer already let go (the Databases Tree reopens the catalogue at once) may be deleted after
+        // the next one opened: its end then leaves the next one registered.
+        QObject::connect(frame, &QObject::destroyed, [frame] {
+            if (!ViewerView || ViewerView.data() == frame)
+                ViewerDestroyed();
+        });
         return frame;
     }
 };

@@ -28,7 +28,7 @@ public:
     bool TextEditRight() override;
     bool TextLanguageChoice() override;
     bool ChooseLanguage(QWidget *owner, int &language) override;
-    bool DatabasesTree(QWidget *owner) override;
+    void DatabasesTree(QWidget *owner) override;
 };
 
 // The viewer's menus as the customisers read them.

@@ -44,11 +44,13 @@
 #include "util/load_text.h"
 #include "util/screen_size.h"
 #include "util/viewer_link.h"
+#include "util/widgets/closed_box_clicks.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 #include "util/widgets/status_window.h"
 #include "util/window_layout.h"
 #include "viewer/command_icons.h"
+#include "viewer/service_topic.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -209,6 +211,8 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
     EnableMainControls(false);
 
     InstallSubsystemHooks();
+    // A list that closes its box on a click leaves the user's next click, aimed at the box, on no window.
+    ClosedBoxClicks::Install();
 
     PostAppMessage(this, UM_STARTUP, 0);
 }
@@ -535,6 +539,36 @@ void CMainFrame::OnCommand(int command) {
     RunCommand(command);
 }
 
+void CMainFrame::RunDatabasesTree(QWidget *owner) {
+    if (!Options)
+        return;
+    UpdateDialogOpen = true;
+    const QString previousData = Options->DD, previousAnnot = Options->AD;
+    bool ok = false;
+    {
+        ModalDialog<TDatabasesTreeDlg> dlg(owner);
+        ok = dlg.exec() == QDialog::Accepted;
+    }
+    if (ok && !Options->AF)
+        Options->AD = Options->DD;
+    QDir::setCurrent(ProgramFolder);
+    UpdateDialogOpen = false;
+    if (ok && DrawingViewMode != 0 && ViewerView) {
+        // No catalogue changes under an open viewer: it goes first, at once, and comes back on the new
+        // one. A close left to the event loop would still find it there when the catalogue reopens.
+        if (!ViewerView->close()) {
+            // The viewer stayed (a memo kept it open): the open catalogue stays too.
+            Options->DD = previousData;
+            Options->AD = previousAnnot;
+            return;
+        }
+        ViewerDestroyed();
+        PostAppMessage(this, UM_STARTUP, 1);
+    } else if (ok) {
+        ReopenDatabase();
+    }
+}
+
 void CMainFrame::RunCommand(int command) {
     switch (command) {
     case 16078:
@@ -611,52 +645,16 @@ void CMainFrame::RunCommand(int command) {
             dlg.exec();
         }
         break;
-    case 16013: {
-        if (!Options)
-            break;
-        UpdateDialogOpen = true;
-        const QString previousData = Options->DD, previousAnnot = Options->AD;
-        ModalDialog<TDatabasesTreeDlg> dlg(this);
-        const bool ok = dlg.exec() == QDialog::Accepted;
-        if (ok && !Options->AF)
-            Options->AD = Options->DD;
-        QDir::setCurrent(ProgramFolder);
-        UpdateDialogOpen = false;
-        if (ok && DrawingViewMode != 0 && ViewerView) {
-            // No catalogue changes under an open viewer: it goes first and comes back on the new one, as
-            // the viewer's own Databases Tree does.
-            if (!ViewerView->close()) {
-                // The viewer stayed (a memo kept it open): the open catalogue stays too.
-                Options->DD = previousData;
-                Options->AD = previousAnnot;
-                break;
-            }
-            PostAppMessage(this, UM_STARTUP, 1);
-        } else if (ok) {
-            ReopenDatabase();
-        }
+    case 16013:
+        RunDatabasesTree(this);
         break;
-    }
     case 16082:
         OnDirectories();
         break;
-    case 16100: {
-        // The web help in the desktop's browser; a missing or unopened one is reported with the reason.
-        const QString help = ProgramFilePath(QStringLiteral("MireltaWebHelp/Mirelta.htm"));
-        const bool found = QFileInfo::exists(help);
-        if (found && QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-            break;
-        const int code = found ? 31 : 2; // no program to open it; file not found
-        QString text = LoadText(3936 + code);
-        if (text.isEmpty())
-            text = found ? QStringLiteral("There is no program to show the help file.")
-                         : QStringLiteral("The help file was not found.");
-        ShowMessageBox(
-            text + QStringLiteral("\n\n") + help +
-                QStringLiteral("\n\nThe help is this web page, shown by the desktop's web browser."),
-            MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+    case 16100:
+        // The web help in the desktop's browser, as the viewer's Help > Contents opens it.
+        OpenProgramHelp(ProgramFolder);
         break;
-    }
     case 33113: {
         TSystemInfoDlg dlg;
         dlg.exec();

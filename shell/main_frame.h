@@ -41,6 +41,9 @@ public:
     void OnCommand(int command);
     void OnUiLanguage();
     void OnDirectories();
+    // The Databases Tree, from the home window and from the viewer alike: the dialog over `owner`; on a
+    // choice the open viewer closes first and the catalogue, then the viewer in its mode, open again.
+    void RunDatabasesTree(QWidget *owner);
     // Timer 1 polls the lock files, timer 2 ends the grace period.
     void LockTimerProc(quintptr timerId);
 

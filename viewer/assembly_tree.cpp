@@ -229,10 +229,6 @@ bool TTreeView::IsLazy() const {
 void TTreeView::RebuildAssemblyTree() {
     if (!view)
         return;
-    if (SkipNextRebuild) {
-        SkipNextRebuild = false;
-        return;
-    }
     const int height = ViewerOption("Z15");
     if (height != 17 && height != 0)
         Tree->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(height));
@@ -538,7 +534,8 @@ void TTreeView::OnSelect() {
             history.entries.prepend(NodePathKeys.value(NodeOf(a)));
             ++history.count;
         }
-    SkipNextRebuild = true;
+    // The view shows the node within the same top level: the tree keeps its nodes (a component catalogued
+    // on its own becomes a top level, and the tree is built from it).
     view->Navigate(52, key);
     if (TreeServiceLinkChosen) {
         PositionServiceLink(key, sequence);

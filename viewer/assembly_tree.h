@@ -48,7 +48,8 @@ public:
     bool IsLazy() const;
 
     TPartTreeCtrl *Tree = nullptr;
-    bool SkipNextRebuild = false;
+    // The top level the tree was last built from; empty before the first build.
+    const QString &RootKey() const { return TopKey; }
     int ExpandLevel = 0;
     int NodeCount = 0;
     QStringList NodeStates, NodeKeys, NodePathKeys;

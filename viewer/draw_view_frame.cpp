@@ -321,6 +321,18 @@ int TDrawViewFrame::AddBarFolder(int textId) {
     return folder;
 }
 
+QList<int> TDrawViewFrame::BarFolderCommands(int textId, bool topLevels) {
+    const QList<BarButton> &buttons = textId == 45087 ? (topLevels ? NavigationTopLevels : NavigationClassic)
+                                      : textId == 45049 ? GeneralButtons
+                                      : textId == 45145 ? ShopButtons
+                                      : textId == 45180 ? HtmlButtons
+                                                        : PdfButtons;
+    QList<int> commands;
+    for (const BarButton &b : buttons)
+        commands << b.Command;
+    return commands;
+}
+
 int TDrawViewFrame::BarCommand(int folder, int position) const {
     if (folder < 0 || folder >= int(BarCommands.size()) || position < 0 ||
         position >= int(BarCommands[0].size()))

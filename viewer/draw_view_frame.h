@@ -77,6 +77,10 @@ public:
     int AddBarFolder(int textId);
     qintptr OnBarNotify(quintptr wParam, qintptr lParam);
     int BarCommand(int folder, int position) const;
+    // The commands of the command bar's folder of text `textId` (45087 navigation, 45049 general, 45145
+    // shopping and annotations, 45180 HTML, 45182 PDF), in the classic or the top-levels mode, before the
+    // customisation hides any.
+    static QList<int> BarFolderCommands(int textId, bool topLevels);
 
     // The status bar: a passing line that answers a command, and the serial or model filter while it
     // is on ("SN 10001000"), empty without one.

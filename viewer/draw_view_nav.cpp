@@ -296,29 +296,28 @@ void TDrawViewWnd::UpdateTree() {
     const bool kindL =
         kind && (*kind == QLatin1Char('L') || *kind == QLatin1Char('B') || *kind == QLatin1Char('T'));
     const bool placedBySearch = std::exchange(ShowKeepsSearchPlace, false);
-    if (TreeFilterChanged ||
-        (TreeRootKey != CurrentItemKey && CurrentIsAssembly && kindL && !placedBySearch)) {
-        TreeFilterChanged = false;
+    const bool filterChanged = std::exchange(TreeFilterChanged, false);
+    const bool newTop =
+        filterChanged || (TreeRootKey != CurrentItemKey && CurrentIsAssembly && kindL && !placedBySearch);
+    if (newTop) {
         TopLevelKey = CurrentItemKey;
         ItemHistory.clear();
         TreeRootKey = TopLevelKey;
-        // The tree's Select asked to keep its nodes; a new top level rebuilds them all the same.
-        if (auto *tree = frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr) {
-            tree->SkipNextRebuild = false;
-            tree->Tree->setCurrentItem(nullptr);
-            tree->RebuildAssemblyTree();
-        }
     }
-    if (auto *tree = frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr) {
-        // The first item of the top-levels viewer builds the tree of its top level.
-        if (tree->NodeCount == 0 && CurrentIsAssembly && !CurrentItemKey.isEmpty()) {
-            if (TopLevelKey.isEmpty())
-                TopLevelKey = CurrentItemKey;
-            TreeRootKey = TopLevelKey;
-            tree->RebuildAssemblyTree();
-        }
-        tree->SelectHistoryPath();
+    // The first item of the top-levels viewer is its top level.
+    if (TopLevelKey.isEmpty() && CurrentIsAssembly && !CurrentItemKey.isEmpty())
+        TopLevelKey = CurrentItemKey;
+    auto *tree = frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr;
+    if (!tree)
+        return;
+    // The tree is the top level's, whichever way the top level changed (a search, a request, the stack, a
+    // component shown, a filter): every item shown passes here, and here the tree follows.
+    if (!TopLevelKey.isEmpty() && (newTop || tree->NodeCount == 0 || tree->RootKey() != TopLevelKey)) {
+        TreeRootKey = TopLevelKey;
+        tree->Tree->setCurrentItem(nullptr);
+        tree->RebuildAssemblyTree();
     }
+    tree->SelectHistoryPath();
 }
 
 void TDrawViewWnd::RefreshServicePanes() {

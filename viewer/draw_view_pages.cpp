@@ -456,14 +456,8 @@ void TDrawViewWnd::OnZoomWindow() {
 
 void TDrawViewWnd::OnDatabasesTree() {
     Calls.append({QStringLiteral("OnDatabasesTree"), 0});
-    ViewerHost &host = ::Service<ViewerHost>::Get();
-    const bool chosen = host.DatabasesTree(this);
-    if (chosen) {
-        CloseParentFrame();
-        if (MainFrameWnd)
-            PostAppMessage(MainFrameWnd, UM_STARTUP, 1);
-    }
-    QDir::setCurrent(ProgramFolder);
+    // The home window's own command: the viewer closes before the catalogue changes under it.
+    ::Service<ViewerHost>::Get().DatabasesTree(this);
 }
 
 void TDrawViewWnd::OnUpdateDatabasesTree(TCmdUI &ui) {

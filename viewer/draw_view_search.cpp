@@ -148,8 +148,7 @@ void TDrawViewWnd::ShowChosenTopLevel(const QString &key) {
         TabProduct1->whereUsedLists[1].clear();
     }
     TreeRootKey = TopLevelKey;
-    if (auto *tree = frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr)
-        tree->RebuildAssemblyTree();
+    // The tree follows the new top level as the item shows.
     ShowCurrentItem(1, 0);
 }
 

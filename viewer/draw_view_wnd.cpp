@@ -354,7 +354,10 @@ qintptr TDrawViewWnd::OnUpdateCommandBarItems() {
     set(1, 16075, frame_->ViewMode != 1);
     set(1, 16203, frame_->ViewMode != 2);
     set(1, 16151, frame_->ViewMode != 3);
-    set(0, 16227, true);
+    // Tree Down as its menu item and tool show it: a button that looks enabled does something.
+    TCmdUI treeDown(16227);
+    OnUpdateTreeDown(treeDown);
+    set(0, 16227, treeDown.Enabled);
     if (classic)
         set(0, 16228, true);
     // The page rules run here too: the bar is refreshed after a move, before any menu asks for them.
@@ -476,9 +479,9 @@ void TDrawViewWnd::OnTreeDown() {
 
 void TDrawViewWnd::OnTreeUp() {
     Calls.append({QStringLiteral("OnTreeUp"), 0});
-    if (CurrentItemKey.isEmpty())
-        return;
-    OpenTreeStructure(this, 51);
+    const QString key = navigation_->TreeUpKey();
+    if (!key.isEmpty())
+        OpenTreeStructure(this, 51, key);
 }
 
 void TDrawViewWnd::OnBackToTopLevel() {

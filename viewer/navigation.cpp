@@ -393,6 +393,19 @@ void TNavigation::OnTopLevels() {
     ShowKey(choice.section(kTab, 0, 2));
 }
 
+QString TNavigation::TreeUpKey() {
+    const QString current = view.CurrentItemKey();
+    if (current.isEmpty() && !PendingPartFlag)
+        return {};
+    const QString key = PendingPartFlag ? PendingPartKey : current;
+    PendingPartFlag = false;
+    if (LinesUp(key.section(kTab, 0, 0), key.section(kTab, 1, 1)).empty()) {
+        Warn(NoParents);
+        return {};
+    }
+    return key;
+}
+
 void TNavigation::OnBackToTopLevel() {
     const QString current = view.CurrentItemKey();
     if (current.isEmpty()) {

@@ -48,6 +48,9 @@ public:
     void OnChildren();
     void OnParents();
     void OnTopLevels();
+    // Tree Up: the item it opens the tree above (the pending part, else the current item); empty, after
+    // "There are no parent assemblies", when no structure line uses it.
+    QString TreeUpKey();
     void OnBackToTopLevel();
     void OnNextAssembly();
     void OnPrecedingAssembly();

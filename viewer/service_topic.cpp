@@ -123,7 +123,7 @@ void OpenProgramHelp(const QString &programFolder) {
     if (found && ServiceOpenUrl(QUrl::fromLocalFile(help)))
         return;
     const QString reason =
-        found ? Tr("There is no program to show the help file.") : Tr("File was not found");
+        found ? Tr("There is no program to show the help file.") : Tr("The help file was not found.");
     ShowMessageBox(reason + QStringLiteral("\n\n") + help +
                        Tr("\n\nThe help is this web page, shown by the desktop's web browser."),
                    MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);

@@ -39,12 +39,12 @@ public:
     // Translates a menu bar while an interface language is active.
     virtual void TranslateMenu(QWidget *menu) = 0;
     // Item texts and the databases tree: the right to edit texts and the option to choose the text
-    // language, the language dialog (false on Cancel), and the databases tree, true when another
-    // catalogue folder was chosen.
+    // language, the language dialog (false on Cancel), and the home window's Databases Tree over the
+    // viewer, which on a choice closes the viewer and opens it again on the catalogue chosen.
     virtual bool TextEditRight() = 0;
     virtual bool TextLanguageChoice() = 0;
     virtual bool ChooseLanguage(QWidget *owner, int &language) = 0;
-    virtual bool DatabasesTree(QWidget *owner) = 0;
+    virtual void DatabasesTree(QWidget *owner) = 0;
 };
 PELMORA_SERVICE_DECLARE(ViewerHost)
 

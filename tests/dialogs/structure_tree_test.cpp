@@ -30,11 +30,15 @@ QStringList TreeRows() {
            "('TS', 'T2', 'TD003', '', '', 'T', 'F', 'F'), ('TS', 'T3', 'TD003', 'TD009', '', 'T', 'F', 'F'), "
            "('TS', 'D1', 'TD002', '', '', '', 'F', 'F'), ('TS', 'D2', 'TD002', '', '', '', 'F', 'F'), "
            "('TS', 'E1', 'TD002', 'TD009', '', '', 'F', 'F'), ('TS', 'E2', 'TD002', '', '', '', 'T', 'F'), "
-           "('TS', 'E3', 'TD002', '', '', '', 'F', 'F'), ('TS', 'E4', 'TD002', '', '', '', 'F', 'F')";
-    const char *lines[][4] = {
-        {"T2", "    1", "R3", ""}, {"T2", "    2", "A1", ""}, {"A1", "    9", "A3", ""},
-        {"D1", "    1", "D2", ""}, {"D2", "    1", "D1", ""}, {"T3", "    1", "E1", ""},
-        {"E1", "    1", "E2", ""}, {"E1", "    2", "E4", ""}, {"E2", "    1", "E3", ""}};
+           "('TS', 'E3', 'TD002', '', '', '', 'F', 'F'), ('TS', 'E4', 'TD002', '', '', '', 'F', 'F'), "
+           "('TS', 'T4', 'TD003', '', '', 'T', 'F', 'F'), ('TS', 'X1', 'TD002', '', '', '', 'F', 'F'), "
+           "('TS', 'G1', 'TD002', '', '', '', 'F', 'F'), ('TS', 'G2', 'TD002', '', '', '', 'F', 'F')";
+    // T4 uses R3 (three revisions) on a line without a revision: X1, G1 and G2 stand once below each.
+    const char *lines[][4] = {{"T2", "    1", "R3", ""}, {"T2", "    2", "A1", ""}, {"A1", "    9", "A3", ""},
+                              {"D1", "    1", "D2", ""}, {"D2", "    1", "D1", ""}, {"T3", "    1", "E1", ""},
+                              {"E1", "    1", "E2", ""}, {"E1", "    2", "E4", ""}, {"E2", "    1", "E3", ""},
+                              {"T4", "    1", "R3", ""}, {"R3", "    2", "X1", ""}, {"X1", "    1", "G1", ""},
+                              {"X1", "    2", "G2", ""}};
     for (const auto &l : lines)
         rows << QStringLiteral(
                     "INSERT INTO SSESSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, FACTNOCHIL, "
@@ -179,6 +183,52 @@ TEST_P(StructureTree, MachineChoiceRebuildsThePathList) {
     again.setCurrentItem(again.RootItem());
     EXPECT_EQ(again.GetChosenKey(), QStringLiteral("TS\tT3\t"));
     EXPECT_TRUE(history.isEmpty());
+}
+
+// A node chosen two levels below a revision node is found again below that revision, not below one of its
+// twins, which share every later step of the path; the server catalogue loads the path's nodes to reach
+// it.
+TEST_P(StructureTree, MachineTreeReopensBelowTheRevisionChosen) {
+    doubles.view.topLevel = QStringLiteral("TS\tT4\t");
+    const auto nodeOf = [](AssemblyTreeCtrl &tree, QTreeWidgetItem *item, const QString &key) {
+        for (int i = 0; item && i < item->childCount(); ++i) {
+            QTreeWidgetItem *c = item->child(i);
+            if (tree.NodeKey(AssemblyTreeCtrl::NodeOf(c)) == key)
+                return c;
+        }
+        return static_cast<QTreeWidgetItem *>(nullptr);
+    };
+    const auto keysUp = [](AssemblyTreeCtrl &tree, QTreeWidgetItem *item) {
+        QStringList keys;
+        for (; item; item = item->parent())
+            keys.prepend(tree.NodeKey(AssemblyTreeCtrl::NodeOf(item)));
+        return keys.join(QLatin1Char('/'));
+    };
+    // Each revision in turn, the middle one first: neither the first nor the last twin may stand in.
+    for (const char *revision : {"R002", "R001", "R003"}) {
+        SCOPED_TRACE(revision);
+        for (const char *leaf : {"G1", "G2"}) {
+            history.clear();
+            AssemblyTreeCtrl tree(AssemblyTreeCtrl::Machine);
+            tree.Fill();
+            QTreeWidgetItem *r = nodeOf(tree, tree.RootItem(), QStringLiteral("TS\tR3\t") + revision);
+            ASSERT_NE(r, nullptr);
+            r->setExpanded(true);
+            QTreeWidgetItem *x = nodeOf(tree, r, QStringLiteral("TS\tX1\t"));
+            ASSERT_NE(x, nullptr);
+            x->setExpanded(true);
+            QTreeWidgetItem *g = nodeOf(tree, x, QStringLiteral("TS\t") + leaf + QStringLiteral("\t"));
+            ASSERT_NE(g, nullptr);
+            const QString chosen = keysUp(tree, g);
+            tree.setCurrentItem(g);
+            EXPECT_EQ(tree.GetChosenKey(), QStringLiteral("TS\t") + leaf + QStringLiteral("\t"));
+            ASSERT_EQ(history.size(), 3);
+
+            AssemblyTreeCtrl again(AssemblyTreeCtrl::Machine);
+            again.Fill();
+            EXPECT_EQ(keysUp(again, again.currentItem()).toStdString(), chosen.toStdString());
+        }
+    }
 }
 
 TEST_P(StructureTree, UpWalkReachesEveryParent) {

@@ -1,6 +1,7 @@
 // Journeys through a whole machine in the top-levels viewer: Next Assembly from the top to the last
 // node and Preceding Assembly back up visit the tree's nodes in its order without the top level
-// changing up to a component catalogued on its own, which becomes a top level itself; Move > Top Levels
+// changing up to a component catalogued on its own, which becomes a top level itself, and Next goes on in
+// its tree to "This is the last Assembly" at the very end; Move > Top Levels
 // from a component built into a machine shows the machine in the tree. On catalogues whose every
 // sub-assembly was catalogued on its own (kind L), the first Next made the sub-assembly the top level and
 // the walk ended there.
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -127,6 +129,57 @@ bool LastBoxSays(Program &p, const QString &text) {
 
 QString machine;
 
+bool OfItsOwn(const QString &assembly) {
+    const QString kind = Kind(assembly);
+    return kind == QLatin1String("L") || kind == QLatin1String("B") || kind == QLatin1String("T");
+}
+
+// From the top level `top` just shown, Next goes on to the very end: node after node of the tree in its
+// order, and on a component catalogued on its own into that component's tree, until "This is the last
+// Assembly", which leaves the last node current.
+void WalkToTheEnd(Program &p, QString top) {
+    TDrawViewWnd *v = p.View();
+    TTreeView *tree = Tree(p);
+    ASSERT_TRUE(v && tree);
+    const auto expandAll = [&] {
+        p.AnswerBoxes({IDYES});
+        tree->OnExpandLevel(100);
+        return PreOrder(*tree);
+    };
+    QStringList nodes = expandAll();
+    int at = 0, tops = 1;
+    for (int step = 0;; ++step) {
+        ASSERT_LT(step, 2000) << "the walk does not end";
+        ASSERT_FALSE(nodes.isEmpty());
+        const qsizetype boxes = p.Boxes().size();
+        Move(p, 16224);
+        if (at + 1 >= nodes.size()) {
+            EXPECT_GT(p.Boxes().size(), boxes) << "no word at the end of " << top.toStdString();
+            EXPECT_TRUE(LastBoxSays(p, QStringLiteral("This is the last Assembly")));
+            EXPECT_EQ(Node(v->CurrentItemKey), nodes.last()) << "the end moved the item";
+            EXPECT_EQ(Number(v->TopLevelKey), top);
+            std::cout << "walked " << step << " steps through " << tops << " top levels\n";
+            return;
+        }
+        ASSERT_EQ(p.Boxes().size(), boxes) << p.Boxes().last().toStdString();
+        const QString next = nodes[at + 1];
+        ASSERT_EQ(Node(v->CurrentItemKey), next) << "Next number " << step << " in " << top.toStdString();
+        if (OfItsOwn(next.section(kTab, 0, 1))) {
+            // A component of its own: the walk goes on in its tree.
+            top = next.section(kTab, 0, 1);
+            ASSERT_EQ(Number(v->TopLevelKey), top);
+            ASSERT_EQ(Number(tree->RootKey()), top) << "the tree stayed on the former top level";
+            nodes = expandAll();
+            ASSERT_EQ(nodes.value(0).section(kTab, 0, 1), top);
+            at = 0;
+            ++tops;
+        } else {
+            ASSERT_EQ(Number(v->TopLevelKey), top) << "Next number " << step << " took the top level";
+            ++at;
+        }
+    }
+}
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         {"NextAndPrecedingWalkAWholeMachine",
@@ -201,6 +254,7 @@ const std::vector<Journey> &Table() {
                    EXPECT_EQ(Number(v->CurrentItemKey), component);
                    EXPECT_EQ(Number(v->TopLevelKey), component);
                    EXPECT_EQ(Number(tree->NodeKeys.value(1)), component);
+                   WalkToTheEnd(p, component);
                }
            }}},
          {}},

@@ -43,56 +43,14 @@
 
 namespace {
 
+using journey::CloseWhatOpens;
 using journey::Key;
+using journey::MenuCommand;
 using journey::Program;
 using support::Backend;
 using support::DesktopOpens;
 
 const QChar kTab(QLatin1Char('\t'));
-
-// Answers every modal dialog and closes every popup menu as soon as it shows; counts them by name.
-class CloseWhatOpens {
-public:
-    CloseWhatOpens() {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] { Poll(); });
-        timer.start();
-    }
-    QStringList seen;  // since the last Take()
-    QStringList stuck; // modal windows that would not close
-    QStringList Take() { return std::exchange(seen, {}); }
-
-private:
-    void Poll() {
-        if (QWidget *popup = QApplication::activePopupWidget()) {
-            seen << QStringLiteral("menu");
-            popup->close();
-            return;
-        }
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        if (modal != last) {
-            last = modal;
-            tries = 0;
-            seen << QString::fromLatin1(modal->metaObject()->className()) + QStringLiteral(" \"") +
-                        modal->windowTitle() + QLatin1Char('"');
-        }
-        if (++tries > 50) {
-            stuck << QString::fromLatin1(modal->metaObject()->className());
-            modal->hide();
-            return;
-        }
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    }
-
-    QTimer timer;
-    QPointer<QWidget> last;
-    int tries = 0;
-};
 
 // A command that does not come back within the limit is a hang: the process ends, naming it.
 class HangWatch {
@@ -173,53 +131,6 @@ const QMap<int, const char *> &OwnNoOps() {
     return reasons;
 }
 
-// A menu command: where it stands and its number.
-struct MenuCommand {
-    QString path;
-    int id = 0;
-};
-
-QList<MenuCommand> Commands(QMenuBar *bar) {
-    QList<MenuCommand> out;
-    const std::function<void(QMenu *, const QString &)> walk = [&](QMenu *menu, const QString &path) {
-        for (QAction *a : menu->actions()) {
-            if (a->isSeparator())
-                continue;
-            const QString name = path + QLatin1String(" > ") + QString(a->text()).remove(QLatin1Char('&'));
-            if (a->menu())
-                walk(a->menu(), name);
-            else if (a->data().toInt() > 0)
-                out.append({name, a->data().toInt()});
-        }
-    };
-    for (QAction *top : bar->actions())
-        if (top->menu())
-            walk(top->menu(), QString(top->text()).remove(QLatin1Char('&')));
-    return out;
-}
-
-// The action of a command in a menu bar, with its state as the menu shows it when it opens.
-QAction *FindAction(QMenuBar *bar, int id, QMenu **owner) {
-    const std::function<QAction *(QMenu *)> find = [&](QMenu *menu) -> QAction * {
-        emit menu->aboutToShow();
-        for (QAction *a : menu->actions()) {
-            if (a->menu()) {
-                if (QAction *found = find(a->menu()))
-                    return found;
-            } else if (!a->isSeparator() && a->data().toInt() == id) {
-                *owner = menu;
-                return a;
-            }
-        }
-        return nullptr;
-    };
-    for (QAction *top : bar->actions())
-        if (QMenu *menu = top->menu())
-            if (QAction *a = find(menu))
-                return a;
-    return nullptr;
-}
-
 QByteArray FileHash(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5) : "";
@@ -251,7 +162,7 @@ public:
                     << QString::number(f->PdfPaneChosen) << QString::number(f->HtmlPaneChosen);
             for (QToolBar *bar : f->findChildren<QToolBar *>())
                 s.state << bar->objectName() + QString::number(bar->isVisible());
-            for (const MenuCommand &c : Commands(f->menuBar())) {
+            for (const MenuCommand &c : journey::MenuCommands(f->menuBar())) {
                 const TCmdUI ui = f->UpdateCommand(c.id);
                 s.state << QStringLiteral("%1:%2%3").arg(c.id).arg(ui.Enabled).arg(ui.Check);
             }
@@ -286,7 +197,7 @@ public:
     // Runs one command through the menu bar's action; what was seen, empty when nothing.
     QStringList Run(QWidget *window, QMenuBar *bar, const MenuCommand &c, const QString &where) {
         QMenu *menu = nullptr;
-        QAction *action = FindAction(bar, c.id, &menu);
+        QAction *action = journey::FindMenuAction(bar, c.id, &menu);
         if (!action || !action->isEnabled() || !action->isVisible())
             return {QStringLiteral("disabled at its turn")};
         // What the command before left pending lands first.
@@ -338,7 +249,7 @@ public:
     // `page` set, the viewer goes back to that item after a command that moved away from it.
     void Viewer(const QString &where, const std::function<bool()> &reopen, const QString &page = {}) {
         ASSERT_NE(p.Frame(), nullptr) << where.toStdString();
-        const QList<MenuCommand> commands = Commands(p.Frame()->menuBar());
+        const QList<MenuCommand> commands = journey::MenuCommands(p.Frame()->menuBar());
         ASSERT_FALSE(commands.isEmpty());
         QList<MenuCommand> last;
         for (const MenuCommand &c : commands) {
@@ -365,7 +276,7 @@ public:
     void Home(const QString &where) {
         CMainFrame *home = p.Home();
         ASSERT_NE(home, nullptr);
-        for (const MenuCommand &c : Commands(home->menuBar())) {
+        for (const MenuCommand &c : journey::MenuCommands(home->menuBar())) {
             if (c.id == 16078)
                 continue;
             Record(where, c, Run(home, home->menuBar(), c, where));

@@ -61,21 +61,6 @@ void ShowNoteColumn(QWidget *editor) {
     journey::ShowPartsListColumn(editor, 29);
 }
 
-// A right click on a cell of the parts list, as the mouse gives it.
-void RightClickCell(TViewPartList *list, int column, int row) {
-    TSpread *grid = list->GetGrid();
-    const QModelIndex index = grid->model()->index(row - 1, column - 1);
-    grid->scrollTo(index);
-    const QPoint at = grid->visualRect(index).center();
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), Qt::RightButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &event);
-    }
-    Program::Settle(100);
-}
-
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         // The user shows the cross-reference column through Customize Parts List; a right click on a row's
@@ -126,7 +111,7 @@ const std::vector<Journey> &Table() {
                ASSERT_GT(column, 0) << "the editor did not add the Note column";
                ASSERT_EQ(list->GetGrid()->GetData(column, row), QStringLiteral("N"));
                ASSERT_FALSE(p.View()->NotesFrame);
-               RightClickCell(list, column, row);
+               ASSERT_TRUE(journey::RightClickPartsListCell(p, column, row));
            }}},
          [](Program &p) {
              EXPECT_TRUE(p.Boxes().isEmpty()) << p.Boxes().join(QLatin1Char('|')).toStdString();

@@ -1,49 +1,80 @@
 // Journeys along the user's own routes where the viewer answered the wrong thing: View Selected in the
 // parents list shows each parent while the list stays open, OK with an empty text in the serial-number
 // dialog shows the row chosen in the list of serial numbers and makes its manufacturer current, and the
-// toolbar's tips speak the language chosen after the program started.
+// toolbar's tips speak the language chosen after the program started. Then the route table: commands
+// that more than one route reaches, run from each route on one program per back end.
 #include "tests/support/journey.h"
 
+#include "tests/support/desktop_opens.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/request_client.h"
+
 #include "data/catalogue.h"
+#include "data/tables/shop_list_table.h"
 #include "data/translation.h"
+#include "dialogs/browse_dlg_base.h"
+#include "dialogs/part_browse_dlg.h"
 #include "dialogs/relation_list_dlg.h"
 #include "dialogs/table_browse_dlg.h"
+#include "drawing/draw_options.h"
 #include "platform/app_globals.h"
+#include "shell/dde_server.h"
 #include "shell/language_dlg.h"
 #include "shell/main_frame.h"
 #include "shell/options_record.h"
+#include "shopping/list_commands.h"
 #include "shopping/selected_parts_dlg.h"
 #include "util/load_text.h"
 #include "util/viewer_link.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
+#include "viewer/assembly_tree.h"
+#include "viewer/command_bar.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
+#include "viewer/part_list.h"
+#include "viewer/viewer_host.h"
+#include "viewer/viewer_resources.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
 
 namespace {
 
 using journey::Answer;
+using journey::Click;
+using journey::CloseWhatOpens;
 using journey::Journey;
 using journey::Key;
 using journey::Number;
 using journey::Program;
+using support::Backend;
+using support::DesktopOpens;
 
 const QChar kTab(QLatin1Char('\t'));
 
@@ -294,5 +325,1056 @@ const std::vector<Journey> &Table() {
 }
 
 PELMORA_JOURNEY_SUITE(ViewerRoutesJourney, Table());
+
+// ---- the route table
+
+// A command reached by several routes does the same from each: the same windows open, the same boxes
+// say the same, the same state is seen and stored. Each row runs one command (or one user's aim) from
+// each of its routes on one program per back end and compares the outcomes. The routes of each command
+// are read from the program itself (the viewer's menus of both modes with the groups the program adds to
+// them, its toolbars and the command bar's folders, the home window's menu and buttons, the hotspot and
+// parts-list menus of the start items, the keys of the drawing) and listed at the end.
+
+enum class Route {
+    Menu,
+    Toolbar,
+    CommandBar,
+    HomeMenu,
+    HomeButton,
+    HomePushButton,
+    HotspotMenu,
+    RowMenu,
+    SpaceKey,
+    Request,
+    TreeDoubleClick,
+    TreeSelect,
+    TopLevelsBrowse,
+    SearchDialog
+};
+
+const char *Name(Route r) {
+    static const char *names[] = {"menu",
+                                  "toolbar",
+                                  "command bar",
+                                  "home menu",
+                                  "home picture button",
+                                  "home button",
+                                  "hotspot menu",
+                                  "parts-list menu",
+                                  "Space key",
+                                  "request",
+                                  "tree double click",
+                                  "tree Select",
+                                  "Top Levels browse",
+                                  "Search dialog"};
+    return names[int(r)];
+}
+
+// The viewer a row needs: its mode and whether the command bar stands in place of the toolbars.
+struct Kind {
+    bool topLevels = false;
+    bool bigButtons = false;
+    bool operator==(const Kind &) const = default;
+};
+
+std::string KindName(Kind k) {
+    return std::string(k.topLevels ? "top levels" : "assemblies and parts") +
+           (k.bigButtons ? ", command bar" : "");
+}
+
+// The routes of each command, in each mode.
+struct Discovered {
+    // The viewer's commands in each mode; the home window's own, not the viewer's, apart.
+    QMap<int, QSet<Route>> classic, topLevels, home;
+    // Where a popup command was offered: the assembly and the parts-list row.
+    QMap<int, std::pair<QString, int>> offeredAt;
+    QMap<int, QSet<Route>> &In(bool top) { return top ? topLevels : classic; }
+};
+
+// The start items: a machine (kind T) with sub-assemblies; its first sub-assembly; a component of it
+// catalogued on its own that is a top level too; a top level nothing uses, of one drawing page.
+struct Items {
+    QString machine, subAssembly, component, plainTop;
+};
+
+Items FindItems() {
+    Items items;
+    const CatalogueRows machines = Program::Query(QStringLiteral(
+        "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s WHERE s.ISPROD = 'T' AND EXISTS (SELECT 1 FROM %SSSESSE l "
+        "JOIN %SSSE c ON c.FACTNO = l.FACTNOCHIL AND c.ASSY_NO = l.PCS_NO WHERE l.FACTNO = s.FACTNO AND "
+        "l.ASSY_NO = s.ASSY_NO AND c.ISPROD = 'B' AND EXISTS (SELECT 1 FROM %SPRODUCT t WHERE t.FACTNO = "
+        "c.FACTNO AND t.ASSY_NO = c.ASSY_NO)) AND (SELECT COUNT(*) FROM %SSSEDRAW d WHERE d.FACTNO = "
+        "s.FACTNO AND d.ASSY_NO = s.ASSY_NO) = 1 ORDER BY s.FACTNO, s.ASSY_NO"));
+    items.machine = Key(machines);
+    if (items.machine.isEmpty())
+        return items;
+    const QStringList m = items.machine.split(kTab);
+    const CatalogueRows subs = Program::Query(
+        QStringLiteral(
+            "SELECT l.FACTNOCHIL, l.PCS_NO FROM %SSSESSE l JOIN %SSSE c ON c.FACTNO = l.FACTNOCHIL "
+            "AND c.ASSY_NO = l.PCS_NO WHERE l.FACTNO = ? AND l.ASSY_NO = ? AND c.ISPROD NOT IN "
+            "('T', 'B', 'L') AND c.HASSER <> 'T' AND l.NOTINTREE <> 'T' AND EXISTS (SELECT 1 FROM "
+            "%SSSESSE g WHERE g.FACTNO = c.FACTNO AND g.ASSY_NO = c.ASSY_NO) AND (SELECT COUNT(*) "
+            "FROM %SSSEDRAW d WHERE d.FACTNO = c.FACTNO AND d.ASSY_NO = c.ASSY_NO) = 1 ORDER BY "
+            "l.DPAGE, l.ITEM_NO"),
+        {m[0], m[1]});
+    items.subAssembly = Key(subs);
+    const CatalogueRows components = Program::Query(
+        QStringLiteral(
+            "SELECT l.FACTNOCHIL, l.PCS_NO FROM %SSSESSE l JOIN %SSSE c ON c.FACTNO = l.FACTNOCHIL "
+            "AND c.ASSY_NO = l.PCS_NO WHERE l.FACTNO = ? AND l.ASSY_NO = ? AND c.ISPROD = 'B' AND "
+            "EXISTS (SELECT 1 FROM %SPRODUCT t WHERE t.FACTNO = c.FACTNO AND t.ASSY_NO = "
+            "c.ASSY_NO) ORDER BY l.DPAGE, l.ITEM_NO"),
+        {m[0], m[1]});
+    items.component = Key(components);
+    items.plainTop = items.machine;
+    return items;
+}
+
+const Items &TheItems() {
+    static Items items;
+    return items;
+}
+
+Items &SetItems() {
+    return const_cast<Items &>(TheItems());
+}
+
+TTreeView *TreePane(Program &p) {
+    return p.Frame() ? qobject_cast<TTreeView *>(p.Frame()->GetTreePane()) : nullptr;
+}
+
+// The tree's node of an assembly (below the root), shown and current; null when there is none.
+QTreeWidgetItem *TreeNode(TTreeView *tree, const QString &assembly) {
+    for (int n = 2; tree && n < tree->NodeKeys.size(); ++n)
+        if (Number(tree->NodeKeys[n]) == assembly && tree->NodeHandles.value(n)) {
+            QTreeWidgetItem *item = tree->NodeHandles[n];
+            tree->Tree->scrollToItem(item);
+            tree->Tree->setCurrentItem(item);
+            return item;
+        }
+    return nullptr;
+}
+
+// A double click on a tree node, as the mouse gives it.
+void DoubleClick(TTreeView *tree, QTreeWidgetItem *item) {
+    QWidget *port = tree->Tree->viewport();
+    const QPoint at = tree->Tree->visualItemRect(item).center();
+    journey::Mouse(port, QEvent::MouseButtonPress, at);
+    journey::Mouse(port, QEvent::MouseButtonRelease, at);
+    journey::Mouse(port, QEvent::MouseButtonDblClick, at);
+    journey::Mouse(port, QEvent::MouseButtonRelease, at);
+    Program::Settle(50);
+}
+
+TViewPartList *PartListPane(Program &p) {
+    return p.Frame() ? qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane()) : nullptr;
+}
+
+// The viewer of that kind showing `item` (top levels: as the machine's root); false when it does not.
+bool Show(Program &p, Kind kind, const QString &item, bool fresh = false) {
+    if (p.Frame() &&
+        (fresh || p.View()->TreeMode != kind.topLevels || p.Frame()->BigButtons() != kind.bigButtons)) {
+        p.Frame()->close();
+        Program::Settle(20);
+    }
+    if (!p.Frame())
+        SetViewerOption("Z14", kind.bigButtons ? 1 : 0);
+    if (!p.Frame() || Number(p.View()->CurrentItemKey) != item || !p.View()->ItemHistory.isEmpty() ||
+        (kind.topLevels && Number(p.View()->TopLevelKey) != item)) {
+        p.Request((kind.topLevels ? QStringLiteral("1TOP,") : QStringLiteral("1")) +
+                  QString(item).replace(kTab, QLatin1Char(',')));
+        Program::Settle(100);
+    }
+    return p.View() && p.Frame() && p.View()->TreeMode == kind.topLevels &&
+           p.Frame()->BigButtons() == kind.bigButtons && Number(p.View()->CurrentItemKey) == item;
+}
+
+// ---- what the user can see and what the program stored
+
+QStringList State(Program &p, DesktopOpens &desktop) {
+    QStringList s;
+    TDrawViewFrame *f = p.Frame();
+    TDrawViewWnd *v = p.View();
+    if (!f || !v)
+        return {QStringLiteral("no viewer")};
+    s << QStringLiteral("caption ") + f->windowTitle() << QStringLiteral("view mode %1").arg(f->ViewMode)
+      << QStringLiteral("service pane %1 %2 %3")
+             .arg(f->ServicePaneOpen)
+             .arg(f->PdfPaneChosen)
+             .arg(f->HtmlPaneChosen)
+      << QStringLiteral("item ") + v->CurrentItemKey << QStringLiteral("top level ") + v->TopLevelKey
+      << QStringLiteral("path ") + v->ItemHistory.join(QLatin1Char('|'))
+      << QStringLiteral("tool %1 pan %2 zoom %3")
+             .arg(v->ToolState)
+             .arg(v->PanActive)
+             .arg(v->Zoom.CurrentLevel)
+      << QStringLiteral("drawing %1 page %2").arg(v->DrawingLoaded).arg(v->CurrentPage)
+      << QStringLiteral("where used %1").arg(v->WhereUsedMode)
+      << QStringLiteral("annotations %1").arg(v->Annotations().size())
+      << QStringLiteral("notes window %1").arg(!v->NotesFrame.isNull());
+    if (TTreeView *tree = TreePane(p))
+        s << QStringLiteral("tree ") + tree->RootKey() + QStringLiteral(" selected ") +
+                 tree->NodeKeys.value(TTreeView::NodeOf(tree->Tree->currentItem()));
+    for (int o = 0; o < 12; ++o)
+        s << QStringLiteral("draw option %1 %2").arg(o).arg(DrawOptions().Get(DrawOption(o)));
+    for (const char *name : {"VR", "VPT", "VF", "SY", "HP", "USB", "UL"})
+        s << QStringLiteral("option %1 %2").arg(QLatin1String(name)).arg(ViewerOption(name));
+    s << QStringLiteral("list %1 %2")
+             .arg(TabShopList != nullptr)
+             .arg(TabShopList ? TabShopList->GetRecordCount() : 0);
+    s << QStringLiteral("mail programs run %1").arg(p.Mail().Runs().size());
+    s << QStringLiteral("desktop opened %1").arg(desktop.opened.size());
+    return s;
+}
+
+// The changes a route made, as the user sees them: what opened (dialogs, menus), what the boxes said,
+// and each line of the state that changed.
+struct Outcome {
+    bool offered = false;
+    QStringList opened, boxes, changed;
+    bool operator==(const Outcome &) const = default;
+    std::string Text() const {
+        return (offered ? std::string("ran") : std::string("not offered or disabled")) +
+               "; opened: " + opened.join(QStringLiteral(", ")).toStdString() +
+               "; boxes: " + boxes.join(QStringLiteral(" | ")).toStdString() +
+               "; changed: " + changed.join(QStringLiteral("; ")).toStdString();
+    }
+};
+
+QStringList Changed(const QStringList &before, const QStringList &after) {
+    QStringList out;
+    for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i)
+        if (before.value(i) != after.value(i))
+            out << after.value(i, QStringLiteral("(gone)"));
+    return out;
+}
+
+// ---- the routes
+
+QToolButton *ToolOf(Program &p, int command) {
+    for (QToolBar *bar : p.Frame()->findChildren<QToolBar *>())
+        for (QAction *a : bar->actions())
+            if (a->data().toInt() == command && a->isVisible() && bar->isVisible())
+                return qobject_cast<QToolButton *>(bar->widgetForAction(a));
+    return nullptr;
+}
+
+// The command bar's button of a command: its folder is opened by a click on the folder's header first.
+bool ClickBarButton(Program &p, int command) {
+    CGfxOutBarCtrl *bar = p.Frame()->CommandBar();
+    if (!bar)
+        return false;
+    for (int folder = 0; folder < bar->GetFolderCount(); ++folder)
+        for (int i = 0; i < bar->GetItemCount(folder); ++i) {
+            if (bar->GetItemData(folder, i) != command)
+                continue;
+            if (bar->GetSelFolder() != folder) {
+                auto *header = bar->findChild<QPushButton *>(QStringLiteral("BarFolder%1").arg(folder));
+                if (!header)
+                    return false;
+                header->click();
+                Program::Settle(10);
+            }
+            QToolButton *button = bar->ItemButton(i);
+            if (!button || !bar->IsItemEnabled(folder, i) || !button->isEnabled())
+                return false;
+            button->click();
+            return true;
+        }
+    return false;
+}
+
+// The home window's picture and push buttons by the command they send.
+int HomeButtonOf(int command, bool push) {
+    switch (command) {
+    case 16013:
+        return push ? 0 : 374;
+    case 16244:
+        return push ? 425 : 196;
+    case 16248:
+        return push ? 426 : 197;
+    case 16078:
+        return push ? 427 : 209;
+    default:
+        return 0;
+    }
+}
+
+// The closer of the route table, which a popup menu expected by a route must not meet.
+CloseWhatOpens *&TheCloser() {
+    static CloseWhatOpens *closer = nullptr;
+    return closer;
+}
+
+// While it lives: the next popup menu that opens gets `act`; a menu that opens after it is left alone.
+class NextPopup {
+public:
+    explicit NextPopup(std::function<void(QMenu *)> act) : act(std::move(act)) {
+        if (TheCloser()) {
+            wasPaused = TheCloser()->paused;
+            TheCloser()->paused = true;
+        }
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                timer.stop();
+                // What the menu's command opens is the closer's again.
+                Release();
+                this->act(menu);
+            }
+        });
+        timer.start();
+    }
+
+    ~NextPopup() { Release(); }
+
+private:
+    void Release() {
+        if (TheCloser() && !released)
+            TheCloser()->paused = wasPaused;
+        released = true;
+    }
+
+    std::function<void(QMenu *)> act;
+    QTimer timer;
+    bool wasPaused = false, released = false;
+};
+
+// The commands of a popup menu, submenus included.
+QList<int> MenuCommandsOf(QMenu *menu) {
+    QList<int> out;
+    for (QAction *a : menu->actions()) {
+        if (a->menu())
+            out += MenuCommandsOf(a->menu());
+        else if (a->data().toInt() > 0 && a->isEnabled())
+            out << a->data().toInt();
+    }
+    return out;
+}
+
+// Chooses `command` in a popup menu, from its submenu when it stands in one, as the keyboard would;
+// false (the menu closed) when the menu does not offer it.
+bool ChooseInMenu(QMenu *menu, int command) {
+    for (QAction *a : menu->actions()) {
+        if (QMenu *sub = a->menu()) {
+            if (!MenuCommandsOf(sub).contains(command))
+                continue;
+            menu->setActiveAction(a);
+            sub->popup(menu->mapToGlobal(menu->actionGeometry(a).topRight()));
+            for (QAction *entry : sub->actions())
+                if (entry->data().toInt() == command) {
+                    journey::ChooseFromMenu(sub, entry);
+                    if (menu->isVisible())
+                        menu->close();
+                    return true;
+                }
+        } else if (a->data().toInt() == command && a->isEnabled()) {
+            journey::ChooseFromMenu(menu, a);
+            return true;
+        }
+    }
+    menu->close();
+    return false;
+}
+
+// A parts-list row of the assembly shown whose menu offers `command`; 0 when none.
+int RowOffering(Program &p, int command) {
+    TViewPartList *list = PartListPane(p);
+    if (!list)
+        return 0;
+    const int column = list->ColumnOfCode(6);
+    for (int row = 1; row <= list->RowCount && column > 0; ++row) {
+        bool found = false;
+        NextPopup read([&](QMenu *menu) {
+            found = MenuCommandsOf(menu).contains(command);
+            menu->close();
+        });
+        journey::RightClickPartsListCell(p, column, row);
+        if (found)
+            return row;
+    }
+    return 0;
+}
+
+// The balloon of a parts-list row: the hotspot whose link is the row's line; 0 when none.
+int BalloonOfRow(Program &p, int row) {
+    TViewPartList *list = PartListPane(p);
+    TDrawViewWnd *v = p.View();
+    const QString key = list->GetGrid()->GetData(1, row);
+    const QString item = key.section(QLatin1Char('|'), 0, 0).trimmed(),
+                  pos = key.section(QLatin1Char('|'), 1, 1).trimmed();
+    for (int i = 1; i <= int(v->Hotspots().size()); ++i) {
+        if (v->ResolveHotspotLink(i, nullptr, 0) != 1)
+            continue;
+        const QString link = v->LinkPositionKey;
+        QPoint centre;
+        if (link.section(QLatin1Char('|'), 0, 0).trimmed() == item &&
+            link.section(QLatin1Char('|'), 1, 1).trimmed() == pos && journey::HotspotCentre(*v, i, &centre))
+            return i;
+    }
+    return 0;
+}
+
+// Runs a command by a route, as the user reaches it; false when the route does not offer it now.
+bool Trigger(Program &p, Route route, int command, int row = 0) {
+    bool ran = false;
+    switch (route) {
+    case Route::Menu: {
+        QAction *a = journey::FindMenuAction(p.Frame()->menuBar(), command);
+        ran = a && a->isEnabled() && a->isVisible();
+        if (ran)
+            a->trigger();
+        break;
+    }
+    case Route::Toolbar: {
+        p.Frame()->UpdateToolbars();
+        QToolButton *tool = ToolOf(p, command);
+        ran = tool && tool->isEnabled();
+        if (ran)
+            tool->click();
+        break;
+    }
+    case Route::CommandBar:
+        ran = ClickBarButton(p, command);
+        break;
+    case Route::HomeMenu: {
+        QAction *a = journey::FindMenuAction(p.Home()->menuBar(), command);
+        ran = a && a->isEnabled() && a->isVisible();
+        if (ran)
+            a->trigger();
+        break;
+    }
+    case Route::HomeButton:
+    case Route::HomePushButton: {
+        const int id = HomeButtonOf(command, route == Route::HomePushButton);
+        QPushButton *b = id ? p.Home()->Button(id) : nullptr;
+        ran = b && b->isVisible() && b->isEnabled();
+        if (ran)
+            b->click();
+        break;
+    }
+    case Route::RowMenu: {
+        TViewPartList *list = PartListPane(p);
+        if (!list || row < 1)
+            break;
+        NextPopup choose([&](QMenu *menu) { ran = ChooseInMenu(menu, command); });
+        journey::RightClickPartsListCell(p, list->ColumnOfCode(6), row);
+        break;
+    }
+    case Route::HotspotMenu: {
+        const int balloon = row > 0 ? BalloonOfRow(p, row) : 0;
+        QPoint centre;
+        if (balloon < 1 || !journey::HotspotCentre(*p.View(), balloon, &centre))
+            break;
+        NextPopup choose([&](QMenu *menu) { ran = ChooseInMenu(menu, command); });
+        Click(p.View(), centre);
+        Program::Settle(20);
+        break;
+    }
+    case Route::SpaceKey: {
+        ran = command == 16056;
+        if (ran) {
+            p.View()->setFocus();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(p.View(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(p.View(), &release);
+        }
+        break;
+    }
+    default:
+        ADD_FAILURE() << "no generic form for the route " << Name(route);
+        break;
+    }
+    Program::Settle(40);
+    return ran;
+}
+
+// ---- discovering the routes
+
+void AddMenu(QMap<int, QSet<Route>> &routes, QMenuBar *bar, Route route) {
+    for (const journey::MenuCommand &c : journey::MenuCommands(bar))
+        routes[c.id].insert(route);
+}
+
+Discovered Discover(Program &p) {
+    Discovered d;
+    ViewerHost &host = ::Service<ViewerHost>::Get();
+    for (const bool top : {false, true}) {
+        QMap<int, QSet<Route>> &routes = d.In(top);
+        // The menu the viewer shows, and the groups the program adds while a service pane is shown.
+        EXPECT_TRUE(Show(p, {top, false}, top ? TheItems().machine : TheItems().subAssembly)) << "the viewer";
+        if (!p.Frame())
+            continue;
+        AddMenu(routes, p.Frame()->menuBar(), Route::Menu);
+        const int menuId = top ? 295 : 287;
+        for (int group : {155, 209}) {
+            QMenuBar panes;
+            host.BuildMenu(menuId, &panes);
+            const QList<journey::MenuCommand> plain = journey::MenuCommands(&panes);
+            host.AppendExtraItems(group, &panes, menuId);
+            for (const journey::MenuCommand &c : journey::MenuCommands(&panes))
+                if (std::none_of(plain.begin(), plain.end(), [&](const auto &x) { return x.id == c.id; }))
+                    routes[c.id].insert(Route::Menu);
+        }
+        // The toolbars and the command bar's folders as their resources hold them.
+        for (int toolbar :
+             top ? QList<int>{288, 327, 353, 366, 367, 383} : QList<int>{292, 289, 353, 366, 367, 383}) {
+            QList<int> commands;
+            EXPECT_TRUE(ReadViewerToolbar(toolbar, commands)) << toolbar;
+            for (int id : commands)
+                if (id != 0 && id != 33026 && id != 16260) // the language grid's place; a tool always hidden
+                    routes[id].insert(Route::Toolbar);
+        }
+        for (int folder : {45087, 45049, 45145, 45180, 45182})
+            for (int id : TDrawViewFrame::BarFolderCommands(folder, top))
+                routes[id].insert(Route::CommandBar);
+        // The keys of the drawing that run a command.
+        routes[16056].insert(Route::SpaceKey);
+        // The menus of the parts-list rows (and the same menu on their balloons) of the item shown.
+        TViewPartList *list = PartListPane(p);
+        const int column = list ? list->ColumnOfCode(6) : 0;
+        for (int row = 1; list && column > 0 && row <= list->RowCount; ++row) {
+            QList<int> offered;
+            NextPopup read([&](QMenu *menu) {
+                offered = MenuCommandsOf(menu);
+                menu->close();
+            });
+            journey::RightClickPartsListCell(p, column, row);
+            for (int id : offered) {
+                routes[id].insert(Route::RowMenu);
+                // The balloon's menu is the row's without the moves that only the parts list offers.
+                if (!QSet<int>{16228, 16223, 16150, 16250}.contains(id) && BalloonOfRow(p, row) > 0)
+                    routes[id].insert(Route::HotspotMenu);
+                if (!d.offeredAt.contains(id))
+                    d.offeredAt[id] = {Number(p.View()->CurrentItemKey), row};
+            }
+        }
+    }
+    // The home window: its menu and its buttons; a command of the viewer's number is one command.
+    QMap<int, QSet<Route>> home;
+    AddMenu(home, p.Home()->menuBar(), Route::HomeMenu);
+    for (int id : {16013, 16244, 16248, 16078}) {
+        if (HomeButtonOf(id, false))
+            home[id].insert(Route::HomeButton);
+        if (HomeButtonOf(id, true))
+            home[id].insert(Route::HomePushButton);
+    }
+    for (auto it = home.cbegin(); it != home.cend(); ++it) {
+        bool viewer = false;
+        for (const bool top : {false, true})
+            if (d.In(top).contains(it.key())) {
+                d.In(top)[it.key()] += it.value();
+                viewer = true;
+            }
+        if (!viewer)
+            d.home[it.key()] = it.value();
+    }
+    return d;
+}
+
+// ---- the rows
+
+struct Row {
+    std::string name;
+    QList<int> commands;
+    Kind kind;
+    // The row stands for the command in both modes (the home window's commands, which the viewer's mode
+    // does not touch).
+    bool anyMode = false;
+    QList<Route> routes;
+    // Brings the program to the row's start before each route; false when it cannot.
+    std::function<bool(Program &, Route)> start;
+    // The user's action by a route; false when the route does not offer it now.
+    std::function<bool(Program &, Route)> act;
+    // The outcome every route must give, checked after each route; may be empty.
+    std::function<void(Program &, const Outcome &)> expect = {};
+    // Puts the program back after a route; by default the viewer closes when its state changed, for the
+    // next start to open it afresh.
+    std::function<void(Program &)> restore = {};
+};
+
+// The commands shown while the PDF pane is: its toolbar and its folder of the command bar.
+bool PdfPaneCommand(int command, bool topLevels) {
+    QList<int> pane;
+    ReadViewerToolbar(366, pane);
+    return pane.contains(command) || TDrawViewFrame::BarFolderCommands(45182, topLevels).contains(command);
+}
+
+// The viewer a route needs: the command bar's only in place of the toolbars.
+Kind KindOf(bool topLevels, Route route) {
+    return {topLevels, route == Route::CommandBar};
+}
+
+// The generic row of a command: from each of its routes, on the start item of the mode; the PDF pane's
+// commands with the machine's workshop manual shown.
+Row Generic(int command, bool topLevels, QList<Route> routes, const QString &item, int row = 0) {
+    Row r;
+    r.name = "command " + std::to_string(command);
+    r.commands = {command};
+    r.kind = {topLevels, false};
+    r.routes = routes;
+    const bool pdf = PdfPaneCommand(command, topLevels);
+    r.start = [topLevels, item, pdf](Program &p, Route route) {
+        const QString shown = pdf ? TheItems().machine : item;
+        if (!Show(p, KindOf(topLevels, route), shown))
+            return false;
+        if (pdf && !journey::PdfPane(p)) {
+            p.Command(16196);
+            Program::Settle(200);
+            return journey::PdfPane(p) != nullptr;
+        }
+        return true;
+    };
+    r.act = [command, row](Program &p, Route route) { return Trigger(p, route, command, row); };
+    return r;
+}
+
+// What puts a command's change back, where closing the viewer keeps it (the view modes are kept).
+int UndoOf(int command) {
+    switch (command) {
+    case 16075:
+    case 16151:
+    case 16246:
+    case 16242:
+        return 16203;
+    default:
+        return 0;
+    }
+}
+
+class RouteRunner {
+public:
+    RouteRunner(Program &program, DesktopOpens &desktop) : p(program), desktop(desktop) {}
+
+    // Runs the row from each of its routes; the outcomes must be alike.
+    void Run(const Row &row) {
+        SCOPED_TRACE(row.name + " (" + KindName(row.kind) + ")");
+        std::vector<std::pair<Route, Outcome>> outcomes;
+        for (Route route : row.routes) {
+            if (!row.start(p, route)) {
+                ADD_FAILURE() << row.name << ": the row's start failed before the " << Name(route);
+                return;
+            }
+            const QStringList before = State(p, desktop);
+            const qsizetype boxes = p.Boxes().size();
+            closer.Take();
+            Outcome o;
+            o.offered = row.act(p, route);
+            Program::Settle(30);
+            o.opened = closer.Take();
+            o.boxes = p.Boxes().mid(boxes);
+            o.changed = Changed(before, State(p, desktop));
+            outcomes.emplace_back(route, o);
+            if (row.expect) {
+                SCOPED_TRACE(std::string("by the ") + Name(route) + ": " + o.Text());
+                row.expect(p, o);
+            }
+            if (row.restore) {
+                row.restore(p);
+            } else if (!o.changed.isEmpty() && p.Frame()) {
+                // A toggle is toggled back, a view mode put back; then the viewer opens afresh.
+                for (int command : row.commands) {
+                    QAction *a = journey::FindMenuAction(p.Frame()->menuBar(),
+                                                         UndoOf(command) ? UndoOf(command) : command);
+                    if (a && a->isEnabled() && (UndoOf(command) || a->isCheckable())) {
+                        a->trigger();
+                        Program::Settle(20);
+                    }
+                }
+                if (p.Frame())
+                    p.Frame()->close();
+                Program::Settle(20);
+            }
+            ++runs;
+        }
+        if (outcomes.empty())
+            return;
+        std::string seen;
+        for (const auto &[route, outcome] : outcomes)
+            seen += std::string("\n  ") + Name(route) + ": " + outcome.Text();
+        SCOPED_TRACE("outcomes:" + seen);
+        for (size_t i = 1; i < outcomes.size(); ++i)
+            EXPECT_EQ(outcomes[i].second.Text(), outcomes.front().second.Text())
+                << row.name << ": the " << Name(outcomes[i].first) << " does not do what the "
+                << Name(outcomes.front().first) << " does";
+        for (const bool top : {false, true})
+            if (row.anyMode || row.kind.topLevels == top)
+                for (int c : row.commands)
+                    for (Route r : row.routes)
+                        (top ? covered.topLevels : covered.classic)[c].insert(r);
+    }
+
+    struct Covered {
+        QMap<int, QSet<Route>> classic, topLevels;
+    } covered;
+    CloseWhatOpens closer;
+    int runs = 0;
+
+private:
+    Program &p;
+    DesktopOpens &desktop;
+};
+
+// ---- the hand rows: routes that are not a menu, a tool or a button of the bar
+
+// Item 2: File > Databases Tree, from the home window and from the viewer: the home window is on the
+// catalogue chosen and the viewer open again, in its mode, on it.
+Row DatabasesTreeRow(const QString &first, const QString &second) {
+    Row r;
+    r.name = "DatabasesTreeOpensTheViewerAgainOnTheCatalogueChosen";
+    r.commands = {16013};
+    r.kind = {false, false};
+    r.anyMode = true;
+    r.routes = {Route::HomeMenu, Route::HomeButton, Route::Menu, Route::Toolbar, Route::CommandBar};
+    r.start = [](Program &p, Route route) {
+        Options->Z12 = 1; // the home window's Databases Tree button
+        p.Home()->repaint();
+        return Show(p, KindOf(false, route), TheItems().subAssembly);
+    };
+    r.act = [second](Program &p, Route route) {
+        // The closer waits while the catalogue is chosen; the viewer that opens again on it may ask
+        // (its first search), which the closer answers alike for every route.
+        TheCloser()->paused = true;
+        journey::WhenDialogs({[choose = journey::ChooseInDatabasesTree(second)](QWidget *w) {
+            choose(w);
+            TheCloser()->paused = false;
+        }});
+        const bool ran = Trigger(p, route, 16013);
+        Program::Settle(400);
+        EXPECT_EQ(support::DisarmModals(), 0) << "the databases tree did not open from the " << Name(route);
+        return ran;
+    };
+    r.expect = [second](Program &p, const Outcome &o) {
+        EXPECT_TRUE(o.offered);
+        EXPECT_TRUE(o.boxes.isEmpty()) << o.boxes.join(QStringLiteral(" | ")).toStdString();
+        ASSERT_NE(p.Frame(), nullptr) << "no viewer after the catalogue changed";
+        EXPECT_FALSE(p.View()->TreeMode);
+        EXPECT_EQ(QDir(Options->DD), QDir(second));
+    };
+    r.restore = [first](Program &p) {
+        // Back to the first catalogue, as the start of the next route.
+        if (p.Frame())
+            p.Frame()->close();
+        Program::Settle(20);
+        Options->DD = first;
+        Options->AD = first;
+        ASSERT_TRUE(p.Home()->ReopenDatabase());
+    };
+    return r;
+}
+
+QString TopLevelsBrowseRowKey(TPartBrowseDlg *dlg, const QString &target) {
+    for (int row = 1; row <= dlg->Grid()->GetMaxRows(); ++row)
+        if (Number(dlg->Grid()->GetData(1, row)) == target)
+            return QString::number(row);
+    return {};
+}
+
+// Item 4: a new top level chosen from inside a sub-assembly of the machine shown, by each way there
+// is: the tree and Back to Top Level follow it.
+Row NewTopLevelRow() {
+    Row r;
+    r.name = "ANewTopLevelTakesTheTreeAndBackToTopLevel";
+    r.commands = {16191, 16226};
+    r.kind = {true, false};
+    r.routes = {Route::TopLevelsBrowse, Route::Request, Route::TreeDoubleClick, Route::TreeSelect};
+    r.start = [](Program &p, Route) {
+        if (!Show(p, {true, false}, TheItems().machine))
+            return false;
+        // The user goes into the machine through the tree.
+        TTreeView *tree = TreePane(p);
+        QTreeWidgetItem *node = TreeNode(tree, TheItems().subAssembly);
+        if (!node)
+            return false;
+        DoubleClick(tree, node);
+        return Number(p.View()->CurrentItemKey) == TheItems().subAssembly;
+    };
+    r.act = [](Program &p, Route route) {
+        const QString target = TheItems().component;
+        switch (route) {
+        case Route::TopLevelsBrowse: {
+            bool chosen = false;
+            journey::WhenDialogs({[&](QWidget *w) {
+                auto *dlg = qobject_cast<TPartBrowseDlg *>(w);
+                ASSERT_NE(dlg, nullptr) << "not the Top Levels browse: " << w->metaObject()->className();
+                const QString row = TopLevelsBrowseRowKey(dlg, target);
+                ASSERT_FALSE(row.isEmpty()) << "the browse does not list " << target.toStdString();
+                chosen = true;
+                emit dlg->Grid()->Click(3, row.toInt());
+            }});
+            CtrlKeyDown = true;
+            Trigger(p, Route::Menu, 16191);
+            CtrlKeyDown = false;
+            support::DisarmModals();
+            return chosen;
+        }
+        case Route::Request: {
+            support::RequestClient erp(p.Home()->DdeServer()->SocketPath());
+            if (erp.Ask(QStringLiteral("CONNECT PMR_ASSY")) != QLatin1String("OK"))
+                return false;
+            const bool ack = erp.Ask(QStringLiteral("EXECUTE TOP,") +
+                                     QString(target).replace(kTab, QLatin1Char(','))) == QLatin1String("ACK");
+            Program::Settle(200);
+            return ack;
+        }
+        case Route::TreeDoubleClick:
+        case Route::TreeSelect: {
+            TTreeView *tree = TreePane(p);
+            QTreeWidgetItem *node = TreeNode(tree, target);
+            if (!node)
+                return false;
+            if (route == Route::TreeDoubleClick) {
+                DoubleClick(tree, node);
+            } else {
+                auto *select = tree->findChild<QPushButton *>(QStringLiteral("Button2006"));
+                if (!select)
+                    return false;
+                select->click();
+                Program::Settle(50);
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    };
+    r.expect = [](Program &p, const Outcome &o) {
+        const QString target = TheItems().component;
+        EXPECT_TRUE(o.offered);
+        ASSERT_NE(p.View(), nullptr);
+        EXPECT_EQ(Number(p.View()->TopLevelKey).toStdString(), target.toStdString());
+        EXPECT_EQ(Number(p.View()->CurrentItemKey).toStdString(), target.toStdString());
+        TTreeView *tree = TreePane(p);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(Number(tree->RootKey()).toStdString(), target.toStdString())
+            << "the tree is the old machine's";
+        // Into the new top level through its tree, then Back to Top Level.
+        ASSERT_GE(tree->NodeKeys.size(), 3) << "the new top level's tree has no sub-assembly";
+        const QString child = tree->NodeKeys[2];
+        DoubleClick(tree, TreeNode(tree, Number(child)));
+        EXPECT_EQ(Number(p.View()->CurrentItemKey).toStdString(), Number(child).toStdString());
+        ASSERT_TRUE(p.Command(16226));
+        EXPECT_EQ(Number(p.View()->CurrentItemKey).toStdString(), target.toStdString())
+            << "Back to Top Level went elsewhere";
+        EXPECT_EQ(Number(tree->RootKey()).toStdString(), target.toStdString());
+    };
+    r.restore = [](Program &p) {
+        if (p.Frame())
+            p.Frame()->close();
+        Program::Settle(20);
+    };
+    return r;
+}
+
+// Item 10: Annotations > Add armed by each of its routes; a click on a row of the Top Levels browse ends
+// the browse, and the user's click aimed at its Select then lands where the box was: on the drawing.
+bool &NoteBoxOpened() {
+    static bool opened = false;
+    return opened;
+}
+
+Row ClickForAClosedBoxRow(Route addRoute) {
+    Row r;
+    r.name = "AClickMeantForTheClosedTopLevelsBrowsePlacesNoNote";
+    r.commands = {16003};
+    r.kind = {true, addRoute == Route::CommandBar};
+    r.routes = {addRoute};
+    r.start = [kind = r.kind](Program &p, Route) { return Show(p, kind, TheItems().machine, true); };
+    r.act = [](Program &p, Route route) {
+        if (!Trigger(p, route, 16003) || p.View()->ToolState != 26)
+            return false;
+        TDrawViewWnd *v = p.View();
+        const QString target = TheItems().component;
+        QPoint selectAt;
+        NoteBoxOpened() = false;
+        journey::WhenDialogs(
+            {[&](QWidget *w) {
+                 auto *dlg = qobject_cast<TPartBrowseDlg *>(w);
+                 ASSERT_NE(dlg, nullptr) << "not the Top Levels browse: " << w->metaObject()->className();
+                 // The box stands with its Select over the middle of the drawing.
+                 auto *select = FindControl<QAbstractButton>(dlg, TBrowseDlgBase::kSelectId);
+                 ASSERT_NE(select, nullptr);
+                 const QPoint middle = v->mapToGlobal(v->rect().center());
+                 dlg->move(dlg->pos() + middle - select->mapToGlobal(select->rect().center()));
+                 Program::Settle(10);
+                 selectAt = select->mapToGlobal(select->rect().center());
+                 const QString row = TopLevelsBrowseRowKey(dlg, target);
+                 ASSERT_FALSE(row.isEmpty());
+                 TSpread *grid = dlg->Grid();
+                 const QRect cell = grid->visualRect(grid->model()->index(row.toInt() - 1, 2));
+                 const QPoint global = grid->viewport()->mapToGlobal(cell.center());
+                 // The press chooses the row and ends the box; its release comes to what lay
+                 // beneath.
+                 journey::Mouse(grid->viewport(), QEvent::MouseButtonPress, cell.center());
+                 if (QWidget *beneath = QApplication::widgetAt(global))
+                     journey::Mouse(beneath, QEvent::MouseButtonRelease, beneath->mapFromGlobal(global));
+             },
+             [](QWidget *w) {
+                 NoteBoxOpened() = true;
+                 if (auto *dlg = qobject_cast<QDialog *>(w))
+                     dlg->reject();
+             }});
+        CtrlKeyDown = true;
+        Trigger(p, Route::Menu, 16191);
+        CtrlKeyDown = false;
+        if (!selectAt.isNull()) {
+            // The click meant for Select, on whatever now lies there.
+            QWidget *under = QApplication::widgetAt(selectAt);
+            if (!under)
+                under = v;
+            journey::Click(under, under->mapFromGlobal(selectAt));
+            Program::Settle(100);
+        }
+        support::DisarmModals();
+        return !selectAt.isNull();
+    };
+    r.expect = [](Program &p, const Outcome &o) {
+        EXPECT_TRUE(o.offered);
+        EXPECT_FALSE(NoteBoxOpened()) << "a click meant for the closed box opened a note box";
+        ASSERT_NE(p.View(), nullptr);
+        EXPECT_EQ(Number(p.View()->TopLevelKey).toStdString(), TheItems().component.toStdString());
+    };
+    r.restore = [](Program &p) {
+        if (p.View())
+            p.View()->EndAnnotationMode();
+        if (p.Frame())
+            p.Frame()->close();
+        Program::Settle(20);
+    };
+    return r;
+}
+
+// The home window opens the viewer in a mode by its menu and by both its buttons.
+Row OpenViewerRow(bool topLevels) {
+    Row r;
+    r.name = topLevels ? "HomeWindowOpensTheTopLevelsViewer" : "HomeWindowOpensTheAssembliesViewer";
+    r.commands = {topLevels ? 16248 : 16244};
+    r.kind = {topLevels, false};
+    r.anyMode = true;
+    r.routes = {Route::HomeMenu, Route::HomeButton, Route::HomePushButton};
+    r.start = [](Program &p, Route) {
+        if (p.Frame())
+            p.Frame()->close();
+        Program::Settle(20);
+        return !p.Frame();
+    };
+    r.act = [command = r.commands.front()](Program &p, Route route) { return Trigger(p, route, command); };
+    r.expect = [topLevels](Program &p, const Outcome &o) {
+        EXPECT_TRUE(o.offered);
+        ASSERT_NE(p.View(), nullptr) << "no viewer";
+        EXPECT_EQ(p.View()->TreeMode, topLevels);
+    };
+    return r;
+}
+
+// Help > Contents of the home window and of the viewer: the same page, or the same word why not.
+Row HelpContentsRow() {
+    Row r = Generic(16100, false, {Route::HomeMenu, Route::Menu}, TheItems().subAssembly);
+    r.name = "HelpContentsOfTheHomeWindowAndTheViewer";
+    r.anyMode = true;
+    r.expect = [](Program &, const Outcome &o) {
+        EXPECT_TRUE(o.offered);
+        ASSERT_EQ(o.boxes.size(), 1);
+        EXPECT_TRUE(o.boxes.front().contains(QLatin1String("MireltaWebHelp/Mirelta.htm")));
+    };
+    return r;
+}
+
+// Item 12: Tree Up on an item that nothing uses says so, from every route, and opens no tree.
+Row TreeUpRow(bool onTopLevel) {
+    Row r;
+    r.name = onTopLevel ? "TreeUpOnATopLevelSaysItHasNoParents" : "TreeUpOnASubAssemblyOpensTheTreeAboveIt";
+    r.commands = {16228};
+    r.kind = {false, false};
+    r.routes = {Route::Menu, Route::Toolbar, Route::RowMenu, Route::CommandBar};
+    const QString item = onTopLevel ? TheItems().machine : TheItems().subAssembly;
+    r.start = [item](Program &p, Route route) { return Show(p, KindOf(false, route), item); };
+    r.act = [](Program &p, Route route) {
+        const int row = route == Route::RowMenu ? RowOffering(p, 16228) : 0;
+        return Trigger(p, route, 16228, row);
+    };
+    r.expect = [onTopLevel, item](Program &p, const Outcome &o) {
+        EXPECT_TRUE(o.offered);
+        if (onTopLevel) {
+            EXPECT_EQ(o.boxes, QStringList{QStringLiteral("There are no parent assemblies")});
+            EXPECT_TRUE(o.opened.isEmpty()) << o.opened.join(QLatin1Char(',')).toStdString();
+        } else {
+            EXPECT_TRUE(o.boxes.isEmpty());
+            EXPECT_EQ(o.opened, QStringList{QStringLiteral("TTreeStructureDlg \"Tree Structure ( Up )\"")});
+        }
+        ASSERT_NE(p.View(), nullptr);
+        EXPECT_EQ(Number(p.View()->CurrentItemKey).toStdString(), item.toStdString());
+    };
+    return r;
+}
+
+class RouteTable : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(RouteTable, EachRowDoesTheSameFromEachOfItsRoutes) {
+    const std::string unavailable = support::Unavailable(GetParam());
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    QApplication::setCursorFlashTime(0);
+    DesktopOpens desktop;
+    support::CatalogueCopy second(GetParam());
+    ASSERT_FALSE(second.Folder().isEmpty()) << second.Why();
+    Program p(GetParam());
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    const QString first = Options->DD;
+    const QString other = journey::PlaceUnderDatabasesRoot(p, second);
+    ASSERT_FALSE(other.isEmpty());
+    SetItems() = FindItems();
+    ASSERT_FALSE(TheItems().machine.isEmpty() || TheItems().subAssembly.isEmpty() ||
+                 TheItems().component.isEmpty())
+        << "the catalogue has no machine with a sub-assembly and a component of its own";
+    p.Request(QStringLiteral("5ROUTES")); // a shopping list is open
+
+    QElapsedTimer clock;
+    clock.start();
+    Discovered found = Discover(p);
+    RouteRunner runner(p, desktop);
+    TheCloser() = &runner.closer;
+    struct Forget {
+        ~Forget() { TheCloser() = nullptr; }
+    } forget;
+
+    // The hand rows first.
+    runner.closer.paused = true;
+    runner.Run(NewTopLevelRow());
+    for (Route add : {Route::Menu, Route::Toolbar, Route::CommandBar})
+        runner.Run(ClickForAClosedBoxRow(add));
+    runner.closer.paused = false;
+    for (bool onTop : {true, false})
+        runner.Run(TreeUpRow(onTop));
+    for (bool top : {false, true})
+        runner.Run(OpenViewerRow(top));
+    runner.Run(HelpContentsRow());
+
+    runner.Run(DatabasesTreeRow(first, other));
+    runner.closer.paused = false;
+
+    EXPECT_TRUE(runner.closer.stuck.isEmpty()) << runner.closer.stuck.join(QLatin1Char(' ')).toStdString();
+
+    // The table, for the closing note: each command with more than one route and its routes.
+    std::cout << "route table: " << runner.runs << " runs in " << clock.elapsed() << " ms\n";
+    for (const bool top : {false, true}) {
+        const QMap<int, QSet<Route>> &routes = found.In(top);
+        for (auto it = routes.cbegin(); it != routes.cend(); ++it) {
+            if (it.value().size() < 2)
+                continue;
+            QStringList names;
+            for (Route r : it.value())
+                names << QLatin1String(Name(r));
+            names.sort();
+            std::cout << "| " << (top ? "top levels" : "assemblies and parts") << " | " << it.key() << " | "
+                      << names.join(QStringLiteral(", ")).toStdString() << " |\n";
+        }
+    }
+    std::cout << std::flush;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RouteTable, support::BothBackends, support::BackendName);
 
 } // namespace

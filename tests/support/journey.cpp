@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -40,7 +41,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
+#include <utility>
 
 namespace journey {
 
@@ -370,6 +373,107 @@ bool ClickPartsListRow(Program &p, int row, int column) {
     Click(grid->viewport(), grid->visualRect(index).center());
     Program::Settle(50);
     return true;
+}
+
+bool RightClickPartsListCell(Program &p, int column, int row) {
+    auto *list = p.Frame() ? qobject_cast<TViewPartList *>(p.Frame()->GetPartListPane()) : nullptr;
+    if (!list || row < 1 || row > list->RowCount || column < 1)
+        return false;
+    TSpread *grid = list->GetGrid();
+    const QModelIndex index = grid->model()->index(row - 1, column - 1);
+    grid->scrollTo(index);
+    const QPoint at = grid->visualRect(index).center();
+    Mouse(grid->viewport(), QEvent::MouseButtonPress, at, Qt::RightButton);
+    Mouse(grid->viewport(), QEvent::MouseButtonRelease, at, Qt::RightButton);
+    Program::Settle(100);
+    return true;
+}
+
+QList<MenuCommand> MenuCommands(QMenuBar *bar) {
+    QList<MenuCommand> out;
+    const std::function<void(QMenu *, const QString &)> walk = [&](QMenu *menu, const QString &path) {
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            const QString name = path + QLatin1String(" > ") + QString(a->text()).remove(QLatin1Char('&'));
+            if (a->menu())
+                walk(a->menu(), name);
+            else if (a->data().toInt() > 0)
+                out.append({name, a->data().toInt()});
+        }
+    };
+    for (QAction *top : bar->actions())
+        if (top->menu())
+            walk(top->menu(), QString(top->text()).remove(QLatin1Char('&')));
+    return out;
+}
+
+QAction *FindMenuAction(QMenuBar *bar, int id, QMenu **owner) {
+    const std::function<QAction *(QMenu *)> find = [&](QMenu *menu) -> QAction * {
+        emit menu->aboutToShow();
+        for (QAction *a : menu->actions()) {
+            if (a->menu()) {
+                if (QAction *found = find(a->menu()))
+                    return found;
+            } else if (!a->isSeparator() && a->data().toInt() == id) {
+                if (owner)
+                    *owner = menu;
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    for (QAction *top : bar->actions())
+        if (QMenu *menu = top->menu())
+            if (QAction *a = find(menu))
+                return a;
+    return nullptr;
+}
+
+struct CloseWhatOpens::Poller {
+    QTimer timer;
+    QPointer<QWidget> last;
+    int tries = 0;
+    QStringList seen;
+};
+
+CloseWhatOpens::CloseWhatOpens() : poller(std::make_unique<Poller>()) {
+    poller->timer.setInterval(10);
+    QObject::connect(&poller->timer, &QTimer::timeout, [this] {
+        if (paused)
+            return;
+        Poller &p = *poller;
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            p.seen << QStringLiteral("menu");
+            popup->close();
+            return;
+        }
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (modal != p.last) {
+            p.last = modal;
+            p.tries = 0;
+            p.seen << QString::fromLatin1(modal->metaObject()->className()) + QStringLiteral(" \"") +
+                          modal->windowTitle() + QLatin1Char('"');
+        }
+        if (++p.tries > 50) {
+            stuck << QString::fromLatin1(modal->metaObject()->className());
+            modal->hide();
+            return;
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    poller->timer.start();
+}
+
+CloseWhatOpens::~CloseWhatOpens() = default;
+
+QStringList CloseWhatOpens::Take() {
+    return std::exchange(poller->seen, {});
 }
 
 Answer ChooseInDatabasesTree(const QString &folder) {

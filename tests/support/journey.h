@@ -26,6 +26,7 @@ class QDialog;
 class CMainFrame;
 class QAction;
 class QMenu;
+class QMenuBar;
 class QObject;
 class QWidget;
 class TDrawViewFrame;
@@ -203,6 +204,37 @@ int PartsListRow(Program &p, const XrefLine &line);
 // A left click on a cell of the parts list (an ordinary column when 0), as the mouse gives it; false
 // when there is no such row.
 bool ClickPartsListRow(Program &p, int row, int column = 0);
+
+// A right click on a cell of the parts list, as the mouse gives it; false when there is no such cell.
+bool RightClickPartsListCell(Program &p, int column, int row);
+
+// A command of a menu bar: where it stands and its number.
+struct MenuCommand {
+    QString path;
+    int id = 0;
+};
+// Every command of a menu bar, in menu order (submenus walked).
+QList<MenuCommand> MenuCommands(QMenuBar *bar);
+// The action of a command in a menu bar, with its state as the menu shows it when it opens (each menu on
+// the way is told it is about to show); null when the bar has none. `owner` gets its menu.
+QAction *FindMenuAction(QMenuBar *bar, int id, QMenu **owner = nullptr);
+
+// Answers every modal dialog (Cancel) and closes every popup menu as soon as it shows, while it lives and
+// is not paused; what it met is named by class and title. Dialogs that stay are named in `stuck`.
+class CloseWhatOpens {
+public:
+    CloseWhatOpens();
+    ~CloseWhatOpens();
+    CloseWhatOpens(const CloseWhatOpens &) = delete;
+    CloseWhatOpens &operator=(const CloseWhatOpens &) = delete;
+    QStringList Take();
+    QStringList stuck;
+    bool paused = false;
+
+private:
+    struct Poller;
+    std::unique_ptr<Poller> poller;
+};
 
 // An answer to File > Databases Tree: the root expanded and the catalogue in `folder` chosen.
 Answer ChooseInDatabasesTree(const QString &folder);

@@ -153,10 +153,8 @@ TEST_P(AssemblyTree, SelectKeepsTheTreeAndTheHistoryPathFindsTheNode) {
     EXPECT_EQ(view.history.count, 2);
     EXPECT_EQ(view.history.entries,
               (QStringList{Key("N0") + T + Key("N1") + T + "1", Key("N1") + T + Key("N11") + T + "1"}));
-    const int nodes = tree.NodeCount;
-    tree.RebuildAssemblyTree(); // the view's show after the tree's own navigation
-    EXPECT_EQ(tree.NodeCount, nodes);
-    EXPECT_EQ(Find(tree, Key("N11")), n11);
+    // The view rebuilds the tree only for another top level: the tree keeps its nodes and finds the
+    // chosen one by the path.
     tree.Tree->setCurrentItem(tree.Tree->topLevelItem(0));
     tree.SelectHistoryPath();
     EXPECT_EQ(tree.Tree->currentItem(), n11);

@@ -426,35 +426,22 @@ TEST(ZoomWindow, StartsTheRubberBandOnlyOverADrawing) {
     v.EndRubberBand();
 }
 
-TEST(DatabasesTree, ReopensOnlyWhenAnotherFolderWasChosenAndGoesBackToTheProgramFolder) {
+// The viewer's Databases Tree is the home window's command over the viewer: the viewer leaves its own
+// closing to it. A close of its own, queued, was still pending when the home window opened the viewer
+// again on the new catalogue, which then refused ("Viewer Window is already opened").
+TEST(DatabasesTree, IsTheHomeWindowsCommandOverTheViewer) {
     ViewerFixture f;
-    QTemporaryDir program, elsewhere;
-    const QString savedFolder = ProgramFolder, savedCwd = QDir::currentPath();
-    ProgramFolder = program.path();
     QList<QWidget *> owners;
-    bool chosen = false;
-    f.viewerHost.host.databasesTree = [&](QWidget *owner) {
-        owners << owner;
-        QDir::setCurrent(elsewhere.path());
-        return chosen;
-    };
+    f.viewerHost.host.databasesTree = [&](QWidget *owner) { owners << owner; };
     PageView v;
     QWidget top;
     v.setParent(&top);
     top.show();
     v.OnDatabasesTree();
     ViewerFixture::Settle();
-    EXPECT_TRUE(top.isVisible());
-    EXPECT_EQ(QDir::currentPath(), QDir(program.path()).canonicalPath());
-    chosen = true;
-    v.OnDatabasesTree();
-    ViewerFixture::Settle();
-    EXPECT_FALSE(top.isVisible()) << "the viewer closes for the home window to reopen the catalogue";
-    EXPECT_EQ(owners, QList<QWidget *>({&v, &v}));
-    EXPECT_EQ(QDir::currentPath(), QDir(program.path()).canonicalPath());
+    EXPECT_EQ(owners, QList<QWidget *>({&v}));
+    EXPECT_TRUE(top.isVisible()) << "the viewer closed itself";
     v.setParent(nullptr);
-    QDir::setCurrent(savedCwd);
-    ProgramFolder = savedFolder;
 }
 
 } // namespace

@@ -46,7 +46,10 @@ public:
     bool ChooseLanguage(QWidget *owner, int &language) override {
         return chooseLanguage && chooseLanguage(owner, language);
     }
-    bool DatabasesTree(QWidget *owner) override { return databasesTree && databasesTree(owner); }
+    void DatabasesTree(QWidget *owner) override {
+        if (databasesTree)
+            databasesTree(owner);
+    }
 
     QHash<QByteArray, int> options;
     std::function<int(const char *)> option; // when set, answers every option instead of the table
@@ -54,7 +57,7 @@ public:
     std::function<QString(int)> languageName;
     std::function<QColor(int)> languageColour;
     std::function<bool(QWidget *, int &)> chooseLanguage;
-    std::function<bool(QWidget *)> databasesTree;
+    std::function<void(QWidget *)> databasesTree;
     QList<int> partTypeModes, extraGroups, removedGroups;
     int translations = 0;
 };
