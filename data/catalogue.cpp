@@ -665,6 +665,8 @@ static int OpenSqlCatalogue(const QString &dataFolder) {
 namespace {
 
 constexpr qint64 kCheckBeforeOpenBytes = 64 << 20;
+// The longest value the full check holds: the program reads no text longer than that whole.
+constexpr int kCheckValueBound = 1 << 20;
 
 class CatalogueFileCheck {
 public:
@@ -705,16 +707,57 @@ public:
     const QString &Stamp() const { return m_stamp; }
 
 private:
-    // The pragma's first answer row ("ok" when sound), else the engine's error.
-    static QString Pragma(sqlite3 *db, const char *sql) {
+    // The pragma's first answer row ("ok" when sound), else the engine's error (its code in *code).
+    static QString Pragma(sqlite3 *db, const char *sql, const QByteArray &argument = {},
+                          int *code = nullptr) {
         sqlite3_stmt *st = nullptr;
         QString result;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        if (rc == SQLITE_OK && !argument.isNull())
+            sqlite3_bind_text(st, 1, argument.constData(), int(argument.size()), SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
             result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
         else
             result = QString::fromUtf8(sqlite3_errmsg(db));
+        if (code)
+            *code = sqlite3_extended_errcode(db) & 0xff;
         sqlite3_finalize(st);
         return result;
+    }
+
+    // The full check, table by table, compares each index with its table. To compare an index of texts
+    // longer than any field (which the program reads cut), the engine holds each such text whole, several
+    // times over: hundreds of megabytes and a minute of work for a few names, in the program's own memory.
+    // Values past the program's bound stop that table's full check instead (the engine says they are too
+    // big); the table keeps what the quick check found of it.
+    QString CheckTables(sqlite3 *db) {
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kCheckValueBound);
+        QList<QByteArray> tables;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                               "'sqlite\\_%' ESCAPE '\\' ORDER BY rowid",
+                               -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        while (sqlite3_step(st) == SQLITE_ROW)
+            tables << QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        for (const QByteArray &table : tables) {
+            if (m_stopped)
+                return QStringLiteral("stopped");
+            int code = SQLITE_OK;
+            const QString result = Pragma(db, "SELECT * FROM pragma_integrity_check(?)", table, &code);
+            if (code == SQLITE_TOOBIG) {
+                qCInfo(lcData).noquote()
+                    << "indexes of" << table << "not compared: texts past" << kCheckValueBound << "bytes";
+                continue;
+            }
+            if (result != QLatin1String("ok"))
+                return result;
+        }
+        return QStringLiteral("ok");
     }
 
     void Run() {
@@ -729,7 +772,7 @@ private:
             SetQuick(quick);
             result = quick;
             if (quick == QLatin1String("ok") && !m_stopped)
-                result = Pragma(db, "PRAGMA integrity_check(1)");
+                result = CheckTables(db);
             std::lock_guard lock(m_mutex);
             m_db = nullptr;
         } else {

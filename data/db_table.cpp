@@ -3,10 +3,12 @@
 #include "data/catalogue.h"
 #include "data/data_log.h"
 #include "data/schema.h"
+#include "data/working_db.h"
 #include "platform/message_box.h"
 #include "util/load_text.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -33,6 +35,44 @@ bool CatalogueIndex(const QString &table, int number) {
     static const QList<TableDef> tables = CatalogueTables(CatalogueShape{});
     const TableDef *def = FindTable(tables, table);
     return def && number >= 0 && number < def->indexes.size();
+}
+
+// The columns a layout gives index `number` of the table, in sort order; empty where no layout says (a
+// database of another kind, an index beyond the layout). The catalogue's dictionary has one index per
+// language, over the language columns the file holds.
+QStringList LayoutIndexColumns(int databaseNumber, const CDaoTableDef &table, int number) {
+    const auto columnsOf = [number](const TableLayout &layout) {
+        QStringList names;
+        if (number < 0 || number >= int(layout.Indexes.size()))
+            return names;
+        for (int c : layout.Indexes[size_t(number)].Columns)
+            if (c >= 1 && c <= int(layout.Columns.size()))
+                names << layout.Columns[size_t(c - 1)].Name;
+        return names;
+    };
+    if (databaseNumber == AnnotDbNumber)
+        return columnsOf(AnnotationLayout(nullptr, 0));
+    if (databaseNumber == ShopListDbNumber || databaseNumber == SecondShopListDbNumber)
+        return columnsOf(ShoppingListLayout(nullptr, table.Name(), 0, true));
+    if (databaseNumber != 0)
+        return {};
+    static const QList<TableDef> tables = CatalogueTables(CatalogueShape{});
+    const TableDef *def = FindTable(tables, table.Name());
+    QList<TableDef> dictionary;
+    if (def && def->name == QLatin1String("DICT")) {
+        CatalogueShape shape;
+        shape.languages.clear();
+        static const QRegularExpression language(QStringLiteral("^DESC(\\d+)$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        for (int i = 0; i < table.ColumnCount(); ++i)
+            if (const QRegularExpressionMatch m = language.match(table.Column(i).name); m.hasMatch())
+                shape.languages << m.captured(1).toInt();
+        dictionary = CatalogueTables(shape);
+        def = FindTable(dictionary, table.Name());
+    }
+    if (!def || number < 0 || number >= def->indexes.size())
+        return {};
+    return def->indexes[number].columns;
 }
 
 } // namespace
@@ -222,6 +262,28 @@ int TDbTable::Open(int databaseNumber, int lockMode, int index) {
         binders.clear();
         tableDef.reset();
         return 0;
+    }
+    // An index of that name over other columns orders and seeks on other keys just the same: a jump that
+    // shows another item, or finds none.
+    if (indexed) {
+        const QStringList expected = LayoutIndexColumns(databaseNumber, *tableDef, index);
+        QStringList actual;
+        for (int c : tableDef->IndexColumns(tableDef->FindIndex(indexName)))
+            actual << (c >= 0 && c < tableDef->ColumnCount() ? tableDef->Column(c).name
+                                                             : QStringLiteral("?"));
+        if (!expected.isEmpty() &&
+            actual.join(QLatin1Char(',')).compare(expected.join(QLatin1Char(',')), Qt::CaseInsensitive) !=
+                0) {
+            ShowMessageBox(
+                QStringLiteral("The table %1 of %2 cannot be read: its index %3 is over %4 where it "
+                               "should be over %5.")
+                    .arg(tableDef->Name(), QFileInfo(database->FileName()).fileName(), indexName,
+                         actual.join(QStringLiteral(", ")), expected.join(QStringLiteral(", "))),
+                MB_OK | MB_ICONSTOP, tableName);
+            binders.clear();
+            tableDef.reset();
+            return 0;
+        }
     }
     recordset = std::make_unique<CDaoRecordset>(database);
     try {

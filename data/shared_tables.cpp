@@ -291,18 +291,17 @@ SharedTablesResult CatalogueTableSession::Open(const SharedTablesRequest &r) {
             TabLocalRemarks->SetKeyLength(TRemarksTable::LocalKeyLength(TabPcsSse1->LREM.Size() - 1));
     }
 
-    // The annotations may come from a folder of their own.
-    if (r.annotationFolder) {
-        const QString folder = r.annotationFolder();
-        if (!folder.isEmpty()) {
-            if (r.progress)
-                r.progress(Kinds[Annot].statusText);
-            o.Destroy(Annot);
-            auto table = std::make_unique<TAnnotTable>();
-            result.annotationsOpen = table->Open(folder) != 0;
-            TabAnnot = table.get();
-            o.tables[Annot] = std::move(table);
-        }
+    // The annotations may come from a folder of their own; when its file cannot be had, the table stays
+    // closed, as one whose file did not open.
+    if (const AnnotationPlace place = r.annotationPlace ? r.annotationPlace() : AnnotationPlace{};
+        place.kind != AnnotationPlace::Catalogue) {
+        if (r.progress)
+            r.progress(Kinds[Annot].statusText);
+        o.Destroy(Annot);
+        auto table = std::make_unique<TAnnotTable>();
+        result.annotationsOpen = place.kind == AnnotationPlace::Folder && table->Open(place.folder) != 0;
+        TabAnnot = table.get();
+        o.tables[Annot] = std::move(table);
     }
 
     // Optional tables: a failure leaves the table out.

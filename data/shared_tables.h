@@ -69,15 +69,24 @@ extern TPelIniTable *TabPelIni;
 extern TRemarksTable *TabGlobalRemarks, *TabLocalRemarks;
 extern TRevisionsTable *TabRevisions;
 
+// Where the annotations are kept: the catalogue's own ANNOT table, or "ANNOT.MDB" of a folder of their own.
+// Unavailable: they are kept in a folder of their own whose "ANNOT.MDB" cannot be had (the caller has said
+// why); no annotation is read or written then, least of all into the catalogue's table, which the users of
+// that folder never see and a catalogue update replaces.
+struct AnnotationPlace {
+    enum Kind { Catalogue, Folder, Unavailable } kind = Catalogue;
+    QString folder; // with Folder
+};
+
 // What opening the shared tables needs from its caller.
 struct SharedTablesRequest {
     int openMode = 1;       // lock mode of every catalogue table
     int annotationMode = 0; // lock mode of the annotation table
     // Receives the status text number before each table with one.
     std::function<void(int textId)> progress;
-    // Asked once the core tables are open: a folder whose "ANNOT.MDB" replaces the catalogue's own
-    // annotation table, or empty to keep it.
-    std::function<QString()> annotationFolder;
+    // Asked once the core tables are open: where the annotations are kept (the catalogue's own table when
+    // unset).
+    std::function<AnnotationPlace()> annotationPlace;
 };
 
 struct SharedTablesResult {

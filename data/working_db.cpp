@@ -80,12 +80,28 @@ std::unique_ptr<QTemporaryDir> &PrivateTempDir() {
 // only a missing or 0-byte file, or a readable database without the table, may be made again.
 enum class TableFile { Missing, Holds, NoTable, Unreadable };
 
+// A journal beside a database is what a program ended in the middle of a write left behind (a writer
+// still at work holds its lock, and the engine leaves its journal alone). Only a connection that may
+// write puts the file back as it was before that write; a read-only one refuses to read it at all.
+void RollBackLeftWrite(const QString &path) {
+    if (!QFileInfo::exists(path + QStringLiteral("-journal")))
+        return;
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(raw, 1000);
+        // The first read takes the file's lock and rolls the journal back.
+        sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(raw);
+}
+
 TableFile ExamineTableFile(const QString &path, const QString &table, QString *why = nullptr) {
     const QFileInfo info(path);
     if (!info.exists())
         return TableFile::Missing;
     if (info.isFile() && info.size() == 0)
         return TableFile::Missing;
+    RollBackLeftWrite(path);
     sqlite3 *raw = nullptr;
     TableFile result = TableFile::Unreadable;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
@@ -288,10 +304,13 @@ int CreateAnnotationDb(const QString &folder, int w) {
         DbHandleTable[AnnotDbNumber] = CreateJetDatabase(folder, QStringLiteral("ANNOT")); // says it exists
         return 0;
     case TableFile::Unreadable:
-        // Locked by another program, or not a database of ours: kept as it is, and the user told which.
+        // Locked by another program, or damaged, or not a database of ours: kept as it is, and the user told
+        // which and why. Nothing is being made here.
         CloseDbHandle(AnnotDbNumber);
-        ShowMessageBox(QStringLiteral("Database %1 \n\n Error %2").arg(path, why), MB_OK | MB_ICONSTOP,
-                       LoadText(49118));
+        ShowMessageBox(QStringLiteral("The annotations file %1 cannot be read: %2.\n\nIt is kept as it is; "
+                                      "no note can be shown or added until it can be read.")
+                           .arg(QDir::toNativeSeparators(path), why),
+                       MB_OK | MB_ICONSTOP, LoadText(45001));
         return 0;
     case TableFile::Missing:
     case TableFile::NoTable:

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -225,11 +226,16 @@ bool IniWriteString(const QString &file, const QString &section, const QString &
         QDir().mkpath(QFileInfo(path).absolutePath());
     IniText ini = Load(path);
     if (!ini.whole) {
-        ShowMessageBox(
-            FileNotWrittenText(path, QStringLiteral("it is larger than %1 KB, more than any settings "
-                                                    "file holds, and only its beginning was read")
-                                         .arg(MaxIniBytes / 1024)),
-            MB_OK | MB_ICONSTOP);
+        // Every write refuses the file; the user hears of it once a run.
+        static QSet<QString> told;
+        if (!told.contains(path)) {
+            told.insert(path);
+            ShowMessageBox(
+                FileNotWrittenText(path, QStringLiteral("it is larger than %1 KB, more than any settings "
+                                                        "file holds, and only its beginning was read")
+                                             .arg(MaxIniBytes / 1024)),
+                MB_OK | MB_ICONSTOP);
+        }
         return false;
     }
     qsizetype end = 0;

@@ -122,19 +122,38 @@ bool HoldsSerialisedValue(const QByteArray &line) {
     return serialised();
 }
 
+// Whether Qt's INI reader takes the line for no line of settings (its file then reads with a format error,
+// and Qt keeps it from being written again), or the line holds bytes no text has: a section header without
+// its "]", a line that is neither a comment nor "key=value", a control character.
+bool IsForeignLine(QByteArray text) {
+    if (text.startsWith("\xEF\xBB\xBF")) // Qt reads past a byte-order mark
+        text.remove(0, 3);
+    for (const char *continued : {"\\\r\n", "\\\n\r", "\\\n", "\\\r"})
+        text.replace(continued, "");
+    while (text.endsWith('\n') || text.endsWith('\r'))
+        text.chop(1);
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F)
+            return true;
+    text = text.trimmed();
+    if (text.isEmpty() || text.startsWith(';'))
+        return false;
+    if (text.startsWith('['))
+        return !text.contains(']');
+    return !text.contains('=');
+}
+
 // Qt turns a value written "@Variant(...)" back into whatever type its bytes name, believing the counts
 // in them: a region of two thousand million rectangles in forty bytes takes minutes. The program writes no
-// such value, so a profile holding one was written by something else. Such lines are left out of the file
-// before Qt reads it, the file as it was kept beside it, and the user is told once. True when the file
-// was changed.
-bool LeaveOutSerialisedValues(const QString &path) {
+// such value, nor bytes that are no settings (a file cut and joined to another, a disk's garbage after the
+// text): such a file was written by something else. Those lines are left out of the file before Qt reads
+// it, the file as it was kept beside it, and the user is told once. True when the file was changed.
+bool LeaveOutForeignLines(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
     file.close();
-    if (!bytes.contains("Variant") && !bytes.contains('\\'))
-        return false;
     // Lines continued with a backslash are one line to Qt.
     QList<QByteArray> lines;
     QByteArray line;
@@ -158,7 +177,7 @@ bool LeaveOutSerialisedValues(const QString &path) {
     QByteArray kept;
     bool left = false;
     for (const QByteArray &l : lines) {
-        if (HoldsSerialisedValue(l)) {
+        if (IsForeignLine(l) || HoldsSerialisedValue(l)) {
             left = true;
             continue;
         }
@@ -179,9 +198,10 @@ bool LeaveOutSerialisedValues(const QString &path) {
     return true;
 }
 
-// A profile holds some kilobytes; Qt reads a file whole into memory, several times over. A larger one is
-// no profile of ours: it is set aside whole, and the user told, naming both files.
-constexpr qint64 MaxProfileBytes = 4 << 20;
+// A profile holds some kilobytes, as the other settings files do; Qt reads a file whole into memory, several
+// times over, and parses it again whenever it changed. One larger than a megabyte is no profile of ours
+// (thousands of keys no version writes): it is set aside whole, and the user told, naming both files.
+constexpr qint64 MaxProfileBytes = 1 << 20;
 
 bool SetAside(const QString &path) {
     const QString aside = path + QStringLiteral(".damaged");
@@ -207,7 +227,7 @@ bool GuardPath(const QString &path, struct stat &seen) {
     if (now.st_ino == seen.st_ino && now.st_size == seen.st_size &&
         now.st_mtim.tv_sec == seen.st_mtim.tv_sec && now.st_mtim.tv_nsec == seen.st_mtim.tv_nsec)
         return false;
-    const bool changed = now.st_size > MaxProfileBytes ? SetAside(path) : LeaveOutSerialisedValues(path);
+    const bool changed = now.st_size > MaxProfileBytes ? SetAside(path) : LeaveOutForeignLines(path);
     ::stat(QFile::encodeName(path).constData(), &seen);
     return changed;
 }

@@ -216,9 +216,17 @@ bool TDdeServerWnd::Start(const QString &folder, const QString &name) {
     m_server->setMaxPendingConnections(DdeMaxConnections);
     connect(m_server, &QLocalServer::newConnection, this, &TDdeServerWnd::OnNewConnection);
     DdeServerRunning = true;
-    if (!TryListen()) {
-        // Another instance serves the name: this one waits and takes the name over once it is free.
-        ShowMessageBox(LoadText(49090), MB_OK | MB_ICONEXCLAMATION, ServerCaption);
+    bool taken = false;
+    if (!TryListen(&taken)) {
+        // Another instance serves the name, or the socket cannot be made now: this one says which, then
+        // waits and takes the name over once it can.
+        ShowMessageBox(taken ? QStringLiteral("Another Pelmora already serves the requests of other programs "
+                                              "(%1). This one takes them over when that one ends.")
+                                   .arg(QDir::toNativeSeparators(m_path))
+                             : QStringLiteral("The requests of other programs cannot be served on %1: %2. "
+                                              "Pelmora tries again every few seconds.")
+                                   .arg(QDir::toNativeSeparators(m_path), m_server->errorString()),
+                       MB_OK | MB_ICONEXCLAMATION, ServerCaption);
         m_takeover = new QTimer(this);
         connect(m_takeover, &QTimer::timeout, this, [this] {
             if (TryListen()) {
@@ -234,15 +242,17 @@ bool TDdeServerWnd::Listening() const {
     return m_server && m_server->isListening();
 }
 
-bool TDdeServerWnd::TryListen() {
+bool TDdeServerWnd::TryListen(bool *taken) {
     if (!m_server)
         return false;
     // A socket left by a program that ended is removed; a live one means another instance serves.
     QLocalSocket probe;
     probe.connectToServer(m_path);
-    const bool taken = probe.waitForConnected(200);
+    const bool live = probe.waitForConnected(200);
     probe.abort();
     if (taken)
+        *taken = live;
+    if (live)
         return false;
     QLocalServer::removeServer(m_path);
     return m_server->listen(m_path);

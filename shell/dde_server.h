@@ -99,8 +99,8 @@ public:
 
 private:
     struct Conversation;
-    // Listens on the name when no live instance holds it.
-    bool TryListen();
+    // Listens on the name when no live instance holds it; `taken` says when one does.
+    bool TryListen(bool *taken = nullptr);
     void OnNewConnection();
     void OnReadyRead(QLocalSocket *socket);
     void HandleLine(QLocalSocket *socket, const QString &line);

@@ -74,23 +74,24 @@ bool OpenDatabase(QObject *home, StatusWindow *status) {
         if (status)
             status->SetLine(1, LoadText(textId));
     };
-    // Annotations: the data folder's own table unless they are kept elsewhere.
-    request.annotationFolder = [] {
+    // Annotations: the data folder's own table unless they are kept elsewhere. Kept elsewhere, they are
+    // written there or nowhere: the catalogue's table is no place for them.
+    request.annotationPlace = [] {
         if (!Options->AF) {
             Options->AD = Options->DD;
-            return QString();
+            return AnnotationPlace{};
         }
         if (Options->AD.compare(Options->DD, Qt::CaseInsensitive) == 0)
-            return QString();
+            return AnnotationPlace{};
         const QString folder = FromStoredPath(Options->AD);
         const bool exists = !folder.isEmpty() && QFileInfo(folder).isDir();
         // Asked once the core tables are open: the assembly numbers are as wide as the part numbers.
         const int width = TabPcs1 ? TabPcs1->partNoSize - 1 : 0;
         if (AnnotationDbExists(folder) || (exists && width > 0 && CreateAnnotationDb(folder, width)))
-            return folder;
+            return AnnotationPlace{AnnotationPlace::Folder, folder};
         if (!exists)
             ShowMessageBox(LoadText(49047), MB_OK | MB_ICONEXCLAMATION, Options->AD);
-        return QString();
+        return AnnotationPlace{AnnotationPlace::Unavailable, {}};
     };
     const SharedTablesResult opened = CatalogueTables().Open(request);
     if (!opened.ok) {

@@ -7,6 +7,8 @@
 #include "util/files.h"
 #include "util/load_text.h"
 
+#include <QDir>
+
 namespace {
 
 const QString OrderBy = QStringLiteral(" ORDER BY FACTNO,ASSY_NO,PAGE,ITEM_NO,POS2,SN_NO");
@@ -40,9 +42,18 @@ int TAnnotTable::Open(const QString &annotationsFolder) {
     CloseDbHandle(AnnotDbNumber);
     auto db = std::make_unique<CDaoDatabase>();
     try {
-        db->Open(path, false, false);
+        try {
+            db->Open(path, false, false);
+        } catch (const CDaoException &e) {
+            // A write-protected file is read as it stands: its notes show, and an add says why it cannot
+            // be stored.
+            if (e.code() != DaoNoPermission)
+                throw;
+            db->Open(path, false, true);
+        }
     } catch (const CDaoException &e) {
-        ShowMessageBox(e.description(), MB_OK | MB_ICONSTOP, LoadText(49012));
+        ShowMessageBox(QStringLiteral("%1\n\n%2").arg(QDir::toNativeSeparators(path), e.description()),
+                       MB_OK | MB_ICONSTOP, LoadText(45001));
         return 0;
     }
     DbHandleTable[AnnotDbNumber] = std::move(db);

@@ -9,14 +9,18 @@
 #include "data/write_transaction.h"
 #include "platform/message_box.h"
 #include "tests/support/generated_catalogue.h"
+#include "tests/support/read_only_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -185,7 +189,7 @@ TEST_F(WorkingDb, ExistingAnnotationDatabaseIsLeftAlone) {
     f.close();
     EXPECT_EQ(CreateAnnotationDb(Folder(), 20), 0);
     ASSERT_EQ(boxes.captions().size(), 1);
-    EXPECT_EQ(boxes.captions()[0], "Cannot create Microsoft Jet database (MDB)");
+    EXPECT_EQ(boxes.captions()[0], "Cannot create SQLite database (MDB)");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
 }
@@ -212,8 +216,10 @@ TEST_F(WorkingDb, UnreadableAnnotationDatabaseIsKeptAndNamed) {
         EXPECT_FALSE(AnnotationDbExists(Folder()));
         EXPECT_EQ(CreateAnnotationDb(Folder(), 20), 0);
         ASSERT_EQ(boxes.texts().size(), 1);
-        EXPECT_TRUE(boxes.texts()[0].contains(path)) << boxes.texts()[0].toStdString();
-        EXPECT_EQ(boxes.captions()[0], "Cannot create Microsoft Jet database (MDB)");
+        // Said as what it is: a file that cannot be read, kept; nothing was being made.
+        EXPECT_TRUE(boxes.texts()[0].contains(path) && boxes.texts()[0].contains("cannot be read"))
+            << boxes.texts()[0].toStdString();
+        EXPECT_EQ(boxes.captions()[0], "Annotations");
         EXPECT_EQ(DbHandle(AnnotDbNumber), nullptr);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);
@@ -225,6 +231,103 @@ TEST_F(WorkingDb, UnreadableAnnotationDatabaseIsKeptAndNamed) {
         EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{"ANNOT.MDB"})
             << "no file left beside it";
     }
+}
+
+// The notes of one page as stored, and a query's one text or blob value.
+const QByteArray kStoredNotes = QByteArray(3000, 'n');
+
+QByteArray QueryValue(const QString &path, const char *sql, int flags = SQLITE_OPEN_READONLY) {
+    sqlite3 *db = nullptr;
+    QByteArray value = "(no value)";
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)),
+                               sqlite3_column_bytes(st, 0));
+        else
+            value = QByteArray("(") + sqlite3_errmsg(db) + ")";
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return value;
+}
+
+// A change to the file by a process that ends in its middle, as a kill leaves it: some changed pages are
+// in the file, the journal that puts them back beside it. False when no journal was left.
+bool LeaveHalfWrittenChange(const QString &path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        // A cache of one page writes changed pages to the file before the change is complete.
+        sqlite3_exec(db,
+                     "PRAGMA cache_size=1; BEGIN; UPDATE ANNOT SET FANNOT = zeroblob(400000); "
+                     "CREATE TABLE SPILL (A BLOB); INSERT INTO SPILL VALUES (zeroblob(400000));",
+                     nullptr, nullptr, nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return QFileInfo::exists(path + "-journal");
+}
+
+// A program killed while it saved a note leaves the journal of its write beside "ANNOT.MDB". The file is
+// the notes as they were before that write once the journal is rolled back, which only a connection that
+// may write does: read as it stood, it was taken for an unreadable file at every later start.
+TEST_F(WorkingDb, AnnotationDatabaseLeftMidWriteIsRolledBack) {
+    ASSERT_EQ(CreateAnnotationDb(Folder(), 20), 1);
+    const QString path = Folder() + "/ANNOT.MDB";
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(
+            db, "INSERT INTO ANNOT (FACTNO, ASSY_NO, ITEM_NO, FANNOT) VALUES ('F1', 'ASSY', '03', ?)", -1,
+            &st, nullptr);
+        sqlite3_bind_blob(st, 1, kStoredNotes.constData(), int(kStoredNotes.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(LeaveHalfWrittenChange(path));
+
+    EXPECT_TRUE(AnnotationDbExists(Folder())) << "the file left mid-write was taken for an unreadable one";
+    EXPECT_FALSE(QFileInfo::exists(path + "-journal")) << "the journal was not rolled back";
+    EXPECT_EQ(QueryValue(path, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(QueryValue(path, "SELECT FANNOT FROM ANNOT"), kStoredNotes);
+    EXPECT_EQ(QueryValue(path, "SELECT count(*) FROM sqlite_master WHERE name = 'SPILL'"), "0");
+    // Never made again, and readable through the table.
+    EXPECT_EQ(CreateAnnotationDb(Folder(), 20), 0);
+    TAnnotTable annot;
+    ASSERT_EQ(annot.Open(Folder()), 1) << boxes.texts().join('|').toStdString();
+    annot.SetSearchKey3("F1", "ASSY", "");
+    EXPECT_EQ(annot.dbseek("3", 0, 99), 1);
+}
+
+// A write-protected "ANNOT.MDB" is read as it stands: its notes show, and why none can be added is said in
+// words; it was refused whole under a caption about a missing users file.
+TEST_F(WorkingDb, WriteProtectedAnnotationDatabaseIsRead) {
+    ASSERT_EQ(CreateAnnotationDb(Folder(), 20), 1);
+    const QString path = Folder() + "/ANNOT.MDB";
+    {
+        TAnnotTable annot;
+        ASSERT_EQ(annot.Open(Folder()), 1);
+        annot.ClearRecord();
+        annot.FACTNO.SetText("F1");
+        annot.ASSY_NO.SetText("ASSY");
+        annot.ITEM_NO.SetText("03");
+        ASSERT_TRUE(annot.put_recappend());
+    }
+    if (!support::MakeFolderReadOnly(path, true))
+        GTEST_SKIP() << "the file cannot be made read-only here";
+    const auto restore = qScopeGuard([&] { support::MakeFolderReadOnly(path, false); });
+    boxes.clear();
+    TAnnotTable annot;
+    ASSERT_EQ(annot.Open(Folder()), 1) << boxes.texts().join('|').toStdString();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    annot.SetSearchKey3("F1", "ASSY", "");
+    EXPECT_EQ(annot.dbseek("3", 0, 99), 1);
+    EXPECT_EQ(annot.WhyReadOnly(), "the file ANNOT.MDB is write-protected");
 }
 
 TEST_F(WorkingDb, OpeningAnnotationsTwiceReplacesTheDatabase) {
@@ -243,7 +346,9 @@ TEST_F(WorkingDb, OpeningAnnotationsTwiceReplacesTheDatabase) {
     TAnnotTable missing;
     EXPECT_EQ(missing.Open(Folder() + "/nowhere"), 0);
     ASSERT_FALSE(boxes.captions().isEmpty());
-    EXPECT_TRUE(boxes.captions().last().startsWith("Users file"));
+    EXPECT_EQ(boxes.captions().last(), "Annotations");
+    EXPECT_TRUE(boxes.texts().last().contains(Folder() + "/nowhere/ANNOT.MDB"))
+        << boxes.texts().last().toStdString();
 }
 
 TEST_F(WorkingDb, FullShoppingListLayoutAndFind) {

@@ -1,14 +1,17 @@
 // The home window's folders and the program's own databases, as the user reaches them: an annotations
-// folder whose "ANNOT.MDB" cannot be read now is kept, not replaced; a list made while View Parts in
+// folder whose "ANNOT.MDB" cannot be read now, or cannot be had at all, is kept, not replaced, and no note
+// goes into the catalogue's own table meanwhile; a list made while View Parts in
 // Shopping List is on has no index, whichever route made it; the databases tree chosen from the home
 // window never leaves a viewer over another or a closed catalogue; dialogs run by any entry point take
 // the dialog-font percentage; the languages' names match the texts and headings of the language chosen;
 // the manufacturer the catalogue's open makes current is the one the list commands propose.
 #include "tests/support/journey.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/read_only_folder.h"
 
 #include "data/lookups.h"
 #include "data/tables/shop_list_table.h"
+#include "dialogs/annotation_text_dlg.h"
 #include "dialogs/search_dlg.h"
 #include "platform/paths.h"
 #include "print/print_layout.h"
@@ -35,8 +38,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +76,9 @@ QString Joined(const QStringList &texts) {
 
 // ---- an annotations folder whose ANNOT.MDB cannot be read now ----
 
-enum class AnnotFile { Locked, Foreign };
+// Locked: another program is writing it; Foreign: another program's file of that name; ReadOnlyFolder: a
+// folder that takes no new file, without one.
+enum class AnnotFile { Locked, Foreign, ReadOnlyFolder };
 struct AnnotCase {
     AnnotFile file;
     Backend backend;
@@ -93,6 +100,22 @@ Answer AnnotationsIn(const QString &folder) {
     };
 }
 
+// The note's text, then OK.
+Answer WriteNote(const QString &text) {
+    return [text](QWidget *w) {
+        auto *dlg = qobject_cast<TAnnotationTextDlg *>(w);
+        ASSERT_NE(dlg, nullptr) << "not the annotation dialog: " << w->metaObject()->className();
+        FindControl<QPlainTextEdit>(dlg, TAnnotationTextDlg::kEditId)->setPlainText(text);
+        dlg->accept();
+    };
+}
+
+// The notes the catalogue's own table holds.
+int CatalogueNotes() {
+    const CatalogueRows r = Program::Query(QStringLiteral("SELECT COUNT(*) FROM %SANNOT"));
+    return r.ok && !r.rows.empty() ? r.rows.front().value(0).toInt() : -1;
+}
+
 TEST_P(UnreadableAnnotations, AreKeptAndNamed) {
     SUPPORT_REQUIRE_BACKEND(GetParam().backend);
     Program p(GetParam().backend);
@@ -103,27 +126,51 @@ TEST_P(UnreadableAnnotations, AreKeptAndNamed) {
     const QString file = folder + QStringLiteral("/ANNOT.MDB");
     std::unique_ptr<support::LockedAnnotationDb> locked;
     QByteArray before;
+    QString named = file; // what the message names
     if (GetParam().file == AnnotFile::Locked) {
         locked = std::make_unique<support::LockedAnnotationDb>(folder);
         ASSERT_TRUE(locked->Ok()) << locked->Why();
-    } else {
+    } else if (GetParam().file == AnnotFile::Foreign) {
         ASSERT_TRUE(support::WriteForeignAnnotationDb(folder));
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         before = f.readAll();
+    } else {
+        if (!support::MakeFolderReadOnly(folder, true))
+            GTEST_SKIP() << "the folder cannot be made read-only here";
+        named = folder;
     }
+    const auto restore = qScopeGuard([&] {
+        if (GetParam().file == AnnotFile::ReadOnlyFolder)
+            support::MakeFolderReadOnly(folder, false);
+    });
 
     journey::WhenDialogs({AnnotationsIn(folder)});
     p.Home()->OnCommand(16082);
     Program::Settle(50);
 
     EXPECT_TRUE(DatabaseOpen) << Joined(p.Boxes()).toStdString();
-    EXPECT_TRUE(Joined(p.Boxes()).contains(file))
-        << "no message names " << file.toStdString() << ": " << Joined(p.Boxes()).toStdString();
+    EXPECT_TRUE(Joined(p.Boxes()).contains(named))
+        << "no message names " << named.toStdString() << ": " << Joined(p.Boxes()).toStdString();
+
+    // No note can be added meanwhile: Annotations > Add is refused, and a click on the drawing writes
+    // nothing into the catalogue's own table, where the users of the annotations folder never see it.
+    const int catalogueNotes = CatalogueNotes();
+    ASSERT_TRUE(p.OpenItem(AssemblyWithDrawing())) << Joined(p.Boxes()).toStdString();
+    const bool offered = p.Command(16003);
+    EXPECT_FALSE(offered) << "Add is offered with no place to keep the note";
+    if (offered) {
+        journey::WhenDialogs({WriteNote(QStringLiteral("lost"))});
+        journey::Click(p.View(), p.View()->DrawingExtentRect.center());
+        Program::Settle(50);
+        support::DisarmModals();
+    }
+    EXPECT_EQ(CatalogueNotes(), catalogueNotes) << "a note went into the catalogue's own table";
+
     if (locked) {
         locked->Release();
         EXPECT_EQ(locked->Rows(), 1) << "the annotation written before was lost";
-    } else {
+    } else if (GetParam().file == AnnotFile::Foreign) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before) << "the other program's file was replaced";
@@ -134,11 +181,77 @@ INSTANTIATE_TEST_SUITE_P(Files, UnreadableAnnotations,
                          testing::Values(AnnotCase{AnnotFile::Locked, Backend::Sqlite},
                                          AnnotCase{AnnotFile::Locked, Backend::Postgres},
                                          AnnotCase{AnnotFile::Foreign, Backend::Sqlite},
-                                         AnnotCase{AnnotFile::Foreign, Backend::Postgres}),
+                                         AnnotCase{AnnotFile::Foreign, Backend::Postgres},
+                                         AnnotCase{AnnotFile::ReadOnlyFolder, Backend::Sqlite},
+                                         AnnotCase{AnnotFile::ReadOnlyFolder, Backend::Postgres}),
                          [](const testing::TestParamInfo<AnnotCase> &info) {
-                             return std::string(info.param.file == AnnotFile::Locked ? "Locked" : "Foreign") +
+                             const char *file = info.param.file == AnnotFile::Locked    ? "Locked"
+                                                : info.param.file == AnnotFile::Foreign ? "Foreign"
+                                                                                        : "ReadOnlyFolder";
+                             return std::string(file) +
                                     (info.param.backend == Backend::Sqlite ? "_Sqlite" : "_Postgres");
                          });
+
+// ---- an annotations folder that takes no change ----
+
+class ReadOnlyAnnotations : public testing::TestWithParam<Backend> {};
+
+// A folder and "ANNOT.MDB" that take no change (a share mounted read-only) still show their notes, and
+// Annotations > Add says why no note can be added before any text is typed. The file was refused whole,
+// under a caption about a users file, and its notes were out of reach.
+TEST_P(ReadOnlyAnnotations, ShowTheirNotesAndSayWhyNoneIsAdded) {
+    SUPPORT_REQUIRE_BACKEND(GetParam());
+    Program p(GetParam());
+    Answers answers;
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    const QString folder = p.Folder() + QStringLiteral("/ANNOTS");
+    const QString file = folder + QStringLiteral("/ANNOT.MDB");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    journey::WhenDialogs({AnnotationsIn(folder)});
+    p.Home()->OnCommand(16082);
+    Program::Settle(50);
+    const QString assembly = AssemblyWithDrawing();
+    ASSERT_TRUE(p.OpenItem(assembly)) << Joined(p.Boxes()).toStdString();
+    ASSERT_TRUE(p.Command(16003));
+    journey::WhenDialogs({WriteNote(QStringLiteral("kept"))});
+    journey::Click(p.View(), p.View()->DrawingExtentRect.center());
+    Program::Settle(50);
+    ASSERT_EQ(p.View()->AnnotationCount, 1) << Joined(p.Boxes()).toStdString();
+
+    if (!support::MakeFolderReadOnly(file, true) || !support::MakeFolderReadOnly(folder, true))
+        GTEST_SKIP() << "the folder cannot be made read-only here";
+    const auto restore = qScopeGuard([&] {
+        support::MakeFolderReadOnly(folder, false);
+        support::MakeFolderReadOnly(file, false);
+    });
+    // The folders are chosen again with the viewer closed, as the home window asks.
+    p.Frame()->close();
+    Program::Settle(100);
+    const qsizetype boxes = p.Boxes().size();
+    journey::WhenDialogs({AnnotationsIn(folder)});
+    p.Home()->OnCommand(16082);
+    Program::Settle(50);
+    EXPECT_TRUE(p.Boxes().mid(boxes).isEmpty())
+        << "the notes' file was refused: " << Joined(p.Boxes().mid(boxes)).toStdString();
+
+    ASSERT_TRUE(p.OpenItem(assembly));
+    ASSERT_TRUE(p.Command(16003)) << "Add is off: its reason is said only when it is used";
+    Program::Settle(50);
+    EXPECT_EQ(p.View()->AnnotationCount, 1) << "the note kept there is not shown";
+    journey::WhenDialogs({WriteNote(QStringLiteral("lost"))});
+    journey::Click(p.View(), p.View()->DrawingExtentRect.center());
+    Program::Settle(50);
+    EXPECT_EQ(support::DisarmModals(), 1) << "the text was asked for, to be lost";
+    const QStringList told = p.Boxes().mid(boxes);
+    ASSERT_EQ(told.size(), 1) << Joined(told).toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("No note can be added to this drawing")) &&
+                (told[0].contains(QStringLiteral("read-only")) ||
+                 told[0].contains(QStringLiteral("write-protected"))))
+        << told[0].toStdString();
+    EXPECT_EQ(p.View()->AnnotationCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReadOnlyAnnotations, support::BothBackends, support::BackendName);
 
 // ---- a list made while View Parts in Shopping List is on ----
 

@@ -1,7 +1,7 @@
-// A catalogue copy that lacks an index the program seeks on: the file catalogue is refused, naming the
-// table and the index, instead of ordering and seeking on another index put in its place (a jump that
-// shows another assembly, or "not found" for every jump). The server orders by its own statements:
-// there the catalogue opens and the jump shows the assembly asked for.
+// A catalogue copy that lacks an index the program seeks on, or has one of its name over other columns:
+// the file catalogue is refused, naming the table and the index, instead of ordering and seeking on
+// another index (a jump that shows another assembly, or "not found" for every jump). The server orders by
+// its own statements: there the catalogue opens and the jump shows the assembly asked for.
 #include "tests/support/copy_database.h"
 #include "tests/support/journey.h"
 
@@ -14,9 +14,13 @@ namespace {
 struct DroppedIndex {
     const char *table;
     const char *index;
+    const char *columns; // the index made again over these; null: dropped
 };
 
-const DroppedIndex kDropped[] = {{"SSE", "SSE_0"}, {"PCS", "PCS_0"}};
+const DroppedIndex kDropped[] = {{"SSE", "SSE_0", nullptr},
+                                 {"PCS", "PCS_0", nullptr},
+                                 {"SSE", "SSE_0", "DESCR, SPEC"},
+                                 {"PCS", "PCS_0", "DESCR"}};
 
 std::string DropIndex(const QString &folder, const QString &schema, const DroppedIndex &drop) {
     support::CopyDatabase db(folder, schema);
@@ -30,6 +34,9 @@ std::string DropIndex(const QString &folder, const QString &schema, const Droppe
                    .arg(QLatin1String(drop.table), index));
         db.Run(QStringLiteral("DROP INDEX IF EXISTS %S") + index);
     }
+    if (drop.columns)
+        db.Run(QStringLiteral("CREATE INDEX %1 ON %S%2 (%3)")
+                   .arg(index, QLatin1String(drop.table), QLatin1String(drop.columns)));
     return db.Why();
 }
 
@@ -48,7 +55,8 @@ TEST_P(MissingIndexJourney, IsNamedOnFilesAndChangesNoJump) {
         assembly = journey::Key(r, 3);
     }
     for (const DroppedIndex &drop : kDropped) {
-        SCOPED_TRACE(drop.index);
+        SCOPED_TRACE(std::string(drop.index) +
+                     (drop.columns ? std::string(" over ") + drop.columns : " dropped"));
         journey::Program program(GetParam(), [&](const QString &folder, const QString &schema) {
             return DropIndex(folder, schema, drop);
         });

@@ -217,6 +217,49 @@ TEST_P(OverlongTextsJourney, AJumpReadsThemCutAndSaysSoOnce) {
     EXPECT_EQ(p.Boxes().size(), before.size() + 1) << p.Boxes().join(QStringLiteral(" | ")).toStdString();
 }
 
+// The open of such a catalogue costs what a plain catalogue's does, the check of the changed file in the
+// background included: comparing the indexes with their tables held each over-long text whole, several
+// times over, until the first jump gave the memory back.
+TEST_P(OverlongTextsJourney, TheOpenCostsWhatAPlainCataloguesDoes) {
+    SUPPORT_REQUIRE_BACKEND(GetParam());
+    // What the program takes from the system from its start to the end of the file's check: at its peak,
+    // and held afterwards.
+    struct Cost {
+        qint64 peak = 0, held = 0;
+    };
+    const auto open = [this](bool overlong) {
+        qint64 rss = 0;
+        // Counted from when the copy is ready, before the program reads it.
+        program = std::make_unique<Program>(GetParam(), [&](const QString &folder, const QString &schema) {
+            const std::string why = overlong ? MakeOverlong(folder, schema, changed) : std::string();
+            GiveBackFreed();
+            rss = ProcessMemory("VmRSS");
+            ResetPeak();
+            return why;
+        });
+        Cost cost;
+        EXPECT_TRUE(program->Ok()) << program->Why();
+        Program::Settle(200);
+        FinishCatalogueCheck();
+        Program::Settle(50);
+        cost.peak = ProcessMemory("VmHWM") - rss;
+        GiveBackFreed();
+        cost.held = ProcessMemory("VmRSS") - rss;
+        program.reset();
+        return cost;
+    };
+    open(false); // the first start of the process loads what every later one finds loaded
+    const Cost plain = open(false);
+    ASSERT_FALSE(HasFatalFailure());
+    const Cost overlong = open(true);
+    ASSERT_FALSE(HasFatalFailure());
+    std::printf("open: plain peak +%lld KB, held +%lld KB; over-long texts peak +%lld KB, held +%lld KB\n",
+                static_cast<long long>(plain.peak / 1024), static_cast<long long>(plain.held / 1024),
+                static_cast<long long>(overlong.peak / 1024), static_cast<long long>(overlong.held / 1024));
+    EXPECT_LT(overlong.peak, plain.peak + NameBytes / 4) << "the open passed through the over-long texts";
+    EXPECT_LT(overlong.held, plain.held + NameBytes / 4) << "the open keeps memory the texts passed through";
+}
+
 // The box a jump raises when the home window's Search opened the viewer is the viewer's, and the viewer
 // stays in front after it: the search dialog is gone by then, and the window manager has not yet made the
 // new viewer the active window.

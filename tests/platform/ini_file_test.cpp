@@ -1,6 +1,8 @@
 // "PELMORA.INI" reading and writing with the private-profile semantics the program relies on.
 #include "platform/ini_file.h"
 
+#include "platform/message_box.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -217,6 +219,21 @@ TEST_F(IniFile, MissingFileReadsAsDefaults) {
     EXPECT_EQ(IniGetInt(none, "A", "B", 9), 9);
     EXPECT_TRUE(IniGetSection(none, "A").isEmpty());
     EXPECT_FALSE(IniWriteString(none, "A", "B", "C"));
+}
+
+// A file past what any settings file holds is never written, and said once a run however many writes meet
+// it: the start writes two values to "PELMORA.INI", which showed the same box twice.
+TEST_F(IniFile, AFileTooLargeToWriteIsSaidOnce) {
+    const QByteArray big = QByteArray("[Location]\r\n") + QByteArray(1100 * 1024, 'x') + "\r\n";
+    write(big);
+    MessageBoxRecorder boxes;
+    EXPECT_FALSE(IniWriteString(file, "Location", "Startup", "/opt/p"));
+    EXPECT_FALSE(IniWriteString(file, "Location", "ServiceDB", "/data"));
+    EXPECT_FALSE(IniWriteString(file, "Alias", "Internal", "No."));
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(" | ").toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(file) && boxes.texts()[0].contains("1024 KB"))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(read() == big);
 }
 
 } // namespace

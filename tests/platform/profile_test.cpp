@@ -132,4 +132,58 @@ TEST_F(Profile, SerialisedValuesAreLeftOutBeforeQtReadsThem) {
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
 }
 
+// A profile no version of the program wrote is set aside as "<file>.damaged", said once naming both files,
+// and the program goes on with the rest or with new settings, which are then saved: bytes that are no text
+// after the settings (Qt read the file with a format error, refused every save as "cannot be written" and
+// kept the junk), and a file of thousands of keys past any profile's size.
+TEST_F(Profile, FilesOfForeignBytesOrKeysAreSetAside) {
+    QByteArray junk;
+    quint32 seed = 84;
+    for (int i = 0; i < 20 * 1024; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        junk += char(seed >> 24);
+    }
+    QByteArray keys = "[UD]\nIIR=0\n";
+    for (int i = 0; keys.size() < 3800 * 1024; ++i)
+        keys += QByteArray("[J") + QByteArray::number(i) + "]\nk" + QByteArray::number(i * 7) + "=v\n";
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        int iir; // read back: 0 from the text kept, 7 (the default) from new settings
+    } cases[] = {
+        {"foreign bytes after the text", QByteArray("[UD]\nIIR=0\n[LAY]\nX=5\n") + junk, 0},
+        {"thousands of junk keys", keys, 7},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = tmp.filePath(QStringLiteral("profile%1.ini").arg(n++));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+        }
+        qputenv("PELMORA_PROFILE", path.toLocal8Bit());
+        MessageBoxRecorder boxes;
+        EXPECT_EQ(ProfileGetInt("UD", "IIR", 7), c.iir);
+        ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(" | ").toStdString();
+        EXPECT_TRUE(boxes.texts()[0].contains(path + ".damaged")) << boxes.texts()[0].toStdString();
+        QFile aside(path + ".damaged");
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(aside.readAll() == c.bytes) << "the file as it was is not kept";
+
+        // The settings are saved, without a word, and the junk is gone from the file.
+        ASSERT_TRUE(ProfileWriteInt("UD", "NB", 3));
+        EXPECT_TRUE(ProfileFlush());
+        EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(" | ").toStdString();
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray now = saved.readAll();
+        EXPECT_TRUE(now.contains("NB=3")) << now.left(200).toStdString();
+        EXPECT_LT(now.size(), 4096);
+        for (const char ch : now)
+            ASSERT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n' && ch != '\r' && ch != '\t');
+    }
+}
+
 } // namespace

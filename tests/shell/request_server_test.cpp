@@ -128,6 +128,8 @@ TEST_F(RequestServerTest, SecondInstanceTakesTheNameOverWhenItIsFree) {
     second->takeoverIntervalMs = 20;
     ASSERT_TRUE(second->Start(tmp.path(), "PELMORA"));
     ASSERT_EQ(boxes.texts().size(), 1); // told once that the name is taken
+    EXPECT_TRUE(boxes.texts()[0].startsWith("Another Pelmora already serves the requests of other programs"))
+        << boxes.texts()[0].toStdString();
     EXPECT_FALSE(second->Listening());
     QElapsedTimer t;
     t.start();
@@ -141,6 +143,18 @@ TEST_F(RequestServerTest, SecondInstanceTakesTheNameOverWhenItIsFree) {
     Client c(second->SocketPath());
     EXPECT_EQ(c.Ask("CONNECT PMR_ASSY"), "OK");
     EXPECT_EQ(boxes.texts().size(), 1);
+}
+
+// A socket that cannot be made is said as such, naming it and why; it is no other instance's.
+TEST_F(RequestServerTest, ASocketThatCannotBeMadeIsNotTakenForAnotherInstance) {
+    HomeRecorder otherHome;
+    TDdeServerWnd other(&otherHome);
+    const QString folder = tmp.path() + "/missing";
+    ASSERT_TRUE(other.Start(folder, "PELMORA"));
+    EXPECT_FALSE(other.Listening());
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains(folder + "/PELMORA")) << boxes.texts()[0].toStdString();
+    EXPECT_FALSE(boxes.texts()[0].contains("Another Pelmora")) << boxes.texts()[0].toStdString();
 }
 
 TEST_F(RequestServerTest, PartFieldsKeepTheirPlacesAndUserCodeAdvisesAfterStart) {
