@@ -3,7 +3,7 @@
 //
 //   explorer [--backend sqlite|postgres|both] [--seed N | --fresh] [--runs N] [--steps N]
 //            [--run-seconds S] [--seconds S] [--keep-going] [--no-shrink] [--jobs N] [--out DIR]
-//   explorer --replay FILE [--times N] [--shrink --out DIR]
+//   explorer --replay FILE [--backend sqlite|postgres] [--times N] [--shrink --out DIR]
 #include "tests/explorer/child.h"
 #include "tests/explorer/supervisor.h"
 
@@ -122,6 +122,8 @@ int main(int argc, char **argv) {
     const QString self = QCoreApplication::applicationFilePath();
     if (parser.isSet(replay)) {
         o.replayFile = parser.value(replay);
+        if (parser.isSet(backend) && o.backends.size() == 1)
+            o.replayBackend = o.backends.front();
         return explorer::ReplayFile(o, self);
     }
     return explorer::Explore(o, self);

@@ -468,6 +468,8 @@ int ReplayFile(const Options &o, const QString &self) {
                 .arg(o.replayFile, why.isEmpty() ? f.errorString() : why));
         return 1;
     }
+    if (!o.replayBackend.isEmpty())
+        replay.backend = o.replayBackend;
     if (const std::string w = support::Unavailable(BackendOf(replay.backend)); !w.empty()) {
         Say(QStringLiteral("%1: skipped: %2").arg(o.replayFile, QString::fromStdString(w)));
         return kSkipExit;

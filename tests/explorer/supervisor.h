@@ -23,6 +23,7 @@ struct Options {
     int jobs = 1; // runs at once while shrinking
     QString out = QStringLiteral("explorer-failures");
     QString replayFile;
+    QString replayBackend;     // a replay is given on this back end instead of its own
     int times = 1;             // a replay's repetitions
     bool shrinkReplay = false; // a replay that fails is shrunk and written to `out`
 };
