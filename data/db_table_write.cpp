@@ -11,6 +11,22 @@
 
 #include <sqlite3.h>
 
+namespace {
+
+// What a column of a row written on the SQL role is sent as: a column the row leaves without a value is
+// sent as ''. A cleared text binder holds a null string, which the driver sends as NULL (a NOT NULL key
+// column then refuses the row).
+QVariant Written(const SqlRowWindow &window, int column, const QVariant &value) {
+    if (value.isNull())
+        return QVariant(QString(QLatin1String("")));
+    const QVariant bound = window.Bindable(column, value);
+    if (bound.typeId() == QMetaType::QString && bound.toString().isNull())
+        return QVariant(QString(QLatin1String("")));
+    return bound;
+}
+
+} // namespace
+
 // The current row of the SQL role, named by its key columns as fetched (and, for the rest, by
 // every other column), so that exactly one row is written.
 SqlText TDbTable::RowIdentity() {
@@ -23,8 +39,7 @@ SqlText TDbTable::RowIdentity() {
             where << " AND ";
         if (i < keyColumnCount) {
             where << sqlColumns[i] << " = ";
-            where.bind(fetchedRow[i].isNull() ? QVariant(QString(QLatin1String("")))
-                                              : window.Bindable(i, fetchedRow[i]));
+            where.bind(Written(window, i, fetchedRow[i]));
         } else {
             where << sqlColumns[i] << " IS NOT DISTINCT FROM ";
             where.bind(window.Bindable(i, fetchedRow[i]));
@@ -45,8 +60,7 @@ int TDbTable::SqlInsert(const char *label, bool reportInsert) {
     for (int i = 0; i < cols.size(); ++i) {
         if (i)
             ins << ",";
-        const QVariant v = i < row.size() ? row[i] : QVariant();
-        ins.bind(v.isNull() ? QVariant(QString(QLatin1String(""))) : window.Bindable(i, v));
+        ins.bind(Written(window, i, i < row.size() ? row[i] : QVariant()));
     }
     ins << ")";
     QSqlQuery q(CatalogueSession.Database());
@@ -106,7 +120,7 @@ int TDbTable::put_recupdate() {
             if (i)
                 upd << ",";
             upd << sqlColumns[i] << " = ";
-            upd.bind(row[i].isNull() ? QVariant(QString(QLatin1String(""))) : window.Bindable(i, row[i]));
+            upd.bind(Written(window, i, row[i]));
         }
         const SqlText id = RowIdentity();
         upd << " WHERE " << id.text;
