@@ -12,6 +12,22 @@
 
 #include <sqlite3.h>
 
+namespace {
+
+// What a column of a row written on the SQL role is sent as: a column the row leaves without a value is
+// sent as ''. A cleared text binder holds a null string, which the driver sends as NULL (a NOT NULL key
+// column then refuses the row).
+QVariant Written(const SqlRowWindow &window, int column, const QVariant &value) {
+    if (value.isNull())
+        return QVariant(QString(QLatin1String("")));
+    const QVariant bound = window.Bindable(column, value);
+    if (bound.typeId() == QMetaType::QString && bound.toString().isNull())
+        return QVariant(QString(QLatin1String("")));
+    return bound;
+}
+
+} // namespace
+
 // The current row of the SQL role, named by its key columns as fetched (and, for the rest, by
 // every other column), so that exactly one row is written.
 SqlText TDbTable::RowIdentity() {
@@ -24,8 +40,7 @@ SqlText TDbTable::RowIdentity() {
             where << " AND ";
         if (i < keyColumnCount) {
             where << sqlColumns[i] << " = ";
-            where.bind(fetchedRow[i].isNull() ? QVariant(QString(QLatin1String("")))
-                                              : window.Bindable(i, fetchedRow[i]));
+            where.bind(Written(window, i, fetchedRow[i]));
         } else {
             where << sqlColumns[i] << " IS NOT DISTINCT FROM ";
             where.bind(window.Bindable(i, fetchedRow[i]));
@@ -47,12 +62,7 @@ int TDbTable::SqlInsert(const char *label, bool reportInsert) {
     for (int i = 0; i < cols.size(); ++i) {
         if (i)
             ins << ",";
-        const QVariant v = i < row.size() ? row[i] : QVariant();
-        QVariant bound = v.isNull() ? QVariant(QString(QLatin1String(""))) : window.Bindable(i, v);
-        // A key column is NOT NULL: its empty text (a note's PAGE) goes as '', never as NULL.
-        if (i < keyColumnCount && bound.typeId() == QMetaType::QString && bound.toString().isNull())
-            bound = QString(QLatin1String(""));
-        ins.bind(bound);
+        ins.bind(Written(window, i, i < row.size() ? row[i] : QVariant()));
     }
     ins << ")";
     QSqlQuery q(CatalogueSession.Database());
@@ -113,11 +123,7 @@ int TDbTable::put_recupdate() {
             if (i)
                 upd << ",";
             upd << sqlColumns[i] << " = ";
-            QVariant bound =
-                row[i].isNull() ? QVariant(QString(QLatin1String(""))) : window.Bindable(i, row[i]);
-            if (i < keyColumnCount && bound.typeId() == QMetaType::QString && bound.toString().isNull())
-                bound = QString(QLatin1String(""));
-            upd.bind(bound);
+            upd.bind(Written(window, i, row[i]));
         }
         const SqlText id = RowIdentity();
         upd << " WHERE " << id.text;

@@ -289,7 +289,10 @@ void DgnPageReader::Render(QPainter &painter, const QRectF &source, const QRectF
 double DgnPageReader::Scale() const {
     const double sx = m_view.deltaX > 0 ? m_client.width() / m_view.deltaX : 1,
                  sy = m_view.deltaY > 0 ? m_client.height() / m_view.deltaY : 1;
-    return std::min(sx, sy);
+    const double s = std::min(sx, sy);
+    // A window of no width or height (the drawing pane hidden behind the parts list) has no scale of
+    // its own: one keeps the mapping finite both ways.
+    return s > 0 && std::isfinite(s) ? s : 1;
 }
 
 QPointF DgnPageReader::WorldToClient(double x, double y) const {
@@ -317,7 +320,8 @@ void DgnPageReader::Resized(QSize client) {
 }
 
 QPoint DgnPageReader::ZoomAbout(QPoint point, double factor, QSize client) {
-    if (!m_loaded)
+    // A window not shown has no point to zoom about: the view stays as it is.
+    if (!m_loaded || client.isEmpty() || !(factor > 0))
         return point;
     m_client = client;
     const QPointF w = ClientToWorld(QPointF(point));
@@ -333,7 +337,7 @@ QPoint DgnPageReader::ZoomAbout(QPoint point, double factor, QSize client) {
 }
 
 QPoint DgnPageReader::ZoomToRect(QRect rect, QSize client) {
-    if (!m_loaded)
+    if (!m_loaded || client.isEmpty())
         return rect.center();
     m_client = client;
     const int l = std::min(rect.left(), rect.right()), r = std::max(rect.left(), rect.right());

@@ -964,6 +964,37 @@ TEST_P(Structure, AnnotationLongValuesPerPage) {
     EXPECT_EQ(met, (QStringList{"01:note 01/draw 01", "02:note 02/draw 02"}));
 }
 
+// A row written with key columns left empty (a drawing's first note sets no page and no second position)
+// stores them as '' on both back ends, appended and updated: the server once got NULL for them and refused
+// the note.
+TEST_P(Structure, KeyColumnsLeftEmptyAreStoredEmpty) {
+    TAnnotTable annot;
+    ASSERT_EQ(annot.TDbTable::Open(0, 0, 0), 1);
+    annot.ClearRecord();
+    annot.FACTNO.SetText(QStringLiteral("ZZTS"));
+    annot.ASSY_NO.SetText(QStringLiteral("ASM2"));
+    annot.SN_NO.SetText(QString());
+    annot.ITEM_NO.SetText(QStringLiteral("01"));
+    ASSERT_EQ(annot.put_recappend(), 1);
+    const auto stored = [](const char *item) {
+        const CatalogueRows r = QueryCatalogue(
+            QStringLiteral(
+                "SELECT COUNT(*) FROM %1ANNOT WHERE FACTNO = 'ZZTS' AND ASSY_NO = 'ASM2' AND ITEM_NO = ? "
+                "AND PAGE = '' AND POS2 = '' AND SN_NO = ''")
+                .arg(CatalogueSession.SchemaPrefix),
+            {QString::fromLatin1(item)});
+        return r.ok && !r.rows.empty() ? r.rows.front().value(0).toInt() : -1;
+    };
+    EXPECT_EQ(stored("01"), 1);
+    annot.SetSearchKey3(QStringLiteral("ZZTS\tASM2"), QString(), {});
+    ASSERT_EQ(annot.dbseek(QStringLiteral("01"), 0, 0), 1);
+    annot.ReadRecord();
+    annot.ITEM_NO.SetText(QStringLiteral("02"));
+    annot.PAGE.SetText(QString());
+    ASSERT_EQ(annot.put_recupdate(), 1);
+    EXPECT_EQ(stored("02"), 1);
+}
+
 // Child-assembly lines take their applicability from their PCSSSE twins.
 TEST_P(Structure, AssyAssyLinesFollowTheirTwins) {
     const QString z = QStringLiteral("ZZTS");

@@ -175,6 +175,25 @@ QString WriteV8(const QString &path, Extra extra) {
 }
 
 // The page fits as the library does: an absurd arc or a lone giant does not shrink the drawing to a dot.
+// A zoom while the page's pane has no width (the parts list shown alone) leaves the view as it was: the
+// view once became NaN there, and every overlay mark a point no int holds.
+TEST(DgnPage, ZoomWhileThePaneHasNoWidthKeepsTheView) {
+    DgnPageReader r;
+    ASSERT_EQ(r.Open({QByteArray(), Outside(QStringLiteral("dgn7/samp15.dgn"))}), LoadOk);
+    const QSize shown(400, 300), hidden(0, 300);
+    r.Fit(shown);
+    const dgn::GVIEW fitted = r.View();
+    r.Resized(hidden);
+    r.ZoomAbout(QPoint(0, 150), 2.0, hidden);
+    r.ZoomToRect(QRect(QPoint(0, 10), QPoint(0, 90)), hidden);
+    r.Resized(shown);
+    EXPECT_DOUBLE_EQ(r.View().centerX, fitted.centerX);
+    EXPECT_DOUBLE_EQ(r.View().deltaX, fitted.deltaX);
+    const QPointF mid = r.FractionToClient(QPointF(512, 512));
+    EXPECT_NEAR(mid.x(), shown.width() / 2.0, 1.5);
+    EXPECT_NEAR(mid.y(), shown.height() / 2.0, 1.5);
+}
+
 TEST(DgnPage, FitLeavesOutAbsurdAndGiantElements) {
     QTemporaryDir dir;
     DgnPageReader plain;

@@ -8,7 +8,7 @@ pkgs=(cmake ninja-build g++ pkg-config git
       libtiff-dev libjpeg-dev libxlsxwriter-dev libgmime-3.0-dev libfreeimage-dev
       postgresql fonts-dejavu-core fonts-liberation lld
       python3-olefile python3-openpyxl poppler-utils clang-format
-      xvfb openbox x11-utils xdotool)
+      xvfb openbox x11-utils xdotool qt6-base-private-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
