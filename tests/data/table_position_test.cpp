@@ -35,8 +35,9 @@ protected:
     // Two assemblies with lines, in key order.
     static QStringList Assemblies() {
         const CatalogueRows r = QueryCatalogue(
-            QStringLiteral("SELECT FACTNO, ASSY_NO FROM %1PCSSSE GROUP BY FACTNO, ASSY_NO HAVING COUNT(*) > 3 "
-                           "ORDER BY FACTNO, ASSY_NO")
+            QStringLiteral(
+                "SELECT FACTNO, ASSY_NO FROM %1PCSSSE GROUP BY FACTNO, ASSY_NO HAVING COUNT(*) > 3 "
+                "ORDER BY FACTNO, ASSY_NO")
                 .arg(CatalogueSession.SchemaPrefix),
             {});
         QStringList out;

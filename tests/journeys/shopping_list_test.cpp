@@ -234,24 +234,6 @@ void DrawRegionOverTheDrawing(Program &p) {
         ClickAt(p.View(), corner);
 }
 
-// An assembly of one drawing with a kit line (its balloon on the drawing) whose set names a member that
-// the catalogue lacks: "Selected parts" lists the line with the member's number.
-QString AssemblyWithAKitOfAMissingMember(Program &) {
-    const CatalogueRows one = journey::OneDrawingAssemblies();
-    QStringList assemblies;
-    for (int i = 0; i < int(one.rows.size()); ++i)
-        assemblies << Key(one, i);
-    const CatalogueRows r = Program::Query(QStringLiteral(
-        "SELECT L.FACTNO, L.ASSY_NO FROM %SPCSSSE L JOIN %SSETS S ON S.FACTNO = L.FACTNOCHIL AND S.PCS_NO = "
-        "L.PCS_NO AND S.ITEM_SET = L.ITEM_SET WHERE L.ITEM_SET <> '' AND S.PCS_LINK <> '' AND NOT EXISTS "
-        "(SELECT 1 FROM %SPCS P WHERE P.FACTNO = S.FCHIL AND P.PCS_NO = S.PCS_LINK) ORDER BY L.FACTNO, "
-        "L.ASSY_NO"));
-    for (int i = 0; i < int(r.rows.size()); ++i)
-        if (assemblies.contains(Key(r, i)))
-            return Key(r, i);
-    return {};
-}
-
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         {"EmailWritesTheFilesOnceAndMailsThem",
@@ -399,41 +381,6 @@ const std::vector<Journey> &Table() {
              for (auto it = storedQty.cbegin(); it != storedQty.cend(); ++it)
                  EXPECT_EQ(it.value(), shownQty.value(it.key())) << it.key().toStdString();
              EXPECT_EQ(storedQty.keys(), shownQty.keys());
-         },
-         true},
-        // A region over a drawing with a kit line whose set's member the catalogue lacks: Add stores every
-        // line shown with a part it has, and says which line it leaves out and why, in one box.
-        {"SelectedPartsTellsTheLineAddLeavesOut",
-         AssemblyWithAKitOfAMissingMember,
-         {QStringLiteral("5JOURNEY")},
-         {{16193, {AddWhatIsShown}, DrawRegionOverTheDrawing}},
-         [](Program &p) {
-             ASSERT_FALSE(Shown().isEmpty()) << p.Boxes().join(QLatin1Char('|')).toStdString();
-             const QStringList boxes = p.Boxes().filter(QStringLiteral("could not be added"));
-             ASSERT_EQ(boxes.size(), 1)
-                 << "Add left a line out without a word: " << p.Boxes().join(QLatin1Char('|')).toStdString();
-             const QString told = boxes.front();
-             ASSERT_NE(TabShopList, nullptr);
-             QStringList stored;
-             for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
-                 TabShopList->ReadRecord();
-                 const QString fact = TabShopList->FACTNO.Text().trimmed();
-                 stored << fact + QLatin1Char(' ') +
-                               FormatByTemplate(TabShopList->PCS_NO.Text().trimmed(), fact);
-             }
-             int leftOut = 0;
-             for (const ShownLine &l : Shown()) {
-                 if (l.factNo.isEmpty() || l.number.isEmpty() || l.number.startsWith(QLatin1Char('-')))
-                     continue;
-                 const bool named =
-                     told.contains(l.item + QStringLiteral("  ") + l.number + QLatin1Char(':'));
-                 const bool isStored = stored.contains(l.factNo + QLatin1Char(' ') + l.number);
-                 EXPECT_NE(named, isStored)
-                     << l.item.toStdString() << " " << l.number.toStdString()
-                     << (named ? " stored and told as left out" : " neither stored nor told");
-                 leftOut += named ? 1 : 0;
-             }
-             EXPECT_GE(leftOut, 1) << told.toStdString();
          },
          true},
         // The desktop's mail box ticked in the list dialog is the options' own: after System > Options

@@ -67,7 +67,8 @@ Rows FindRows() {
     r.notes = Key(Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSENOTE ORDER BY FACTNO, ASSY_NO")));
     r.serviceLinks =
         Key(Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSERV_LINK ORDER BY FACTNO, ASSY_NO")));
-    r.fact = Query(QStringLiteral("SELECT FACTNO FROM %SFACT ORDER BY FACTNO")).rows.front().value(0).toString();
+    r.fact =
+        Query(QStringLiteral("SELECT FACTNO FROM %SFACT ORDER BY FACTNO")).rows.front().value(0).toString();
     return r;
 }
 
@@ -132,8 +133,7 @@ const std::vector<ReaderCase> &Readers() {
              TPartListBox box(r.otherLines, {}, {QStringLiteral("01"), QStringLiteral("02")});
              box.Fill();
          }},
-        {"FirstUseOfAnotherPart",
-         [](const Rows &r) { return OnFirstRowOf(TabPcsSse2, r.usedPart + kTab); },
+        {"FirstUseOfAnotherPart", [](const Rows &r) { return OnFirstRowOf(TabPcsSse2, r.usedPart + kTab); },
          [](const Rows &r) {
              QString child;
              Catalogue().FirstUse(r.otherUsedPart, child);
@@ -164,7 +164,8 @@ struct Param {
 };
 
 void PrintTo(const Param &p, std::ostream *out) {
-    *out << (p.reader ? p.reader->name : "") << (p.backend == Backend::Sqlite ? " on SQLite" : " on PostgreSQL");
+    *out << (p.reader ? p.reader->name : "")
+         << (p.backend == Backend::Sqlite ? " on SQLite" : " on PostgreSQL");
 }
 
 class SharedPositions : public ::testing::TestWithParam<Param> {
@@ -251,9 +252,11 @@ TEST_P(ShownPage, NothingIsReadForAPageTakenFromAClosedCatalogue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, ShownPage,
-                         ::testing::Values(Param{nullptr, Backend::Sqlite}, Param{nullptr, Backend::Postgres}),
+                         ::testing::Values(Param{nullptr, Backend::Sqlite},
+                                           Param{nullptr, Backend::Postgres}),
                          [](const ::testing::TestParamInfo<Param> &info) {
-                             return std::string(info.param.backend == Backend::Sqlite ? "Sqlite" : "Postgres");
+                             return std::string(info.param.backend == Backend::Sqlite ? "Sqlite"
+                                                                                      : "Postgres");
                          });
 
 } // namespace
