@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+struct TablePosition;
+
 class TDbTable : public TRecTable {
 public:
     TDbTable();
@@ -72,6 +74,11 @@ public:
     virtual int SetSearchKey(const QString &text);
     virtual int SetSearchKey3(const QString &a, const QString &b, const QString &c);
     virtual int SetSearchKeyTabbed(const QString &record);
+
+    // Where the table stands: search range, row, filters (see TablePositionGuard). Restoring puts the
+    // table back on that row and reads it again; a row gone meanwhile leaves the table on no row.
+    virtual void SavePosition(TablePosition &out);
+    virtual bool RestorePosition(const TablePosition &in);
 
     // Moves of the SQL role and their preparation.
     int prerecnext();

@@ -4,6 +4,7 @@
 #include "data/catalogue.h"
 #include "data/data_log.h"
 #include "data/read_failure.h"
+#include "data/table_position.h"
 #include "platform/message_box.h"
 
 #include <cstring>
@@ -444,4 +445,50 @@ int TDbTable::seekequivalent(TDbTable &other) {
     } catch (const CDaoException &e) {
         return MoveFailed(*this, e, tableName, database);
     }
+}
+
+// ---- saved positions
+
+void TDbTable::SavePosition(TablePosition &out) {
+    out.searchKey = searchKey;
+    out.secondarySearch = secondarySearch;
+    out.wholeRangeKeyParts = wholeRangeKeyParts;
+    out.itemGroupFlag = itemGroupFlag;
+    out.strictSerialFlag = strictSerialFlag;
+    out.secondaryFilter = secondaryFilter;
+    out.whereUsedTarget = whereUsedTarget;
+    out.endFlag = endFlag;
+    out.longValue = longValue;
+    out.longNull = longNull;
+    out.hasRow = false;
+    if (sqlFlag) {
+        out.hasRow = rowValid;
+        if (rowValid)
+            out.rowKey = FirstKeysText();
+    } else if (recordset && !recordset->IsEOF() && !recordset->IsBOF()) {
+        try {
+            out.bookmark = recordset->GetBookmark();
+            out.hasRow = true;
+        } catch (const CDaoException &) {
+        }
+    }
+}
+
+bool TDbTable::RestorePosition(const TablePosition &in) {
+    StoreSearchKey(in.searchKey);
+    secondarySearch = in.secondarySearch;
+    wholeRangeKeyParts = in.wholeRangeKeyParts;
+    itemGroupFlag = in.itemGroupFlag;
+    strictSerialFlag = in.strictSerialFlag;
+    secondaryFilter = in.secondaryFilter;
+    whereUsedTarget = in.whereUsedTarget;
+    // The next move selects afresh from the row put back, within the range put back.
+    backwardReadable = forwardReadable = 0;
+    currentOrderText.clear();
+    rescanBoundary.clear();
+    const bool back = in.hasRow && openFlag && gotorec(&in.rowKey, &in.bookmark, nullptr) && ReadRecord();
+    endFlag = in.endFlag;
+    longValue = in.longValue;
+    longNull = in.longNull;
+    return back;
 }

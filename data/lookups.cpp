@@ -1,6 +1,7 @@
 #include "data/lookups.h"
 
 #include "data/catalogue.h"
+#include "data/table_position.h"
 #include "data/tables/dict_table.h"
 #include "data/tables/manuf_table.h"
 #include "data/tables/part_table.h"
@@ -149,6 +150,7 @@ QSet<QString> DictCodesContaining(const QString &lowered, int language) {
         return codes;
     const bool own = language >= 0 && language < TabDict1->LanguageCount();
     QString previous;
+    TablePositionGuard keep(TabDict1);
     for (int ok = TabDict1->recfirst(); ok; ok = TabDict1->recnext()) {
         if (!TabDict1->ReadRecord())
             continue;

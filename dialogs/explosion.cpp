@@ -3,6 +3,7 @@
 #include "data/catalogue.h"
 #include "data/dao_engine.h"
 #include "data/shared_tables.h"
+#include "data/table_position.h"
 #include "data/tables/assy_assy_table.h"
 #include "data/tables/assy_part_table.h"
 #include "data/tables/assy_table.h"
@@ -313,18 +314,10 @@ bool PartPropTable::ExplodeAssembly(const QString &key, const QString &topFactNo
     QString walkKey = key;
     if (walkKey.count(kTab) < 2)
         walkKey = Tab(walkKey.section(kTab, 0, 0), walkKey.section(kTab, 1, 1)) + kTab;
-    // The lines' filter is the viewer's own: it is lent for the walk and given back as it was.
-    struct KeptFilter {
-        ApplicabilityFilter saved;
-        KeptFilter() {
-            if (TabPcsSse1)
-                saved = TabPcsSse1->filter;
-        }
-        ~KeptFilter() {
-            if (TabPcsSse1)
-                TabPcsSse1->filter = saved;
-        }
-    } kept;
+    // The structure tables are the viewer's too (the lines' filter is its serial filter): they are lent
+    // for the walk and given back as they were.
+    TablePositionGuard keepLines(TabPcsSse1), keepSubs(TabSseSse1), keepSets(TabSets3),
+        keepAssemblies(TabSse1), keepParts(TabPcs1);
     Collected c;
     int height = 0;
     bool complete;

@@ -60,18 +60,20 @@ class DrawOverlays {
 public:
     virtual ~DrawOverlays() = default;
 
-    // The shown SSEDRAW row.
+    // The shown page's SSEDRAW row (see TakeShownPage).
     virtual QByteArray HotspotValue() = 0;
     virtual QByteArray RedlineValue() = 0;
-    // Rows of the shown assembly's drawings; the callback sees each row's HOT and ITEM_NO. The
-    // table is back on the shown row afterwards.
+    // Rows of the shown page's assembly; the callback sees each row's HOT and ITEM_NO.
     virtual int DrawingRowCount() = 0;
     virtual void ForEachDrawingRow(const std::function<void(const QByteArray &, const QString &)> &row) = 0;
 
+    // Takes the drawing row on which the tables stand (the page being loaded) as the page shown, and
+    // answers its annotation key. Its hotspots, redline objects and drawing rows are read from that row
+    // from then on, whatever was read since (Redline On reads the page shown, not another).
+    virtual AnnotationRowKey TakeShownPage() = 0;
+
     // The annotation rows.
     virtual bool AnnotationTableOpen() = 0;
-    // The annotation key of the drawing row on which the tables stand (the one being loaded).
-    virtual AnnotationRowKey ShownDrawingKey() = 0;
     // False when the drawing has no row.
     virtual bool ReadAnnotations(const AnnotationRowKey &key, QByteArray &value) = 0;
     // Changes the drawing's notes as they are stored now, inside one write transaction, so that what other
@@ -97,13 +99,14 @@ public:
     // The set member that the codes ("@" codes) select; 0 when they lead nowhere.
     virtual int FindSetLink(const StructureLine &line, const QString &codes, QString &memberFact,
                             QString &memberNo) = 0;
-    // The member of a set line; false when missing.
+    // The member of a set line (its ITEM_SET); false when missing.
     virtual bool GetSetLink(const StructureLine &line, QString &memberFact, QString &memberNo) = 0;
     // The description and specification codes of the SETS row that the codes ("@" codes) reach from
     // the line's part; false when there is no such row.
     virtual bool SetRowTexts(const StructureLine &line, const QString &codes, QString &descr,
                              QString &spec) = 0;
-    virtual QString RevisionText(const QString &serial) = 0;
+    // The revision text of the line's child in the line's serial variant; empty without one.
+    virtual QString RevisionText(const StructureLine &line) = 0;
     // The number in its manufacturer's template.
     virtual QString FormatByTemplate(const QString &factNo, const QString &number) = 0;
     virtual bool HasInternalNumbersTable() = 0;

@@ -11,7 +11,7 @@ public:
     int DrawingRowCount() override { return 0; }
     void ForEachDrawingRow(const std::function<void(const QByteArray &, const QString &)> &) override {}
     bool AnnotationTableOpen() override { return false; }
-    AnnotationRowKey ShownDrawingKey() override { return {}; }
+    AnnotationRowKey TakeShownPage() override { return {}; }
     bool ReadAnnotations(const AnnotationRowKey &, QByteArray &) override { return false; }
     // Never asked: AnnotationTableOpen is false.
     AnnotationWrite ChangeAnnotations(const AnnotationRowKey &, const std::function<bool(QByteArray &)> &,
@@ -30,7 +30,7 @@ public:
     int FindSetLink(const StructureLine &, const QString &, QString &, QString &) override { return 0; }
     bool GetSetLink(const StructureLine &, QString &, QString &) override { return false; }
     bool SetRowTexts(const StructureLine &, const QString &, QString &, QString &) override { return false; }
-    QString RevisionText(const QString &) override { return {}; }
+    QString RevisionText(const StructureLine &) override { return {}; }
     QString FormatByTemplate(const QString &, const QString &number) override { return number; }
     bool HasInternalNumbersTable() override { return false; }
     QList<InternalNumberRow> InternalNumberRows(const QString &, const QString &) override { return {}; }

@@ -265,14 +265,18 @@ int TPelDrawWindow::LoadImageRaster() {
         W = ProfileGetInt(QStringLiteral("TDW"), QStringLiteral("RR"), 640);
         H = ProfileGetInt(QStringLiteral("TDW"), QStringLiteral("RB"), 480);
     }
-    const ImageFit fit = FitImageLevels(w, h, W, H);
-    QImage fitted = image.scaled(fit.fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return PlaceImageLevels(std::move(image), W, H);
+}
+
+int TPelDrawWindow::PlaceImageLevels(QImage page, int W, int H) {
+    const ImageFit fit = FitImageLevels(page.width(), page.height(), W, H);
+    QImage fitted = page.scaled(fit.fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (fitted.isNull())
         return LoadNoMemory;
-    const QSize full(w, h);
     const bool reduce = fit.scale <= 256;
-    m_levels[2] = reduce ? std::move(image) : std::move(fitted);
-    m_levels[0] = reduce ? std::move(fitted) : std::move(image);
+    m_imageSize = page.size();
+    m_levels[2] = reduce ? std::move(page) : std::move(fitted);
+    m_levels[0] = reduce ? std::move(fitted) : std::move(page);
     for (int level : {0, 2}) {
         const QSize s = m_levels[std::size_t(level)].size();
         Zoom.Levels[std::size_t(level)] =
@@ -479,7 +483,7 @@ int TPelDrawWindow::LoadDrawing(int unloadOnly) {
     if (result != LoadNothing) {
         if (CatalogueDrawing && result == LoadOk) {
             if (m_overlays)
-                AnnotationKey = OverlayData().ShownDrawingKey();
+                AnnotationKey = OverlayData().TakeShownPage();
             DrawOptionStore &o = DrawOptions();
             LoadHotspots();
             if (o.Get(DrawOption::AO))
@@ -721,14 +725,41 @@ void TPelDrawWindow::Repaint() {
 
 // ---- size, move, mouse ----
 
+bool TPelDrawWindow::ShownWhole(QSize client) const {
+    if (!DrawingLoaded)
+        return false;
+    const QRect window = QRect(QPoint(0, 0), client).adjusted(-1, -1, 1, 1);
+    switch (DrawingType) {
+    case DrawingOwnRaster: {
+        // Fitted, or its full level inside the window.
+        const RasterLevel &full = Zoom.Levels[2];
+        return Zoom.CurrentLevel == 4 ||
+               (Zoom.CurrentLevel == 2 && client.width() >= full.width && client.height() >= full.height);
+    }
+    case DrawingImageRaster:
+        return client.width() >= Zoom.Current().width && client.height() >= Zoom.Current().height;
+    case DrawingVector:
+        // Where the last paint put the drawing.
+        return CadDrawing && window.contains(DrawingExtentRect);
+    default:
+        if (const FreeView *view = View())
+            return window.contains(
+                QRectF(view->FractionToClient(QPointF(0, 0)), view->FractionToClient(QPointF(1024, 1024)))
+                    .normalized()
+                    .toAlignedRect());
+        return false;
+    }
+}
+
 void TPelDrawWindow::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     ClientRect = rect();
     ScrollRect = rect();
-    // The page was shown whole (fitted, or its full level inside the window): it stays whole.
-    const RasterLevel &fullBefore = Zoom.Levels[2];
-    const bool shownWhole = Zoom.CurrentLevel == 4 || (Zoom.CurrentLevel == 2 && Zoom.W >= fullBefore.width &&
-                                                       Zoom.H >= fullBefore.height);
+    // A page shown whole stays whole in the new size, whatever its kind.
+    const QSize before = event->oldSize().isValid() ? event->oldSize() : QSize(Zoom.W, Zoom.H);
+    const bool shownWhole = ShownWhole(DrawingType == DrawingOwnRaster || DrawingType == DrawingImageRaster
+                                           ? QSize(Zoom.W, Zoom.H)
+                                           : before);
     Zoom.W = width();
     Zoom.H = height();
     if (width() != 0)
@@ -745,13 +776,36 @@ void TPelDrawWindow::resizeEvent(QResizeEvent *event) {
                 Zoom.CanZoomIn = in;
                 Zoom.CanZoomOut = out;
             }
+        } else if (DrawingType == DrawingImageRaster && FullFeatures && shownWhole && width() > 0 &&
+                   height() > 0) {
+            // The overview is the page fitted to the window it was loaded in: made again for this one,
+            // from the page's own pixels, when the fit changes.
+            QImage &page = m_levels[2].size() == m_imageSize ? m_levels[2] : m_levels[0];
+            if (!page.isNull() &&
+                FitImageLevels(m_imageSize.width(), m_imageSize.height(), Zoom.W, Zoom.H).fitted !=
+                    QSize(Zoom.Levels[0].width, Zoom.Levels[0].height)) {
+                QImage copy = page;
+                if (PlaceImageLevels(std::move(copy), Zoom.W, Zoom.H) != LoadOk)
+                    ShowMessageBox(QString::fromLatin1(kNoMemory), MB_OK | MB_ICONERROR, QStringLiteral(" "));
+            }
+            Zoom.CurrentLevel = 0;
+            Zoom.CanZoomIn = true;
+            Zoom.CanZoomOut = false;
         }
         Zoom.RecentreLevel(Zoom.CurrentLevel, Zoom.CurrentLevel, Zoom.W / 2, Zoom.H / 2);
     } else if (FreeView *view = DrawingLoaded ? View() : nullptr) {
         view->Resized(size());
+        if (shownWhole && FullFeatures)
+            view->Fit(size());
     } else if (DrawingLoaded && DrawingType == DrawingVector && CadDrawing && m_library) {
         QRect client = rect();
         m_library->Action(1, &client, nullptr, 0);
+        if (shownWhole && FullFeatures) {
+            m_library->Action(1, nullptr, nullptr, 0);
+            CadScale = 1.0f;
+            CadCentreX = CadExtentWidth / 2;
+            CadCentreY = CadExtentHeight / 2;
+        }
     }
     emit viewChanged();
     update();

@@ -311,6 +311,11 @@ private:
     int ReadRasterHeader();
     int OpenKindReader();
     int LoadImageRaster();
+    // A colour page's overview (level 0) fitted to a W x H window and its full level, from the page's own
+    // pixels; LoadNoMemory when the fitted picture cannot be made.
+    int PlaceImageLevels(QImage page, int W, int H);
+    // Whether the drawing lay whole inside a window of `client` size as last shown.
+    bool ShownWhole(QSize client) const;
     // The levels of a one-bit page of `page` pixels at `dpi`, its fit among them.
     void PlanOneBitLevels(RasterZoom &zoom, QSize page, int dpi) const;
     QSize FitFor(QSize page, int dpi) override;
@@ -343,6 +348,7 @@ private:
     std::vector<AnnotationChange> m_noteChanges; // made here, not stored yet
     std::vector<RedlineObject> m_redline;
     QSize m_fitPictureFor;         // the level-4 picture is for this size and source
+    QSize m_imageSize;             // a colour page's own size (its full level or its overview)
     unsigned m_deferredLevels = 0; // levels sized but made at their first use, one bit each
 };
 

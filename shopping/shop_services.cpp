@@ -2,6 +2,7 @@
 
 #include "data/catalogue.h"
 #include "data/lookups.h"
+#include "data/table_position.h"
 #include "data/tables/assy_part_table.h"
 #include "data/tables/assy_table.h"
 #include "data/tables/interno_table.h"
@@ -63,6 +64,7 @@ std::optional<ShopPart> SharedTablesCatalogue::FindPart(const QString &factNo, c
             p.UserFields << TabUserFields->Field(i);
     }
     if (CatalogueTableFlags.Has(CatInterno) && TabInterno1) {
+        TablePositionGuard keep(TabInterno1);
         TabInterno1->SetSearchKey(p.FactNo + QLatin1Char('\t') + p.PartNo);
         for (int ok = TabInterno1->recfirst(); ok; ok = TabInterno1->recnext()) {
             TabInterno1->ReadRecord();

@@ -114,33 +114,6 @@ bool ServiceLinkApplies(const QVariantList &row) {
     return TabServLink->TestApplicability(Col(row, 10), Col(row, 11), Col(row, 12)) != 0;
 }
 
-// Puts the link tables on the `sequence`-th link (0-based) of the assembly, counted as the fill counts.
-void PositionServiceLink(const QString &key, int sequence) {
-    const QString fact = key.section(kTab, 0, 0), assy = key.section(kTab, 1, 1);
-    if (CatalogueTableFlags.Has(CatServMaster) && TabServLink && TabServMaster) {
-        TabServLink->SetSearchKey2(fact, assy);
-        int count = 0;
-        for (int ok = TabServLink->recfirst(); ok; ok = TabServLink->recnext()) {
-            TabServLink->ReadRecord();
-            QString from, to, model;
-            TabServLink->GetApplicability(from, to, model);
-            if (!TabServLink->TestApplicability(from, to, model))
-                continue;
-            if (count++ == sequence)
-                break;
-        }
-        if (TabServMaster->dbseek(TabServLink->MasterFactNo() + kTab + TabServLink->Code(), 0, 99))
-            TabServMaster->ReadRecord();
-    } else if (CatalogueTableFlags.Has(CatServDb) && TabServDb1 && TabServDb1->SchemaVariant() == 1) {
-        TabServDb1->SetSearchKey2(fact, assy);
-        if (!TabServDb1->recfirst())
-            return;
-        TabServDb1->ReadRecord();
-        for (int i = 0; i < sequence && TabServDb1->recnext(); ++i)
-            TabServDb1->ReadRecord();
-    }
-}
-
 } // namespace
 
 // One sub-assembly line and the node texts it yields.
@@ -512,9 +485,7 @@ void TTreeView::OnSelect() {
     QTreeWidgetItem *item = Tree->currentItem();
     if (!item || !view)
         return;
-    int sequence = -1;
     if (NodeOf(item) < 0) {
-        sequence = NodeStates.value(-NodeOf(item)).trimmed().toInt();
         TreeServiceLinkChosen = 1;
         item = item->parent();
         if (!item)
@@ -537,10 +508,9 @@ void TTreeView::OnSelect() {
     // The view shows the node within the same top level: the tree keeps its nodes (a component catalogued
     // on its own becomes a top level, and the tree is built from it).
     view->Navigate(52, key);
-    if (TreeServiceLinkChosen) {
-        PositionServiceLink(key, sequence);
+    // The view takes the link by its place among the assembly's links (the node's state).
+    if (TreeServiceLinkChosen)
         view->PostViewCommand(16196);
-    }
 }
 
 void TTreeView::SelectHistoryPath() {

@@ -203,7 +203,10 @@ qintptr TDrawViewWnd::OnAddSelectedParts(quintptr wParam) {
     }
     if (!shopLines_ && !TabShopList && !RequireOpenList(this))
         return 0;
-    bool lastDialogEntryFailed = false;
+    // Every dialog entry that could not be added is told (not the last one only), and every line the
+    // Selected parts list shows with a part that Add cannot store, with why.
+    bool dialogEntryFailed = false;
+    QStringList leftOut;
     for (const QString &entry : SelectedParts) {
         const QStringList fields = entry.split(QLatin1Char('\t'));
         if (fields.size() >= 3) {
@@ -218,28 +221,43 @@ qintptr TDrawViewWnd::OnAddSelectedParts(quintptr wParam) {
                 if (AddPartToShoppingList(1, line.ChildKey(), quantity, line.ItemNo, line.PosNo) == 0)
                     anyAnswered = true;
             }
-            lastDialogEntryFailed = false;
-            if (!anyAnswered)
-                lastDialogEntryFailed =
-                    AddPartToShoppingList(1, fields.at(0) + QLatin1Char('\t') + fields.at(1), quantity, {},
-                                          {}) != 0;
+            if (!anyAnswered && AddPartToShoppingList(1, fields.at(0) + QLatin1Char('\t') + fields.at(1),
+                                                      quantity, {}, {}) != 0)
+                dialogEntryFailed = true;
             continue;
         }
         // Exactly the lines "Selected parts" shows for the entry, each under its own item and position.
         TPartListBox box(CurrentAssemblyKey, RevisionText, {entry});
         box.Fill();
-        for (const TPartListBox::Taken &t : box.TakenLines) {
-            if (t.key.isEmpty())
+        for (int i = 0; i < box.TakenLines.size(); ++i) {
+            const TPartListBox::Taken &t = box.TakenLines[i];
+            const QStringList shown = box.Lines.value(i).split(QLatin1Char('\t'));
+            const auto tell = [&](const QString &why) {
+                leftOut << shown.value(0).trimmed() + QStringLiteral("  ") + shown.value(2).trimmed() +
+                               QStringLiteral(": ") + why;
+            };
+            if (t.key.isEmpty()) {
+                if (t.namesPart) // a set line whose set names no member
+                    tell(QStringLiteral("the set names no part to order"));
                 continue;
+            }
             const std::optional<ViewPart> part = Catalogue().FindPart(t.key.section(QLatin1Char('\t'), 0, 1));
-            if (!part || part->HiddenNo)
+            if (!part) {
+                tell(QStringLiteral("not in this catalogue"));
                 continue;
+            }
+            if (part->HiddenNo) {
+                tell(QStringLiteral("its number is not given"));
+                continue;
+            }
             if (AddPartToShoppingList(0, t.key, t.quantity, t.item, t.pos) != 0)
                 break;
         }
     }
-    if (lastDialogEntryFailed)
-        ShowMessageBox(ViewText(45059));
+    if (dialogEntryFailed || !leftOut.isEmpty())
+        ShowMessageBox(leftOut.isEmpty()
+                           ? ViewText(45059)
+                           : ViewText(45059) + QStringLiteral("\n\n") + leftOut.join(QLatin1Char('\n')));
     RefreshAfterAdd();
     return 0;
 }

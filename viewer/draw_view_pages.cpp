@@ -2,6 +2,7 @@
 // the attached text, the modification history, the print refusals, Zoom Window and Databases Tree.
 #include "data/lookups.h"
 #include "data/shared_tables.h"
+#include "data/table_position.h"
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_modif_log_table.h"
 #include "data/tables/part_table.h"
@@ -384,9 +385,9 @@ bool TDrawViewWnd::HasModificationLog(const QString &assemblyKey) {
         return false;
     const QString key = assemblyKey.section(QLatin1Char('\t'), 0, 1);
     if (key != logKey_) {
+        TablePositionGuard keep(log);
         log->SetSearchKey(key);
         hasLog_ = log->recfirst() == 1;
-        log->ResetSearch();
         logKey_ = key;
     }
     return hasLog_;

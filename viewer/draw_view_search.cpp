@@ -2,6 +2,7 @@
 // last search's table, and the service-manual search.
 #include "data/catalogue.h"
 #include "data/shared_tables.h"
+#include "data/table_position.h"
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_part_table.h"
 #include "data/tables/product_table.h"
@@ -47,13 +48,17 @@ bool TDrawViewWnd::SearchWasDone() const {
 // ---- the steps that reach the catalogue tables
 
 bool TDrawViewWnd::TopLevelsEmpty() {
-    return !TabProduct1 || !TabProduct1->recfirst();
+    if (!TabProduct1)
+        return true;
+    TablePositionGuard keep(TabProduct1);
+    return !TabProduct1->recfirst();
 }
 
 bool TDrawViewWnd::ServiceManualsPresent() {
     // Asked on every menu refresh: the first-row read is done once per table object.
     if (serviceMasterAskedFor_ != TabServMaster) {
         serviceMasterAskedFor_ = TabServMaster;
+        TablePositionGuard keep(TabServMaster);
         serviceManualsPresent_ = TabServMaster && CatalogueTableFlags.Has(CatServMaster) &&
                                  TabServMaster->IsOpen() && TabServMaster->recfirst();
     }

@@ -3,11 +3,13 @@
 #include "viewer/draw_view_side.h"
 
 #include "data/shared_tables.h"
+#include "data/table_position.h"
 #include "data/tables/assy_note_table.h"
 #include "data/tables/drawing_table.h"
 #include "data/tables/note_table.h"
 #include "dialogs/relation_list_dlg.h"
 #include "drawing/draw_options.h"
+#include "drawing/drawing_source.h"
 #include "drawing/overlays/overlay_hooks.h"
 #include "drawing/side/note_page_window.h"
 #include "drawing/side/scroll_panes.h"
@@ -46,12 +48,34 @@ private:
     NotesJobRequest request;
 };
 
+// The pages of the note the notes window shows, read by the note's code: what else read the notes table
+// since the window opened does not change the page it turns to.
+class TableNotePages : public DrawingStore {
+public:
+    QString code;
+
+    bool StoresDrawings() const override { return TDrawingTable::HasDrawBlobColumn; }
+    DrawingRow CurrentDrawingRow() override { return CatalogueDrawingStore().CurrentDrawingRow(); }
+    QByteArray DrawingBlob() override { return CatalogueDrawingStore().DrawingBlob(); }
+    QByteArray NoteItem(int index) override {
+        QByteArray out;
+        if (!TabNotes || code.isEmpty())
+            return out;
+        TablePositionGuard keep(TabNotes);
+        if (!TabNotes->dbseek(code, 0, 99) || !TabNotes->ReadRecord())
+            return out;
+        return CatalogueDrawingStore().NoteItem(index);
+    }
+    QString NoteCode() override { return code; }
+};
+
 class TableNoteSource : public ViewNoteSource {
 public:
     QList<ViewNoteLink> Links(const QString &assemblyKey) override {
         QList<ViewNoteLink> out;
         if (!TabSseNote)
             return out;
+        TablePositionGuard keep(TabSseNote);
         TabSseNote->SetSearchKey(assemblyKey);
         for (int ok = TabSseNote->recfirst(); ok; ok = TabSseNote->recnext()) {
             TabSseNote->ReadRecord();
@@ -61,7 +85,10 @@ public:
         return out;
     }
     std::optional<ViewNote> Note(const QString &code) override {
-        if (!TabNotes || !TabNotes->dbseek(code, 0, 99) || !TabNotes->ReadRecord())
+        if (!TabNotes)
+            return std::nullopt;
+        TablePositionGuard keep(TabNotes);
+        if (!TabNotes->dbseek(code, 0, 99) || !TabNotes->ReadRecord())
             return std::nullopt;
         return ViewNote{TabNotes->Value(QStringLiteral("CODE")), TabNotes->Value(QStringLiteral("DESCR")),
                         TabNotes->Value(QStringLiteral("TYPE")), TabNotes->Value(QStringLiteral("FILENAME"))};
@@ -74,14 +101,23 @@ public:
         return chosen;
     }
     bool StoresPages() override { return TDrawingTable::HasDrawBlobColumn; }
-    QByteArray PagesBlob() override {
-        if (!TabNotes || !TabNotes->LoadBlob())
+    QByteArray PagesBlob(const QString &code) override {
+        pages.code = code;
+        if (!TabNotes)
+            return {};
+        TablePositionGuard keep(TabNotes);
+        if (!TabNotes->dbseek(code, 0, 99) || !TabNotes->ReadRecord() || !TabNotes->LoadBlob())
             return {};
         QByteArray out(std::max<qint64>(0, TabNotes->GetBlobSize()), Qt::Uninitialized);
         out.resize(TabNotes->ReadBlob(out.data(), 0, out.size()));
         TabNotes->ReleaseBlob();
         return out;
     }
+    // One notes window at a time: the pages of the note whose blob was read last.
+    DrawingStore *Store() override { return &pages; }
+
+private:
+    TableNotePages pages;
 };
 
 bool RasterType(int type) {
@@ -205,7 +241,7 @@ void TDrawViewWnd::OpenNotePages(const ViewNote &note) {
     hand.pageList = note.FileName;
     hand.drawingFolder = DrawOptions().DrawingFolder();
     hand.storedPages = rows.StoresPages();
-    const QByteArray blob = hand.storedPages ? rows.PagesBlob() : QByteArray();
+    const QByteArray blob = hand.storedPages ? rows.PagesBlob(note.Code) : QByteArray();
     hand.storedPageCount = NoteBlob(blob).PageCount();
     if (const int intact = NoteBlob(blob).IntactPages(); hand.storedPages && intact < hand.storedPageCount) {
         // A page count or an item size that runs past the stored bytes: told, and only the whole pages shown.

@@ -24,14 +24,15 @@ public:
     virtual ~ViewNoteSource() = default;
     // The note links of an assembly ("F\tN"), in ITEM_NO order.
     virtual QList<ViewNoteLink> Links(const QString &assemblyKey) = 0;
-    // Positions the notes table on the note and reads it; nothing when there is no such note.
+    // The note of that code; nothing when there is no such note.
     virtual std::optional<ViewNote> Note(const QString &code) = 0;
     // The relation list of the assembly's notes; the chosen link's ITEM_NO, empty when none was chosen.
     virtual QString ChooseLink(QWidget *owner, const QString &assemblyKey) = 0;
-    // The catalogue keeps note pages in NOTES.DRAWBLOB, and the positioned note's DRAWBLOB.
+    // The catalogue keeps note pages in NOTES.DRAWBLOB, and the note's DRAWBLOB.
     virtual bool StoresPages() = 0;
-    virtual QByteArray PagesBlob() = 0;
-    // Where the note window reads stored pages; null for the shared tables.
+    virtual QByteArray PagesBlob(const QString &code) = 0;
+    // Where the note window reads stored pages (of the note whose blob was read last); null for the
+    // shared tables' current row.
     virtual DrawingStore *Store() { return nullptr; }
 };
 

@@ -3,6 +3,7 @@
 #include "data/catalogue_rows.h"
 #include "data/lookups.h"
 #include "data/shared_tables.h"
+#include "data/table_position.h"
 #include "data/tables/assy_modif_log_table.h"
 #include "data/tables/assy_part_table.h"
 #include "data/tables/assy_table.h"
@@ -51,6 +52,7 @@ void GroupApplicability(const QString &itemKey, QString &from, QString &to) {
         return;
     const QString factNo = itemKey.section(QLatin1Char('\t'), 0, 0);
     const QString number = itemKey.section(QLatin1Char('\t'), 1, 1);
+    TablePositionGuard keep(lines);
     for (const QString &group : ApplicabilityGroups(number)) {
         lines->SetSearchKey2(factNo, group);
         for (int ok = lines->recfirst(); ok; ok = lines->recnext()) {
@@ -58,11 +60,9 @@ void GroupApplicability(const QString &itemKey, QString &from, QString &to) {
             if (lines->FACTNOCHIL.Text() == factNo && lines->PCS_NO.Text().left(10) == number.left(10)) {
                 QString model;
                 lines->GetApplicability(from, to, model);
-                lines->ResetSearch();
                 return;
             }
         }
-        lines->ResetSearch();
     }
 }
 
@@ -119,13 +119,16 @@ void TDrawViewWnd::UpdateTitleBar() {
         in.ListAlias = ViewerShoppingListAlias();
         in.ListName = TabShopList->TableName();
     }
-    if (CatalogueTableFlags.Has(CatAssyModifLog) && TabAssyModifLog && TabSse1 && pcs) {
-        TabAssyModifLog->SetSearchKey2(TabSse1->FactNo(), TabSse1->AssyNo());
-        if (TabAssyModifLog->recfirst() &&
-            pcs->dbseek(TabSse1->FactNo() + QLatin1Char('\t') + TabSse1->AssyNo(), 0, 99) &&
+    // The assembly shown, by its key: the assemblies table may stand on another row by now.
+    const QString factNo = CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 0);
+    const QString assyNo = CurrentAssemblyKey.section(QLatin1Char('\t'), 1, 1);
+    if (CatalogueTableFlags.Has(CatAssyModifLog) && TabAssyModifLog && pcs && CurrentIsAssembly &&
+        !assyNo.isEmpty()) {
+        TablePositionGuard keep(TabAssyModifLog);
+        TabAssyModifLog->SetSearchKey2(factNo, assyNo);
+        if (TabAssyModifLog->recfirst() && pcs->dbseek(factNo + QLatin1Char('\t') + assyNo, 0, 99) &&
             pcs->ReadRecord())
             in.ModifText = ViewText(pcs->GetVariousCode4() != 0 ? 41434 : 41433);
-        TabAssyModifLog->ResetSearch();
     }
     if (frame_) {
         frame_->setWindowTitle(BuildTitleCaption(in));

@@ -4,6 +4,7 @@
 #include "data/lookups.h"
 #include "data/part_list.h"
 #include "data/shared_tables.h"
+#include "data/table_position.h"
 #include "data/tables/assy_part_table.h"
 #include "data/tables/part_set_table.h"
 #include "data/tables/part_table.h"
@@ -51,6 +52,7 @@ TPartListBox::Taken TPartListBox::TakenOf(const QString &suffix) const {
     const QString childFact = l.FACTNOCHIL.Text(), child = l.PCS_NO.Text();
     if (child.isEmpty())
         return t;
+    t.namesPart = true;
     const double lineQuantity = NumberIn(l.QTY.Text());
     if (!suffix.isEmpty()) {
         if (TabSets3 && TabSets3->FindSetLink(childFact + kTab + child, suffix) &&
@@ -78,6 +80,7 @@ void TPartListBox::Fill() {
     TAssyPartTable *lines = TabPcsSse1;
     if (!lines)
         return;
+    TablePositionGuard keep(lines);
     // The revision on view is the serial variant wanted: an item shows its line of that revision.
     lines->SetSearchKey3(fact_, number_, revision_);
     for (const QString &entry : selected_) {
@@ -110,7 +113,6 @@ void TPartListBox::Fill() {
             TakenLines << TakenOf(QString());
         }
     }
-    lines->ResetSearch();
 }
 
 int TPartListBox::FormatLine(const QString &suffix) {

@@ -20,10 +20,12 @@ public:
 
     // What each shown line stands for, for Add: the structure line's item and position, the key to add
     // (manufacturer, tab, number, tab, revision; a set member's own number) and its quantity. A line
-    // without a part has an empty key.
+    // without a part has an empty key; namesPart tells a line that lists a part (a set line whose member
+    // cannot be found) from a text line.
     struct Taken {
         QString item, pos, key;
         double quantity = 0;
+        bool namesPart = false;
     };
     QStringList Lines;
     QList<Taken> TakenLines;

@@ -2,6 +2,7 @@
 
 #include "data/catalogue.h"
 #include "data/shared_tables.h"
+#include "data/table_position.h"
 #include "data/tables/serv_db_table.h"
 #include "data/tables/serv_link_table.h"
 #include "data/tables/serv_master_table.h"
@@ -137,6 +138,7 @@ QList<ServiceLinkRow> ReadServiceLinks(const QString &assemblyKey, bool *filterO
         const bool filter = ServLinkHasApplicability && TabServLink->IsFilterActive();
         if (filterOn)
             *filterOn = filter;
+        TablePositionGuard keep(TabServLink);
         TabServLink->SetSearchKey(assemblyKey);
         for (int ok = TabServLink->recfirst(); ok; ok = TabServLink->recnext()) {
             if (!TabServLink->ReadRecord())
@@ -161,6 +163,7 @@ QList<ServiceLinkRow> ReadServiceLinks(const QString &assemblyKey, bool *filterO
         return rows;
     }
     if (CatalogueTableFlags.Has(CatServDb) && TabServDb1) {
+        TablePositionGuard keep(TabServDb1);
         TabServDb1->SetSearchKey(assemblyKey);
         for (int ok = TabServDb1->recfirst(); ok; ok = TabServDb1->recnext()) {
             if (!TabServDb1->ReadRecord())

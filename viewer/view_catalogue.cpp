@@ -2,6 +2,7 @@
 
 #include "data/catalogue.h"
 #include "data/shared_tables.h"
+#include "data/table_position.h"
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_note_table.h"
 #include "data/tables/assy_part_table.h"
@@ -91,6 +92,7 @@ QString SharedViewCatalogue::FindInternalNumber(const QString &number) {
 QString SharedViewCatalogue::FactNoOfAlias(const QString &alias) {
     if (!TabFact)
         return {};
+    TablePositionGuard keep(TabFact);
     for (int ok = TabFact->recfirst(); ok; ok = TabFact->recnext()) {
         TabFact->ReadRecord();
         if (TabFact->Alias().trimmed().compare(alias.trimmed(), Qt::CaseInsensitive) == 0)
@@ -121,6 +123,7 @@ QList<ViewLine> SharedViewCatalogue::Lines(const QString &itemKey) {
     TAssyPartTable *t = TabPcsSse1;
     if (!t)
         return lines;
+    TablePositionGuard keep(t);
     // The item key's third field is the serial variant on view: one line per item for it.
     t->SetSearchKeyTabbed(itemKey);
     for (int ok = t->recfirst(); ok; ok = t->recnext())
@@ -133,6 +136,7 @@ bool SharedViewCatalogue::FirstUse(const QString &key, QString &childKey) {
     TAssyPartTable *t = TabPcsSse2;
     if (!t)
         return false;
+    TablePositionGuard keep(t);
     t->SetSearchKey(key + QLatin1Char('\t'));
     if (!t->recfirst() || !t->ReadRecord())
         return false;
@@ -154,6 +158,9 @@ QList<ViewDrawingPage> SharedViewCatalogue::DrawingPages(const QString &itemKey)
     TAssyDrawTable *t = TabSseDraw;
     if (!t)
         return pages;
+    // The page shown stays where it is: the rules of Next and Previous Drawing read the pages at every
+    // update.
+    TablePositionGuard keep(t);
     // The variant's own page where it has one, else the page common to every variant.
     t->SetSearchKeyTabbed(itemKey);
     for (int ok = t->recfirst(); ok; ok = t->recnext()) {
@@ -181,12 +188,14 @@ bool SharedViewCatalogue::PositionDrawing(const QString &itemKey, int index) {
 bool SharedViewCatalogue::HasNotes(const QString &assemblyKey) {
     if (!TabSseNote)
         return false;
+    TablePositionGuard keep(TabSseNote);
     TabSseNote->SetSearchKey(assemblyKey);
     return TabSseNote->recfirst() != 0;
 }
 
 bool SharedViewCatalogue::HasServiceLink(const QString &assemblyKey) {
     if (CatalogueTableFlags.Has(CatServMaster) && TabServLink && TabServMaster) {
+        TablePositionGuard keepLinks(TabServLink);
         TabServLink->SetSearchKey(assemblyKey);
         for (int ok = TabServLink->recfirst(); ok; ok = TabServLink->recnext()) {
             TabServLink->ReadRecord();
@@ -201,6 +210,7 @@ bool SharedViewCatalogue::HasServiceLink(const QString &assemblyKey) {
         return false;
     }
     if (CatalogueTableFlags.Has(CatServDb) && TabServDb1) {
+        TablePositionGuard keep(TabServDb1);
         TabServDb1->SetSearchKey(assemblyKey);
         return TabServDb1->recfirst() != 0 && TabServDb1->ReadRecord();
     }

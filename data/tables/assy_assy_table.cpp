@@ -1,5 +1,7 @@
 #include "data/tables/assy_assy_table.h"
 
+#include "data/table_position.h"
+
 #include "data/catalogue.h"
 #include "data/tables/assy_part_table.h"
 #include "platform/message_box.h"
@@ -58,13 +60,12 @@ bool TAssyAssyTable::SeekAssyPart() {
 bool TAssyAssyTable::RowApplies() {
     if (!HASOPT.Text().startsWith(QLatin1Char('T')) || !TabPcsSse1)
         return true;
-    QString position;
-    QVariant bookmark;
-    TabPcsSse1->GetBookmark(&position, &bookmark, nullptr);
     QString from, to, model;
-    if (SeekAssyPart())
-        TabPcsSse1->GetApplicability(from, to, model);
-    TabPcsSse1->gotorec(&position, &bookmark, nullptr);
+    {
+        TablePositionGuard keep(TabPcsSse1);
+        if (SeekAssyPart())
+            TabPcsSse1->GetApplicability(from, to, model);
+    }
     ReadRecord();
     return TabPcsSse1->TestApplicability(from, to, model) != 0;
 }
@@ -73,6 +74,7 @@ void TAssyAssyTable::GetApplicabilityText(QString &out) {
     ReadRecord();
     if (!HASOPT.Text().startsWith(QLatin1Char('T')) || !TabPcsSse1)
         return;
+    TablePositionGuard keep(TabPcsSse1);
     TabPcsSse1->SetStrictSerial(true);
     TabPcsSse1->SetPos2InItemKey(true);
     TabPcsSse1->SetSearchKey3(FACTNO.Text(), ASSY_NO.Text(), SN_NO.Text());
@@ -80,6 +82,4 @@ void TAssyAssyTable::GetApplicabilityText(QString &out) {
     GetItemKey(item, true);
     if (TabPcsSse1->dbseek(item, 0, 99))
         TabPcsSse1->GetApplicabilityText(out);
-    TabPcsSse1->SetStrictSerial(false);
-    TabPcsSse1->SetPos2InItemKey(false);
 }

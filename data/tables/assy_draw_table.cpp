@@ -1,5 +1,7 @@
 #include "data/tables/assy_draw_table.h"
 
+#include "data/table_position.h"
+
 #include "data/catalogue.h"
 #include "util/load_text.h"
 
@@ -224,4 +226,16 @@ int TAssyDrawTable::dbseek(const QString &pageKey, int mode, int parts, int rese
         }
     }
     return 0;
+}
+
+void TAssyDrawTable::SavePosition(TablePosition &out) {
+    TKeyedTable::SavePosition(out);
+    out.hasApplicability = true;
+    out.applicability = filter;
+}
+
+bool TAssyDrawTable::RestorePosition(const TablePosition &in) {
+    if (in.hasApplicability)
+        filter = in.applicability;
+    return TKeyedTable::RestorePosition(in);
 }

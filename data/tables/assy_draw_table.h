@@ -23,6 +23,9 @@ public:
     bool HasApplicability() const;
     void GetApplicabilityText(QString &out) const;
     int TestApplicability(const QString &from, const QString &to, const QString &model) const;
+    // The position includes the serial and model filter.
+    void SavePosition(TablePosition &out) override;
+    bool RestorePosition(const TablePosition &in) override;
 
     ApplicabilityFilter filter;
 

@@ -1,5 +1,7 @@
 #include "data/tables/assy_part_table.h"
 
+#include "data/table_position.h"
+
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
 #include "data/lookups.h"
@@ -238,4 +240,16 @@ int TAssyPartTable::GetSetLink(QString &memberKey, QString *partNo) {
     if (ITEM_SET.Text().isEmpty())
         return 0;
     return ResolveSetMember(FACTNOCHIL.Text(), PCS_NO.Text(), ITEM_SET.Text(), memberKey) ? 1 : 0;
+}
+
+void TAssyPartTable::SavePosition(TablePosition &out) {
+    TLinesTable::SavePosition(out);
+    out.hasApplicability = true;
+    out.applicability = filter;
+}
+
+bool TAssyPartTable::RestorePosition(const TablePosition &in) {
+    if (in.hasApplicability)
+        filter = in.applicability;
+    return TLinesTable::RestorePosition(in);
 }

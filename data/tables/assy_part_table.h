@@ -20,6 +20,9 @@ public:
 
     bool RowApplies() override;
     bool IsFilterActive() const override { return filter.IsActive(); }
+    // The position includes the serial and model filter.
+    void SavePosition(TablePosition &out) override;
+    bool RestorePosition(const TablePosition &in) override;
 
     // The line's applicability: from-serial, to-serial, model list (all empty first).
     void GetApplicability(QString &from, QString &to, QString &model);

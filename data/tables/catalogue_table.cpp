@@ -1,5 +1,7 @@
 #include "data/tables/catalogue_table.h"
 
+#include "data/table_position.h"
+
 #include "data/catalogue.h"
 #include "data/lookups.h"
 #include "data/schema.h"
@@ -14,6 +16,8 @@
 TCatalogueTable::TCatalogueTable() {
     sqlFlag = CatalogueSession.IsSql ? 1 : 0;
 }
+
+TCatalogueTable::~TCatalogueTable() = default;
 
 TTextBinder *TCatalogueTable::Column(int ordinal) const {
     if (ordinal < 1 || ordinal > int(columns.size()))
@@ -45,6 +49,12 @@ void TCatalogueTable::SetSecondaryFilter(const QString &text) {
     filterCodes.clear();
     filterCodesLanguage = -1;
     ++filterGeneration;
+}
+
+bool TCatalogueTable::RestorePosition(const TablePosition &in) {
+    if (in.secondaryFilter != secondaryFilter)
+        SetSecondaryFilter(in.secondaryFilter);
+    return TDbTable::RestorePosition(in);
 }
 
 const QSet<QString> &TCatalogueTable::FilterCodes() {
@@ -274,10 +284,15 @@ bool TCatalogueTable::Passes() {
         return false;
     if (!whereUsed)
         return true;
-    // The table's own target, when it has one, is the one tested (a new target empties the memory).
-    if (!whereUsedTarget.isEmpty())
-        WhereUsed.SetTarget(whereUsedTarget);
-    return WhereUsed.MatchesTarget(Text(1), Text(2)) == 1;
+    // The table's own target, when it has one, is the one tested, on a walk of its own (a new target
+    // empties its memory); else the target of the viewer's listings.
+    if (whereUsedTarget.isEmpty())
+        return WhereUsed.MatchesTarget(Text(1), Text(2)) == 1;
+    if (!ownWhereUsed)
+        ownWhereUsed = std::make_unique<TWhereUsed>();
+    if (ownWhereUsed->Target() != whereUsedTarget)
+        ownWhereUsed->SetTarget(whereUsedTarget);
+    return ownWhereUsed->MatchesTarget(Text(1), Text(2)) == 1;
 }
 
 int TCatalogueTable::FilteredMove(int ok, bool forward) {

@@ -13,9 +13,12 @@
 // aside); 0 when all are there or the table has no expected layout.
 int CheckAllColumns(const TDbTable &table, const QStringList &optional);
 
+class TWhereUsed;
+
 class TCatalogueTable : public TDbTable {
 public:
     TCatalogueTable();
+    ~TCatalogueTable() override;
 
     // Reads only the bound columns at these ordinals (a scan testing a few columns of many rows);
     // 1 on success. Text() of the other columns keeps what was last read.
@@ -30,6 +33,7 @@ public:
     // Secondary filter of the description moves: rows whose DESCR or SPEC column contains
     // the text, compared in lower case. Empty: no filter.
     void SetSecondaryFilter(const QString &text);
+    bool RestorePosition(const TablePosition &in) override;
     const QString &SecondaryFilter() const { return secondaryFilter; }
     void SetWholeRangeKeyParts(int n) { wholeRangeKeyParts = n; }
     int WholeRangeKeyParts() const { return wholeRangeKeyParts; }
@@ -86,4 +90,7 @@ private:
     QSet<QString> filterCodes;
     int filterCodesLanguage = -1;
     int filterGeneration = 0;
+    // The walk of the table's own where-used target: a restriction tests its rows without moving the
+    // target of the viewer's listings.
+    std::unique_ptr<TWhereUsed> ownWhereUsed;
 };

@@ -1,5 +1,7 @@
 #include "data/tables/lines_table.h"
 
+#include "data/table_position.h"
+
 #include "data/catalogue.h"
 
 namespace {
@@ -420,4 +422,16 @@ int TLinesTable::dbseek(const QString &key, int mode, int keyParts, int reserved
         }
     }
     return 0;
+}
+
+void TLinesTable::SavePosition(TablePosition &out) {
+    TDbTable::SavePosition(out);
+    out.pos2InItemKey = pos2InItemKey;
+    out.wantedPos2 = wantedPos2;
+}
+
+bool TLinesTable::RestorePosition(const TablePosition &in) {
+    pos2InItemKey = in.pos2InItemKey;
+    wantedPos2 = in.wantedPos2;
+    return TDbTable::RestorePosition(in);
 }

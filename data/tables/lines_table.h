@@ -19,6 +19,8 @@ public:
     int RecordFilter() override;
     void CopyCurrentKey() override;
     void SetSeekValues(const QString &key, int keyParts) override;
+    void SavePosition(TablePosition &out) override;
+    bool RestorePosition(const TablePosition &in) override;
     void BuildOpenSelect(SqlText &out) override;
     void BuildKeyedSelect(SqlText &out, const QString &key) override;
     void BuildNavSelect(const QString *orderText, SqlText &out, int keyParts, int mode) override;

@@ -1,5 +1,7 @@
 #include "data/tables/serv_link_table.h"
 
+#include "data/table_position.h"
+
 #include "data/tables/column_name.h"
 #include "util/load_text.h"
 
@@ -45,4 +47,16 @@ void TServLinkTable::GetApplicability(QString &from, QString &to, QString &model
     from = Text(8);
     to = Text(9);
     model = Text(10);
+}
+
+void TServLinkTable::SavePosition(TablePosition &out) {
+    TKeyedRangeTable::SavePosition(out);
+    out.hasApplicability = true;
+    out.applicability = filter;
+}
+
+bool TServLinkTable::RestorePosition(const TablePosition &in) {
+    if (in.hasApplicability)
+        filter = in.applicability;
+    return TKeyedRangeTable::RestorePosition(in);
 }

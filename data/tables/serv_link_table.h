@@ -17,6 +17,9 @@ public:
         return ::TestApplicability(filter, from, to, model);
     }
     bool IsFilterActive() const { return filter.IsActive(); }
+    // The position includes the serial and model filter.
+    void SavePosition(TablePosition &out) override;
+    bool RestorePosition(const TablePosition &in) override;
 
     QString FactNo() const { return Text(1); }
     QString AssyNo() const { return Text(2); }

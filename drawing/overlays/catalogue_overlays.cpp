@@ -4,7 +4,9 @@
 
 #include "data/catalogue.h"
 #include "data/lookups.h"
+#include "data/part_list.h"
 #include "data/shared_tables.h"
+#include "data/table_position.h"
 #include "data/tables/annot_table.h"
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_part_table.h"
@@ -27,45 +29,43 @@ QString Tab() {
     return QStringLiteral("\t");
 }
 
+// The shown page's row of SSEDRAW, taken when the page is loaded: its values and its assembly's rows are
+// read on that row whatever the shared table was walked to since, and the table is left as found.
 class CatalogueOverlays : public DrawOverlays {
 public:
-    QByteArray HotspotValue() override { return DrawingLong(HotColumn); }
-    QByteArray RedlineValue() override { return DrawingLong(RedColumn); }
+    QByteArray HotspotValue() override { return PageLong(HotColumn); }
+    QByteArray RedlineValue() override { return PageLong(RedColumn); }
 
     int DrawingRowCount() override {
-        if (!TabSseDraw)
-            return 0;
-        QString key;
-        QVariant mark;
-        TabSseDraw->GetBookmark(&key, &mark, nullptr);
         int n = 0;
-        for (int rc = TabSseDraw->recfirst(); rc == 1 && n < 2; rc = TabSseDraw->recnext())
-            ++n;
-        TabSseDraw->gotorec(&key, &mark, nullptr);
-        TabSseDraw->ReadRecord();
+        OnShownPage([&](TAssyDrawTable &t) {
+            for (int rc = t.recfirst(); rc == 1 && n < 2; rc = t.recnext())
+                ++n;
+        });
         return n;
     }
 
     void ForEachDrawingRow(const std::function<void(const QByteArray &, const QString &)> &row) override {
-        if (!TabSseDraw)
-            return;
-        QString key;
-        QVariant mark;
-        TabSseDraw->GetBookmark(&key, &mark, nullptr);
-        for (int rc = TabSseDraw->recfirst(); rc == 1; rc = TabSseDraw->recnext()) {
-            TabSseDraw->ReadRecord();
-            QByteArray hot;
-            TabSseDraw->ReadLongToBuffer(HotColumn, &hot);
-            row(hot, TabSseDraw->Value(QStringLiteral("ITEM_NO")));
-        }
-        TabSseDraw->gotorec(&key, &mark, nullptr);
-        TabSseDraw->ReadRecord();
+        OnShownPage([&](TAssyDrawTable &t) {
+            for (int rc = t.recfirst(); rc == 1; rc = t.recnext()) {
+                t.ReadRecord();
+                QByteArray hot;
+                t.ReadLongToBuffer(HotColumn, &hot);
+                row(hot, t.Value(QStringLiteral("ITEM_NO")));
+            }
+        });
     }
 
     bool AnnotationTableOpen() override { return TabAnnot != nullptr && TabSseDraw != nullptr; }
 
-    AnnotationRowKey ShownDrawingKey() override {
+    AnnotationRowKey TakeShownPage() override {
+        page_ = TableHandle<TAssyDrawTable>(TabSseDraw);
+        pageTaken_ = false;
         if (!TabSseDraw)
+            return {};
+        TabSseDraw->SavePosition(pagePosition_);
+        pageTaken_ = pagePosition_.hasRow;
+        if (!pageTaken_)
             return {};
         return {TabSseDraw->Value(QStringLiteral("FACTNO")), TabSseDraw->Value(QStringLiteral("ASSY_NO")),
                 TabSseDraw->Value(QStringLiteral("SN_NO")), TabSseDraw->Value(QStringLiteral("ITEM_NO"))};
@@ -145,22 +145,34 @@ public:
         return AnnotationWrite::Written;
     }
 
+    // The line found is kept as a position of its own, so that NextLine goes on from it whatever read the
+    // shared lines table between the two.
     bool SeekLine(const QString &assemblyKey, const QString &key, StructureLine &line) override {
+        lineTaken_ = false;
         TAssyPartTable *t = TabPcsSse1;
         if (!t || key.isEmpty())
             return false;
+        TablePositionGuard keep(t);
         t->SetSearchKeyTabbed(assemblyKey);
         if (t->dbseek(key, 0, 0) != 1 || t->ReadRecord() != 1)
             return false;
         Fill(*t, line);
+        TakeLine(*t);
         return true;
     }
 
     bool NextLine(StructureLine &line) override {
         TAssyPartTable *t = TabPcsSse1;
-        if (!t || t->recnext() != 1 || t->ReadRecord() != 1)
+        if (!t || !lineTaken_ || line_.Get() != t)
+            return false;
+        TablePositionGuard keep(t);
+        if (!t->RestorePosition(linePosition_))
+            return false;
+        lineTaken_ = false;
+        if (t->recnext() != 1 || t->ReadRecord() != 1)
             return false;
         Fill(*t, line);
+        TakeLine(*t);
         return true;
     }
 
@@ -209,9 +221,9 @@ public:
         return 1;
     }
 
-    bool GetSetLink(const StructureLine &, QString &memberFact, QString &memberNo) override {
+    bool GetSetLink(const StructureLine &line, QString &memberFact, QString &memberNo) override {
         QString key;
-        if (!TabPcsSse1 || TabPcsSse1->GetSetLink(key, &memberNo) != 1)
+        if (line.itemSet.isEmpty() || !ResolveSetMember(line.factNoChil, line.pcsNo, line.itemSet, key))
             return false;
         memberFact = key.section(QLatin1Char('\t'), 0, 0);
         memberNo = key.section(QLatin1Char('\t'), 1, 1);
@@ -228,10 +240,10 @@ public:
         return true;
     }
 
-    QString RevisionText(const QString &serial) override {
-        if (serial.isEmpty() || !TabPcsSse1)
+    QString RevisionText(const StructureLine &line) override {
+        if (line.snNoChil.isEmpty())
             return {};
-        return GetRevisionText(TabPcsSse1->FACTNOCHIL.Text(), TabPcsSse1->PCS_NO.Text(), serial);
+        return GetRevisionText(line.factNoChil, line.pcsNo, line.snNoChil);
     }
 
     QString FormatByTemplate(const QString &factNo, const QString &number) override {
@@ -244,6 +256,7 @@ public:
         QList<InternalNumberRow> rows;
         if (!TabInterno1)
             return rows;
+        TablePositionGuard keep(TabInterno1);
         TabInterno1->SetSearchKey(factNo + Tab() + number);
         for (int rc = TabInterno1->recfirst(); rc == 1; rc = TabInterno1->recnext()) {
             TabInterno1->ReadRecord();
@@ -282,11 +295,30 @@ public:
     }
 
 private:
-    static QByteArray DrawingLong(int column) {
+    // Runs read on the shown page's row, within its assembly's rows; nothing when no page was taken or
+    // its row is gone (the catalogue reopened, the row deleted).
+    template <class Read> void OnShownPage(Read read) {
+        TAssyDrawTable *t = page_.Get();
+        if (!pageTaken_ || !t || t != TabSseDraw)
+            return;
+        TablePositionGuard keep(t);
+        if (t->RestorePosition(pagePosition_))
+            read(*t);
+    }
+
+    QByteArray PageLong(int column) {
         QByteArray value;
-        if (TabSseDraw && TabSseDraw->ReadLongToBuffer(column, &value) == 1)
-            return value;
-        return {};
+        OnShownPage([&](TAssyDrawTable &t) {
+            if (t.ReadLongToBuffer(column, &value) != 1)
+                value.clear();
+        });
+        return value;
+    }
+
+    void TakeLine(TAssyPartTable &t) {
+        line_ = TableHandle<TAssyPartTable>(&t);
+        t.SavePosition(linePosition_);
+        lineTaken_ = linePosition_.hasRow;
     }
 
     static bool SeekAnnotationRow(const AnnotationRowKey &key) {
@@ -322,6 +354,13 @@ private:
         if (line.hasOpt)
             t.GetApplicability(line.fromSn, line.toSn, line.model);
     }
+
+    TableHandle<TAssyDrawTable> page_;
+    TablePosition pagePosition_;
+    bool pageTaken_ = false;
+    TableHandle<TAssyPartTable> line_;
+    TablePosition linePosition_;
+    bool lineTaken_ = false;
 };
 
 } // namespace

@@ -199,7 +199,7 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
             } else {
                 Link.LinkCaption = describe(part.descr, part.spec);
                 AppendExtra(Link.LinkCaption, line.rnote);
-                AppendExtra(Link.LinkCaption, data.RevisionText(line.snNoChil));
+                AppendExtra(Link.LinkCaption, data.RevisionText(line));
                 if (line.hasOpt) {
                     if (!line.fromSn.isEmpty())
                         AppendExtra(Link.LinkCaption, QStringLiteral("From SN ") + line.fromSn);

@@ -6,6 +6,7 @@
 
 #include "tests/support/modal_driver.h"
 
+#include "data/catalogue.h"
 #include "data/lookups.h"
 #include "dialogs/annotation_text_dlg.h"
 #include "dialogs/browse_dlg_base.h"
@@ -29,10 +30,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -295,6 +299,106 @@ QString AssemblyOfThreePages() {
 
 QString captionWhileChoosing, keyWhileChoosing;
 
+// ---- a page of each kind in a viewer that shrinks
+
+// The assemblies of one page drawn from a file with this extension, in key order.
+QString OnePageOfKind(const QString &extension) {
+    const QString name = CatalogueSession.SchemaPrefix.isEmpty()
+                             ? QStringLiteral("CAST(D.LONGDIR AS TEXT)")
+                             : QStringLiteral("convert_from(D.LONGDIR, 'LATIN1')");
+    return Key(Program::Query(
+        QStringLiteral(
+            "SELECT S.FACTNO, S.ASSY_NO FROM %SSSEDRAW S, %SDRAWING D WHERE D.FACTNO = S.FACTNOCHIL "
+            "AND D.DRAW_NO = S.DRAW_NO AND %1 LIKE '%.%2' AND (SELECT COUNT(*) FROM %SSSEDRAW T "
+            "WHERE T.FACTNO = S.FACTNO AND T.ASSY_NO = S.ASSY_NO) = 1 ORDER BY S.FACTNO, S.ASSY_NO")
+            .arg(name, extension)));
+}
+
+// A colour picture (wider and higher than the small viewer, inside the large one) over every TIFF page's
+// file of the copy: those pages are colour rasters, told by their first bytes.
+std::string ColourTiffPages(const QString &folder, const QString &) {
+    QImage picture(1100, 760, QImage::Format_RGB32);
+    picture.fill(QColor(250, 245, 220));
+    QPainter painter(&picture);
+    painter.fillRect(40, 40, 1020, 680, QColor(30, 90, 160));
+    painter.fillRect(1000, 700, 100, 60, QColor(200, 30, 30)); // the corner that a cut loses first
+    painter.end();
+    int written = 0;
+    for (const QFileInfo &f :
+         QDir(folder + QStringLiteral("/DRAWINGS")).entryInfoList({QStringLiteral("*.TIF")}))
+        written += picture.save(f.filePath(), "PNG") ? 1 : 0;
+    return written > 0 ? std::string() : std::string("no TIFF page to replace");
+}
+
+// Where the page lies in the view, whole (a raster's level, not the part the window shows).
+QRect PageOnScreen(TDrawViewWnd *v) {
+    v->repaint();
+    if (v->DrawingType == DrawingOwnRaster || v->DrawingType == DrawingImageRaster)
+        return QRect(v->Zoom.LevelOrigin(), QSize(v->Zoom.Current().width, v->Zoom.Current().height));
+    return v->DrawingExtentRect;
+}
+
+// View > Drawing Only; the page loaded in a large viewer; the viewer shrinks: the page is fitted whole
+// into it; grown again, the page is larger and whole again.
+Journey
+ShrunkenViewerKeepsThePageWhole(const char *name, const QString &extension, int drawingType,
+                                std::function<std::string(const QString &, const QString &)> change = {}) {
+    Journey j{name, [extension](Program &) { return OnePageOfKind(extension); }, {}, {}, {}};
+    j.change = std::move(change);
+    j.steps = {{16075, {}, [drawingType](Program &p) {
+                    TDrawViewFrame *f = p.Frame();
+                    TDrawViewWnd *v = p.View();
+                    const QString key = Number(v->CurrentItemKey);
+                    f->resize(1800, 1300);
+                    Program::Settle(50);
+                    // Loaded again at the large size: another page first, then this one.
+                    const QString other = Key(journey::OneDrawingAssemblies()) == key
+                                              ? Key(journey::OneDrawingAssemblies(), 1)
+                                              : Key(journey::OneDrawingAssemblies());
+                    ASSERT_TRUE(p.OpenItem(other));
+                    ASSERT_TRUE(p.OpenItem(key));
+                    ASSERT_EQ(v->DrawingType, drawingType);
+                    ASSERT_TRUE(v->DrawingLoaded);
+                    const QRect large = PageOnScreen(v);
+                    ASSERT_TRUE(v->rect().adjusted(-1, -1, 1, 1).contains(large))
+                        << "cut in the large viewer";
+
+                    f->resize(640, 480);
+                    Program::Settle(50);
+                    const QRect small = PageOnScreen(v);
+                    const QRect window = v->rect().adjusted(-1, -1, 1, 1);
+                    EXPECT_TRUE(window.contains(small))
+                        << "the page is cut: it lies at " << small.x() << "," << small.y() << " "
+                        << small.width() << "x" << small.height() << " in " << v->width() << "x"
+                        << v->height();
+                    EXPECT_TRUE(small.width() > v->width() / 3 || small.height() > v->height() / 3)
+                        << "the page is not shown";
+
+                    f->resize(1800, 1300);
+                    Program::Settle(50);
+                    const QRect grown = PageOnScreen(v);
+                    EXPECT_TRUE(v->rect().adjusted(-1, -1, 1, 1).contains(grown));
+                    EXPECT_GT(grown.width(), small.width()) << "the grown viewer keeps the page small";
+                }}};
+    return j;
+}
+
+// ---- the redline objects of the page shown
+
+// An assembly of three pages whose last page alone carries redline objects.
+QString RedlineOnTheLastOfThreePages(Program &) {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO HAVING COUNT(DISTINCT ITEM_NO) = 3 "
+        "AND "
+        "COUNT(RED) = 1 AND MAX(CASE WHEN RED IS NOT NULL THEN ITEM_NO END) = MAX(ITEM_NO) ORDER BY FACTNO, "
+        "ASSY_NO")));
+}
+
+const Answer TheFirstPage = [](QWidget *w) {
+    if (auto *dlg = qobject_cast<TRelationListDlg *>(w))
+        dlg->OnSelect(); // the list opens on the first page
+};
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         {"ARedlineAssemblyLinkIsNamedInWords", AssemblyWithARedlineLink, {}, {ClickTheAssemblyLink}, {}},
@@ -525,6 +629,52 @@ const std::vector<Journey> &Table() {
                EXPECT_TRUE(v->rect().contains(pageRect()));
            }}},
          {}},
+
+        // Redline off, the first of three pages shown (the page rules have read every page for the toolbar),
+        // then Drawing > Redline On: the objects shown are the first page's (none), not the last page's;
+        // on the last page, Redline On shows its own.
+        {"RedlineOnShowsThePageShown",
+         RedlineOnTheLastOfThreePages,
+         {},
+         {{0,
+           {},
+           [](Program &p) {
+               TDrawViewWnd *v = p.View();
+               ASSERT_EQ(v->CurrentPage, 1);
+               if (DrawOptions().Get(DrawOption::RO)) {
+                   ASSERT_TRUE(p.Command(16170)); // Redline off
+               }
+               ASSERT_EQ(DrawOptions().Get(DrawOption::RO), 0);
+               ASSERT_TRUE(p.Frame()->UpdateCommand(16055).Enabled) << "Next Drawing is not offered";
+           }},
+          {16170,
+           {},
+           [](Program &p) {
+               TDrawViewWnd *v = p.View();
+               EXPECT_EQ(DrawOptions().Get(DrawOption::RO), 1);
+               EXPECT_TRUE(v->RedlineObjects().empty())
+                   << v->RedlineObjects().size() << " redline objects of another page on page 1";
+               EXPECT_FALSE(v->RedlineListExists);
+           }},
+          {16055, {}, {}},
+          {16055,
+           {},
+           [](Program &p) {
+               TDrawViewWnd *v = p.View();
+               ASSERT_EQ(v->CurrentPage, 3);
+               EXPECT_FALSE(v->RedlineObjects().empty()) << "the last page shows no redline objects";
+           }}},
+         {},
+         false,
+         {TheFirstPage}},
+
+        ShrunkenViewerKeepsThePageWhole("AShrunkenViewerFitsTheColourRasterPage", QStringLiteral("TIF"),
+                                        DrawingImageRaster, ColourTiffPages),
+        ShrunkenViewerKeepsThePageWhole("AShrunkenViewerFitsTheMetafilePage", QStringLiteral("WMF"),
+                                        DrawingMetafile),
+        ShrunkenViewerKeepsThePageWhole("AShrunkenViewerFitsTheDxfPage", QStringLiteral("DXF"),
+                                        DrawingVector),
+        ShrunkenViewerKeepsThePageWhole("AShrunkenViewerFitsTheDgnPage", QStringLiteral("DGN"), DrawingDgn),
 
         // An outside request for an assembly of three pages: while its page is chosen, the caption still
         // names the assembly shown.

@@ -228,7 +228,7 @@ public:
     }
     bool StoresPages() override { return true; }
     // A count, then each page's size and bytes; a lie adds to the count and to one page's size.
-    QByteArray PagesBlob() override {
+    QByteArray PagesBlob(const QString &) override {
         QByteArray out;
         const auto put = [&out](quint32 v) {
             for (int i = 0; i < 4; ++i)
