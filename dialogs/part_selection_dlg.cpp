@@ -39,6 +39,7 @@
 
 #include <climits>
 #include <map>
+#include <optional>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -277,8 +278,9 @@ void TPartSelectionDlg::RunWithProgress() {
     sinceShown.start();
     const int screenful = m_grid->VisibleRows();
     QWidget *owner = shown ? this : (parentWidget() ? parentWidget() : this);
-    std::unique_ptr<TProgressDlg, void (*)(TProgressDlg *)> progress(nullptr,
-                                                                     [](TProgressDlg *p) { delete p; });
+    // The run owns its progress window; it may go with its owner while the run pumps events, and the
+    // run then stops.
+    std::optional<ModalDialog<TProgressDlg>> progress;
     QElapsedTimer poll;
     poll.start();
     bool created = false;
@@ -286,11 +288,11 @@ void TPartSelectionDlg::RunWithProgress() {
         if (!created) {
             created = true;
             if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-                progress.reset(new TProgressDlg);
-                progress->Create(owner);
-                progress->setWindowTitle(LoadText(41518));
-                progress->SetStatusText(LoadText(33128));
-                progress->SetTotal(int(std::min<qint64>(m_scan->PartCount(), INT_MAX)));
+                progress.emplace();
+                (*progress)->Create(owner);
+                (*progress)->setWindowTitle(LoadText(41518));
+                (*progress)->SetStatusText(LoadText(33128));
+                (*progress)->SetTotal(int(std::min<qint64>(m_scan->PartCount(), INT_MAX)));
             }
         }
         (void)done;
@@ -306,11 +308,13 @@ void TPartSelectionDlg::RunWithProgress() {
         }
         if (!progress)
             return false;
-        progress->Tick();
+        if (!*progress)
+            return true;
+        (*progress)->Tick();
         if (poll.elapsed() < kCancelPollMs)
             return false;
         poll.restart();
-        return progress->CheckCancel();
+        return (*progress)->CheckCancel() || !*progress;
     };
     m_scan->Run(step);
     QApplication::beep();

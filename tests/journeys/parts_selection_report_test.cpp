@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -245,6 +246,65 @@ const Answer RowsOfThoseWords = [](QWidget *w) {
     }
 };
 
+// ---- the progress window's buttons while the run goes
+
+// How the user presses a button of the progress window.
+enum class Press { Click, Space };
+
+void PressButton(QPushButton *button, Press how) {
+    if (how == Press::Click) {
+        journey::Click(button, button->rect().center());
+        return;
+    }
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(button, &key);
+    }
+}
+
+bool pressedWhileRunning = false;
+
+// Every part is listed and no progress window is left: the press neither ended the run nor crashed it.
+const Answer EveryPartListed = [](QWidget *w) {
+    auto *report = qobject_cast<TPartSelectionDlg *>(w);
+    ASSERT_NE(report, nullptr) << "not the report: " << w->metaObject()->className();
+    const std::unique_ptr<TPartSelectionDlg, void (*)(TPartSelectionDlg *)> closing(
+        report, [](TPartSelectionDlg *r) { r->done(IDOK); });
+    EXPECT_EQ(report->RowCount(), int(journey::PartKeysWithMaker().size()));
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TProgressDlg *>(top) && top->isVisible()) << "a progress window is left";
+};
+
+// Presses a button of the progress window while the run goes (this answer runs inside the run's own
+// event pump), then lets the run go on to the report.
+Answer PressWhileRunning(int button, Press how) {
+    return [button, how](QWidget *w) {
+        auto *progress = qobject_cast<TProgressDlg *>(w);
+        ASSERT_NE(progress, nullptr) << "the run ended before its progress window could be pressed: "
+                                     << w->metaObject()->className();
+        auto *target = FindControl<QPushButton>(progress, button);
+        ASSERT_NE(target, nullptr) << "no button " << button;
+        pressedWhileRunning = progress->isVisible();
+        journey::WhenDialogs({EveryPartListed});
+        PressButton(target, how);
+    };
+}
+
+// A row: Manufacturer not empty, the columns as they come, then the press while the run goes; Cancel
+// is answered No.
+Journey PressRow(const char *name, int button, Press how) {
+    return {name,
+            AnyAssembly,
+            {},
+            {{0, {}, [](Program &p) { p.AnswerBoxes({IDNO}); }},
+             {16156, {EveryPartWithAMaker, journey::AcceptAsItComes, PressWhileRunning(button, how)}, {}}},
+            [](Program &) {
+                qApp->removeEventFilter(Watch());
+                EXPECT_TRUE(pressedWhileRunning) << "the progress window was not on the screen";
+                pressedWhileRunning = false;
+            }};
+}
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         {"ShowsItsFirstRowsWhileRunningAndEveryRowOnceScrolled",
@@ -301,6 +361,11 @@ const std::vector<Journey> &Table() {
              specKeysFound.clear();
              specCellsFound.clear();
          }},
+        // OK is for the end of the work: pressed while the run goes, by the mouse or the keyboard, it
+        // does nothing, and the run goes on to the end. Cancel answered No goes on as well.
+        PressRow("OkClickedWhileRunningLetsTheRunEnd", TProgressDlg::kOkId, Press::Click),
+        PressRow("OkSpaceWhileRunningLetsTheRunEnd", TProgressDlg::kOkId, Press::Space),
+        PressRow("CancelAnsweredNoLetsTheRunEnd", TProgressDlg::kCancelId, Press::Click),
     };
     return table;
 }

@@ -49,6 +49,9 @@ TProgressDlg::TProgressDlg(int captionId) : m_captionId(captionId ? captionId : 
     SetControlId(m_percent, kPercentId);
     m_ok = MakeButton(QStringLiteral("OK"), kOkId, this);
     m_cancel = MakeButton(QStringLiteral("Cancel"), kCancelId, this);
+    // OK is for the end of the work (SetComplete): a window closed while its loop still runs would
+    // leave the loop stepping a window that is gone.
+    m_ok->setEnabled(false);
     connect(m_ok, &QPushButton::clicked, this, &TProgressDlg::OnOk);
     connect(m_cancel, &QPushButton::clicked, this, &TProgressDlg::reject);
 
@@ -190,6 +193,8 @@ void TProgressDlg::SetComplete() {
     EndWaitCursor();
     if (m_percent->text() != QLatin1String("100%"))
         m_percent->setText(QStringLiteral("100%"));
+    m_ok->setEnabled(true);
+    m_cancel->hide();
 }
 
 void TProgressDlg::SetStatusText(const QString &text) {
@@ -218,8 +223,9 @@ void TProgressDlg::closeEvent(QCloseEvent *event) {
     m_cancelPressed = true;
 }
 
+// Closes the window and gives the owner back; the object is its owner's to delete.
 void TProgressDlg::OnOk() {
     EndWaitCursor();
+    m_closed = true;
     hide();
-    deleteLater();
 }

@@ -7,10 +7,11 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-// Modeless progress window (dialog 134) for long loops. The caller creates it with new, calls
-// Create, then SetTotal and, per item, Tick and CheckCancel; every step drains the event queue so
-// that Cancel and the rest of the desktop stay alive. Cancel only raises a flag that CheckCancel
-// asks about. OK (enabled by the caller when the work is done) closes and deletes the window.
+// Modeless progress window (dialog 134) for long loops. The caller owns it: it creates it, calls
+// Create, then SetTotal and, per item, Tick and CheckCancel, and deletes it when it is done with it;
+// every step drains the event queue so that Cancel and the rest of the desktop stay alive. No button
+// ends the window under the loop that drives it: Cancel only raises a flag that CheckCancel asks about,
+// and OK, disabled while the work runs, is enabled by SetComplete and only closes the window.
 class TProgressDlg : public QDialog {
     Q_OBJECT
 public:
@@ -40,6 +41,7 @@ public:
     void Tick();
     // True when the user pressed Cancel since the last poll and confirmed it.
     bool CheckCancel();
+    // The work is done: "100%", OK enabled, Cancel hidden.
     void SetComplete();
 
     void SetStatusText(const QString &text);
@@ -47,6 +49,8 @@ public:
 
     int ItemsPerStep() const { return m_itemsPerStep; }
     bool Cancelled() const { return m_cancelled; }
+    // OK closed the window (the object stays until its owner deletes it).
+    bool Closed() const { return m_closed; }
 
     void reject() override;
 
@@ -67,6 +71,7 @@ private:
     int m_pos = 0;
     bool m_cancelPressed = false;
     bool m_cancelled = false;
+    bool m_closed = false;
     bool m_waitCursor = false;
     int m_itemsPerStep = 1;
     int m_steps = 0;

@@ -1,5 +1,5 @@
 // The progress window: steps per item, the percentage, Cancel asked through the event pump,
-// Enter ignored, OK freeing the window and giving the owner back.
+// Enter ignored, OK at the end closing the window and giving the owner back.
 #include "util/widgets/progress_dlg.h"
 
 #include "platform/message_box.h"
@@ -128,14 +128,19 @@ TEST(ProgressDlg, EnterDoesNotCloseOrCancel) {
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
-TEST(ProgressDlg, OwnerBlockedUntilOkFreesTheWindow) {
+TEST(ProgressDlg, OwnerBlockedUntilOkAtTheEndClosesTheWindow) {
     Owned w;
     EXPECT_EQ(QApplication::activeModalWidget(), w.dlg.data());
     EXPECT_TRUE(w.dlg->isEnabled());
+    EXPECT_FALSE(w.Button(TProgressDlg::kOkId)->isEnabled());
     w.dlg->SetComplete();
+    EXPECT_TRUE(w.Button(TProgressDlg::kOkId)->isEnabled());
+    EXPECT_TRUE(w.Button(TProgressDlg::kCancelId)->isHidden());
     QTest::mouseClick(w.Button(TProgressDlg::kOkId), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(w.dlg.isNull());
+    EXPECT_FALSE(w.dlg.isNull()) << "the window is its owner's to delete";
+    EXPECT_TRUE(w.dlg->Closed());
+    EXPECT_FALSE(w.dlg->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
