@@ -17,20 +17,19 @@ namespace {
 
 std::mutex noted;
 QStringList fields;  // met in this catalogue
-QStringList waiting; // met before the message
+QStringList waiting; // met and not told yet
 bool deliveryPosted = false;
-bool told = false; // the catalogue's one message is shown
-int holds = 0;     // OverlongTextsHeld alive
+int holds = 0; // OverlongTextsHeld alive
 
+// Each field is told once: the message names the fields met since the last one.
 void Deliver() {
     QStringList names;
     {
         std::lock_guard lock(noted);
         deliveryPosted = false;
-        if (holds > 0 || told)
+        if (holds > 0)
             return;
         names.swap(waiting);
-        told = !names.isEmpty();
     }
     if (!names.isEmpty())
         ShowMessageBox(OverlongTextMessage(names), MB_OK | MB_ICONWARNING, QStringLiteral("Catalogue"));
@@ -80,11 +79,10 @@ void NoteOverlongText(const QString &table, const QString &column) {
         if (!fields.contains(field)) {
             fields.append(field);
             met = true;
-            if (!told)
-                waiting.append(field);
+            waiting.append(field);
         }
         // Any cut after the holds end tells those met while they lasted.
-        post = !waiting.isEmpty() && !told && holds == 0 && !deliveryPosted;
+        post = !waiting.isEmpty() && holds == 0 && !deliveryPosted;
         deliveryPosted = deliveryPosted || post;
     }
     if (met)
@@ -102,7 +100,6 @@ void ForgetOverlongTexts() {
     std::lock_guard lock(noted);
     fields.clear();
     waiting.clear();
-    told = false;
 }
 
 OverlongTextsHeld::OverlongTextsHeld() {

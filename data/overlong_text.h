@@ -1,7 +1,7 @@
 // Texts a catalogue stores longer than the program reads them. Every reader takes at most a column's
-// declared width (or kUndeclaredTextWidth where none is declared); a longer stored text is cut, and the
-// catalogue's cuts are told once, in one message naming the fields met until it shows (later ones go to
-// the log).
+// declared width (or kUndeclaredTextWidth where none is declared); a longer stored text is cut, and each
+// field of the catalogue that holds one is told once: a message names the fields met until it shows, and
+// a field met later is named by the next action that meets it.
 #pragma once
 
 #include <QString>

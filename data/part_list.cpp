@@ -37,11 +37,14 @@ QString Cell(const QVariantList &row, int i) {
     return i >= 0 && i < row.size() && !row[i].isNull() ? row[i].toString() : QString();
 }
 
+// The words of a dictionary code; a value the dictionary does not hold (a text stored where a code
+// belongs, one cut to its field's width) is shown as stored, not dropped, as every other display does.
 QString Dict(const QString &code) {
     if (!CatalogueTableFlags.Has(CatDict))
         return code;
-    return PartListHooks.dictText ? PartListHooks.dictText(code, PartListDataLanguage)
-                                  : GetDictText(code, PartListDataLanguage);
+    const QString text = PartListHooks.dictText ? PartListHooks.dictText(code, PartListDataLanguage)
+                                                : GetDictText(code, PartListDataLanguage);
+    return text.isEmpty() ? code : text;
 }
 
 bool IsTrue(const QString &flag) {

@@ -7,6 +7,7 @@
 #include "dialogs/search_dlg.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/running_work.h"
 #include "platform/widgets/modal_dialog.h"
 #include "util/tab_fields.h"
 #include "util/widgets/control_id.h"
@@ -30,6 +31,7 @@ struct Walk {
     QStringList *out;
     QSet<QString> visited; // canonical paths: a link back up the tree is walked once
     QElapsedTimer painted;
+    RunningWork work; // the walk keeps its window painted; a close of the program waits for it
 };
 
 QString Clean(const QString &path) {
@@ -47,11 +49,13 @@ void WalkFolder(Walk &w, const QString &folder) {
     QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::NoSort);
     for (const QString &name : names) {
-        // The window keeps painting during a long walk.
+        // The window keeps painting during a long walk; a close of the program ends it.
         if (w.painted.elapsed() > 50) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            PumpEvents(w.work, QEventLoop::ExcludeUserInputEvents);
             w.painted.restart();
         }
+        if (WorkStopAsked())
+            return;
         const QString path = Clean(dir.filePath(name));
         const QString canonicalChild = QFileInfo(path).canonicalFilePath();
         if (canonicalChild.isEmpty() || w.visited.contains(canonicalChild))
@@ -67,7 +71,7 @@ void WalkFolder(Walk &w, const QString &folder) {
 void FindCatalogueFolders(const QString &folder, const QString &dataFolder, QStringList &out) {
     if (folder.isEmpty())
         return;
-    Walk w{Clean(dataFolder), &out, {}, {}};
+    Walk w{Clean(dataFolder), &out, {}, {}, {}};
     w.painted.start();
     WalkFolder(w, Clean(folder));
 }

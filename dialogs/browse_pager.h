@@ -82,6 +82,8 @@ public:
     Pos Save() override { return m_inner->Save(); }
     void Restore(const Pos &pos) override { m_inner->Restore(pos); }
     QStringList Row() override { return m_inner->Row(); }
+    // After a seek of the inner source: its row when that passes, else the next that does; 0 when none.
+    int FromHere() { return Skip(true); }
 
 private:
     bool Skip(bool forward) {

@@ -15,6 +15,7 @@
 #include "platform/widgets/print_setup.h"
 #include "util/load_text.h"
 #include "util/mail/mail.h"
+#include "util/text_helpers.h"
 #include "util/widgets/browse_folder.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
@@ -603,7 +604,8 @@ void MailReportFile(const QString &setupFile, const QString &path) {
     if (result == MailSuccess || result == MailUserAbort || result == MailLogonFailure)
         return;
     if (result == MailProgramMissing) {
-        ShowMessageBox(LoadText(49074), MB_OK | MB_ICONERROR, QStringLiteral(" "));
+        ShowMessageBox(FillPlaces(LoadText(49074), {MailProgram(true)}), MB_OK | MB_ICONERROR,
+                       QStringLiteral(" "));
         return;
     }
     ShowMessageBox(LoadText(13000 + result) + QLatin1Char('\n') + path + QLatin1Char('\n'),

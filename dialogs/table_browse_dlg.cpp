@@ -131,22 +131,29 @@ void TTableBrowseDlg::Open() {
     auto *pcs = DialogTable<TPartTable>("TabPcs1");
     const bool restricted = m_kind == kUserFields && pcs && !RestrictionAccess::Key(*pcs).isEmpty();
     const bool filtered = m_kind == kUserFields && (UserFieldSearchValues().Active() || restricted);
-    if (filtered)
-        m_source = std::make_unique<FilteredSource>(std::move(m_source), [this, pcs, restricted] {
+    m_filtered = nullptr;
+    if (filtered) {
+        auto source = std::make_unique<FilteredSource>(std::move(m_source), [this, pcs, restricted] {
             if (!m_table->ReadRecord() || !UserFieldSearchValues().Matches(m_table))
                 return false;
             auto *u = static_cast<TUserFieldTable *>(m_table);
             return !restricted || (pcs->dbseek(u->Text(1) + QLatin1Char('\t') + u->Text(2), 0, 0) &&
                                    pcs->RecordFilter() == 0);
         });
+        m_filtered = source.get();
+        m_source = std::move(source);
+    }
     m_pager.SetSource(m_source.get());
     // A start key not found starts at the first row.
-    bool onRow = !m_startKey.isEmpty() && m_table->dbseek(m_startKey, 1, 0);
-    if (onRow && filtered)
-        onRow = m_table->ReadRecord() && (UserFieldSearchValues().Matches(m_table) || m_source->Next());
+    bool onRow = !m_startKey.isEmpty() && SeekRow(m_startKey);
     if (!onRow)
         onRow = m_source->First() != 0;
     m_pager.LoadPage(onRow);
+}
+
+bool TTableBrowseDlg::SeekRow(const QString &key) {
+    // A row the browse leaves out is never where a seek stops: the next one shown is.
+    return m_table->dbseek(key, 1, 0) && (!m_filtered || m_filtered->FromHere());
 }
 
 void TTableBrowseDlg::OnFind() {
@@ -167,7 +174,7 @@ void TTableBrowseDlg::OnFind() {
         const QString number = find->number.trimmed();
         key = number.isEmpty() ? find->manufacturer : find->manufacturer + QLatin1Char('\t') + number;
     }
-    if (!key.isEmpty() && m_table->dbseek(key, 1, 0)) {
+    if (!key.isEmpty() && SeekRow(key)) {
         m_pager.LoadPage(true);
     } else {
         ShowMessageBox(LoadText(45152), MB_OK | MB_ICONEXCLAMATION);

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class FilteredSource;
 class TDbTable;
 
 class TTableBrowseDlg : public TBrowseDlgBase {
@@ -35,9 +36,13 @@ protected:
 
 private:
     QStringList ReadRow();
+    // Puts the table on the first row from `key` on that the browse shows (the start key, Find);
+    // false when there is none.
+    bool SeekRow(const QString &key);
 
     int m_kind;
     QString m_startKey;
     TDbTable *m_table = nullptr;
     std::unique_ptr<BrowseSource> m_source;
+    FilteredSource *m_filtered = nullptr; // m_source, when it leaves rows out
 };

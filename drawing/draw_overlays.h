@@ -94,7 +94,8 @@ public:
     virtual bool ReadPart(const QString &factNo, const QString &number, LinkPart &part) = 0;
     virtual bool ReadManufacturer(const QString &factNo, QString &name, QString &alias) = 0;
     virtual bool HasDictionary() = 0;
-    // The code's text in a language, given by its slot (0 the catalogue's first language).
+    // The code's text in a language, given by its slot (0 the catalogue's first language); a value the
+    // dictionary does not hold (a text where a code belongs, one cut to its field's width) as stored.
     virtual QString DictText(const QString &code, const QString &language) = 0;
     // The set member that the codes ("@" codes) select; 0 when they lead nowhere.
     virtual int FindSetLink(const StructureLine &line, const QString &codes, QString &memberFact,

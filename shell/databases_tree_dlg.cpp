@@ -2,6 +2,7 @@
 
 #include "data/catalogue.h"
 #include "platform/message_box.h"
+#include "platform/running_work.h"
 #include "shell/directories_dlg.h"
 #include "shell/options_record.h"
 #include "shell/view_customization.h"
@@ -91,29 +92,31 @@ QStringList TDatabasesTreeDlg::Subfolders(const QString &folder, bool *listed) c
 
 bool TDatabasesTreeDlg::FolderHoldsCatalogue(const QString &folder) {
     QSet<QString> visiting;
-    return Search(folder, visiting);
+    const RunningWork work;
+    return Search(folder, visiting, work);
 }
 
 // Depth first, stopping at the first hit; a folder met again through a link is not searched twice. A
 // "no" that depended on such a cut is not remembered, since another way in may see more.
-bool TDatabasesTreeDlg::Search(const QString &folder, QSet<QString> &visiting) {
+bool TDatabasesTreeDlg::Search(const QString &folder, QSet<QString> &visiting, const RunningWork &work) {
     const QString key = Canonical(folder);
     if (auto known = m_holds.constFind(key); known != m_holds.cend())
         return *known;
-    if (visiting.contains(key)) {
+    if (++m_searched % kFoldersPerBreath == 0)
+        PumpEvents(work, QEventLoop::ExcludeUserInputEvents);
+    // The program is closing: the search ends, and its "no" is not remembered.
+    if (visiting.contains(key) || WorkStopAsked()) {
         m_loopCut = true;
         return false;
     }
     visiting.insert(key);
-    if (++m_searched % kFoldersPerBreath == 0)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const bool outerCut = m_loopCut;
     m_loopCut = false;
     bool holds = CatalogueExists(folder);
     if (!holds) {
         const QStringList subs = Subfolders(folder, nullptr);
         for (const QString &sub : subs) {
-            if (Search(folder + QLatin1Char('/') + sub, visiting)) {
+            if (Search(folder + QLatin1Char('/') + sub, visiting, work)) {
                 holds = true;
                 break;
             }

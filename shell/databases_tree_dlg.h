@@ -11,6 +11,7 @@
 class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
+class RunningWork;
 class StatusWindow;
 
 class TDatabasesTreeDlg : public TScaledFontDlg {
@@ -42,7 +43,7 @@ private:
     bool Expand(QTreeWidgetItem *item);
     void Collapse(QTreeWidgetItem *item);
     void DoubleClicked(QTreeWidgetItem *item);
-    bool Search(const QString &folder, QSet<QString> &visiting);
+    bool Search(const QString &folder, QSet<QString> &visiting, const RunningWork &work);
 
     QTreeWidget *m_tree = nullptr;
     QLabel *m_working = nullptr;

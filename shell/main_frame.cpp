@@ -1,4 +1,6 @@
 #include "shell/main_frame.h"
+#include "platform/running_work.h"
+#include "platform/widgets/message_box_presenter.h"
 #include "platform/widgets/modal_dialog.h"
 #include "shell/list_fonts.h"
 #include "shell/program_services.h"
@@ -372,7 +374,11 @@ void CMainFrame::OnStartup(quintptr wParam) {
         status->setWindowTitle(AppTitle);
         status->SetLine(0, LoadText(45106));
         status->SetLine(1, m_options->DD);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        {
+            // The status window is painted before the catalogue opens.
+            const RunningWork painting;
+            PumpEvents(painting, QEventLoop::ExcludeUserInputEvents);
+        }
         DatabaseOpen = OpenDatabase(this, status.get());
         if (DatabaseOpen)
             SetHomeTitle(m_options->DD);
@@ -734,6 +740,15 @@ void CMainFrame::ShowLockWarning(int textId) {
 }
 
 void CMainFrame::Eject(bool viewerFirst) {
+    // Work that runs (a report's run pumping events under its progress window) stops first: the
+    // windows it stands in go only once it has ended.
+    if (WorkRunning()) {
+        AfterRunningWork(this, [this, viewerFirst] { Eject(viewerFirst); });
+        // A question on the screen (the run's "Do you want to CANCEL?", the lock warning) would hold the
+        // work: it goes, as Escape would.
+        CloseOpenMessageBoxes();
+        return;
+    }
     // Open modal dialogs go first, then the viewer, then the program.
     for (int guard = 0; guard < 16; ++guard) {
         QWidget *modal = QApplication::activeModalWidget();
@@ -777,6 +792,13 @@ void CMainFrame::OnWindowTimer(quintptr id) {
 void CMainFrame::closeEvent(QCloseEvent *event) {
     if (m_closing) {
         event->accept();
+        return;
+    }
+    // Not under running work, whose windows and tables this would destroy: it stops, then the
+    // program closes.
+    if (WorkRunning()) {
+        event->ignore();
+        AfterRunningWork(this, [this] { close(); });
         return;
     }
     // The memo being edited is asked about first: the user may keep the program open for it.

@@ -1,6 +1,7 @@
 #include "shell/viewer_app.h"
 
 #include "platform/app_globals.h"
+#include "platform/running_work.h"
 #include "platform/widgets/message_box_presenter.h"
 #include "platform/widgets/print_setup.h"
 #include "shell/command_line.h"
@@ -136,6 +137,12 @@ void CViewerApp::OnFilePrintSetup() {
 }
 
 void CViewerApp::CloseOnSignal(int round) {
+    // Running work (a report's run under its progress window) is asked to stop first.
+    if (WorkRunning()) {
+        AfterRunningWork(this, [this, round] { CloseOnSignal(round + 1); });
+        CloseOpenMessageBoxes(); // a question on the screen would hold the work
+        return;
+    }
     if (QWidget *modal = activeModalWidget()) {
         // Destroying the frames now would free a window whose exec() still runs on the stack.
         if (round >= 100) {

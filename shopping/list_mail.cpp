@@ -147,7 +147,8 @@ void MailShoppingList(QWidget *parent) {
         direct = false;
     const int result = SendMail(message, !direct);
     if (result == MailProgramMissing) {
-        ShowMessageBox(LoadText(49074), MB_OK | MB_ICONSTOP, QStringLiteral(" "));
+        ShowMessageBox(FillPlaces(LoadText(49074), {MailProgram(!direct)}), MB_OK | MB_ICONSTOP,
+                       QStringLiteral(" "));
     } else if (result != MailSuccess && result != MailUserAbort && result != MailLogonFailure) {
         ShowMessageBox(LoadText(13000 + result) + QLatin1Char('\n') + message.attachments.value(0) +
                            QLatin1Char('\n') + message.attachments.value(1),

@@ -7,6 +7,7 @@
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/running_work.h"
 #include "util/load_text.h"
 #include "util/screen_size.h"
 #include "util/window_layout.h"
@@ -1203,6 +1204,13 @@ void TDrawViewFrame::OnClose() {
 }
 
 void TDrawViewFrame::closeEvent(QCloseEvent *event) {
+    // Not under running work (a report's run pumps events under its progress window): the dialogs it
+    // stands in are the viewer's children. The work stops, then the viewer closes.
+    if (WorkRunning()) {
+        event->ignore();
+        AfterRunningWork(this, [this] { close(); });
+        return;
+    }
     if (!closed_)
         OnClose();
     QMainWindow::closeEvent(event);

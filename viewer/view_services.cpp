@@ -164,15 +164,8 @@ void ViewOverlays::Command(int command) {
 }
 
 int ViewOverlays::RunMenu(QWidget *owner, const QList<HotspotMenuItem> &items, QPoint screen) {
-    // A line in another language is written in that language's font.
-    QList<HotspotMenuItem> shown = items;
-    for (HotspotMenuItem &i : shown) {
-        bool slot = false;
-        const int language = i.language.toInt(&slot);
-        if (slot)
-            i.font = ::Service<ViewerHost>::Get().LanguageFont(language);
-    }
-    return RunQtMenu(owner, shown, screen);
+    // A line in another language is written in that language's font and colour.
+    return RunQtMenu(owner, items, screen, &::Service<ViewerHost>::Get());
 }
 
 int ViewOverlays::Option(const QString &name) {

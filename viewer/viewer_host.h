@@ -4,6 +4,7 @@
 #pragma once
 
 #include "util/services.h"
+#include "util/widgets/language_menu.h"
 
 #include <QColor>
 #include <QFont>
@@ -12,7 +13,8 @@
 class QMenuBar;
 class QWidget;
 
-class ViewerHost {
+// The languages' looks (LanguageLooks): each catalogue language's font and text colour.
+class ViewerHost : public LanguageLooks {
 public:
     virtual ~ViewerHost() = default;
     // A user option of section "UD" by its value name ("SC", "USB", "Z14", "HP", "EWM", "SY",
@@ -32,10 +34,8 @@ public:
     virtual void RemovePaneItems(int group, QMenuBar *bar) = 0;
     // Whether the customisation shows a toolbar button.
     virtual bool IsButtonShown(int mode, int toolbarId, int command) = 0;
-    // The font, name and text colour of catalogue-language slot `slot`.
-    virtual QFont LanguageFont(int slot) = 0;
+    // The name of catalogue-language slot `slot` (its font and text colour: LanguageLooks).
     virtual QString LanguageName(int slot) = 0;
-    virtual QColor LanguageColour(int slot) = 0;
     // Translates a menu bar while an interface language is active.
     virtual void TranslateMenu(QWidget *menu) = 0;
     // Item texts and the databases tree: the right to edit texts and the option to choose the text

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class LanguageLooks;
 class QWidget;
 
 struct AnnotationTextRequest {
@@ -31,8 +32,7 @@ struct HotspotMenuItem {
     QString text;
     bool enabled = true;
     bool separator = false;
-    QString language;          // set for a line in another catalogue language: that language's slot
-    std::optional<QFont> font; // the line's own font, when it has one
+    QString language; // set for a line in another catalogue language: that language's slot
     QList<HotspotMenuItem> submenu;
 };
 
@@ -79,5 +79,7 @@ public:
 };
 PELMORA_SERVICE_DECLARE(OverlayView)
 
-// The hotspot menu as a Qt popup menu at a screen point; the command chosen, 0 for none.
-int RunQtMenu(QWidget *owner, const QList<HotspotMenuItem> &items, QPoint screen);
+// The hotspot menu as a Qt popup menu at a screen point; the command chosen, 0 for none. With `looks`,
+// the lines in other languages are a LanguageMenu's, in their languages' fonts and colours.
+int RunQtMenu(QWidget *owner, const QList<HotspotMenuItem> &items, QPoint screen,
+              LanguageLooks *looks = nullptr);

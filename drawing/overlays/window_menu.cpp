@@ -4,9 +4,12 @@
 #include "drawing/pel_draw_doc.h"
 #include "drawing/pel_draw_window.h"
 #include "platform/widgets/modal_dialog.h"
+#include "util/widgets/language_menu.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
+
+#include <optional>
 
 namespace {
 
@@ -38,27 +41,39 @@ HotspotMenuItem Separator() {
     return i;
 }
 
-void AddItems(QMenu &menu, const QList<HotspotMenuItem> &items) {
+// The lines in other languages go through `languages` (made at the first of them, in the menu's
+// place of that line), drawn in their languages' fonts and colours.
+void AddItems(QMenu &menu, const QList<HotspotMenuItem> &items, LanguageLooks *looks,
+              std::optional<LanguageMenu> &languages) {
     for (const HotspotMenuItem &i : items) {
+        bool isSlot = false;
+        const int slot = i.language.toInt(&isSlot);
         if (i.separator) {
             menu.addSeparator();
         } else if (!i.submenu.isEmpty()) {
-            AddItems(*menu.addMenu(i.text), i.submenu);
+            std::optional<LanguageMenu> none;
+            AddItems(*menu.addMenu(i.text), i.submenu, nullptr, none);
+        } else if (looks && isSlot) {
+            if (!languages) {
+                languages.emplace(*looks);
+                languages->Attach(&menu, int(menu.actions().size()));
+            }
+            languages->AddItem(slot, i.text);
         } else {
             QAction *a = menu.addAction(i.text);
             a->setData(i.command);
             a->setEnabled(i.enabled);
-            if (i.font)
-                a->setFont(*i.font);
         }
     }
 }
 
 } // namespace
 
-int RunQtMenu(QWidget *owner, const QList<HotspotMenuItem> &items, QPoint screen) {
+int RunQtMenu(QWidget *owner, const QList<HotspotMenuItem> &items, QPoint screen, LanguageLooks *looks) {
     ModalDialog<QMenu> menu(owner);
-    AddItems(*menu, items);
+    // Goes before the menu: its entries leave the menu first.
+    std::optional<LanguageMenu> languages;
+    AddItems(*menu, items, looks, languages);
     QAction *chosen = menu->exec(screen);
     return chosen ? chosen->data().toInt() : 0;
 }

@@ -143,3 +143,13 @@ void InstallWidgetMessageBoxes() {
         qApp->installEventFilter(activeWindowWatch);
     }
 }
+
+void CloseOpenMessageBoxes() {
+    for (int guard = 0; guard < 16; ++guard) {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        box->reject();
+        box->hide();
+    }
+}

@@ -9,3 +9,7 @@ class QWidget;
 // window (the viewer while the user works in it), else the window used last (for a dialog closed since,
 // its owner), else the home window.
 QWidget *MessageBoxOwner();
+
+// Closes the message boxes on the screen, the newest first, each as Escape would: a close of the program
+// that waits for running work does not wait for a question that work (or a timer inside it) asked.
+void CloseOpenMessageBoxes();

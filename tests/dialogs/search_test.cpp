@@ -2,7 +2,9 @@
 // hits in every order, the set climb and the assembly fallback, the list, the run function's request
 // handling, the revision choice, the search in all catalogues over a folder tree with symbolic-link
 // loops, and the serial-number and user-field searches.
+#include "data/where_used.h"
 #include "dialogs/database_selection_dlg.h"
+#include "dialogs/find_part_dlg.h"
 #include "dialogs/part_browse_dlg.h"
 #include "dialogs/restriction.h"
 #include "dialogs/revisions_dlg.h"
@@ -35,6 +37,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -619,6 +622,50 @@ TEST_F(Search, UserFieldSearchOverSixteenFields) {
         EXPECT_EQ(dlg->ChosenFromList(), !c.noRecord) << c.name;
         dlg->reject();
         QCoreApplication::processEvents();
+    }
+}
+
+// The user-field browse under a restriction shows only the parts used there, however it comes to a row:
+// a start key or Find that lands on a part the restriction leaves out goes on to the next part shown, and
+// a Find with none left says "Search value not found". Find used to show the part it landed on.
+TEST_F(Search, UserFieldBrowseNeverShowsAPartTheRestrictionLeavesOut) {
+    auto *pcs = tables.Get<TPartTable>("TabPcs1");
+    ASSERT_NE(pcs, nullptr);
+    // As the user-field search does around the browse: the restriction set, and taken away after with
+    // the shared where-used target its test moves.
+    RestrictionAccess::Set(*pcs, QStringLiteral("ZZ\tASSY9"));
+    struct Unrestrict {
+        TPartTable *pcs;
+        QString whereUsed = WhereUsed.Target();
+        ~Unrestrict() {
+            RestrictionAccess::Key(*pcs).clear();
+            WhereUsed.SetTarget(whereUsed);
+        }
+    } unrestrict{pcs};
+    const auto keys = [](TTableBrowseDlg &b) {
+        QStringList out;
+        for (int i = 1; i <= b.Grid()->GetMaxRows(); ++i)
+            out << b.Grid()->GetData(1, i);
+        return out;
+    };
+    const QStringList setB = {QStringLiteral("ZZ\tSETB")};
+    QString key = QStringLiteral("ZZ\t123"); // a part with user fields, not used under ASSY9
+    TTableBrowseDlg browse(nullptr, TTableBrowseDlg::kUserFields, &key, 0);
+    browse.Start();
+    EXPECT_EQ(keys(browse), setB);
+    const struct {
+        const char *number;
+        bool found;
+    } finds[] = {{"1234", true}, {"123", true}, {"TW1", false}, {"SETB", true}};
+    for (const auto &f : finds) {
+        boxes.clear();
+        OnModal<TFindPartDlg>([&f](TFindPartDlg *d) {
+            FindControl<TPicEdit>(d, TFindPartDlg::kNumberId)->SetRawText(QString::fromLatin1(f.number));
+            d->accept();
+        });
+        Click(&browse, TBrowseDlgBase::kFindId);
+        EXPECT_EQ(keys(browse), setB) << "Find " << f.number;
+        EXPECT_EQ(boxes.texts().contains(QStringLiteral("Search value not found")), !f.found) << f.number;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "print/field_list.h"
 #include "print/print_dialogs.h"
 #include "shell/language_dlg.h"
+#include "shell/list_fonts.h"
 #include "shell/main_frame.h"
 #include "shell/options_record.h"
 #include "util/widgets/control_id.h"
@@ -32,6 +33,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -42,6 +44,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -207,14 +210,23 @@ struct MenuLine {
     QString text;
     bool enabled = true;
     QFont font;
+    QColor colour; // the text's colour as drawn; invalid for a plain line
 };
 std::vector<MenuLine> menuLines;
 void WhenPopupRead() {
     menuLines.clear();
     journey::WhenPopup([](QMenu *menu) {
-        for (QAction *a : menu->actions())
-            if (!a->isSeparator())
-                menuLines.push_back({a->text(), a->isEnabled(), a->font()});
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            // A line drawn by a widget of its own (the other languages' lines) shows that widget's text.
+            auto *w = qobject_cast<QWidgetAction *>(a);
+            if (auto *label = w ? qobject_cast<QLabel *>(w->defaultWidget()) : nullptr)
+                menuLines.push_back({label->text(), a->isEnabled(), label->font(),
+                                     label->palette().color(QPalette::Disabled, QPalette::WindowText)});
+            else
+                menuLines.push_back({a->text(), a->isEnabled(), a->font(), {}});
+        }
         menu->close();
     });
 }
@@ -237,12 +249,15 @@ QString ClickPartHotspot(TDrawViewWnd &v) {
     return {};
 }
 
-// Each other language gets its own face, so that a line in the wrong font shows.
+// Each other language gets its own face and colour, so that a line in the wrong font or colour shows.
 const char *const kFaces[] = {"Liberation Serif", "Liberation Sans", "Liberation Mono"};
+const int kColours[] = {0x0000C0, 0x00A000, 0xB00000}; // stored as the profile keeps them: blue, green, red
 
 void ExpectOtherLanguagesInTheHotspotMenu(Program &p) {
-    for (int slot = 0; slot < 3; ++slot)
+    for (int slot = 0; slot < 3; ++slot) {
         LanguageFonts[size_t(slot)].Font.FaceName = QString::fromLatin1(kFaces[slot]);
+        LanguageFonts[size_t(slot)].Colour = kColours[slot];
+    }
     const QString code = ClickPartHotspot(*p.View());
     ASSERT_FALSE(code.isEmpty()) << "no hotspot of a part";
     std::vector<MenuLine> others;
@@ -261,6 +276,7 @@ void ExpectOtherLanguagesInTheHotspotMenu(Program &p) {
     for (int k = 0; k < 2; ++k) {
         EXPECT_EQ(others[size_t(k)].text, Words(code, expected[k])) << "line " << k;
         EXPECT_EQ(others[size_t(k)].font.family(), QString::fromLatin1(kFaces[expected[k]])) << "line " << k;
+        EXPECT_EQ(others[size_t(k)].colour, ColorFromColorRef(kColours[expected[k]])) << "line " << k;
     }
 }
 

@@ -11,6 +11,10 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/part_criteria_dlg.h"
 #include "dialogs/part_selection_dlg.h"
+#include "platform/app_globals.h"
+#include "shell/main_frame.h"
+#include "shell/open_database.h"
+#include "shell/options_record.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
 #include "util/widgets/progress_dlg.h"
@@ -305,6 +309,26 @@ Journey PressRow(const char *name, int button, Press how) {
             }};
 }
 
+// ---- the lock files ejecting the user while the run goes
+
+bool lockedWhileRunning = false;
+
+// DATALOCK.PEL appears while the run goes; the lock-file poll finds it, warns and starts the grace, which
+// ends inside the run's own event pump.
+const Answer LockTheCatalogueWhileRunning = [](QWidget *w) {
+    auto *progress = qobject_cast<TProgressDlg *>(w);
+    ASSERT_NE(progress, nullptr) << "the run ended before its progress window showed: "
+                                 << w->metaObject()->className();
+    ASSERT_NE(Options, nullptr);
+    QFile lock(Options->DD + QStringLiteral("/DATALOCK.PEL"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    auto *home = qobject_cast<CMainFrame *>(MainFrameWnd);
+    ASSERT_NE(home, nullptr);
+    LockTimerInterval = 1;
+    home->OnWindowTimer(LockPollTimer);
+    lockedWhileRunning = progress->isVisible();
+};
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         {"ShowsItsFirstRowsWhileRunningAndEveryRowOnceScrolled",
@@ -366,6 +390,24 @@ const std::vector<Journey> &Table() {
         PressRow("OkClickedWhileRunningLetsTheRunEnd", TProgressDlg::kOkId, Press::Click),
         PressRow("OkSpaceWhileRunningLetsTheRunEnd", TProgressDlg::kOkId, Press::Space),
         PressRow("CancelAnsweredNoLetsTheRunEnd", TProgressDlg::kCancelId, Press::Click),
+        // Ejected by the lock files while the run goes: the run stops, and only then do the report, the
+        // viewer and the program close. They used to close under the run, which went on in a freed report.
+        {"TheLockFilesEjectTheUserOnceTheRunHasStopped",
+         AnyAssembly,
+         {},
+         {{16156, {EveryPartWithAMaker, journey::AcceptAsItComes, LockTheCatalogueWhileRunning}, {}}},
+         [](Program &p) {
+             qApp->removeEventFilter(Watch());
+             Program::Settle(300);
+             LockTimerInterval = 60000;
+             EXPECT_TRUE(lockedWhileRunning) << "the progress window was not on the screen";
+             lockedWhileRunning = false;
+             EXPECT_TRUE(p.Boxes().join(QLatin1Char('|')).contains(QStringLiteral("will be locked in")))
+                 << p.Boxes().join(QLatin1Char('|')).toStdString();
+             EXPECT_EQ(p.Frame(), nullptr) << "the viewer is still open";
+             EXPECT_FALSE(DatabaseOpen) << "the catalogue is still open";
+             EXPECT_FALSE(p.Home()->isVisible()) << "the program did not close";
+         }},
     };
     return table;
 }

@@ -1,8 +1,9 @@
 // The language dialogs offer exactly the catalogue's languages, bring back a valid selection, reach every
 // language's font, and the language popup entries show in their own fonts and colours without being
 // choosable.
+#include "shell/draw_view_template.h"
 #include "shell/language_dlg.h"
-#include "shell/language_menu.h"
+#include "util/widgets/language_menu.h"
 
 #include "data/lookups.h"
 #include "platform/app_globals.h"
@@ -247,7 +248,8 @@ TEST_F(LanguageDialogs, PopupEntriesShowInTheirLanguagesFontsAndCannotBeChosen) 
     menu.addAction("Part 123");
     menu.addAction("Add to list");
     {
-        LanguageMenu entries;
+        ShellViewerHost looks; // the looks the user chose, as the viewer's hotspot menu takes them
+        LanguageMenu entries(looks);
         entries.Attach(&menu);
         const int order[] = {2, 0, 3, 1};
         for (int k : order)

@@ -130,4 +130,28 @@ TEST_F(ListMailTest, MailProgramFailureIsReportedWithTheAttachments) {
     EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("L1.HEA\n")));
 }
 
+// A mail program that is not installed is named in the box: sendmail when the list goes directly, the
+// desktop's mail program otherwise. Sending directly used to name xdg-email.
+TEST_F(ListMailTest, TheMissingMailProgramIsTheOneNamed) {
+    Write(QStringLiteral("EMAIL.TXT"), "Stores\r\nstores@example.com\r\nSupplier\r\norders@example.com\r\n"
+                                       "Order %s\r\nBody\r\n");
+    const struct {
+        bool direct;
+        const char *missing;
+    } cases[] = {{true, "sendmail"}, {false, "xdg-email"}};
+    const QByteArray path = qgetenv("PATH");
+    for (const auto &c : cases) {
+        MailFakes fakesAlone;
+        fakesAlone.Remove(QString::fromLatin1(c.missing));
+        const QByteArray withFakes = qgetenv("PATH");
+        qputenv("PATH", withFakes.left(withFakes.indexOf(':'))); // only the fakes' folder
+        ShopSettings().SendDirectly = c.direct;
+        MessageBoxRecorder boxes;
+        MailShoppingList(nullptr);
+        qputenv("PATH", path);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Cannot start ") + QLatin1String(c.missing)})
+            << (c.direct ? "sending directly" : "through the mail program");
+    }
+}
+
 } // namespace

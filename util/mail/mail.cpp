@@ -161,6 +161,10 @@ QString MailSendProgram() {
     return QStringLiteral("sendmail");
 }
 
+QString MailProgram(bool showDialog) {
+    return showDialog ? MailDialogProgram() : MailSendProgram();
+}
+
 QByteArray BuildMimeMessage(const MailMessage &message, int *result) {
     QList<QByteArray> contents;
     const int read = ReadAttachments(message.attachments, contents);

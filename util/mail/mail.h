@@ -50,3 +50,5 @@ int SendMail(const MailMessage &message, bool showDialog);
 // The program names used, for tests and messages.
 QString MailDialogProgram();
 QString MailSendProgram();
+// The program SendMail starts for that choice of showDialog: the one a MailProgramMissing names.
+QString MailProgram(bool showDialog);

@@ -530,41 +530,70 @@ void TGridModel::ReCalc() {
     ChangedRange(1, 1, m_cols, int(m_rows.size()));
 }
 
+namespace {
+// A plain decimal number: a sign, digits with at most one point, blanks around. No exponent, no
+// "inf" or "nan": part numbers such as "1E5" or "NAN" are texts.
+bool PlainNumber(const QString &t) {
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    bool digits = false, point = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits = true;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+} // namespace
+
+GridSortValue::GridSortValue(const QString &text) : m_text(text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return;
+    m_rank = Text;
+    bool ok = false;
+    const double v = PlainNumber(t) ? t.toDouble(&ok) : 0;
+    if (ok && std::isfinite(v)) {
+        m_rank = Number;
+        m_number = v;
+    }
+}
+
+int GridSortValue::Compare(const GridSortValue &a, const GridSortValue &b) {
+    if (a.m_rank != b.m_rank)
+        return a.m_rank < b.m_rank ? -1 : 1;
+    if (a.m_rank == Number && a.m_number != b.m_number)
+        return a.m_number < b.m_number ? -1 : 1;
+    return a.m_text.compare(b.m_text);
+}
+
 void TGridModel::Sort(int row1, int row2, const GridSortKey *keys, int keyCount) {
     row1 = std::max(row1 == -1 ? 1 : row1, 1);
     row2 = std::min(row2 == -1 ? int(m_rows.size()) : row2, int(m_rows.size()));
     if (row1 >= row2 || keyCount <= 0)
         return;
     keyCount = std::min(keyCount, 3);
-    // Each row's key texts and numbers are made once, not at every comparison.
-    struct Key {
-        QString text;
-        double number = 0;
-        bool isNumber = false;
-    };
+    // Each row's keys are made once, not at every comparison.
     const size_t n = size_t(row2 - row1 + 1);
-    std::vector<std::vector<Key>> values(static_cast<size_t>(keyCount));
+    std::vector<std::vector<GridSortValue>> values(static_cast<size_t>(keyCount));
     for (int k = 0; k < keyCount; ++k) {
         const int col = keys[k].col;
         if (keys[k].order == 0 || col < 1 || col > m_cols)
             continue;
         values[size_t(k)].resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            Key &key = values[size_t(k)][i];
-            key.text = Text(col, row1 + int(i));
-            key.number = key.text.trimmed().toDouble(&key.isNumber);
-        }
+        for (size_t i = 0; i < n; ++i)
+            values[size_t(k)][i] = GridSortValue(Text(col, row1 + int(i)));
     }
     auto less = [&](size_t a, size_t b) {
         for (int k = 0; k < keyCount; ++k) {
             if (values[size_t(k)].empty())
                 continue;
-            const Key &x = values[size_t(k)][a], &y = values[size_t(k)][b];
-            int cmp = 0;
-            if (x.isNumber && y.isNumber)
-                cmp = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
-            else
-                cmp = x.text.compare(y.text);
+            const int cmp = GridSortValue::Compare(values[size_t(k)][a], values[size_t(k)][b]);
             if (cmp != 0)
                 return keys[k].order == 2 ? cmp > 0 : cmp < 0;
         }

@@ -33,6 +33,23 @@ struct GridSortKey {
     int order = 0;
 };
 
+// A cell's place in a sort: empty cells first, then numbers by their value, then the other texts in
+// byte order; a number written two ways ("5", "05") by its text. A total order over texts, so that a
+// second sort of the same rows moves none of them, whatever a column mixes.
+class GridSortValue {
+public:
+    GridSortValue() = default;
+    explicit GridSortValue(const QString &text);
+    // Below zero when a comes first, zero for the same text, above zero when b comes first.
+    static int Compare(const GridSortValue &a, const GridSortValue &b);
+
+private:
+    enum Rank : quint8 { Empty, Number, Text };
+    QString m_text;
+    double m_number = 0;
+    Rank m_rank = Empty;
+};
+
 // Rows whose texts are kept outside the grid and made when asked for (when painted, read, sorted):
 // the grid stores for such a row only which row of the source it is, until a cell of it is changed.
 class GridRowSource {

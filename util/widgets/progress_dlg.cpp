@@ -78,6 +78,7 @@ TProgressDlg::~TProgressDlg() {
 }
 
 bool TProgressDlg::Create(QWidget *parent) {
+    m_work.emplace();
     m_owner = parent ? parent->window() : nullptr;
     if (m_owner) {
         setParent(m_owner, windowFlags());
@@ -100,7 +101,12 @@ void TProgressDlg::PumpMessages() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_waitCursor = true;
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (m_work) {
+        PumpEvents(*m_work);
+    } else {
+        const RunningWork work;
+        PumpEvents(work);
+    }
 }
 
 void TProgressDlg::EndWaitCursor() {
@@ -178,6 +184,11 @@ void TProgressDlg::Tick() {
 
 bool TProgressDlg::CheckCancel() {
     PumpMessages();
+    // The program is closing (the lock files, a signal): the work ends without a question.
+    if (WorkStopAsked()) {
+        m_cancelled = true;
+        return true;
+    }
     if (!m_cancelPressed)
         return false;
     m_cancelPressed = false;
@@ -190,6 +201,7 @@ bool TProgressDlg::CheckCancel() {
 }
 
 void TProgressDlg::SetComplete() {
+    m_work.reset();
     EndWaitCursor();
     if (m_percent->text() != QLatin1String("100%"))
         m_percent->setText(QStringLiteral("100%"));

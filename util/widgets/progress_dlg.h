@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/running_work.h"
+
 #include <QDialog>
 #include <QPointer>
+
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -11,7 +15,9 @@ class QPushButton;
 // Create, then SetTotal and, per item, Tick and CheckCancel, and deletes it when it is done with it;
 // every step drains the event queue so that Cancel and the rest of the desktop stay alive. No button
 // ends the window under the loop that drives it: Cancel only raises a flag that CheckCancel asks about,
-// and OK, disabled while the work runs, is enabled by SetComplete and only closes the window.
+// and OK, disabled while the work runs, is enabled by SetComplete and only closes the window. From
+// Create to SetComplete the window is running work (RunningWork): a close of the program waits for it,
+// and CheckCancel stops the loop without asking when such a close is waiting.
 class TProgressDlg : public QDialog {
     Q_OBJECT
 public:
@@ -77,6 +83,7 @@ private:
     int m_steps = 0;
     int m_itemCounter = 1;
     QPointer<QWidget> m_owner;
+    std::optional<RunningWork> m_work;
 
     QProgressBar *m_bar = nullptr;
     QLabel *m_percent = nullptr;

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 void Fill(TSpread &g, const QList<QStringList> &rows) {
@@ -156,6 +159,65 @@ TEST(Grid, SortsByThreeKeysKeepingRowsWhole) {
     const GridSortKey desc[1] = {{4, 2}};
     g.Sort(2, 3, desc, 1);
     EXPECT_EQ(Column(g, 3), QStringList({"1", "5", "2", "9", "10"}));
+}
+
+// A column mixing numbers and texts (part numbers such as 20-A and 1B among plain ones) sorts into one
+// order, whatever order the rows come in: numbers by value, then texts by their bytes, empty cells
+// first. Compared numbers against texts the old way (9 < 12 as numbers, 12 < 1B and 1B < 9 as texts)
+// ran in a circle, and each sort moved the rows again.
+TEST(Grid, MixedColumnSortsIntoOneOrder) {
+    const QStringList mixed = {"1010", "205", "20-A", "3",  "12",  "1B", "110", "9",
+                               "",     "NAN", "1E5",  "-2", " 7 ", "07", "7",   "INF"};
+    const QStringList ascending = {"",    "-2",  "3",    " 7 ", "07",  "7",    "9",   "12",
+                                   "110", "205", "1010", "1B",  "1E5", "20-A", "INF", "NAN"};
+    // The comparison itself is a strict weak order over every value: irreflexive, asymmetric,
+    // transitive, and its ties transitive.
+    std::vector<GridSortValue> v;
+    for (const QString &t : mixed)
+        v.emplace_back(t);
+    const auto less = [&](size_t a, size_t b) { return GridSortValue::Compare(v[a], v[b]) < 0; };
+    for (size_t a = 0; a < v.size(); ++a) {
+        EXPECT_FALSE(less(a, a));
+        for (size_t b = 0; b < v.size(); ++b) {
+            EXPECT_FALSE(less(a, b) && less(b, a))
+                << mixed[a].toStdString() << " / " << mixed[b].toStdString();
+            for (size_t c = 0; c < v.size(); ++c) {
+                if (less(a, b) && less(b, c)) {
+                    EXPECT_TRUE(less(a, c)) << mixed[a].toStdString() << " < " << mixed[b].toStdString()
+                                            << " < " << mixed[c].toStdString();
+                }
+                if (!less(a, b) && !less(b, a) && !less(b, c) && !less(c, b)) {
+                    EXPECT_TRUE(!less(a, c) && !less(c, a));
+                }
+            }
+        }
+    }
+    // The grid: in, reversed and rotated, ascending twice and descending, with the rows kept whole.
+    const auto rows = [](const QStringList &column) {
+        QList<QStringList> out;
+        for (const QString &t : column)
+            out << QStringList{t, QStringLiteral("row ") + t};
+        return out;
+    };
+    QStringList reversed = mixed;
+    std::reverse(reversed.begin(), reversed.end());
+    QStringList rotated = mixed.mid(5) + mixed.mid(0, 5);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    for (const QStringList &start : {mixed, reversed, rotated}) {
+        TSpread g;
+        g.SetMaxCols(2);
+        Fill(g, rows(start));
+        const GridSortKey up[1] = {{1, 1}}, down[1] = {{1, 2}};
+        g.Sort(-1, -1, up, 1);
+        EXPECT_EQ(Column(g, 1), ascending);
+        g.Sort(-1, -1, up, 1);
+        EXPECT_EQ(Column(g, 1), ascending) << "a second sort moved rows";
+        for (int r = 1; r <= g.GetMaxRows(); ++r)
+            EXPECT_EQ(g.GetData(2, r), QStringLiteral("row ") + g.GetData(1, r));
+        g.Sort(-1, -1, down, 1);
+        EXPECT_EQ(Column(g, 1), descending);
+    }
 }
 
 // Rows kept outside the grid: made when read, counted as the source asks for each.

@@ -6,6 +6,7 @@
 #include "util/widgets/status_window.h"
 
 #include "platform/message_box.h"
+#include "platform/running_work.h"
 #include "util/widgets/control_id.h"
 
 #include <QApplication>
@@ -176,5 +177,41 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{Status, Enter, After, false, false}, PressCase{Status, CloseBox, Before, false, false},
         PressCase{Status, CloseBox, During, false, false}, PressCase{Status, CloseBox, After, false, false}),
     CaseName);
+
+// A close of the program that comes while the work runs (the lock files' ejection, a signal, from a timer
+// inside the work's pump) waits: the work stops at its next poll without asking, and the close runs only
+// once the progress window, and with it the work, is gone.
+TEST(WorkWindows, AProgramCloseWaitsForTheWorkToStop) {
+    MessageBoxRecorder boxes;
+    QWidget owner;
+    owner.show();
+    auto *progress = new TProgressDlg;
+    progress->Create(&owner);
+    progress->SetTotal(kItems);
+    bool closed = false, closedUnderWork = false;
+    int done = 0;
+    for (; done < kItems; ++done) {
+        if (done == kPressAt)
+            QTimer::singleShot(0, &owner, [&] {
+                AfterRunningWork(&owner, [&] {
+                    closed = true;
+                    closedUnderWork = WorkRunning();
+                });
+            });
+        progress->Tick();
+        if (progress->CheckCancel())
+            break;
+    }
+    EXPECT_LT(done, kItems) << "the work went on to the end";
+    EXPECT_TRUE(progress->Cancelled());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << "the stop asked a question";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(closed) << "the close ran under the work";
+    delete progress;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(closedUnderWork);
+    EXPECT_FALSE(WorkStopAsked());
+}
 
 } // namespace

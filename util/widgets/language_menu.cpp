@@ -1,7 +1,4 @@
-#include "shell/language_menu.h"
-
-#include "shell/list_fonts.h"
-#include "shell/options_record.h"
+#include "util/widgets/language_menu.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -21,13 +18,13 @@ LanguageMenu::~LanguageMenu() {
 }
 
 void LanguageMenu::AddItem(int k, const QString &text) {
-    if (!m_menu || m_count >= kMaxItems || k < 0 || k >= LanguageSlotCount)
+    if (!m_menu || m_count >= kMaxItems || k < 0 || k >= kMaxItems)
         return;
     Entry &e = m_entries[size_t(m_count)];
     e.Language = k;
     e.Text = text;
-    e.Font = CreateFontIndirect(LanguageFonts[size_t(k)].Font);
-    e.Colour = ColorFromColorRef(LanguageFonts[size_t(k)].Colour);
+    e.Font = m_looks.LanguageFont(k);
+    e.Colour = m_looks.LanguageColour(k);
 
     auto *label = new QLabel(text);
     label->setFont(e.Font);
@@ -42,9 +39,9 @@ void LanguageMenu::AddItem(int k, const QString &text) {
     e.Action = new QWidgetAction(m_menu);
     e.Action->setDefaultWidget(label);
     e.Action->setEnabled(false);
-    // Shown in the order added, after the menu's first item.
+    // Shown in the order added, from the attached position on.
     const QList<QAction *> actions = m_menu->actions();
-    const int position = 1 + m_count;
+    const int position = m_position + m_count;
     if (position < actions.size())
         m_menu->insertAction(actions[position], e.Action);
     else
