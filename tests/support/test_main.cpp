@@ -9,6 +9,14 @@
 #include <string_view>
 #include <vector>
 
+// Leaks inside system libraries that outlive the process (font set-up in fontconfig, the PDF library's and
+// the kinetic scroller's global objects), for runs without tests/lsan.supp (ctest does not always pass
+// it). One definition for every test program: a test source must not define its own.
+extern "C" const char *__lsan_default_suppressions();
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libQt6Pdf\nleak:QScroller::grabGesture\n";
+}
+
 // The program's sources, a generated list ending in nullptr (cmake/PelmoraHelpers.cmake).
 extern const char *const kPelmoraTestSources[];
 
