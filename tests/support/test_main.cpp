@@ -82,9 +82,11 @@ int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
 
-    // A test written in a header would belong to no source and so run under no CTest entry.
+    // In a program of several sources, a test written in a header would belong to no source and so run
+    // under no CTest entry. (A program of one source runs every test it has.)
+    const bool severalSources = kPelmoraTestSources[0] && kPelmoraTestSources[1];
     bool strays = false;
-    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+    for (int i = 0; severalSources && i < unit.total_test_suite_count(); ++i) {
         const ::testing::TestSuite &suite = *unit.GetTestSuite(i);
         for (int j = 0; j < suite.total_test_count(); ++j) {
             const ::testing::TestInfo &test = *suite.GetTestInfo(j);
