@@ -234,7 +234,7 @@ TEST(Paths, FullNamesFitTheBuffer) {
     EXPECT_EQ(GetFullFileName(out, tooLong.c_str()), nullptr);
     EXPECT_STREQ(out, "");
     GetProgramFileName(out);
-    EXPECT_NE(std::strstr(out, "misc_strings_test"), nullptr);
+    EXPECT_NE(std::strstr(out, "tests/dgn/dgn_"), nullptr); // this folder's test program
 }
 
 struct MatchCase {

@@ -29,7 +29,7 @@
 #include <ostream>
 
 // Keys read as text in the failure messages.
-void PrintTo(const QString &text, std::ostream *os) {
+inline void PrintTo(const QString &text, std::ostream *os) {
     *os << '"' << text.toStdString() << '"';
 }
 

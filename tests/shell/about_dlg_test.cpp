@@ -12,10 +12,6 @@
 
 #include <gtest/gtest.h>
 
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 TEST(AboutDlg, CaptionAndVersionLine) {

@@ -34,11 +34,6 @@
 
 #include <gtest/gtest.h>
 
-// Font set-up inside fontconfig outlives the process; ctest does not always pass the suppressions file.
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 // A private copy of the generated catalogue for the executable: the tests put lock files into it.

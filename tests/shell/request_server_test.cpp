@@ -22,10 +22,6 @@
 #include <thread>
 #include <unistd.h>
 
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 // Records what the server posts to the home window.

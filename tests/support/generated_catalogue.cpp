@@ -3,9 +3,12 @@
 #include "data/catalogue.h"
 #include "platform/message_box.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -96,30 +99,85 @@ void RegisterCleanup() {
     }
 }
 
+std::string RunTool(QStringList args, const QString &out) {
+    args << QStringLiteral("--out") << out;
+    QProcess p;
+    p.start(Tool(), args);
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return "mkcatalogue failed: " + p.readAllStandardError().toStdString();
+    return {};
+}
+
+bool CopyTree(const QString &from, const QString &to) {
+    const QDir source(from);
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QString &file : source.entryList(QDir::Files))
+        if (!QFile::copy(source.filePath(file), QDir(to).filePath(file)))
+            return false;
+    for (const QString &name : source.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!CopyTree(source.filePath(name), QDir(to).filePath(name)))
+            return false;
+    return true;
+}
+
+// The generator writes the same bytes for the same arguments, so the file catalogue is generated once per
+// build of the tool, into a folder of the build that every test process copies from (under a lock, so
+// that processes started together wait for the first one's catalogue).
+std::string FromCache(const QStringList &args, const QString &into) {
+    const QFileInfo tool(Tool());
+    const QString build =
+        QStringLiteral("%1-%2").arg(tool.lastModified().toMSecsSinceEpoch()).arg(tool.size());
+    const QByteArray hash =
+        QCryptographicHash::hash(args.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1);
+    const QString key = build + QLatin1Char('-') + QString::fromLatin1(hash.toHex().left(12));
+    const QDir root(QStringLiteral(PELMORA_BINARY_DIR "/test-catalogues"));
+    if (!root.mkpath(QStringLiteral(".")))
+        return "cannot make " + root.path().toStdString();
+    const QString ready = root.filePath(key);
+    {
+        QLockFile lock(ready + QStringLiteral(".lock"));
+        lock.setStaleLockTime(0); // a slow generation is not a dead one; a dead owner frees the lock
+        if (!lock.tryLock(600000))
+            return "cannot lock " + lock.fileName().toStdString();
+        if (!QFileInfo::exists(QDir(ready).filePath(QStringLiteral("manifest.json")))) {
+            // Catalogues of earlier builds of the tool go.
+            for (const QString &old : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                if (!old.startsWith(build))
+                    QDir(root.filePath(old)).removeRecursively();
+            const QString part = ready + QStringLiteral(".part");
+            QDir(part).removeRecursively();
+            QDir(ready).removeRecursively();
+            if (std::string why = RunTool(args, part); !why.empty())
+                return why;
+            if (!QDir().rename(part, ready))
+                return "cannot move the generated catalogue to " + ready.toStdString();
+        }
+    }
+    if (!CopyTree(ready, into))
+        return "cannot copy the generated catalogue from " + ready.toStdString();
+    return {};
+}
+
 std::string Generate(Backend b, LanguageNumbers languages, Shared &s) {
     if (std::string why = Unavailable(b); !why.empty())
         return why;
     if (!QFileInfo::exists(Tool()))
         return "mkcatalogue is not built";
     s.dir = std::make_unique<QTemporaryDir>();
-    QStringList args = {QStringLiteral("--out"), s.dir->path(), QStringLiteral("--size"),
-                        QStringLiteral("test")};
+    QStringList args = {QStringLiteral("--size"), QStringLiteral("test")};
     if (languages == LanguageNumbers::Sparse)
         args << QStringLiteral("--languages") << QStringLiteral("1,3,7");
-    if (b == Backend::Postgres) {
-        s.schema = UniqueName("gen");
-        args << QStringLiteral("--pg") << PgConnInfo() << QStringLiteral("--schema") << s.schema;
-    }
     RegisterCleanup();
-    QProcess p;
-    p.start(Tool(), args);
-    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return "mkcatalogue failed: " + p.readAllStandardError().toStdString();
-    if (b == Backend::Postgres) {
-        QFile::remove(QDir(s.dir->path()).filePath(QStringLiteral("PELMORA.MDB")));
-        if (!WriteCnk(s.dir->path(), s.schema))
-            return "cannot write PELMORA.CNK";
-    }
+    if (b == Backend::Sqlite)
+        return FromCache(args, s.dir->path());
+    s.schema = UniqueName("gen");
+    args << QStringLiteral("--pg") << PgConnInfo() << QStringLiteral("--schema") << s.schema;
+    if (std::string why = RunTool(args, s.dir->path()); !why.empty())
+        return why;
+    QFile::remove(QDir(s.dir->path()).filePath(QStringLiteral("PELMORA.MDB")));
+    if (!WriteCnk(s.dir->path(), s.schema))
+        return "cannot write PELMORA.CNK";
     return {};
 }
 

@@ -1,8 +1,6 @@
-// PrintTo for Qt texts and main() of the editor's tests: a widget application on the offscreen platform
-// unless one is chosen.
+// PrintTo for Qt texts in the editor's tests. Their widget application is the test kit's
+// (tests/support/test_app.h), on the offscreen platform that CTest chooses.
 #pragma once
-
-#include <QApplication>
 
 #include <QByteArray>
 #include <QString>
@@ -22,11 +20,3 @@ inline void PrintTo(const QByteArray &b, std::ostream *os) {
     *os << '"' << b.toStdString() << '"';
 }
 QT_END_NAMESPACE
-
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

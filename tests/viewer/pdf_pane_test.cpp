@@ -15,11 +15,6 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
-// The PDF library and the kinetic scroller the view grabs keep global objects to the process end.
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libQt6Pdf\nleak:QScroller::grabGesture\n";
-}
-
 namespace {
 
 struct ZoomCase {

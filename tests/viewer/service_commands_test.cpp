@@ -36,11 +36,6 @@
 #include <QPdfView>
 #include <QTreeWidget>
 
-// The PDF library and the kinetic scroller the view grabs keep global objects to the process end.
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libQt6Pdf\nleak:QScroller::grabGesture\n";
-}
-
 namespace {
 
 using viewer_test::ViewerFixture;
