@@ -34,8 +34,8 @@ enum class Closing { ClickOnRowPress, ClickOnRowRelease, SelectButton };
 struct Case {
     const char *name;
     Closing closing;
-    bool atTheBoxsPlace; // the next click lands where the box was
-    int waitMs;          // between the closing and the next click
+    bool atTheBoxsPlace;   // the next click lands where the box was
+    int waitMs;            // between the closing and the next click
     int presses, releases; // what reaches the window beneath
 };
 
