@@ -34,7 +34,12 @@ void ClosedBoxClicks::Install() {
 }
 
 bool ClosedBoxClicks::eventFilter(QObject *watched, QEvent *event) {
+    // Only the clicks and a window's hiding matter here. Every other event is let pass before its object
+    // is touched: an application filter also sees the events of objects still being made or taken down.
     const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease && type != QEvent::Hide)
+        return false;
     if (!watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);
