@@ -266,14 +266,23 @@ int TDbTable::Open(int databaseNumber, int lockMode, int index) {
     // An index of that name over other columns orders and seeks on other keys just the same: a jump that
     // shows another item, or finds none.
     if (indexed) {
+        // An older layout of the table (SETS without FCHIL) holds fewer columns and indexes another in the
+        // place of one it lacks: a place whose column the file does not hold at all takes any column.
         const QStringList expected = LayoutIndexColumns(databaseNumber, *tableDef, index);
+        const auto holds = [&](const QString &name) {
+            for (int i = 0; i < tableDef->ColumnCount(); ++i)
+                if (tableDef->Column(i).name.compare(name, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
         QStringList actual;
         for (int c : tableDef->IndexColumns(tableDef->FindIndex(indexName)))
             actual << (c >= 0 && c < tableDef->ColumnCount() ? tableDef->Column(c).name
                                                              : QStringLiteral("?"));
-        if (!expected.isEmpty() &&
-            actual.join(QLatin1Char(',')).compare(expected.join(QLatin1Char(',')), Qt::CaseInsensitive) !=
-                0) {
+        bool same = expected.isEmpty() || actual.size() == expected.size();
+        for (int i = 0; same && !expected.isEmpty() && i < expected.size(); ++i)
+            same = !holds(expected[i]) || actual[i].compare(expected[i], Qt::CaseInsensitive) == 0;
+        if (!same) {
             ShowMessageBox(
                 QStringLiteral("The table %1 of %2 cannot be read: its index %3 is over %4 where it "
                                "should be over %5.")

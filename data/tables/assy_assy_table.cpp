@@ -74,12 +74,18 @@ void TAssyAssyTable::GetApplicabilityText(QString &out) {
     ReadRecord();
     if (!HASOPT.Text().startsWith(QLatin1Char('T')) || !TabPcsSse1)
         return;
-    TablePositionGuard keep(TabPcsSse1);
-    TabPcsSse1->SetStrictSerial(true);
-    TabPcsSse1->SetPos2InItemKey(true);
-    TabPcsSse1->SetSearchKey3(FACTNO.Text(), ASSY_NO.Text(), SN_NO.Text());
-    QString item;
-    GetItemKey(item, true);
-    if (TabPcsSse1->dbseek(item, 0, 99))
-        TabPcsSse1->GetApplicabilityText(out);
+    {
+        TablePositionGuard keep(TabPcsSse1);
+        TabPcsSse1->SetStrictSerial(true);
+        TabPcsSse1->SetPos2InItemKey(true);
+        TabPcsSse1->SetSearchKey3(FACTNO.Text(), ASSY_NO.Text(), SN_NO.Text());
+        QString item;
+        GetItemKey(item, true);
+        if (TabPcsSse1->dbseek(item, 0, 99))
+            TabPcsSse1->GetApplicabilityText(out);
+    }
+    // The shared table is back where its reader left it, and matches items loosely again whatever it
+    // did before.
+    TabPcsSse1->SetStrictSerial(false);
+    TabPcsSse1->SetPos2InItemKey(false);
 }
