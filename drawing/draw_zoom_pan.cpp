@@ -213,6 +213,22 @@ void TPelDrawWindow::BeginPan() {
     PanStart = QPoint(9999, 9999);
 }
 
+void TPelDrawWindow::BeginDragPan(QPoint grabbedAt, QPoint now) {
+    if (DrawingType != DrawingVector) {
+        BeginPan();
+        return;
+    }
+    if (!DrawingLoaded || PanActive || !CadDrawing || !m_library ||
+        !m_library->Action(4, nullptr, nullptr, 0))
+        return;
+    // The cursor stays where the user holds the page.
+    setCursor(Qt::SizeHorCursor);
+    grabMouse();
+    PanActive = true;
+    PanStart = grabbedAt;
+    PanMouseMove(now);
+}
+
 void TPelDrawWindow::PanMouseMove(QPoint point) {
     if (!PanActive)
         return;
@@ -248,21 +264,26 @@ void TPelDrawWindow::PanMouseMove(QPoint point) {
             else
                 scroll(d.x(), d.y());
         }
-    } else if (FreeView *view = DrawingType == DrawingVector ? nullptr : View();
-               view || (DrawingType == DrawingVector && CadDrawing && m_library)) {
-        // The view follows the cursor in steps, three window pixels for each pixel it moved; the
-        // cursor goes back to the window's centre so that the pan never meets the screen's edge.
+    } else if (DrawingType == DrawingVector) {
+        // The cursor is shown on a vector page, which moves with it pixel for pixel: the drawing's
+        // point under the cursor stays under it whatever the drawing's units or size.
+        const QPoint d = point - PanStart;
+        if (d.isNull() || !CadDrawing || !m_library)
+            return;
+        HighlightKey.clear();
+        QPoint target = QPoint(width() / 2, height() / 2) - d;
+        MoveCadCentre(target);
+        m_library->Action(2, nullptr, &target, 1.0);
+        PanStart = point;
+        update();
+    } else if (FreeView *view = View()) {
+        // The view follows the hidden cursor in steps, three window pixels for each pixel it moved;
+        // the cursor goes back to the window's centre so that the pan never meets the screen's edge.
         const QPoint d = point - PanStart;
         if (std::abs(d.x()) < 16 && std::abs(d.y()) < 16)
             return;
         HighlightKey.clear();
-        QPoint target = QPoint(width() / 2, height() / 2) + 3 * d;
-        if (view) {
-            view->ZoomAbout(target, 1.0, size());
-        } else {
-            MoveCadCentre(target);
-            m_library->Action(2, nullptr, &target, 1.0);
-        }
+        view->ZoomAbout(QPoint(width() / 2, height() / 2) + 3 * d, 1.0, size());
         PanStart = QPoint(width() / 2, height() / 2);
         QCursor::setPos(mapToGlobal(PanStart));
         update();

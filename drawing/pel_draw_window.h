@@ -86,6 +86,9 @@ public:
     void ZoomIn(QPoint point, bool moveCursor);
     void ZoomOut(QPoint point, bool moveCursor);
     void BeginPan();
+    // A pan by a drag of the left button pressed at `grabbedAt`: a vector page is held there and follows
+    // the cursor from `now` on; the other kinds pan as BeginPan does.
+    void BeginDragPan(QPoint grabbedAt, QPoint now);
     void PanMouseMove(QPoint point);
     void EndPan();
     void CenterCursorAndEndPan();

@@ -150,6 +150,7 @@ void TDrawViewWnd::mousePressEvent(QMouseEvent *event) {
         LinkNavigationText.clear();
         if (!DrawingLoaded)
             return;
+        LeftPressAt = point;
         if (PanActive) {
             CenterCursorAndEndPan();
             return;
@@ -301,7 +302,7 @@ void TDrawViewWnd::mouseMoveEvent(QMouseEvent *event) {
     case 0: {
         if (event->buttons() & Qt::LeftButton) {
             if (!DoubleClickSeen && !PopupShown && DrawingLoaded) {
-                BeginPan();
+                BeginDragPan(LeftPressAt, point);
                 DragPan = true;
             }
             PopupShown = false;

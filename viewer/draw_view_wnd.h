@@ -316,6 +316,7 @@ public:
     bool ShowKeepsSearchPlace = false;
     // Left button and tools.
     bool DoubleClickSeen = false, DragPan = false;
+    QPoint LeftPressAt; // where the left button went down: a drag pan holds the page there
     int RegionTolerance = 3;
     RegionPolygon Region;
     QPoint MovingEnd;

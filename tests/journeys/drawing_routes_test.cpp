@@ -11,6 +11,7 @@
 #include "dialogs/annotation_text_dlg.h"
 #include "dialogs/browse_dlg_base.h"
 #include "dialogs/relation_list_dlg.h"
+#include "dialogs/revisions_dlg.h"
 #include "drawing/draw_options.h"
 #include "drawing/drawing_reader.h"
 #include "drawing/overlays/annotations.h"
@@ -41,6 +42,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -383,6 +385,90 @@ ShrunkenViewerKeepsThePageWhole(const char *name, const QString &extension, int 
     return j;
 }
 
+// ---- a drag on a zoomed DXF page
+
+// The assemblies with a DXF page, in key order.
+CatalogueRows AssembliesWithADxfPage() {
+    const QString name = CatalogueSession.SchemaPrefix.isEmpty()
+                             ? QStringLiteral("CAST(D.LONGDIR AS TEXT)")
+                             : QStringLiteral("convert_from(D.LONGDIR, 'LATIN1')");
+    return Program::Query(
+        QStringLiteral("SELECT DISTINCT S.FACTNO, S.ASSY_NO FROM %SSSEDRAW S, %SDRAWING D "
+                       "WHERE D.FACTNO = S.FACTNOCHIL AND D.DRAW_NO = S.DRAW_NO AND %1 LIKE "
+                       "'%.DXF' ORDER BY S.FACTNO, S.ASSY_NO")
+            .arg(name));
+}
+
+void MouseAt(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// Every DXF page, zoomed in once and then twice by the toolbar's Zoom in, is dragged by the left button: the
+// drawing's point under the cursor at the press is under it at the release.
+void DragEveryDxfPage(Program &p) {
+    const CatalogueRows assemblies = AssembliesWithADxfPage();
+    ASSERT_FALSE(Key(assemblies).isEmpty()) << "the catalogue has no DXF page";
+    int pages = 0;
+    for (int a = 0; !Key(assemblies, a).isEmpty(); ++a) {
+        const QString key = Key(assemblies, a);
+        SCOPED_TRACE(key.toStdString());
+        // Its first revision and its first page; Next Drawing then reaches the DXF page.
+        const Answer first = [](QWidget *w) {
+            if (auto *dlg = qobject_cast<TRelationListDlg *>(w))
+                dlg->OnSelect();
+            else if (qobject_cast<TRevisionsDlg *>(w))
+                static_cast<QDialog *>(w)->accept();
+        };
+        journey::WhenDialogs({first, first});
+        ASSERT_TRUE(p.OpenItem(key));
+        support::DisarmModals();
+        TDrawViewWnd *v = p.View();
+        for (int step = 0; step < 3 && v->DrawingType != DrawingVector; ++step)
+            ASSERT_TRUE(p.Command(16055));
+        ASSERT_EQ(v->DrawingType, DrawingVector) << "no DXF page reached";
+        ASSERT_TRUE(v->DrawingLoaded);
+        ++pages;
+        for (int zoom = 1; zoom <= 2; ++zoom) {
+            QAction *zoomIn = nullptr;
+            for (QToolBar *bar : p.Frame()->findChildren<QToolBar *>())
+                for (QAction *tool : bar->actions())
+                    if (!zoomIn && tool->data().toInt() == 16255)
+                        zoomIn = tool;
+            ASSERT_NE(zoomIn, nullptr) << "no Zoom in on the toolbar";
+            ASSERT_TRUE(zoomIn->isEnabled());
+            zoomIn->trigger();
+            Program::Settle(20);
+            v->repaint();
+            // A drag of a quarter of the pane (150 px and more on the second zoom), across its centre.
+            const QPoint d(std::min(60 * zoom + 30 * (zoom - 1), v->width() / 3),
+                           std::min(40 * zoom, v->height() / 3));
+            // Pressed where no balloon answers the click.
+            QPoint from = QPoint(v->width() / 2, v->height() / 2) - d / 2;
+            for (int tries = 0; tries < 40 && v->HitTestHotspot(from.x(), from.y()) != 0; ++tries)
+                from += QPoint(tries % 2 ? 7 : -5, 3);
+            ASSERT_EQ(v->HitTestHotspot(from.x(), from.y()), 0);
+            const QPoint to = from + d;
+            const QPoint held = v->ClientToDrawing(from.x(), from.y());
+            const QPoint before = v->DrawingToClient(held.x(), held.y());
+            MouseAt(v, QEvent::MouseButtonPress, from, Qt::LeftButton);
+            for (int i = 1; i <= 6; ++i)
+                MouseAt(v, QEvent::MouseMove, from + d * i / 6, Qt::LeftButton);
+            EXPECT_TRUE(v->PanActive) << "the drag did not start a pan at zoom " << zoom;
+            MouseAt(v, QEvent::MouseButtonRelease, to, Qt::NoButton);
+            Program::Settle(10);
+            EXPECT_FALSE(v->PanActive);
+            const QPoint after = v->DrawingToClient(held.x(), held.y());
+            const QPoint moved = after - before;
+            EXPECT_LE((moved - d).manhattanLength(), 4)
+                << "zoom " << zoom << ": a drag of " << d.x() << "," << d.y() << " moved the page "
+                << moved.x() << "," << moved.y();
+        }
+    }
+    EXPECT_GT(pages, 0);
+}
+
 // ---- the redline objects of the page shown
 
 // An assembly of three pages whose last page alone carries redline objects.
@@ -675,6 +761,12 @@ const std::vector<Journey> &Table() {
         ShrunkenViewerKeepsThePageWhole("AShrunkenViewerFitsTheDxfPage", QStringLiteral("DXF"),
                                         DrawingVector),
         ShrunkenViewerKeepsThePageWhole("AShrunkenViewerFitsTheDgnPage", QStringLiteral("DGN"), DrawingDgn),
+
+        {"ADragMovesEveryZoomedDxfPageWithTheCursor",
+         [](Program &) { return Key(journey::OneDrawingAssemblies()); },
+         {},
+         {{0, {}, DragEveryDxfPage}},
+         {}},
 
         // An outside request for an assembly of three pages: while its page is chosen, the caption still
         // names the assembly shown.
