@@ -311,11 +311,13 @@ void TPartSelectionDlg::RunWithProgress() {
             return false;
         if (!*progress)
             return true;
-        (*progress)->Tick();
+        (*progress)->Tick(); // may handle events, which may close the window with its owner
+        if (!*progress)
+            return true;
         if (poll.elapsed() < kCancelPollMs)
             return false;
         poll.restart();
-        return (*progress)->CheckCancel() || !*progress;
+        return (*progress)->CheckCancel();
     };
     m_scan->Run(step);
     QApplication::beep();

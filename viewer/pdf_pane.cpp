@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 #include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
+#include "util/widgets/print_pages.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -42,6 +43,37 @@ QModelIndex FindTitle(const QAbstractItemModel &model, const QModelIndex &parent
     }
     return {};
 }
+
+void PaintPdfPage(QPdfDocument &document, QPainter &painter, const QPrinter &printer, int page) {
+    const QRect area = painter.viewport();
+    const QSizeF points = document.pagePointSize(page);
+    const QSize size =
+        points.isEmpty() ? area.size() : points.toSize().scaled(area.size(), Qt::KeepAspectRatio);
+    // A page is rendered at no more than MaxPrintDpi and scaled onto the printer: at a printer's full
+    // resolution one page's bitmap takes hundreds of megabytes.
+    const double scale = std::min(1.0, double(MaxPrintDpi) / std::max(1, printer.resolution()));
+    const QImage image = document.render(page, (QSizeF(size) * scale).toSize());
+    painter.drawImage(QRect(QPoint(0, 0), size), image);
+}
+
+// The pages of one print of a document, read from a copy of its own.
+class PdfJobPages final : public PrintedPages {
+public:
+    PdfJobPages(const QString &path, PdfPageRange range) : range_(range) {
+        if (document_.load(path) != QPdfDocument::Error::None)
+            range_ = {0, -1};
+        range_.last = std::min(range_.last, document_.pageCount() - 1);
+    }
+    int PageCount() const override { return std::max(0, range_.last - range_.first + 1); }
+    bool PaintPage(QPainter &painter, QPrinter &printer, int index) override {
+        PaintPdfPage(document_, painter, printer, range_.first + index);
+        return true;
+    }
+
+private:
+    QPdfDocument document_;
+    PdfPageRange range_;
+};
 
 } // namespace
 
@@ -305,11 +337,11 @@ void TServiceReader::PrintDocument() {
     }
     if (writesPdf && !shared.outputFileName().isEmpty())
         RememberPdfFolder(shared.outputFileName());
-    // The job goes where every job goes; one that cannot start or fails is told, naming the printer or
-    // the file.
-    PrintOnAppPrinter(this, QFileInfo(DocumentPath).fileName(), [this, range](QPrinter &printer) {
-        return PrintPages(printer, range.first, range.last);
-    });
+    // The job goes where every job goes, page by page under a progress window; one that cannot start or
+    // fails is told, naming the printer or the file. It reads a document of its own: what the pane shows
+    // may change while it runs.
+    PdfJobPages pages(DocumentPath, range);
+    PrintPagesOnAppPrinter(this, QFileInfo(DocumentPath).fileName(), pages);
 }
 
 bool TServiceReader::PrintPages(QPrinter &printer, int first, int last) {
@@ -323,15 +355,7 @@ bool TServiceReader::PrintPages(QPrinter &printer, int first, int last) {
     for (int page = first; page <= last; ++page) {
         if (page > first)
             printer.newPage();
-        const QRect area = painter.viewport();
-        const QSizeF points = document_->pagePointSize(page);
-        const QSize size =
-            points.isEmpty() ? area.size() : points.toSize().scaled(area.size(), Qt::KeepAspectRatio);
-        // A page is rendered at no more than MaxPrintDpi and scaled onto the printer: at a printer's
-        // full resolution one page's bitmap takes hundreds of megabytes.
-        const double scale = std::min(1.0, double(MaxPrintDpi) / std::max(1, printer.resolution()));
-        const QImage image = document_->render(page, (QSizeF(size) * scale).toSize());
-        painter.drawImage(QRect(QPoint(0, 0), size), image);
+        PaintPdfPage(*document_, painter, printer, page);
     }
     return painter.end();
 }

@@ -182,6 +182,10 @@ void ReportPrintFailure(const QPrinter &printer) {
     TellNotStarted(PrintTargetName(printer), WritesPdf(printer));
 }
 
+void ReportPrintFailure(const QString &target, bool toFile) {
+    TellNotStarted(target, toFile);
+}
+
 bool FinishPrinting(QPainter &painter, const QString &target, bool toFile) {
     if (!painter.isActive() || painter.end())
         return true;

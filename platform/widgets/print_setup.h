@@ -73,6 +73,8 @@ bool BeginPrinting(QPainter &painter, QPagedPaintDevice *device, const QString &
 bool FinishPrinting(QPainter &painter, const QString &target, bool toFile);
 // Tells the user that a job on `printer` did not print, naming its printer or file.
 void ReportPrintFailure(const QPrinter &printer);
+// The same for a job on `target`, a PDF file when `toFile`.
+void ReportPrintFailure(const QString &target, bool toFile);
 // The same on a job's printer.
 bool BeginPrinting(QPainter &painter, QPrinter &printer);
 bool FinishPrinting(QPainter &painter, QPrinter &printer);

@@ -24,6 +24,7 @@
 #include "tools/mkcatalogue/demo_list_folder.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
+#include "util/widgets/progress_dlg.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/pdf_pane.h"
@@ -36,6 +37,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -46,13 +48,18 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -406,25 +413,102 @@ const Answer PrintAsOffered = [](QWidget *w) {
     dialog->accept();
 };
 
-// The system's print dialog with pages 2 to 3 of its page range chosen.
-const Answer PrintPagesTwoToThree = [](QWidget *w) {
-    auto *dialog = qobject_cast<QPrintDialog *>(w);
-    ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
-    auto *range = dialog->findChild<QRadioButton *>(QStringLiteral("printRange"));
-    auto *from = dialog->findChild<QSpinBox *>(QStringLiteral("from"));
-    auto *to = dialog->findChild<QSpinBox *>(QStringLiteral("to"));
-    if (!range || !from || !to) {
-        QStringList names;
-        for (const QWidget *child : dialog->findChildren<QWidget *>())
-            names << QLatin1String(child->metaObject()->className()) + QLatin1Char(':') + child->objectName();
-        dialog->reject();
-        FAIL() << "no page range in the dialog: " << names.join(QLatin1Char(' ')).toStdString();
-    }
-    range->setChecked(true);
-    to->setValue(3);
-    from->setValue(2);
-    dialog->accept();
+// The system's print dialog with pages `first` to `last` of its page range chosen.
+Answer PrintPageRange(int first, int last) {
+    return [first, last](QWidget *w) {
+        auto *dialog = qobject_cast<QPrintDialog *>(w);
+        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+        auto *range = dialog->findChild<QRadioButton *>(QStringLiteral("printRange"));
+        auto *from = dialog->findChild<QSpinBox *>(QStringLiteral("from"));
+        auto *to = dialog->findChild<QSpinBox *>(QStringLiteral("to"));
+        if (!range || !from || !to) {
+            QStringList names;
+            for (const QWidget *child : dialog->findChildren<QWidget *>())
+                names << QLatin1String(child->metaObject()->className()) + QLatin1Char(':') +
+                             child->objectName();
+            dialog->reject();
+            FAIL() << "no page range in the dialog: " << names.join(QLatin1Char(' ')).toStdString();
+        }
+        range->setChecked(true);
+        to->setValue(last);
+        from->setValue(first);
+        dialog->accept();
+    };
+}
+const Answer PrintPagesTwoToThree = PrintPageRange(2, 3);
+
+// ---- a print of many pages: its progress window, events meanwhile, Cancel
+
+// The progress window of a print as a timer saw it while the job ran: each status text in turn. The
+// timer only fires when the program handles events during the job. With `cancelAt`, Cancel is pressed
+// once the window says it is on that page.
+struct PrintWatch {
+    QTimer timer;
+    QPointer<TProgressDlg> progress;
+    QStringList statuses;
+    int cancelAt = 0;
+    bool cancelPressed = false;
 };
+PrintWatch *printWatch = nullptr;
+
+// The pages the status texts named, in the order seen; -1 for a text of another form.
+QList<int> PagesSeen(const QStringList &statuses, int total) {
+    const QRegularExpression form(QStringLiteral("^Printing page (\\d+) of %1$").arg(total));
+    QList<int> pages;
+    for (const QString &text : statuses) {
+        const QRegularExpressionMatch m = form.match(text);
+        pages << (m.hasMatch() ? m.captured(1).toInt() : -1);
+    }
+    return pages;
+}
+
+Answer WatchTheProgress(int cancelAt) {
+    return [cancelAt](QWidget *w) {
+        auto *progress = qobject_cast<TProgressDlg *>(w);
+        ASSERT_NE(progress, nullptr) << "the print showed no progress window: "
+                                     << w->metaObject()->className();
+        delete printWatch;
+        printWatch = new PrintWatch;
+        printWatch->progress = progress;
+        printWatch->cancelAt = cancelAt;
+        QObject::connect(&printWatch->timer, &QTimer::timeout, [] {
+            if (!printWatch->progress || !printWatch->progress->isVisible())
+                return;
+            auto *status = FindControl<QLabel>(printWatch->progress, TProgressDlg::kStatusId);
+            if (!status)
+                return;
+            if (printWatch->statuses.isEmpty() || printWatch->statuses.constLast() != status->text())
+                printWatch->statuses << status->text();
+            if (printWatch->cancelAt && !printWatch->cancelPressed &&
+                status->text().startsWith(QStringLiteral("Printing page %1 ").arg(printWatch->cancelAt))) {
+                printWatch->cancelPressed = true;
+                FindControl<QPushButton>(printWatch->progress, TProgressDlg::kCancelId)->click();
+            }
+        });
+        printWatch->timer.start(10);
+    };
+}
+
+// Print PDF file from the viewer's toolbar, as the user clicks it.
+void ClickPrintPdfOnTheToolbar(Program &p) {
+    ManualShown(p);
+    NoPrinter(p);
+    for (QToolBar *bar : p.Frame()->findChildren<QToolBar *>())
+        for (QAction *a : bar->actions())
+            if (a->data().toInt() == 16164 && a->isVisible() && bar->isVisible()) {
+                QWidget *button = bar->widgetForAction(a);
+                ASSERT_NE(button, nullptr);
+                journey::Click(button, button->rect().center());
+                Program::Settle(100);
+                return;
+            }
+    FAIL() << "no Print PDF file on a shown toolbar";
+}
+
+// The files in the PDF folder, hidden ones (a job's unfinished file) included.
+QStringList EveryFileIn(const QString &dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden);
+}
 
 // The home window's Top Levels list: Print, then Quit.
 const Answer TopLevelsPrintQuit = [](QWidget *w) {
@@ -622,6 +706,64 @@ const std::vector<Journey> &Table() {
              // The pages are printed as pictures: each one carries the page's writing.
              for (int page = 1; page <= 2; ++page)
                  EXPECT_GT(Ink(pdfs[0], page), 0) << "page " << page << " is blank";
+         },
+         true},
+        // Twelve pages of the manual from the toolbar: a progress window says which page the job is on
+        // while the program goes on handling events, and every page is in the file.
+        {"PdfManualPrintOfManyPagesShowsEachPageWhileEventsRun",
+         PdfManualAssembly,
+         {},
+         {{16196, {}, {}}, {0, {PrintPageRange(2, 13), WatchTheProgress(0)}, ClickPrintPdfOnTheToolbar}},
+         [](Program &p) {
+             ExpectNoBoxes(p);
+             ASSERT_NE(printWatch, nullptr) << "no progress window came";
+             printWatch->timer.stop();
+             const QList<int> pages = PagesSeen(printWatch->statuses, 12);
+             EXPECT_GE(pages.size(), 3) << "events were handled on too few pages: "
+                                        << printWatch->statuses.join(QLatin1Char('|')).toStdString();
+             EXPECT_FALSE(pages.contains(-1)) << printWatch->statuses.join(QLatin1Char('|')).toStdString();
+             EXPECT_TRUE(std::is_sorted(pages.begin(), pages.end()))
+                 << printWatch->statuses.join(QLatin1Char('|')).toStdString();
+             EXPECT_FALSE(printWatch->progress && printWatch->progress->isVisible())
+                 << "the progress window is left";
+             const QStringList pdfs = PdfsIn(Pdfs());
+             ASSERT_EQ(pdfs.size(), 1) << EveryFileIn(Pdfs()).join(QLatin1Char(' ')).toStdString();
+             EXPECT_EQ(EveryFileIn(Pdfs()).size(), 1)
+                 << EveryFileIn(Pdfs()).join(QLatin1Char(' ')).toStdString();
+             EXPECT_TRUE(ProgramOutput(QStringLiteral("pdfinfo"), {pdfs[0]})
+                             .contains(QRegularExpression("Pages:\\s+12\\n")))
+                 << ProgramOutput(QStringLiteral("pdfinfo"), {pdfs[0]}).toStdString();
+             for (int page : {1, 12})
+                 EXPECT_GT(Ink(pdfs[0], page), 0) << "page " << page << " is blank";
+         },
+         true},
+        // Cancel on the fourth page, confirmed: the job stops, the user is told it was cancelled, and no
+        // file (finished or not) is left in the PDF folder.
+        {"PdfManualPrintCancelledPartWayLeavesNoFile",
+         PdfManualAssembly,
+         {},
+         {{16196,
+           {},
+           [](Program &p) {
+               p.AnswerBoxes({IDYES, IDOK});
+           }},
+          {0, {PrintPageRange(2, 13), WatchTheProgress(4)}, ClickPrintPdfOnTheToolbar}},
+         [](Program &p) {
+             ASSERT_NE(printWatch, nullptr) << "no progress window came";
+             printWatch->timer.stop();
+             EXPECT_TRUE(printWatch->cancelPressed)
+                 << printWatch->statuses.join(QLatin1Char('|')).toStdString();
+             const QList<int> pages = PagesSeen(printWatch->statuses, 12);
+             ASSERT_FALSE(pages.isEmpty());
+             EXPECT_LE(pages.constLast(), 5) << "the job went on after Cancel: "
+                                             << printWatch->statuses.join(QLatin1Char('|')).toStdString();
+             EXPECT_TRUE(EveryFileIn(Pdfs()).isEmpty())
+                 << EveryFileIn(Pdfs()).join(QLatin1Char(' ')).toStdString();
+             ASSERT_EQ(p.Boxes().size(), 2) << p.Boxes().join(QLatin1Char('|')).toStdString();
+             EXPECT_EQ(p.Boxes()[0], QStringLiteral("Do you want to CANCEL?"));
+             EXPECT_TRUE(p.Boxes()[1].startsWith(QStringLiteral("Printing was cancelled: the PDF file ")) &&
+                         p.Boxes()[1].contains(Pdfs()))
+                 << p.Boxes()[1].toStdString();
          },
          true},
         {"PdfManualPrintThatCannotStartNamesTheFile",

@@ -96,17 +96,20 @@ bool TProgressDlg::Create(QWidget *parent) {
     return true;
 }
 
-void TProgressDlg::PumpMessages() {
+bool TProgressDlg::PumpMessages() {
     if (!m_waitCursor) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_waitCursor = true;
     }
+    // The events may close the owner and this window with it: nothing of it is touched afterwards.
+    const QPointer<TProgressDlg> alive(this);
     if (m_work) {
         PumpEvents(*m_work);
     } else {
         const RunningWork work;
         PumpEvents(work);
     }
+    return !alive.isNull();
 }
 
 void TProgressDlg::EndWaitCursor() {
@@ -139,14 +142,13 @@ void TProgressDlg::SetStep(int step) {
 }
 
 void TProgressDlg::SetPos(int pos) {
-    PumpMessages();
     m_pos = pos;
     m_bar->setValue(qBound(m_bar->minimum(), pos, m_bar->maximum()));
     ShowPercent(pos);
+    PumpMessages();
 }
 
 void TProgressDlg::StepIt() {
-    PumpMessages();
     int value = m_pos + m_step;
     ShowPercent(value);
     // Past the end the bar starts over from the beginning.
@@ -154,6 +156,7 @@ void TProgressDlg::StepIt() {
         value = m_low + (value - m_high) % (m_high - m_low);
     m_pos = value;
     m_bar->setValue(qBound(m_bar->minimum(), value, m_bar->maximum()));
+    PumpMessages();
 }
 
 void TProgressDlg::SetTotal(int n) {
@@ -175,15 +178,17 @@ void TProgressDlg::SetTotal(int n) {
 
 void TProgressDlg::Tick() {
     if (m_itemCounter == m_itemsPerStep) {
-        StepIt();
         m_itemCounter = 1;
+        StepIt();
     } else {
         ++m_itemCounter;
     }
 }
 
 bool TProgressDlg::CheckCancel() {
-    PumpMessages();
+    // A window that went with its owner ends the work.
+    if (!PumpMessages())
+        return true;
     // The program is closing (the lock files, a signal): the work ends without a question.
     if (WorkStopAsked()) {
         m_cancelled = true;

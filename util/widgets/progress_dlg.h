@@ -45,7 +45,9 @@ public:
     // Prepares for n items: at most 1000 steps, one step every k items.
     void SetTotal(int n);
     void Tick();
-    // True when the user pressed Cancel since the last poll and confirmed it.
+    // True when the user pressed Cancel since the last poll and confirmed it, or the window went (with
+    // its owner) while the events ran. SetPos, StepIt, Tick and CheckCancel handle events last: after
+    // them the caller asks whether the window is still there before touching it again.
     bool CheckCancel();
     // The work is done: "100%", OK enabled, Cancel hidden.
     void SetComplete();
@@ -65,7 +67,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void PumpMessages();
+    // False when this window was deleted while the events ran.
+    bool PumpMessages();
     void ShowPercent(int value);
     void EndWaitCursor();
     void OnOk();

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -152,6 +155,27 @@ TEST(ProgressDlg, DeletedWhileShownGivesTheOwnerBack) {
     EXPECT_EQ(QApplication::activeModalWidget(), dlg.get());
     dlg.reset();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The events a step handles may close the owner, and the window with it: the step touches nothing of the
+// window afterwards, and CheckCancel then ends the work.
+TEST(ProgressDlg, StepsThatHandleEventsTouchNothingOfAWindowThatWent) {
+    const std::vector<std::pair<const char *, std::function<bool(TProgressDlg &)>>> steps = {
+        {"SetPos", [](TProgressDlg &d) { return d.SetPos(5), true; }},
+        {"StepIt", [](TProgressDlg &d) { return d.StepIt(), true; }},
+        {"Tick", [](TProgressDlg &d) { return d.Tick(), true; }},
+        {"CheckCancel", [](TProgressDlg &d) { return d.CheckCancel(); }},
+    };
+    for (const auto &[name, step] : steps) {
+        auto owner = std::make_unique<QWidget>();
+        owner->show();
+        QPointer<TProgressDlg> dlg = new TProgressDlg;
+        dlg->Create(owner.get());
+        dlg->SetTotal(1);
+        QTimer::singleShot(0, [&owner] { owner.reset(); });
+        EXPECT_TRUE(step(*dlg)) << name << ": the work goes on with the window gone";
+        EXPECT_TRUE(dlg.isNull()) << name;
+    }
 }
 
 } // namespace
