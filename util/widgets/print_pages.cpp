@@ -1,6 +1,7 @@
 #include "util/widgets/print_pages.h"
 
 #include "platform/message_box.h"
+#include "platform/running_work.h"
 #include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "util/widgets/control_id.h"
@@ -44,7 +45,8 @@ void ShowPrinting(TProgressDlg &progress, QWidget *owner, const QString &docName
 // The file a job writes before it takes the chosen name; removed when it is left (the job did not end).
 struct PartFile {
     QString path;
-    ~PartFile() {
+    ~PartFile() { Remove(); }
+    void Remove() const {
         if (!path.isEmpty())
             QFile::remove(path);
     }
@@ -65,7 +67,8 @@ PagesPrinted PrintPagesOnAppPrinter(QWidget *owner, const QString &docName, Prin
     QString jobPath;
     if (toFile) {
         const QFileInfo chosen(pdfPath);
-        QTemporaryFile reserved(chosen.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(chosen.fileName())));
+        QTemporaryFile reserved(
+            chosen.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(chosen.fileName())));
         if (!reserved.open()) {
             ReportPrintFailure(pdfPath, true);
             return PagesPrinted::Failed;
@@ -121,7 +124,9 @@ PagesPrinted PrintPagesOnAppPrinter(QWidget *owner, const QString &docName, Prin
         if (!toFile)
             printer.abort(); // where the printer allows it, nothing of the job is printed
         painter.end();
-        if (cancelled && alive)
+        part.Remove();
+        // Nobody is told when the window went or the program is closing (it says so itself).
+        if (cancelled && alive && !WorkStopAsked())
             TellCancelled(target, toFile);
         else if (failed)
             ReportPrintFailure(target, toFile);
@@ -131,8 +136,8 @@ PagesPrinted PrintPagesOnAppPrinter(QWidget *owner, const QString &docName, Prin
         return PagesPrinted::Failed;
     if (toFile) {
         std::error_code error;
-        std::filesystem::rename(QFile::encodeName(jobPath).toStdString(), QFile::encodeName(pdfPath).toStdString(),
-                                error);
+        std::filesystem::rename(QFile::encodeName(jobPath).toStdString(),
+                                QFile::encodeName(pdfPath).toStdString(), error);
         if (error) {
             Tell(QStringLiteral("The PDF file %1 could not be completed.").arg(pdfPath));
             return PagesPrinted::Failed;

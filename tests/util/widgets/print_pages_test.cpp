@@ -42,9 +42,9 @@ struct PagesCase {
     const char *name;
     At what;
     PagesPrinted result;
-    int painted;        // pages painted before the job stopped
-    QStringList boxes;  // "%1" stands for the file
-    bool newFile;       // the file holds the job; else it is the earlier one, untouched
+    int painted;       // pages painted before the job stopped
+    QStringList boxes; // "%1" stands for the file
+    bool newFile;      // the file holds the job; else it is the earlier one, untouched
 };
 
 std::ostream &operator<<(std::ostream &os, const PagesCase &c) {
@@ -108,14 +108,16 @@ TEST_P(PrintPagesTest, TheFileIsReplacedOnlyByACompleteJob) {
     for (const QString &box : c.boxes)
         expected << box.arg(file);
     EXPECT_EQ(boxes.texts(), expected);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("manual.pdf")})
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("manual.pdf")})
         << "a job's unfinished file is left beside the chosen one";
     QFile result(file);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     const QByteArray bytes = result.readAll();
     if (c.newFile) {
         ASSERT_TRUE(bytes.startsWith("%PDF"));
-        EXPECT_EQ(QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page\\b"))), 6);
+        EXPECT_EQ(QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page\\b"))),
+                  6);
     } else {
         EXPECT_EQ(bytes, QByteArray("an earlier print"));
     }
@@ -125,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
     Endings, PrintPagesTest,
     ::testing::Values(
         PagesCase{"Complete", At::Nothing, PagesPrinted::Printed, 6, {}, true},
-        PagesCase{"PageFails", At::PageFails, PagesPrinted::Failed, 2, {QStringLiteral("The PDF file %1 could not be written.")},
+        PagesCase{"PageFails",
+                  At::PageFails,
+                  PagesPrinted::Failed,
+                  2,
+                  {QStringLiteral("The PDF file %1 could not be written.")},
                   false},
         // Cancel pressed while page 3 is drawn: page 3 is finished, then the job stops.
         PagesCase{"CancelConfirmed",
