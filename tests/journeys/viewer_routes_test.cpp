@@ -386,8 +386,8 @@ std::string KindName(Kind k) {
 struct Discovered {
     // The viewer's commands in each mode; the home window's own, not the viewer's, apart.
     QMap<int, QSet<Route>> classic, topLevels, home;
-    // Where a popup command was offered: the assembly and the parts-list row.
-    QMap<int, std::pair<QString, int>> offeredAt;
+    // Where a popup command was offered in each mode: the assembly and the parts-list row.
+    QMap<int, std::pair<QString, int>> offeredAt[2];
     QMap<int, QSet<Route>> &In(bool top) { return top ? topLevels : classic; }
 };
 
@@ -542,11 +542,25 @@ struct Outcome {
     }
 };
 
+// A counter's line (programs run, files opened, lines of the list) says how much it grew, not where it
+// stands: the routes before it ran too.
 QStringList Changed(const QStringList &before, const QStringList &after) {
+    static const QStringList counters = {QStringLiteral("mail programs run "),
+                                         QStringLiteral("desktop opened "), QStringLiteral("list 1 ")};
     QStringList out;
-    for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i)
-        if (before.value(i) != after.value(i))
+    for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i) {
+        const QString was = before.value(i), is = after.value(i);
+        if (was == is)
+            continue;
+        const auto counter = std::find_if(counters.begin(), counters.end(), [&](const QString &c) {
+            return was.startsWith(c) && is.startsWith(c);
+        });
+        if (counter != counters.end())
+            out << *counter + QStringLiteral("+%1").arg(is.mid(counter->size()).toInt() -
+                                                        was.mid(counter->size()).toInt());
+        else
             out << after.value(i, QStringLiteral("(gone)"));
+    }
     return out;
 }
 
@@ -847,8 +861,8 @@ Discovered Discover(Program &p) {
                 // The balloon's menu is the row's without the moves that only the parts list offers.
                 if (!QSet<int>{16228, 16223, 16150, 16250}.contains(id) && BalloonOfRow(p, row) > 0)
                     routes[id].insert(Route::HotspotMenu);
-                if (!d.offeredAt.contains(id))
-                    d.offeredAt[id] = {Number(p.View()->CurrentItemKey), row};
+                if (!d.offeredAt[top].contains(id))
+                    d.offeredAt[top][id] = {Number(p.View()->CurrentItemKey), row};
             }
         }
     }
@@ -953,6 +967,12 @@ public:
         SCOPED_TRACE(row.name + " (" + KindName(row.kind) + ")");
         std::vector<std::pair<Route, Outcome>> outcomes;
         for (Route route : row.routes) {
+            // Each route adds to an empty list, as the first did.
+            if (!TabShopList || TabShopList->GetRecordCount() > 0) {
+                CloseShoppingList();
+                p.Request(QStringLiteral("5ROUTES"));
+                Program::Settle(20);
+            }
             if (!row.start(p, route)) {
                 ADD_FAILURE() << row.name << ": the row's start failed before the " << Name(route);
                 return;
@@ -1310,6 +1330,22 @@ Row TreeUpRow(bool onTopLevel) {
     return r;
 }
 
+// The shared commands that get no automatic row, each with why.
+const QMap<int, const char *> &NoAutomaticRow() {
+    static const QMap<int, const char *> commands = {};
+    return commands;
+}
+
+// The automatic row of a discovered command: from each of its routes, on the item (and parts-list row)
+// where its popup menus offered it, else on the start item of the mode.
+Row AutomaticRow(const Discovered &d, int command, bool top, const QSet<Route> &routes) {
+    QList<Route> list(routes.begin(), routes.end());
+    std::sort(list.begin(), list.end());
+    const auto at = d.offeredAt[top].value(command, {top ? TheItems().machine : TheItems().subAssembly, 0});
+    Row r = Generic(command, top, list, at.first, at.second);
+    return r;
+}
+
 class RouteTable : public ::testing::TestWithParam<Backend> {};
 
 TEST_P(RouteTable, EachRowDoesTheSameFromEachOfItsRoutes) {
@@ -1354,6 +1390,39 @@ TEST_P(RouteTable, EachRowDoesTheSameFromEachOfItsRoutes) {
 
     runner.Run(DatabasesTreeRow(first, other));
     runner.closer.paused = false;
+
+    // Every other command with more than one route: a row of its own, from each of them.
+    const auto shared = [&](bool top) {
+        QMap<int, QSet<Route>> out;
+        const QMap<int, QSet<Route>> &routes = found.In(top);
+        for (auto it = routes.cbegin(); it != routes.cend(); ++it)
+            if (it.value().size() > 1)
+                out.insert(it.key(), it.value());
+        if (!top)
+            for (auto it = found.home.cbegin(); it != found.home.cend(); ++it)
+                if (it.value().size() > 1)
+                    out.insert(it.key(), it.value());
+        return out;
+    };
+    for (const bool top : {false, true}) {
+        const QMap<int, QSet<Route>> commands = shared(top);
+        const auto &covered = top ? runner.covered.topLevels : runner.covered.classic;
+        QList<Row> rows;
+        for (auto it = commands.cbegin(); it != commands.cend(); ++it)
+            if (!covered.contains(it.key()) && !NoAutomaticRow().contains(it.key()))
+                rows << AutomaticRow(found, it.key(), top, it.value());
+        for (const Row &row : rows)
+            runner.Run(row);
+    }
+    // No shared command is left without a row, hand-written or automatic, but for the named exceptions.
+    for (const bool top : {false, true}) {
+        const QMap<int, QSet<Route>> commands = shared(top);
+        const auto &covered = top ? runner.covered.topLevels : runner.covered.classic;
+        for (auto it = commands.cbegin(); it != commands.cend(); ++it)
+            EXPECT_TRUE(covered.contains(it.key()) || NoAutomaticRow().contains(it.key()))
+                << "command " << it.key() << " (" << KindName({top, false})
+                << ") has more than one route and no row that runs them";
+    }
 
     EXPECT_TRUE(runner.closer.stuck.isEmpty()) << runner.closer.stuck.join(QLatin1Char(' ')).toStdString();
 
