@@ -2,6 +2,7 @@
 
 #include "data/catalogue.h"
 #include "data/table_position.h"
+#include "data/tables/assy_part_table.h"
 #include "data/tables/dict_table.h"
 #include "data/tables/manuf_table.h"
 #include "data/tables/part_table.h"
@@ -140,8 +141,23 @@ QString CatalogueWords(const QString &code, int language) {
     return text.isEmpty() ? code : text;
 }
 
+namespace {
+QString WordsCut(const QString &code, int language, int width) {
+    const QString words = CatalogueWords(code, language);
+    return CatalogueTableFlags.Has(CatDict) && words == code ? code.left(width) : words;
+}
+} // namespace
+
+QString DescriptionWords(const QString &code, int language) {
+    return WordsCut(code, language, LinkDescriptionWidth());
+}
+
+QString SpecificationWords(const QString &code, int language) {
+    return WordsCut(code, language, LinkSpecificationWidth);
+}
+
 QString DescriptionAndSpec(const QString &descr, const QString &spec, int language) {
-    return CatalogueWords(descr, language) + QLatin1Char(' ') + CatalogueWords(spec, language);
+    return DescriptionWords(descr, language) + QLatin1Char(' ') + SpecificationWords(spec, language);
 }
 
 QSet<QString> DictCodesContaining(const QString &lowered, int language) {

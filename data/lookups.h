@@ -30,7 +30,11 @@ void SetDisplayLanguage(int language);
 // `language` (-1: DisplayLanguage()); without one, or for a value the dictionary does not hold, the
 // stored value itself.
 QString CatalogueWords(const QString &code, int language = -1);
-// The description, a blank and the specification, each through CatalogueWords.
+// CatalogueWords of a description and of a specification column: a stored value shown as itself is cut to
+// its field's width (a column of another tool's making may declare none and be read far longer).
+QString DescriptionWords(const QString &code, int language = -1);
+QString SpecificationWords(const QString &code, int language = -1);
+// The description, a blank and the specification, through DescriptionWords and SpecificationWords.
 QString DescriptionAndSpec(const QString &descr, const QString &spec, int language = -1);
 // The dictionary codes whose GetDictText in language contains `lowered` once lowered: a filter on
 // dictionary texts tests a row's code against it instead of looking each code up.

@@ -38,13 +38,20 @@ QString Cell(const QVariantList &row, int i) {
 }
 
 // The words of a dictionary code; a value the dictionary does not hold (a text stored where a code
-// belongs, one cut to its field's width) is shown as stored, not dropped, as every other display does.
-QString Dict(const QString &code) {
+// belongs) is shown as stored, not dropped, as every other display does, cut to its field's width: a
+// column of another tool's making may declare none and be read far longer.
+QString Dict(const QString &code, int width) {
     if (!CatalogueTableFlags.Has(CatDict))
         return code;
     const QString text = PartListHooks.dictText ? PartListHooks.dictText(code, PartListDataLanguage)
                                                 : GetDictText(code, PartListDataLanguage);
-    return text.isEmpty() ? code : text;
+    return text.isEmpty() ? code.left(width) : text;
+}
+QString DictDescr(const QString &code) {
+    return Dict(code, LinkDescriptionWidth());
+}
+QString DictSpec(const QString &code) {
+    return Dict(code, LinkSpecificationWidth);
 }
 
 bool IsTrue(const QString &flag) {
@@ -214,7 +221,7 @@ void Fill(TPartListRow &row, const LineValues &l) {
             }
         }
         if (unresolvedSet) {
-            body += Dict(sets.value(3)) + QLatin1Char(' ') + Dict(sets.value(4));
+            body += DictDescr(sets.value(3)) + QLatin1Char(' ') + DictSpec(sets.value(4));
             if (!l.sql)
                 body += rnote;
             if (dict) {
@@ -223,7 +230,7 @@ void Fill(TPartListRow &row, const LineValues &l) {
             }
         } else {
             if (partFound) {
-                body += WithBlank(Dict(part.value(PDescr)), Dict(part.value(PSpec)), l.sql);
+                body += WithBlank(DictDescr(part.value(PDescr)), DictSpec(part.value(PSpec)), l.sql);
                 if (dict) {
                     row.DescCode = part.value(PDescr);
                     row.SpecCode = part.value(PSpec);
@@ -250,7 +257,7 @@ void Fill(TPartListRow &row, const LineValues &l) {
         const PackedTexts p = DecodeCountedTexts(dspec, 2);
         const QString d = p.unicode ? QString() : p.texts.value(0).left(LinkDescriptionWidth()),
                       s = p.unicode ? QString() : p.texts.value(1).left(LinkSpecificationWidth);
-        body = WithBlank(Dict(d), Dict(s), l.sql) + rnote;
+        body = WithBlank(DictDescr(d), DictSpec(s), l.sql) + rnote;
         if (dict) {
             row.DescCode = d;
             row.SpecCode = s;
@@ -617,7 +624,7 @@ int TPartListRow::FillFromSetMember(const QString &callerKey, const QStringList 
         GlobalRemark = setsRow.value(8);
     const bool dict = CatalogueTableFlags.Has(CatDict);
     if (link.isEmpty()) {
-        Text = Dict(setsRow.value(3)) + QLatin1Char(' ') + Dict(setsRow.value(4));
+        Text = DictDescr(setsRow.value(3)) + QLatin1Char(' ') + DictSpec(setsRow.value(4));
         if (dict) {
             DescCode = setsRow.value(3);
             SpecCode = setsRow.value(4);
@@ -632,7 +639,7 @@ int TPartListRow::FillFromSetMember(const QString &callerKey, const QStringList 
     if (!LookupPart(fchil, link, part, hasText))
         return 0;
     IsAssembly = IsTrue(part.value(PIsAssy));
-    Text = Dict(part.value(PDescr)) + QLatin1Char(' ') + Dict(part.value(PSpec));
+    Text = DictDescr(part.value(PDescr)) + QLatin1Char(' ') + DictSpec(part.value(PSpec));
     HidePartNo = IsTrue(part.value(PHidePartNo));
     Type = part.value(PType);
     MType = part.value(PMType);

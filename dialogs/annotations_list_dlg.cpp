@@ -73,7 +73,7 @@ QString AssemblyText(const QString &factNo, const QString &assyNo, const QString
     const QString descr =
         CatalogueTableFlags.Has(CatDict) ? GetDictText(TabSse1->Text(3), language) : TabSse1->Text(3);
     // The specification is a dictionary code too.
-    QString text = descr + QLatin1Char(' ') + CatalogueWords(TabSse1->Text(4), language);
+    QString text = descr + QLatin1Char(' ') + SpecificationWords(TabSse1->Text(4), language);
     if (TabSse1->HasSer() && TabRevisions) {
         TabRevisions->Load(&key);
         for (int ok = TabRevisions->recfirst(); ok; ok = TabRevisions->recnext())

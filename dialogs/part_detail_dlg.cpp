@@ -464,8 +464,8 @@ QString TPartDetailDlg::RemarksText() const {
                           spec = s.rows[0].value(1).toString().trimmed();
             lines << QStringLiteral("Belongs to set : %1 , %2 %3 ")
                          .arg(FormatByTemplate(m_row.setPartNo, setFact),
-                              dict ? CatalogueWords(d, TextLanguage()) : d,
-                              dict && !spec.isEmpty() ? CatalogueWords(spec, TextLanguage()) : spec);
+                              dict ? DescriptionWords(d, TextLanguage()) : d,
+                              dict && !spec.isEmpty() ? SpecificationWords(spec, TextLanguage()) : spec);
         }
     }
     const auto remark = [&](TRemarksTable *table, const QString &code) {

@@ -234,7 +234,7 @@ int PartSelectionScan::TopColumn(int which) const {
 }
 
 QString PartSelectionScan::DescriptionIn(const QString &descr, int slot) const {
-    return m_dict ? CatalogueWords(descr, std::max(0, slot)) : descr;
+    return m_dict ? DescriptionWords(descr, std::max(0, slot)) : descr;
 }
 
 const PartSelectionScan::Assembly &PartSelectionScan::AssemblyInfo(const QString &fact, const QString &assy) {

@@ -138,8 +138,8 @@ QString AssemblyTreeCtrl::RootLabel() const {
     label += Flag(row, 4) ? HiddenNumber() : FormatByTemplate(C(row, 1), C(row, 0));
     // With a dictionary both texts are its codes, as everywhere the catalogue's texts are shown.
     const bool dict = CatalogueTableFlags.Has(CatDict);
-    label += QStringLiteral("  ") + (dict ? CatalogueWords(C(row, 2), m_dictLanguage) : C(row, 2)) +
-             QLatin1Char(' ') + (dict ? CatalogueWords(C(row, 3), m_dictLanguage) : C(row, 3));
+    label += QStringLiteral("  ") + (dict ? DescriptionWords(C(row, 2), m_dictLanguage) : C(row, 2)) +
+             QLatin1Char(' ') + (dict ? SpecificationWords(C(row, 3), m_dictLanguage) : C(row, 3));
     if (!revision.isEmpty())
         label += QLatin1Char(' ') + GetRevisionText(fact, number, revision);
     return label;
@@ -155,8 +155,8 @@ QString AssemblyTreeCtrl::NodeLabel(const QVariantList &l, int depth, const QStr
     label += Flag(l, NHideAssy) ? HiddenNumber() : FormatByTemplate(C(l, NAssy), C(l, NFact));
     const bool dict = CatalogueTableFlags.Has(CatDict);
     label += QStringLiteral("  ") + Blanks(2 * depth) +
-             (dict ? CatalogueWords(C(l, NDescr), m_dictLanguage) : C(l, NDescr)) + QLatin1Char(' ') +
-             (dict ? CatalogueWords(C(l, NSpec), m_dictLanguage) : C(l, NSpec));
+             (dict ? DescriptionWords(C(l, NDescr), m_dictLanguage) : C(l, NDescr)) + QLatin1Char(' ') +
+             (dict ? SpecificationWords(C(l, NSpec), m_dictLanguage) : C(l, NSpec));
     if (!revision.isEmpty())
         label += QLatin1Char(' ') + GetRevisionText(revisionFact, revisionNumber, revision);
     return label;

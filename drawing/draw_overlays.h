@@ -95,8 +95,13 @@ public:
     virtual bool ReadManufacturer(const QString &factNo, QString &name, QString &alias) = 0;
     virtual bool HasDictionary() = 0;
     // The code's text in a language, given by its slot (0 the catalogue's first language); a value the
-    // dictionary does not hold (a text where a code belongs, one cut to its field's width) as stored.
+    // dictionary does not hold (a text where a code belongs) as stored, cut to a description's width.
     virtual QString DictText(const QString &code, const QString &language) = 0;
+    // The same for a specification's code: a value the dictionary does not hold is cut to a specification's
+    // width.
+    virtual QString SpecText(const QString &code, const QString &language) {
+        return DictText(code, language);
+    }
     // The set member that the codes ("@" codes) select; 0 when they lead nowhere.
     virtual int FindSetLink(const StructureLine &line, const QString &codes, QString &memberFact,
                             QString &memberNo) = 0;

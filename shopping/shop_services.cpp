@@ -51,8 +51,8 @@ std::optional<ShopPart> SharedTablesCatalogue::FindPart(const QString &factNo, c
     ShopPart p;
     p.FactNo = pcs->FactNo();
     p.PartNo = pcs->PartNo();
-    p.Description = CatalogueWords(pcs->Descr());
-    p.Spec = CatalogueWords(pcs->Spec());
+    p.Description = DescriptionWords(pcs->Descr());
+    p.Spec = SpecificationWords(pcs->Spec());
     p.Type = pcs->Text(11);
     p.ManufType = pcs->Text(12);
     p.Interno = pcs->Interno();

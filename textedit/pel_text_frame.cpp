@@ -482,7 +482,7 @@ CPelTextFrame *OpenPartText(TPartTable *parts, int languageIndex, bool editRight
     const QString title =
         (description.isEmpty()
              ? DescriptionAndSpec(parts->Descr(), parts->Spec(), languageIndex)
-             : description + QLatin1Char(' ') + CatalogueWords(parts->Spec(), languageIndex))
+             : description + QLatin1Char(' ') + SpecificationWords(parts->Spec(), languageIndex))
             .left(50);
     TextEditRequest = {};
     TextEditRequest.SourceKind = 0;

@@ -235,8 +235,8 @@ QString TTreeView::RootText() const {
         text += FormatByTemplate(Col(row, 1), Col(row, 0)) + QStringLiteral("  ");
     // With a dictionary both texts are its codes, as everywhere the catalogue's texts are shown.
     const bool dict = CatalogueTableFlags.Has(CatDict);
-    text += (dict ? CatalogueWords(Col(row, 2), DescriptionLanguage) : Col(row, 2)) + QLatin1Char(' ') +
-            (dict ? CatalogueWords(Col(row, 3), DescriptionLanguage) : Col(row, 3));
+    text += (dict ? DescriptionWords(Col(row, 2), DescriptionLanguage) : Col(row, 2)) + QLatin1Char(' ') +
+            (dict ? SpecificationWords(Col(row, 3), DescriptionLanguage) : Col(row, 3));
     if (!revision.isEmpty())
         text += QLatin1Char(' ') + GetRevisionText(fact, number, revision);
     return text;
@@ -301,8 +301,8 @@ const std::vector<TTreeView::Child> &TTreeView::Children(const QString &fact, co
         c.childFact = Col(l, 6);
         c.child = Col(l, 7);
         c.itemKey = LinePositionText(Col(l, 3), Col(l, 4), Col(l, 5));
-        c.descr = CatalogueWords(Col(l, 13), DescriptionLanguage);
-        c.spec = CatalogueWords(Col(l, 14), DescriptionLanguage);
+        c.descr = DescriptionWords(Col(l, 13), DescriptionLanguage);
+        c.spec = SpecificationWords(Col(l, 14), DescriptionLanguage);
         c.hideAssy = Flag(l, 16);
         c.leaf = Col(l, 15) == QLatin1String("L") || Col(l, 15) == QLatin1String("B");
         c.revisions = QStringList{Col(l, 8)};

@@ -322,7 +322,7 @@ void TDrawViewWnd::OpenAttachedText(const QString &partKey) {
     // Both columns hold dictionary codes in a catalogue with a dictionary.
     const QString lang = QString::number(language);
     const QString descr = dictionary ? data.DictText(part.descr, lang) : part.descr;
-    const QString spec = dictionary && !part.spec.isEmpty() ? data.DictText(part.spec, lang) : part.spec;
+    const QString spec = dictionary && !part.spec.isEmpty() ? data.SpecText(part.spec, lang) : part.spec;
     const QString title = (descr + QLatin1Char(' ') + spec).left(50);
     // One editor: a second Text only brings it forward.
     if (TextEditorOpen) {

@@ -32,9 +32,9 @@ TitlePart PartFromRow(TPartTable &pcs, const QString &revision) {
     p.HiddenNo = pcs.hiddenNumber;
     p.HasDictionary = CatalogueTableFlags.Has(CatDict);
     const QString descr = pcs.Descr();
-    p.Description = CatalogueWords(descr);
+    p.Description = DescriptionWords(descr);
     p.DictDescription = [descr](int language) { return GetDictText(descr, language); };
-    p.Spec = CatalogueWords(pcs.Spec());
+    p.Spec = SpecificationWords(pcs.Spec());
     p.Type = pcs.Text(11);
     p.MType = pcs.Text(12);
     p.Interno = pcs.Interno();

@@ -126,8 +126,8 @@ public:
             p.FactNo = CellText(row, 2);
             p.PartNo = CellText(row, 3);
             p.PartFound = !CellText(row, 4).isEmpty();
-            p.Description = dict ? CatalogueWords(CellText(row, 5), 0) : CellText(row, 5);
-            p.Spec = dict ? CatalogueWords(CellText(row, 6), 0) : CellText(row, 6);
+            p.Description = dict ? DescriptionWords(CellText(row, 5), 0) : CellText(row, 5);
+            p.Spec = dict ? SpecificationWords(CellText(row, 6), 0) : CellText(row, 6);
             out.push_back(std::move(p));
         }
         return out;

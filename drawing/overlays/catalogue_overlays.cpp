@@ -208,7 +208,10 @@ public:
 
     bool HasDictionary() override { return TabDict1 != nullptr; }
     QString DictText(const QString &code, const QString &language) override {
-        return CatalogueWords(code, language.toInt());
+        return DescriptionWords(code, language.toInt());
+    }
+    QString SpecText(const QString &code, const QString &language) override {
+        return SpecificationWords(code, language.toInt());
     }
 
     int FindSetLink(const StructureLine &line, const QString &codes, QString &memberFact,
@@ -285,8 +288,8 @@ public:
         const QString number = key.section(QLatin1Char('\t'), 1, 1);
         // Description and specification are dictionary codes when the catalogue has a dictionary.
         const bool dict = HasDictionary();
-        const QString descr = dict ? CatalogueWords(TabSse1->Text(3), language.toInt()) : TabSse1->Text(3);
-        const QString spec = dict ? CatalogueWords(TabSse1->Text(4), language.toInt()) : TabSse1->Text(4);
+        const QString descr = dict ? DescriptionWords(TabSse1->Text(3), language.toInt()) : TabSse1->Text(3);
+        const QString spec = dict ? SpecificationWords(TabSse1->Text(4), language.toInt()) : TabSse1->Text(4);
         menuLine = TabSse1->Text(7) == QLatin1String("T")
                        ? QString()
                        : ::FormatByTemplate(number, fact) + QLatin1Char(' ');

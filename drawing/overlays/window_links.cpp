@@ -70,7 +70,7 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
             Link.LinkDescriptionCode = descr;
         // With a dictionary the part's specification is a dictionary code too, as in the parts list.
         return Joined(dict ? data.DictText(descr, language) : descr,
-                      dict ? data.DictText(spec, language) : spec);
+                      dict ? data.SpecText(spec, language) : spec);
     };
     // A set whose member is missing is named by the SETS row's texts (the set part's without a row).
     const auto setRowCaption = [&](const QString &codes, const QString &descr, const QString &spec) {
@@ -153,7 +153,7 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
                 Link.LinkSeeFactNo = line.seeFactNo;
                 Link.LinkSeeNumber = line.seeNumber;
                 Link.LinkSeeCaption = Joined(dict ? data.DictText(see.descr, language) : see.descr,
-                                             dict ? data.DictText(see.spec, language) : see.spec);
+                                             dict ? data.SpecText(see.spec, language) : see.spec);
             }
         }
         if (line.lassy) {

@@ -82,7 +82,8 @@ std::string MakeOverlong(const QString &folder, const QString &schema, Changed &
         db.Run(QStringLiteral("ALTER TABLE %SPCS ALTER COLUMN SPEC TYPE TEXT"));
         db.Run(QStringLiteral("ALTER TABLE %SDICT ALTER COLUMN DESC0 TYPE TEXT"));
     }
-    out.specWidth = pg ? 254 : 30;
+    // The specification, no dictionary code, is shown as stored cut to its field's width on both.
+    out.specWidth = 30;
     out.descriptionWidth = pg ? 254 : 45;
     db.Run(QStringLiteral("UPDATE %SPCS SET SPEC = ? WHERE FACTNO = ? AND PCS_NO = ?"),
            {QString(pg ? 300 : 108, QLatin1Char('S')), factNo, part});

@@ -37,6 +37,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -50,8 +51,9 @@ using support::Backend;
 
 const QString kList = QStringLiteral("L1");
 constexpr int kNotesPerProgram = 4;
-// Longer than a program waits for a lock before it refuses the write.
-constexpr int kLockHeldMs = 7000;
+// The most the other process holds the stores while the programs' first changes wait on them: far longer
+// than a program waits (three seconds) before it refuses a write, on a machine however loaded.
+constexpr int kLockHeldAtMostMs = 120000;
 const char kWorkerVariable[] = "PELMORA_SEVERAL_PROGRAMS_WORKER";
 
 // ---- the worker: one program, driven by the user's routes
@@ -376,7 +378,14 @@ public:
 
     // Reads what the program said until a line `until` (false when it ended first or took too long).
     bool ReadUntil(const QString &until, int ms = 60000) {
-        if (said.contains(until))
+        return ReadUntilSaid([&] { return said.contains(until); }, ms);
+    }
+    // Reads until a line matching `pattern` was said.
+    bool ReadUntilMatch(const QRegularExpression &pattern, int ms) {
+        return ReadUntilSaid([&] { return !said.filter(pattern).isEmpty(); }, ms);
+    }
+    template <typename Done> bool ReadUntilSaid(Done done, int ms) {
+        if (done())
             return true;
         QElapsedTimer clock;
         clock.start();
@@ -386,7 +395,7 @@ public:
                 if (!line.startsWith(QLatin1String("WORKER ")))
                     continue;
                 said << line.mid(7);
-                if (said.last() == until)
+                if (done())
                     return true;
             }
             if (process.state() == QProcess::NotRunning || clock.elapsed() > ms)
@@ -543,7 +552,14 @@ TEST_P(SeveralPrograms, EveryChangeNotRefusedIsStored) {
     }
     for (auto &d : desks)
         d->Order("GO");
-    support::RunEventsFor(kLockHeldMs);
+    // Every program's first note change and first add meet the held stores: they are let go only once each
+    // program has said how both ended, however long the programs take to get there.
+    QElapsedTimer holding;
+    holding.start();
+    for (auto &d : desks)
+        EXPECT_TRUE(d->ReadUntilMatch(QRegularExpression(QStringLiteral("^(PART |DONE$)")),
+                                      std::max<int>(1, kLockHeldAtMostMs - int(holding.elapsed()))))
+            << d->said.join('\n').toStdString();
     heldList.Release();
     if (heldNotes)
         heldNotes->Release();

@@ -7,6 +7,7 @@
 #include "data/tables/dict_table.h"
 #include "data/tables/part_table.h"
 #include "data/tables/shop_list_table.h"
+#include "dialogs/relation_list_dlg.h"
 #include "dialogs/search_dlg.h"
 #include "platform/app_globals.h"
 #include "platform/widgets/print_setup.h"
@@ -234,6 +235,39 @@ void DrawRegionOverTheDrawing(Program &p) {
         ClickAt(p.View(), corner);
 }
 
+// An assembly with a kit line whose set names a member that the catalogue lacks: "Selected parts" lists
+// the line with the member's number. Its item is noted for finding the page with its balloon.
+QString &KitItem() {
+    static QString item;
+    return item;
+}
+QString AssemblyWithAKitOfAMissingMember(Program &) {
+    const CatalogueRows r = Program::Query(QStringLiteral(
+        "SELECT L.FACTNO, L.ASSY_NO, L.ITEM_NO FROM %SPCSSSE L JOIN %SSETS S ON S.FACTNO = L.FACTNOCHIL AND "
+        "S.PCS_NO = L.PCS_NO AND S.ITEM_SET = L.ITEM_SET WHERE L.ITEM_SET <> '' AND S.PCS_LINK <> '' AND NOT "
+        "EXISTS (SELECT 1 FROM %SPCS P WHERE P.FACTNO = S.FCHIL AND P.PCS_NO = S.PCS_LINK) AND EXISTS "
+        "(SELECT "
+        "1 FROM %SSSEDRAW D WHERE D.FACTNO = L.FACTNO AND D.ASSY_NO = L.ASSY_NO) ORDER BY L.FACTNO, "
+        "L.ASSY_NO, L.ITEM_NO"));
+    KitItem() = r.rows.empty() ? QString() : r.rows.front().value(2).toString().trimmed();
+    return Key(r);
+}
+
+// Next Drawing until the page shown carries the kit line's balloon.
+void ShowThePageOfTheKit(Program &p) {
+    ASSERT_FALSE(KitItem().isEmpty());
+    for (int page = 0; page < 20; ++page) {
+        for (const auto &h : p.View()->HotspotSource().Hotspots())
+            if (h.Shape != 0 && h.Shape != 6 && h.Text.section(QLatin1Char('|'), 0, 0).trimmed() == KitItem())
+                return;
+        ASSERT_TRUE(p.Frame()->UpdateCommand(16055).Enabled)
+            << "no page carries balloon " << KitItem().toStdString();
+        p.Command(16055); // Next Drawing
+        Program::Settle(50);
+    }
+    FAIL() << "no page carries balloon " << KitItem().toStdString();
+}
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         {"EmailWritesTheFilesOnceAndMailsThem",
@@ -383,6 +417,53 @@ const std::vector<Journey> &Table() {
              EXPECT_EQ(storedQty.keys(), shownQty.keys());
          },
          true},
+        // A region over the page with a kit line whose set's member the catalogue lacks: Add stores every
+        // line shown with a part it has, and says which line it leaves out and why, in one box.
+        {"SelectedPartsTellsTheLineAddLeavesOut",
+         AssemblyWithAKitOfAMissingMember,
+         {QStringLiteral("5JOURNEY")},
+         {{0, {}, ShowThePageOfTheKit}, {16193, {AddWhatIsShown}, DrawRegionOverTheDrawing}},
+         [](Program &p) {
+             ASSERT_FALSE(Shown().isEmpty()) << p.Boxes().join(QLatin1Char('|')).toStdString();
+             const QStringList boxes = p.Boxes().filter(QStringLiteral("could not be added"));
+             ASSERT_EQ(boxes.size(), 1)
+                 << "Add left a line out without a word: " << p.Boxes().join(QLatin1Char('|')).toStdString();
+             const QString told = boxes.front();
+             ASSERT_NE(TabShopList, nullptr);
+             QStringList stored;
+             for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
+                 TabShopList->ReadRecord();
+                 const QString fact = TabShopList->FACTNO.Text().trimmed();
+                 stored << fact + QLatin1Char(' ') +
+                               FormatByTemplate(TabShopList->PCS_NO.Text().trimmed(), fact);
+             }
+             // Each line shown with a number is either stored or named in the box, never both.
+             QStringList shownKeys;
+             bool kitNamed = false;
+             for (const ShownLine &l : Shown()) {
+                 if (l.factNo.isEmpty() || l.number.isEmpty() || l.number.startsWith(QLatin1Char('-')))
+                     continue;
+                 shownKeys << l.factNo + QLatin1Char(' ') + l.number;
+                 const bool named =
+                     told.contains(l.item + QStringLiteral("  ") + l.number + QLatin1Char(':'));
+                 const bool isStored = stored.contains(l.factNo + QLatin1Char(' ') + l.number);
+                 EXPECT_NE(named, isStored)
+                     << l.item.toStdString() << " " << l.number.toStdString()
+                     << (named ? " stored and told as left out" : " neither stored nor told");
+                 if (named && l.item.section(QLatin1Char(' '), 0, 0) == KitItem())
+                     kitNamed = true;
+             }
+             EXPECT_TRUE(kitNamed) << "the kit's line " << KitItem().toStdString()
+                                   << " not named: " << told.toStdString();
+             // Nothing is stored that was not shown.
+             for (const QString &key : stored)
+                 EXPECT_TRUE(shownKeys.contains(key)) << key.toStdString() << " stored but not shown";
+         },
+         true,
+         {[](QWidget *w) {
+             if (auto *dlg = qobject_cast<TRelationListDlg *>(w))
+                 dlg->OnSelect(); // the first page; the steps go on to the kit's
+         }}},
         // The desktop's mail box ticked in the list dialog is the options' own: after System > Options
         // the list dialog still shows it ticked and the list goes by the desktop's mail program.
         {"DesktopMailBoxOutlivesTheOptions",

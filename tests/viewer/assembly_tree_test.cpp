@@ -299,14 +299,16 @@ TEST_P(ServiceNodes, TheFilterDropsLinksAndLinesAndSelectCountsAsTheFill) {
     EXPECT_EQ(Child(n1, "MAN1 Pump housing Vol 1 Ch 3"), nullptr);
     EXPECT_EQ(tree.NodeStates.value(-TTreeView::NodeOf(ch4)), "  2");
 
-    // Select on it shows N1 and leaves the link tables on that link for Go to Topic.
+    // Select on it shows N1 and asks Go to Topic for the link by its place (the node's state); the shared
+    // link tables stay where their readers left them.
+    const QString topicBefore = TabServLink->Topic(), codeBefore = TabServMaster->Code();
     tree.Tree->setCurrentItem(ch4);
     tree.OnSelect();
     EXPECT_EQ(view.current, Key("N1"));
     EXPECT_EQ(TreeServiceLinkChosen, 1);
     EXPECT_EQ(view.posted, QList<int>{16196});
-    EXPECT_EQ(TabServLink->Topic(), "Ch 4");
-    EXPECT_EQ(TabServMaster->Code(), "MAN1");
+    EXPECT_EQ(TabServLink->Topic(), topicBefore);
+    EXPECT_EQ(TabServMaster->Code(), codeBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServiceNodes, testing::Values(Backend::Sqlite, Backend::Postgres),
@@ -333,15 +335,16 @@ TEST_P(OlderServiceLinks, EightColumnRowsGiveNodesAndSelectReadsTheRow) {
     EXPECT_EQ(Texts(n1).mid(0, 2), (QStringList{"First link", "Second link"}));
     EXPECT_LT(TTreeView::NodeOf(n1->child(1)), 0);
     EXPECT_EQ(tree.NodeStates.value(-TTreeView::NodeOf(n1->child(1))), "  1");
+    // Select asks Go to Topic for the second link by its place; the shared table stays where it stood.
+    QString topicBefore, topic;
+    TabServDb1->GetColumnText(6, topicBefore);
     tree.Tree->setCurrentItem(n1->child(1));
     tree.OnSelect();
     EXPECT_EQ(view.current, Key("N1"));
     EXPECT_EQ(view.posted, QList<int>{16196});
-    QString topic, description;
+    EXPECT_EQ(TreeServiceLinkChosen, 1);
     TabServDb1->GetColumnText(6, topic);
-    TabServDb1->GetColumnText(8, description);
-    EXPECT_EQ(topic.trimmed(), "T2");
-    EXPECT_EQ(description.trimmed(), "Second link");
+    EXPECT_EQ(topic, topicBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OlderServiceLinks, testing::Values(Backend::Sqlite, Backend::Postgres),
