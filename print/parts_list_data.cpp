@@ -11,6 +11,12 @@ QString PartsListData::DictText(const QString &code) const {
     return dictText(code);
 }
 
+QString PartsListData::SpecText(const QString &code) const {
+    if (!hasDictionary || !specText)
+        return DictText(code);
+    return specText(code);
+}
+
 QString PartsListData::Template(const QString &number, const QString &factNo) const {
     return formatByTemplate ? formatByTemplate(number, factNo) : number;
 }

@@ -65,6 +65,8 @@ struct PartsListData {
 
     // Lookups; unset ones return the code or number unchanged, or nothing.
     std::function<QString(const QString &code)> dictText;
+    // The specification's words; unset, dictText's.
+    std::function<QString(const QString &code)> specText;
     std::function<QString(const QString &number, const QString &factNo)> formatByTemplate;
     std::function<QString(const QString &factNo, const QString &partNo, const QString &revision)>
         revisionText;
@@ -75,6 +77,7 @@ struct PartsListData {
     const PrintPart *FindPart(const QString &factNo, const QString &partNo) const;
     // Descriptions and specifications are stored as dictionary codes when the catalogue has a dictionary.
     QString DictText(const QString &code) const;
+    QString SpecText(const QString &code) const;
     QString Template(const QString &number, const QString &factNo) const;
     QString Revision(const QString &factNo, const QString &partNo, const QString &revision) const;
     // The part's recommended parts when they are printed (flavour, table and mark); else none.

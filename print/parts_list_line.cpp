@@ -48,7 +48,7 @@ bool SeparateSpec(const PrintLayoutData &layout) {
 
 // The specification into its column, or after the description.
 void PlaceSpec(const PartsListData &d, const PrintLayoutData &layout, LineTexts &t, const QString &spec) {
-    const QString s = d.DictText(spec).trimmed();
+    const QString s = d.SpecText(spec).trimmed();
     if (SeparateSpec(layout))
         t.specification = s;
     else if (!s.isEmpty())
@@ -233,7 +233,7 @@ LineTexts FormatMemberLine(const PartsListData &d, const PrintLayoutData &layout
     }
 
     t.description = Repeat(unit, Number(naming.lIndent)) + p;
-    const QString spec = d.DictText(part ? part->spec : m.spec).trimmed();
+    const QString spec = d.SpecText(part ? part->spec : m.spec).trimmed();
     t.description += d.DictText(part ? part->descr : m.descr);
     if (layout.AppendSpecification == 1 && !spec.isEmpty())
         t.description += QLatin1Char(' ') + spec;

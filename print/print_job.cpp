@@ -168,8 +168,11 @@ PartsListData CollectPartsList(const QString &itemKey) {
     d.recomPartsOpen = CatalogueTableFlags.Has(CatRecomParts);
     d.hasDictionary = CatalogueTableFlags.Has(CatDict);
     d.dataLanguage = PartListDataLanguage;
-    // The dictionary is read by slot, as the parts list reads it.
-    d.dictText = [slot = PartListDataLanguage](const QString &code) { return GetDictText(code, slot); };
+    // The dictionary is read by slot, as the parts list reads it; a value it does not hold is printed as
+    // stored, cut to its field, as the screens show it.
+    const int slot = PartListDataLanguage;
+    d.dictText = [slot](const QString &code) { return DescriptionWords(code, slot); };
+    d.specText = [slot](const QString &code) { return SpecificationWords(code, slot); };
     d.formatByTemplate = [](const QString &number, const QString &factNo) {
         return FormatByTemplate(number, factNo);
     };

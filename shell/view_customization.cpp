@@ -80,8 +80,10 @@ void RemoveCommand(QMenu *menu, int id) {
             RemoveCommand(sub, id);
         if (ActionCommand(action) == id) {
             menu->removeAction(action);
+            // The command removing its own item (Close PDF Pane from the menu) runs inside the action's
+            // signal: the action goes once that has returned.
             if (action->parent() == menu)
-                delete action;
+                action->deleteLater();
         }
     }
 }

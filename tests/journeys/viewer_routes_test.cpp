@@ -8,6 +8,7 @@
 #include "tests/support/desktop_opens.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/request_client.h"
+#include "tests/support/test_app.h"
 
 #include "data/catalogue.h"
 #include "data/tables/shop_list_table.h"
@@ -386,8 +387,8 @@ std::string KindName(Kind k) {
 struct Discovered {
     // The viewer's commands in each mode; the home window's own, not the viewer's, apart.
     QMap<int, QSet<Route>> classic, topLevels, home;
-    // Where a popup command was offered: the assembly and the parts-list row.
-    QMap<int, std::pair<QString, int>> offeredAt;
+    // Where a popup command was offered in each mode: the assembly and the parts-list row.
+    QMap<int, std::pair<QString, int>> offeredAt[2];
     QMap<int, QSet<Route>> &In(bool top) { return top ? topLevels : classic; }
 };
 
@@ -492,6 +493,17 @@ bool Show(Program &p, Kind kind, const QString &item, bool fresh = false) {
 
 // ---- what the user can see and what the program stored
 
+// The zoom as the user sees it: a raster page fitted to the pane, or whose full level lies inside it, is
+// the page shown whole; which of the two depends on the pane's size, which the toolbars and the command
+// bar make different.
+QString ZoomShown(const TDrawViewWnd &v) {
+    const RasterZoom &z = v.Zoom;
+    const RasterLevel &full = z.Levels[2];
+    if (z.CurrentLevel == 4 || (z.CurrentLevel == 2 && z.W >= full.width && z.H >= full.height))
+        return QStringLiteral("whole");
+    return QString::number(z.CurrentLevel);
+}
+
 QStringList State(Program &p, DesktopOpens &desktop) {
     QStringList s;
     TDrawViewFrame *f = p.Frame();
@@ -505,10 +517,7 @@ QStringList State(Program &p, DesktopOpens &desktop) {
              .arg(f->HtmlPaneChosen)
       << QStringLiteral("item ") + v->CurrentItemKey << QStringLiteral("top level ") + v->TopLevelKey
       << QStringLiteral("path ") + v->ItemHistory.join(QLatin1Char('|'))
-      << QStringLiteral("tool %1 pan %2 zoom %3")
-             .arg(v->ToolState)
-             .arg(v->PanActive)
-             .arg(v->Zoom.CurrentLevel)
+      << QStringLiteral("tool %1 pan %2 zoom %3").arg(v->ToolState).arg(v->PanActive).arg(ZoomShown(*v))
       << QStringLiteral("drawing %1 page %2").arg(v->DrawingLoaded).arg(v->CurrentPage)
       << QStringLiteral("where used %1").arg(v->WhereUsedMode)
       << QStringLiteral("annotations %1").arg(v->Annotations().size())
@@ -542,11 +551,25 @@ struct Outcome {
     }
 };
 
+// A counter's line (programs run, files opened, lines of the list) says how much it grew, not where it
+// stands: the routes before it ran too.
 QStringList Changed(const QStringList &before, const QStringList &after) {
+    static const QStringList counters = {QStringLiteral("mail programs run "),
+                                         QStringLiteral("desktop opened "), QStringLiteral("list 1 ")};
     QStringList out;
-    for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i)
-        if (before.value(i) != after.value(i))
+    for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i) {
+        const QString was = before.value(i), is = after.value(i);
+        if (was == is)
+            continue;
+        const auto counter = std::find_if(counters.begin(), counters.end(), [&](const QString &c) {
+            return was.startsWith(c) && is.startsWith(c);
+        });
+        if (counter != counters.end())
+            out << *counter + QStringLiteral("+%1").arg(is.mid(counter->size()).toInt() -
+                                                        was.mid(counter->size()).toInt());
+        else
             out << after.value(i, QStringLiteral("(gone)"));
+    }
     return out;
 }
 
@@ -599,6 +622,12 @@ int HomeButtonOf(int command, bool push) {
     default:
         return 0;
     }
+}
+
+// A home window's command of a viewer command's number that does another thing there: File > Exit ends
+// the program from the home window and closes the viewer from the viewer.
+bool HomeOwnCommand(int command) {
+    return command == 16078;
 }
 
 // The closer of the route table, which a popup menu expected by a route must not meet.
@@ -847,8 +876,8 @@ Discovered Discover(Program &p) {
                 // The balloon's menu is the row's without the moves that only the parts list offers.
                 if (!QSet<int>{16228, 16223, 16150, 16250}.contains(id) && BalloonOfRow(p, row) > 0)
                     routes[id].insert(Route::HotspotMenu);
-                if (!d.offeredAt.contains(id))
-                    d.offeredAt[id] = {Number(p.View()->CurrentItemKey), row};
+                if (!d.offeredAt[top].contains(id))
+                    d.offeredAt[top][id] = {Number(p.View()->CurrentItemKey), row};
             }
         }
     }
@@ -864,7 +893,7 @@ Discovered Discover(Program &p) {
     for (auto it = home.cbegin(); it != home.cend(); ++it) {
         bool viewer = false;
         for (const bool top : {false, true})
-            if (d.In(top).contains(it.key())) {
+            if (d.In(top).contains(it.key()) && !HomeOwnCommand(it.key())) {
                 d.In(top)[it.key()] += it.value();
                 viewer = true;
             }
@@ -895,11 +924,28 @@ struct Row {
     std::function<void(Program &)> restore = {};
 };
 
-// The commands shown while the PDF pane is: its toolbar and its folder of the command bar.
-bool PdfPaneCommand(int command, bool topLevels) {
+// The commands shown while the PDF (HTML) pane is: its toolbar and its folder of the command bar.
+bool PaneCommand(int command, bool topLevels, bool pdf) {
     QList<int> pane;
-    ReadViewerToolbar(366, pane);
-    return pane.contains(command) || TDrawViewFrame::BarFolderCommands(45182, topLevels).contains(command);
+    ReadViewerToolbar(pdf ? 366 : 367, pane);
+    return pane.contains(command) ||
+           TDrawViewFrame::BarFolderCommands(pdf ? 45182 : 45180, topLevels).contains(command);
+}
+
+// An assembly whose one service link is to the HTML manual, for every serial; empty when none.
+QString HtmlManualAssembly() {
+    const CatalogueRows r = Program::Query(
+        QStringLiteral("SELECT FACTNO, ASSYNO FROM %SSERV_LINK GROUP BY FACTNO, ASSYNO HAVING COUNT(*) = 1 "
+                       "AND MIN(CODE) = 'SM02' AND MAX(FROM_SN) = '' AND MAX(MODEL) = '' ORDER BY FACTNO, "
+                       "ASSYNO"));
+    return Key(r);
+}
+
+// The service pane of that kind shown, with its menu items, toolbar or folder.
+bool PaneShown(Program &p, bool pdf) {
+    TDrawViewFrame *f = p.Frame();
+    return f && f->ServicePaneOpen && (pdf ? f->PdfItemsPresent : f->HtmlItemsPresent) &&
+           (pdf ? journey::PdfPane(p) != nullptr : f->GetHtmlPane() != nullptr);
 }
 
 // The viewer a route needs: the command bar's only in place of the toolbars.
@@ -908,22 +954,24 @@ Kind KindOf(bool topLevels, Route route) {
 }
 
 // The generic row of a command: from each of its routes, on the start item of the mode; the PDF pane's
-// commands with the machine's workshop manual shown.
+// commands with the machine's workshop manual shown, the HTML pane's with an assembly's HTML manual.
 Row Generic(int command, bool topLevels, QList<Route> routes, const QString &item, int row = 0) {
     Row r;
     r.name = "command " + std::to_string(command);
     r.commands = {command};
     r.kind = {topLevels, false};
     r.routes = routes;
-    const bool pdf = PdfPaneCommand(command, topLevels);
-    r.start = [topLevels, item, pdf](Program &p, Route route) {
-        const QString shown = pdf ? TheItems().machine : item;
+    const bool pdf = PaneCommand(command, topLevels, true),
+               html = !pdf && PaneCommand(command, topLevels, false);
+    r.start = [topLevels, item, pdf, html](Program &p, Route route) {
+        const QString shown = pdf ? TheItems().machine : html ? HtmlManualAssembly() : item;
         if (!Show(p, KindOf(topLevels, route), shown))
             return false;
-        if (pdf && !journey::PdfPane(p)) {
-            p.Command(16196);
+        if ((pdf || html) && !PaneShown(p, pdf)) {
+            p.Command(16196); // Go to Topic
+            support::WaitUntil([&] { return PaneShown(p, pdf); }, 20000);
             Program::Settle(200);
-            return journey::PdfPane(p) != nullptr;
+            return PaneShown(p, pdf);
         }
         return true;
     };
@@ -953,6 +1001,12 @@ public:
         SCOPED_TRACE(row.name + " (" + KindName(row.kind) + ")");
         std::vector<std::pair<Route, Outcome>> outcomes;
         for (Route route : row.routes) {
+            // Each route adds to an empty list, as the first did.
+            if (!TabShopList || TabShopList->GetRecordCount() > 0) {
+                CloseShoppingList();
+                p.Request(QStringLiteral("5ROUTES"));
+                Program::Settle(20);
+            }
             if (!row.start(p, route)) {
                 ADD_FAILURE() << row.name << ": the row's start failed before the " << Name(route);
                 return;
@@ -1310,6 +1364,37 @@ Row TreeUpRow(bool onTopLevel) {
     return r;
 }
 
+// The shared commands that get no automatic row, each with why: the viewer's (`home` false) or the home
+// window's own.
+struct Exception {
+    int command;
+    bool home;
+    const char *why;
+};
+
+const QList<Exception> &NoAutomaticRow() {
+    static const QList<Exception> commands = {
+        {16078, true, "File > Exit ends the program the journey runs in; its routes are one handler"},
+    };
+    return commands;
+}
+
+bool Excepted(int command, bool home) {
+    const QList<Exception> &list = NoAutomaticRow();
+    return std::any_of(list.begin(), list.end(),
+                       [&](const Exception &e) { return e.command == command && e.home == home; });
+}
+
+// The automatic row of a discovered command: from each of its routes, on the item (and parts-list row)
+// where its popup menus offered it, else on the start item of the mode.
+Row AutomaticRow(const Discovered &d, int command, bool top, const QSet<Route> &routes) {
+    QList<Route> list(routes.begin(), routes.end());
+    std::sort(list.begin(), list.end());
+    const auto at = d.offeredAt[top].value(command, {top ? TheItems().machine : TheItems().subAssembly, 0});
+    Row r = Generic(command, top, list, at.first, at.second);
+    return r;
+}
+
 class RouteTable : public ::testing::TestWithParam<Backend> {};
 
 TEST_P(RouteTable, EachRowDoesTheSameFromEachOfItsRoutes) {
@@ -1354,6 +1439,46 @@ TEST_P(RouteTable, EachRowDoesTheSameFromEachOfItsRoutes) {
 
     runner.Run(DatabasesTreeRow(first, other));
     runner.closer.paused = false;
+
+    // Every other command with more than one route: a row of its own, from each of them. The home
+    // window's own commands run in the viewer's first mode, which does not touch them.
+    struct Shared {
+        int command;
+        bool top, home;
+        QSet<Route> routes;
+    };
+    QList<Shared> shared;
+    for (const bool top : {false, true}) {
+        const QMap<int, QSet<Route>> &routes = found.In(top);
+        for (auto it = routes.cbegin(); it != routes.cend(); ++it)
+            if (it.value().size() > 1)
+                shared.append({it.key(), top, false, it.value()});
+    }
+    for (auto it = found.home.cbegin(); it != found.home.cend(); ++it)
+        if (it.value().size() > 1)
+            shared.append({it.key(), false, true, it.value()});
+    const auto coveredIn = [&](const Shared &c) -> const QSet<Route> {
+        return (c.top ? runner.covered.topLevels : runner.covered.classic).value(c.command);
+    };
+    // A hand row that takes other ways to the same end (Top Levels chosen in the browse, the tree, a
+    // request) leaves the command's menu, tool and button to an automatic row.
+    QList<Row> rows;
+    for (const Shared &c : shared)
+        if (!coveredIn(c).contains(c.routes) && !Excepted(c.command, c.home))
+            rows << AutomaticRow(found, c.command, c.top, c.routes);
+    for (const Row &row : rows)
+        runner.Run(row);
+    // No route of a shared command is left out of a row, hand-written or automatic, but for the named
+    // exceptions.
+    for (const Shared &c : shared) {
+        if (Excepted(c.command, c.home))
+            continue;
+        for (Route r : c.routes) {
+            EXPECT_TRUE(coveredIn(c).contains(r))
+                << "command " << c.command << " (" << (c.home ? "home window" : KindName({c.top, false}))
+                << ") has the route " << Name(r) << " and no row that runs it";
+        }
+    }
 
     EXPECT_TRUE(runner.closer.stuck.isEmpty()) << runner.closer.stuck.join(QLatin1Char(' ')).toStdString();
 

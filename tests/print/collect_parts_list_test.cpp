@@ -140,6 +140,27 @@ TEST_P(CollectPartsListOn, TheOpenListNamesTheHeaderAndMarksItsParts) {
     EXPECT_EQ(marks(d), lines);
 }
 
+// A description or specification the dictionary does not hold prints as stored, as the screens show it;
+// one it holds prints in its words.
+TEST_P(CollectPartsListOn, AValueTheDictionaryDoesNotHoldPrintsAsStored) {
+    const QStringList assembly =
+        First(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %1PCSSSE ORDER BY FACTNO, ASSY_NO"));
+    ASSERT_EQ(assembly.size(), 2);
+    const PartsListData d = CollectPartsList(assembly[0] + '\t' + assembly[1]);
+    if (!d.hasDictionary)
+        GTEST_SKIP() << "the catalogue has no dictionary";
+    const QStringList known =
+        First(QStringLiteral("SELECT CODE FROM %1DICT WHERE DESC0 <> '' ORDER BY CODE"));
+    ASSERT_EQ(known.size(), 1);
+    const QString words = GetDictText(known[0], d.dataLanguage);
+    ASSERT_FALSE(words.isEmpty());
+    const QString unknown = QStringLiteral("NOT A CODE 17");
+    EXPECT_EQ(d.DictText(unknown).toStdString(), unknown.toStdString());
+    EXPECT_EQ(d.SpecText(unknown).toStdString(), unknown.toStdString());
+    EXPECT_EQ(d.DictText(known[0]).toStdString(), words.toStdString());
+    EXPECT_EQ(d.SpecText(known[0]).toStdString(), words.toStdString());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, CollectPartsListOn, support::BothBackends, support::BackendName);
 
 } // namespace

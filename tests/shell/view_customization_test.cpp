@@ -206,6 +206,31 @@ TEST_F(Customization, PaneItemsComeAndGo) {
     EXPECT_FALSE(Commands(bar.actions()[7]->menu()).contains(16221));
 }
 
+// Close PDF Pane (Close HTML Pane) chosen in the menu removes its own item while the item's signal runs:
+// the menu goes on without it, and nothing reads the removed item.
+TEST_F(Customization, ThePaneItemThatClosesThePaneRemovesItself) {
+    const OptionsRecord o = Start();
+    TMenuCustomizer edit;
+    for (const auto &[group, close] :
+         {std::pair{ExtraGroupPdfPane, 16020}, std::pair{ExtraGroupHtmlPane, 16019}}) {
+        SCOPED_TRACE(close);
+        QMenuBar bar;
+        edit.BuildMenu(MenuTree, &bar, o);
+        edit.AppendExtraItems(group, &bar, o, MenuTree);
+        QMenu *service = bar.actions()[5]->menu();
+        ASSERT_TRUE(Commands(service).contains(close));
+        QObject::connect(&bar, &QMenuBar::triggered, &bar,
+                         [&, group = group](QAction *) { TMenuCustomizer::RemovePaneItems(group, &bar); });
+        for (QAction *a : service->actions())
+            if (ActionCommand(a) == close) {
+                a->trigger();
+                break;
+            }
+        EXPECT_FALSE(Commands(service).contains(close));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // A stored list whose count is not the toolbar's standard count is rebuilt with every button shown;
 // the lists of the two modes are checked each by itself.
 TEST_F(Customization, ToolbarListOfTheWrongLengthIsReset) {
