@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <optional>
 #include <sstream>
@@ -1107,11 +1109,21 @@ public:
             Add(e);
             return;
         }
-        for (const QPointF &shift : m_copies) {
+        // The copies are counted on the reading's work before any is made; past it, or once the
+        // memory refuses one, the rest are left out unmade.
+        const std::int64_t each = 1 + e.text.size();
+        const qsizetype affordable =
+            qsizetype(std::min<std::int64_t>(m_copies.size(), m_copyWork.Left() / each));
+        m_copyWork.Take(each * affordable);
+        for (qsizetype i = 0; i < affordable; ++i) {
             DxfEntity copy = e;
-            copy.points[0] += shift;
-            Add(std::move(copy));
+            copy.points[0] += m_copies[i];
+            if (!Add(std::move(copy))) {
+                m_d.m_refused += int(affordable - i - 1);
+                break;
+            }
         }
+        m_d.m_refused += int(m_copies.size() - affordable);
     }
     DxfEntity TextOf(const DL_TextData &d) {
         DxfEntity e = Base(DxfEntity::Text);
@@ -1137,7 +1149,10 @@ public:
         e.points << QPointF(d.ipx, d.ipy);
         e.text = PlainText(FromDxf(std::exchange(m_chunks, std::string()) + d.text), &e.marks);
         e.height = d.height;
-        e.angle = d.angle * 180 / kPi;
+        // Group 50 in degrees, as every writer stores it: dxflib reads it as radians or degrees by a
+        // version it takes from a comment in the file. Without it, the direction dxflib turned to an
+        // angle (radians).
+        e.angle = m_dxf.hasValue(50) ? m_dxf.getRealValue(50, 0.0) : d.angle * 180 / kPi;
         if (const auto style = m_stretch.find(d.style); style != m_stretch.end())
             e.stretch = style->second;
         // Broken to the reference width: the lines then stand by the attachment point (1 to 9: top,
@@ -1554,6 +1569,7 @@ private:
     DL_Dxf &m_dxf;
     int m_segments;
     mutable drawbudget::WorkMeter m_splineWork;
+    drawbudget::WorkMeter m_copyWork; // attribute texts copied for a MINSERT's copies
     const DimStyles &m_styles;
     QTransform m_polyOcs;
     double m_bulge = 0;
@@ -1627,7 +1643,19 @@ bool DxfDrawing::ReadText(const QByteArray &text, int segments) {
     int refused = 0;
     const QByteArray safe = ForDxflib(text, &styles, &refused);
     std::istringstream stream(std::string(safe.constData(), std::size_t(safe.size())));
-    DL_Dxf dxf;
+    // dxflib's reader leaves some of its members unset: it is made on zeroed memory, so that a file
+    // reads the same every time.
+    struct FreeDxf {
+        void operator()(DL_Dxf *d) const {
+            d->~DL_Dxf();
+            std::free(d);
+        }
+    };
+    void *zeroed = std::calloc(1, sizeof(DL_Dxf));
+    if (!zeroed)
+        return false;
+    const std::unique_ptr<DL_Dxf, FreeDxf> owned(new (zeroed) DL_Dxf);
+    DL_Dxf &dxf = *owned;
     Reader reader(*this, dxf, segments, styles);
     try {
         if (!dxf.in(stream, &reader))
@@ -1681,6 +1709,20 @@ std::int64_t Work(const DxfEntity &e) {
     return std::max<std::int64_t>(1, n);
 }
 
+// A filled boundary's edges, each set up by the fill before it walks them on its scan lines (that
+// counted once they are mapped, by the fill's height on the device).
+constexpr std::int64_t kEdgeWork = 10;
+constexpr int kMostSmoothEdges = 64;
+
+// The work of an entity to a paint, before its points are mapped.
+std::int64_t PaintWork(const DxfEntity &e) {
+    std::int64_t n = Work(e);
+    if (e.kind == DxfEntity::Hatch && e.filled)
+        for (const QPolygonF &loop : e.loops)
+            n += kEdgeWork * loop.size();
+    return n;
+}
+
 } // namespace
 
 DxfDrawing::Made DxfDrawing::Expansion(const std::vector<DxfEntity> &list, int depth, const Made &cap,
@@ -1690,7 +1732,7 @@ DxfDrawing::Made DxfDrawing::Expansion(const std::vector<DxfEntity> &list, int d
     const auto over = [&] { return n.entities >= cap.entities || n.work >= cap.work; };
     for (const DxfEntity &e : list) {
         ++n.entities;
-        n.work += Work(e);
+        n.work += PaintWork(e);
         if (over())
             return cap;
         if (e.kind != DxfEntity::Insert || depth >= MaxNesting)
@@ -1745,12 +1787,16 @@ void DxfDrawing::MeasureList(const std::vector<DxfEntity> &list, const DxfAffine
             double longest = 0;
             for (const QString &l : lines)
                 longest = std::max(longest, e.wrapped ? TextWidth(l) : 0.6 * double(l.size()));
-            // A wrapped text stands by its alignment; others are measured from their point on.
+            // A wrapped text stands by its alignment; others are measured from their point on. The
+            // box's corners are turned with the text about its point.
             const double w = e.height * e.stretch * longest;
-            const QPointF at = e.points[0] - QPointF(e.wrapped && e.align ? w / (3 - e.align) : 0, 0);
-            grow(t.map(at));
-            grow(t.map(at + QPointF(w, e.height)));
-            grow(t.map(at - QPointF(0, e.height * kLineSpacing * double(lines.size() - 1))));
+            const double x0 = e.wrapped && e.align ? -w / (3 - e.align) : 0,
+                         y0 = -e.height * kLineSpacing * double(lines.size() - 1);
+            const QTransform turn =
+                QTransform::fromTranslate(e.points[0].x(), e.points[0].y()).rotate(e.angle);
+            for (const QPointF corner :
+                 {QPointF(x0, y0), QPointF(x0 + w, y0), QPointF(x0, e.height), QPointF(x0 + w, e.height)})
+                grow(t.map(turn.map(corner)));
         } else if (e.kind == DxfEntity::Hatch) {
             for (const QPolygonF &loop : e.loops)
                 for (const QPointF &p : loop)
@@ -1778,14 +1824,16 @@ QColor DxfDrawing::IndexColour(int index, bool black) {
     return QColor::fromHsv(hue % 360, shade % 2 ? 128 : 255, std::max(value, 60));
 }
 
-bool DxfDrawing::Paint(QPainter &painter, const QTransform &world, bool black) const {
+bool DxfDrawing::Paint(QPainter &painter, const QTransform &world, bool black,
+                       drawbudget::WorkMeter *meter) const {
     std::vector<const std::string *> open;
     std::int64_t left = MaxDrawn;
-    drawbudget::WorkMeter meter(MaxWork);
+    drawbudget::WorkMeter own(MaxWork);
+    drawbudget::WorkMeter &used = meter ? *meter : own;
     painter.save();
-    PaintList(painter, m_entities, DxfAffine(), world, 7, black, 0, open, left, meter);
+    PaintList(painter, m_entities, DxfAffine(), world, 7, black, 0, open, left, used);
     painter.restore();
-    return !meter.Cut();
+    return !used.Cut();
 }
 
 namespace {
@@ -1877,7 +1925,7 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
                               : QRectF(0, 0, 4096, 4096);
     const double diagonal = device.width() + device.height();
     for (const DxfEntity &e : list) {
-        if (left-- <= 0 || !meter.Take(Work(e)))
+        if (left-- <= 0 || !meter.Take(PaintWork(e)))
             return;
         const DxfLayer &layer = m_layers[std::size_t(e.layer)];
         if (!layer.on)
@@ -1913,21 +1961,39 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
         }
         case DxfEntity::Hatch: {
             // Solid fills are filled (holes left open); patterns show their boundary.
+            // A fill costs every edge on every scan line of it within the device (about 50 ns for two),
+            // and its area; an outline its lines.
             QPainterPath path;
             path.setFillRule(Qt::OddEvenFill);
-            for (const QPolygonF &loop : e.loops)
-                path.addPolygon(t.map(loop));
-            if (!meter.Take(e.filled ? FillWork(path.boundingRect(), device) : std::int64_t(4 * diagonal)))
+            std::int64_t work = 0, edges = 0;
+            for (const QPolygonF &loop : e.loops) {
+                const QPolygonF mapped = t.map(loop);
+                if (e.filled)
+                    path.addPolygon(mapped);
+                else
+                    work += LineWork(mapped, diagonal);
+                edges += mapped.size();
+            }
+            if (e.filled) {
+                const QRectF seen = path.boundingRect().intersected(device);
+                const double rows = seen.isValid() ? seen.height() : 0;
+                work += std::int64_t(std::min(double(edges) * rows / 2, 1e15)) + FillWork(seen, device);
+            }
+            if (!meter.Take(work))
                 return;
             if (e.filled) {
+                // A fill of many edges without antialiasing: antialiased, edges that lie closer than
+                // a pixel cost many times their scan lines.
                 path.closeSubpath();
+                const bool smooth = painter.testRenderHint(QPainter::Antialiasing);
+                if (smooth && path.elementCount() > kMostSmoothEdges)
+                    painter.setRenderHint(QPainter::Antialiasing, false);
                 painter.fillPath(path, colour);
+                painter.setRenderHint(QPainter::Antialiasing, smooth);
             } else {
                 painter.setPen(QPen(colour, 0));
-                for (const QPolygonF &loop : e.loops) {
-                    const QPolygonF mapped = t.map(loop);
-                    painter.drawPolygon(mapped);
-                }
+                for (const QPolygonF &loop : e.loops)
+                    painter.drawPolygon(t.map(loop));
             }
             break;
         }
@@ -1947,7 +2013,7 @@ void DxfDrawing::PaintList(QPainter &painter, const std::vector<DxfEntity> &list
             painter.translate(at);
             // The device's y axis points down when the world's points up.
             const double flip = t.m22() < 0 ? -1 : 1;
-            painter.rotate(-flip * e.angle);
+            painter.rotate(flip * e.angle); // counterclockwise on the page
             painter.scale(e.stretch, 1);
             const QStringList lines = e.text.split(QLatin1Char('\n'));
             const QFontMetricsF metrics(font);

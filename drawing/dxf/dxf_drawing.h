@@ -96,8 +96,10 @@ public:
     const std::vector<DxfLayer> &Layers() const { return m_layers; }
 
     // Paints every entity of a layer that is on; `world` maps world units to the device. False when
-    // the paint was cut at its budget of work (points and pixels).
-    bool Paint(QPainter &painter, const QTransform &world, bool blackBackground) const;
+    // the paint was cut at its budget of work (points and pixels): that of `meter` when given (what
+    // the paint took is then read from it), else a paint's own.
+    bool Paint(QPainter &painter, const QTransform &world, bool blackBackground,
+               drawbudget::WorkMeter *meter = nullptr) const;
 
     // AutoCAD colour index to a colour (7 is black on white, white on black).
     static QColor IndexColour(int index, bool blackBackground);

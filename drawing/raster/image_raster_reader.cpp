@@ -2,6 +2,7 @@
 
 #include "drawing/raster/jpeg_decoder.h"
 #include "drawing/raster/pcx_decoder.h"
+#include "drawing/raster/picture_budget.h"
 #include "drawing/raster/tiff_decoder.h"
 #include "platform/message_box.h"
 #include "util/image_errors.h"
@@ -11,6 +12,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -35,6 +37,32 @@ QImage WhiteOneMono(const QImage &image) {
         mono.invertPixels();
     mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     return mono;
+}
+
+// The bits a pixel of a picture Qt makes in `format`; 32 when it is not known.
+int FormatBits(QImage::Format format) {
+    switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return 1;
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Alpha8:
+        return 8;
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_RGBX16FPx4:
+    case QImage::Format_RGBA16FPx4:
+    case QImage::Format_RGBA16FPx4_Premultiplied:
+        return 64;
+    case QImage::Format_RGBX32FPx4:
+    case QImage::Format_RGBA32FPx4:
+    case QImage::Format_RGBA32FPx4_Premultiplied:
+        return 128;
+    default:
+        return 32;
+    }
 }
 
 } // namespace
@@ -88,16 +116,26 @@ int ImageRasterReader::OpenData(const DrawingData &data) {
     }
     QImage image;
     if (IsJpegHead(bytes)) {
-        JpegPicture picture = DecodeJpeg(bytes, kMaxPixels);
+        JpegPicture picture = DecodeJpeg(bytes);
         if (picture.result != LoadOk)
             return picture.result;
         image = std::move(picture.image);
-        // Scans left out at the work's budget: said once, naming the file.
-        if (picture.inPart) {
+        // A reduced picture keeps the size the file gives on paper.
+        if (picture.reduced > 1 && image.dotsPerMeterX() > 0) {
+            image.setDotsPerMeterX(std::max(1, image.dotsPerMeterX() / picture.reduced));
+            image.setDotsPerMeterY(std::max(1, image.dotsPerMeterY() / picture.reduced));
+        }
+        // Scans left out at the work's budget, or a picture reduced to fit the memory: said once,
+        // naming the file.
+        if (picture.inPart || picture.reduced > 1) {
             const QString name = data.name.isEmpty() ? QFileInfo(data.path).fileName() : data.name;
             ShowMessageBox(
-                QStringLiteral("%1 holds more than can be read or drawn at once: only part of it is shown.")
-                    .arg(name),
+                picture.reduced > 1
+                    ? QStringLiteral("%1 is larger than can be shown at full size: it is shown reduced.")
+                          .arg(name)
+                    : QStringLiteral(
+                          "%1 holds more than can be read or drawn at once: only part of it is shown.")
+                          .arg(name),
                 MB_OK | MB_ICONWARNING, QStringLiteral(" "));
         }
     } else {
@@ -105,8 +143,14 @@ int ImageRasterReader::OpenData(const DrawingData &data) {
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
+        // The picture Qt will make, counted before it is made (four bytes a pixel when its format
+        // is not known beforehand).
         const QSize size = reader.size();
-        if (size.isValid() && std::int64_t(size.width()) * size.height() > kMaxPixels)
+        const QImage::Format format = reader.imageFormat();
+        const int bits = FormatBits(format);
+        if (size.isValid() &&
+            (std::int64_t(size.width()) * size.height() > kMaxPixels ||
+             !picturebudget::Fits({picturebudget::PictureBytes(size.width(), size.height(), bits)})))
             return LoadNoMemory;
         if (!reader.read(&image) || image.isNull())
             return LoadDamaged;

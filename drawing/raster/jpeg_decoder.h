@@ -16,7 +16,10 @@ struct JpegPicture {
     QImage image;
     // Scans left out at the budget: what shows is a coarser picture of the file.
     bool inPart = false;
+    // The picture is the file's reduced by this (1, 2, 4 or 8): whole, it would not fit the memory.
+    int reduced = 1;
 };
 
-// `maxPixels`: a picture larger than this is refused (LoadNoMemory) before anything is made.
-JpegPicture DecodeJpeg(QByteArrayView data, std::int64_t maxPixels);
+// A picture whose decoding would not fit the memory at an eighth of its size is refused
+// (LoadNoMemory) before anything is made.
+JpegPicture DecodeJpeg(QByteArrayView data);

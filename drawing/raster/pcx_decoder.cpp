@@ -1,5 +1,7 @@
 #include "drawing/raster/pcx_decoder.h"
 
+#include "drawing/raster/picture_budget.h"
+
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -50,8 +52,15 @@ QImage DecodePcx(QByteArrayView d, int *dpi, bool *noMemory) {
     if (dpi)
         *dpi = int(U16(d, 12));
 
-    // Run-length decoding of every scan line (all planes of a line follow each other).
+    // Run-length decoding of every scan line (all planes of a line follow each other), then the
+    // picture made of them (and a one-bit page's again, as Format_Mono).
     const std::int64_t lineBytes = std::int64_t(rowBytes) * planes;
+    if (!picturebudget::Fits({lineBytes * height, picturebudget::PictureBytes(width, height, rgb ? 32 : 8),
+                              oneBitPlanes ? picturebudget::PictureBytes(width, height, 1) : 0})) {
+        if (noMemory)
+            *noMemory = true;
+        return {};
+    }
     std::vector<std::uint8_t> pixels;
     try {
         pixels.resize(std::size_t(lineBytes * height), 0);

@@ -2,6 +2,7 @@
 
 #include "drawing/draw_budget.h"
 #include "drawing/drawing_reader.h"
+#include "drawing/raster/picture_budget.h"
 #include "drawing/raster_scale.h"
 #include "util/image_errors.h"
 
@@ -288,7 +289,7 @@ int ReadRgba(TIFF *tif, std::uint32_t w, std::uint32_t h, int orientation, bool 
     if (image.isNull())
         return LoadNoMemory;
     char message[1024] = {};
-    TIFFRGBAImage reader;
+    TIFFRGBAImage reader{};
     if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&reader, tif, 0, message))
         return LoadDamaged;
     struct End {
@@ -379,13 +380,20 @@ TiffPage DecodeTiff(QByteArrayView data, FitPictureSize *fitSize) {
         const QSize fit = fax && fitSize && orientation == ORIENTATION_TOPLEFT
                               ? fitSize->FitFor(QSize(int(w), int(h)), page.dpi)
                               : QSize();
-        rc = ReadOneBit(tif.get(), w, h, photometric == PHOTOMETRIC_MINISWHITE, fax, fit, &page);
+        // The page, its fit, libtiff's line and, for a fax, its run tables.
+        rc = picturebudget::Fits(
+                 {picturebudget::PictureBytes(w, h, 1),
+                  fit.isEmpty() ? 0 : picturebudget::PictureBytes(fit.width(), fit.height(), 32),
+                  std::int64_t(TIFFScanlineSize(tif.get())), fax ? 16 * std::int64_t(w) : 0})
+                 ? ReadOneBit(tif.get(), w, h, photometric == PHOTOMETRIC_MINISWHITE, fax, fit, &page)
+                 : LoadNoMemory;
         image = std::exchange(page.image, QImage());
     } else {
-        // Four bytes a pixel, and as much again to turn a page stored on its side.
-        const std::int64_t bytes = std::int64_t(w) * h * 4 * (orientation >= 5 ? 2 : 1);
-        rc = drawbudget::Fits(bytes) ? ReadRgba(tif.get(), w, h, orientation, spp == 2 || spp == 4, &image)
-                                     : LoadNoMemory;
+        // Four bytes a pixel, as much again to turn a page stored on its side, and a band of rows.
+        const std::int64_t picture = picturebudget::PictureBytes(w, h, 32);
+        rc = picturebudget::Fits({picture, orientation >= 5 ? picture : 0, 4 << 20})
+                 ? ReadRgba(tif.get(), w, h, orientation, spp == 2 || spp == 4, &image)
+                 : LoadNoMemory;
     }
     tif.reset();
     if (rc != LoadOk) {

@@ -318,7 +318,8 @@ TEST(DxfDrawing, DimensionsWithoutTheirBlockDrawFromTheirPoints) {
         const QImage picture = PaintWorld(d);
         // An aligned dimension's line runs along 13 to 14, so its first foot lies left of x = 1.
         EXPECT_NEAR(d.Extents().left(), aligned ? 0.06 : 1, 0.1) << c.what;
-        EXPECT_NEAR(d.Extents().bottom(), 8.5 + 0.18, 0.1) << c.what;
+        // The measure's text above point 11; an aligned one's turned along its line, rising further.
+        EXPECT_NEAR(d.Extents().bottom(), aligned ? 8.91 : 8.5 + 0.18, 0.1) << c.what;
         if (!aligned) {
             EXPECT_TRUE(InkAt(picture, QPoint(50, 20))) << c.what; // the dimension line (world 5, 8)
             EXPECT_TRUE(InkAt(picture, QPoint(10, 50))) << c.what; // the first extension line (1, 5)
