@@ -48,7 +48,8 @@ QByteArray ShortLines() {
     QByteArray e;
     for (int i = 0; i < 20000; ++i) {
         const double x = at(rng), y = at(rng);
-        e += "0\nLINE\n8\n0\n10\n" + N(x) + "\n20\n" + N(y) + "\n11\n" + N(x + 1) + "\n21\n" + N(y + 1) + "\n";
+        e +=
+            "0\nLINE\n8\n0\n10\n" + N(x) + "\n20\n" + N(y) + "\n11\n" + N(x + 1) + "\n21\n" + N(y + 1) + "\n";
     }
     return Entities(e);
 }
@@ -60,8 +61,8 @@ QByteArray Solids() {
     QByteArray e;
     for (int i = 0; i < 2000; ++i) {
         const double x = at(rng), y = at(rng), s = size(rng);
-        e += "0\nSOLID\n8\n0\n10\n" + N(x) + "\n20\n" + N(y) + "\n11\n" + N(x + s) + "\n21\n" + N(y) + "\n12\n" +
-             N(x) + "\n22\n" + N(y + s) + "\n13\n" + N(x + s) + "\n23\n" + N(y + s) + "\n";
+        e += "0\nSOLID\n8\n0\n10\n" + N(x) + "\n20\n" + N(y) + "\n11\n" + N(x + s) + "\n21\n" + N(y) +
+             "\n12\n" + N(x) + "\n22\n" + N(y + s) + "\n13\n" + N(x + s) + "\n23\n" + N(y + s) + "\n";
     }
     return Entities(e);
 }
@@ -82,15 +83,21 @@ QByteArray Inserts() {
     QByteArray block;
     for (int i = 0; i < 50; ++i)
         block += "0\nLINE\n8\n0\n10\n0\n20\n" + N(i * 0.2) + "\n11\n8\n21\n" + N(i * 0.2) + "\n";
-    return testfiles::DxfWithBlocks(testfiles::DxfBlockOf("A", block),
-                                    "0\nINSERT\n8\n0\n2\nA\n10\n0\n20\n0\n30\n0\n70\n100\n71\n100\n44\n10\n45\n10\n");
+    return testfiles::DxfWithBlocks(
+        testfiles::DxfBlockOf("A", block),
+        "0\nINSERT\n8\n0\n2\nA\n10\n0\n20\n0\n30\n0\n70\n100\n71\n100\n44\n10\n45\n10\n");
 }
 
-const std::function<QByteArray()> kDxfKinds[] = {
-    Lines, ShortLines, Solids, Texts, Inserts, [] { return testfiles::DxfHatchOfManyLoops(1500, 3); },
-    [] { return testfiles::DxfHatchOfManyLoops(20, 30); }, [] { return testfiles::DxfHatchOfManyLoops(1500, 20); }};
-const char *const kDxfNames[] = {"lines", "short_lines", "solids", "texts", "inserts", "hatch_many_loops",
-                                 "hatch_few_loops", "hatch_many_loops_20x20"};
+const std::function<QByteArray()> kDxfKinds[] = {Lines,
+                                                 ShortLines,
+                                                 Solids,
+                                                 Texts,
+                                                 Inserts,
+                                                 [] { return testfiles::DxfHatchOfManyLoops(1500, 3); },
+                                                 [] { return testfiles::DxfHatchOfManyLoops(20, 30); },
+                                                 [] { return testfiles::DxfHatchOfManyLoops(1500, 20); }};
+const char *const kDxfNames[] = {"lines",   "short_lines",      "solids",          "texts",
+                                 "inserts", "hatch_many_loops", "hatch_few_loops", "hatch_many_loops_20x20"};
 
 void BM_DxfPaintPerUnit(benchmark::State &state) {
     DxfDrawing drawing;
@@ -102,7 +109,8 @@ void BM_DxfPaintPerUnit(benchmark::State &state) {
     QImage canvas(640, 480, QImage::Format_RGB32);
     const QRectF box = drawing.Extents();
     const double s = std::min(600 / box.width(), 440 / box.height());
-    const QTransform world = QTransform::fromTranslate(20, 460).scale(s, -s).translate(-box.left(), -box.top());
+    const QTransform world =
+        QTransform::fromTranslate(20, 460).scale(s, -s).translate(-box.left(), -box.top());
     std::int64_t units = 0;
     for (auto _ : state) {
         canvas.fill(Qt::white);
@@ -142,10 +150,11 @@ void BM_JpegPerUnit(benchmark::State &state) {
     // The output pass (every block once) and each scan's blocks: once for a baseline file, and for
     // libjpeg's simple progression the ten scans of the writer (DC twice, luma's AC four times,
     // each chroma's AC twice).
-    const double units = 6 * (luma * 1.5 + (state.range(0) == 1 ? luma * (1.5 * 2 + 4 + 0.25 * 4) : luma * 1.5));
+    const double units =
+        6 * (luma * 1.5 + (state.range(0) == 1 ? luma * (1.5 * 2 + 4 + 0.25 * 4) : luma * 1.5));
     state.counters["units"] = units;
-    state.counters["ns_per_unit"] = benchmark::Counter(units * double(state.iterations()) / 1e9,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_unit"] = benchmark::Counter(
+        units * double(state.iterations()) / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_JpegPerUnit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

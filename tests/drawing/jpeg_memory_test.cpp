@@ -36,10 +36,8 @@ struct JpegClaimCase {
 
 // The three of 16384 x 16384 are more work than the budget's (their blocks) besides their memory.
 const JpegClaimCase kJpegClaims[] = {
-    {"colourWithoutData", {16384, 3, false, 0}, 0},
-    {"cmykProgressiveOneDcScan", {16384, 4, true, 0}, 0},
-    {"greyRestartEveryBlock", {16384, 1, false, 1}, 0},
-    {"colourOf8192", {8192, 3, false, 0}, 2},
+    {"colourWithoutData", {16384, 3, false, 0}, 0},     {"cmykProgressiveOneDcScan", {16384, 4, true, 0}, 0},
+    {"greyRestartEveryBlock", {16384, 1, false, 1}, 0}, {"colourOf8192", {8192, 3, false, 0}, 2},
     {"colourOf8000", {8000, 3, false, 0}, 1},
 };
 

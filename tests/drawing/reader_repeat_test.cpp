@@ -82,7 +82,8 @@ QImage RenderOnce(const QString &path) {
         return out;
     }
     QPainter painter(&out);
-    reader->Render(painter, QRectF(QPointF(0, 0), reader->Extents()), QRectF(QPointF(0, 0), QSizeF(kRepeatSize)));
+    reader->Render(painter, QRectF(QPointF(0, 0), reader->Extents()),
+                   QRectF(QPointF(0, 0), QSizeF(kRepeatSize)));
     return out;
 }
 
@@ -114,7 +115,8 @@ TEST(ReaderRepeat, EveryFilePaintsTheSameTwiceAndInAnotherProcess) {
         const QImage first = RenderOnce(files[i]), second = RenderOnce(files[i]);
         EXPECT_TRUE(first == second) << "painted differently the second time";
         QImage other(PictureName(dir.path(), i));
-        EXPECT_TRUE(first == other.convertToFormat(first.format())) << "painted differently in another process";
+        EXPECT_TRUE(first == other.convertToFormat(first.format()))
+            << "painted differently in another process";
         if (first != second || first != other.convertToFormat(first.format())) {
             first.save(PictureName(drawtest::OutputDir(), i));
             other.save(PictureName(drawtest::OutputDir(), -i - 1));
@@ -150,7 +152,8 @@ TEST(ReaderRepeat, RotatedMTextIsTheSameTenTimesAt45Degrees) {
                 edge += x == 0 || y == 0 || x == first.width() - 1 || y == first.height() - 1;
             }
     ASSERT_GT(n, 100);
-    const double cxx = sxx / n - sx / n * sx / n, cyy = syy / n - sy / n * sy / n, cxy = sxy / n - sx / n * sy / n;
+    const double cxx = sxx / n - sx / n * sx / n, cyy = syy / n - sy / n * sy / n,
+                 cxy = sxy / n - sx / n * sy / n;
     const double degrees = -0.5 * std::atan2(2 * cxy, cxx - cyy) * 180 / M_PI;
     EXPECT_NEAR(degrees, 45, 5);
     // Measured as drawn: the text fits the view, none of it cut at its edges.

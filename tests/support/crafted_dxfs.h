@@ -10,14 +10,16 @@ namespace testfiles {
 // A solid HATCH of `loops` concentric circles (each an edge of its own) in block "H", placed by a
 // `copies` x `copies` MINSERT.
 inline QByteArray DxfHatchOfManyLoops(int loops = 1500, int copies = 20) {
-    QByteArray hatch = "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n2\nSOLID\n70\n1\n71\n0\n91\n" +
-                       QByteArray::number(loops) + "\n";
+    QByteArray hatch =
+        "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n2\nSOLID\n70\n1\n71\n0\n91\n" +
+        QByteArray::number(loops) + "\n";
     for (int i = 1; i <= loops; ++i)
         hatch += "92\n0\n93\n1\n72\n2\n10\n50\n20\n50\n40\n" + QByteArray::number(i * 0.03) +
                  "\n50\n0\n51\n360\n73\n1\n97\n0\n";
     hatch += "75\n0\n76\n1\n98\n0\n";
     return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nH\n70\n0\n10\n0\n20\n0\n30\n0\n" + hatch +
-           "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n66\n0\n2\nH\n10\n0\n20\n0\n30\n0\n70\n" +
+           "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n66\n0\n2\nH\n10\n0\n20\n0\n30\n0"
+           "\n70\n" +
            QByteArray::number(copies) + "\n71\n" + QByteArray::number(copies) + "\n44\n100\n45\n100\n" +
            "0\nENDSEC\n0\nEOF\n";
 }
@@ -30,7 +32,8 @@ inline QByteArray DxfAttribute(int tag, double x, double y) {
 }
 
 // An INSERT of `block` with `attributes` attributes, as `n` x `n` copies `spacing` apart.
-inline QByteArray DxfAttributedInsert(const QByteArray &block, int attributes, int n = 1, double spacing = 10) {
+inline QByteArray DxfAttributedInsert(const QByteArray &block, int attributes, int n = 1,
+                                      double spacing = 10) {
     QByteArray e = "0\nINSERT\n8\n0\n66\n1\n2\n" + block + "\n10\n0\n20\n0\n30\n0\n";
     if (n > 1)
         e += "70\n" + QByteArray::number(n) + "\n71\n" + QByteArray::number(n) + "\n44\n" +
@@ -64,8 +67,8 @@ inline QByteArray DxfNestedAttributedBlocks() {
 
 // One MTEXT at `degrees` (group 50) and nothing else, no header.
 inline QByteArray DxfRotatedMText(double degrees = 45) {
-    return "0\nSECTION\n2\nENTITIES\n0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n10\n50\n" + QByteArray::number(degrees) +
-           "\n1\nROTATED TEXT\n0\nENDSEC\n0\nEOF\n";
+    return "0\nSECTION\n2\nENTITIES\n0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n10\n50\n" +
+           QByteArray::number(degrees) + "\n1\nROTATED TEXT\n0\nENDSEC\n0\nEOF\n";
 }
 
 } // namespace testfiles
