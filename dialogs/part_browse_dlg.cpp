@@ -69,11 +69,6 @@ TPartBrowseDlg::TPartBrowseDlg(QWidget *parent, int kind, QString *keyBuffer, in
     m_extraButtons->addStretch();
     connect(buttons, &QButtonGroup::idClicked, this, [this](int id) { ChangeOrder(id); });
     connect(m_descContains, &QPushButton::clicked, this, [this] { OnDescContains(); });
-    AddAnchor(kGridId, 12);
-    AddAnchor(1204, 12);
-    AddAnchor(kStaticId, 6);
-    AddAnchor(194, 3);
-    AddAnchor(193, 1);
 }
 
 TPartBrowseDlg::~TPartBrowseDlg() {

@@ -97,11 +97,6 @@ DescriptionLanguageChoice &DescriptionLanguages() {
     return choice;
 }
 
-QMarginsF QuarterInchMargins(const QMarginsF &border) {
-    auto side = [](double b) { return b >= 0.25 ? 0.0 : 0.25 - b; };
-    return {side(border.left()), side(border.top()), side(border.right()), side(border.bottom())};
-}
-
 QString WorkbookName(const QDateTime &when) {
     // The old workbook format's ".XLS" becomes the format written now.
     return when.toString(QStringLiteral("yyyy-MM-dd-hh-mm ")) + LoadText(41518) + QStringLiteral(".xlsx");
@@ -285,6 +280,7 @@ void TPartSelectionDlg::RunWithProgress() {
     QElapsedTimer poll;
     poll.start();
     bool created = false;
+    bool stopped = false;
     auto step = [&](qint64 done) {
         if (!created) {
             created = true;
@@ -297,6 +293,8 @@ void TPartSelectionDlg::RunWithProgress() {
             }
         }
         (void)done;
+        if (progress && *progress)
+            (*progress)->SetCounterText(QString::number(m_scan->Rows().Size()));
         // A scan that starts over (another way of reading) starts the rows shown over too.
         if (shown && m_scan->Rows().Size() < size_t(m_rowCount)) {
             m_grid->SetMaxRows(0);
@@ -310,16 +308,23 @@ void TPartSelectionDlg::RunWithProgress() {
         if (!progress)
             return false;
         if (!*progress)
-            return true;
+            return stopped = true;
         (*progress)->Tick(); // may handle events, which may close the window with its owner
         if (!*progress)
-            return true;
+            return stopped = true;
         if (poll.elapsed() < kCancelPollMs)
             return false;
         poll.restart();
-        return (*progress)->CheckCancel();
+        return stopped = (*progress)->CheckCancel();
     };
     m_scan->Run(step);
+    // A list cut short says so: its title names the parts found before the run was stopped.
+    if (m_title.isEmpty())
+        m_title = windowTitle();
+    setWindowTitle(
+        stopped ? m_title +
+                      QStringLiteral(" - cut short: %1 parts found before Cancel").arg(m_scan->Rows().Size())
+                : m_title);
     QApplication::beep();
 }
 
@@ -581,11 +586,7 @@ void TPartSelectionDlg::OnPrint() {
     const QString title = windowTitle().left(127);
     // The application's printer, or a PDF file when it writes one or none is installed.
     PrintOnAppPrinter(this, title, [this, &title](QPrinter &printer) {
-        const QPageLayout layout = printer.pageLayout();
-        const QRectF full = layout.fullRect(QPageLayout::Inch), paint = layout.paintRect(QPageLayout::Inch);
-        const QMarginsF border(paint.left() - full.left(), paint.top() - full.top(),
-                               full.right() - paint.right(), full.bottom() - paint.bottom());
-        return m_grid->Print(&printer, title, QuarterInchMargins(border));
+        return m_grid->Print(&printer, title, QMarginsF(0.25, 0.25, 0.25, 0.25));
     });
 }
 

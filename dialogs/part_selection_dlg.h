@@ -27,9 +27,6 @@ struct DescriptionLanguageChoice {
 };
 DescriptionLanguageChoice &DescriptionLanguages();
 
-// Each side: a quarter inch from the paper's edge, less the printer's unprintable border (inches).
-QMarginsF QuarterInchMargins(const QMarginsF &borderInches);
-
 // The workbook name of a report made at `when`, without folder.
 QString WorkbookName(const QDateTime &when);
 
@@ -115,4 +112,5 @@ private:
     std::array<int, 3> m_sortKeys{-1, -1, -1};
     bool m_prepared = false;
     bool m_runWhenShown = false;
+    QString m_title; // the title before a run that was cut short changed it
 };

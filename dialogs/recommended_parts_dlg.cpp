@@ -56,11 +56,6 @@ TRecommendedPartsDlg::TRecommendedPartsDlg(QStringList *result, QWidget *parent)
     layout->addWidget(frame, 1);
     layout->addLayout(buttons);
     resize(560, 320);
-    AddAnchor(kGridId, 12);
-    AddAnchor(kFrameId, 12);
-    AddAnchor(kInverseId, 3);
-    for (int id : {kSelectAllId, kAddId, kPrintId, kCancelId})
-        AddAnchor(id, 2);
     connect(selectAll, &QPushButton::clicked, this, [this] { OnSelectAll(); });
     connect(inverse, &QPushButton::clicked, this, [this] { OnInverse(); });
     connect(add, &QPushButton::clicked, this, [this] { OnAdd(); });

@@ -108,11 +108,6 @@ TRelationListDlg::TRelationListDlg(QWidget *parent, int mode, QString *result, i
     layout->addWidget(line);
     layout->addLayout(buttons);
     resize(645, 350);
-    AddAnchor(kSeparatorId, 6);
-    AddAnchor(kFrameId, 12);
-    AddAnchor(kGridId, 12);
-    for (int id : {kSelectId, kViewSelectedId, kPrintId, kQuitId})
-        AddAnchor(id, 2);
 
     connect(m_select, &QPushButton::clicked, this, [this] { OnSelect(); });
     connect(m_quit, &QPushButton::clicked, this, [this] { OnQuit(); });

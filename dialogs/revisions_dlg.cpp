@@ -24,20 +24,37 @@ QString CurrentRevision(TRevisionsTable *rev) {
 }
 } // namespace
 
-void ChooseRevision(QWidget *parent, const QString &key, QString *revision) {
+bool ChooseRevision(QWidget *parent, const QString &key, QString *revision, const QString &onView) {
     if (!revision)
-        return;
-    revision->clear();
+        return false;
     auto *pcs = DialogTable<TPartTable>("TabPcs1");
     TRevisionsTable *rev = TabRevisions;
-    if (!pcs || !rev || !pcs->dbseek(key, 0, 0) || !pcs->ReadRecord() || !pcs->serial)
-        return;
+    if (!pcs || !rev || !pcs->dbseek(key, 0, 0) || !pcs->ReadRecord() || !pcs->serial) {
+        revision->clear();
+        return true;
+    }
     rev->Load(&key);
-    if (!rev->recfirst() || !rev->ReadRecord())
-        return;
-    *revision = CurrentRevision(rev);
-    if (!rev->recnext())
-        return;
+    if (!rev->recfirst() || !rev->ReadRecord()) {
+        revision->clear();
+        return true;
+    }
+    const QString first = CurrentRevision(rev);
+    if (!rev->recnext()) {
+        *revision = first;
+        return true;
+    }
+    // The line of the revision on view is marked at the start.
+    int selection = 0;
+    const QString onViewKey = onView.left(TRevisionsTable::KeyLength);
+    if (!onViewKey.isEmpty()) {
+        int row = 0;
+        for (bool ok = rev->recfirst(); ok; ok = rev->recnext(), ++row) {
+            if (rev->ReadRecord() && CurrentRevision(rev).left(TRevisionsTable::KeyLength) == onViewKey) {
+                selection = row;
+                break;
+            }
+        }
+    }
     rev->recfirst();
     QString title = pcs->FactNo() + QStringLiteral("  ");
     if (!pcs->hiddenNumber)
@@ -45,17 +62,17 @@ void ChooseRevision(QWidget *parent, const QString &key, QString *revision) {
     const QString descr =
         CatalogueTableFlags.Has(CatDict) ? GetDictText(pcs->Descr(), TextLanguage()) : pcs->Descr();
     title += QStringLiteral("  ") + descr + QLatin1Char(' ') + pcs->Spec();
-    // The dialog keeps 127 characters of its title.
-    int selection = -1;
+    // The dialog keeps 127 characters of its title. The answer is taken only on OK: Cancel, Escape and
+    // closing the window leave the caller's revision as it was.
     ModalDialog<TRevisionsDlg> dlg(parent, &selection, title.left(127));
     if (dlg.DoModal() != 1)
-        return;
+        return false;
     rev->recfirst();
     for (int i = 0; i < selection; ++i)
         if (!rev->recnext())
             break;
-    if (rev->ReadRecord())
-        *revision = CurrentRevision(rev);
+    *revision = rev->ReadRecord() ? CurrentRevision(rev) : first;
+    return true;
 }
 
 TRevisionsDlg::TRevisionsDlg(QWidget *parent, int *selection, const QString &title)
@@ -81,8 +98,11 @@ void TRevisionsDlg::OnInitDialog() {
         for (int ok = rev->ReadRecord(); ok; ok = rev->recnext() && rev->ReadRecord())
             m_list->addItem(rev->Text());
     }
-    if (m_list->count() > 0)
-        m_list->setCurrentRow(0);
+    if (m_list->count() > 0) {
+        const int marked =
+            m_selection && *m_selection > 0 && *m_selection < m_list->count() ? *m_selection : 0;
+        m_list->setCurrentRow(marked);
+    }
     TranslateDialogTexts(this);
 }
 

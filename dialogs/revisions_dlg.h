@@ -9,8 +9,11 @@
 class QListWidget;
 
 // key: manufacturer, tab, number. revision receives the 4-character revision key directly followed
-// by its text, or stays empty.
-void ChooseRevision(QWidget *parent, const QString &key, QString *revision);
+// by its text, or is emptied when the item has no revisions. onView, the revision shown now (its key
+// first), is the line marked when the dialog opens. False when the user cancelled the dialog: revision
+// is then left as it was and the caller changes nothing.
+bool ChooseRevision(QWidget *parent, const QString &key, QString *revision,
+                    const QString &onView = QString());
 
 class TRevisionsDlg : public TScaledFontDlg {
     Q_OBJECT

@@ -126,10 +126,11 @@ int TRunSearchDlg(QWidget *parent, QString *key, QString *revision, SearchReques
     if (request->number.isEmpty() && request->manufacturer.isEmpty())
         return 0;
     const QString joined = JoinFields2(request->manufacturer, request->number);
+    // Cancel in the revision choice ends the search as Cancel in the dialog does: nothing is shown.
+    if (revision && !ChooseRevision(parent, joined, revision))
+        return 0;
     if (key)
         *key = joined;
-    if (revision)
-        ChooseRevision(parent, joined, revision);
     return 1;
 }
 
@@ -440,9 +441,14 @@ TCatalogueTable *TSearchDlg::TargetTable(int t) const {
     return DialogTable<TCatalogueTable>(TargetName(t));
 }
 
+QString TSearchDlg::RestrictionKey() const {
+    // The box as it is now, never a copy taken at an earlier OK or List.
+    return m_currentAssembly->isChecked() ? ViewerItemKey() : m_restriction;
+}
+
 void TSearchDlg::SetRestriction(TCatalogueTable *table) {
     if (m_hasRestriction && target != 2)
-        RestrictionAccess::Set(*table, m_currentAssembly->isChecked() ? ViewerItemKey() : m_restriction);
+        RestrictionAccess::Set(*table, RestrictionKey());
     else
         RestrictionAccess::Key(*table).clear();
 }

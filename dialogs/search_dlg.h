@@ -109,6 +109,8 @@ private:
     // The table object of the target and its restriction as the seek sets it.
     TCatalogueTable *TargetTable(int target) const;
     void SetRestriction(TCatalogueTable *table);
+    // The item the search is restricted to: the viewer's item when "Search from Current Assembly" is ticked.
+    QString RestrictionKey() const;
     int SetClimb(const QString &factNo, const QString &number);
     int AssemblyFallback(const QString &factNo, const QString &number);
     QString NormalisedNumber();

@@ -49,15 +49,18 @@ void TSearchDlg::SerialSearch() {
     const bool six = CatalogueTableFlags.searchSnSixColumns;
     ModalDialog<TSerialSearchDlg> dlg(this);
     dlg->roadNumber.clear();
-    // The viewer takes the item: its top level with the revision chosen for it.
+    // The viewer takes the item: its top level with the revision chosen for it; false when the
+    // revision choice was cancelled.
     auto viewerTakes = [this](const QString &key) {
         if (ViewMode() != 0) {
             const QString top = FirstField(key) + QLatin1Char('\t') + SecondField(key);
             QString revision;
-            ChooseRevision(this, top, &revision);
+            if (!ChooseRevision(this, top, &revision))
+                return false;
             SetViewerItemKey(top + QLatin1Char('\t') + revision);
             SetCurrentManufacturer(FirstField(top));
         }
+        return true;
     };
     auto selectRow = [this, table](const QString &factNo, const QString &assyNo) {
         ShowItem(factNo, assyNo);
@@ -132,8 +135,8 @@ void TSearchDlg::SerialSearch() {
                     if (which < 2)
                         f.rangeSwitch = 1;
                 });
-            viewerTakes(key);
-            selectRow(FirstField(key), SecondField(key));
+            if (viewerTakes(key))
+                selectRow(FirstField(key), SecondField(key));
             return;
         }
         if (end == IDOK)
@@ -150,6 +153,9 @@ void TSearchDlg::SerialSearch() {
         const QString rowFrom = table->Value(3), rowTo = table->Value(4);
         const QString rowFifth = table->Value(5), rowSixth = table->Value(6);
         const QString rowKey = table->Value(1) + QLatin1Char('\t') + table->Value(2);
+        // The revision is asked before the filters change, so that Cancel leaves them as they were.
+        if (!viewerTakes(rowKey))
+            return;
         ForEachFilter([&](ApplicabilityFilter &f, int) {
             f.fromSerial = six || five ? QString() : rowFrom;
             f.toSerial = six || five ? QString() : rowTo;
@@ -162,7 +168,6 @@ void TSearchDlg::SerialSearch() {
             if (which < 2)
                 f.rangeSwitch = both ? 1 : 0;
         });
-        viewerTakes(rowKey);
         selectRow(FirstField(rowKey), SecondField(rowKey));
         return;
     }
@@ -212,8 +217,7 @@ void TSearchDlg::UserFieldSearch() {
     auto *pcs = DialogTable<TPartTable>("TabPcs1");
     if (pcs) {
         pcs->SetSecondaryFilter({});
-        RestrictionAccess::Set(
-            *pcs, m_hasRestriction ? (currentAssemblyChecked ? ViewerItemKey() : m_restriction) : QString());
+        RestrictionAccess::Set(*pcs, m_hasRestriction ? RestrictionKey() : QString());
     }
     const QString whereUsedBefore = WhereUsed.Target();
     auto passes = [&]() {

@@ -40,13 +40,6 @@ TTableBrowseDlg::TTableBrowseDlg(QWidget *parent, int kind, QString *keyBuffer, 
         m_startKey = m_keyBuffer->left(kKeyMax);
         m_keyBuffer->clear();
     }
-    AddAnchor(kGridId, 12);
-    AddAnchor(1205, 12);
-    AddAnchor(kStaticId, 6);
-    for (int id : {kFindId, kSelectId, kPgUpId, kPgDnId, kTopId, kBottomId, kQuitId, kPrintId, 192})
-        AddAnchor(id, 2);
-    AddAnchor(193, 1);
-    AddAnchor(194, 3);
 }
 
 TTableBrowseDlg::~TTableBrowseDlg() = default;

@@ -179,3 +179,9 @@ bool WriteFileThrough(const QString &path, const std::function<bool(const QStrin
     }
     return WriteFileWhole(path, bytes, why);
 }
+
+bool GiveUsualPermissions(const QString &path) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return ::chmod(QFile::encodeName(path).constData(), 0666 & ~mask) == 0;
+}

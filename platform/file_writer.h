@@ -16,6 +16,10 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString *why =
 // The words a user reads when a file could not be written: the file and the reason.
 QString FileNotWrittenText(const QString &path, const QString &why);
 
+// For a file a library made with its own mode (a web engine writes 0600): the mode any new file of the
+// user gets, read and write as the umask allows. False when it could not be set.
+bool GiveUsualPermissions(const QString &path);
+
 // WriteFileWhole, telling the user which file could not be written and why.
 bool WriteFileOrTell(const QString &path, const QByteArray &bytes);
 

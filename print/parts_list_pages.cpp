@@ -116,28 +116,35 @@ LineTexts PartsListPages::Texts(const Row &row) const {
     return FormatRecommendedLine(m_data, m_layout, *row.recommended, row.depth);
 }
 
-void PartsListPages::WrapDescriptions(PrintCanvas &canvas, PrintFontCache &fonts) {
+int PartsListPages::RightOf(const PrintColumn &column, const PrintCanvas &canvas) const {
+    // The room of a column: up to the next shown column on its right, else the page's printable edge.
     const PrintLayoutData &L = m_layout;
-    if (!L.Description.Shown || L.Description.Align != QLatin1String("L"))
-        return;
-    Begin(canvas);
-    // The room of a description: up to the next shown column on its right, else the page's edge.
-    const int left = int(L.Description.Left * m_scale);
+    const int left = int(column.Left * m_scale);
     int right = canvas.PageSize().width();
-    const auto bound = [&](const auto &column) {
-        const int x = int(column.Left * m_scale);
-        if (column.Shown && x > left)
+    const auto bound = [&](const PrintColumn &other) {
+        const int x = int(other.Left * m_scale);
+        if (&other != &column && other.Shown && x > left)
             right = std::min(right, x);
     };
-    for (const PrintColumn *c : {&L.Reference, &L.ManufacturerCode, &L.PartNumber, &L.RemarksCode,
-                                 &L.UserType, &L.ManufacturerType, &L.Quantity, &L.InternalNumber})
+    for (const PrintColumn *c :
+         {&L.Reference, &L.ManufacturerCode, &L.PartNumber, &L.RemarksCode, &L.UserType, &L.ManufacturerType,
+          &L.Quantity, &L.InternalNumber, &L.Description})
         bound(*c);
     if (L.AppendSpecification == 0)
         bound(L.Specification);
     if (m_data.hasUserFields)
         for (int i = 0; i < std::min<int>(UserColumnSlots, int(m_data.userFieldNames.size())); ++i)
             bound(L.UserColumns[size_t(i)]);
-    const int room = right - left - ScaleToPrinterDpi(10, canvas.DpiX());
+    return right;
+}
+
+void PartsListPages::WrapDescriptions(PrintCanvas &canvas, PrintFontCache &fonts) {
+    const PrintLayoutData &L = m_layout;
+    if (!L.Description.Shown || L.Description.Align != QLatin1String("L"))
+        return;
+    Begin(canvas);
+    const int left = int(L.Description.Left * m_scale);
+    const int room = RightOf(L.Description, canvas) - left - ScaleToPrinterDpi(10, canvas.DpiX());
     if (room <= 0)
         return;
     fonts.Select(L.Description.Font);
@@ -202,7 +209,16 @@ void PartsListPages::PrintInColumn(PrintCanvas &canvas, PrintFontCache &fonts, c
     const float left = column.Left * m_scale;
     const int x = (roundedLeft ? int(RoundHalfUp(left)) : int(left)) - shift;
     const int width = int(RoundHalfUp(column.Width * m_scale));
-    PrintColumnText(canvas, fonts.Select(column.Font), column.Align, text, x, width, baseline);
+    const int ascent = fonts.Select(column.Font);
+    // A left-aligned text never runs into the next column or past the page's edge: what does not fit
+    // is cut (descriptions were broken between words before, but a word can be wider than its room).
+    QString shown = text;
+    if (column.Align == QLatin1String("L")) {
+        const int room = RightOf(column, canvas) - x - ScaleToPrinterDpi(10, canvas.DpiX()) / 2;
+        while (!shown.isEmpty() && canvas.TextWidth(shown) > room)
+            shown.chop(1);
+    }
+    PrintColumnText(canvas, ascent, column.Align, shown, x, width, baseline);
 }
 
 void PartsListPages::PrintHeader(PrintCanvas &canvas, PrintFontCache &fonts) {

@@ -78,6 +78,9 @@ public:
 private:
     void Begin(const PrintCanvas &canvas);
     void WrapDescriptions(PrintCanvas &canvas, PrintFontCache &fonts);
+    // Where the room of a column ends (printer units): the next shown column on its right, else the
+    // page's printable edge.
+    int RightOf(const PrintColumn &column, const PrintCanvas &canvas) const;
     LineTexts Texts(const Row &row) const;
     void AddMembers(int line, int depth, const QString &setKey);
     void AddRemark(bool global, const QString &code);

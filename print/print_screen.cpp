@@ -1,5 +1,6 @@
 #include "print/print_screen.h"
 
+#include "platform/widgets/job_layout.h"
 #include "platform/widgets/print_setup.h"
 #include "util/load_text.h"
 
@@ -60,6 +61,7 @@ bool PrintScreen(QWidget *window, const QRect &clientRect, QPagedPaintDevice *de
     QString pdfPath;
     if (!ChoosePrintOutput(window, LoadText(45123), false, &pdfPath))
         return false;
+    const JobLayout own(AppPrinter());
     PrintOutput job(pdfPath);
     QPrinter &printer = job.Printer();
     printer.setDocName(LoadText(45123));

@@ -6,6 +6,7 @@
 #include "drawing/vector_library.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/job_layout.h"
 #include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "print/catalogue_fields.h"
@@ -22,11 +23,14 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
 // A device for the job: the PDF file or the application's printer, with a painter on it.
 struct JobDevice {
+    // What the job sets on the application's printer goes back once its painter has ended.
+    std::optional<JobLayout> shared;
     std::unique_ptr<QPdfWriter> pdf;
     QPagedPaintDevice *device = nullptr;
     QPainter painter;
@@ -45,6 +49,7 @@ struct JobDevice {
             target = pdfPath;
         } else {
             QPrinter &printer = AppPrinter();
+            shared.emplace(printer);
             printer.setDocName(title);
             printer.setFromTo(0, 0);
             device = &printer;

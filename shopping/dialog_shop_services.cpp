@@ -16,10 +16,8 @@
 DialogShopServices::DialogShopServices() = default;
 DialogShopServices::~DialogShopServices() = default;
 
-QString DialogShopServices::ChooseRevision(QWidget *parent, const QString &assemblyKey) {
-    QString revision;
-    ::ChooseRevision(parent, assemblyKey, &revision);
-    return revision;
+bool DialogShopServices::ChooseRevision(QWidget *parent, const QString &assemblyKey, QString &revision) {
+    return ::ChooseRevision(parent, assemblyKey, &revision);
 }
 
 bool DialogShopServices::ConfirmPrint(QWidget *parent, int mode, bool &printManufacturer,

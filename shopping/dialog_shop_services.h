@@ -13,7 +13,7 @@ class PrintOutput;
 
 class DialogShopServices : public ShopServices {
 public:
-    QString ChooseRevision(QWidget *parent, const QString &assemblyKey) override;
+    bool ChooseRevision(QWidget *parent, const QString &assemblyKey, QString &revision) override;
     bool ConfirmPrint(QWidget *parent, int mode, bool &printManufacturer, bool &printInterno) override;
     QString ChooseFolder(QWidget *parent, const QString &title, const QString &start) override;
     QString SaveFileName(QWidget *parent, const QString &title, const QString &filter,

@@ -10,6 +10,7 @@
 #include "shopping/shop_services.h"
 #include "util/files.h"
 #include "util/load_text.h"
+#include "util/text_helpers.h"
 #include "util/widgets/grid.h"
 
 #include <QFile>
@@ -126,6 +127,14 @@ bool WriteGridWorkbook(const TSpread &grid, const QString &path, QString *why) {
         path, [&](const QString &temporary) { return WriteGridWorkbookFile(grid, temporary); }, why);
 }
 
+QString XmlQuantity(double quantity) {
+    // At least one decimal (2 is "2.0"), and every decimal the list shows (1.25 stays 1.25).
+    QString text = QuantityText(quantity, 0);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
 QByteArray FillShopListXml(const QByteArray &templateText, const QString &user, const QString &listName,
                            const QList<XmlListLine> &lines, bool &rowLineFound) {
     const QList<QByteArray> tmpl = SplitLines(templateText);
@@ -158,7 +167,7 @@ QByteArray FillShopListXml(const QByteArray &templateText, const QString &user, 
         const std::pair<const char *, QByteArray> values[] = {
             {"%%PARTNO", XmlEscaped(l.PartNo)},
             {"%%DESCRIPTION", XmlEscaped(l.Description)},
-            {"%%QUANTITY", QString::asprintf("%.01f", l.Quantity).toLatin1()},
+            {"%%QUANTITY", XmlQuantity(l.Quantity).toLatin1()},
             {"%%INTERNO", XmlEscaped(l.InternoChoice)},
             {"%%MANUFCODE", XmlEscaped(l.ManufCode)},
             {"%%MANUFALIAS", XmlEscaped(l.ManufAlias)},
@@ -187,7 +196,7 @@ QByteArray FillShopListXml(const QByteArray &templateText, const QString &user, 
     return out;
 }
 
-void ExportListToXml(QWidget *parent) {
+void ExportListToXml(QWidget *parent, const QList<XmlListLine> &lines) {
     if (!TabShopList)
         return;
     TShopListTable &list = *TabShopList;
@@ -205,20 +214,6 @@ void ExportListToXml(QWidget *parent) {
     ProfileWriteString(QStringLiteral("UD"), QStringLiteral("XML"), folder);
     const QString target = JoinPath(list.TableName() + QStringLiteral(".XML"), folder);
 
-    ShopCatalogue &cat = ShopCatalogueNow();
-    QList<XmlListLine> lines;
-    for (int ok = list.recfirst(); ok; ok = list.recnext()) {
-        list.ReadRecord();
-        XmlListLine l;
-        l.PartNo = list.PCS_NO.Text();
-        l.Description = list.SchemaVariant() >= 6 ? list.DESCR.Text() : QString();
-        l.Quantity = list.QTY.value;
-        l.InternoChoice = list.SchemaVariant() >= 2 ? list.MORINT.Text() : QString();
-        l.ManufCode = list.FACTNO.Text();
-        l.ManufAlias = cat.ManufacturerAlias(l.ManufCode);
-        l.Comment = list.SchemaVariant() >= 3 ? list.COMMENT.Text() : QString();
-        lines << l;
-    }
     bool rowLine = false;
     const QByteArray out = FillShopListXml(text, CurrentUser, list.TableName(), lines, rowLine);
     // Without a row line the header lines are kept and the user told why the rows are missing.

@@ -24,6 +24,9 @@ struct XmlListLine {
 QByteArray FillShopListXml(const QByteArray &templateText, const QString &user, const QString &listName,
                            const QList<XmlListLine> &lines, bool &rowLineFound);
 
-// The XML button: "SHOPLIST.XML" of the list folder filled with the open list into <list>.XML in a
-// folder the user picks (remembered under UD/XML).
-void ExportListToXml(QWidget *parent);
+// A quantity as the XML export writes it: at least one decimal, and every decimal it has.
+QString XmlQuantity(double quantity);
+
+// The XML button: "SHOPLIST.XML" of the list folder filled with `lines` (the list as its dialog shows
+// it) into <list>.XML in a folder the user picks (remembered under UD/XML).
+void ExportListToXml(QWidget *parent, const QList<XmlListLine> &lines);

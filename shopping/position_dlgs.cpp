@@ -6,6 +6,7 @@
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
+#include "util/widgets/grid.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -41,13 +42,9 @@ QDialogButtonBox *OkCancel(QDialog *dlg) {
 } // namespace
 
 std::optional<double> ParseQuantity(const QString &text) {
-    static const QRegularExpression number(QStringLiteral("^\\s*(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = m.captured(1).toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    // Read as the list's grid reads a typed number (a decimal comma is the point); never negative.
+    const std::optional<double> v = ReadTypedNumber(text);
+    return v && *v >= 0 ? v : std::nullopt;
 }
 
 TShoppingListItemDlg::TShoppingListItemDlg(QWidget *parent, bool skipAllowed, const QString &key,

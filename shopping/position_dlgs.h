@@ -58,6 +58,6 @@ private:
     QComboBox *m_positions;
 };
 
-// Parses a decimal number strictly: digits with at most one point, optional blanks around, no sign,
-// exponent, "inf" or "nan". nullopt for anything else.
+// A quantity as typed: digits with at most one decimal point or comma (read as the point), optional
+// blanks around; no sign, exponent, "inf" or "nan". nullopt for anything else.
 std::optional<double> ParseQuantity(const QString &text);

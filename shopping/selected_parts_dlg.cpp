@@ -185,6 +185,11 @@ TSerialNumberDlg::TSerialNumberDlg(QWidget *parent, ShopViewerLink *view)
 }
 
 void TSerialNumberDlg::TakeRow(const QString &assemblyKey, bool setDrawingFilters) {
+    // The revision is asked first: Cancel there leaves the filters and the viewer as they were, and
+    // this dialog open.
+    QString revision;
+    if (!Service<ShopServices>::Get().ChooseRevision(this, assemblyKey, revision))
+        return;
     TSerialSearchTable *sn = TabSearchSn1;
     auto apply = [sn](ApplicabilityFilter &f, bool all) {
         f.serial = sn->Value(5);
@@ -203,9 +208,7 @@ void TSerialNumberDlg::TakeRow(const QString &assemblyKey, bool setDrawingFilter
         if (auto *links = DialogTable<TServLinkTable>("TabServLink"); links && ServLinkHasApplicability)
             apply(links->filter, true);
     }
-    QString key = assemblyKey;
-    const QString revision = Service<ShopServices>::Get().ChooseRevision(this, key);
-    key += QLatin1Char('\t') + revision;
+    const QString key = assemblyKey + QLatin1Char('\t') + revision;
     if (m_view) {
         m_view->SetTopLevelKey(key);
         m_view->SetCurrentItemKey(key);

@@ -127,8 +127,9 @@ public:
     // The list dialog's Add: the Search dialog for a part; false when nothing was chosen. key receives
     // FACTNO, tab, PCS_NO.
     virtual bool ChoosePart(QWidget *parent, QString &key) = 0;
-    // The revision of an assembly about to be shown (the revision dialog); empty when none.
-    virtual QString ChooseRevision(QWidget *parent, const QString &assemblyKey) = 0;
+    // The revision of an assembly about to be shown (the revision dialog), empty when none; false when
+    // the user cancelled the choice (revision then unchanged).
+    virtual bool ChooseRevision(QWidget *parent, const QString &assemblyKey, QString &revision) = 0;
     // The print confirmation (mode 3 with "REQFORM.TXT", else 2) with its two check boxes; false on
     // Cancel.
     virtual bool ConfirmPrint(QWidget *parent, int mode, bool &printManufacturer, bool &printInterno) = 0;

@@ -11,6 +11,7 @@
 #include "shopping/header_fields.h"
 #include "shopping/list_commands.h"
 #include "shopping/list_export.h"
+#include "shopping/list_files.h"
 #include "shopping/order_form.h"
 #include "shopping/position_dlgs.h"
 #include "shopping/positions.h"
@@ -124,7 +125,7 @@ TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId,
     connect(save, &QPushButton::clicked, this, &TShoppingListDlg::OnSave);
     connect(print, &QPushButton::clicked, this, &TShoppingListDlg::OnPrint);
     connect(excel, &QPushButton::clicked, this, &TShoppingListDlg::ExportListToExcel);
-    connect(xml, &QPushButton::clicked, this, [this] { ExportListToXml(this); });
+    connect(xml, &QPushButton::clicked, this, [this] { ExportListToXml(this, XmlLines()); });
     connect(add, &QPushButton::clicked, this, &TShoppingListDlg::OnAdd);
     connect(del, &QPushButton::clicked, this, &TShoppingListDlg::OnDelete);
     connect(header, &QPushButton::clicked, this, &TShoppingListDlg::OnHeader);
@@ -206,6 +207,8 @@ void TShoppingListDlg::SetupColumns() {
         case 19:
         case 20:
             m_grid->SetCellType(c, -1, GridCellType::Float, -1);
+            // A quantity is never negative: a typed "-3" is refused, not stored as something else.
+            m_grid->SetNumberRange(c, 0.0, 99999.0);
             if (col.Code == 5) {
                 m_colQty = c;
                 formula[0].replace(0, 1, letter);
@@ -528,6 +531,34 @@ void TShoppingListDlg::OnPrint() {
     PrintOpenList(this);
     if (unload)
         QDialog::done(IDOK);
+}
+
+QList<XmlListLine> TShoppingListDlg::XmlLines() const {
+    QList<XmlListLine> lines;
+    if (!TabShopList)
+        return lines;
+    const TShopListTable &l = *TabShopList;
+    ShopCatalogue &cat = ShopCatalogueNow();
+    const bool byNumber = ShopSettings().ByPartNumberOnly;
+    for (int r = 1; r <= m_n; ++r) {
+        if (!FindShopListItem(m_grid->GetData(2, r), byNumber))
+            continue; // another program removed the line
+        const std::optional<ShopPart> &part = m_parts[size_t(r - 1)];
+        XmlListLine x;
+        x.PartNo = l.PCS_NO.Text();
+        x.Description = l.SchemaVariant() >= 6 ? l.DESCR.Text() : QString();
+        const std::optional<double> shown =
+            m_colQty > 0 ? ParseQuantity(m_grid->GetData(m_colQty, r)) : std::optional<double>();
+        x.Quantity = shown.value_or(l.QTY.value);
+        x.InternoChoice = part ? InternalNumberOfLine(l, *part) : QString();
+        x.ManufCode = l.FACTNO.Text();
+        x.ManufAlias = cat.ManufacturerAlias(x.ManufCode);
+        x.Comment = m_colComment > 0 && l.SchemaVariant() >= 3
+                        ? m_grid->GetData(m_colComment, r)
+                        : (l.SchemaVariant() >= 3 ? l.COMMENT.Text() : QString());
+        lines << x;
+    }
+    return lines;
 }
 
 void TShoppingListDlg::ExportListToExcel() {

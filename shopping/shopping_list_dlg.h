@@ -17,6 +17,8 @@ class QLabel;
 class QLineEdit;
 class TSpread;
 
+struct XmlListLine;
+
 class TShoppingListDlg : public TResizableDlg {
     Q_OBJECT
 public:
@@ -64,6 +66,9 @@ public:
     void OnPrint();
     // The grid, headings first, as "<list>.xlsx" in the list folder.
     void ExportListToExcel();
+    // The lines as the XML export writes them: quantity and comment as the grid shows them (typed and
+    // not yet saved included), the internal number the line shows.
+    QList<XmlListLine> XmlLines() const;
     void OnHeader();
     void OnPositionClick(int col, int row);
 

@@ -1,6 +1,7 @@
 #include "textedit/pel_text_view.h"
 
 #include "platform/message_box.h"
+#include "platform/widgets/job_layout.h"
 #include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "textedit/measurement.h"
@@ -95,7 +96,7 @@ void CPelTextView::OnInitialUpdate() {
 }
 
 QSize CPelTextView::PaperSize() const {
-    const QSizeF mm = AppPrinter().pageLayout().fullRect(QPageLayout::Millimeter).size();
+    const QSizeF mm = m_page.value_or(AppPrinter().pageLayout()).fullRect(QPageLayout::Millimeter).size();
     if (mm.isEmpty())
         return {12240, 15840};
     return {int(mm.width() * 1440 / 25.4 + 0.5), int(mm.height() * 1440 / 25.4 + 0.5)};
@@ -351,8 +352,15 @@ bool CPelTextView::OnCommand(int command) {
 
 void CPelTextView::PageSetup() {
     const bool metric = Unit() == 1;
-    QPrinter &printer = AppPrinter();
-    QPageLayout layout = printer.pageLayout();
+    // The dialog works on the memo's own copy of the page: the application's printer only lends its
+    // choice of printer, and neither OK nor Cancel changes what other prints use.
+    const QPrinter &app = AppPrinter();
+    QPrinter printer(QPrinter::HighResolution);
+    if (app.outputFormat() == QPrinter::NativeFormat && !app.printerName().isEmpty())
+        printer.setPrinterName(app.printerName());
+    else
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    QPageLayout layout = m_page.value_or(app.pageLayout());
     const QPageLayout::Unit unit = metric ? QPageLayout::Millimeter : QPageLayout::Inch;
     const double scale = metric ? 100.0 : 1000.0;
     layout.setUnits(unit);
@@ -366,14 +374,17 @@ void CPelTextView::PageSetup() {
     ModalDialog<QPageSetupDialog> dlg(&printer, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
+    m_page = printer.pageLayout();
     const QMarginsF m = printer.pageLayout().margins(unit);
     auto back = [&](double v) { return MarginFromDialog(int(std::lround(v * scale)), metric); };
     SetMargins(QMargins(back(m.left()), back(m.top()), back(m.right()), back(m.bottom())));
 }
 
+// `printer` is the job's: the caller gives the application's printer back its own page set-up after.
 void CPelTextView::PrintTo(QPrinter *printer) {
-    QPageLayout layout = printer->pageLayout();
+    QPageLayout layout = m_page.value_or(printer->pageLayout());
     layout.setUnits(QPageLayout::Millimeter);
+    layout.setMinimumMargins(QMarginsF());
     layout.setMargins(QMarginsF(m_margins.left() * 25.4 / 1440, m_margins.top() * 25.4 / 1440,
                                 m_margins.right() * 25.4 / 1440, m_margins.bottom() * 25.4 / 1440));
     printer->setPageLayout(layout);
@@ -392,6 +403,7 @@ void CPelTextView::Print(bool withDialog) {
 }
 
 void CPelTextView::PrintPreview() {
+    const JobLayout own(AppPrinter());
     ModalDialog<QPrintPreviewDialog> dlg(&AppPrinter(), this);
     connect(dlg.get(), &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { PrintTo(p); });
     // The preview accepts itself once it has printed.

@@ -5,8 +5,11 @@
 #include "textedit/text_format.h"
 
 #include <QMargins>
+#include <QPageLayout>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <optional>
 
 class CPelTextDoc;
 class TextEditorSettings;
@@ -68,6 +71,9 @@ private:
     int m_wordWrap = 2;
     bool m_wordSelection = true;
     QMargins m_margins{1800, 1440, 1800, 1440};
+    // The memo's own paper and orientation once its Page Setup chose them; until then the application
+    // printer's. Never written to that printer: other prints keep their own page set-up.
+    std::optional<QPageLayout> m_page;
     QTextDocument m_standIn; // shown while the memo's document is replaced
     QString m_findText;
     bool m_findCase = false;

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/message_box.h"
+#include "platform/widgets/job_layout.h"
 #include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "textedit/pel_text_frame.h"
@@ -138,6 +139,8 @@ bool TTextWindowFrame::OnCommand(int command) {
         return true;
     }
     case textcmd::PrintPreview: {
+        // What the preview's own buttons set (orientation, page set-up) is this preview's only.
+        const JobLayout own(AppPrinter());
         ModalDialog<QPrintPreviewDialog> dlg(&AppPrinter(), this);
         connect(dlg.get(), &QPrintPreviewDialog::paintRequested, this,
                 [this](QPrinter *p) { m_view->document()->print(p); });

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -136,6 +137,14 @@ void TPartTreeCtrl::keyPressEvent(QKeyEvent *event) {
         }
     }
     QTreeWidget::keyPressEvent(event);
+}
+
+void TPartTreeCtrl::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
 }
 
 void TPartTreeCtrl::keyReleaseEvent(QKeyEvent *event) {

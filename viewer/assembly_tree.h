@@ -25,6 +25,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    // A right click leaves the highlight on the item shown: only the left button chooses.
+    void mousePressEvent(QMouseEvent *event) override;
 };
 
 class TTreeView : public QWidget {

@@ -243,7 +243,11 @@ qintptr TDrawViewWnd::OnAddSelectedParts(quintptr wParam) {
             }
             const std::optional<ViewPart> part = Catalogue().FindPart(t.key.section(QLatin1Char('\t'), 0, 1));
             if (!part) {
-                tell(QStringLiteral("not in this catalogue"));
+                // Named as stored: the list shows the number through its maker's picture, which may cut it.
+                leftOut << shown.value(0).trimmed() + QStringLiteral("  ") +
+                               t.key.section(QLatin1Char('\t'), 0, 0) + QLatin1Char(' ') +
+                               t.key.section(QLatin1Char('\t'), 1, 1) +
+                               QStringLiteral(": no part of this number is in the catalogue's parts");
                 continue;
             }
             if (part->HiddenNo) {
@@ -497,8 +501,7 @@ public:
     void RunPartTypesDialog(int mode) override { ::Service<ViewerHost>::Get().PartTypes(&v, mode); }
     bool CurrentItemHasRevisions() const override { return v.HasRevisions; }
     bool ChooseRevision(const QString &key, QString &revision) override {
-        revision = v.ChooseItemRevision(key);
-        return !revision.isEmpty();
+        return v.ChooseItemRevision(key, revision);
     }
     void ShowItem(const QString &key) override {
         v.CurrentItemKey = key.left(ItemKeySize);

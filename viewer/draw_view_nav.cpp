@@ -83,7 +83,9 @@ void TDrawViewWnd::ShowCurrentItem(int pushStack, int keepWhereUsed) {
 
     HasRevisions = positioned_ && positioned_->Serial;
     if (HasRevisions && requestedRevision.isEmpty()) {
-        const QString revision = ChooseItemRevision(CurrentAssemblyKey);
+        // The item is already on its way: a cancelled choice shows it without a revision chosen.
+        QString revision;
+        ChooseItemRevision(CurrentAssemblyKey, revision);
         CurrentItemKey = CurrentAssemblyKey + QLatin1Char('\t') + revision;
         if (TreeMode && !ItemHistory.isEmpty()) {
             QStringList fields = LinkNavigationText.split(QLatin1Char('\t'));
@@ -192,10 +194,10 @@ void TDrawViewWnd::PublishAssembly() {
         PostAppMessage(MainFrameWnd, UM_DDEPUBLISH, 1, 0, DdeAssemblyText);
 }
 
-QString TDrawViewWnd::ChooseItemRevision(const QString &assemblyKey) {
-    QString revision;
-    ChooseRevision(this, assemblyKey, &revision);
-    return revision;
+bool TDrawViewWnd::ChooseItemRevision(const QString &assemblyKey, QString &revision) {
+    const QString onView =
+        AssemblyKeyOf(CurrentItemKey) == assemblyKey ? RevisionOf(CurrentItemKey) : QString();
+    return ChooseRevision(this, assemblyKey, &revision, onView);
 }
 
 bool TDrawViewWnd::FindServiceLink() {
@@ -464,9 +466,12 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
         ShowCurrentItem(1, 0);
         break;
     }
-    case 11:
+    case 11: {
+        QString revision;
+        if (!ChooseItemRevision(text.left(ItemKeySize), revision))
+            break;
         TopLevelKey = text.left(ItemKeySize);
-        RevisionText = ChooseItemRevision(TopLevelKey);
+        RevisionText = revision;
         TopLevelKey = (TopLevelKey + QLatin1Char('\t') + RevisionText).left(ItemKeySize);
         CurrentItemKey = TopLevelKey;
         if (TreeMode) {
@@ -475,6 +480,7 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
         }
         ShowCurrentItem(1, 0);
         break;
+    }
     case 100:
     case 101:
     case 102: {
@@ -569,8 +575,11 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
 }
 
 void TDrawViewWnd::ShowRequestedItem(const QString &key, int located) {
+    QString revision;
+    if (!ChooseItemRevision(key, revision))
+        return;
     CurrentItemKey = CurrentAssemblyKey = key;
-    RevisionText = ChooseItemRevision(CurrentItemKey);
+    RevisionText = revision;
     CurrentItemKey = (CurrentItemKey + QLatin1Char('\t') + RevisionText).left(ItemKeySize);
     if (!Catalogue().FindAssembly(key)) {
         ShowLoadError = true;

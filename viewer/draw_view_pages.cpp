@@ -21,6 +21,7 @@
 #include "viewer/draw_view_wnd.h"
 #include "viewer/part_list_link.h"
 #include "viewer/view_requests.h"
+#include "viewer/view_texts.h"
 #include "viewer/viewer_dialogs.h"
 #include "viewer/viewer_host.h"
 
@@ -302,6 +303,15 @@ void TDrawViewWnd::OnAttachedText() {
 }
 
 void TDrawViewWnd::OpenAttachedText(const QString &partKey) {
+    // One editor: a second Text only brings it forward, before asking anything.
+    if (TextEditorOpen) {
+        if (TextEditorFrame) {
+            TextEditorFrame->raise();
+            TextEditorFrame->activateWindow();
+            TextEditorFrame->setFocus();
+        }
+        return;
+    }
     ViewerHost &host = ::Service<ViewerHost>::Get();
     DrawOverlays &data = OverlayData();
     int language = ::ViewerOption("UL");
@@ -316,7 +326,7 @@ void TDrawViewWnd::OpenAttachedText(const QString &partKey) {
     LinkPart part;
     data.ReadPart(partKey.section(QLatin1Char('\t'), 0, 0), partKey.section(QLatin1Char('\t'), 1, 1), part);
     if (!PartHasText(language) && !editRight) {
-        Warn(QStringLiteral("No text file found for this part or assembly"));
+        Warn(ViewText(49068));
         return;
     }
     // Both columns hold dictionary codes in a catalogue with a dictionary.
@@ -324,15 +334,6 @@ void TDrawViewWnd::OpenAttachedText(const QString &partKey) {
     const QString descr = dictionary ? data.DictText(part.descr, lang) : part.descr;
     const QString spec = dictionary && !part.spec.isEmpty() ? data.SpecText(part.spec, lang) : part.spec;
     const QString title = (descr + QLatin1Char(' ') + spec).left(50);
-    // One editor: a second Text only brings it forward.
-    if (TextEditorOpen) {
-        if (TextEditorFrame) {
-            TextEditorFrame->raise();
-            TextEditorFrame->activateWindow();
-            TextEditorFrame->setFocus();
-        }
-        return;
-    }
     OpenPartTextEditor(language, editRight, title);
 }
 

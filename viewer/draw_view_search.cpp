@@ -178,7 +178,9 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
             return;
         ClearSerialFilters();
         const QString number = AssemblyKeyOf(key);
-        ShowChosenTopLevel(number + kTab + ChooseItemRevision(number));
+        QString revision;
+        if (ChooseItemRevision(number, revision))
+            ShowChosenTopLevel(number + kTab + revision);
         return;
     }
 
@@ -193,7 +195,10 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
     SearchFromAssembly = LastSearch.fromCurrentAssembly != 0;
     navigation_->SearchFromAssembly = SearchFromAssembly;
     if (SearchFromAssembly) {
-        TreeRootKey = (CurrentAssemblyKey + kTab + ChooseItemRevision(CurrentAssemblyKey)).left(ItemKeySize);
+        QString revision;
+        if (!ChooseItemRevision(CurrentAssemblyKey, revision))
+            return;
+        TreeRootKey = (CurrentAssemblyKey + kTab + revision).left(ItemKeySize);
         CurrentItemKey = TreeRootKey;
         TakeManufacturer(found.section(kTab, 0, 0));
     } else {
@@ -202,7 +207,9 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
         if (kind && (*kind == QLatin1Char('T') || *kind == QLatin1Char('B'))) {
             if (CatalogueTableFlags.Has(CatSearchSn) && !SerialChosenThroughSearch)
                 ClearSerialFilters();
-            ShowChosenTopLevel(found + kTab + ChooseItemRevision(found));
+            QString revision;
+            if (ChooseItemRevision(found, revision))
+                ShowChosenTopLevel(found + kTab + revision);
             return;
         }
     }
@@ -225,7 +232,10 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
     if (located == 0) {
         // An assembly: shown itself (the root when the path is empty).
         const QString key = tail.isEmpty() ? AssemblyKeyOf(found) : ChildOf(tail);
-        CurrentItemKey = (key + kTab + ChooseItemRevision(key)).left(ItemKeySize);
+        QString revision;
+        if (!ChooseItemRevision(key, revision))
+            return;
+        CurrentItemKey = (key + kTab + revision).left(ItemKeySize);
         inMachine();
         CloseItemWindows();
         ShowCurrentItem(1, 0);
@@ -240,7 +250,10 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
         CurrentItemKey = TreeRootKey;
     } else {
         const QString holder = ChildOf(ItemHistory.last());
-        CurrentItemKey = (holder + kTab + ChooseItemRevision(holder)).left(ItemKeySize);
+        QString revision;
+        if (!ChooseItemRevision(holder, revision))
+            return;
+        CurrentItemKey = (holder + kTab + revision).left(ItemKeySize);
     }
     inMachine();
     CloseItemWindows();
@@ -276,7 +289,9 @@ void TDrawViewWnd::StepSearch(bool backward) {
     case SearchStepMoved:
         break;
     }
-    ShowFoundItem(key, ChooseItemRevision(key));
+    QString revision;
+    if (ChooseItemRevision(key, revision))
+        ShowFoundItem(key, revision);
     RefreshThumbnail();
 }
 

@@ -343,7 +343,9 @@ protected:
     virtual void CloseItemWindows();
     virtual void PositionItemTables();
     virtual void PublishAssembly();
-    virtual QString ChooseItemRevision(const QString &assemblyKey);
+    // The revision of an assembly about to be shown, the one on view marked; false when the user
+    // cancelled the choice, and the caller then changes nothing.
+    virtual bool ChooseItemRevision(const QString &assemblyKey, QString &revision);
     virtual bool FindServiceLink();
     virtual void UpdateTitleBar();
     virtual void ReloadDetailScreen();

@@ -1,5 +1,6 @@
 #include "viewer/html_pane.h"
 
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
@@ -234,6 +235,10 @@ bool TServiceHtml::PrintTo(QPrinter &printer) {
 void TServiceHtml::PrintEnded(bool ok) {
     if (!ok && printer_)
         ReportPrintFailure(*printer_);
+    // The engine writes its PDF file for the owner only; the user's other files get what the umask gives.
+    if (ok && printer_ && printer_->outputFormat() == QPrinter::PdfFormat &&
+        !printer_->outputFileName().isEmpty())
+        GiveUsualPermissions(printer_->outputFileName());
     printer_.reset();
     emit Printed(ok);
 }

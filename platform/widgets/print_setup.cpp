@@ -2,6 +2,7 @@
 
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/widgets/job_layout.h"
 #include "platform/widgets/modal_dialog.h"
 
 #include <QDir>
@@ -145,6 +146,7 @@ bool PrintOnAppPrinter(QWidget *owner, const QString &docName, const std::functi
     QString pdfPath;
     if (!ChoosePrintOutput(owner, docName, false, &pdfPath))
         return false;
+    const JobLayout own(AppPrinter());
     PrintOutput job(pdfPath);
     job.Printer().setDocName(docName);
     if (paint(job.Printer()))

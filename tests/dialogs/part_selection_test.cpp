@@ -31,7 +31,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -297,17 +299,32 @@ TEST(SelectionRowsStore, GivesBackEveryCellAsGiven) {
     EXPECT_EQ(rows.Size(), 0u);
 }
 
+// A click on a column's heading as the mouse gives it (the grid once reported only cells, and the
+// headings sorted nothing).
+void ClickHeading(TPartSelectionDlg &r, int col) {
+    QHeaderView *header = r.Grid()->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(col - 1) + header->sectionSize(col - 1) / 2,
+                    header->height() / 2);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &event);
+    }
+}
+
 TEST_F(PartSelection, HeaderClicksShiftTheSortKeysAndRowsSelect) {
     PartCriteria c = Only({PropPartNo, PropSpecification, PropType, PropManufType});
     c.partRows[PropPartNo] = {QStringLiteral("P"), OpStartWith, true};
     auto r = Report(c);
-    r->OnClick(3, 0); // Specification
-    r->OnClick(4, 0); // Type
-    r->OnClick(5, 0); // Manuf Type
+    r->show();
+    QApplication::processEvents();
+    ClickHeading(*r, 3); // Specification
+    ClickHeading(*r, 4); // Type
+    ClickHeading(*r, 5); // Manuf Type
     EXPECT_EQ(r->SortKeys(), (std::array<int, 3>{{5, 4, 3}}));
     // Manuf Type, then Type, then Specification.
     EXPECT_EQ(Column(*r, 2), (QStringList{"P1", "P2", "P4", "P3", "P5"}));
-    r->OnClick(2, 0);
+    ClickHeading(*r, 2);
     const std::array<int, 3> shifted{2, 5, 4};
     EXPECT_EQ(r->SortKeys(), shifted);
     EXPECT_EQ(Column(*r, 2), (QStringList{"P1", "P2", "P3", "P4", "P5"}));
@@ -673,7 +690,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintedReportFits, testing::ValuesIn(kFits),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PrintMargins, QuarterInchFromThePaperEdge) {
-    const QMarginsF m = QuarterInchMargins({0.2, 0.25, 0.3, 0.0});
+    const QMarginsF m = InsetFromPaperEdge({0.25, 0.25, 0.25, 0.25}, {0.2, 0.25, 0.3, 0.0});
     EXPECT_NEAR(m.left(), 0.05, 1e-9);
     EXPECT_EQ(m.top(), 0.0);
     EXPECT_EQ(m.right(), 0.0);

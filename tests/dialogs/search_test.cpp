@@ -401,6 +401,9 @@ TEST_F(Search, RevisionChoice) {
         const char *key;
         std::function<void(TRevisionsDlg *)> act; // null: no dialog expected
         QString revision;
+        bool answered = true;
+        QString onView = {};
+        int marked = 0;
     };
     const QString thirtyOne = QString(31, QLatin1Char('r'));
     const Case cases[] = {
@@ -414,7 +417,12 @@ TEST_F(Search, RevisionChoice) {
              Click(d, 1);
          },
          Revision("R003", thirtyOne)},
-        {"ZZ\tREV3", [](TRevisionsDlg *d) { d->reject(); }, Revision("R001", "Early")},
+        // Cancel answers nothing: the caller's revision stays as it was.
+        {"ZZ\tREV3", [](TRevisionsDlg *d) { d->reject(); }, "x", false},
+        {"ZZ\tREV3", [](TRevisionsDlg *d) { d->close(); }, "x", false, Revision("R003", thirtyOne), 2},
+        // The revision on view is the line marked at the start.
+        {"ZZ\tREV3", [](TRevisionsDlg *d) { Click(d, 1); }, Revision("R002", "Middle"), true, "R002Middle",
+         1},
         {"ZZ\tNOSUCH", nullptr, ""},
     };
     for (const Case &c : cases) {
@@ -423,10 +431,12 @@ TEST_F(Search, RevisionChoice) {
             OnModal<TRevisionsDlg>([&shown, &c](TRevisionsDlg *d) {
                 shown = true;
                 EXPECT_TRUE(d->windowTitle().startsWith("ZZ  REV3  ")) << d->windowTitle().toStdString();
+                EXPECT_EQ(FindControl<QListWidget>(d, TRevisionsDlg::kListId)->currentRow(), c.marked);
                 c.act(d);
             });
         QString revision = QStringLiteral("x");
-        ChooseRevision(nullptr, QString::fromLatin1(c.key), &revision);
+        EXPECT_EQ(ChooseRevision(nullptr, QString::fromLatin1(c.key), &revision, c.onView), c.answered)
+            << c.key;
         EXPECT_EQ(revision, c.revision) << c.key;
         EXPECT_EQ(shown, bool(c.act)) << c.key;
     }
@@ -693,6 +703,33 @@ TEST_F(Search, UserFieldSearchKeepsPartsUsedUnderTheRestriction) {
         dlg->reject();
         QCoreApplication::processEvents();
     }
+}
+
+} // namespace
+
+namespace {
+
+// "Search from Current Assembly" is read as it is when the user-field search runs: ticked after the
+// dialog opened (no OK or List since), it restricts the search to the viewer's item.
+TEST_F(Search, UserFieldSearchReadsTheCurrentAssemblyBoxAsItIsNow) {
+    const QString restriction = QStringLiteral("ZZ\tREV0"); // holds neither part with the value
+    tables.view.SetItemKey(QStringLiteral("ZZ\tASSY9"));    // holds SETB
+    for (const bool ticked : {true, false}) {
+        boxes.clear();
+        auto dlg = Dialog(0, 0, "ZZ", "", &restriction);
+        FindControl<QCheckBox>(dlg.get(), TSearchDlg::kCurrentAssemblyId)->setChecked(ticked);
+        OnModal<TUserFieldsDlg>([](TUserFieldsDlg *f) {
+            f->SetValue(14, QStringLiteral("ONLY-A"));
+            FindControl<QRadioButton>(f, TUserFieldsDlg::kModeIds[1])->setChecked(true);
+            Click(f, 1);
+        });
+        dlg->UserFieldSearch();
+        EXPECT_EQ(dlg->NumberText(), ticked ? "SETB" : "") << "ticked " << ticked;
+        EXPECT_EQ(boxes.texts().isEmpty(), ticked) << boxes.texts().join('|').toStdString();
+        dlg->reject();
+        QCoreApplication::processEvents();
+    }
+    tables.view.SetItemKey(QString());
 }
 
 } // namespace

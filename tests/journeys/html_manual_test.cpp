@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 namespace {
@@ -181,6 +183,12 @@ TEST_P(HtmlManualJourney, GoToTopicShowsTheStyledManualAndItsCommandsWork) {
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains(link.topic)) << printed.left(400).toStdString();
     EXPECT_TRUE(printed.contains(manual)) << printed.left(400).toStdString();
+    // Read and written as every other file the program writes under the same umask (it was -rw-------).
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat written {};
+    ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &written), 0);
+    EXPECT_EQ(written.st_mode & 0777, 0666 & ~mask) << std::oct << (written.st_mode & 0777);
     EXPECT_EQ(program.Boxes(), QStringList{});
 }
 

@@ -444,8 +444,11 @@ const std::vector<Journey> &Table() {
                  if (l.factNo.isEmpty() || l.number.isEmpty() || l.number.startsWith(QLatin1Char('-')))
                      continue;
                  shownKeys << l.factNo + QLatin1Char(' ') + l.number;
+                 // A part the catalogue lacks is named by its number as stored (the shown one may be cut).
                  const bool named =
-                     told.contains(l.item + QStringLiteral("  ") + l.number + QLatin1Char(':'));
+                     told.contains(l.item + QStringLiteral("  ") + l.number + QLatin1Char(':')) ||
+                     told.contains(l.item + QStringLiteral("  ") + l.factNo + QLatin1Char(' ') +
+                                   journey::Bare(l.number));
                  const bool isStored = stored.contains(l.factNo + QLatin1Char(' ') + l.number);
                  EXPECT_NE(named, isStored)
                      << l.item.toStdString() << " " << l.number.toStdString()

@@ -431,6 +431,37 @@ TEST(PrintPages, AWideDescriptionGoesOnUnderItselfNotOverTheSpecification) {
     EXPECT_EQ(rowsY[3] - rowsY[2], 50);
 }
 
+// Texts as wide as their fields: a description of one 45-character word ran over the specification, a
+// 30-character specification in the last column ran off the page. Each stays in its room, cut.
+TEST(PrintPages, FullWidthTextsStayInsideTheirColumnsAndThePage) {
+    PartsListData d;
+    PrintPart part = Part(QStringLiteral("P1"), QString(45, QLatin1Char('D')));
+    part.spec = QString(30, QLatin1Char('S'));
+    AddPart(d, part);
+    d.lines.push_back(Line(QStringLiteral("1"), QStringLiteral("P1")));
+    PrintLayoutData layout = Layout();
+    layout.AppendSpecification = 0;
+    const QSize page(int(layout.Specification.Left) + 250, Page.height());
+    RecordingCanvas c(page, 300, 300);
+    PrintAll(d, layout, c);
+    const int specLeft = int(layout.Specification.Left);
+    int drawn = 0;
+    for (const auto &op : c.page(1)) {
+        if (op.kind != RecordingCanvas::Op::Text)
+            continue;
+        if (op.text.startsWith(QLatin1String("DDD"))) {
+            ++drawn;
+            EXPECT_LE(op.rect.x() + op.rect.width(), specLeft)
+                << "the description runs into the specification";
+        }
+        if (op.text.startsWith(QLatin1String("SSS"))) {
+            ++drawn;
+            EXPECT_LE(op.rect.x() + op.rect.width(), page.width()) << "the specification runs off the page";
+        }
+    }
+    EXPECT_EQ(drawn, 2);
+}
+
 TEST(PrintPages, ColumnAlignment) {
     RecordingCanvas c(Page, 300, 300);
     const std::pair<const char *, int> cases[] = {

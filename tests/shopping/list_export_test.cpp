@@ -3,7 +3,10 @@
 #include "shopping/list_export.h"
 #include "shopping/shopping_list_dlg.h"
 #include "tests/shopping/shop_fixture.h"
+#include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
+
+#include <QAbstractButton>
 
 #include <QProcess>
 
@@ -62,13 +65,45 @@ TEST_F(ListExportTest, XmlButtonWritesToTheChosenFolderAndRemembersIt) {
         return out;
     };
     MessageBoxRecorder boxes;
-    ExportListToXml(nullptr);
-    ExportListToXml(nullptr);
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    ExportListToXml(nullptr, dlg.XmlLines());
+    ExportListToXml(nullptr, dlg.XmlLines());
     EXPECT_EQ(starts, (QStringList{folder, out}));
     EXPECT_EQ(ReadAll(out + QStringLiteral("/XL.XML")),
               QByteArray("<L n=\"XL\">\n<I p=\"P1\" m=\"ABCD\"/>\n</L>\n"));
     ASSERT_EQ(boxes.texts().size(), 2);
     EXPECT_TRUE(boxes.texts()[0].endsWith(out + QStringLiteral("/XL.XML")));
+}
+
+// The XML button writes the list as the dialog shows it: a quantity typed and not yet saved, with its
+// decimals (it once wrote the stored 1 as "1.0", and after Save "1.3"), and the internal number the
+// line shows (INTERNO was empty on every line).
+TEST_F(ListExportTest, XmlButtonWritesTheQuantityShownAndTheInternalNumber) {
+    QFile t(folder + QStringLiteral("/SHOPLIST.XML"));
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("<L>\n%%SHOPLINE <I p=\"%%PARTNO\" q=\"%%QUANTITY\" i=\"%%INTERNO\"/>\n</L>\n");
+    t.close();
+    MakeList(QStringLiteral("XQ"));
+    catalogue->Add(QStringLiteral("ABCD"), QStringLiteral("P1")).Interno = QStringLiteral("INT-77");
+    catalogue->Add(QStringLiteral("ABCD"), QStringLiteral("P2"));
+    AddLine(QStringLiteral("ABCD"), QStringLiteral("P1"), 1);
+    AddLine(QStringLiteral("ABCD"), QStringLiteral("P2"), 2);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    program->chooseFolder = [&](QWidget *, const QString &, const QString &) { return out; };
+    MessageBoxRecorder boxes;
+    TShoppingListDlg dlg(nullptr);
+    dlg.show();
+    ASSERT_GT(dlg.QuantityColumn(), 0);
+    // Typed, as the cell's editor gives it.
+    QAbstractItemModel *model = dlg.Grid()->model();
+    ASSERT_TRUE(
+        model->setData(model->index(0, dlg.QuantityColumn() - 1), QStringLiteral("1.25"), Qt::EditRole));
+    FindControl<QAbstractButton>(&dlg, TShoppingListDlg::kXmlId)->click();
+    EXPECT_EQ(ReadAll(out + QStringLiteral("/XQ.XML")).toStdString(),
+              "<L>\n<I p=\"P1\" q=\"1.25\" i=\"INT-77\"/>\n<I p=\"P2\" q=\"2.0\" i=\"\"/>\n</L>\n");
+    dlg.done(IDCANCEL);
 }
 
 TEST_F(ListExportTest, WorkbookHoldsHeadingsAndNumbersAndLeavesTheGridAlone) {

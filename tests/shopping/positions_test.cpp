@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Quantities,
                                            QuantityCase{"inf", false, 0}, QuantityCase{"nan", false, 0},
                                            QuantityCase{"-1", false, 0}, QuantityCase{"1e3", false, 0},
                                            QuantityCase{"0x10", false, 0}, QuantityCase{"", false, 0},
-                                           QuantityCase{"abc", false, 0}, QuantityCase{"1,5", false, 0}));
+                                           QuantityCase{"abc", false, 0}, QuantityCase{"1,5", true, 1.5},
+                                           QuantityCase{"-0,5", false, 0}, QuantityCase{"1.2.3", false, 0}));
 
 } // namespace

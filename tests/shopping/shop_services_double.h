@@ -14,7 +14,7 @@
 class ShopServicesDouble : public ShopServices {
 public:
     std::function<bool(QWidget *, QString &)> choosePart;
-    std::function<QString(QWidget *, const QString &)> chooseRevision;
+    std::function<bool(QWidget *, const QString &, QString &)> chooseRevision;
     std::function<bool(QWidget *, int, bool &, bool &)> confirmPrint;
     std::function<QString(QWidget *, const QString &, const QString &)> chooseFolder;
     std::function<QString(QWidget *, const QString &, const QString &, const QString &)> saveFileName;
@@ -24,8 +24,8 @@ public:
     bool ChoosePart(QWidget *parent, QString &key) override {
         return Call("ChoosePart", choosePart, false, parent, key);
     }
-    QString ChooseRevision(QWidget *parent, const QString &assemblyKey) override {
-        return Call("ChooseRevision", chooseRevision, QString(), parent, assemblyKey);
+    bool ChooseRevision(QWidget *parent, const QString &assemblyKey, QString &revision) override {
+        return Call("ChooseRevision", chooseRevision, true, parent, assemblyKey, revision);
     }
     bool ConfirmPrint(QWidget *parent, int mode, bool &printManufacturer, bool &printInterno) override {
         return Call("ConfirmPrint", confirmPrint, false, parent, mode, printManufacturer, printInterno);

@@ -223,17 +223,40 @@ TEST_F(ListDialog, CancelDropsAddsAndTheCloseBoxAsksFirst) {
     EXPECT_EQ(Lines()[0].qty, 9);
 }
 
-TEST_F(ListDialog, QuantitiesAreKeptInRange) {
+// A quantity typed is taken as it is shown, or refused in words, never stored as something else: a
+// decimal comma is the point ("2,5" was stored as 25), a negative, too large or non-numeric quantity is
+// refused and the line keeps its quantity ("-3" became 0, "abc" turned back to 1 at Save).
+struct TypedQuantity {
+    const char *typed;
+    double stored; // the line's quantity after Save (it was 2)
+    bool refused;
+};
+
+class TypedQuantities : public ListDialog, public ::testing::WithParamInterface<TypedQuantity> {};
+
+TEST_P(TypedQuantities, AreTakenAsShownOrRefusedInWords) {
+    const TypedQuantity &c = GetParam();
     SetColumns(FieldListShoppingList, {6, 5});
     TShoppingListDlg dlg(nullptr);
     dlg.Fill();
-    Edit(dlg.Grid(), 4, 1, QStringLiteral("-5"));
-    Edit(dlg.Grid(), 4, 2, QStringLiteral("123456"));
+    MessageBoxRecorder boxes;
+    Edit(dlg.Grid(), dlg.QuantityColumn(), 1, QString::fromUtf8(c.typed));
+    EXPECT_EQ(boxes.texts().size(), c.refused ? 1 : 0) << boxes.texts().join('|').toStdString();
+    if (c.refused) {
+        EXPECT_TRUE(boxes.texts().value(0).contains(QString::fromUtf8(c.typed).trimmed()))
+            << "the box should name what was typed: " << boxes.texts().value(0).toStdString();
+        EXPECT_EQ(dlg.Grid()->GetData(dlg.QuantityColumn(), 1).trimmed(), QStringLiteral("2"));
+    }
     dlg.OnSave();
-    const auto lines = Lines();
-    EXPECT_EQ(lines[0].qty, 0);
-    EXPECT_EQ(lines[1].qty, 99999);
+    EXPECT_DOUBLE_EQ(Lines()[0].qty, c.stored);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypedQuantities,
+                         ::testing::Values(TypedQuantity{"2,5", 2.5, false},
+                                           TypedQuantity{"1.25", 1.25, false}, TypedQuantity{" 7 ", 7, false},
+                                           TypedQuantity{"-3", 2, true}, TypedQuantity{"abc", 2, true},
+                                           TypedQuantity{"123456", 2, true}, TypedQuantity{"1,2,3", 2, true}),
+                         [](const auto &info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(ListDialog, PositionsFromThePartsKindAndTheSelectDialog) {
     ShopSettings().AskPosition = true;

@@ -370,6 +370,12 @@ TEST(AttachedText, TheLanguageDialogOnlyWithADictionaryAndTheOption) {
     v.OnDrawingText();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(v.editors, QStringList({"0|0|D7/0 ", "2|0|D7/2 "}));
+    // An editor already open is brought forward before any question: the language is not asked.
+    TextEditorOpen = true;
+    v.OnDrawingText();
+    TextEditorOpen = false;
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(v.editors.size(), 2);
 }
 
 TEST(History, EnabledByTheLogAndOpensTheChosenRow) {

@@ -118,9 +118,10 @@ protected:
         TDrawViewWnd::PositionItemTables();
     }
     void PublishAssembly() override { steps << "PublishAssembly"; }
-    QString ChooseItemRevision(const QString &) override {
+    bool ChooseItemRevision(const QString &, QString &chosen) override {
         steps << "ChooseRevision";
-        return revision;
+        chosen = revision;
+        return true;
     }
     bool FindServiceLink() override {
         steps << "FindServiceLink";

@@ -6,9 +6,9 @@
 // named in the case the tables hold unless --file-case asks for another. Above 50,000 parts the pages
 // show a bounded set of pictures, yet each page's drawing is a row and a file of its own (a hard link
 // to its picture's file, or a copy where the folder takes no links), as in a real catalogue. The
-// dictionary's three languages are numbered 0, 1, 2 unless --languages numbers them otherwise; each
-// holds the texts of the language its number names where the generator has them (0 English, 1 French,
-// 3 German), another of these three otherwise.
+// dictionary's three languages are numbered 0, 1, 2 (the demo 0, 1, 3) unless --languages numbers them
+// otherwise; each holds the texts of the language its number names where the generator has them (0 English, 1
+// French, 3 German), another of these three otherwise.
 #include "tools/mkcatalogue/catalogue_writer.h"
 #include "tools/mkcatalogue/conninfo.h"
 #include "tools/mkcatalogue/demo_drawings.h"
@@ -98,7 +98,12 @@ int Run(const QCommandLineParser &args) {
                                                        {QStringLiteral("mixed"), DemoFileCase::Mixed}};
     if (!cases.contains(fileCase))
         return Fail(QStringLiteral("--file-case must be stored, upper, lower or mixed"));
-    const QList<int> languages = LanguageNumbersFromText(args.value(QStringLiteral("languages")));
+    // The demo's third texts are German: it numbers them 3, the number whose name is German, unless asked.
+    const QString numbers =
+        args.isSet(QStringLiteral("languages"))
+            ? args.value(QStringLiteral("languages"))
+            : (size == QLatin1String("demo") ? QStringLiteral("0,1,3") : QStringLiteral("0,1,2"));
+    const QList<int> languages = LanguageNumbersFromText(numbers);
     if (languages.isEmpty())
         return Fail(
             QStringLiteral("--languages must be three different numbers from 0 to 99, such as 1,3,7"));
@@ -230,8 +235,9 @@ int main(int argc, char *argv[]) {
          QStringLiteral("CASE"), QStringLiteral("stored")});
     args.addOption({QStringLiteral("languages"),
                     QStringLiteral("The numbers of the dictionary's three languages, in column order (0 "
-                                   "English, 1 French and 3 German get texts in their language)."),
-                    QStringLiteral("N,N,N"), QStringLiteral("0,1,2")});
+                                   "English, 1 French and 3 German get texts in their language); 0,1,3 "
+                                   "for the demo, else 0,1,2."),
+                    QStringLiteral("N,N,N")});
     args.process(app);
     const int rc = Run(args);
     QSqlDatabase::removeDatabase(QLatin1String(kConnection));

@@ -1,15 +1,17 @@
 #include "util/widgets/grid.h"
 
+#include "platform/message_box.h"
 #include "util/text_helpers.h"
 #include "util/widgets/control_id.h"
 
-#include <QDoubleValidator>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -264,11 +266,25 @@ bool TGridModel::setData(const QModelIndex &index, const QVariant &value, int ro
     } else if (role == Qt::EditRole) {
         text = value.toString();
         if (Type(col, row) == GridCellType::Float && !text.isEmpty()) {
-            bool ok = false;
-            const double v = text.toDouble(&ok);
-            if (!ok)
+            const std::optional<double> v = ReadTypedNumber(text);
+            const QString kept =
+                cell->text.trimmed().isEmpty() ? QStringLiteral("its value") : cell->text.trimmed();
+            if (!v) {
+                emit EditRefused(
+                    col, row,
+                    QStringLiteral("\"%1\" is not a number. The cell keeps %2.").arg(text.trimmed(), kept));
                 return false;
-            text = FormatNumber(v, m_colDecimals[size_t(col - 1)]);
+            }
+            if (const auto range = m_colRanges.constFind(col);
+                range != m_colRanges.cend() && (*v < range->first || *v > range->second)) {
+                emit EditRefused(
+                    col, row,
+                    QStringLiteral("%1 is not taken here: enter a number from %2 to %3. The cell keeps %4.")
+                        .arg(text.trimmed(), QString::number(range->first), QString::number(range->second),
+                             kept));
+                return false;
+            }
+            text = FormatNumber(*v, m_colDecimals[size_t(col - 1)]);
         }
     } else {
         return false;
@@ -642,19 +658,6 @@ void TGridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logica
 
 TGridDelegate::TGridDelegate(TSpread *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-QWidget *TGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                                     const QModelIndex &index) const {
-    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (m_grid->GetCellType(index.column() + 1, index.row() + 1) == GridCellType::Float)
-        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-            auto *validator = new QDoubleValidator(line);
-            validator->setNotation(QDoubleValidator::StandardNotation);
-            validator->setLocale(QLocale::c());
-            line->setValidator(validator);
-        }
-    return editor;
-}
-
 void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const {
     const int col = index.column() + 1, row = index.row() + 1;
@@ -687,10 +690,16 @@ TSpread::TSpread(QWidget *parent) : QTableView(parent), m_model(new TGridModel(t
     // Texts are cut at the cell's edge, not shortened with an ellipsis.
     setTextElideMode(Qt::ElideNone);
     connect(m_model, &TGridModel::CellEdited, this, &TSpread::DataChange);
+    connect(m_model, &TGridModel::EditRefused, this,
+            [](int, int, const QString &why) { ShowMessageBox(why, MB_OK | MB_ICONEXCLAMATION); });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int logical, int, int) { emit ColWidthChange(logical + 1, logical + 1); });
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &i) { emit DblClick(i.column() + 1, i.row() + 1); });
+    // A click on a column's heading is a click on row 0, as on any other cell.
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int logical) { emit Click(logical + 1, 0); });
 }
 
 TSpread *TSpread::Create(const QRect &rect, QWidget *parent, int id) {
@@ -854,9 +863,35 @@ void TSpread::currentChanged(const QModelIndex &current, const QModelIndex &prev
                    current.isValid() ? current.row() + 1 : -1);
 }
 
-bool TSpread::Print(QPagedPaintDevice *device, const QString &title, const QMarginsF &marginsInches) const {
+std::optional<double> ReadTypedNumber(const QString &text) {
+    static const QRegularExpression number(QStringLiteral("^\\s*(-?(?:\\d+(?:[.,]\\d*)?|[.,]\\d+))\\s*$"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+void TGridModel::SetNumberRange(int col, double lowest, double highest) {
+    m_colRanges.insert(col, {lowest, highest});
+}
+
+QMarginsF InsetFromPaperEdge(const QMarginsF &fromEdge, const QMarginsF &border) {
+    auto side = [](double m, double b) { return b >= m ? 0.0 : m - b; };
+    return {side(fromEdge.left(), border.left()), side(fromEdge.top(), border.top()),
+            side(fromEdge.right(), border.right()), side(fromEdge.bottom(), border.bottom())};
+}
+
+bool TSpread::Print(QPagedPaintDevice *device, const QString &title, const QMarginsF &fromEdgeInches) const {
     if (!device)
         return false;
+    // The device paints inside its printable area; the margins are measured from the paper's edge.
+    const QPageLayout layout = device->pageLayout();
+    const QRectF full = layout.fullRect(QPageLayout::Inch), paint = layout.paintRect(QPageLayout::Inch);
+    const QMarginsF marginsInches = InsetFromPaperEdge(
+        fromEdgeInches, QMarginsF(paint.left() - full.left(), paint.top() - full.top(),
+                                  full.right() - paint.right(), full.bottom() - paint.bottom()));
     const double dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
     auto printable = [&] {
         return QRect(int(marginsInches.left() * dpiX), int(marginsInches.top() * dpiY),

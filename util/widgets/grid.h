@@ -13,9 +13,20 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QPagedPaintDevice;
+
+// A number as a user types it into a cell: digits with one decimal point or decimal comma (read as the
+// point), an optional leading minus; nothing else. Empty when the text is not such a number.
+std::optional<double> ReadTypedNumber(const QString &text);
+
+// Where margins measured from the paper's edge lie inside a device's printable area, given the
+// printer's unprintable border on each side (inches): each margin less its border, 0 where the border
+// is as wide or wider.
+QMarginsF InsetFromPaperEdge(const QMarginsF &fromEdgeInches, const QMarginsF &borderInches);
 
 enum class GridCellType : signed char { Inherit = -1, StaticText, Edit, Float, CheckBox, OwnerDraw };
 
@@ -104,12 +115,16 @@ public:
     void ReCalc();
     void Sort(int row1, int row2, const GridSortKey *keys, int keyCount);
     void SetDecimals(int col, int decimals);
+    // The numbers a column's number cells take from the editor; others are refused.
+    void SetNumberRange(int col, double lowest, double highest);
     void SetTextTips(bool on) { m_tips = on; }
     bool Editable(int col, int row) const;
 
 signals:
     // A cell's text changed through the editor (not through SetText).
     void CellEdited(int col, int row);
+    // The editor gave a number cell a text it does not take; the cell keeps its text. `why` says why.
+    void EditRefused(int col, int row, const QString &why);
 
 private:
     const GridCell *Cell(int col, int row) const;
@@ -129,8 +144,9 @@ private:
     std::vector<GridCellType> m_colTypes; // columns 1..n
     std::vector<bool> m_colLocks;
     std::vector<int> m_colDecimals;
-    QHash<int, QFont> m_colFonts;  // by column
-    QHash<int, QColor> m_colFores; // by column
+    QHash<int, std::pair<double, double>> m_colRanges; // by column
+    QHash<int, QFont> m_colFonts;                      // by column
+    QHash<int, QColor> m_colFores;                     // by column
     QColor m_oddBack = Qt::white, m_oddFore = Qt::black, m_evenBack = Qt::white, m_evenFore = Qt::black;
     bool m_phase = false;
     bool m_tips = false;
@@ -154,8 +170,6 @@ protected:
 class TGridDelegate : public QStyledItemDelegate {
 public:
     explicit TGridDelegate(TSpread *grid);
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
@@ -192,6 +206,10 @@ public:
 
     // Cell kinds and locks.
     // Float cells: decimals, or -1 for as many as the value has.
+    // The numbers a column's number cells take from the editor (others are refused in a box).
+    void SetNumberRange(int col, double lowest, double highest) {
+        m_model->SetNumberRange(col, lowest, highest);
+    }
     void SetCellType(int col, int row, GridCellType type, int decimals = 2) {
         m_model->SetType(col, row, type, decimals);
     }
@@ -245,7 +263,7 @@ public:
     void Sort(int row1, int row2, const GridSortKey *keys, int keyCount) {
         m_model->Sort(row1, row2, keys, keyCount);
     }
-    bool Print(QPagedPaintDevice *device, const QString &title, const QMarginsF &marginsInches) const;
+    bool Print(QPagedPaintDevice *device, const QString &title, const QMarginsF &fromEdgeInches) const;
 
     // 0x50B: the handler answers true when it handled the key itself (Qt key code).
     std::function<bool(int key)> keyHandler;

@@ -185,6 +185,9 @@ void TPicEdit::TypeCharacter(QChar ch) {
         raw = StripMask(shown, &rawCaret);
     }
 
+    if (!done && selStart == selEnd && TakeAsLiteral(ch, selStart, raw))
+        return;
+
     if (!done) {
         // Full means every input position holds a character, whatever literals follow.
         if (ch < u' ' || (raw.size() >= InputCount() && m_plainPicture.isEmpty())) {
@@ -220,6 +223,27 @@ void TPicEdit::TypeCharacter(QChar ch) {
     caret = qMin(caret, int(merged.size()));
     setText(merged);
     setCursorPosition(caret);
+}
+
+bool TPicEdit::TakeAsLiteral(QChar ch, int caret, const QString &raw) {
+    // A character the picture shows at this place is that literal: a number typed as the screen shows
+    // it ("408-1806") is the number, not another maker's text. The literal is the one at the caret, or
+    // the one just before it that the field showed and skipped.
+    const int size = int(m_mask.size());
+    const bool atCaret = caret < size && IsLiteralAt(caret) && m_mask.at(caret).literal == ch;
+    const bool beforeCaret = !atCaret && caret > 0 && caret <= size && IsLiteralAt(caret - 1) &&
+                             m_mask.at(caret - 1).literal == ch;
+    if (!atCaret && !beforeCaret)
+        return false;
+    int to = atCaret ? caret + 1 : caret;
+    while (to < size && IsLiteralAt(to))
+        ++to;
+    QString merged = MergeMask(raw);
+    while (merged.size() < to && IsLiteralAt(int(merged.size())))
+        merged += m_mask.at(merged.size()).literal;
+    setText(merged);
+    setCursorPosition(qMin(to, int(merged.size())));
+    return true;
 }
 
 void TPicEdit::DeleteForward() {

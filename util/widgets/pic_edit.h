@@ -7,7 +7,8 @@
 // One-line edit that only takes text shaped by a picture: "9" a digit, "A" a letter,
 // "X" any character from the blank upward, "|" makes the next character a literal, every other
 // character is a literal. The user types only the variable characters; literals show in place
-// and the caret skips them. The raw text (without literals) is what callers store and search.
+// and the caret skips them; a literal typed where the picture shows it is taken as that literal. The raw
+// text (without literals) is what callers store and search.
 class TPicEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -49,6 +50,7 @@ private:
     int InputCount() const;
     int DisplayIndexOfRaw(int rawIndex) const;
     void TypeCharacter(QChar ch);
+    bool TakeAsLiteral(QChar ch, int caret, const QString &raw);
     void DeleteForward();
     void ArrowKey(QKeyEvent *event);
     void SelectionBounds(int *start, int *end) const;

@@ -2,6 +2,7 @@
 
 #include "platform/message_box.h"
 #include "platform/running_work.h"
+#include "platform/widgets/job_layout.h"
 #include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
 #include "util/widgets/control_id.h"
@@ -76,6 +77,7 @@ PagesPrinted PrintPagesOnAppPrinter(QWidget *owner, const QString &docName, Prin
         jobPath = reserved.fileName();
     }
     const PartFile part{jobPath};
+    const JobLayout own(AppPrinter());
     PrintOutput job(jobPath);
     QPrinter &printer = job.Printer();
     printer.setDocName(docName);

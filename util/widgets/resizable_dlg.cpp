@@ -4,6 +4,7 @@
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 
+#include <QLayout>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
@@ -29,6 +30,18 @@ DialogPlacement PlacementToStore(const QRect &frame) {
 }
 
 namespace {
+
+// Whether `layout` or one of the layouts inside it holds `control`.
+bool LayoutHolds(const QLayout *layout, const QWidget *control) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == control)
+            return true;
+        if (item->layout() && LayoutHolds(item->layout(), control))
+            return true;
+    }
+    return false;
+}
 
 // The window manager's frame around the last dialog shown: the same for every dialog of the program.
 QMargins &LastFrame() {
@@ -134,6 +147,11 @@ void TResizableDlg::SavePlacement() {
     ProfileWriteInt(section, QStringLiteral("TO"), p.top);
 }
 
+bool TResizableDlg::PlacedByLayout(const QWidget *control) {
+    const QWidget *parent = control->parentWidget();
+    return parent && parent->layout() && LayoutHolds(parent->layout(), control);
+}
+
 void TResizableDlg::resizeEvent(QResizeEvent *event) {
     TScaledFontDlg::resizeEvent(event);
     if (isMinimized())
@@ -150,7 +168,8 @@ void TResizableDlg::resizeEvent(QResizeEvent *event) {
         return;
     for (const quint32 anchor : std::as_const(m_anchors)) {
         QWidget *control = FindControl(this, int(anchor & 0xFFFF));
-        if (!control)
+        // A control a layout places has its geometry already: moving it again would place it twice.
+        if (!control || PlacedByLayout(control))
             continue;
         const unsigned flags = anchor >> 16;
         QRect r = control->geometry();

@@ -38,8 +38,10 @@ public:
     TResizableDlg(int templateId, QWidget *parent);
     ~TResizableDlg() override;
 
-    // Registers a control by its number; flags 0 adds nothing. Controls that do not exist are skipped.
+    // Registers a control by its number; flags 0 adds nothing. Controls that do not exist are skipped,
+    // and so are controls a layout places: a dialog is placed by its layouts or by anchors, never both.
     void AddAnchor(int controlId, unsigned flags);
+    static bool PlacedByLayout(const QWidget *control);
     virtual QString GetProfileSection() const;
 
     static constexpr int kDefaultWidth = 645;

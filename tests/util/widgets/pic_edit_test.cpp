@@ -126,7 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ShortcutsRefusedWithoutLosingText", "999-AAA", "123XYZ{SEL0,7}{C-c}{C-x}{C-v}", "123-XYZ",
                 "123XYZ", 7, 3},
         KeyCase{"FullWhenOnlyLiteralsRemain", "99-", "12{HOME}5", "12-", "12", 0, 1},
-        KeyCase{"NoPictureIsPlainEdit", nullptr, "ab{BS}c{HOME}x", "xac", "", 1, 0}),
+        KeyCase{"NoPictureIsPlainEdit", nullptr, "ab{BS}c{HOME}x", "xac", "", 1, 0},
+        // A number typed as the screen shows it: the dash where the picture shows one is that dash.
+        KeyCase{"LiteralTypedWhereShownIsTheLiteral", "999-9999", "408-1806", "408-1806", "4081806", 8, 0},
+        KeyCase{"LiteralTypedOnItsPlaceMovesPast", "999-AAA", "123X{L}-Y", "123-YX", "123YX", 5, 0},
+        KeyCase{"AnotherCharacterOnTheLiteralRefused", "999-9999", "408/", "408-", "408", 4, 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct MaskCase {

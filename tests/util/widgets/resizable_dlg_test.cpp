@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,30 @@ INSTANTIATE_TEST_SUITE_P(Flags, Anchors,
                                            AnchorCase{4 | 1, {20, 30, 110, 40}},
                                            AnchorCase{8 | 2, {20, 30, 50, 120}},
                                            AnchorCase{15, {20, 30, 110, 120}}));
+
+// A control that a layout places keeps the layout's place: its anchor is not applied on top (the
+// layout moved it, then the anchor moved it again, off the window).
+TEST_F(DialogBase, AnchorsLeaveWhatALayoutPlacesAlone) {
+    TResizableDlg dlg(0x3e9, nullptr);
+    auto *layout = new QVBoxLayout(&dlg);
+    auto *button = new QPushButton(QStringLiteral("Go"), &dlg);
+    SetControlId(button, 100);
+    layout->addStretch();
+    layout->addWidget(button);
+    dlg.AddAnchor(100, TResizableDlg::MoveDown | TResizableDlg::MoveRight);
+    dlg.resize(200, 100);
+    dlg.show();
+    for (const QSize size : {QSize(900, 700), QSize(200, 100), QSize(640, 480)}) {
+        dlg.resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dlg.rect().contains(button->geometry()))
+            << size.width() << "x" << size.height() << ": the button at " << button->geometry().x() << ","
+            << button->geometry().y();
+        EXPECT_EQ(button->geometry().bottom(), dlg.height() - layout->contentsMargins().bottom() - 1);
+    }
+    EXPECT_TRUE(TResizableDlg::PlacedByLayout(button));
+    dlg.hide();
+}
 
 TEST_F(DialogBase, NeverSmallerThanTheTemplate) {
     AnchoredDlg dlg(4 | 8);

@@ -1,0 +1,176 @@
+// A resizable dialog is placed by its layouts or by its anchors, never both. Dialogs that did both moved
+// every control a second time when resized in one step: maximised, the parents list ran past the window
+// and its buttons left it.
+#include "tests/support/journey.h"
+
+#include "dialogs/annotations_list_dlg.h"
+#include "dialogs/part_browse_dlg.h"
+#include "dialogs/part_criteria.h"
+#include "dialogs/part_selection_dlg.h"
+#include "dialogs/recommended_parts_dlg.h"
+#include "dialogs/relation_list_dlg.h"
+#include "dialogs/table_browse_dlg.h"
+#include "drawing/vector_dlgs.h"
+#include "shopping/shopping_list_dlg.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/resizable_dlg.h"
+#include "viewer/draw_view_wnd.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using journey::Journey;
+using journey::Key;
+using journey::Program;
+
+// The controls (widgets with a number) shown in the dialog, with their places in its coordinates.
+QList<std::pair<QWidget *, QRect>> ShownControls(QWidget *dlg) {
+    QList<std::pair<QWidget *, QRect>> out;
+    for (QWidget *w : dlg->findChildren<QWidget *>())
+        if (ControlId(w) != 0 && w->isVisibleTo(dlg) && !w->isWindow())
+            out.append({w, QRect(w->mapTo(dlg, QPoint(0, 0)), w->size())});
+    return out;
+}
+
+std::string Name(QWidget *w) {
+    return std::to_string(ControlId(w)) + " (" + w->metaObject()->className() + ")";
+}
+
+// Every control lies inside the window and no two overlap, unless one holds the other.
+void ExpectControlsInPlace(QWidget *dlg, const std::string &when) {
+    SCOPED_TRACE(std::string(dlg->metaObject()->className()) + " " + when);
+    const QRect window = dlg->rect();
+    const auto controls = ShownControls(dlg);
+    EXPECT_FALSE(controls.isEmpty());
+    for (const auto &[w, r] : controls)
+        EXPECT_TRUE(window.contains(r))
+            << "control " << Name(w) << " at " << r.x() << "," << r.y() << " " << r.width() << "x"
+            << r.height() << " leaves the window of " << window.width() << "x" << window.height();
+    for (int i = 0; i < controls.size(); ++i)
+        for (int j = i + 1; j < controls.size(); ++j) {
+            QWidget *a = controls[i].first, *b = controls[j].first;
+            if (a->isAncestorOf(b) || b->isAncestorOf(a))
+                continue;
+            EXPECT_FALSE(controls[i].second.intersects(controls[j].second))
+                << "controls " << Name(a) << " and " << Name(b) << " overlap";
+        }
+}
+
+// Resized in one step to its smallest and to the screen's size, and back.
+void ResizeAndCheck(QWidget *dlg) {
+    ASSERT_TRUE(dlg->isVisible());
+    Program::Settle();
+    const QSize screen = dlg->screen() ? dlg->screen()->availableGeometry().size() : QSize(1280, 1024);
+    const std::pair<QSize, const char *> sizes[] = {{dlg->minimumSize(), "at its smallest"},
+                                                    {screen, "at the screen's size"},
+                                                    {dlg->minimumSize(), "back at its smallest"}};
+    for (const auto &[size, when] : sizes) {
+        dlg->resize(size);
+        Program::Settle();
+        ExpectControlsInPlace(dlg, when);
+    }
+}
+
+// Every resizable dialog of the program, made as its command makes it.
+struct Made {
+    const char *name;
+    std::function<std::unique_ptr<TResizableDlg>(Program &)> make;
+};
+
+const std::vector<Made> &EveryResizableDialog() {
+    static QString key;
+    static QStringList chosen;
+    static PartCriteria criteria;
+    static const std::vector<Made> made = {
+        {"ParentAssemblies",
+         [](Program &p) { return std::make_unique<TRelationListDlg>(p.View(), 0, &key); }},
+        {"TopLevels", [](Program &p) { return std::make_unique<TRelationListDlg>(p.View(), 1, &key); }},
+        {"ChildAssemblies", [](Program &p) { return std::make_unique<TRelationListDlg>(p.View(), 4, &key); }},
+        {"RecommendedParts",
+         [](Program &p) { return std::make_unique<TRecommendedPartsDlg>(&chosen, p.View()); }},
+        {"PartBrowse", [](Program &p) { return std::make_unique<TPartBrowseDlg>(p.View(), 82, &key, 0); }},
+        {"ManufacturerBrowse",
+         [](Program &p) {
+             return std::make_unique<TTableBrowseDlg>(p.View(), TTableBrowseDlg::kManufacturers, &key, 0);
+         }},
+        {"AnnotationList",
+         [](Program &p) {
+             return std::make_unique<TAnnotationListDlg>(p.View(), TAnnotationListDlg::kTemplateId,
+                                                         p.View()->CurrentItemKey);
+         }},
+        {"PartsSelectionReport",
+         [](Program &p) {
+             criteria.UpdateFlags();
+             return std::make_unique<TPartSelectionDlg>(p.View(), criteria);
+         }},
+        {"ShoppingList", [](Program &p) { return std::make_unique<TShoppingListDlg>(p.View()); }},
+        {"Layers", [](Program &p) { return std::make_unique<TLayersDlg>(p.View(), nullptr); }},
+    };
+    return made;
+}
+
+QString AnyAssembly(Program &) {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s JOIN %SSSEDRAW d ON d.FACTNO = s.FACTNO AND d.ASSY_NO = "
+        "s.ASSY_NO WHERE s.HASSER <> 'T' GROUP BY s.FACTNO, s.ASSY_NO HAVING COUNT(*) = 1 ORDER BY "
+        "s.FACTNO, s.ASSY_NO")));
+}
+
+class OneGeometry : public ::testing::TestWithParam<support::Backend> {};
+
+TEST_P(OneGeometry, EveryResizableDialogKeepsItsControlsInsideAndApart) {
+    SUPPORT_REQUIRE_BACKEND(GetParam());
+    Program p(GetParam());
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    ASSERT_TRUE(p.OpenItem(AnyAssembly(p)));
+    for (const Made &m : EveryResizableDialog()) {
+        SCOPED_TRACE(m.name);
+        std::unique_ptr<TResizableDlg> dlg = m.make(p);
+        dlg->show();
+        ResizeAndCheck(dlg.get());
+        dlg->hide();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OneGeometry, support::BothBackends, support::BackendName);
+
+// A sub-assembly with parents, of one drawing page.
+QString SubAssemblyWithParents(Program &) {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT l.FACTNOCHIL, l.PCS_NO FROM %SSSESSE l WHERE (SELECT COUNT(*) FROM %SSSEDRAW d WHERE "
+        "d.FACTNO "
+        "= l.FACTNOCHIL AND d.ASSY_NO = l.PCS_NO) = 1 GROUP BY l.FACTNOCHIL, l.PCS_NO ORDER BY l.FACTNOCHIL, "
+        "l.PCS_NO")));
+}
+
+// Move > Parents, the list maximised in one step and back: its grid and buttons stay in the window.
+const std::vector<Journey> &Table() {
+    static const std::vector<Journey> table = {
+        {"ParentsListResizedInOneStepKeepsItsControls",
+         SubAssemblyWithParents,
+         {},
+         {{16150,
+           {[](QWidget *w) {
+               auto *dlg = qobject_cast<TRelationListDlg *>(w);
+               ASSERT_NE(dlg, nullptr) << "not the parents list: " << w->metaObject()->className();
+               ResizeAndCheck(dlg);
+               dlg->reject();
+           }},
+           {}}},
+         {},
+         true},
+    };
+    return table;
+}
+
+PELMORA_JOURNEY_SUITE(DialogGeometryJourney, Table());
+
+} // namespace
