@@ -1,5 +1,7 @@
 #include "tests/explorer/walker.h"
 
+#include "tests/explorer/oracles.h"
+
 #include "drawing/overlays/hotspots.h"
 #include "drawing/pel_draw_window.h"
 #include "shell/main_frame.h"
@@ -653,6 +655,8 @@ void Walker::Take() {
                      : ((setup.maxSteps > 0 && given + absent >= setup.maxSteps) ||
                         (setup.maxMs > 0 && QDateTime::currentMSecsSinceEpoch() - started >= setup.maxMs));
     if (done) {
+        if (setup.oracles)
+            setup.oracles->AfterStep();
         stopping = true;
         current.clear();
         Unwind(0);
@@ -667,11 +671,21 @@ void Walker::Take() {
         return;
     }
     waited = 0;
+    if (setup.oracles)
+        setup.oracles->AfterStep();
     if (qEnvironmentVariableIsSet("EXPLORER_DUMP"))
         Dump();
     Step step = setup.replay ? setup.steps[next++] : Choose();
     current = ToLine(step);
     Log(QStringLiteral("step\t") + current);
+    if (setup.oracles) {
+        QWidget *window = FindWindow(step.window, Windows());
+        QWidget *widget = nullptr;
+        QAction *action = nullptr;
+        if (!window || !Resolve(window, step.widget, &widget, &action))
+            widget = nullptr;
+        setup.oracles->BeforeStep(step, window, widget);
+    }
     if (Give(step)) {
         ++given;
     } else {
@@ -784,6 +798,13 @@ Step Walker::Choose() {
             return s;
         } else if (u >= 0.36 && u < 0.38 && !reachable.isEmpty()) {
             QWidget *w = reachable[Below(int(reachable.size()))];
+            if (u < 0.3625 && w->isWindow() && !qobject_cast<QMenu *>(w)) {
+                // As the window's maximise button does, and its restore after.
+                s.verb = Verb::Maximize;
+                s.window = WindowName(w, windows);
+                s.amount = w->isMaximized() ? 0 : 1;
+                return s;
+            }
             if (u < 0.37) {
                 s.verb = Verb::Resize;
                 s.window = WindowName(w, windows);
@@ -961,6 +982,20 @@ bool Walker::Give(const Step &step) {
             [w, size] {
                 if (w)
                     w->resize(size);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    if (step.verb == Verb::Maximize) {
+        QPointer<QWidget> w = window;
+        const bool maximize = step.amount != 0;
+        QMetaObject::invokeMethod(
+            window,
+            [w, maximize] {
+                if (w && maximize)
+                    w->showMaximized();
+                else if (w)
+                    w->showNormal();
             },
             Qt::QueuedConnection);
         return true;
