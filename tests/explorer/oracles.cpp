@@ -10,11 +10,11 @@
 #include "shell/options_record.h"
 #include "shell/subsystem_hooks.h"
 #include "util/widgets/control_id.h"
+#include "util/widgets/grid.h"
 #include "viewer/assembly_tree.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/part_list.h"
-#include "util/widgets/grid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -327,12 +327,11 @@ void Oracles::BeforeStep(const Step &s, QWidget *window, QWidget *widget) {
         stepStores = false;
         break;
     case Verb::Key: {
-        static const QStringList moves = {QStringLiteral("Tab"),  QStringLiteral("Shift+Tab"),
-                                          QStringLiteral("Up"),   QStringLiteral("Down"),
-                                          QStringLiteral("Left"), QStringLiteral("Right"),
-                                          QStringLiteral("PgUp"), QStringLiteral("PgDown"),
-                                          QStringLiteral("Home"), QStringLiteral("End"),
-                                          QStringLiteral("Esc")};
+        static const QStringList moves = {
+            QStringLiteral("Tab"),  QStringLiteral("Shift+Tab"), QStringLiteral("Up"),
+            QStringLiteral("Down"), QStringLiteral("Left"),      QStringLiteral("Right"),
+            QStringLiteral("PgUp"), QStringLiteral("PgDown"),    QStringLiteral("Home"),
+            QStringLiteral("End"),  QStringLiteral("Esc")};
         stepStores = !moves.contains(s.text);
         break;
     }
@@ -454,9 +453,9 @@ void Oracles::CheckPendingCancels() {
             continue;
         const QString diff = Difference(*p.before, *after, false);
         if (!diff.isEmpty())
-            fail("cancel",
-                 QStringLiteral("%1 in %2 changed %3").arg(p.how, p.name, diff.section(QLatin1Char(':'), 0, 0)) +
-                     QLatin1Char('\n') + diff);
+            fail("cancel", QStringLiteral("%1 in %2 changed %3")
+                                   .arg(p.how, p.name, diff.section(QLatin1Char(':'), 0, 0)) +
+                               QLatin1Char('\n') + diff);
     }
     pending = still;
 }
@@ -466,9 +465,10 @@ void Oracles::CheckStored() {
         return;
     const QString diff = Difference(*before, *after, true);
     if (!diff.isEmpty())
-        fail("stored",
-             QStringLiteral("a %1 step changed %2").arg(VerbName(step.verb), diff.section(QLatin1Char(':'), 0, 0)) +
-                 QLatin1Char('\n') + QStringLiteral("step: ") + ToLine(step) + QLatin1Char('\n') + diff);
+        fail("stored", QStringLiteral("a %1 step changed %2")
+                               .arg(VerbName(step.verb), diff.section(QLatin1Char(':'), 0, 0)) +
+                           QLatin1Char('\n') + QStringLiteral("step: ") + ToLine(step) + QLatin1Char('\n') +
+                           diff);
 }
 
 void Oracles::CheckWindowPlace(QWidget *window) {
@@ -538,7 +538,8 @@ void Oracles::CheckGeometry() {
                 const QRect rb(b->mapTo(window, QPoint(0, 0)), b->size());
                 const QRect both = ra.intersected(rb);
                 if (both.width() > 1 && both.height() > 1)
-                    fail("geometry", QStringLiteral("%1 and %2 overlap in %3").arg(Describe(a), Describe(b), Describe(window)));
+                    fail("geometry", QStringLiteral("%1 and %2 overlap in %3")
+                                         .arg(Describe(a), Describe(b), Describe(window)));
             }
     }
 }
@@ -565,11 +566,13 @@ void Oracles::CheckShown() {
             const int column = PartListPaneWnd->ColumnOfCode(6);
             if (column < 0)
                 continue;
-            const QString row = PartListPaneWnd->GetGrid()->GetData(column, PartListPaneWnd->CurrentRow).trimmed();
+            const QString row =
+                PartListPaneWnd->GetGrid()->GetData(column, PartListPaneWnd->CurrentRow).trimmed();
             const QString shown = ControlText(detail, TPartDetailDlg::kPartNoId);
             if (!row.isEmpty() && !shown.isEmpty() && row != shown)
-                fail("shown", QStringLiteral("the detail screen names another part than the parts list's row") +
-                                  QLatin1Char('\n') + Line(QStringLiteral("row / detail screen"), row, shown));
+                fail("shown",
+                     QStringLiteral("the detail screen names another part than the parts list's row") +
+                         QLatin1Char('\n') + Line(QStringLiteral("row / detail screen"), row, shown));
         }
 
     for (TDrawViewWnd *v : Views()) {
@@ -579,8 +582,8 @@ void Oracles::CheckShown() {
         if (!tree || !tree->isVisible() || tree->RootKey().isEmpty() || v->TopLevelKey.isEmpty())
             continue;
         if (AssemblyOf(tree->RootKey()) != AssemblyOf(v->TopLevelKey))
-            fail("shown", QStringLiteral("the tree's root is not the top level on view") +
-                              QLatin1Char('\n') + Line(QStringLiteral("root / top level"), tree->RootKey(), v->TopLevelKey));
+            fail("shown", QStringLiteral("the tree's root is not the top level on view") + QLatin1Char('\n') +
+                              Line(QStringLiteral("root / top level"), tree->RootKey(), v->TopLevelKey));
     }
 }
 

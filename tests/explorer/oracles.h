@@ -42,12 +42,12 @@ QString OracleNames(unsigned set);
 
 // What a user sees and what is stored, as one comparable record.
 struct State {
-    QStringList views;   // per viewer: item, revision, page, top level, tree root, tree selection
-    QString filters;     // the serial and model filter of lines and pages
-    QString listRows;    // every stored row of the list files, as text; empty list folder: empty
-    QString noteRows;    // every stored note row
-    QString profile;     // the profile's stored settings
-    QString printer;     // the application printer's name, file and page layout
+    QStringList views; // per viewer: item, revision, page, top level, tree root, tree selection
+    QString filters;   // the serial and model filter of lines and pages
+    QString listRows;  // every stored row of the list files, as text; empty list folder: empty
+    QString noteRows;  // every stored note row
+    QString profile;   // the profile's stored settings
+    QString printer;   // the application printer's name, file and page layout
     bool listKnown = true, notesKnown = true;
 };
 
