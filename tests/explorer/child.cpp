@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -327,8 +328,20 @@ int RunChild(int argc, char **argv, const ChildArgs &args) {
         setup.logFd = g_logFd;
         setup.words = Words();
         setup.socketPath = start.Home()->DdeServer()->SocketPath();
-        Oracles oracles(args.oracles,
-                        [](const char *name, const QString &text) { ReportFailure(name, text); });
+        // A long walk may pass over the broken rules of faults known to be in mending (EXPLORER_KNOWN, a
+        // pattern of their titles), saying each once, to look further.
+        const QRegularExpression known(qEnvironmentVariable("EXPLORER_KNOWN"));
+        QSet<QString> passed;
+        Oracles oracles(args.oracles, [&](const char *name, const QString &text) {
+            const QString title =
+                QString::fromLatin1(name) + QStringLiteral(": ") + text.section(QLatin1Char('\n'), 0, 0);
+            if (known.pattern().isEmpty() || !known.isValid() || !known.match(title).hasMatch())
+                ReportFailure(name, text);
+            if (!passed.contains(title)) {
+                passed.insert(title);
+                std::fprintf(stderr, "explorer: a known fault passed over: %s\n", qPrintable(title));
+            }
+        });
         setup.oracles = &oracles;
         QStringList requests;
         if (!args.replay.isEmpty()) {

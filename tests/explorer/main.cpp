@@ -4,6 +4,7 @@
 //   explorer [--backend sqlite|postgres|both] [--seed N | --fresh] [--runs N] [--steps N]
 //            [--run-seconds S] [--seconds S] [--keep-going] [--no-shrink] [--jobs N] [--out DIR]
 //            [--oracles all|none|geometry,cancel,stored,shown]
+// EXPLORER_KNOWN=PATTERN: a broken rule whose title matches is said and passed over (faults in mending).
 //   explorer --replay FILE [--backend sqlite|postgres] [--times N] [--shrink --out DIR]
 #include "tests/explorer/child.h"
 #include "tests/explorer/oracles.h"

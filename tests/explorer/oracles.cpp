@@ -220,8 +220,19 @@ QString TreeSelection(TDrawViewWnd *view) {
     return path.join(QLatin1Char('/'));
 }
 
+// What changed: a one-line value with both values, a text of many lines by the lines that differ.
 QString Line(const QString &label, const QString &before, const QString &now) {
-    return QStringLiteral("%1: was \"%2\", now \"%3\"").arg(label, before.left(300), now.left(300));
+    if (!before.contains(QLatin1Char('\n')) && !now.contains(QLatin1Char('\n')))
+        return QStringLiteral("%1: was \"%2\", now \"%3\"").arg(label, before.left(300), now.left(300));
+    const QStringList a = before.split(QLatin1Char('\n')), b = now.split(QLatin1Char('\n'));
+    QStringList out;
+    for (const QString &l : a)
+        if (!b.contains(l))
+            out << QStringLiteral("- ") + l.left(300);
+    for (const QString &l : b)
+        if (!a.contains(l))
+            out << QStringLiteral("+ ") + l.left(300);
+    return label + QStringLiteral(": the lines that differ\n") + out.mid(0, 40).join(QLatin1Char('\n'));
 }
 
 // The first field that differs, with both values; empty when they are equal.
@@ -399,7 +410,8 @@ void Oracles::DialogShown(QDialog *d) {
         o.touched = true;
     Open o;
     o.dialog = d;
-    o.before = before;
+    // After another dialog's answer in the same step, it starts from what that answer made.
+    o.before = answeredAt == stepNo ? std::make_shared<const State>(Take()) : before;
     o.opener = modalBefore;
     o.openedAt = stepNo;
     o.name = Describe(d);
@@ -408,12 +420,17 @@ void Oracles::DialogShown(QDialog *d) {
 
 void Oracles::DialogHidden(QDialog *d) {
     const auto it = std::find_if(open.begin(), open.end(), [d](const Open &o) { return o.dialog == d; });
-    if (it == open.end())
+    if (it == open.end()) {
+        // A message box answered or a window the program closed itself: what it did is the step's.
+        if (d->result() == QDialog::Accepted || CancelledBy(d).isEmpty() || qobject_cast<QMessageBox *>(d))
+            answeredAt = stepNo;
         return;
+    }
     const Open o = *it;
     open.erase(it);
     const QString how = d->result() == QDialog::Accepted ? QString() : CancelledBy(d);
     if (how.isEmpty()) {
+        answeredAt = stepNo;
         // Its OK may change anything: an outer dialog's Cancel no longer speaks for what is now.
         for (Open &outer : open)
             outer.touched = true;

@@ -108,6 +108,7 @@ private:
     std::vector<Open> open;
     std::vector<Pending> pending;
     int requestsAt = -1000; // the last step that sent a request
+    int answeredAt = -1000; // the last step in which a dialog ended otherwise than cancelled
 };
 
 } // namespace explorer
