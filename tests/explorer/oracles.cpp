@@ -6,6 +6,7 @@
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_part_table.h"
 #include "dialogs/part_detail_dlg.h"
+#include "platform/profile.h"
 #include "platform/widgets/print_setup.h"
 #include "shell/options_record.h"
 #include "shell/subsystem_hooks.h"
@@ -34,7 +35,9 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -177,6 +180,23 @@ QString NoteRows(bool *known) {
     return rows.join(QLatin1Char('\n'));
 }
 
+// The profile's settings a user chooses, as the program holds them (written out later): the places and
+// sizes the program keeps of its windows, panes, dialogs and grid columns as they change (the drawing
+// window's size, the panes' view mode, a dialog's place, a column's width) are left out.
+QString ProfileSettings() {
+    static const QRegularExpression placeSection(QStringLiteral("^(TD|TDW|[0-9A-Fa-f]{3}|B[0-9A-Fa-f]{2})$"));
+    const QSettings settings(ProfileFilePath(), QSettings::IniFormat);
+    QStringList out;
+    // System Info learns whether the profile takes writes by writing HO again with its own value.
+    const QString probe = QStringLiteral("UD/HO");
+    for (const QString &key : settings.allKeys())
+        if (!placeSection.match(key.section(QLatin1Char('/'), 0, 0)).hasMatch() &&
+            key.compare(probe, Qt::CaseInsensitive) != 0)
+            out << key + QLatin1Char('=') + settings.value(key).toString();
+    out.sort();
+    return out.join(QLatin1Char('\n'));
+}
+
 QString FilterText(const ApplicabilityFilter &f) {
     return QStringList{f.serial, f.fromSerial, f.toSerial, f.model, QString::number(f.rangeSwitch)}.join(
         QLatin1Char('|'));
@@ -305,9 +325,7 @@ State Oracles::Take() const {
         if (TabSseDraw)
             s.filters += QLatin1Char(';') + FilterText(TabSseDraw->filter);
         s.printer = PrinterText();
-        QFile profile(qEnvironmentVariable("PELMORA_PROFILE"));
-        if (profile.open(QIODevice::ReadOnly))
-            s.profile = QString::fromUtf8(profile.readAll());
+        s.profile = ProfileSettings();
     }
     if (set & (OracleCancel | OracleStored)) {
         s.listRows = ListRows(&s.listKnown);
