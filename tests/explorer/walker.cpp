@@ -436,13 +436,15 @@ constexpr KeyChoice kKeys[] = {
 };
 constexpr char kCtrlLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-// Keys that in a file dialog lead out of the run's folders or delete a file.
+// Keys that in a file dialog lead out of the run's folders, rename or delete a file.
 bool LeadsOutKey(const QString &sequence) {
     auto *modal = QApplication::activeModalWidget();
     if (!qobject_cast<QFileDialog *>(modal) && !qobject_cast<QFileDialog *>(QApplication::activeWindow()))
         return false;
     return sequence == QLatin1String("Backspace") || sequence == QLatin1String("Del") ||
-           sequence.startsWith(QLatin1String("Alt+")) || sequence == QLatin1String("Ctrl+H");
+           sequence.startsWith(QLatin1String("Alt+")) || sequence == QLatin1String("Ctrl+H") ||
+           sequence == QLatin1String("Shift+F10") || sequence == QLatin1String("Menu") ||
+           sequence == QLatin1String("F2");
 }
 
 // Texts no field expects, beside the catalogue's own words and numbers.
@@ -925,6 +927,9 @@ Step Walker::Choose() {
                             : Verb::Wheel;
         break;
     }
+    // A file dialog's own menu renames and deletes files: the run's list folder among them.
+    if (s.verb == Verb::RightClick && InFileDialog(t.widget))
+        s.verb = Verb::Click;
     if (!t.action)
         s.at = Fraction(at, size);
     else
