@@ -264,7 +264,8 @@ QString Difference(const State &a, const State &b, bool stored) {
             return Line(QStringLiteral("the stored notes"), a.noteRows, b.noteRows);
         return {};
     }
-    if (a.views != b.views)
+    // A viewer opened by the dialog's command (the home window's Search) is no change of what was on view.
+    if (a.views.size() == b.views.size() && a.views != b.views)
         return Line(QStringLiteral("the item on view"), a.views.join(QStringLiteral(" / ")),
                     b.views.join(QStringLiteral(" / ")));
     if (a.filters != b.filters)
