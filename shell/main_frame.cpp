@@ -69,6 +69,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 QString InternalAlias;
 QString InterfaceAlias;
 QString HomeShoppingListAlias; // the catalogue's name for the shopping list
@@ -205,6 +207,10 @@ CMainFrame::CMainFrame(QWidget *parent, bool startServer) : QMainWindow(parent) 
         b->resize(m_largeFonts ? 210 : 170, 30);
         m_push[i] = b;
     }
+    // The window never gets narrower or lower than its buttons' places (resizeEvent): none leaves it and
+    // the row of buttons never covers the pictures.
+    const int span = m_largeFonts ? 670 : 490, last = (m_largeFonts ? 500 : 380) + m_push[0]->width();
+    central->setMinimumSize(std::max(span + 100, 2 * last - span), 10 + 90 * 4 + 50);
     SetButtonTexts();
     for (QPushButton *b : m_picture)
         connect(b, &QPushButton::clicked, this, [this, b] { OnCommand(ControlId(b)); });

@@ -232,9 +232,13 @@ void TServiceReader::ApplyZoom() {
     if (!view_)
         return;
     if (ZoomType == 0) {
+        view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         view_->setZoomMode(QPdfView::ZoomMode::Custom);
         view_->setZoomFactor(Zoom / 100.0);
     } else {
+        // The width a page is fitted to must not depend on the scroll bar that its height then needs: a
+        // page that fits only without the bar would show and hide it for ever, the program frozen.
+        view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     }
 }

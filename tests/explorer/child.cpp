@@ -1,5 +1,6 @@
 #include "tests/explorer/child.h"
 
+#include "tests/explorer/oracles.h"
 #include "tests/explorer/walker.h"
 #include "tests/support/desktop_opens.h"
 #include "tests/support/fake_opener.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -58,12 +60,16 @@ void PrintStack() {
 }
 
 // Ends the process at once with the failure on the standard error and at the end of the log.
-[[noreturn]] void Fail(const char *kind, const QString &text, bool stack) {
+[[noreturn]] void Fail(const char *kind, const QString &text, bool stack, const QString &detail = {}) {
     const QByteArray line =
         QByteArray(kFailureMarker) + ' ' + kind + ": " + text.simplified().toUtf8() + '\n';
     [[maybe_unused]] auto n = ::write(2, line.constData(), size_t(line.size()));
     if (g_logFd >= 0)
         n = ::write(g_logFd, ("# " + line).constData(), size_t(line.size() + 2));
+    if (!detail.isEmpty()) {
+        const QByteArray more = detail.toUtf8() + '\n';
+        n = ::write(2, more.constData(), size_t(more.size()));
+    }
     if (stack)
         PrintStack();
     ::_exit(3);
@@ -273,6 +279,10 @@ bool WriteFile(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
+void ReportFailure(const char *kind, const QString &text) {
+    Fail(kind, text.section(QLatin1Char('\n'), 0, 0), false, text.section(QLatin1Char('\n'), 1));
+}
+
 int RunChild(int argc, char **argv, const ChildArgs &args) {
     g_logFd = ::open(args.log.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     Replay replay;
@@ -318,6 +328,21 @@ int RunChild(int argc, char **argv, const ChildArgs &args) {
         setup.logFd = g_logFd;
         setup.words = Words();
         setup.socketPath = start.Home()->DdeServer()->SocketPath();
+        // A long walk may pass over the broken rules of faults known to be in mending (EXPLORER_KNOWN, a
+        // pattern of their titles), saying each once, to look further.
+        const QRegularExpression known(qEnvironmentVariable("EXPLORER_KNOWN"));
+        QSet<QString> passed;
+        Oracles oracles(args.oracles, [&](const char *name, const QString &text) {
+            const QString title =
+                QString::fromLatin1(name) + QStringLiteral(": ") + text.section(QLatin1Char('\n'), 0, 0);
+            if (known.pattern().isEmpty() || !known.isValid() || !known.match(title).hasMatch())
+                ReportFailure(name, text);
+            if (!passed.contains(title)) {
+                passed.insert(title);
+                std::fprintf(stderr, "explorer: a known fault passed over: %s\n", qPrintable(title));
+            }
+        });
+        setup.oracles = &oracles;
         QStringList requests;
         if (!args.replay.isEmpty()) {
             setup.replay = true;

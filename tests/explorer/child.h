@@ -15,6 +15,7 @@ struct ChildArgs {
     quint64 seed = 0;
     int steps = 0;
     int seconds = 0;
+    unsigned oracles = 0; // the rules checked after every step (oracles.h)
 };
 
 // The markers on the standard error by which the supervisor knows a failure that the sanitizers do not
@@ -23,6 +24,9 @@ inline constexpr char kFailureMarker[] = "EXPLORER-FAILURE";
 inline constexpr int kHangSeconds = 20;
 // The exit code of a run whose program could not start (no catalogue): no failure of the walk.
 inline constexpr int kNoStartExit = 2;
+
+// Ends the process with a failure of `kind`: the text's first line is its title, the rest its detail.
+[[noreturn]] void ReportFailure(const char *kind, const QString &text);
 
 int RunChild(int argc, char **argv, const ChildArgs &args);
 

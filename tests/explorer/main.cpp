@@ -3,8 +3,11 @@
 //
 //   explorer [--backend sqlite|postgres|both] [--seed N | --fresh] [--runs N] [--steps N]
 //            [--run-seconds S] [--seconds S] [--keep-going] [--no-shrink] [--jobs N] [--out DIR]
+//            [--oracles all|none|geometry,cancel,stored,shown]
+// EXPLORER_KNOWN=PATTERN: a broken rule whose title matches is said and passed over (faults in mending).
 //   explorer --replay FILE [--backend sqlite|postgres] [--times N] [--shrink --out DIR]
 #include "tests/explorer/child.h"
+#include "tests/explorer/oracles.h"
 #include "tests/explorer/supervisor.h"
 
 #include <QCommandLineParser>
@@ -34,6 +37,8 @@ int Child(int argc, char **argv) {
             a.steps = value.toInt();
         else if (name == QLatin1String("--seconds"))
             a.seconds = value.toInt();
+        else if (name == QLatin1String("--oracles"))
+            explorer::ParseOracles(value, &a.oracles);
         else
             continue;
         ++i;
@@ -94,8 +99,14 @@ int main(int argc, char **argv) {
     const QCommandLineOption times(QStringLiteral("times"),
                                    QStringLiteral("How often to give a replay (default 1)."),
                                    QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption oracles(
+        QStringLiteral("oracles"),
+        QStringLiteral(
+            "The rules checked after every step: all (default), none, or a list of geometry, cancel, "
+            "stored, shown."),
+        QStringLiteral("LIST"), QStringLiteral("all"));
     parser.addOptions({backend, seed, fresh, runs, steps, runSeconds, seconds, keepGoing, noShrink,
-                       shrinkSeconds, jobs, out, replay, shrinkReplay, times});
+                       shrinkSeconds, jobs, out, replay, shrinkReplay, times, oracles});
     parser.process(app);
 
     explorer::Options o;
@@ -119,6 +130,11 @@ int main(int argc, char **argv) {
     o.jobs = std::clamp(parser.value(jobs).toInt(), 1, 16);
     o.times = std::max(1, parser.value(times).toInt());
     o.shrinkReplay = parser.isSet(shrinkReplay);
+    if (!explorer::ParseOracles(parser.value(oracles), &o.oracles)) {
+        std::fprintf(stderr,
+                     "explorer: --oracles takes all, none or a list of geometry, cancel, stored, shown\n");
+        return 2;
+    }
     const QString self = QCoreApplication::applicationFilePath();
     if (parser.isSet(replay)) {
         o.replayFile = parser.value(replay);

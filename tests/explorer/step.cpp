@@ -6,7 +6,7 @@ namespace explorer {
 
 namespace {
 
-constexpr std::array<std::pair<Verb, const char *>, 11> kVerbs = {{
+constexpr std::array<std::pair<Verb, const char *>, 12> kVerbs = {{
     {Verb::Click, "click"},
     {Verb::DoubleClick, "dclick"},
     {Verb::RightClick, "rclick"},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<Verb, const char *>, 11> kVerbs = {{
     {Verb::Close, "close"},
     {Verb::Request, "request"},
     {Verb::Wait, "wait"},
+    {Verb::Maximize, "maximize"},
 }};
 
 // Tabs, line ends and backslashes inside a field.

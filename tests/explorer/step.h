@@ -11,7 +11,20 @@
 
 namespace explorer {
 
-enum class Verb { Click, DoubleClick, RightClick, Drag, Wheel, Key, Type, Resize, Close, Request, Wait };
+enum class Verb {
+    Click,
+    DoubleClick,
+    RightClick,
+    Drag,
+    Wheel,
+    Key,
+    Type,
+    Resize,
+    Close,
+    Request,
+    Wait,
+    Maximize
+};
 
 struct Step {
     int delay = 0; // milliseconds after the previous step was given
@@ -25,7 +38,7 @@ struct Step {
     QPointF at, to;
     // Key: the key sequence ("Ctrl+P", "Esc"); Type: the text; Request: the lines sent, one per line.
     QString text;
-    int amount = 0, amount2 = 0; // Wheel: the angle; Resize: width and height
+    int amount = 0, amount2 = 0; // Wheel: the angle; Resize: width and height; Maximize: 1, or 0 to restore
     QString note;                // what the target showed, for a reader of the file
 };
 

@@ -1,6 +1,7 @@
 #include "tests/explorer/supervisor.h"
 
 #include "tests/explorer/child.h"
+#include "tests/explorer/oracles.h"
 #include "tests/support/generated_catalogue.h"
 
 #include <QDateTime>
@@ -102,7 +103,7 @@ struct Run {
 class RunProcess {
 public:
     RunProcess(const QString &self, const QString &backend, quint64 seed, int steps, int seconds,
-               const Replay *replay)
+               const Replay *replay, unsigned oracles)
         : copy(BackendOf(backend)) {
         if (copy.Folder().isEmpty()) {
             run.outcome.noStart = true;
@@ -126,7 +127,9 @@ public:
                             QStringLiteral("--steps"),
                             QString::number(steps),
                             QStringLiteral("--seconds"),
-                            QString::number(seconds)};
+                            QString::number(seconds),
+                            QStringLiteral("--oracles"),
+                            OracleNames(oracles)};
         limit = qint64(seconds) * 1000 + 150000;
         if (replay) {
             const QString file = d.filePath(QStringLiteral("replay"));
@@ -219,15 +222,15 @@ private:
 };
 
 Run RunOnce(const QString &self, const QString &backend, quint64 seed, int steps, int seconds,
-            const Replay *replay) {
-    return RunProcess(self, backend, seed, steps, seconds, replay).Finish();
+            const Replay *replay, unsigned oracles) {
+    return RunProcess(self, backend, seed, steps, seconds, replay, oracles).Finish();
 }
 
 // Delta debugging over the steps: the shortest tail that still fails, then chunks left out while it still
 // fails; `jobs` lists of steps are tried at once. A list that fails is replaced by the steps that were
 // there to be given in that run, up to the failure.
 std::vector<Step> Shrink(const QString &self, const Replay &failed, const QString &signature, int seconds,
-                         int jobs) {
+                         int jobs, unsigned oracles) {
     QElapsedTimer clock;
     clock.start();
     int tries = 0;
@@ -243,7 +246,8 @@ std::vector<Step> Shrink(const QString &self, const Replay &failed, const QStrin
                 replays.push_back(r);
             }
             for (const Replay &r : replays)
-                batch.push_back(std::make_unique<RunProcess>(self, failed.backend, failed.seed, 0, 0, &r));
+                batch.push_back(
+                    std::make_unique<RunProcess>(self, failed.backend, failed.seed, 0, 0, &r, oracles));
             int found = -1;
             for (size_t i = 0; i < batch.size(); ++i) {
                 const Run run = batch[i]->Finish();
@@ -395,7 +399,7 @@ int Explore(const Options &o, const QString &self) {
             if (o.seconds > 0)
                 runSeconds = int(
                     std::min<qint64>(runSeconds, std::max<qint64>(10, o.seconds - clock.elapsed() / 1000)));
-            const Run run = RunOnce(self, backend, seed, o.steps, runSeconds, nullptr);
+            const Run run = RunOnce(self, backend, seed, o.steps, runSeconds, nullptr, o.oracles);
             ++runs;
             stepsPer[backend] += run.outcome.steps;
             if (run.outcome.noStart) {
@@ -430,7 +434,8 @@ int Explore(const Options &o, const QString &self) {
                 replay.failure = run.outcome.title;
                 replay.steps = run.steps;
                 if (o.shrink)
-                    replay.steps = Shrink(self, replay, run.outcome.signature, o.shrinkSeconds, o.jobs);
+                    replay.steps =
+                        Shrink(self, replay, run.outcome.signature, o.shrinkSeconds, o.jobs, o.oracles);
                 const QString file = WriteReplay(o, replay, run.outcome.detail);
                 Say(QStringLiteral("  replay: %1").arg(file));
                 Say(run.outcome.detail);
@@ -476,7 +481,7 @@ int ReplayFile(const Options &o, const QString &self) {
     }
     int failed = 0;
     for (int i = 0; i < o.times; ++i) {
-        const Run run = RunOnce(self, replay.backend, replay.seed, 0, 0, &replay);
+        const Run run = RunOnce(self, replay.backend, replay.seed, 0, 0, &replay, o.oracles);
         if (run.outcome.noStart) {
             Say(QStringLiteral("%1: the program did not start: %2").arg(o.replayFile, run.outcome.detail));
             ++failed;
@@ -490,7 +495,8 @@ int ReplayFile(const Options &o, const QString &self) {
             if (o.shrinkReplay) {
                 Replay shrunk = replay;
                 shrunk.failure = run.outcome.title;
-                shrunk.steps = Shrink(self, replay, run.outcome.signature, o.shrinkSeconds, o.jobs);
+                shrunk.steps =
+                    Shrink(self, replay, run.outcome.signature, o.shrinkSeconds, o.jobs, o.oracles);
                 Say(QStringLiteral("  replay: %1").arg(WriteReplay(o, shrunk, run.outcome.detail)));
                 break;
             }

@@ -1,5 +1,7 @@
 #include "tests/explorer/walker.h"
 
+#include "tests/explorer/oracles.h"
+
 #include "drawing/overlays/hotspots.h"
 #include "drawing/pel_draw_window.h"
 #include "shell/main_frame.h"
@@ -434,13 +436,15 @@ constexpr KeyChoice kKeys[] = {
 };
 constexpr char kCtrlLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-// Keys that in a file dialog lead out of the run's folders or delete a file.
+// Keys that in a file dialog lead out of the run's folders, rename or delete a file.
 bool LeadsOutKey(const QString &sequence) {
     auto *modal = QApplication::activeModalWidget();
     if (!qobject_cast<QFileDialog *>(modal) && !qobject_cast<QFileDialog *>(QApplication::activeWindow()))
         return false;
     return sequence == QLatin1String("Backspace") || sequence == QLatin1String("Del") ||
-           sequence.startsWith(QLatin1String("Alt+")) || sequence == QLatin1String("Ctrl+H");
+           sequence.startsWith(QLatin1String("Alt+")) || sequence == QLatin1String("Ctrl+H") ||
+           sequence == QLatin1String("Shift+F10") || sequence == QLatin1String("Menu") ||
+           sequence == QLatin1String("F2");
 }
 
 // Texts no field expects, beside the catalogue's own words and numbers.
@@ -653,6 +657,8 @@ void Walker::Take() {
                      : ((setup.maxSteps > 0 && given + absent >= setup.maxSteps) ||
                         (setup.maxMs > 0 && QDateTime::currentMSecsSinceEpoch() - started >= setup.maxMs));
     if (done) {
+        if (setup.oracles)
+            setup.oracles->AfterStep();
         stopping = true;
         current.clear();
         Unwind(0);
@@ -667,11 +673,21 @@ void Walker::Take() {
         return;
     }
     waited = 0;
+    if (setup.oracles)
+        setup.oracles->AfterStep();
     if (qEnvironmentVariableIsSet("EXPLORER_DUMP"))
         Dump();
     Step step = setup.replay ? setup.steps[next++] : Choose();
     current = ToLine(step);
     Log(QStringLiteral("step\t") + current);
+    if (setup.oracles) {
+        QWidget *window = FindWindow(step.window, Windows());
+        QWidget *widget = nullptr;
+        QAction *action = nullptr;
+        if (!window || !Resolve(window, step.widget, &widget, &action))
+            widget = nullptr;
+        setup.oracles->BeforeStep(step, window, widget);
+    }
     if (Give(step)) {
         ++given;
     } else {
@@ -784,6 +800,13 @@ Step Walker::Choose() {
             return s;
         } else if (u >= 0.36 && u < 0.38 && !reachable.isEmpty()) {
             QWidget *w = reachable[Below(int(reachable.size()))];
+            if (u < 0.3625 && w->isWindow() && !qobject_cast<QMenu *>(w)) {
+                // As the window's maximise button does, and its restore after.
+                s.verb = Verb::Maximize;
+                s.window = WindowName(w, windows);
+                s.amount = w->isMaximized() ? 0 : 1;
+                return s;
+            }
             if (u < 0.37) {
                 s.verb = Verb::Resize;
                 s.window = WindowName(w, windows);
@@ -904,6 +927,9 @@ Step Walker::Choose() {
                             : Verb::Wheel;
         break;
     }
+    // A file dialog's own menu renames and deletes files: the run's list folder among them.
+    if (s.verb == Verb::RightClick && InFileDialog(t.widget))
+        s.verb = Verb::Click;
     if (!t.action)
         s.at = Fraction(at, size);
     else
@@ -961,6 +987,20 @@ bool Walker::Give(const Step &step) {
             [w, size] {
                 if (w)
                     w->resize(size);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    if (step.verb == Verb::Maximize) {
+        QPointer<QWidget> w = window;
+        const bool maximize = step.amount != 0;
+        QMetaObject::invokeMethod(
+            window,
+            [w, maximize] {
+                if (w && maximize)
+                    w->showMaximized();
+                else if (w)
+                    w->showNormal();
             },
             Qt::QueuedConnection);
         return true;

@@ -27,6 +27,7 @@ struct Vocabulary {
 };
 
 class RequestSender;
+class Oracles;
 
 class Walker : public QObject {
     Q_OBJECT
@@ -39,7 +40,8 @@ public:
         bool replay = false; // take `steps` as they stand instead of choosing
         std::vector<Step> steps;
         Vocabulary words;
-        QString socketPath; // the program's request server
+        QString socketPath;         // the program's request server
+        Oracles *oracles = nullptr; // checked around every step
     };
     explicit Walker(Setup setup);
     ~Walker() override;

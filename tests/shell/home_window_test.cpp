@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -400,6 +401,29 @@ TEST_F(HomeWindowTest, MenuFollowsTheCatalogue) {
     // No dictionary in the generated catalogue: no Language item; no language folder: no UI language.
     EXPECT_EQ(FindMenuCommand(bar, 16121) != nullptr, CatalogueTableFlags.Has(CatDict));
     EXPECT_EQ(FindMenuCommand(bar, 33096), nullptr);
+}
+
+// A window resized smaller than its buttons' places put them past its edges and over the pictures (found by
+// the explorer); any size a user gives keeps every button inside and apart.
+TEST_F(HomeWindowTest, ButtonsStayInsideAndApartAtAnySize) {
+    Start();
+    frame->show();
+    const QSize screen = frame->screen()->availableGeometry().size();
+    for (const QSize size : {QSize(528, 955), QSize(200, 150), QSize(700, 300), screen}) {
+        frame->resize(size);
+        Pump();
+        const QWidget *central = frame->centralWidget();
+        QList<QRect> places;
+        for (int id : {196, 197, 209, 374, 425, 426, 427})
+            if (const QPushButton *b = frame->Button(id); b && b->isVisible()) {
+                const QRect r(b->mapTo(central, QPoint(0, 0)), b->size());
+                EXPECT_TRUE(central->rect().contains(r))
+                    << id << " at " << size.width() << "x" << size.height();
+                for (const QRect &other : places)
+                    EXPECT_FALSE(r.intersects(other)) << id << " at " << size.width() << "x" << size.height();
+                places << r;
+            }
+    }
 }
 
 } // namespace

@@ -1,0 +1,626 @@
+#include "tests/explorer/oracles.h"
+
+#include "data/catalogue.h"
+#include "data/catalogue_rows.h"
+#include "data/shared_tables.h"
+#include "data/tables/assy_draw_table.h"
+#include "data/tables/assy_part_table.h"
+#include "dialogs/part_detail_dlg.h"
+#include "platform/profile.h"
+#include "platform/widgets/print_setup.h"
+#include "shell/options_record.h"
+#include "shell/subsystem_hooks.h"
+#include "util/widgets/control_id.h"
+#include "util/widgets/grid.h"
+#include "viewer/assembly_tree.h"
+#include "viewer/draw_view_frame.h"
+#include "viewer/draw_view_wnd.h"
+#include "viewer/part_list.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace explorer {
+
+namespace {
+
+struct Name {
+    unsigned bit;
+    const char *name;
+};
+constexpr Name kNames[] = {
+    {OracleGeometry, "geometry"}, {OracleCancel, "cancel"}, {OracleStored, "stored"}, {OracleShown, "shown"}};
+
+QString ClassOf(const QObject *o) {
+    return QString::fromLatin1(o->metaObject()->className());
+}
+
+// A control as a report names it: its class, its text and its number.
+QString Describe(const QWidget *w) {
+    QString out = ClassOf(w);
+    if (auto *b = qobject_cast<const QAbstractButton *>(w); b && !b->text().isEmpty())
+        out += QStringLiteral(" \"") + QString(b->text()).remove(QLatin1Char('&')) + QLatin1Char('"');
+    if (const int id = ControlId(w))
+        out += QStringLiteral(" (id %1)").arg(id);
+    return out;
+}
+
+// Inside a scrolled area a control may lie beyond what is shown; menus and tool bars hide what does not
+// fit themselves.
+bool Scrolled(const QWidget *w, const QWidget *window) {
+    for (const QWidget *x = w->parentWidget(); x && x != window; x = x->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea *>(x) || qobject_cast<const QTabBar *>(x) ||
+            qobject_cast<const QMenuBar *>(x) || qobject_cast<const QToolBar *>(x) ||
+            qobject_cast<const QComboBox *>(x) || qobject_cast<const QAbstractSpinBox *>(x))
+            return true;
+    return false;
+}
+
+// Below a collapsed pane of a splitter nothing is shown, whatever its size.
+bool InCollapsedPane(const QWidget *w, const QWidget *window) {
+    for (const QWidget *x = w; x && x != window; x = x->parentWidget())
+        if ((x->width() <= 0 || x->height() <= 0) && x != w)
+            return true;
+    return false;
+}
+
+bool IsControl(const QWidget *w) {
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) ||
+           qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QTextEdit *>(w) ||
+           qobject_cast<const QPlainTextEdit *>(w);
+}
+
+QList<QWidget *> ShownWindows() {
+    QList<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowHandle() && !w->isMinimized() && w->windowType() != Qt::ToolTip &&
+            w->windowType() != Qt::Desktop && !w->testAttribute(Qt::WA_DontShowOnScreen) &&
+            !qobject_cast<QMenu *>(w))
+            out << w;
+    return out;
+}
+
+// The dialogs whose Cancel the rule speaks of: those that return an answer. A message box's Escape is one
+// of its answers, a progress window's Cancel stops work already done.
+bool Answers(const QDialog *d) {
+    return !qobject_cast<const QMessageBox *>(d) && !qobject_cast<const QProgressDialog *>(d) &&
+           d->windowModality() != Qt::NonModal;
+}
+
+QString Rows(QSqlQuery &q) {
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells;
+        const QSqlRecord r = q.record();
+        for (int c = 0; c < r.count(); ++c)
+            cells << q.value(c).toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows.join(QLatin1Char('\n'));
+}
+
+// Every row of every table of the list files, read by a connection of the walk's own, read only.
+QString ListRows(bool *known) {
+    *known = true;
+    if (!Options)
+        return {};
+    const QDir folder(ListFolderOf(*Options));
+    QString out;
+    const QStringList files = folder.entryList(QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        if (!name.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive) ||
+            name.compare(QLatin1String("DBTEMP.MDB"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString connection = QStringLiteral("explorer.oracle");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(folder.filePath(name));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=200"));
+            if (!db.open()) {
+                *known = false;
+            } else {
+                for (const QString &table : db.tables()) {
+                    QSqlQuery q(db);
+                    if (!q.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(table))) {
+                        *known = false;
+                        continue;
+                    }
+                    out += QStringLiteral("[%1 %2]\n").arg(name, table) + Rows(q) + QLatin1Char('\n');
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+    return out;
+}
+
+QString NoteRows(bool *known) {
+    const CatalogueRows r =
+        QueryCatalogue(QStringLiteral("SELECT * FROM %1ANNOT").arg(CatalogueSession.SchemaPrefix), {});
+    *known = r.ok;
+    QStringList rows;
+    for (const QVariantList &row : r.rows) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << v.toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows.join(QLatin1Char('\n'));
+}
+
+// The profile's settings a user chooses, as the program holds them (written out later): the places and
+// sizes the program keeps of its windows, panes, dialogs and grid columns as they change (the drawing
+// window's size, the panes' view mode, a dialog's place, a column's width) are left out.
+QString ProfileSettings() {
+    static const QRegularExpression placeSection(QStringLiteral("^(TD|TDW|[0-9A-Fa-f]{3}|B[0-9A-Fa-f]{2})$"));
+    const QSettings settings(ProfileFilePath(), QSettings::IniFormat);
+    QStringList out;
+    // System Info learns whether the profile takes writes by writing HO again with its own value.
+    const QString probe = QStringLiteral("UD/HO");
+    for (const QString &key : settings.allKeys())
+        if (!placeSection.match(key.section(QLatin1Char('/'), 0, 0)).hasMatch() &&
+            key.compare(probe, Qt::CaseInsensitive) != 0)
+            out << key + QLatin1Char('=') + settings.value(key).toString();
+    out.sort();
+    return out.join(QLatin1Char('\n'));
+}
+
+QString FilterText(const ApplicabilityFilter &f) {
+    return QStringList{f.serial, f.fromSerial, f.toSerial, f.model, QString::number(f.rangeSwitch)}.join(
+        QLatin1Char('|'));
+}
+
+QString PrinterText() {
+    QPrinter &p = AppPrinter();
+    const QPageLayout l = p.pageLayout();
+    const QMarginsF m = l.margins(QPageLayout::Point);
+    return QStringLiteral("%1|%2|%3|%4|%5,%6,%7,%8")
+        .arg(p.printerName(), p.outputFileName(), l.pageSize().key())
+        .arg(int(l.orientation()))
+        .arg(m.left(), 0, 'f', 1)
+        .arg(m.top(), 0, 'f', 1)
+        .arg(m.right(), 0, 'f', 1)
+        .arg(m.bottom(), 0, 'f', 1);
+}
+
+// The first two fields of a key ("FACTNO<tab>NUMBER"), trimmed.
+QString AssemblyOf(const QString &key) {
+    return key.section(QLatin1Char('\t'), 0, 0).trimmed() + QLatin1Char('\t') +
+           key.section(QLatin1Char('\t'), 1, 1).trimmed();
+}
+
+QList<TDrawViewWnd *> Views() {
+    QList<TDrawViewWnd *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        out += w->findChildren<TDrawViewWnd *>();
+    return out;
+}
+
+QString TreeSelection(TDrawViewWnd *view) {
+    if (!view->Frame())
+        return {};
+    auto *tree = view->Frame()->findChild<TTreeView *>();
+    if (!tree || !tree->Tree || !tree->isVisible())
+        return {};
+    QStringList path;
+    for (QTreeWidgetItem *i = tree->Tree->currentItem(); i; i = i->parent())
+        path.prepend(i->text(0));
+    return path.join(QLatin1Char('/'));
+}
+
+// What changed: a one-line value with both values, a text of many lines by the lines that differ.
+QString Line(const QString &label, const QString &before, const QString &now) {
+    if (!before.contains(QLatin1Char('\n')) && !now.contains(QLatin1Char('\n')))
+        return QStringLiteral("%1: was \"%2\", now \"%3\"").arg(label, before.left(300), now.left(300));
+    const QStringList a = before.split(QLatin1Char('\n')), b = now.split(QLatin1Char('\n'));
+    QStringList out;
+    for (const QString &l : a)
+        if (!b.contains(l))
+            out << QStringLiteral("- ") + l.left(300);
+    for (const QString &l : b)
+        if (!a.contains(l))
+            out << QStringLiteral("+ ") + l.left(300);
+    return label + QStringLiteral(": the lines that differ\n") + out.mid(0, 40).join(QLatin1Char('\n'));
+}
+
+// The first field that differs, with both values; empty when they are equal.
+QString Difference(const State &a, const State &b, bool stored) {
+    if (stored) {
+        if (a.listKnown && b.listKnown && a.listRows != b.listRows)
+            return Line(QStringLiteral("the shopping list's stored rows"), a.listRows, b.listRows);
+        if (a.notesKnown && b.notesKnown && a.noteRows != b.noteRows)
+            return Line(QStringLiteral("the stored notes"), a.noteRows, b.noteRows);
+        return {};
+    }
+    // A viewer opened by the dialog's command (the home window's Search) is no change of what was on view.
+    if (a.views.size() == b.views.size() && a.views != b.views)
+        return Line(QStringLiteral("the item on view"), a.views.join(QStringLiteral(" / ")),
+                    b.views.join(QStringLiteral(" / ")));
+    if (a.filters != b.filters)
+        return Line(QStringLiteral("the filters"), a.filters, b.filters);
+    if (a.printer != b.printer)
+        return Line(QStringLiteral("the application printer's layout"), a.printer, b.printer);
+    if (a.profile != b.profile)
+        return Line(QStringLiteral("the profile"), a.profile, b.profile);
+    return Difference(a, b, true);
+}
+
+} // namespace
+
+bool ParseOracles(const QString &text, unsigned *set) {
+    *set = 0;
+    if (text == QLatin1String("all")) {
+        *set = OracleAll;
+        return true;
+    }
+    if (text == QLatin1String("none") || text.isEmpty())
+        return true;
+    for (const QString &word : text.split(QLatin1Char(','))) {
+        bool known = false;
+        for (const Name &n : kNames)
+            if (word.trimmed() == QLatin1String(n.name)) {
+                *set |= n.bit;
+                known = true;
+            }
+        if (!known)
+            return false;
+    }
+    return true;
+}
+
+QString OracleNames(unsigned set) {
+    QStringList out;
+    for (const Name &n : kNames)
+        if (set & n.bit)
+            out << QString::fromLatin1(n.name);
+    return out.isEmpty() ? QStringLiteral("none") : out.join(QLatin1Char(','));
+}
+
+Oracles::Oracles(unsigned s, OracleFailure f) : set(s), fail(std::move(f)) {
+    qApp->installEventFilter(this);
+}
+
+Oracles::~Oracles() = default;
+
+State Oracles::Take() const {
+    State s;
+    if (set & OracleCancel) {
+        for (TDrawViewWnd *v : Views())
+            s.views << QStringList{v->CurrentItemKey, v->RevisionText, QString::number(v->CurrentPage),
+                                   v->TopLevelKey, TreeSelection(v)}
+                           .join(QLatin1Char('|'));
+        if (TabPcsSse1)
+            s.filters += FilterText(TabPcsSse1->filter);
+        if (TabSseDraw)
+            s.filters += QLatin1Char(';') + FilterText(TabSseDraw->filter);
+        s.printer = PrinterText();
+        s.profile = ProfileSettings();
+    }
+    if (set & (OracleCancel | OracleStored)) {
+        s.listRows = ListRows(&s.listKnown);
+        s.noteRows = NoteRows(&s.notesKnown);
+    }
+    return s;
+}
+
+void Oracles::BeforeStep(const Step &s, QWidget *window, QWidget *widget) {
+    ++stepNo;
+    step = s;
+    stepWindow = window;
+    stepWidget = widget;
+    modalBefore = QApplication::activeModalWidget();
+    if (s.verb == Verb::Request)
+        requestsAt = stepNo;
+    clickedPartList = (s.verb == Verb::Click || s.verb == Verb::DoubleClick) && widget && PartListPaneWnd &&
+                      PartListPaneWnd->isAncestorOf(widget);
+    // What can store: a button, a menu entry, a key that is not a move, a request, a click or drag on the
+    // drawing, the grids and the lists, closing a window (it may save). Looking, typing, turning the wheel,
+    // moving between fields and placing windows store nothing.
+    switch (s.verb) {
+    case Verb::Type:
+    case Verb::Wheel:
+    case Verb::Resize:
+    case Verb::Maximize:
+    case Verb::Wait:
+        stepStores = false;
+        break;
+    case Verb::Key: {
+        static const QStringList moves = {
+            QStringLiteral("Tab"),  QStringLiteral("Shift+Tab"), QStringLiteral("Up"),
+            QStringLiteral("Down"), QStringLiteral("Left"),      QStringLiteral("Right"),
+            QStringLiteral("PgUp"), QStringLiteral("PgDown"),    QStringLiteral("Home"),
+            QStringLiteral("End"),  QStringLiteral("Esc")};
+        stepStores = !moves.contains(s.text);
+        break;
+    }
+    default:
+        stepStores = !(widget && (qobject_cast<QLineEdit *>(widget) || qobject_cast<QTabBar *>(widget)));
+        break;
+    }
+    // A step that does more in an open dialog than look at it: its Cancel may leave what that did.
+    if (!open.empty()) {
+        QDialog *top = open.back().dialog;
+        const bool pressing =
+            (s.verb == Verb::Click || s.verb == Verb::DoubleClick) && qobject_cast<QAbstractButton *>(widget);
+        const bool committing = s.verb == Verb::Key && s.text != QLatin1String("Esc") && stepStores;
+        const bool choosing = s.verb == Verb::DoubleClick || s.verb == Verb::Drag || s.verb == Verb::Request;
+        if (top && (pressing || committing || choosing) && CancelledBy(top).isEmpty())
+            for (Open &o : open)
+                o.touched = true;
+    }
+    if (set & (OracleCancel | OracleStored)) {
+        // The state the step starts from: the one the last step left when nothing ran between.
+        before = after ? after : std::make_shared<const State>(Take());
+    }
+}
+
+void Oracles::AfterStep() {
+    if (!set)
+        return;
+    if (set & (OracleCancel | OracleStored))
+        after = std::make_shared<const State>(Take());
+    if (set & OracleGeometry)
+        CheckGeometry();
+    if (set & OracleStored)
+        CheckStored();
+    if (set & OracleCancel)
+        CheckPendingCancels();
+    if (set & OracleShown)
+        CheckShown();
+}
+
+bool Oracles::eventFilter(QObject *o, QEvent *e) {
+    if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && o->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(o);
+        if (w->isWindow()) {
+            if (e->type() == QEvent::Show && (set & OracleGeometry))
+                CheckWindowPlace(w);
+            if (auto *d = qobject_cast<QDialog *>(w)) {
+                if (e->type() == QEvent::Show)
+                    DialogShown(d);
+                else
+                    DialogHidden(d);
+            }
+        }
+    }
+    return false;
+}
+
+void Oracles::DialogShown(QDialog *d) {
+    if (!(set & OracleCancel) || !Answers(d))
+        return;
+    for (const Open &o : open)
+        if (o.dialog == d)
+            return;
+    // A dialog that opens from inside another dialog's work makes what it changes the outer's.
+    for (Open &o : open)
+        o.touched = true;
+    Open o;
+    o.dialog = d;
+    // After another dialog's answer in the same step, it starts from what that answer made.
+    o.before = answeredAt == stepNo ? std::make_shared<const State>(Take()) : before;
+    o.opener = modalBefore;
+    o.openedAt = stepNo;
+    o.name = Describe(d);
+    open.push_back(o);
+}
+
+void Oracles::DialogHidden(QDialog *d) {
+    const auto it = std::find_if(open.begin(), open.end(), [d](const Open &o) { return o.dialog == d; });
+    if (it == open.end()) {
+        // A message box answered or a window the program closed itself: what it did is the step's.
+        if (d->result() == QDialog::Accepted || CancelledBy(d).isEmpty() || qobject_cast<QMessageBox *>(d))
+            answeredAt = stepNo;
+        return;
+    }
+    const Open o = *it;
+    open.erase(it);
+    const QString how = d->result() == QDialog::Accepted ? QString() : CancelledBy(d);
+    if (how.isEmpty()) {
+        answeredAt = stepNo;
+        // Its OK may change anything: an outer dialog's Cancel no longer speaks for what is now.
+        for (Open &outer : open)
+            outer.touched = true;
+        pending.clear();
+        return;
+    }
+    if (o.touched || !o.before || requestsAt >= o.openedAt - 1)
+        return;
+    pending.push_back({o.before, o.opener, o.name, how, stepNo});
+}
+
+QString Oracles::CancelledBy(QDialog *d) const {
+    if (step.verb == Verb::Key && step.text == QLatin1String("Esc"))
+        return QStringLiteral("Escape");
+    if (step.verb == Verb::Close && stepWindow == d)
+        return QStringLiteral("its close box");
+    if (step.verb == Verb::Click && stepWindow == d)
+        if (auto *b = qobject_cast<QAbstractButton *>(stepWidget.data())) {
+            const QString text = QString(b->text()).remove(QLatin1Char('&')).trimmed();
+            if (text.compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("Cancel");
+        }
+    return {};
+}
+
+void Oracles::CheckPendingCancels() {
+    // A cancelled dialog is judged once the command that opened it has ended: no dialog of its own is
+    // open any more, and the window it was opened from takes input again.
+    std::vector<Pending> still;
+    for (const Pending &p : pending) {
+        if (QApplication::activeModalWidget() != p.opener.data() || QApplication::activePopupWidget()) {
+            if (stepNo - p.closedAt < 20)
+                still.push_back(p);
+            continue;
+        }
+        if (requestsAt >= p.closedAt - 20)
+            continue;
+        const QString diff = Difference(*p.before, *after, false);
+        if (!diff.isEmpty())
+            fail("cancel", QStringLiteral("%1 in %2 changed %3")
+                                   .arg(p.how, p.name, diff.section(QLatin1Char(':'), 0, 0)) +
+                               QLatin1Char('\n') + diff);
+    }
+    pending = still;
+}
+
+void Oracles::CheckStored() {
+    if (!before || !after || stepStores || requestsAt >= stepNo - 5)
+        return;
+    const QString diff = Difference(*before, *after, true);
+    if (!diff.isEmpty())
+        fail("stored", QStringLiteral("a %1 step changed %2")
+                               .arg(VerbName(step.verb), diff.section(QLatin1Char(':'), 0, 0)) +
+                           QLatin1Char('\n') + QStringLiteral("step: ") + ToLine(step) + QLatin1Char('\n') +
+                           diff);
+}
+
+void Oracles::CheckWindowPlace(QWidget *window) {
+    if (qobject_cast<QMenu *>(window) || window->windowType() == Qt::ToolTip || !window->screen())
+        return;
+    const QRect screen = window->screen()->geometry();
+    const QRect g = window->geometry();
+    if (g.width() <= screen.width() && g.height() <= screen.height() && !screen.contains(g))
+        fail("geometry", QStringLiteral("%1 opens outside the screen").arg(Describe(window)) +
+                             QStringLiteral("\nwindow %1,%2 %3x%4, screen %5x%6")
+                                 .arg(g.x())
+                                 .arg(g.y())
+                                 .arg(g.width())
+                                 .arg(g.height())
+                                 .arg(screen.width())
+                                 .arg(screen.height()));
+}
+
+void Oracles::CheckGeometry() {
+    // Layouts not yet applied are applied first: a check between a resize and its layout is no failure.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget *window : ShownWindows()) {
+        const QRect area = window->rect().adjusted(-1, -1, 1, 1);
+        QRect screen;
+        if (window->screen() && window->screen()->geometry().contains(window->geometry()))
+            screen = window->screen()->geometry();
+        // Every control out of place, the buttons first: the title names the first.
+        QStringList out, others;
+        QList<QWidget *> buttons;
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (w->window() != window || !w->isVisible() || !IsControl(w) || Scrolled(w, window) ||
+                InCollapsedPane(w, window))
+                continue;
+            const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+            QString wrong;
+            if (w->width() <= 0 || w->height() <= 0) {
+                if (!qobject_cast<QSplitter *>(w->parentWidget()))
+                    wrong = QStringLiteral("%1 of %2 is shown with no size");
+            } else if (!area.contains(r)) {
+                wrong = QStringLiteral("%1 leaves its window %2");
+            } else if (!screen.isNull() && !screen.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()))) {
+                wrong = QStringLiteral("%1 of %2 leaves the screen");
+            }
+            if (!wrong.isEmpty()) {
+                wrong = wrong.arg(Describe(w), Describe(window)) + QStringLiteral(": %1,%2 %3x%4 in %5x%6")
+                                                                       .arg(r.x())
+                                                                       .arg(r.y())
+                                                                       .arg(r.width())
+                                                                       .arg(r.height())
+                                                                       .arg(window->width())
+                                                                       .arg(window->height());
+                (qobject_cast<QAbstractButton *>(w) ? out : others) << wrong;
+            } else if (qobject_cast<QAbstractButton *>(w) && w->width() > 0 && w->height() > 0) {
+                buttons << w;
+            }
+        }
+        out += others;
+        if (!out.isEmpty())
+            fail("geometry", out.front().section(QLatin1Char(':'), 0, 0) + QLatin1Char('\n') +
+                                 out.join(QLatin1Char('\n')));
+        for (qsizetype i = 0; i < buttons.size(); ++i)
+            for (qsizetype j = i + 1; j < buttons.size(); ++j) {
+                QWidget *a = buttons[i], *b = buttons[j];
+                if (a->isAncestorOf(b) || b->isAncestorOf(a))
+                    continue;
+                const QRect ra(a->mapTo(window, QPoint(0, 0)), a->size());
+                const QRect rb(b->mapTo(window, QPoint(0, 0)), b->size());
+                const QRect both = ra.intersected(rb);
+                if (both.width() > 1 && both.height() > 1)
+                    fail("geometry", QStringLiteral("%1 and %2 overlap in %3")
+                                         .arg(Describe(a), Describe(b), Describe(window)));
+            }
+    }
+}
+
+// The text of the control with this number in a window; empty when there is none.
+QString ControlText(QWidget *window, int id) {
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (ControlId(w) == id) {
+            if (auto *edit = qobject_cast<QLineEdit *>(w))
+                return edit->text().trimmed();
+            if (auto *label = qobject_cast<QLabel *>(w))
+                return label->text().trimmed();
+        }
+    return {};
+}
+
+void Oracles::CheckShown() {
+    // A click on a row of the parts list: the detail screen, when shown, names that row's part.
+    if (clickedPartList && PartListPaneWnd && PartListPaneWnd->CurrentRow > 0 && PartListPaneWnd->GetGrid())
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *detail = qobject_cast<TPartDetailDlg *>(w);
+            if (!detail || !detail->isVisible() || !detail->Loaded())
+                continue;
+            const int column = PartListPaneWnd->ColumnOfCode(6);
+            if (column < 0)
+                continue;
+            const QString row =
+                PartListPaneWnd->GetGrid()->GetData(column, PartListPaneWnd->CurrentRow).trimmed();
+            const QString shown = ControlText(detail, TPartDetailDlg::kPartNoId);
+            if (!row.isEmpty() && !shown.isEmpty() && row != shown)
+                fail("shown",
+                     QStringLiteral("the detail screen names another part than the parts list's row") +
+                         QLatin1Char('\n') + Line(QStringLiteral("row / detail screen"), row, shown));
+        }
+
+    for (TDrawViewWnd *v : Views()) {
+        if (!v->Frame())
+            continue;
+        auto *tree = v->Frame()->findChild<TTreeView *>();
+        if (!tree || !tree->isVisible() || tree->RootKey().isEmpty() || v->TopLevelKey.isEmpty())
+            continue;
+        if (AssemblyOf(tree->RootKey()) != AssemblyOf(v->TopLevelKey))
+            fail("shown", QStringLiteral("the tree's root is not the top level on view") + QLatin1Char('\n') +
+                              Line(QStringLiteral("root / top level"), tree->RootKey(), v->TopLevelKey));
+    }
+}
+
+} // namespace explorer
