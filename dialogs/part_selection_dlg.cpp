@@ -556,7 +556,7 @@ void TPartSelectionDlg::OnSendToXls() {
             }
             return ok;
         },
-        &why);
+        &why, FileForm::Zip);
     QApplication::restoreOverrideCursor();
     if (ok) {
         QString text = LoadText(41517);

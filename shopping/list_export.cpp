@@ -123,7 +123,8 @@ bool WriteGridWorkbookFile(const TSpread &grid, const QString &path) {
 
 bool WriteGridWorkbook(const TSpread &grid, const QString &path, QString *why) {
     return WriteFileThrough(
-        path, [&](const QString &temporary) { return WriteGridWorkbookFile(grid, temporary); }, why);
+        path, [&](const QString &temporary) { return WriteGridWorkbookFile(grid, temporary); }, why,
+        FileForm::Zip);
 }
 
 QByteArray FillShopListXml(const QByteArray &templateText, const QString &user, const QString &listName,

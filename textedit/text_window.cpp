@@ -139,8 +139,9 @@ bool TTextWindowFrame::OnCommand(int command) {
     }
     case textcmd::PrintPreview: {
         ModalDialog<QPrintPreviewDialog> dlg(&AppPrinter(), this);
-        connect(dlg.get(), &QPrintPreviewDialog::paintRequested, this,
-                [this](QPrinter *p) { m_view->document()->print(p); });
+        connect(dlg.get(), &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) {
+            PaintForPreview(p, [this](QPrinter *q) { m_view->document()->print(q); });
+        });
         // The preview accepts itself once it has printed.
         if (dlg.exec() == QDialog::Accepted)
             PreviewPrinted();

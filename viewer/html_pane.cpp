@@ -220,6 +220,7 @@ void TServiceHtml::Print() {
     if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
         RememberPdfFolder(printer->outputFileName());
     printer_ = std::move(printer);
+    job_ = std::make_unique<PrintOutput>(*printer_);
     if (!PrintTo(*printer_))
         PrintEnded(false);
 }
@@ -234,6 +235,9 @@ bool TServiceHtml::PrintTo(QPrinter &printer) {
 void TServiceHtml::PrintEnded(bool ok) {
     if (!ok && printer_)
         ReportPrintFailure(*printer_);
+    else if (ok && job_)
+        ok = job_->Finish();
+    job_.reset();
     printer_.reset();
     emit Printed(ok);
 }
