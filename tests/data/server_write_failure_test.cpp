@@ -35,7 +35,8 @@ const Case kCases[] = {
      "FATAL:  terminating connection due to administrator command\nserver closed the connection "
      "unexpectedly(57P01)",
      "the connection to the server was lost"},
-    {"CrashShutdown", "57P02", "FATAL:  terminating connection because of crash of another server process(57P02)",
+    {"CrashShutdown", "57P02",
+     "FATAL:  terminating connection because of crash of another server process(57P02)",
      "the connection to the server was lost"},
     {"CannotConnectNow", "57P03", "FATAL:  the database system is shutting down(57P03)",
      "the connection to the server was lost"},
@@ -43,7 +44,8 @@ const Case kCases[] = {
     {"NoCodeConnectionGone", "",
      "server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally()",
      "the connection to the server was lost"},
-    {"Locked", "55P03", "could not obtain lock(55P03)", "another program is using the ANNOT table at this moment"},
+    {"Locked", "55P03", "could not obtain lock(55P03)",
+     "another program is using the ANNOT table at this moment"},
     {"Refused", "23505", "duplicate key value violates unique constraint(23505)",
      "the server refused it (duplicate key value violates unique constraint, 23505)"},
     {"RefusedWithoutCode", "", "value too long()", "the server refused it (value too long)"},
@@ -51,6 +53,8 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, ServerWriteFailure, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Case> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
