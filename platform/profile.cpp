@@ -155,13 +155,14 @@ bool IsForeignLine(QByteArray text) {
 
 // Whether Qt's INI reader takes `text` without a format error, and the keys it reads from it. The text is
 // read from a private copy: a settings object of the same file would share what the process has read.
-bool QtReads(const QByteArray &text, QStringList *keys = nullptr) {
+bool QtReads(const QByteArray &text, QStringList *keys = nullptr,
+             const QTemporaryDir &folder = QTemporaryDir()) {
     if (ProfileStore::exiting)
         return true; // Qt's settings may be gone: nothing to check with
-    QTemporaryDir folder;
     if (!folder.isValid())
         return true; // nothing to check with: taken as Qt wrote it
-    const QString path = folder.filePath(QStringLiteral("read.ini"));
+    static int copies = 0;
+    const QString path = folder.filePath(QStringLiteral("read%1.ini").arg(++copies));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         return true;
@@ -214,16 +215,10 @@ bool LeaveOutForeignLines(const QString &path) {
         }
         kept += l;
     }
-    // What is left may still read with a format error to Qt, which then keeps the file from being
-    // written: each line Qt refuses on its own goes too.
-    if (!QtReads(kept)) {
-        QByteArray read;
-        for (const QByteArray &l : lines)
-            if (!IsForeignLine(l) && !HoldsSerialisedValue(l) && QtReads(l))
-                read += l;
-        kept = read;
-        left = true;
-    }
+    // What is left may still read with a format error to Qt, which then keeps the file from being written
+    // again: such a file is no settings file of ours, and nothing of it is kept.
+    if (left && !QtReads(kept))
+        kept.clear();
     if (!left)
         return false;
     const QString aside = path + QStringLiteral(".damaged");
