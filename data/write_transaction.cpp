@@ -6,6 +6,7 @@
 #include "data/db_table.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -53,11 +54,24 @@ QString ServerWriteFailureText(const QSqlError &error, const QString &table) {
         return QStringLiteral("another program is using the %1 table at this moment").arg(table);
     if (state == QLatin1String("57014"))
         return QStringLiteral("the server did not answer in time");
-    if (state.startsWith(QLatin1String("08")) || !CatalogueSession.Connected)
+    // Class 08, and the server ending the session (administrator command, crash, not yet accepting
+    // connections, database dropped, idle session timeout).
+    static const QRegularExpression ended(QStringLiteral("^(08...|57P0[1-5])$"));
+    QString text = error.databaseText().trimmed();
+    // The driver puts the code after the text, in brackets, empty when the server sent none.
+    if (text.endsWith(QLatin1Char(')'))) {
+        const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+        if (open >= 0 && text.mid(open + 1, text.size() - open - 2) == state)
+            text = text.left(open).trimmed();
+    }
+    // No code at all: the driver had no answer from the server, which went away.
+    const bool noAnswer = state.isEmpty() && text.contains(QLatin1String("connection"), Qt::CaseInsensitive);
+    if (ended.match(state).hasMatch() || noAnswer || !CatalogueSession.Connected)
         return QStringLiteral("the connection to the server was lost");
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? QStringLiteral("the server did not take it")
-                          : QStringLiteral("the server refused it (%1)").arg(text);
+    if (text.isEmpty())
+        return QStringLiteral("the server did not take it");
+    return state.isEmpty() ? QStringLiteral("the server refused it (%1)").arg(text)
+                           : QStringLiteral("the server refused it (%1, %2)").arg(text, state);
 }
 
 WriteTransaction::WriteTransaction(TDbTable &table, const QString &lockKey, int waitMs) : m_waitMs(waitMs) {

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -220,9 +221,17 @@ void TAnnotationListDlg::OnPrint() {
         own->setDocName(LoadText(45001));
         device = own.get();
     }
-    // A job that does not start is told, naming the printer or the file.
-    if (device && !PrintAnnotationLines(device, Lines()) && own)
-        ReportPrintFailure(*own);
+    // A job that does not start is told, naming the printer or the file; a PDF file takes its name
+    // only when whole.
+    std::optional<PrintOutput> job;
+    if (own)
+        job.emplace(*own);
+    if (device && !PrintAnnotationLines(device, Lines())) {
+        if (own)
+            ReportPrintFailure(*own);
+    } else if (job) {
+        job->Finish();
+    }
 }
 
 bool ChooseAnnotatedAssembly(QWidget *parent, const QString &currentKey, QString *chosenKey,

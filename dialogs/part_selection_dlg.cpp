@@ -561,7 +561,7 @@ void TPartSelectionDlg::OnSendToXls() {
             }
             return ok;
         },
-        &why);
+        &why, FileForm::Zip);
     QApplication::restoreOverrideCursor();
     if (ok) {
         QString text = LoadText(41517);

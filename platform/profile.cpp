@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QUrl>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <algorithm>
@@ -37,9 +37,12 @@ struct ProfileStore {
     struct stat seen {}; // the file when it was last checked for values Qt must not read
 
     ~ProfileStore() {
+        exiting = true;
         if (settings)
             WriteOut(*this);
     }
+    // The last write, as the process ends: Qt's settings machinery may be gone already.
+    static inline bool exiting = false;
 };
 
 // Qt writes a settings object out by itself from the event loop after a change; here only WriteOut
@@ -67,7 +70,8 @@ int HexDigit(char c) {
 // Whether Qt's INI reader takes a value of this line, or an item of its list, as "@Variant(...)": the
 // value after the first '=' outside quotes, split at commas outside quotes, each item without its leading
 // blanks, quotes and escapes, as Qt reads them (an escape it does not know stands for nothing).
-bool HoldsSerialisedValue(const QByteArray &line) {
+// Where Qt's INI reader finds the '=' of a line: the first one outside quotes; -1 when there is none.
+qsizetype EqualsOutsideQuotes(const QByteArray &line) {
     qsizetype i = 0;
     for (bool quoted = false; i < line.size() && (quoted || line[i] != '='); ++i) {
         if (line[i] == '\\')
@@ -75,7 +79,12 @@ bool HoldsSerialisedValue(const QByteArray &line) {
         else if (line[i] == '"')
             quoted = !quoted;
     }
-    if (i >= line.size())
+    return i < line.size() ? i : -1;
+}
+
+bool HoldsSerialisedValue(const QByteArray &line) {
+    qsizetype i = EqualsOutsideQuotes(line);
+    if (i < 0)
         return false;
     static const char codes[] = "abfnrtv\"?'\\";
     static const char meanings[] = "\a\b\f\n\r\t\v\"?'\\";
@@ -140,7 +149,30 @@ bool IsForeignLine(QByteArray text) {
         return false;
     if (text.startsWith('['))
         return !text.contains(']');
-    return !text.contains('=');
+    // An '=' inside quotes is no '=' to Qt: a key in an unclosed quote has no value.
+    return EqualsOutsideQuotes(text) < 0;
+}
+
+// Whether Qt's INI reader takes `text` without a format error, and the keys it reads from it. The text is
+// read from a private copy: a settings object of the same file would share what the process has read.
+bool QtReads(const QByteArray &text, QStringList *keys = nullptr,
+             const QTemporaryDir &folder = QTemporaryDir()) {
+    if (ProfileStore::exiting)
+        return true; // Qt's settings may be gone: nothing to check with
+    if (!folder.isValid())
+        return true; // nothing to check with: taken as Qt wrote it
+    static int copies = 0;
+    const QString path = folder.filePath(QStringLiteral("read%1.ini").arg(++copies));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return true;
+    file.close();
+    QSettings read(path, QSettings::IniFormat);
+    // Qt parses a section's lines, and finds their errors, only when it is asked for its keys.
+    const QStringList all = read.allKeys();
+    if (keys)
+        *keys = all;
+    return read.status() == QSettings::NoError;
 }
 
 // Qt turns a value written "@Variant(...)" back into whatever type its bytes name, believing the counts
@@ -183,6 +215,10 @@ bool LeaveOutForeignLines(const QString &path) {
         }
         kept += l;
     }
+    // What is left may still read with a format error to Qt, which then keeps the file from being written
+    // again: such a file is no settings file of ours, and nothing of it is kept.
+    if (left && !QtReads(kept))
+        kept.clear();
     if (!left)
         return false;
     const QString aside = path + QStringLiteral(".damaged");
@@ -236,15 +272,6 @@ bool GuardFile(ProfileStore &store) {
     return GuardPath(store.settings->fileName(), store.seen);
 }
 
-void ReadShape(const QString &path, QStringList &names, qsizetype &lines) {
-    names.clear();
-    lines = 0;
-    for (const QString &section : IniGetSectionNames(path)) {
-        lines += IniGetSection(path, section).size();
-        names << QUrl::fromPercentEncoding(section.toUtf8()).toUpper();
-    }
-}
-
 // Takes the file as it is now as the one known whole.
 void TakeGood(ProfileStore &store) {
     const QString path = store.settings->fileName();
@@ -253,17 +280,21 @@ void TakeGood(ProfileStore &store) {
     store.good = store.hadFile ? file.readAll() : QByteArray();
 }
 
-// Whether the file written holds every value of the settings: each of their groups is a section of the
-// file and it has as many value lines (Qt's own writer can leave an empty or cut file in place of the old
-// one when the disk fills up, and call it a success).
+// Whether the file written holds every value of the settings, as Qt reads it again (Qt's own writer can
+// leave an empty or cut file in place of the old one when the disk fills up, and call it a success).
 bool WrittenWhole(const QSettings &settings, const QString &path) {
-    QStringList names;
-    qsizetype lines = 0;
-    ReadShape(path, names, lines);
-    for (const QString &group : settings.childGroups())
-        if (!names.contains(group.toUpper()))
-            return false;
-    return lines >= settings.allKeys().size();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    // At the last write, as the process ends, Qt may not read settings any more: the file must at least
+    // end its last line, as Qt's writer ends every line.
+    if (ProfileStore::exiting)
+        return text.isEmpty() ? settings.allKeys().isEmpty() : text.endsWith('\n');
+    QStringList keys;
+    if (!QtReads(text, &keys))
+        return false;
+    return keys.size() >= settings.allKeys().size();
 }
 
 // Writes the pending values out; a file that does not read back whole is put back as it was and the user

@@ -17,6 +17,7 @@ struct FieldListEntry {
     // The column heading and the description dialog 323 lists.
     QString GetHeading() const;
     QString GetDescription() const;
+    bool operator==(const FieldListEntry &) const = default;
 };
 
 constexpr int MaxListColumns = 32;
@@ -25,6 +26,7 @@ constexpr int MaxListColumns = 32;
 struct ListColumnSet {
     int Count = 0;
     std::array<FieldListEntry, MaxListColumns> Entries{};
+    bool operator==(const ListColumnSet &) const = default;
 };
 
 // List kinds.

@@ -67,5 +67,5 @@ bool PrintScreen(QWidget *window, const QRect &clientRect, QPagedPaintDevice *de
     printer.setDocName(LoadText(45123));
     return PaintScreen(window, clientRect, &printer, painter,
                        [&] { return BeginPrinting(painter, printer); }) &&
-           FinishPrinting(painter, printer);
+           FinishPrinting(painter, printer) && job.Finish();
 }

@@ -4,6 +4,7 @@
 #include "drawing/pel_draw_window.h"
 #include "drawing/raster/image_raster_reader.h"
 #include "drawing/vector_library.h"
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/widgets/job_layout.h"
@@ -27,10 +28,12 @@
 
 namespace {
 
-// A device for the job: the PDF file or the application's printer, with a painter on it.
+// A device for the job: the PDF file or the application's printer, with a painter on it. The PDF file is
+// written beside the chosen one and takes its name only when whole.
 struct JobDevice {
     // What the job sets on the application's printer goes back once its painter has ended.
     std::optional<JobLayout> shared;
+    std::unique_ptr<FileThrough> file;
     std::unique_ptr<QPdfWriter> pdf;
     QPagedPaintDevice *device = nullptr;
     QPainter painter;
@@ -40,7 +43,8 @@ struct JobDevice {
 
     bool Begin(const QString &pdfPath, int resolution, const QString &title) {
         if (!pdfPath.isEmpty()) {
-            pdf = std::make_unique<QPdfWriter>(pdfPath);
+            file = std::make_unique<FileThrough>(pdfPath);
+            pdf = std::make_unique<QPdfWriter>(file->Temporary());
             pdf->setResolution(resolution);
             pdf->setPageSize(QPageSize(QPageSize::A4));
             pdf->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
@@ -64,7 +68,11 @@ struct JobDevice {
         PrinterDpiY = dpiY;
         return true;
     }
-    bool End() { return FinishPrinting(painter, target, toFile); }
+    bool End() {
+        if (!FinishPrinting(painter, target, toFile))
+            return false;
+        return !file || FinishPdfFile(*file);
+    }
     QSize Page() const { return QSize(device->width(), device->height()); }
 };
 

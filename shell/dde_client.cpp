@@ -94,6 +94,9 @@ int SendDdeExecute(const DdeClientCommand &cmd, const QString &folder) {
     QByteArray line;
     if (!socket.waitForConnected(cmd.timeout))
         return 49036;
+    // The request goes to a server of this user only.
+    if (!DdePeerAllowed(DdeSocketPeerUid(socket.socketDescriptor())))
+        return 49036;
     socket.write(("CONNECT " + DdeEscape(cmd.topic) + QLatin1Char('\n')).toUtf8());
     if (!ReadReply(socket, cmd.timeout, line) || line != "OK")
         return 49036;

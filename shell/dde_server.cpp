@@ -99,20 +99,30 @@ int TDdeServerWnd::AdviseFlagOf(int topic, int item) {
     }
 }
 
+namespace {
+
+// A folder of this user's alone: another user may neither own it nor enter it, and a link standing for
+// it is not followed.
+bool PrivateFolder(const QByteArray &path) {
+    struct stat st = {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+} // namespace
+
 QString DdeSocketFolder() {
+    // The runtime folder only when it is this user's alone: in a shared one another user's socket may
+    // stand in for the program's.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+    if (!runtime.isEmpty() && PrivateFolder(QFile::encodeName(runtime)))
         return runtime;
     // A private folder of our own; refuse one that another user owns or others may enter.
     const QString folder = QStringLiteral("/tmp/pelmora-%1").arg(::getuid());
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return {};
-    struct stat st = {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 077) != 0)
-        return {};
-    return folder;
+    return PrivateFolder(path) ? folder : QString();
 }
 
 bool DdePeerAllowed(std::optional<uid_t> peerUid) {
@@ -245,10 +255,12 @@ bool TDdeServerWnd::Listening() const {
 bool TDdeServerWnd::TryListen(bool *taken) {
     if (!m_server)
         return false;
-    // A socket left by a program that ended is removed; a live one means another instance serves.
+    // A socket left by a program that ended is removed; a live one of this user means another instance
+    // serves. Another user's socket is no instance of ours: it goes too (the folder is this user's).
     QLocalSocket probe;
     probe.connectToServer(m_path);
-    const bool live = probe.waitForConnected(200);
+    const bool live = probe.waitForConnected(200) &&
+                      DdePeerAllowed(Service<RequestServerHost>::Get().PeerUid(probe.socketDescriptor()));
     probe.abort();
     if (taken)
         *taken = live;

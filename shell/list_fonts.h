@@ -25,6 +25,7 @@ struct LogFont {
     quint8 Quality = 1;
     quint8 PitchAndFamily = 34;
     QString FaceName = QStringLiteral("Arial"); // at most 31 characters
+    bool operator==(const LogFont &) const = default;
 };
 
 // The ranges a stored font's numbers are read within; a number outside reads as the default, so that a

@@ -282,6 +282,32 @@ bool InstallIniExists() {
     return QFileInfo(ProgramFilePath(QStringLiteral("INSTALL.INI"))).isFile();
 }
 
+// The options as this program read them from the profile or last wrote them there. A save writes what
+// differs from them only: what another program of the user stored meanwhile (the startup assembly, an
+// option of System > Options) is not put back as this one read it at its start. A part that did not come
+// from the profile (defaults put in place of it) is written whole.
+struct StoredImage {
+    bool known = false;
+    bool menusKnown = false, toolbarsKnown = false, columnsKnown = false;
+    OptionsRecord record;
+    std::array<LanguageFont, LanguageSlotCount> fonts{};
+    std::array<int, LanguageSlotCount> languages{};
+};
+
+StoredImage &Stored() {
+    static StoredImage image;
+    return image;
+}
+
+bool SameOption(const StoredOption &o, const OptionsRecord &a, const OptionsRecord &b) {
+    if (const auto *word = std::get_if<qint16 OptionsRecord::*>(&o.Field))
+        return a.**word == b.**word;
+    if (const auto *integer = std::get_if<int OptionsRecord::*>(&o.Field))
+        return a.**integer == b.**integer;
+    const QString OptionsRecord::*text = std::get<TextField>(o.Field).Member;
+    return a.*text == b.*text;
+}
+
 } // namespace
 
 QString ListColumnSection(int section) {
@@ -397,9 +423,16 @@ void LoadOptions(OptionsRecord &options) {
     }
     options.ViewerLock = 0;
     options.TextEditRight = 0;
+    // The options as stored, before the corrections below (they are the program's changes, and saved).
+    StoredImage &stored = Stored();
+    stored = StoredImage{};
+    stored.record = options;
 
+    stored.menusKnown = ProfileGetInt(QStringLiteral("CC"), QStringLiteral("RM"), 1) == 0;
+    stored.toolbarsKnown = ProfileGetInt(QStringLiteral("CC"), QStringLiteral("RT002"), 1) == 0;
     TMenuCustomizer::InitializeMenus(options);
     TToolbarCustomizer::InitializeToolbars(options);
+    stored.record.View = options.View;
 
     if (ProfileGetInt(QStringLiteral("TCF1"), QStringLiteral("RESET"), 1) != 0) {
         for (ListColumnSet &set : options.ListColumns)
@@ -408,6 +441,8 @@ void LoadOptions(OptionsRecord &options) {
     } else {
         for (int section = 1; section <= 5; ++section)
             LoadListColumns(options, section);
+        stored.columnsKnown = true;
+        stored.record.ListColumns = options.ListColumns;
     }
     SetDefaultListColumns(options);
 
@@ -431,6 +466,9 @@ void LoadOptions(OptionsRecord &options) {
     ProfileWriteInt(QStringLiteral("IN"), user, 0);
 
     LoadLanguageFonts();
+    stored.fonts = LanguageFonts;
+    stored.languages = LanguageNumbers;
+    stored.known = true;
 
     if (BrowserEnabled)
         BrowserEnabled = options.Z13 == 0;
@@ -443,7 +481,12 @@ void LoadOptions(OptionsRecord &options) {
 }
 
 void SaveOptions(const OptionsRecord &options) {
+    StoredImage &stored = Stored();
+    // A record never loaded has nothing to compare with: it is written whole.
+    const bool all = !stored.known;
     for (const StoredOption &o : StoredOptions) {
+        if (!all && SameOption(o, options, stored.record))
+            continue;
         const QString name = QLatin1String(o.Name);
         if (const auto *word = std::get_if<qint16 OptionsRecord::*>(&o.Field))
             ProfileWriteInt(UD, name, options.**word);
@@ -452,11 +495,25 @@ void SaveOptions(const OptionsRecord &options) {
         else
             ProfileWriteString(UD, name, options.*std::get<TextField>(o.Field).Member);
     }
-    TMenuCustomizer::SaveMenus(options);
-    TToolbarCustomizer::SaveToolbars(options);
-    for (int section = 1; section <= 5; ++section)
-        SaveListColumns(options.ListColumns[SectionKinds[section - 1]], section);
-    ProfileWriteInt(QStringLiteral("TCF1"), QStringLiteral("RESET"), 0);
-    SaveLanguageFonts();
+    if (all || !stored.menusKnown || options.View.Menus != stored.record.View.Menus)
+        TMenuCustomizer::SaveMenus(options);
+    if (all || !stored.toolbarsKnown || options.View.Toolbars != stored.record.View.Toolbars)
+        TToolbarCustomizer::SaveToolbars(options);
+    if (all || !stored.columnsKnown || options.ListColumns != stored.record.ListColumns) {
+        for (int section = 1; section <= 5; ++section) {
+            const size_t kind = size_t(SectionKinds[section - 1]);
+            if (all || !stored.columnsKnown || options.ListColumns[kind] != stored.record.ListColumns[kind])
+                SaveListColumns(options.ListColumns[kind], section);
+        }
+        ProfileWriteInt(QStringLiteral("TCF1"), QStringLiteral("RESET"), 0);
+    }
+    if (all || LanguageFonts != stored.fonts || LanguageNumbers != stored.languages)
+        SaveLanguageFonts();
+    if (!all) {
+        stored.record = options;
+        stored.menusKnown = stored.toolbarsKnown = stored.columnsKnown = true;
+        stored.fonts = LanguageFonts;
+        stored.languages = LanguageNumbers;
+    }
     ProfileFlush();
 }

@@ -107,6 +107,7 @@ extern int HomeTextRight;
 struct LanguageFont {
     LogFont Font;
     int Colour = 0;
+    bool operator==(const LanguageFont &) const = default;
 };
 constexpr int LanguageSlotCount = 16;
 extern std::array<LanguageFont, LanguageSlotCount> LanguageFonts;
@@ -120,7 +121,8 @@ extern bool UseFullAcrobat;
 
 // Fills the record from the profile, "INSTALL.INI" and "REQFORM.TXT"; loads LanguageFonts.
 void LoadOptions(OptionsRecord &options);
-// Writes the record and LanguageFonts to the profile.
+// Writes what changed in the record and LanguageFonts since they were loaded or last saved to the profile,
+// over what it holds now: what another program of the user stored meanwhile stays.
 void SaveOptions(const OptionsRecord &options);
 
 // Copies "INSTALL.INI" [INSTALL] of ProgramFolder into the record and clears "UD" "IIR".

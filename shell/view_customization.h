@@ -33,12 +33,14 @@ struct MenuRecord {
     int R_ID = 0; // command; 0 for a popup and a separator
     int TYPE = 0; // popup: number of records that follow it; item: 0, -1 separator, -2 extra
     int ACT = 0;  // 1 shown
+    bool operator==(const MenuRecord &) const = default;
 };
 
 struct MenuRecordList {
     int Count = 0;
     int PopupCount = 0;
     std::array<MenuRecord, MaxMenuRecords> Records{};
+    bool operator==(const MenuRecordList &) const = default;
 };
 
 constexpr int MaxToolbarButtons = 25;
@@ -46,11 +48,13 @@ constexpr int MaxToolbarButtons = 25;
 struct ToolbarButton {
     int Id = 0;
     qint16 Shown = 0;
+    bool operator==(const ToolbarButton &) const = default;
 };
 
 struct ToolbarList {
     int Count = 0;
     std::array<ToolbarButton, MaxToolbarButtons> Buttons{};
+    bool operator==(const ToolbarList &) const = default;
 };
 
 // The lists of one navigation mode (0 classic, 1 tree), in the order main, second, shopping, HTML, PDF.
@@ -58,6 +62,7 @@ enum ToolbarSlot { ToolbarMain, ToolbarSecond, ToolbarShopping, ToolbarHtml, Too
 
 struct ToolbarSet {
     std::array<ToolbarList, ToolbarSlotCount> Lists{};
+    bool operator==(const ToolbarSet &) const = default;
 };
 
 struct ViewCustomization {

@@ -64,6 +64,12 @@ QPrinter &DialogShopServices::Printer() {
     return m_job->Printer();
 }
 
+bool DialogShopServices::EndPrint(bool printed) {
+    const bool finished = printed && m_job && m_job->Finish();
+    m_job.reset();
+    return finished;
+}
+
 void DialogShopServices::EndJobs() {
     m_job.reset();
 }

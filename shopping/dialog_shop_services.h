@@ -19,6 +19,7 @@ public:
     QString SaveFileName(QWidget *parent, const QString &title, const QString &filter,
                          const QString &start) override;
     QPrinter &Printer() override;
+    bool EndPrint(bool printed) override;
     // Ends the last form's print job (before the application's printer goes).
     void EndJobs();
 

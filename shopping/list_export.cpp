@@ -124,7 +124,8 @@ bool WriteGridWorkbookFile(const TSpread &grid, const QString &path) {
 
 bool WriteGridWorkbook(const TSpread &grid, const QString &path, QString *why) {
     return WriteFileThrough(
-        path, [&](const QString &temporary) { return WriteGridWorkbookFile(grid, temporary); }, why);
+        path, [&](const QString &temporary) { return WriteGridWorkbookFile(grid, temporary); }, why,
+        FileForm::Zip);
 }
 
 QString XmlQuantity(double quantity) {

@@ -50,8 +50,11 @@ bool ConfirmPrint(QWidget *parent, bool hasTemplate) {
     return true;
 }
 
-QPrinter &JobPrinter() {
-    return Service<ShopServices>::Get().Printer();
+// One form on the job's printer or into its PDF file.
+bool PrintFormJob(OrderFormLayout &layout, const QString &listName) {
+    ShopServices &program = Service<ShopServices>::Get();
+    const bool printed = PrintOrderForm(program.Printer(), layout, listName);
+    return program.EndPrint(printed) && printed;
 }
 
 void AfterPrint() {
@@ -485,7 +488,7 @@ void PrintOpenList(QWidget *parent) {
     OrderFormLayout layout;
     LoadOrderFormLayout(TabShopList->ListFolder(), layout);
     if (ConfirmPrint(parent, layout.HasTemplate))
-        PrintOrderForm(JobPrinter(), layout, TabShopList->TableName());
+        PrintFormJob(layout, TabShopList->TableName());
     AfterPrint();
 }
 
@@ -527,7 +530,7 @@ void BatchPrintLists(QWidget *parent) {
                 status->SetLine(0, layout.DocumentName);
                 layout.ItemNumber = 0;
                 layout.PriceTotal = layout.CostTotal = 0;
-                PrintOrderForm(JobPrinter(), layout, name);
+                PrintFormJob(layout, name);
             }
         }
         CloseShoppingList();

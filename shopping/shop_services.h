@@ -140,6 +140,9 @@ public:
                                  const QString &start) = 0;
     // The printer of one print job.
     virtual QPrinter &Printer() = 0;
+    // The job on Printer() ended; `printed` false when it failed (and was told). A PDF file then takes its
+    // name when whole, else it is dropped; false when it did not (the user is told, naming the file).
+    virtual bool EndPrint(bool printed) = 0;
     // Called after the print choices or the mail box in ShopSettings() changed, so that the options keep
     // them.
     virtual void StoreOptions() = 0;

@@ -405,7 +405,8 @@ void CPelTextView::Print(bool withDialog) {
 void CPelTextView::PrintPreview() {
     const JobLayout own(AppPrinter());
     ModalDialog<QPrintPreviewDialog> dlg(&AppPrinter(), this);
-    connect(dlg.get(), &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { PrintTo(p); });
+    connect(dlg.get(), &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter *p) { PaintForPreview(p, [this](QPrinter *q) { PrintTo(q); }); });
     // The preview accepts itself once it has printed.
     if (dlg.exec() == QDialog::Accepted)
         PreviewPrinted();

@@ -142,8 +142,9 @@ bool TTextWindowFrame::OnCommand(int command) {
         // What the preview's own buttons set (orientation, page set-up) is this preview's only.
         const JobLayout own(AppPrinter());
         ModalDialog<QPrintPreviewDialog> dlg(&AppPrinter(), this);
-        connect(dlg.get(), &QPrintPreviewDialog::paintRequested, this,
-                [this](QPrinter *p) { m_view->document()->print(p); });
+        connect(dlg.get(), &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) {
+            PaintForPreview(p, [this](QPrinter *q) { m_view->document()->print(q); });
+        });
         // The preview accepts itself once it has printed.
         if (dlg.exec() == QDialog::Accepted)
             PreviewPrinted();

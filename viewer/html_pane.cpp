@@ -221,6 +221,7 @@ void TServiceHtml::Print() {
     if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
         RememberPdfFolder(printer->outputFileName());
     printer_ = std::move(printer);
+    job_ = std::make_unique<PrintOutput>(*printer_);
     if (!PrintTo(*printer_))
         PrintEnded(false);
 }
@@ -235,10 +236,9 @@ bool TServiceHtml::PrintTo(QPrinter &printer) {
 void TServiceHtml::PrintEnded(bool ok) {
     if (!ok && printer_)
         ReportPrintFailure(*printer_);
-    // The engine writes its PDF file for the owner only; the user's other files get what the umask gives.
-    if (ok && printer_ && printer_->outputFormat() == QPrinter::PdfFormat &&
-        !printer_->outputFileName().isEmpty())
-        GiveUsualPermissions(printer_->outputFileName());
+    else if (ok && job_)
+        ok = job_->Finish();
+    job_.reset();
     printer_.reset();
     emit Printed(ok);
 }

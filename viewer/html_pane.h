@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class PrintOutput;
 class QPrinter;
 
 class TServiceHtml : public QWidget, private HtmlBrowserHost {
@@ -76,8 +77,9 @@ private:
     QStringList reachable_;
     QUrl asked_;
     bool refusalTold_ = false;
-    // The printer of the job under way of Print.
+    // The printer of the job under way of Print, and the job (its PDF file named when it ends whole).
     std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<PrintOutput> job_;
 };
 
 // Whether the HTML pane shows a file of this name itself (HTML, text, pictures and PDF files).

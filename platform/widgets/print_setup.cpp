@@ -1,5 +1,6 @@
 #include "platform/widgets/print_setup.h"
 
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/widgets/job_layout.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -132,14 +134,55 @@ PrintOutput::PrintOutput(const QString &pdfPath) : m_printer(&AppPrinter()) {
         return;
     m_printer = new QPrinter(QPrinter::HighResolution);
     m_own = true;
+    m_file = std::make_unique<FileThrough>(pdfPath);
     m_printer->setOutputFormat(QPrinter::PdfFormat);
-    m_printer->setOutputFileName(pdfPath);
+    m_printer->setOutputFileName(m_file->Temporary());
     m_printer->setPageLayout(AppPrinter().pageLayout());
+}
+
+PrintOutput::PrintOutput(QPrinter &printer) : m_printer(&printer) {
+    if (!WritesPdf(printer) || printer.outputFileName().isEmpty())
+        return;
+    m_file = std::make_unique<FileThrough>(printer.outputFileName());
+    printer.setOutputFileName(m_file->Temporary());
 }
 
 PrintOutput::~PrintOutput() {
     if (m_own)
         delete m_printer;
+    else if (m_file)
+        m_printer->setOutputFileName(m_file->Path());
+}
+
+QString PrintOutput::PdfPath() const {
+    return m_file ? m_file->Path() : QString();
+}
+
+bool PrintOutput::Finish() {
+    return !m_file || FinishPdfFile(*m_file);
+}
+
+void PaintForPreview(QPrinter *printer, const std::function<void(QPrinter *)> &paint) {
+    // While the preview makes its pages, the printer paints on the preview's engine (a picture).
+    const QPaintEngine *engine = printer->paintEngine();
+    if (engine && engine->type() == QPaintEngine::Picture) {
+        paint(printer);
+        return;
+    }
+    PrintOutput job(*printer);
+    paint(printer);
+    if (printer->printerState() == QPrinter::Error)
+        ReportPrintFailure(*printer);
+    else
+        job.Finish();
+}
+
+bool FinishPdfFile(FileThrough &file) {
+    QString why;
+    if (file.Commit(FileForm::Pdf, &why))
+        return true;
+    ShowMessageBox(FileNotWrittenText(file.Path(), why), MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 bool PrintOnAppPrinter(QWidget *owner, const QString &docName, const std::function<bool(QPrinter &)> &paint) {
@@ -150,13 +193,17 @@ bool PrintOnAppPrinter(QWidget *owner, const QString &docName, const std::functi
     PrintOutput job(pdfPath);
     job.Printer().setDocName(docName);
     if (paint(job.Printer()))
-        return true;
+        return job.Finish();
     ReportPrintFailure(job.Printer());
     return false;
 }
 
 QString PrintTargetName(const QPrinter &printer) {
-    return WritesPdf(printer) ? printer.outputFileName() : printer.printerName();
+    if (!WritesPdf(printer))
+        return printer.printerName();
+    // A job's printer writes the temporary file of the file the user chose.
+    const QString target = FileThroughTarget(printer.outputFileName());
+    return target.isEmpty() ? printer.outputFileName() : target;
 }
 
 namespace {
@@ -191,7 +238,11 @@ void ReportPrintFailure(const QString &target, bool toFile) {
 bool FinishPrinting(QPainter &painter, const QString &target, bool toFile) {
     if (!painter.isActive() || painter.end())
         return true;
-    Tell(toFile ? QStringLiteral("The PDF file %1 could not be completed.").arg(target)
+    // A PDF file takes its name only when whole: an earlier file of that name stays.
+    const QString kept = toFile && QFileInfo(target).isFile()
+                             ? QStringLiteral("\n\nThe file as it was before is kept.")
+                             : QString();
+    Tell(toFile ? QStringLiteral("The PDF file %1 could not be completed.").arg(target) + kept
                 : QStringLiteral("Printing on the printer %1 failed.").arg(target));
     return false;
 }

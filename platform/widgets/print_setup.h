@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class FileThrough;
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
@@ -44,20 +46,37 @@ void ProposePdfFile(QPrinter &printer, const QString &docName);
 // the user cancelled.
 bool ChoosePrintOutput(QWidget *owner, const QString &docName, bool toFile, QString *pdfPath);
 
-// The printer of one job: AppPrinter(), or a PDF printer on `pdfPath` with its page set-up.
+// The printer of one job: AppPrinter(), or a PDF printer on `pdfPath` with its page set-up. A PDF file
+// is written as a temporary file beside it and takes its name at Finish, whole, or not at all.
 class PrintOutput {
 public:
     explicit PrintOutput(const QString &pdfPath = {});
+    // A job on a printer of the caller's (a print dialog's printer): when it writes a PDF file, that file
+    // is written as above; the printer gets its file name back when the job goes.
+    explicit PrintOutput(QPrinter &printer);
     ~PrintOutput();
     PrintOutput(const PrintOutput &) = delete;
     PrintOutput &operator=(const PrintOutput &) = delete;
 
     QPrinter &Printer() { return *m_printer; }
+    // The PDF file the job writes; empty on a printer.
+    QString PdfPath() const;
+    // After the job's painting ended: a PDF file is checked, flushed and given its name. When it is not
+    // whole the user is told, naming the file, and the earlier file stays. True on a printer.
+    bool Finish();
 
 private:
     QPrinter *m_printer;
     bool m_own = false;
+    std::unique_ptr<FileThrough> m_file;
 };
+
+// For a print preview's paintRequested: `paint` draws on `printer`, for the preview's pages or, when the
+// preview prints, for the job; a job into a PDF file writes it as PrintOutput does.
+void PaintForPreview(QPrinter *printer, const std::function<void(QPrinter *)> &paint);
+
+// The same for a PDF file a QPdfWriter or a print engine wrote into `file`'s temporary file.
+bool FinishPdfFile(FileThrough &file);
 
 // One job on the application's printer, or on a PDF file when it writes one (the file asked for as
 // ChoosePrintOutput does). `paint` prints on the printer with its document name set and answers false

@@ -187,3 +187,34 @@ TEST_F(Profile, FilesOfForeignBytesOrKeysAreSetAside) {
 }
 
 } // namespace
+
+namespace {
+
+// A settings file of random bytes is told once (the lines left out); the settings written over it read
+// back whole and are told about no more.
+TEST_F(Profile, RandomBytesAreToldOnce) {
+    for (quint32 start = 1; start <= 24; ++start) {
+        SCOPED_TRACE(start);
+        QByteArray bytes;
+        quint32 seed = start;
+        for (int i = 0; i < 200 * 1024; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            bytes += char(seed >> 24);
+        }
+        const QString path = tmp.filePath(QStringLiteral("random%1.ini").arg(start));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+        }
+        qputenv("PELMORA_PROFILE", path.toLocal8Bit());
+        MessageBoxRecorder boxes;
+        ProfileGetInt("UD", "IIR", 7);
+        ASSERT_TRUE(ProfileWriteInt("UD", "NB", 3));
+        EXPECT_TRUE(ProfileFlush());
+        EXPECT_EQ(ProfileGetInt("UD", "NB", 0), 3);
+        EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(" | ").toStdString();
+    }
+}
+
+} // namespace

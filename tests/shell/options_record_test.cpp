@@ -7,9 +7,13 @@
 #include "platform/profile.h"
 #include "tests/shell/menu_resources_double.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -432,6 +436,79 @@ TEST_F(UserOptions, SaveAndLoadRoundTrip) {
     EXPECT_EQ(LanguageFonts[3].Colour, 0xFF);
     EXPECT_EQ(LanguageFonts[0].Font.FaceName, "Arial");
     EXPECT_EQ(LanguageFonts[0].Font.Height, -11);
+}
+
+// Another program of the same user, run by TwoProgramsKeepEachOthersChanges: its home window loads the
+// options at start ("loaded" is made then), and saves them as it closes once "end" is there.
+TEST(OptionsOtherProgram, StartsAndEndsWhenTold) {
+    const QString folder = qEnvironmentVariable("PELMORA_OTHER_PROGRAM");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by UserOptions.TwoProgramsKeepEachOthersChanges";
+    ScriptedMenuResources menus{[](int, MenuResource &) { return false; }};
+    ProgramFolder = folder + "/prog";
+    CurrentUser = "ALICE";
+    OptionsRecord o;
+    LoadOptions(o);
+    ASSERT_TRUE(QFile(folder + "/loaded").open(QIODevice::WriteOnly));
+    QDeadlineTimer deadline(60000);
+    while (!QFile::exists(folder + "/end") && !deadline.hasExpired())
+        QThread::msleep(20);
+    SaveOptions(o);
+}
+
+// Two programs of one user: one sets the startup assembly (Move > Set current assembly as startup
+// default writes it at once) and an option (System > Options, kept at its end); the other ends before
+// or after it. Each writes only what it changed: both changes are kept.
+TEST_F(UserOptions, TwoProgramsKeepEachOthersChanges) {
+    for (const bool otherEndsFirst : {true, false}) {
+        SCOPED_TRACE(otherEndsFirst ? "the other ends first" : "the other ends last");
+        const QString profile = tmp.filePath(QStringLiteral("two%1.ini").arg(otherEndsFirst));
+        qputenv("PELMORA_PROFILE", profile.toLocal8Bit());
+        QFile::remove(tmp.filePath("loaded"));
+        QFile::remove(tmp.filePath("end"));
+        // Both start on a profile that has a startup assembly and the hot spots on.
+        OptionsRecord first = Load();
+        first.CURA = "BRVK\t9000001\t";
+        first.HO = 1;
+        SaveOptions(first);
+
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PELMORA_OTHER_PROGRAM", tmp.path());
+        other.setProcessEnvironment(env);
+        other.setProcessChannelMode(QProcess::ForwardedChannels);
+        other.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=OptionsOtherProgram.StartsAndEndsWhenTold"});
+        ASSERT_TRUE(other.waitForStarted());
+        QDeadlineTimer deadline(60000);
+        while (!QFile::exists(tmp.filePath("loaded")) && !deadline.hasExpired() &&
+               other.state() == QProcess::Running)
+            QThread::msleep(20);
+        ASSERT_TRUE(QFile::exists(tmp.filePath("loaded")));
+
+        OptionsRecord mine = Load();
+        ProfileWriteString("UD", "CURA", "BRVK\t9000004\t");
+        ProfileFlush();
+        mine.HO = 0;
+        const auto otherEnds = [&] {
+            QFile(tmp.filePath("end")).open(QIODevice::WriteOnly);
+            ASSERT_TRUE(other.waitForFinished(60000));
+            EXPECT_EQ(other.exitCode(), 0);
+        };
+        if (otherEndsFirst) {
+            otherEnds();
+            EXPECT_EQ(ProfileGetString("UD", "CURA"), "BRVK\t9000004\t");
+            SaveOptions(mine);
+        } else {
+            SaveOptions(mine);
+            otherEnds();
+        }
+        EXPECT_EQ(ProfileGetString("UD", "CURA"), "BRVK\t9000004\t");
+        EXPECT_EQ(ProfileGetInt("UD", "HO", 1), 0);
+        const OptionsRecord next = Load();
+        EXPECT_EQ(next.CURA, "BRVK\t9000004\t");
+        EXPECT_EQ(next.HO, 0);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -151,6 +153,63 @@ TEST_F(RequestServerTest, ASocketThatCannotBeMadeIsNotTakenForAnotherInstance) {
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts()[0].contains(folder + "/PELMORA")) << boxes.texts()[0].toStdString();
     EXPECT_FALSE(boxes.texts()[0].contains("Another Pelmora")) << boxes.texts()[0].toStdString();
+}
+
+// A live socket of another user on the name is no instance of this program: the name is taken, not
+// waited for, and this user's requests reach this user's program.
+TEST_F(RequestServerTest, AnotherUsersSocketIsNotTakenForAnotherInstance) {
+    host.peer = std::optional<uid_t>(::getuid() + 1);
+    HomeRecorder secondHome;
+    TDdeServerWnd second(&secondHome);
+    ASSERT_TRUE(second.Start(tmp.path(), "PELMORA"));
+    EXPECT_TRUE(second.Listening());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
+    host.peer.reset();
+    Client c(second.SocketPath());
+    EXPECT_EQ(c.Ask("CONNECT PMR_ASSY"), "OK");
+    EXPECT_EQ(c.Ask("EXECUTE BRVK,9000007"), "ACK");
+    Client::Wait([&] { return !secondHome.received.isEmpty(); });
+    EXPECT_EQ(secondHome.received.size(), 1);
+    EXPECT_TRUE(home.received.isEmpty());
+}
+
+// The runtime folder holds the socket only when it is this user's alone; a shared one (mode 1777, as
+// /tmp) or another user's gives way to the private folder.
+TEST(RequestServer, SharedRuntimeFolderIsNotUsed) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString runtime = tmp.filePath("runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const struct {
+        const char *what;
+        mode_t mode;
+        bool otherOwner;
+        bool used;
+    } cases[] = {
+        {"private", 0700, false, true},
+        {"shared and sticky", 01777, false, false},
+        {"open to the group", 0770, false, false},
+        {"another user's", 0700, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherOwner && ::getuid() != 0)
+            continue; // only root can give a folder away
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), c.mode), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), c.otherOwner ? 65534 : ::getuid(), -1), 0);
+        const QString folder = DdeSocketFolder();
+        if (c.used) {
+            EXPECT_EQ(folder, runtime);
+        } else {
+            EXPECT_NE(folder, runtime);
+            EXPECT_TRUE(folder.isEmpty() || folder == QStringLiteral("/tmp/pelmora-%1").arg(::getuid()))
+                << folder.toStdString();
+        }
+    }
+    ::chown(QFile::encodeName(runtime).constData(), ::getuid(), -1);
+    qputenv("XDG_RUNTIME_DIR", before);
 }
 
 TEST_F(RequestServerTest, PartFieldsKeepTheirPlacesAndUserCodeAdvisesAfterStart) {

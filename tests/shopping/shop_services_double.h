@@ -43,6 +43,7 @@ public:
         ADD_FAILURE() << "Printer called without a test printer";
         return spare;
     }
+    bool EndPrint(bool printed) override { return printed; }
     void StoreOptions() override { ++storeCalls; }
 
 private:

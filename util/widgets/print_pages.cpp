@@ -15,11 +15,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
-#include <QTemporaryFile>
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 namespace {
 
@@ -43,16 +40,6 @@ void ShowPrinting(TProgressDlg &progress, QWidget *owner, const QString &docName
     progress.SetRange(0, count);
 }
 
-// The file a job writes before it takes the chosen name; removed when it is left (the job did not end).
-struct PartFile {
-    QString path;
-    ~PartFile() { Remove(); }
-    void Remove() const {
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-};
-
 } // namespace
 
 PagesPrinted PrintPagesOnAppPrinter(QWidget *owner, const QString &docName, PrintedPages &pages) {
@@ -62,23 +49,10 @@ PagesPrinted PrintPagesOnAppPrinter(QWidget *owner, const QString &docName, Prin
         return PagesPrinted::NotChosen;
     const bool toFile = !pdfPath.isEmpty();
 
-    // The file is written beside the chosen one, in the same folder, so that the last step is a rename.
-    // Its name is taken by a temporary file and given back, so that the printer makes the file with the
-    // permissions any file of the user gets.
-    QString jobPath;
-    if (toFile) {
-        const QFileInfo chosen(pdfPath);
-        QTemporaryFile reserved(
-            chosen.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(chosen.fileName())));
-        if (!reserved.open()) {
-            ReportPrintFailure(pdfPath, true);
-            return PagesPrinted::Failed;
-        }
-        jobPath = reserved.fileName();
-    }
-    const PartFile part{jobPath};
+    // A PDF file is written beside the chosen one and takes its name only when whole; what the job sets on
+    // the application's printer goes back when it ends.
     const JobLayout own(AppPrinter());
-    PrintOutput job(jobPath);
+    PrintOutput job(pdfPath);
     QPrinter &printer = job.Printer();
     printer.setDocName(docName);
     const QString target = toFile ? pdfPath : PrintTargetName(printer);
@@ -126,7 +100,6 @@ PagesPrinted PrintPagesOnAppPrinter(QWidget *owner, const QString &docName, Prin
         if (!toFile)
             printer.abort(); // where the printer allows it, nothing of the job is printed
         painter.end();
-        part.Remove();
         // Nobody is told when the window went or the program is closing (it says so itself).
         if (cancelled && alive && !WorkStopAsked())
             TellCancelled(target, toFile);
@@ -136,14 +109,7 @@ PagesPrinted PrintPagesOnAppPrinter(QWidget *owner, const QString &docName, Prin
     }
     if (!FinishPrinting(painter, target, toFile))
         return PagesPrinted::Failed;
-    if (toFile) {
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(jobPath).toStdString(),
-                                QFile::encodeName(pdfPath).toStdString(), error);
-        if (error) {
-            Tell(QStringLiteral("The PDF file %1 could not be completed.").arg(pdfPath));
-            return PagesPrinted::Failed;
-        }
-    }
+    if (!job.Finish())
+        return PagesPrinted::Failed;
     return PagesPrinted::Printed;
 }
