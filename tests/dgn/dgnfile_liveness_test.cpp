@@ -8,6 +8,7 @@
 #include "v7_designs.h"
 
 #include "dgn/elem_tags.h"
+#include "dgn/geom_matrix.h"
 #include "dgn/linkage.h"
 #include "dgn/struct_elements.h"
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
 using namespace dgn;
 using namespace dgntest;
@@ -28,8 +30,9 @@ namespace {
 
 const QString kOutsideDir = QStringLiteral(PELMORA_OUTSIDE_DATA "/");
 
+// Alive at the list's step: made, not deleted, not undone.
 bool Live(IRecord *r) {
-    return r->GetImpl()->IsLive();
+    return r->GetImpl()->IsAliveAt(GetRecdList()->GetGeneration());
 }
 
 // What the file's model elements draw, each top-level element as a measure draws it, the hidden ones
@@ -126,8 +129,8 @@ QByteArray NoteOnLine(bool withAttachment) {
     V7 note(33, 11, int(Note().size()));
     note.b = Note();
     note.Native(136, 100).Native(140, 0).Byte(147, 1).Word(154, 1);
-    return SeedRecords() + (withAttachment ? V7Attachment() : QByteArray()) + WithLinkage(line, IdLinkage(100)).b +
-           note.b + EndOfDesign();
+    return SeedRecords() + (withAttachment ? V7Attachment() : QByteArray()) +
+           WithLinkage(line, IdLinkage(100)).b + note.b + EndOfDesign();
 }
 
 QString Write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes) {
@@ -255,7 +258,8 @@ TEST_P(V7FillSaved, ReadsBackTheSameFill) {
     ASSERT_TRUE(v7->Open(Write(dir, "fill.dgn", design)));
     const std::string read = fillOf(v7.f);
     if (GetParam().flags & 0x1) {
-        EXPECT_NE(read.find(" " + ElemRecordingDevice::Num(GetParam().value0) + " "), std::string::npos) << read;
+        EXPECT_NE(read.find(" " + ElemRecordingDevice::Num(GetParam().value0) + " "), std::string::npos)
+            << read;
     }
     ASSERT_TRUE(v7->SaveAs(dir.filePath("fill-v8.dgn")));
     EXPECT_EQ(fillOf(v7.f), read) << "the design in memory keeps its version 7 linkage";
@@ -341,7 +345,8 @@ std::vector<IRecord *> TagLinks(IDgnFile *f, bool set) {
 }
 
 const Reference kReferences[] = {
-    {"instance to definition", [](IDgnFile *f) { return OfKind(f, [](IRecord *r) { return r->GetType() == 34; }); }},
+    {"instance to definition",
+     [](IDgnFile *f) { return OfKind(f, [](IRecord *r) { return r->GetType() == 34; }); }},
     {"tag to target", [](IDgnFile *f) { return TagLinks(f, false); }},
     {"tag to set", [](IDgnFile *f) { return TagLinks(f, true); }},
     {"dimension to associated element",
@@ -356,9 +361,12 @@ const Reference kReferences[] = {
      }},
     {"curve to poles", [](IDgnFile *f) { return OfKind(f, [](IRecord *r) { return r->GetType() == 21; }); }},
     {"mesh to matrix",
-     [](IDgnFile *f) { return OfKind(f, [](IRecord *r) { return Is<CMatrixDbl>(r) || Is<CMatrixInt>(r); }); }},
+     [](IDgnFile *f) {
+         return OfKind(f, [](IRecord *r) { return Is<CMatrixDbl>(r) || Is<CMatrixInt>(r); });
+     }},
     {"raster to runs", [](IDgnFile *f) { return OfKind(f, [](IRecord *r) { return r->GetType() == 88; }); }},
-    {"table entry to header", [](IDgnFile *f) { return OfKind(f, [](IRecord *r) { return r->GetType() == 96; }); },
+    {"table entry to header",
+     [](IDgnFile *f) { return OfKind(f, [](IRecord *r) { return r->GetType() == 96; }); },
      [](IDgnFile *f, const std::vector<IRecord *> &) {
          ILevel *level = ILevel::Make(f, 0, 0);
          auto *impl = static_cast<CLevel *>(level->GetImpl());
@@ -385,7 +393,9 @@ const Reference kReferences[] = {
          return s;
      }},
     {"colour table",
-     [](IDgnFile *f) { return OfKind(f, [](IRecord *r) { return r->GetType() == 5 && r->GetLevel() == 1; }); },
+     [](IDgnFile *f) {
+         return OfKind(f, [](IRecord *r) { return r->GetType() == 5 && r->GetLevel() == 1; });
+     },
      nullptr, [](IDgnFile *f) { return std::string(f->GetColorTable() ? "colour table" : "none"); }},
     {"font", [](IDgnFile *f) { return OfKind(f, [](IRecord *r) { return Is<CFontTbl>(r); }); }, nullptr,
      [](IDgnFile *f) {
@@ -396,50 +406,74 @@ const Reference kReferences[] = {
      }},
 };
 
-class ReferredGone : public Liveness, public ::testing::WithParamInterface<std::string> {};
+// A design and a kind of reference: each case on its own, so that one fault hides no other.
+class ReferredGone : public Liveness, public ::testing::WithParamInterface<std::tuple<std::string, int>> {};
 
 TEST_P(ReferredGone, DrawsTheSameBeforeAndAfterTheSave) {
-    int covered = 0;
-    for (const Reference &kind : kReferences) {
-        SCOPED_TRACE(kind.name);
-        const QString path = MakeDesign(GetParam(), dir);
-        ASSERT_FALSE(path.isEmpty()) << GetParam() << " missing";
-        File f;
-        ASSERT_TRUE(f->Open(path));
-        const std::vector<IRecord *> referred = kind.referred(f.f);
-        if (referred.empty())
-            continue;
-        ++covered;
-        for (IRecord *r : referred)
-            r->SetDeleted();
-        if (kind.made)
-            kind.made(f.f, referred);
-        const std::string deleted = DrawAll(f.f);
-        const std::string answered = kind.answers ? kind.answers(f.f) : std::string();
-        GetRecdList()->Purge();
-        EXPECT_EQ(FirstDifference(Lines(DrawAll(f.f)), Lines(deleted)), "") << "after the purge";
-        for (IRecord *r : Records(f.f)) { // dumps and tags resolve what they refer to
-            DumpLines(r);
-            (void)TargetOf(r, false), (void)TargetOf(r, true);
-        }
-        const QString saved = dir.filePath("saved.dgn");
-        QFile::remove(saved);
-        ASSERT_TRUE(f->SaveAs(saved));
-        File again;
-        ASSERT_TRUE(again->Open(saved));
-        EXPECT_EQ(FirstDifference(Lines(DrawAll(again.f)), Lines(deleted)), "") << "saved and opened again";
-        if (kind.answers) {
-            EXPECT_EQ(kind.answers(again.f), answered) << "saved and opened again";
-        }
-        EXPECT_EQ(SharedIds(again.f), std::vector<unsigned long long>{});
+    const auto &[design, index] = GetParam();
+    const Reference &kind = kReferences[index];
+    const QString path = MakeDesign(design, dir);
+    ASSERT_FALSE(path.isEmpty()) << design << " missing";
+    File f;
+    ASSERT_TRUE(f->Open(path));
+    const std::vector<IRecord *> referred = kind.referred(f.f);
+    if (referred.empty())
+        GTEST_SKIP() << design << " holds no " << kind.name;
+    (void)DrawAll(f.f); // shown once, so that what elements keep from their components is built
+    for (IRecord *r : referred)
+        r->SetDeleted();
+    if (kind.made)
+        kind.made(f.f, referred);
+    const std::string deleted = DrawAll(f.f);
+    const std::string answered = kind.answers ? kind.answers(f.f) : std::string();
+    GetRecdList()->Purge();
+    EXPECT_EQ(FirstDifference(Lines(DrawAll(f.f)), Lines(deleted)), "") << "after the purge";
+    for (IRecord *r : Records(f.f)) { // dumps and tags resolve what they refer to
+        DumpLines(r);
+        (void)TargetOf(r, false), (void)TargetOf(r, true);
     }
-    RecordProperty("kinds", covered);
+    const QString saved = dir.filePath("saved.dgn");
+    ASSERT_TRUE(f->SaveAs(saved));
+    File again;
+    ASSERT_TRUE(again->Open(saved));
+    EXPECT_EQ(FirstDifference(Lines(DrawAll(again.f)), Lines(deleted)), "") << "saved and opened again";
+    if (kind.answers) {
+        EXPECT_EQ(kind.answers(again.f), answered) << "saved and opened again";
+    }
+    EXPECT_EQ(SharedIds(again.f), std::vector<unsigned long long>{});
 }
-INSTANTIATE_TEST_SUITE_P(Designs, ReferredGone, ::testing::ValuesIn(DesignNames()), [](const auto &info) {
-    std::string n = info.param;
-    std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(
+    Designs, ReferredGone,
+    ::testing::Combine(::testing::ValuesIn(DesignNames()), ::testing::Range(0, int(std::size(kReferences)))),
+    [](const auto &info) {
+        std::string n = std::get<0>(info.param) + " " + kReferences[std::get<1>(info.param)].name;
+        std::replace_if(
+            n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return n;
+    });
+
+// What an element builds from its components follows them when they move: a B-spline curve moved draws
+// where its poles are, before the save as after it.
+TEST_F(Liveness, BuiltGeometryFollowsMovedComponents) {
+    File f;
+    ASSERT_TRUE(f->Open(MakeDesign("own 3D", dir)));
+    const std::string before = DrawAll(f.f);
+    TMAT move;
+    TMIdentity(&move);
+    move.m[3][0] = 1000;
+    move.m[3][1] = -500;
+    int moved = 0;
+    for (IRecord *r : Records(f.f, false))
+        if (r->GetType() == 27)
+            moved += static_cast<IEntity *>(r)->Transform(&move);
+    ASSERT_GT(moved, 0);
+    const std::string after = DrawAll(f.f);
+    EXPECT_NE(after, before);
+    ASSERT_TRUE(f->SaveAs(dir.filePath("moved.dgn")));
+    File again;
+    ASSERT_TRUE(again->Open(dir.filePath("moved.dgn")));
+    EXPECT_EQ(FirstDifference(Lines(DrawAll(again.f)), Lines(after)), "");
+}
 
 // Every kind of the table meets at least one design that holds it.
 TEST_F(Liveness, EveryReferenceKindIsMet) {
@@ -480,7 +514,8 @@ TEST_F(Liveness, LookupsAnswerLiveRecordsOnly) {
         if (defId != 0) {
             ASSERT_EQ(f->FindElement(&defId), def);
         }
-        const int viewNumber = views.empty() ? -1 : static_cast<CView *>(views.front()->GetImpl())->ViewNumber();
+        const int viewNumber =
+            views.empty() ? -1 : static_cast<CView *>(views.front()->GetImpl())->ViewNumber();
         if (!views.empty()) {
             ASSERT_EQ(f->GetView(0, viewNumber), views.front());
         }

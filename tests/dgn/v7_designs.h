@@ -271,7 +271,8 @@ inline QByteArray ReadAll(const QString &path) {
 
 // The seed's records without its end of design, then ours, then the end.
 inline QByteArray OwnDesign(int dims) {
-    QByteArray seed = ReadAll(QStringLiteral(PELMORA_OUTSIDE_DATA "/") + (dims == 3 ? "dgn7/seed_3d.dgn" : "dgn7/seed_2d.dgn"));
+    QByteArray seed = ReadAll(QStringLiteral(PELMORA_OUTSIDE_DATA "/") +
+                              (dims == 3 ? "dgn7/seed_3d.dgn" : "dgn7/seed_2d.dgn"));
     int at = 0;
     while (at + 4 <= seed.size() && quint8(seed[at]) != 0xFF && (seed[at + 1] & 0x7F) != 127)
         at += 4 + 2 * int(qFromLittleEndian<quint16>(seed.constData() + at + 2));
