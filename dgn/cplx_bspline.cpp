@@ -231,10 +231,7 @@ bool CBSpline::WriteV8(RawWriter *cursor) {
 
 void CBSpline::Dump(const DumpCallback &callback) {
     // The curve is built as drawing builds it, so a dump shows the same before and after a draw.
-    if (Is3D() && !m_nurb3)
-        MakeNurb3();
-    else if (!Is3D() && !m_nurb2)
-        MakeNurb2();
+    RefreshCurve();
     callback("B-Spline curve Header");
     DumpGraphicLines(callback);
     callback(FormatLine("elements: %i, flags: %04x", m_componentCount, m_params).c_str());
@@ -255,34 +252,66 @@ CElement *CBSpline::Clone(bool markSource) {
     return copy;
 }
 
-void CBSpline::GatherComponents() {
+void CBSpline::RefreshCurve() {
+    const quint64 stamp = GatherComponents();
+    if (m_curveBuilt && stamp == m_curveStamp)
+        return;
+    delete m_nurb2;
+    delete m_nurb3;
+    m_nurb2 = nullptr;
+    m_nurb3 = nullptr;
+    if (Is3D())
+        MakeNurb3();
+    else
+        MakeNurb2();
+    m_curveStamp = stamp;
+    m_curveBuilt = true;
+}
+
+quint64 CBSpline::GatherComponents() {
+    SourceStamp stamp;
     m_poles2 = nullptr;
     m_poles3 = nullptr;
     m_weights = nullptr;
     m_knots = nullptr;
     m_params &= ~0x80u;
     CRecordWalker *walker = MakeLiveWalker(nullptr);
-    if (!walker)
-        return;
+    if (!walker) {
+        stamp.AddValue(m_params);
+        stamp.AddValue(Is3D());
+        return stamp.Value();
+    }
     while (CRecord *r = walker->Next()) {
+        stamp.AddValue(r);
         if (auto *p3 = dynamic_cast<CBSplinePoles<3> *>(r)) {
             m_poles3 = p3;
             m_poleCount = qint32(p3->Count());
+            for (unsigned i = 0; i < p3->m_points->GetCount(); ++i)
+                stamp.AddValue(*p3->m_points->GetPoint(i));
         } else if (auto *p2 = dynamic_cast<CBSplinePoles<2> *>(r)) {
             m_poles2 = p2;
             m_poleCount = qint32(p2->Count());
+            for (unsigned i = 0; i < p2->m_points->GetCount(); ++i)
+                stamp.AddValue(*p2->m_points->GetPoint(i));
         } else if (auto *k = dynamic_cast<CBSplineKnots *>(r)) {
             m_knots = k;
             // The header counts interior knots; a complete stored vector holds the end knots too.
             const qint64 values = k->m_values->GetCount();
             const qint64 ends = 2 * (qint64(m_params & 0x1Fu) + 2);
             m_knotCount = qint32((m_params & (1u << 27)) && values >= ends ? values - ends : values);
+            for (unsigned i = 0; i < k->m_values->GetCount(); ++i)
+                stamp.AddValue(k->m_values->Get(i));
         } else if (auto *w = dynamic_cast<CBSplineWeights *>(r)) {
             m_weights = w;
             m_params |= 0x80u;
+            for (unsigned i = 0; i < w->m_values->GetCount(); ++i)
+                stamp.AddValue(w->m_values->Get(i));
         }
     }
     delete walker;
+    stamp.AddValue(m_params);
+    stamp.AddValue(Is3D());
+    return stamp.Value();
 }
 
 std::vector<double> CBSpline::KnotVector(int p, int points) const {
@@ -351,10 +380,7 @@ IGNurb3 *CBSpline::MakeNurb3() {
 
 void CBSpline::Draw(CRecordWalker *, IGDevice *device) {
     SetSymbology(this, device);
-    if (Is3D() && !m_nurb3)
-        MakeNurb3();
-    else if (!Is3D() && !m_nurb2)
-        MakeNurb2();
+    RefreshCurve();
     // The pole count is the component's once a curve is built; a header's own value may be anything.
     const int segments = int(std::min<qint64>(16 * std::max<qint64>(qint64(m_poleCount) - 1, 0), 1 << 20));
     if (m_nurb2) {

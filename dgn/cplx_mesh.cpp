@@ -256,30 +256,39 @@ bool CMeshHeader::ReadV8(RawCursor *cursor) {
     return !cursor->overrun;
 }
 
+// The mesh again when its matrices changed since it was built; none when they no longer make one.
 bool CMeshHeader::BuildMesh() {
-    m_tagged = m_untagged = nullptr;
-    m_indices = nullptr;
-    m_points = nullptr;
+    CMatrixInt *indices = nullptr;
+    CMatrixDbl *points = nullptr;
+    SourceStamp stamp;
+    stamp.AddValue(m_meshType);
     CRecordWalker *walker = MakeLiveWalker(nullptr);
     if (walker)
         walker->m_includeComponents = true;
     while (CRecord *r = walker ? walker->Next() : nullptr) {
-        if (auto *h = dynamic_cast<CMatrixHeader *>(r))
-            (h->m_words[2] & 1 ? m_tagged : m_untagged) = h;
-        else if (auto *i = dynamic_cast<CMatrixInt *>(r); i && !m_indices)
-            m_indices = i;
-        else if (auto *d = dynamic_cast<CMatrixDbl *>(r); d && !m_points)
-            m_points = d;
+        if (auto *i = dynamic_cast<CMatrixInt *>(r); i && !indices)
+            indices = i;
+        else if (auto *d = dynamic_cast<CMatrixDbl *>(r); d && !points)
+            points = d;
     }
     delete walker;
-    if (m_meshType != 1 || !m_indices || !m_points)
-        return false;
-    IGMesh *mesh = IGMesh::Make(m_meshType, m_indices->m_data, m_points->m_data);
-    if (!mesh)
-        return false;
+    auto addMatrix = [&stamp](const CElement *matrix, const IArray *data) {
+        stamp.AddValue(matrix);
+        if (data && data->GetData())
+            stamp.Add(data->GetData(), std::size_t(data->GetCount()) * data->GetStride());
+    };
+    addMatrix(indices, indices ? indices->m_data : nullptr);
+    addMatrix(points, points ? points->m_data : nullptr);
+    if (m_meshBuilt && stamp.Value() == m_meshStamp)
+        return m_mesh != nullptr;
+    m_meshBuilt = true;
+    m_meshStamp = stamp.Value();
     delete m_mesh;
-    m_mesh = mesh;
-    return true;
+    m_mesh = nullptr;
+    if (m_meshType != 1 || !indices || !points)
+        return false;
+    m_mesh = IGMesh::Make(m_meshType, indices->m_data, points->m_data);
+    return m_mesh != nullptr;
 }
 
 void CMeshHeader::Update() {
@@ -308,7 +317,7 @@ CElement *CMeshHeader::Clone(bool markSource) {
 }
 
 void CMeshHeader::Draw(CRecordWalker *, IGDevice *device) {
-    if (!m_mesh && !BuildMesh())
+    if (!BuildMesh())
         return;
     SetSymbology(this, device);
     if (m_fill) {
@@ -360,6 +369,7 @@ IMeshHeader *IMeshHeader::Make(IDgnFile *f, unsigned l, unsigned m) {
     return face;
 }
 IGMesh *IMeshHeader::GetMesh() {
+    Impl<CMeshHeader>(m_impl)->BuildMesh();
     return Impl<CMeshHeader>(m_impl)->m_mesh;
 }
 int IMeshHeader::GetMeshType() {

@@ -151,9 +151,33 @@ CElement *CRasterHdr::Clone(bool markSource) {
     return copy;
 }
 
+// The bitmap again when its runs changed since it was made.
 IBitmap *CRasterHdr::GetBitmap() {
-    if (m_bitmap || m_bitmapFailed)
+    SourceStamp stamp;
+    stamp.AddValue(m_raster.width);
+    stamp.AddValue(m_raster.height);
+    stamp.AddValue(m_raster.flags);
+    std::vector<CRasterData *> runs;
+    CRecordWalker *walker = MakeLiveWalker(nullptr);
+    while (CRecord *r = walker ? walker->Next() : nullptr) {
+        auto *run = dynamic_cast<CRasterData *>(r);
+        if (!run)
+            continue;
+        runs.push_back(run);
+        stamp.AddValue(run);
+        stamp.AddValue(run->m_raster.x);
+        stamp.AddValue(run->m_raster.y);
+        if (run->m_pixels->GetData())
+            stamp.Add(run->m_pixels->GetData(),
+                      std::size_t(run->m_pixels->GetCount()) * run->m_pixels->GetStride());
+    }
+    delete walker;
+    if ((m_bitmap || m_bitmapFailed) && stamp.Value() == m_bitmapStamp)
         return m_bitmap;
+    delete m_bitmap;
+    m_bitmap = nullptr;
+    m_bitmapFailed = false;
+    m_bitmapStamp = stamp.Value();
     const int width = m_raster.width, height = m_raster.height;
     if (((m_raster.flags >> 3) & 0x1F) != 2 || width == 0 || height == 0) {
         m_bitmapFailed = true;
@@ -164,11 +188,7 @@ IBitmap *CRasterHdr::GetBitmap() {
         m_bitmapFailed = true;
         return nullptr;
     }
-    CRecordWalker *walker = MakeLiveWalker(nullptr);
-    while (CRecord *r = walker ? walker->Next() : nullptr) {
-        auto *run = dynamic_cast<CRasterData *>(r);
-        if (!run)
-            continue;
+    for (CRasterData *run : runs) {
         // Pixels are placed only inside the bitmap; a run starting or running outside it stops there.
         int x = run->m_raster.x, y = run->m_raster.y;
         const auto *bytes = static_cast<const quint8 *>(run->m_pixels->GetData());
@@ -180,7 +200,6 @@ IBitmap *CRasterHdr::GetBitmap() {
             }
         }
     }
-    delete walker;
     m_bitmap = bitmap.release();
     return m_bitmap;
 }

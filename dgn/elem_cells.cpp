@@ -425,10 +425,16 @@ bool CSymRef::ReadV8(RawCursor *cursor) {
 }
 
 CSymDef *CSymRef::Resolve() {
-    if (!m_definition && m_file)
-        if (ISymDef *def = FindSharedCellDef(GetFileFace(), m_name->GetText()))
-            m_definition = static_cast<CSymDef *>(def->GetImpl());
-    return m_definition;
+    if (!m_file)
+        return nullptr;
+    if (m_definitionId)
+        if (auto *def = dynamic_cast<CSymDef *>(FindInFile(this, m_definitionId));
+            def && qstricmp(def->m_name->GetText(), m_name->GetText()) == 0)
+            return def;
+    ISymDef *face = FindSharedCellDef(GetFileFace(), m_name->GetText());
+    auto *def = face ? static_cast<CSymDef *>(face->GetImpl()) : nullptr;
+    m_definitionId = def ? def->m_id : 0;
+    return def;
 }
 
 GEXTENTS *CSymRef::ComputeBox() {
@@ -437,7 +443,7 @@ GEXTENTS *CSymRef::ComputeBox() {
 }
 
 void CSymRef::Update() {
-    Resolve();
+    CSymDef *def = Resolve();
     ComputeBox();
     StoreString(this, 1, m_name);
     SetSizes(this, 128);
@@ -451,8 +457,8 @@ void CSymRef::Update() {
         m_range = {trunc(b.lowX),           trunc(b.lowY),           trunc(b.lowZ),
                    trunc(b.highX - b.lowX), trunc(b.highY - b.lowY), trunc(b.highZ - b.lowZ)};
     }
-    if (m_definition)
-        m_shared.box = m_definition->m_shared.box;
+    if (def)
+        m_shared.box = def->m_shared.box;
 }
 
 bool CSymRef::WriteV8(RawWriter *cursor) {
@@ -474,7 +480,7 @@ CElement *CSymRef::Clone(bool markSource) {
     auto *copy = new CSymRef;
     FinishClone(copy, markSource);
     CopySharedTo(copy);
-    copy->m_definition = m_definition;
+    copy->m_definitionId = m_definitionId;
     copy->Update();
     return copy;
 }
@@ -513,7 +519,7 @@ ISymDef *FindSharedCellDef(IDgnFile *file, const char *name) {
     if (!f || !name)
         return nullptr;
     for (CRecord *r = f->NextRecord(); r && r != f->EndMarker(); r = r->NextRecord())
-        if (r->GetType() == 34)
+        if (r->GetType() == 34 && r->IsLive())
             if (auto *def = dynamic_cast<CSymDef *>(r); def && qstricmp(def->m_name->GetText(), name) == 0)
                 return static_cast<ISymDef *>(def->Face());
     return nullptr;
@@ -579,7 +585,7 @@ IStg *ISymRef::GetName() {
     return Impl<CSymRef>(m_impl)->m_name;
 }
 ISymDef *ISymRef::GetDefinition() {
-    CSymDef *def = Impl<CSymRef>(m_impl)->m_definition;
+    CSymDef *def = Impl<CSymRef>(m_impl)->Resolve();
     return def ? static_cast<ISymDef *>(def->Face()) : nullptr;
 }
 void ISymRef::GetOrigin(GPOINT3 *out) {

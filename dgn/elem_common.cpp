@@ -14,7 +14,7 @@ namespace elem {
 
 void SetSizes(CElement *e, qint32 attributeWords) {
     e->m_attrOffset = attributeWords;
-    e->m_words = attributeWords + (e->Linkages()->GetRawSize() + 1) / 2;
+    e->m_words = attributeWords + (e->Linkages()->WrittenSize() + 1) / 2;
 }
 
 bool WriteTail(CElement *e, RawWriter *cursor, const quint8 *recordStart, const QByteArray &kept) {

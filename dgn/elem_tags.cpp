@@ -163,17 +163,12 @@ template <int D> bool CTag<D>::ReadV7(RawCursor *cursor) {
     const bool ok = ReadValue(this, cursor, true);
     if (m_file)
         m_file->IndexElement(quint32(m_id), this);
-    // Only elements read before the tag can be found while a version 7 file is read.
-    m_set = nullptr;
-    if (CElement *set = m_setId ? FindInFile(this, m_setId) : nullptr; set && set->GetType() == 39)
-        m_set = set;
     m_targetId = quint32(originX);
-    m_target = m_targetId ? FindInFile(this, m_targetId) : nullptr;
     // An associative tag stands where its element's point is; without that point its stored x is
-    // the element's id, so it is not drawn.
+    // the element's id, so it is not drawn. Only elements read before the tag are found here.
     if (t.flags & 1) {
         GPOINT3 p;
-        auto *target = dynamic_cast<CGraphicElement *>(m_target);
+        auto *target = dynamic_cast<CGraphicElement *>(Target());
         if (target && target->QueryPoint(0, 0, &p))
             t.origin = p;
         else
@@ -182,7 +177,7 @@ template <int D> bool CTag<D>::ReadV7(RawCursor *cursor) {
     return ok;
 }
 
-template <int D> CElement *CTag<D>::ResolveLinks() {
+template <int D> void CTag<D>::ResolveLinks() {
     int cursor = 0;
     ElementId setId = 0, targetId = 0;
     while (const quint8 *l = m_linkages->Next(&cursor)) {
@@ -198,22 +193,36 @@ template <int D> CElement *CTag<D>::ResolveLinks() {
             targetId =
                 available >= 28 ? qFromLittleEndian<quint64>(l + 20) : qFromLittleEndian<quint32>(l + 20);
     }
-    // Without linkages, the ids a version 7 record held; elements read after the tag are found now.
+    // Without linkages, the ids a version 7 record held.
     if (!setId)
         setId = m_setId;
     if (!targetId)
         targetId = m_targetId;
-    if (setId) {
-        m_setId = setId;
-        if (CElement *set = FindInFile(this, setId); set && set->GetType() == 39)
-            m_set = set;
+    m_setId = setId;
+    m_targetId = targetId;
+}
+
+template <int D> CElement *CTag<D>::TagSet() {
+    CElement *set = m_setId ? FindInFile(this, m_setId) : nullptr;
+    return set && set->GetType() == 39 ? set : nullptr;
+}
+
+template <int D> CElement *CTag<D>::Target() {
+    return m_targetId ? FindInFile(this, m_targetId) : nullptr;
+}
+
+template <int D> void CTag<D>::PlaceOnTarget() {
+    if (m_displayable || !(m_tag.flags & 1))
+        return;
+    GPOINT3 p;
+    auto *target = dynamic_cast<CGraphicElement *>(Target());
+    if (target && target->QueryPoint(0, 0, &p)) {
+        m_tag.origin = p;
+        m_displayable = true;
+    } else {
+        // Invisible, so that a version 8 copy, which holds no such state, is not drawn either.
+        m_properties |= Prop_INVISIBLE;
     }
-    if (targetId) {
-        m_targetId = targetId;
-        if (CElement *target = FindInFile(this, targetId))
-            m_target = target;
-    }
-    return m_set;
 }
 
 template <int D> void CTag<D>::SetLinks(ElementId setId, ElementId targetId) {
@@ -408,8 +417,6 @@ template <int D> CElement *CTag<D>::Clone(bool markSource) {
     copy->m_tag = m_tag;
     copy->m_setId = m_setId;
     copy->m_targetId = m_targetId;
-    copy->m_set = m_set;
-    copy->m_target = m_target;
     copy->m_displayable = true;
     copy->m_short = m_short;
     copy->m_long = m_long;
@@ -423,7 +430,8 @@ template <int D> CElement *CTag<D>::Clone(bool markSource) {
 
 template <int D> void CTag<D>::Dump(const DumpCallback &callback) {
     QByteArray setName, definitionName;
-    if (CElement *set = ResolveLinks()) {
+    ResolveLinks();
+    if (CElement *set = TagSet()) {
         auto *face = static_cast<ITagSet *>(set->Face());
         setName = face->GetName();
         if (const TagDefinition *d = face->FindDefinition(qint16(m_tag.tagId)))
@@ -474,12 +482,13 @@ template <int D> void ITag<D>::SetDoubleValue(double value) {
     T<D>(m_impl)->m_tag.valueType = TagValue_Double;
 }
 template <int D> ITagSet *ITag<D>::GetTagSet() {
-    CElement *set = T<D>(m_impl)->ResolveLinks();
+    T<D>(m_impl)->ResolveLinks();
+    CElement *set = T<D>(m_impl)->TagSet();
     return set ? static_cast<ITagSet *>(set->Face()) : nullptr;
 }
 template <int D> IRecord *ITag<D>::GetTarget() {
     T<D>(m_impl)->ResolveLinks();
-    CElement *target = T<D>(m_impl)->m_target;
+    CElement *target = T<D>(m_impl)->Target();
     return target ? target->Face() : nullptr;
 }
 template <int D> void ITag<D>::SetLinks(ElementId setId, ElementId targetId) {

@@ -361,6 +361,8 @@ void CXRef::Draw(CRecordWalker *walker, IGDevice *device) {
     if (CRecordWalker *records = attached ? attached->MakeWalker(walker) : nullptr) {
         records->m_graphicsOnly = true;
         records->m_skipList0 = true;
+        records->m_liveOnly = true; // the attached file's deleted elements are not shown
+
         records->m_levelMask = nullptr;
         if (walker)
             records->m_levelMask = dynamic_cast<const CLevelTest *>(ViewLevelMask(walker->m_view));

@@ -66,7 +66,7 @@ CElement *CElement::SetUpNew(CElement *element, IRecord *file, unsigned list, un
     element->m_file = CDgnFileBase::FromRecord(file);
     if (element->m_file) {
         element->m_file->AddComponent(element);
-        element->m_id = element->m_file->NextElementId();
+        element->m_file->GiveNewId(element, false);
     }
     return element;
 }

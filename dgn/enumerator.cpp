@@ -93,7 +93,7 @@ CRecord *CRecordWalker::Next() {
             return nullptr;
         CRecord *end = record->EndMarker();
         bool passedLast = record == last;
-        const bool gone = m_liveOnly && record->m_hidden;
+        const bool gone = m_liveOnly && !record->IsLive();
         const bool overRange = end && (!m_includeComponents || gone);
         if (overRange) {
             m_cursor->InsertAfter(end);

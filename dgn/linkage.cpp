@@ -7,6 +7,7 @@
 #include "dgn/raw_fields.h"
 
 #include <QtCore/QString>
+#include <QtCore/QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -340,7 +341,99 @@ bool ILinkageList::WriteRaw(RawWriter *cursor, const quint8 *recordStart) const 
     if ((cursor->pos - recordStart) & 1)
         if (!cursor->PutZeros(1))
             return false;
+    if (NeedsV8Form()) {
+        const QByteArray v8 = V8Bytes();
+        return cursor->Put(v8.constData(), std::size_t(v8.size()));
+    }
     return cursor->Put(m_bytes.constData(), std::size_t(m_bytes.size()));
+}
+
+bool ILinkageList::NeedsV8Form() const {
+    const CDgnFileBase *file = m_owner ? m_owner->File() : nullptr;
+    return file && !file->IsV8() && Find(LinkageId_Fill);
+}
+
+int ILinkageList::WrittenSize() const {
+    return NeedsV8Form() ? int(V8Bytes().size()) : GetRawSize();
+}
+
+namespace {
+
+// A version 7 fill linkage in the version 8 layout: flags, the values the flags name as little-endian
+// doubles, the integer and colour in four bytes each, the second integer (which version 7 lacks) as 0.
+// A field cut off by the linkage's end ends the copy there, so both versions read the same defaults
+// after it; bytes after the fields follow as they are. Empty when the result would not fit a linkage.
+QByteArray FillLinkageV8(const quint8 *l, int length) {
+    RawCursor c(l, std::size_t(length));
+    c.Skip(4);
+    const quint32 flags = ReadLE32(&c);
+    if (c.overrun)
+        return {};
+    QByteArray body;
+    auto putLe32 = [&body](quint32 v) {
+        quint8 b[4];
+        PutLe32(b, v);
+        body.append(reinterpret_cast<const char *>(b), 4);
+    };
+    putLe32(flags);
+    bool cut = false;
+    static const quint32 valueBits[6] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x40};
+    for (int i = 0; i < 6 && !cut; ++i) {
+        if (!(flags & valueBits[i]))
+            continue;
+        const double v = ReadDgnDouble(&c);
+        if ((cut = c.overrun))
+            break;
+        quint8 b[8];
+        qToLittleEndian(v, b);
+        body.append(reinterpret_cast<const char *>(b), 8);
+    }
+    auto byteField = [&](bool isSigned) {
+        const quint8 *b = cut ? nullptr : c.Take(1);
+        if (!b) {
+            cut = true;
+            return;
+        }
+        putLe32(isSigned ? quint32(qint32(qint8(b[0]))) : quint32(b[0]));
+    };
+    if (flags & 0x80)
+        byteField(true);
+    if ((flags & 0x100) && !cut)
+        putLe32(0);
+    if (flags & 0x200)
+        byteField(false);
+    if (!cut && c.Remaining() > 0)
+        body.append(reinterpret_cast<const char *>(c.pos), qsizetype(c.Remaining()));
+    const int size = (4 + int(body.size()) + 7) & ~7;
+    if (size / 2 - 1 > 255)
+        return {};
+    QByteArray out(4, '\0');
+    out[0] = char(size / 2 - 1);
+    out[1] = char(l[1] & 0xF0);
+    PutLe16(reinterpret_cast<quint8 *>(out.data()) + 2, LinkageId_Fill);
+    out += body;
+    out.resize(size, '\0');
+    return out;
+}
+
+} // namespace
+
+QByteArray ILinkageList::V8Bytes() const {
+    const quint8 *base = GetRaw();
+    const qsizetype size = m_bytes.size();
+    QByteArray out;
+    qsizetype at = 0;
+    while (at + 4 <= size) {
+        const qsizetype step = qMin<qsizetype>(SearchSize(base + at), size - at);
+        QByteArray converted;
+        if (base[at] != 0 && Le16(base + at + 2) == LinkageId_Fill)
+            converted = FillLinkageV8(base + at, int(step));
+        out += converted.isEmpty() ? QByteArray(reinterpret_cast<const char *>(base + at), step) : converted;
+        at += step;
+    }
+    if (at < size)
+        out += QByteArray(reinterpret_cast<const char *>(base + at), size - at);
+    return out;
 }
 
 // IFillInfo

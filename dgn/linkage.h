@@ -95,13 +95,23 @@ public:
     const quint8 *GetRaw() const { return reinterpret_cast<const quint8 *>(m_bytes.constData()); }
     quint32 GetElementId() const;
     void SetRaw(const quint8 *bytes, int length);
-    // Writes the linkages at the cursor, on an even offset from the record start.
+    // Writes the linkages at the cursor, on an even offset from the record start, in the version 8 form
+    // whatever version they were read from (see V8Bytes).
     bool WriteRaw(RawWriter *cursor, const quint8 *recordStart) const;
+    // The linkages as a version 8 record holds them. Of the linkages this library reads, only the fill
+    // linkage (0x7D28) differs between versions: version 7 stores its values as DGN doubles and its
+    // integer and colour in one byte each. The others (solid fill, element id, string, dependency) are
+    // the same bytes in both and are copied.
+    QByteArray V8Bytes() const;
+    // The size WriteRaw writes.
+    int WrittenSize() const;
     // Bytes available from a linkage address to the end of the list.
     int Available(const quint8 *linkage) const;
 
 private:
     const quint8 *FindString(int key) const;
+    // Read from a version 7 design with a linkage whose layout differs in version 8.
+    bool NeedsV8Form() const;
 
     CElement *m_owner;
     LinkageBytes m_bytes;

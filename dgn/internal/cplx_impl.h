@@ -11,6 +11,23 @@ namespace dgn {
 
 class IDblArray;
 
+// What a cache built from an element's components was built from: the live components in order, each by
+// address and content. A cache whose sources' stamp has changed (a component deleted, undone, purged,
+// moved or edited) is built again.
+class SourceStamp {
+public:
+    void Add(const void *bytes, std::size_t n) {
+        const auto *p = static_cast<const unsigned char *>(bytes);
+        for (std::size_t i = 0; i < n; ++i)
+            m_value = (m_value ^ p[i]) * 1099511628211ull;
+    }
+    template <typename T> void AddValue(const T &v) { Add(&v, sizeof v); }
+    quint64 Value() const { return m_value; }
+
+private:
+    quint64 m_value = 14695981039346656037ull;
+};
+
 // The class of a record type handled here, or null when the type is not one of them.
 CElement *MakeComplexElementV7(int type, bool is3D);
 CElement *MakeComplexElementV8(int type, bool is3D);
@@ -61,7 +78,10 @@ public:
         TransformComponents(matrix);
         return true;
     }
-    void GatherComponents();
+    // The live components, and the stamp of what a curve built from them is built from.
+    quint64 GatherComponents();
+    // The curve again when its components changed since it was built.
+    void RefreshCurve();
     IGNurb2 *MakeNurb2();
     IGNurb3 *MakeNurb3();
 
@@ -74,6 +94,8 @@ public:
     CBSplineKnots *m_knots = nullptr;
     IGNurb2 *m_nurb2 = nullptr;
     IGNurb3 *m_nurb3 = nullptr;
+    quint64 m_curveStamp = 0;
+    bool m_curveBuilt = false;
 
 private:
     // The knot vector the curve takes, or empty to let the curve generate it.
@@ -279,11 +301,9 @@ public:
     bool BuildMesh();
 
     qint32 m_meshType = 1;
-    CMatrixHeader *m_tagged = nullptr;
-    CMatrixHeader *m_untagged = nullptr;
-    CMatrixInt *m_indices = nullptr;
-    CMatrixDbl *m_points = nullptr;
     IGMesh *m_mesh = nullptr;
+    quint64 m_meshStamp = 0;
+    bool m_meshBuilt = false;
 };
 
 // ---- raster header (87) and raster data (88)
@@ -306,6 +326,7 @@ public:
     INList3 *m_boundary3 = nullptr;
     IBitmap *m_bitmap = nullptr;
     bool m_bitmapFailed = false;
+    quint64 m_bitmapStamp = 0;
 };
 
 class CRasterData : public CGraphicElement {

@@ -27,7 +27,7 @@ namespace {
 
 std::shared_ptr<FileColorTable> ColorTableOf(IDgnFile *file) {
     auto *f = file ? dynamic_cast<CDgnFile *>(file->GetImpl()) : nullptr;
-    return f ? f->m_colorShared : nullptr;
+    return f ? f->LiveColorTable() : nullptr;
 }
 
 // The devices read a file's colour table through the access the design file installs.
@@ -40,17 +40,23 @@ std::shared_ptr<FileColorTable> ColorTableOf(IDgnFile *file) {
 
 } // namespace
 
-void CDgnFile::SetColorTable(const quint8 *table) {
+void CDgnFile::SetColorTable(const quint8 *table, const CRecord *owner) {
     m_colorTable = table;
+    m_colorOwner = owner;
     m_colorShared = std::make_shared<FileColorTable>();
     std::memcpy(m_colorShared->rgb, table, sizeof m_colorShared->rgb);
 }
 
-void CDgnFile::ClearColorTable(const quint8 *table) {
-    if (m_colorTable != table)
+void CDgnFile::ClearColorTable(const CRecord *owner) {
+    if (m_colorOwner != owner)
         return;
     m_colorTable = nullptr;
+    m_colorOwner = nullptr;
     m_colorShared.reset();
+}
+
+std::shared_ptr<FileColorTable> CDgnFile::LiveColorTable() const {
+    return m_colorOwner && m_colorOwner->IsLive() ? m_colorShared : nullptr;
 }
 
 namespace {
@@ -165,6 +171,15 @@ void CDgnFile::IndexElement(quint32 id, CElement *element) {
     m_index->Set(id, element);
 }
 
+void CDgnFile::GiveNewId(CElement *element, bool indexed) {
+    if (m_reading && m_notLoaded) {
+        element->m_id = 0;
+        m_owedIds.emplace_back(element, indexed);
+        return;
+    }
+    CDgnFileBase::GiveNewId(element, indexed);
+}
+
 const quint8 *CDgnFile::FindModelIndexEntry(quint32 key) const {
     if (!m_modelIndex || m_modelIndex->GetSize() < 16)
         return nullptr;
@@ -186,6 +201,8 @@ const quint8 *CDgnFile::FindModelIndexEntry(quint32 key) const {
 void CDgnFile::UnindexElement(quint32 id, CElement *element) {
     if (m_index && m_index->Get(id) == element)
         m_index->Set(id, nullptr);
+    if (!m_owedIds.empty())
+        std::erase_if(m_owedIds, [element](const auto &owed) { return owed.first == element; });
     ForgetReadIds();
 }
 
@@ -216,6 +233,10 @@ void CDgnFile::RaiseNextIdAboveRead() {
         if (id >= m_nextId && id < 0xFFFFFFFFu)
             m_nextId = quint32(id) + 1;
     }
+    std::vector<std::pair<CElement *, bool>> owed;
+    owed.swap(m_owedIds);
+    for (auto [element, indexed] : owed)
+        CDgnFileBase::GiveNewId(element, indexed);
 }
 
 void CDgnFile::ForgetReadIds() {
@@ -225,10 +246,17 @@ void CDgnFile::ForgetReadIds() {
     m_readIdsEnd = nullptr;
 }
 
-const DgnSymbology *CDgnFile::LevelEntry(int level, quint16 *attributes) const {
-    if (level < 0 || level >= MaxLevels || !m_levels[size_t(level)])
+CLevel *CDgnFile::LiveLevel(int level) const {
+    if (level < 0 || level >= MaxLevels)
         return nullptr;
-    const CLevel *entry = m_levels[size_t(level)];
+    CLevel *entry = m_levels[size_t(level)];
+    return entry && entry->IsLive() ? entry : nullptr;
+}
+
+const DgnSymbology *CDgnFile::LevelEntry(int level, quint16 *attributes) const {
+    const CLevel *entry = LiveLevel(level);
+    if (!entry)
+        return nullptr;
     if (attributes)
         *attributes = entry->Flags();
     return &entry->m_symbology;
@@ -314,28 +342,34 @@ void CDgnFile::SetV7Header(const qint32 units[3], const char names[2][3], const 
     m_3d = is3D;
 }
 
+// The live record of the id: a deleted or undone one (a copy's source keeps its id) is passed over, and
+// the index learns the record the walk finds.
 CElement *CDgnFile::FindElementRecord(ElementId id) const {
     if ((id >> 32) == 0)
-        if (auto *hit = static_cast<CElement *>(m_index->Get(quint32(id))))
+        if (auto *hit = static_cast<CElement *>(m_index->Get(quint32(id))); hit && hit->IsLive())
             return hit;
     if (m_notLoaded && m_reading)
         return FindWhileReading(id);
     for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord())
-        if (!r->IsMarker() && static_cast<CElement *>(r)->m_id == id)
-            return static_cast<CElement *>(r);
+        if (!r->IsMarker() && static_cast<CElement *>(r)->m_id == id && r->IsLive()) {
+            auto *e = static_cast<CElement *>(r);
+            if ((id >> 32) == 0)
+                m_index->Set(quint32(id), e);
+            return e;
+        }
     return nullptr;
 }
 
 CElement *CDgnFile::FindTableHeaderRecord(int level) const {
     for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord())
-        if (r->GetType() == 96 && static_cast<CElement *>(r)->m_level == level)
+        if (r->GetType() == 96 && static_cast<CElement *>(r)->m_level == level && r->IsLive())
             return static_cast<CElement *>(r);
     return nullptr;
 }
 
 CElement *CDgnFile::FindViewRecord(int model, int viewNumber) const {
     for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord()) {
-        if (r->GetType() != 98)
+        if (r->GetType() != 98 || !r->IsLive())
             continue;
         auto *view = dynamic_cast<CView *>(r);
         if (view && view->IsValid() && view->m_model == model && view->ViewNumber() == viewNumber)
@@ -346,7 +380,7 @@ CElement *CDgnFile::FindViewRecord(int model, int viewNumber) const {
 
 QByteArray CDgnFile::FontName(int number) const {
     for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord()) {
-        if (r->GetType() != 95)
+        if (r->GetType() != 95 || !r->IsLive())
             continue;
         auto *font = dynamic_cast<CFontTbl *>(r);
         if (font && font->U16(44) == quint16(number))
@@ -643,20 +677,19 @@ unsigned IDgnFile::SetLevelEntry(unsigned level, ILevel *entry) {
 }
 int IDgnFile::FindFreeLevel() const {
     for (int i = 1; i < CDgnFile::MaxLevels; ++i)
-        if (!F(m_impl)->m_levels[size_t(i)])
+        if (!F(m_impl)->LiveLevel(i))
             return i;
     return 0;
 }
 ILevel *IDgnFile::GetLevelEntry(unsigned level) const {
-    if (level >= unsigned(CDgnFile::MaxLevels) || !F(m_impl)->m_levels[level])
-        return nullptr;
-    return static_cast<ILevel *>(F(m_impl)->m_levels[level]->Face());
+    CLevel *entry = level < unsigned(CDgnFile::MaxLevels) ? F(m_impl)->LiveLevel(int(level)) : nullptr;
+    return entry ? static_cast<ILevel *>(entry->Face()) : nullptr;
 }
 ILevel *IDgnFile::NextLevelEntry(int *position) const {
     if (!position || *position < 0 || *position >= CDgnFile::MaxLevels)
         return nullptr;
     for (int i = *position; i < CDgnFile::MaxLevels; ++i) {
-        if (CLevel *l = F(m_impl)->m_levels[size_t(i)]) {
+        if (CLevel *l = F(m_impl)->LiveLevel(i)) {
             *position = i + 1;
             return static_cast<ILevel *>(l->Face());
         }
@@ -732,7 +765,7 @@ IIndex *IDgnFile::GetElementIndex() const {
     return F(m_impl)->m_index.get();
 }
 const quint8 *IDgnFile::GetColorTable() const {
-    return F(m_impl)->m_colorTable;
+    return F(m_impl)->LiveColorTable() ? F(m_impl)->m_colorTable : nullptr;
 }
 
 } // namespace dgn

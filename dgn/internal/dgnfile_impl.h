@@ -13,6 +13,8 @@
 #include <array>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace dgn {
 
@@ -38,6 +40,7 @@ public:
     bool Is3D() const override { return m_3d; }
     quint32 NextElementId() override { return m_nextId++; }
     void IndexElement(quint32 id, CElement *element) override;
+    void GiveNewId(CElement *element, bool indexed) override;
     void UnindexElement(quint32 id, CElement *element) override;
     const DgnSymbology *LevelEntry(int level, quint16 *attributes) const override;
     const quint8 *ModelInfo(int model) const override;
@@ -62,12 +65,16 @@ public:
     CElement *FindViewRecord(int model, int viewNumber) const;
     QByteArray FontName(int number) const;
     void SetFileName(const QString &name);
-    void SetColorTable(const quint8 *table);
-    void ClearColorTable(const quint8 *table);
+    // The colour table the owner record holds; it colours the drawing while the owner is live.
+    void SetColorTable(const quint8 *table, const CRecord *owner);
+    void ClearColorTable(const CRecord *owner);
+    std::shared_ptr<FileColorTable> LiveColorTable() const;
     bool GetExtents(int model, GEXTENTS *out);
     // The model index entry of the key, or null; entries that do not fit the buffer end the search.
     const quint8 *FindModelIndexEntry(quint32 key) const;
     unsigned SetLevelEntry(unsigned level, CLevel *entry);
+    // The level's entry when it is live.
+    CLevel *LiveLevel(int level) const;
     void ClearLevelEntry(CLevel *entry);
     void SetHeaderRecord(CHeader *header);
     void ClearHeaderRecord(CHeader *header);
@@ -87,7 +94,8 @@ public:
     bool ReadElementStreams(bool is3D);
     bool WriteElementStreams(int list, int model);
     void SetUpV8Buffers(bool is3D);
-    // After a read: new elements take ids above every id read, whatever the header's next id says.
+    // After a read: new elements take ids above every id read, whatever the header's next id says; the
+    // records the reader made itself take theirs then.
     void RaiseNextIdAboveRead();
     bool LoadSeedElements(const unsigned char *data, unsigned length, bool is3D);
     void EndStorageAccess();
@@ -116,6 +124,8 @@ public:
     bool m_reading = false;
     mutable std::unordered_map<ElementId, CElement *> m_readIds;
     mutable CRecord *m_readIdsEnd = nullptr;
+    // Records the reader made, waiting for their ids until every id of the file is known.
+    std::vector<std::pair<CElement *, bool>> m_owedIds;
     std::unique_ptr<IByteArray> m_header, m_settings, m_mf, m_summary, m_docSummary, m_modelIndex;
     std::array<std::unique_ptr<IByteArray>, MaxModels> m_modelBuffers;
     std::array<CModelHdr *, MaxModels> m_modelHeaders{};
@@ -137,6 +147,7 @@ public:
     char m_unitNames[2][3] = {{0, 0, 0}, {0, 0, 0}};
     double m_globalOrigin[3] = {0, 0, 0};
     const quint8 *m_colorTable = nullptr;
+    const CRecord *m_colorOwner = nullptr;
     // The same table as the palette binds it; dropped with the table's element.
     std::shared_ptr<FileColorTable> m_colorShared;
 };
@@ -147,6 +158,8 @@ struct ReadingScope {
     ~ReadingScope() {
         file->m_reading = false;
         file->ForgetReadIds();
+        if (!file->m_owedIds.empty()) // a read that stopped early
+            file->RaiseNextIdAboveRead();
     }
     CDgnFile *file;
 };

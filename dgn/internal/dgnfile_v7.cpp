@@ -126,6 +126,13 @@ bool CDgnFile::ReadV7(const QString &path) {
     m_openStatus = DgnOpenStatus::Loaded;
     CloseComplexRanges(this);
     RaiseNextIdAboveRead();
+    // Every element is read: the associative tags read before their elements find them now.
+    for (CRecord *r = NextRecord(); r && r != m_end; r = r->NextRecord()) {
+        if (auto *tag2 = dynamic_cast<CTag<2> *>(r))
+            tag2->PlaceOnTarget();
+        else if (auto *tag3 = dynamic_cast<CTag<3> *>(r))
+            tag3->PlaceOnTarget();
+    }
     return true;
 }
 

@@ -366,7 +366,9 @@ public:
     GEXTENTS *ComputeBox();
     CSymDef *Resolve();
 
-    CSymDef *m_definition = nullptr;
+    // The definition is found again at each use (by id, else by name): a deleted one is not drawn and
+    // a purged one never touched.
+    ElementId m_definitionId = 0;
 };
 
 // ---- tags
@@ -384,15 +386,20 @@ public:
     void Draw(CRecordWalker *walker, IGDevice *device) override;
     bool Transform(TMAT *matrix) override;
     const char *GetValueText();
-    CElement *ResolveLinks();
+    // The ids of the set and the element from the linkages (a version 7 record's when it has none).
+    void ResolveLinks();
+    // Found by id at each use: null once deleted, undone or purged.
+    CElement *TagSet();
+    CElement *Target();
+    // An associative tag read before its element stands on the element's point once the whole file is
+    // read; one whose element is not there stays undrawn and is made invisible.
+    void PlaceOnTarget();
     void SetLinks(ElementId setId, ElementId targetId);
     void MakeText(typename Dim<D>::Text *out, const char *value);
 
     TagData m_tag;
     ElementId m_setId = 0;
     ElementId m_targetId = 0;
-    CElement *m_set = nullptr;
-    CElement *m_target = nullptr;
     bool m_displayable = true;
     qint16 m_short = 0;
     qint32 m_long = 0;

@@ -138,6 +138,14 @@ public:
     virtual bool Is3D() const = 0;
     virtual quint32 NextElementId() = 0;
     virtual void IndexElement(quint32 id, CElement *element) = 0;
+    // A record made in this file takes the next id (and the index's entry when asked). While a file is
+    // read, the ids of the records still to come are not known: the record then has none until the read
+    // ends.
+    virtual void GiveNewId(CElement *element, bool indexed) {
+        element->m_id = NextElementId();
+        if (indexed)
+            IndexElement(quint32(element->m_id), element);
+    }
     // An element going away leaves the index when it is the one indexed under its id.
     virtual void UnindexElement(quint32 id, CElement *element) {
         Q_UNUSED(id)

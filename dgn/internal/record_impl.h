@@ -59,6 +59,9 @@ public:
     void SetComponentCount(qint32 count) { m_componentCount = count; }
     bool IsMarker() const { return GetType() == RecordType_Marker; }
     bool IsAliveAt(quint32 generation) const { return m_created <= generation && generation < m_deleted; }
+    // The one test of whether a record counts now: made, not deleted and not undone at the list's step.
+    // A purged record is freed, so nothing may hold it: find it again by id (or name) through the file.
+    bool IsLive() const;
 
     quint32 m_created = 0;
     quint32 m_deleted = 0xFFFFFFFFu;
@@ -150,5 +153,10 @@ inline void CRecdList::Unlink(CRecord *record) {
 
 // The list in force, or null outside a start/end pair.
 CRecdList *RecordList();
+
+inline bool CRecord::IsLive() const {
+    const CRecdList *list = RecordList();
+    return IsAliveAt(list ? list->GetGeneration() : 0);
+}
 
 } // namespace dgn

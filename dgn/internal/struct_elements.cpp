@@ -57,7 +57,7 @@ bool CStructElement::WriteV8(RawWriter *cursor) {
     Encode();
     m_attrOffset = AttributeWords();
     const int dataBytes = qMax(0, 2 * m_attrOffset - 32);
-    m_words = m_attrOffset + (m_linkages->GetRawSize() + 1) / 2;
+    m_words = m_attrOffset + (m_linkages->WrittenSize() + 1) / 2;
     quint8 *start = cursor->pos;
     bool ok = WriteHeaderV8(cursor);
     const int have = qMin(dataBytes, int(m_data.size()));
@@ -90,8 +90,7 @@ void CStructElement::MakeInFile(IDgnFile *file, unsigned list, unsigned model, b
     SetFile(f);
     if (f) {
         f->AddComponent(this);
-        m_id = f->NextElementId();
-        f->IndexElement(quint32(m_id), this);
+        f->GiveNewId(this, true);
     }
 }
 
@@ -271,7 +270,7 @@ CLevelMask *CView::LevelMask() const {
     if (!EndMarker())
         return nullptr;
     for (CRecord *r = NextRecord(); r && r != EndMarker(); r = r->NextRecord())
-        if (r->GetType() == 99 && !r->m_hidden)
+        if (r->GetType() == 99 && r->IsLive())
             return dynamic_cast<CLevelMask *>(r);
     return nullptr;
 }
@@ -707,7 +706,7 @@ CGroupData::CGroupData() : CStructElement(5, 0) {
 
 CGroupData::~CGroupData() {
     if (auto *file = AsDgnFile(m_file))
-        file->ClearColorTable(reinterpret_cast<const quint8 *>(m_data.constData()) + (m_fromV7 ? 10 : 2));
+        file->ClearColorTable(this);
 }
 
 bool CGroupData::ReadV7(RawCursor *cursor) {
@@ -727,14 +726,14 @@ void CGroupData::Update() {
     const int from = m_fromV7 ? 10 : 2;
     auto *file = AsDgnFile(m_file);
     if (file && m_level == 1 && m_data.size() >= from + 768)
-        file->SetColorTable(reinterpret_cast<const quint8 *>(m_data.constData()) + from);
+        file->SetColorTable(reinterpret_cast<const quint8 *>(m_data.constData()) + from, this);
 }
 
 void CGroupData::Encode() {
     if (!m_fromV7)
         return;
     if (auto *file = AsDgnFile(m_file))
-        file->ClearColorTable(reinterpret_cast<const quint8 *>(m_data.constData()) + 10);
+        file->ClearColorTable(this);
     m_data.remove(0, qMin<qsizetype>(8, m_data.size()));
     m_fromV7 = false;
     Update();

@@ -125,7 +125,9 @@ public:
     CTableElement(int level, int fixedSize);
     // An entry read from a file is already in its table.
     bool ReadV8(RawCursor *cursor) override;
-    // Joins the table header of its level once, when the file has one.
+    // Joins the live table header of its level once, when the file has one. A deleted header is not
+    // joined: its range is not written. Without a live header the entry stays on its own, as a version 7
+    // design's level entries are, and is written so.
     void PlaceInTable();
     bool m_placed = false;
 };

@@ -2,7 +2,7 @@
 // no more; a model without header keeps its elements; every element of every outside design file is
 // written back with the bytes it was read with, except for the fields a save recomputes.
 #include "dgnfile_helpers.h"
-#include "drawing_recorder.h"
+#include "elem_recording_device.h"
 
 #include "dgn/internal/dgnfile_v8io.h"
 #include "tests/dgn/mesh_records.h"
