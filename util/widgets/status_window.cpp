@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QWindow>
 
 StatusWindow::StatusWindow(QWidget *parent, bool disableParent)
     : QDialog(parent), m_disableParent(disableParent) {
@@ -40,8 +41,24 @@ bool StatusWindow::Create() {
     if (m_disableParent && parentWidget())
         setWindowModality(Qt::WindowModal);
     show();
+    // A window just shown is not on the screen until the display has mapped it: what is painted before
+    // is lost, and a caller busy to the end would leave it blank.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kExposeWait)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     repaint();
+    Pump();
     return true;
+}
+
+void StatusWindow::Pump() {
+    // The caller is busy and returns to no event loop: the window's own events (painting, exposing) are
+    // handled here now and then, the user's input is not.
+    if (m_pumped.isValid() && m_pumped.elapsed() < kPumpInterval)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_pumped.start();
 }
 
 void StatusWindow::SetLine(int index, const QString &text) {
@@ -49,8 +66,10 @@ void StatusWindow::SetLine(int index, const QString &text) {
         return;
     m_lines[index]->setText(text);
     // The caller is busy and pumps no events: paint now.
-    if (m_lines[index]->isVisible())
+    if (m_lines[index]->isVisible()) {
         m_lines[index]->repaint();
+        Pump();
+    }
 }
 
 QString StatusWindow::Line(int index) const {

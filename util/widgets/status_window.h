@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 
@@ -20,6 +21,9 @@ public:
     bool Create();
     void SetLine(int index, const QString &text);
     QString Line(int index) const;
+    // Handles the window's pending paint and expose events (not the user's input), at most every
+    // kPumpInterval ms: a long task calls it (SetLine does) so that the window shows and stays drawn.
+    void Pump();
 
 protected:
     // Not the user's to close: it goes when the work is done.
@@ -30,4 +34,6 @@ private:
     QLabel *m_lines[kLineCount] = {};
     bool m_disableParent = false;
     bool m_created = false;
+    QElapsedTimer m_pumped;
+    static constexpr int kPumpInterval = 50, kExposeWait = 250;
 };
