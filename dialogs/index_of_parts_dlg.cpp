@@ -13,6 +13,7 @@
 #include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/running_work.h"
 #include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
@@ -312,10 +313,14 @@ void TPartsIndexDlg::Run() {
         m_fileName = settings.fileName;
     }
 
+    // The report's work: the status window stays painted while it runs, and a close of the program waits
+    // for its end.
+    RunningWork work;
     ModalDialog<StatusWindow> status(this, true);
     status->Create();
     status->setWindowTitle(LoadText(45054));
     status->SetLine(1, LoadText(45125));
+    status->PumpWithin(work);
 
     PartPropTable table;
     if (!table.CreateTempDatabase()) {

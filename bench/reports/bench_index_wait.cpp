@@ -59,7 +59,8 @@ qint64 OneQuery(const QStringList &top) {
     const QString sql =
         QStringLiteral(
             "WITH RECURSIVE sub(f, a) AS (SELECT FACTNOCHIL, PCS_NO FROM %1SSESSE WHERE FACTNO = ? AND "
-            "ASSY_NO = ? UNION SELECT s.FACTNOCHIL, s.PCS_NO FROM %1SSESSE s JOIN sub b ON s.FACTNO = b.f AND "
+            "ASSY_NO = ? UNION SELECT s.FACTNOCHIL, s.PCS_NO FROM %1SSESSE s JOIN sub b ON s.FACTNO = b.f "
+            "AND "
             "s.ASSY_NO = b.a), below(f, a) AS (SELECT f, a FROM sub UNION SELECT ?, ?) SELECT l.FACTNOCHIL, "
             "l.PCS_NO, p.DESCR, p.SPEC, l.QTY, l.FACTNO, l.ASSY_NO, q.DESCR, q.SPEC FROM below b JOIN "
             "%1PCSSSE l ON l.FACTNO = b.f AND l.ASSY_NO = b.a LEFT JOIN %1PCS p ON p.FACTNO = l.FACTNOCHIL "

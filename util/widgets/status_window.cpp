@@ -1,10 +1,12 @@
 #include "util/widgets/status_window.h"
 
+#include "platform/running_work.h"
 #include "util/widgets/control_id.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -41,23 +43,31 @@ bool StatusWindow::Create() {
     if (m_disableParent && parentWidget())
         setWindowModality(Qt::WindowModal);
     show();
+    repaint();
+    return true;
+}
+
+void StatusWindow::PumpWithin(const RunningWork &work) {
+    m_work = &work;
     // A window just shown is not on the screen until the display has mapped it: what is painted before
     // is lost, and a caller busy to the end would leave it blank.
     QElapsedTimer waited;
     waited.start();
-    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kExposeWait)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    while (isVisible() && windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kExposeWait) {
+        PumpEvents(work, Flags);
+        QThread::msleep(2);
+    }
     repaint();
+    m_pumped.invalidate();
     Pump();
-    return true;
 }
 
 void StatusWindow::Pump() {
     // The caller is busy and returns to no event loop: the window's own events (painting, exposing) are
-    // handled here now and then, the user's input is not.
-    if (m_pumped.isValid() && m_pumped.elapsed() < kPumpInterval)
+    // handled here now and then, the user's input and the sockets' requests are not.
+    if (!m_work || (m_pumped.isValid() && m_pumped.elapsed() < kPumpInterval))
         return;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    PumpEvents(*m_work, Flags);
     m_pumped.start();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/running_work.h"
 #include <QDialog>
+
 #include <QElapsedTimer>
 
 class QLabel;
@@ -21,8 +23,11 @@ public:
     bool Create();
     void SetLine(int index, const QString &text);
     QString Line(int index) const;
-    // Handles the window's pending paint and expose events (not the user's input), at most every
-    // kPumpInterval ms: a long task calls it (SetLine does) so that the window shows and stays drawn.
+    // For a caller whose work runs while the window shows: waits until the window is on the screen, then
+    // lets Pump (and SetLine) handle its paint and expose events within that work.
+    void PumpWithin(const RunningWork &work);
+    // Handles pending events other than the user's input and the sockets' requests, at most every
+    // kPumpInterval ms, once PumpWithin was called: a long task calls it so that the window stays drawn.
     void Pump();
 
 protected:
@@ -35,5 +40,8 @@ private:
     bool m_disableParent = false;
     bool m_created = false;
     QElapsedTimer m_pumped;
+    const RunningWork *m_work = nullptr;
     static constexpr int kPumpInterval = 50, kExposeWait = 250;
+    static constexpr QEventLoop::ProcessEventsFlags Flags =
+        QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers;
 };
