@@ -10,6 +10,8 @@
 #include "platform/codepage.h"
 #include "util/tab_fields.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -19,13 +21,13 @@ QList<int> &Languages() {
     return languages;
 }
 
+// The pictures of the makers met until the lookups are cleared: a list or report alternates between the
+// makers of its parts, parents and top levels, and each miss is a seek (a query on a server).
 struct TemplateCache {
-    bool valid = false;
-    bool unformat = false; // the picture was found the way UnformatByTemplate finds it
-    QString code;
-    QString picture;
+    QHash<QString, QString> pictures[2]; // by code; [1] found the way UnformatByTemplate finds it
 };
 TemplateCache cache;
+constexpr qsizetype kPicturesKept = 512;
 
 bool IsInput(QChar c) {
     return c == QLatin1Char('9') || c == QLatin1Char('A') || c == QLatin1Char('N') || c == QLatin1Char('X');
@@ -34,19 +36,22 @@ bool IsInput(QChar c) {
 // The picture of a manufacturer, from the cache or TabFact; wildcard "????" gets all "X" when formatting.
 QString Picture(const QString &factNo, bool unformat) {
     const QString code = factNo.left(4);
-    if (cache.valid && cache.code == code && cache.unformat == unformat)
-        return cache.picture;
-    cache = {true, unformat, code, QString()};
+    QHash<QString, QString> &pictures = cache.pictures[unformat ? 1 : 0];
+    if (const auto it = pictures.constFind(code); it != pictures.constEnd())
+        return *it;
+    if (pictures.size() >= kPicturesKept)
+        pictures.clear();
+    QString picture;
     if (!unformat && code == QLatin1String("????")) {
         const int width = (TabPcs1 ? TabPcs1->partNoSize : 16) - 1;
-        cache.picture = QString(std::max(width, 0), QLatin1Char('X'));
-        return cache.picture;
+        picture = QString(std::max(width, 0), QLatin1Char('X'));
+    } else if (TabFact && TabFact->dbseek(code, 0, 99) && TabFact->ReadRecord()) {
+        picture = TabFact->Template().left(47);
+    } else if (!unformat) {
+        picture = QString((TabPcs1 ? TabPcs1->partNoSize : 16) - 1, QLatin1Char('X'));
     }
-    if (TabFact && TabFact->dbseek(code, 0, 99) && TabFact->ReadRecord())
-        cache.picture = TabFact->Template().left(47);
-    else if (!unformat)
-        cache.picture = QString((TabPcs1 ? TabPcs1->partNoSize : 16) - 1, QLatin1Char('X'));
-    return cache.picture;
+    pictures.insert(code, picture);
+    return picture;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "dialogs/explosion.h"
 
 #include "data/catalogue.h"
+#include "data/catalogue_rows.h"
 #include "data/dao_engine.h"
 #include "data/shared_tables.h"
 #include "data/table_position.h"
@@ -16,6 +17,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 const QChar kTab = QLatin1Char('\t');
@@ -28,6 +31,30 @@ struct SubLine {
     QString factNo, number, revision;
     qint64 quantity = 0;
 };
+
+// The revisions of a packed SER value as the revisions table lists them: in the order of their 4-byte
+// keys, each up to its first NUL; none for a Unicode value or a broken one.
+QStringList SerRevisions(const QByteArray &packed) {
+    auto word = [&](qsizetype at) { return quint16(quint8(packed[at]) | (quint8(packed[at + 1]) << 8)); };
+    std::vector<QByteArray> keys;
+    if (packed.size() < 4 || word(0) == 1)
+        return {};
+    const int count = word(2);
+    for (qsizetype at = 4, i = 0; i < count && at + 6 <= packed.size(); ++i) {
+        const qsizetype length = word(at + 4);
+        if (at + 6 + length > packed.size())
+            break;
+        keys.push_back(packed.mid(at, 4));
+        at += 6 + length;
+    }
+    std::stable_sort(keys.begin(), keys.end());
+    QStringList out;
+    for (const QByteArray &k : keys) {
+        const qsizetype end = k.indexOf('\0');
+        out << QString::fromLatin1(end < 0 ? k : k.left(end));
+    }
+    return out;
+}
 
 } // namespace
 
@@ -143,10 +170,183 @@ int PartPropTable::CollectSetMembers(const QString &setKey, int depth, const QSt
     return 1;
 }
 
+bool PartPropTable::ReadBelow(const QString &itemKey) {
+    // The item and the assemblies below it through the assembly lines; the union ends loops (the item
+    // is added after the recursion, whose columns keep the lines' types on a server). Orders name the
+    // tables' first index, so that the lines come as the walk through the tables meets them.
+    const QString prefix = CatalogueSession.SchemaPrefix;
+    const QString below =
+        QStringLiteral(
+            "WITH RECURSIVE sub(f, a) AS (SELECT FACTNOCHIL, PCS_NO FROM %1SSESSE WHERE FACTNO = ? "
+            "AND ASSY_NO = ? UNION SELECT s.FACTNOCHIL, s.PCS_NO FROM %1SSESSE s JOIN sub b ON "
+            "s.FACTNO = b.f AND s.ASSY_NO = b.a), below(f, a) AS (SELECT f, a FROM sub UNION "
+            "SELECT ?, ?) ")
+            .arg(prefix);
+    const QString partsSql =
+        below + QStringLiteral(
+                    "SELECT l.FACTNO, l.ASSY_NO, l.FACTNOCHIL, l.PCS_NO, l.NOTINTREE, l.QTY, "
+                    "p.FACTNO, p.ISSET, p.VARIOUS, p.TYPE, p.MTYPE, x.FACTNO, l.ITEM_NO, l.POS_NO, l.POS2, "
+                    "l.SN_NO FROM below b JOIN "
+                    "%1PCSSSE l ON l.FACTNO = b.f AND l.ASSY_NO = b.a LEFT JOIN %1PCS p ON "
+                    "p.FACTNO = l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO LEFT JOIN %1SSE x ON "
+                    "x.FACTNO = l.FACTNOCHIL AND x.ASSY_NO = l.PCS_NO ORDER BY l.FACTNO, "
+                    "l.ASSY_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2, l.SN_NO")
+                    .arg(prefix);
+    // Each assembly line with the quantity of its twin among the part lines (same seven key columns)
+    // and the assembly it names.
+    const QString subsSql =
+        below +
+        QStringLiteral("SELECT s.FACTNO, s.ASSY_NO, s.FACTNOCHIL, s.PCS_NO, s.NOTINTREE, "
+                       "s.SN_NO_CHIL, t.FACTNO, t.QTY, c.FACTNO, c.HASSER, c.SER, s.ITEM_NO, s.POS_NO, "
+                       "s.POS2, s.SN_NO FROM below b JOIN "
+                       "%1SSESSE s ON s.FACTNO = b.f AND s.ASSY_NO = b.a LEFT JOIN %1PCSSSE t ON "
+                       "t.FACTNO = s.FACTNO AND t.ASSY_NO = s.ASSY_NO AND t.DPAGE = s.DPAGE AND "
+                       "t.ITEM_NO = s.ITEM_NO AND t.POS_NO = s.POS_NO AND t.POS2 = s.POS2 AND "
+                       "t.SN_NO = s.SN_NO LEFT JOIN %1SSE c ON c.FACTNO = s.FACTNOCHIL AND "
+                       "c.ASSY_NO = s.PCS_NO ORDER BY s.FACTNO, s.ASSY_NO, s.DPAGE, s.ITEM_NO, "
+                       "s.POS_NO, s.POS2, s.SN_NO")
+            .arg(prefix);
+    QStringList key{itemKey.section(kTab, 0, 0), itemKey.section(kTab, 1, 1)};
+    key += key;
+    QHash<QString, ReadAssembly> read;
+    QHash<QString, PartInfo> parts;
+    QHash<QString, bool> assemblies;
+    QHash<QString, QStringList> revisions;
+    auto group = [](const CatalogueCells &row, int from) {
+        return row.Text(from) + kTab + row.Text(from + 1) + kTab + row.Text(from + 2);
+    };
+    const bool partsOk = ForEachCatalogueRow(partsSql, key, [&](const CatalogueCells &row) {
+        ReadAssembly &a = read[Tab(row.Text(0), row.Text(1))];
+        const QString fact = row.Text(2), number = row.Text(3);
+        const bool taken = !number.isEmpty() && !IsTrueFlag(row.Text(4));
+        a.parts.push_back(
+            {group(row, 12), row.Text(15), fact, number, {}, QuantityValue(row.Text(5)), taken});
+        if (!taken)
+            return;
+        const QString partKey = Tab(fact, number);
+        if (!parts.contains(partKey)) {
+            PartInfo p;
+            if (!row.IsNull(6)) {
+                const QString isSet = row.Text(7), various = row.Text(8);
+                p.exists = true;
+                p.isSet = isSet.startsWith(QLatin1Char('T')) || isSet.startsWith(QLatin1Char('B'));
+                p.various2 = various.size() > 1 && various[1] == QLatin1Char('1');
+                p.type = row.Text(9);
+                p.mtype = row.Text(10);
+            }
+            parts.insert(partKey, p);
+        }
+        assemblies.insert(partKey, !row.IsNull(11));
+    });
+    if (!partsOk)
+        return false;
+    const bool subsOk = ForEachCatalogueRow(subsSql, key, [&](const CatalogueCells &row) {
+        ReadAssembly &a = read[Tab(row.Text(0), row.Text(1))];
+        const QString childKey = Tab(row.Text(2), row.Text(3));
+        const bool assembly = !row.IsNull(8);
+        a.subs.push_back({group(row, 11), row.Text(14), row.Text(2), row.Text(3), row.Text(5),
+                          row.IsNull(6) ? 0 : QuantityValue(row.Text(7)),
+                          assembly && !IsTrueFlag(row.Text(4))});
+        if (IsTrueFlag(row.Text(4)))
+            return;
+        assemblies.insert(childKey, assembly);
+        if (assembly && !revisions.contains(childKey))
+            revisions.insert(childKey, IsTrueFlag(row.Text(9)) ? SerRevisions(row.Bytes(10)) : QStringList());
+    });
+    if (!subsOk)
+        return false;
+    // An assembly below without lines has none to read.
+    for (auto it = assemblies.cbegin(); it != assemblies.cend(); ++it) {
+        if (*it && !read.contains(it.key()))
+            read.insert(it.key(), {});
+        m_assemblies.insert(it.key(), *it);
+    }
+    if (!read.contains(Tab(key[0], key[1])))
+        read.insert(Tab(key[0], key[1]), {});
+    for (auto it = read.begin(); it != read.end(); ++it)
+        m_read.insert(it.key(), std::move(*it));
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+        m_parts.insert(it.key(), *it);
+    for (auto it = revisions.cbegin(); it != revisions.cend(); ++it)
+        m_revisions.insert(it.key(), *it);
+    return true;
+}
+
+const PartPropTable::ReadAssembly *PartPropTable::ReadLines(const QString &key) const {
+    if (!m_serial.isEmpty() || !m_model.isEmpty() || !TabPcsSse1 || !TabSseSse1)
+        return nullptr;
+    const auto it = m_read.constFind(key.section(kTab, 0, 0) + kTab + key.section(kTab, 1, 1));
+    return it == m_read.constEnd() ? nullptr : &*it;
+}
+
+std::vector<const PartPropTable::ReadLine *> PartPropTable::Walked(const std::vector<ReadLine> &lines,
+                                                                   const QString &revision, bool variants) {
+    std::vector<const ReadLine *> out;
+    const QString wanted = revision.left(7).left(4);
+    if (!variants || wanted.isEmpty()) {
+        for (const ReadLine &l : lines)
+            out.push_back(&l);
+        return out;
+    }
+    // Each run of lines of one item: the first of the revision's own, else the first when it is common
+    // to all revisions, else none.
+    for (size_t i = 0; i < lines.size();) {
+        size_t end = i + 1;
+        while (end < lines.size() && lines[end].group == lines[i].group)
+            ++end;
+        const ReadLine *chosen = lines[i].variant.isEmpty() ? &lines[i] : nullptr;
+        for (size_t k = i; k < end; ++k)
+            if (lines[k].variant == wanted) {
+                chosen = &lines[k];
+                break;
+            }
+        if (chosen)
+            out.push_back(chosen);
+        i = end;
+    }
+    return out;
+}
+
+QStringList PartPropTable::Revisions(const QString &childKey) {
+    QStringList revisions;
+    if (const auto it = m_revisions.constFind(childKey); it != m_revisions.constEnd()) {
+        revisions = *it;
+    } else if (TabRevisions && TabSse1 && TabSse1->dbseek(childKey, 0, 0) && TabSse1->ReadRecord() &&
+               TabSse1->HasSer()) {
+        TabRevisions->Load(&childKey);
+        for (int ok = TabRevisions->recfirst(); ok; ok = TabRevisions->recnext())
+            if (TabRevisions->ReadRecord())
+                revisions << QString::fromLatin1(TabRevisions->Key());
+    }
+    if (revisions.isEmpty())
+        revisions << QString();
+    return revisions;
+}
+
 void PartPropTable::CollectAssemblyParts(const QString &key, Collected &out) {
     TAssyPartTable *lines = TabPcsSse1;
     if (!lines)
         return;
+    if (const ReadAssembly *a = ReadLines(key)) {
+        const std::vector<const ReadLine *> walked =
+            Walked(a->parts, key.section(kTab, 2, 2), lines->ItemGroupFlag());
+        m_linesRead += qint64(walked.size());
+        for (const ReadLine *w : walked) {
+            const ReadLine &l = *w;
+            if (!l.taken)
+                continue;
+            const QString partKey = Tab(l.factNo, l.number);
+            const PartInfo &part = Part(partKey);
+            if (!part.exists)
+                continue;
+            if (noAssemblies && IsAssembly(l.factNo, l.number))
+                continue;
+            CollectPart(partKey, part, l.quantity, key, 1, out);
+            if (part.isSet)
+                CollectSetMembers(partKey, 0, key, l.quantity, out);
+        }
+        return;
+    }
     const QStringList k = key.split(kTab);
     lines->SetSearchKey3(k.value(0), k.value(1), k.value(2));
     // The row's own serial and model alone: a range the viewer set does not narrow the index.
@@ -194,38 +394,34 @@ bool PartPropTable::Collect(const QString &key, int depth, Collected &out, int &
     if (!subs)
         return true;
     std::vector<SubLine> lines;
-    subs->SetSearchKey3(factNo, number, key.section(kTab, 2, 2));
-    for (int ok = subs->recfirst(); ok; ok = subs->recnext()) {
-        if (!subs->ReadRecord())
-            break;
-        ++m_linesRead;
-        if (IsTrueFlag(subs->NOTINTREE.Text()))
-            continue;
-        SubLine l{subs->FACTNOCHIL.Text(), subs->PCS_NO.Text(), subs->SN_NO_CHIL.Text(), 0};
-        if (!IsAssembly(l.factNo, l.number))
-            continue;
-        if (subs->SeekAssyPart())
-            l.quantity = QuantityValue(TabPcsSse1->QTY.Text());
-        lines.push_back(l);
+    if (const ReadAssembly *a = ReadLines(key)) {
+        const std::vector<const ReadLine *> walked =
+            Walked(a->subs, key.section(kTab, 2, 2), subs->ItemGroupFlag());
+        m_linesRead += qint64(walked.size());
+        for (const ReadLine *l : walked)
+            if (l->taken)
+                lines.push_back({l->factNo, l->number, l->revision, l->quantity});
+    } else {
+        subs->SetSearchKey3(factNo, number, key.section(kTab, 2, 2));
+        for (int ok = subs->recfirst(); ok; ok = subs->recnext()) {
+            if (!subs->ReadRecord())
+                break;
+            ++m_linesRead;
+            if (IsTrueFlag(subs->NOTINTREE.Text()))
+                continue;
+            SubLine l{subs->FACTNOCHIL.Text(), subs->PCS_NO.Text(), subs->SN_NO_CHIL.Text(), 0};
+            if (!IsAssembly(l.factNo, l.number))
+                continue;
+            if (subs->SeekAssyPart())
+                l.quantity = QuantityValue(TabPcsSse1->QTY.Text());
+            lines.push_back(l);
+        }
+        subs->ResetSearch();
     }
-    subs->ResetSearch();
 
     for (const SubLine &l : lines) {
-        QStringList revisions;
-        if (!l.revision.isEmpty()) {
-            revisions << l.revision;
-        } else {
-            const QString childKey = Tab(l.factNo, l.number);
-            if (TabRevisions && TabSse1 && TabSse1->dbseek(childKey, 0, 0) && TabSse1->ReadRecord() &&
-                TabSse1->HasSer()) {
-                TabRevisions->Load(&childKey);
-                for (int ok = TabRevisions->recfirst(); ok; ok = TabRevisions->recnext())
-                    if (TabRevisions->ReadRecord())
-                        revisions << QString::fromLatin1(TabRevisions->Key());
-            }
-            if (revisions.isEmpty())
-                revisions << QString();
-        }
+        const QStringList revisions =
+            l.revision.isEmpty() ? Revisions(Tab(l.factNo, l.number)) : QStringList{l.revision};
         for (const QString &revision : revisions) {
             if (l.factNo == factNo && l.number == number)
                 continue; // the assembly itself is not walked again
@@ -325,6 +521,12 @@ bool PartPropTable::ExplodeAssembly(const QString &key, const QString &topFactNo
     if (memo != m_memory.constEnd() && depth + (*memo)->height < kDepthLimit) {
         Apply(**memo, topFactNo, topNo, serial, model, multiplier);
         return true;
+    }
+    // The structure below is read at once where the walk may take it from memory.
+    const QString top = Tab(walkKey.section(kTab, 0, 0), walkKey.section(kTab, 1, 1));
+    if (m_serial.isEmpty() && m_model.isEmpty() && !m_readFrom.contains(top) && !m_read.contains(top)) {
+        m_readFrom.insert(top);
+        ReadBelow(top);
     }
     m_walking.insert(walkKey);
     complete = Collect(walkKey, depth, c, height);

@@ -2,7 +2,8 @@
 // every part below each chosen row with its quantity, by one of three ways of counting. The walk reads
 // the shared structure tables (TabSse1, TabSseSse1, TabPcsSse1, TabPcs1, TabSets3, TabRevisions); an assembly
 // met again in the same run (same revision, serial and model) is not read again: what it adds is kept once
-// and multiplied at each further use.
+// and multiplied at each further use. Where no serial or model narrows the lines, the structure below a
+// top is read at once by two recursive queries and walked in memory.
 #pragma once
 
 #include <QByteArray>
@@ -76,6 +77,28 @@ private:
         QString type, mtype;
     };
 
+    // A line of the structure read at once below a walked top, as the table's walk would meet it.
+    struct ReadLine {
+        QString group, variant;           // ITEM_NO, POS_NO and POS2; SN_NO
+        QString factNo, number, revision; // the child; revision on assembly lines only
+        qint64 quantity = 0;
+        bool taken = true; // a part line with a number, or a sub-assembly line, in the tree
+    };
+    struct ReadAssembly {
+        std::vector<ReadLine> parts, subs; // in the order of the tables' first index
+    };
+    // Reads the lines of every assembly below the item (manufacturer tab number) with the parts and
+    // assemblies they name, in two queries; false (nothing kept) when a query failed.
+    bool ReadBelow(const QString &itemKey);
+    // The assembly's lines read by ReadBelow (null when it has not read them, or a serial or model chooses
+    // lines), with the lines of the key's revision chosen as the tables choose them.
+    const ReadAssembly *ReadLines(const QString &key) const;
+    // The lines a table's walk gives: with a revision and the table's variant choice on, one line of each
+    // item, the revision's own or else a common one.
+    static std::vector<const ReadLine *> Walked(const std::vector<ReadLine> &lines, const QString &revision,
+                                                bool variants);
+    QStringList Revisions(const QString &childKey);
+
     bool Collect(const QString &key, int depth, Collected &out, int &height);
     void CollectAssemblyParts(const QString &key, Collected &out);
     int CollectSetMembers(const QString &setKey, int depth, const QString &assemblyKey, qint64 factor,
@@ -91,6 +114,9 @@ private:
     QHash<QString, std::shared_ptr<const Collected>> m_memory;
     QHash<QString, PartInfo> m_parts;
     QHash<QString, bool> m_assemblies;
+    QHash<QString, QStringList> m_revisions; // of assemblies chosen by serial, read by ReadBelow
+    QHash<QString, ReadAssembly> m_read;
+    QSet<QString> m_readFrom; // the items ReadBelow was asked for
     QSet<QString> m_walking;
     using RowKey = std::array<QByteArray, 7>;
     std::map<RowKey, PartPropRow> m_rows;

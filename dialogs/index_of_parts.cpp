@@ -1,6 +1,7 @@
 #include "dialogs/index_of_parts.h"
 
 #include "data/catalogue.h"
+#include "data/catalogue_rows.h"
 #include "data/lookups.h"
 #include "data/shared_tables.h"
 #include "data/tables/part_table.h"
@@ -27,6 +28,39 @@ QString IndexDescriptions::Of(const QString &factNo, const QString &number) {
     }
     m_known.insert(key, text);
     return text;
+}
+
+bool IndexDescriptions::ReadAll(const std::vector<PartPropRow> &rows) {
+    std::vector<QString> keys;
+    JsonRows wanted;
+    auto want = [&](const QString &factNo, const QString &number) {
+        QString key = factNo + QLatin1Char('\t') + number;
+        if (m_known.contains(key))
+            return;
+        m_known.insert(key, QString());
+        wanted.Row({factNo, number});
+        keys.push_back(std::move(key));
+    };
+    for (const PartPropRow &r : rows) {
+        want(r.factNo, r.partNo);
+        want(r.parentFactNo, r.parentNo);
+        want(r.topFactNo, r.topNo);
+    }
+    if (keys.empty())
+        return true;
+    const QString sql =
+        QStringLiteral("SELECT j.n, p.DESCR, p.SPEC FROM %1 j JOIN %2PCS p ON p.FACTNO = j.c0 "
+                       "AND p.PCS_NO = j.c1")
+            .arg(JsonRowsTable(2), CatalogueSession.SchemaPrefix);
+    const bool ok = ForEachCatalogueRow(sql, {wanted.Text()}, [&](const CatalogueCells &row) {
+        const qsizetype n = row.Utf8(0).toLongLong();
+        if (n >= 0 && size_t(n) < keys.size())
+            m_known.insert(keys[size_t(n)], DescriptionAndSpec(row.Text(1), row.Text(2)));
+    });
+    if (!ok)
+        for (const QString &key : keys)
+            m_known.remove(key);
+    return ok;
 }
 
 QStringList IndexResultCells(const PartPropRow &r, IndexDescriptions &d) {

@@ -18,6 +18,9 @@ struct AsciiExportSettings;
 class IndexDescriptions {
 public:
     QString Of(const QString &factNo, const QString &number);
+    // Reads the descriptions of every part, parent and top level of the rows at once; false when the
+    // query failed (Of then reads them one by one).
+    bool ReadAll(const std::vector<PartPropRow> &rows);
 
 private:
     QHash<QString, QString> m_known;

@@ -13,6 +13,7 @@
 #include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/running_work.h"
 #include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
@@ -43,6 +44,34 @@ constexpr int kCellMax = 32;
 QString RowKey(TSpread *grid, int row) {
     return grid->GetData(1, row) + QLatin1Char('\t') + grid->GetData(2, row);
 }
+
+// The texts of a column with the most characters (within a few of the longest).
+class ColumnTexts {
+public:
+    void Offer(const QString &text) {
+        const qsizetype n = text.size();
+        if (n + kSlack < m_longest)
+            return;
+        if (n > m_longest) {
+            m_longest = n;
+            std::erase_if(m_texts, [&](const QString &t) { return t.size() + kSlack < n; });
+        }
+        if (m_texts.size() < kKept && std::find(m_texts.begin(), m_texts.end(), text) == m_texts.end())
+            m_texts.push_back(text);
+    }
+    int Widest(const QFontMetrics &metrics) const {
+        int w = 0;
+        for (const QString &t : m_texts)
+            w = qMax(w, metrics.horizontalAdvance(t));
+        return w;
+    }
+
+private:
+    static constexpr qsizetype kSlack = 4;
+    static constexpr size_t kKept = 64;
+    qsizetype m_longest = 0;
+    std::vector<QString> m_texts;
+};
 
 QString DescriptionOf(const QString &descr, const QString &spec) {
     return DescriptionAndSpec(descr, spec);
@@ -284,10 +313,14 @@ void TPartsIndexDlg::Run() {
         m_fileName = settings.fileName;
     }
 
+    // The report's work: the status window stays painted while it runs, and a close of the program waits
+    // for its end.
+    RunningWork work;
     ModalDialog<StatusWindow> status(this, true);
     status->Create();
     status->setWindowTitle(LoadText(45054));
     status->SetLine(1, LoadText(45125));
+    status->PumpWithin(work);
 
     PartPropTable table;
     if (!table.CreateTempDatabase()) {
@@ -324,20 +357,23 @@ void TPartsIndexDlg::Run() {
     const bool typed = selection != 0;
     const bool fixed = settings.fixedLength != 0, trimmed = fixed && settings.trim;
     IndexDescriptions descriptions;
+    descriptions.ReadAll(rows);
     std::vector<QStringList> cells;
     cells.reserve(rows.size());
     if (display) {
         m_grid->SetRedraw(false);
         m_grid->SetMaxRows(int(rows.size()));
     }
-    // The widest text of each result column, for the widths the profile does not hold.
-    const QFontMetrics metrics(m_grid->font());
-    std::vector<int> widest(kIndexColumns, 0);
-    for (int c = 0; c < kIndexColumns && display; ++c)
-        widest[size_t(c)] = metrics.horizontalAdvance(m_grid->GetData(c + 1, 0));
+    // The longest texts of each result column, measured afterwards for the widths the profile does not
+    // hold: the widest text is among the longest, and measuring every cell would cost more than the rest.
+    std::vector<ColumnTexts> longest(display ? kIndexColumns : 0);
+    for (int c = 0; c < int(longest.size()); ++c)
+        longest[size_t(c)].Offer(m_grid->GetData(c + 1, 0));
     int n = 0;
     for (const PartPropRow &row : rows) {
         ++n;
+        if ((n & 63) == 0)
+            status->Pump();
         QStringList c = IndexResultCells(row, descriptions);
         if (display) {
             // On screen the numbers read as the makers write them; the file keeps them as stored.
@@ -348,7 +384,7 @@ void TPartsIndexDlg::Run() {
             for (int col = 0; col < kIndexColumns; ++col) {
                 m_grid->SetData(col + 1, n, shown[col]);
                 m_grid->SetLock(col + 1, n, col != 3);
-                widest[size_t(col)] = qMax(widest[size_t(col)], metrics.horizontalAdvance(shown[col]));
+                longest[size_t(col)].Offer(shown[col]);
             }
         }
         if (toFile && !trimmed)
@@ -359,6 +395,10 @@ void TPartsIndexDlg::Run() {
             cells.push_back(std::move(c));
     }
     if (display) {
+        const QFontMetrics metrics(m_grid->font());
+        std::vector<int> widest(kIndexColumns, 0);
+        for (int c = 0; c < kIndexColumns; ++c)
+            widest[size_t(c)] = longest[size_t(c)].Widest(metrics);
         FitResultColumns(widest);
         m_grid->SetRedraw(true);
         m_rowCount = n;

@@ -218,7 +218,7 @@ int TRelationListDlg::DoModal() {
             (*status)->SetLine(0, QStringLiteral("Building the list..."));
             (*status)->show();
         }
-        m_fill = FillRelationList(m_mode, m_key, m_shift, m_manuals);
+        m_fill = FillRelationList(m_mode, m_key, m_shift, m_manuals, m_parentLines);
         status.reset();
         QApplication::restoreOverrideCursor();
         m_filled = true;
@@ -459,6 +459,15 @@ QString OpenRelationList(QWidget *parent, int mode, const QString &itemKey, bool
     ModalDialog<TRelationListDlg> dlg(parent, mode, &result, 0);
     dlg->SetItemKey(itemKey);
     dlg->SetMarks(marks);
+    dlg.DoModal();
+    return result;
+}
+
+QString OpenParentList(QWidget *parent, const QString &itemKey, const ParentLines &lines) {
+    QString result;
+    ModalDialog<TRelationListDlg> dlg(parent, 0, &result, 0);
+    dlg->SetItemKey(itemKey);
+    dlg->SetParentLines(&lines);
     dlg.DoModal();
     return result;
 }

@@ -26,6 +26,8 @@ public:
     // The shopping-list variant of the cross-reference list (mode 9 only).
     void SetMarks(bool on);
     void SetManualSearch(const ManualSearchInput *input) { m_manuals = input; }
+    // The parents list's lines as the caller read them (mode 0).
+    void SetParentLines(const ParentLines *lines) { m_parentLines = lines; }
 
     // Fills the rows first: an empty list ends at once with IDOK and the result untouched.
     int DoModal() override;
@@ -73,6 +75,7 @@ private:
     int m_activeRow = 1;
     QString m_key;
     const ManualSearchInput *m_manuals = nullptr;
+    const ParentLines *m_parentLines = nullptr;
     RelationFill m_fill;
     bool m_filled = false;
     TSpread *m_grid;
@@ -83,3 +86,5 @@ private:
 // panes call this: mode 0 parents, 1 top levels, 2/222 drawing pages, 3 notes, 4 children, 9 cross
 // references (marks: the parts-list pane's variant), 12 manual links, 18 history.
 QString OpenRelationList(QWidget *parent, int mode, const QString &itemKey, bool marks = false);
+// The parents list (mode 0) of lines already read.
+QString OpenParentList(QWidget *parent, const QString &itemKey, const ParentLines &lines);

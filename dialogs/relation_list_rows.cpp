@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -146,6 +147,7 @@ enum WhereUsedColumn {
     WInterno,
     WHidePartNo,
     WPcsFound,
+    WPage,
 };
 // Hands each where-used line of the item to `line` as it is read.
 void WhereUsedLines(const QString &factNo, const QString &number,
@@ -154,7 +156,7 @@ void WhereUsedLines(const QString &factNo, const QString &number,
         WithPrefix(QStringLiteral(
             "SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.QTY, l.ITEM_SET, "
             "l.HIDEREF, l.HASOPT, l.OPT, l.FACTNOCHIL, s.DESCR, s.SPEC, p.INTERNO, p.HIDEPARTNO, "
-            "p.FACTNO FROM %PPCSSSE l LEFT JOIN %PSSE s ON s.FACTNO = l.FACTNO AND s.ASSY_NO = "
+            "p.FACTNO, l.DPAGE FROM %PPCSSSE l LEFT JOIN %PSSE s ON s.FACTNO = l.FACTNO AND s.ASSY_NO = "
             "l.ASSY_NO LEFT JOIN %PPCS p ON p.FACTNO = l.FACTNO AND p.PCS_NO = l.ASSY_NO WHERE "
             "l.FACTNOCHIL = ? AND l.PCS_NO = ? ORDER BY l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, l.SN_NO, "
             "l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2")),
@@ -226,11 +228,17 @@ void WalkKitParents(std::vector<RelationRow> &rows, size_t from, int depth, cons
                        t.itemSet, allLines);
 }
 
-void FillParents(RelationFill &fill, const QString &factNo, const QString &number) {
-    WhereUsedLines(factNo, number, [&](const CatalogueCells &l) {
+void FillParents(RelationFill &fill, const QString &factNo, const QString &number, const ParentLines *read) {
+    const auto own = [&](const CatalogueCells &l) {
         if (T(l, WItemSet).isEmpty())
             fill.rows.push_back(ParentRow(l, {}));
-    });
+    };
+    if (read && read->factNo == factNo && read->number == number) {
+        for (size_t i = 0; i < read->lines.Size(); ++i)
+            own(CatalogueCells(read->lines, i));
+    } else {
+        WhereUsedLines(factNo, number, own);
+    }
     const CatalogueRows kits = Query(
         QStringLiteral("SELECT s.FACTNO, s.PCS_NO, s.ITEM_SET, s.QTY, s.FCHIL, p.DESCR, p.SPEC, p.INTERNO, "
                        "p.VARIOUS, p.FACTNO FROM %PSETS s LEFT JOIN %PPCS p ON p.FACTNO = s.FACTNO AND "
@@ -1081,13 +1089,52 @@ TopLevelWalk WalkTopLevelsOf(const QString &itemKey) {
     return out;
 }
 
-RelationFill FillRelationList(int mode, const QString &key, int shift, const ManualSearchInput *manuals) {
+ParentLines ReadParentLines(const QString &factNo, const QString &number) {
+    ParentLines read{factNo, number, StoredRows(WPage + 1)};
+    WhereUsedLines(factNo, number, [&](const CatalogueCells &l) { read.lines.AddRow(l); });
+    return read;
+}
+
+void ForEachParentOf(const ParentLines &read,
+                     const std::function<void(const QString &parent, const QString &position)> &each) {
+    // The list reads the lines by the child's revision first; the parents go by the keys of the
+    // structure index, compared as the catalogue orders them (bytes).
+    const StoredRows &r = read.lines;
+    static constexpr int kOrder[] = {WFact, WAssy, WSn, WPage, WItem, WPos, WPos2};
+    const auto before = [&](size_t a, size_t b) {
+        for (int c : kOrder) {
+            const QByteArrayView x = r.Cell(a, c), y = r.Cell(b, c);
+            const int cmp =
+                std::string_view(x.data(), size_t(x.size())).compare({y.data(), size_t(y.size())});
+            if (cmp != 0)
+                return cmp < 0;
+        }
+        return false;
+    };
+    std::vector<size_t> order;
+    for (size_t i = 0; i < r.Size(); ++i)
+        if (T(CatalogueCells(r, i), WItemSet).isEmpty())
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), before);
+    QSet<QString> listed;
+    for (size_t i : order) {
+        const CatalogueCells l(r, i);
+        const QString parent = T(l, WFact) + kTab + T(l, WAssy) + kTab + T(l, WSn);
+        if (listed.contains(parent))
+            continue;
+        listed.insert(parent);
+        each(parent, LinePositionText(T(l, WItem), T(l, WPos), T(l, WPos2)));
+    }
+}
+
+RelationFill FillRelationList(int mode, const QString &key, int shift, const ManualSearchInput *manuals,
+                              const ParentLines *parents) {
     RelationFill fill;
     ClearDictMemo();
     const QString fact = key.section(kTab, 0, 0), number = key.section(kTab, 1, 1);
     switch (mode) {
     case 0:
-        FillParents(fill, fact, number);
+        FillParents(fill, fact, number, parents);
         break;
     case 1:
         FillTopLevels(fill, fact, number);

@@ -3,10 +3,13 @@
 // what these build.
 #pragma once
 
+#include "data/catalogue_rows.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -38,11 +41,26 @@ inline const QString &MakerCode() {
     return code;
 }
 
+// The where-used lines of an item as the parents list (mode 0) shows them, read by one query: a caller
+// that needs them before it opens the list (Where) reads them once and hands them to the list.
+struct ParentLines {
+    QString factNo, number;
+    StoredRows lines;
+};
+ParentLines ReadParentLines(const QString &factNo, const QString &number);
+// The item's own parents (lines outside sets), each with the position of its first line, in the order of
+// manufacturer, number, revision, page, item and positions (parent: manufacturer, tab, number, tab,
+// revision).
+void ForEachParentOf(const ParentLines &read,
+                     const std::function<void(const QString &parent, const QString &position)> &each);
+
 // Fills a mode's rows for the item key (manufacturer, tab, number, optionally tab and revision; for
 // mode 12 and 2, 3, 18 the assembly; for mode 17 the manual's manufacturer and code). shift is 1 in the
-// marks variant of mode 9. Mode 16 takes the search's manuals.
+// marks variant of mode 9. Mode 16 takes the search's manuals; mode 0 takes `parents` when they were read
+// for the key.
 RelationFill FillRelationList(int mode, const QString &key, int shift = 0,
-                              const ManualSearchInput *manuals = nullptr);
+                              const ManualSearchInput *manuals = nullptr,
+                              const ParentLines *parents = nullptr);
 
 // The item column of a where-used parent row (rules for "Z" items and the maker's own numbering),
 // without the suffix.

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QPrinter>
@@ -31,6 +32,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -98,8 +101,16 @@ public:
 
     void TemplatePage();
     void PlainPage(int page);
+    // Reads the parts of every line of the open list at once; it stays on its first line.
+    void ReadParts();
 
 private:
+    // The part of the list's current line: as ReadParts read it, else from the catalogue.
+    std::optional<ShopPart> Part(const TShopListTable &list) {
+        const auto it = parts_.constFind(list.FACTNO.Text() + QLatin1Char('\t') + list.PCS_NO.Text());
+        return it != parts_.constEnd() ? *it
+                                       : ShopCatalogueNow().FindPart(list.FACTNO.Text(), list.PCS_NO.Text());
+    }
     void Right(int right, int baseline, const QString &text) {
         p_.drawText(right - Width(text), baseline, text);
     }
@@ -111,7 +122,21 @@ private:
     QString listName_;
     int dpiX_, dpiY_;
     int size_ = -1;
+    QHash<QString, std::optional<ShopPart>> parts_;
 };
+
+void FormPainter::ReadParts() {
+    TShopListTable &list = *TabShopList;
+    std::vector<std::pair<QString, QString>> keys;
+    for (int ok = list.recfirst(); ok; ok = list.recnext()) {
+        list.ReadRecord();
+        keys.emplace_back(list.FACTNO.Text(), list.PCS_NO.Text());
+    }
+    std::vector<std::optional<ShopPart>> found = ShopCatalogueNow().FindParts(keys);
+    for (size_t i = 0; i < keys.size() && i < found.size(); ++i)
+        parts_.insert(keys[i].first + QLatin1Char('\t') + keys[i].second, std::move(found[i]));
+    list.recfirst();
+}
 
 // Pieces that fit the width, broken at the last blank inside a piece when there is one.
 QStringList FormPainter::BreakComment(const QString &comment, int width) const {
@@ -162,7 +187,6 @@ void FormPainter::TemplatePage() {
         WriteHeaderFile();
     }
 
-    ShopCatalogue &cat = ShopCatalogueNow();
     TShopListTable &list = *TabShopList;
     const auto &c = l_.Columns;
     const int interline = Y(l_.Interline);
@@ -173,7 +197,7 @@ void FormPainter::TemplatePage() {
     bool more = true;
     while (more && rows < maxLines) {
         list.ReadRecord();
-        const std::optional<ShopPart> part = cat.FindPart(list.FACTNO.Text(), list.PCS_NO.Text());
+        const std::optional<ShopPart> part = Part(list);
         QString desc;
         if (part) {
             if (l_.PartNoAndDesc)
@@ -313,7 +337,6 @@ void FormPainter::PlainPage(int page) {
     p_.drawLine(ruleLeft, y, ruleRight, y);
     y += row / 2;
 
-    ShopCatalogue &cat = ShopCatalogueNow();
     TShopListTable &list = *TabShopList;
     const int commentWidth = std::max(1, 1800 * k - descX);
     bool more = true;
@@ -325,7 +348,7 @@ void FormPainter::PlainPage(int page) {
         if (!first && pieces.size() > 1 && y + row * int(pieces.size()) > bottom)
             break;
         first = false;
-        const std::optional<ShopPart> part = cat.FindPart(list.FACTNO.Text(), list.PCS_NO.Text());
+        const std::optional<ShopPart> part = Part(list);
         ++l_.ItemNumber;
         const QString item = QString::asprintf("%3d", l_.ItemNumber);
         Top(itemRight - Width(item), y, item);
@@ -466,6 +489,7 @@ bool PrintOrderForm(QPrinter &printer, OrderFormLayout &layout, const QString &l
     if (!BeginPrinting(painter, printer))
         return false;
     FormPainter form(painter, layout, listName);
+    form.ReadParts();
     for (int page = 1;; ++page) {
         if (layout.HasTemplate)
             form.TemplatePage();

@@ -160,9 +160,16 @@ int WriteRequestForm(int &pages) {
     for (int j = 0; j < userNames.size(); ++j)
         if (IsIdentifier(userNames[j]) && whole.contains(ToAnsi(userNames[j])))
             userColumns << j;
+    // The lines' parts are read from the catalogue at once.
+    std::vector<std::pair<QString, QString>> keys;
     for (int ok = list.recfirst(); ok; ok = list.recnext()) {
         list.ReadRecord();
-        const std::optional<ShopPart> part = cat.FindPart(list.FACTNO.Text(), list.PCS_NO.Text());
+        keys.emplace_back(list.FACTNO.Text(), list.PCS_NO.Text());
+    }
+    const std::vector<std::optional<ShopPart>> parts = cat.FindParts(keys);
+    for (int ok = list.recfirst(); ok && size_t(all.size()) < parts.size(); ok = list.recnext()) {
+        list.ReadRecord();
+        const std::optional<ShopPart> &part = parts[size_t(all.size())];
         FormLine l;
         l.lineNo = QString::number(all.size() + 1);
         l.manuf = list.FACTNO.Text();

@@ -1,6 +1,7 @@
 #include "shopping/shop_services.h"
 
 #include "data/catalogue.h"
+#include "data/catalogue_rows.h"
 #include "data/lookups.h"
 #include "data/table_position.h"
 #include "data/tables/assy_part_table.h"
@@ -73,6 +74,85 @@ std::optional<ShopPart> SharedTablesCatalogue::FindPart(const QString &factNo, c
     }
     p.IsAssembly = TabSse1 && TabSse1->dbseek(p.FactNo + QLatin1Char('\t') + p.PartNo, 0, 99);
     return p;
+}
+
+std::vector<std::optional<ShopPart>>
+ShopCatalogue::FindParts(const std::vector<std::pair<QString, QString>> &keys) {
+    std::vector<std::optional<ShopPart>> parts;
+    parts.reserve(keys.size());
+    for (const auto &[factNo, partNo] : keys)
+        parts.push_back(FindPart(factNo, partNo));
+    return parts;
+}
+
+std::vector<std::optional<ShopPart>>
+SharedTablesCatalogue::FindParts(const std::vector<std::pair<QString, QString>> &keys) {
+    if (keys.empty() || !TabPcs1 || !TabSse1)
+        return ShopCatalogue::FindParts(keys);
+    const QString prefix = CatalogueSession.SchemaPrefix;
+    JsonRows wanted;
+    for (const auto &[factNo, partNo] : keys)
+        wanted.Row({factNo, partNo});
+    // The user fields as the shared table names them (SPECIAL or the maker's own table).
+    const bool special = CatalogueTableFlags.Has(CatSpecial) && TabUserFields;
+    const int fields = special ? TabUserFields->FieldCount() : 0;
+    QString userColumns, userJoin;
+    if (special) {
+        userColumns = QStringLiteral(", u.FACTNO");
+        for (int i = 0; i < fields; ++i)
+            userColumns += QStringLiteral(", u.") + TabUserFields->FieldName(i);
+        userJoin = QStringLiteral(" LEFT JOIN %1%2 u ON u.FACTNO = p.FACTNO AND u.PCS_NO = p.PCS_NO")
+                       .arg(prefix, TabUserFields->TableName());
+    }
+    const QString sql =
+        QStringLiteral("SELECT j.n, p.FACTNO, p.PCS_NO, p.DESCR, p.SPEC, p.TYPE, p.MTYPE, "
+                       "p.INTERNO, p.VARIOUS, s.FACTNO%1 FROM %2 j JOIN %3PCS p ON p.FACTNO = "
+                       "j.c0 AND p.PCS_NO = j.c1 LEFT JOIN %3SSE s ON s.FACTNO = p.FACTNO AND "
+                       "s.ASSY_NO = p.PCS_NO%4")
+            .arg(userColumns, JsonRowsTable(2), prefix, userJoin);
+    std::vector<std::optional<ShopPart>> parts(keys.size());
+    const bool ok = ForEachCatalogueRow(sql, {wanted.Text()}, [&](const CatalogueCells &row) {
+        const qsizetype n = row.Utf8(0).toLongLong();
+        if (n < 0 || size_t(n) >= parts.size())
+            return;
+        ShopPart p;
+        p.FactNo = row.Text(1);
+        p.PartNo = row.Text(2);
+        p.Description = DescriptionWords(row.Text(3));
+        p.Spec = SpecificationWords(row.Text(4));
+        p.Type = row.Text(5);
+        p.ManufType = row.Text(6);
+        p.Interno = row.Text(7);
+        const QString various = row.Text(8);
+        p.PositionKind = various.size() > 2 ? DecodeVariousCode(various[2]) : 0;
+        p.FormattedNumber = FormatByTemplate(p.PartNo, p.FactNo);
+        p.IsAssembly = !row.IsNull(9);
+        if (special && !row.IsNull(10)) {
+            p.HasUserRow = true;
+            for (int i = 0; i < fields; ++i)
+                p.UserFields << row.Text(11 + i);
+        }
+        parts[size_t(n)] = std::move(p);
+    });
+    if (!ok)
+        return ShopCatalogue::FindParts(keys);
+    if (CatalogueTableFlags.Has(CatInterno) && TabInterno1) {
+        // The part's further internal numbers in the table's key order.
+        const QString code = TabInterno1->ColumnName(3);
+        const QString internoSql =
+            QStringLiteral("SELECT j.n, i.%1 FROM %2 j JOIN %3INTERNO i ON i.FACTNO = j.c0 "
+                           "AND i.PCS_NO = j.c1 ORDER BY j.n, i.%1, i.INTERBIS")
+                .arg(code, JsonRowsTable(2), prefix);
+        const bool internoOk =
+            ForEachCatalogueRow(internoSql, {wanted.Text()}, [&](const CatalogueCells &row) {
+                const qsizetype n = row.Utf8(0).toLongLong();
+                if (n >= 0 && size_t(n) < parts.size() && parts[size_t(n)])
+                    parts[size_t(n)]->MoreInterno << row.Text(1);
+            });
+        if (!internoOk)
+            return ShopCatalogue::FindParts(keys);
+    }
+    return parts;
 }
 
 bool SharedTablesCatalogue::ManufacturerExists(const QString &code) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPrinter;
@@ -63,6 +64,10 @@ class ShopCatalogue {
 public:
     virtual ~ShopCatalogue() = default;
     virtual std::optional<ShopPart> FindPart(const QString &factNo, const QString &partNo) = 0;
+    // The parts of many keys (manufacturer, number) at once, in the order given; FindPart for each unless
+    // the catalogue can do better.
+    virtual std::vector<std::optional<ShopPart>>
+    FindParts(const std::vector<std::pair<QString, QString>> &keys);
     virtual bool ManufacturerExists(const QString &code) = 0;
     virtual QString ManufacturerAlias(const QString &code) = 0;
     // Characters of the part-number column (declared width).
@@ -81,6 +86,10 @@ public:
 class SharedTablesCatalogue : public ShopCatalogue {
 public:
     std::optional<ShopPart> FindPart(const QString &factNo, const QString &partNo) override;
+    // One query for the parts with their user fields and assembly rows (a second for the internal
+    // numbers' table where the catalogue has one).
+    std::vector<std::optional<ShopPart>>
+    FindParts(const std::vector<std::pair<QString, QString>> &keys) override;
     bool ManufacturerExists(const QString &code) override;
     QString ManufacturerAlias(const QString &code) override;
     int PartNumberWidth() override;

@@ -437,12 +437,18 @@ void TShoppingListDlg::Fill() {
     m_deletedKeys.clear();
     m_n = 0;
     if (TabShopList) {
-        ShopCatalogue &cat = ShopCatalogueNow();
-        std::vector<int> priced;
+        // The lines' parts are read from the catalogue at once, then the lines are walked again.
+        std::vector<std::pair<QString, QString>> keys;
         for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
             TabShopList->ReadRecord();
-            std::optional<ShopPart> part =
-                cat.FindPart(TabShopList->FACTNO.Text(), TabShopList->PCS_NO.Text());
+            keys.emplace_back(TabShopList->FACTNO.Text(), TabShopList->PCS_NO.Text());
+        }
+        std::vector<std::optional<ShopPart>> found = ShopCatalogueNow().FindParts(keys);
+        std::vector<int> priced;
+        for (int ok = TabShopList->recfirst(); ok && size_t(m_n) < found.size();
+             ok = TabShopList->recnext()) {
+            TabShopList->ReadRecord();
+            std::optional<ShopPart> part = std::move(found[size_t(m_n)]);
             ++m_n;
             if (TakePrices(part))
                 priced.push_back(m_n);

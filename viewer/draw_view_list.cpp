@@ -567,6 +567,9 @@ public:
                 Qt::QueuedConnection);
     }
     QString ChooseRelation(int mode, const QString &key) override { return OpenRelationList(&v, mode, key); }
+    QString ChooseParent(const QString &key, const ParentLines &lines) override {
+        return OpenParentList(&v, key, lines);
+    }
     void SyncPartList(const QString &position) override {
         // The pane's row keys carry the item number as stored, right-aligned.
         QStringList fields = position.split(QLatin1Char('|'));

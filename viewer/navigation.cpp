@@ -573,15 +573,12 @@ int TNavigation::CollectParents(const QString &key) {
     WhereUsedIndex = 0;
     listedParents.clear();
     const QString fact = key.section(kTab, 0, 0), number = key.section(kTab, 1, 1);
-    for (const Line &l : LinesUp(fact, number)) {
-        if (!l.itemSet.isEmpty())
-            continue;
-        const QString parent = l.ParentKey();
-        if (!listedParents.contains(parent)) {
-            listedParents.insert(parent);
-            WhereUsedParents.append(parent + kTab + l.ItemKey());
-        }
-    }
+    // Read as the parents list shows them, which then takes them without reading them again.
+    parentLines = ReadParentLines(fact, number);
+    ForEachParentOf(parentLines, [&](const QString &parent, const QString &position) {
+        listedParents.insert(parent);
+        WhereUsedParents.append(parent + kTab + position);
+    });
     const CatalogueRows sets = QueryCatalogue(
         QStringLiteral("SELECT s.FACTNO, s.PCS_NO, s.ITEM_SET, p.VARIOUS FROM %1SETS s LEFT JOIN "
                        "%1PCS p ON p.FACTNO = s.FACTNO AND p.PCS_NO = s.PCS_NO WHERE s.FCHIL = ? "
@@ -641,7 +638,7 @@ void TNavigation::OnWhere() {
         WhereUsedCount = 0;
         SplitAfterThird(WhereUsedParents.first(), parent, ChildPosition);
     } else {
-        const QString choice = view.ChooseRelation(0, key);
+        const QString choice = view.ChooseParent(key, parentLines);
         if (choice.isEmpty())
             return;
         SplitAfterThird(choice, parent, ChildPosition);

@@ -4,6 +4,7 @@
 // sub-assemblies cost no further queries.
 #pragma once
 
+#include "dialogs/relation_list_rows.h"
 #include "dialogs/search_dlg.h"
 #include "viewer/navigation_view_link.h"
 
@@ -120,6 +121,7 @@ private:
     bool cycleReported = false;
     QSet<QString> answeredNotAbove;
     QSet<QString> listedParents; // the parents CollectParents has listed so far
+    ParentLines parentLines;     // the item's where-used lines CollectParents read
     QHash<QString, std::vector<Line>> down, up;
     QHash<QString, std::optional<Assembly>> assemblies;
     QString readFor;

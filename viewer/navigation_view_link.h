@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+struct ParentLines;
+
 // The path from the top level down to the item shown: tree path keys, head first. Choosing the tree's
 // root leaves one empty entry with the count at 0, so readers look at the count, never at the list.
 struct ItemHistoryList {
@@ -36,6 +38,8 @@ public:
     // Runs the relation list in `mode` (0 parents, 1 top levels, 4 children) for `key`; the chosen
     // line, empty when the user chose none.
     virtual QString ChooseRelation(int mode, const QString &key) = 0;
+    // The parents list (mode 0) of `key` on its lines already read.
+    virtual QString ChooseParent(const QString &key, const ParentLines &lines) = 0;
     // Selects the row of a position text in the parts-list pane (UM_SYNCITEM 0).
     virtual void SyncPartList(const QString &position) = 0;
     // Where-used mode is the view's: Where begins it (keeping "SY" as it was and switching it on), the

@@ -1,125 +1,217 @@
-// A 1,000-line shopping list: opening it (and reading every line), filling the list dialog with its
-// totals, and saving every line after an edit; the reference reads the same rows with SQLite's own API.
+// A 500-line shopping list of parts of the generated million-part catalogue, on each back end: Shopping
+// List > Edit as the user waits for it (the list dialog made, its lines looked up in the catalogue and
+// priced, its grid painted), beside one catalogue query for the same lines' parts and prices in the same
+// run; the list printed to a PDF file; opening the list and saving every line after an edit.
 #include "bench/common/application_main.h"
+#include "bench/common/bench_data.h"
+#include "bench/common/dialog_catalogue.h"
+#include "data/catalogue.h"
+#include "data/catalogue_rows.h"
+#include "data/lookups.h"
 #include "data/tables/shop_list_table.h"
 #include "data/working_db.h"
 #include "shopping/list_commands.h"
+#include "shopping/order_form.h"
 #include "shopping/shop_services.h"
 #include "shopping/shopping_list_dlg.h"
 #include "tests/support/dialog_doubles.h"
 #include "util/widgets/grid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
-#include <map>
+#include <memory>
 
 namespace {
 
-constexpr int kLines = 1000;
+constexpr int kLines = 500;
 
-class Catalogue : public ShopCatalogue {
-public:
-    std::map<QString, ShopPart> parts;
-    std::optional<ShopPart> FindPart(const QString &f, const QString &n) override {
-        const auto it = parts.find(f + QLatin1Char('\t') + n);
-        return it == parts.end() ? std::nullopt : std::optional<ShopPart>(it->second);
-    }
-    bool ManufacturerExists(const QString &) override { return true; }
-    QString ManufacturerAlias(const QString &) override { return QStringLiteral("Acme"); }
-    int PartNumberWidth() override { return 20; }
-    int DescriptionWidth() override { return 45; }
-    QStringList UserFieldNames() override { return {QStringLiteral("Price")}; }
-    int UserFieldWidth(int) override { return 10; }
-};
-
-QString Number(int i) {
-    return QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'));
-}
-
-struct Setup {
+// The list "bench" in its own folder, made from the back end's catalogue: parts with user fields
+// (prices), one line each.
+struct List {
     QTemporaryDir dir;
-    Setup() {
-        auto catalogue = std::make_shared<Catalogue>();
-        for (int i = 0; i < kLines; ++i) {
-            ShopPart &p = catalogue->parts[QStringLiteral("ABCD\t") + Number(i)];
-            p.FactNo = QStringLiteral("ABCD");
-            p.PartNo = p.FormattedNumber = Number(i);
-            p.Description = QStringLiteral("Part number %1").arg(i);
-            p.HasUserRow = true;
-            p.UserFields = {QString::number(1 + i % 50) + QStringLiteral(".25")};
-        }
-        SetShopCatalogue(catalogue);
-        ShopSettings().ListFolder = dir.path();
-        CreateShoppingListDb(QStringLiteral("bench"), dir.path(), 20, true);
-        OpenShoppingList(QStringLiteral("bench"), dir.path());
-        ShopListTransaction t;
-        for (int i = 0; i < kLines; ++i)
-            AddPartToList(QStringLiteral("ABCD"), Number(i), 1 + i % 7);
-        t.Commit();
-        CloseShoppingList();
-    }
+    std::vector<std::pair<QString, QString>> keys;
+    bool ok = false;
 };
 
-Setup &Data() {
-    static Setup setup;
-    return setup;
-}
-
-void BM_OpenList(benchmark::State &state) {
-    Setup &s = Data();
-    for (auto _ : state) {
-        OpenShoppingList(QStringLiteral("bench"), s.dir.path());
-        int n = 0;
-        for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
-            TabShopList->ReadRecord();
-            ++n;
+List *Data(bool pg) {
+    static std::unique_ptr<List> lists[2];
+    if (!bench::DialogCatalogue(pg, {0, 1, 2}))
+        return nullptr;
+    std::unique_ptr<List> &l = lists[pg ? 1 : 0];
+    if (l)
+        return l->ok ? l.get() : nullptr;
+    l = std::make_unique<List>();
+    const CatalogueRows parts =
+        QueryCatalogue(QStringLiteral("SELECT FACTNO, PCS_NO FROM %1SPECIAL ORDER BY FACTNO, PCS_NO LIMIT %2")
+                           .arg(CatalogueSession.SchemaPrefix)
+                           .arg(kLines),
+                       {});
+    if (!parts.ok || parts.rows.size() < size_t(kLines))
+        return nullptr;
+    SetShopCatalogue(nullptr); // the open catalogue's shared tables
+    ShopSettings().ListFolder = l->dir.path();
+    CloseShoppingList();
+    CreateShoppingListDb(QStringLiteral("bench"), l->dir.path(), ShopCatalogueNow().PartNumberWidth(), true);
+    OpenShoppingList(QStringLiteral("bench"), l->dir.path());
+    {
+        ShopListTransaction t;
+        for (const QVariantList &row : parts.rows) {
+            l->keys.emplace_back(row.value(0).toString(), row.value(1).toString());
+            AddPartToList(l->keys.back().first, l->keys.back().second, 1 + int(l->keys.size()) % 7);
         }
-        benchmark::DoNotOptimize(n);
-        CloseShoppingList();
-    }
-}
-BENCHMARK(BM_OpenList)->Unit(benchmark::kMillisecond);
-
-void BM_ReferenceSqliteRead(benchmark::State &state) {
-    Setup &s = Data();
-    const QByteArray path = (s.dir.path() + QStringLiteral("/bench.MDB")).toUtf8();
-    for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM \"bench\" ORDER BY FACTNO, PCS_NO", -1, &st, nullptr);
-        int n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < 19; ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-            ++n;
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        benchmark::DoNotOptimize(n);
-    }
-}
-BENCHMARK(BM_ReferenceSqliteRead)->Unit(benchmark::kMillisecond);
-
-void BM_TotalList(benchmark::State &state) {
-    Setup &s = Data();
-    OpenShoppingList(QStringLiteral("bench"), s.dir.path());
-    for (auto _ : state) {
-        TShoppingListDlg dlg(nullptr);
-        dlg.Fill();
-        benchmark::DoNotOptimize(dlg.Grid()->GetData(dlg.TotalColumn(), kLines + 2));
+        t.Commit();
     }
     CloseShoppingList();
+    l->ok = true;
+    return l.get();
 }
-BENCHMARK(BM_TotalList)->Unit(benchmark::kMillisecond);
 
-void BM_SaveList(benchmark::State &state) {
-    Setup &s = Data();
-    OpenShoppingList(QStringLiteral("bench"), s.dir.path());
+// The list opened on the back end's catalogue for one benchmark, closed after it.
+struct OpenList {
+    List *list = nullptr;
+    explicit OpenList(bool pg) : list(Data(pg)) {
+        if (list && !OpenShoppingList(QStringLiteral("bench"), list->dir.path()))
+            list = nullptr;
+    }
+    ~OpenList() { CloseShoppingList(); }
+};
+
+// Every line's price taken away, so that Edit takes them from the catalogue again.
+void ClearPrices() {
+    ChangeShoppingList(QStringLiteral("bench"), [](TShopListTable &l) {
+        for (int ok = l.recfirst(); ok; ok = l.recnext()) {
+            l.ReadRecord();
+            l.UPRICE.value = 0;
+            if (l.put_recupdate() != 1)
+                return false;
+        }
+        return true;
+    });
+}
+
+// The anchor: the list's lines read, then their parts with descriptions, user fields and assembly rows
+// by one catalogue query.
+qint64 OneQuery() {
+    JsonRows keys;
+    qint64 lines = 0;
+    for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
+        TabShopList->ReadRecord();
+        keys.Row({TabShopList->FACTNO.Text(), TabShopList->PCS_NO.Text()});
+        ++lines;
+    }
+    const QString sql =
+        QStringLiteral(
+            "SELECT j.n, p.FACTNO, p.PCS_NO, p.DESCR, p.SPEC, p.TYPE, p.MTYPE, p.INTERNO, p.VARIOUS, "
+            "s.FACTNO, u.* FROM %1 j JOIN %2PCS p ON p.FACTNO = j.c0 AND p.PCS_NO = j.c1 LEFT JOIN "
+            "%2SSE s ON s.FACTNO = p.FACTNO AND s.ASSY_NO = p.PCS_NO LEFT JOIN %2SPECIAL u ON "
+            "u.FACTNO = p.FACTNO AND u.PCS_NO = p.PCS_NO")
+            .arg(JsonRowsTable(2), CatalogueSession.SchemaPrefix);
+    qint64 rows = 0;
+    const bool ok = ForEachCatalogueRow(sql, {keys.Text()}, [&](const CatalogueCells &row) {
+        benchmark::DoNotOptimize(DescriptionWords(row.Text(3)));
+        benchmark::DoNotOptimize(row.Text(11));
+        ++rows;
+    });
+    return ok && rows == lines ? rows : -1;
+}
+
+void Anchor(benchmark::State &state, bool pg) {
+    OpenList open(pg);
+    if (!open.list || OneQuery() < 0) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OneQuery());
+    state.counters["lines"] = kLines;
+}
+
+// The grid painted with the list's lines.
+class GridPainted : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            auto *w = qobject_cast<QWidget *>(watched);
+            auto *grid = w ? qobject_cast<TSpread *>(w->parentWidget()) : nullptr;
+            if (grid && grid->viewport() == w && grid->GetMaxRows() > 0 &&
+                qobject_cast<TShoppingListDlg *>(grid->window()))
+                painted = true;
+        }
+        return false;
+    }
+};
+
+// Shopping List > Edit: the dialog made and shown (its lines looked up and priced), until its grid is
+// painted.
+void Edit(benchmark::State &state, bool pg) {
+    OpenList open(pg);
+    if (!open.list) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    QWidget owner;
+    owner.resize(900, 600);
+    owner.show();
+    int rows = 0;
+    for (auto _ : state) {
+        ClearPrices();
+        QApplication::processEvents();
+        GridPainted watch;
+        qApp->installEventFilter(&watch);
+        QElapsedTimer clock;
+        clock.start();
+        TShoppingListDlg dlg(&owner);
+        dlg.show();
+        while (!watch.painted && clock.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        qApp->removeEventFilter(&watch);
+        rows = dlg.Grid()->GetMaxRows();
+        dlg.hide();
+    }
+    state.counters["rows"] = rows;
+}
+
+// The list printed to a PDF file (the plain form, no template in the list folder).
+void Print(benchmark::State &state, bool pg) {
+    OpenList open(pg);
+    if (!open.list) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    QTemporaryDir out;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.filePath(QStringLiteral("list.pdf")));
+        OrderFormLayout layout;
+        LoadOrderFormLayout(open.list->dir.path(), layout);
+        if (!PrintOrderForm(printer, layout, QStringLiteral("bench"))) {
+            state.SkipWithError("the list did not print");
+            return;
+        }
+        bytes = QFileInfo(out.filePath(QStringLiteral("list.pdf"))).size();
+    }
+    state.counters["pdfBytes"] = double(bytes);
+}
+
+void Save(benchmark::State &state, bool pg) {
+    OpenList open(pg);
+    if (!open.list) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
     TShoppingListDlg dlg(nullptr);
     dlg.Fill();
     TGridModel *m = dlg.Grid()->Model();
@@ -132,13 +224,47 @@ void BM_SaveList(benchmark::State &state) {
         state.ResumeTiming();
         dlg.OnSave();
     }
-    CloseShoppingList();
 }
-BENCHMARK(BM_SaveList)->Unit(benchmark::kMillisecond);
+
+void BM_ListOneQuerySqlite(benchmark::State &state) {
+    Anchor(state, false);
+}
+void BM_ListEditSqlite(benchmark::State &state) {
+    Edit(state, false);
+}
+void BM_ListPrintPdfSqlite(benchmark::State &state) {
+    Print(state, false);
+}
+void BM_ListSaveSqlite(benchmark::State &state) {
+    Save(state, false);
+}
+void BM_ListOneQueryPg(benchmark::State &state) {
+    Anchor(state, true);
+}
+void BM_ListEditPg(benchmark::State &state) {
+    Edit(state, true);
+}
+void BM_ListPrintPdfPg(benchmark::State &state) {
+    Print(state, true);
+}
+void BM_ListSavePg(benchmark::State &state) {
+    Save(state, true);
+}
+BENCHMARK(BM_ListOneQuerySqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListEditSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListPrintPdfSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListSaveSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListOneQueryPg)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListEditPg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListPrintPdfPg)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListSavePg)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-// The dialogs' program as in the tests; the list closed at the end.
+// The dialogs' program as in the tests; the list and the catalogue closed at the end.
 int main(int argc, char **argv) {
-    return bench::RunInApplication<support::DialogDoubles>(argc, argv, [] { CloseShoppingList(); });
+    return bench::RunInApplication<support::DialogDoubles>(argc, argv, [] {
+        CloseShoppingList();
+        bench::CloseDialogCatalogue();
+    });
 }

@@ -65,6 +65,7 @@ struct View : NavigationViewLink {
     void ShowCurrentItem(int, int) override {}
     void PostViewCommand(int) override {}
     QString ChooseRelation(int, const QString &) override { return {}; }
+    QString ChooseParent(const QString &, const ParentLines &) override { return {}; }
     void SyncPartList(const QString &) override {}
     bool WhereUsedMode() const override { return false; }
     void BeginWhereUsedMode() override {}

@@ -39,6 +39,7 @@ public:
     void SetPos2InItemKey(bool on) { pos2InItemKey = on; }
     bool Pos2InItemKey() const { return pos2InItemKey; }
     bool StrictSerial() const { return strictSerialFlag != 0; }
+    bool ItemGroupFlag() const { return itemGroupFlag != 0; }
     const QStringList &SeekValues() const { return seekValues; }
     const QString &LastKeyText() const { return lastKeyText; }
     const QString &WantedVariant() const { return secondarySearch; }

@@ -13,6 +13,7 @@
 namespace {
 
 using index_fixture::Explosion;
+using index_fixture::ExplosionPg;
 using index_fixture::Lines;
 
 struct ExplosionCase {
@@ -126,6 +127,22 @@ TEST_F(Explosion, SharedSubAssemblyIsReadOnceAndALoopStops) {
     // What was collected before the loop closed stays.
     EXPECT_EQ(Lines(loop), (QStringList{" |A L1|A L2|A L1|1", " |A L2|A L1|A L1|1", " |A P1|A L1|A L1|1"}));
     EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+// On a server every seek and range of the shared tables is a query of its own: the structure below a top
+// is read by the explosion's own two queries instead, whatever its size.
+TEST_F(ExplosionPg, StructureIsReadAtOnceNotSeekBySeek) {
+    auto queries = [] {
+        qint64 n = 0;
+        for (TDbTable *t : std::initializer_list<TDbTable *>{TabPcs1, TabSse1, TabPcsSse1, TabSseSse1})
+            n += t ? t->SqlQueryCount() : 0;
+        return n;
+    };
+    const qint64 before = queries();
+    PartPropTable t;
+    ASSERT_TRUE(t.ExplodeAssembly(QStringLiteral("A\tT1\t"), "A", "T1", {}, {}, 1, 1));
+    EXPECT_EQ(Lines(t).size(), 7);
+    EXPECT_LE(queries() - before, 6); // the top level and the set member sought, the tables given back
 }
 
 TEST_F(Explosion, RowsAreWrittenIntoTheTemporaryDatabase) {

@@ -461,8 +461,70 @@ QString AnyAssembly(Program &) {
     return Key(journey::OneDrawingAssemblies());
 }
 
+// ---- a part searched twice
+
+// A part used on one line only, of an assembly without revisions that has several drawing pages: the
+// search shows that assembly, whose page is then chosen.
+QString PartOfAnAssemblyWithPages() {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT l.FACTNOCHIL, l.PCS_NO FROM %SPCSSSE l JOIN %SPCS p ON p.FACTNO = l.FACTNOCHIL AND p.PCS_NO "
+        "= "
+        "l.PCS_NO JOIN %SSSE s ON s.FACTNO = l.FACTNO AND s.ASSY_NO = l.ASSY_NO WHERE p.ISASSY <> 'T' AND "
+        "l.ITEM_SET = '' AND COALESCE(s.HASSER, 'F') <> 'T' AND (SELECT COUNT(*) FROM %SPCSSSE u WHERE "
+        "u.FACTNOCHIL = l.FACTNOCHIL AND u.PCS_NO = l.PCS_NO) = 1 AND (SELECT COUNT(*) FROM %SSSEDRAW d "
+        "WHERE d.FACTNO = l.FACTNO AND d.ASSY_NO = l.ASSY_NO) > 1 ORDER BY l.FACTNOCHIL, l.PCS_NO")));
+}
+
+QString AssemblyOf(const QString &part) {
+    return Key(Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SPCSSSE WHERE FACTNOCHIL = ? AND "
+                                             "PCS_NO = ?"),
+                              {part.section(kTab, 0, 0), part.section(kTab, 1, 1)}));
+}
+
+// The part's manufacturer and number in the Search dialog, then OK.
+const Answer SearchThePart = [](QWidget *w) {
+    auto *search = qobject_cast<TSearchDlg *>(w);
+    ASSERT_NE(search, nullptr) << "not the Search dialog: " << w->metaObject()->className();
+    const QString part = PartOfAnAssemblyWithPages();
+    search->ShowItem(part.section(kTab, 0, 0), part.section(kTab, 1, 1));
+    Click(search, IDOK);
+};
+
+// The page choice of a load: a page must be chosen (no Quit); the last page is taken.
+const Answer LastPageMustBeChosen = [](QWidget *w) {
+    auto *dlg = qobject_cast<TRelationListDlg *>(w);
+    ASSERT_NE(dlg, nullptr) << "not the drawing list: " << w->metaObject()->className();
+    auto *quit = FindControl<QAbstractButton>(dlg, TRelationListDlg::kQuitId);
+    ASSERT_NE(quit, nullptr);
+    EXPECT_TRUE(quit->isHidden()) << "the page choice of a load offers Quit";
+    const int rows = dlg->Grid()->GetMaxRows();
+    ASSERT_GE(rows, 2);
+    dlg->Grid()->SetActiveCell(2, rows);
+    dlg->OnSelect();
+};
+
+// Each search of the part asks for the page of its assembly and shows the page chosen.
+Step SearchThePartAndChooseThePage() {
+    return {16191, {SearchThePart, LastPageMustBeChosen}, [](Program &p) {
+                const QString part = PartOfAnAssemblyWithPages();
+                EXPECT_EQ(Number(p.View()->CurrentItemKey).toStdString(), AssemblyOf(part).toStdString());
+                const CatalogueRows pages = Program::Query(
+                    QStringLiteral("SELECT COUNT(*) FROM %SSSEDRAW WHERE FACTNO = ? AND ASSY_NO = ?"),
+                    {AssemblyOf(part).section(kTab, 0, 0), AssemblyOf(part).section(kTab, 1, 1)});
+                ASSERT_FALSE(pages.rows.empty());
+                EXPECT_EQ(p.View()->CurrentPage, pages.rows[0].value(0).toInt());
+            }};
+}
+
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
+        // A part number searched a second time is shown as the first time: both searches show the
+        // part's assembly and ask which of its pages to show.
+        {"PartSearchedTwiceAsksForThePageBothTimes",
+         AnyAssembly,
+         {},
+         {SearchThePartAndChooseThePage(), SearchThePartAndChooseThePage()},
+         {}},
         // Search > Serial No on an assembly with revisions, the found one chosen in the result list:
         // the revision asked is the found assembly's, and the viewer ends on it.
         {"SerialSearchAsksTheRevisionOfTheAssemblyFound",

@@ -136,8 +136,12 @@ TEST_F(OrderFormTest, TwentyFiveLinesPrintOnThreePagesWithTheTotalsOnTheLast) {
     MakeList(QStringLiteral("ORDER1"));
     for (int i = 1; i <= 25; ++i)
         AddPriced(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), 2, 1.5);
+    catalogue->partLookups = 0;
     PrintOpenList(nullptr);
     EXPECT_EQ(modes, QList<int>{3});
+    // The lines' parts are asked for at once, not page by page and line by line.
+    EXPECT_EQ(catalogue->batchLookups, 1);
+    EXPECT_EQ(catalogue->partLookups, 0);
     ASSERT_EQ(jobs, 1);
     ASSERT_EQ(Pages(Pdf(1)), 3);
     const QString p1 = PageText(Pdf(1), 1), p3 = PageText(Pdf(1), 3);
@@ -220,8 +224,11 @@ TEST_F(OrderFormTest, PlainListWithoutTemplate) {
         AddPriced(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), 3, 1, {},
                   i == 2 ? QStringLiteral("Deliver to gate 4") : QString());
     ShopSettings().PrintInterno = true;
+    catalogue->partLookups = 0;
     PrintOpenList(nullptr);
     EXPECT_EQ(modes, QList<int>{2});
+    EXPECT_EQ(catalogue->batchLookups, 1);
+    EXPECT_EQ(catalogue->partLookups, 0);
     const int pages = Pages(Pdf(1));
     ASSERT_GE(pages, 2);
     const QString p1 = PageText(Pdf(1), 1);

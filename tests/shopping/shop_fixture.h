@@ -35,9 +35,19 @@ public:
         return p;
     }
     std::optional<ShopPart> FindPart(const QString &factNo, const QString &partNo) override {
-        const auto it = parts.find(factNo + QLatin1Char('\t') + partNo);
-        return it == parts.end() ? std::nullopt : std::optional<ShopPart>(it->second);
+        ++partLookups;
+        return Lookup(factNo, partNo);
     }
+    std::vector<std::optional<ShopPart>>
+    FindParts(const std::vector<std::pair<QString, QString>> &keys) override {
+        ++batchLookups;
+        std::vector<std::optional<ShopPart>> found;
+        for (const auto &[factNo, partNo] : keys)
+            found.push_back(Lookup(factNo, partNo));
+        return found;
+    }
+    // Lookups of one part, and of many at once.
+    int partLookups = 0, batchLookups = 0;
     bool ManufacturerExists(const QString &code) override { return manufacturers.contains(code); }
     QString ManufacturerAlias(const QString &code) override {
         return code == "ABCD" ? QStringLiteral("Acme") : QString();
@@ -47,6 +57,12 @@ public:
     int DescriptionWidth() override { return 12; }
     QStringList UserFieldNames() override { return userFields; }
     int UserFieldWidth(int) override { return 8; }
+
+private:
+    std::optional<ShopPart> Lookup(const QString &factNo, const QString &partNo) const {
+        const auto it = parts.find(factNo + QLatin1Char('\t') + partNo);
+        return it == parts.end() ? std::nullopt : std::optional<ShopPart>(it->second);
+    }
 };
 
 class ShopListTest : public ::testing::Test {

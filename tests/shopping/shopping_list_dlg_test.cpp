@@ -47,6 +47,22 @@ protected:
     }
 };
 
+// The lines' parts come from the catalogue in one request, and their prices are taken as before.
+TEST_F(ListDialog, FillAsksForTheLinesPartsAtOnce) {
+    catalogue->partLookups = 0;
+    SetColumns(FieldListShoppingList, {6, 7, 5, 17});
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    EXPECT_EQ(catalogue->batchLookups, 1);
+    EXPECT_EQ(catalogue->partLookups, 0);
+    ASSERT_EQ(dlg.LineCount(), 3);
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(dlg.Grid()->GetData(4, r).trimmed(), QStringLiteral("Part"));
+        EXPECT_EQ(dlg.Grid()->GetData(6, r).trimmed(), QStringLiteral("1.50"));
+    }
+    EXPECT_EQ(dlg.Grid()->GetData(3, 3), QStringLiteral("P3"));
+}
+
 TEST_F(ListDialog, FormulasFollowTheColumnSet) {
     SetColumns(FieldListShoppingList, {6, 7, 5, 17, 18});
     TShoppingListDlg dlg(nullptr);

@@ -2,6 +2,7 @@
 // the commands ask of it.
 #pragma once
 
+#include "dialogs/relation_list_rows.h"
 #include "tests/dialogs/relation_list_fixture.h"
 #include "tests/viewer/viewer_host_double.h"
 #include "viewer/navigation_view_link.h"
@@ -59,6 +60,10 @@ public:
         relationKeys << key;
         return choice;
     }
+    QString ChooseParent(const QString &key, const ParentLines &lines) override {
+        handed = lines;
+        return ChooseRelation(0, key);
+    }
     void SyncPartList(const QString &position) override { synced << position; }
     bool WhereUsedMode() const override { return whereUsed; }
     void BeginWhereUsedMode() override { whereUsed = true; }
@@ -69,6 +74,7 @@ public:
     }
 
     QString current, top, choice;
+    ParentLines handed; // the lines the parents list was given
     ItemHistoryList history;
     QStringList shown, relationKeys, synced;
     QList<int> pushes, keeps, posted, relationModes, navigations;

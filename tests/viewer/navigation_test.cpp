@@ -139,6 +139,15 @@ TEST_P(Navigation, WhereUsedDirectAndThroughSets) {
     EXPECT_FALSE(nav.OnUpdateWhereNext());
     nav.OnWherePrior();
     EXPECT_EQ(view.current, Key("A1"));
+    // The list is given the lines Where read, and shows from them what it shows reading them itself.
+    EXPECT_EQ(view.handed.lines.Size(), 2u);
+    const RelationFill read = FillRelationList(0, Key("P1")),
+                       handed = FillRelationList(0, Key("P1"), 0, nullptr, &view.handed);
+    ASSERT_EQ(handed.rows.size(), read.rows.size());
+    for (size_t i = 0; i < read.rows.size(); ++i) {
+        EXPECT_EQ(handed.rows[i].key, read.rows[i].key);
+        EXPECT_EQ(handed.rows[i].cells, read.rows[i].cells);
+    }
     // The stepping rules follow the view's mode: ended there, Next is off.
     ASSERT_TRUE(nav.OnUpdateWhereNext());
     view.whereUsed = false;

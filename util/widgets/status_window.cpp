@@ -1,11 +1,14 @@
 #include "util/widgets/status_window.h"
 
+#include "platform/running_work.h"
 #include "util/widgets/control_id.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 
 StatusWindow::StatusWindow(QWidget *parent, bool disableParent)
     : QDialog(parent), m_disableParent(disableParent) {
@@ -44,13 +47,39 @@ bool StatusWindow::Create() {
     return true;
 }
 
+void StatusWindow::PumpWithin(const RunningWork &work) {
+    m_work = &work;
+    // A window just shown is not on the screen until the display has mapped it: what is painted before
+    // is lost, and a caller busy to the end would leave it blank.
+    QElapsedTimer waited;
+    waited.start();
+    while (isVisible() && windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kExposeWait) {
+        PumpEvents(work, Flags);
+        QThread::msleep(2);
+    }
+    repaint();
+    m_pumped.invalidate();
+    Pump();
+}
+
+void StatusWindow::Pump() {
+    // The caller is busy and returns to no event loop: the window's own events (painting, exposing) are
+    // handled here now and then, the user's input and the sockets' requests are not.
+    if (!m_work || (m_pumped.isValid() && m_pumped.elapsed() < kPumpInterval))
+        return;
+    PumpEvents(*m_work, Flags);
+    m_pumped.start();
+}
+
 void StatusWindow::SetLine(int index, const QString &text) {
     if (index < 0 || index >= kLineCount)
         return;
     m_lines[index]->setText(text);
     // The caller is busy and pumps no events: paint now.
-    if (m_lines[index]->isVisible())
+    if (m_lines[index]->isVisible()) {
         m_lines[index]->repaint();
+        Pump();
+    }
 }
 
 QString StatusWindow::Line(int index) const {

@@ -2,17 +2,46 @@
 // giving it back when it goes.
 #include "util/widgets/status_window.h"
 
+#include "platform/running_work.h"
 #include "util/widgets/control_id.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
+
+// A caller busy to the end returns to no event loop: the window is on the screen and the queue runs
+// while its lines change, but only within the caller's running work (a close then waits for it).
+TEST(StatusWindowPump, WindowIsShownAndTheQueueRunsOnlyWithinTheCallersWork) {
+    QWidget parent;
+    parent.show();
+    StatusWindow sw(&parent, true);
+    ASSERT_TRUE(sw.Create());
+    int ran = 0;
+    QTimer::singleShot(0, [&] { ++ran; });
+    sw.SetLine(1, QStringLiteral("Index of parts"));
+    sw.Pump();
+    EXPECT_EQ(ran, 0);
+    {
+        RunningWork work;
+        sw.PumpWithin(work);
+        EXPECT_TRUE(sw.windowHandle() && sw.windowHandle()->isExposed());
+        EXPECT_EQ(ran, 1);
+        EXPECT_TRUE(WorkRunning());
+        QTimer::singleShot(0, [&] { ++ran; });
+        QThread::msleep(60); // the interval between two pumps passes while the caller works
+        sw.SetLine(4, QStringLiteral("BRVK   9000001"));
+        EXPECT_EQ(ran, 2);
+    }
+}
 
 class StatusWindowParent : public ::testing::TestWithParam<bool> {};
 
