@@ -29,7 +29,10 @@ if command -v xprop >/dev/null 2>&1; then
 else
     sleep 1
 fi
-QT_QPA_PLATFORM=xcb "$@"
+# No OpenGL: nothing these tests show draws through it, and the shared context that the program asks
+# for at start (for the web engine) would load the display's GL driver, whose probe of the frame buffer
+# configurations leaves a block that LeakSanitizer reports from a module unloaded by then.
+QT_QPA_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none "$@"
 rc=$?
 kill "$wm" "$xvfb" 2>/dev/null
 wait "$wm" "$xvfb" 2>/dev/null

@@ -7,6 +7,7 @@
 // that draws, so that its element streams and shared cells count on the same meter.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace drawbudget {
@@ -20,10 +21,19 @@ constexpr std::int64_t kMemoryBytes = 256LL * 1024 * 1024;
 // or of a glyph 1. About a second of work.
 constexpr std::int64_t kWorkUnits = 40'000'000;
 
+// The work of a stroke of `points` points covering `pixels` pixels of the device (its length there).
+constexpr std::int64_t StrokeWork(std::int64_t points, std::int64_t pixels) {
+    return 40 * points + 4 * pixels;
+}
+
 // Whether `bytes`, decided by a file, fit the budget (negative sizes never do).
 constexpr bool Fits(std::int64_t bytes) {
     return bytes >= 0 && bytes <= kMemoryBytes;
 }
+
+// Every unit the meters of this process let through: what a budget's test weighs, beside the
+// processor time that a slower or busier machine stretches.
+inline std::atomic<std::int64_t> TakenInProcess{0};
 
 // A meter of work: each loop a file's numbers drive takes its units before the work; once the
 // budget is spent the loop stops.
@@ -31,13 +41,14 @@ class WorkMeter {
 public:
     explicit constexpr WorkMeter(std::int64_t units = kWorkUnits) : m_left(units) {}
     // False when `units` more are over the budget: that work is not done.
-    constexpr bool Take(std::int64_t units) {
+    bool Take(std::int64_t units) {
         if (units < 0 || units > m_left) {
             m_left = 0;
             m_cut = true;
             return false;
         }
         m_left -= units;
+        TakenInProcess.fetch_add(units, std::memory_order_relaxed);
         return true;
     }
     // The work was cut: what was drawn or read is a part.

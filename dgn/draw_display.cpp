@@ -500,6 +500,10 @@ void CGDraw::SetPixelAt(const QPointF &p) {
 }
 
 void CGDraw::Segment(const QPoint &p, const QPoint &q) {
+    // Its pixels are the cost of a stroke, which a design of many long lines multiplies: a stroke over
+    // the paint's budget is not drawn.
+    if (!TakeWork(StrokeWork(p, q)))
+        return;
     // Thin strokes go together; a wide pen strokes each line on its own, as fast as in one call.
     if (batchDepth_ > 0 && batchingAllowed_ && penWidth_ <= 1)
         batchLines_.push_back(QLine(p, q));
@@ -557,6 +561,13 @@ void CGDraw::FlushBatch() {
     batchPixels_.clear();
 }
 
+// A stroke's pixels on the device, at most the view's width and height (the painter clips the rest).
+std::int64_t CGDraw::StrokeWork(const QPoint &p, const QPoint &q) const {
+    const double pixels =
+        std::min(std::abs(double(q.x()) - p.x()) + std::abs(double(q.y()) - p.y()), w_ + h_);
+    return drawbudget::StrokeWork(2, std::int64_t(pixels));
+}
+
 void CGDraw::ClippedSegment(const QPointF &a, const QPointF &b) {
     const double margin = 16.0 + penWidth_;
     const QRectF box(rect_.left - margin, rect_.top - margin, w_ + 2 * margin, h_ + 2 * margin);
@@ -594,6 +605,11 @@ void CGDraw::SolidPolyline(const QPointF *points, int n) {
         scratchInt_[i] = TruncPoint(points[i]);
     }
     if (inRange) {
+        std::int64_t work = 0;
+        for (int i = 0; i + 1 < n; ++i)
+            work += StrokeWork(scratchInt_[i], scratchInt_[i + 1]);
+        if (!TakeWork(work))
+            return;
         if (batchDepth_ > 0 && batchingAllowed_ && penWidth_ <= 1) {
             for (int i = 0; i + 1 < n; ++i)
                 if (scratchInt_[i] != scratchInt_[i + 1])

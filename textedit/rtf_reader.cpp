@@ -513,128 +513,169 @@ enum class Kw : unsigned char {
     K_nesttableprops,
 };
 
+struct KnownWord {
+    std::string_view word;
+    Kw kw;
+};
+
+constexpr KnownWord KnownWords[] = {
+    {"fonttbl", Kw::K_fonttbl},
+    {"colortbl", Kw::K_colortbl},
+    {"pict", Kw::K_pict},
+    {"object", Kw::K_object},
+    {"pn", Kw::K_pn},
+    {"fldrslt", Kw::K_fldrslt},
+    {"field", Kw::K_field},
+    {"result", Kw::K_result},
+    {"shppict", Kw::K_shppict},
+    {"nonshppict", Kw::K_nonshppict},
+    {"f", Kw::K_f},
+    {"fcharset", Kw::K_fcharset},
+    {"red", Kw::K_red},
+    {"green", Kw::K_green},
+    {"blue", Kw::K_blue},
+    {"pnlvlblt", Kw::K_pnlvlblt},
+    {"par", Kw::K_par},
+    {"sect", Kw::K_sect},
+    {"page", Kw::K_page},
+    {"line", Kw::K_line},
+    {"row", Kw::K_row},
+    {"cell", Kw::K_cell},
+    {"tab", Kw::K_tab},
+    {"u", Kw::K_u},
+    {"uc", Kw::K_uc},
+    {"deff", Kw::K_deff},
+    {"ansicpg", Kw::K_ansicpg},
+    {"pard", Kw::K_pard},
+    {"ql", Kw::K_ql},
+    {"qr", Kw::K_qr},
+    {"qc", Kw::K_qc},
+    {"qj", Kw::K_qj},
+    {"li", Kw::K_li},
+    {"fi", Kw::K_fi},
+    {"ri", Kw::K_ri},
+    {"tx", Kw::K_tx},
+    {"tb", Kw::K_tb},
+    {"plain", Kw::K_plain},
+    {"fs", Kw::K_fs},
+    {"b", Kw::K_b},
+    {"i", Kw::K_i},
+    {"ul", Kw::K_ul},
+    {"uld", Kw::K_uld},
+    {"uldb", Kw::K_uldb},
+    {"ulw", Kw::K_ulw},
+    {"ulnone", Kw::K_ulnone},
+    {"strike", Kw::K_strike},
+    {"cf", Kw::K_cf},
+    {"up", Kw::K_up},
+    {"super", Kw::K_super},
+    {"dn", Kw::K_dn},
+    {"sub", Kw::K_sub},
+    {"nosupersub", Kw::K_nosupersub},
+    {"emdash", Kw::K_emdash},
+    {"endash", Kw::K_endash},
+    {"bullet", Kw::K_bullet},
+    {"lquote", Kw::K_lquote},
+    {"rquote", Kw::K_rquote},
+    {"ldblquote", Kw::K_ldblquote},
+    {"rdblquote", Kw::K_rdblquote},
+    {"emspace", Kw::K_emspace},
+    {"enspace", Kw::K_enspace},
+    {"listtext", Kw::K_listtext},
+    {"ls", Kw::K_ls},
+    {"stylesheet", Kw::K_stylesheet},
+    {"s", Kw::K_s},
+    {"cs", Kw::K_cs},
+    {"ds", Kw::K_ds},
+    {"ts", Kw::K_ts},
+    {"sbasedon", Kw::K_sbasedon},
+    {"nestcell", Kw::K_nestcell},
+    {"nestrow", Kw::K_nestrow},
+    {"nesttableprops", Kw::K_nesttableprops},
+    {"info", Kw::Skipped},
+    {"header", Kw::Skipped},
+    {"footer", Kw::Skipped},
+    {"headerl", Kw::Skipped},
+    {"headerr", Kw::Skipped},
+    {"headerf", Kw::Skipped},
+    {"footerl", Kw::Skipped},
+    {"footerr", Kw::Skipped},
+    {"footerf", Kw::Skipped},
+    {"footnote", Kw::Skipped},
+    {"pntext", Kw::Skipped},
+    {"nonesttables", Kw::Skipped},
+    {"fldinst", Kw::Skipped},
+    {"xe", Kw::Skipped},
+    {"tc", Kw::Skipped},
+    {"author", Kw::Skipped},
+    {"operator", Kw::Skipped},
+    {"title", Kw::Skipped},
+    {"subject", Kw::Skipped},
+    {"comment", Kw::Skipped},
+    {"doccomm", Kw::Skipped},
+    {"keywords", Kw::Skipped},
+    {"company", Kw::Skipped},
+    {"template", Kw::Skipped},
+    {"bkmkstart", Kw::Skipped},
+    {"bkmkend", Kw::Skipped},
+    {"themedata", Kw::Skipped},
+    {"colorschememapping", Kw::Skipped},
+    {"datastore", Kw::Skipped},
+    {"latentstyles", Kw::Skipped},
+    {"listtable", Kw::Skipped},
+    {"listoverridetable", Kw::Skipped},
+    {"rsidtbl", Kw::Skipped},
+    {"generator", Kw::Skipped},
+    {"filetbl", Kw::Skipped},
+    {"revtbl", Kw::Skipped},
+    {"pgdsctbl", Kw::Skipped},
+    {"objdata", Kw::Skipped},
+};
+
 // Control words by name: an open-addressed table with a cheap hash, as every control word is looked up.
+// It is built while compiling: no code fills it at run time (GCC 12 at -O3 lost entries that collide
+// when it inlined the filling among other sources), and the checks below fail the build if a word is lost.
 class WordTable {
 public:
-    void emplace(std::string_view word, Kw kw) {
-        size_t i = Hash(word);
-        while (!m_slots[i].first.empty()) {
-            if (m_slots[i].first == word)
-                return; // the first entry of a word holds
-            i = (i + 1) % Size;
+    constexpr WordTable() {
+        for (const KnownWord &k : KnownWords) {
+            size_t i = Hash(k.word);
+            while (!m_slots[i].word.empty() && m_slots[i].word != k.word)
+                i = (i + 1) % Size;
+            if (m_slots[i].word.empty())
+                m_slots[i] = k; // the first entry of a word holds
         }
-        m_slots[i] = {word, kw};
     }
-    Kw find(std::string_view word) const {
-        for (size_t i = Hash(word); !m_slots[i].first.empty(); i = (i + 1) % Size)
-            if (m_slots[i].first == word)
-                return m_slots[i].second;
+    constexpr Kw find(std::string_view word) const {
+        for (size_t i = Hash(word); !m_slots[i].word.empty(); i = (i + 1) % Size)
+            if (m_slots[i].word == word)
+                return m_slots[i].kw;
         return Kw::Unknown;
     }
 
 private:
     static constexpr size_t Size = 512; // well above the words known, so probes stay short
-    static size_t Hash(std::string_view word) {
+    static constexpr size_t Hash(std::string_view word) {
         size_t h = word.size();
         for (const char c : word)
             h = h * 31 + static_cast<unsigned char>(c);
         return h % Size;
     }
-    std::array<std::pair<std::string_view, Kw>, Size> m_slots{};
+    std::array<KnownWord, Size> m_slots{};
 };
 
+constexpr WordTable Words;
+
+constexpr bool FindsEveryWord() {
+    for (const KnownWord &k : KnownWords)
+        if (Words.find(k.word) != k.kw)
+            return false;
+    return Words.find("pic") == Kw::Unknown && Words.find("pictx") == Kw::Unknown;
+}
+static_assert(FindsEveryWord());
+
 Kw Keyword(std::string_view w) {
-    if (w.empty())
-        return Kw::Unknown;
-    static const WordTable table = [] {
-        WordTable t;
-        t.emplace("fonttbl", Kw::K_fonttbl);
-        t.emplace("colortbl", Kw::K_colortbl);
-        t.emplace("pict", Kw::K_pict);
-        t.emplace("object", Kw::K_object);
-        t.emplace("pn", Kw::K_pn);
-        t.emplace("fldrslt", Kw::K_fldrslt);
-        t.emplace("field", Kw::K_field);
-        t.emplace("result", Kw::K_result);
-        t.emplace("shppict", Kw::K_shppict);
-        t.emplace("nonshppict", Kw::K_nonshppict);
-        t.emplace("f", Kw::K_f);
-        t.emplace("fcharset", Kw::K_fcharset);
-        t.emplace("red", Kw::K_red);
-        t.emplace("green", Kw::K_green);
-        t.emplace("blue", Kw::K_blue);
-        t.emplace("pnlvlblt", Kw::K_pnlvlblt);
-        t.emplace("par", Kw::K_par);
-        t.emplace("sect", Kw::K_sect);
-        t.emplace("page", Kw::K_page);
-        t.emplace("line", Kw::K_line);
-        t.emplace("row", Kw::K_row);
-        t.emplace("cell", Kw::K_cell);
-        t.emplace("tab", Kw::K_tab);
-        t.emplace("u", Kw::K_u);
-        t.emplace("uc", Kw::K_uc);
-        t.emplace("deff", Kw::K_deff);
-        t.emplace("ansicpg", Kw::K_ansicpg);
-        t.emplace("pard", Kw::K_pard);
-        t.emplace("ql", Kw::K_ql);
-        t.emplace("qr", Kw::K_qr);
-        t.emplace("qc", Kw::K_qc);
-        t.emplace("qj", Kw::K_qj);
-        t.emplace("li", Kw::K_li);
-        t.emplace("fi", Kw::K_fi);
-        t.emplace("ri", Kw::K_ri);
-        t.emplace("tx", Kw::K_tx);
-        t.emplace("tb", Kw::K_tb);
-        t.emplace("plain", Kw::K_plain);
-        t.emplace("fs", Kw::K_fs);
-        t.emplace("b", Kw::K_b);
-        t.emplace("i", Kw::K_i);
-        t.emplace("ul", Kw::K_ul);
-        t.emplace("uld", Kw::K_uld);
-        t.emplace("uldb", Kw::K_uldb);
-        t.emplace("ulw", Kw::K_ulw);
-        t.emplace("ulnone", Kw::K_ulnone);
-        t.emplace("strike", Kw::K_strike);
-        t.emplace("cf", Kw::K_cf);
-        t.emplace("up", Kw::K_up);
-        t.emplace("super", Kw::K_super);
-        t.emplace("dn", Kw::K_dn);
-        t.emplace("sub", Kw::K_sub);
-        t.emplace("nosupersub", Kw::K_nosupersub);
-        t.emplace("emdash", Kw::K_emdash);
-        t.emplace("endash", Kw::K_endash);
-        t.emplace("bullet", Kw::K_bullet);
-        t.emplace("lquote", Kw::K_lquote);
-        t.emplace("rquote", Kw::K_rquote);
-        t.emplace("ldblquote", Kw::K_ldblquote);
-        t.emplace("rdblquote", Kw::K_rdblquote);
-        t.emplace("emspace", Kw::K_emspace);
-        t.emplace("enspace", Kw::K_enspace);
-        t.emplace("listtext", Kw::K_listtext);
-        t.emplace("ls", Kw::K_ls);
-        t.emplace("stylesheet", Kw::K_stylesheet);
-        t.emplace("s", Kw::K_s);
-        t.emplace("cs", Kw::K_cs);
-        t.emplace("ds", Kw::K_ds);
-        t.emplace("ts", Kw::K_ts);
-        t.emplace("sbasedon", Kw::K_sbasedon);
-        t.emplace("nestcell", Kw::K_nestcell);
-        t.emplace("nestrow", Kw::K_nestrow);
-        t.emplace("nesttableprops", Kw::K_nesttableprops);
-        for (const char *n : {"info",      "header",       "footer",    "headerl",
-                              "headerr",   "headerf",      "footerl",   "footerr",
-                              "footerf",   "footnote",     "pntext",    "nonesttables",
-                              "fldinst",   "xe",           "tc",        "author",
-                              "operator",  "title",        "subject",   "comment",
-                              "doccomm",   "keywords",     "company",   "template",
-                              "bkmkstart", "bkmkend",      "themedata", "colorschememapping",
-                              "datastore", "latentstyles", "listtable", "listoverridetable",
-                              "rsidtbl",   "generator",    "filetbl",   "revtbl",
-                              "pgdsctbl",  "objdata"})
-            t.emplace(n, Kw::Skipped);
-        return t;
-    }();
-    return table.find(w);
+    return w.empty() ? Kw::Unknown : Words.find(w);
 }
 
 void Reader::ControlWord(std::string_view w, bool hasParam, int param) {

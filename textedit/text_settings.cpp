@@ -34,7 +34,8 @@ bool ReadFourInts(const QByteArray &bytes, int v[4], int lo, int hi) {
     return s.status() == QDataStream::Ok;
 }
 
-constexpr quint32 kLayoutMagic = 0x50424c31; // "PBL1"
+constexpr quint32 kLayoutMagic = 0x50424c32;          // "PBL2": the dock state with its checksum
+constexpr quint32 kLayoutMagicUnchecked = 0x50424c31; // "PBL1": the dock state without one
 constexpr int kMaxBars = 16;
 
 } // namespace
@@ -59,7 +60,7 @@ QByteArray BarLayout::Serialise() const {
     s << kLayoutMagic << qint32(bars.size());
     for (const auto &[id, visible] : bars)
         s << qint32(id) << qint32(visible ? 1 : 0);
-    s << dockState;
+    s << dockState << qChecksum(dockState);
     return out;
 }
 
@@ -71,7 +72,8 @@ BarLayout BarLayout::Parse(const QByteArray &bytes) {
     quint32 magic = 0;
     qint32 count = 0;
     s >> magic >> count;
-    if (s.status() != QDataStream::Ok || magic != kLayoutMagic || count < 0 || count > kMaxBars)
+    if (s.status() != QDataStream::Ok || (magic != kLayoutMagic && magic != kLayoutMagicUnchecked) ||
+        count < 0 || count > kMaxBars)
         return layout;
     for (int i = 0; i < count; ++i) {
         qint32 id = 0, visible = 0;
@@ -82,8 +84,15 @@ BarLayout BarLayout::Parse(const QByteArray &bytes) {
     }
     // The dock state's own length is checked by the stream against what is left.
     s >> layout.dockState;
+    quint16 checksum = 0;
+    if (magic == kLayoutMagic)
+        s >> checksum;
     if (s.status() != QDataStream::Ok)
         return {};
+    // Qt restores a dock state believing the counts in it: one damaged or without its checksum takes
+    // seconds of loops over nothing, and is left out (the bars keep their visibility).
+    if (magic != kLayoutMagic || checksum != qChecksum(layout.dockState))
+        layout.dockState.clear();
     return layout;
 }
 

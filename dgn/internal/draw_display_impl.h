@@ -175,6 +175,7 @@ private:
     void SolidPolyline(const QPointF *points, int n);
     void ClippedSegment(const QPointF &a, const QPointF &b);
     void Segment(const QPoint &p, const QPoint &q);
+    std::int64_t StrokeWork(const QPoint &p, const QPoint &q) const;
     void FlushBatch();
     bool PutPixels();
     template <typename P> bool StyledLine(const P &a, const P &b);

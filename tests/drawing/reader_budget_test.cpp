@@ -1,12 +1,15 @@
 // Readers keep to a budget of time and memory bounded by what they show: a file of a few hundred
 // bytes that claims a huge page, a deep expansion of inserts or tens of thousands of records opens
-// (or is refused) in a child process within 10 s of processor time for the work and 512 MB of peak
-// resident memory, its address space not limited. The wall clock, which other work on a loaded machine
-// stretches, only guards against a hang.
+// (or is refused) in a child process within a budget of work counted by the readers' meters
+// (drawbudget::WorkMeter, the same on any machine), 10 s of processor time for the work (a bound that
+// holds on a machine twice as slow as the ones the cases take under 5 s on, sanitizers on) and 512 MB
+// of peak resident memory, its address space not limited. The wall clock, which other work on a loaded
+// machine stretches, only guards against a hang.
 #include "drawing_test_support.h"
 
 #include "tests/dgn/budget_designs.h"
 
+#include "dgn/draw_budget.h"
 #include "drawing/dgnpage/dgn_page_reader.h"
 #include "drawing/draw_options.h"
 #include "drawing/dxf/dxf_drawing.h"
@@ -39,6 +42,8 @@
 namespace {
 
 constexpr double kCpuSeconds = 10;
+// The work of a case: its open, its measure and each of its paints take at most a budget of the meter.
+constexpr long long kWorkUnits = 8 * drawbudget::kWorkUnits;
 constexpr long kMemoryBytes = 512L * 1024 * 1024;
 // A runaway's end (processor time) and a hang's (wall clock), both well above the budget.
 constexpr int kCpuLimitSeconds = 60;
@@ -160,8 +165,10 @@ TEST(ReaderBudgetChild, OpensWithinItsLimits) {
     // makes without one. The parent weighs the child's peak resident memory.
     testfiles::LimitChildCpu();
     const double start = testfiles::ProcessCpuSeconds();
+    const long long units = drawbudget::TakenInProcess.load();
     OpenAndPaint(kind, QString::fromLocal8Bit(std::getenv("PELMORA_BUDGET_FILE")));
-    testfiles::ReportWorkCpu(testfiles::ProcessCpuSeconds() - start);
+    testfiles::ReportWorkCpu(testfiles::ProcessCpuSeconds() - start,
+                             drawbudget::TakenInProcess.load() - units);
 }
 
 struct BudgetCase {
@@ -197,6 +204,7 @@ TEST_P(ReaderBudget, OpensWithinTenSecondsAnd512MB) {
         kCpuLimitSeconds, kHangSeconds);
     ASSERT_TRUE(child.started);
     RecordProperty("cpu_seconds", std::to_string(child.workCpu));
+    RecordProperty("work_units", std::to_string(child.workUnits));
     RecordProperty("process_cpu_seconds", std::to_string(child.processCpu));
     RecordProperty("peak_resident_mb", std::to_string(child.peakResidentKb / 1024));
     ASSERT_FALSE(child.hung) << c.name << ": still running after " << kHangSeconds << " s";
@@ -205,7 +213,8 @@ TEST_P(ReaderBudget, OpensWithinTenSecondsAnd512MB) {
         << " after " << child.processCpu << " s of processor time";
     EXPECT_EQ(WEXITSTATUS(child.status), 0) << c.name << ": the child's checks failed";
     ASSERT_GE(child.workCpu, 0) << c.name << ": the child reported no time";
-    EXPECT_LT(child.workCpu, kCpuSeconds) << c.name;
+    EXPECT_LE(child.workUnits, kWorkUnits) << c.name;
+    EXPECT_LT(child.workCpu, kCpuSeconds) << c.name << " (" << child.workUnits << " units of work)";
     EXPECT_LT(child.peakResidentKb * 1024L, kMemoryBytes) << c.name;
 }
 

@@ -29,21 +29,23 @@ inline double ProcessCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// In the child: writes the processor time its work took where the parent reads it.
-inline void ReportWorkCpu(double seconds) {
+// In the child: writes the processor time its work took, and the units of work its meters let
+// through (drawbudget::TakenInProcess; -1: not counted), where the parent reads them.
+inline void ReportWorkCpu(double seconds, long long units = -1) {
     if (const char *path = std::getenv("PELMORA_BUDGET_REPORT"))
         if (FILE *f = std::fopen(path, "w")) {
-            std::fprintf(f, "%.6f\n", seconds);
+            std::fprintf(f, "%.6f %lld\n", seconds, units);
             std::fclose(f);
         }
 }
 
 struct BudgetChild {
     bool started = false;
-    bool hung = false;     // still running at the hang guard, then killed
-    int status = 0;        // as waitpid gives it
-    double workCpu = -1;   // the processor time of the work, as the child reported it (-1: none)
-    double processCpu = 0; // the child's whole processor time, its start included
+    bool hung = false;        // still running at the hang guard, then killed
+    int status = 0;           // as waitpid gives it
+    double workCpu = -1;      // the processor time of the work, as the child reported it (-1: none)
+    long long workUnits = -1; // the units of work its meters let through, as it reported them
+    double processCpu = 0;    // the child's whole processor time, its start included
     long peakResidentKb = 0;
 };
 
@@ -96,7 +98,7 @@ inline BudgetChild RunBudgetChild(const std::string &filter, const std::vector<s
                         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     result.peakResidentKb = usage.ru_maxrss;
     if (FILE *f = std::fopen(report, "r")) {
-        if (std::fscanf(f, "%lf", &result.workCpu) != 1)
+        if (std::fscanf(f, "%lf %lld", &result.workCpu, &result.workUnits) < 1)
             result.workCpu = -1;
         std::fclose(f);
     }

@@ -218,4 +218,27 @@ TEST(BarLayout, BrokenStoredBytesGiveAnEmptyLayout) {
     EXPECT_TRUE(BarLayout::Parse(huge).IsEmpty());
 }
 
+// Qt restores a dock state believing its counts (seconds of loops for one damaged byte): only a state
+// that its checksum vouches for reaches it; the bars keep their visibility either way.
+TEST(BarLayout, OnlyAnIntactDockStateIsKept) {
+    BarLayout l;
+    l.bars = {{BarToolbar, true}, {BarRuler, false}};
+    l.dockState = QByteArray(40, 'x');
+    const QByteArray good = l.Serialise();
+    QByteArray damaged = good;
+    damaged[30] = 'y';
+    QByteArray unchecked = good.left(good.size() - 2); // as written before the checksum
+    unchecked[3] = '1';
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        bool kept;
+    } cases[] = {{"intact", good, true}, {"damaged", damaged, false}, {"unchecked", unchecked, false}};
+    for (const auto &c : cases) {
+        const BarLayout parsed = BarLayout::Parse(c.bytes);
+        EXPECT_EQ(parsed.bars, l.bars) << c.what;
+        EXPECT_EQ(parsed.dockState, c.kept ? l.dockState : QByteArray()) << c.what;
+    }
+}
+
 } // namespace
