@@ -153,13 +153,12 @@ void TPelDrawWindow::OnListAnnotations() {
         TabAnnot->ResetSearch();
         return;
     }
-    const QString current = CurrentAssemblyKey;
+    const QString current = OnView.Assembly();
     QString chosen;
     const bool other = Service<DrawingProgram>::Get().ChooseAnnotatedAssembly(this, current, &chosen);
     TabAnnot->ResetSearch();
     if (other && !chosen.isEmpty()) {
-        CurrentAssemblyKey = chosen + QLatin1Char('\t');
-        PostAppMessage(this, UM_NAVIGATE, 100, 0, CurrentAssemblyKey);
+        PostAppMessage(this, UM_NAVIGATE, 100, 0, chosen + QLatin1Char('\t'));
     }
 }
 

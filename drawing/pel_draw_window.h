@@ -5,6 +5,7 @@
 #include "drawing/draw_overlays.h"
 #include "drawing/drawing_reader.h"
 #include "drawing/drawing_source.h"
+#include "drawing/item_on_view.h"
 #include "drawing/overlays/annotations.h"
 #include "drawing/overlays/hotspot_link.h"
 #include "drawing/overlays/hotspots.h"
@@ -254,8 +255,8 @@ public:
     } ResolvedLine;
     // Empties the link record, its keys and the part-server text.
     void ClearLink();
-    // The assembly shown (manufacturer, tab, number, tab, serial), set by the drawing view.
-    QString CurrentAssemblyKey;
+    // The item shown, written by the drawing view's show alone.
+    ItemOnView OnView;
     // Position marks in 1/1024 of the drawing (x0, y0, x1, y1); filled by the drawing view.
     std::vector<QRect> PositionMarks;
     // The hotspot index of an assembly with several drawings: full keys and ITEM_NO side by side.

@@ -29,6 +29,10 @@ void Apply(StartupArgs &out, QChar letter, const QString &value) {
         for (QString &slot : out.startRequests) {
             if (slot.isEmpty()) {
                 slot = value.left(MaxRequestLength);
+                // The keys of an item request (1) and an internal-number request (3) are stored in
+                // capitals; a list's path (5) keeps its case.
+                if (slot.startsWith(QLatin1Char('1')) || slot.startsWith(QLatin1Char('3')))
+                    slot = slot.toUpper();
                 break;
             }
         }

@@ -69,7 +69,7 @@ std::optional<ShopPart> SharedTablesCatalogue::FindPart(const QString &factNo, c
         TabInterno1->SetSearchKey(p.FactNo + QLatin1Char('\t') + p.PartNo);
         for (int ok = TabInterno1->recfirst(); ok; ok = TabInterno1->recnext()) {
             TabInterno1->ReadRecord();
-            p.MoreInterno << TabInterno1->Code();
+            p.MoreInterno << TabInterno1->InterBis();
         }
     }
     p.IsAssembly = TabSse1 && TabSse1->dbseek(p.FactNo + QLatin1Char('\t') + p.PartNo, 0, 99);

@@ -56,7 +56,7 @@ void TDrawViewWnd::OnSetSnModel() {
     if (TabServLink)
         StoreFilter(TabServLink->filter, *dlg, ServLinkHasApplicability);
     // Nothing shown yet: the filter waits for the first item (a show would build an empty tree).
-    if (!CurrentItemKey.isEmpty()) {
+    if (!OnView.Key.isEmpty()) {
         TreeFilterChanged = true;
         ShowCurrentItem(1, 0);
         TreeFilterChanged = false;

@@ -86,13 +86,13 @@ int TDrawViewWnd::AddPartToShoppingList(int withSkip, const QString &key, double
     SharedShopLines shared(ShopSettings().ByPartNumberOnly);
     ShopLineStore &lines = shopLines_ ? *shopLines_ : shared;
     AddPartSettings s;
-    s.CurrentAssemblyKey = CurrentAssemblyKey;
+    s.CurrentAssemblyKey = OnView.Assembly();
     s.WholeItemSelected = WholeItemSelected;
     s.AskQuantity = ::ViewerOption("QR") != 0;
     s.ProposeGiven = ::ViewerOption("QYD") != 0;
     s.WorkPosition = ShopSettings().AskPosition;
     s.HasInterno = true;
-    s.ChosenInternalNo = &ChosenInternalNo;
+    s.ChosenInternalNo = ChosenInternalNo;
     s.ask = [this](bool skip, const QString &k, double current, double proposed, QString &wp) {
         return AskShoppingListQuantity(skip, k, current, proposed, wp);
     };
@@ -126,7 +126,7 @@ qintptr TDrawViewWnd::OnAddToShoppingList(quintptr wParam) {
     if (!shopLines_ && !TabShopList && !RequireOpenList(this))
         return 0;
     if (WholeItemSelected) {
-        AddPartToShoppingList(0, CurrentItemKey, 1.0, {}, {});
+        AddPartToShoppingList(0, OnView.Key, 1.0, {}, {});
     } else if (LinkPositionKey.isEmpty() && !LinkKey.isEmpty()) {
         AddPartToShoppingList(0, LinkKey, 1.0, {}, {});
     } else if (Link.LinkType > 0) {
@@ -138,7 +138,7 @@ qintptr TDrawViewWnd::OnAddToShoppingList(quintptr wParam) {
         const bool setChain = at >= 0;
         if (setChain)
             position.truncate(at);
-        const std::optional<ViewLine> line = Catalogue().FindLine(CurrentItemKey, position);
+        const std::optional<ViewLine> line = Catalogue().FindLine(OnView.Key, position);
         if (!line) {
             ShowMessageBox(ViewText(49067), MB_OK | MB_ICONSTOP);
         } else if (setChain) {
@@ -213,7 +213,7 @@ qintptr TDrawViewWnd::OnAddSelectedParts(quintptr wParam) {
             // A part chosen in a dialog: every line of the assembly with that number.
             const double quantity = NumberIn(fields.at(2));
             bool anyAnswered = false;
-            for (const ViewLine &line : Catalogue().Lines(CurrentItemKey)) {
+            for (const ViewLine &line : Catalogue().Lines(OnView.Key)) {
                 if (line.PartChild != fields.at(1))
                     continue;
                 if (!Catalogue().FindPart(line.FactChild + QLatin1Char('\t') + line.PartChild))
@@ -227,7 +227,7 @@ qintptr TDrawViewWnd::OnAddSelectedParts(quintptr wParam) {
             continue;
         }
         // Exactly the lines "Selected parts" shows for the entry, each under its own item and position.
-        TPartListBox box(CurrentAssemblyKey, RevisionText, {entry});
+        TPartListBox box(OnView.Assembly(), OnView.Revision(), {entry});
         box.Fill();
         for (int i = 0; i < box.TakenLines.size(); ++i) {
             const TPartListBox::Taken &t = box.TakenLines[i];
@@ -277,7 +277,7 @@ void TDrawViewWnd::WriteTempRequest() {
     const int internoWidth = TabPcs1 ? std::max(TabPcs1->internoSize - 1, 1) : 15;
     for (const QString &entry : SelectedParts) {
         const QString position = entry.section(QLatin1Char('|'), 0, 1);
-        for (const ViewLine &line : Catalogue().Lines(CurrentItemKey)) {
+        for (const ViewLine &line : Catalogue().Lines(OnView.Key)) {
             const QString key =
                 line.PosNo.isEmpty() ? line.ItemNo : line.ItemNo + QLatin1Char('|') + line.PosNo;
             if ((key != position && line.ItemNo != position) || line.PartChild.isEmpty())
@@ -436,13 +436,13 @@ class ViewShopLink : public ShopViewerLink {
 public:
     explicit ViewShopLink(TDrawViewWnd &view) : v(view) {}
     QString TopLevelKey() const override { return v.TopLevelKey; }
-    QString CurrentItemKey() const override { return v.CurrentItemKey; }
+    QString CurrentItemKey() const override { return v.OnView.Key; }
     bool TreeMode() const override { return v.TreeMode; }
     QStringList TreeHistory() const override { return v.ItemHistory; }
     void SetTopLevelKey(const QString &key) override { v.TopLevelKey = key.left(ItemKeySize); }
     void SetCurrentItemKey(const QString &key) override { v.CurrentItemKey = key.left(ItemKeySize); }
     QStringList SelectedPartLines() const override {
-        TPartListBox box(v.CurrentAssemblyKey, v.RevisionText, v.SelectedParts);
+        TPartListBox box(v.OnView.Assembly(), v.OnView.Revision(), v.SelectedParts);
         box.Fill();
         return box.Lines;
     }
@@ -493,7 +493,7 @@ public:
     }
     void RepaintDrawing() override { v.update(); }
     void AddCurrentItem(double qty, const QString &item, const QString &position) override {
-        v.AddPartToShoppingList(0, v.CurrentItemKey, qty, item, position);
+        v.AddPartToShoppingList(0, v.OnView.Key, qty, item, position);
     }
     void SendAddToList() override { v.OnAddToShoppingList(0); }
     bool RunShoppingListDialog() override { return v.RunShoppingListDialog(); }
@@ -539,7 +539,7 @@ std::unique_ptr<ListCommandsFrame> MakeListCommandsFrame(TDrawViewWnd &view) {
 class ViewNavigationLink : public NavigationViewLink {
 public:
     explicit ViewNavigationLink(TDrawViewWnd &view) : v(view) {}
-    QString CurrentItemKey() const override { return v.CurrentItemKey; }
+    QString CurrentItemKey() const override { return v.OnView.Key; }
     void SetCurrentItemKey(const QString &key) override { v.CurrentItemKey = key.left(ItemKeySize); }
     QString TopLevelKey() const override { return v.TopLevelKey; }
     void SetTopLevelKey(const QString &key) override { v.TopLevelKey = key.left(ItemKeySize); }

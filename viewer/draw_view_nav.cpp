@@ -73,8 +73,9 @@ void TDrawViewWnd::ShowCurrentItem(int pushStack, int keepWhereUsed) {
     HighlightKey.clear();
     LastNoteDocument.clear();
     LastNoteCommand.clear();
-    CurrentAssemblyKey = AssemblyKeyOf(CurrentItemKey);
-    const QString requestedRevision = RevisionOf(CurrentItemKey);
+    // The one place the item on view is written: every reader takes it from OnView.
+    OnView.Key = CurrentItemKey;
+    const QString requestedRevision = OnView.Revision();
     PositionItemTables();
     CurrentInternalNo = positioned_ ? positioned_->Interno : QString();
     PublishAssembly();
@@ -85,8 +86,9 @@ void TDrawViewWnd::ShowCurrentItem(int pushStack, int keepWhereUsed) {
     if (HasRevisions && requestedRevision.isEmpty()) {
         // The item is already on its way: a cancelled choice shows it without a revision chosen.
         QString revision;
-        ChooseItemRevision(CurrentAssemblyKey, revision);
-        CurrentItemKey = CurrentAssemblyKey + QLatin1Char('\t') + revision;
+        ChooseItemRevision(OnView.Assembly(), revision);
+        CurrentItemKey = OnView.Assembly() + QLatin1Char('\t') + revision;
+        OnView.Key = CurrentItemKey;
         if (TreeMode && !ItemHistory.isEmpty()) {
             QStringList fields = LinkNavigationText.split(QLatin1Char('\t'));
             while (fields.size() < 5)
@@ -102,7 +104,7 @@ void TDrawViewWnd::ShowCurrentItem(int pushStack, int keepWhereUsed) {
         noDrawing = !SelectDrawingPage(1) || !DrawingExists();
     HasServiceLink = FindServiceLink();
     HasText = positioned_ && positioned_->HasText;
-    HasNotes = Catalogue().HasNotes(CurrentAssemblyKey);
+    HasNotes = Catalogue().HasNotes(OnView.Assembly());
     UpdateTitleBar();
     if (DetailVisible) {
         WholeItemSelected = true;
@@ -171,23 +173,23 @@ void TDrawViewWnd::CloseItemWindows() {
 void TDrawViewWnd::PositionItemTables() {
     // A key that finds no part (a maker's top levels) leaves nothing of the item shown before.
     positioned_.reset();
-    if (!ShowLoadError && CurrentAssemblyKey.isEmpty())
+    if (!ShowLoadError && OnView.Assembly().isEmpty())
         return;
-    std::optional<ViewPart> part = Catalogue().FindPart(CurrentAssemblyKey);
+    std::optional<ViewPart> part = Catalogue().FindPart(OnView.Assembly());
     if (!part)
         return;
     positioned_ = part;
     CurrentIsAssembly = part->IsAssembly;
     if (CurrentIsAssembly)
-        Catalogue().FindAssembly(CurrentAssemblyKey);
+        Catalogue().FindAssembly(OnView.Assembly());
 }
 
 void TDrawViewWnd::PublishAssembly() {
     if (!::Service<DrawingProgram>::Get().RequestServerRunning())
         return;
-    const QString factNo = CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 0);
+    const QString factNo = OnView.Assembly().section(QLatin1Char('\t'), 0, 0);
     DdeAssemblyText = factNo + QLatin1Char('\t') + Catalogue().AliasOf(factNo) + QLatin1Char('\t') +
-                      CurrentAssemblyKey.section(QLatin1Char('\t'), 1, 1);
+                      OnView.Assembly().section(QLatin1Char('\t'), 1, 1);
     if (!CurrentInternalNo.isEmpty())
         DdeAssemblyText += QLatin1Char('\t') + CurrentInternalNo;
     if (MainFrameWnd)
@@ -195,13 +197,12 @@ void TDrawViewWnd::PublishAssembly() {
 }
 
 bool TDrawViewWnd::ChooseItemRevision(const QString &assemblyKey, QString &revision) {
-    const QString onView =
-        AssemblyKeyOf(CurrentItemKey) == assemblyKey ? RevisionOf(CurrentItemKey) : QString();
+    const QString onView = OnView.Assembly() == assemblyKey ? OnView.Revision() : QString();
     return ChooseRevision(this, assemblyKey, &revision, onView);
 }
 
 bool TDrawViewWnd::FindServiceLink() {
-    return Catalogue().HasServiceLink(CurrentAssemblyKey);
+    return Catalogue().HasServiceLink(OnView.Assembly());
 }
 
 void TDrawViewWnd::ReloadDetailScreen() {
@@ -213,7 +214,7 @@ void TDrawViewWnd::ShowPartData() {
 }
 
 bool TDrawViewWnd::SelectDrawingPage(int asked) {
-    return SelectDrawingPageFrom(Catalogue().DrawingPages(CurrentItemKey), asked) != 0;
+    return SelectDrawingPageFrom(Catalogue().DrawingPages(OnView.Key), asked) != 0;
 }
 
 // The page choice on the assembly's rows; answers 1 when the chosen page's drawing row was found.
@@ -252,11 +253,11 @@ int TDrawViewWnd::SelectDrawingPageFrom(const QList<ViewDrawingPage> &pages, int
     }
     if (taken < 0)
         return 0;
-    return Catalogue().PositionDrawing(CurrentItemKey, taken) ? 1 : 0;
+    return Catalogue().PositionDrawing(OnView.Key, taken) ? 1 : 0;
 }
 
 QString TDrawViewWnd::ChooseDrawingPage(const QList<ViewDrawingPage> &, bool mustChoose) {
-    return ::Service<ViewerDialogs>::Get().RelationList(this, mustChoose ? 222 : 2, CurrentItemKey);
+    return ::Service<ViewerDialogs>::Get().RelationList(this, mustChoose ? 222 : 2, OnView.Key);
 }
 
 bool TDrawViewWnd::DrawingExists() {
@@ -281,7 +282,7 @@ void TDrawViewWnd::FillPartList() {
     TabPartList.reset();
     if (TabPcsSse1 && TabPcsSse1->IsSqlTable()) {
         auto query = std::make_unique<TPartList>();
-        if (query->Open(CurrentItemKey))
+        if (query->Open(OnView.Key))
             TabPartList = std::move(query);
     }
     if (auto *list = dynamic_cast<PartListLink *>(frame_ ? frame_->GetPartListPane() : nullptr))
@@ -292,7 +293,7 @@ void TDrawViewWnd::UpdateTree() {
     if (!TreeMode)
         return;
     const std::optional<QChar> kind =
-        CurrentIsAssembly ? Catalogue().FindAssembly(CurrentAssemblyKey) : std::nullopt;
+        CurrentIsAssembly ? Catalogue().FindAssembly(OnView.Assembly()) : std::nullopt;
     // Kind L or B is catalogued on its own; kind T is never a sub-assembly, so a T that is not the
     // tree's root (Move > Top Levels) is a new top level as well.
     const bool kindL =
@@ -300,15 +301,15 @@ void TDrawViewWnd::UpdateTree() {
     const bool placedBySearch = std::exchange(ShowKeepsSearchPlace, false);
     const bool filterChanged = std::exchange(TreeFilterChanged, false);
     const bool newTop =
-        filterChanged || (TreeRootKey != CurrentItemKey && CurrentIsAssembly && kindL && !placedBySearch);
+        filterChanged || (TreeRootKey != OnView.Key && CurrentIsAssembly && kindL && !placedBySearch);
     if (newTop) {
-        TopLevelKey = CurrentItemKey;
+        TopLevelKey = OnView.Key;
         ItemHistory.clear();
         TreeRootKey = TopLevelKey;
     }
     // The first item of the top-levels viewer is its top level.
-    if (TopLevelKey.isEmpty() && CurrentIsAssembly && !CurrentItemKey.isEmpty())
-        TopLevelKey = CurrentItemKey;
+    if (TopLevelKey.isEmpty() && CurrentIsAssembly && !OnView.Key.isEmpty())
+        TopLevelKey = OnView.Key;
     auto *tree = frame_ ? qobject_cast<TTreeView *>(frame_->GetTreePane()) : nullptr;
     if (!tree)
         return;
@@ -338,8 +339,8 @@ void TDrawViewWnd::RefreshCommandBarStates() {
         OnUpdateCommandBarItems();
 }
 
-void TDrawViewWnd::ShowParentOf() {
-    OnWhere();
+void TDrawViewWnd::ShowParentOf(const QString &partKey) {
+    navigation_->OnWhereOf(partKey);
 }
 
 // ---- locating requested items
@@ -452,7 +453,7 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
     case 3: {
         PositionItemTables();
         const std::optional<ViewLine> line =
-            Catalogue().FindLine(CurrentItemKey, text.left(FoundPositionSize + 16));
+            Catalogue().FindLine(OnView.Key, text.left(FoundPositionSize + 16));
         if (!line)
             return 0;
         if (TreeMode) {
@@ -460,7 +461,7 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
                 Warn(ViewText(49061));
                 return 0;
             }
-            ItemHistory << CurrentItemKey + QLatin1Char('\t') + line->ChildKey() + QLatin1Char('\t') + text;
+            ItemHistory << OnView.Key + QLatin1Char('\t') + line->ChildKey() + QLatin1Char('\t') + text;
         }
         CurrentItemKey = line->ChildKey().left(ItemKeySize);
         ShowCurrentItem(1, 0);
@@ -471,8 +472,7 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
         if (!ChooseItemRevision(text.left(ItemKeySize), revision))
             break;
         TopLevelKey = text.left(ItemKeySize);
-        RevisionText = revision;
-        TopLevelKey = (TopLevelKey + QLatin1Char('\t') + RevisionText).left(ItemKeySize);
+        TopLevelKey = (TopLevelKey + QLatin1Char('\t') + revision).left(ItemKeySize);
         CurrentItemKey = TopLevelKey;
         if (TreeMode) {
             ItemHistory.clear();
@@ -504,7 +504,7 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
             if (r.Nothing)
                 break;
             key = r.Key;
-            if (key == CurrentAssemblyKey) {
+            if (key == OnView.Assembly()) {
                 SelectFoundPosition(r.InternalNo);
                 break;
             }
@@ -536,7 +536,7 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
             setFocus();
             if (TreeMode && (located = LocatePartUnderTopLevel(key)) == 2)
                 break;
-            if (key == CurrentAssemblyKey) {
+            if (key == OnView.Assembly()) {
                 SelectFoundPosition(r.InternalNo);
                 break;
             }
@@ -551,7 +551,7 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
             key = factNo + QLatin1Char('\t') + r.Key.section(QLatin1Char('\t'), 1, 1);
             if (TreeMode && (located = LocatePartUnderTopLevel(key)) == 2)
                 break;
-            if (key == CurrentAssemblyKey) {
+            if (key == OnView.Assembly()) {
                 SelectFoundPosition(r.InternalNo);
                 break;
             }
@@ -561,7 +561,7 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
         }
         ShowRequestedItem(key, located);
         // A position asked for is selected on the page just shown.
-        if (!CurrentAssemblyKey.isEmpty() && CurrentAssemblyKey == key)
+        if (!OnView.Assembly().isEmpty() && OnView.Assembly() == key)
             SelectFoundPosition(r.InternalNo);
         break;
     }
@@ -575,28 +575,27 @@ qintptr TDrawViewWnd::OnNavigate(quintptr wParam, const QString &text) {
 }
 
 void TDrawViewWnd::ShowRequestedItem(const QString &key, int located) {
-    QString revision;
-    if (!ChooseItemRevision(key, revision))
-        return;
-    CurrentItemKey = CurrentAssemblyKey = key;
-    RevisionText = revision;
-    CurrentItemKey = (CurrentItemKey + QLatin1Char('\t') + RevisionText).left(ItemKeySize);
     if (!Catalogue().FindAssembly(key)) {
+        // A part: where it is used, the item shown staying current until a parent is shown.
         ShowLoadError = true;
-        ShowParentOf();
+        ShowParentOf(key);
         return;
     }
     setFocus();
     if (TreeMode && located == 1) {
-        PostAppMessage(this, UM_NAVIGATE, 11, 0, CurrentAssemblyKey);
+        PostAppMessage(this, UM_NAVIGATE, 11, 0, key);
         return;
     }
+    QString revision;
+    if (!ChooseItemRevision(key, revision))
+        return;
+    CurrentItemKey = (key + QLatin1Char('\t') + revision).left(ItemKeySize);
     ShowCurrentItem(1, 0);
 }
 
 void TDrawViewWnd::SelectFoundPosition(const QString &internalNo) {
     if (!internalNo.isEmpty()) {
-        for (const ViewLine &line : Catalogue().Lines(CurrentItemKey)) {
+        for (const ViewLine &line : Catalogue().Lines(OnView.Key)) {
             const std::optional<ViewPart> part =
                 Catalogue().FindPart(line.FactChild + QLatin1Char('\t') + line.PartChild);
             if (part && part->Interno.compare(internalNo, Qt::CaseInsensitive) == 0) {
@@ -704,9 +703,7 @@ QRect TDrawViewWnd::MarkRect(const ViewHotspots::Hotspot &h) const {
 
 qintptr TDrawViewWnd::OnSyncItem(quintptr wParam, const QString &position) {
     if (wParam == 3) {
-        LinkPositionKey = position.left(RequestTextSize);
-        WholeItemSelected = false;
-        if (!ShopListLocked)
+        if (TakeRowForAdd(position))
             PostAppMessage(this, UM_ADDTOLIST, 0);
         return 0;
     }
@@ -731,13 +728,12 @@ qintptr TDrawViewWnd::OnSyncItem(quintptr wParam, const QString &position) {
         if (DrawingCount <= 1 || !HotspotIndexBuilt)
             return 0;
         // The position is on another page of the assembly: the parts list asked for it.
-        const QList<ViewDrawingPage> pages = Catalogue().DrawingPages(CurrentItemKey);
+        const QList<ViewDrawingPage> pages = Catalogue().DrawingPages(OnView.Key);
         for (int e = 0; e < HotspotIndexKeys.size() && e < HotspotIndexItems.size(); ++e) {
             if (HotspotIndexKeys[e] != HighlightKey)
                 continue;
             for (int i = 0; i < pages.size(); ++i) {
-                if (pages[i].ItemNo != HotspotIndexItems[e] ||
-                    !Catalogue().PositionDrawing(CurrentItemKey, i))
+                if (pages[i].ItemNo != HotspotIndexItems[e] || !Catalogue().PositionDrawing(OnView.Key, i))
                     continue;
                 CurrentPage = i + 1;
                 BuildDrawingPath();

@@ -79,7 +79,7 @@ void TDrawViewWnd::StepDrawingPage(bool forward) {
     if (count > 0 && (forward || CurrentPage >= 2)) {
         const int target = forward ? CurrentPage + 1 : CurrentPage - 1;
         const auto show = [&](int page) {
-            if (!Catalogue().PositionDrawing(CurrentItemKey, page - 1))
+            if (!Catalogue().PositionDrawing(OnView.Key, page - 1))
                 return false;
             BuildDrawingPath();
             LoadItemDrawing(0);
@@ -141,7 +141,7 @@ bool TDrawViewWnd::PreviousPageAvailable() {
 }
 
 const QList<ViewDrawingPage> &TDrawViewWnd::PagesForRules() {
-    QString key = CurrentItemKey;
+    QString key = OnView.Key;
     if (TabSseDraw) {
         const ApplicabilityFilter &f = TabSseDraw->filter;
         key += QStringList{QString(),  f.serial, f.fromSerial,
@@ -150,7 +150,7 @@ const QList<ViewDrawingPage> &TDrawViewWnd::PagesForRules() {
     }
     if (key != pagesKey_) {
         pagesKey_ = key;
-        pages_ = Catalogue().DrawingPages(CurrentItemKey);
+        pages_ = Catalogue().DrawingPages(OnView.Key);
     }
     return pages_;
 }
@@ -215,8 +215,8 @@ void TDrawViewWnd::DetailScreenClosed() {
 void TDrawViewWnd::FillAssemblyLink() {
     ClearLink();
     DrawOverlays &data = OverlayData();
-    const QString factNo = CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 0);
-    const QString number = CurrentAssemblyKey.section(QLatin1Char('\t'), 1, 1);
+    const QString factNo = OnView.Assembly().section(QLatin1Char('\t'), 0, 0);
+    const QString number = OnView.Assembly().section(QLatin1Char('\t'), 1, 1);
     Link.LinkResolved = 1;
     Link.LinkFactNo = factNo;
     QString name, alias;
@@ -236,7 +236,7 @@ void TDrawViewWnd::FillAssemblyLink() {
         descr = data.DictText(descr, QString::number(::ViewerOption("UL")));
     }
     Link.LinkCaption = descr + QLatin1Char(' ') + part.spec;
-    const QString revision = RevisionOf(CurrentItemKey);
+    const QString revision = RevisionOf(OnView.Key);
     if (!revision.isEmpty())
         Link.LinkCaption += QLatin1Char(' ') + GetRevisionText(factNo, number, revision);
     Link.LinkPartType = part.type;
@@ -252,9 +252,9 @@ void TDrawViewWnd::FillAssemblyLink() {
     Link.LinkHasUserFields = part.hasUserFields ? 1 : 0;
     Link.LinkHasInternalRows = part.hasInternalRows ? 1 : 0;
     Link.LinkType = 0;
-    LinkKey = CurrentAssemblyKey;
+    LinkKey = OnView.Assembly();
     if (CurrentIsAssembly)
-        LinkAssemblyKey = CurrentAssemblyKey;
+        LinkAssemblyKey = OnView.Assembly();
     const QString blank(QLatin1Char(' '));
     PartServerText =
         QStringList{factNo, alias, number, part.interno.isEmpty() ? QStringLiteral("|") : part.interno,
@@ -267,7 +267,7 @@ QString TDrawViewWnd::LinkQuantity() {
     if (!Link.LinkResolved || LinkPositionKey.isEmpty())
         return {};
     const QString position = LinkPositionKey.section(QLatin1Char('@'), 0, 0);
-    const std::optional<ViewLine> line = Catalogue().FindLine(CurrentItemKey, position);
+    const std::optional<ViewLine> line = Catalogue().FindLine(OnView.Key, position);
     return line ? line->Qty.trimmed() : QString();
 }
 
@@ -289,14 +289,14 @@ void TDrawViewWnd::OnDrawingText() {
     if (!ShowLoadError)
         return;
     PositionItemTables();
-    OpenAttachedText(CurrentAssemblyKey);
+    OpenAttachedText(OnView.Assembly());
 }
 
 void TDrawViewWnd::OnAttachedText() {
     Calls.append({QStringLiteral("OnAttachedText"), 0});
     if (ShowLoadError) {
         PositionItemTables();
-        OpenAttachedText(CurrentAssemblyKey);
+        OpenAttachedText(OnView.Assembly());
     }
     if (::ViewerOption("Z14"))
         OnUpdateCommandBarAll();
@@ -368,15 +368,15 @@ void TDrawViewWnd::OnHistory() {
     Calls.append({QStringLiteral("OnHistory"), 0});
     if (!ShowLoadError)
         return;
-    if (!HasModificationLog(CurrentAssemblyKey))
+    if (!HasModificationLog(OnView.Assembly()))
         return;
-    const QString row = ::Service<ViewerDialogs>::Get().RelationList(this, 18, CurrentAssemblyKey);
+    const QString row = ::Service<ViewerDialogs>::Get().RelationList(this, 18, OnView.Assembly());
     if (!row.isEmpty())
-        OpenModificationText(CurrentAssemblyKey, row);
+        OpenModificationText(OnView.Assembly(), row);
 }
 
 void TDrawViewWnd::OnUpdateHistory(TCmdUI &ui) {
-    ui.Enable(!CurrentAssemblyKey.isEmpty() && HasModificationLog(CurrentAssemblyKey) &&
+    ui.Enable(!OnView.Assembly().isEmpty() && HasModificationLog(OnView.Assembly()) &&
               !DisabledCommands.contains(ui.Id));
 }
 
@@ -418,10 +418,10 @@ void TDrawViewWnd::OnPrint() {
         return;
     }
     DrawingJobRequest request;
-    request.itemKey = CurrentItemKey;
+    request.itemKey = OnView.Key;
     // The assembly's pages that pass the serial and model filter, and the one shown; the job shows
     // each in turn for Print All Drawings.
-    const QList<ViewDrawingPage> pages = Catalogue().DrawingPages(CurrentItemKey);
+    const QList<ViewDrawingPage> pages = Catalogue().DrawingPages(OnView.Key);
     QList<int> printed;
     for (int i = 0; i < pages.size(); ++i)
         if (pages[i].Applies)
@@ -429,8 +429,7 @@ void TDrawViewWnd::OnPrint() {
     request.drawingCount = std::max(1, int(printed.size()));
     request.currentDrawing = std::max(0, int(printed.indexOf(CurrentPage - 1)));
     request.loadDrawing = [this, printed](int index) {
-        if (index < 0 || index >= printed.size() ||
-            !Catalogue().PositionDrawing(CurrentItemKey, printed[index]))
+        if (index < 0 || index >= printed.size() || !Catalogue().PositionDrawing(OnView.Key, printed[index]))
             return false;
         BuildDrawingPath();
         LoadItemDrawing(0);

@@ -125,7 +125,7 @@ int TDrawViewWnd::RunSearchDialog(QString *key, QString *revision, const QString
 void TDrawViewWnd::SearchAssembliesAndParts() {
     QString key, revision;
     if (RunSearchDialog(&key, &revision, nullptr) != 1) {
-        if (!CurrentItemKey.isEmpty())
+        if (!OnView.Key.isEmpty())
             PositionItemTables();
         return;
     }
@@ -134,12 +134,14 @@ void TDrawViewWnd::SearchAssembliesAndParts() {
 }
 
 void TDrawViewWnd::ShowFoundItem(const QString &key, const QString &revision) {
-    CurrentItemKey = (key + kTab + revision).left(ItemKeySize);
     ShowLoadError = true;
-    if (Catalogue().FindAssembly(key))
+    if (Catalogue().FindAssembly(key)) {
+        CurrentItemKey = (key + kTab + revision).left(ItemKeySize);
         ShowCurrentItem(1, 0);
-    else
-        ShowParentOf();
+    } else {
+        // A part found: its parents are offered, the item shown staying current until one is chosen.
+        ShowParentOf((key + kTab + revision).left(ItemKeySize));
+    }
 }
 
 void TDrawViewWnd::ShowChosenTopLevel(const QString &key) {
@@ -163,7 +165,7 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
         CloseParentFrame();
         return;
     }
-    if (CurrentItemKey.isEmpty() || chooseTopLevel) {
+    if (OnView.Key.isEmpty() || chooseTopLevel) {
         if (CatalogueTableFlags.searchSnSixColumns) {
             const bool chosen = ::Service<ViewerSearchDialogs>::Get().SerialNumber(*this, shopLink_.get());
             if (chosen) {
@@ -196,9 +198,9 @@ void TDrawViewWnd::SearchTopLevels(bool chooseTopLevel) {
     navigation_->SearchFromAssembly = SearchFromAssembly;
     if (SearchFromAssembly) {
         QString revision;
-        if (!ChooseItemRevision(CurrentAssemblyKey, revision))
+        if (!ChooseItemRevision(OnView.Assembly(), revision))
             return;
-        TreeRootKey = (CurrentAssemblyKey + kTab + revision).left(ItemKeySize);
+        TreeRootKey = (OnView.Assembly() + kTab + revision).left(ItemKeySize);
         CurrentItemKey = TreeRootKey;
         TakeManufacturer(found.section(kTab, 0, 0));
     } else {

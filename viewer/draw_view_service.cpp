@@ -216,13 +216,12 @@ void TDrawViewWnd::GoToTopic() {
     const bool wasOpen = frame_ && frame_->ServicePaneOpen;
     if (HasServiceLink) {
         bool filterOn = false;
-        const QList<ServiceLinkRow> links = ReadServiceLinks(CurrentAssemblyKey, &filterOn);
+        const QList<ServiceLinkRow> links = ReadServiceLinks(OnView.Assembly(), &filterOn);
         std::optional<int> chosen;
         // The tree's manual node holds the link's place among the assembly's links.
         const ServiceState &state = Service();
         const auto sameAssembly = [this](const QString &key) {
-            return key.section(QLatin1Char('\t'), 0, 1) ==
-                   CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 1);
+            return key.section(QLatin1Char('\t'), 0, 1) == OnView.Assembly().section(QLatin1Char('\t'), 0, 1);
         };
         if (treeChosen && state.treeManualSequence >= 0 && state.treeManualSequence < links.size() &&
             sameAssembly(state.treeManualKey))
@@ -232,7 +231,7 @@ void TDrawViewWnd::GoToTopic() {
                 int(links.size()), filterOn, [&](int i) { return links[i].applies; },
                 [&](const QList<int> &candidates) {
                     const QString item =
-                        ::Service<ViewerDialogs>::Get().ChooseManualLink(this, CurrentAssemblyKey);
+                        ::Service<ViewerDialogs>::Get().ChooseManualLink(this, OnView.Assembly());
                     for (int i : candidates)
                         if (!item.isEmpty() && links[i].itemNo == item)
                             return i;

@@ -195,7 +195,7 @@ void TDrawViewWnd::OpenNotesOf(const QString &partKey) {
     if (!ShowLoadError)
         return;
     PositionItemTables();
-    const QString assembly = partKey.isEmpty() ? CurrentAssemblyKey : AssemblyKeyOf(partKey);
+    const QString assembly = partKey.isEmpty() ? OnView.Assembly() : AssemblyKeyOf(partKey);
     ViewNoteSource &rows = NoteRows();
     const QList<ViewNoteLink> links = rows.Links(assembly);
     if (links.isEmpty()) {

@@ -112,16 +112,16 @@ QString AssemblyPageHeader(const QString &itemKey) {
 
 void TDrawViewWnd::UpdateTitleBar() {
     TitleInputs in;
-    if (ReadTitleFields(CurrentItemKey, CurrentAssemblyKey, in))
-        GroupApplicability(CurrentItemKey, in.FromSerial, in.ToSerial);
+    if (ReadTitleFields(OnView.Key, OnView.Assembly(), in))
+        GroupApplicability(OnView.Key, in.FromSerial, in.ToSerial);
     TPartTable *pcs = TabPcs1;
     if (TabShopList) {
         in.ListAlias = ViewerShoppingListAlias();
         in.ListName = TabShopList->TableName();
     }
     // The assembly shown, by its key: the assemblies table may stand on another row by now.
-    const QString factNo = CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 0);
-    const QString assyNo = CurrentAssemblyKey.section(QLatin1Char('\t'), 1, 1);
+    const QString factNo = OnView.Assembly().section(QLatin1Char('\t'), 0, 0);
+    const QString assyNo = OnView.Assembly().section(QLatin1Char('\t'), 1, 1);
     if (CatalogueTableFlags.Has(CatAssyModifLog) && TabAssyModifLog && pcs && CurrentIsAssembly &&
         !assyNo.isEmpty()) {
         TablePositionGuard keep(TabAssyModifLog);

@@ -291,6 +291,9 @@ void TDrawViewWnd::CloseParentFrame() {
 void TDrawViewWnd::RunMenuCommand(int id) {
     if (id == 16002) {
         PostAppMessage(this, UM_ADDTOLIST, 0);
+    } else if (id == 16228 && Link.LinkType == 0 && !Link.LinkPartNo.isEmpty()) {
+        // The menu of a row or a hotspot speaks of the linked part: Tree Up opens the tree above it.
+        OpenTreeUp(Link.LinkFactNo + QLatin1Char('\t') + Link.LinkPartNo);
     } else if (id >= 20000 && id <= 20026) {
         OnAddWithInternalNumber(id);
     } else if (frame_) {
@@ -305,8 +308,30 @@ void TDrawViewWnd::RunMenuCommand(int id) {
 }
 
 void TDrawViewWnd::OnAddWithInternalNumber(int id) {
-    ChosenInternalNo = id - 19999;
+    AddWithInternalNumber(id - 19999);
+}
+
+// The number is held while its add runs and dropped when the add ends, however it ends (merged into a
+// line already there, cancelled, skipped, refused, stopped early): the next add never inherits it.
+void TDrawViewWnd::AddWithInternalNumber(int number) {
+    struct Drop {
+        int &chosen;
+        ~Drop() { chosen = 0; }
+    } drop{ChosenInternalNo};
+    ChosenInternalNo = number;
     SendAppMessage(this, UM_ADDTOLIST, 0, 0);
+}
+
+void TDrawViewWnd::AddRowWithInternalNo(const QString &rowKey, int number) {
+    if (!TakeRowForAdd(rowKey))
+        return;
+    AddWithInternalNumber(number);
+}
+
+bool TDrawViewWnd::TakeRowForAdd(const QString &rowKey) {
+    LinkPositionKey = rowKey.left(RequestTextSize);
+    WholeItemSelected = false;
+    return !ShopListLocked;
 }
 
 bool TDrawViewWnd::IsDrawingCommand(int id) {
@@ -468,18 +493,18 @@ void TDrawViewWnd::OnTopLevels() {
 
 void TDrawViewWnd::OnTreeDown() {
     Calls.append({QStringLiteral("OnTreeDown"), 0});
-    if (CurrentItemKey.isEmpty())
-        return;
-    if (!TreeMode && !CurrentIsAssembly) {
-        ShowMessageBox(QStringLiteral("There are no child assemblies"), MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
-    OpenTreeStructure(this, TreeMode ? 52 : 50);
+    if (!navigation_->TreeCommandKey(true).isEmpty())
+        OpenTreeStructure(this, TreeMode ? 52 : 50);
 }
 
 void TDrawViewWnd::OnTreeUp() {
     Calls.append({QStringLiteral("OnTreeUp"), 0});
-    const QString key = navigation_->TreeUpKey();
+    OpenTreeUp({});
+}
+
+// Tree Up of the item on view, or of a parts-list row's part (its menu).
+void TDrawViewWnd::OpenTreeUp(const QString &partKey) {
+    const QString key = navigation_->TreeCommandKey(false, partKey);
     if (!key.isEmpty())
         OpenTreeStructure(this, 51, key);
 }

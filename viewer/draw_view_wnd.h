@@ -144,8 +144,15 @@ public:
 
     // Posts a close request to the frame (Drawing/Exit).
     void CloseParentFrame();
-    // Commands 20000 to 20026: the internal number (1 to 27) for the next line added to the list.
+    // Tree Up of `partKey` (a part of a row or hotspot menu), else of the item on view.
+    void OpenTreeUp(const QString &partKey);
+    // Commands 20000 to 20026: the part linked added with the internal number 1 to 27.
     void OnAddWithInternalNumber(int id);
+    // The add of the part linked with an internal number (1-based) chosen for it; of a parts-list row.
+    void AddWithInternalNumber(int number);
+    void AddRowWithInternalNo(const QString &rowKey, int number);
+    // A parts-list row becomes the line the add takes; false when the open list may not be changed.
+    bool TakeRowForAdd(const QString &rowKey);
 
     // The command-bar refreshes (messages 0xa5 and 0xa6).
     qintptr OnUpdateCommandBarItems();
@@ -277,7 +284,8 @@ public:
     // Navigation state.
     bool TreeMode = false;
     bool TreePaneVisible = false;
-    QString CurrentItemKey, RevisionText, TopLevelKey, TreeRootKey;
+    // CurrentItemKey: the item the next show takes (with its revision); after the show it is OnView's key.
+    QString CurrentItemKey, TopLevelKey, TreeRootKey;
     QStringList ItemHistory;
     ItemStack RecentItems;
     bool WholeItemSelected = false;
@@ -296,7 +304,7 @@ public:
     bool AutoListOnly = false;
     int SavedViewMode = 0;
     QStringList SelectedParts;
-    int ChosenInternalNo = 0;
+    int ChosenInternalNo = 0; // while AddWithInternalNumber runs, else 0
     bool ShopListLocked = false;
     QStringList StructurePath;
     QStringList MoreInternalNames;
@@ -359,8 +367,8 @@ protected:
     virtual void RefreshServicePanes();
     virtual void RefreshCommandBarStates();
     virtual void RefreshThumbnail();
-    // The Where command (a part requested: show a parent with its line).
-    virtual void ShowParentOf();
+    // Where for a part requested or found: a parent shown with the part's line.
+    virtual void ShowParentOf(const QString &partKey);
     // The relation list of drawing pages; the chosen row's ITEM_NO, empty for none.
     virtual QString ChooseDrawingPage(const QList<ViewDrawingPage> &pages, bool mustChoose);
     // The quantity box; QuantityCancelled / QuantitySkipped or the quantity.

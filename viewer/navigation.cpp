@@ -393,14 +393,22 @@ void TNavigation::OnTopLevels() {
     ShowKey(choice.section(kTab, 0, 2));
 }
 
-QString TNavigation::TreeUpKey() {
+// One check for both directions, whatever route the command came by.
+QString TNavigation::TreeCommandKey(bool down, const QString &partKey) {
     const QString current = view.CurrentItemKey();
-    if (current.isEmpty() && !PendingPartFlag)
+    if (current.isEmpty() && !PendingPartFlag && partKey.isEmpty())
         return {};
-    const QString key = PendingPartFlag ? PendingPartKey : current;
-    PendingPartFlag = false;
-    if (LinesUp(key.section(kTab, 0, 0), key.section(kTab, 1, 1)).empty()) {
-        Warn(NoParents);
+    QString key;
+    if (down) {
+        key = topLevelsMode ? view.TopLevelKey() : current;
+    } else {
+        key = !partKey.isEmpty() ? partKey : PendingPartFlag ? PendingPartKey : current;
+        PendingPartFlag = false;
+    }
+    const bool related = down ? IsAssembly(key) && !ChildLines(key).empty()
+                              : !LinesUp(key.section(kTab, 0, 0), key.section(kTab, 1, 1)).empty();
+    if (!related) {
+        Warn(down ? NoChildren : NoParents);
         return {};
     }
     return key;
@@ -653,6 +661,12 @@ void TNavigation::OnWhere() {
     view.BeginWhereUsedMode();
     view.ShowCurrentItem(1, 1);
     view.SyncPartList(ChildPosition);
+}
+
+void TNavigation::OnWhereOf(const QString &partKey) {
+    PendingPartKey = partKey;
+    PendingPartFlag = true;
+    OnWhere();
 }
 
 bool TNavigation::OnUpdateWhereNext() const {

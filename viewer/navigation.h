@@ -49,9 +49,11 @@ public:
     void OnChildren();
     void OnParents();
     void OnTopLevels();
-    // Tree Up: the item it opens the tree above (the pending part, else the current item); empty, after
-    // "There are no parent assemblies", when no structure line uses it.
-    QString TreeUpKey();
+    // Tree Down and Tree Up, from every route: the item the tree opens on. Down: the top level (top-levels
+    // mode) or the item on view, when it has child assembly lines; up: `partKey` (a parts-list row's
+    // part), else the pending part, else the item on view, when a structure line uses it. Empty, after
+    // "There are no child assemblies" or "There are no parent assemblies", when there is none.
+    QString TreeCommandKey(bool down, const QString &partKey = {});
     void OnBackToTopLevel();
     void OnNextAssembly();
     void OnPrecedingAssembly();
@@ -69,6 +71,9 @@ public:
 
     // Where-used and the stack.
     void OnWhere();
+    // Where for a part that is not on view (a request, a search): the item shown stays current until a
+    // parent is shown.
+    void OnWhereOf(const QString &partKey);
     void OnWhereNext();
     void OnWherePrior();
     bool OnUpdateWhereNext() const;

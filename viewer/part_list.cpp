@@ -1035,8 +1035,7 @@ void TViewPartList::OnAddInternalNumber(int id) {
     // Every row of the menu adds its own number, however many the part has.
     if (!view || id < FirstInternalCommand || id >= FirstInternalCommand + internoCount_)
         return;
-    view->SetChosenInternalNo(id - (FirstInternalCommand - 1));
-    view->SendViewMessage(UM_SYNCITEM, 3, ClickedRowKey);
+    view->AddRowWithInternalNo(ClickedRowKey, id - (FirstInternalCommand - 1));
     RefreshListMarks(false);
 }
 

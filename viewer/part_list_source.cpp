@@ -177,8 +177,11 @@ public:
         std::vector<PartListInterno> out;
         if (!HasInternoTable())
             return out;
-        const CatalogueRows r = Query(
-            QStringLiteral("SELECT * FROM %1INTERNO WHERE FACTNO = ? AND PCS_NO = ?"), {factNo, partNo});
+        // The order of the internal-number table's key (code, number): "Add to" under the n-th row stores
+        // n, which every output reads as the n-th row of that table.
+        const CatalogueRows r =
+            Query(QStringLiteral("SELECT * FROM %1INTERNO WHERE FACTNO = ? AND PCS_NO = ? ORDER BY 3, 4"),
+                  {factNo, partNo});
         if (!r.ok)
             return out;
         for (const QVariantList &row : r.rows)
@@ -190,12 +193,14 @@ public:
         const int at = int(rowKey.indexOf(QLatin1Char('@')));
         const QString lineKey = at < 0 ? rowKey : rowKey.left(at);
         const QStringList pos = lineKey.split(QLatin1Char('|'));
+        // The revision's own line of the item before the generic one (SN_NO empty).
         const CatalogueRows line =
             Query(QStringLiteral(
                       "SELECT FACTNOCHIL, PCS_NO, SN_NO_CHIL, ITEM_SET FROM %1PCSSSE WHERE FACTNO = ? AND "
-                      "ASSY_NO = ? AND ITEM_NO = ? AND POS_NO = ? AND POS2 = ?"),
+                      "ASSY_NO = ? AND ITEM_NO = ? AND POS_NO = ? AND POS2 = ? AND (SN_NO = ? OR SN_NO = '') "
+                      "ORDER BY SN_NO DESC"),
                   {itemKey.section(QLatin1Char('\t'), 0, 0), itemKey.section(QLatin1Char('\t'), 1, 1),
-                   pos.value(0), pos.value(1), pos.value(2)});
+                   pos.value(0), pos.value(1), pos.value(2), itemKey.section(QLatin1Char('\t'), 2, 2)});
         if (!line.ok || line.rows.empty() || CellText(line.rows[0], 1).isEmpty())
             return 0;
         const QVariantList &l = line.rows[0];

@@ -28,8 +28,9 @@ public:
     // The part the view's part commands act on.
     virtual QString CurrentPartKey() const = 0;
     virtual void SetCurrentPartKey(const QString &key) = 0;
-    // 1-based row of the internal-number menu for the next line added to the list (0 none).
-    virtual void SetChosenInternalNo(int number) = 0;
+    // Adds the part of a row (its key) with the internal number chosen in the row's menu (1-based): the
+    // choice belongs to that add alone.
+    virtual void AddRowWithInternalNo(const QString &rowKey, int number) = 0;
     // Set when the viewer was opened for a request or Search has run; while it is false the pane asks
     // for Search when it sets its grid up.
     virtual bool AutoSearchDone() const = 0;

@@ -34,10 +34,8 @@ int AddPartToShoppingList(ShopLineStore &list, const AddPartSettings &s, bool wi
     const double added = asked ? answer - (found ? shown.Qty : 0.0) : 0.0;
     QString descr, spec;
     const bool texts = list.Variant() >= 6 && s.partTexts && s.partTexts(partKey, descr, spec);
-    const int chosenInterno = s.ChosenInternalNo ? *s.ChosenInternalNo : 0;
-    bool newLine = false;
+    const int chosenInterno = s.ChosenInternalNo;
     const bool stored = list.Write(partKey, [&](ShopLine &line, bool exists) {
-        newLine = !exists;
         if (exists) {
             if (asked) {
                 line.Qty += added;
@@ -76,11 +74,7 @@ int AddPartToShoppingList(ShopLineStore &list, const AddPartSettings &s, bool wi
         if (list.Variant() >= 2 && s.HasInterno && chosenInterno > 0)
             line.MorInt = QString::asprintf("%2d", chosenInterno);
     });
-    if (!stored)
-        return 1;
-    if (newLine && list.Variant() >= 2 && s.HasInterno && chosenInterno > 0)
-        *s.ChosenInternalNo = 0;
-    return 0;
+    return stored ? 0 : 1;
 }
 
 int SharedShopLines::Variant() const {

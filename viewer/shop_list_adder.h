@@ -36,11 +36,11 @@ constexpr double QuantitySkipped = -2;
 struct AddPartSettings {
     QString CurrentAssemblyKey;
     bool WholeItemSelected = false;
-    bool AskQuantity = false;        // QR
-    bool ProposeGiven = false;       // QYD
-    bool WorkPosition = false;       // EWP
-    bool HasInterno = false;         // the catalogue has INTERNO
-    int *ChosenInternalNo = nullptr; // consumed by a new line
+    bool AskQuantity = false;  // QR
+    bool ProposeGiven = false; // QYD
+    bool WorkPosition = false; // EWP
+    bool HasInterno = false;   // the catalogue has INTERNO
+    int ChosenInternalNo = 0;  // the internal number chosen for this add, 0 none
     // The quantity box: the quantity, QuantityCancelled or QuantitySkipped; workPosition in/out.
     std::function<double(bool withSkip, const QString &key, double current, double proposed,
                          QString &workPosition)>

@@ -16,7 +16,7 @@ bool TDrawViewListSide::CurrentIsAssembly() const {
 }
 
 QString TDrawViewListSide::CurrentItemKey() const {
-    return View().CurrentItemKey;
+    return View().OnView.Key;
 }
 
 void TDrawViewListSide::SetForceItemSync(bool on) {
@@ -43,7 +43,7 @@ void TDrawViewListSide::SetListPartKey(const QString &key, const QString &line) 
     listPartKey_ = key;
     TDrawViewWnd &v = View();
     const QStringList position = line.section(QLatin1Char('@'), 0, 0).split(QLatin1Char('|'));
-    v.ResolvedLine = {v.CurrentAssemblyKey, position.value(0), position.value(1)};
+    v.ResolvedLine = {v.OnView.Assembly(), position.value(0), position.value(1)};
 }
 
 QString TDrawViewListSide::CurrentPartKey() const {
@@ -54,8 +54,8 @@ void TDrawViewListSide::SetCurrentPartKey(const QString &key) {
     currentPartKey_ = key;
 }
 
-void TDrawViewListSide::SetChosenInternalNo(int number) {
-    View().ChosenInternalNo = number;
+void TDrawViewListSide::AddRowWithInternalNo(const QString &rowKey, int number) {
+    View().AddRowWithInternalNo(rowKey, number);
 }
 
 bool TDrawViewListSide::AutoSearchDone() const {

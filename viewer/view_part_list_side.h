@@ -18,7 +18,7 @@ public:
     void SetListPartKey(const QString &key, const QString &line) override;
     QString CurrentPartKey() const override;
     void SetCurrentPartKey(const QString &key) override;
-    void SetChosenInternalNo(int number) override;
+    void AddRowWithInternalNo(const QString &rowKey, int number) override;
     bool AutoSearchDone() const override;
     QStringList MoreInternalNames() const override;
     bool ResolveRowKey(const QString &key) override;

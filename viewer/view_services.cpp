@@ -38,7 +38,7 @@ void ViewRelations::GotoPart() {
 
 QStringList ViewRelations::CurrentLine() {
     const TDrawViewWnd *v = PrimaryDrawView();
-    if (!v || v->ResolvedLine.assembly != v->CurrentAssemblyKey)
+    if (!v || v->ResolvedLine.assembly != v->OnView.Assembly())
         return {};
     return {v->ResolvedLine.itemNo, v->ResolvedLine.posNo};
 }
@@ -79,7 +79,7 @@ bool ViewRelations::SelectedPartRow(PartDetailRow &row) {
     row.notInAssy = l.LinkNotInAssy != 0;
     row.setFactNo = l.LinkSetFactNo;
     row.setPartNo = l.LinkSetPartNo;
-    row.assembly = v->CurrentAssemblyKey.section(QLatin1Char('\t'), 0, 1);
+    row.assembly = v->OnView.Assembly().section(QLatin1Char('\t'), 0, 1);
     row.addAllowed = l.LinkCanAdd != 0;
     row.notPurchasable = l.LinkNotPurchasable != 0;
     row.hasText = l.LinkHasText != 0;

@@ -80,7 +80,7 @@ struct View : PartListViewLink {
     void SetListPartKey(const QString &, const QString &) override {}
     QString CurrentPartKey() const override { return {}; }
     void SetCurrentPartKey(const QString &) override {}
-    void SetChosenInternalNo(int) override {}
+    void AddRowWithInternalNo(const QString &, int) override {}
     bool AutoSearchDone() const override { return true; }
     QStringList MoreInternalNames() const override { return {}; }
     bool ResolveRowKey(const QString &) override { return false; }

@@ -52,13 +52,13 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
         text.truncate(at);
     }
     StructureLine line;
-    if (!data.SeekLine(CurrentAssemblyKey, text, line)) {
+    if (!data.SeekLine(OnView.Key, text, line)) {
         const int hasKey = Link.LinkHasKey;
         Link = HotspotLink{};
         Link.LinkHasKey = hasKey; // the menu tells an unmatched key from an empty one
         return 0;
     }
-    ResolvedLine = {CurrentAssemblyKey, line.itemNo, line.posNo};
+    ResolvedLine = {OnView.Assembly(), line.itemNo, line.posNo};
     LinkPositionKey = line.itemNo;
     if (!line.posNo.isEmpty() || !line.pos2.isEmpty())
         LinkPositionKey += QLatin1Char('|') + line.posNo;
@@ -95,7 +95,7 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
     const auto serverText = [&](const LinkPart &part) {
         QString name, alias, assyName, assyAlias;
         data.ReadManufacturer(part.factNo, name, alias);
-        const QStringList assy = CurrentAssemblyKey.split(QLatin1Char('\t'));
+        const QStringList assy = OnView.Assembly().split(QLatin1Char('\t'));
         const QString assyFact = assy.value(0);
         if (assyFact == part.factNo)
             assyAlias = alias;
@@ -159,7 +159,7 @@ int TPelDrawWindow::ResolveHotspotLink(int index, const QString *key, int linkTy
         if (line.lassy) {
             Link.LinkIsAssembly = 1;
             LinkAssemblyKey = LinkKey;
-            LinkNavigationText = CurrentAssemblyKey + tab + LinkKey + tab + LinkPositionKey;
+            LinkNavigationText = OnView.Assembly() + tab + LinkKey + tab + LinkPositionKey;
         }
         Link.LinkFactNo = line.factNoChil;
         Link.LinkPartNo = line.pcsNo;
@@ -243,7 +243,7 @@ void TPelDrawWindow::RefreshHotspotLinks(int listMode, int noTypes) {
         if (h.kind == 0 || h.kind == 6 || (listMode && !listOpen))
             continue;
         StructureLine line;
-        if (!data.SeekLine(CurrentAssemblyKey, h.key.left(7), line) || line.pcsNo.isEmpty())
+        if (!data.SeekLine(OnView.Key, h.key.left(7), line) || line.pcsNo.isEmpty())
             continue;
         QString fact = line.factNoChil, number = line.pcsNo;
         if (h.hasExtra) {

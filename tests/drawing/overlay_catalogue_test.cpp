@@ -75,7 +75,7 @@ protected:
     std::unique_ptr<TPelDrawWindow> Window() {
         auto w = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
         w->resize(800, 600);
-        w->CurrentAssemblyKey = assembly;
+        w->OnView.Key = assembly;
         w->BuildDrawingPath();
         EXPECT_EQ(w->LoadDrawing(), 1);
         return w;
@@ -144,9 +144,9 @@ TEST_F(CatalogueOverlays, EveryPagesHotspotsResolveWithoutAFilter) {
             continue;
         ++pages;
         const QString drawNo = TabSseDraw->Value(QStringLiteral("DRAW_NO"));
-        w.CurrentAssemblyKey = TabSseDraw->Value(QStringLiteral("FACTNO")) + QLatin1Char('\t') +
-                               TabSseDraw->Value(QStringLiteral("ASSY_NO")) + QLatin1Char('\t') +
-                               TabSseDraw->Value(QStringLiteral("SN_NO"));
+        w.OnView.Key = TabSseDraw->Value(QStringLiteral("FACTNO")) + QLatin1Char('\t') +
+                       TabSseDraw->Value(QStringLiteral("ASSY_NO")) + QLatin1Char('\t') +
+                       TabSseDraw->Value(QStringLiteral("SN_NO"));
         if (TabDrawing->dbseek(TabSseDraw->Value(QStringLiteral("FACTNOCHIL")) + QLatin1Char('\t') + drawNo,
                                0, 0) == 1 &&
             TabDrawing->ReadRecord() == 1)

@@ -192,7 +192,7 @@ protected:
         w->resize(size);
         w->SetDrawingStore(&store);
         w->SetOverlays(std::unique_ptr<DrawOverlays>(fake));
-        w->CurrentAssemblyKey = QStringLiteral("ACME\tA-100\t");
+        w->OnView.Key = QStringLiteral("ACME\tA-100\t");
         EXPECT_EQ(w->LoadDrawing(), 1);
         return w;
     }

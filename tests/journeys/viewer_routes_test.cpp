@@ -11,12 +11,17 @@
 #include "tests/support/test_app.h"
 
 #include "data/catalogue.h"
+#include "data/lookups.h"
 #include "data/tables/shop_list_table.h"
 #include "data/translation.h"
 #include "dialogs/browse_dlg_base.h"
 #include "dialogs/part_browse_dlg.h"
 #include "dialogs/relation_list_dlg.h"
+#include "dialogs/revisions_dlg.h"
+#include "dialogs/search_dlg.h"
+#include "dialogs/structure_tree.h"
 #include "dialogs/table_browse_dlg.h"
+#include "dialogs/tree_structure_dlg.h"
 #include "drawing/draw_options.h"
 #include "platform/app_globals.h"
 #include "shell/dde_server.h"
@@ -25,6 +30,7 @@
 #include "shell/options_record.h"
 #include "shopping/list_commands.h"
 #include "shopping/selected_parts_dlg.h"
+#include "shopping/shopping_list_dlg.h"
 #include "util/load_text.h"
 #include "util/viewer_link.h"
 #include "util/widgets/control_id.h"
@@ -39,6 +45,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHelpEvent>
@@ -1336,13 +1343,73 @@ Row HelpContentsRow() {
     return r;
 }
 
+// An assembly of one drawing page without child assemblies.
+QString AssemblyWithoutChildAssemblies() {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s WHERE s.HASSER <> 'T' AND s.ISPROD NOT IN ('T', 'B', 'L') "
+        "AND NOT EXISTS (SELECT 1 FROM %SSSESSE g WHERE g.FACTNO = s.FACTNO AND g.ASSY_NO = s.ASSY_NO) AND "
+        "(SELECT COUNT(*) FROM %SSSEDRAW d WHERE d.FACTNO = s.FACTNO AND d.ASSY_NO = s.ASSY_NO) = 1 ORDER BY "
+        "s.FACTNO, s.ASSY_NO")));
+}
+
+// Tree Down on an assembly without child assemblies says so, from every route, and opens no tree;
+// on one with child assemblies it opens the tree below it.
+Row TreeDownRow(bool withChildren) {
+    Row r;
+    r.name = withChildren ? "TreeDownOnAnAssemblyOpensTheTreeBelowIt"
+                          : "TreeDownOnAnAssemblyWithoutChildAssembliesSaysSo";
+    r.commands = {16227};
+    r.kind = {false, false};
+    r.routes = {Route::Menu, Route::Toolbar, Route::CommandBar};
+    const QString item = withChildren ? TheItems().subAssembly : AssemblyWithoutChildAssemblies();
+    r.start = [item](Program &p, Route route) {
+        return !item.isEmpty() && Show(p, KindOf(false, route), item);
+    };
+    r.act = [](Program &p, Route route) { return Trigger(p, route, 16227); };
+    r.expect = [withChildren, item](Program &p, const Outcome &o) {
+        EXPECT_TRUE(o.offered);
+        if (withChildren) {
+            EXPECT_TRUE(o.boxes.isEmpty());
+            EXPECT_EQ(o.opened, QStringList{QStringLiteral("TTreeStructureDlg \"Tree Structure ( Down )\"")});
+        } else {
+            EXPECT_EQ(o.boxes, QStringList{QStringLiteral("There are no child assemblies")});
+            EXPECT_TRUE(o.opened.isEmpty()) << o.opened.join(QLatin1Char(',')).toStdString();
+        }
+        ASSERT_NE(p.View(), nullptr);
+        EXPECT_EQ(Number(p.View()->CurrentItemKey).toStdString(), item.toStdString());
+    };
+    return r;
+}
+
+// The Tree Up of a parts-list row's menu opens the tree above the row's part, not above the item shown
+// (a machine nothing uses).
+Row RowTreeUpRow() {
+    Row r;
+    r.name = "TreeUpOfARowOpensTheTreeAboveTheRowsPart";
+    r.commands = {16228};
+    r.kind = {false, false};
+    r.routes = {Route::RowMenu};
+    r.start = [](Program &p, Route route) { return Show(p, KindOf(false, route), TheItems().machine); };
+    r.act = [](Program &p, Route route) { return Trigger(p, route, 16228, RowOffering(p, 16228)); };
+    r.expect = [](Program &p, const Outcome &o) {
+        EXPECT_TRUE(o.offered);
+        EXPECT_TRUE(o.boxes.isEmpty()) << o.boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(o.opened, QStringList{QStringLiteral("TTreeStructureDlg \"Tree Structure ( Up )\"")});
+        ASSERT_NE(p.View(), nullptr);
+        EXPECT_EQ(Number(p.View()->CurrentItemKey).toStdString(), TheItems().machine.toStdString());
+    };
+    return r;
+}
+
 // Item 12: Tree Up on an item that nothing uses says so, from every route, and opens no tree.
 Row TreeUpRow(bool onTopLevel) {
     Row r;
     r.name = onTopLevel ? "TreeUpOnATopLevelSaysItHasNoParents" : "TreeUpOnASubAssemblyOpensTheTreeAboveIt";
     r.commands = {16228};
     r.kind = {false, false};
-    r.routes = {Route::Menu, Route::Toolbar, Route::RowMenu, Route::CommandBar};
+    r.routes = {Route::Menu, Route::Toolbar, Route::CommandBar};
+    if (!onTopLevel)
+        r.routes.append(Route::RowMenu);
     const QString item = onTopLevel ? TheItems().machine : TheItems().subAssembly;
     r.start = [item](Program &p, Route route) { return Show(p, KindOf(false, route), item); };
     r.act = [](Program &p, Route route) {
@@ -1433,6 +1500,9 @@ TEST_P(RouteTable, EachRowDoesTheSameFromEachOfItsRoutes) {
     runner.closer.paused = false;
     for (bool onTop : {true, false})
         runner.Run(TreeUpRow(onTop));
+    runner.Run(RowTreeUpRow());
+    for (bool withChildren : {false, true})
+        runner.Run(TreeDownRow(withChildren));
     for (bool top : {false, true})
         runner.Run(OpenViewerRow(top));
     runner.Run(HelpContentsRow());
@@ -1501,5 +1571,582 @@ TEST_P(RouteTable, EachRowDoesTheSameFromEachOfItsRoutes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RouteTable, support::BothBackends, support::BackendName);
+
+// ---- the internal number chosen for one add
+
+// A part with two internal numbers or more on a plain line of an assembly of one drawing page, and
+// another part that may be ordered on a plain line of the same assembly.
+struct InternalNumberLines {
+    QString assembly, part, other;
+    journey::XrefLine partLine, otherLine;
+};
+
+InternalNumberLines FindInternalNumberLines() {
+    InternalNumberLines found;
+    const CatalogueRows r = Program::Query(QStringLiteral(
+        "SELECT l.FACTNO, l.ASSY_NO, l.ITEM_NO, l.POS_NO, l.FACTNOCHIL, l.PCS_NO FROM %SPCSSSE l WHERE "
+        "l.ITEM_SET = '' AND l.SN_NO = '' AND l.POS2 = '' AND l.LASSY <> 'T' AND (SELECT COUNT(*) FROM "
+        "%SINTERNO i WHERE i.FACTNO = l.FACTNOCHIL AND i.PCS_NO = l.PCS_NO) > 1 AND (SELECT COUNT(*) FROM "
+        "%SSSEDRAW d WHERE d.FACTNO = l.FACTNO AND d.ASSY_NO = l.ASSY_NO) = 1 ORDER BY l.FACTNO, l.ASSY_NO, "
+        "l.ITEM_NO"));
+    if (!r.ok || r.rows.empty())
+        return found;
+    const auto at = [](const QVariantList &row, int i) { return row.value(i).toString().trimmed(); };
+    const QVariantList &row = r.rows.front();
+    found.assembly = Key(r);
+    found.part = at(row, 4) + kTab + at(row, 5);
+    found.partLine = {found.part, found.assembly, at(row, 2), at(row, 3)};
+    const CatalogueRows o = Program::Query(
+        QStringLiteral(
+            "SELECT l.ITEM_NO, l.POS_NO, l.FACTNOCHIL, l.PCS_NO FROM %SPCSSSE l JOIN %SPCS p ON "
+            "p.FACTNO = l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO WHERE l.FACTNO = ? AND l.ASSY_NO = ? "
+            "AND l.ITEM_SET = '' AND l.SN_NO = '' AND l.POS2 = '' AND l.LASSY <> 'T' AND "
+            "p.HIDEPARTNO <> 'T' AND p.VARIOUS NOT LIKE '1%' AND p.ISASSY NOT IN ('A', 'T') AND NOT "
+            "(l.FACTNOCHIL = ? AND l.PCS_NO = ?) ORDER BY l.ITEM_NO, l.POS_NO"),
+        {found.assembly.section(kTab, 0, 0), found.assembly.section(kTab, 1, 1),
+         found.part.section(kTab, 0, 0), found.part.section(kTab, 1, 1)});
+    if (o.ok && !o.rows.empty()) {
+        found.other = at(o.rows.front(), 2) + kTab + at(o.rows.front(), 3);
+        found.otherLine = {found.other, found.assembly, at(o.rows.front(), 0), at(o.rows.front(), 1)};
+    }
+    return found;
+}
+
+// The part's internal numbers in the order of the table's key (code, number).
+QStringList InternalNumbersInKeyOrder(const QString &part) {
+    QStringList numbers;
+    const CatalogueRows r = Program::Query(
+        QStringLiteral(
+            "SELECT INTERBIS FROM %SINTERNO WHERE FACTNO = ? AND PCS_NO = ? ORDER BY CODE, INTERBIS"),
+        {part.section(kTab, 0, 0), part.section(kTab, 1, 1)});
+    for (const QVariantList &row : r.rows)
+        numbers << row.value(0).toString().trimmed();
+    return numbers;
+}
+
+// The internal number the open list keeps for a part ("" when none).
+QString StoredInternalChoice(const QString &part) {
+    if (!TabShopList)
+        return QStringLiteral("(no list)");
+    for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
+        TabShopList->ReadRecord();
+        if (TabShopList->FACTNO.Text().trimmed() + kTab + TabShopList->PCS_NO.Text().trimmed() == part)
+            return TabShopList->MORINT.Text().trimmed();
+    }
+    return QStringLiteral("(not in the list)");
+}
+
+// "Add to" under the first internal number of a menu.
+constexpr int kFirstInternalCommand = 20000;
+
+// The entries of the "(+)" menu of a row, or, with `choose` > 0, "Add to" under that entry chosen.
+QStringList InternalNumbersMenu(Program &p, int row, int choose) {
+    TViewPartList *list = PartListPane(p);
+    QStringList entries;
+    NextPopup act([&](QMenu *menu) {
+        for (QAction *a : menu->actions())
+            if (a->menu())
+                entries << a->text();
+        if (choose > 0)
+            ChooseInMenu(menu, kFirstInternalCommand + choose - 1);
+        else
+            menu->close();
+    });
+    journey::RightClickPartsListCell(p, list->ColumnOfCode(11), row);
+    Program::Settle(50);
+    return entries;
+}
+
+// ---- the item on view
+
+// The viewer keeps what it shows in one value: a revision's own line of an item acts on its own part
+// for every reader (a row's click and menu, the list mark, the balloon marks and click, Select Region),
+// whichever way the revision was reached.
+
+// A line of an assembly with revisions whose revision names another part than its generic line (SN_NO
+// empty) for the same item; both parts may be ordered, the variant part stands on no other item, and
+// the assembly has one drawing page.
+struct VariantLine {
+    QString assembly, revision, item, position, generic, variant;
+    QString parent; // an assembly whose line names the revision of the assembly (ParentNamingTheRevision)
+};
+
+VariantLine FindVariantLine() {
+    const CatalogueRows r = Program::Query(QStringLiteral(
+        "SELECT g.FACTNO, g.ASSY_NO, v.SN_NO, g.ITEM_NO, g.POS_NO, g.FACTNOCHIL, g.PCS_NO, v.FACTNOCHIL, "
+        "v.PCS_NO FROM %SPCSSSE g JOIN %SPCSSSE v ON v.FACTNO = g.FACTNO AND v.ASSY_NO = g.ASSY_NO AND "
+        "v.ITEM_NO = g.ITEM_NO AND v.POS_NO = g.POS_NO AND v.POS2 = g.POS2 JOIN %SPCS pg ON pg.FACTNO = "
+        "g.FACTNOCHIL AND pg.PCS_NO = g.PCS_NO JOIN %SPCS pv ON pv.FACTNO = v.FACTNOCHIL AND pv.PCS_NO = "
+        "v.PCS_NO WHERE g.SN_NO = '' AND v.SN_NO <> '' AND g.POS2 = '' AND g.ITEM_SET = '' AND v.ITEM_SET = "
+        "'' AND g.LASSY <> 'T' AND v.LASSY <> 'T' AND pg.PCS_NO <> pv.PCS_NO AND pg.HIDEPARTNO <> 'T' AND "
+        "pv.HIDEPARTNO <> 'T' AND pv.VARIOUS NOT LIKE '1%' AND pv.ISASSY <> 'A' AND pv.ISASSY <> 'T' AND "
+        "(SELECT COUNT(*) FROM %SSSEDRAW d WHERE d.FACTNO = g.FACTNO AND d.ASSY_NO = g.ASSY_NO) = 1 AND NOT "
+        "EXISTS (SELECT 1 FROM %SPCSSSE o WHERE o.FACTNO = g.FACTNO AND o.ASSY_NO = g.ASSY_NO AND "
+        "o.FACTNOCHIL = v.FACTNOCHIL AND o.PCS_NO = v.PCS_NO AND o.ITEM_NO <> g.ITEM_NO AND o.SN_NO IN ('', "
+        "v.SN_NO)) ORDER BY g.FACTNO, g.ASSY_NO, g.ITEM_NO, g.POS_NO"));
+    if (!r.ok || r.rows.empty())
+        return {};
+    const QVariantList &row = r.rows.front();
+    const auto at = [&](int i) { return row.value(i).toString().trimmed(); };
+    return {at(0) + kTab + at(1), at(2), at(3), at(4), at(5) + kTab + at(6), at(7) + kTab + at(8), {}};
+}
+
+// An assembly of one drawing page without revisions, shown between the steps of a route.
+QString PlainAssembly() {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s WHERE s.HASSER <> 'T' AND s.ISPROD NOT IN ('T', 'B', 'L') "
+        "AND (SELECT COUNT(*) FROM %SSSEDRAW d WHERE d.FACTNO = s.FACTNO AND d.ASSY_NO = s.ASSY_NO) = 1 "
+        "ORDER BY s.FACTNO, s.ASSY_NO")));
+}
+
+// The Revisions dialog: the row of `revision` of the assembly.
+Answer ChooseRevisionOf(const QString &assembly, const QString &revision) {
+    return [=](QWidget *w) {
+        auto *dlg = qobject_cast<TRevisionsDlg *>(w);
+        ASSERT_NE(dlg, nullptr) << "not the Revisions dialog: " << w->metaObject()->className();
+        auto *list = FindControl<QListWidget>(dlg, TRevisionsDlg::kListId);
+        ASSERT_NE(list, nullptr);
+        const QString text =
+            GetRevisionText(assembly.section(kTab, 0, 0), assembly.section(kTab, 1, 1), revision).trimmed();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().trimmed() == text) {
+                list->setCurrentRow(i);
+                dlg->accept();
+                return;
+            }
+        ADD_FAILURE() << "the Revisions dialog has no row " << text.toStdString();
+        dlg->reject();
+    };
+}
+
+// Any other revision of the assembly than `revision`.
+Answer ChooseAnotherRevision(const QString &assembly, const QString &revision) {
+    return [=](QWidget *w) {
+        auto *dlg = qobject_cast<TRevisionsDlg *>(w);
+        ASSERT_NE(dlg, nullptr) << "not the Revisions dialog: " << w->metaObject()->className();
+        auto *list = FindControl<QListWidget>(dlg, TRevisionsDlg::kListId);
+        ASSERT_NE(list, nullptr);
+        const QString text =
+            GetRevisionText(assembly.section(kTab, 0, 0), assembly.section(kTab, 1, 1), revision).trimmed();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().trimmed() != text) {
+                list->setCurrentRow(i);
+                dlg->accept();
+                return;
+            }
+        dlg->reject();
+    };
+}
+
+void ShowByRequest(Program &p, const QString &item, std::vector<Answer> answers = {}) {
+    if (!answers.empty())
+        journey::WhenDialogs(std::move(answers));
+    p.Request(QStringLiteral("1") + QString(item).replace(kTab, QLatin1Char(',')));
+    Program::Settle(100);
+    support::DisarmModals();
+}
+
+enum class RevisionRoute { Request, SearchDialog, ListRevisions, TreeSelect, Back };
+
+const char *Name(RevisionRoute r) {
+    static const char *names[] = {"request", "Search with the revision chooser", "List Revisions",
+                                  "Select in the tree below a parent", "Move > Stack (back)"};
+    return names[int(r)];
+}
+
+// The Search dialog finds the assembly by its maker and number.
+Answer SearchFor(const QString &key) {
+    return [key](QWidget *w) {
+        auto *search = qobject_cast<TSearchDlg *>(w);
+        ASSERT_NE(search, nullptr) << "not the Search dialog: " << w->metaObject()->className();
+        auto *combo = FindControl<QComboBox>(search, TSearchDlg::kManufComboId);
+        ASSERT_NE(combo, nullptr);
+        const int i = combo->findText(key.section(kTab, 0, 0));
+        ASSERT_GE(i, 0);
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+        auto *field = FindControl<QLineEdit>(search, TSearchDlg::kNumberId);
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->clear();
+        for (const QChar c : key.section(kTab, 1, 1)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
+        search->accept();
+    };
+}
+
+// An assembly of one drawing page without revisions with the line's assembly as a child; empty when
+// none. Its line to the child is made to name the revision, so that the tree below it shows the child
+// for that revision.
+QString ParentNamingTheRevision(const VariantLine &l) {
+    const QString parent = Key(Program::Query(
+        QStringLiteral("SELECT m.FACTNO, m.ASSY_NO FROM %SSSESSE m JOIN %SSSE s ON s.FACTNO = m.FACTNO AND "
+                       "s.ASSY_NO = m.ASSY_NO WHERE m.FACTNOCHIL = ? AND m.PCS_NO = ? AND m.NOTINTREE <> 'T' "
+                       "AND s.HASSER <> 'T' AND (SELECT COUNT(*) FROM %SSSEDRAW d WHERE d.FACTNO = s.FACTNO "
+                       "AND d.ASSY_NO = s.ASSY_NO) = 1 ORDER BY m.FACTNO, m.ASSY_NO"),
+        {l.assembly.section(kTab, 0, 0), l.assembly.section(kTab, 1, 1)}));
+    if (parent.isEmpty())
+        return {};
+    for (const char *table : {"SSESSE", "PCSSSE"}) {
+        const CatalogueRows named = Program::Query(
+            QStringLiteral(
+                "UPDATE %S%1 SET SN_NO_CHIL = ? WHERE FACTNO = ? AND ASSY_NO = ? AND FACTNOCHIL = ? "
+                "AND PCS_NO = ?")
+                .arg(QLatin1String(table)),
+            {l.revision, parent.section(kTab, 0, 0), parent.section(kTab, 1, 1),
+             l.assembly.section(kTab, 0, 0), l.assembly.section(kTab, 1, 1)});
+        if (!named.ok)
+            return {};
+    }
+    return parent;
+}
+
+// Brings the viewer to the line's revision by the route; false (with why) when the route is not
+// there on this catalogue.
+bool ReachRevision(Program &p, RevisionRoute route, const VariantLine &l, std::string *why) {
+    if (p.Frame())
+        p.Frame()->close();
+    Program::Settle(20);
+    const QString plain = PlainAssembly();
+    switch (route) {
+    case RevisionRoute::Request:
+        ShowByRequest(p, l.assembly, {ChooseRevisionOf(l.assembly, l.revision)});
+        break;
+    case RevisionRoute::SearchDialog:
+        ShowByRequest(p, plain);
+        journey::WhenDialogs({SearchFor(l.assembly), ChooseRevisionOf(l.assembly, l.revision)});
+        Trigger(p, Route::Menu, 16191);
+        Program::Settle(100);
+        support::DisarmModals();
+        break;
+    case RevisionRoute::ListRevisions:
+        ShowByRequest(p, l.assembly, {ChooseAnotherRevision(l.assembly, l.revision)});
+        if (!p.View() || p.View()->OnView.Revision() == l.revision) {
+            *why = "the assembly did not show another revision first";
+            return false;
+        }
+        journey::WhenDialogs({ChooseRevisionOf(l.assembly, l.revision)});
+        p.Command(16194);
+        Program::Settle(100);
+        support::DisarmModals();
+        break;
+    case RevisionRoute::TreeSelect: {
+        // Tree Down on the parent, the child's node chosen with Select.
+        const QString parent = l.parent;
+        if (parent.isEmpty()) {
+            *why = "no assembly of one drawing without revisions has the assembly as a child";
+            return false;
+        }
+        ShowByRequest(p, parent);
+        bool chosen = false;
+        journey::WhenDialogs({[&](QWidget *w) {
+            auto *dlg = qobject_cast<TTreeStructureDlg *>(w);
+            ASSERT_NE(dlg, nullptr) << "not the tree structure: " << w->metaObject()->className();
+            AssemblyTreeCtrl *tree = dlg->Tree();
+            QTreeWidgetItem *root = tree->topLevelItem(0);
+            ASSERT_NE(root, nullptr);
+            root->setExpanded(true);
+            for (int i = 0; i < root->childCount() && !chosen; ++i)
+                if (Number(tree->NodeKey(AssemblyTreeCtrl::NodeOf(root->child(i)))) == l.assembly) {
+                    tree->setCurrentItem(root->child(i));
+                    chosen = true;
+                }
+            if (chosen)
+                Click(dlg, IDOK);
+            else
+                dlg->reject();
+        }});
+        p.Command(16227);
+        Program::Settle(100);
+        support::DisarmModals();
+        if (!chosen) {
+            *why = "the tree below the parent shows no node of the assembly";
+            return false;
+        }
+        break;
+    }
+    case RevisionRoute::Back:
+        ShowByRequest(p, l.assembly, {ChooseRevisionOf(l.assembly, l.revision)});
+        ShowByRequest(p, plain);
+        p.Command(16204);
+        Program::Settle(100);
+        break;
+    }
+    return true;
+}
+
+// The texts of a popup menu, submenus included.
+QStringList MenuTexts(QMenu *menu) {
+    QStringList out;
+    for (QAction *a : menu->actions()) {
+        out << a->text();
+        if (a->menu())
+            out += MenuTexts(a->menu());
+    }
+    return out;
+}
+
+bool Names(const QStringList &texts, const QString &part) {
+    const QString shown = FormatByTemplate(part.section(kTab, 1, 1), part.section(kTab, 0, 0));
+    return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.contains(shown); });
+}
+
+std::string Text(const QStringList &texts) {
+    return texts.join(QStringLiteral(" | ")).toStdString();
+}
+
+QString LinkedPart(const TDrawViewWnd &v) {
+    return v.Link.LinkFactNo + kTab + v.Link.LinkPartNo;
+}
+
+// The lines of the open list ("FACTNO<tab>NUMBER").
+QStringList ListParts() {
+    QStringList parts;
+    if (!TabShopList)
+        return parts;
+    for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
+        TabShopList->ReadRecord();
+        parts << TabShopList->FACTNO.Text().trimmed() + kTab + TabShopList->PCS_NO.Text().trimmed();
+    }
+    return parts;
+}
+
+void EmptyList(Program &p) {
+    CloseShoppingList();
+    p.Request(QStringLiteral("5ITEMVIEW"));
+    Program::Settle(20);
+}
+
+// Each reader of the item on view, on the variant row of the revision shown.
+void ExpectEveryReaderTakesTheRevisionsLine(Program &p, const VariantLine &l) {
+    TDrawViewWnd *v = p.View();
+    TViewPartList *list = PartListPane(p);
+    ASSERT_TRUE(v && list);
+    const int row = journey::PartsListRow(p, {l.variant, l.assembly, l.item, l.position});
+    ASSERT_GT(row, 0) << "the parts list shows no row of item " << l.item.toStdString();
+
+    // A click on the row: the detail screen's part.
+    list->OnClickCell(list->ColumnOfCode(6), row);
+    Program::Settle(50);
+    EXPECT_EQ(LinkedPart(*v).toStdString(), l.variant.toStdString()) << "a click on the row";
+
+    // The row's menu names the row's part.
+    QStringList texts;
+    {
+        NextPopup read([&](QMenu *menu) {
+            texts = MenuTexts(menu);
+            menu->close();
+        });
+        journey::RightClickPartsListCell(p, list->ColumnOfCode(6), row);
+    }
+    EXPECT_TRUE(Names(texts, l.variant) && !Names(texts, l.generic)) << "the row's menu: " << Text(texts);
+
+    // The "(+)" menu of the row: the internal numbers of the row's part.
+    if (list->ColumnOfCode(11) <= 0) {
+        journey::WhenDialogs({[](QWidget *w) { journey::ShowPartsListColumn(w, 11); }});
+        ASSERT_TRUE(p.Command(16143));
+        Program::Settle(50);
+        list = PartListPane(p);
+    }
+    ASSERT_GT(list->ColumnOfCode(11), 0) << "the parts list shows no internal number";
+    QStringList numbers;
+    for (const QString &e : InternalNumbersMenu(p, row, 0))
+        numbers << e.section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(numbers, InternalNumbersInKeyOrder(l.variant)) << "the row's \"(+)\" menu";
+
+    // The list mark: the first click adds the row's part, the second asks to delete it.
+    EmptyList(p);
+    const int flag = list->ColumnOfCode(2);
+    ASSERT_GT(flag, 0) << "the parts list shows no list mark";
+    list->OnClickCell(flag, row);
+    for (int i = 0; i < 40 && ListParts().isEmpty(); ++i)
+        Program::Settle(50);
+    EXPECT_EQ(ListParts(), QStringList{l.variant});
+    const qsizetype boxes = p.Boxes().size();
+    p.AnswerBoxes({IDNO});
+    list->OnClickCell(flag, row);
+    Program::Settle(100);
+    EXPECT_EQ(p.Boxes().mid(boxes), QStringList{QStringLiteral("Delete part from the list ?")})
+        << "the mark of a part in the list";
+    EXPECT_EQ(ListParts(), QStringList{l.variant});
+
+    // The balloon of the row: marked while the list's parts are shown, and its menu names the part.
+    const int balloon = BalloonOfRow(p, row);
+    ASSERT_GT(balloon, 0) << "no balloon of item " << l.item.toStdString();
+    ASSERT_TRUE(p.Command(16247)); // View Parts in Shopping List
+    Program::Settle(50);
+    EXPECT_EQ(int(v->Hotspots()[size_t(balloon - 1)].linkState), 1) << "balloon " << balloon << " unmarked";
+    p.Command(16247);
+    Program::Settle(50);
+    QPoint centre;
+    ASSERT_TRUE(journey::HotspotCentre(*v, balloon, &centre));
+    texts.clear();
+    {
+        NextPopup read([&](QMenu *menu) {
+            texts = MenuTexts(menu);
+            menu->close();
+        });
+        Click(v, centre);
+        Program::Settle(50);
+    }
+    EXPECT_TRUE(Names(texts, l.variant) && !Names(texts, l.generic)) << "the balloon's menu: " << Text(texts);
+
+    // Select Region over the page: "Selected parts" lists the revision's part for the item, not the
+    // generic one.
+    QStringList selected;
+    journey::WhenDialogs({[&](QWidget *w) {
+        auto *lines = FindControl<QListWidget>(w, TSelectedPartsDlg::kListId);
+        ASSERT_NE(lines, nullptr) << w->metaObject()->className();
+        for (int i = 0; i < lines->count(); ++i)
+            selected << lines->item(i)->text();
+        Click(w, TSelectedPartsDlg::kQuitId);
+    }});
+    ASSERT_TRUE(p.Command(16193));
+    const QRect page = v->DrawingExtentRect.adjusted(3, 3, -3, -3);
+    for (const QPoint &corner :
+         {page.topLeft(), page.topRight(), page.bottomRight(), page.bottomLeft(), page.topLeft()})
+        Click(v, corner);
+    Program::Settle(100);
+    support::DisarmModals();
+    EXPECT_TRUE(Names(selected, l.variant) && !Names(selected, l.generic))
+        << "Selected parts: " << Text(selected);
+}
+
+class ItemOnView : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(ItemOnView, EveryReaderTakesTheRevisionsOwnLineWhicheverRouteReachedIt) {
+    const std::string unavailable = support::Unavailable(GetParam());
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    Program p(GetParam());
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    VariantLine l = FindVariantLine();
+    ASSERT_FALSE(l.assembly.isEmpty()) << "the catalogue has no item with a line of its own for a revision";
+    l.parent = ParentNamingTheRevision(l);
+    ASSERT_FALSE(PlainAssembly().isEmpty());
+    // The revision's part gets internal numbers of its own (the generic part has none).
+    if (InternalNumbersInKeyOrder(l.variant).isEmpty())
+        for (const QString &n : {QStringLiteral("02\t60-000002"), QStringLiteral("03\t61-000003")}) {
+            const CatalogueRows added = Program::Query(
+                QStringLiteral("INSERT INTO %SINTERNO (FACTNO, PCS_NO, CODE, INTERBIS) VALUES (?, ?, ?, ?)"),
+                {l.variant.section(kTab, 0, 0), l.variant.section(kTab, 1, 1), n.section(kTab, 0, 0),
+                 n.section(kTab, 1, 1)});
+            ASSERT_TRUE(added.ok) << added.error.toStdString();
+        }
+    ASSERT_TRUE(InternalNumbersInKeyOrder(l.generic).isEmpty());
+    p.Request(QStringLiteral("5ITEMVIEW"));
+    for (RevisionRoute route :
+         {RevisionRoute::Request, RevisionRoute::SearchDialog, RevisionRoute::ListRevisions,
+          RevisionRoute::TreeSelect, RevisionRoute::Back}) {
+        SCOPED_TRACE(std::string("reached by ") + Name(route));
+        std::string why;
+        if (!ReachRevision(p, route, l, &why)) {
+            ADD_FAILURE() << "the route is not there: " << why;
+            continue;
+        }
+        ASSERT_NE(p.View(), nullptr);
+        ASSERT_EQ(Number(p.View()->OnView.Key).toStdString(), l.assembly.toStdString());
+        ASSERT_EQ(p.View()->OnView.Revision().toStdString(), l.revision.toStdString());
+        ExpectEveryReaderTakesTheRevisionsLine(p, l);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ItemOnView, support::BothBackends, support::BackendName);
+
+class InternalNumberChoice : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(InternalNumberChoice, IsTheAddsAloneAndFollowsTheTablesOrder) {
+    const std::string unavailable = support::Unavailable(GetParam());
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    Program p(GetParam());
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    const InternalNumberLines l = FindInternalNumberLines();
+    ASSERT_FALSE(l.part.isEmpty() || l.other.isEmpty())
+        << "the catalogue has no part with two internal numbers";
+    const QStringList numbers = InternalNumbersInKeyOrder(l.part);
+    ASSERT_GE(numbers.size(), 2);
+    // The part's first row stored again: on the server it now lies after the others.
+    const CatalogueRows touched = Program::Query(
+        QStringLiteral(
+            "UPDATE %SINTERNO SET INTERBIS = INTERBIS WHERE FACTNO = ? AND PCS_NO = ? AND INTERBIS = ?"),
+        {l.part.section(kTab, 0, 0), l.part.section(kTab, 1, 1), numbers.front()});
+    ASSERT_TRUE(touched.ok) << touched.error.toStdString();
+
+    p.Request(QStringLiteral("5INTERNAL"));
+    ShowByRequest(p, l.assembly);
+    ASSERT_TRUE(p.View() && Number(p.View()->OnView.Key) == l.assembly);
+    TViewPartList *list = PartListPane(p);
+    ASSERT_NE(list, nullptr);
+    if (list->ColumnOfCode(11) <= 0) {
+        journey::WhenDialogs({[](QWidget *w) { journey::ShowPartsListColumn(w, 11); }});
+        ASSERT_TRUE(p.Command(16143));
+        Program::Settle(50);
+    }
+    list = PartListPane(p);
+    ASSERT_GT(list->ColumnOfCode(11), 0) << "the parts list shows no internal number";
+    const int row = journey::PartsListRow(p, l.partLine), otherRow = journey::PartsListRow(p, l.otherLine);
+    ASSERT_TRUE(row > 0 && otherRow > 0);
+
+    // The menu lists the numbers in the table's order, the order in which every output counts them.
+    const QStringList entries = InternalNumbersMenu(p, row, 0);
+    QStringList shown;
+    for (const QString &e : entries)
+        shown << e.section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(shown, numbers) << "the \"(+)\" menu";
+
+    // A new line takes the number chosen, and the list dialog shows that number, not its code.
+    InternalNumbersMenu(p, row, 2);
+    EXPECT_EQ(StoredInternalChoice(l.part), QStringLiteral("2"));
+    bool listed = false;
+    journey::WhenDialogs({[&](QWidget *w) {
+        auto *grid = FindControl<TSpread>(w, TShoppingListDlg::kGridId);
+        ASSERT_NE(grid, nullptr) << w->metaObject()->className();
+        for (int r = 1; r <= grid->GetMaxRows(); ++r)
+            for (int c = 1; c <= grid->GetMaxCols(); ++c)
+                listed = listed || grid->GetData(c, r).trimmed() == numbers[1];
+        Click(w, IDCANCEL);
+    }});
+    ASSERT_TRUE(p.Command(16177));
+    Program::Settle(50);
+    support::DisarmModals();
+    EXPECT_TRUE(listed) << "the list dialog does not show " << numbers[1].toStdString();
+
+    // A number chosen for a part already in the list is that add's alone: the next plain add of
+    // another part, from the parts list or the balloon's menu, takes none.
+    const int flag = list->ColumnOfCode(2);
+    ASSERT_GT(flag, 0);
+    for (bool balloonMenu : {false, true}) {
+        SCOPED_TRACE(balloonMenu ? "chosen in the balloon's menu" : "chosen in the row's menu");
+        if (balloonMenu) {
+            const int balloon = BalloonOfRow(p, row);
+            QPoint centre;
+            ASSERT_TRUE(balloon > 0 && journey::HotspotCentre(*p.View(), balloon, &centre));
+            bool chosen = false;
+            {
+                NextPopup act([&](QMenu *menu) { chosen = ChooseInMenu(menu, kFirstInternalCommand); });
+                Click(p.View(), centre);
+                Program::Settle(50);
+            }
+            ASSERT_TRUE(chosen) << "the balloon's menu offers no internal number";
+        } else {
+            InternalNumbersMenu(p, row, 1);
+        }
+        EXPECT_EQ(StoredInternalChoice(l.part), QStringLiteral("2")) << "the line already there";
+        list->OnClickCell(flag, otherRow);
+        for (int i = 0; i < 40 && StoredInternalChoice(l.other) == QLatin1String("(not in the list)"); ++i)
+            Program::Settle(50);
+        EXPECT_EQ(StoredInternalChoice(l.other), QString()) << "another part's plain add";
+        // The other part out of the list again, for the next round.
+        p.AnswerBoxes({IDYES});
+        list->OnClickCell(flag, otherRow);
+        Program::Settle(50);
+        ASSERT_EQ(StoredInternalChoice(l.other), QStringLiteral("(not in the list)"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, InternalNumberChoice, support::BothBackends, support::BackendName);
 
 } // namespace

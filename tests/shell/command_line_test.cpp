@@ -56,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"TextGluedToClosingQuote", " -D\"/a b\"x -B", Args({}, "/a b", {}, {}, true)},
         LineCase{"OnlyTwoRequests", " -G1ABC -G3XYZ -G5FILE", Args({}, {}, {"1ABC", "3XYZ"})},
         LineCase{"RequestKeepsItsCase", " -G5/home/u/List.asc", Args({}, {}, {"5/home/u/List.asc", ""})},
+        // The keys of an item and an internal-number request are typed in any case.
+        LineCase{"ItemAndInternalKeysInCapitals", " -G1brvk,9000001 -G3top,brvk,a1",
+                 Args({}, {}, {"1BRVK,9000001", "3TOP,BRVK,A1"})},
         LineCase{"RequestCutTo127", " -G1" + QString(200, 'K'), Args({}, {}, {"1" + QString(126, 'K'), ""})},
         LineCase{"GeometryLast", " -B -M10,10,800,600", Args({}, {}, {}, "M10,10,800,600", true)},
         LineCase{"LaterGeometryWins", " -M1,1,2,2 -V3,3,4,4", Args({}, {}, {}, "V3,3,4,4")},

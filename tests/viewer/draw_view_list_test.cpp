@@ -36,7 +36,7 @@ protected:
         b.PartChild = "P2";
         b.Qty = "12 pcs";
         view->catalogue.lines["ABCD\tA1"] = {a, b};
-        view->CurrentItemKey = view->CurrentAssemblyKey = "ABCD\tA1";
+        view->CurrentItemKey = view->OnView.Key = "ABCD\tA1";
     }
     void TearDown() override {
         view.reset();

@@ -49,7 +49,7 @@ TEST(ShowCurrentItem, StepsOfAnAssemblyInOrder) {
                                   "RefreshThumbnail"};
     EXPECT_EQ(v.steps, expected);
     EXPECT_TRUE(v.CurrentIsAssembly);
-    EXPECT_EQ(v.CurrentAssemblyKey, Assy);
+    EXPECT_EQ(v.OnView.Assembly(), Assy);
     EXPECT_EQ(v.RecentItems.Count(), 1);
     EXPECT_EQ(v.DrawingCount, 1);
     EXPECT_EQ(v.CurrentPage, 1);
@@ -148,7 +148,7 @@ TEST(Stack, TopLevelsModeDoesNotPush) {
 TEST(DrawingPage, QualifyingRowsAndTheDrawingRow) {
     ViewerFixture f;
     RecordingView v;
-    v.CurrentItemKey = Assy;
+    v.CurrentItemKey = v.OnView.Key = Assy;
     const auto pick = [&](QList<ViewDrawingPage> pages) {
         v.catalogue.pages[Assy] = pages;
         return v.SelectDrawingPageFrom(pages, 1);
@@ -172,7 +172,7 @@ TEST(Requests, GoToAssemblyShowsItAndSelectsThePosition) {
     Catalogue(v);
     v.revision = "";
     v.OnNavigate(100, Assy + "\t10\tA");
-    EXPECT_EQ(v.CurrentAssemblyKey, Assy);
+    EXPECT_EQ(v.OnView.Assembly(), Assy);
     EXPECT_EQ(v.RecentItems.Count(), 1);
     QString padded = "10|A";
     PadItemNumber(padded);
@@ -212,13 +212,13 @@ TEST(Requests, UnknownKeysAndPartsOnly) {
     // Internal numbers: the first, then the alternative.
     v.catalogue.internals["I2"] = Sub;
     v.OnNavigate(101, "I1\\I2");
-    EXPECT_EQ(v.CurrentAssemblyKey, Sub);
+    EXPECT_EQ(v.OnView.Assembly(), Sub);
     v.OnNavigate(101, "I9|");
     EXPECT_EQ(boxes.texts().last(), "Part or assembly \"I9|\" not found in current database");
     // Manufacturer alias.
     v.catalogue.aliases["F1"] = "ACME";
     v.OnNavigate(102, "acme\tA100");
-    EXPECT_EQ(v.CurrentAssemblyKey, Assy);
+    EXPECT_EQ(v.OnView.Assembly(), Assy);
 }
 
 TEST(Requests, ListRequestTailIsPostedWithItsOwnText) {
@@ -319,7 +319,7 @@ TEST(SyncItem, PositionOnAnotherPageLoadsThatPageWhenTheListAsked) {
     f.options["SY"] = 1;
     RecordingView v;
     Catalogue(v);
-    v.CurrentItemKey = Assy;
+    v.CurrentItemKey = v.OnView.Key = Assy;
     v.catalogue.pages[Assy] = {{"1", true, true}, {"2", true, true}};
     v.hotspots.spots = {Spot("11", {{50, 50}})};
     v.DrawingCount = 2;
@@ -365,7 +365,7 @@ TEST(ShowPart, ARowLoadsItsPartIntoTheDetailScreen) {
     RecordingView v;
     Catalogue(v);
     v.CurrentItemKey = Assy;
-    v.CurrentAssemblyKey = Assy;
+    v.OnView.Key = Assy;
     auto overlays = std::make_unique<TwoLineOverlays>();
     TwoLineOverlays *data = overlays.get();
     v.SetOverlays(std::move(overlays));

@@ -80,7 +80,7 @@ TEST_P(SetSnModel, StoresTheAnswerInEveryTableThatHoldsTheFilterAndRebuildsTheTr
 
     RecordingView view(true);
     view.catalogue.AddPart("TS" + T + "A1", true, QLatin1Char('T'));
-    view.CurrentItemKey = view.TopLevelKey = view.TreeRootKey = "TS" + T + "A1" + T;
+    view.CurrentItemKey = view.OnView.Key = view.TopLevelKey = view.TreeRootKey = "TS" + T + "A1" + T;
     view.ItemHistory = {QString()};
     QStringList preset;
     dialogs.serialRange = [&](TSerialRangeDlg &dlg) {

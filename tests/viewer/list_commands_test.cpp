@@ -382,7 +382,7 @@ protected:
         view = std::make_unique<viewer_test::RecordingView>();
         view->catalogue.AddPart(QStringLiteral("ABCD\tA1"), true, QLatin1Char('T'));
         view->catalogue.AddPart(QStringLiteral("ABCD\tP1"), false);
-        view->CurrentItemKey = view->CurrentAssemblyKey = QStringLiteral("ABCD\tA1");
+        view->CurrentItemKey = view->OnView.Key = QStringLiteral("ABCD\tA1");
     }
     void TearDown() override {
         view.reset();

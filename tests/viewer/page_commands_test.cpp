@@ -28,7 +28,7 @@ public:
         catalogue.AddPart(Assy, true, QLatin1Char('T'));
         catalogue.AddPart(Part, false);
         CurrentItemKey = Assy;
-        CurrentAssemblyKey = Assy;
+        OnView.Key = Assy;
         ShowLoadError = true;
     }
     QSet<int> textLanguages; // languages in which the part has a text
@@ -411,7 +411,7 @@ TEST(Print, RefusesWithoutAnItemAndForAPart) {
     v.OnPrint();
     v.ShowLoadError = true;
     v.CurrentItemKey = Part;
-    v.CurrentAssemblyKey = Part;
+    v.OnView.Key = Part;
     v.OnPrint();
     EXPECT_EQ(boxes.texts(), QStringList({"Nothing to print", "Print allowed only for assemblies"}));
     EXPECT_EQ(boxes.captions(), QStringList({"", ""}));

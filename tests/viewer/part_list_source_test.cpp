@@ -31,7 +31,7 @@ struct View : PartListViewLink {
     void SetListPartKey(const QString &key, const QString &) override { listPart = key; }
     QString CurrentPartKey() const override { return {}; }
     void SetCurrentPartKey(const QString &) override {}
-    void SetChosenInternalNo(int) override {}
+    void AddRowWithInternalNo(const QString &, int) override {}
     bool AutoSearchDone() const override { return true; }
     QStringList MoreInternalNames() const override { return {}; }
     bool ResolveRowKey(const QString &) override { return false; }

@@ -129,7 +129,10 @@ struct FakeView : PartListViewLink {
     void SetListPartKey(const QString &key, const QString &) override { listPart = key; }
     QString CurrentPartKey() const override { return currentPart; }
     void SetCurrentPartKey(const QString &key) override { currentPart = key; }
-    void SetChosenInternalNo(int n) override { chosenInternal = n; }
+    void AddRowWithInternalNo(const QString &key, int n) override {
+        chosenInternal = n;
+        sent.append({UM_SYNCITEM, 3, key});
+    }
     bool AutoSearchDone() const override { return searchDone; }
     QStringList MoreInternalNames() const override { return {QStringLiteral("SSupplier")}; }
     bool ResolveRowKey(const QString &) override { return true; }

@@ -134,8 +134,15 @@ TEST_F(SearchCommands, AssembliesModeShowsTheAssemblyOrWhereThePartIsUsed) {
         view.steps.clear();
         script.key = QStringLiteral("TS\t") + QLatin1String(c.key);
         script.revision = QStringLiteral("R001");
+        const QString shown = view.CurrentItemKey;
         view.OnSearch();
-        EXPECT_EQ(view.CurrentItemKey, Key(QLatin1String(c.key), "R001"));
+        // A part found is offered to Where: the item shown stays until a parent is shown.
+        if (c.assembly) {
+            EXPECT_EQ(view.CurrentItemKey, Key(QLatin1String(c.key), "R001"));
+        } else {
+            EXPECT_EQ(view.whereOf, Key(QLatin1String(c.key), "R001"));
+            EXPECT_EQ(view.CurrentItemKey, shown);
+        }
         EXPECT_TRUE(view.SearchWasDone());
         EXPECT_TRUE(AutoSearchDone);
         EXPECT_EQ(view.steps.contains("Where"), !c.assembly);
@@ -148,7 +155,7 @@ TEST_F(SearchCommands, AssembliesModeShowsTheAssemblyOrWhereThePartIsUsed) {
     script.result = 0;
     view.steps.clear();
     view.OnSearch();
-    EXPECT_EQ(view.CurrentItemKey, Key("P1", "R001"));
+    EXPECT_EQ(view.CurrentItemKey, Key("A1", "R001"));
     EXPECT_EQ(view.steps, (QStringList{"PositionItemTables", "RefreshThumbnail"}));
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
@@ -212,7 +219,7 @@ TEST_F(SearchCommands, TopLevelsModeTakesTheSerialDialogBeforeTheBrowse) {
 TEST_F(SearchCommands, TopLevelsModeShowsTheHolderOfAFoundPartAndMarksItsLine) {
     viewerHost.host.option = [](const char *name) { return QByteArray(name) == "SY" ? 1 : 0; };
     tops.TopLevelKey = tops.CurrentItemKey = Key("T1");
-    tops.CurrentAssemblyKey = QStringLiteral("TS\tT1");
+    tops.OnView.Key = QStringLiteral("TS\tT1");
     tops.catalogue.walkResult = 2;
     // The walk's path from the part's line upwards.
     tops.catalogue.walkPath = {Key("A2") + T + Key("P1") + T + QStringLiteral("7|1"),
@@ -243,7 +250,7 @@ TEST_F(SearchCommands, TopLevelsModeShowsTheHolderOfAFoundPartAndMarksItsLine) {
     EXPECT_EQ(tops.TopLevelKey, Key("T1", "R002"));
 
     // From the current assembly: the walk stops there.
-    tops.CurrentAssemblyKey = QStringLiteral("TS\tA2");
+    tops.OnView.Key = QStringLiteral("TS\tA2");
     script.fromCurrentAssembly = 1;
     script.key = QStringLiteral("TS\tP1");
     tops.catalogue.walkPath = {Key("A2") + T + Key("P1") + T + QStringLiteral("7|1")};
@@ -323,15 +330,20 @@ TEST_P(SearchTables, ForwardAndBackwardStepThroughTheOrderToItsEnds) {
         auto *parts = DialogTable<TCatalogueTable>("TabPcs2");
         ASSERT_TRUE(parts && parts->recfirst() && parts->ReadRecord());
         script.key = c.start ? QString::fromLatin1(c.start) : parts->Text(1) + T + parts->Text(2);
+        // What a step found: an assembly shown, or a part whose parents Where offers.
+        const auto found = [&] {
+            return AssemblyKeyOf(view.steps.contains("Where") ? view.whereOf : view.CurrentItemKey);
+        };
+        view.steps.clear();
         view.OnSearch();
-        ASSERT_EQ(AssemblyKeyOf(view.CurrentItemKey), script.key);
+        ASSERT_EQ(found(), script.key);
         QStringList visited;
         for (int i = 0; i < 10 && boxes.texts().isEmpty(); ++i) {
             const QString before = view.CurrentItemKey;
             view.steps.clear();
             c.backward ? view.OnSearchBackward() : view.OnSearchForward();
             if (boxes.texts().isEmpty()) {
-                visited << AssemblyKeyOf(view.CurrentItemKey);
+                visited << found();
                 // A part is shown where it is used, an assembly itself.
                 EXPECT_EQ(view.steps.contains("Where"), c.target == 0);
             } else {

@@ -135,13 +135,12 @@ TEST(NewLines, ColumnsOfOlderListsAndTheChosenInternalNumber) {
     for (int variant : {0, 1, 2, 6}) {
         MemoryShopLines list;
         list.variant = variant;
-        int chosen = 3;
         AddPartSettings s;
         s.CurrentAssemblyKey = Here;
         s.WorkPosition = true;
         s.AskQuantity = true;
         s.HasInterno = true;
-        s.ChosenInternalNo = &chosen;
+        s.ChosenInternalNo = 3;
         s.ask = [](bool, const QString &, double, double, QString &wp) {
             wp = "WP";
             return 1.0;
@@ -155,7 +154,6 @@ TEST(NewLines, ColumnsOfOlderListsAndTheChosenInternalNumber) {
         const ShopLine &l = list.rows[0];
         EXPECT_EQ(l.WoPos, variant >= 1 ? "WP" : "") << variant;
         EXPECT_EQ(l.MorInt, variant >= 2 ? " 3" : "") << variant;
-        EXPECT_EQ(chosen, variant >= 2 ? 0 : 3) << variant;
         EXPECT_EQ(l.Descr, variant >= 6 ? "Bolt" : "") << variant;
     }
 }

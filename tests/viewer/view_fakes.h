@@ -101,6 +101,7 @@ public:
     FakeCatalogue catalogue;
     FakeHotspots hotspots;
     QStringList steps;
+    QString whereOf; // the part the last Where was for
     QList<int> frameCommands;
     QString revision; // what the revision choice answers
     bool drawingExists = true;
@@ -151,7 +152,10 @@ protected:
     void RefreshServicePanes() override { steps << "RefreshServicePanes"; }
     void RefreshCommandBarStates() override { steps << "RefreshCommandBar"; }
     void RefreshThumbnail() override { steps << "RefreshThumbnail"; }
-    void ShowParentOf() override { steps << "Where"; }
+    void ShowParentOf(const QString &partKey) override {
+        steps << "Where";
+        whereOf = partKey;
+    }
     void SendToPartList(unsigned msg, quintptr wParam, const QString &text) override {
         toPartList.append({unsigned(msg * 10 + wParam), text});
     }

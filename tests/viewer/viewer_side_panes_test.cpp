@@ -260,7 +260,7 @@ protected:
         view->NoteRowSource = &notes;
         view->ShowLoadError = true;
         view->HasNotes = true;
-        view->CurrentAssemblyKey = QStringLiteral("AC\tA100");
+        view->OnView.Key = QStringLiteral("AC\tA100");
     }
     void TearDown() override {
         if (view && view->NotesFrame)
