@@ -318,7 +318,7 @@ State Oracles::Take() const {
     State s;
     if (set & OracleCancel) {
         for (TDrawViewWnd *v : Views())
-            s.views << QStringList{v->CurrentItemKey, v->RevisionText, QString::number(v->CurrentPage),
+            s.views << QStringList{v->OnView.Key, v->CurrentItemKey, QString::number(v->CurrentPage),
                                    v->TopLevelKey, TreeSelection(v)}
                            .join(QLatin1Char('|'));
         if (TabPcsSse1)
