@@ -137,10 +137,10 @@ SharedTablesCatalogue::FindParts(const std::vector<std::pair<QString, QString>> 
     if (!ok)
         return ShopCatalogue::FindParts(keys);
     if (CatalogueTableFlags.Has(CatInterno) && TabInterno1) {
-        // The part's further internal numbers in the table's key order.
+        // The part's further internal numbers (the numbers, not their codes) in the table's key order.
         const QString code = TabInterno1->ColumnName(3);
         const QString internoSql =
-            QStringLiteral("SELECT j.n, i.%1 FROM %2 j JOIN %3INTERNO i ON i.FACTNO = j.c0 "
+            QStringLiteral("SELECT j.n, i.INTERBIS FROM %2 j JOIN %3INTERNO i ON i.FACTNO = j.c0 "
                            "AND i.PCS_NO = j.c1 ORDER BY j.n, i.%1, i.INTERBIS")
                 .arg(code, JsonRowsTable(2), prefix);
         const bool internoOk =

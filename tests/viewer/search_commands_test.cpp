@@ -368,7 +368,7 @@ TEST_P(SearchTables, TopLevelSearchBuildsTheHistoryDownToTheFound) {
     SearchView tops(true);
     tops.SetCatalogue(nullptr);
     tops.topLevelsEmpty = false;
-    tops.TopLevelKey = tops.CurrentItemKey = Key("T1");
+    tops.TopLevelKey = tops.CurrentItemKey = tops.OnView.Key = Key("T1");
     script.seek = false;
     script.key = QStringLiteral("TS\tA1");
     tops.OnSearch();
