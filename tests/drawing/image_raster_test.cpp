@@ -279,24 +279,14 @@ QByteArray OneBitTiff(int w, int h, float dpi, const QString &path, std::uint16_
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class ImageWindow : public testing::Test {
+class ImageWindow : public testing::Test, protected drawtest::DrawProfile {
 protected:
-    void SetUp() override {
-        qputenv("PELMORA_PROFILE", dir.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
-        InstallDrawOptions(&options);
-    }
-    void TearDown() override {
-        InstallDrawOptions(nullptr);
-        qunsetenv("PELMORA_PROFILE");
-    }
     std::unique_ptr<TPelDrawWindow> Make(QSize size) {
         auto w = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
         w->resize(size);
         w->SetDrawingStore(&store);
         return w;
     }
-    QTemporaryDir dir;
-    DrawOptionValues options;
     drawtest::FakeStore store;
 };
 
@@ -398,10 +388,7 @@ TEST_F(ImageWindow, OneBitTiffGetsTheOwnRasterLevels) {
         EXPECT_EQ(w->Zoom.Levels[1].present, c.half) << c.dpi;
         EXPECT_EQ(w->LevelImage(2).size(), QSize(2400, 1700));
         // The page shows: lines across the window.
-        QImage shot(w->size(), QImage::Format_RGB32);
-        shot.fill(Qt::white);
-        QPainter p(&shot);
-        w->render(p, w->rect());
+        const QImage shot = drawtest::Rendered(*w);
         int dark = 0;
         for (int y = 0; y < shot.height(); ++y)
             dark += qGray(shot.pixel(200, y)) < 200;
