@@ -25,9 +25,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     std::unique_ptr<TPelDrawWindow> Make(QSize size, TPelDrawWindow::Role role = {true, true, true, false}) {
-        auto w = std::make_unique<TPelDrawWindow>(role);
-        w->resize(size);
-        w->SetDrawingStore(&store);
+        auto w = drawtest::StoreWindow(store, size, role);
         doc.SetWindow(w.get());
         w->SetDocument(&doc);
         return w;

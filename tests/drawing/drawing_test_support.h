@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace drawtest {
 
@@ -84,6 +85,15 @@ public:
     QTemporaryDir dir;
     DrawOptionValues options;
 };
+
+// A drawing window of `size` showing what `store` holds.
+inline std::unique_ptr<TPelDrawWindow> StoreWindow(FakeStore &store, QSize size,
+                                                   TPelDrawWindow::Role role = {true, true, true, false}) {
+    auto w = std::make_unique<TPelDrawWindow>(role);
+    w->resize(size);
+    w->SetDrawingStore(&store);
+    return w;
+}
 
 // A file of the disk (no stored drawing) in a 640 x 480 drawing window with its document, as the
 // viewer opens one; the boxes it shows are recorded.

@@ -281,12 +281,6 @@ QByteArray OneBitTiff(int w, int h, float dpi, const QString &path, std::uint16_
 
 class ImageWindow : public testing::Test, protected drawtest::DrawProfile {
 protected:
-    std::unique_ptr<TPelDrawWindow> Make(QSize size) {
-        auto w = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
-        w->resize(size);
-        w->SetDrawingStore(&store);
-        return w;
-    }
     drawtest::FakeStore store;
 };
 
@@ -295,7 +289,7 @@ TEST_F(ImageWindow, PageOverTheBudgetIsRefusedInOneBox) {
     MessageBoxRecorder boxes;
     store.Blob = testfiles::Read(testfiles::DataDir() + QStringLiteral("/drawing/budget/wide_g4.tif"));
     ASSERT_FALSE(store.Blob.isEmpty());
-    auto w = Make(QSize(400, 300));
+    auto w = drawtest::StoreWindow(store, QSize(400, 300));
     EXPECT_EQ(w->LoadDrawing(), 0);
     EXPECT_EQ(w->LoadResult, LoadNoMemory);
     ASSERT_EQ(boxes.texts().size(), 1);
@@ -349,7 +343,7 @@ TEST_F(ImageWindow, JpegOfManyScansShowsAsFarAsTheBudgetGoes) {
         SCOPED_TRACE(jpeg.size());
         MessageBoxRecorder boxes;
         store.Blob = jpeg;
-        auto w = Make(QSize(400, 300));
+        auto w = drawtest::StoreWindow(store, QSize(400, 300));
         EXPECT_EQ(w->LoadDrawing(), 1);
         ASSERT_EQ(w->LoadResult, LoadOk);
         const QImage full = w->LevelImage(2);
@@ -379,7 +373,7 @@ TEST_F(ImageWindow, OneBitTiffGetsTheOwnRasterLevels) {
          {Case{300, 300, true}, Case{72, 150, false}, Case{200, 300, true}, Case{6000, 150, false},
           Case{300, 150, false, RESUNIT_NONE}, Case{118.11f, 300, true, RESUNIT_CENTIMETER}}) {
         store.Blob = OneBitTiff(2400, 1700, c.dpi, dir.filePath(QStringLiteral("p.tif")), c.unit);
-        auto w = Make(QSize(400, 300));
+        auto w = drawtest::StoreWindow(store, QSize(400, 300));
         ASSERT_EQ(w->LoadDrawing(), 1) << c.dpi;
         EXPECT_EQ(w->DrawingType, DrawingOwnRaster);
         EXPECT_EQ(w->Zoom.Resolution, c.resolution);
@@ -697,7 +691,7 @@ TEST(TiffFitDamaged, FitIsThePageAsRead) {
 // The window shows the fit picture the reader made: the reduction of the page it holds.
 TEST_F(ImageWindow, FitPictureMadeOnTheWayIsThePagesReduction) {
     store.Blob = OneBitTiff(2480, 3508, 300, dir.filePath(QStringLiteral("p.tif")));
-    auto w = Make(QSize(1600, 1000));
+    auto w = drawtest::StoreWindow(store, QSize(1600, 1000));
     ASSERT_EQ(w->LoadDrawing(), 1);
     ASSERT_EQ(w->Zoom.CurrentLevel, 4);
     const RasterLevel fit = w->Zoom.Levels[4];

@@ -182,9 +182,7 @@ protected:
     }
     void TearDown() override { CurrentUser.clear(); }
     std::unique_ptr<TPelDrawWindow> Make(QSize size = QSize(512, 512)) {
-        auto w = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
-        w->resize(size);
-        w->SetDrawingStore(&store);
+        auto w = drawtest::StoreWindow(store, size);
         w->SetOverlays(std::unique_ptr<DrawOverlays>(fake));
         w->OnView.Key = QStringLiteral("ACME\tA-100\t");
         EXPECT_EQ(w->LoadDrawing(), 1);

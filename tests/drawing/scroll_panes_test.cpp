@@ -17,9 +17,7 @@ class ScrollPanes : public testing::Test, protected drawtest::DrawProfile {
 protected:
     void SetUp() override {
         store.Blob = drawtest::TestPagePp(1600, 800);
-        pane = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
-        pane->resize(400, 300);
-        pane->SetDrawingStore(&store);
+        pane = drawtest::StoreWindow(store, QSize(400, 300));
     }
     void TearDown() override { pane.reset(); }
     void ZoomToFull() {

@@ -17,9 +17,7 @@ class Thumbnail : public testing::Test, protected drawtest::DrawProfile {
 protected:
     void SetUp() override {
         store.Blob = drawtest::TestPagePp(1600, 800);
-        pane = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
-        pane->resize(400, 300);
-        pane->SetDrawingStore(&store);
+        pane = drawtest::StoreWindow(store, QSize(400, 300));
         ASSERT_EQ(pane->LoadDrawing(), 1);
         pane->ReadFullLevelLate();
         pane->ZoomIn(QPoint(200, 150), false);

@@ -78,9 +78,7 @@ protected:
         f.write(text);
         f.close();
         store.Row.drawFile = QStringLiteral("plan.dxf");
-        auto w = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
-        w->resize(400, 300);
-        w->SetDrawingStore(&store);
+        auto w = drawtest::StoreWindow(store, QSize(400, 300));
         w->BuildDrawingPath();
         w->LoadDrawing();
         EXPECT_TRUE(w->DrawingLoaded);
@@ -227,9 +225,7 @@ TEST_F(VectorView, MetafileAndDgnBandsZoomAlikeEitherWay) {
             k.dgn ? QStringLiteral(PELMORA_OUTSIDE_DATA "/") + QLatin1String(k.file) : metafile;
         std::unique_ptr<TPelDrawWindow> w[2];
         for (auto &one : w) {
-            one = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{false, true, false, false});
-            one->resize(400, 300);
-            one->SetDrawingStore(&store);
+            one = drawtest::StoreWindow(store, QSize(400, 300), {false, true, false, false});
             one->SetDrawingPath(path, false, k.dgn);
             one->LoadDrawing();
             ASSERT_TRUE(one->DrawingLoaded);
