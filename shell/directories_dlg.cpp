@@ -137,7 +137,7 @@ TDirectoriesDlg::TDirectoriesDlg(QWidget *parent) : QDialog(parent) {
     grid->addWidget(m_annotEquals, row++, 1);
     m_annot = new QLineEdit(this);
     SetControlId(m_annot, 2102);
-    addRow(QStringLiteral("&Annotations:"), m_annot, 2112);
+    m_annotLabel = addRow(QStringLiteral("&Annotations:"), m_annot, 2112);
 
     m_list = new QLineEdit(this);
     SetControlId(m_list, 2103);
@@ -194,6 +194,7 @@ void TDirectoriesDlg::UpdateAnnotControls() {
     const bool own = !m_annotEquals->isChecked();
     m_annot->setVisible(own);
     m_annot->setEnabled(own);
+    m_annotLabel->setVisible(own); // no label left standing without its field
     if (QWidget *browse = FindControl(this, 2112)) {
         browse->setVisible(own);
         browse->setEnabled(own);

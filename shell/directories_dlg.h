@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 // The first line of the folder's "PELMORA.TXT" (at most 127 characters); empty without the file.
@@ -53,6 +54,7 @@ private:
     QComboBox *m_working = nullptr;
     QLineEdit *m_root = nullptr;
     QLineEdit *m_annot = nullptr;
+    QLabel *m_annotLabel = nullptr;
     QLineEdit *m_list = nullptr;
     QCheckBox *m_annotEquals = nullptr;
     int m_lastBrowse = 0;

@@ -12,12 +12,14 @@
 #include "util/load_text.h"
 #include "util/widgets/control_id.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -71,6 +73,13 @@ QDialogButtonBox *AddButtons(QDialog *dlg, QLayout *layout) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
     layout->addWidget(buttons);
     return buttons;
+}
+
+// These dialogs are narrower than their titles: the window manager would cut the title short. Room
+// for the title and the frame's icon and buttons.
+void KeepTitleWhole(QDialog *dlg) {
+    const QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    dlg->setMinimumWidth(QFontMetrics(title).horizontalAdvance(dlg->windowTitle()) + 120);
 }
 
 // One control per language slot; those of the catalogue's languages get their names and show.
@@ -132,13 +141,16 @@ TLanguageDlg::TLanguageDlg(QWidget *parent, int *selection) : QDialog(parent), m
     layout->addLayout(grid);
     AddButtons(this, layout);
     TranslateWindowTexts(this);
+    KeepTitleWhole(this);
     if (m_selection)
         CheckIndex(this, kFirstRadioId, *m_selection);
 }
 
 int TLanguageDlg::exec() {
-    if (!Caption.isEmpty())
+    if (!Caption.isEmpty()) {
         setWindowTitle(Caption.left(127));
+        KeepTitleWhole(this);
+    }
     return QDialog::exec();
 }
 
@@ -166,6 +178,7 @@ TLanguageFontDlg::TLanguageFontDlg(QWidget *parent, int *selection)
     layout->addLayout(grid);
     AddButtons(this, layout);
     TranslateWindowTexts(this);
+    KeepTitleWhole(this);
     if (m_selection)
         CheckIndex(this, kFirstRadioId, *m_selection);
 }

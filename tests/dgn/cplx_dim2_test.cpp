@@ -7,6 +7,7 @@
 #include "dgn/internal/cplx_impl.h"
 #include "dgn/internal/dgnfile_impl.h"
 #include "dgn/internal/struct_impl.h"
+#include "tests/dgn/dgnfile_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -108,21 +109,15 @@ private:
 };
 
 // A 2D file whose master unit is one unit of resolution.
-class Dim2 : public ::testing::Test {
+class Dim2 : public dgntest::ToolkitFile {
 protected:
     void SetUp() override {
-        DgnTkInit(97, false);
-        file = IDgnFile::Make();
+        ToolkitFile::SetUp();
         ASSERT_TRUE(file->New(QString(), false));
         CModelHdr *h = static_cast<CDgnFile *>(file->GetImpl())->ModelHeader(0);
         for (int offset : {84, 92, 100, 108, 228, 236, 244})
             h->SetDbl(offset, 1.0);
         ASSERT_DOUBLE_EQ(file->GetUorPerMaster(0), 1.0);
-    }
-    void TearDown() override {
-        file->Release();
-        DgnTkEnd();
-        EndFonts();
     }
     // A dimension of the kind through the points (x, y, offset), direction (c, s), terminators 2 by 1,
     // extension offset 2 and overshoot 5, text 1 high.
@@ -155,7 +150,6 @@ protected:
         EXPECT_EQ(r.lines3D, 0) << "a 2D dimension draws in 2D";
         return r;
     }
-    IDgnFile *file = nullptr;
 };
 
 // Radius and diameter texts on each side of the circle (centre 0,0, radius 10) read upright, with

@@ -2,6 +2,7 @@
 // they draw, and that writing them as version 8 gives back the same records.
 #include "dgn/dgn.h"
 #include "dgn/internal/cplx_impl.h"
+#include "dgnfile_helpers.h"
 #include "elem_recording_device.h"
 
 #include <gtest/gtest.h>
@@ -40,17 +41,7 @@ template <typename F> void ForEachOurs(IDgnFile *file, F f) {
 
 // What must survive a write: the dump without the flags, and the class's own data.
 std::string Signature(CElement *e) {
-    std::string text;
-    e->Dump([&text](const char *line) {
-        if (!line)
-            return;
-        std::string l(line);
-        if (l.rfind("Element id", 0) == 0)
-            l = l.substr(0, l.find(", flags"));
-        else if (l.rfind("nelems=", 0) == 0)
-            l = l.substr(0, l.find("  "));
-        text += l + "\n";
-    });
+    std::string text = dgntest::DumpWithoutFlags(e);
     auto bytes = [&text](const void *data, std::size_t n) {
         text += QByteArray(static_cast<const char *>(data), qsizetype(n)).toHex().toStdString() + "\n";
     };

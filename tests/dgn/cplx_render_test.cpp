@@ -2,6 +2,7 @@
 // by their own extents; the images are kept under the build folder to look at.
 #include "dgn/dgn.h"
 #include "dgn/internal/cplx_impl.h"
+#include "draw_support.h"
 
 #include <gtest/gtest.h>
 
@@ -58,16 +59,8 @@ TEST_P(CplxRender, DimensionsAndCurvesFillTheirView) {
     ASSERT_TRUE(box.valid);
 
     const int width = 1000, height = 750;
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    {
-        QPainter painter(&image);
-        const RECT client{0, 0, width, height};
-        std::unique_ptr<IGDraw> device(IGDraw::Make(&painter, &client, false));
-        ASSERT_TRUE(device);
-        device->FitExtents(&box);
-        DrawOurs(file, device.get());
-    }
+    const QImage image =
+        test::FittedOnBlack(QSize(width, height), box, [&](IGDevice *d) { DrawOurs(file, d); });
     file->Release();
     DgnTkEnd();
 
@@ -75,17 +68,12 @@ TEST_P(CplxRender, DimensionsAndCurvesFillTheirView) {
     QDir().mkpath(dir);
     image.save(dir + "/" + QString(GetParam()).section('/', -1) + ".png");
 
-    long ink = 0;
-    int left = width, right = -1, top = height, bottom = -1;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (image.pixel(x, y) != qRgb(0, 0, 0)) {
-                ++ink;
-                left = qMin(left, x), right = qMax(right, x), top = qMin(top, y), bottom = qMax(bottom, y);
-            }
-    EXPECT_GT(ink, 200);
-    EXPECT_TRUE(right - left > width * 0.8 || bottom - top > height * 0.8)
-        << left << "," << top << " - " << right << "," << bottom;
+    ASSERT_FALSE(image.isNull());
+    const test::Ink ink = test::InkOnBlack(image);
+    const QRect &b = ink.box;
+    EXPECT_GT(ink.pixels, 200);
+    EXPECT_TRUE(b.right() - b.left() > width * 0.8 || b.bottom() - b.top() > height * 0.8)
+        << b.left() << "," << b.top() << " - " << b.right() << "," << b.bottom();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CplxRender,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dgn/dgn.h"
+#include "dgn/font_registry.h"
 #include "dgn/internal/dgnfile_impl.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QtCore/QtEndian>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -29,6 +31,48 @@ protected:
     void SetUp() override { dgn::DgnTkInit(97, false); }
     void TearDown() override { dgn::DgnTkEnd(); }
 };
+
+// A started toolkit and a new design-file object, released with the fonts the drawing loaded.
+class ToolkitFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dgn::DgnTkInit(97, false);
+        file = dgn::IDgnFile::Make();
+    }
+    void TearDown() override {
+        file->Release();
+        dgn::DgnTkEnd();
+        dgn::EndFonts(); // the font registry keeps the last file's font cache until told
+    }
+    dgn::IDgnFile *file = nullptr;
+};
+
+// A parameter's text as a test's name: every character but a letter or digit becomes "_".
+inline std::string TestName(std::string text) {
+    for (char &c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return text;
+}
+
+// The element's dump, one line each, without the flags, whose complex bits the writer sets from the
+// components it finds; without a text's length unless asked (its font measures it when written).
+inline std::string DumpWithoutFlags(dgn::CElement *e, bool textLength = true) {
+    std::string text;
+    e->Dump([&text, textLength](const char *line) {
+        if (!line)
+            return;
+        std::string l(line);
+        if (l.rfind("Element id", 0) == 0)
+            l = l.substr(0, l.find(", flags"));
+        else if (l.rfind("nelems=", 0) == 0)
+            l = l.substr(0, l.find("  "));
+        else if (!textLength && l.rfind("length: ", 0) == 0)
+            return;
+        text += l + "\n";
+    });
+    return text;
+}
 
 inline dgn::CDgnFile *Impl(dgn::IDgnFile *f) {
     return static_cast<dgn::CDgnFile *>(f->GetImpl());

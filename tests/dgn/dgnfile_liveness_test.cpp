@@ -442,15 +442,13 @@ TEST_P(ReferredGone, DrawsTheSameBeforeAndAfterTheSave) {
     }
     EXPECT_EQ(SharedIds(again.f), std::vector<unsigned long long>{});
 }
-INSTANTIATE_TEST_SUITE_P(
-    Designs, ReferredGone,
-    ::testing::Combine(::testing::ValuesIn(DesignNames()), ::testing::Range(0, int(std::size(kReferences)))),
-    [](const auto &info) {
-        std::string n = std::get<0>(info.param) + " " + kReferences[std::get<1>(info.param)].name;
-        std::replace_if(
-            n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Designs, ReferredGone,
+                         ::testing::Combine(::testing::ValuesIn(DesignNames()),
+                                            ::testing::Range(0, int(std::size(kReferences)))),
+                         [](const auto &info) {
+                             return dgntest::TestName(std::get<0>(info.param) + " " +
+                                                      kReferences[std::get<1>(info.param)].name);
+                         });
 
 // What an element builds from its components follows them when they move: a B-spline curve moved draws
 // where its poles are, before the save as after it.

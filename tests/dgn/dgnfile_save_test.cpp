@@ -314,13 +314,7 @@ TEST_P(NewElementIds, AreNotInUse) {
 
 INSTANTIATE_TEST_SUITE_P(Files, NewElementIds,
                          ::testing::Values("dgn8/test_dgnv8.dgn", "dgn7/testDGN7.dgn", "dgn7/tag.dgn"),
-                         [](const auto &info) {
-                             std::string name = info.param;
-                             for (char &c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+                         [](const auto &info) { return TestName(info.param); });
 
 // Copies the storage at the top of `from` into `to`, each stream's bytes through `change`; a stream
 // for which it answers false is left out.
@@ -484,6 +478,25 @@ void TakeElements(CV8Io &io, const QString &kind, std::vector<StoredElement> *ou
     });
 }
 
+// Runs `each` with the name of every model's storage, standing in it.
+template <typename Each> void ForEachModel(CDgnStorage *s, Each &&each) {
+    if (!s->OpenSubStorage("Dgn-Md"))
+        return;
+    QStringList models;
+    int position = 0;
+    QString name;
+    while (int kind = s->Enumerate(&position, &name))
+        if (kind == CDgnStorage::StorageEntry)
+            models << name;
+    for (const QString &model : models) {
+        if (!s->OpenSubStorage(model))
+            continue;
+        each(model);
+        s->CloseSubStorage();
+    }
+    s->CloseSubStorage();
+}
+
 // The elements of a version 8 file in stored order, deleted ones left out.
 std::vector<StoredElement> StoredElements(const QString &path) {
     std::vector<StoredElement> out;
@@ -497,34 +510,21 @@ std::vector<StoredElement> StoredElements(const QString &path) {
         TakeElements(io, "non-model", &out);
         s->CloseSubStorage();
     }
-    if (s->OpenSubStorage("Dgn-Md")) {
-        QStringList models;
-        int position = 0;
-        QString name;
-        while (int kind = s->Enumerate(&position, &name))
-            if (kind == CDgnStorage::StorageEntry)
-                models << name;
-        for (const QString &model : models) {
-            if (!s->OpenSubStorage(model))
-                continue;
-            std::unique_ptr<IByteArray> mh(IByteArray::Make(0u));
-            if (io.ReadWithPrefix("Dgn~Mh", mh.get(), 0) && mh->GetSize() > 4096) {
-                const unsigned size = V8ElementSize(mh->GetData() + 4096, mh->GetSize() - 4096);
-                if (size >= 36 && size <= mh->GetSize() - 4096)
-                    out.push_back(
-                        {"model header",
-                         QByteArray(reinterpret_cast<const char *>(mh->GetData() + 4096), int(size))});
-            }
-            for (const char *list : {"Dgn^G", "Dgn^C"}) {
-                if (s->OpenSubStorage(list)) {
-                    TakeElements(io, list == QString("Dgn^G") ? "graphic" : "control", &out);
-                    s->CloseSubStorage();
-                }
-            }
-            s->CloseSubStorage();
+    ForEachModel(s, [&](const QString &) {
+        std::unique_ptr<IByteArray> mh(IByteArray::Make(0u));
+        if (io.ReadWithPrefix("Dgn~Mh", mh.get(), 0) && mh->GetSize() > 4096) {
+            const unsigned size = V8ElementSize(mh->GetData() + 4096, mh->GetSize() - 4096);
+            if (size >= 36 && size <= mh->GetSize() - 4096)
+                out.push_back({"model header",
+                               QByteArray(reinterpret_cast<const char *>(mh->GetData() + 4096), int(size))});
         }
-        s->CloseSubStorage();
-    }
+        for (const char *list : {"Dgn^G", "Dgn^C"}) {
+            if (s->OpenSubStorage(list)) {
+                TakeElements(io, list == QString("Dgn^G") ? "graphic" : "control", &out);
+                s->CloseSubStorage();
+            }
+        }
+    });
     return out;
 }
 
@@ -629,24 +629,12 @@ std::map<QString, QByteArray> OtherStreams(const QString &path) {
         take("Dgn~Mix", 0, true);
         s->CloseSubStorage();
     }
-    if (s->OpenSubStorage("Dgn-Md")) {
-        QStringList models;
-        int position = 0;
-        QString name;
-        while (int kind = s->Enumerate(&position, &name))
-            if (kind == CDgnStorage::StorageEntry)
-                models << name;
-        for (const QString &model : models) {
-            if (!s->OpenSubStorage(model))
-                continue;
-            std::unique_ptr<IByteArray> b(IByteArray::Make(0u));
-            if (io.ReadWithPrefix("Dgn~Mh", b.get(), 0))
-                out["Dgn~Mh " + model.mid(1).toUpper()] =
-                    QByteArray(reinterpret_cast<const char *>(b->GetData()), int(qMin(b->GetSize(), 4096u)));
-            s->CloseSubStorage();
-        }
-        s->CloseSubStorage();
-    }
+    ForEachModel(s, [&](const QString &model) {
+        std::unique_ptr<IByteArray> b(IByteArray::Make(0u));
+        if (io.ReadWithPrefix("Dgn~Mh", b.get(), 0))
+            out["Dgn~Mh " + model.mid(1).toUpper()] =
+                QByteArray(reinterpret_cast<const char *>(b->GetData()), int(qMin(b->GetSize(), 4096u)));
+    });
     // What a save sets in the header: the 3D flag, the highest model, the next element id.
     if (out.count("Dgn~H"))
         for (int at : {292, 308, 316})
@@ -703,12 +691,6 @@ TEST_P(SavedOutsideFile, KeepsEveryElementsBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outside, SavedOutsideFile, ::testing::ValuesIn(OutsideFiles()),
-                         [](const auto &info) {
-                             std::string name = info.param;
-                             for (char &c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+                         [](const auto &info) { return TestName(info.param); });
 
 } // namespace

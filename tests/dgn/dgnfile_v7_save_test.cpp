@@ -195,12 +195,7 @@ std::vector<std::string> Designs() {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, Version7Saved, ::testing::ValuesIn(Designs()), [](const auto &info) {
-    std::string name = info.param;
-    for (char &c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Designs, Version7Saved, ::testing::ValuesIn(Designs()),
+                         [](const auto &info) { return TestName(info.param); });
 
 } // namespace

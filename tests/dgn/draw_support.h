@@ -1,10 +1,14 @@
-// Helpers of the display-device tests: small images at a chosen resolution and pixel counts.
+// Helpers of the display-device tests: small images at a chosen resolution, pixel counts, and whole
+// files drawn fitted to their extents with where their ink lies.
 #pragma once
 
 #include "dgn/internal/draw_display_impl.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QRect>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -50,6 +54,58 @@ struct Canvas {
     QPainter painter;
     std::unique_ptr<CGDraw> device;
 };
+
+// Draws the displayed graphics of a model (the active one when `model` is below 0), headers drawing
+// their components; with `textOnly`, only the texts.
+inline void DrawModel(IDgnFile *file, IGDevice *device, int model = -1, bool textOnly = false) {
+    device->AttachFile(file);
+    std::unique_ptr<IEnumRecords> records(file->MakeEnum(nullptr));
+    if (!records)
+        return;
+    records->DisplayedGraphicsOnly();
+    records->SkipNonModel();
+    records->SetModel(model < 0 ? file->GetActiveModel() : model);
+    while (IRecord *r = records->Next())
+        if (auto *e = dynamic_cast<IEntity *>(r); e && (!textOnly || r->GetType() == 17))
+            e->Draw(records->GetWalker(), device);
+}
+
+// What `draw` draws on a display device fitted to `box`, on black in a picture of `size`; a null picture
+// when no device is made.
+template <typename Draw> QImage FittedOnBlack(QSize size, const GEXTENTS &box, Draw &&draw) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    const RECT client{0, 0, size.width(), size.height()};
+    std::unique_ptr<IGDraw> device(IGDraw::Make(&painter, &client, false));
+    if (!device) {
+        ADD_FAILURE() << "no display device";
+        return {};
+    }
+    device->FitExtents(&box);
+    draw(device.get());
+    device.reset();
+    painter.end();
+    return image;
+}
+
+// The pixels that are not black, and the rectangle they lie in.
+struct Ink {
+    long pixels = 0;
+    QRect box;
+};
+inline Ink InkOnBlack(const QImage &image) {
+    Ink ink;
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(0, 0, 0)) {
+                ++ink.pixels;
+                left = qMin(left, x), right = qMax(right, x), top = qMin(top, y), bottom = qMax(bottom, y);
+            }
+    ink.box = QRect(QPoint(left, top), QPoint(right, bottom));
+    return ink;
+}
 
 inline int CountPixels(const QImage &img, QRgb colour) {
     int n = 0;

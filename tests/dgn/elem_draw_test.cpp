@@ -5,6 +5,7 @@
 #include "dgn/dgn.h"
 #include "dgn/font_registry.h"
 #include "dgn/internal/elem_impl.h"
+#include "tests/dgn/dgnfile_helpers.h"
 #include "tests/dgn/elem_recording_device.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,8 @@ namespace {
 const quint8 kSolidFill[16] = {0x07, 0x10, 0x41, 0x00, 0x02, 0x08, 0x01, 0x00,
                                0x53, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
-class ElementDraw : public ::testing::Test {
+class ElementDraw : public dgntest::ToolkitFile {
 protected:
-    void SetUp() override {
-        DgnTkInit(97, false);
-        file = IDgnFile::Make();
-    }
-    void TearDown() override {
-        file->Release();
-        DgnTkEnd();
-        EndFonts(); // the font registry keeps the last file's font cache until told
-    }
     std::vector<std::string> Draw(IEntity *e) {
         ElemRecordingDevice device;
         e->Draw(nullptr, &device);
@@ -40,7 +32,6 @@ protected:
         for (int i = 0; i < n; ++i)
             list->GetPoint(unsigned(i))->x = 10 * (i + 1);
     }
-    IDgnFile *file = nullptr;
 };
 
 using Calls = std::vector<std::string>;

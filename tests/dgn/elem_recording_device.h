@@ -70,48 +70,18 @@ public:
     void DrawLine2D(GLINE2 *l) override { Add("Line", "line", 2, &l->p1); }
     void DrawLineString2D(unsigned n, GPOINT2 *p) override { Add("LineString", "line string", n, p); }
     void DrawShape2D(unsigned n, GPOINT2 *p) override { Add("Shape", "shape", n, p); }
-    void DrawEllipse2D(GELIP2 *e) override {
-        Short("Ellipse", 1, &e->center);
-        full += "ellipse " + Num(e->a) + " " + Num(e->b) + " " + Num(e->rot) + " " + P(e->center) + "\n";
-    }
-    void DrawArc2D(GELA2 *a) override {
-        Short("Arc", 1, &a->center);
-        full += "arc " + Num(a->start) + " " + Num(a->sweep) + " " + Num(a->a) + " " + Num(a->b) + " " +
-                Num(a->rot) + " " + P(a->center) + "\n";
-    }
-    void DrawText2D(GTEXT2 *t, const char *text, int) override {
-        Short("Text", 1, &t->origin);
-        full += "text \"" + Bytes(text, t->byteCount) + "\" font " + std::to_string(t->font) + " just " +
-                std::to_string(t->justification) + " " + Num(t->lengthMultiplier) + " " +
-                Num(t->heightMultiplier) + " " + Num(t->height) + " " + Num(t->rotation) + " " +
-                P(t->origin) + "\n";
-    }
-    void DrawText3D(GTEXT3 *t, const char *text, int) override {
-        Short("Text", 1, &t->origin);
-        full += "text \"" + Bytes(text, t->byteCount) + "\" font " + std::to_string(t->font) + " just " +
-                std::to_string(t->justification) + " " + Num(t->lengthMultiplier) + " " +
-                Num(t->heightMultiplier) + " " + Num(t->height) + " " + Q(t->rotation) + " " + P(t->origin) +
-                "\n";
-    }
-    void DrawBitmap2D(IBitmap *b, GPOINT2 *p, double w, double h) override {
-        full += "bitmap " + Bitmap(b) + " " + P(*p) + " " + Num(w) + " " + Num(h) + "\n";
-    }
-    void DrawBitmap3D(IBitmap *b, GPOINT3 *p, double w, double h) override {
-        full += "bitmap " + Bitmap(b) + " " + P(*p) + " " + Num(w) + " " + Num(h) + "\n";
-    }
+    void DrawEllipse2D(GELIP2 *e) override { Ellipse(*e); }
+    void DrawArc2D(GELA2 *a) override { Arc(*a); }
+    void DrawText2D(GTEXT2 *t, const char *text, int) override { Text(*t, text); }
+    void DrawText3D(GTEXT3 *t, const char *text, int) override { Text(*t, text); }
+    void DrawBitmap2D(IBitmap *b, GPOINT2 *p, double w, double h) override { BitmapAt(b, *p, w, h); }
+    void DrawBitmap3D(IBitmap *b, GPOINT3 *p, double w, double h) override { BitmapAt(b, *p, w, h); }
     void DrawPoint3D(GPOINT3 *p) override { Add("Point", "point", 1, p); }
     void DrawLine3D(GLINE3 *l) override { Add("Line", "line", 2, &l->p1); }
     void DrawLineString3D(unsigned n, GPOINT3 *p) override { Add("LineString", "line string", n, p); }
     void DrawShape3D(unsigned n, GPOINT3 *p) override { Add("Shape", "shape", n, p); }
-    void DrawEllipse3D(GELIP3 *e) override {
-        Short("Ellipse", 1, &e->center);
-        full += "ellipse " + Num(e->a) + " " + Num(e->b) + " " + Q(e->rot) + " " + P(e->center) + "\n";
-    }
-    void DrawArc3D(GELA3 *a) override {
-        Short("Arc", 1, &a->center);
-        full += "arc " + Num(a->start) + " " + Num(a->sweep) + " " + Num(a->a) + " " + Num(a->b) + " " +
-                Q(a->rot) + " " + P(a->center) + "\n";
-    }
+    void DrawEllipse3D(GELIP3 *e) override { Ellipse(*e); }
+    void DrawArc3D(GELA3 *a) override { Arc(*a); }
     int DrawObject(IGObject *o, int arg) override { return m_drawObjects && o ? o->Draw(this, arg) : 0; }
 
     // "Kind count@x,y" with the first point as the transform stack places it.
@@ -138,6 +108,28 @@ private:
     static std::string Q(const QROT &q) {
         return "[" + Num(q.w) + "," + Num(q.x) + "," + Num(q.y) + "," + Num(q.z) + "]";
     }
+    // A plane's rotation is an angle, a solid's a quaternion.
+    static std::string Rotation(double r) { return Num(r); }
+    static std::string Rotation(const QROT &q) { return Q(q); }
+    template <typename E> void Ellipse(const E &e) {
+        Short("Ellipse", 1, &e.center);
+        full += "ellipse " + Num(e.a) + " " + Num(e.b) + " " + Rotation(e.rot) + " " + P(e.center) + "\n";
+    }
+    template <typename A> void Arc(const A &a) {
+        Short("Arc", 1, &a.center);
+        full += "arc " + Num(a.start) + " " + Num(a.sweep) + " " + Num(a.a) + " " + Num(a.b) + " " +
+                Rotation(a.rot) + " " + P(a.center) + "\n";
+    }
+    template <typename T> void Text(const T &t, const char *text) {
+        Short("Text", 1, &t.origin);
+        full += "text \"" + Bytes(text, t.byteCount) + "\" font " + std::to_string(t.font) + " just " +
+                std::to_string(t.justification) + " " + Num(t.lengthMultiplier) + " " +
+                Num(t.heightMultiplier) + " " + Num(t.height) + " " + Rotation(t.rotation) + " " +
+                P(t.origin) + "\n";
+    }
+    template <typename Point> void BitmapAt(IBitmap *b, const Point &p, double w, double h) {
+        full += "bitmap " + Bitmap(b) + " " + P(p) + " " + Num(w) + " " + Num(h) + "\n";
+    }
     template <typename Point> void Add(const char *kind, const char *name, unsigned n, Point *p) {
         Short(kind, n, p);
         full += name;
@@ -145,10 +137,10 @@ private:
             full += " " + P(p[i]);
         full += "\n";
     }
-    template <typename Point> void Short(const char *kind, unsigned n, Point *first) {
+    template <typename Point> void Short(const char *kind, unsigned n, const Point *first) {
         GPOINT3 p{first->x, first->y, 0};
         if constexpr (sizeof(Point) == sizeof(GPOINT3))
-            p.z = reinterpret_cast<GPOINT3 *>(first)->z;
+            p.z = reinterpret_cast<const GPOINT3 *>(first)->z;
         m_stack->TransformPoint3(&p);
         calls.push_back(std::string(kind) + " " + std::to_string(n) + "@" + std::to_string(int(p.x)) + "," +
                         std::to_string(int(p.y)));

@@ -3,6 +3,7 @@
 #include "dgn/dgn.h"
 #include "dgn/font_registry.h"
 #include "dgn/internal/elem_impl.h"
+#include "tests/dgn/dgnfile_helpers.h"
 #include "tests/dgn/elem_recording_device.h"
 
 #include <gtest/gtest.h>
@@ -20,19 +21,7 @@ namespace {
 
 const QString kOutside = QStringLiteral(PELMORA_OUTSIDE_DATA);
 
-class ElementRecords : public ::testing::Test {
-protected:
-    void SetUp() override {
-        DgnTkInit(97, false);
-        file = IDgnFile::Make();
-    }
-    void TearDown() override {
-        file->Release();
-        DgnTkEnd();
-        EndFonts(); // the font registry keeps the last file's font cache until told
-    }
-    IDgnFile *file = nullptr;
-};
+using ElementRecords = dgntest::ToolkitFile;
 
 std::vector<quint8> Write(IRecord *r) {
     std::vector<quint8> bytes(65536);

@@ -4,6 +4,7 @@
 #include "dgn/font_registry.h"
 #include "dgn/internal/draw_display_impl.h"
 #include "dgn/internal/font_kinds.h"
+#include "draw_support.h"
 
 #include <gtest/gtest.h>
 
@@ -38,20 +39,6 @@ private:
 };
 const auto *const g_gui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
-// Draws the graphic elements of the active model, headers drawing their components.
-void DrawModel(IDgnFile *file, int model, IGDevice *device) {
-    device->AttachFile(file);
-    std::unique_ptr<IEnumRecords> records(file->MakeEnum(nullptr));
-    if (!records)
-        return;
-    records->DisplayedGraphicsOnly();
-    records->SkipNonModel();
-    records->SetModel(model < 0 ? file->GetActiveModel() : model);
-    while (IRecord *r = records->Next())
-        if (auto *e = dynamic_cast<IEntity *>(r))
-            e->Draw(records->GetWalker(), device);
-}
-
 struct RenderCase {
     const char *file;
     double minInk;  // share of the image's pixels drawn
@@ -70,21 +57,13 @@ TEST_P(Render, DrawingFillsTheFittedView) {
     ASSERT_TRUE(file->Open(kOutside + "/" + GetParam().file));
 
     std::unique_ptr<IGExtents> extents(IGExtents::Make());
-    DrawModel(file, GetParam().model, extents.get());
+    test::DrawModel(file, extents.get(), GetParam().model);
     const GEXTENTS box = *extents->GetExtents();
     ASSERT_TRUE(box.valid);
 
     const int width = 1200, height = 900;
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    {
-        QPainter painter(&image);
-        const RECT client{0, 0, width, height};
-        std::unique_ptr<IGDraw> device(IGDraw::Make(&painter, &client, false));
-        ASSERT_TRUE(device);
-        device->FitExtents(&box);
-        DrawModel(file, GetParam().model, device.get());
-    }
+    const QImage image = test::FittedOnBlack(
+        QSize(width, height), box, [&](IGDevice *d) { test::DrawModel(file, d, GetParam().model); });
     file->Release();
     DgnTkEnd();
     EndFonts(); // the font registry keeps the last file's font cache until told
@@ -95,18 +74,14 @@ TEST_P(Render, DrawingFillsTheFittedView) {
     image.save(dir + "/" + QString(GetParam().file).section('/', -1) + model + ".png");
 
     // Ink, and ink reaching out to the fitted box on both axes.
-    long ink = 0;
-    int left = width, right = -1, top = height, bottom = -1;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (image.pixel(x, y) != qRgb(0, 0, 0)) {
-                ++ink;
-                left = qMin(left, x), right = qMax(right, x), top = qMin(top, y), bottom = qMax(bottom, y);
-            }
-    EXPECT_GE(double(ink) / (width * height), GetParam().minInk);
-    const bool fillsWidth = right - left > width * 0.85;
-    const bool fillsHeight = bottom - top > height * 0.85;
-    EXPECT_TRUE(fillsWidth || fillsHeight) << left << "," << top << " - " << right << "," << bottom;
+    ASSERT_FALSE(image.isNull());
+    const test::Ink ink = test::InkOnBlack(image);
+    const QRect &b = ink.box;
+    EXPECT_GE(double(ink.pixels) / (width * height), GetParam().minInk);
+    const bool fillsWidth = b.right() - b.left() > width * 0.85;
+    const bool fillsHeight = b.bottom() - b.top() > height * 0.85;
+    EXPECT_TRUE(fillsWidth || fillsHeight)
+        << b.left() << "," << b.top() << " - " << b.right() << "," << b.bottom();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,7 +155,7 @@ TEST_P(BatchedText, PaintsTheSamePixelsAsStrokeByStroke) {
         view.lowX = cx - (cx - box.lowX) / zoom, view.highX = cx + (box.highX - cx) / zoom;
         view.lowY = cy - (cy - box.lowY) / zoom, view.highY = cy + (box.highY - cy) / zoom;
         device->FitExtents(&view);
-        DrawModel(file, model, device.get());
+        test::DrawModel(file, device.get(), model);
         device.reset();
         painter.end();
         return image;

@@ -2,6 +2,7 @@
 #include "dgn/dgn.h"
 #include "dgn/font_registry.h"
 #include "dgn/internal/elem_impl.h"
+#include "tests/dgn/dgnfile_helpers.h"
 #include "tests/dgn/mesh_records.h"
 
 #include <gtest/gtest.h>
@@ -28,20 +29,7 @@ std::map<std::pair<int, int>, std::vector<std::string>> DumpElements(IDgnFile *f
         auto *e = dynamic_cast<CGraphicElement *>(r);
         if (!e || dynamic_cast<CUnknownElement *>(r))
             continue;
-        std::string text;
-        e->Dump([&text](const char *line) {
-            if (!line)
-                return;
-            std::string l(line);
-            if (l.rfind("Element id", 0) == 0)
-                l = l.substr(0, l.find(", flags"));
-            else if (l.rfind("nelems=", 0) == 0)
-                l = l.substr(0, l.find("  "));
-            else if (l.rfind("length: ", 0) == 0)
-                return; // a text's length is measured by its font when written, recomputed when read
-            text += l + "\n";
-        });
-        out[{e->m_list, e->m_model}].push_back(text);
+        out[{e->m_list, e->m_model}].push_back(dgntest::DumpWithoutFlags(e, false));
     }
     return out;
 }

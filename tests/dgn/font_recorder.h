@@ -98,4 +98,13 @@ private:
     std::unique_ptr<ITMStack> m_stack;
 };
 
+// A text of `size` with the given length and height multipliers.
+inline GTEXT2 Text(double size, double lm = 1, double hm = 1) {
+    GTEXT2 t{};
+    t.lengthMultiplier = lm;
+    t.heightMultiplier = hm;
+    t.height = size;
+    return t;
+}
+
 } // namespace fonttest

@@ -2,6 +2,7 @@
 // to their texts; written as dgn_fonts/<sample>_<font>.png in the build folder for a person to read.
 #include "dgn/dgn.h"
 #include "dgn/internal/font_kinds.h"
+#include "draw_support.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
@@ -22,20 +23,6 @@ CDgnFont *ChosenFont(IDgnFile *, int) {
     return g_font;
 }
 
-// Draws the active model's displayed graphics; with `textOnly`, only the texts.
-void DrawModel(IDgnFile *file, IGDevice *device, bool textOnly) {
-    device->AttachFile(file);
-    std::unique_ptr<IEnumRecords> records(file->MakeEnum(nullptr));
-    if (!records)
-        return;
-    records->DisplayedGraphicsOnly();
-    records->SkipNonModel();
-    records->SetModel(file->GetActiveModel());
-    while (IRecord *r = records->Next())
-        if (auto *e = dynamic_cast<IEntity *>(r); e && (!textOnly || r->GetType() == 17))
-            e->Draw(records->GetWalker(), device);
-}
-
 TEST(FontSamples, SampleFileTextsInEachBuiltinFont) {
     const QString dir = QStringLiteral(PELMORA_BINARY_DIR "/dgn_fonts");
     QDir().mkpath(dir);
@@ -53,31 +40,19 @@ TEST(FontSamples, SampleFileTextsInEachBuiltinFont) {
             ASSERT_TRUE(file->Open(QStringLiteral(PELMORA_OUTSIDE_DATA "/") + QLatin1String(sample)))
                 << sample;
             std::unique_ptr<IGExtents> extents(IGExtents::Make());
-            DrawModel(file, extents.get(), true);
+            test::DrawModel(file, extents.get(), -1, true);
             const GEXTENTS box = *extents->GetExtents();
             ASSERT_TRUE(box.valid) << sample;
 
-            const int width = 1400, height = 1000;
-            QImage image(width, height, QImage::Format_RGB32);
-            image.fill(Qt::black);
-            {
-                QPainter painter(&image);
-                const RECT client{0, 0, width, height};
-                std::unique_ptr<IGDraw> device(IGDraw::Make(&painter, &client, false));
-                ASSERT_TRUE(device);
-                device->FitExtents(&box);
-                DrawModel(file, device.get(), false);
-            }
+            const QImage image =
+                test::FittedOnBlack(QSize(1400, 1000), box, [&](IGDevice *d) { test::DrawModel(file, d); });
             file->Release();
             SetDeviceFileAccess(saved);
             g_font->Release();
             DgnTkEnd();
 
-            long ink = 0;
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    ink += image.pixel(x, y) != qRgb(0, 0, 0);
-            EXPECT_GT(ink, 1000) << sample << " " << name;
+            ASSERT_FALSE(image.isNull());
+            EXPECT_GT(test::InkOnBlack(image).pixels, 1000) << sample << " " << name;
             image.save(dir + QLatin1Char('/') + QString::fromLatin1(sample).section(QLatin1Char('/'), -1) +
                        QLatin1Char('_') +
                        QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0).toLower() +

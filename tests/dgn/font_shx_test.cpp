@@ -17,6 +17,7 @@ namespace {
 
 using namespace dgn;
 using fonttest::RecorderDevice;
+using fonttest::Text;
 
 QString Fixture(const char *name) {
     return QStringLiteral(PELMORA_TEST_DATA "/dgn/fonts/") + QLatin1String(name);
@@ -30,14 +31,6 @@ struct Shx {
             font->Release();
     }
 };
-
-GTEXT2 Text(double size, double lm = 1, double hm = 1) {
-    GTEXT2 t{};
-    t.lengthMultiplier = lm;
-    t.heightMultiplier = hm;
-    t.height = size;
-    return t;
-}
 
 // Straight pieces drawn for one character at size 10 (the font's "above"), so font units are drawn as is.
 std::vector<fonttest::Segment> Draw(CShxFont *font, unsigned char c, RecorderDevice *dev = nullptr) {

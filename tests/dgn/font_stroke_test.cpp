@@ -14,6 +14,7 @@ namespace {
 
 using namespace dgn;
 using fonttest::RecorderDevice;
+using fonttest::Text;
 
 void Put16(QByteArray &b, int at, int v) {
     b[at] = char(v & 0xFF);
@@ -51,14 +52,6 @@ struct Font {
     explicit Font(QByteArray bytes) : font(new CFntFont(std::move(bytes))) {}
     ~Font() { font->Release(); }
 };
-
-GTEXT2 Text(double size, double lm = 1, double hm = 1) {
-    GTEXT2 t{};
-    t.lengthMultiplier = lm;
-    t.heightMultiplier = hm;
-    t.height = size;
-    return t;
-}
 
 void ExpectSegment(const fonttest::Segment &s, double x1, double y1, double x2, double y2) {
     EXPECT_NEAR(s.a.x, x1, 1e-9);

@@ -1,5 +1,7 @@
 // DGN drawings: outside design files load or are refused, paint, fit, and keep the overlay base
 // whatever the window's shape; zoom and the zoom window set a view of their own.
+#include "drawing_test_support.h"
+
 #include "drawing/drawing_reader.h"
 #include "tests/support/outside_files.h"
 
@@ -28,20 +30,10 @@ QString Outside(const QString &name) {
 }
 
 QImage PaintView(DgnPageReader &r, QSize size) {
-    QImage out(size, QImage::Format_RGB32);
-    out.fill(Qt::white);
-    QPainter p(&out);
-    QRect extent;
-    r.Paint(p, size, &extent);
-    return out;
-}
-
-int Ink(const QImage &image) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += qGray(image.pixel(x, y)) < 250;
-    return n;
+    return drawtest::OnWhite(size, [&](QPainter &p) {
+        QRect extent;
+        r.Paint(p, size, &extent);
+    });
 }
 
 TEST(DgnPage, OutsideFilesLoadAndDraw) {
@@ -58,7 +50,7 @@ TEST(DgnPage, OutsideFilesLoadAndDraw) {
         DgnPageReader r;
         ASSERT_EQ(r.Open({QByteArray(), Outside(QLatin1String(c.file))}), LoadOk) << c.file;
         r.Fit(QSize(400, 300));
-        EXPECT_GT(Ink(PaintView(r, QSize(400, 300))), 30) << c.file;
+        EXPECT_GT(drawtest::InkCount(PaintView(r, QSize(400, 300)), 250), 30) << c.file;
     }
 }
 
@@ -208,7 +200,7 @@ TEST(DgnPage, FitLeavesOutAbsurdAndGiantElements) {
         EXPECT_NEAR(r.Extents().height(), plain.Extents().height(), plain.Extents().height() * 0.01)
             << int(extra);
         r.Fit(QSize(400, 300));
-        EXPECT_GT(Ink(PaintView(r, QSize(400, 300))), 1000) << int(extra);
+        EXPECT_GT(drawtest::InkCount(PaintView(r, QSize(400, 300)), 250), 1000) << int(extra);
     }
 }
 

@@ -20,32 +20,15 @@
 
 namespace {
 
-class Window : public testing::Test {
+class Window : public testing::Test, protected drawtest::DrawProfile {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        qputenv("PELMORA_PROFILE", dir.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
-        InstallDrawOptions(&options);
-    }
-    void TearDown() override {
-        InstallDrawOptions(nullptr);
-        qunsetenv("PELMORA_PROFILE");
-    }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     std::unique_ptr<TPelDrawWindow> Make(QSize size, TPelDrawWindow::Role role = {true, true, true, false}) {
-        auto w = std::make_unique<TPelDrawWindow>(role);
-        w->resize(size);
-        w->SetDrawingStore(&store);
+        auto w = drawtest::StoreWindow(store, size, role);
         doc.SetWindow(w.get());
         w->SetDocument(&doc);
         return w;
-    }
-    static QImage Paint(TPelDrawWindow &w) {
-        QImage image(w.size(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        w.render(p, w.rect());
-        return image;
     }
     static int DarkPixels(const QImage &image, QRect area) {
         int n = 0;
@@ -55,8 +38,6 @@ protected:
         return n;
     }
 
-    QTemporaryDir dir;
-    DrawOptionValues options;
     drawtest::FakeStore store;
     TPelDrawDoc doc;
 };
@@ -70,11 +51,11 @@ TEST_F(Window, StoredPageOpensAtFitAndMatchesItsReference) {
     EXPECT_EQ(w->LoadResult, LoadOk);
     EXPECT_EQ(w->Zoom.CurrentLevel, 4);
     EXPECT_EQ(w->StatusText, QStringLiteral("BRVK\tD0000001"));
-    Paint(*w); // the overview first, then the full level
+    drawtest::Rendered(*w); // the overview first, then the full level
     EXPECT_TRUE(w->FullLevelPending);
     w->ReadFullLevelLate();
     EXPECT_FALSE(w->LevelImage(2).isNull());
-    const QImage image = Paint(*w);
+    const QImage image = drawtest::Rendered(*w);
     drawtest::ExpectMatchesGolden(image, QStringLiteral("window_fit"));
     // Readable, not aliased: close to the page reduced smoothly by another road.
     const RasterLevel &fit = w->Zoom.Levels[4];
@@ -129,22 +110,22 @@ TEST_F(Window, FilesFollowThePathRule) {
     EXPECT_FALSE(w->PathIsVector);      // the magic overrode the name
     EXPECT_EQ(w->Zoom.CurrentLevel, 2); // the whole page fits: full level, zoom in off
     EXPECT_FALSE(w->Zoom.CanZoomIn);
-    EXPECT_GT(DarkPixels(Paint(*w), w->rect()), 100);
+    EXPECT_GT(DarkPixels(drawtest::Rendered(*w), w->rect()), 100);
 }
 
 TEST_F(Window, FailedLoadsPaintTheirTextAndNothingLoadedPaintsNothing) {
     auto w = Make(QSize(400, 300));
-    EXPECT_EQ(DarkPixels(Paint(*w), w->rect()), 0); // never loaded
+    EXPECT_EQ(DarkPixels(drawtest::Rendered(*w), w->rect()), 0); // never loaded
     store.Blob.clear();
     EXPECT_EQ(w->LoadDrawing(), 0);
     EXPECT_EQ(w->LoadResult, LoadMissing);
-    QImage image = Paint(*w);
+    QImage image = drawtest::Rendered(*w);
     EXPECT_GT(DarkPixels(image, QRect(0, 28, 400, 30)), 20); // "No drawing" at the top
     EXPECT_EQ(DarkPixels(image, QRect(0, 70, 400, 230)), 0); // and no box or frame
     w->LoadDrawing(8);
-    EXPECT_EQ(DarkPixels(Paint(*w), w->rect()), 0);
+    EXPECT_EQ(DarkPixels(drawtest::Rendered(*w), w->rect()), 0);
     w->LoadDrawing(3);
-    EXPECT_GT(DarkPixels(Paint(*w), w->rect()), 20);
+    EXPECT_GT(DarkPixels(drawtest::Rendered(*w), w->rect()), 20);
     // A damaged page: result 3, the same text, no level left behind.
     store.Blob = drawtest::TestPagePp(300, 200).left(500);
     EXPECT_EQ(w->LoadDrawing(), 0);
@@ -156,7 +137,7 @@ TEST_F(Window, ZoomCommandsMoveThroughTheLevels) {
     store.Blob = drawtest::TestPagePp(2400, 1700);
     auto w = Make(QSize(640, 480));
     ASSERT_EQ(w->LoadDrawing(), 1);
-    Paint(*w);
+    drawtest::Rendered(*w);
     ASSERT_EQ(w->Zoom.CurrentLevel, 4);
     CommandState s;
     ASSERT_TRUE(doc.OnUpdateCommand(DrawCmd::ZoomOut, s));
@@ -197,7 +178,7 @@ TEST_F(Window, PanMovesEightLevelPixelsPerCursorPixelAndNothingWhenItFits) {
     EXPECT_TRUE(w->ScrollPending);
     w->PanMouseMove(QPoint(200, 200)); // waits for the paint of the last scroll
     EXPECT_EQ(w->Zoom.Levels[2].cx, before.cx - 80);
-    Paint(*w);
+    drawtest::Rendered(*w);
     w->PanMouseMove(QPoint(0, 0)); // far outside: held in the box, the view stays inside the page
     EXPECT_GE(w->Zoom.Levels[2].cx, 320);
     EXPECT_GE(w->Zoom.Levels[2].cy, 240);
@@ -390,7 +371,7 @@ TEST_F(Window, VectorDrawingsWaitForTheirLibrary) {
     EXPECT_TRUE(w->PathIsVector);
     EXPECT_EQ(w->LoadDrawing(), 0);
     EXPECT_EQ(w->LoadResult, LoadNoLibrary);
-    EXPECT_GT(DarkPixels(Paint(*w), QRect(0, 28, 400, 30)), 20); // "AutoCAD library not opened"
+    EXPECT_GT(DarkPixels(drawtest::Rendered(*w), QRect(0, 28, 400, 30)), 20); // "AutoCAD library not opened"
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("AutoCAD library not opened")});
 }
 
@@ -420,7 +401,8 @@ TEST_F(Window, VectorAndDgnDrawingsOpenOrPaintNoDrawing) {
         w->LoadDrawing();
         EXPECT_EQ(w->LoadResult, c.result) << c.file;
         EXPECT_EQ(w->DrawingType, DrawingVector) << c.file;
-        EXPECT_GT(DarkPixels(Paint(*w), QRect(0, 0, 400, 300)), 20) << c.file; // the drawing or its text
+        EXPECT_GT(DarkPixels(drawtest::Rendered(*w), QRect(0, 0, 400, 300)), 20)
+            << c.file; // the drawing or its text
     }
 }
 
@@ -438,12 +420,12 @@ TEST_F(Window, DamagedPagesNeverFaultThroughLoadZoomAndPaint) {
         store.Blob = bad;
         w->LoadDrawing();
         if (w->DrawingLoaded) {
-            Paint(*w);
+            drawtest::Rendered(*w);
             if (w->FullLevelPending)
                 w->ReadFullLevelLate();
             w->ZoomIn(QPoint(160, 120), false);
             w->ZoomIn(QPoint(10, 10), false);
-            Paint(*w);
+            drawtest::Rendered(*w);
             w->ZoomOut(QPoint(160, 120), false);
         } else {
             EXPECT_NE(LoadResultText(w->LoadResult), QString());

@@ -1,18 +1,26 @@
-// Shared by the drawing tests: a small test page, a store of catalogue rows of our own, and the
-// comparison of rendered pictures with reference images.
+// Shared by the drawing tests: a small test page, a store of catalogue rows of our own, a profile and
+// drawing options of the test's own, a file opened in a drawing window, the measures of painted pictures
+// and their comparison with reference images.
 #pragma once
 
+#include "drawing/draw_options.h"
 #include "drawing/drawing_source.h"
+#include "drawing/pel_draw_doc.h"
+#include "drawing/pel_draw_window.h"
+#include "drawing/vector_library.h"
+#include "platform/message_box.h"
 #include "tools/ppencode/pp_encoder.h"
 
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace drawtest {
 
@@ -58,6 +66,84 @@ public:
     }
     QString NoteCode() override { return Code; }
 };
+
+// A profile in a folder of the test's own and the drawing options installed, for as long as it lives;
+// a fixture derives from it so that both outlive the windows it makes.
+class DrawProfile {
+public:
+    DrawProfile() {
+        qputenv("PELMORA_PROFILE", dir.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
+        InstallDrawOptions(&options);
+    }
+    ~DrawProfile() {
+        InstallDrawOptions(nullptr);
+        qunsetenv("PELMORA_PROFILE");
+    }
+    DrawProfile(const DrawProfile &) = delete;
+    DrawProfile &operator=(const DrawProfile &) = delete;
+
+    QTemporaryDir dir;
+    DrawOptionValues options;
+};
+
+// A drawing window of `size` showing what `store` holds.
+inline std::unique_ptr<TPelDrawWindow> StoreWindow(FakeStore &store, QSize size,
+                                                   TPelDrawWindow::Role role = {true, true, true, false}) {
+    auto w = std::make_unique<TPelDrawWindow>(role);
+    w->resize(size);
+    w->SetDrawingStore(&store);
+    return w;
+}
+
+// A file of the disk (no stored drawing) in a 640 x 480 drawing window with its document, as the
+// viewer opens one; the boxes it shows are recorded.
+class FileInDrawingWindow : public DrawProfile {
+public:
+    explicit FileInDrawingWindow(const QString &path) {
+        store.Stores = false;
+        window.resize(640, 480);
+        window.SetDrawingStore(&store);
+        doc.SetWindow(&window);
+        window.SetDocument(&doc);
+        window.SetDrawingPath(path);
+    }
+
+    FakeStore store;
+    TPelDrawDoc doc;
+    MessageBoxRecorder boxes;
+    TPelDrawWindow window{TPelDrawWindow::Role{true, true, true, false}};
+};
+
+// A picture of `size` on white with what `paint` draws.
+template <typename Paint> QImage OnWhite(QSize size, Paint &&paint) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    paint(p);
+    return image;
+}
+
+// The whole window as it paints itself, on white.
+inline QImage Rendered(TPelDrawWindow &w) {
+    return OnWhite(w.size(), [&](QPainter &p) { w.render(p, w.rect()); });
+}
+
+// A vector drawing as its library paints it, on white.
+inline QImage DrawnOnWhite(VectorLibrary &lib, QSize size) {
+    return OnWhite(size, [&](QPainter &p) {
+        QRect extent;
+        lib.Draw(p, &extent, false);
+    });
+}
+
+// How many pixels are darker than `below`.
+inline int InkCount(const QImage &image, int below) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) < below;
+    return n;
+}
 
 inline QString OutputDir() {
     const QString dir = QStringLiteral(PELMORA_BINARY_DIR) + "/test-output/drawing";

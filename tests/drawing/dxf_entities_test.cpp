@@ -2,6 +2,8 @@
 // reader's reading of outside files: attribute texts counted and placed, multilines where their
 // segments lie, multi-line texts broken to their width, points seen as marks inside the window; and
 // the count of what inserts make, taken before they are made.
+#include "drawing_test_support.h"
+
 #include "drawing/dxf/dxf_drawing.h"
 #include "drawing/dxf/dxf_library.h"
 #include "platform/message_box.h"
@@ -189,23 +191,6 @@ TEST(DxfWrappedText, FillsItsWidthAndStandsOnItsAttachmentPoint) {
     EXPECT_DOUBLE_EQ(narrow->stretch, 0.4);
 }
 
-QImage Paint(DxfLibrary &lib, QSize size) {
-    QImage out(size, QImage::Format_RGB32);
-    out.fill(Qt::white);
-    QPainter p(&out);
-    QRect extent;
-    lib.Draw(p, &extent, false);
-    return out;
-}
-
-int Ink(const QImage &image) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += qGray(image.pixel(x, y)) < 200;
-    return n;
-}
-
 // The inked pixels' bounding rectangle.
 QRect InkBox(const QImage &image) {
     QRect box;
@@ -223,7 +208,7 @@ TEST(DxfPoints, ShowAsDotsInsideTheWindow) {
     lib.Action(0, &client, nullptr, 0);
     ASSERT_NE(lib.DwgOpen(testfiles::OutsidePath(QStringLiteral("dxf/entities_only.dxf")), nullptr, nullptr),
               0);
-    const QImage image = Paint(lib, client.size());
+    const QImage image = drawtest::DrawnOnWhite(lib, client.size());
     const QRect left = InkBox(image.copy(0, 0, 160, 240)), right = InkBox(image.copy(160, 0, 160, 240));
     for (const QRect &dot : {left, right.translated(160, 0)}) {
         ASSERT_FALSE(dot.isEmpty());
@@ -267,7 +252,7 @@ TEST_P(DxfPointStyle, MarksAsTheHeaderSays) {
     lib.Action(2, nullptr, &centre, 0.25);
     QPoint first(0, 1024); // the drawing's bottom left, in 1/1024 of it
     lib.Action(5, nullptr, &first, 0);
-    const QImage image = Paint(lib, client.size());
+    const QImage image = drawtest::DrawnOnWhite(lib, client.size());
     const QRect mark = InkBox(image.copy(first.x() - 30, first.y() - 30, 61, 61));
     if (s.across == 0) {
         EXPECT_TRUE(mark.isEmpty()) << s.name;
@@ -330,8 +315,8 @@ TEST_P(DxfExpansion, IsCountedBeforeItIsMade) {
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts().front().contains(QLatin1String("nested.dxf")));
     // Drawn as far as the budget goes, again and again without another word.
-    EXPECT_GT(Ink(Paint(lib, QSize(200, 150))), 100);
-    Paint(lib, QSize(200, 150));
+    EXPECT_GT(drawtest::InkCount(drawtest::DrawnOnWhite(lib, QSize(200, 150)), 200), 100);
+    drawtest::DrawnOnWhite(lib, QSize(200, 150));
     EXPECT_EQ(boxes.texts().size(), 1);
 }
 

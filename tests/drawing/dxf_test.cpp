@@ -1,5 +1,7 @@
 // DXF drawings through dxflib behind the vector library calls: outside files load or are refused
 // without a fault, extents agree with another reader's, the view actions, layers and blocks.
+#include "drawing_test_support.h"
+
 #include "drawing/dxf/dwg_reader.h"
 #include "drawing/dxf/dxf_drawing.h"
 #include "drawing/dxf/dxf_library.h"
@@ -29,23 +31,6 @@ QString Outside(const char *name) {
     return path;
 }
 
-QImage Paint(DxfLibrary &lib, QSize size) {
-    QImage out(size, QImage::Format_RGB32);
-    out.fill(Qt::white);
-    QPainter p(&out);
-    QRect extent;
-    lib.Draw(p, &extent, false);
-    return out;
-}
-
-int Ink(const QImage &image) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += qGray(image.pixel(x, y)) < 250;
-    return n;
-}
-
 // Extents as GDAL's reading gives them (its "Extent" line).
 struct Reading {
     const char *file;
@@ -68,7 +53,7 @@ TEST_P(OutsideDxf, ExtentsAgreeWithAnotherReaderAndItDraws) {
     QRect client(0, 0, 320, 240);
     lib.Action(0, &client, nullptr, 0);
     ASSERT_NE(lib.DwgOpen(Outside(r.file), nullptr, nullptr), 0);
-    EXPECT_GT(Ink(Paint(lib, QSize(320, 240))), 20);
+    EXPECT_GT(drawtest::InkCount(drawtest::DrawnOnWhite(lib, QSize(320, 240)), 250), 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dxf, OutsideDxf,
@@ -94,7 +79,7 @@ TEST(DxfDrawing, EveryOutsideFileLoadsOrIsRefusedWithoutAFault) {
         QRect client(0, 0, 200, 150);
         lib.Action(0, &client, nullptr, 0);
         if (lib.DwgOpen(QStringLiteral(PELMORA_OUTSIDE_DATA "/dxf/") + f, nullptr, nullptr))
-            Paint(lib, QSize(200, 150));
+            drawtest::DrawnOnWhite(lib, QSize(200, 150));
         else
             refused << f;
     }
@@ -482,15 +467,15 @@ TEST(DxfLibrary, LayersReadAndSwitch) {
     for (int i = 0; lib.Layer(0, i, &name, &a, &b); ++i)
         names << name;
     ASSERT_FALSE(names.isEmpty());
-    const QImage before = Paint(lib, QSize(300, 200));
+    const QImage before = drawtest::DrawnOnWhite(lib, QSize(300, 200));
     for (int i = 0; i < names.size(); ++i) {
         int off = 0;
         lib.Layer(1, i, nullptr, &off, &off);
     }
     lib.Layer(0, 0, &name, &a, &b);
     EXPECT_EQ(a, 0);
-    EXPECT_EQ(Ink(Paint(lib, QSize(300, 200))), 0);
-    EXPECT_GT(Ink(before), 0);
+    EXPECT_EQ(drawtest::InkCount(drawtest::DrawnOnWhite(lib, QSize(300, 200)), 250), 0);
+    EXPECT_GT(drawtest::InkCount(before, 250), 0);
     EXPECT_EQ(lib.Layer(0, int(names.size()), &name, &a, &b), 0);
 }
 
@@ -555,7 +540,7 @@ TEST(VectorLibrary, DwgWhereTheLibraryReadsIt) {
         EXPECT_EQ(handle != 0, c.reads) << c.file;
         if (!c.reads)
             continue;
-        EXPECT_GT(Ink(Paint(lib, QSize(320, 240))), 20) << c.file;
+        EXPECT_GT(drawtest::InkCount(drawtest::DrawnOnWhite(lib, QSize(320, 240)), 250), 20) << c.file;
         DxfDrawing d;
         ASSERT_TRUE(ReadDwg(path, &d));
         // Texts reach right and up from their insertion points; the points themselves are the reading's.

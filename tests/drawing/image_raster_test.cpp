@@ -279,24 +279,8 @@ QByteArray OneBitTiff(int w, int h, float dpi, const QString &path, std::uint16_
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class ImageWindow : public testing::Test {
+class ImageWindow : public testing::Test, protected drawtest::DrawProfile {
 protected:
-    void SetUp() override {
-        qputenv("PELMORA_PROFILE", dir.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
-        InstallDrawOptions(&options);
-    }
-    void TearDown() override {
-        InstallDrawOptions(nullptr);
-        qunsetenv("PELMORA_PROFILE");
-    }
-    std::unique_ptr<TPelDrawWindow> Make(QSize size) {
-        auto w = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
-        w->resize(size);
-        w->SetDrawingStore(&store);
-        return w;
-    }
-    QTemporaryDir dir;
-    DrawOptionValues options;
     drawtest::FakeStore store;
 };
 
@@ -305,7 +289,7 @@ TEST_F(ImageWindow, PageOverTheBudgetIsRefusedInOneBox) {
     MessageBoxRecorder boxes;
     store.Blob = testfiles::Read(testfiles::DataDir() + QStringLiteral("/drawing/budget/wide_g4.tif"));
     ASSERT_FALSE(store.Blob.isEmpty());
-    auto w = Make(QSize(400, 300));
+    auto w = drawtest::StoreWindow(store, QSize(400, 300));
     EXPECT_EQ(w->LoadDrawing(), 0);
     EXPECT_EQ(w->LoadResult, LoadNoMemory);
     ASSERT_EQ(boxes.texts().size(), 1);
@@ -359,7 +343,7 @@ TEST_F(ImageWindow, JpegOfManyScansShowsAsFarAsTheBudgetGoes) {
         SCOPED_TRACE(jpeg.size());
         MessageBoxRecorder boxes;
         store.Blob = jpeg;
-        auto w = Make(QSize(400, 300));
+        auto w = drawtest::StoreWindow(store, QSize(400, 300));
         EXPECT_EQ(w->LoadDrawing(), 1);
         ASSERT_EQ(w->LoadResult, LoadOk);
         const QImage full = w->LevelImage(2);
@@ -389,7 +373,7 @@ TEST_F(ImageWindow, OneBitTiffGetsTheOwnRasterLevels) {
          {Case{300, 300, true}, Case{72, 150, false}, Case{200, 300, true}, Case{6000, 150, false},
           Case{300, 150, false, RESUNIT_NONE}, Case{118.11f, 300, true, RESUNIT_CENTIMETER}}) {
         store.Blob = OneBitTiff(2400, 1700, c.dpi, dir.filePath(QStringLiteral("p.tif")), c.unit);
-        auto w = Make(QSize(400, 300));
+        auto w = drawtest::StoreWindow(store, QSize(400, 300));
         ASSERT_EQ(w->LoadDrawing(), 1) << c.dpi;
         EXPECT_EQ(w->DrawingType, DrawingOwnRaster);
         EXPECT_EQ(w->Zoom.Resolution, c.resolution);
@@ -398,10 +382,7 @@ TEST_F(ImageWindow, OneBitTiffGetsTheOwnRasterLevels) {
         EXPECT_EQ(w->Zoom.Levels[1].present, c.half) << c.dpi;
         EXPECT_EQ(w->LevelImage(2).size(), QSize(2400, 1700));
         // The page shows: lines across the window.
-        QImage shot(w->size(), QImage::Format_RGB32);
-        shot.fill(Qt::white);
-        QPainter p(&shot);
-        w->render(p, w->rect());
+        const QImage shot = drawtest::Rendered(*w);
         int dark = 0;
         for (int y = 0; y < shot.height(); ++y)
             dark += qGray(shot.pixel(200, y)) < 200;
@@ -710,7 +691,7 @@ TEST(TiffFitDamaged, FitIsThePageAsRead) {
 // The window shows the fit picture the reader made: the reduction of the page it holds.
 TEST_F(ImageWindow, FitPictureMadeOnTheWayIsThePagesReduction) {
     store.Blob = OneBitTiff(2480, 3508, 300, dir.filePath(QStringLiteral("p.tif")));
-    auto w = Make(QSize(1600, 1000));
+    auto w = drawtest::StoreWindow(store, QSize(1600, 1000));
     ASSERT_EQ(w->LoadDrawing(), 1);
     ASSERT_EQ(w->Zoom.CurrentLevel, 4);
     const RasterLevel fit = w->Zoom.Levels[4];

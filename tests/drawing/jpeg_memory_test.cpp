@@ -5,16 +5,11 @@
 // peak resident memory weighed.
 #include "drawing_test_support.h"
 
-#include "drawing/draw_options.h"
-#include "drawing/pel_draw_doc.h"
-#include "drawing/pel_draw_window.h"
-#include "platform/message_box.h"
 #include "tests/support/budget_child.h"
 #include "tests/support/crafted_jpegs.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,26 +38,12 @@ const JpegClaimCase kJpegClaims[] = {
 
 // In the child: the file opened in a drawing window as the viewer opens it, painted, zoomed in.
 void OpenJpegInWindow(const QString &path, const JpegClaimCase &c) {
-    QTemporaryDir profile;
-    qputenv("PELMORA_PROFILE", profile.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
-    DrawOptionValues options;
-    InstallDrawOptions(&options);
-    drawtest::FakeStore store;
-    store.Stores = false;
-    TPelDrawDoc doc;
-    MessageBoxRecorder boxes;
-    TPelDrawWindow w(TPelDrawWindow::Role{true, true, true, false});
-    w.resize(640, 480);
-    w.SetDrawingStore(&store);
-    doc.SetWindow(&w);
-    w.SetDocument(&doc);
-    w.SetDrawingPath(path);
+    drawtest::FileInDrawingWindow opened(path);
+    TPelDrawWindow &w = opened.window;
+    const MessageBoxRecorder &boxes = opened.boxes;
     w.LoadDrawing();
-    QImage canvas(w.size(), QImage::Format_RGB32);
     for (int step = 0; step < 3 && w.DrawingLoaded; ++step) {
-        QPainter painter(&canvas);
-        w.render(painter, w.rect());
-        painter.end();
+        drawtest::Rendered(w);
         w.ZoomIn(QPoint(320, 240), false);
     }
     const QString name = QFileInfo(path).fileName();
@@ -83,8 +64,6 @@ void OpenJpegInWindow(const QString &path, const JpegClaimCase &c) {
             EXPECT_TRUE(said.contains(QLatin1String("reduced"))) << qPrintable(said);
         }
     }
-    InstallDrawOptions(nullptr);
-    qunsetenv("PELMORA_PROFILE");
 }
 
 TEST(JpegClaimChild, OpensInTheWindow) {

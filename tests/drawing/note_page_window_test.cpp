@@ -49,21 +49,13 @@ private:
     Printed &printed;
 };
 
-class NotePages : public testing::Test {
+class NotePages : public testing::Test, protected drawtest::DrawProfile {
 protected:
     void SetUp() override {
-        qputenv("PELMORA_PROFILE", dir.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
-        InstallDrawOptions(&options);
         store.NoteItems = {drawtest::TestPagePp(400, 560), drawtest::TestPagePp(400, 560)};
         store.Code = QStringLiteral("N0007");
     }
-    void TearDown() override {
-        InstallDrawOptions(nullptr);
-        qunsetenv("PELMORA_PROFILE");
-    }
     std::unique_ptr<NotePagePrinting> Printing() { return std::make_unique<RecordingPrinting>(printed); }
-    QTemporaryDir dir;
-    DrawOptionValues options;
     drawtest::FakeStore store;
     Printed printed;
 };

@@ -21,11 +21,10 @@
 
 namespace {
 
-class CatalogueOverlays : public testing::Test {
+class CatalogueOverlays : public testing::Test, protected drawtest::DrawProfile {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        qputenv("PELMORA_PROFILE", dir.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
         folder = dir.filePath(QStringLiteral("cat"));
         QProcess make;
         make.start(QStringLiteral(PELMORA_BINARY_DIR "/tools/mkcatalogue/mkcatalogue"),
@@ -36,14 +35,11 @@ protected:
         options.Writable = true;
         options.DatabaseOpen = true;
         options.Folder = folder;
-        InstallDrawOptions(&options);
         CurrentUser = QStringLiteral("TESTER");
     }
     void TearDown() override {
         CatalogueTables().Close();
         CloseCatalogue();
-        InstallDrawOptions(nullptr);
-        qunsetenv("PELMORA_PROFILE");
         CurrentUser.clear();
     }
     // Opens the catalogue and stands on the first drawing page with hotspots.
@@ -81,9 +77,7 @@ protected:
         return w;
     }
 
-    QTemporaryDir dir;
     QString folder, assembly;
-    DrawOptionValues options;
     OverlayViewDouble overlay;
 };
 

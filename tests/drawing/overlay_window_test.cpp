@@ -140,15 +140,13 @@ Hotspot Box(const QString &key, int x0, int y0, int x1, int y1, int kind = 0) {
     return h;
 }
 
-class Overlays : public testing::Test {
+class Overlays : public testing::Test, protected drawtest::DrawProfile {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        qputenv("PELMORA_PROFILE", dir.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
         options.Values[1] = 1; // annotations on
         options.Writable = true;
         options.DatabaseOpen = true;
-        InstallDrawOptions(&options);
         store.Blob = drawtest::TestPagePp(1024, 1024);
         CurrentUser = QStringLiteral("ANNA");
         fake = new FakeOverlays;
@@ -182,31 +180,16 @@ protected:
             {Box(QStringLiteral("1"), 100, 100, 300, 300), Box(QStringLiteral("3"), 200, 200, 400, 400, 1),
              Box(QStringLiteral("9"), 600, 600, 700, 700, 2), Box(QString(), 800, 100, 900, 200)});
     }
-    void TearDown() override {
-        InstallDrawOptions(nullptr);
-        qunsetenv("PELMORA_PROFILE");
-        CurrentUser.clear();
-    }
+    void TearDown() override { CurrentUser.clear(); }
     std::unique_ptr<TPelDrawWindow> Make(QSize size = QSize(512, 512)) {
-        auto w = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
-        w->resize(size);
-        w->SetDrawingStore(&store);
+        auto w = drawtest::StoreWindow(store, size);
         w->SetOverlays(std::unique_ptr<DrawOverlays>(fake));
         w->OnView.Key = QStringLiteral("ACME\tA-100\t");
         EXPECT_EQ(w->LoadDrawing(), 1);
         return w;
     }
-    static QImage Paint(TPelDrawWindow &w) {
-        QImage image(w.size(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        w.render(p, w.rect());
-        return image;
-    }
     QPoint At(TPelDrawWindow &w, int fx, int fy) { return w.DrawingToClient(fx, fy); }
 
-    QTemporaryDir dir;
-    DrawOptionValues options;
     drawtest::FakeStore store;
     FakeOverlays *fake = nullptr; // owned by the window
     OverlayViewDouble overlay;
@@ -240,7 +223,7 @@ TEST_F(Overlays, AClickHitsAHotspotWhereItIsDrawn) {
     auto w = Make(QSize(800, 512));
     ASSERT_EQ(w->HotspotCount, 2);
     options.Values[0] = 0; // hotspots off for the plain picture
-    const QImage plain = Paint(*w);
+    const QImage plain = drawtest::Rendered(*w);
     QImage drawn = plain;
     {
         QPainter p(&drawn);
@@ -264,7 +247,7 @@ TEST_F(Overlays, AClickHitsAHotspotWhereItIsDrawn) {
 TEST_F(Overlays, HotspotAreasPaintedTwiceRestoreTheImage) {
     auto w = Make();
     options.Values[0] = 0; // hotspots off for the plain picture
-    const QImage plain = Paint(*w);
+    const QImage plain = drawtest::Rendered(*w);
     QImage image = plain;
     {
         QPainter p(&image);
@@ -679,7 +662,7 @@ TEST_F(Overlays, AnnotationFlagHitBoxUnicodeAndDamagedSets) {
     const int writes = fake->Writes;
     w->LoadAnnotations();
     EXPECT_EQ(w->AnnotationCount, 1);
-    Paint(*w);
+    drawtest::Rendered(*w);
     EXPECT_EQ(fake->Writes, writes);
     EXPECT_EQ(fake->Annot, damaged);
     // An edit writes the shortened set, after the user is told.

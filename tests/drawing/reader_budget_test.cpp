@@ -56,43 +56,24 @@ QString BudgetFile(const char *name) {
 // A raster page as the viewer shows it: opened in a drawing window of 640 x 480 at its fit, then
 // zoomed in step by step to its full level and out again, each level made and painted.
 void OpenAndPaintRaster(const QString &path) {
-    QTemporaryDir profile;
-    qputenv("PELMORA_PROFILE", profile.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
-    DrawOptionValues options;
-    InstallDrawOptions(&options);
-    drawtest::FakeStore store;
-    store.Stores = false;
-    TPelDrawDoc doc;
-    MessageBoxRecorder boxes;
-    TPelDrawWindow w(TPelDrawWindow::Role{true, true, true, false});
-    w.resize(640, 480);
-    w.SetDrawingStore(&store);
-    doc.SetWindow(&w);
-    w.SetDocument(&doc);
-    w.SetDrawingPath(path);
-    QImage canvas(w.size(), QImage::Format_RGB32);
-    const auto paint = [&] {
-        canvas.fill(Qt::white);
-        QPainter painter(&canvas);
-        w.render(painter, w.rect());
-    };
+    drawtest::FileInDrawingWindow opened(path);
+    TPelDrawWindow &w = opened.window;
     w.LoadDrawing();
-    paint();
+    drawtest::Rendered(w);
     const QPoint centre(320, 240);
     for (int step = 0; step < 6 && w.DrawingLoaded; ++step) {
         w.ZoomIn(centre, false);
-        paint();
+        drawtest::Rendered(w);
     }
     for (int step = 0; step < 6 && w.DrawingLoaded; ++step) {
         w.ZoomOut(centre, false);
-        paint();
+        drawtest::Rendered(w);
     }
     for (int level = 0; level < 6 && w.DrawingLoaded && w.DrawingType == DrawingOwnRaster; ++level)
         w.LevelImage(level);
     // Refused or shown, at most one box about it.
-    EXPECT_LE(boxes.texts().size(), 1) << boxes.texts().join(QStringLiteral(" | ")).toStdString();
-    InstallDrawOptions(nullptr);
-    qunsetenv("PELMORA_PROFILE");
+    EXPECT_LE(opened.boxes.texts().size(), 1)
+        << opened.boxes.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
 // What the child does with a case: open the file as the window would and paint it.

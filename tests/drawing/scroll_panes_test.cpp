@@ -13,21 +13,13 @@
 
 namespace {
 
-class ScrollPanes : public testing::Test {
+class ScrollPanes : public testing::Test, protected drawtest::DrawProfile {
 protected:
     void SetUp() override {
-        qputenv("PELMORA_PROFILE", dir.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
-        InstallDrawOptions(&options);
         store.Blob = drawtest::TestPagePp(1600, 800);
-        pane = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
-        pane->resize(400, 300);
-        pane->SetDrawingStore(&store);
+        pane = drawtest::StoreWindow(store, QSize(400, 300));
     }
-    void TearDown() override {
-        pane.reset();
-        InstallDrawOptions(nullptr);
-        qunsetenv("PELMORA_PROFILE");
-    }
+    void TearDown() override { pane.reset(); }
     void ZoomToFull() {
         ASSERT_EQ(pane->LoadDrawing(), 1);
         pane->ReadFullLevelLate();
@@ -36,8 +28,6 @@ protected:
         ASSERT_EQ(pane->Zoom.CurrentLevel, 2);
     }
 
-    QTemporaryDir dir;
-    DrawOptionValues options;
     drawtest::FakeStore store;
     std::unique_ptr<TPelDrawWindow> pane;
 };

@@ -13,34 +13,24 @@
 
 namespace {
 
-class Thumbnail : public testing::Test {
+class Thumbnail : public testing::Test, protected drawtest::DrawProfile {
 protected:
     void SetUp() override {
-        qputenv("PELMORA_PROFILE", dir.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
-        InstallDrawOptions(&options);
         store.Blob = drawtest::TestPagePp(1600, 800);
-        pane = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
-        pane->resize(400, 300);
-        pane->SetDrawingStore(&store);
+        pane = drawtest::StoreWindow(store, QSize(400, 300));
         ASSERT_EQ(pane->LoadDrawing(), 1);
         pane->ReadFullLevelLate();
         pane->ZoomIn(QPoint(200, 150), false);
         while (pane->Zoom.CurrentLevel != 2 && pane->Zoom.CanZoomIn)
             pane->ZoomIn(QPoint(200, 150), false);
     }
-    void TearDown() override {
-        pane.reset();
-        InstallDrawOptions(nullptr);
-        qunsetenv("PELMORA_PROFILE");
-    }
+    void TearDown() override { pane.reset(); }
     QImage Shot(TThumbnailDlg &t) {
         QImage image(t.size(), QImage::Format_RGB32);
         t.render(&image);
         return image;
     }
 
-    QTemporaryDir dir;
-    DrawOptionValues options;
     drawtest::FakeStore store;
     std::unique_ptr<TPelDrawWindow> pane;
 };

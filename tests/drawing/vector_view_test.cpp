@@ -60,22 +60,16 @@ public:
     }
 };
 
-class VectorView : public testing::Test {
+class VectorView : public testing::Test, protected drawtest::DrawProfile {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        qputenv("PELMORA_PROFILE", dir.filePath(QStringLiteral("profile.ini")).toLocal8Bit());
-        InstallDrawOptions(&options);
         options.Folder = dir.path();
         store.Stores = false;
         RecordingLibrary::Calls.clear();
         RecordingLibrary::Layers[0] = RecordingLibrary::Layers[1] = RecordingLibrary::Layers[2] = 1;
     }
-    void TearDown() override {
-        RegisterVectorLibrary(2, &MakeDxfLibrary);
-        InstallDrawOptions(nullptr);
-        qunsetenv("PELMORA_PROFILE");
-    }
+    void TearDown() override { RegisterVectorLibrary(2, &MakeDxfLibrary); }
 
     // A 400 x 300 drawing pane showing `text` as plan.dxf, painted once.
     std::unique_ptr<TPelDrawWindow> Open(const QByteArray &text) {
@@ -84,25 +78,16 @@ protected:
         f.write(text);
         f.close();
         store.Row.drawFile = QStringLiteral("plan.dxf");
-        auto w = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{true, true, true, false});
-        w->resize(400, 300);
-        w->SetDrawingStore(&store);
+        auto w = drawtest::StoreWindow(store, QSize(400, 300));
         w->BuildDrawingPath();
         w->LoadDrawing();
         EXPECT_TRUE(w->DrawingLoaded);
-        Paint(*w);
+        drawtest::Rendered(*w);
         return w;
     }
     std::unique_ptr<TPelDrawWindow> OpenRecorded() {
         RegisterVectorLibrary(2, [](bool) { return std::unique_ptr<VectorLibrary>(new RecordingLibrary); });
         return Open("0\nEOF\n");
-    }
-    static QImage Paint(TPelDrawWindow &w) {
-        QImage image(w.size(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        w.render(p, w.rect());
-        return image;
     }
     // Runs `act` on the dialog the next modal run shows.
     template <class Dlg> static void OnNextDialog(std::function<void(Dlg &)> act) {
@@ -113,8 +98,6 @@ protected:
         });
     }
 
-    QTemporaryDir dir;
-    DrawOptionValues options;
     drawtest::FakeStore store;
 };
 
@@ -166,9 +149,9 @@ INSTANTIATE_TEST_SUITE_P(Vector, CenterViewAt,
 
 TEST_F(VectorView, CentringOnTheCentreLeavesARealDrawingWhereItIs) {
     auto w = Open(kSquare);
-    const QImage before = Paint(*w);
+    const QImage before = drawtest::Rendered(*w);
     w->CenterViewAt(QPoint(200, 150));
-    EXPECT_EQ(Paint(*w), before);
+    EXPECT_EQ(drawtest::Rendered(*w), before);
     // Off centre the drawing moves the other way by twice the offset.
     auto *lib = dynamic_cast<DxfLibrary *>(w->LibraryContext());
     ASSERT_NE(lib, nullptr);
@@ -242,22 +225,20 @@ TEST_F(VectorView, MetafileAndDgnBandsZoomAlikeEitherWay) {
             k.dgn ? QStringLiteral(PELMORA_OUTSIDE_DATA "/") + QLatin1String(k.file) : metafile;
         std::unique_ptr<TPelDrawWindow> w[2];
         for (auto &one : w) {
-            one = std::make_unique<TPelDrawWindow>(TPelDrawWindow::Role{false, true, false, false});
-            one->resize(400, 300);
-            one->SetDrawingStore(&store);
+            one = drawtest::StoreWindow(store, QSize(400, 300), {false, true, false, false});
             one->SetDrawingPath(path, false, k.dgn);
             one->LoadDrawing();
             ASSERT_TRUE(one->DrawingLoaded);
             ASSERT_EQ(one->DrawingType, k.type);
-            Paint(*one);
+            drawtest::Rendered(*one);
         }
         const QPoint before = w[0]->ClientToDrawing(300, 200);
         w[0]->CenterViewAt(QPoint(200, 150));
         EXPECT_EQ(w[0]->ClientToDrawing(300, 200), before);
         w[0]->ZoomToRubberBand(QRect(QPoint(100, 75), QPoint(260, 195)));
         w[1]->ZoomToRubberBand(QRect(QPoint(260, 195), QPoint(100, 75)));
-        Paint(*w[0]);
-        Paint(*w[1]);
+        drawtest::Rendered(*w[0]);
+        drawtest::Rendered(*w[1]);
         EXPECT_NE(w[0]->ClientToDrawing(300, 200), before); // it zoomed
         for (const QPoint p : {QPoint(0, 0), QPoint(200, 150), QPoint(399, 299)})
             EXPECT_EQ(w[0]->ClientToDrawing(p.x(), p.y()), w[1]->ClientToDrawing(p.x(), p.y()));
@@ -307,7 +288,7 @@ TEST_F(VectorView, ScrollPanesFollowTheVectorViewAndStepThroughCentring) {
 TEST_F(VectorView, LayersDialogTurnsLayersOffOnOkOnly) {
     auto w = Open(kSquare);
     const int ink = [&] {
-        const QImage i = Paint(*w);
+        const QImage i = drawtest::Rendered(*w);
         int n = 0;
         for (int y = 0; y < i.height(); ++y)
             for (int x = 0; x < i.width(); ++x)
@@ -357,7 +338,7 @@ TEST_F(VectorView, LayersDialogTurnsLayersOffOnOkOnly) {
     w->OnDrawingLayers();
     w->LibraryContext()->Layer(0, 1, &name, &a, &b);
     EXPECT_TRUE(a && b);
-    const QImage after = Paint(*w);
+    const QImage after = drawtest::Rendered(*w);
     int left = 0;
     for (int y = 0; y < after.height(); ++y)
         for (int x = 0; x < after.width(); ++x)
@@ -412,7 +393,7 @@ TEST_F(VectorView, AMetafilePageIsFramed) {
     w.LoadDrawing();
     ASSERT_TRUE(w.DrawingLoaded);
     ASSERT_EQ(w.DrawingType, DrawingMetafile);
-    const QImage image = Paint(w);
+    const QImage image = drawtest::Rendered(w);
     const QRect frame = w.DrawingExtentRect.adjusted(-1, -1, 1, 1);
     ASSERT_GT(frame.top(), 0) << "the page is as wide as the window: its frame above lies inside it";
     int black = 0;

@@ -141,10 +141,20 @@ TEST_F(Folders, AnnotationsEqualToWorkingAreNotExamined) {
     dlg->AnnotText = tmp.filePath("no-annot");
     dlg->AnnotEqualsWorking = true;
     dlg->Start();
-    EXPECT_TRUE(FindControl<QLineEdit>(dlg.get(), 2102)->isHidden());
+    auto *edit = FindControl<QLineEdit>(dlg.get(), 2102);
+    QLabel *label = nullptr;
+    for (QLabel *l : dlg->findChildren<QLabel *>())
+        if (l->buddy() == edit)
+            label = l;
+    ASSERT_NE(label, nullptr);
+    // The edit, its Browse button and its label come and go together.
+    EXPECT_TRUE(edit->isHidden());
+    EXPECT_TRUE(label->isHidden()) << "a label without its field";
     FindControl<QCheckBox>(dlg.get(), 420)->click();
-    EXPECT_FALSE(FindControl<QLineEdit>(dlg.get(), 2102)->isHidden());
+    EXPECT_FALSE(edit->isHidden());
+    EXPECT_FALSE(label->isHidden());
     FindControl<QCheckBox>(dlg.get(), 420)->click();
+    EXPECT_TRUE(label->isHidden());
     dlg->accept();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     EXPECT_TRUE(boxes.texts().isEmpty());

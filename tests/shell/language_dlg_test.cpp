@@ -18,11 +18,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include "tests/support/test_app.h"
@@ -150,6 +152,20 @@ TEST_F(LanguageDialogs, SelectionComesBackValid) {
     FindControl<QAbstractButton>(&dlg, TLanguageDlg::kFirstRadioId + 2)->click();
     dlg.accept();
     EXPECT_EQ(selection, 2);
+}
+
+// Narrow as they are, the dialogs leave their whole title to the frame, the caller's caption too.
+TEST_F(LanguageDialogs, TitlesAreNotCutShort) {
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    int selection = 0;
+    TLanguageFontDlg fonts(nullptr, &selection);
+    fonts.adjustSize();
+    EXPECT_GT(fonts.width(), title.horizontalAdvance(fonts.windowTitle()) + 60) << fonts.width();
+    TLanguageDlg dlg(nullptr, &selection);
+    dlg.Caption = QStringLiteral("Choose the language of the part's long text");
+    QTimer::singleShot(0, &dlg, &QDialog::reject);
+    dlg.exec();
+    EXPECT_GT(dlg.width(), title.horizontalAdvance(dlg.Caption) + 60) << dlg.width();
 }
 
 TEST_F(LanguageDialogs, EveryFontButtonReachesItsLanguageAndCancelKeepsTheFont) {
