@@ -13,6 +13,7 @@
 #include "util/text_helpers.h"
 #include "util/widgets/grid.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -203,8 +204,15 @@ void ExportListToXml(QWidget *parent, const QList<XmlListLine> &lines) {
     TShopListTable &list = *TabShopList;
     const QString listFolder = list.ListFolder();
     QFile tmpl(FindFileNoCase(JoinPath(QStringLiteral("SHOPLIST.XML"), listFolder)));
-    if (!tmpl.open(QIODevice::ReadOnly))
+    if (!tmpl.open(QIODevice::ReadOnly)) {
+        // The button says why it writes nothing: the site's template is not in the list folder.
+        ShowMessageBox(
+            QStringLiteral("No XML file was written: the template SHOPLIST.XML cannot be read in the "
+                           "list folder\n\n%1")
+                .arg(QDir::toNativeSeparators(listFolder)),
+            MB_OK | MB_ICONEXCLAMATION, QStringLiteral(" "));
         return;
+    }
     const QByteArray text = tmpl.readAll();
     tmpl.close();
 

@@ -23,6 +23,9 @@ protected:
 
 TStaticSplitter::TStaticSplitter(QWidget *parent) : QSplitter(parent) {
     setChildrenCollapsible(true);
+    // A bar the user dragged is a real layout: a later resize (a bar of the frame shown or hidden) keeps
+    // the user's place instead of laying the panes out again from the ideal sizes.
+    connect(this, &QSplitter::splitterMoved, this, [this] { laidOut_ = true; });
 }
 
 bool TStaticSplitter::CreateStatic(int rows, int cols) {

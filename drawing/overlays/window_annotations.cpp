@@ -63,11 +63,45 @@ void TPelDrawWindow::LoadAnnotations() {
     AnnotationCount = int(m_annotations.size());
 }
 
+namespace {
+
+// How far a note's outline moves to lie inside the page's frame (the line one pixel outside the page):
+// a note placed near the right or bottom edge is drawn whole on the page, not across the frame. A note
+// wider than the page keeps its left side on it.
+QPoint IntoPage(const QRect &outline, const QRect &page) {
+    if (!page.isValid())
+        return {};
+    const auto along = [](int low, int high, int pageLow, int pageHigh) {
+        int d = high > pageHigh ? pageHigh - high : 0;
+        if (low + d < pageLow)
+            d = pageLow - low;
+        return d;
+    };
+    return {along(outline.left(), outline.right(), page.left(), page.right()),
+            along(outline.top(), outline.bottom(), page.top(), page.bottom())};
+}
+
+// A text note's outline around its box: the rounded frame drawn 4 pixels outside it (its pen takes the
+// pixel past the rectangle's right and bottom as well).
+constexpr int kNoteOutline = 4;
+
+// Where a note may be drawn: the page, a pixel clear of its frame (a rounded corner's pen reaches a
+// pixel further than its rectangle).
+QRect NoteRoom(const QRect &page) {
+    return page.adjusted(1, 1, -1, -1);
+}
+
+} // namespace
+
 QRect TPelDrawWindow::AnnotationBox(const AnnotationRecord &a) const {
     const QPoint c = DrawingToClient(a.x, a.y);
-    if (DrawOptions().Get(DrawOption::Z27))
-        return QRect(c, QSize(24, 24));
-    return QRect(c, QSize(a.width + 1, a.height + 1));
+    if (DrawOptions().Get(DrawOption::Z27)) {
+        const QRect flag(c, QSize(24, 24));
+        return flag.translated(IntoPage(flag, NoteRoom(DrawingExtentRect)));
+    }
+    const QRect box(c, QSize(a.width + 1, a.height + 1));
+    const int o = kNoteOutline;
+    return box.translated(IntoPage(box.adjusted(-o, -o, o + 1, o + 1), NoteRoom(DrawingExtentRect)));
 }
 
 void TPelDrawWindow::DrawAnnotation(const AnnotationRecord &a, QPainter &painter) {
@@ -82,8 +116,11 @@ void TPelDrawWindow::DrawAnnotation(const AnnotationRecord &a, QPainter &painter
     painter.setBrush(Qt::white);
     const QString text = FromAnsi(a.text);
     const QRect bound = painter.boundingRect(box, Qt::TextWordWrap, text);
-    const QRect frame = box.united(QRect(box.topLeft(), bound.size()));
-    painter.drawRoundedRect(frame.adjusted(-4, -4, 4, 4), 5, 5);
+    QRect frame = box.united(QRect(box.topLeft(), bound.size()));
+    // Text that needs more room than the stored box moves the note further in as well.
+    const int o = kNoteOutline;
+    frame.translate(IntoPage(frame.adjusted(-o, -o, o + 1, o + 1), NoteRoom(DrawingExtentRect)));
+    painter.drawRoundedRect(frame.adjusted(-o, -o, o, o), 5, 5);
     painter.drawText(frame, Qt::TextWordWrap, text);
     painter.restore();
 }

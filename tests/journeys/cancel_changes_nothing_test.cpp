@@ -29,24 +29,10 @@ namespace {
 using journey::Answer;
 using journey::Journey;
 using journey::Key;
+using journey::OneDrawingAssemblyWithoutRevisions;
+using journey::OneDrawingAssemblyWithRevisions;
 using journey::Program;
 using journey::Step;
-
-// An assembly with revisions and one drawing: showing it asks for no page.
-QString AssemblyWithRevisions(Program &) {
-    return Key(Program::Query(QStringLiteral(
-        "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s JOIN %SSSEDRAW d ON d.FACTNO = s.FACTNO AND d.ASSY_NO = "
-        "s.ASSY_NO WHERE s.HASSER = 'T' GROUP BY s.FACTNO, s.ASSY_NO HAVING COUNT(*) = 1 ORDER BY "
-        "s.FACTNO, s.ASSY_NO")));
-}
-
-// An assembly of one drawing without revisions.
-QString AnyAssembly(Program &) {
-    return Key(Program::Query(QStringLiteral(
-        "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s JOIN %SSSEDRAW d ON d.FACTNO = s.FACTNO AND d.ASSY_NO = "
-        "s.ASSY_NO WHERE s.HASSER <> 'T' GROUP BY s.FACTNO, s.ASSY_NO HAVING COUNT(*) = 1 ORDER BY "
-        "s.FACTNO, s.ASSY_NO")));
-}
 
 // A sub-assembly of one drawing with parents.
 QString SubAssemblyWithParents(Program &) {
@@ -82,15 +68,7 @@ QString &RevisionOnView() {
 }
 
 // Showing the starting assembly: its second revision, which the journey then expects to keep.
-const Answer SecondRevision = [](QWidget *w) {
-    auto *dlg = qobject_cast<TRevisionsDlg *>(w);
-    ASSERT_NE(dlg, nullptr) << "not the Revisions dialog: " << w->metaObject()->className();
-    auto *list = FindControl<QListWidget>(dlg, TRevisionsDlg::kListId);
-    ASSERT_NE(list, nullptr);
-    ASSERT_GE(list->count(), 2);
-    list->setCurrentRow(1);
-    dlg->accept();
-};
+const Answer SecondRevision = journey::ChooseRevisionLine(1);
 
 // Move > List Revisions: the revision on view is the one marked; then the dialog is left unanswered.
 Answer MarksTheRevisionOnViewThenLeaves(Leave how) {
@@ -108,7 +86,7 @@ Answer MarksTheRevisionOnViewThenLeaves(Leave how) {
 
 Journey ListRevisionsLeft(const char *name, Leave how) {
     return {name,
-            AssemblyWithRevisions,
+            OneDrawingAssemblyWithRevisions,
             {},
             {{0, {}, [](Program &p) { RevisionOnView() = p.View()->CurrentItemKey; }},
              {16194, {MarksTheRevisionOnViewThenLeaves(how)}, {}}},
@@ -201,7 +179,8 @@ Answer LeaveIt(Leave how) {
 }
 
 // The command opened each way, the dialog left each way; afterwards everything is as it was.
-Journey LeftEveryWay(const char *name, int command, std::function<QString(Program &)> start = AnyAssembly,
+Journey LeftEveryWay(const char *name, int command,
+                     std::function<QString(Program &)> start = OneDrawingAssemblyWithoutRevisions,
                      std::vector<Answer> startAnswers = {}) {
     std::vector<Step> steps = {{0, {}, [](Program &p) {
                                     dialogsLeft.clear();
@@ -234,7 +213,7 @@ const std::vector<Journey> &Table() {
         LeftEveryWay("Children", 16016),
         LeftEveryWay("TopLevels", 16223, SubAssemblyWithParents),
         LeftEveryWay("DatabasesTree", 16013),
-        LeftEveryWay("ListRevisions", 16194, AssemblyWithRevisions, {SecondRevision}),
+        LeftEveryWay("ListRevisions", 16194, OneDrawingAssemblyWithRevisions, {SecondRevision}),
         // Filters and options.
         LeftEveryWay("SetSerialAndModel", 16201),
         LeftEveryWay("PartsTypes", 16032),

@@ -117,20 +117,13 @@ const std::vector<Made> &EveryResizableDialog() {
     return made;
 }
 
-QString AnyAssembly(Program &) {
-    return Key(Program::Query(QStringLiteral(
-        "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s JOIN %SSSEDRAW d ON d.FACTNO = s.FACTNO AND d.ASSY_NO = "
-        "s.ASSY_NO WHERE s.HASSER <> 'T' GROUP BY s.FACTNO, s.ASSY_NO HAVING COUNT(*) = 1 ORDER BY "
-        "s.FACTNO, s.ASSY_NO")));
-}
-
 class OneGeometry : public ::testing::TestWithParam<support::Backend> {};
 
 TEST_P(OneGeometry, EveryResizableDialogKeepsItsControlsInsideAndApart) {
     SUPPORT_REQUIRE_BACKEND(GetParam());
     Program p(GetParam());
     ASSERT_TRUE(p.Ok()) << p.Why();
-    ASSERT_TRUE(p.OpenItem(AnyAssembly(p)));
+    ASSERT_TRUE(p.OpenItem(journey::OneDrawingAssemblyWithoutRevisions(p)));
     for (const Made &m : EveryResizableDialog()) {
         SCOPED_TRACE(m.name);
         std::unique_ptr<TResizableDlg> dlg = m.make(p);
@@ -142,20 +135,11 @@ TEST_P(OneGeometry, EveryResizableDialogKeepsItsControlsInsideAndApart) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, OneGeometry, support::BothBackends, support::BackendName);
 
-// A sub-assembly with parents, of one drawing page.
-QString SubAssemblyWithParents(Program &) {
-    return Key(Program::Query(QStringLiteral(
-        "SELECT l.FACTNOCHIL, l.PCS_NO FROM %SSSESSE l WHERE (SELECT COUNT(*) FROM %SSSEDRAW d WHERE "
-        "d.FACTNO "
-        "= l.FACTNOCHIL AND d.ASSY_NO = l.PCS_NO) = 1 GROUP BY l.FACTNOCHIL, l.PCS_NO ORDER BY l.FACTNOCHIL, "
-        "l.PCS_NO")));
-}
-
 // Move > Parents, the list maximised in one step and back: its grid and buttons stay in the window.
 const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         {"ParentsListResizedInOneStepKeepsItsControls",
-         SubAssemblyWithParents,
+         journey::SubAssemblyWithParents,
          {},
          {{16150,
            {[](QWidget *w) {

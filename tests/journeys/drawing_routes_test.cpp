@@ -34,10 +34,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -611,6 +613,37 @@ const std::vector<Journey> &Table() {
                EXPECT_TRUE(text.endsWith("\r\n" + kFirstLine + "\r\n" + kWideLine)) << text.toStdString();
                EXPECT_EQ(note->width, QFontMetrics(AnnotationFont()).horizontalAdvance(kWideLine));
                PressKey(v, Qt::Key_Escape);
+           }}},
+         {}},
+
+        // Annotations > Add, a click just inside the page's right edge, a note wider than the room left
+        // there: the note is drawn whole inside the page's frame, and a click on it still finds it.
+        {"ANoteNearThePagesRightEdgeStaysInsideItsFrame",
+         OneRasterPage,
+         {},
+         {{16003, {}, {}},
+          {0,
+           {TypeWithATab},
+           [](Program &p) {
+               TDrawViewWnd *v = p.View();
+               const QRect page = v->DrawingExtentRect.intersected(v->rect());
+               ASSERT_GT(page.width(), 60);
+               const std::size_t before = v->Annotations().size();
+               Click(v, QPoint(page.right() - 6, page.center().y()));
+               Program::Settle(50);
+               ASSERT_EQ(v->Annotations().size(), before + 1) << "no note added";
+               PressKey(v, Qt::Key_Escape);
+               const QImage shown = v->grab().toImage();
+               const QRect frame = v->DrawingExtentRect.adjusted(-1, -1, 1, 1);
+               int outside = 0, inside = 0;
+               for (int y = 0; y < shown.height(); ++y)
+                   for (int x = 0; x < shown.width(); ++x)
+                       if (shown.pixelColor(x, y) == QColor(255, 0, 0))
+                           ++(frame.contains(x, y, true) ? inside : outside);
+               EXPECT_GT(inside, 0) << "the note is not drawn";
+               EXPECT_EQ(outside, 0) << "the note runs past the page's frame";
+               EXPECT_EQ(v->HitTestAnnotation(page.right() - 12, page.center().y() + 2), int(before) + 1)
+                   << "the note drawn is not where a click finds it";
            }}},
          {}},
 

@@ -6,13 +6,20 @@
 #include "tests/support/copy_database.h"
 #include "tests/support/journey.h"
 
+#include "platform/widgets/print_setup.h"
+#include "print/print_dialogs.h"
+#include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/part_list.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileInfo>
 #include <QMenu>
+#include <QPrinter>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -38,7 +45,7 @@ const char *const kLinesOfOnePageAssemblies =
 
 // The part's SPEC and its description's DESC0 made longer than their fields. On the server the columns
 // become unbounded texts, read at the program's width for texts of no declared width.
-std::string MakeOverlong(const QString &folder, const QString &schema, Changed &out) {
+std::string MakeOverlong(const QString &folder, const QString &schema, Changed &out, bool everyRow = false) {
     support::CopyDatabase db(folder, schema);
     QSqlQuery &q = db.Query();
     db.Run(QString::fromLatin1(kLinesOfOnePageAssemblies));
@@ -89,6 +96,13 @@ std::string MakeOverlong(const QString &folder, const QString &schema, Changed &
            {QString(pg ? 300 : 108, QLatin1Char('S')), factNo, part});
     db.Run(QStringLiteral("UPDATE %SDICT SET DESC0 = ? WHERE CODE = ?"),
            {QString(pg ? 300 : 110, QLatin1Char('D')), code});
+    if (everyRow) {
+        // Every text of both fields over its width, from the tables' first rows on.
+        db.Run(QStringLiteral("UPDATE %SPCS SET SPEC = SPEC || ? WHERE SPEC NOT LIKE 'S%'"),
+               {QString(pg ? 300 : 108, QLatin1Char('s'))});
+        db.Run(QStringLiteral("UPDATE %SDICT SET DESC0 = DESC0 || ? WHERE DESC0 NOT LIKE 'DDD%'"),
+               {QString(pg ? 300 : 110, QLatin1Char('d'))});
+    }
     return db.Why();
 }
 
@@ -177,6 +191,38 @@ TEST_P(OverlongSpecificationJourney, IsShownCutAndNamed) {
     ASSERT_TRUE(p.OpenItem(changed.assembly));
     Program::Settle(300);
     EXPECT_EQ(p.Boxes().size(), boxes) << p.Boxes().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The catalogue opened, the assembly shown with its parts list, then Drawing > Print of its list: the
+// over-long fields are named once, in one message, not again by the print.
+TEST_P(OverlongSpecificationJourney, TheListShownAndPrintedNameThemInOneMessage) {
+    SUPPORT_REQUIRE_BACKEND(GetParam());
+    Changed changed;
+    Program p(GetParam(), [&changed](const QString &folder, const QString &schema) {
+        return MakeOverlong(folder, schema, changed, true);
+    });
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    Program::Settle(300);
+    ASSERT_TRUE(p.OpenItem(changed.assembly));
+    Program::Settle(300);
+    const QString pdf = p.Folder() + QStringLiteral("/list.pdf");
+    AppPrinter().setOutputFormat(QPrinter::PdfFormat);
+    AppPrinter().setOutputFileName(pdf);
+    journey::WhenDialogs({[](QWidget *w) {
+        ASSERT_NE(qobject_cast<TConfirmPrintDlg *>(w), nullptr) << w->metaObject()->className();
+        FindControl<QCheckBox>(w, TConfirmPrintDlg::kFirstCheckId + TConfirmPrintDlg::PartsList)
+            ->setChecked(true);
+        FindControl<QCheckBox>(w, TConfirmPrintDlg::kFirstCheckId + TConfirmPrintDlg::Drawing)
+            ->setChecked(false);
+        qobject_cast<QDialog *>(w)->accept();
+    }});
+    ASSERT_TRUE(p.Command(16059)); // Drawing > Print
+    Program::Settle(300);
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0) << "the list was not printed";
+    const QStringList told = FieldBoxes(p);
+    ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
+    for (const char *field : {"DICT.DESC0", "PCS.SPEC"})
+        EXPECT_TRUE(told.front().contains(QLatin1String(field))) << told.front().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OverlongSpecificationJourney, support::BothBackends, support::BackendName);

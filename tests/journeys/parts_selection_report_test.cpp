@@ -24,11 +24,13 @@
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +311,43 @@ Journey PressRow(const char *name, int button, Press how) {
             }};
 }
 
+// The counter of the progress window when Cancel was pressed, and the report as Cancel answered Yes left
+// it.
+int counterAtCancel = -1;
+QString titleAfterCancel;
+int rowsAfterCancel = -1;
+
+// While the run goes: Cancel, answered Yes, as soon as the counter has counted a part found. Then the
+// report's rows and title.
+const Answer CancelOnceCounted = [](QWidget *w) {
+    auto *progress = qobject_cast<TProgressDlg *>(w);
+    ASSERT_NE(progress, nullptr) << "the run ended before its progress window could be pressed: "
+                                 << w->metaObject()->className();
+    counterAtCancel = rowsAfterCancel = -1;
+    QPointer<TProgressDlg> window = progress;
+    // Looked at while the run goes on (its pump runs the timers).
+    auto *watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, window] {
+        auto *counter = window ? FindControl<QLabel>(window, TProgressDlg::kCounterId) : nullptr;
+        if (!counter || counterAtCancel >= 0) {
+            watch->deleteLater();
+            return;
+        }
+        if (counter->text().toInt() > 0) {
+            counterAtCancel = counter->text().toInt();
+            PressButton(FindControl<QPushButton>(window, TProgressDlg::kCancelId), Press::Click);
+        }
+    });
+    watch->start(0);
+    journey::WhenDialogs({[](QWidget *r) {
+        auto *report = qobject_cast<TPartSelectionDlg *>(r);
+        ASSERT_NE(report, nullptr) << "not the report: " << r->metaObject()->className();
+        titleAfterCancel = report->windowTitle();
+        rowsAfterCancel = report->RowCount();
+        report->done(IDOK);
+    }});
+};
+
 // ---- the lock files ejecting the user while the run goes
 
 bool lockedWhileRunning = false;
@@ -390,6 +429,23 @@ const std::vector<Journey> &Table() {
         PressRow("OkClickedWhileRunningLetsTheRunEnd", TProgressDlg::kOkId, Press::Click),
         PressRow("OkSpaceWhileRunningLetsTheRunEnd", TProgressDlg::kOkId, Press::Space),
         PressRow("CancelAnsweredNoLetsTheRunEnd", TProgressDlg::kCancelId, Press::Click),
+        // Cancel answered Yes once the progress counter counts a part found: the rows found so far, no
+        // fewer than the counter said, and a title that says the list is cut short.
+        {"CancelAnsweredYesShowsTheRowsFoundAndSaysTheListIsCutShort",
+         AnyAssembly,
+         {},
+         {{0, {}, [](Program &p) { p.AnswerBoxes({IDYES}); }},
+          {16156, {EveryPartWithAMaker, journey::AcceptAsItComes, CancelOnceCounted}, {}}},
+         [](Program &) {
+             qApp->removeEventFilter(Watch());
+             ASSERT_GT(counterAtCancel, 0) << "the counter never counted a part found";
+             ASSERT_GE(rowsAfterCancel, counterAtCancel) << "no report, or fewer rows than counted";
+             EXPECT_LT(rowsAfterCancel, int(journey::PartKeysWithMaker().size()))
+                 << "the run was not stopped";
+             EXPECT_TRUE(
+                 titleAfterCancel.contains(QStringLiteral("cut short: %1 parts found").arg(rowsAfterCancel)))
+                 << titleAfterCancel.toStdString();
+         }},
         // Ejected by the lock files while the run goes: the run stops, and only then do the report, the
         // viewer and the program close. They used to close under the run, which went on in a freed report.
         {"TheLockFilesEjectTheUserOnceTheRunHasStopped",

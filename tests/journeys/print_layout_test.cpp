@@ -151,18 +151,9 @@ void LaterPrintsKeepTheirLayout(Program &p) {
     EXPECT_NEAR(left, 18.0, 2.0) << "the parents list starts " << left << " pt from the paper's edge";
 }
 
-// A sub-assembly of one drawing with parents: Move > Parents has a list to print.
-QString SubAssemblyWithParents(Program &) {
-    return Key(Program::Query(QStringLiteral(
-        "SELECT l.FACTNOCHIL, l.PCS_NO FROM %SSSESSE l WHERE (SELECT COUNT(*) FROM %SSSEDRAW d WHERE "
-        "d.FACTNO "
-        "= l.FACTNOCHIL AND d.ASSY_NO = l.PCS_NO) = 1 GROUP BY l.FACTNOCHIL, l.PCS_NO ORDER BY l.FACTNOCHIL, "
-        "l.PCS_NO")));
-}
-
 Journey SetUpThenPrint(const char *name, std::function<void(Program &)> setUp) {
     return {name,
-            SubAssemblyWithParents,
+            journey::SubAssemblyWithParents,
             {},
             {{0, {}, PrinterWithABorder}, {0, {}, std::move(setUp)}},
             LaterPrintsKeepTheirLayout,

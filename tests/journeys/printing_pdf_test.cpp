@@ -268,20 +268,9 @@ void DragTheDrawingAway(Program &p) {
     ASSERT_NE(split, nullptr);
     ASSERT_GE(split->count(), 2);
     QWidget *handle = split->handle(1);
-    const bool across = split->orientation() == Qt::Horizontal;
-    const QPoint at = handle->rect().center();
-    const QPoint inSplit = handle->mapTo(split, at);
-    const QPoint to = at - (across ? QPoint(inSplit.x() + 40, 0) : QPoint(0, inSplit.y() + 40));
-    const auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(local), QPointF(handle->mapToGlobal(local)), Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-        QApplication::sendEvent(handle, &e);
-    };
-    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
-    send(QEvent::MouseMove, (at + to) / 2, Qt::LeftButton);
-    send(QEvent::MouseMove, to, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
-    Program::Settle(50);
+    const QPoint inSplit = handle->mapTo(split, handle->rect().center());
+    journey::DragSplitterBar(split, 1,
+                             -((split->orientation() == Qt::Horizontal ? inSplit.x() : inSplit.y()) + 40));
     const QRect area = p.View()->rect();
     ASSERT_TRUE(area.width() <= 2 || area.height() <= 2)
         << "the drawing pane keeps " << area.width() << " x " << area.height();

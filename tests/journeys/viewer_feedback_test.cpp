@@ -53,14 +53,6 @@ QString AnyAssembly(Program &) {
         "SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO ORDER BY FACTNO, ASSY_NO")));
 }
 
-// An assembly with several revisions (serial variants) and one drawing page.
-QString AssemblyWithRevisions(Program &) {
-    return Key(Program::Query(QStringLiteral(
-        "SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s JOIN %SSSEDRAW d ON d.FACTNO = s.FACTNO AND "
-        "d.ASSY_NO = s.ASSY_NO WHERE s.HASSER = 'T' GROUP BY s.FACTNO, s.ASSY_NO HAVING COUNT(*) = 1 "
-        "ORDER BY s.FACTNO, s.ASSY_NO")));
-}
-
 // The stored file name of the first design-file page, and an assembly that shows it.
 QString LongDirText() {
     return OnServer() ? QStringLiteral("convert_from(d.LONGDIR, 'LATIN1')")
@@ -135,19 +127,11 @@ const std::vector<Journey> &Table() {
     static const std::vector<Journey> table = {
         // Move > List Revisions lists the assembly's revisions and shows the one chosen.
         {"ListRevisionsShowsTheChosenRevision",
-         AssemblyWithRevisions,
+         journey::OneDrawingAssemblyWithRevisions,
          {},
          {{16194,
-           {[](QWidget *w) {
-               auto *dlg = qobject_cast<TRevisionsDlg *>(w);
-               ASSERT_NE(dlg, nullptr) << "not the Revisions dialog: " << w->metaObject()->className();
-               auto *list = FindControl<QListWidget>(dlg, TRevisionsDlg::kListId);
-               ASSERT_NE(list, nullptr);
-               ASSERT_GE(list->count(), 2);
-               list->setCurrentRow(1);
-               qApp->setProperty("journeyChosenRevision", list->item(1)->text());
-               dlg->accept();
-           }},
+           {journey::ChooseRevisionLine(
+               1, [](const QString &text) { qApp->setProperty("journeyChosenRevision", text); })},
            {}}},
          [](Program &p) {
              const QString chosen = qApp->property("journeyChosenRevision").toString();

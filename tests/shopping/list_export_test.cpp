@@ -106,6 +106,28 @@ TEST_F(ListExportTest, XmlButtonWritesTheQuantityShownAndTheInternalNumber) {
     dlg.done(IDCANCEL);
 }
 
+// Without the site's template the button says so, asks for no folder and writes nothing.
+TEST_F(ListExportTest, XmlButtonWithoutTheTemplateSaysWhy) {
+    MakeList(QStringLiteral("XN"));
+    catalogue->Add(QStringLiteral("ABCD"), QStringLiteral("P1"));
+    AddLine(QStringLiteral("ABCD"), QStringLiteral("P1"), 1);
+    bool asked = false;
+    program->chooseFolder = [&](QWidget *, const QString &, const QString &) {
+        asked = true;
+        return QString();
+    };
+    MessageBoxRecorder boxes;
+    TShoppingListDlg dlg(nullptr);
+    dlg.show();
+    FindControl<QAbstractButton>(&dlg, TShoppingListDlg::kXmlId)->click();
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("SHOPLIST.XML"))) << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(QDir::toNativeSeparators(folder)))
+        << boxes.texts()[0].toStdString();
+    dlg.done(IDCANCEL);
+}
+
 TEST_F(ListExportTest, WorkbookHoldsHeadingsAndNumbersAndLeavesTheGridAlone) {
     MakeList(QStringLiteral("XLS"));
     catalogue->Add(QStringLiteral("ABCD"), QStringLiteral("P1"), QStringLiteral("Nut"));

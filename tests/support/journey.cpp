@@ -7,6 +7,7 @@
 #include "data/catalogue_rows.h"
 #include "dialogs/part_criteria_dlg.h"
 #include "dialogs/part_selection_dlg.h"
+#include "dialogs/revisions_dlg.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "print/customize_parts_list_dlg.h"
@@ -36,6 +37,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
@@ -545,6 +547,22 @@ void Click(QWidget *target, QPoint at) {
     Mouse(target, QEvent::MouseButtonRelease, at);
 }
 
+void DragSplitterBar(QSplitter *split, int handle, int by) {
+    QWidget *bar = split->handle(handle);
+    const QPoint at = bar->rect().center();
+    const QPoint to = at + (split->orientation() == Qt::Horizontal ? QPoint(by, 0) : QPoint(0, by));
+    const auto send = [bar](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(local), QPointF(bar->mapToGlobal(local)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(bar, &e);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseMove, (at + to) / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    Program::Settle(50);
+}
+
 void UseDesktopMail(Program &p) {
     ASSERT_NE(Options, nullptr);
     Options->NUIM = 1;
@@ -565,6 +583,47 @@ QString Key(const CatalogueRows &rows, int row) {
 CatalogueRows OneDrawingAssemblies() {
     return Program::Query(QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSEDRAW GROUP BY FACTNO, ASSY_NO "
                                          "HAVING COUNT(*) = 1 ORDER BY FACTNO, ASSY_NO"));
+}
+
+namespace {
+
+QString OneDrawingAssembly(const char *revisions) {
+    return Key(Program::Query(
+        QStringLiteral("SELECT s.FACTNO, s.ASSY_NO FROM %SSSE s JOIN %SSSEDRAW d ON d.FACTNO = s.FACTNO AND "
+                       "d.ASSY_NO = s.ASSY_NO WHERE s.HASSER %1 'T' GROUP BY s.FACTNO, s.ASSY_NO HAVING "
+                       "COUNT(*) = 1 ORDER BY s.FACTNO, s.ASSY_NO")
+            .arg(QLatin1String(revisions))));
+}
+
+} // namespace
+
+QString OneDrawingAssemblyWithRevisions(Program &) {
+    return OneDrawingAssembly("=");
+}
+
+QString OneDrawingAssemblyWithoutRevisions(Program &) {
+    return OneDrawingAssembly("<>");
+}
+
+QString SubAssemblyWithParents(Program &) {
+    return Key(Program::Query(QStringLiteral(
+        "SELECT l.FACTNOCHIL, l.PCS_NO FROM %SSSESSE l WHERE (SELECT COUNT(*) FROM %SSSEDRAW d WHERE "
+        "d.FACTNO = l.FACTNOCHIL AND d.ASSY_NO = l.PCS_NO) = 1 GROUP BY l.FACTNOCHIL, l.PCS_NO ORDER BY "
+        "l.FACTNOCHIL, l.PCS_NO")));
+}
+
+Answer ChooseRevisionLine(int row, std::function<void(const QString &)> chosen) {
+    return [row, chosen = std::move(chosen)](QWidget *w) {
+        auto *dlg = qobject_cast<TRevisionsDlg *>(w);
+        ASSERT_NE(dlg, nullptr) << "not the Revisions dialog: " << w->metaObject()->className();
+        auto *list = FindControl<QListWidget>(dlg, TRevisionsDlg::kListId);
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->count(), row);
+        list->setCurrentRow(row);
+        if (chosen)
+            chosen(list->item(row)->text());
+        dlg->accept();
+    };
 }
 
 QString PdfManualAssembly(Program &) {

@@ -28,6 +28,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QObject;
+class QSplitter;
 class QWidget;
 class TDrawViewFrame;
 class TDrawViewWnd;
@@ -148,6 +149,16 @@ QString Key(const CatalogueRows &rows, int row = 0);
 // The assemblies of one drawing page each, in key order: showing one asks for no choice of page.
 CatalogueRows OneDrawingAssemblies();
 
+// The first assembly of one drawing page (key order) with revisions (serial variants), or without them.
+QString OneDrawingAssemblyWithRevisions(Program &);
+QString OneDrawingAssemblyWithoutRevisions(Program &);
+
+// A sub-assembly of one drawing page with parents: Move > Parents has a list for it.
+QString SubAssemblyWithParents(Program &);
+
+// An answer to the revision chooser: line `row` (from 0) chosen, then OK; `chosen` gets that line's text.
+Answer ChooseRevisionLine(int row, std::function<void(const QString &)> chosen = {});
+
 // An assembly whose only service link is the workshop manual (PDF), for every serial.
 QString PdfManualAssembly(Program &);
 
@@ -253,6 +264,9 @@ QString Bare(const QString &text);
 
 // Clicks a dialog's button by its control number; a failure when it has none.
 void Click(QWidget *dialog, int id);
+
+// Drags bar `handle` (from 1) of a splitter by `by` pixels along the split, as the mouse does.
+void DragSplitterBar(QSplitter *split, int handle, int by);
 
 // A mouse event on `target` at `at` (its own coordinates), as the mouse gives it: a press holds `button`,
 // any other event no button.

@@ -859,6 +859,31 @@ TEST(MkCatalogueTest, LanguagesTakeTheNumbersAskedFor) {
             .isEmpty());
 }
 
+// The demo's third texts are German: they stand under 3, the number whose language is German, not 2
+// (Spanish), so the program names them by their language.
+TEST(MkCatalogueTest, TheDemoNumbersItsGermanTextsAsGerman) {
+    QTemporaryDir demo;
+    const ToolResult r =
+        RunTool({QStringLiteral("--out"), demo.path(), QStringLiteral("--size"), QStringLiteral("demo")});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+    QStringList languages, texts;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo"));
+        db.setDatabaseName(QDir(demo.path()).filePath(QStringLiteral("PELMORA.MDB")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT PELVALUE FROM PELINI WHERE PELKEY = 'LANGUAGES'")))
+            while (q.next())
+                languages << q.value(0).toString();
+        if (q.exec(QStringLiteral("SELECT DESC3 FROM DICT WHERE DESC0 = 'BOLT'")))
+            while (q.next())
+                texts << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo"));
+    EXPECT_EQ(languages, QStringList{QStringLiteral("0,1,3")});
+    EXPECT_EQ(texts, QStringList{QStringLiteral("SCHRAUBE")});
+}
+
 struct FileCaseCase {
     const char *fileCase;
     QString (*onDisk)(const QString &stored); // the file's path below the folder, from LONGDIR

@@ -12,6 +12,8 @@
 #include "platform/profile.h"
 #include "viewer/assembly_tree.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 using namespace navigation_test;
@@ -50,6 +52,17 @@ protected:
             if (tree.NodeKeys.value(n) == key && tree.NodeHandles.value(n))
                 return tree.NodeHandles.value(n);
         return nullptr;
+    }
+
+    // The tree of N0 with N1 opened; N1 and its child N11, N11 the current node.
+    std::pair<QTreeWidgetItem *, QTreeWidgetItem *> OpenedAtN11(TTreeView &tree) {
+        tree.RebuildAssemblyTree();
+        QTreeWidgetItem *n1 = Find(tree, Key("N1"));
+        if (n1)
+            n1->setExpanded(true);
+        QTreeWidgetItem *n11 = Find(tree, Key("N11"));
+        tree.Tree->setCurrentItem(n11);
+        return {n1, n11};
     }
 
     QTemporaryDir profile;
@@ -140,13 +153,9 @@ TEST_P(AssemblyTree, LazyFillLoadsOnExpansion) {
 
 TEST_P(AssemblyTree, SelectKeepsTheTreeAndTheHistoryPathFindsTheNode) {
     TTreeView tree(&view);
-    tree.RebuildAssemblyTree();
-    QTreeWidgetItem *n1 = Find(tree, Key("N1"));
+    const auto [n1, n11] = OpenedAtN11(tree);
     ASSERT_NE(n1, nullptr);
-    n1->setExpanded(true);
-    QTreeWidgetItem *n11 = Find(tree, Key("N11"));
     ASSERT_NE(n11, nullptr);
-    tree.Tree->setCurrentItem(n11);
     tree.OnSelect();
     EXPECT_EQ(view.navigations, QList<int>{52});
     EXPECT_EQ(view.current, Key("N11"));
@@ -164,6 +173,33 @@ TEST_P(AssemblyTree, SelectKeepsTheTreeAndTheHistoryPathFindsTheNode) {
     tree.OnSelect();
     EXPECT_EQ(view.history.count, 0);
     EXPECT_EQ(view.history.entries, QStringList{QString()});
+}
+
+// A right click on another node leaves the highlight on the item shown and moves nothing; the left button
+// still chooses.
+TEST_P(AssemblyTree, ARightClickLeavesTheHighlightOnTheItemShown) {
+    TTreeView tree(&view);
+    tree.resize(400, 300);
+    tree.show();
+    const auto [n1, n11] = OpenedAtN11(tree);
+    ASSERT_NE(n1, nullptr);
+    ASSERT_NE(n11, nullptr);
+    QCoreApplication::processEvents();
+    const auto click = [&tree](QTreeWidgetItem *item, Qt::MouseButton button) {
+        QWidget *port = tree.Tree->viewport();
+        const QPoint at = tree.Tree->visualItemRect(item).center();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(port->mapToGlobal(at)), button,
+                          button, Qt::NoModifier);
+        QApplication::sendEvent(port, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(port->mapToGlobal(at)), button,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &release);
+    };
+    click(n1, Qt::RightButton);
+    EXPECT_EQ(tree.Tree->currentItem(), n11) << "a right click moved the highlight";
+    EXPECT_TRUE(view.navigations.isEmpty());
+    click(n1, Qt::LeftButton);
+    EXPECT_EQ(tree.Tree->currentItem(), n1);
 }
 
 TEST_P(AssemblyTree, HistoryPathExpandsALazyTree) {
