@@ -158,7 +158,14 @@ TPartsIndexDlg::TPartsIndexDlg(QWidget *parent) : TScaledFontDlg(kTemplateId, pa
         m_grid->SetData(c + 1, 0, LoadText(headers[c]));
 }
 
-TPartsIndexDlg::~TPartsIndexDlg() = default;
+TPartsIndexDlg::~TPartsIndexDlg() {
+    m_grid->SetMaxRows(0);
+    m_grid->Model()->SetRowSource(nullptr);
+}
+
+QString TPartsIndexDlg::SourceText(int row, int col) const {
+    return row >= 0 && size_t(row) < m_shown.size() ? m_shown[size_t(row)].value(col - 1) : QString();
+}
 
 void TPartsIndexDlg::OnInitDialog() {
     QFont font(QStringLiteral("Arial"));
@@ -362,7 +369,8 @@ void TPartsIndexDlg::Run() {
     cells.reserve(rows.size());
     if (display) {
         m_grid->SetRedraw(false);
-        m_grid->SetMaxRows(int(rows.size()));
+        m_shown.clear();
+        m_shown.reserve(rows.size());
     }
     // The longest texts of each result column, measured afterwards for the widths the profile does not
     // hold: the widest text is among the longest, and measuring every cell would cost more than the rest.
@@ -381,11 +389,9 @@ void TPartsIndexDlg::Run() {
             shown[1] = FormatByTemplate(row.partNo, row.factNo);
             shown[4] = FormatByTemplate(row.parentNo, row.parentFactNo);
             shown[6] = FormatByTemplate(row.topNo, row.topFactNo);
-            for (int col = 0; col < kIndexColumns; ++col) {
-                m_grid->SetData(col + 1, n, shown[col]);
-                m_grid->SetLock(col + 1, n, col != 3);
+            for (int col = 0; col < kIndexColumns; ++col)
                 longest[size_t(col)].Offer(shown[col]);
-            }
+            m_shown.push_back(std::move(shown));
         }
         if (toFile && !trimmed)
             file += (fixed ? IndexFixedLine(row, descriptions, typed, PartPropTable::PartNumberWidth())
@@ -400,6 +406,10 @@ void TPartsIndexDlg::Run() {
         for (int c = 0; c < kIndexColumns; ++c)
             widest[size_t(c)] = longest[size_t(c)].Widest(metrics);
         FitResultColumns(widest);
+        for (int col = 1; col <= kIndexColumns; ++col)
+            m_grid->SetLock(col, -1, col != 4);
+        m_grid->Model()->SetRowSource(this);
+        m_grid->Model()->AddSourceRows(int(m_shown.size()));
         m_grid->SetRedraw(true);
         m_rowCount = n;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialogs/ascii_export_dlg.h"
+#include "util/widgets/grid.h"
 #include "util/widgets/scaled_font_dlg.h"
 
 #include <functional>
@@ -11,9 +12,8 @@
 class QCheckBox;
 class QPushButton;
 class QRadioButton;
-class TSpread;
 
-class TPartsIndexDlg : public TScaledFontDlg {
+class TPartsIndexDlg : public TScaledFontDlg, private GridRowSource {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 344;
@@ -57,6 +57,8 @@ private:
     void ShowResultScreen();
     void FitResultColumns(const std::vector<int> &widest);
     void SaveResultLayout();
+    // The result rows are kept as shown and made into the grid's texts only when painted or read.
+    QString SourceText(int row, int col) const override;
 
     TSpread *m_grid;
     QPushButton *m_topLevel, *m_assembly, *m_ok, *m_cancel;
@@ -66,4 +68,5 @@ private:
     QString m_fileName;
     bool m_addingAssembly = false;
     bool m_resultsShown = false;
+    std::vector<QStringList> m_shown;
 };

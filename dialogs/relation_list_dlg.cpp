@@ -130,6 +130,11 @@ TRelationListDlg::TRelationListDlg(QWidget *parent, int mode, QString *result, i
     connect(m_grid, &TSpread::RightClick, this, [this](int col, int row) { OnRightClick(col, row); });
 }
 
+TRelationListDlg::~TRelationListDlg() {
+    m_grid->SetMaxRows(0);
+    m_grid->Model()->SetRowSource(nullptr);
+}
+
 void TRelationListDlg::SetMarks(bool on) {
     m_marks = on && m_mode == 9;
     m_shift = m_marks ? 1 : 0;
@@ -300,13 +305,9 @@ void TRelationListDlg::SetUpColumns() {
 void TRelationListDlg::FillGrid() {
     m_grid->SetRedraw(false);
     const int rows = int(m_fill.rows.size());
-    m_grid->SetMaxRows(rows);
-    for (int r = 0; r < rows; ++r) {
-        const RelationRow &row = m_fill.rows[size_t(r)];
-        m_grid->SetData(1, r + 1, row.key);
-        for (int c = 0; c < row.cells.size() && c + 2 <= m_columnCount; ++c)
-            m_grid->SetData(c + 2, r + 1, row.cells[c]);
-    }
+    m_grid->SetMaxRows(0);
+    m_grid->Model()->SetRowSource(this);
+    m_grid->Model()->AddSourceRows(rows);
     m_rowsAdded = rows;
     m_grid->SetRowHeightInPixels(-1, ListRowHeight());
     if (rows > 0) {
@@ -316,6 +317,13 @@ void TRelationListDlg::FillGrid() {
     }
     m_grid->SetRedraw(true);
     m_grid->setFocus();
+}
+
+QString TRelationListDlg::SourceText(int row, int col) const {
+    if (row < 0 || size_t(row) >= m_fill.rows.size())
+        return {};
+    const RelationRow &r = m_fill.rows[size_t(row)];
+    return col == 1 ? r.key : r.cells.value(col - 2);
 }
 
 void TRelationListDlg::PaintRow(int row, bool active) {

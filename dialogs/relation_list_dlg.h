@@ -3,14 +3,14 @@
 #pragma once
 
 #include "dialogs/relation_list_rows.h"
+#include "util/widgets/grid.h"
 #include "util/widgets/resizable_dlg.h"
 
 #include <QString>
 
-class TSpread;
 class QPushButton;
 
-class TRelationListDlg : public TResizableDlg {
+class TRelationListDlg : public TResizableDlg, private GridRowSource {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 1356;
@@ -21,6 +21,7 @@ public:
     // result: the caller's buffer; it receives the chosen row's key and stays as it was when nothing
     // is chosen. key: the item the list is about (see FillRelationList).
     TRelationListDlg(QWidget *parent, int mode, QString *result, int option = 0);
+    ~TRelationListDlg() override;
 
     void SetItemKey(const QString &key) { m_key = key; }
     // The shopping-list variant of the cross-reference list (mode 9 only).
@@ -57,6 +58,8 @@ private:
     QList<Column> Columns() const;
     void SetUpColumns();
     void FillGrid();
+    // The grid's rows are the fill's, made into texts only when painted or read.
+    QString SourceText(int row, int col) const override;
     void MoveActive(int row);
     void PaintRow(int row, bool active);
     void Choose(const QString &text);

@@ -148,18 +148,37 @@ enum WhereUsedColumn {
     WHidePartNo,
     WPcsFound,
     WPage,
+    WFromSn, // the line's own applicability row (NULL without one, or without HASOPT)
+    WToSn,
+    WModel,
+    WSnFound,
 };
 // Hands each where-used line of the item to `line` as it is read.
+// The applicability rows come with the lines (a seek per line was a server round trip each), looked for
+// only for lines that have one: SQLite skips the seek on the ON term, the server on a NULL key. The packed
+// values are needed only where the catalogue has no such table.
 void WhereUsedLines(const QString &factNo, const QString &number,
                     const std::function<void(const CatalogueCells &)> &line) {
+    QString from =
+        QStringLiteral("l.OPT, l.FACTNOCHIL, s.DESCR, s.SPEC, p.INTERNO, p.HIDEPARTNO, p.FACTNO, l.DPAGE, "
+                       "NULL, NULL, NULL, NULL FROM %PPCSSSE l");
+    if (CatalogueTableFlags.Has(CatAssyPartSn))
+        from =
+            QStringLiteral(
+                "NULL, l.FACTNOCHIL, s.DESCR, s.SPEC, p.INTERNO, p.HIDEPARTNO, p.FACTNO, l.DPAGE, "
+                "a.FROM_SN, a.TO_SN, a.MODEL, a.FACTNO FROM %PPCSSSE l LEFT JOIN %PASSYPARTSN a ON ") +
+            (CatalogueSession.IsSql ? QStringLiteral("a.FACTNO = CASE WHEN l.HASOPT = 'T' THEN l.FACTNO END")
+                                    : QStringLiteral("l.HASOPT = 'T' AND a.FACTNO = l.FACTNO")) +
+            QStringLiteral(" AND a.ASSY_NO = l.ASSY_NO AND a.DPAGE = l.DPAGE AND a.ITEM_NO = l.ITEM_NO AND "
+                           "a.POS_NO = l.POS_NO AND a.POS2 = l.POS2 AND a.SN_NO = l.SN_NO");
     ForEachCatalogueRow(
-        WithPrefix(QStringLiteral(
-            "SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.QTY, l.ITEM_SET, "
-            "l.HIDEREF, l.HASOPT, l.OPT, l.FACTNOCHIL, s.DESCR, s.SPEC, p.INTERNO, p.HIDEPARTNO, "
-            "p.FACTNO, l.DPAGE FROM %PPCSSSE l LEFT JOIN %PSSE s ON s.FACTNO = l.FACTNO AND s.ASSY_NO = "
-            "l.ASSY_NO LEFT JOIN %PPCS p ON p.FACTNO = l.FACTNO AND p.PCS_NO = l.ASSY_NO WHERE "
-            "l.FACTNOCHIL = ? AND l.PCS_NO = ? ORDER BY l.SN_NO_CHIL, l.FACTNO, l.ASSY_NO, l.SN_NO, "
-            "l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2")),
+        WithPrefix(
+            QStringLiteral("SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.QTY, "
+                           "l.ITEM_SET, l.HIDEREF, l.HASOPT, %1 LEFT JOIN %PSSE s ON s.FACTNO = l.FACTNO AND "
+                           "s.ASSY_NO = l.ASSY_NO LEFT JOIN %PPCS p ON p.FACTNO = l.FACTNO AND p.PCS_NO = "
+                           "l.ASSY_NO WHERE l.FACTNOCHIL = ? AND l.PCS_NO = ? ORDER BY l.SN_NO_CHIL, "
+                           "l.FACTNO, l.ASSY_NO, l.SN_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2")
+                .arg(from)),
         {factNo, number}, line);
 }
 
@@ -185,8 +204,12 @@ RelationRow ParentRow(const CatalogueCells &l, const QString &suffix) {
     }
     QString descr = DescrText(T(l, WDescr), T(l, WSpec), ListLanguage());
     descr += RevisionText(fact, assy, sn);
-    if (Flag(l, WHasOpt))
-        descr += LineApplicability(true, l.Bytes(WOpt), {fact, assy, item, pos, pos2, sn});
+    if (Flag(l, WHasOpt)) {
+        if (!l.IsNull(WSnFound)) // the row on the line's own page; another page's is looked for below
+            descr += ApplicabilityText(C(l, WFromSn).left(35), C(l, WToSn).left(35), C(l, WModel).left(63));
+        else
+            descr += LineApplicability(true, l.Bytes(WOpt), {fact, assy, item, pos, pos2, sn});
+    }
     row.cells = {
         fact, hidden ? QString() : FormatByTemplate(assy, fact), T(l, WInterno), itemText, T(l, WQty), descr};
     return row;
@@ -1090,7 +1113,7 @@ TopLevelWalk WalkTopLevelsOf(const QString &itemKey) {
 }
 
 ParentLines ReadParentLines(const QString &factNo, const QString &number) {
-    ParentLines read{factNo, number, StoredRows(WPage + 1)};
+    ParentLines read{factNo, number, StoredRows(WSnFound + 1)};
     WhereUsedLines(factNo, number, [&](const CatalogueCells &l) { read.lines.AddRow(l); });
     return read;
 }

@@ -4,6 +4,7 @@
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QVariant>
 
 #include <algorithm>
@@ -412,11 +415,28 @@ bool Refused(QSettings *settings) {
     return false;
 }
 
+// Values set are written out once the work at hand is over (the event loop's next turn), so that the next
+// dialog's first read does not wait for them to reach the disk.
+void WriteOutSoon() {
+    static bool scheduled = false;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (scheduled || ProfileStore::exiting || !app || QThread::currentThread() != app->thread())
+        return;
+    scheduled = true;
+    QTimer::singleShot(0, app, [] {
+        scheduled = false;
+        ProfileStore &store = Store();
+        if (store.pending && store.settings)
+            WriteOut(store);
+    });
+}
+
 bool Write(const QString &section, const QString &key, const QVariant &value) {
     QSettings *settings = OpenProfile();
     if (!settings->isWritable())
         return Refused(settings);
     Store().pending = true;
+    WriteOutSoon();
     settings->setValue(SettingsKey(section, key), value);
     return settings->status() == QSettings::NoError;
 }

@@ -16,7 +16,14 @@
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
 
+#include "data/catalogue.h"
+#include "data/dao_engine.h"
+
 #include <QPushButton>
+
+#include <sqlite3.h>
+
+#include <string_view>
 
 #include <map>
 
@@ -69,9 +76,61 @@ QStringList WideRows() {
                 "'F', 'F', 'F' FROM n"};
 }
 
+// PO on two lines with applicability: in A1 with its row on the line's page, in A2 with its row on
+// another page only.
+QStringList ApplicabilityRows() {
+    QStringList rows{
+        "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO, ISSET, ISASSY, HIDEPARTNO, TYPE, "
+        "MTYPE, VARIOUS) VALUES ('TS', 'PO', 'TD001', '', '', '', 'F', 'F', '', '', '')"};
+    const char *lines[][6] = {{"A1", "    7", "01", "F100", "F199", "MX"},
+                              {"A2", "    8", "02", "G1", "G9", "MY"}};
+    for (const auto &l : lines) {
+        rows << QStringLiteral(
+                    "INSERT INTO PCSSSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, "
+                    "FACTNOCHIL, PCS_NO, SN_NO_CHIL, QTY, ITEM_SET, HIDEREF, NOTINTREE, HASOPT) "
+                    "VALUES ('TS', '%1', '01', '%2', '', '', '', 'TS', 'PO', '', '1', '', 'F', 'F', "
+                    "'T')")
+                    .arg(l[0], l[1]);
+        rows << QStringLiteral(
+                    "INSERT INTO ASSYPARTSN (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, "
+                    "FROM_SN, TO_SN, MODEL) VALUES ('TS', '%1', '%2', '%3', '', '', '', '%4', '%5', "
+                    "'%6')")
+                    .arg(l[0], l[2], l[1], l[3], l[4], l[5]);
+    }
+    return rows;
+}
+
 struct RelationListsCatalogue {
     static constexpr const char *kTag = "relation_list_test";
-    static QStringList Rows(Backend) { return relation_fixture::Rows() + WalkRows() + WideRows(); }
+    static QStringList Rows(Backend) {
+        return relation_fixture::Rows() + WalkRows() + WideRows() + ApplicabilityRows();
+    }
+};
+
+// The statements SQLite prepares on the catalogue's connection that read the applicability table alone.
+class ApplicabilitySeeks {
+public:
+    ApplicabilitySeeks() {
+        if (CDaoDatabase *db = CatalogueSession.IsSql ? nullptr : DbHandle(0))
+            m_db = db->Handle();
+        if (m_db)
+            sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &ApplicabilitySeeks::Traced, this);
+    }
+    ~ApplicabilitySeeks() {
+        if (m_db)
+            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    }
+    bool Counted() const { return m_db != nullptr; }
+    int count = 0;
+
+private:
+    static int Traced(unsigned, void *self, void *stmt, void *) {
+        const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(stmt));
+        if (sql && std::string_view(sql).find("FROM ASSYPARTSN WHERE") != std::string_view::npos)
+            ++static_cast<ApplicabilitySeeks *>(self)->count;
+        return 0;
+    }
+    sqlite3 *m_db = nullptr;
 };
 
 class RelationLists : public relation_fixture::BothBackends<RelationListsCatalogue> {
@@ -107,6 +166,22 @@ TEST_P(RelationLists, ParentsListDirectUsesThenNestedKits) {
     EXPECT_EQ(kits.rows[3].cells.value(3), QStringLiteral("1_S2_S1"));
 
     EXPECT_TRUE(FillRelationList(0, QStringLiteral("TS\tT1")).rows.empty());
+}
+
+// A line's applicability comes with the where-used lines; only a row kept on another page than the
+// line's is sought on its own (a seek per line was a server round trip each on a busy part).
+TEST_P(RelationLists, ParentsListReadsTheLinesApplicabilityWithThem) {
+    ApplicabilitySeeks seeks;
+    const RelationFill f = FillRelationList(0, QStringLiteral("TS\tPO"));
+    ASSERT_EQ(Keys(f), (QStringList{"TS\tA1\t\t7", "TS\tA2\t\t8"}));
+    for (const auto &[row, words] :
+         {std::pair{0, QStringList{"F100", "F199", "MX"}}, std::pair{1, QStringList{"G1", "G9", "MY"}}})
+        for (const QString &w : words)
+            EXPECT_TRUE(f.rows[size_t(row)].cells.value(5).contains(w))
+                << f.rows[size_t(row)].cells.value(5).toStdString();
+    if (seeks.Counted()) {
+        EXPECT_EQ(seeks.count, 1);
+    }
 }
 
 TEST_P(RelationLists, TopLevelsSumQuantitiesOverPathsAndFollowRevisions) {

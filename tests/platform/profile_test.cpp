@@ -3,11 +3,16 @@
 
 #include "platform/message_box.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -41,6 +46,30 @@ TEST_F(Profile, ValuesComeBackByTypeAndDefaultsWhenMissing) {
     EXPECT_EQ(ProfileGetBinary("LAY\\TF", "WP"), placement);
     // A text that is no number reads as the default, as a missing registry integer does.
     EXPECT_EQ(ProfileGetInt("Location", "UI_Lang", 42), 42);
+}
+
+// A value set reaches the file once the work at hand is over, without a read or a flush; the next
+// dialog's first read then has nothing to write (a write waits for the disk).
+TEST_F(Profile, ValuesSetAreWrittenWhenTheWorkAtHandIsOver) {
+    int argc = 1;
+    char name[] = "profile_test";
+    char *argv[] = {name, nullptr};
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app.emplace(argc, argv);
+    ASSERT_TRUE(ProfileWriteInt("54c", "CX", 640));
+    ASSERT_TRUE(ProfileWriteInt("54c", "CY", 480));
+    QCoreApplication::processEvents();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("CX=640") && text.contains("CY=480")) << text.toStdString();
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    EXPECT_EQ(ProfileGetInt("54c", "CX", 0), 640);
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
 TEST_F(Profile, NumbersOutsideTheirRangeReadAsTheDefault) {
