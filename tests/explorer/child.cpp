@@ -19,6 +19,7 @@
 #include "shell/subsystem_hooks.h"
 #include "shell/viewer_app.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -325,6 +326,14 @@ int RunChild(int argc, char **argv, const ChildArgs &args) {
     int given = 0, absent = 0;
     {
         HangWatch hangs;
+        // The program's end asks what it asks (save the text?) after the walk: answered as the walk's own
+        // end answers, so that the end goes on.
+        QTimer endQuestions;
+        endQuestions.setInterval(100);
+        QObject::connect(&endQuestions, &QTimer::timeout, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                CloseAtEnd(modal);
+        });
         MailFakes mail;
         support::FakeOpener opener;
         support::DesktopOpens desktop;
@@ -393,6 +402,7 @@ int RunChild(int argc, char **argv, const ChildArgs &args) {
 
         Walker walker(setup);
         QObject::connect(&walker, &Walker::Finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QObject::connect(&walker, &Walker::Finished, &endQuestions, qOverload<>(&QTimer::start));
         walker.Start();
         app.exec();
         given = walker.Given();

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -1150,6 +1151,27 @@ bool Walker::Give(const Step &step) {
     return true;
 }
 
+void CloseAtEnd(QWidget *modal) {
+    QPointer<QWidget> w = modal;
+    QMetaObject::invokeMethod(
+        modal,
+        [w] {
+            if (!w)
+                return;
+            // A question at the end is answered No: what the walk changed is not kept.
+            if (auto *box = qobject_cast<QMessageBox *>(w.data()))
+                if (QAbstractButton *no = box->button(QMessageBox::No)) {
+                    no->click();
+                    return;
+                }
+            if (auto *dialog = qobject_cast<QDialog *>(w.data()))
+                dialog->reject();
+            else
+                w->close();
+        },
+        Qt::QueuedConnection);
+}
+
 void Walker::Unwind(int round) {
     QWidget *popup = QApplication::activePopupWidget();
     QWidget *modal = QApplication::activeModalWidget();
@@ -1163,13 +1185,12 @@ void Walker::Unwind(int round) {
         emit Finished();
         return;
     }
-    // The end of the walk, not a step of it: what is open is closed as the program's own end does.
+    // The end of the walk, not a step of it: what is open is closed as the program's own end does. Queued,
+    // so that a question the closing asks (save the changes?) is answered by the next round in its turn.
     if (popup)
         popup->close();
-    else if (auto *dialog = qobject_cast<QDialog *>(modal))
-        dialog->reject();
     else
-        modal->close();
+        CloseAtEnd(modal);
     if (modal && round % 10 == 9 && modal->isVisible())
         modal->hide();
     QTimer::singleShot(100, this, [this, round] { Unwind(round + 1); });
