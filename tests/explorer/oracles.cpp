@@ -570,6 +570,14 @@ void Oracles::BeforeStep(const Step &s, QWidget *window, QWidget *widget) {
         requestsAt = stepNo;
     clickedPartList = (s.verb == Verb::Click || s.verb == Verb::DoubleClick) && widget && PartListPaneWnd &&
                       PartListPaneWnd->isAncestorOf(widget);
+    // A viewer's window, or a menu opened over one (a popup's window is itself; it goes with its step).
+    QWidget *over = window;
+    if (qobject_cast<QMenu *>(over)) {
+        over = over->parentWidget() ? over->parentWidget()->window() : nullptr;
+        if (!over && !Views().isEmpty())
+            over = Views().front()->window();
+    }
+    stepInViewer = over && over->findChild<TDrawViewWnd *>();
     // What can store: a button, a menu entry, a key that is not a move, a request, a click or drag on the
     // drawing, the grids and the lists, closing a window (it may save). Looking, typing, turning the wheel,
     // moving between fields and placing windows store nothing.
@@ -896,9 +904,9 @@ QStringList RowsOnlyIn(const QString &now, const QString &was) {
 } // namespace
 
 void Oracles::CheckNamedRows() {
-    // The step's own work in a viewer's window: what a dialog or a request stores names its own rows.
-    if (modalBefore || answeredAt == stepNo || QApplication::activeModalWidget() || !stepWindow ||
-        !stepWindow->findChild<TDrawViewWnd *>())
+    // The step's own work in a viewer's window or in a menu it opened: what a dialog or a request stores
+    // names its own rows.
+    if (!stepInViewer || modalBefore || answeredAt == stepNo || QApplication::activeModalWidget())
         return;
     const QStringList viewed = viewedBefore + Viewed();
     QStringList wrong;

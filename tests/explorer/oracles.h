@@ -6,7 +6,9 @@
 //   cancel     a dialog ended by Cancel, Escape or its close box leaves the item on view, the filters,
 //              the stored list and note rows, the profile and the application printer's layout as it
 //              found them
-//   stored     the shopping list's and the notes' stored rows change only on a step that can store
+//   stored     the shopping list's and the notes' stored rows change only on a step that can store, and a
+//              step in a viewer stores only the rows it names: list rows of the assembly on view (a click
+//              in the parts list: its row's part), notes of the assembly on view
 //   shown      the tree's root is the top level on view; the detail screen shows the part of the list's
 //              current row
 //   roundtrip  a part text opened and not edited is stored as it was, whatever is saved or closed; a list
@@ -121,6 +123,7 @@ private:
     QPointer<QWidget> stepWindow, stepWidget;
     bool stepStores = false;
     bool clickedPartList = false;
+    bool stepInViewer = false; // given in a viewer's window or a menu opened over it
     QPointer<QWidget> modalBefore;
     std::shared_ptr<const State> before; // at the start of the current step
     std::shared_ptr<const State> after;  // after the previous step
