@@ -865,14 +865,28 @@ void Oracles::CheckShown() {
     }
 }
 
+namespace {
+
+// A part number as the catalogue stores it: the parts list shows it through its mask ("K-408295" for
+// "K408295").
+QString PartKey(const QString &number) {
+    QString out;
+    for (const QChar c : number)
+        if (c.isLetterOrNumber())
+            out += c.toUpper();
+    return out;
+}
+
+} // namespace
+
 QStringList Oracles::Viewed() const {
     QStringList out;
     if (PartListPaneWnd && PartListPaneWnd->CurrentRow > 0 && PartListPaneWnd->GetGrid())
         if (const int column = PartListPaneWnd->ColumnOfCode(6); column >= 0)
             out << QStringLiteral("part:") +
-                       PartListPaneWnd->GetGrid()->GetData(column, PartListPaneWnd->CurrentRow).trimmed();
+                       PartKey(PartListPaneWnd->GetGrid()->GetData(column, PartListPaneWnd->CurrentRow));
     for (TDrawViewWnd *v : Views()) {
-        out << QStringLiteral("part:") + v->OnView.Key.section(QLatin1Char('\t'), 1, 1).trimmed();
+        out << QStringLiteral("part:") + PartKey(v->OnView.Key.section(QLatin1Char('\t'), 1, 1));
         out << QStringLiteral("assy:") + AssemblyOf(v->OnView.Key);
     }
     return out;
@@ -924,7 +938,7 @@ void Oracles::CheckNamedRows() {
         }
         for (const QString &row : added + RowsOnlyIn(before->listRows, after->listRows))
             if (const QStringList f = row.split(QLatin1Char('|')); f.size() >= 2)
-                parts.insert(f[1].trimmed());
+                parts.insert(PartKey(f[1]));
     }
     // A click in the parts list stores its row's part, no other.
     if (clickedPartList && parts.size() == 1) {
