@@ -487,8 +487,9 @@ void TDrawViewWnd::OnServiceOption() {
                 CloseHtmlPane();
             RefreshBar(*this);
         }
+        // Only an answer is stored: Cancel leaves the profile as it found it.
+        Service().options.Write();
     }
-    Service().options.Write();
 }
 
 void TDrawViewWnd::OnAddLanguages() {

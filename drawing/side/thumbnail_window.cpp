@@ -5,6 +5,7 @@
 #include "util/widgets/dialog_environment.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -34,6 +35,8 @@ TThumbnailDlg::TThumbnailDlg(TPelDrawWindow *pane, QWidget *parent)
         m_placeInCorner = true;
     if (m_placeInCorner)
         PlaceInPaneCorner();
+    else
+        KeepOnScreen();
     if (m_pane)
         connect(m_pane, &TPelDrawWindow::viewChanged, this, qOverload<>(&QWidget::update));
 }
@@ -53,6 +56,20 @@ void TThumbnailDlg::PlaceInPaneCorner() {
     QPoint at(pane.right() - width() - margin, pane.top() + margin);
     at.setX(std::max(at.x(), pane.left()));
     move(at);
+    KeepOnScreen();
+}
+
+// A pane reaching past the screen's edge, or a place stored on a larger screen, still opens the window
+// where it can be seen.
+void TThumbnailDlg::KeepOnScreen() {
+    const QScreen *screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen)
+        screen = m_pane ? m_pane->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(std::clamp(x(), area.left(), std::max(area.left(), area.right() + 1 - width())),
+         std::clamp(y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
 }
 
 bool TThumbnailDlg::Raster() const {

@@ -36,6 +36,7 @@ private:
     bool Raster() const;
     void Measure();
     void PlaceInPaneCorner();
+    void KeepOnScreen();
 
     QPointer<TPelDrawWindow> m_pane;
     EdgeRect m_image;

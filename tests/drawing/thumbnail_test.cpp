@@ -5,10 +5,13 @@
 #include "drawing/draw_options.h"
 #include "drawing/pel_draw_window.h"
 #include "drawing/side/thumbnail_window.h"
+#include "platform/profile.h"
 #include "tests/support/environment_double.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 
 namespace {
@@ -125,6 +128,28 @@ TEST_F(Thumbnail, FirstOpeningSitsInsideThePaneCorner) {
     }
     TThumbnailDlg again(pane.get());
     EXPECT_EQ(again.geometry().topLeft(), stored);
+    pane->hide();
+}
+
+// A pane reaching past the screen's right edge (its window made wider than the screen), and a place
+// stored on a larger screen: the thumbnail opens inside the screen all the same.
+TEST_F(Thumbnail, OpensInsideTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    pane->resize(screen.width() + 300, 300);
+    pane->move(screen.left() + 50, screen.top() + 30);
+    pane->show();
+    {
+        TThumbnailDlg first(pane.get());
+        EXPECT_TRUE(screen.contains(first.geometry())) << "first opening at " << first.x() << "," << first.y()
+                                                       << " on " << screen.width() << "x" << screen.height();
+    }
+    ProfileWriteInt(QStringLiteral("1cb"), QStringLiteral("LF"), screen.right() + 400);
+    ProfileWriteInt(QStringLiteral("1cb"), QStringLiteral("TO"), screen.bottom() + 200);
+    ProfileWriteInt(QStringLiteral("1cb"), QStringLiteral("CX"), 240);
+    ProfileWriteInt(QStringLiteral("1cb"), QStringLiteral("CY"), 180);
+    TThumbnailDlg stored(pane.get());
+    EXPECT_TRUE(screen.contains(stored.geometry()))
+        << "stored place opens at " << stored.x() << "," << stored.y();
     pane->hide();
 }
 

@@ -10,13 +10,19 @@
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "platform/web_engine_setup.h"
 #include "shell/dde_server.h"
 #include "shell/main_frame.h"
+#include "shell/open_database.h"
+#include "shell/options_record.h"
+#include "shell/subsystem_hooks.h"
 #include "shell/viewer_app.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSet>
@@ -303,6 +309,13 @@ int RunChild(int argc, char **argv, const ChildArgs &args) {
     WriteFile(home.filePath(QStringLiteral("profile.ini")),
               "[VPP]\nPDFDIR=" + home.filePath(QStringLiteral("pdf")).toUtf8() + "\n");
 
+    // The walk's user may edit part texts (a replay says whether).
+    const QStringList rights = args.replay.isEmpty() ? QStringList{QStringLiteral("text")} : replay.rights;
+    if (args.replay.isEmpty() && !rights.isEmpty()) {
+        const QByteArray line = "rights\t" + rights.join(QLatin1Char(',')).toUtf8() + '\n';
+        [[maybe_unused]] const auto n = ::write(g_logFd, line.constData(), size_t(line.size()));
+    }
+
     PrepareWebEngine();
     CViewerApp app(argc, argv);
     app.setOrganizationName(QStringLiteral("Pelmora-Quelmar Inc."));
@@ -313,6 +326,14 @@ int RunChild(int argc, char **argv, const ChildArgs &args) {
     int given = 0, absent = 0;
     {
         HangWatch hangs;
+        // The program's end asks what it asks (save the text?) after the walk: answered as the walk's own
+        // end answers, so that the end goes on.
+        QTimer endQuestions;
+        endQuestions.setInterval(100);
+        QObject::connect(&endQuestions, &QTimer::timeout, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                CloseAtEnd(modal);
+        });
         MailFakes mail;
         support::FakeOpener opener;
         support::DesktopOpens desktop;
@@ -320,6 +341,25 @@ int RunChild(int argc, char **argv, const ChildArgs &args) {
         if (!support::ProgramStart::CatalogueOpen()) {
             std::fprintf(stderr, "explorer: the catalogue did not open\n");
             return kNoStartExit;
+        }
+        // As a user given the right at the start: the catalogue opened again for writing (the start's own
+        // load of the options takes the right away).
+        if (rights.contains(QLatin1String("text"))) {
+            OpenMode = 0;
+            HomeTextRight = 1;
+            if (!start.Home()->ReopenDatabase() || !Options || Options->TextEditRight != 1) {
+                std::fprintf(stderr, "explorer: the catalogue did not open for writing\n");
+                return kNoStartExit;
+            }
+        }
+        // The list folder's XML template, for the XML export and the round trip that reads it back.
+        if (Options) {
+            const QDir lists(ListFolderOf(*Options));
+            if (lists.exists() &&
+                !QFileInfo::exists(FindFileNoCase(lists.filePath(QStringLiteral("SHOPLIST.XML")))))
+                WriteFile(lists.filePath(QStringLiteral("SHOPLIST.XML")),
+                          "<L n=\"%%SHOPNAME\">\r\n%%SHOPLINE <I p=\"%%PARTNO\" q=\"%%QUANTITY\" "
+                          "c=\"%%COMMENT\" f=\"%%MANUFCODE\"/>\r\n</L>\r\n");
         }
         Walker::Setup setup;
         setup.seed = args.seed;
@@ -362,6 +402,7 @@ int RunChild(int argc, char **argv, const ChildArgs &args) {
 
         Walker walker(setup);
         QObject::connect(&walker, &Walker::Finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QObject::connect(&walker, &Walker::Finished, &endQuestions, qOverload<>(&QTimer::start));
         walker.Start();
         app.exec();
         given = walker.Given();

@@ -3,7 +3,7 @@
 //
 //   explorer [--backend sqlite|postgres|both] [--seed N | --fresh] [--runs N] [--steps N]
 //            [--run-seconds S] [--seconds S] [--keep-going] [--no-shrink] [--jobs N] [--out DIR]
-//            [--oracles all|none|geometry,cancel,stored,shown]
+//            [--oracles all|none|geometry,cancel,stored,shown,roundtrip]
 // EXPLORER_KNOWN=PATTERN: a broken rule whose title matches is said and passed over (faults in mending).
 //   explorer --replay FILE [--backend sqlite|postgres] [--times N] [--shrink --out DIR]
 #include "tests/explorer/child.h"
@@ -103,7 +103,7 @@ int main(int argc, char **argv) {
         QStringLiteral("oracles"),
         QStringLiteral(
             "The rules checked after every step: all (default), none, or a list of geometry, cancel, "
-            "stored, shown."),
+            "stored, shown, roundtrip."),
         QStringLiteral("LIST"), QStringLiteral("all"));
     parser.addOptions({backend, seed, fresh, runs, steps, runSeconds, seconds, keepGoing, noShrink,
                        shrinkSeconds, jobs, out, replay, shrinkReplay, times, oracles});
@@ -131,8 +131,9 @@ int main(int argc, char **argv) {
     o.times = std::max(1, parser.value(times).toInt());
     o.shrinkReplay = parser.isSet(shrinkReplay);
     if (!explorer::ParseOracles(parser.value(oracles), &o.oracles)) {
-        std::fprintf(stderr,
-                     "explorer: --oracles takes all, none or a list of geometry, cancel, stored, shown\n");
+        std::fprintf(
+            stderr,
+            "explorer: --oracles takes all, none or a list of geometry, cancel, stored, shown, roundtrip\n");
         return 2;
     }
     const QString self = QCoreApplication::applicationFilePath();

@@ -5,11 +5,19 @@
 #include "data/shared_tables.h"
 #include "data/tables/assy_draw_table.h"
 #include "data/tables/assy_part_table.h"
+#include "data/tables/shop_list_table.h"
 #include "dialogs/part_detail_dlg.h"
+#include "platform/codepage.h"
 #include "platform/profile.h"
 #include "platform/widgets/print_setup.h"
 #include "shell/options_record.h"
 #include "shell/subsystem_hooks.h"
+#include "shopping/list_files.h"
+#include "shopping/shopping_list_dlg.h"
+#include "textedit/pel_text_doc.h"
+#include "textedit/pel_text_frame.h"
+#include "textedit/text_edit_request.h"
+#include "util/files.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
 #include "viewer/assembly_tree.h"
@@ -17,16 +25,20 @@
 #include "viewer/draw_view_wnd.h"
 #include "viewer/part_list.h"
 
+#include <QtGui/private/qzipreader_p.h>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,17 +49,23 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QXmlStreamReader>
+
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace explorer {
 
@@ -57,8 +75,11 @@ struct Name {
     unsigned bit;
     const char *name;
 };
-constexpr Name kNames[] = {
-    {OracleGeometry, "geometry"}, {OracleCancel, "cancel"}, {OracleStored, "stored"}, {OracleShown, "shown"}};
+constexpr Name kNames[] = {{OracleGeometry, "geometry"},
+                           {OracleCancel, "cancel"},
+                           {OracleStored, "stored"},
+                           {OracleShown, "shown"},
+                           {OracleRoundTrip, "roundtrip"}};
 
 QString ClassOf(const QObject *o) {
     return QString::fromLatin1(o->metaObject()->className());
@@ -173,7 +194,8 @@ QString NoteRows(bool *known) {
     for (const QVariantList &row : r.rows) {
         QStringList cells;
         for (const QVariant &v : row)
-            cells << v.toString();
+            cells << (v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                                                          : v.toString());
         rows << cells.join(QLatin1Char('|'));
     }
     rows.sort();
@@ -277,6 +299,209 @@ QString Difference(const State &a, const State &b, bool stored) {
     return Difference(a, b, true);
 }
 
+// The stored row of a part, every column as text (a long text as its bytes): its text flags and texts
+// among them. Empty with *found false when there is no such row.
+QStringList PartRow(const QString &factNo, const QString &partNo, bool *found) {
+    const CatalogueRows r =
+        QueryCatalogue(QStringLiteral("SELECT * FROM %1PCS WHERE FACTNO = ? AND PCS_NO = ?")
+                           .arg(CatalogueSession.SchemaPrefix),
+                       {factNo, partNo});
+    *found = r.ok && r.rows.size() == 1;
+    QStringList out;
+    if (*found)
+        for (qsizetype c = 0; c < r.rows.front().size(); ++c) {
+            const QVariant &v = r.rows.front()[c];
+            out << r.columns.value(c) + QLatin1Char('=') +
+                       (v.isNull() ? QStringLiteral("(null)") : QString::fromLatin1(v.toByteArray().toHex()));
+        }
+    return out;
+}
+
+// Where two rows first differ, column by column, the bytes shown from a little before the difference.
+QString RowDifference(const QStringList &was, const QStringList &now) {
+    const auto bytes = [](const QString &cell) {
+        return QByteArray::fromHex(cell.section(QLatin1Char('='), 1).toLatin1());
+    };
+    const auto shown = [](const QByteArray &b) {
+        QString out;
+        for (const char c : b)
+            out += c >= 0x20 && c < 0x7f ? QString(QLatin1Char(c))
+                                         : QStringLiteral("\\x%1").arg(uchar(c), 2, 16, QLatin1Char('0'));
+        return out;
+    };
+    QStringList out;
+    for (qsizetype c = 0; c < std::max(was.size(), now.size()); ++c) {
+        if (was.value(c) == now.value(c))
+            continue;
+        const QByteArray a = bytes(was.value(c)), b = bytes(now.value(c));
+        qsizetype k = 0;
+        while (k < a.size() && k < b.size() && a[k] == b[k])
+            ++k;
+        const qsizetype from = std::max<qsizetype>(0, k - 30);
+        out << QStringLiteral("%1: %2 bytes, now %3; from byte %4 was \"%5\", now \"%6\"")
+                   .arg(was.value(c, now.value(c)).section(QLatin1Char('='), 0, 0))
+                   .arg(a.size())
+                   .arg(b.size())
+                   .arg(from)
+                   .arg(shown(a.mid(from, 90)), shown(b.mid(from, 90)));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// A file as it is on the disk now: its inode, size and time; empty when it is not there.
+QString Stamp(const QString &path) {
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QStringLiteral("%1/%2/%3.%4")
+        .arg(st.st_ino)
+        .arg(st.st_size)
+        .arg(st.st_mtim.tv_sec)
+        .arg(st.st_mtim.tv_nsec);
+}
+
+// The files the open list is exported to: the workbook and the ASCII file in the list folder, the XML file
+// in the folder the XML export last chose.
+QStringList ExportFiles() {
+    if (!TabShopList)
+        return {};
+    const QString folder = TabShopList->ListFolder(), name = TabShopList->TableName();
+    const QString xmlFolder = ProfileGetString(QStringLiteral("UD"), QStringLiteral("XML"), folder);
+    return {JoinPath(name + QStringLiteral(".xlsx"), folder), JoinPath(name + QStringLiteral(".ASC"), folder),
+            JoinPath(name + QStringLiteral(".XML"), xmlFolder)};
+}
+
+QString CellName(int column, int row) {
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QLatin1Char(char('A' + (c - 1) % 26)));
+    return letters + QString::number(row + 1);
+}
+
+bool SameNumber(double a, double b) {
+    return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(a));
+}
+
+// The list dialog's grid: its part rows (the key in column 2), and the columns of the part number, the
+// quantity and the comment as the dialog set them up (3 + the place in the list's shown columns).
+struct ListGrid {
+    const TSpread *grid = nullptr;
+    QList<int> rows;
+    int quantity = -1, comment = -1;
+};
+
+ListGrid ListGridOf(const TSpread *grid) {
+    ListGrid g;
+    g.grid = grid;
+    for (int r = 1; r <= grid->GetMaxRows(); ++r)
+        if (grid->GetData(2, r).contains(QLatin1Char('\t')))
+            g.rows << r;
+    const std::vector<ListColumn> columns = ShownListColumns(1);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int c = int(i) + 3;
+        if (columns[i].Code == 5)
+            g.quantity = c;
+        if (columns[i].Code == 24 && !grid->IsColHidden(c))
+            g.comment = c;
+    }
+    return g;
+}
+
+QString KeyField(const ListGrid &g, int row, int field) {
+    return g.grid->GetData(2, row).section(QLatin1Char('\t'), field, field).trimmed();
+}
+
+QString XmlUnescaped(QString text) {
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&apos;"), QLatin1String("'"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
+// The XML export made from the walk's own template (child.cpp): one <I p q c f/> a line, in the grid's
+// order.
+QString CompareXml(const QByteArray &xml, const ListGrid &g) {
+    static const QRegularExpression line(
+        QStringLiteral("<I p=\"([^\"]*)\" q=\"([^\"]*)\" c=\"([^\"]*)\" f=\"([^\"]*)\"/>"));
+    QList<QStringList> lines;
+    for (auto it = line.globalMatch(QString::fromLatin1(xml)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        lines << QStringList{XmlUnescaped(m.captured(1)), m.captured(2), XmlUnescaped(m.captured(3)),
+                             XmlUnescaped(m.captured(4))};
+    }
+    if (lines.size() != g.rows.size())
+        return QStringLiteral("the file has %1 lines, the grid %2 parts")
+            .arg(lines.size())
+            .arg(g.rows.size());
+    QStringList out;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const int r = g.rows[k];
+        const QStringList &l = lines[k];
+        const QString shown = QString::fromLatin1(ToAnsi(KeyField(g, r, 1)));
+        if (l[0].trimmed() != shown.trimmed())
+            out << QStringLiteral("line %1: part \"%2\", the grid's row %3 shows \"%4\"")
+                       .arg(k + 1)
+                       .arg(l[0], QString::number(r), shown);
+        if (l[3].trimmed() != KeyField(g, r, 0))
+            out << QStringLiteral("line %1: maker \"%2\", the grid's row %3 \"%4\"")
+                       .arg(k + 1)
+                       .arg(l[3], QString::number(r), KeyField(g, r, 0));
+        bool ok = false;
+        const QString quantity = g.quantity > 0 ? g.grid->GetData(g.quantity, r).trimmed() : QString();
+        const double want = quantity.toDouble(&ok);
+        if (ok && !SameNumber(want, l[1].toDouble()))
+            out << QStringLiteral("line %1: quantity %2, the grid's row %3 shows \"%4\"")
+                       .arg(k + 1)
+                       .arg(l[1], QString::number(r), quantity);
+        if (g.comment > 0) {
+            const QString comment = QString::fromLatin1(ToAnsi(g.grid->GetData(g.comment, r)));
+            if (l[2] != comment)
+                out << QStringLiteral("line %1: comment \"%2\", the grid's row %3 shows \"%4\"")
+                           .arg(k + 1)
+                           .arg(l[2].left(80), QString::number(r), comment.left(80));
+        }
+    }
+    return out.mid(0, 20).join(QLatin1Char('\n'));
+}
+
+// The ASCII file: a line for each line of the list, holding its part number and its quantity among its
+// fields (tab or space separated; the file's columns are a set of their own).
+QString CompareAscii(const QByteArray &text, const ListGrid &g, bool withQuantity) {
+    QList<QStringList> lines;
+    for (const QByteArray &l : text.split('\n')) {
+        const QString line = QString::fromLatin1(l).trimmed();
+        if (!line.isEmpty())
+            lines << line.split(QRegularExpression(QStringLiteral("[\\t ]+")), Qt::SkipEmptyParts);
+    }
+    if (lines.size() != g.rows.size())
+        return QStringLiteral("the file has %1 lines, the grid %2 parts")
+            .arg(lines.size())
+            .arg(g.rows.size());
+    QStringList out;
+    for (const int r : g.rows) {
+        const QString part = QString::fromLatin1(ToAnsi(KeyField(g, r, 1)));
+        bool ok = false;
+        const QString quantity = g.quantity > 0 ? g.grid->GetData(g.quantity, r).trimmed() : QString();
+        const double want = quantity.toDouble(&ok);
+        bool found = false;
+        for (const QStringList &fields : lines)
+            if (fields.contains(part) &&
+                (!withQuantity || !ok || std::any_of(fields.begin(), fields.end(), [&](const QString &f) {
+                    bool number = false;
+                    const double v = f.toDouble(&number);
+                    return number && SameNumber(v, want);
+                })))
+                found = true;
+        if (!found)
+            out << QStringLiteral("no line holds the grid's row %1: part \"%2\", quantity \"%3\"")
+                       .arg(r)
+                       .arg(part, quantity);
+    }
+    return out.mid(0, 20).join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 bool ParseOracles(const QString &text, unsigned *set) {
@@ -345,6 +570,14 @@ void Oracles::BeforeStep(const Step &s, QWidget *window, QWidget *widget) {
         requestsAt = stepNo;
     clickedPartList = (s.verb == Verb::Click || s.verb == Verb::DoubleClick) && widget && PartListPaneWnd &&
                       PartListPaneWnd->isAncestorOf(widget);
+    // A viewer's window, or a menu opened over one (a popup's window is itself; it goes with its step).
+    QWidget *over = window;
+    if (qobject_cast<QMenu *>(over)) {
+        over = over->parentWidget() ? over->parentWidget()->window() : nullptr;
+        if (!over && !Views().isEmpty())
+            over = Views().front()->window();
+    }
+    stepInViewer = over && over->findChild<TDrawViewWnd *>();
     // What can store: a button, a menu entry, a key that is not a move, a request, a click or drag on the
     // drawing, the grids and the lists, closing a window (it may save). Looking, typing, turning the wheel,
     // moving between fields and placing windows store nothing.
@@ -383,6 +616,7 @@ void Oracles::BeforeStep(const Step &s, QWidget *window, QWidget *widget) {
     if (set & (OracleCancel | OracleStored)) {
         // The state the step starts from: the one the last step left when nothing ran between.
         before = after ? after : std::make_shared<const State>(Take());
+        viewedBefore = Viewed();
     }
 }
 
@@ -399,6 +633,10 @@ void Oracles::AfterStep() {
         CheckPendingCancels();
     if (set & OracleShown)
         CheckShown();
+    if (set & OracleRoundTrip) {
+        CheckPartText();
+        CheckExports();
+    }
 }
 
 bool Oracles::eventFilter(QObject *o, QEvent *e) {
@@ -497,8 +735,12 @@ void Oracles::CheckPendingCancels() {
 }
 
 void Oracles::CheckStored() {
-    if (!before || !after || stepStores || requestsAt >= stepNo - 5)
+    if (!before || !after || requestsAt >= stepNo - 5)
         return;
+    if (stepStores) {
+        CheckNamedRows();
+        return;
+    }
     const QString diff = Difference(*before, *after, true);
     if (!diff.isEmpty())
         fail("stored", QStringLiteral("a %1 step changed %2")
@@ -620,6 +862,277 @@ void Oracles::CheckShown() {
         if (AssemblyOf(tree->RootKey()) != AssemblyOf(v->TopLevelKey))
             fail("shown", QStringLiteral("the tree's root is not the top level on view") + QLatin1Char('\n') +
                               Line(QStringLiteral("root / top level"), tree->RootKey(), v->TopLevelKey));
+    }
+}
+
+namespace {
+
+// A part number as the catalogue stores it: the parts list shows it through its mask ("K-408295" for
+// "K408295").
+QString PartKey(const QString &number) {
+    QString out;
+    for (const QChar c : number)
+        if (c.isLetterOrNumber())
+            out += c.toUpper();
+    return out;
+}
+
+} // namespace
+
+QStringList Oracles::Viewed() const {
+    QStringList out;
+    if (PartListPaneWnd && PartListPaneWnd->CurrentRow > 0 && PartListPaneWnd->GetGrid())
+        if (const int column = PartListPaneWnd->ColumnOfCode(6); column >= 0)
+            out << QStringLiteral("part:") +
+                       PartKey(PartListPaneWnd->GetGrid()->GetData(column, PartListPaneWnd->CurrentRow));
+    for (TDrawViewWnd *v : Views()) {
+        out << QStringLiteral("part:") + PartKey(v->OnView.Key.section(QLatin1Char('\t'), 1, 1));
+        out << QStringLiteral("assy:") + AssemblyOf(v->OnView.Key);
+    }
+    return out;
+}
+
+namespace {
+
+// The rows of `now` that `was` does not hold, each with the name of its list file and table.
+QStringList RowsOnlyIn(const QString &now, const QString &was) {
+    QSet<QString> old;
+    QString section;
+    for (const QString &line : was.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
+            section = line;
+        else
+            old.insert(section + line);
+    }
+    QStringList out;
+    section.clear();
+    for (const QString &line : now.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
+            section = line;
+        else if (!line.isEmpty() && !old.contains(section + line))
+            out << line;
+    }
+    return out;
+}
+
+} // namespace
+
+void Oracles::CheckNamedRows() {
+    // The step's own work in a viewer's window or in a menu it opened: what a dialog or a request stores
+    // names its own rows.
+    if (!stepInViewer || modalBefore || answeredAt == stepNo || QApplication::activeModalWidget())
+        return;
+    const QStringList viewed = viewedBefore + Viewed();
+    QStringList wrong;
+    QSet<QString> parts;
+    if (before->listKnown && after->listKnown) {
+        const QStringList added = RowsOnlyIn(after->listRows, before->listRows);
+        for (const QString &row : added) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            if (f.size() < 4 || f[3].trimmed().isEmpty())
+                continue;
+            const QString assembly = f[2].trimmed() + QLatin1Char('\t') + f[3].trimmed();
+            if (!viewed.contains(QStringLiteral("assy:") + assembly))
+                wrong << QStringLiteral("a list row of assembly %1 %2, which is not on view: %3")
+                             .arg(f[2].trimmed(), f[3].trimmed(), row.left(200));
+        }
+        for (const QString &row : added + RowsOnlyIn(before->listRows, after->listRows))
+            if (const QStringList f = row.split(QLatin1Char('|')); f.size() >= 2)
+                parts.insert(PartKey(f[1]));
+    }
+    // A click in the parts list stores its row's part, no other.
+    if (clickedPartList && parts.size() == 1) {
+        const QString part = *parts.cbegin();
+        if (!viewed.contains(QStringLiteral("part:") + part))
+            wrong << QStringLiteral("the list row of part %1, which is neither the parts list's row nor the "
+                                    "item on view (%2)")
+                         .arg(part, viewed.join(QStringLiteral(", ")));
+    }
+    if (before->notesKnown && after->notesKnown)
+        for (const QString &row : RowsOnlyIn(after->noteRows, before->noteRows)) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            if (f.size() >= 2 && !viewed.contains(QStringLiteral("assy:") + f[0].trimmed() +
+                                                  QLatin1Char('\t') + f[1].trimmed()))
+                wrong << QStringLiteral("a note of assembly %1 %2, which is not on view")
+                             .arg(f[0].trimmed(), f[1].trimmed());
+        }
+    if (!wrong.isEmpty())
+        fail("stored", QStringLiteral("a %1 step stored rows it does not name").arg(VerbName(step.verb)) +
+                           QLatin1Char('\n') + QStringLiteral("step: ") + ToLine(step) + QLatin1Char('\n') +
+                           wrong.mid(0, 10).join(QLatin1Char('\n')));
+}
+
+QString CompareWorkbook(const QByteArray &xlsx, const GridCells &grid) {
+    QBuffer buffer;
+    buffer.setData(xlsx);
+    buffer.open(QIODevice::ReadOnly);
+    QZipReader zip(&buffer);
+    if (zip.status() != QZipReader::NoError)
+        return QStringLiteral("the workbook is no zip file");
+    const QByteArray sheet = zip.fileData(QStringLiteral("xl/worksheets/sheet1.xml"));
+    if (sheet.isEmpty())
+        return QStringLiteral("the workbook has no first sheet");
+    QStringList shared;
+    {
+        QXmlStreamReader x(zip.fileData(QStringLiteral("xl/sharedStrings.xml")));
+        QString item;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("si"))
+                item.clear();
+            else if (x.isStartElement() && x.name() == QLatin1String("t"))
+                item += x.readElementText();
+            else if (x.isEndElement() && x.name() == QLatin1String("si"))
+                shared << item;
+        }
+    }
+    struct Cell {
+        QString text;
+        bool number = false;
+    };
+    QHash<QPair<int, int>, Cell> cells;
+    QXmlStreamReader x(sheet);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement() || x.name() != QLatin1String("c"))
+            continue;
+        const QString ref = x.attributes().value(QLatin1String("r")).toString();
+        const QString type = x.attributes().value(QLatin1String("t")).toString();
+        int column = 0;
+        qsizetype i = 0;
+        for (; i < ref.size() && ref[i].isLetter(); ++i)
+            column = column * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        const int row = ref.mid(i).toInt() - 1;
+        QString value;
+        while (!x.atEnd() && !(x.isEndElement() && x.name() == QLatin1String("c"))) {
+            x.readNext();
+            if (x.isStartElement() && (x.name() == QLatin1String("v") || x.name() == QLatin1String("t")))
+                value += x.readElementText();
+        }
+        Cell c;
+        if (type == QLatin1String("s"))
+            c.text = shared.value(value.toInt());
+        else
+            c.text = value;
+        c.number = type.isEmpty() || type == QLatin1String("n");
+        cells.insert({column - 1, row}, c);
+    }
+    if (x.hasError())
+        return QStringLiteral("the sheet cannot be read: ") + x.errorString();
+    QStringList out;
+    for (int c = 0; c < grid.columns.size(); ++c)
+        for (int r = 0; r < grid.columns[c].size(); ++r) {
+            const QString &want = grid.columns[c][r];
+            const auto it = cells.constFind({c, r});
+            const QString where = CellName(c, r);
+            if (it == cells.cend()) {
+                if (!want.isEmpty())
+                    out << QStringLiteral("%1 is missing; the grid shows \"%2\"").arg(where, want);
+                continue;
+            }
+            bool ok = false;
+            const double number = want.trimmed().toDouble(&ok);
+            if (it->number ? !ok || !SameNumber(number, it->text.toDouble()) : it->text != want)
+                out << QStringLiteral("%1 is %2 \"%3\"; the grid shows \"%4\"")
+                           .arg(where, it->number ? QStringLiteral("the number") : QStringLiteral("the text"),
+                                it->text.left(80), want.left(80));
+        }
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+        if (it.key().first >= grid.columns.size() || it.key().second >= grid.columns[it.key().first].size())
+            out << QStringLiteral("%1 holds \"%2\" beyond the grid")
+                       .arg(CellName(it.key().first, it.key().second), it->text.left(80));
+    return out.mid(0, 20).join(QLatin1Char('\n'));
+}
+
+void Oracles::CheckPartText() {
+    CPelTextFrame *frame = TextEditorOpen ? TextEditorFrame.data() : nullptr;
+    CPelTextDoc *doc = frame ? frame->Doc() : nullptr;
+    const auto look = [this] {
+        if (text->edited)
+            return;
+        bool found = false;
+        const QStringList now = PartRow(text->factNo, text->partNo, &found);
+        if (found && now != text->stored)
+            fail("roundtrip", QStringLiteral("the part text of %1 %2 was stored changed, not edited")
+                                      .arg(text->factNo, text->partNo) +
+                                  QLatin1Char('\n') + RowDifference(text->stored, now));
+    };
+    if (text && text->frame != frame) {
+        // Closed (its close saves what it keeps): a last look.
+        look();
+        text.reset();
+    }
+    if (!text) {
+        if (!doc || doc->Request().SourceKind != 0 || !doc->EditRight() || doc->RowKey().isEmpty())
+            return;
+        PartText t;
+        t.frame = frame;
+        t.factNo = doc->RowKey().section(QLatin1Char('\t'), 0, 0);
+        t.partNo = doc->RowKey().section(QLatin1Char('\t'), 1, 1);
+        t.undoSteps = doc->Document()->availableUndoSteps();
+        bool found = false;
+        t.stored = PartRow(t.factNo, t.partNo, &found);
+        if (found)
+            text = t;
+        return;
+    }
+    // An edit is what the user can undo or redo, or the choice of plain or formatted text.
+    if (doc && (doc->Document()->availableUndoSteps() != text->undoSteps ||
+                doc->Document()->availableRedoSteps() > 0 || doc->CurrentType() != doc->LoadedType()))
+        text->edited = true;
+    look();
+}
+
+void Oracles::StampExports() {
+    exportStamps.clear();
+    for (const QString &path : ExportFiles())
+        exportStamps.insert(path, Stamp(path));
+}
+
+void Oracles::CheckExports() {
+    // What was written since the last look (a write the step posted lands later), while the list dialog
+    // is open.
+    const QHash<QString, QString> was = exportStamps;
+    StampExports();
+    const TSpread *grid = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<TShoppingListDlg *>(w); d && d->isVisible())
+            grid = d->findChild<TSpread *>();
+    if (!grid)
+        return;
+    for (const QString &path : ExportFiles()) {
+        const QString now = exportStamps.value(path);
+        if (now.isEmpty() || !was.contains(path) || now == was.value(path))
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = f.readAll();
+        const ListGrid list = ListGridOf(grid);
+        QString diff;
+        if (path.endsWith(QLatin1String(".xlsx"))) {
+            GridCells cells;
+            for (int c = 1; c <= grid->GetMaxCols(); ++c) {
+                if (grid->IsColHidden(c))
+                    continue;
+                QStringList column;
+                for (int r = 0; r <= grid->GetMaxRows(); ++r)
+                    column << grid->GetData(c, r);
+                cells.columns << column;
+            }
+            diff = CompareWorkbook(bytes, cells);
+        } else if (path.endsWith(QLatin1String(".XML"))) {
+            diff = CompareXml(bytes, list);
+        } else {
+            bool quantity = false;
+            for (const ListColumn &c : ShownListColumns(3))
+                quantity = quantity || c.Code == 5;
+            diff = CompareAscii(bytes, list, quantity);
+        }
+        if (!diff.isEmpty())
+            fail("roundtrip", QStringLiteral("the list exported to %1 reads back otherwise than its grid")
+                                      .arg(QFileInfo(path).fileName()) +
+                                  QLatin1Char('\n') + diff);
     }
 }
 

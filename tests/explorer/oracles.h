@@ -6,9 +6,13 @@
 //   cancel     a dialog ended by Cancel, Escape or its close box leaves the item on view, the filters,
 //              the stored list and note rows, the profile and the application printer's layout as it
 //              found them
-//   stored     the shopping list's and the notes' stored rows change only on a step that can store
+//   stored     the shopping list's and the notes' stored rows change only on a step that can store, and a
+//              step in a viewer stores only the rows it names: list rows of the assembly on view (a click
+//              in the parts list: its row's part), notes of the assembly on view
 //   shown      the tree's root is the top level on view; the detail screen shows the part of the list's
 //              current row
+//   roundtrip  a part text opened and not edited is stored as it was, whatever is saved or closed; a list
+//              exported (workbook, XML, ASCII) reads back as the list dialog's grid shows it
 #pragma once
 
 #include "tests/explorer/step.h"
@@ -17,6 +21,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -33,7 +38,8 @@ enum Oracle : unsigned {
     OracleCancel = 2,
     OracleStored = 4,
     OracleShown = 8,
-    OracleAll = 15,
+    OracleRoundTrip = 16,
+    OracleAll = 31,
 };
 
 // "all", "none" or a list of names ("geometry,cancel"); false for a name it does not know.
@@ -50,6 +56,14 @@ struct State {
     QString printer;   // the application printer's name, file and page layout
     bool listKnown = true, notesKnown = true;
 };
+
+// An export read back, compared with the grid it was made from: empty when they agree, else what differs.
+// `grid` holds the grid's cells by column and row (row 0 the headings), hidden columns left out: a text
+// cell holds the grid's text, a number cell its value.
+struct GridCells {
+    QList<QStringList> columns; // shown columns, each its cells from row 0
+};
+QString CompareWorkbook(const QByteArray &xlsx, const GridCells &grid);
 
 // What a failing rule says: the rule's name and what broke.
 using OracleFailure = std::function<void(const char *name, const QString &text)>;
@@ -90,7 +104,14 @@ private:
     void CheckWindowPlace(QWidget *window);
     void CheckPendingCancels();
     void CheckStored();
+    // A storing step in a viewer stores list rows of the assembly on view only, and a click in the parts
+    // list the part of its row; notes are stored for an assembly on view.
+    void CheckNamedRows();
+    QStringList Viewed() const;
     void CheckShown();
+    void CheckPartText();
+    void CheckExports();
+    void StampExports();
     // How the current step ends a dialog: "Escape", "its close box", "Cancel", or empty for another way.
     QString CancelledBy(QDialog *dialog) const;
     State Take() const;
@@ -102,13 +123,27 @@ private:
     QPointer<QWidget> stepWindow, stepWidget;
     bool stepStores = false;
     bool clickedPartList = false;
+    bool stepInViewer = false; // given in a viewer's window or a menu opened over it
     QPointer<QWidget> modalBefore;
     std::shared_ptr<const State> before; // at the start of the current step
     std::shared_ptr<const State> after;  // after the previous step
     std::vector<Open> open;
     std::vector<Pending> pending;
-    int requestsAt = -1000; // the last step that sent a request
-    int answeredAt = -1000; // the last step in which a dialog ended otherwise than cancelled
+    int requestsAt = -1000;   // the last step that sent a request
+    int answeredAt = -1000;   // the last step in which a dialog ended otherwise than cancelled
+    QStringList viewedBefore; // the parts list's current part and the assemblies on view, before the step
+
+    // The part text open in the editor since it was opened: its row as stored then, until it is edited.
+    struct PartText {
+        QPointer<QObject> frame;
+        QString factNo, partNo;
+        QStringList stored;
+        int undoSteps = 0;
+        bool edited = false;
+    };
+    std::optional<PartText> text;
+    // The export files of the open list as they were at the last look: path, inode, size and time.
+    QHash<QString, QString> exportStamps;
 };
 
 } // namespace explorer

@@ -6,7 +6,7 @@ namespace explorer {
 
 namespace {
 
-constexpr std::array<std::pair<Verb, const char *>, 12> kVerbs = {{
+constexpr std::array<std::pair<Verb, const char *>, 13> kVerbs = {{
     {Verb::Click, "click"},
     {Verb::DoubleClick, "dclick"},
     {Verb::RightClick, "rclick"},
@@ -19,6 +19,7 @@ constexpr std::array<std::pair<Verb, const char *>, 12> kVerbs = {{
     {Verb::Request, "request"},
     {Verb::Wait, "wait"},
     {Verb::Maximize, "maximize"},
+    {Verb::Command, "command"},
 }};
 
 // Tabs, line ends and backslashes inside a field.
@@ -133,6 +134,8 @@ QString ToText(const Replay &replay) {
     out += QStringLiteral("seed\t") + QString::number(replay.seed) + QLatin1Char('\n');
     for (const QString &r : replay.requests)
         out += QStringLiteral("request\t") + Escape(r) + QLatin1Char('\n');
+    if (!replay.rights.isEmpty())
+        out += QStringLiteral("rights\t") + replay.rights.join(QLatin1Char(',')) + QLatin1Char('\n');
     if (!replay.failure.isEmpty())
         out += QStringLiteral("failure\t") + Escape(replay.failure) + QLatin1Char('\n');
     for (const Step &s : replay.steps)
@@ -155,6 +158,8 @@ bool FromText(const QString &text, Replay *replay, QString *why) {
             replay->seed = rest.trimmed().toULongLong();
         } else if (word == QLatin1String("request")) {
             replay->requests << Unescape(rest);
+        } else if (word == QLatin1String("rights")) {
+            replay->rights = rest.trimmed().split(QLatin1Char(','), Qt::SkipEmptyParts);
         } else if (word == QLatin1String("failure")) {
             replay->failure = Unescape(rest);
         } else if (word == QLatin1String("step")) {

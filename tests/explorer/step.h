@@ -23,7 +23,8 @@ enum class Verb {
     Close,
     Request,
     Wait,
-    Maximize
+    Maximize,
+    Command
 };
 
 struct Step {
@@ -38,8 +39,10 @@ struct Step {
     QPointF at, to;
     // Key: the key sequence ("Ctrl+P", "Esc"); Type: the text; Request: the lines sent, one per line.
     QString text;
-    int amount = 0, amount2 = 0; // Wheel: the angle; Resize: width and height; Maximize: 1, or 0 to restore
-    QString note;                // what the target showed, for a reader of the file
+    // Wheel: the angle; Resize: width and height; Maximize: 1, or 0 to restore; Command: the command's
+    // number, as its menu entry gives it
+    int amount = 0, amount2 = 0;
+    QString note; // what the target showed, for a reader of the file
 };
 
 QString VerbName(Verb verb);
@@ -52,6 +55,7 @@ struct Replay {
     QString backend;      // "sqlite" or "postgres"
     quint64 seed = 0;     // the seed the steps came from (for a reader: a replay takes the steps as written)
     QStringList requests; // the start's requests, as the command line gives them ("1FACT,ASSY")
+    QStringList rights;   // what the user may do besides looking: "text" (edit part texts)
     QString failure;      // the failure seen when the file was written; empty for none
     std::vector<Step> steps;
 };

@@ -94,6 +94,7 @@ QString ReadAll(const QString &path) {
 struct Run {
     Outcome outcome;
     QStringList requests;
+    QStringList rights;
     std::vector<Step> steps; // as given, the last one the one a failure came in
     std::vector<Step> taken; // the same without the steps whose target was not there
 };
@@ -199,6 +200,8 @@ public:
         for (const QString &line : ReadAll(d.filePath(QStringLiteral("log"))).split(QLatin1Char('\n'))) {
             if (line.startsWith(QLatin1String("request\t"))) {
                 run.requests << line.mid(8);
+            } else if (line.startsWith(QLatin1String("rights\t"))) {
+                run.rights = line.mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts);
             } else if (line.startsWith(QLatin1String("step\t"))) {
                 if (const std::optional<Step> s = FromLine(line.mid(5))) {
                     run.steps.push_back(*s);
@@ -431,6 +434,7 @@ int Explore(const Options &o, const QString &self) {
                 replay.backend = backend;
                 replay.seed = seed;
                 replay.requests = run.requests;
+                replay.rights = run.rights;
                 replay.failure = run.outcome.title;
                 replay.steps = run.steps;
                 if (o.shrink)

@@ -26,7 +26,7 @@ struct Options {
     QString replayBackend;     // a replay is given on this back end instead of its own
     int times = 1;             // a replay's repetitions
     bool shrinkReplay = false; // a replay that fails is shrunk and written to `out`
-    unsigned oracles = 15;     // the rules checked after every step (oracles.h), all by default
+    unsigned oracles = 31;     // the rules checked after every step (oracles.h), all by default
 };
 
 // How a run ended: empty `signature` for a clean end.

@@ -5,7 +5,11 @@
 #include "drawing/overlays/hotspots.h"
 #include "drawing/pel_draw_window.h"
 #include "shell/main_frame.h"
+#include "shopping/shopping_list_dlg.h"
+#include "textedit/pel_text_frame.h"
+#include "textedit/text_messages.h"
 #include "util/widgets/control_id.h"
+#include "viewer/draw_view_wnd.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -22,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -43,6 +48,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -258,6 +264,62 @@ QRect ActionRect(QWidget *owner, QAction *action) {
     if (auto *bar = qobject_cast<QMenuBar *>(owner))
         return bar->actionGeometry(action);
     return {};
+}
+
+// The entry of a window's menus that gives this command, as the menu shows it when opened (its state
+// brought up to date as opening the menu does); null when there is none or it is disabled.
+QAction *CommandEntry(QWidget *window, int command) {
+    std::function<QAction *(QMenu *)> find = [&](QMenu *menu) -> QAction * {
+        emit menu->aboutToShow();
+        for (QAction *a : menu->actions()) {
+            if (!a->isVisible() || a->isSeparator())
+                continue;
+            if (QMenu *sub = a->menu()) {
+                if (QAction *found = find(sub))
+                    return found;
+            } else if (a->data().toInt() == command) {
+                return a->isEnabled() ? a : nullptr;
+            }
+        }
+        return nullptr;
+    };
+    for (QMenuBar *bar : window->findChildren<QMenuBar *>())
+        for (QAction *top : bar->actions())
+            if (QMenu *menu = top->menu(); menu && top->isVisible())
+                if (QAction *found = find(menu))
+                    return found;
+    return nullptr;
+}
+
+// The round trips a walk seldom meets by chance: the part text opened (Drawing > Text) and saved, the list
+// dialog opened (List > Edit) and exported. A menu command of a viewer, or the button of the editor's tool
+// bar or of the list dialog.
+struct RoundTrip {
+    QWidget *window = nullptr;
+    QWidget *button = nullptr; // else the command
+    int command = 0;           // -1: the Save key
+};
+
+std::vector<RoundTrip> RoundTrips(const QList<QWidget *> &reachable) {
+    std::vector<RoundTrip> out;
+    for (QWidget *w : reachable) {
+        if (w->findChild<TDrawViewWnd *>()) {
+            out.push_back({w, nullptr, 16067});
+            out.push_back({w, nullptr, 16177});
+        } else if (qobject_cast<CPelTextFrame *>(w)) {
+            // Its Save key when it has the focus; else its File > Save (on only when something changed).
+            out.push_back({w, nullptr, QApplication::activeWindow() == w ? -1 : int(textcmd::Save)});
+        } else if (qobject_cast<TShoppingListDlg *>(w)) {
+            for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+                const int id = ControlId(b);
+                if (b->isVisible() && b->isEnabled() &&
+                    (id == TShoppingListDlg::kExcelId || id == TShoppingListDlg::kXmlId ||
+                     id == TShoppingListDlg::kSaveAsciiId))
+                    out.push_back({w, b, 0});
+            }
+        }
+    }
+    return out;
 }
 
 // The widget (and the entry) a step names in a window; false when it is not there.
@@ -824,6 +886,28 @@ Step Walker::Choose() {
             s.verb = Verb::Wait;
             s.delay += 2000;
             return s;
+        } else if (u >= 0.39 && u < 0.42) {
+            const std::vector<RoundTrip> trips = RoundTrips(reachable);
+            if (!trips.empty()) {
+                const RoundTrip &t = trips[size_t(Below(int(trips.size())))];
+                s.window = WindowName(t.window, windows);
+                if (t.button) {
+                    s.verb = Verb::Click;
+                    s.widget = PathOf(t.window, t.button);
+                    s.at = QPointF(0.5, 0.5);
+                    s.note = qobject_cast<QAbstractButton *>(t.button)->text();
+                } else if (t.command < 0) {
+                    s.window.clear();
+                    return key(QStringLiteral("Ctrl+S"));
+                } else {
+                    s.verb = Verb::Command;
+                    s.amount = t.command;
+                    s.note = t.command == 16067   ? QStringLiteral("Drawing > Text")
+                             : t.command == 16177 ? QStringLiteral("List > Edit")
+                                                  : QStringLiteral("File > Save");
+                }
+                return s;
+            }
         }
     }
 
@@ -1009,6 +1093,20 @@ bool Walker::Give(const Step &step) {
         Wsi::handleCloseEvent<Wsi::AsynchronousDelivery>(window->windowHandle());
         return true;
     }
+    if (step.verb == Verb::Command) {
+        QPointer<QAction> entry = CommandEntry(window, step.amount);
+        if (!entry)
+            return false;
+        // As its menu entry or key gives it: when the program next takes its events.
+        QMetaObject::invokeMethod(
+            window,
+            [entry] {
+                if (entry && entry->isEnabled())
+                    entry->trigger();
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
     QWidget *widget = nullptr;
     QAction *action = nullptr;
     if (!Resolve(window, step.widget, &widget, &action))
@@ -1053,6 +1151,27 @@ bool Walker::Give(const Step &step) {
     return true;
 }
 
+void CloseAtEnd(QWidget *modal) {
+    QPointer<QWidget> w = modal;
+    QMetaObject::invokeMethod(
+        modal,
+        [w] {
+            if (!w)
+                return;
+            // A question at the end is answered No: what the walk changed is not kept.
+            if (auto *box = qobject_cast<QMessageBox *>(w.data()))
+                if (QAbstractButton *no = box->button(QMessageBox::No)) {
+                    no->click();
+                    return;
+                }
+            if (auto *dialog = qobject_cast<QDialog *>(w.data()))
+                dialog->reject();
+            else
+                w->close();
+        },
+        Qt::QueuedConnection);
+}
+
 void Walker::Unwind(int round) {
     QWidget *popup = QApplication::activePopupWidget();
     QWidget *modal = QApplication::activeModalWidget();
@@ -1066,13 +1185,12 @@ void Walker::Unwind(int round) {
         emit Finished();
         return;
     }
-    // The end of the walk, not a step of it: what is open is closed as the program's own end does.
+    // The end of the walk, not a step of it: what is open is closed as the program's own end does. Queued,
+    // so that a question the closing asks (save the changes?) is answered by the next round in its turn.
     if (popup)
         popup->close();
-    else if (auto *dialog = qobject_cast<QDialog *>(modal))
-        dialog->reject();
     else
-        modal->close();
+        CloseAtEnd(modal);
     if (modal && round % 10 == 9 && modal->isVisible())
         modal->hide();
     QTimer::singleShot(100, this, [this, round] { Unwind(round + 1); });

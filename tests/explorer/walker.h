@@ -29,6 +29,10 @@ struct Vocabulary {
 class RequestSender;
 class Oracles;
 
+// Closes a modal window at the end of a walk, when the program next takes its events: a question is
+// answered No, a dialog rejected.
+void CloseAtEnd(QWidget *modal);
+
 class Walker : public QObject {
     Q_OBJECT
 public:

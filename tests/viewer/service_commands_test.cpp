@@ -350,6 +350,25 @@ TEST_F(ServiceCommands, FileCommandsAndTheServiceOptions) {
     EXPECT_EQ(Pdf()->DocumentPath, chosenFile);
     EXPECT_EQ(Pdf()->GetCurrentPage(), 0);
 
+    // The options dialog cancelled after changing its boxes stores nothing and changes nothing.
+    ASSERT_EQ(ProfileGetInt("SO", "ICBVP", -1), -1);
+    viewer.dialogs.serviceDialog = [](QDialog &dlg) {
+        auto *options = qobject_cast<TServiceOptionDlg *>(&dlg);
+        if (!options)
+            return int(QDialog::Rejected);
+        options->show();
+        FindControl<QCheckBox>(options, TServiceOptionDlg::kViewPaneId)->setChecked(false);
+        options->reject();
+        return options->result();
+    };
+    const std::array<int, 3> before = view->ServicePaneOptions;
+    ASSERT_TRUE(Command(16197));
+    EXPECT_EQ(view->ServicePaneOptions, before);
+    EXPECT_EQ(ProfileGetInt("SO", "ICBVP", -1), -1);
+    EXPECT_EQ(ProfileGetInt("SO", "SYN", -1), -1);
+    EXPECT_EQ(ProfileGetInt("SO", "SRC", -1), -1);
+    EXPECT_EQ(frame->ServicePaneOpen, 1);
+
     // Turning "in the view pane" off closes the open pane and stores the options.
     // The one service-option dialog, with its boxes 1194-1196.
     viewer.dialogs.serviceDialog = [](QDialog &dlg) {
