@@ -547,21 +547,34 @@ QList<XmlListLine> TShoppingListDlg::XmlLines() const {
     ShopCatalogue &cat = ShopCatalogueNow();
     const bool byNumber = ShopSettings().ByPartNumberOnly;
     for (int r = 1; r <= m_n; ++r) {
-        if (!FindShopListItem(m_grid->GetData(2, r), byNumber))
+        const QString key = m_grid->GetData(2, r);
+        // A line added here and not saved yet is exported as shown, from the part it names.
+        const bool added = m_changes[size_t(r - 1)].added;
+        if (!added && !FindShopListItem(key, byNumber))
             continue; // another program removed the line
         const std::optional<ShopPart> &part = m_parts[size_t(r - 1)];
-        XmlListLine x;
-        x.PartNo = l.PCS_NO.Text();
-        x.Description = l.SchemaVariant() >= 6 ? l.DESCR.Text() : QString();
         const std::optional<double> shown =
             m_colQty > 0 ? ParseQuantity(m_grid->GetData(m_colQty, r)) : std::optional<double>();
-        x.Quantity = shown.value_or(l.QTY.value);
-        x.InternoChoice = part ? InternalNumberOfLine(l, *part) : QString();
-        x.ManufCode = l.FACTNO.Text();
+        const bool hasComment = l.SchemaVariant() >= 3;
+        XmlListLine x;
+        if (added) {
+            const qsizetype tab = key.indexOf(QLatin1Char('\t'));
+            x.ManufCode = key.left(tab);
+            x.PartNo = key.mid(tab + 1);
+            x.Description = l.SchemaVariant() >= 6 && part ? part->Description : QString();
+            x.Quantity = shown.value_or(1);
+            x.InternoChoice = part ? part->Interno : QString();
+        } else {
+            x.ManufCode = l.FACTNO.Text();
+            x.PartNo = l.PCS_NO.Text();
+            x.Description = l.SchemaVariant() >= 6 ? l.DESCR.Text() : QString();
+            x.Quantity = shown.value_or(l.QTY.value);
+            x.InternoChoice = part ? InternalNumberOfLine(l, *part) : QString();
+        }
         x.ManufAlias = cat.ManufacturerAlias(x.ManufCode);
-        x.Comment = m_colComment > 0 && l.SchemaVariant() >= 3
-                        ? m_grid->GetData(m_colComment, r)
-                        : (l.SchemaVariant() >= 3 ? l.COMMENT.Text() : QString());
+        if (hasComment)
+            x.Comment =
+                m_colComment > 0 ? m_grid->GetData(m_colComment, r) : (added ? QString() : l.COMMENT.Text());
         lines << x;
     }
     return lines;

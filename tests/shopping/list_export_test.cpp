@@ -77,8 +77,8 @@ TEST_F(ListExportTest, XmlButtonWritesToTheChosenFolderAndRemembersIt) {
 }
 
 // The XML button writes the list as the dialog shows it: a quantity typed and not yet saved, with its
-// decimals (it once wrote the stored 1 as "1.0", and after Save "1.3"), and the internal number the
-// line shows (INTERNO was empty on every line).
+// decimals (it once wrote the stored 1 as "1.0", and after Save "1.3"), the internal number the
+// line shows (INTERNO was empty on every line), and a line added and not saved (it was left out).
 TEST_F(ListExportTest, XmlButtonWritesTheQuantityShownAndTheInternalNumber) {
     QFile t(folder + QStringLiteral("/SHOPLIST.XML"));
     ASSERT_TRUE(t.open(QIODevice::WriteOnly));
@@ -100,9 +100,13 @@ TEST_F(ListExportTest, XmlButtonWritesTheQuantityShownAndTheInternalNumber) {
     QAbstractItemModel *model = dlg.Grid()->model();
     ASSERT_TRUE(
         model->setData(model->index(0, dlg.QuantityColumn() - 1), QStringLiteral("1.25"), Qt::EditRole));
+    // Added here and not saved: exported as well, with its own internal number.
+    catalogue->Add(QStringLiteral("ABCD"), QStringLiteral("P3")).Interno = QStringLiteral("INT-3");
+    ASSERT_TRUE(dlg.AddKey(QStringLiteral("ABCD\tP3")));
     FindControl<QAbstractButton>(&dlg, TShoppingListDlg::kXmlId)->click();
     EXPECT_EQ(ReadAll(out + QStringLiteral("/XQ.XML")).toStdString(),
-              "<L>\n<I p=\"P1\" q=\"1.25\" i=\"INT-77\"/>\n<I p=\"P2\" q=\"2.0\" i=\"\"/>\n</L>\n");
+              "<L>\n<I p=\"P1\" q=\"1.25\" i=\"INT-77\"/>\n<I p=\"P2\" q=\"2.0\" i=\"\"/>\n"
+              "<I p=\"P3\" q=\"1.0\" i=\"INT-3\"/>\n</L>\n");
     dlg.done(IDCANCEL);
 }
 
