@@ -129,6 +129,14 @@ public:
     void RunMenuCommand(int id);
     // PositionItemTables for the parts-list pane's row resolution.
     void PositionItemTablesNow() { PositionItemTables(); }
+    // A parts-list row (its key, with POS2) resolved into the link, on the item shown: the one resolution of
+    // every row command (detail screen, list flag, row menu).
+    bool ResolveRow(const QString &rowKey);
+    // The detail screen, while shown, follows the row the user stands on: that row's part, or nothing when
+    // the row names none, never the part of a row before.
+    void FollowRowInDetail(const QString &rowKey);
+    // The detail screen is open beside the view.
+    bool DetailShown() const;
     // The caption after the open list changed.
     void RefreshTitle() { UpdateTitleBar(); }
     // The view as the navigation commands and the assembly tree pane reach it.
