@@ -340,7 +340,7 @@ void TDrawViewWnd::RefreshCommandBarStates() {
 }
 
 void TDrawViewWnd::ShowParentOf(const QString &partKey) {
-    navigation_->OnWhereOf(partKey);
+    navigation_->OnWhere(partKey);
 }
 
 // ---- locating requested items
