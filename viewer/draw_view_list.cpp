@@ -354,12 +354,11 @@ qintptr TDrawViewWnd::OnDdeRequest(quintptr wParam, const QString &text, bool nu
         AttachedText = AttachedTextWindow != nullptr;
         return 0;
     }
-    TPartDetailDlg *screen = PartDetailScreen();
-    if (DetailVisible && screen && screen->isVisible()) {
+    if (DetailShown()) {
         QFile file(name);
         if (file.open(QIODevice::ReadOnly))
             InterfaceData = QString::fromLocal8Bit(file.read(DisplayFileLimit));
-        screen->SetInterfaceData(InterfaceData);
+        PartDetailScreen()->SetInterfaceData(InterfaceData);
     }
     return 0;
 }

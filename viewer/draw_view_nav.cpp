@@ -340,7 +340,7 @@ void TDrawViewWnd::RefreshCommandBarStates() {
 }
 
 void TDrawViewWnd::ShowParentOf(const QString &partKey) {
-    navigation_->OnWhereOf(partKey);
+    navigation_->OnWhere(partKey);
 }
 
 // ---- locating requested items
@@ -624,18 +624,36 @@ void TDrawViewWnd::SendToPartList(unsigned msg, quintptr wParam, const QString &
         PostAppMessage(pane, msg, wParam, 0, text);
 }
 
+bool TDrawViewWnd::ResolveRow(const QString &rowKey) {
+    PositionItemTables();
+    if (TabPcsSse1)
+        TabPcsSse1->SetPos2InItemKey(true);
+    const bool resolved = ResolveHotspotLink(0, &rowKey, 0) != 0;
+    if (TabPcsSse1)
+        TabPcsSse1->SetPos2InItemKey(false);
+    return resolved;
+}
+
+bool TDrawViewWnd::DetailShown() const {
+    const TPartDetailDlg *screen = PartDetailScreen();
+    return DetailVisible && screen && screen->isVisible();
+}
+
+void TDrawViewWnd::FollowRowInDetail(const QString &rowKey) {
+    if (DetailShown())
+        ShowPartDetail(0, ResolveRow(rowKey) ? 2 : 0);
+}
+
 qintptr TDrawViewWnd::OnShowPart(quintptr wParam, const QString &position) {
     if (wParam < 3 || wParam > 5)
         return 0;
-    PositionItemTables();
-    // The detail screen reads the link record: resolve the row's position into it.
-    if (TabPcsSse1)
-        TabPcsSse1->SetPos2InItemKey(true);
-    const int resolved = ResolveHotspotLink(0, &position, 0);
-    if (TabPcsSse1)
-        TabPcsSse1->SetPos2InItemKey(false);
-    if (!resolved)
+    // The detail screen reads the link record: resolve the row's position into it. A row that names no
+    // part leaves a shown screen empty rather than on the part of the row before.
+    if (!ResolveRow(position)) {
+        if (DetailShown())
+            ShowPartDetail(0, 0);
         return 0;
+    }
     if (wParam == 3) {
         if (::ViewerOption("Z21")) {
             SendPartToServers();

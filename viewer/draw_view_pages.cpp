@@ -66,6 +66,20 @@ void TDrawViewWnd::OnPreviousDrawing() {
     StepDrawingPage(false);
 }
 
+// The page a step forward or back goes to: the next (previous) page, the next that passes the serial and
+// model filter when the pages carry one; 0 when there is none. The one answer of both commands and of
+// their enabled states.
+int TDrawViewWnd::PageStepTarget(bool forward) {
+    if (CurrentPage < 1)
+        return 0;
+    const QList<ViewDrawingPage> &pages = PagesForRules();
+    for (int page = forward ? CurrentPage + 1 : CurrentPage - 1; page >= 1 && page <= int(pages.size());
+         page += forward ? 1 : -1)
+        if (!SseDrawHasApplicabilityColumns || pages[page - 1].Applies)
+            return page;
+    return 0;
+}
+
 // Moves to the next or previous page of the assembly that passes the serial and model filter.
 void TDrawViewWnd::StepDrawingPage(bool forward) {
     CursorHold = 0;
@@ -73,34 +87,16 @@ void TDrawViewWnd::StepDrawingPage(bool forward) {
     PositionMarks.clear();
     HighlightKey.clear();
     pagesKey_.clear(); // the rules read the pages again
-    const QList<ViewDrawingPage> pages = PagesForRules();
-    const int count = int(pages.size());
-    // Page 1 has no previous page.
-    if (count > 0 && (forward || CurrentPage >= 2)) {
-        const int target = forward ? CurrentPage + 1 : CurrentPage - 1;
-        const auto show = [&](int page) {
-            if (!Catalogue().PositionDrawing(OnView.Key, page - 1))
-                return false;
+    if (const int target = PageStepTarget(forward); target > 0) {
+        if (Catalogue().PositionDrawing(OnView.Key, target - 1)) {
             BuildDrawingPath();
             LoadItemDrawing(0);
-            return true;
-        };
-        if (!SseDrawHasApplicabilityColumns) {
-            if (target >= 1 && target <= count) {
-                // A page without its drawing record shows no drawing rather than the one before.
-                if (!show(target))
-                    LoadItemDrawing(7);
-                CurrentPage = target;
-            }
-        } else {
-            for (int page = target; page >= 1 && page <= count; page += forward ? 1 : -1) {
-                if (!pages[page - 1].Applies)
-                    continue;
-                if (show(page)) // a missing drawing record ends the command here
-                    CurrentPage = page;
-                break;
-            }
-        }
+            CurrentPage = target;
+        } else if (!SseDrawHasApplicabilityColumns) {
+            // A page without its drawing record shows no drawing rather than the one before.
+            LoadItemDrawing(7);
+            CurrentPage = target;
+        } // with the filter's columns a missing drawing record ends the command here
     }
     AfterPageStep();
 }
@@ -117,27 +113,11 @@ void TDrawViewWnd::AfterPageStep() {
 }
 
 bool TDrawViewWnd::NextPageAvailable() {
-    if (CurrentPage == 0)
-        return false;
-    if (!SseDrawHasApplicabilityColumns)
-        return DrawingCount > 1 && CurrentPage < DrawingCount;
-    const QList<ViewDrawingPage> &pages = PagesForRules();
-    for (int i = CurrentPage; i < pages.size(); ++i)
-        if (pages[i].Applies)
-            return true;
-    return false;
+    return PageStepTarget(true) > 0;
 }
 
 bool TDrawViewWnd::PreviousPageAvailable() {
-    if (DrawingCount == 1 || CurrentPage < 2)
-        return false;
-    if (!SseDrawHasApplicabilityColumns)
-        return DrawingCount > 1;
-    const QList<ViewDrawingPage> &pages = PagesForRules();
-    for (int i = std::min(CurrentPage - 1, int(pages.size())); i >= 1; --i)
-        if (pages[i - 1].Applies)
-            return true;
-    return false;
+    return PageStepTarget(false) > 0;
 }
 
 const QList<ViewDrawingPage> &TDrawViewWnd::PagesForRules() {

@@ -289,11 +289,12 @@ void TDrawViewWnd::CloseParentFrame() {
 }
 
 void TDrawViewWnd::RunMenuCommand(int id) {
+    // The menu of a row speaks of the part linked.
+    const QString part = Link.LinkType == 0 ? LinkKey.section(QLatin1Char('\t'), 0, 1) : QString();
     if (id == 16002) {
         PostAppMessage(this, UM_ADDTOLIST, 0);
-    } else if (id == 16228 && Link.LinkType == 0 && !Link.LinkPartNo.isEmpty()) {
-        // The menu of a row or a hotspot speaks of the linked part: Tree Up opens the tree above it.
-        OpenTreeUp(Link.LinkFactNo + QLatin1Char('\t') + Link.LinkPartNo);
+    } else if (!part.isEmpty() && RunMoveOnPart(id, part, true)) {
+        return;
     } else if (id >= 20000 && id <= 20026) {
         OnAddWithInternalNumber(id);
     } else if (frame_) {
@@ -500,6 +501,38 @@ void TDrawViewWnd::OnTreeDown() {
 void TDrawViewWnd::OnTreeUp() {
     Calls.append({QStringLiteral("OnTreeUp"), 0});
     OpenTreeUp({});
+}
+
+// The moves of a row's menu speak of the row's part, not of the item shown. They run after the menu's
+// click has ended, as the frame's commands do: the parts list may be filled anew by what they show.
+bool TDrawViewWnd::RunMoveOnPart(int id, const QString &partKey, bool posted) {
+    if (id != 16228 && id != 16223 && id != 16150 && id != 16250)
+        return false;
+    if (posted) {
+        QMetaObject::invokeMethod(
+            this,
+            [v = QPointer<TDrawViewWnd>(this), id, partKey] {
+                if (v)
+                    v->RunMoveOnPart(id, partKey, false);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    switch (id) {
+    case 16228:
+        OpenTreeUp(partKey);
+        break;
+    case 16223:
+        navigation_->OnTopLevels(partKey);
+        break;
+    case 16150:
+        navigation_->OnParents(partKey);
+        break;
+    default:
+        navigation_->OnWhere(partKey);
+        break;
+    }
+    return true;
 }
 
 // Tree Up of the item on view, or of a parts-list row's part (its menu).

@@ -129,6 +129,14 @@ public:
     void RunMenuCommand(int id);
     // PositionItemTables for the parts-list pane's row resolution.
     void PositionItemTablesNow() { PositionItemTables(); }
+    // A parts-list row (its key, with POS2) resolved into the link, on the item shown: the one resolution of
+    // every row command (detail screen, list flag, row menu).
+    bool ResolveRow(const QString &rowKey);
+    // The detail screen, while shown, follows the row the user stands on: that row's part, or nothing when
+    // the row names none, never the part of a row before.
+    void FollowRowInDetail(const QString &rowKey);
+    // The detail screen is open beside the view.
+    bool DetailShown() const;
     // The caption after the open list changed.
     void RefreshTitle() { UpdateTitleBar(); }
     // The view as the navigation commands and the assembly tree pane reach it.
@@ -146,6 +154,9 @@ public:
     void CloseParentFrame();
     // Tree Up of `partKey` (a part of a row or hotspot menu), else of the item on view.
     void OpenTreeUp(const QString &partKey);
+    // Tree Up, Top Levels, Parents or Where of a part (a parts-list row's, from its menu), at once or
+    // posted; false for any other command.
+    bool RunMoveOnPart(int id, const QString &partKey, bool posted);
     // Commands 20000 to 20026: the part linked added with the internal number 1 to 27.
     void OnAddWithInternalNumber(int id);
     // The add of the part linked with an internal number (1-based) chosen for it; of a parts-list row.
@@ -488,6 +499,7 @@ private:
     void StepDrawingPage(bool forward);
     bool NextPageAvailable();
     bool PreviousPageAvailable();
+    int PageStepTarget(bool forward);
     void AfterPageStep();
     void FillAssemblyLink();
     // The enable rules run on every toolbar update: the pages under the filter and whether the

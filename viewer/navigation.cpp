@@ -302,15 +302,18 @@ void TNavigation::OnChildren() {
     ShowKey(choice.section(kTab, 0, 2));
 }
 
-void TNavigation::OnParents() {
+QString TNavigation::SubjectKey(const QString &partKey) const {
+    return partKey.isEmpty() ? view.CurrentItemKey() : partKey;
+}
+
+void TNavigation::OnParents(const QString &partKey) {
     const QString current = view.CurrentItemKey();
     if (current.isEmpty()) {
         Warn(NoParents);
         return;
     }
     if (!topLevelsMode) {
-        const QString key = PendingPartFlag ? PendingPartKey : current;
-        PendingPartFlag = false;
+        const QString key = SubjectKey(partKey);
         if (!HasParents(key)) {
             Warn(NoParents);
             return;
@@ -322,9 +325,7 @@ void TNavigation::OnParents() {
         SplitAfterThird(choice, parent, ChildPosition);
         if (!IsAssembly(parent)) {
             // A set: where is it used.
-            PendingPartKey = parent;
-            PendingPartFlag = true;
-            OnWhere();
+            OnWhere(parent);
             return;
         }
         ShowKey(parent);
@@ -347,7 +348,7 @@ void TNavigation::OnParents() {
     }
     const std::optional<Assembly> a = AssemblyOf(current.section(kTab, 0, 0), current.section(kTab, 1, 1));
     const bool kindL = a && (a->kind == QLatin1String("L") || a->kind == QLatin1String("B"));
-    if (!kindL || PendingPartFlag)
+    if (!kindL)
         return;
     // Build the path from the first where-used line of each level, bounded against cycles.
     auto firstUse = [this](const QString &key) -> const Line * {
@@ -380,9 +381,8 @@ void TNavigation::OnParents() {
     view.PostViewCommand(16150);
 }
 
-void TNavigation::OnTopLevels() {
-    const QString key = PendingPartFlag ? PendingPartKey : view.CurrentItemKey();
-    PendingPartFlag = false;
+void TNavigation::OnTopLevels(const QString &partKey) {
+    const QString key = SubjectKey(partKey);
     if (key.isEmpty() || !HasParents(key)) {
         Warn(NoParents);
         return;
@@ -395,16 +395,10 @@ void TNavigation::OnTopLevels() {
 
 // One check for both directions, whatever route the command came by.
 QString TNavigation::TreeCommandKey(bool down, const QString &partKey) {
-    const QString current = view.CurrentItemKey();
-    if (current.isEmpty() && !PendingPartFlag && partKey.isEmpty())
+    if (view.CurrentItemKey().isEmpty() && partKey.isEmpty())
         return {};
-    QString key;
-    if (down) {
-        key = topLevelsMode ? view.TopLevelKey() : current;
-    } else {
-        key = !partKey.isEmpty() ? partKey : PendingPartFlag ? PendingPartKey : current;
-        PendingPartFlag = false;
-    }
+    const QString key =
+        down ? (topLevelsMode ? view.TopLevelKey() : view.CurrentItemKey()) : SubjectKey(partKey);
     const bool related = down ? IsAssembly(key) && !ChildLines(key).empty()
                               : !LinesUp(key.section(kTab, 0, 0), key.section(kTab, 1, 1)).empty();
     if (!related) {
@@ -627,15 +621,13 @@ void TNavigation::CollectSetParents(int depth, const QString &suffix, const QStr
                           Col(row, 2), allLines);
 }
 
-void TNavigation::OnWhere() {
+void TNavigation::OnWhere(const QString &partKey) {
     WhereUsedCount = 0;
-    const QString current = view.CurrentItemKey();
-    if (current.isEmpty() && !PendingPartFlag) {
+    const QString key = SubjectKey(partKey);
+    if (key.isEmpty()) {
         Warn(QStringLiteral("No current part or assembly displayed"));
         return;
     }
-    const QString key = PendingPartFlag ? PendingPartKey : current;
-    PendingPartFlag = false;
     if (CollectParents(key) == 0) {
         view.SetCurrentItemKey(key);
         view.ShowCurrentItem(0, 0);
@@ -661,12 +653,6 @@ void TNavigation::OnWhere() {
     view.BeginWhereUsedMode();
     view.ShowCurrentItem(1, 1);
     view.SyncPartList(ChildPosition);
-}
-
-void TNavigation::OnWhereOf(const QString &partKey) {
-    PendingPartKey = partKey;
-    PendingPartFlag = true;
-    OnWhere();
 }
 
 bool TNavigation::OnUpdateWhereNext() const {

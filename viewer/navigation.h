@@ -45,14 +45,16 @@ public:
     bool TopLevelsMode() const { return topLevelsMode; }
     void ClearMemory();
 
-    // Move menu.
+    // Move menu. Parents, Top Levels, Tree Up and Where act on `partKey` when one is given (a parts-list
+    // row's part from the row's menu, a set Parents met, a part asked for that is not on view), else on
+    // the item on view: the part is the command's argument, never state left for a later command.
     void OnChildren();
-    void OnParents();
-    void OnTopLevels();
+    void OnParents(const QString &partKey = {});
+    void OnTopLevels(const QString &partKey = {});
     // Tree Down and Tree Up, from every route: the item the tree opens on. Down: the top level (top-levels
-    // mode) or the item on view, when it has child assembly lines; up: `partKey` (a parts-list row's
-    // part), else the pending part, else the item on view, when a structure line uses it. Empty, after
-    // "There are no child assemblies" or "There are no parent assemblies", when there is none.
+    // mode) or the item on view, when it has child assembly lines; up: the subject (above), when a
+    // structure line uses it. Empty, after "There are no child assemblies" or "There are no parent
+    // assemblies", when there is none.
     QString TreeCommandKey(bool down, const QString &partKey = {});
     void OnBackToTopLevel();
     void OnNextAssembly();
@@ -69,11 +71,9 @@ public:
     bool CheckSearchDone(bool backward) const;
     bool SearchDone = false, SearchWithCtrl = false;
 
-    // Where-used and the stack.
-    void OnWhere();
-    // Where for a part that is not on view (a request, a search): the item shown stays current until a
-    // parent is shown.
-    void OnWhereOf(const QString &partKey);
+    // Where-used and the stack. With a part that is not on view (a request, a search, a row) the item
+    // shown stays current until a parent is shown.
+    void OnWhere(const QString &partKey = {});
     void OnWhereNext();
     void OnWherePrior();
     bool OnUpdateWhereNext() const;
@@ -97,8 +97,8 @@ public:
     qint64 Queries() const { return queries; }
 
     // State.
-    QString PendingPartKey, ChildPosition, TreeRootKey;
-    bool PendingPartFlag = false, SearchFromAssembly = false;
+    QString ChildPosition, TreeRootKey;
+    bool SearchFromAssembly = false;
     QStringList WhereUsedParents;
     int WhereUsedCount = 0, WhereUsedIndex = 0;
     QStringList RecentItems;
@@ -118,6 +118,8 @@ private:
     void CollectSetParents(int depth, const QString &suffix, const QString &fact, const QString &set,
                            const QString &setCode, bool allLines);
     bool IsAssembly(const QString &key);
+    // What Parents, Top Levels, Tree Up and Where act on: the part given, else the item on view.
+    QString SubjectKey(const QString &partKey) const;
     // Lines or sets use the item.
     bool HasParents(const QString &key);
 

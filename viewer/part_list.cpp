@@ -784,11 +784,16 @@ void TViewPartList::OnLeaveCell(int, int row, int, int newRow) {
     SetRowHighlight(false, row);
     CurrentRow = newRow;
     SetRowHighlight(true, newRow);
-    if (ViewerOption("SY"))
-        if (PartListViewLink *view = ViewLink()) {
-            view->SetForceItemSync(true);
-            SendCurrentItemToView();
-        }
+    PartListViewLink *view = ViewLink();
+    if (!view)
+        return;
+    if (ViewerOption("SY")) {
+        view->SetForceItemSync(true);
+        SendCurrentItemToView();
+    }
+    // Last: the view's answer to the sync may resolve a hotspot of the item, the row says which line.
+    if (newRow != row)
+        view->CurrentRowChanged(RowKey(newRow));
 }
 
 void TViewPartList::OnClickCell(int column, int row) {

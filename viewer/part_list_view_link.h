@@ -41,6 +41,8 @@ public:
     // its part through the hotspot link resolution, the assembly-line table in full-key mode for
     // the call. True when it resolved; SelectedPartKey then holds the part.
     virtual bool ResolveRowKey(const QString &key) = 0;
+    // The user moved the pane's current row to the row of this key (the view's detail screen follows it).
+    virtual void CurrentRowChanged(const QString &rowKey) = 0;
     // Opens the hotspot popup menu at `globalPos` (screen coordinates) for the last resolved key.
     virtual void ShowHotspotMenu(const QPoint &globalPos, int mode, int kind) = 0;
     // The view's Notes command for CurrentPartKey.

@@ -68,10 +68,13 @@ QStringList TDrawViewListSide::MoreInternalNames() const {
 
 bool TDrawViewListSide::ResolveRowKey(const QString &key) {
     TDrawViewWnd &v = View();
-    v.PositionItemTablesNow();
-    const bool resolved = v.ResolveHotspotLink(0, &key, 0) != 0;
+    const bool resolved = v.ResolveRow(key);
     selectedPartKey_ = resolved ? v.LinkKey : QString();
     return resolved;
+}
+
+void TDrawViewListSide::CurrentRowChanged(const QString &rowKey) {
+    View().FollowRowInDetail(rowKey);
 }
 
 void TDrawViewListSide::ShowHotspotMenu(const QPoint &globalPos, int mode, int kind) {

@@ -22,6 +22,7 @@ public:
     bool AutoSearchDone() const override;
     QStringList MoreInternalNames() const override;
     bool ResolveRowKey(const QString &key) override;
+    void CurrentRowChanged(const QString &rowKey) override;
     void ShowHotspotMenu(const QPoint &globalPos, int mode, int kind) override;
     void RunNotes() override;
     void OpenPartText(const QString &partKey) override;

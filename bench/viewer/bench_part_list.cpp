@@ -84,6 +84,7 @@ struct View : PartListViewLink {
     bool AutoSearchDone() const override { return true; }
     QStringList MoreInternalNames() const override { return {}; }
     bool ResolveRowKey(const QString &) override { return false; }
+    void CurrentRowChanged(const QString &) override {}
     void ShowHotspotMenu(const QPoint &, int, int) override {}
     void RunNotes() override {}
     void OpenPartText(const QString &) override {}

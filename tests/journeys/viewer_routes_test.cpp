@@ -752,6 +752,18 @@ int BalloonOfRow(Program &p, int row) {
     return 0;
 }
 
+// The moves a parts-list row's menu offers that its balloon's menu does not, with the dialog each opens on
+// the row's part.
+const QMap<int, QString> &RowPartMoves() {
+    static const QMap<int, QString> moves = {
+        {16228, QStringLiteral("TTreeStructureDlg \"Tree Structure ( Up )\"")},
+        {16223, QStringLiteral("TRelationListDlg \"Top Levels\"")},
+        {16150, QStringLiteral("TRelationListDlg \"Parent Assemblies\"")},
+        {16250, QStringLiteral("TRelationListDlg \"Parent Assemblies\"")},
+    };
+    return moves;
+}
+
 // Runs a command by a route, as the user reaches it; false when the route does not offer it now.
 bool Trigger(Program &p, Route route, int command, int row = 0) {
     bool ran = false;
@@ -881,7 +893,7 @@ Discovered Discover(Program &p) {
             for (int id : offered) {
                 routes[id].insert(Route::RowMenu);
                 // The balloon's menu is the row's without the moves that only the parts list offers.
-                if (!QSet<int>{16228, 16223, 16150, 16250}.contains(id) && BalloonOfRow(p, row) > 0)
+                if (!RowPartMoves().contains(id) && BalloonOfRow(p, row) > 0)
                     routes[id].insert(Route::HotspotMenu);
                 if (!d.offeredAt[top].contains(id))
                     d.offeredAt[top][id] = {Number(p.View()->CurrentItemKey), row};
@@ -1352,83 +1364,61 @@ QString AssemblyWithoutChildAssemblies() {
         "s.FACTNO, s.ASSY_NO")));
 }
 
-// Tree Down on an assembly without child assemblies says so, from every route, and opens no tree;
-// on one with child assemblies it opens the tree below it.
-Row TreeDownRow(bool withChildren) {
+// A structure move from each of its routes, on `item`: it opens the dialog `opened` or says `said` (each
+// empty when not), and the item stays on view. The parts-list menu takes a row that offers the move.
+Row MoveRow(const std::string &name, int command, QList<Route> routes, const QString &item,
+            const QString &opened, const QString &said) {
     Row r;
-    r.name = withChildren ? "TreeDownOnAnAssemblyOpensTheTreeBelowIt"
-                          : "TreeDownOnAnAssemblyWithoutChildAssembliesSaysSo";
-    r.commands = {16227};
+    r.name = name;
+    r.commands = {command};
     r.kind = {false, false};
-    r.routes = {Route::Menu, Route::Toolbar, Route::CommandBar};
-    const QString item = withChildren ? TheItems().subAssembly : AssemblyWithoutChildAssemblies();
+    r.routes = routes;
     r.start = [item](Program &p, Route route) {
         return !item.isEmpty() && Show(p, KindOf(false, route), item);
     };
-    r.act = [](Program &p, Route route) { return Trigger(p, route, 16227); };
-    r.expect = [withChildren, item](Program &p, const Outcome &o) {
+    r.act = [command](Program &p, Route route) {
+        return Trigger(p, route, command, route == Route::RowMenu ? RowOffering(p, command) : 0);
+    };
+    r.expect = [item, opened, said](Program &p, const Outcome &o) {
         EXPECT_TRUE(o.offered);
-        if (withChildren) {
-            EXPECT_TRUE(o.boxes.isEmpty());
-            EXPECT_EQ(o.opened, QStringList{QStringLiteral("TTreeStructureDlg \"Tree Structure ( Down )\"")});
-        } else {
-            EXPECT_EQ(o.boxes, QStringList{QStringLiteral("There are no child assemblies")});
-            EXPECT_TRUE(o.opened.isEmpty()) << o.opened.join(QLatin1Char(',')).toStdString();
-        }
+        EXPECT_EQ(o.boxes, said.isEmpty() ? QStringList() : QStringList{said});
+        EXPECT_EQ(o.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
         ASSERT_NE(p.View(), nullptr);
         EXPECT_EQ(Number(p.View()->CurrentItemKey).toStdString(), item.toStdString());
     };
     return r;
 }
 
-// The Tree Up of a parts-list row's menu opens the tree above the row's part, not above the item shown
-// (a machine nothing uses).
-Row RowTreeUpRow() {
-    Row r;
-    r.name = "TreeUpOfARowOpensTheTreeAboveTheRowsPart";
-    r.commands = {16228};
-    r.kind = {false, false};
-    r.routes = {Route::RowMenu};
-    r.start = [](Program &p, Route route) { return Show(p, KindOf(false, route), TheItems().machine); };
-    r.act = [](Program &p, Route route) { return Trigger(p, route, 16228, RowOffering(p, 16228)); };
-    r.expect = [](Program &p, const Outcome &o) {
-        EXPECT_TRUE(o.offered);
-        EXPECT_TRUE(o.boxes.isEmpty()) << o.boxes.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(o.opened, QStringList{QStringLiteral("TTreeStructureDlg \"Tree Structure ( Up )\"")});
-        ASSERT_NE(p.View(), nullptr);
-        EXPECT_EQ(Number(p.View()->CurrentItemKey).toStdString(), TheItems().machine.toStdString());
-    };
-    return r;
+const QList<Route> kItemRoutes = {Route::Menu, Route::Toolbar, Route::CommandBar};
+const QString kNoParents = QStringLiteral("There are no parent assemblies");
+
+// Tree Down on an assembly without child assemblies says so, from every route, and opens no tree; on one
+// with child assemblies it opens the tree below it.
+Row TreeDownRow(bool withChildren) {
+    if (withChildren)
+        return MoveRow("TreeDownOnAnAssemblyOpensTheTreeBelowIt", 16227, kItemRoutes, TheItems().subAssembly,
+                       QStringLiteral("TTreeStructureDlg \"Tree Structure ( Down )\""), {});
+    return MoveRow("TreeDownOnAnAssemblyWithoutChildAssembliesSaysSo", 16227, kItemRoutes,
+                   AssemblyWithoutChildAssemblies(), {}, QStringLiteral("There are no child assemblies"));
 }
 
-// Item 12: Tree Up on an item that nothing uses says so, from every route, and opens no tree.
+// Item 12: Tree Up on an item that nothing uses says so, from every route, and opens no tree; on a
+// sub-assembly (and on a row of it) it opens the tree above.
 Row TreeUpRow(bool onTopLevel) {
-    Row r;
-    r.name = onTopLevel ? "TreeUpOnATopLevelSaysItHasNoParents" : "TreeUpOnASubAssemblyOpensTheTreeAboveIt";
-    r.commands = {16228};
-    r.kind = {false, false};
-    r.routes = {Route::Menu, Route::Toolbar, Route::CommandBar};
-    if (!onTopLevel)
-        r.routes.append(Route::RowMenu);
-    const QString item = onTopLevel ? TheItems().machine : TheItems().subAssembly;
-    r.start = [item](Program &p, Route route) { return Show(p, KindOf(false, route), item); };
-    r.act = [](Program &p, Route route) {
-        const int row = route == Route::RowMenu ? RowOffering(p, 16228) : 0;
-        return Trigger(p, route, 16228, row);
-    };
-    r.expect = [onTopLevel, item](Program &p, const Outcome &o) {
-        EXPECT_TRUE(o.offered);
-        if (onTopLevel) {
-            EXPECT_EQ(o.boxes, QStringList{QStringLiteral("There are no parent assemblies")});
-            EXPECT_TRUE(o.opened.isEmpty()) << o.opened.join(QLatin1Char(',')).toStdString();
-        } else {
-            EXPECT_TRUE(o.boxes.isEmpty());
-            EXPECT_EQ(o.opened, QStringList{QStringLiteral("TTreeStructureDlg \"Tree Structure ( Up )\"")});
-        }
-        ASSERT_NE(p.View(), nullptr);
-        EXPECT_EQ(Number(p.View()->CurrentItemKey).toStdString(), item.toStdString());
-    };
-    return r;
+    if (onTopLevel)
+        return MoveRow("TreeUpOnATopLevelSaysItHasNoParents", 16228, kItemRoutes, TheItems().machine, {},
+                       kNoParents);
+    return MoveRow("TreeUpOnASubAssemblyOpensTheTreeAboveIt", 16228,
+                   kItemRoutes + QList<Route>{Route::RowMenu}, TheItems().subAssembly,
+                   QStringLiteral("TTreeStructureDlg \"Tree Structure ( Up )\""), {});
+}
+
+// The moves of a parts-list row's menu act on the row's part, not on the item shown: on a machine nothing
+// uses, which the Move menu answers with "There are no parent assemblies", each opens its list above the
+// row's part.
+Row RowPartMoveRow(int command) {
+    return MoveRow("TheMoveOfARowActsOnTheRowsPart " + std::to_string(command), command, {Route::RowMenu},
+                   TheItems().machine, RowPartMoves().value(command), {});
 }
 
 // The shared commands that get no automatic row, each with why: the viewer's (`home` false) or the home
@@ -1500,7 +1490,8 @@ TEST_P(RouteTable, EachRowDoesTheSameFromEachOfItsRoutes) {
     runner.closer.paused = false;
     for (bool onTop : {true, false})
         runner.Run(TreeUpRow(onTop));
-    runner.Run(RowTreeUpRow());
+    for (int move : RowPartMoves().keys())
+        runner.Run(RowPartMoveRow(move));
     for (bool withChildren : {false, true})
         runner.Run(TreeDownRow(withChildren));
     for (bool top : {false, true})
@@ -1533,9 +1524,15 @@ TEST_P(RouteTable, EachRowDoesTheSameFromEachOfItsRoutes) {
     // A hand row that takes other ways to the same end (Top Levels chosen in the browse, the tree, a
     // request) leaves the command's menu, tool and button to an automatic row.
     QList<Row> rows;
-    for (const Shared &c : shared)
-        if (!coveredIn(c).contains(c.routes) && !Excepted(c.command, c.home))
-            rows << AutomaticRow(found, c.command, c.top, c.routes);
+    for (const Shared &c : shared) {
+        if (coveredIn(c).contains(c.routes) || Excepted(c.command, c.home))
+            continue;
+        // A row's menu moves from the row's part (its hand row), the other routes from the item shown.
+        QSet<Route> routes = c.routes;
+        if (RowPartMoves().contains(c.command))
+            routes.remove(Route::RowMenu);
+        rows << AutomaticRow(found, c.command, c.top, routes);
+    }
     for (const Row &row : rows)
         runner.Run(row);
     // No route of a shared command is left out of a row, hand-written or automatic, but for the named
@@ -1624,6 +1621,33 @@ QStringList InternalNumbersInKeyOrder(const QString &part) {
     return numbers;
 }
 
+// While it lives, a query that leaves its order to the back end gets another order than the key's: the
+// server reads the table as it lies (no index, where an updated row stands last), SQLite reads backwards
+// what has no ORDER BY. Both are orders the back ends may take on their own.
+class UnorderedReadsStandOut {
+public:
+    explicit UnorderedReadsStandOut(Backend backend) : server(backend == Backend::Postgres) { Set(true); }
+    ~UnorderedReadsStandOut() { Set(false); }
+    UnorderedReadsStandOut(const UnorderedReadsStandOut &) = delete;
+    UnorderedReadsStandOut &operator=(const UnorderedReadsStandOut &) = delete;
+
+private:
+    void Set(bool on) {
+        QStringList statements;
+        if (!server)
+            statements << QStringLiteral("PRAGMA reverse_unordered_selects = %1").arg(on ? 1 : 0);
+        for (const char *scan : {"indexscan", "indexonlyscan", "bitmapscan"})
+            if (server)
+                statements << QStringLiteral("SELECT set_config('enable_%1', '%2', false)")
+                                  .arg(QLatin1String(scan), on ? QLatin1String("off") : QLatin1String("on"));
+        for (const QString &statement : statements) {
+            const CatalogueRows r = Program::Query(statement);
+            EXPECT_TRUE(r.ok) << statement.toStdString() << ": " << r.error.toStdString();
+        }
+    }
+    bool server;
+};
+
 // The internal number the open list keeps for a part ("" when none).
 QString StoredInternalChoice(const QString &part) {
     if (!TabShopList)
@@ -1699,8 +1723,8 @@ QString PlainAssembly() {
         "ORDER BY s.FACTNO, s.ASSY_NO")));
 }
 
-// The Revisions dialog: the row of `revision` of the assembly.
-Answer ChooseRevisionOf(const QString &assembly, const QString &revision) {
+// The Revisions dialog: the row of `revision` of the assembly chosen, or (`another`) any other row.
+Answer ChooseRevisionRow(const QString &assembly, const QString &revision, bool another) {
     return [=](QWidget *w) {
         auto *dlg = qobject_cast<TRevisionsDlg *>(w);
         ASSERT_NE(dlg, nullptr) << "not the Revisions dialog: " << w->metaObject()->className();
@@ -1709,33 +1733,23 @@ Answer ChooseRevisionOf(const QString &assembly, const QString &revision) {
         const QString text =
             GetRevisionText(assembly.section(kTab, 0, 0), assembly.section(kTab, 1, 1), revision).trimmed();
         for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->text().trimmed() == text) {
+            if ((list->item(i)->text().trimmed() == text) != another) {
                 list->setCurrentRow(i);
                 dlg->accept();
                 return;
             }
-        ADD_FAILURE() << "the Revisions dialog has no row " << text.toStdString();
+        if (!another)
+            ADD_FAILURE() << "the Revisions dialog has no row " << text.toStdString();
         dlg->reject();
     };
 }
 
-// Any other revision of the assembly than `revision`.
+Answer ChooseRevisionOf(const QString &assembly, const QString &revision) {
+    return ChooseRevisionRow(assembly, revision, false);
+}
+
 Answer ChooseAnotherRevision(const QString &assembly, const QString &revision) {
-    return [=](QWidget *w) {
-        auto *dlg = qobject_cast<TRevisionsDlg *>(w);
-        ASSERT_NE(dlg, nullptr) << "not the Revisions dialog: " << w->metaObject()->className();
-        auto *list = FindControl<QListWidget>(dlg, TRevisionsDlg::kListId);
-        ASSERT_NE(list, nullptr);
-        const QString text =
-            GetRevisionText(assembly.section(kTab, 0, 0), assembly.section(kTab, 1, 1), revision).trimmed();
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->text().trimmed() != text) {
-                list->setCurrentRow(i);
-                dlg->accept();
-                return;
-            }
-        dlg->reject();
-    };
+    return ChooseRevisionRow(assembly, revision, true);
 }
 
 void ShowByRequest(Program &p, const QString &item, std::vector<Answer> answers = {}) {
@@ -2090,12 +2104,17 @@ TEST_P(InternalNumberChoice, IsTheAddsAloneAndFollowsTheTablesOrder) {
     const int row = journey::PartsListRow(p, l.partLine), otherRow = journey::PartsListRow(p, l.otherLine);
     ASSERT_TRUE(row > 0 && otherRow > 0);
 
-    // The menu lists the numbers in the table's order, the order in which every output counts them.
-    const QStringList entries = InternalNumbersMenu(p, row, 0);
+    // The menu lists the numbers in the table's order, the order in which every output counts them, however
+    // the back end reads the rows.
+    const QStringList entries = [&] {
+        UnorderedReadsStandOut unordered(GetParam());
+        return InternalNumbersMenu(p, row, 0);
+    }();
     QStringList shown;
     for (const QString &e : entries)
         shown << e.section(QLatin1Char(' '), 0, 0);
-    EXPECT_EQ(shown, numbers) << "the \"(+)\" menu";
+    EXPECT_EQ(shown.join(QLatin1Char(' ')).toStdString(), numbers.join(QLatin1Char(' ')).toStdString())
+        << "the \"(+)\" menu";
 
     // A new line takes the number chosen, and the list dialog shows that number, not its code.
     InternalNumbersMenu(p, row, 2);

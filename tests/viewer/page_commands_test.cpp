@@ -122,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"PreviousSkipsFailing", true, "+-+", 3, false, 1, "LoadDrawing(0)", "0"},
         StepCase{"PreviousNothingPasses", true, "--+", 3, false, 3, "", ""},
         StepCase{"PreviousMissingRecordStops", true, "x-+", 3, false, 3, "", "0"},
-        StepCase{"PreviousFromPageOneFiltered", true, "++", 1, false, 1, "", ""}),
+        StepCase{"PreviousFromPageOneFiltered", true, "++", 1, false, 1, "", ""},
+        // The command goes only where its enabled state says it may: no page chosen, no step.
+        StepCase{"NextWithNoPageChosen", false, "+++", 0, true, 0, "", ""}),
     [](const ::testing::TestParamInfo<StepCase> &i) { return std::string(i.param.name); });
 
 TEST(DrawingPages, WithoutSyncThePartsListIsNotAsked) {
@@ -174,7 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"FilteredNothingAfter", true, "+--", 1, 1, false, false},
                       RuleCase{"FilteredPassingAfter", true, "+-+", 2, 1, true, false},
                       RuleCase{"FilteredPassingBefore", true, "+-+", 2, 3, false, true},
-                      RuleCase{"FilteredNothingBefore", true, "--++", 2, 3, true, false}),
+                      RuleCase{"FilteredNothingBefore", true, "--++", 2, 3, true, false},
+                      // Both directions ask the pages the same question, whatever the count of the last show.
+                      RuleCase{"FilteredCountOfAnEarlierShow", true, "+++", 1, 2, true, true}),
     [](const ::testing::TestParamInfo<RuleCase> &i) { return std::string(i.param.name); });
 
 TEST(MultipleDrawings, OffersTheChoiceAndUnloadsWhenNoPageIsFound) {

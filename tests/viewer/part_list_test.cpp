@@ -115,6 +115,7 @@ struct FakeView : PartListViewLink {
     QList<Sent> sent;
     QList<int> commands;
     QList<QPair<int, int>> hotspotMenus;
+    QStringList rowsChosen;
 
     bool CurrentIsAssembly() const override { return assembly; }
     QString CurrentItemKey() const override { return QStringLiteral("BRVK\tA100\t"); }
@@ -136,6 +137,7 @@ struct FakeView : PartListViewLink {
     bool AutoSearchDone() const override { return searchDone; }
     QStringList MoreInternalNames() const override { return {QStringLiteral("SSupplier")}; }
     bool ResolveRowKey(const QString &) override { return true; }
+    void CurrentRowChanged(const QString &key) override { rowsChosen << key; }
     void ShowHotspotMenu(const QPoint &, int mode, int kind) override {
         hotspotMenus << QPair<int, int>(mode, kind);
     }
@@ -449,6 +451,12 @@ TEST_F(PartListPane, HighlightMovesWithTheCellAndRestoresShading) {
     pane->OnLeaveCell(3, 3, 3, 4);
     EXPECT_EQ(Back(3), QColor(Qt::white));
     EXPECT_EQ(Fore(3), pane->Styles[1].Colour);
+    // The view hears of each new row, synchronised or not (its detail screen follows), not of a move
+    // within the row.
+    sync = 0;
+    pane->OnLeaveCell(3, 4, 5, 4);
+    pane->OnLeaveCell(5, 4, 3, 1);
+    EXPECT_EQ(view.rowsChosen, (QStringList{"2", "4", "1|A"}));
 }
 
 TEST_F(PartListPane, SyncFromTheDrawingEndsAtThePane) {
