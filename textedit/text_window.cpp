@@ -26,12 +26,9 @@ TextWindowRequestRecord TextWindowRequest;
 
 namespace {
 const QString kWindowCode = QStringLiteral("TTWF");
-// What the window shows of a file, so that any file opens within the readers' budget: every line is a
-// block of the view's document, and a line is laid out whole. A longer line is shown in pieces; a larger
-// file up to here, and said so.
-constexpr qint64 MaxFileBytes = 4 << 20;
-constexpr int MaxLines = 100000;
-constexpr int MaxLineLength = 10000;
+constexpr qint64 MaxFileBytes = TextWindowMaxBytes;
+constexpr int MaxLines = TextWindowMaxLines;
+constexpr int MaxLineLength = TextWindowMaxLineLength;
 } // namespace
 
 TTextWindow::TTextWindow(QWidget *parent) : QPlainTextEdit(parent) {
@@ -50,13 +47,17 @@ bool TTextWindow::OnInitialUpdate() {
         bytes = file.read(MaxFileBytes);
     ok = ok && file.error() == QFileDevice::NoError;
     m_inPart = ok && !file.atEnd();
-    QString text = FromAnsi(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QString text = FromAnsi(bytes);
     QString shown;
     shown.reserve(text.size());
     int lines = 0;
     qsizetype length = 0;
-    for (const QChar c : text) {
+    // One pass over the text: a CR LF pair is one line end, its CR dropped here (QString::replace would
+    // move the rest of the text once for every thousand pairs).
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            continue;
         const bool end = c == QLatin1Char('\n') || c == QLatin1Char('\r');
         if (end || length == MaxLineLength) {
             if (++lines == MaxLines) {

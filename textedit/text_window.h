@@ -14,6 +14,13 @@ struct TextWindowRequestRecord {
 };
 extern TextWindowRequestRecord TextWindowRequest;
 
+// What the window shows of a file, so that any file opens within the readers' budget: every line is a
+// block of the view's document, and a line is laid out whole. A longer line is shown in pieces; a larger
+// file up to here, and said so.
+constexpr qint64 TextWindowMaxBytes = 4 << 20;
+constexpr int TextWindowMaxLines = 100000;
+constexpr int TextWindowMaxLineLength = 10000;
+
 class TTextWindow : public QPlainTextEdit {
     Q_OBJECT
 public:

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 namespace {
 
@@ -169,9 +170,11 @@ void ShowTextFile(const QString &path, const QString &profile) {
     TextWindowRequest.Title = QStringLiteral("Interface Data File ");
     QPointer<TTextWindowFrame> frame = CreateTextWindowFrame();
     ASSERT_TRUE(frame);
-    // Long lines are shown in pieces, one line end more each.
-    const qint64 size = QFileInfo(path).size();
-    ASSERT_LE(frame->View()->toPlainText().size(), size + size / 1000 + 1);
+    // The window's work: at most its lines, and what it reads with one line end more for each piece of a
+    // long line.
+    const qint64 read = std::min(QFileInfo(path).size(), TextWindowMaxBytes);
+    ASSERT_LE(frame->View()->document()->blockCount(), TextWindowMaxLines);
+    ASSERT_LE(frame->View()->toPlainText().size(), read + read / TextWindowMaxLineLength + 1);
     delete frame.data();
 }
 
