@@ -46,7 +46,8 @@ QTemporaryDir &Out() {
 }
 
 // One way of writing the manual into `file`; false when it wrote nothing.
-void Time(benchmark::State &state, const std::function<bool(const QString &manual, const QString &file)> &write) {
+void Time(benchmark::State &state,
+          const std::function<bool(const QString &manual, const QString &file)> &write) {
     const QString manual = Manual();
     if (!QFileInfo(manual).isFile()) {
         state.SkipWithError("no manual");

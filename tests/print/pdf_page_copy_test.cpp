@@ -24,8 +24,8 @@ QString Output(const QString &program, const QStringList &args) {
 
 QString PageText(const QString &pdf, int page) {
     const QString n = QString::number(page);
-    return Output(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf,
-                                             QStringLiteral("-")})
+    return Output(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")})
         .simplified();
 }
 
@@ -67,9 +67,14 @@ TEST_F(PdfPageCopyTest, TheChosenPagesInOrderWithTheirText) {
         ASSERT_TRUE(copy.Write(out, &why)) << why.toStdString();
         ASSERT_EQ(Pages(out), c.last - c.first + 1) << c.first << ".." << c.last;
         for (int page = c.first; page <= c.last; ++page)
-            EXPECT_EQ(PageText(out, page - c.first + 1), QStringLiteral("Chapter %1 of the manual").arg(page + 1));
-        EXPECT_EQ(Output(QStringLiteral("pdfinfo"), {out}).section(QStringLiteral("Page size:"), 1).section('\n', 0, 0),
-                  Output(QStringLiteral("pdfinfo"), {source}).section(QStringLiteral("Page size:"), 1).section('\n', 0, 0));
+            EXPECT_EQ(PageText(out, page - c.first + 1),
+                      QStringLiteral("Chapter %1 of the manual").arg(page + 1));
+        EXPECT_EQ(Output(QStringLiteral("pdfinfo"), {out})
+                      .section(QStringLiteral("Page size:"), 1)
+                      .section('\n', 0, 0),
+                  Output(QStringLiteral("pdfinfo"), {source})
+                      .section(QStringLiteral("Page size:"), 1)
+                      .section('\n', 0, 0));
     }
 }
 
