@@ -10,10 +10,14 @@
 #include "data/server_text_cut.h"
 #include "data/sql_statements.h"
 
+#include <QAbstractEventDispatcher>
 #include <QScopeGuard>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -137,7 +141,19 @@ public:
     virtual void Cut() = 0;
     // The server's process that answers; 0 for a file.
     virtual int ServerProcess() const { return 0; }
+    // The work that used the reader has ended: what it keeps for the next work is let go.
+    virtual void Rest() {}
+    // The bytes its page cache holds in this program (a server keeps its own).
+    virtual qint64 CacheBytes() const { return 0; }
 };
+
+// The pages the readers let go were taken on their threads, in memory pools of those threads that keep
+// what is freed; handed back to the system, the program's memory is what it holds.
+void GiveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 class SqliteReader final : public Reader {
 public:
@@ -157,6 +173,14 @@ public:
     ~SqliteReader() override { sqlite3_close_v2(m_db); }
     bool Ok() const { return m_db != nullptr; }
     void Cut() override { sqlite3_interrupt(m_db); }
+    // The pages are the file's and the system keeps them too: held between works, every side connection
+    // would keep a copy of what the layer's own cache holds for the catalogue.
+    void Rest() override { sqlite3_db_release_memory(m_db); }
+    qint64 CacheBytes() const override {
+        int used = 0, highest = 0;
+        return sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) == SQLITE_OK ? used
+                                                                                                    : 0;
+    }
 
     bool Run(const QByteArray &sql, const QStringList &values, StoredRows &out) override {
         sqlite3_stmt *s = nullptr;
@@ -234,10 +258,42 @@ struct Readers {
     QString identity; // the file, or the server connection's own parameters
     std::vector<std::unique_ptr<Reader>> readers;
     bool failed = false; // none could be opened for this catalogue
+    bool restAsked = false;
+    int inUse = 0; // runs on the readers' threads: a reader is never let rest under them
 };
 Readers &Pool() {
     static Readers pool;
     return pool;
+}
+
+void RestReaders() {
+    for (auto &r : Pool().readers)
+        r->Rest();
+    GiveBackFreedMemory();
+}
+
+// The readers rest once the program waits for the user again: one command may read many times (a walk a
+// level at a time), and its later reads find the pages its earlier ones read. Without an event loop they
+// rest at once.
+void RestWhenIdle() {
+    Readers &p = Pool();
+    if (p.restAsked)
+        return;
+    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
+    if (!d) {
+        RestReaders();
+        return;
+    }
+    p.restAsked = true;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, [once] {
+        // A caller's event loop may wait while the readers still read for it: they rest the next time.
+        if (Pool().inUse > 0)
+            return;
+        QObject::disconnect(*once);
+        Pool().restAsked = false;
+        RestReaders();
+    });
 }
 
 int ThreadCount() {
@@ -365,8 +421,12 @@ bool ForEachCatalogueBatch(const CatalogueRun &first,
     QString identity;
     bool sideTried = !CatalogueSession.IsSql;
     const auto giveBack = qScopeGuard([&] {
-        if (side && !side->Broken() && Pool().identity == identity)
+        if (!side)
+            return;
+        if (!side->Broken() && Pool().identity == identity) {
             Pool().readers.push_back(std::move(side));
+            RestWhenIdle();
+        }
     });
     const int timeout = StatementTimeoutSeconds();
     for (;;) {
@@ -461,6 +521,7 @@ bool QueryCatalogueRuns(const std::vector<CatalogueRun> &runs, RunsOn on, std::v
             changed.notify_one();
         }
     };
+    ++Pool().inUse;
     std::vector<std::thread> threads;
     for (size_t t = 0; t < std::min(readers.size(), runs.size()); ++t)
         threads.emplace_back(work, readers[t]);
@@ -492,6 +553,8 @@ bool QueryCatalogueRuns(const std::vector<CatalogueRun> &runs, RunsOn on, std::v
     stop = true;
     for (std::thread &t : threads)
         t.join();
+    --Pool().inUse;
+    RestWhenIdle();
     // Lost side connections are left for new ones next time.
     if (sideFailed) {
         auto &pool = Pool().readers;
@@ -536,6 +599,13 @@ void JsonRows::Row(std::initializer_list<QStringView> cells) {
         m_text += QLatin1Char('"');
     }
     m_text += QLatin1Char(']');
+}
+
+qint64 CatalogueReaderCacheBytes() {
+    qint64 bytes = 0;
+    for (const auto &r : Pool().readers)
+        bytes += r->CacheBytes();
+    return bytes;
 }
 
 std::vector<int> CatalogueReaderServerProcesses() {

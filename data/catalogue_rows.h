@@ -140,6 +140,9 @@ private:
 void CloseCatalogueReaders();
 // The server processes of the open side connections (0 for a file catalogue's), for the log and tests.
 std::vector<int> CatalogueReaderServerProcesses();
+// The bytes the side connections' page caches hold between reads (a file catalogue's; a server keeps its
+// own), for the log and tests.
+qint64 CatalogueReaderCacheBytes();
 
 // The texts a tree label shows for an item: FACTNO, number, DESCR, SPEC, the part's HIDEPARTNO and
 // the assembly's HIDEASSY. An assembly without its part row gives its own texts (both flags its

@@ -1,9 +1,11 @@
 #include "viewer/pdf_pane.h"
 
+#include "platform/file_writer.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/widgets/modal_dialog.h"
 #include "platform/widgets/print_setup.h"
+#include "print/pdf_page_copy.h"
 #include "util/widgets/print_pages.h"
 
 #include <QFileInfo>
@@ -341,11 +343,30 @@ void TServiceReader::PrintDocument() {
     }
     if (writesPdf && !shared.outputFileName().isEmpty())
         RememberPdfFolder(shared.outputFileName());
-    // The job goes where every job goes, page by page under a progress window; one that cannot start or
-    // fails is told, naming the printer or the file. It reads a document of its own: what the pane shows
-    // may change while it runs.
+    const QString docName = QFileInfo(DocumentPath).fileName();
+    QString pdfPath;
+    if (!ChoosePrintOutput(this, docName, false, &pdfPath))
+        return;
+    // Into a PDF file the document's own pages are copied, as small as they are and with their text; drawn
+    // as pictures at a printer's resolution they took seconds and many megabytes. A document the copy
+    // cannot read is drawn, as for a printer.
+    if (!pdfPath.isEmpty()) {
+        PdfPageCopy copy;
+        if (copy.Take(DocumentPath, range.first, range.last)) {
+            QString why;
+            const auto write = [&copy, &why](const QString &temporary) {
+                return copy.Write(temporary, &why);
+            };
+            if (!WriteFileThrough(pdfPath, write, &why, FileForm::Pdf))
+                ReportPrintFailure(pdfPath, true);
+            return;
+        }
+    }
+    // A printer gets the pages drawn, one by one under a progress window; a job that cannot start or fails
+    // is told, naming the printer or the file. It reads a document of its own: what the pane shows may
+    // change while it runs.
     PdfJobPages pages(DocumentPath, range);
-    PrintPagesOnAppPrinter(this, QFileInfo(DocumentPath).fileName(), pages);
+    PrintPagesTo(this, docName, pages, pdfPath);
 }
 
 bool TServiceReader::PrintPages(QPrinter &printer, int first, int last) {

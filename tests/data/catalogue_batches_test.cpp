@@ -8,7 +8,10 @@
 #include "data/catalogue_rows.h"
 #include "platform/message_box.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,9 @@
 namespace {
 
 using support::Backend;
+
+// What the side connections' caches may hold between reads: the engine's own bookkeeping, no pages.
+constexpr qint64 kPagesLeft = 64 * 1024;
 
 class CatalogueBatches : public ::testing::TestWithParam<Backend> {
 protected:
@@ -187,6 +193,46 @@ TEST_P(CatalogueBatches, ASessionEndedMidReadIsToldOnceAndTheNextReadWorks) {
         EXPECT_TRUE(boxes.texts().front().startsWith(
             QStringLiteral("The connection to the catalogue server was lost")));
     }
+}
+
+// Between commands the side connections keep no pages of the file: each would otherwise keep its own copy
+// of what the layer's cache holds, on a large catalogue a quarter of that cache each. Within a command
+// (a walk that reads a level at a time) they keep them; they let them go once the program waits for the
+// user. Runs shared among them and a walk in batches alike; read again, the same rows come.
+TEST_P(CatalogueBatches, SideConnectionsKeepNoPagesBetweenCommands) {
+    if (GetParam() != Backend::Sqlite)
+        GTEST_SKIP() << "a server keeps its own cache";
+    static int argc = 1;
+    static char name[] = "data_tests";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    const auto waitForTheUser = [] {
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    // A sort on a column no index keeps reads every page of the table.
+    const CatalogueRun whole{Sql(QStringLiteral("SELECT * FROM %1PCS ORDER BY DESCR, PCS_NO")), {}};
+    const std::vector<CatalogueRun> runs(size_t(CatalogueReaderThreads()) * 2, whole);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<StoredRows> out;
+        QString error;
+        ASSERT_TRUE(QueryCatalogueRuns(runs, RunsOn::SideConnections, out, {}, &error))
+            << error.toStdString();
+        ASSERT_GT(out.front().Size(), 50u);
+        for (const StoredRows &rows : out)
+            EXPECT_EQ(rows.Size(), out.front().Size()) << "pass " << pass;
+        EXPECT_GT(CatalogueReaderCacheBytes(), kPagesLeft)
+            << "pass " << pass << ": nothing kept within the command";
+        waitForTheUser();
+        EXPECT_LE(CatalogueReaderCacheBytes(), kPagesLeft) << "pass " << pass;
+    }
+    const QString select =
+        QStringLiteral("SELECT FACTNO, PCS_NO, DESCR FROM %1PCS %2 ORDER BY FACTNO, PCS_NO");
+    EXPECT_EQ(Batched(select, 7), Whole(select));
+    waitForTheUser();
+    EXPECT_LE(CatalogueReaderCacheBytes(), kPagesLeft);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CatalogueBatches, support::BothBackends, support::BackendName);

@@ -97,6 +97,13 @@ QString PdfText(const QString &pdf) {
     return ProgramOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
+// The text of one page of a PDF file.
+QString PageText(const QString &pdf, int page) {
+    const QString n = QString::number(page);
+    return ProgramOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
+                                                       QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
+}
+
 // The PDF files written into a folder.
 QStringList PdfsIn(const QString &dir) {
     QStringList out;
@@ -426,58 +433,6 @@ Answer PrintPageRange(int first, int last) {
 }
 const Answer PrintPagesTwoToThree = PrintPageRange(2, 3);
 
-// ---- a print of many pages: its progress window, events meanwhile, Cancel
-
-// The progress window of a print as a timer saw it while the job ran: each status text in turn. The
-// timer only fires when the program handles events during the job. With `cancelAt`, Cancel is pressed
-// once the window says it is on that page.
-struct PrintWatch {
-    QTimer timer;
-    QPointer<TProgressDlg> progress;
-    QStringList statuses;
-    int cancelAt = 0;
-    bool cancelPressed = false;
-};
-PrintWatch *printWatch = nullptr;
-
-// The pages the status texts named, in the order seen; -1 for a text of another form.
-QList<int> PagesSeen(const QStringList &statuses, int total) {
-    const QRegularExpression form(QStringLiteral("^Printing page (\\d+) of %1$").arg(total));
-    QList<int> pages;
-    for (const QString &text : statuses) {
-        const QRegularExpressionMatch m = form.match(text);
-        pages << (m.hasMatch() ? m.captured(1).toInt() : -1);
-    }
-    return pages;
-}
-
-Answer WatchTheProgress(int cancelAt) {
-    return [cancelAt](QWidget *w) {
-        auto *progress = qobject_cast<TProgressDlg *>(w);
-        ASSERT_NE(progress, nullptr) << "the print showed no progress window: "
-                                     << w->metaObject()->className();
-        delete printWatch;
-        printWatch = new PrintWatch;
-        printWatch->progress = progress;
-        printWatch->cancelAt = cancelAt;
-        QObject::connect(&printWatch->timer, &QTimer::timeout, [] {
-            if (!printWatch->progress || !printWatch->progress->isVisible())
-                return;
-            auto *status = FindControl<QLabel>(printWatch->progress, TProgressDlg::kStatusId);
-            if (!status)
-                return;
-            if (printWatch->statuses.isEmpty() || printWatch->statuses.constLast() != status->text())
-                printWatch->statuses << status->text();
-            if (printWatch->cancelAt && !printWatch->cancelPressed &&
-                status->text().startsWith(QStringLiteral("Printing page %1 ").arg(printWatch->cancelAt))) {
-                printWatch->cancelPressed = true;
-                FindControl<QPushButton>(printWatch->progress, TProgressDlg::kCancelId)->click();
-            }
-        });
-        printWatch->timer.start(10);
-    };
-}
-
 // Print PDF file from the viewer's toolbar, as the user clicks it.
 void ClickPrintPdfOnTheToolbar(Program &p) {
     ManualShown(p);
@@ -697,62 +652,33 @@ const std::vector<Journey> &Table() {
                  EXPECT_GT(Ink(pdfs[0], page), 0) << "page " << page << " is blank";
          },
          true},
-        // Twelve pages of the manual from the toolbar: a progress window says which page the job is on
-        // while the program goes on handling events, and every page is in the file.
-        {"PdfManualPrintOfManyPagesShowsEachPageWhileEventsRun",
+        // Twelve pages of the manual from the toolbar into a PDF file: the manual's own pages, in order, with
+        // their text and size, and about as small as the manual; no file of the job is left beside it.
+        {"PdfManualPrintToAFileCopiesTheChosenPages",
          PdfManualAssembly,
          {},
-         {{16196, {}, {}}, {0, {PrintPageRange(2, 13), WatchTheProgress(0)}, ClickPrintPdfOnTheToolbar}},
+         {{16196, {}, {}}, {0, {PrintPageRange(2, 13)}, ClickPrintPdfOnTheToolbar}},
          [](Program &p) {
              ExpectNoBoxes(p);
-             ASSERT_NE(printWatch, nullptr) << "no progress window came";
-             printWatch->timer.stop();
-             const QList<int> pages = PagesSeen(printWatch->statuses, 12);
-             EXPECT_GE(pages.size(), 3) << "events were handled on too few pages: "
-                                        << printWatch->statuses.join(QLatin1Char('|')).toStdString();
-             EXPECT_FALSE(pages.contains(-1)) << printWatch->statuses.join(QLatin1Char('|')).toStdString();
-             EXPECT_TRUE(std::is_sorted(pages.begin(), pages.end()))
-                 << printWatch->statuses.join(QLatin1Char('|')).toStdString();
-             EXPECT_FALSE(printWatch->progress && printWatch->progress->isVisible())
-                 << "the progress window is left";
              const QStringList pdfs = PdfsIn(Pdfs());
              ASSERT_EQ(pdfs.size(), 1) << EveryFileIn(Pdfs()).join(QLatin1Char(' ')).toStdString();
              EXPECT_EQ(EveryFileIn(Pdfs()).size(), 1)
                  << EveryFileIn(Pdfs()).join(QLatin1Char(' ')).toStdString();
-             EXPECT_TRUE(ProgramOutput(QStringLiteral("pdfinfo"), {pdfs[0]})
-                             .contains(QRegularExpression("Pages:\\s+12\\n")))
-                 << ProgramOutput(QStringLiteral("pdfinfo"), {pdfs[0]}).toStdString();
-             for (int page : {1, 12})
-                 EXPECT_GT(Ink(pdfs[0], page), 0) << "page " << page << " is blank";
-         },
-         true},
-        // Cancel on the fourth page, confirmed: the job stops, the user is told it was cancelled, and no
-        // file (finished or not) is left in the PDF folder.
-        {"PdfManualPrintCancelledPartWayLeavesNoFile",
-         PdfManualAssembly,
-         {},
-         {{16196,
-           {},
-           [](Program &p) {
-               p.AnswerBoxes({IDYES, IDOK});
-           }},
-          {0, {PrintPageRange(2, 13), WatchTheProgress(4)}, ClickPrintPdfOnTheToolbar}},
-         [](Program &p) {
-             ASSERT_NE(printWatch, nullptr) << "no progress window came";
-             printWatch->timer.stop();
-             EXPECT_TRUE(printWatch->cancelPressed)
-                 << printWatch->statuses.join(QLatin1Char('|')).toStdString();
-             const QList<int> pages = PagesSeen(printWatch->statuses, 12);
-             ASSERT_FALSE(pages.isEmpty());
-             EXPECT_LE(pages.constLast(), 5) << "the job went on after Cancel: "
-                                             << printWatch->statuses.join(QLatin1Char('|')).toStdString();
-             EXPECT_TRUE(EveryFileIn(Pdfs()).isEmpty())
-                 << EveryFileIn(Pdfs()).join(QLatin1Char(' ')).toStdString();
-             ASSERT_EQ(p.Boxes().size(), 2) << p.Boxes().join(QLatin1Char('|')).toStdString();
-             EXPECT_EQ(p.Boxes()[0], QStringLiteral("Do you want to CANCEL?"));
-             EXPECT_TRUE(p.Boxes()[1].startsWith(QStringLiteral("Printing was cancelled: the PDF file ")) &&
-                         p.Boxes()[1].contains(Pdfs()))
-                 << p.Boxes()[1].toStdString();
+             ASSERT_NE(PdfPane(p), nullptr);
+             const QString manual = PdfPane(p)->DocumentPath;
+             const QString info = ProgramOutput(QStringLiteral("pdfinfo"), {pdfs[0]});
+             EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+12\\n"))) << info.toStdString();
+             EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts")))
+                 << info.toStdString();
+             for (int page = 1; page <= 12; ++page) {
+                 const QString printed = PageText(pdfs[0], page);
+                 EXPECT_FALSE(printed.trimmed().isEmpty()) << "page " << page << " has no text";
+                 EXPECT_EQ(printed.toStdString(), PageText(manual, page + 1).toStdString())
+                     << "page " << page;
+             }
+             // Twelve of the manual's pages take no more room than the whole manual, plus the file's frame.
+             EXPECT_LE(QFileInfo(pdfs[0]).size(), QFileInfo(manual).size() + 4096)
+                 << QFileInfo(pdfs[0]).size() << " bytes beside the manual's " << QFileInfo(manual).size();
          },
          true},
         {"PdfManualPrintThatCannotStartNamesTheFile",

@@ -6,6 +6,7 @@ pkgs=(cmake ninja-build g++ pkg-config git
       zlib1g-dev libgsf-1-dev libdxflib-dev libgdal-dev hershey-fonts-data libpq-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       libtiff-dev libjpeg-dev libxlsxwriter-dev libgmime-3.0-dev libfreeimage-dev
+      libqpdf-dev
       postgresql fonts-dejavu-core fonts-liberation lld
       python3-olefile python3-openpyxl poppler-utils clang-format
       xvfb openbox x11-utils xdotool qt6-base-private-dev)

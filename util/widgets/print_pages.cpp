@@ -43,10 +43,15 @@ void ShowPrinting(TProgressDlg &progress, QWidget *owner, const QString &docName
 } // namespace
 
 PagesPrinted PrintPagesOnAppPrinter(QWidget *owner, const QString &docName, PrintedPages &pages) {
-    const QPointer<QWidget> alive(owner);
     QString pdfPath;
     if (!ChoosePrintOutput(owner, docName, false, &pdfPath))
         return PagesPrinted::NotChosen;
+    return PrintPagesTo(owner, docName, pages, pdfPath);
+}
+
+PagesPrinted PrintPagesTo(QWidget *owner, const QString &docName, PrintedPages &pages,
+                          const QString &pdfPath) {
+    const QPointer<QWidget> alive(owner);
     const bool toFile = !pdfPath.isEmpty();
 
     // A PDF file is written beside the chosen one and takes its name only when whole; what the job sets on

@@ -30,3 +30,7 @@ enum class PagesPrinted {
 // that fails or is cancelled leaves whatever file was there. The job stops, as cancelled, when `owner`
 // goes while events are handled; `pages` is not asked again then.
 PagesPrinted PrintPagesOnAppPrinter(QWidget *owner, const QString &docName, PrintedPages &pages);
+// The same where the output is already chosen (ChoosePrintOutput): the PDF file `pdfPath`, or the
+// application's printer when it is empty.
+PagesPrinted PrintPagesTo(QWidget *owner, const QString &docName, PrintedPages &pages,
+                          const QString &pdfPath);
