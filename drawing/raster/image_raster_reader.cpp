@@ -152,6 +152,13 @@ int ImageRasterReader::OpenData(const DrawingData &data) {
             (std::int64_t(size.width()) * size.height() > kMaxPixels ||
              !picturebudget::Fits({picturebudget::PictureBytes(size.width(), size.height(), bits)})))
             return LoadNoMemory;
+        // A damaged file may leave pixels the decoder never writes (a broken run-length bitmap): the
+        // picture starts cleared, so they are the same each time the file is read. Qt's decoders fill the
+        // picture they are given when its size and format are theirs.
+        if (size.isValid() && format != QImage::Format_Invalid) {
+            image = QImage(size, format);
+            image.fill(0);
+        }
         if (!reader.read(&image) || image.isNull())
             return LoadDamaged;
     }

@@ -105,8 +105,15 @@ TEST(ReaderRepeat, EveryFilePaintsTheSameTwiceAndInAnotherProcess) {
     const QStringList files = RepeatFiles();
     ASSERT_GT(files.size(), 60) << "the outside files are missing";
     QTemporaryDir dir;
+    // The child's new memory holds other bytes (glibc's and the sanitizer's allocators alike): a picture
+    // that takes pixels a damaged file never writes from whatever memory held paints differently there.
+    const char *asan = std::getenv("ASAN_OPTIONS");
     const testfiles::BudgetChild child = testfiles::RunBudgetChild(
-        "ReaderRepeatChild.PaintsEveryFile", {"PELMORA_REPEAT_DIR=" + dir.path().toStdString()}, 600, 600);
+        "ReaderRepeatChild.PaintsEveryFile",
+        {"PELMORA_REPEAT_DIR=" + dir.path().toStdString(), "MALLOC_PERTURB_=165",
+         std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) +
+             "malloc_fill_byte=165:max_malloc_fill_size=1073741824"},
+        600, 600);
     ASSERT_TRUE(child.started);
     ASSERT_FALSE(child.hung);
     ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << "the child's paints failed";

@@ -3,6 +3,7 @@
 // wall clock) and its peak resident memory, with a hang guard.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -63,8 +64,15 @@ inline BudgetChild RunBudgetChild(const std::string &filter, const std::vector<s
         return result;
     ::close(reportFd);
     std::vector<std::string> all;
+    // A variable in `env` replaces the one of the same name this process has.
+    const auto given = [&env](const std::string &e) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        return std::any_of(env.begin(), env.end(),
+                           [&name](const std::string &g) { return g.rfind(name, 0) == 0; });
+    };
     for (char **e = environ; *e; ++e)
-        all.emplace_back(*e);
+        if (!given(*e))
+            all.emplace_back(*e);
     all.insert(all.end(), env.begin(), env.end());
     all.push_back(std::string("PELMORA_BUDGET_REPORT=") + report);
     all.push_back("PELMORA_BUDGET_CPU_LIMIT=" + std::to_string(cpuLimit));
