@@ -699,6 +699,8 @@ public:
     }
     bool Done() const { return m_done; }
     bool Stopped() const { return m_stopped; }
+    // Another connection held the file locked past the wait: nothing was judged, the next open checks again.
+    bool Unchecked() const { return m_unchecked; }
     // Whether the fault was found by the quick check (the file was refused) or only by the full one.
     bool QuickFailed() const { return m_quickResult != QLatin1String("ok"); }
     const QString &Result() const { return m_result; }
@@ -707,6 +709,8 @@ public:
     const QString &Stamp() const { return m_stamp; }
 
 private:
+    static bool Busy(int code) { return code == SQLITE_BUSY || code == SQLITE_LOCKED; }
+
     // The pragma's first answer row ("ok" when sound), else the engine's error (its code in *code).
     static QString Pragma(sqlite3 *db, const char *sql, const QByteArray &argument = {},
                           int *code = nullptr) {
@@ -749,6 +753,10 @@ private:
                 return QStringLiteral("stopped");
             int code = SQLITE_OK;
             const QString result = Pragma(db, "SELECT * FROM pragma_integrity_check(?)", table, &code);
+            if (Busy(code)) {
+                m_unchecked = true;
+                return QStringLiteral("ok");
+            }
             if (code == SQLITE_TOOBIG) {
                 qCInfo(lcData).noquote()
                     << "indexes of" << table << "not compared: texts past" << kCheckValueBound << "bytes";
@@ -768,10 +776,18 @@ private:
                 std::lock_guard lock(m_mutex);
                 m_db = m_stopped ? nullptr : db;
             }
-            quick = m_stopped ? QStringLiteral("stopped") : Pragma(db, "PRAGMA quick_check(1)");
+            // A file another connection is writing is locked for a while: waited for, and when the lock
+            // outlasts the wait the file is left unjudged, not called damaged.
+            sqlite3_busy_timeout(db, 2000);
+            int code = SQLITE_OK;
+            quick = m_stopped ? QStringLiteral("stopped") : Pragma(db, "PRAGMA quick_check(1)", {}, &code);
+            if (Busy(code)) {
+                m_unchecked = true;
+                quick = QStringLiteral("ok");
+            }
             SetQuick(quick);
             result = quick;
-            if (quick == QLatin1String("ok") && !m_stopped)
+            if (quick == QLatin1String("ok") && !m_stopped && !m_unchecked)
                 result = CheckTables(db);
             std::lock_guard lock(m_mutex);
             m_db = nullptr;
@@ -803,6 +819,7 @@ private:
     sqlite3 *m_db = nullptr;
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_unchecked{false};
     std::thread m_worker;
 };
 
@@ -857,6 +874,11 @@ bool DeliverCatalogueCheck() {
     check->Wait();
     if (check->Stopped())
         return true;
+    if (check->Unchecked()) {
+        qCInfo(lcData).noquote() << "catalogue check put off: the file was locked by another connection"
+                                 << check->Path();
+        return true;
+    }
     if (check->Result() == QLatin1String("ok")) {
         ProfileWriteString(CheckSection(), check->Key(), check->Stamp());
         return true;
