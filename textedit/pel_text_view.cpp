@@ -29,6 +29,10 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+#include <memory>
 
 QColor ColorMenuColor(int command) {
     // The system's default 20-colour palette, by the menu's indices.
@@ -380,7 +384,57 @@ void CPelTextView::PageSetup() {
     SetMargins(QMargins(back(m.left()), back(m.top()), back(m.right()), back(m.bottom())));
 }
 
-// `printer` is the job's: the caller gives the application's printer back its own page set-up after.
+namespace {
+
+// The pages of `text` on `printer`, the text filling the area within the page's margins; with
+// `marginLines` each page also shows its margins as dotted lines. A painter that cannot start leaves the
+// printer's state to tell the caller.
+void PaintPages(const QTextDocument &text, QPrinter *printer, bool marginLines) {
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    // A copy laid out for the printer, with no margin of its own beyond the page's.
+    std::unique_ptr<QTextDocument> doc(text.clone());
+    doc->documentLayout()->setPaintDevice(printer);
+    QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+    frame.setMargin(0);
+    doc->rootFrame()->setFrameFormat(frame);
+    const QSizeF page(printer->width(), printer->height());
+    doc->setPageSize(page);
+    const int pages = std::max(1, doc->pageCount());
+    // Painting starts at the top left of the area within the margins.
+    const QRect paper = printer->pageLayout().fullRectPixels(printer->resolution());
+    const QRect body = printer->pageLayout().paintRectPixels(printer->resolution());
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0 && !printer->newPage())
+            return;
+        const QRectF view(0, i * page.height(), page.width(), page.height());
+        painter.save();
+        painter.translate(0, -view.top());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        doc->documentLayout()->draw(&painter, context);
+        painter.restore();
+        if (marginLines) {
+            painter.save();
+            painter.setPen(QPen(Qt::black, 0, Qt::DotLine));
+            const qreal left = -body.left(), top = -body.top();
+            const qreal right = left + paper.width(), bottom = top + paper.height();
+            painter.drawLine(QLineF(left, 0, right, 0));
+            painter.drawLine(QLineF(left, page.height(), right, page.height()));
+            painter.drawLine(QLineF(0, top, 0, bottom));
+            painter.drawLine(QLineF(page.width(), top, page.width(), bottom));
+            painter.restore();
+        }
+    }
+}
+
+} // namespace
+
+// `printer` is the job's or the preview's: both lay the memo out here, with the memo's page set-up. The
+// caller gives the application's printer back its own page set-up after.
 void CPelTextView::PrintTo(QPrinter *printer) {
     QPageLayout layout = m_page.value_or(printer->pageLayout());
     layout.setUnits(QPageLayout::Millimeter);
@@ -388,7 +442,7 @@ void CPelTextView::PrintTo(QPrinter *printer) {
     layout.setMargins(QMarginsF(m_margins.left() * 25.4 / 1440, m_margins.top() * 25.4 / 1440,
                                 m_margins.right() * 25.4 / 1440, m_margins.bottom() * 25.4 / 1440));
     printer->setPageLayout(layout);
-    document()->print(printer);
+    PaintPages(*document(), printer, PaintsPreviewPages(*printer));
 }
 
 void CPelTextView::Print(bool withDialog) {

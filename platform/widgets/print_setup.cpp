@@ -162,10 +162,14 @@ bool PrintOutput::Finish() {
     return !m_file || FinishPdfFile(*m_file);
 }
 
-void PaintForPreview(QPrinter *printer, const std::function<void(QPrinter *)> &paint) {
+bool PaintsPreviewPages(const QPrinter &printer) {
     // While the preview makes its pages, the printer paints on the preview's engine (a picture).
-    const QPaintEngine *engine = printer->paintEngine();
-    if (engine && engine->type() == QPaintEngine::Picture) {
+    const QPaintEngine *engine = printer.paintEngine();
+    return engine && engine->type() == QPaintEngine::Picture;
+}
+
+void PaintForPreview(QPrinter *printer, const std::function<void(QPrinter *)> &paint) {
+    if (PaintsPreviewPages(*printer)) {
         paint(printer);
         return;
     }

@@ -71,6 +71,9 @@ private:
     std::unique_ptr<FileThrough> m_file;
 };
 
+// True while `printer` paints the pages a print preview shows, not a job.
+bool PaintsPreviewPages(const QPrinter &printer);
+
 // For a print preview's paintRequested: `paint` draws on `printer`, for the preview's pages or, when the
 // preview prints, for the job; a job into a PDF file writes it as PrintOutput does.
 void PaintForPreview(QPrinter *printer, const std::function<void(QPrinter *)> &paint);

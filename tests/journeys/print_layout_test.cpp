@@ -22,7 +22,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -56,26 +55,10 @@ void PrinterWithABorder(Program &p) {
     layoutBefore = printer.pageLayout();
 }
 
-// The x of the leftmost ink of a PDF's first page, in points (rendered at 72 dpi); -1 when none.
+// The x of the leftmost ink of a PDF's first page, in points; -1 when none.
 double LeftmostInk(const QString &pdf) {
-    const QString prefix = QDir(folder).filePath(QStringLiteral("ink"));
-    QFile::remove(prefix + QStringLiteral(".png"));
-    support::ProgramOutput(QStringLiteral("pdftoppm"),
-                           {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
-                            QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                            QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                            pdf, prefix});
-    const QImage image = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
-    int left = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar *line = image.constScanLine(y);
-        for (int x = 0; x < image.width() && (left < 0 || x < left); ++x)
-            if (line[x] < 160) {
-                left = x;
-                break;
-            }
-    }
-    return left;
+    const QRect ink = support::PdfInkBox(pdf, 1, folder);
+    return ink.isNull() ? -1 : ink.left();
 }
 
 // Print Setup named the file of the next job, so no file is asked for.

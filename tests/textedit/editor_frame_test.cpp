@@ -16,20 +16,26 @@
 #include "platform/widgets/print_setup.h"
 #include "tests/data/tables1_catalogue.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/program_output.h"
 #define PELMORA_QSTRING_PRINTTO // tables1_catalogue.h has it
 #include "tests/textedit/test_app.h"
 #include "util/load_text.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QShortcut>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -65,6 +71,12 @@ protected:
             longMemo += "\\pard\\b Line " + QByteArray::number(i) +
                         "\\b0  of a long memo, with a little text.\\par\r\n";
         ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), row(QStringLiteral("LONG"), "T", longMemo + "}")));
+        QByteArray pages = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}";
+        for (int i = 0; i < 120; ++i)
+            pages += "\\pard Paragraph " + QByteArray::number(i) +
+                     " of a memo that fills several pages, long enough to wrap at the right margin of "
+                     "the page as it is printed.\\par\r\n";
+        ASSERT_TRUE(cat->Insert(QStringLiteral("PCS"), row(QStringLiteral("PAGES"), "T", pages + "}")));
         // A numbered list and a table written by another editor: shown flattened, with a note.
         QFile list(QStringLiteral(PELMORA_OUTSIDE_DATA "/rtf/numbered_list.rtf"));
         ASSERT_TRUE(list.open(QIODevice::ReadOnly))
@@ -386,6 +398,147 @@ TEST_F(EditorFrame, PrintOffersAPdfFileAndWritesTheMemo) {
     EXPECT_GT(QFileInfo(pdf).size(), 0);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
 }
+
+// Print and Print Preview go together: both are offered in both modes, and the preview shows what the
+// print gives, the memo's own page set-up with its margins measured from the paper's edge, page for page.
+// The memo once printed 2 cm inside its margins (and numbered its pages), in the print as in the preview.
+enum class Route { Menu, Toolbar, Key };
+
+struct PrintCase {
+    const char *name;
+    int command;
+    Route route;
+    bool edit;
+};
+
+class MemoPrint : public EditorFrame, public ::testing::WithParamInterface<PrintCase> {};
+
+// The command as the user gives it; a route whose action is disabled gives nothing.
+void Give(CPelTextFrame *frame, int command, Route route) {
+    switch (route) {
+    case Route::Menu: {
+        QAction *a = frame->MenuCommand(command);
+        ASSERT_NE(a, nullptr) << "no menu item " << command;
+        for (QAction *top : frame->menuBar()->actions())
+            if (top->menu() && top->menu()->actions().contains(a))
+                emit top->menu()->aboutToShow();
+        ASSERT_TRUE(a->isEnabled()) << "menu item " << command << " disabled";
+        a->trigger();
+        return;
+    }
+    case Route::Toolbar:
+        for (QAction *a : frame->ToolBar()->actions())
+            if (a->data().toInt() == command) {
+                ASSERT_TRUE(a->isEnabled()) << "toolbar button " << command << " disabled";
+                a->trigger();
+                return;
+            }
+        FAIL() << "no toolbar button " << command;
+    case Route::Key:
+        for (QShortcut *s : frame->findChildren<QShortcut *>())
+            if (s->key() == QKeySequence(Qt::CTRL | Qt::Key_P)) {
+                ASSERT_TRUE(s->isEnabled());
+                emit s->activated();
+                return;
+            }
+        FAIL() << "no Ctrl+P";
+    }
+}
+
+// The pages the preview shows; the preview is closed again.
+int PreviewPages(CPelTextFrame *frame) {
+    int pages = -1;
+    support::WhenModal([&](QWidget *w) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(w);
+        ASSERT_NE(preview, nullptr) << w->metaObject()->className();
+        pages = preview->findChild<QPrintPreviewWidget *>()->pageCount();
+        preview->reject();
+    });
+    EXPECT_TRUE(frame->OnCommand(textcmd::PrintPreview));
+    return pages;
+}
+
+TEST_P(MemoPrint, ThePreviewShowsWhatThePrintGives) {
+    const PrintCase &c = GetParam();
+    MessageBoxRecorder boxes;
+    QPointer<CPelTextFrame> frame = Open(QStringLiteral("PAGES"), c.edit, false);
+    ASSERT_TRUE(frame);
+    // Page Setup: one inch all round, typed into the dialog.
+    support::WhenModal([](QWidget *w) {
+        auto *d = qobject_cast<QPageSetupDialog *>(w);
+        ASSERT_NE(d, nullptr) << w->metaObject()->className();
+        auto *units = d->findChild<QComboBox *>(QStringLiteral("unitCombo"));
+        ASSERT_NE(units, nullptr);
+        const auto unit = units->currentData().value<QPageLayout::Unit>();
+        ASSERT_TRUE(unit == QPageLayout::Millimeter || unit == QPageLayout::Inch ||
+                    unit == QPageLayout::Point);
+        const double inch = unit == QPageLayout::Millimeter ? 25.4 : unit == QPageLayout::Point ? 72.0 : 1.0;
+        for (const char *name : {"leftMargin", "topMargin", "rightMargin", "bottomMargin"}) {
+            auto *margin = d->findChild<QDoubleSpinBox *>(QString::fromLatin1(name));
+            ASSERT_NE(margin, nullptr) << name;
+            margin->setValue(inch);
+        }
+        d->accept();
+    });
+    ASSERT_TRUE(frame->OnCommand(textcmd::PageSetup));
+    const QString pdf = profileDir.filePath(QStringLiteral("memo.pdf"));
+    AppPrinter().setOutputFormat(QPrinter::PdfFormat);
+    AppPrinter().setOutputFileName(pdf);
+    const auto printAsOffered = [](QWidget *w) {
+        auto *dialog = qobject_cast<QPrintDialog *>(w);
+        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+        dialog->accept();
+    };
+    int shown = -1;
+    if (c.command == textcmd::PrintPreview)
+        // Printed from the preview: the pages it showed are the pages printed.
+        support::WhenModals({[&](QWidget *w) {
+                                 auto *preview = qobject_cast<QPrintPreviewDialog *>(w);
+                                 ASSERT_NE(preview, nullptr) << w->metaObject()->className();
+                                 shown = preview->findChild<QPrintPreviewWidget *>()->pageCount();
+                                 for (QAction *a : preview->findChildren<QAction *>())
+                                     if (a->text().remove(QLatin1Char('&')) == QLatin1String("Print")) {
+                                         a->trigger();
+                                         return;
+                                     }
+                                 ADD_FAILURE() << "the preview has no Print";
+                                 preview->reject();
+                             },
+                             printAsOffered});
+    else
+        support::WhenModal(printAsOffered);
+    Give(frame, c.command, c.route);
+    EXPECT_EQ(support::DisarmModals(), 0);
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << "nothing printed";
+    if (shown < 0)
+        shown = PreviewPages(frame);
+    EXPECT_GT(shown, 1);
+    EXPECT_EQ(support::PdfPageCount(pdf), shown) << "the print has other pages than the preview showed";
+    // The text starts at the margins, one inch (72 pt) from the paper's top left edge, and keeps inside
+    // the right one.
+    QSize paper;
+    const QRect ink = support::PdfInkBox(pdf, 1, profileDir.path(), &paper);
+    ASSERT_FALSE(ink.isNull()) << "an empty first page";
+    EXPECT_NEAR(ink.left(), 72, 3) << "the text starts " << ink.left() << " pt from the paper's left edge";
+    EXPECT_NEAR(ink.top(), 75, 5) << "the text starts " << ink.top() << " pt from the paper's top edge";
+    EXPECT_LE(ink.right(), paper.width() - 72) << "the text runs into the right margin";
+    EXPECT_GT(ink.right(), paper.width() - 72 - 72) << "the text stops an inch short of the right margin";
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, MemoPrint,
+    ::testing::Values(PrintCase{"PrintFromTheMenu", textcmd::Print, Route::Menu, true},
+                      PrintCase{"PrintByCtrlP", textcmd::Print, Route::Key, true},
+                      PrintCase{"PrintFromTheToolbar", textcmd::PrintDirect, Route::Toolbar, true},
+                      PrintCase{"PreviewFromTheMenu", textcmd::PrintPreview, Route::Menu, true},
+                      PrintCase{"PreviewFromTheToolbar", textcmd::PrintPreview, Route::Toolbar, true},
+                      PrintCase{"ReadOnlyPrintFromTheMenu", textcmd::Print, Route::Menu, false},
+                      PrintCase{"ReadOnlyPrintByCtrlP", textcmd::Print, Route::Key, false},
+                      PrintCase{"ReadOnlyPreviewFromTheMenu", textcmd::PrintPreview, Route::Menu, false},
+                      PrintCase{"ReadOnlyPreviewFromTheToolbar", textcmd::PrintPreview, Route::Toolbar,
+                                false}),
+    [](const ::testing::TestParamInfo<PrintCase> &info) { return std::string(info.param.name); });
 
 TEST(TextWindow, ShowsTheFileReadOnlyAndFreesItsOwner) {
     QTemporaryDir dir;
