@@ -39,6 +39,13 @@ void SelectNear(QListWidget *list, int row) {
     list->setCurrentRow(std::min(row, list->count() - 1));
 }
 
+// The row selected in `list`, -1 when none. Add, Remove, Up and Down act on the selection alone: the
+// current row stays on an item the user deselected with Ctrl+click.
+int SelectedRow(const QListWidget *list) {
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.constFirst());
+}
+
 } // namespace
 
 TCustomizePartsListDlg::TCustomizePartsListDlg(TFieldList &list, QWidget *parent)
@@ -121,11 +128,11 @@ int TCustomizePartsListDlg::InsertAvailable(const QString &text) {
 }
 
 void TCustomizePartsListDlg::Add() {
-    const int from = m_available->currentRow();
+    const int from = SelectedRow(m_available);
     if (from < 0)
         return;
     QListWidgetItem *item = m_available->takeItem(from);
-    const int to = m_shown->currentRow() + 1; // 0 at the top when nothing is selected
+    const int to = SelectedRow(m_shown) + 1; // 0 at the top when nothing is selected
     m_shown->insertItem(to, item);
     m_shown->setCurrentRow(to);
     SelectNear(m_available, from);
@@ -133,7 +140,7 @@ void TCustomizePartsListDlg::Add() {
 }
 
 void TCustomizePartsListDlg::Remove() {
-    const int from = m_shown->currentRow();
+    const int from = SelectedRow(m_shown);
     if (from < 0)
         return;
     const QString text = m_shown->item(from)->text();
@@ -156,7 +163,7 @@ void TCustomizePartsListDlg::MoveDown() {
 }
 
 void TCustomizePartsListDlg::Move(int step) {
-    const int row = m_shown->currentRow();
+    const int row = SelectedRow(m_shown);
     const int to = row + step;
     if (row < 0 || to < 0 || to >= m_shown->count())
         return;

@@ -8,7 +8,9 @@
 #include "platform/profile.h"
 #include "util/widgets/control_id.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -354,5 +356,112 @@ TEST_F(CustomizeDlgTest, TwoUserFieldsOfOneNameShareTheFirstEntry) {
     EXPECT_EQ(first, 9) << "both items found the first entry, which took the place of the later one";
     EXPECT_EQ(second, 20) << "the second entry keeps its column";
 }
+
+// Add and Remove (and Up and Down) act on the item the user selected, from their buttons and from a double
+// click alike. The current row of a list stays on an item deselected with Ctrl+click: the buttons once
+// moved that item, and Add put the new field after it instead of at the top.
+enum class Gesture { AddButton, RemoveButton, UpButton, DownButton, AvailableDoubleClick, ShownDoubleClick };
+
+struct GestureCase {
+    const char *name;
+    Gesture gesture;
+    int shownRow, availableRow; // selected before; -1: the first item current, deselected
+    const char *moved;          // the text that moves; empty when nothing does
+    bool toShown;               // where it ends
+    int at;                     // its row there (in "Available fields", alphabetical)
+    bool refused;               // the "can't be removed" box
+};
+
+int SelectedRow(const QListWidget *list) {
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.constFirst());
+}
+
+class CustomizeDlgGesture : public CustomizeDlgTest, public testing::WithParamInterface<GestureCase> {};
+
+void Select(QListWidget *list, int row) {
+    list->setCurrentRow(row < 0 ? 1 : row);
+    if (row < 0)
+        list->setCurrentRow(1, QItemSelectionModel::Deselect); // Ctrl+click on the selected item
+}
+
+void DoubleClick(QListWidget *list, int row) {
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &event);
+    }
+}
+
+TEST_P(CustomizeDlgGesture, ActsOnTheSelectedItem) {
+    const GestureCase &c = GetParam();
+    ListColumnSet set = PartsListBlock();
+    TFieldList list(FieldListPartsList, &set, false);
+    TCustomizePartsListDlg dlg(list, nullptr);
+    dlg.show();
+    MessageBoxRecorder boxes;
+    Select(Shown(&dlg), c.shownRow);
+    Select(Available(&dlg), c.availableRow);
+    const QStringList shown = Texts(Shown(&dlg)), available = Texts(Available(&dlg));
+    switch (c.gesture) {
+    case Gesture::AddButton:
+        FindControl<QPushButton>(&dlg, TCustomizePartsListDlg::kAddId)->click();
+        break;
+    case Gesture::RemoveButton:
+        FindControl<QPushButton>(&dlg, TCustomizePartsListDlg::kRemoveId)->click();
+        break;
+    case Gesture::UpButton:
+        FindControl<QPushButton>(&dlg, TCustomizePartsListDlg::kUpId)->click();
+        break;
+    case Gesture::DownButton:
+        FindControl<QPushButton>(&dlg, TCustomizePartsListDlg::kDownId)->click();
+        break;
+    case Gesture::AvailableDoubleClick:
+        DoubleClick(Available(&dlg), c.availableRow);
+        break;
+    case Gesture::ShownDoubleClick:
+        DoubleClick(Shown(&dlg), c.shownRow);
+        break;
+    }
+    EXPECT_EQ(boxes.texts(), c.refused ? QStringList({"This field can't be removed"}) : QStringList());
+    const QString moved = QString::fromLatin1(c.moved);
+    if (moved.isEmpty()) {
+        EXPECT_EQ(Texts(Shown(&dlg)), shown);
+        EXPECT_EQ(Texts(Available(&dlg)), available);
+        EXPECT_FALSE(dlg.Changed());
+        return;
+    }
+    QListWidget *to = c.toShown ? Shown(&dlg) : Available(&dlg);
+    QListWidget *from = c.toShown ? Available(&dlg) : Shown(&dlg);
+    ASSERT_LT(c.at, to->count());
+    EXPECT_EQ(to->item(c.at)->text(), moved) << Texts(to).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(SelectedRow(to), c.at) << "the field moved is selected where it went";
+    EXPECT_TRUE(from->findItems(moved, Qt::MatchExactly).isEmpty());
+    EXPECT_EQ(Shown(&dlg)->count() + Available(&dlg)->count(), shown.size() + available.size());
+    EXPECT_TRUE(dlg.Changed());
+}
+
+// Shown: *Item Number, Manufacturer Code, Part Number, *Remarks, Quantity, Description.
+// Available: Cross Reference Flag, Internal No, Manufacturer Part Type, Note, Part Type, Text.
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, CustomizeDlgGesture,
+    testing::Values(
+        GestureCase{"AddAfterTheSelectedField", Gesture::AddButton, 1, 0, "Cross Reference Flag", true, 2,
+                    false},
+        GestureCase{"AddWithNoShownFieldSelectedGoesToTheTop", Gesture::AddButton, -1, 0,
+                    "Cross Reference Flag", true, 0, false},
+        GestureCase{"AddWithNothingSelectedMovesNothing", Gesture::AddButton, 1, -1, "", false, 0, false},
+        GestureCase{"AddByDoubleClick", Gesture::AvailableDoubleClick, 4, 2, "Manufacturer Part Type", true,
+                    5, false},
+        GestureCase{"RemoveTheSelectedField", Gesture::RemoveButton, 5, 0, "Description", false, 1, false},
+        GestureCase{"RemoveWithNothingSelectedMovesNothing", Gesture::RemoveButton, -1, 0, "", false, 0,
+                    false},
+        GestureCase{"RemoveByDoubleClick", Gesture::ShownDoubleClick, 2, 0, "Part Number", false, 4, false},
+        GestureCase{"AStarredFieldStaysOnADoubleClick", Gesture::ShownDoubleClick, 3, 0, "", false, 0, true},
+        GestureCase{"UpWithNothingSelectedMovesNothing", Gesture::UpButton, -1, 0, "", false, 0, false},
+        GestureCase{"DownWithNothingSelectedMovesNothing", Gesture::DownButton, -1, 0, "", false, 0, false}),
+    [](const testing::TestParamInfo<GestureCase> &info) { return std::string(info.param.name); });
 
 } // namespace
