@@ -9,6 +9,7 @@
 #include "tests/support/modal_driver.h"
 #include "tests/support/request_client.h"
 #include "tests/support/test_app.h"
+#include "tests/support/unordered_reads.h"
 
 #include "data/catalogue.h"
 #include "data/lookups.h"
@@ -1621,33 +1622,6 @@ QStringList InternalNumbersInKeyOrder(const QString &part) {
     return numbers;
 }
 
-// While it lives, a query that leaves its order to the back end gets another order than the key's: the
-// server reads the table as it lies (no index, where an updated row stands last), SQLite reads backwards
-// what has no ORDER BY. Both are orders the back ends may take on their own.
-class UnorderedReadsStandOut {
-public:
-    explicit UnorderedReadsStandOut(Backend backend) : server(backend == Backend::Postgres) { Set(true); }
-    ~UnorderedReadsStandOut() { Set(false); }
-    UnorderedReadsStandOut(const UnorderedReadsStandOut &) = delete;
-    UnorderedReadsStandOut &operator=(const UnorderedReadsStandOut &) = delete;
-
-private:
-    void Set(bool on) {
-        QStringList statements;
-        if (!server)
-            statements << QStringLiteral("PRAGMA reverse_unordered_selects = %1").arg(on ? 1 : 0);
-        for (const char *scan : {"indexscan", "indexonlyscan", "bitmapscan"})
-            if (server)
-                statements << QStringLiteral("SELECT set_config('enable_%1', '%2', false)")
-                                  .arg(QLatin1String(scan), on ? QLatin1String("off") : QLatin1String("on"));
-        for (const QString &statement : statements) {
-            const CatalogueRows r = Program::Query(statement);
-            EXPECT_TRUE(r.ok) << statement.toStdString() << ": " << r.error.toStdString();
-        }
-    }
-    bool server;
-};
-
 // The internal number the open list keeps for a part ("" when none).
 QString StoredInternalChoice(const QString &part) {
     if (!TabShopList)
@@ -2107,7 +2081,7 @@ TEST_P(InternalNumberChoice, IsTheAddsAloneAndFollowsTheTablesOrder) {
     // The menu lists the numbers in the table's order, the order in which every output counts them, however
     // the back end reads the rows.
     const QStringList entries = [&] {
-        UnorderedReadsStandOut unordered(GetParam());
+        support::UnorderedReadsStandOut unordered;
         return InternalNumbersMenu(p, row, 0);
     }();
     QStringList shown;

@@ -1,6 +1,9 @@
 // The main function of every test program. A program holds the tests of one folder; CTest runs it once
 // per source file, naming the file in PELMORA_TEST_SOURCE, and only that file's tests run (with any
-// --gtest_filter given as well). Without the variable every test of the program runs.
+// --gtest_filter given as well). Without the variable every test of the program runs. Every SQLite
+// connection the program opens reads unordered rows backwards (tests/support/sqlite_order.h).
+#include "tests/support/sqlite_order.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -79,6 +82,7 @@ bool IsProgramSource(std::string_view file) {
 } // namespace
 
 int main(int argc, char **argv) {
+    support::ReverseUnorderedReads();
     ::testing::InitGoogleTest(&argc, argv);
     const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
 
