@@ -56,6 +56,10 @@ public:
     // The part-number width w of PARTPROP.
     static int PartNumberWidth();
 
+    // DESCR and SPEC of the parts, set members and assemblies the structure read at once named, by
+    // manufacturer tab number; an item without a parts-table row is not there.
+    const QHash<QString, std::pair<QString, QString>> &PartTexts() const { return m_texts; }
+
     // Lines and set rows read (not counting what was taken from memory), for measurements.
     qint64 LinesRead() const { return m_linesRead; }
 
@@ -88,8 +92,12 @@ private:
         std::vector<ReadLine> parts, subs; // in the order of the tables' first index
     };
     // Reads the lines of every assembly below the item (manufacturer tab number) with the parts and
-    // assemblies they name, in two queries; false (nothing kept) when a query failed.
+    // assemblies they name, in two queries, and the members of the sets on those lines in a third; false
+    // (nothing kept) when a query of the lines failed.
     bool ReadBelow(const QString &itemKey);
+    // Reads the members of the sets at once, in the order of the sets table's first index, with the parts
+    // they name; a set whose members were not read is walked in the table.
+    void ReadSetMembers(const QStringList &setKeys);
     // The assembly's lines read by ReadBelow (null when it has not read them, or a serial or model chooses
     // lines), with the lines of the key's revision chosen as the tables choose them.
     const ReadAssembly *ReadLines(const QString &key) const;
@@ -116,6 +124,8 @@ private:
     QHash<QString, bool> m_assemblies;
     QHash<QString, QStringList> m_revisions; // of assemblies chosen by serial, read by ReadBelow
     QHash<QString, ReadAssembly> m_read;
+    QHash<QString, std::vector<std::pair<QString, qint64>>> m_setMembers; // read by ReadSetMembers
+    QHash<QString, std::pair<QString, QString>> m_texts;
     QSet<QString> m_readFrom; // the items ReadBelow was asked for
     QSet<QString> m_walking;
     using RowKey = std::array<QByteArray, 7>;

@@ -364,6 +364,7 @@ void TPartsIndexDlg::Run() {
     const bool typed = selection != 0;
     const bool fixed = settings.fixedLength != 0, trimmed = fixed && settings.trim;
     IndexDescriptions descriptions;
+    descriptions.Know(table.PartTexts());
     descriptions.ReadAll(rows);
     std::vector<QStringList> cells;
     cells.reserve(rows.size());
