@@ -58,17 +58,23 @@ QStringList SerRevisions(const QByteArray &packed) {
 
 } // namespace
 
+int PartPropTable::Names::Id(const QString &text) {
+    const auto it = m_ids.constFind(text);
+    if (it != m_ids.constEnd())
+        return *it;
+    m_texts.push_back(text);
+    return *m_ids.insert(text, int(m_texts.size() - 1));
+}
+
 void PartPropTable::Collected::Add(const Contribution &c, qint64 factor) {
-    const QString key =
-        c.type + kTab + c.factNo + kTab + c.partNo + kTab + c.parentFactNo + kTab + c.parentNo;
-    const auto it = index.constFind(key);
+    const auto it = index.constFind(c.key);
     if (it != index.constEnd()) {
         Contribution &d = items[size_t(*it)];
         d.plain += c.plain;
         d.multiplied += c.multiplied * factor;
         return;
     }
-    index.insert(key, int(items.size()));
+    index.insert(c.key, int(items.size()));
     items.push_back(c);
     items.back().multiplied = c.multiplied * factor;
 }
@@ -128,11 +134,9 @@ void PartPropTable::CollectPart(const QString &partKey, const PartInfo &part, qi
         type = part.mtype;
     }
     Contribution c;
-    c.type = type;
-    c.factNo = partKey.section(kTab, 0, 0);
-    c.partNo = partKey.section(kTab, 1, 1);
-    c.parentFactNo = assemblyKey.section(kTab, 0, 0);
-    c.parentNo = assemblyKey.section(kTab, 1, 1);
+    c.key = {m_names.Id(type), m_names.Id(partKey.section(kTab, 0, 0)),
+             m_names.Id(partKey.section(kTab, 1, 1)), m_names.Id(assemblyKey.section(kTab, 0, 0)),
+             m_names.Id(assemblyKey.section(kTab, 1, 1))};
     c.plain = q;
     c.multiplied = q;
     out.Add(c, factor);
@@ -530,8 +534,13 @@ bool PartPropTable::Collect(const QString &key, int depth, Collected &out, int &
 void PartPropTable::Apply(const Collected &c, const QString &topFactNo, const QString &topNo,
                           const QString &serial, const QString &model, qint64 multiplier) {
     const bool cumul = cumulative || cumulativeByTopLevel;
-    for (const Contribution &item : c.items) {
-        const qint64 amount = cumul ? item.multiplied * multiplier : item.plain;
+    for (const Contribution &contribution : c.items) {
+        const struct {
+            const QString &type, &factNo, &partNo, &parentFactNo, &parentNo;
+        } item{m_names.Text(contribution.key.type), m_names.Text(contribution.key.factNo),
+               m_names.Text(contribution.key.partNo), m_names.Text(contribution.key.parentFactNo),
+               m_names.Text(contribution.key.parentNo)};
+        const qint64 amount = cumul ? contribution.multiplied * multiplier : contribution.plain;
         auto find = [&]() -> PartPropRow * {
             if (!cumul) {
                 const auto it = m_rows.find({item.type.toUtf8(), item.factNo.toUtf8(), item.partNo.toUtf8(),

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHashFunctions>
 #include <QSet>
 #include <QString>
 
@@ -64,16 +65,34 @@ public:
     qint64 LinesRead() const { return m_linesRead; }
 
 private:
+    // The texts of the walk's items as numbers: the walk carries each item up through every level, and
+    // adds it there by comparing and hashing numbers only.
+    class Names {
+    public:
+        int Id(const QString &text);
+        const QString &Text(int id) const { return m_texts[size_t(id)]; }
+
+    private:
+        QHash<QString, int> m_ids;
+        std::vector<QString> m_texts;
+    };
+    struct ContributionKey {
+        int type = 0, factNo = 0, partNo = 0, parentFactNo = 0, parentNo = 0; // in m_names
+        friend bool operator==(const ContributionKey &, const ContributionKey &) = default;
+        friend size_t qHash(const ContributionKey &k, size_t seed = 0) {
+            return qHashMulti(seed, k.type, k.factNo, k.partNo, k.parentFactNo, k.parentNo);
+        }
+    };
     struct Contribution {
-        QString type, factNo, partNo, parentFactNo, parentNo;
+        ContributionKey key;
         qint64 plain = 0;      // sum of the line quantities
         qint64 multiplied = 0; // sum of the line quantities times the enclosing quantities
     };
     // What one use of an assembly adds, at multiplier 1, in the order first met.
     struct Collected {
         std::vector<Contribution> items;
-        QHash<QString, int> index; // type tab factno tab partno tab parent -> items
-        int height = 0;            // levels walked below the assembly
+        QHash<ContributionKey, int> index; // -> items
+        int height = 0;                    // levels walked below the assembly
         void Add(const Contribution &c, qint64 factor);
     };
     struct PartInfo {
@@ -118,6 +137,7 @@ private:
     void Apply(const Collected &c, const QString &topFactNo, const QString &topNo, const QString &serial,
                const QString &model, qint64 multiplier);
 
+    Names m_names;
     QString m_serial, m_model; // of the memory below
     QHash<QString, std::shared_ptr<const Collected>> m_memory;
     QHash<QString, PartInfo> m_parts;
