@@ -166,7 +166,9 @@ int CreateInPlace(const QString &folder, const QString &name, int number,
 
 } // namespace
 
-std::unique_ptr<CDaoDatabase> CreateJetDatabase(const QString &folder, const QString &name) {
+std::unique_ptr<CDaoDatabase> CreateJetDatabase(const QString &folder, const QString &name, bool scratch) {
+    // Rollback still works (the journal is kept in memory); only the waits for the disk go.
+    const char *scratchPragmas = "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY";
     const QString path = JoinPath(name + QStringLiteral(".MDB"), folder);
     QString error;
     if (QFileInfo::exists(FindFileNoCase(path))) {
@@ -178,11 +180,14 @@ std::unique_ptr<CDaoDatabase> CreateJetDatabase(const QString &folder, const QSt
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         // Writing the schema version makes the file exist at once.
         if (rc == SQLITE_OK &&
+            (!scratch || sqlite3_exec(raw, scratchPragmas, nullptr, nullptr, nullptr) == SQLITE_OK) &&
             sqlite3_exec(raw, "PRAGMA user_version = 1", nullptr, nullptr, nullptr) == SQLITE_OK) {
             sqlite3_close_v2(raw);
             auto db = std::make_unique<CDaoDatabase>();
             try {
                 db->Open(path, false, false);
+                if (scratch)
+                    sqlite3_exec(db->Handle(), scratchPragmas, nullptr, nullptr, nullptr);
                 return db;
             } catch (const CDaoException &e) {
                 error = e.description();
@@ -382,7 +387,7 @@ int CreateTempDb(int w) {
     if (QFileInfo(existing).isFile())
         QFile::remove(existing);
     CloseDbHandle(TempDbNumber);
-    DbHandleTable[TempDbNumber] = CreateJetDatabase(folder, QStringLiteral("DBTEMP"));
+    DbHandleTable[TempDbNumber] = CreateJetDatabase(folder, QStringLiteral("DBTEMP"), true);
     if (!DbHandleTable[TempDbNumber])
         return 0;
     if (!CreateTableFromLayout(PartProposalLayout(DbHandle(TempDbNumber), w))) {

@@ -41,8 +41,10 @@ constexpr int TempDbNumber = 7;
 constexpr int SecondShopListDbNumber = 8;
 
 // A new database file name + ".MDB" in the folder, open; null after the failure was shown (an existing
-// file is never replaced here).
-std::unique_ptr<CDaoDatabase> CreateJetDatabase(const QString &folder, const QString &name);
+// file is never replaced here). A scratch database's writes wait for no disk: it is made again for each
+// use and its content need not outlive a crash.
+std::unique_ptr<CDaoDatabase> CreateJetDatabase(const QString &folder, const QString &name,
+                                                bool scratch = false);
 
 // 1 when the table and all its indexes were created; 0 after the failure was shown.
 int CreateTableFromLayout(const TableLayout &layout);

@@ -58,17 +58,23 @@ QStringList SerRevisions(const QByteArray &packed) {
 
 } // namespace
 
+int PartPropTable::Names::Id(const QString &text) {
+    const auto it = m_ids.constFind(text);
+    if (it != m_ids.constEnd())
+        return *it;
+    m_texts.push_back(text);
+    return *m_ids.insert(text, int(m_texts.size() - 1));
+}
+
 void PartPropTable::Collected::Add(const Contribution &c, qint64 factor) {
-    const QString key =
-        c.type + kTab + c.factNo + kTab + c.partNo + kTab + c.parentFactNo + kTab + c.parentNo;
-    const auto it = index.constFind(key);
+    const auto it = index.constFind(c.key);
     if (it != index.constEnd()) {
         Contribution &d = items[size_t(*it)];
         d.plain += c.plain;
         d.multiplied += c.multiplied * factor;
         return;
     }
-    index.insert(key, int(items.size()));
+    index.insert(c.key, int(items.size()));
     items.push_back(c);
     items.back().multiplied = c.multiplied * factor;
 }
@@ -128,11 +134,9 @@ void PartPropTable::CollectPart(const QString &partKey, const PartInfo &part, qi
         type = part.mtype;
     }
     Contribution c;
-    c.type = type;
-    c.factNo = partKey.section(kTab, 0, 0);
-    c.partNo = partKey.section(kTab, 1, 1);
-    c.parentFactNo = assemblyKey.section(kTab, 0, 0);
-    c.parentNo = assemblyKey.section(kTab, 1, 1);
+    c.key = {m_names.Id(type), m_names.Id(partKey.section(kTab, 0, 0)),
+             m_names.Id(partKey.section(kTab, 1, 1)), m_names.Id(assemblyKey.section(kTab, 0, 0)),
+             m_names.Id(assemblyKey.section(kTab, 1, 1))};
     c.plain = q;
     c.multiplied = q;
     out.Add(c, factor);
@@ -146,17 +150,22 @@ int PartPropTable::CollectSetMembers(const QString &setKey, int depth, const QSt
         return 1;
     // The members are read first: a nested set moves the table.
     std::vector<std::pair<QString, qint64>> members;
-    TabSets3->SetSearchKey(setKey);
-    for (int ok = TabSets3->recfirst(); ok; ok = TabSets3->recnext()) {
-        if (!TabSets3->ReadRecord())
-            break;
-        ++m_linesRead;
-        if (TabSets3->PcsLink().isEmpty())
-            continue;
-        members.emplace_back(Tab(TabSets3->Fchil(), TabSets3->PcsLink()),
-                             QuantityValue(TabSets3->ValueOf(QStringLiteral("QTY"))));
+    if (const auto read = m_setMembers.constFind(setKey); read != m_setMembers.constEnd()) {
+        members = *read;
+        m_linesRead += qint64(members.size());
+    } else {
+        TabSets3->SetSearchKey(setKey);
+        for (int ok = TabSets3->recfirst(); ok; ok = TabSets3->recnext()) {
+            if (!TabSets3->ReadRecord())
+                break;
+            ++m_linesRead;
+            if (TabSets3->PcsLink().isEmpty())
+                continue;
+            members.emplace_back(Tab(TabSets3->Fchil(), TabSets3->PcsLink()),
+                                 QuantityValue(TabSets3->ValueOf(QStringLiteral("QTY"))));
+        }
+        TabSets3->ResetSearch();
     }
-    TabSets3->ResetSearch();
     for (const auto &[memberKey, q] : members) {
         const PartInfo &member = Part(memberKey);
         if (!member.exists)
@@ -186,7 +195,7 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
         below + QStringLiteral(
                     "SELECT l.FACTNO, l.ASSY_NO, l.FACTNOCHIL, l.PCS_NO, l.NOTINTREE, l.QTY, "
                     "p.FACTNO, p.ISSET, p.VARIOUS, p.TYPE, p.MTYPE, x.FACTNO, l.ITEM_NO, l.POS_NO, l.POS2, "
-                    "l.SN_NO FROM below b JOIN "
+                    "l.SN_NO, p.DESCR, p.SPEC FROM below b JOIN "
                     "%1PCSSSE l ON l.FACTNO = b.f AND l.ASSY_NO = b.a LEFT JOIN %1PCS p ON "
                     "p.FACTNO = l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO LEFT JOIN %1SSE x ON "
                     "x.FACTNO = l.FACTNOCHIL AND x.ASSY_NO = l.PCS_NO ORDER BY l.FACTNO, "
@@ -196,15 +205,17 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
     // and the assembly it names.
     const QString subsSql =
         below +
-        QStringLiteral("SELECT s.FACTNO, s.ASSY_NO, s.FACTNOCHIL, s.PCS_NO, s.NOTINTREE, "
-                       "s.SN_NO_CHIL, t.FACTNO, t.QTY, c.FACTNO, c.HASSER, c.SER, s.ITEM_NO, s.POS_NO, "
-                       "s.POS2, s.SN_NO FROM below b JOIN "
-                       "%1SSESSE s ON s.FACTNO = b.f AND s.ASSY_NO = b.a LEFT JOIN %1PCSSSE t ON "
-                       "t.FACTNO = s.FACTNO AND t.ASSY_NO = s.ASSY_NO AND t.DPAGE = s.DPAGE AND "
-                       "t.ITEM_NO = s.ITEM_NO AND t.POS_NO = s.POS_NO AND t.POS2 = s.POS2 AND "
-                       "t.SN_NO = s.SN_NO LEFT JOIN %1SSE c ON c.FACTNO = s.FACTNOCHIL AND "
-                       "c.ASSY_NO = s.PCS_NO ORDER BY s.FACTNO, s.ASSY_NO, s.DPAGE, s.ITEM_NO, "
-                       "s.POS_NO, s.POS2, s.SN_NO")
+        QStringLiteral(
+            "SELECT s.FACTNO, s.ASSY_NO, s.FACTNOCHIL, s.PCS_NO, s.NOTINTREE, "
+            "s.SN_NO_CHIL, t.FACTNO, t.QTY, c.FACTNO, c.HASSER, c.SER, s.ITEM_NO, s.POS_NO, "
+            "s.POS2, s.SN_NO, d.FACTNO, d.DESCR, d.SPEC FROM below b JOIN "
+            "%1SSESSE s ON s.FACTNO = b.f AND s.ASSY_NO = b.a LEFT JOIN %1PCSSSE t ON "
+            "t.FACTNO = s.FACTNO AND t.ASSY_NO = s.ASSY_NO AND t.DPAGE = s.DPAGE AND "
+            "t.ITEM_NO = s.ITEM_NO AND t.POS_NO = s.POS_NO AND t.POS2 = s.POS2 AND "
+            "t.SN_NO = s.SN_NO LEFT JOIN %1SSE c ON c.FACTNO = s.FACTNOCHIL AND "
+            "c.ASSY_NO = s.PCS_NO LEFT JOIN %1PCS d ON d.FACTNO = s.FACTNOCHIL AND d.PCS_NO = s.PCS_NO "
+            "ORDER BY s.FACTNO, s.ASSY_NO, s.DPAGE, s.ITEM_NO, "
+            "s.POS_NO, s.POS2, s.SN_NO")
             .arg(prefix);
     QStringList key{itemKey.section(kTab, 0, 0), itemKey.section(kTab, 1, 1)};
     key += key;
@@ -212,6 +223,8 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
     QHash<QString, PartInfo> parts;
     QHash<QString, bool> assemblies;
     QHash<QString, QStringList> revisions;
+    QHash<QString, std::pair<QString, QString>> texts;
+    QStringList sets;
     auto group = [](const CatalogueCells &row, int from) {
         return row.Text(from) + kTab + row.Text(from + 1) + kTab + row.Text(from + 2);
     };
@@ -233,6 +246,9 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
                 p.various2 = various.size() > 1 && various[1] == QLatin1Char('1');
                 p.type = row.Text(9);
                 p.mtype = row.Text(10);
+                texts.insert(partKey, {row.Text(16), row.Text(17)});
+                if (p.isSet)
+                    sets << partKey;
             }
             parts.insert(partKey, p);
         }
@@ -247,6 +263,8 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
         a.subs.push_back({group(row, 11), row.Text(14), row.Text(2), row.Text(3), row.Text(5),
                           row.IsNull(6) ? 0 : QuantityValue(row.Text(7)),
                           assembly && !IsTrueFlag(row.Text(4))});
+        if (!row.IsNull(15))
+            texts.insert(childKey, {row.Text(16), row.Text(17)});
         if (IsTrueFlag(row.Text(4)))
             return;
         assemblies.insert(childKey, assembly);
@@ -269,7 +287,66 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
         m_parts.insert(it.key(), *it);
     for (auto it = revisions.cbegin(); it != revisions.cend(); ++it)
         m_revisions.insert(it.key(), *it);
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        m_texts.insert(it.key(), *it);
+    ReadSetMembers(sets);
     return true;
+}
+
+void PartPropTable::ReadSetMembers(const QStringList &setKeys) {
+    // Only a sets table that names the member's manufacturer (FCHIL) is read here.
+    if (setKeys.isEmpty() || !TabSets3 || TabSets3->ColumnCount() < 8)
+        return;
+    JsonRows wanted;
+    for (const QString &k : setKeys)
+        wanted.Row({k.section(kTab, 0, 0), k.section(kTab, 1, 1)});
+    const QString prefix = CatalogueSession.SchemaPrefix;
+    const QString sql =
+        QStringLiteral(
+            "SELECT s.FACTNO, s.PCS_NO, s.FCHIL, s.PCS_LINK, s.QTY, p.FACTNO, p.ISSET, p.VARIOUS, "
+            "p.TYPE, p.MTYPE, x.FACTNO, p.DESCR, p.SPEC FROM %1 j JOIN %2SETS s ON s.FACTNO = j.c0 "
+            "AND s.PCS_NO = j.c1 LEFT JOIN %2PCS p ON p.FACTNO = s.FCHIL AND p.PCS_NO = "
+            "s.PCS_LINK LEFT JOIN %2SSE x ON x.FACTNO = s.FCHIL AND x.ASSY_NO = s.PCS_LINK "
+            "ORDER BY s.FACTNO, s.PCS_NO, s.ITEM_SET")
+            .arg(JsonRowsTable(2), prefix);
+    QHash<QString, std::vector<std::pair<QString, qint64>>> members;
+    QHash<QString, PartInfo> parts;
+    QHash<QString, bool> assemblies;
+    QHash<QString, std::pair<QString, QString>> texts;
+    for (const QString &k : setKeys)
+        members.insert(k, {});
+    const bool ok = ForEachCatalogueRow(sql, {wanted.Text()}, [&](const CatalogueCells &row) {
+        const QString number = row.Text(3);
+        if (number.isEmpty())
+            return;
+        const QString memberKey = Tab(row.Text(2), number);
+        members[Tab(row.Text(0), row.Text(1))].emplace_back(memberKey, QuantityValue(row.Text(4)));
+        if (parts.contains(memberKey))
+            return;
+        PartInfo p;
+        if (!row.IsNull(5)) {
+            const QString isSet = row.Text(6), various = row.Text(7);
+            p.exists = true;
+            p.isSet = isSet.startsWith(QLatin1Char('T')) || isSet.startsWith(QLatin1Char('B'));
+            p.various2 = various.size() > 1 && various[1] == QLatin1Char('1');
+            p.type = row.Text(8);
+            p.mtype = row.Text(9);
+            texts.insert(memberKey, {row.Text(11), row.Text(12)});
+        }
+        parts.insert(memberKey, p);
+        assemblies.insert(memberKey, !row.IsNull(10));
+    });
+    if (!ok)
+        return;
+    for (auto it = members.begin(); it != members.end(); ++it)
+        m_setMembers.insert(it.key(), std::move(*it));
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+        if (!m_parts.contains(it.key()))
+            m_parts.insert(it.key(), *it);
+    for (auto it = assemblies.cbegin(); it != assemblies.cend(); ++it)
+        m_assemblies.insert(it.key(), *it);
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        m_texts.insert(it.key(), *it);
 }
 
 const PartPropTable::ReadAssembly *PartPropTable::ReadLines(const QString &key) const {
@@ -457,8 +534,13 @@ bool PartPropTable::Collect(const QString &key, int depth, Collected &out, int &
 void PartPropTable::Apply(const Collected &c, const QString &topFactNo, const QString &topNo,
                           const QString &serial, const QString &model, qint64 multiplier) {
     const bool cumul = cumulative || cumulativeByTopLevel;
-    for (const Contribution &item : c.items) {
-        const qint64 amount = cumul ? item.multiplied * multiplier : item.plain;
+    for (const Contribution &contribution : c.items) {
+        const struct {
+            const QString &type, &factNo, &partNo, &parentFactNo, &parentNo;
+        } item{m_names.Text(contribution.key.type), m_names.Text(contribution.key.factNo),
+               m_names.Text(contribution.key.partNo), m_names.Text(contribution.key.parentFactNo),
+               m_names.Text(contribution.key.parentNo)};
+        const qint64 amount = cumul ? contribution.multiplied * multiplier : contribution.plain;
         auto find = [&]() -> PartPropRow * {
             if (!cumul) {
                 const auto it = m_rows.find({item.type.toUtf8(), item.factNo.toUtf8(), item.partNo.toUtf8(),

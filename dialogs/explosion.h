@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHashFunctions>
 #include <QSet>
 #include <QString>
 
@@ -56,20 +57,42 @@ public:
     // The part-number width w of PARTPROP.
     static int PartNumberWidth();
 
+    // DESCR and SPEC of the parts, set members and assemblies the structure read at once named, by
+    // manufacturer tab number; an item without a parts-table row is not there.
+    const QHash<QString, std::pair<QString, QString>> &PartTexts() const { return m_texts; }
+
     // Lines and set rows read (not counting what was taken from memory), for measurements.
     qint64 LinesRead() const { return m_linesRead; }
 
 private:
+    // The texts of the walk's items as numbers: the walk carries each item up through every level, and
+    // adds it there by comparing and hashing numbers only.
+    class Names {
+    public:
+        int Id(const QString &text);
+        const QString &Text(int id) const { return m_texts[size_t(id)]; }
+
+    private:
+        QHash<QString, int> m_ids;
+        std::vector<QString> m_texts;
+    };
+    struct ContributionKey {
+        int type = 0, factNo = 0, partNo = 0, parentFactNo = 0, parentNo = 0; // in m_names
+        friend bool operator==(const ContributionKey &, const ContributionKey &) = default;
+        friend size_t qHash(const ContributionKey &k, size_t seed = 0) {
+            return qHashMulti(seed, k.type, k.factNo, k.partNo, k.parentFactNo, k.parentNo);
+        }
+    };
     struct Contribution {
-        QString type, factNo, partNo, parentFactNo, parentNo;
+        ContributionKey key;
         qint64 plain = 0;      // sum of the line quantities
         qint64 multiplied = 0; // sum of the line quantities times the enclosing quantities
     };
     // What one use of an assembly adds, at multiplier 1, in the order first met.
     struct Collected {
         std::vector<Contribution> items;
-        QHash<QString, int> index; // type tab factno tab partno tab parent -> items
-        int height = 0;            // levels walked below the assembly
+        QHash<ContributionKey, int> index; // -> items
+        int height = 0;                    // levels walked below the assembly
         void Add(const Contribution &c, qint64 factor);
     };
     struct PartInfo {
@@ -88,8 +111,12 @@ private:
         std::vector<ReadLine> parts, subs; // in the order of the tables' first index
     };
     // Reads the lines of every assembly below the item (manufacturer tab number) with the parts and
-    // assemblies they name, in two queries; false (nothing kept) when a query failed.
+    // assemblies they name, in two queries, and the members of the sets on those lines in a third; false
+    // (nothing kept) when a query of the lines failed.
     bool ReadBelow(const QString &itemKey);
+    // Reads the members of the sets at once, in the order of the sets table's first index, with the parts
+    // they name; a set whose members were not read is walked in the table.
+    void ReadSetMembers(const QStringList &setKeys);
     // The assembly's lines read by ReadBelow (null when it has not read them, or a serial or model chooses
     // lines), with the lines of the key's revision chosen as the tables choose them.
     const ReadAssembly *ReadLines(const QString &key) const;
@@ -110,12 +137,15 @@ private:
     void Apply(const Collected &c, const QString &topFactNo, const QString &topNo, const QString &serial,
                const QString &model, qint64 multiplier);
 
+    Names m_names;
     QString m_serial, m_model; // of the memory below
     QHash<QString, std::shared_ptr<const Collected>> m_memory;
     QHash<QString, PartInfo> m_parts;
     QHash<QString, bool> m_assemblies;
     QHash<QString, QStringList> m_revisions; // of assemblies chosen by serial, read by ReadBelow
     QHash<QString, ReadAssembly> m_read;
+    QHash<QString, std::vector<std::pair<QString, qint64>>> m_setMembers; // read by ReadSetMembers
+    QHash<QString, std::pair<QString, QString>> m_texts;
     QSet<QString> m_readFrom; // the items ReadBelow was asked for
     QSet<QString> m_walking;
     using RowKey = std::array<QByteArray, 7>;

@@ -63,6 +63,12 @@ bool IndexDescriptions::ReadAll(const std::vector<PartPropRow> &rows) {
     return ok;
 }
 
+void IndexDescriptions::Know(const QHash<QString, std::pair<QString, QString>> &texts) {
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        if (!m_known.contains(it.key()))
+            m_known.insert(it.key(), DescriptionAndSpec(it->first, it->second));
+}
+
 QStringList IndexResultCells(const PartPropRow &r, IndexDescriptions &d) {
     return {r.partType,
             r.partNo,

@@ -21,6 +21,8 @@ public:
     // Reads the descriptions of every part, parent and top level of the rows at once; false when the
     // query failed (Of then reads them one by one).
     bool ReadAll(const std::vector<PartPropRow> &rows);
+    // Takes the DESCR and SPEC already read (PartPropTable::PartTexts) for the keys not known yet.
+    void Know(const QHash<QString, std::pair<QString, QString>> &texts);
 
 private:
     QHash<QString, QString> m_known;

@@ -348,7 +348,6 @@ void TPartsIndexDlg::Run() {
         table.ExplodeAssembly(factNo + QLatin1Char('\t') + number + QLatin1Char('\t'), factNo, number, serial,
                               model, 1, 1);
     }
-    table.WriteTable();
     const std::vector<PartPropRow> rows = table.Rows();
     if (rows.empty()) {
         status.reset();
@@ -364,6 +363,7 @@ void TPartsIndexDlg::Run() {
     const bool typed = selection != 0;
     const bool fixed = settings.fixedLength != 0, trimmed = fixed && settings.trim;
     IndexDescriptions descriptions;
+    descriptions.Know(table.PartTexts());
     descriptions.ReadAll(rows);
     std::vector<QStringList> cells;
     cells.reserve(rows.size());
@@ -422,6 +422,10 @@ void TPartsIndexDlg::Run() {
         QApplication::restoreOverrideCursor();
     }
     status.reset();
+    // The rows are shown from memory: the result screen is painted before PARTPROP is written.
+    if (display)
+        m_grid->viewport()->repaint();
+    table.WriteTable();
     table.CloseTempDatabase();
     if (QString why; toFile && !WriteFileWhole(m_fileName, file, &why)) {
         ShowMessageBox(LoadText(49060).replace(QStringLiteral("%s"), m_fileName) + QStringLiteral("\n\n") +

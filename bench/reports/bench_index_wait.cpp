@@ -3,6 +3,11 @@
 // same lines with their descriptions (the structure below the top by one recursive query). Also when the
 // status window was first painted and the longest time no event was handled while the report ran.
 //
+// Both are timed as a user has them: the bench works on a fresh copy of the catalogue file, which the
+// program checks in the background on its first open (a catalogue opened before unchanged has no such
+// check). That check takes a core and the file's pages while it runs, so it is let finish before either is
+// timed.
+//
 // PELMORA_BENCH_INDEX_TOP: the top level, "FACTNO NUMBER" (default the busiest of the generated
 // million-part catalogue, "BRVK 9000001").
 #include "bench/common/application_main.h"
@@ -80,8 +85,16 @@ qint64 OneQuery(const QStringList &top) {
     return ok ? rows : -1;
 }
 
+// The catalogue open with its background check done.
+test_catalogue::Tables *SteadyCatalogue(bool pg) {
+    test_catalogue::Tables *tables = bench::DialogCatalogue(pg, {0, 1, 2});
+    if (tables)
+        FinishCatalogueCheck();
+    return tables;
+}
+
 void Anchor(benchmark::State &state, bool pg) {
-    if (!bench::DialogCatalogue(pg, {0, 1, 2})) {
+    if (!SteadyCatalogue(pg)) {
         state.SkipWithError("catalogue not available");
         return;
     }
@@ -126,7 +139,7 @@ protected:
 
 void IndexWait(benchmark::State &state, bool pg) {
     MessageBoxRecorder boxes;
-    if (!bench::DialogCatalogue(pg, {0, 1, 2})) {
+    if (!SteadyCatalogue(pg)) {
         state.SkipWithError("catalogue not available");
         return;
     }
@@ -136,7 +149,7 @@ void IndexWait(benchmark::State &state, bool pg) {
         return;
     }
     // The walk's shared tables the program publishes beside the dialogs' own.
-    test_catalogue::Tables *tables = bench::DialogCatalogue(pg, {0, 1, 2});
+    test_catalogue::Tables *tables = SteadyCatalogue(pg);
     TAssyAssyTable sseSse;
     TPartSetTable sets;
     if (sseSse.Open(0, 1, 0) != 1 || sets.Open(0, 1, 0) != 1) {

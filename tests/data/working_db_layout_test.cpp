@@ -503,4 +503,34 @@ TEST_F(WorkingDb, TemporaryDatabaseIsPrivateToTheProcess) {
     CloseTempDb();
 }
 
+// The parts proposal is made anew for every run and goes with the process: its writes wait for no disk,
+// while a database the user keeps (a list) still does.
+TEST_F(WorkingDb, OnlyTheTemporaryDatabaseWritesWithoutWaitingForTheDisk) {
+    auto pragma = [](sqlite3 *h, const char *sql) {
+        sqlite3_stmt *s = nullptr;
+        QString v;
+        if (sqlite3_prepare_v2(h, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        return v;
+    };
+    ASSERT_EQ(CreateTempDb(20), 1);
+    sqlite3 *temp = DbHandle(TempDbNumber)->Handle();
+    EXPECT_EQ(pragma(temp, "PRAGMA synchronous"), "0");
+    EXPECT_EQ(pragma(temp, "PRAGMA journal_mode"), "memory");
+    ASSERT_EQ(sqlite3_exec(temp,
+                           "BEGIN; INSERT INTO PARTPROP VALUES ('1','A','P','A','Q','A','T','','','1'); "
+                           "ROLLBACK",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(pragma(temp, "SELECT count(*) FROM PARTPROP"), "0") << "a failed write is still undone";
+    EXPECT_FALSE(QFileInfo::exists(TempDbFolder() + "/DBTEMP.MDB-journal"));
+    CloseTempDb();
+
+    const auto list = CreateJetDatabase(Folder(), QStringLiteral("KEPT"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(pragma(list->Handle(), "PRAGMA synchronous"), "0");
+    EXPECT_EQ(pragma(list->Handle(), "PRAGMA journal_mode"), "delete");
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 // The index of parts: its ASCII files in the three forms against golden files, the dialog's rows (kept
 // sorted, each key once), a run shown on screen then closed with its widths stored, and the mail of
 // the file through the recording fakes ("EMAIL3.TXT" missing sends nothing).
+#include "data/catalogue.h"
+#include "data/dao_engine.h"
+#include "data/working_db.h"
 #include "dialogs/index_of_parts.h"
 #include "dialogs/index_of_parts_dlg.h"
 #include "dialogs/top_level_select_dlg.h"
@@ -14,6 +17,7 @@
 #include "platform/profile.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
+#include "util/widgets/status_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <sqlite3.h>
 
 namespace {
 
@@ -196,6 +201,143 @@ TEST_F(IndexOfParts, MailNeedsItsSetupFileAndImpliesTheFile) {
     EXPECT_TRUE(args.contains(work.filePath("MAILED.TXT"))) << args.join('|').toStdString();
     EXPECT_TRUE(args.join('|').contains(QStringLiteral("stores@example.com")));
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+}
+
+// The same runs on either back end, the report's files written to a folder of the test's own.
+template <class Base> class IndexRun : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        qputenv("PELMORA_PROFILE", work.filePath("profile.ini").toLocal8Bit());
+        ProgramFolder = work.path();
+    }
+    void TearDown() override {
+        qunsetenv("PELMORA_PROFILE");
+        Base::TearDown();
+    }
+    QTemporaryDir work;
+};
+using IndexRunFile = IndexRun<index_fixture::Explosion>;
+using IndexRunServer = IndexRun<index_fixture::ExplosionPg>;
+
+// Paints of the status window seen while the report runs.
+class StatusPaints : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            if (auto *w = qobject_cast<QWidget *>(watched); w && qobject_cast<StatusWindow *>(w->window()))
+                ++count;
+        return false;
+    }
+};
+
+// Without a serial or model the structure, the sets' members and the descriptions are read at once: each
+// file line (part, parent and top level with their descriptions) is the one the parts table gives key by
+// key, and the status window was painted while the report ran.
+void ExpectRowsAsReadKeyByKey(const QString &folder) {
+    TPartsIndexDlg d(nullptr);
+    AsciiExportSettings settings;
+    settings.fileName = folder + QStringLiteral("/INDEX.TXT");
+    settings.separatorMode = 1;
+    settings.delimiterMode = 1;
+    d.exportOptions = [&](QWidget *, AsciiExportSettings &out) {
+        out = settings;
+        return true;
+    };
+    d.show();
+    d.AddRow(QStringLiteral("A\tT1"));
+    d.AddRow(QStringLiteral("B\tT2"));
+    FindControl<QCheckBox>(&d, TPartsIndexDlg::kAsciiId)->setChecked(true);
+    StatusPaints paints;
+    qApp->installEventFilter(&paints);
+    d.accept();
+    qApp->removeEventFilter(&paints);
+    ASSERT_TRUE(d.ResultsShown());
+    EXPECT_GT(paints.count, 0) << "the status window is painted while the report runs";
+
+    PartPropTable walked;
+    for (const auto &[fact, number] : {std::pair{"A", "T1"}, std::pair{"B", "T2"}})
+        ASSERT_TRUE(
+            walked.ExplodeAssembly(QStringLiteral("%1\t%2\t").arg(fact, number), fact, number, {}, {}, 1, 1));
+    IndexDescriptions keyByKey;
+    QByteArray expected;
+    for (const PartPropRow &r : walked.Rows())
+        expected += IndexDelimitedLine(r, keyByKey, false, QStringLiteral("\t"), QString());
+    QFile f(settings.fileName);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(f.readAll()), QString::fromLatin1(expected));
+    EXPECT_EQ(d.RowCount(), int(walked.Rows().size()));
+    EXPECT_TRUE(expected.contains("A\tP5\tBOLT \t4\tA\tT1\tBOLT \tA\tT1\tBOLT \t")) << "the set's member";
+}
+
+// PARTPROP's rows when the result grid was first painted with rows.
+class ResultPaint : public QObject {
+public:
+    explicit ResultPaint(TPartsIndexDlg *dialog) : d(dialog) {}
+    qint64 written = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && written < 0 && watched == d->Grid()->viewport() &&
+            d->ResultsShown() && d->Grid()->GetMaxRows() > 0)
+            written = Count(DbHandle(TempDbNumber) ? DbHandle(TempDbNumber)->Handle() : nullptr);
+        return false;
+    }
+
+public:
+    static qint64 Count(sqlite3 *h) {
+        sqlite3_stmt *st = nullptr;
+        qint64 n = -2;
+        if (h && sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM PARTPROP", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    }
+
+private:
+    TPartsIndexDlg *d;
+};
+
+// The rows are shown from memory: the result screen is painted before PARTPROP is written, and PARTPROP
+// then holds every row shown.
+void ExpectShownBeforeWritten() {
+    TPartsIndexDlg d(nullptr);
+    d.show();
+    d.AddRow(QStringLiteral("A\tT1"));
+    d.AddRow(QStringLiteral("B\tT2"));
+    ResultPaint paint(&d);
+    qApp->installEventFilter(&paint);
+    d.accept();
+    qApp->removeEventFilter(&paint);
+    ASSERT_TRUE(d.ResultsShown());
+    ASSERT_GT(d.RowCount(), 0);
+    EXPECT_EQ(paint.written, 0) << "the result screen is painted before PARTPROP is written";
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((TempDbFolder() + QStringLiteral("/DBTEMP.MDB")).toUtf8().constData(), &h,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(ResultPaint::Count(h), d.RowCount());
+    sqlite3_close(h);
+}
+
+TEST_F(IndexRunFile, ResultScreenIsPaintedBeforeTheTableIsWritten) {
+    ExpectShownBeforeWritten();
+}
+
+TEST_F(IndexRunServer, ResultScreenIsPaintedBeforeTheTableIsWritten) {
+    ExpectShownBeforeWritten();
+}
+
+TEST_F(IndexRunFile, RowsReadAtOnceAreThoseReadKeyByKey) {
+    ExpectRowsAsReadKeyByKey(work.path());
+}
+
+TEST_F(IndexRunServer, RowsReadAtOnceAreThoseReadKeyByKey) {
+    ExpectRowsAsReadKeyByKey(work.path());
 }
 
 } // namespace
