@@ -435,6 +435,9 @@ function(pelmora_test_executable name)
     # keep theirs.
     target_compile_options(${name} PRIVATE -Og)
   endif()
+  if(PELMORA_SANITIZE AND NOT PELMORA_TEST_UBSAN)
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+  endif()
 endfunction()
 
 # pelmora_test_pch(NAME): the test reads GoogleTest's and Qt's common headers from a precompiled
