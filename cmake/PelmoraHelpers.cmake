@@ -435,6 +435,18 @@ function(pelmora_test_executable name)
     # keep theirs.
     target_compile_options(${name} PRIVATE -Og)
   endif()
+  pelmora_test_code(${name})
+endfunction()
+
+# pelmora_test_code(TARGET ...): code only the tests run (test programs, the test kit, the explorer):
+# under the sanitizers it keeps the address checks and leaves the undefined-behaviour checks to the
+# product's code it calls (PELMORA_TEST_UBSAN).
+function(pelmora_test_code)
+  if(PELMORA_SANITIZE AND NOT PELMORA_TEST_UBSAN)
+    foreach(t ${ARGN})
+      target_compile_options(${t} PRIVATE -fno-sanitize=undefined)
+    endforeach()
+  endif()
 endfunction()
 
 # pelmora_test_pch(NAME): the test reads GoogleTest's and Qt's common headers from a precompiled
