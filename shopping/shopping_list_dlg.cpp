@@ -48,7 +48,7 @@ QString Letter(int sheetCol) {
 
 double CellValue(const QString &text) {
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
+    const double v = CellTextNumber(text, &ok);
     return ok ? v : 0.0;
 }
 
@@ -459,6 +459,7 @@ void TShoppingListDlg::SetTotalsRows() {
 void TShoppingListDlg::Fill() {
     m_filled = true;
     m_filling = true;
+    const GridChangeBatch batch(m_grid->Model());
     SetupColumns();
     HeaderTexts();
     m_parts.clear();
