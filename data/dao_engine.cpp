@@ -100,6 +100,42 @@ void BindVariant(sqlite3_stmt *stmt, int pos, const QVariant &v) {
     }
 }
 
+// Whether writing the value would store what the column holds already: the same type of value and
+// the same value (a number as a whole or floating number of equal value). Only then is the write left out.
+bool HoldsAlready(sqlite3_value *stored, const QVariant &v) {
+    if (!stored)
+        return false;
+    const int type = sqlite3_value_type(stored);
+    if (!v.isValid() || v.isNull())
+        return type == SQLITE_NULL;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return (type == SQLITE_FLOAT || type == SQLITE_INTEGER) &&
+               sqlite3_value_double(stored) == v.toDouble();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return type == SQLITE_INTEGER && sqlite3_value_int64(stored) == v.toLongLong();
+    case QMetaType::QByteArray: {
+        if (type != SQLITE_BLOB)
+            return false;
+        const QByteArray b = v.toByteArray();
+        const int n = sqlite3_value_bytes(stored);
+        return n == b.size() && (n == 0 || memcmp(sqlite3_value_blob(stored), b.constData(), size_t(n)) == 0);
+    }
+    default: {
+        if (type != SQLITE_TEXT)
+            return false;
+        const QByteArray t = v.toString().toUtf8();
+        const auto *p = sqlite3_value_text(stored);
+        const int n = sqlite3_value_bytes(stored);
+        return n == t.size() && (n == 0 || memcmp(p, t.constData(), size_t(n)) == 0);
+    }
+    }
+}
+
 QVariant ValueOf(sqlite3_value *v) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
@@ -1408,13 +1444,23 @@ void CDaoRecordset::Update() {
     } else {
         if (m_changes.empty())
             return;
+        // A row written back whole (every column put) changes only the columns whose values differ: the
+        // others, and the indexes over them, are left as they are.
+        for (auto it = m_changes.begin(); it != m_changes.end();)
+            it = HoldsAlready(CurrentValue(it->first + 1), it->second) ? m_changes.erase(it) : std::next(it);
         QByteArray sets;
         for (const auto &[i, v] : m_changes)
             sets += (sets.isEmpty() ? "" : ",") + Quote(m_names[i]) + "=?";
-        sql = "UPDATE " + m_table + " SET " + sets + " WHERE rowid=?";
+        if (!sets.isEmpty())
+            sql = "UPDATE " + m_table + " SET " + sets + " WHERE rowid=?";
     }
     const qint64 editedRow = mode == EditState::Editing ? sqlite3_value_int64(CurrentValue(0)) : 0;
     Detach();
+    if (sql.isEmpty()) {
+        m_lastModified = QVariant(editedRow);
+        LoadRowid(editedRow);
+        return;
+    }
     sqlite3_stmt *s = Statement(sql);
     int pos = 1;
     for (const auto &[i, v] : m_changes)

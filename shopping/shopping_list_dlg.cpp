@@ -48,7 +48,7 @@ QString Letter(int sheetCol) {
 
 double CellValue(const QString &text) {
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
+    const double v = CellTextNumber(text, &ok);
     return ok ? v : 0.0;
 }
 
@@ -58,6 +58,32 @@ QPushButton *Button(QWidget *parent, const QString &text, int id) {
     b->setAutoDefault(false);
     return b;
 }
+
+// What the grid shows of one line, kept from the one walk of the list while its parts are looked up,
+// then put back into the record buffer the row is written from.
+struct ShownLine {
+    QByteArray factNo, partNo, wopos, morint, comment;
+    double qty = 0, deliv = 0, uprice = 0, sugg = 0, nbacc = 0, ucost = 0;
+
+    explicit ShownLine(const TShopListTable &l)
+        : factNo(l.FACTNO.Utf8()), partNo(l.PCS_NO.Utf8()), wopos(l.WOPOS.Utf8()), morint(l.MORINT.Utf8()),
+          comment(l.COMMENT.Utf8()), qty(l.QTY.value), deliv(l.DELIV.value), uprice(l.UPRICE.value),
+          sugg(l.SUGG.value), nbacc(l.NBACC.value), ucost(l.UCOST.value) {}
+
+    void PutBack(TShopListTable &l) const {
+        l.FACTNO.SetUtf8(factNo);
+        l.PCS_NO.SetUtf8(partNo);
+        l.WOPOS.SetUtf8(wopos);
+        l.MORINT.SetUtf8(morint);
+        l.COMMENT.SetUtf8(comment);
+        l.QTY.value = qty;
+        l.DELIV.value = deliv;
+        l.UPRICE.value = uprice;
+        l.SUGG.value = sugg;
+        l.NBACC.value = nbacc;
+        l.UCOST.value = ucost;
+    }
+};
 
 } // namespace
 
@@ -291,16 +317,19 @@ void TShoppingListDlg::HeaderTexts() {
 bool TShoppingListDlg::TakePrices(const std::optional<ShopPart> &part) {
     if (!part || !part->HasUserRow || !TabShopList)
         return false;
-    ShopCatalogue &cat = ShopCatalogueNow();
+    if (!m_priceFields) {
+        ShopCatalogue &cat = ShopCatalogueNow();
+        m_priceFields = {cat.PriceField(), cat.CostField()};
+    }
     bool changed = false;
-    const int price = cat.PriceField();
+    const int price = m_priceFields->first;
     if (price >= 0) {
         const int f = price + (m_secondPrice ? 1 : 0);
         const double v = f < part->UserFields.size() ? CellValue(part->UserFields[f]) : 0.0;
         changed |= v != TabShopList->UPRICE.value;
         TabShopList->UPRICE.value = v;
     }
-    const int cost = cat.CostField();
+    const int cost = m_priceFields->second;
     if (cost >= 0 && TabShopList->SchemaVariant() >= 4) {
         const double v = cost < part->UserFields.size() ? CellValue(part->UserFields[cost]) : 0.0;
         changed |= v != TabShopList->UCOST.value;
@@ -430,25 +459,31 @@ void TShoppingListDlg::SetTotalsRows() {
 void TShoppingListDlg::Fill() {
     m_filled = true;
     m_filling = true;
+    const GridChangeBatch batch(m_grid->Model());
     SetupColumns();
     HeaderTexts();
     m_parts.clear();
     m_changes.clear();
     m_deletedKeys.clear();
+    m_priceFields.reset();
     m_n = 0;
     if (TabShopList) {
-        // The lines' parts are read from the catalogue at once, then the lines are walked again.
+        // The list is walked once; its lines' parts are read from the catalogue at once.
+        std::vector<ShownLine> lines;
         std::vector<std::pair<QString, QString>> keys;
         for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
             TabShopList->ReadRecord();
+            lines.emplace_back(*TabShopList);
             keys.emplace_back(TabShopList->FACTNO.Text(), TabShopList->PCS_NO.Text());
         }
         std::vector<std::optional<ShopPart>> found = ShopCatalogueNow().FindParts(keys);
         std::vector<int> priced;
-        for (int ok = TabShopList->recfirst(); ok && size_t(m_n) < found.size();
-             ok = TabShopList->recnext()) {
-            TabShopList->ReadRecord();
-            std::optional<ShopPart> part = std::move(found[size_t(m_n)]);
+        m_parts.reserve(lines.size());
+        m_changes.reserve(lines.size());
+        m_grid->SetMaxRows(int(std::min(lines.size(), found.size())));
+        for (size_t i = 0; i < lines.size() && i < found.size(); ++i) {
+            lines[i].PutBack(*TabShopList);
+            std::optional<ShopPart> part = std::move(found[i]);
             ++m_n;
             if (TakePrices(part))
                 priced.push_back(m_n);

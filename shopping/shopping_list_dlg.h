@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -116,6 +117,8 @@ private:
     int m_colQty = -1, m_colPrice = -1, m_colTotal = -1, m_colCost = -1, m_colTotalCost = -1;
     int m_colDeliv = -1, m_colPos = -1, m_colComment = -1;
     QString m_formula[2], m_sum[2];
+    // The user fields holding the price and the cost, looked up once per fill.
+    std::optional<std::pair<int, int>> m_priceFields;
     bool m_linesChanged = false, m_cellsEdited = false, m_secondPrice = false;
     bool m_filled = false, m_filling = false;
 };

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -187,4 +188,38 @@ QString QuantityText(double quantity, int width) {
 
 double LineAmount(double quantity, double unitPrice) {
     return QString::number(quantity * unitPrice, 'f', 2).toDouble();
+}
+
+double CellTextNumber(QStringView text, bool *ok) {
+    const QStringView t = text.trimmed();
+    // A sign, digits and at most one point with digits on both sides: both readers give the nearest double.
+    char buf[40];
+    qsizetype i = 0, n = 0;
+    if (!t.isEmpty() && (t[0] == u'+' || t[0] == u'-'))
+        i = 1;
+    if (i == 1 && t[0] == u'-')
+        buf[n++] = '-';
+    bool plain = i < t.size() && t.size() <= qsizetype(sizeof buf), point = false, digitBefore = false;
+    for (; plain && i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            digitBefore = true;
+        } else if (c == u'.' && !point && digitBefore && i + 1 < t.size()) {
+            point = true;
+            digitBefore = false;
+        } else {
+            plain = false;
+        }
+        buf[n++] = char(c);
+    }
+    if (plain && digitBefore) {
+        double v = 0;
+        const auto [end, ec] = std::from_chars(buf, buf + n, v);
+        if (ec == std::errc() && end == buf + n) {
+            if (ok)
+                *ok = true;
+            return v;
+        }
+    }
+    return t.toDouble(ok);
 }

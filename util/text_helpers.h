@@ -63,3 +63,7 @@ QString QuantityText(double quantity, int width);
 // A line's amount, quantity x unit price, as a value of whole cents: what is shown, summed, printed and
 // exported is this one number.
 double LineAmount(double quantity, double unitPrice);
+
+// The number in a cell's text, read as QString::toDouble reads the trimmed text (the same value and `ok`).
+// Plain decimals take a shorter road: a list and its totals read thousands of them in one fill.
+double CellTextNumber(QStringView text, bool *ok = nullptr);

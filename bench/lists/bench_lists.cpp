@@ -8,7 +8,9 @@
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
 #include "data/lookups.h"
+#include "data/shared_tables.h"
 #include "data/tables/shop_list_table.h"
+#include "data/tables/user_field_table.h"
 #include "data/working_db.h"
 #include "shopping/list_commands.h"
 #include "shopping/order_form.h"
@@ -26,7 +28,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,7 +46,12 @@ struct List {
 
 List *Data(bool pg) {
     static std::unique_ptr<List> lists[2];
-    if (!bench::DialogCatalogue(pg, {0, 1, 2}))
+    test_catalogue::Tables *tables = bench::DialogCatalogue(pg, {0, 1, 2});
+    if (!tables)
+        return nullptr;
+    // The user fields (the prices) as the program shares them: without them Edit prices nothing.
+    TabUserFields = tables->Get<TUserFieldTable>("TabUserFields");
+    if (!TabUserFields)
         return nullptr;
     std::unique_ptr<List> &l = lists[pg ? 1 : 0];
     if (l)
@@ -80,7 +89,10 @@ struct OpenList {
         if (list && !OpenShoppingList(QStringLiteral("bench"), list->dir.path()))
             list = nullptr;
     }
-    ~OpenList() { CloseShoppingList(); }
+    ~OpenList() {
+        CloseShoppingList();
+        TabUserFields = nullptr;
+    }
 };
 
 // Every line's price taken away, so that Edit takes them from the catalogue again.
@@ -128,9 +140,16 @@ void Anchor(benchmark::State &state, bool pg) {
         state.SkipWithError("catalogue not available");
         return;
     }
-    for (auto _ : state)
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         benchmark::DoNotOptimize(OneQuery());
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
     state.counters["lines"] = kLines;
+    state.counters["median_ms"] = ms[ms.size() / 2];
 }
 
 // The grid painted with the list's lines.
@@ -152,8 +171,10 @@ protected:
 };
 
 // Shopping List > Edit: the dialog made and shown (its lines looked up and priced), until its grid is
-// painted.
-void Edit(benchmark::State &state, bool pg) {
+// painted. newPrices: every line's stored price taken away before, so that each Edit writes 500 prices (the
+// first Edit after the catalogue's prices changed); else the lines hold the catalogue's prices already and
+// nothing is written (every later Edit).
+void Edit(benchmark::State &state, bool pg, bool newPrices) {
     OpenList open(pg);
     if (!open.list) {
         state.SkipWithError("catalogue not available");
@@ -163,8 +184,14 @@ void Edit(benchmark::State &state, bool pg) {
     owner.resize(900, 600);
     owner.show();
     int rows = 0;
+    std::vector<double> ms;
+    if (!newPrices) {
+        TShoppingListDlg priced(&owner);
+        priced.Fill();
+    }
     for (auto _ : state) {
-        ClearPrices();
+        if (newPrices)
+            ClearPrices();
         QApplication::processEvents();
         GridPainted watch;
         qApp->installEventFilter(&watch);
@@ -175,11 +202,16 @@ void Edit(benchmark::State &state, bool pg) {
         while (!watch.painted && clock.elapsed() < 30000)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
         qApp->removeEventFilter(&watch);
         rows = dlg.Grid()->GetMaxRows();
         dlg.hide();
     }
     state.counters["rows"] = rows;
+    if (!ms.empty()) {
+        std::sort(ms.begin(), ms.end());
+        state.counters["median_ms"] = ms[ms.size() / 2];
+    }
 }
 
 // The list printed to a PDF file (the plain form, no template in the list folder).
@@ -230,7 +262,10 @@ void BM_ListOneQuerySqlite(benchmark::State &state) {
     Anchor(state, false);
 }
 void BM_ListEditSqlite(benchmark::State &state) {
-    Edit(state, false);
+    Edit(state, false, false);
+}
+void BM_ListEditNewPricesSqlite(benchmark::State &state) {
+    Edit(state, false, true);
 }
 void BM_ListPrintPdfSqlite(benchmark::State &state) {
     Print(state, false);
@@ -242,7 +277,10 @@ void BM_ListOneQueryPg(benchmark::State &state) {
     Anchor(state, true);
 }
 void BM_ListEditPg(benchmark::State &state) {
-    Edit(state, true);
+    Edit(state, true, false);
+}
+void BM_ListEditNewPricesPg(benchmark::State &state) {
+    Edit(state, true, true);
 }
 void BM_ListPrintPdfPg(benchmark::State &state) {
     Print(state, true);
@@ -252,10 +290,12 @@ void BM_ListSavePg(benchmark::State &state) {
 }
 BENCHMARK(BM_ListOneQuerySqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListEditSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListEditNewPricesSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListPrintPdfSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListSaveSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListOneQueryPg)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListEditPg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListEditNewPricesPg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListPrintPdfPg)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListSavePg)->Unit(benchmark::kMillisecond)->Iterations(3);
 

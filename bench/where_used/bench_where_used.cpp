@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -234,6 +235,71 @@ void RepeatedWhere(benchmark::State &state, bool pg) {
     Report(state, samples, watch.rows, false);
 }
 
+double RssMb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+// The program's memory along the route of the issue: the catalogue opened, Where of the busy part, Top
+// Levels of it, two items shown by request, and the program left waiting for two seconds (resident MB after
+// each step). One program; its iteration is the whole route.
+void MemoryRoute(benchmark::State &state, bool pg) {
+    const QString folder = Folder(pg);
+    if (folder.isEmpty()) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    ListWatch watch;
+    qApp->installEventFilter(&watch);
+    double start = 0, opened = 0, where = 0, top = 0, shown = 0, idle = 0, topMs = -1, topRows = 0;
+    for (auto _ : state) {
+        start = RssMb();
+        auto program = std::make_unique<Program>(pg, folder);
+        if (!program->ok) {
+            state.SkipWithError("the program did not show the part");
+            break;
+        }
+        opened = RssMb();
+        if (program->Where(watch) < 0) {
+            state.SkipWithError("the list did not show");
+            break;
+        }
+        where = RssMb();
+        watch.shownMs = -1;
+        watch.clock.start();
+        support::ProgramStart::View()->RunMoveOnPart(16223, program->part, true);
+        const QDeadlineTimer deadline(60000);
+        while (watch.shownMs < 0 && !deadline.hasExpired())
+            support::ProgramStart::Settle(1);
+        support::ProgramStart::Settle(20);
+        topMs = watch.shownMs;
+        topRows = watch.rows;
+        top = RssMb();
+        program->ShowQuietAssembly();
+        program->ShowQuietAssembly();
+        shown = RssMb();
+        support::ProgramStart::Settle(2000);
+        idle = RssMb();
+        state.PauseTiming();
+        program.reset();
+        state.ResumeTiming();
+    }
+    qApp->removeEventFilter(&watch);
+    state.counters["rssStartMB"] = start;
+    state.counters["rssOpenMB"] = opened;
+    state.counters["rssWhereMB"] = where;
+    state.counters["rssTopLevelsMB"] = top;
+    state.counters["rssShownMB"] = shown;
+    state.counters["rssIdleMB"] = idle;
+    state.counters["topLevelsMs"] = topMs;
+    state.counters["topLevelsRows"] = topRows;
+}
+
 // A top level that does not hold the part: the where-used test must look at everything above it.
 QString TopWithout(const QString &part) {
     const CatalogueRows r =
@@ -345,6 +411,45 @@ void TimeEachRun(benchmark::State &state, const std::function<void()> &run) {
     }
 }
 
+// The list's query on a connection just opened, as a program just started has it: its statement and every
+// page it reads are new to the connection (the file's pages stay in the system's cache), once per iteration.
+void ColdAnchorSqlite(benchmark::State &state) {
+    const QString folder = Folder(false);
+    const QString part = folder.isEmpty() ? QString() : AnchorPart(false, folder);
+    if (part.isEmpty()) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    const QByteArray sql = AnchorSql(QString(), false).toUtf8();
+    const QByteArray f = part.section(kTab, 0, 0).toUtf8(), n = part.section(kTab, 1, 1).toUtf8();
+    int rows = 0;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        bench::RawSqlite raw(folder, bench::kLayerPragmas);
+        sqlite3_stmt *stmt = nullptr;
+        if (!raw.Ok() || sqlite3_prepare_v2(raw.Db(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            state.SkipWithError("catalogue not available");
+            break;
+        }
+        sqlite3_bind_text(stmt, 1, f.constData(), int(f.size()), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, n.constData(), int(n.size()), SQLITE_STATIC);
+        rows = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+        }
+        sqlite3_finalize(stmt);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["rows"] = rows;
+    Report(state, samples, 0, false);
+}
+
 void AnchorSqlite(benchmark::State &state, bool walk) {
     const QString folder = Folder(false);
     const QString part = folder.isEmpty() ? QString() : AnchorPart(false, folder);
@@ -430,9 +535,16 @@ void AnchorPg(benchmark::State &state, bool walk) {
 WHERE_BENCH(FirstWhere, sqlite, false)->Iterations(3);
 WHERE_BENCH(RepeatedWhere, sqlite, false)->Iterations(5);
 WHERE_BENCH(AnchorSqlite, list_sqlite, false)->Iterations(20);
+BENCHMARK(ColdAnchorSqlite)
+    ->Name("ColdAnchorSqlite/list_sqlite_cold")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 WHERE_BENCH(WhereUsedTest, first_sqlite, false, true)->Iterations(3);
 WHERE_BENCH(WhereUsedTest, repeat_sqlite, false, false)->Iterations(5);
 WHERE_BENCH(AnchorSqlite, walk_sqlite, true)->Iterations(20);
+BENCHMARK_CAPTURE(MemoryRoute, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(MemoryRoute, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 WHERE_BENCH(FirstWhere, postgresql, true)->Iterations(3);
 WHERE_BENCH(RepeatedWhere, postgresql, true)->Iterations(5);
 WHERE_BENCH(WhereUsedTest, first_postgresql, true, true)->Iterations(3);

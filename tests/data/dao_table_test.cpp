@@ -247,3 +247,91 @@ TEST(DaoEngine, LongFoldersOpenWholeOrAreRefusedByName) {
         EXPECT_TRUE(e.description().contains(tooLong)) << e.description().toStdString();
     }
 }
+
+namespace {
+
+struct WriteBackCase {
+    const char *name;
+    QVariantList written; // K, N (REAL), I (INTEGER), V (TEXT), B (BLOB), Z (TEXT, NULL)
+    QStringList changed;  // the columns the update may touch
+};
+
+void PrintTo(const WriteBackCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class DaoWriteBack : public ::testing::TestWithParam<WriteBackCase> {};
+
+// A row written back whole changes only the columns whose values differ; the others, and the indexes over
+// them, stay untouched (a trigger on each column tells which ones the update named), and the row reads back
+// as written.
+TEST_P(DaoWriteBack, OnlyTheColumnsThatDifferAreWritten) {
+    const WriteBackCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/PELMORA.MDB");
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    QByteArray schema =
+        "CREATE TABLE T (K TEXT, N REAL, I INTEGER, V TEXT, B BLOB, Z TEXT); CREATE UNIQUE INDEX "
+        "T_0 ON T (K); CREATE INDEX T_1 ON T (V); CREATE TABLE LOG (C TEXT); INSERT INTO T "
+        "VALUES ('k1', 2.5, 7, 'v', x'0102', NULL);";
+    for (const char *col : {"K", "N", "I", "V", "B", "Z"})
+        schema += QByteArray("CREATE TRIGGER T_") + col + " AFTER UPDATE OF " + col +
+                  " ON T BEGIN INSERT INTO LOG VALUES ('" + col + "'); END;";
+    ASSERT_EQ(sqlite3_exec(raw, schema.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    CDaoDatabase db;
+    db.Open(path, false, false);
+    CDaoTableDef def(&db);
+    def.Open(QStringLiteral("T"));
+    CDaoRecordset rs(&db);
+    rs.OpenTable(&def, false);
+    rs.SetCurrentIndex(QStringLiteral("T_0"));
+    rs.MoveFirst();
+    rs.Edit();
+    for (int i = 0; i < c.written.size(); ++i)
+        rs.SetField(i, c.written[i]);
+    rs.Update();
+    for (int i = 0; i < c.written.size(); ++i) {
+        const QVariant v = rs.Value(i), w = c.written[i];
+        if (w.isNull())
+            EXPECT_TRUE(v.isNull()) << "column " << i;
+        else if (w.typeId() == QMetaType::QByteArray)
+            EXPECT_EQ(v.toByteArray(), w.toByteArray()) << "column " << i;
+        else
+            EXPECT_EQ(v.toString(), w.toString()) << "column " << i;
+    }
+    rs.Close();
+    db.Close();
+
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    QStringList named;
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT C FROM LOG ORDER BY rowid", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        named << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+    named.sort();
+    EXPECT_EQ(named, c.changed);
+}
+
+const QVariant kNull;
+const QByteArray kBlob("\x01\x02", 2);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DaoWriteBack,
+    ::testing::Values(WriteBackCase{"Same", {"k1", 2.5, qint64(7), "v", kBlob, kNull}, {}},
+                      WriteBackCase{"WholeNumberAsFloating", {"k1", 2.5, 7.0, "v", kBlob, kNull}, {}},
+                      WriteBackCase{"OneNumber", {"k1", 3.5, qint64(7), "v", kBlob, kNull}, {"N"}},
+                      WriteBackCase{"TextCase", {"k1", 2.5, qint64(7), "V", kBlob, kNull}, {"V"}},
+                      WriteBackCase{"NumberAsText", {"k1", "2.5", qint64(7), "v", kBlob, kNull}, {"N"}},
+                      WriteBackCase{"NullToText", {"k1", 2.5, qint64(7), "v", kBlob, ""}, {"Z"}},
+                      WriteBackCase{"TextToNull", {"k1", 2.5, qint64(7), kNull, kBlob, kNull}, {"V"}},
+                      WriteBackCase{
+                          "Blob", {"k1", 2.5, qint64(7), "v", QByteArray("\x01\x03", 2), kNull}, {"B"}},
+                      WriteBackCase{"KeyAndPrice", {"k2", 9.0, qint64(7), "v", kBlob, kNull}, {"K", "N"}}),
+    [](const ::testing::TestParamInfo<WriteBackCase> &info) { return std::string(info.param.name); });
+
+} // namespace

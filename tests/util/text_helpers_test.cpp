@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -195,4 +196,52 @@ TEST(FillPlaces, Table) {
     };
     for (const auto &r : rows)
         EXPECT_EQ(FillPlaces(QString::fromUtf8(r.text), r.args), QString::fromUtf8(r.want)) << r.text;
+}
+
+TEST(CellTextNumber, ReadsEveryTextAsToDoubleDoes) {
+    const char *texts[] = {"0",
+                           "-0",
+                           "+0",
+                           "  182.55 ",
+                           "7.10",
+                           "0.1",
+                           "000012",
+                           "-3.5",
+                           "+4.25",
+                           "1.005",
+                           "2.675",
+                           "99999999999999999999.5",
+                           "0.30000000000000004441",
+                           "1234567890123456789012345678901234567890",
+                           "12345678901234567890123456789012345678901",
+                           ".5",
+                           "5.",
+                           "-",
+                           "+",
+                           ".",
+                           "",
+                           "   ",
+                           "1e5",
+                           "1E-3",
+                           "inf",
+                           "nan",
+                           "1,5",
+                           "1.2.3",
+                           "--1",
+                           "12a",
+                           "0x10",
+                           "1e400",
+                           "\t 42\n"};
+    for (const char *text : texts) {
+        const QString s = QString::fromLatin1(text);
+        bool okQt = false, ok = false;
+        const double qt = s.trimmed().toDouble(&okQt);
+        const double v = CellTextNumber(s, &ok);
+        EXPECT_EQ(ok, okQt) << text;
+        EXPECT_EQ(std::signbit(v), std::signbit(qt)) << text;
+        if (std::isnan(qt))
+            EXPECT_TRUE(std::isnan(v)) << text;
+        else
+            EXPECT_EQ(v, qt) << text;
+    }
 }

@@ -524,7 +524,7 @@ QString TGridModel::Formula(int col, int row) const {
 }
 
 double TGridModel::CellNumber(int col, int row) const {
-    return Text(col, row).trimmed().toDouble();
+    return CellTextNumber(Text(col, row));
 }
 
 double TGridModel::Evaluate(const QString &formula, int row, bool *ok) const {
@@ -635,7 +635,25 @@ void TGridModel::Sort(int row1, int row2, const GridSortKey *keys, int keyCount)
     emit layoutChanged();
 }
 
+void TGridModel::EndChanges() {
+    if (m_holdChanges == 0 || --m_holdChanges > 0)
+        return;
+    const int col1 = m_heldCol1, row1 = m_heldRow1, col2 = m_heldCol2, row2 = m_heldRow2;
+    m_heldCol2 = -1;
+    if (col2 >= col1)
+        ChangedRange(col1, row1, col2, row2);
+}
+
 void TGridModel::ChangedRange(int col1, int row1, int col2, int row2) {
+    if (m_holdChanges > 0) {
+        if (m_heldCol2 < m_heldCol1) {
+            m_heldCol1 = col1, m_heldRow1 = row1, m_heldCol2 = col2, m_heldRow2 = row2;
+        } else {
+            m_heldCol1 = std::min(m_heldCol1, col1), m_heldRow1 = std::min(m_heldRow1, row1);
+            m_heldCol2 = std::max(m_heldCol2, col2), m_heldRow2 = std::max(m_heldRow2, row2);
+        }
+        return;
+    }
     if (m_cols == 0 || m_rows.empty())
         return;
     col1 = std::clamp(col1, 1, m_cols);

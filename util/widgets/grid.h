@@ -119,6 +119,10 @@ public:
     void SetNumberRange(int col, double lowest, double highest);
     void SetTextTips(bool on) { m_tips = on; }
     bool Editable(int col, int row) const;
+    // Between these (they nest), cell changes are told to the views once, at the end, as one range: a
+    // grid filled cell by cell is not laid out and repainted per cell.
+    void BeginChanges() { ++m_holdChanges; }
+    void EndChanges();
 
 signals:
     // A cell's text changed through the editor (not through SetText).
@@ -150,8 +154,22 @@ private:
     QColor m_oddBack = Qt::white, m_oddFore = Qt::black, m_evenBack = Qt::white, m_evenFore = Qt::black;
     bool m_phase = false;
     bool m_tips = false;
+    int m_holdChanges = 0;
+    int m_heldCol1 = 0, m_heldRow1 = 0, m_heldCol2 = -1, m_heldRow2 = -1; // empty when col2 < col1
 
     friend class TSpread;
+};
+
+// A model's cell changes held back while one lives (BeginChanges/EndChanges).
+class GridChangeBatch {
+public:
+    explicit GridChangeBatch(TGridModel *model) : m_model(model) { m_model->BeginChanges(); }
+    ~GridChangeBatch() { m_model->EndChanges(); }
+    GridChangeBatch(const GridChangeBatch &) = delete;
+    GridChangeBatch &operator=(const GridChangeBatch &) = delete;
+
+private:
+    TGridModel *m_model;
 };
 
 class TSpread;

@@ -306,6 +306,33 @@ TEST(Grid, FormulasRecomputeOnReCalc) {
     EXPECT_EQ(g.GetData(6, 3), "5.00");
 }
 
+// A fill holds the views' notices back and tells them the changed cells once, as their bounding range.
+TEST(Grid, HeldChangesAreToldOnceAsOneRange) {
+    TSpread g;
+    g.SetMaxCols(6);
+    g.SetMaxRows(8);
+    TGridModel *m = g.Model();
+    QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+    {
+        const GridChangeBatch outer(m);
+        g.SetData(4, 3, QStringLiteral("a"));
+        {
+            const GridChangeBatch inner(m);
+            g.SetColor(2, 6, Qt::yellow, QColor());
+        }
+        g.SetData(5, 2, QStringLiteral("b"));
+        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(g.GetData(4, 3), "a") << "the cells change at once; only the notice waits";
+    }
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex(), m->index(1, 1));
+    EXPECT_EQ(changed[0][1].toModelIndex(), m->index(5, 4));
+    { const GridChangeBatch nothing(m); }
+    EXPECT_EQ(changed.count(), 1) << "nothing changed, nothing told";
+    g.SetData(1, 1, QStringLiteral("c"));
+    EXPECT_EQ(changed.count(), 2) << "outside a batch each change is told";
+}
+
 // A heading wider than its column was centred and cut at both ends ("pin" for "Shopping List"): it
 // shows its start, and the tip holds the whole text.
 class HeaderProbe : public TGridHeader {
