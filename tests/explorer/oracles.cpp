@@ -870,7 +870,14 @@ void Oracles::CheckShown() {
             if (!row.isEmpty() && !shown.isEmpty() && row != shown)
                 fail("shown",
                      QStringLiteral("the detail screen names another part than the parts list's row") +
-                         QLatin1Char('\n') + Line(QStringLiteral("row / detail screen"), row, shown));
+                         QLatin1Char('\n') + Line(QStringLiteral("row / detail screen"), row, shown) +
+                         QStringLiteral("\nrow %1, its key %2; on view: %3")
+                             .arg(PartListPaneWnd->CurrentRow)
+                             .arg(QString(PartListPaneWnd->ClickedRowKey)
+                                      .replace(QLatin1Char('\t'), QLatin1Char(' ')),
+                                  Views().isEmpty() ? QString()
+                                                    : QString(Views().front()->OnView.Key)
+                                                          .replace(QLatin1Char('\t'), QLatin1Char(' '))));
         }
 
     for (TDrawViewWnd *v : Views()) {
