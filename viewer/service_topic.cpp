@@ -356,7 +356,7 @@ void TServiceCommands::ShowHtmlInPane(const QString &address, const QStringList 
 }
 
 void TServiceCommands::OnOpenPdfFile() {
-    StorePdfZoom();
+    // The zoom shown is stored when a chosen file replaces its document (ShowPdfInPane), not on a Cancel.
     const QString path = ::Service<ServiceDesktop>::Get().ChooseFile(true);
     if (!path.isEmpty())
         OpenPdfFile(path);

@@ -13,9 +13,12 @@
 #include "shell/options_record.h"
 #include "shell/subsystem_hooks.h"
 #include "shopping/list_files.h"
+#include "shopping/position_dlgs.h"
+#include "shopping/selected_parts_dlg.h"
 #include "shopping/shopping_list_dlg.h"
 #include "textedit/pel_text_doc.h"
 #include "textedit/pel_text_frame.h"
+#include "textedit/rtf_codec.h"
 #include "textedit/text_edit_request.h"
 #include "util/files.h"
 #include "util/widgets/control_id.h"
@@ -24,6 +27,7 @@
 #include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 #include "viewer/part_list.h"
+#include "viewer/view_catalogue.h"
 
 #include <QtGui/private/qzipreader_p.h>
 
@@ -56,6 +60,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
@@ -617,6 +622,21 @@ void Oracles::BeforeStep(const Step &s, QWidget *window, QWidget *widget) {
         // The state the step starts from: the one the last step left when nothing ran between.
         before = after ? after : std::make_shared<const State>(Take());
         viewedBefore = Viewed();
+        viewKeysBefore.clear();
+        for (TDrawViewWnd *v : Views())
+            viewKeysBefore << v->OnView.Key;
+        QWidget *dialog = modalBefore                       ? modalBefore.data()
+                          : qobject_cast<QDialog *>(window) ? window
+                                                            : nullptr;
+        namedBefore = DialogNames(dialog);
+        // What the list dialog's grid showed while it was open: its Save stores rows deleted steps ago.
+        if (listSeenAt < stepNo - 2)
+            gridSeen.clear();
+        for (const QString &n : namedBefore)
+            if (n.startsWith(QLatin1String("grid:"))) {
+                listSeenAt = stepNo;
+                gridSeen << n;
+            }
     }
 }
 
@@ -850,7 +870,14 @@ void Oracles::CheckShown() {
             if (!row.isEmpty() && !shown.isEmpty() && row != shown)
                 fail("shown",
                      QStringLiteral("the detail screen names another part than the parts list's row") +
-                         QLatin1Char('\n') + Line(QStringLiteral("row / detail screen"), row, shown));
+                         QLatin1Char('\n') + Line(QStringLiteral("row / detail screen"), row, shown) +
+                         QStringLiteral("\nrow %1, its key %2; on view: %3")
+                             .arg(PartListPaneWnd->CurrentRow)
+                             .arg(QString(PartListPaneWnd->ClickedRowKey)
+                                      .replace(QLatin1Char('\t'), QLatin1Char(' ')),
+                                  Views().isEmpty() ? QString()
+                                                    : QString(Views().front()->OnView.Key)
+                                                          .replace(QLatin1Char('\t'), QLatin1Char(' '))));
         }
 
     for (TDrawViewWnd *v : Views()) {
@@ -879,6 +906,36 @@ QString PartKey(const QString &number) {
 
 } // namespace
 
+namespace {
+
+// The parts of lines, a kit line's members among them.
+QStringList LineParts(const QList<ViewLine> &lines) {
+    QStringList out;
+    for (const ViewLine &line : lines) {
+        out << QStringLiteral("part:") + PartKey(line.PartChild);
+        if (line.ItemSet.isEmpty())
+            continue;
+        const CatalogueRows sets =
+            QueryCatalogue(QStringLiteral("SELECT * FROM %1SETS WHERE FACTNO = ? AND PCS_NO = ?")
+                               .arg(CatalogueSession.SchemaPrefix),
+                           {line.FactChild, line.PartChild});
+        for (const QVariantList &row : sets.rows)
+            for (const QVariant &cell : row)
+                out << QStringLiteral("part:") + PartKey(cell.toString());
+    }
+    return out;
+}
+
+// The parts of a text: each word's, and the whole text's (a number shown with spaces).
+QStringList PartsIn(const QString &text) {
+    QStringList out{QStringLiteral("part:") + PartKey(text)};
+    for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        out << QStringLiteral("part:") + PartKey(word);
+    return out;
+}
+
+} // namespace
+
 QStringList Oracles::Viewed() const {
     QStringList out;
     if (PartListPaneWnd && PartListPaneWnd->CurrentRow > 0 && PartListPaneWnd->GetGrid())
@@ -888,11 +945,75 @@ QStringList Oracles::Viewed() const {
     for (TDrawViewWnd *v : Views()) {
         out << QStringLiteral("part:") + PartKey(v->OnView.Key.section(QLatin1Char('\t'), 1, 1));
         out << QStringLiteral("assy:") + AssemblyOf(v->OnView.Key);
+        // The hotspot or row the viewer stands on: what its Add takes.
+        out << QStringLiteral("part:") + PartKey(v->LinkKey.section(QLatin1Char('\t'), 1, 1));
+        out << QStringLiteral("part:") + PartKey(v->Link.LinkPartNo);
+        out << QStringLiteral("item:") + v->OnView.Key;
+        // The line of the hotspot chosen, and the parts a dialog chose for the next Add.
+        if (QString position = v->LinkPositionKey.section(QLatin1Char('@'), 0, 0); !position.isEmpty())
+            if (const std::optional<ViewLine> line = v->Catalogue().FindLine(v->OnView.Key, position))
+                out += LineParts({*line});
+        for (const QString &entry : v->SelectedParts)
+            for (const QString &field : entry.split(QLatin1Char('\t')))
+                out += PartsIn(field);
+    }
+    return out;
+}
+
+QStringList Oracles::DialogNames(QWidget *dialog) const {
+    QStringList out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        // The quantity box asks about one part, shown as its maker and number first.
+        if (auto *box = qobject_cast<TShoppingListItemDlg *>(w))
+            out << QStringLiteral("box:") + PartKey(ControlText(box, TShoppingListItemDlg::kPartId));
+        // The list dialog stores what its grid holds.
+        if (auto *list = qobject_cast<TShoppingListDlg *>(w))
+            if (const TSpread *grid = list->findChild<TSpread *>()) {
+                const ListGrid g = ListGridOf(grid);
+                for (const int r : g.rows)
+                    out << QStringLiteral("grid:") + PartKey(KeyField(g, r, 1));
+            }
+    }
+    // The rows chosen in the dialog the step is given in (a relation list's Add takes its current row).
+    if (dialog) {
+        for (auto *view : dialog->findChildren<QAbstractItemView *>()) {
+            const QModelIndex at = view->currentIndex();
+            if (!at.isValid() || !view->model())
+                continue;
+            for (int c = 0; c < view->model()->columnCount(at.parent()); ++c)
+                out += PartsIn(view->model()->index(at.row(), c, at.parent()).data().toString());
+        }
+        for (auto *grid : dialog->findChildren<TSpread *>()) {
+            int column = 0, row = 0;
+            grid->GetActiveCell(&column, &row);
+            for (int c = 1; row > 0 && c <= grid->GetMaxCols(); ++c)
+                out += PartsIn(grid->GetData(c, row));
+        }
     }
     return out;
 }
 
 namespace {
+
+// The rows of the list files by file, table and part: "[file table]" -> "FACTNO|PCS_NO" -> row.
+using ListIndex = QHash<QString, QHash<QString, QString>>;
+
+ListIndex IndexRows(const QString &rows) {
+    ListIndex out;
+    QString section;
+    for (const QString &line : rows.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line;
+            out[section];
+        } else if (!line.isEmpty()) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            out[section].insert(f.value(0).trimmed() + QLatin1Char('|') + f.value(1).trimmed(), line);
+        }
+    }
+    return out;
+}
 
 // The rows of `now` that `was` does not hold, each with the name of its list file and table.
 QStringList RowsOnlyIn(const QString &now, const QString &was) {
@@ -918,44 +1039,112 @@ QStringList RowsOnlyIn(const QString &now, const QString &was) {
 } // namespace
 
 void Oracles::CheckNamedRows() {
-    // The step's own work in a viewer's window or in a menu it opened: what a dialog or a request stores
-    // names its own rows.
-    if (!stepInViewer || modalBefore || answeredAt == stepNo || QApplication::activeModalWidget())
+    // A file dialog's answer names a file (an import), not rows; a step with neither a viewer nor the list
+    // dialog about it is another window's.
+    const bool listDialog = namedBefore.join(QLatin1Char('\n')).contains(QLatin1String("grid:")) ||
+                            DialogNames(nullptr).join(QLatin1Char('\n')).contains(QLatin1String("grid:")) ||
+                            listSeenAt >= stepNo - 1;
+    if (qobject_cast<QFileDialog *>(modalBefore.data()) || (!stepInViewer && !modalBefore && !listDialog))
         return;
-    const QStringList viewed = viewedBefore + Viewed();
+    if (Views().isEmpty() && viewKeysBefore.isEmpty() && !listDialog)
+        return;
+    QStringList changed; // "part|assembly|row", each changed row once
+    if (before->listKnown && after->listKnown) {
+        const ListIndex was = IndexRows(before->listRows), now = IndexRows(after->listRows);
+        for (auto file = now.cbegin(); file != now.cend(); ++file) {
+            // A list file made, emptied or removed as a whole (New, Save As, Delete) is the list files'
+            // business.
+            if (!was.contains(file.key()) || file->isEmpty())
+                continue;
+            const QHash<QString, QString> &old = was[file.key()];
+            for (auto row = file->cbegin(); row != file->cend(); ++row) {
+                if (old.value(row.key()) == row.value())
+                    continue;
+                const QStringList f = row.value().split(QLatin1Char('|'));
+                const QStringList o = old.value(row.key()).split(QLatin1Char('|'));
+                const QString assembly = f.value(2).trimmed() + QLatin1Char('\t') + f.value(3).trimmed();
+                // The assembly is named only when it is new to the row.
+                const bool sameAssembly = old.contains(row.key()) &&
+                                          o.value(2).trimmed() == f.value(2).trimmed() &&
+                                          o.value(3).trimmed() == f.value(3).trimmed();
+                changed << PartKey(f.value(1)) + QLatin1Char('|') +
+                               (sameAssembly || f.value(3).trimmed().isEmpty() ? QString() : assembly) +
+                               QLatin1Char('|') + row.value().left(200);
+            }
+            for (auto row = old.cbegin(); row != old.cend(); ++row)
+                if (!file->contains(row.key()))
+                    changed << PartKey(row.value().section(QLatin1Char('|'), 1, 1)) +
+                                   QStringLiteral("||removed: ") + row.value().left(200);
+        }
+    }
+    QStringList notes;
+    if (before->notesKnown && after->notesKnown)
+        notes = RowsOnlyIn(after->noteRows, before->noteRows);
+    if (changed.isEmpty() && notes.isEmpty())
+        return;
+
+    QStringList named = viewedBefore + Viewed() + namedBefore + DialogNames(nullptr) + gridSeen;
+    // Selected parts adds the lines of the item on view, at the revision on view, that the region holds.
+    if (qobject_cast<TSelectedPartsDlg *>(modalBefore.data()) && !Views().isEmpty()) {
+        QStringList items = viewKeysBefore;
+        for (TDrawViewWnd *v : Views())
+            items << v->OnView.Key;
+        items.removeDuplicates();
+        for (const QString &item : items)
+            if (!item.isEmpty())
+                named += LineParts(Views().front()->Catalogue().Lines(item));
+    }
+    const QSet<QString> names(named.cbegin(), named.cend());
+    const QString box = [&] {
+        for (const QString &n : namedBefore)
+            if (n.startsWith(QLatin1String("box:")))
+                return n.mid(4);
+        return QString();
+    }();
+
     QStringList wrong;
     QSet<QString> parts;
-    if (before->listKnown && after->listKnown) {
-        const QStringList added = RowsOnlyIn(after->listRows, before->listRows);
-        for (const QString &row : added) {
-            const QStringList f = row.split(QLatin1Char('|'));
-            if (f.size() < 4 || f[3].trimmed().isEmpty())
-                continue;
-            const QString assembly = f[2].trimmed() + QLatin1Char('\t') + f[3].trimmed();
-            if (!viewed.contains(QStringLiteral("assy:") + assembly))
-                wrong << QStringLiteral("a list row of assembly %1 %2, which is not on view: %3")
-                             .arg(f[2].trimmed(), f[3].trimmed(), row.left(200));
+    for (const QString &c : changed) {
+        const QString part = c.section(QLatin1Char('|'), 0, 0), assembly = c.section(QLatin1Char('|'), 1, 1);
+        const QString row = c.section(QLatin1Char('|'), 2);
+        parts.insert(part);
+        if (listDialog) {
+            // The list dialog's edits and its Save: rows its grid shows or showed.
+            if (!names.contains(QStringLiteral("grid:") + part))
+                wrong << QStringLiteral(
+                             "a list row of part %1, which the list dialog's grid does not show: %2")
+                             .arg(part, row);
+            continue;
         }
-        for (const QString &row : added + RowsOnlyIn(before->listRows, after->listRows))
-            if (const QStringList f = row.split(QLatin1Char('|')); f.size() >= 2)
-                parts.insert(PartKey(f[1]));
+        if (!assembly.isEmpty() && !names.contains(QStringLiteral("assy:") + assembly))
+            wrong << QStringLiteral("a list row of assembly %1, which is not on view: %2")
+                         .arg(QString(assembly).replace(QLatin1Char('\t'), QLatin1Char(' ')), row);
+        if (!box.isEmpty() && !box.startsWith(PartKey(row.section(QLatin1Char('|'), 0, 0)) + part))
+            wrong << QStringLiteral(
+                         "the list row of part %1, which the quantity box did not ask about (%2): %3")
+                         .arg(part, box, row);
+        else if (!names.contains(QStringLiteral("part:") + part))
+            wrong << QStringLiteral(
+                         "the list row of part %1, which is neither the part chosen (the parts list's "
+                         "row, the hotspot's line, a dialog's choice), nor the item on view: %2")
+                         .arg(part, row);
     }
     // A click in the parts list stores its row's part, no other.
-    if (clickedPartList && parts.size() == 1) {
+    if (clickedPartList && !modalBefore && parts.size() == 1) {
         const QString part = *parts.cbegin();
+        const QStringList viewed = viewedBefore + Viewed();
         if (!viewed.contains(QStringLiteral("part:") + part))
             wrong << QStringLiteral("the list row of part %1, which is neither the parts list's row nor the "
                                     "item on view (%2)")
                          .arg(part, viewed.join(QStringLiteral(", ")));
     }
-    if (before->notesKnown && after->notesKnown)
-        for (const QString &row : RowsOnlyIn(after->noteRows, before->noteRows)) {
-            const QStringList f = row.split(QLatin1Char('|'));
-            if (f.size() >= 2 && !viewed.contains(QStringLiteral("assy:") + f[0].trimmed() +
-                                                  QLatin1Char('\t') + f[1].trimmed()))
-                wrong << QStringLiteral("a note of assembly %1 %2, which is not on view")
-                             .arg(f[0].trimmed(), f[1].trimmed());
-        }
+    for (const QString &row : notes) {
+        const QStringList f = row.split(QLatin1Char('|'));
+        if (f.size() >= 2 &&
+            !names.contains(QStringLiteral("assy:") + f[0].trimmed() + QLatin1Char('\t') + f[1].trimmed()))
+            wrong << QStringLiteral("a note of assembly %1 %2, which is not on view")
+                         .arg(f[0].trimmed(), f[1].trimmed());
+    }
     if (!wrong.isEmpty())
         fail("stored", QStringLiteral("a %1 step stored rows it does not name").arg(VerbName(step.verb)) +
                            QLatin1Char('\n') + QStringLiteral("step: ") + ToLine(step) + QLatin1Char('\n') +
@@ -1044,6 +1233,70 @@ QString CompareWorkbook(const QByteArray &xlsx, const GridCells &grid) {
     return out.mid(0, 20).join(QLatin1Char('\n'));
 }
 
+namespace {
+
+// A text as its reader sees it: the words, and for formatted text where bold, italic and underline begin
+// and end. Pictures the save was told to leave out are not counted.
+QString Reading(const QTextDocument &d, bool formatted, bool withoutObjects) {
+    QString out, marks;
+    for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            QString text = f.text();
+            if (withoutObjects)
+                text.remove(QChar::ObjectReplacementCharacter);
+            if (text.isEmpty())
+                continue;
+            const QTextCharFormat c = f.charFormat();
+            const QString now =
+                !formatted ? QString()
+                           : QString(c.fontWeight() > QFont::Normal ? QStringLiteral("b") : QString()) +
+                                 (c.fontItalic() ? QStringLiteral("i") : QString()) +
+                                 (c.fontUnderline() ? QStringLiteral("u") : QString());
+            if (now != marks)
+                out += QLatin1Char('{') + now + QLatin1Char('}');
+            marks = now;
+            out += text;
+        }
+        if (b.next().isValid())
+            out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+// The memo a part row stores for a data language, as the editor reads it; empty when its flag says there
+// is none.
+QByteArray StoredMemo(const QStringList &row, int language) {
+    int texts = 0, flags = 0;
+    QByteArray memo;
+    bool exists = false;
+    for (const QString &cell : row) {
+        const QString name = cell.section(QLatin1Char('='), 0, 0);
+        const QByteArray value = QByteArray::fromHex(cell.section(QLatin1Char('='), 1).toLatin1());
+        if (name.startsWith(QLatin1String("ISTEXT"), Qt::CaseInsensitive) && flags++ == language)
+            exists = value.trimmed().toUpper() == "T";
+        else if (name.startsWith(QLatin1String("BTEXT"), Qt::CaseInsensitive) && texts++ == language)
+            memo = value;
+    }
+    return exists ? memo : QByteArray();
+}
+
+// Where two readings first differ, a little of each from there.
+QString ReadingDifference(const QString &shown, const QString &stored) {
+    qsizetype k = 0;
+    while (k < shown.size() && k < stored.size() && shown[k] == stored[k])
+        ++k;
+    const qsizetype from = std::max<qsizetype>(0, k - 30);
+    return QStringLiteral("%1 characters shown, %2 read back; from character %3 the editor shows \"%4\", the "
+                          "catalogue holds \"%5\"")
+        .arg(shown.size())
+        .arg(stored.size())
+        .arg(from)
+        .arg(shown.mid(from, 90), stored.mid(from, 90));
+}
+
+} // namespace
+
 void Oracles::CheckPartText() {
     CPelTextFrame *frame = TextEditorOpen ? TextEditorFrame.data() : nullptr;
     CPelTextDoc *doc = frame ? frame->Doc() : nullptr;
@@ -1081,6 +1334,31 @@ void Oracles::CheckPartText() {
                 doc->Document()->availableRedoSteps() > 0 || doc->CurrentType() != doc->LoadedType()))
         text->edited = true;
     look();
+    // An edited text the editor holds as saved is stored as it is shown: read back from its row, it reads
+    // the same.
+    if (!text->edited || !doc || doc->IsModified())
+        return;
+    bool found = false;
+    const QStringList row = PartRow(text->factNo, text->partNo, &found);
+    if (!found || row == text->savedRow)
+        return;
+    text->savedRow = row;
+    const QByteArray memo = StoredMemo(row, doc->Request().LanguageIndex);
+    const bool rtf = memo.isEmpty() || memo.startsWith("{\\");
+    QTextDocument stored;
+    if (rtf)
+        ReadRtf(memo, &stored, CPelTextDoc::DefaultCharFormat(false));
+    else
+        ReadPlainText(memo, &stored, CPelTextDoc::DefaultCharFormat(true));
+    const bool formatted = doc->Formatted() && rtf;
+    const bool dropped = CountPlaceholders(*doc->Document()) > 0;
+    const QString shown = Reading(*doc->Document(), formatted, dropped),
+                  back = Reading(stored, formatted, dropped);
+    if (shown != back)
+        fail("roundtrip",
+             QStringLiteral("the part text of %1 %2 was saved otherwise than the editor shows it")
+                     .arg(text->factNo, text->partNo) +
+                 QLatin1Char('\n') + ReadingDifference(shown, back));
 }
 
 void Oracles::StampExports() {

@@ -6,13 +6,17 @@
 //   cancel     a dialog ended by Cancel, Escape or its close box leaves the item on view, the filters,
 //              the stored list and note rows, the profile and the application printer's layout as it
 //              found them
-//   stored     the shopping list's and the notes' stored rows change only on a step that can store, and a
-//              step in a viewer stores only the rows it names: list rows of the assembly on view (a click
-//              in the parts list: its row's part), notes of the assembly on view
+//   stored     the shopping list's and the notes' stored rows change only on a step that can store, and
+//              only in the rows it names: a step in a viewer or a dialog's answer over it, list rows of
+//              the assembly on view and of the part chosen (the parts list's row, the hotspot's line, a
+//              dialog's current row, the quantity box's part; Selected parts: a line of the item on view
+//              at its revision) or the item itself; the list dialog's edits and Save, rows its grid shows;
+//              notes of an assembly on view
 //   shown      the tree's root is the top level on view; the detail screen shows the part of the list's
 //              current row
-//   roundtrip  a part text opened and not edited is stored as it was, whatever is saved or closed; a list
-//              exported (workbook, XML, ASCII) reads back as the list dialog's grid shows it
+//   roundtrip  a part text opened and not edited is stored as it was, whatever is saved or closed; one
+//              edited and saved reads back as the editor shows it; a list exported (workbook, XML,
+//              ASCII) reads back as the list dialog's grid shows it
 #pragma once
 
 #include "tests/explorer/step.h"
@@ -104,10 +108,13 @@ private:
     void CheckWindowPlace(QWidget *window);
     void CheckPendingCancels();
     void CheckStored();
-    // A storing step in a viewer stores list rows of the assembly on view only, and a click in the parts
-    // list the part of its row; notes are stored for an assembly on view.
+    // A storing step in a viewer, or a dialog's answer over one, stores list rows of the assembly on view
+    // and of the part it chose only; the list dialog's, rows its grid shows; notes of an assembly on view.
     void CheckNamedRows();
     QStringList Viewed() const;
+    // What shown dialogs name: the quantity box's part ("box:"), the list dialog's grid rows ("grid:") and
+    // the current rows of `dialog`'s lists and grids ("part:").
+    QStringList DialogNames(QWidget *dialog) const;
     void CheckShown();
     void CheckPartText();
     void CheckExports();
@@ -129,15 +136,20 @@ private:
     std::shared_ptr<const State> after;  // after the previous step
     std::vector<Open> open;
     std::vector<Pending> pending;
-    int requestsAt = -1000;   // the last step that sent a request
-    int answeredAt = -1000;   // the last step in which a dialog ended otherwise than cancelled
-    QStringList viewedBefore; // the parts list's current part and the assemblies on view, before the step
+    int requestsAt = -1000;     // the last step that sent a request
+    int answeredAt = -1000;     // the last step in which a dialog ended otherwise than cancelled
+    QStringList viewedBefore;   // the parts list's current part and the assemblies on view, before the step
+    QStringList viewKeysBefore; // the items on view (with their revisions) before the step
+    QStringList namedBefore;    // what the dialogs shown before the step name (DialogNames)
+    int listSeenAt = -1000;     // the last step before which the list dialog was shown
+    QStringList gridSeen;       // every row its grid showed since it opened
 
     // The part text open in the editor since it was opened: its row as stored then, until it is edited.
     struct PartText {
         QPointer<QObject> frame;
         QString factNo, partNo;
         QStringList stored;
+        QStringList savedRow; // the row last compared with what the editor shows
         int undoSteps = 0;
         bool edited = false;
     };

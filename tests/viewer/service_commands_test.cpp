@@ -36,6 +36,8 @@
 #include <QPdfView>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
 
 using viewer_test::ViewerFixture;
@@ -349,6 +351,15 @@ TEST_F(ServiceCommands, FileCommandsAndTheServiceOptions) {
     ASSERT_NE(Pdf(), nullptr);
     EXPECT_EQ(Pdf()->DocumentPath, chosenFile);
     EXPECT_EQ(Pdf()->GetCurrentPage(), 0);
+
+    // Open PDF File cancelled stores nothing: the zoom shown is stored when its document is replaced.
+    const int storedZoom = ProfileGetInt("PDFI", "ZOOM", -1);
+    Pdf()->ZoomTo(storedZoom == 175 ? 150 : 175);
+    const QString manual = std::exchange(chosenFile, QString());
+    ASSERT_TRUE(Command(16138));
+    EXPECT_EQ(ProfileGetInt("PDFI", "ZOOM", -1), storedZoom);
+    EXPECT_EQ(Pdf()->DocumentPath, manual);
+    chosenFile = manual;
 
     // The options dialog cancelled after changing its boxes stores nothing and changes nothing.
     ASSERT_EQ(ProfileGetInt("SO", "ICBVP", -1), -1);
