@@ -36,8 +36,9 @@ void KeepFrameOnScreen(QWidget *window) {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QPoint at(std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
-                    std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    const QPoint at(
+        std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
+        std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
     if (margins.isNull() && !window->testAttribute(Qt::WA_WState_Created)) {
         // No frame known yet: a window whose inside starts at the area's top would have its title bar
         // above it. Moved by its frame's corner, a window not yet made gets its frame put there by the
