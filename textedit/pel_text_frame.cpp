@@ -15,6 +15,7 @@
 #include "util/load_text.h"
 #include "util/text_helpers.h"
 #include "util/widgets/menu_resource.h"
+#include "util/widgets/on_screen.h"
 #include "util/window_layout.h"
 
 #include <QApplication>
@@ -52,8 +53,10 @@ CPelTextFrame::CPelTextFrame() {
         m_openMaximized = layout.maximized;
     } else {
         const bool roomy = screen.width() > 640 && screen.height() > 480;
-        setGeometry(QRect(0, 0, roomy ? 640 : 100, roomy ? 480 : 100));
+        resize(roomy ? 640 : 100, roomy ? 480 : 100);
+        move(0, 0);
     }
+    KeepFrameOnScreen(this);
 
     TextEditorFrame = this;
     TextEditorOpen = true;

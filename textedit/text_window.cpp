@@ -9,6 +9,7 @@
 #include "textedit/text_messages.h"
 #include "util/load_text.h"
 #include "util/widgets/menu_resource.h"
+#include "util/widgets/on_screen.h"
 #include "util/window_layout.h"
 
 #include <QApplication>
@@ -100,10 +101,13 @@ TTextWindowFrame::TTextWindowFrame() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Window);
     WindowLayout layout;
-    if (RestoreWindowLayout(layout, kWindowCode))
+    if (RestoreWindowLayout(layout, kWindowCode)) {
         setGeometry(layout.geometry);
-    else
-        setGeometry(0, 0, 100, 100);
+    } else {
+        resize(100, 100);
+        move(0, 0);
+    }
+    KeepFrameOnScreen(this);
     m_view = new TTextWindow(this);
     setCentralWidget(m_view);
     LoadMenuResource(menuBar(), 291);

@@ -3,9 +3,9 @@
 #include "drawing/pel_draw_window.h"
 #include "platform/profile.h"
 #include "util/widgets/dialog_environment.h"
+#include "util/widgets/on_screen.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -62,14 +62,7 @@ void TThumbnailDlg::PlaceInPaneCorner() {
 // A pane reaching past the screen's edge, or a place stored on a larger screen, still opens the window
 // where it can be seen.
 void TThumbnailDlg::KeepOnScreen() {
-    const QScreen *screen = QGuiApplication::screenAt(geometry().center());
-    if (!screen)
-        screen = m_pane ? m_pane->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    move(std::clamp(x(), area.left(), std::max(area.left(), area.right() + 1 - width())),
-         std::clamp(y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
+    KeepFrameOnScreen(this);
 }
 
 bool TThumbnailDlg::Raster() const {

@@ -1,6 +1,8 @@
 // A resizable dialog is placed by its layouts or by its anchors, never both. Dialogs that did both moved
 // every control a second time when resized in one step: maximised, the parents list ran past the window
-// and its buttons left it.
+// and its buttons left it. Every window opens with its frame, title bar included, on the screen (the memo
+// editor opened with its title bar above it), and a list's column headings are whole at their default
+// widths (the parents list showed "Item Nc").
 #include "tests/support/journey.h"
 
 #include "dialogs/annotations_list_dlg.h"
@@ -12,13 +14,20 @@
 #include "dialogs/table_browse_dlg.h"
 #include "drawing/vector_dlgs.h"
 #include "shopping/shopping_list_dlg.h"
+#include "textedit/pel_text_frame.h"
+#include "textedit/text_edit_request.h"
 #include "util/widgets/control_id.h"
+#include "util/widgets/grid.h"
 #include "util/widgets/resizable_dlg.h"
+#include "viewer/draw_view_frame.h"
 #include "viewer/draw_view_wnd.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QScreen>
+#include <QStyle>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +71,61 @@ void ExpectControlsInPlace(QWidget *dlg, const std::string &when) {
             EXPECT_FALSE(controls[i].second.intersects(controls[j].second))
                 << "controls " << Name(a) << " and " << Name(b) << " overlap";
         }
+}
+
+// The window's frame lies in the usable area of its screen, or, for a window larger than that area, its
+// title bar's corner does. Offscreen there is no frame and the window's inside is checked; under a window
+// manager (ctest's window_manager rows) the frame is.
+void ExpectFrameOnScreen(QWidget *window) {
+    SCOPED_TRACE(window->metaObject()->className());
+    ASSERT_TRUE(window->isVisible());
+    const QScreen *screen = window->screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect frame =
+        window->windowHandle() ? window->windowHandle()->frameGeometry() : window->frameGeometry();
+    const QRect area = screen->availableGeometry();
+    const bool fits = frame.width() <= area.width() && frame.height() <= area.height();
+    EXPECT_TRUE(fits ? area.contains(frame) : area.contains(frame.topLeft()))
+        << "frame at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+        << " leaves the screen's " << area.width() << "x" << area.height() << " at " << area.x() << ","
+        << area.y();
+}
+
+// Headings that the lists' defined default widths cannot hold, by window: Top Levels' 20-pixel quantity,
+// the recommended parts' narrow columns, the shopping list's manufacturer and suggested quantity.
+bool CutByItsWidth(const QWidget *window, const QString &heading) {
+    static const QList<std::pair<const char *, QStringList>> cut = {
+        {"TRelationListDlg", {QStringLiteral("Quantity")}},
+        {"TRecommendedPartsDlg",
+         {QStringLiteral("Selection"), QStringLiteral("Seq. No."), QStringLiteral("Manufacturer Code"),
+          QStringLiteral("Quantity")}},
+        {"TShoppingListDlg", {QStringLiteral("Manuf Code"), QStringLiteral("Suggested")}},
+    };
+    for (const auto &[name, headings] : cut)
+        if (window->inherits(name) && headings.contains(heading))
+            return true;
+    return false;
+}
+
+// Every column heading of every list shown in the window is whole where it is drawn.
+void ExpectHeadingsWhole(QWidget *window) {
+    SCOPED_TRACE(window->metaObject()->className());
+    for (QHeaderView *header : window->findChildren<QHeaderView *>()) {
+        if (header->orientation() != Qt::Horizontal || !header->isVisibleTo(window) || !header->model())
+            continue;
+        const auto *grid = qobject_cast<TGridHeader *>(header);
+        const int styleMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int i = 0; i < header->count(); ++i) {
+            const QString heading = header->model()->headerData(i, Qt::Horizontal).toString();
+            if (header->isSectionHidden(i) || header->sectionSize(i) == 0 || heading.isEmpty() ||
+                CutByItsWidth(window, heading))
+                continue;
+            const int room = grid ? grid->LabelRect(i).width() : header->sectionSize(i) - 2 * styleMargin;
+            EXPECT_LE(header->fontMetrics().horizontalAdvance(heading), room)
+                << "heading \"" << heading.toStdString() << "\" cut in its column of "
+                << header->sectionSize(i) << " pixels";
+        }
+    }
 }
 
 // Resized in one step to its smallest and to the screen's size, and back.
@@ -128,9 +192,28 @@ TEST_P(OneGeometry, EveryResizableDialogKeepsItsControlsInsideAndApart) {
         SCOPED_TRACE(m.name);
         std::unique_ptr<TResizableDlg> dlg = m.make(p);
         dlg->show();
+        Program::Settle(300);
+        ExpectFrameOnScreen(dlg.get());
+        ExpectHeadingsWhole(dlg.get());
         ResizeAndCheck(dlg.get());
         dlg->hide();
     }
+}
+
+// The viewer and the memo editor (Drawing > Text) open with their frames on the screen.
+TEST_P(OneGeometry, EveryWindowOpensWithItsFrameOnTheScreen) {
+    SUPPORT_REQUIRE_BACKEND(GetParam());
+    Program p(GetParam());
+    ASSERT_TRUE(p.Ok()) << p.Why();
+    ASSERT_TRUE(p.OpenItem(journey::OneDrawingAssemblyWithoutRevisions(p)));
+    Program::Settle(300);
+    ExpectFrameOnScreen(p.Frame());
+    ASSERT_TRUE(p.Command(16067)) << "Drawing/Text refused";
+    Program::Settle(300);
+    ASSERT_TRUE(TextEditorOpen && TextEditorFrame) << "no editor";
+    ExpectFrameOnScreen(TextEditorFrame);
+    TextEditorFrame->close();
+    Program::Settle();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OneGeometry, support::BothBackends, support::BackendName);

@@ -669,9 +669,46 @@ TGridHeader::TGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) 
 
 void TGridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const {
     QHeaderView::initStyleOptionForIndex(option, logicalIndex);
-    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, option, this);
-    if (option->fontMetrics.horizontalAdvance(option->text) > sectionSize(logicalIndex) - 2 * margin)
+    if (option->fontMetrics.horizontalAdvance(option->text) > LabelRect(logicalIndex).width())
         option->textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (m_sectionOnly)
+        option->text.clear();
+}
+
+QRect TGridHeader::LabelRect(int logicalIndex) const {
+    const QRect section(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height());
+    const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    const int room = section.width() - fontMetrics().horizontalAdvance(text);
+    const int margin = std::clamp(room / 2, 1, std::max(1, StyleMargin()));
+    return section.adjusted(margin, 0, -margin, 0);
+}
+
+int TGridHeader::StyleMargin() const {
+    return style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+}
+
+// The lists give narrow columns short headings ("Item No" in 40 pixels): drawn between the style's
+// margins they would lose their last letter, so such a heading is drawn between narrower ones.
+void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const {
+    const QRect label = LabelRect(logicalIndex);
+    if (label.left() - sectionViewportPosition(logicalIndex) >= StyleMargin()) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
+    }
+    m_sectionOnly = true;
+    painter->save();
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
+    m_sectionOnly = false;
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logicalIndex);
+    option.rect = QRect(rect.x() + label.left() - sectionViewportPosition(logicalIndex), rect.y(),
+                        label.width(), rect.height());
+    painter->save();
+    painter->setClipRect(rect);
+    style()->drawControl(QStyle::CE_HeaderLabel, &option, painter, this);
+    painter->restore();
 }
 
 TGridDelegate::TGridDelegate(TSpread *grid) : QStyledItemDelegate(grid), m_grid(grid) {}

@@ -180,9 +180,17 @@ class TGridHeader : public QHeaderView {
     Q_OBJECT
 public:
     explicit TGridHeader(QWidget *parent = nullptr);
+    // Where a column's heading is drawn, in the header's coordinates: the section less the style's
+    // margins, or less one pixel a side when the style's margins would cut a heading that fits.
+    QRect LabelRect(int logicalIndex) const;
 
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+    int StyleMargin() const;
+    mutable bool m_sectionOnly = false;
 };
 
 class TGridDelegate : public QStyledItemDelegate {
