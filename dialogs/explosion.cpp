@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -119,31 +120,38 @@ bool PartPropTable::IsAssembly(const QString &factNo, const QString &number) {
     return found;
 }
 
-void PartPropTable::CollectPart(const QString &partKey, const PartInfo &part, qint64 q,
-                                const QString &assemblyKey, qint64 factor, Collected &out) {
-    QString type = QStringLiteral(" ");
+PartPropTable::KeyIds PartPropTable::IdsOf(const QString &key) {
+    const qsizetype tab = key.indexOf(kTab);
+    if (tab < 0)
+        return {m_names.Id(key), m_names.Id(QString())};
+    const qsizetype end = key.indexOf(kTab, tab + 1);
+    return {m_names.Id(key.left(tab)), m_names.Id(key.mid(tab + 1, end < 0 ? -1 : end - tab - 1))};
+}
+
+void PartPropTable::CollectPart(KeyIds part, const PartInfo &info, qint64 q, KeyIds assembly, qint64 factor,
+                                Collected &out) {
+    static const QString blank = QStringLiteral(" ");
+    const QString *type = &blank;
     if (selection == 1) {
-        const QChar c = part.type.isEmpty() ? QChar() : part.type[0];
+        const QChar c = info.type.isEmpty() ? QChar() : info.type[0];
         if (c < u'1' || c > u'4')
             return;
-        type = part.type;
+        type = &info.type;
     } else if (selection == 2) {
-        const QChar c = part.mtype.isEmpty() ? QChar() : part.mtype[0];
+        const QChar c = info.mtype.isEmpty() ? QChar() : info.mtype[0];
         if (c < u'A' || c > u'D')
             return;
-        type = part.mtype;
+        type = &info.mtype;
     }
     Contribution c;
-    c.key = {m_names.Id(type), m_names.Id(partKey.section(kTab, 0, 0)),
-             m_names.Id(partKey.section(kTab, 1, 1)), m_names.Id(assemblyKey.section(kTab, 0, 0)),
-             m_names.Id(assemblyKey.section(kTab, 1, 1))};
+    c.key = {m_names.Id(*type), part.first, part.second, assembly.first, assembly.second};
     c.plain = q;
     c.multiplied = q;
     out.Add(c, factor);
 }
 
-int PartPropTable::CollectSetMembers(const QString &setKey, int depth, const QString &assemblyKey,
-                                     qint64 factor, Collected &out) {
+int PartPropTable::CollectSetMembers(const QString &setKey, int depth, KeyIds assembly, qint64 factor,
+                                     Collected &out) {
     if (++depth > kSetDepthLimit)
         return 0;
     if (!TabSets3)
@@ -171,9 +179,9 @@ int PartPropTable::CollectSetMembers(const QString &setKey, int depth, const QSt
         if (!member.exists)
             continue;
         if (!noAssemblies || !IsAssembly(memberKey.section(kTab, 0, 0), memberKey.section(kTab, 1, 1)))
-            CollectPart(memberKey, member, q, assemblyKey, factor, out);
+            CollectPart(IdsOf(memberKey), member, q, assembly, factor, out);
         if (member.isSet && member.various2 &&
-            CollectSetMembers(memberKey, depth, assemblyKey, q * factor, out) == 0)
+            CollectSetMembers(memberKey, depth, assembly, q * factor, out) == 0)
             return 0;
     }
     return 1;
@@ -191,16 +199,22 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
             "s.FACTNO = b.f AND s.ASSY_NO = b.a), below(f, a) AS (SELECT f, a FROM sub UNION "
             "SELECT ?, ?) ")
             .arg(prefix);
+    // Whether a part line names an assembly is asked only where assemblies are left out (the assemblies
+    // walked are named by the assembly lines).
+    const bool partLinesAssembly = noAssemblies;
     const QString partsSql =
-        below + QStringLiteral(
-                    "SELECT l.FACTNO, l.ASSY_NO, l.FACTNOCHIL, l.PCS_NO, l.NOTINTREE, l.QTY, "
-                    "p.FACTNO, p.ISSET, p.VARIOUS, p.TYPE, p.MTYPE, x.FACTNO, l.ITEM_NO, l.POS_NO, l.POS2, "
-                    "l.SN_NO, p.DESCR, p.SPEC FROM below b JOIN "
-                    "%1PCSSSE l ON l.FACTNO = b.f AND l.ASSY_NO = b.a LEFT JOIN %1PCS p ON "
-                    "p.FACTNO = l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO LEFT JOIN %1SSE x ON "
-                    "x.FACTNO = l.FACTNOCHIL AND x.ASSY_NO = l.PCS_NO ORDER BY l.FACTNO, "
-                    "l.ASSY_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2, l.SN_NO")
-                    .arg(prefix);
+        below +
+        QStringLiteral("SELECT l.FACTNO, l.ASSY_NO, l.FACTNOCHIL, l.PCS_NO, l.NOTINTREE, l.QTY, "
+                       "p.FACTNO, p.ISSET, p.VARIOUS, p.TYPE, p.MTYPE, %2, l.ITEM_NO, l.POS_NO, l.POS2, "
+                       "l.SN_NO, p.DESCR, p.SPEC FROM below b JOIN "
+                       "%1PCSSSE l ON l.FACTNO = b.f AND l.ASSY_NO = b.a LEFT JOIN %1PCS p ON "
+                       "p.FACTNO = l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO %3ORDER BY l.FACTNO, "
+                       "l.ASSY_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2, l.SN_NO")
+            .arg(prefix, partLinesAssembly ? QStringLiteral("x.FACTNO") : QStringLiteral("NULL"),
+                 partLinesAssembly ? QStringLiteral("LEFT JOIN %1SSE x ON x.FACTNO = l.FACTNOCHIL "
+                                                    "AND x.ASSY_NO = l.PCS_NO ")
+                                         .arg(prefix)
+                                   : QString());
     // Each assembly line with the quantity of its twin among the part lines (same seven key columns)
     // and the assembly it names.
     const QString subsSql =
@@ -219,76 +233,101 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
             .arg(prefix);
     QStringList key{itemKey.section(kTab, 0, 0), itemKey.section(kTab, 1, 1)};
     key += key;
+    // What the lines say of the items they name holds whatever becomes of the rest, and goes straight
+    // into the run's memory; the lines are kept only when both queries succeed.
     QHash<QString, ReadAssembly> read;
-    QHash<QString, PartInfo> parts;
-    QHash<QString, bool> assemblies;
-    QHash<QString, QStringList> revisions;
-    QHash<QString, std::pair<QString, QString>> texts;
+    QSet<QString> met; // the parts named
     QStringList sets;
     auto group = [](const CatalogueCells &row, int from) {
         return row.Text(from) + kTab + row.Text(from + 1) + kTab + row.Text(from + 2);
     };
-    const bool partsOk = ForEachCatalogueRow(partsSql, key, [&](const CatalogueCells &row) {
-        ReadAssembly &a = read[Tab(row.Text(0), row.Text(1))];
-        const QString fact = row.Text(2), number = row.Text(3);
-        const bool taken = !number.isEmpty() && !IsTrueFlag(row.Text(4));
-        a.parts.push_back(
-            {group(row, 12), row.Text(15), fact, number, {}, QuantityValue(row.Text(5)), taken});
-        if (!taken)
-            return;
-        const QString partKey = Tab(fact, number);
-        if (!parts.contains(partKey)) {
-            PartInfo p;
-            if (!row.IsNull(6)) {
-                const QString isSet = row.Text(7), various = row.Text(8);
-                p.exists = true;
-                p.isSet = isSet.startsWith(QLatin1Char('T')) || isSet.startsWith(QLatin1Char('B'));
-                p.various2 = various.size() > 1 && various[1] == QLatin1Char('1');
-                p.type = row.Text(9);
-                p.mtype = row.Text(10);
-                texts.insert(partKey, {row.Text(16), row.Text(17)});
-                if (p.isSet)
-                    sets << partKey;
-            }
-            parts.insert(partKey, p);
+    // The rows come assembly by assembly: the assembly is looked up when it changes.
+    QString factNo, number;
+    ReadAssembly *assembly = nullptr;
+    auto assemblyOf = [&](const CatalogueCells &row) -> ReadAssembly & {
+        QString f = row.Text(0), n = row.Text(1);
+        if (!assembly || f != factNo || n != number) {
+            assembly = &read[Tab(f, n)];
+            factNo = std::move(f);
+            number = std::move(n);
         }
-        assemblies.insert(partKey, !row.IsNull(11));
+        return *assembly;
+    };
+    const bool partsOk = ForEachCatalogueRow(partsSql, key, [&](const CatalogueCells &row) {
+        ReadAssembly &a = assemblyOf(row);
+        ReadLine &l = a.parts.emplace_back();
+        l.factNo = row.Text(2);
+        l.number = row.Text(3);
+        l.group = group(row, 12);
+        l.variant = row.Text(15);
+        l.quantity = QuantityValue(row.Text(5));
+        l.taken = !l.number.isEmpty() && !IsTrueFlag(row.Text(4));
+        if (!l.taken)
+            return;
+        l.key = Tab(l.factNo, l.number);
+        l.factId = m_names.Id(l.factNo);
+        l.numberId = m_names.Id(l.number);
+        if (!row.IsNull(11))
+            m_assemblies.insert(l.key, true);
+        else if (partLinesAssembly)
+            m_assemblies.insert(l.key, false);
+        if (met.contains(l.key))
+            return;
+        met.insert(l.key);
+        PartInfo p;
+        if (!row.IsNull(6)) {
+            const QString isSet = row.Text(7), various = row.Text(8);
+            p.exists = true;
+            p.isSet = isSet.startsWith(QLatin1Char('T')) || isSet.startsWith(QLatin1Char('B'));
+            p.various2 = various.size() > 1 && various[1] == QLatin1Char('1');
+            p.type = row.Text(9);
+            p.mtype = row.Text(10);
+            m_texts.insert(l.key, {row.Text(16), row.Text(17)});
+            if (p.isSet)
+                sets << l.key;
+        }
+        m_parts.insert(l.key, p);
     });
     if (!partsOk)
         return false;
+    assembly = nullptr;
+    QSet<QString> assemblies; // named by the lines in the tree
     const bool subsOk = ForEachCatalogueRow(subsSql, key, [&](const CatalogueCells &row) {
-        ReadAssembly &a = read[Tab(row.Text(0), row.Text(1))];
+        ReadAssembly &a = assemblyOf(row);
         const QString childKey = Tab(row.Text(2), row.Text(3));
-        const bool assembly = !row.IsNull(8);
-        a.subs.push_back({group(row, 11), row.Text(14), row.Text(2), row.Text(3), row.Text(5),
-                          row.IsNull(6) ? 0 : QuantityValue(row.Text(7)),
-                          assembly && !IsTrueFlag(row.Text(4))});
+        const bool isAssembly = !row.IsNull(8);
+        ReadLine &l = a.subs.emplace_back();
+        l.group = group(row, 11);
+        l.variant = row.Text(14);
+        l.factNo = row.Text(2);
+        l.number = row.Text(3);
+        l.revision = row.Text(5);
+        l.quantity = row.IsNull(6) ? 0 : QuantityValue(row.Text(7));
+        l.taken = isAssembly && !IsTrueFlag(row.Text(4));
         if (!row.IsNull(15))
-            texts.insert(childKey, {row.Text(16), row.Text(17)});
+            m_texts.insert(childKey, {row.Text(16), row.Text(17)});
         if (IsTrueFlag(row.Text(4)))
             return;
-        assemblies.insert(childKey, assembly);
-        if (assembly && !revisions.contains(childKey))
-            revisions.insert(childKey, IsTrueFlag(row.Text(9)) ? SerRevisions(row.Bytes(10)) : QStringList());
+        m_assemblies.insert(childKey, isAssembly);
+        if (!isAssembly)
+            return;
+        assemblies.insert(childKey);
+        if (!m_revisions.contains(childKey))
+            m_revisions.insert(childKey,
+                               IsTrueFlag(row.Text(9)) ? SerRevisions(row.Bytes(10)) : QStringList());
     });
     if (!subsOk)
         return false;
     // An assembly below without lines has none to read.
-    for (auto it = assemblies.cbegin(); it != assemblies.cend(); ++it) {
-        if (*it && !read.contains(it.key()))
-            read.insert(it.key(), {});
-        m_assemblies.insert(it.key(), *it);
-    }
-    if (!read.contains(Tab(key[0], key[1])))
-        read.insert(Tab(key[0], key[1]), {});
-    for (auto it = read.begin(); it != read.end(); ++it)
-        m_read.insert(it.key(), std::move(*it));
-    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
-        m_parts.insert(it.key(), *it);
-    for (auto it = revisions.cbegin(); it != revisions.cend(); ++it)
-        m_revisions.insert(it.key(), *it);
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
-        m_texts.insert(it.key(), *it);
+    assemblies.insert(Tab(key[0], key[1]));
+    for (const QString &k : assemblies)
+        if (!read.contains(k))
+            read.insert(k, {});
+    if (m_read.isEmpty())
+        m_read = std::move(read);
+    else
+        for (auto it = read.begin(); it != read.end(); ++it)
+            m_read.emplace(it.key(), std::move(*it));
     ReadSetMembers(sets);
     return true;
 }
@@ -339,7 +378,7 @@ void PartPropTable::ReadSetMembers(const QStringList &setKeys) {
     if (!ok)
         return;
     for (auto it = members.begin(); it != members.end(); ++it)
-        m_setMembers.insert(it.key(), std::move(*it));
+        m_setMembers.emplace(it.key(), std::move(*it));
     for (auto it = parts.cbegin(); it != parts.cend(); ++it)
         if (!m_parts.contains(it.key()))
             m_parts.insert(it.key(), *it);
@@ -404,6 +443,7 @@ void PartPropTable::CollectAssemblyParts(const QString &key, Collected &out) {
     TAssyPartTable *lines = TabPcsSse1;
     if (!lines)
         return;
+    const KeyIds assembly = IdsOf(key);
     if (const ReadAssembly *a = ReadLines(key)) {
         const std::vector<const ReadLine *> walked =
             Walked(a->parts, key.section(kTab, 2, 2), lines->ItemGroupFlag());
@@ -412,15 +452,14 @@ void PartPropTable::CollectAssemblyParts(const QString &key, Collected &out) {
             const ReadLine &l = *w;
             if (!l.taken)
                 continue;
-            const QString partKey = Tab(l.factNo, l.number);
-            const PartInfo &part = Part(partKey);
+            const PartInfo &part = Part(l.key);
             if (!part.exists)
                 continue;
             if (noAssemblies && IsAssembly(l.factNo, l.number))
                 continue;
-            CollectPart(partKey, part, l.quantity, key, 1, out);
+            CollectPart({l.factId, l.numberId}, part, l.quantity, assembly, 1, out);
             if (part.isSet)
-                CollectSetMembers(partKey, 0, key, l.quantity, out);
+                CollectSetMembers(l.key, 0, assembly, l.quantity, out);
         }
         return;
     }
@@ -452,9 +491,9 @@ void PartPropTable::CollectAssemblyParts(const QString &key, Collected &out) {
             continue;
         if (noAssemblies && IsAssembly(l.partKey.section(kTab, 0, 0), l.partKey.section(kTab, 1, 1)))
             continue;
-        CollectPart(l.partKey, part, l.q, key, 1, out);
+        CollectPart(IdsOf(l.partKey), part, l.q, assembly, 1, out);
         if (part.isSet)
-            CollectSetMembers(l.partKey, 0, key, l.q, out);
+            CollectSetMembers(l.partKey, 0, assembly, l.q, out);
     }
 }
 
@@ -534,48 +573,29 @@ bool PartPropTable::Collect(const QString &key, int depth, Collected &out, int &
 void PartPropTable::Apply(const Collected &c, const QString &topFactNo, const QString &topNo,
                           const QString &serial, const QString &model, qint64 multiplier) {
     const bool cumul = cumulative || cumulativeByTopLevel;
+    const int topFact = m_names.Id(topFactNo), top = m_names.Id(topNo);
     for (const Contribution &contribution : c.items) {
-        const struct {
-            const QString &type, &factNo, &partNo, &parentFactNo, &parentNo;
-        } item{m_names.Text(contribution.key.type), m_names.Text(contribution.key.factNo),
-               m_names.Text(contribution.key.partNo), m_names.Text(contribution.key.parentFactNo),
-               m_names.Text(contribution.key.parentNo)};
+        const ContributionKey &k = contribution.key;
         const qint64 amount = cumul ? contribution.multiplied * multiplier : contribution.plain;
-        auto find = [&]() -> PartPropRow * {
-            if (!cumul) {
-                const auto it = m_rows.find({item.type.toUtf8(), item.factNo.toUtf8(), item.partNo.toUtf8(),
-                                             item.parentFactNo.toUtf8(), item.parentNo.toUtf8(),
-                                             topFactNo.toUtf8(), topNo.toUtf8()});
-                return it == m_rows.end() ? nullptr : &it->second;
-            }
-            // The first row of the part (of this top level, by top level) in index order.
-            RowKey from{item.type.toUtf8(), item.factNo.toUtf8(), item.partNo.toUtf8(), {}, {}, {}, {}};
-            for (auto it = m_rows.lower_bound(from); it != m_rows.end() && it->first[0] == from[0] &&
-                                                     it->first[1] == from[1] && it->first[2] == from[2];
-                 ++it) {
-                if (!cumulativeByTopLevel || (it->second.topFactNo == topFactNo && it->second.topNo == topNo))
-                    return &it->second;
-            }
-            return nullptr;
-        };
-        if (PartPropRow *row = find()) {
-            row->quantity += amount;
+        // PARTPROP holds the type's first character.
+        const int type = m_names.Text(k.type).size() <= 1 ? k.type : m_names.Id(m_names.Text(k.type).left(1));
+        const RowIds ids{{type, k.factNo, k.partNo, k.parentFactNo, k.parentNo, topFact, top}};
+        // Cumulated, a part (of a top level, by top level) has one row: the first met.
+        RowIds wanted = ids;
+        if (cumul) {
+            wanted.ids[3] = wanted.ids[4] = -1;
+            if (!cumulativeByTopLevel)
+                wanted.ids[5] = wanted.ids[6] = -1;
+        }
+        if (const auto it = m_rowAt.constFind(wanted); it != m_rowAt.constEnd()) {
+            m_rows[size_t(*it)].quantity += amount;
             continue;
         }
-        PartPropRow row{item.type.left(1),
-                        item.factNo,
-                        item.partNo,
-                        item.parentFactNo,
-                        item.parentNo,
-                        topFactNo,
-                        topNo,
-                        serial,
-                        model,
-                        amount};
-        m_rows.emplace(RowKey{row.partType.toUtf8(), row.factNo.toUtf8(), row.partNo.toUtf8(),
-                              row.parentFactNo.toUtf8(), row.parentNo.toUtf8(), topFactNo.toUtf8(),
-                              topNo.toUtf8()},
-                       row);
+        m_rowAt.insert(wanted, int(m_rows.size()));
+        m_rowIds.push_back(ids);
+        m_rows.push_back({m_names.Text(type), m_names.Text(k.factNo), m_names.Text(k.partNo),
+                          m_names.Text(k.parentFactNo), m_names.Text(k.parentNo), topFactNo, topNo, serial,
+                          model, amount});
     }
 }
 
@@ -621,11 +641,37 @@ bool PartPropTable::ExplodeAssembly(const QString &key, const QString &topFactNo
     return complete;
 }
 
+std::vector<int> PartPropTable::IndexOrder() const {
+    // Each name's place among all names in byte order; then the rows by their fields' places.
+    const int count = m_names.Count();
+    std::vector<QByteArray> bytes(static_cast<size_t>(count));
+    std::vector<int> byName(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        bytes[size_t(i)] = m_names.Text(i).toUtf8();
+        byName[size_t(i)] = i;
+    }
+    std::sort(byName.begin(), byName.end(),
+              [&](int a, int b) { return bytes[size_t(a)] < bytes[size_t(b)]; });
+    std::vector<int> place(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        place[size_t(byName[size_t(i)])] = i;
+    std::vector<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const std::array<int, 7> &x = m_rowIds[size_t(a)].ids, &y = m_rowIds[size_t(b)].ids;
+        for (size_t f = 0; f < x.size(); ++f)
+            if (x[f] != y[f])
+                return place[size_t(x[f])] < place[size_t(y[f])];
+        return a < b;
+    });
+    return order;
+}
+
 std::vector<PartPropRow> PartPropTable::Rows() const {
     std::vector<PartPropRow> out;
     out.reserve(m_rows.size());
-    for (const auto &[key, row] : m_rows)
-        out.push_back(row);
+    for (const int i : IndexOrder())
+        out.push_back(m_rows[size_t(i)]);
     return out;
 }
 
@@ -646,7 +692,8 @@ bool PartPropTable::WriteTable() const {
         return false;
     }
     bool ok = true;
-    for (const auto &[key, row] : m_rows) {
+    for (const int i : IndexOrder()) {
+        const PartPropRow &row = m_rows[size_t(i)];
         const QByteArray values[10] = {row.partType.toUtf8(), row.factNo.toUtf8(),
                                        row.partNo.toUtf8(),   row.parentFactNo.toUtf8(),
                                        row.parentNo.toUtf8(), row.topFactNo.toUtf8(),

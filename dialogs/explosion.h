@@ -14,7 +14,6 @@
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -71,6 +70,7 @@ private:
     public:
         int Id(const QString &text);
         const QString &Text(int id) const { return m_texts[size_t(id)]; }
+        int Count() const { return int(m_texts.size()); }
 
     private:
         QHash<QString, int> m_ids;
@@ -105,7 +105,9 @@ private:
         QString group, variant;           // ITEM_NO, POS_NO and POS2; SN_NO
         QString factNo, number, revision; // the child; revision on assembly lines only
         qint64 quantity = 0;
-        bool taken = true; // a part line with a number, or a sub-assembly line, in the tree
+        bool taken = true;            // a part line with a number, or a sub-assembly line, in the tree
+        QString key;                  // manufacturer tab number, of a taken part line
+        int factId = 0, numberId = 0; // in m_names, of a taken part line
     };
     struct ReadAssembly {
         std::vector<ReadLine> parts, subs; // in the order of the tables' first index
@@ -126,12 +128,15 @@ private:
                                                 bool variants);
     QStringList Revisions(const QString &childKey);
 
+    // The manufacturer and number of a key (manufacturer tab number [tab revision]) as m_names ids.
+    using KeyIds = std::pair<int, int>;
+    KeyIds IdsOf(const QString &key);
+
     bool Collect(const QString &key, int depth, Collected &out, int &height);
     void CollectAssemblyParts(const QString &key, Collected &out);
-    int CollectSetMembers(const QString &setKey, int depth, const QString &assemblyKey, qint64 factor,
-                          Collected &out);
-    void CollectPart(const QString &partKey, const PartInfo &part, qint64 q, const QString &assemblyKey,
-                     qint64 factor, Collected &out);
+    int CollectSetMembers(const QString &setKey, int depth, KeyIds assembly, qint64 factor, Collected &out);
+    void CollectPart(KeyIds part, const PartInfo &info, qint64 q, KeyIds assembly, qint64 factor,
+                     Collected &out);
     const PartInfo &Part(const QString &partKey);
     bool IsAssembly(const QString &factNo, const QString &number);
     void Apply(const Collected &c, const QString &topFactNo, const QString &topNo, const QString &serial,
@@ -148,8 +153,20 @@ private:
     QHash<QString, std::pair<QString, QString>> m_texts;
     QSet<QString> m_readFrom; // the items ReadBelow was asked for
     QSet<QString> m_walking;
-    using RowKey = std::array<QByteArray, 7>;
-    std::map<RowKey, PartPropRow> m_rows;
+    // A row's key as m_names ids: type, part, parent, top level; the parent (and the top level unless
+    // by top level) left 0 where quantities are cumulative, which keeps one row per part.
+    struct RowIds {
+        std::array<int, 7> ids{};
+        friend bool operator==(const RowIds &, const RowIds &) = default;
+        friend size_t qHash(const RowIds &k, size_t seed = 0) {
+            return qHashRange(k.ids.begin(), k.ids.end(), seed);
+        }
+    };
+    std::vector<PartPropRow> m_rows; // in the order made
+    std::vector<RowIds> m_rowIds;    // of m_rows, every field
+    QHash<RowIds, int> m_rowAt;      // -> m_rows
+    // m_rows in the order of PARTPROP's index: the key fields' UTF-8 bytes compared in turn.
+    std::vector<int> IndexOrder() const;
     qint64 m_linesRead = 0;
 };
 
