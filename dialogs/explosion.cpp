@@ -238,30 +238,41 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
     QHash<QString, ReadAssembly> read;
     QSet<QString> met; // the parts named
     QStringList sets;
-    auto group = [](const CatalogueCells &row, int from) {
-        return row.Text(from) + kTab + row.Text(from + 1) + kTab + row.Text(from + 2);
+    // The rows come assembly by assembly, an assembly's lines in the table's order: the assembly is
+    // looked up when it changes, and a line starts a new item group where its item differs from the line
+    // before. Both compare the cells' bytes in buffers kept for the read.
+    QByteArray cells, previousAssembly, previousItem;
+    int group = 0;
+    auto same = [&](const CatalogueCells &row, int from, int count, QByteArray &previous) {
+        cells.resize(0);
+        for (int i = from; i < from + count; ++i)
+            cells.append(row.Utf8(i)).append('\t');
+        if (cells == previous)
+            return true;
+        std::swap(cells, previous);
+        return false;
     };
-    // The rows come assembly by assembly: the assembly is looked up when it changes.
-    QString factNo, number;
     ReadAssembly *assembly = nullptr;
-    auto assemblyOf = [&](const CatalogueCells &row) -> ReadAssembly & {
-        QString f = row.Text(0), n = row.Text(1);
-        if (!assembly || f != factNo || n != number) {
-            assembly = &read[Tab(f, n)];
-            factNo = std::move(f);
-            number = std::move(n);
+    auto lineOf = [&](const CatalogueCells &row, int itemFrom, bool part) -> ReadLine & {
+        if (!same(row, 0, 2, previousAssembly) || !assembly) {
+            assembly = &read[Tab(row.Text(0), row.Text(1))];
+            previousItem.resize(0);
         }
-        return *assembly;
+        std::vector<ReadLine> &lines = part ? assembly->parts : assembly->subs;
+        const bool first = lines.empty();
+        ReadLine &l = lines.emplace_back();
+        if (!same(row, itemFrom, 3, previousItem) || first)
+            ++group;
+        l.group = group;
+        return l;
     };
     const bool partsOk = ForEachCatalogueRow(partsSql, key, [&](const CatalogueCells &row) {
-        ReadAssembly &a = assemblyOf(row);
-        ReadLine &l = a.parts.emplace_back();
+        ReadLine &l = lineOf(row, 12, true);
         l.factNo = row.Text(2);
         l.number = row.Text(3);
-        l.group = group(row, 12);
         l.variant = row.Text(15);
         l.quantity = QuantityValue(row.Text(5));
-        l.taken = !l.number.isEmpty() && !IsTrueFlag(row.Text(4));
+        l.taken = !l.number.isEmpty() && !row.Utf8(4).startsWith('T');
         if (!l.taken)
             return;
         l.key = Tab(l.factNo, l.number);
@@ -293,11 +304,9 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
     assembly = nullptr;
     QSet<QString> assemblies; // named by the lines in the tree
     const bool subsOk = ForEachCatalogueRow(subsSql, key, [&](const CatalogueCells &row) {
-        ReadAssembly &a = assemblyOf(row);
+        ReadLine &l = lineOf(row, 11, false);
         const QString childKey = Tab(row.Text(2), row.Text(3));
         const bool isAssembly = !row.IsNull(8);
-        ReadLine &l = a.subs.emplace_back();
-        l.group = group(row, 11);
         l.variant = row.Text(14);
         l.factNo = row.Text(2);
         l.number = row.Text(3);

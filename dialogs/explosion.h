@@ -102,7 +102,8 @@ private:
 
     // A line of the structure read at once below a walked top, as the table's walk would meet it.
     struct ReadLine {
-        QString group, variant;           // ITEM_NO, POS_NO and POS2; SN_NO
+        int group = 0;                    // lines of one item (ITEM_NO, POS_NO, POS2) next to each other
+        QString variant;                  // SN_NO
         QString factNo, number, revision; // the child; revision on assembly lines only
         qint64 quantity = 0;
         bool taken = true;            // a part line with a number, or a sub-assembly line, in the tree

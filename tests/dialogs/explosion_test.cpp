@@ -14,6 +14,7 @@ namespace {
 
 using index_fixture::Explosion;
 using index_fixture::ExplosionPg;
+using index_fixture::ExplosionRows;
 using index_fixture::Lines;
 
 struct ExplosionCase {
@@ -167,6 +168,67 @@ TEST_F(Explosion, RowsAreWrittenIntoTheTemporaryDatabase) {
     t.CloseTempDatabase();
     EXPECT_EQ(got, (QStringList{"K1|T1|SN1|M1|1", "P1|T1|SN1|M1|3", "P2|S1|SN1|M1|2", "P5|T1|SN1|M1|4",
                                 "P6|R1|SN1|M1|2", "R1|T1|SN1|M1|1", "S1|T1|SN1|M1|3"}));
+}
+
+// V1 holds V2, which has the revisions RA and RB: V2's item 01 is P1 for every revision and P2 for RA, item
+// 02 is P5 for RB alone, item 03 is P6 for every revision.
+QStringList VariantRows() {
+    return ExplosionRows()
+           << "INSERT INTO PCS (FACTNO,PCS_NO,DESCR,SPEC,ISSET,ISASSY,TYPE,MTYPE,VARIOUS) VALUES "
+              "('A','V1','00001','','F','T','','',''),('A','V2','00002','','F','T','','','')"
+           << QStringLiteral("INSERT INTO SSE (FACTNO,ASSY_NO,DESCR,ISPROD,HASSER,SER) VALUES "
+                             "('A','V1','00001','T','F',NULL),('A','V2','00002','L','T',X'%1')")
+                  .arg(index_fixture::RevisionBlob())
+           << "INSERT INTO SSESSE "
+              "(FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,SN_NO_CHIL,"
+              "NOTINTREE) VALUES ('A','V1','01','01','','','','A','V2','','F')"
+           << "INSERT INTO PCSSSE "
+              "(FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO,FACTNOCHIL,PCS_NO,SN_NO_CHIL,"
+              "QTY,NOTINTREE) VALUES ('A','V1','01','01','','','','A','V2','','1','F'),"
+              "('A','V2','01','01','','','','A','P1','','1','F'),('A','V2','01','01','','','RA','A','P2','','"
+              "1','F'),"
+              "('A','V2','01','02','','','RB','A','P5','','1','F'),('A','V2','01','03','','','','A','P6','','"
+              "1','F')";
+}
+
+class Variants : public Explosion {
+protected:
+    static void SetUpTestSuite() {
+        dir = new QTemporaryDir;
+        error = test_catalogue::Make(dir->path(), VariantRows());
+    }
+};
+class VariantsPg : public ExplosionPg {
+protected:
+    static void SetUpTestSuite() {
+        conninfo = qEnvironmentVariable("PELMORA_TEST_PG");
+        if (conninfo.isEmpty())
+            return;
+        pgDir = new QTemporaryDir;
+        schema = QStringLiteral("dialogs_variants_%1").arg(QCoreApplication::applicationPid());
+        error = test_catalogue::MakeOnServer(pgDir->path(), conninfo, schema, VariantRows());
+    }
+};
+
+// The lines read at once below a top are chosen per revision as the tables' walk chooses them (a serial
+// number sends the walk through the tables): RA takes P2 for item 01 and no item 02, RB keeps P1 and
+// takes P5.
+void ExpectVariantsChosen() {
+    const QStringList expected{" |A P1|A V2|A V1|1", " |A P2|A V2|A V1|1", " |A P5|A V2|A V1|1",
+                               " |A P6|A V2|A V1|2", " |A V2|A V1|A V1|1"};
+    PartPropTable read, walked;
+    ASSERT_TRUE(read.ExplodeAssembly(QStringLiteral("A\tV1\t"), "A", "V1", {}, {}, 1, 1));
+    ASSERT_TRUE(walked.ExplodeAssembly(QStringLiteral("A\tV1\t"), "A", "V1", "SN1", {}, 1, 1));
+    EXPECT_EQ(Lines(read), expected);
+    EXPECT_EQ(Lines(walked), expected);
+}
+
+TEST_F(Variants, RevisionChoosesAmongAnItemsLines) {
+    ExpectVariantsChosen();
+}
+
+TEST_F(VariantsPg, RevisionChoosesAmongAnItemsLines) {
+    ExpectVariantsChosen();
 }
 
 TEST(QuantityValue, LeadingIntegerElseZero) {
