@@ -110,6 +110,21 @@ const PartPropTable::PartInfo &PartPropTable::Part(const QString &partKey) {
     return *m_parts.insert(partKey, p);
 }
 
+PartPropTable::PartInfo PartPropTable::PartOfRow(const CatalogueCells &row, int first, const QString &key,
+                                                 QHash<QString, std::pair<QString, QString>> &texts) {
+    PartInfo p;
+    if (row.IsNull(first))
+        return p;
+    const QString isSet = row.Text(first + 1), various = row.Text(first + 2);
+    p.exists = true;
+    p.isSet = isSet.startsWith(QLatin1Char('T')) || isSet.startsWith(QLatin1Char('B'));
+    p.various2 = various.size() > 1 && various[1] == QLatin1Char('1');
+    p.type = row.Text(first + 3);
+    p.mtype = row.Text(first + 4);
+    texts.insert(key, {row.Text(first + 5), row.Text(first + 6)});
+    return p;
+}
+
 bool PartPropTable::IsAssembly(const QString &factNo, const QString &number) {
     const QString key = Tab(factNo, number);
     auto it = m_assemblies.constFind(key);
@@ -205,8 +220,8 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
     const QString partsSql =
         below +
         QStringLiteral("SELECT l.FACTNO, l.ASSY_NO, l.FACTNOCHIL, l.PCS_NO, l.NOTINTREE, l.QTY, "
-                       "p.FACTNO, p.ISSET, p.VARIOUS, p.TYPE, p.MTYPE, %2, l.ITEM_NO, l.POS_NO, l.POS2, "
-                       "l.SN_NO, p.DESCR, p.SPEC FROM below b JOIN "
+                       "p.FACTNO, p.ISSET, p.VARIOUS, p.TYPE, p.MTYPE, p.DESCR, p.SPEC, %2, l.ITEM_NO, "
+                       "l.POS_NO, l.POS2, l.SN_NO FROM below b JOIN "
                        "%1PCSSSE l ON l.FACTNO = b.f AND l.ASSY_NO = b.a LEFT JOIN %1PCS p ON "
                        "p.FACTNO = l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO %3ORDER BY l.FACTNO, "
                        "l.ASSY_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2, l.SN_NO")
@@ -267,10 +282,10 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
         return l;
     };
     const bool partsOk = ForEachCatalogueRow(partsSql, key, [&](const CatalogueCells &row) {
-        ReadLine &l = lineOf(row, 12, true);
+        ReadLine &l = lineOf(row, 14, true);
         l.factNo = row.Text(2);
         l.number = row.Text(3);
-        l.variant = row.Text(15);
+        l.variant = row.Text(17);
         l.quantity = QuantityValue(row.Text(5));
         l.taken = !l.number.isEmpty() && !row.Utf8(4).startsWith('T');
         if (!l.taken)
@@ -278,25 +293,16 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
         l.key = Tab(l.factNo, l.number);
         l.factId = m_names.Id(l.factNo);
         l.numberId = m_names.Id(l.number);
-        if (!row.IsNull(11))
+        if (!row.IsNull(13))
             m_assemblies.insert(l.key, true);
         else if (partLinesAssembly)
             m_assemblies.insert(l.key, false);
         if (met.contains(l.key))
             return;
         met.insert(l.key);
-        PartInfo p;
-        if (!row.IsNull(6)) {
-            const QString isSet = row.Text(7), various = row.Text(8);
-            p.exists = true;
-            p.isSet = isSet.startsWith(QLatin1Char('T')) || isSet.startsWith(QLatin1Char('B'));
-            p.various2 = various.size() > 1 && various[1] == QLatin1Char('1');
-            p.type = row.Text(9);
-            p.mtype = row.Text(10);
-            m_texts.insert(l.key, {row.Text(16), row.Text(17)});
-            if (p.isSet)
-                sets << l.key;
-        }
+        const PartInfo p = PartOfRow(row, 6, l.key, m_texts);
+        if (p.isSet)
+            sets << l.key;
         m_parts.insert(l.key, p);
     });
     if (!partsOk)
@@ -352,7 +358,7 @@ void PartPropTable::ReadSetMembers(const QStringList &setKeys) {
     const QString sql =
         QStringLiteral(
             "SELECT s.FACTNO, s.PCS_NO, s.FCHIL, s.PCS_LINK, s.QTY, p.FACTNO, p.ISSET, p.VARIOUS, "
-            "p.TYPE, p.MTYPE, x.FACTNO, p.DESCR, p.SPEC FROM %1 j JOIN %2SETS s ON s.FACTNO = j.c0 "
+            "p.TYPE, p.MTYPE, p.DESCR, p.SPEC, x.FACTNO FROM %1 j JOIN %2SETS s ON s.FACTNO = j.c0 "
             "AND s.PCS_NO = j.c1 LEFT JOIN %2PCS p ON p.FACTNO = s.FCHIL AND p.PCS_NO = "
             "s.PCS_LINK LEFT JOIN %2SSE x ON x.FACTNO = s.FCHIL AND x.ASSY_NO = s.PCS_LINK "
             "ORDER BY s.FACTNO, s.PCS_NO, s.ITEM_SET")
@@ -371,18 +377,8 @@ void PartPropTable::ReadSetMembers(const QStringList &setKeys) {
         members[Tab(row.Text(0), row.Text(1))].emplace_back(memberKey, QuantityValue(row.Text(4)));
         if (parts.contains(memberKey))
             return;
-        PartInfo p;
-        if (!row.IsNull(5)) {
-            const QString isSet = row.Text(6), various = row.Text(7);
-            p.exists = true;
-            p.isSet = isSet.startsWith(QLatin1Char('T')) || isSet.startsWith(QLatin1Char('B'));
-            p.various2 = various.size() > 1 && various[1] == QLatin1Char('1');
-            p.type = row.Text(8);
-            p.mtype = row.Text(9);
-            texts.insert(memberKey, {row.Text(11), row.Text(12)});
-        }
-        parts.insert(memberKey, p);
-        assemblies.insert(memberKey, !row.IsNull(10));
+        parts.insert(memberKey, PartOfRow(row, 5, memberKey, texts));
+        assemblies.insert(memberKey, !row.IsNull(12));
     });
     if (!ok)
         return;

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class CatalogueCells;
+
 // One PARTPROP row; quantity is kept as a number until the row is written.
 struct PartPropRow {
     QString partType, factNo, partNo, parentFactNo, parentNo, topFactNo, topNo, serial, model;
@@ -139,6 +141,11 @@ private:
     void CollectPart(KeyIds part, const PartInfo &info, qint64 q, KeyIds assembly, qint64 factor,
                      Collected &out);
     const PartInfo &Part(const QString &partKey);
+    // The part a query's row names, its columns from `first` on being the parts table's FACTNO (NULL where
+    // there is no such part), ISSET, VARIOUS, TYPE, MTYPE, DESCR and SPEC; its DESCR and SPEC go into
+    // `texts` under `key`.
+    static PartInfo PartOfRow(const CatalogueCells &row, int first, const QString &key,
+                              QHash<QString, std::pair<QString, QString>> &texts);
     bool IsAssembly(const QString &factNo, const QString &number);
     void Apply(const Collected &c, const QString &topFactNo, const QString &topNo, const QString &serial,
                const QString &model, qint64 multiplier);
