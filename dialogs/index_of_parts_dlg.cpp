@@ -377,6 +377,19 @@ void TPartsIndexDlg::Run() {
     std::vector<ColumnTexts> longest(display ? kIndexColumns : 0);
     for (int c = 0; c < int(longest.size()); ++c)
         longest[size_t(c)].Offer(m_grid->GetData(c + 1, 0));
+    // The parents and top levels repeat from row to row: each column keeps its last number shown.
+    auto lastShown = [] {
+        return [number = QString(), factNo = QString(), shown = QString()](const QString &no,
+                                                                           const QString &fact) mutable {
+            if (shown.isNull() || no != number || fact != factNo) {
+                number = no;
+                factNo = fact;
+                shown = FormatByTemplate(no, fact);
+            }
+            return shown;
+        };
+    };
+    auto parentNumber = lastShown(), topNumber = lastShown();
     int n = 0;
     for (const PartPropRow &row : rows) {
         ++n;
@@ -385,10 +398,10 @@ void TPartsIndexDlg::Run() {
         QStringList c = IndexResultCells(row, descriptions);
         if (display) {
             // On screen the numbers read as the makers write them; the file keeps them as stored.
-            QStringList shown = c;
+            QStringList shown = trimmed ? c : std::move(c);
             shown[1] = FormatByTemplate(row.partNo, row.factNo);
-            shown[4] = FormatByTemplate(row.parentNo, row.parentFactNo);
-            shown[6] = FormatByTemplate(row.topNo, row.topFactNo);
+            shown[4] = parentNumber(row.parentNo, row.parentFactNo);
+            shown[6] = topNumber(row.topNo, row.topFactNo);
             for (int col = 0; col < kIndexColumns; ++col)
                 longest[size_t(col)].Offer(shown[col]);
             m_shown.push_back(std::move(shown));
