@@ -117,7 +117,7 @@ private:
     };
     // Reads the lines of every assembly below the item (manufacturer tab number) with the parts and
     // assemblies they name, in two queries, and the members of the sets on those lines in a third; false
-    // (nothing kept) when a query of the lines failed.
+    // when a query of the lines failed (no lines kept: the walk reads the tables).
     bool ReadBelow(const QString &itemKey);
     // Reads the members of the sets at once, in the order of the sets table's first index, with the parts
     // they name; a set whose members were not read is walked in the table.
