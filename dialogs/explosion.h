@@ -161,8 +161,8 @@ private:
     QHash<QString, std::pair<QString, QString>> m_texts;
     QSet<QString> m_readFrom; // the items ReadBelow was asked for
     QSet<QString> m_walking;
-    // A row's key as m_names ids: type, part, parent, top level; the parent (and the top level unless
-    // by top level) left 0 where quantities are cumulative, which keeps one row per part.
+    // A row's key as m_names ids: type, part, parent, top level; where quantities are cumulative the
+    // parent (and the top level unless by top level) is left out as -1, which keeps one row per part.
     struct RowIds {
         std::array<int, 7> ids{};
         friend bool operator==(const RowIds &, const RowIds &) = default;
