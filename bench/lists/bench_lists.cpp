@@ -233,7 +233,7 @@ void Edit(benchmark::State &state, bool pg, bool newPrices) {
     owner.resize(900, 600);
     owner.show();
     int rows = 0;
-    std::vector<double> ms;
+    std::vector<double> ms, shown; // until painted; until shown (made, filled, priced)
     if (!newPrices) {
         TShoppingListDlg priced(&owner);
         priced.Fill();
@@ -248,6 +248,7 @@ void Edit(benchmark::State &state, bool pg, bool newPrices) {
         clock.start();
         TShoppingListDlg dlg(&owner);
         dlg.show();
+        shown.push_back(double(clock.nsecsElapsed()) / 1e6);
         while (!watch.painted && clock.elapsed() < 30000)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
@@ -260,6 +261,8 @@ void Edit(benchmark::State &state, bool pg, bool newPrices) {
     if (!ms.empty()) {
         std::sort(ms.begin(), ms.end());
         state.counters["median_ms"] = ms[ms.size() / 2];
+        std::sort(shown.begin(), shown.end());
+        state.counters["shown_ms"] = shown[shown.size() / 2];
     }
 }
 
