@@ -22,11 +22,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -109,8 +111,10 @@ void ClearPrices() {
 }
 
 // The anchor: the list's lines read, then their parts with descriptions, user fields and assembly rows
-// by one catalogue query.
-qint64 OneQuery() {
+// by one catalogue query. write: each line's price taken from its user fields is then stored in the list
+// file in one transaction, on the list's own connection (as durable as the program's writes): the anchor
+// of an Edit that writes new prices computes and stores the same answer.
+qint64 OneQuery(bool write = false) {
     JsonRows keys;
     qint64 lines = 0;
     for (int ok = TabShopList->recfirst(); ok; ok = TabShopList->recnext()) {
@@ -118,23 +122,60 @@ qint64 OneQuery() {
         keys.Row({TabShopList->FACTNO.Text(), TabShopList->PCS_NO.Text()});
         ++lines;
     }
+    const int priceField = ShopCatalogueNow().PriceField();
+    const QString price = priceField >= 0 ? QStringLiteral("u.") + TabUserFields->FieldName(priceField)
+                                          : QStringLiteral("NULL");
     const QString sql =
         QStringLiteral(
             "SELECT j.n, p.FACTNO, p.PCS_NO, p.DESCR, p.SPEC, p.TYPE, p.MTYPE, p.INTERNO, p.VARIOUS, "
-            "s.FACTNO, u.* FROM %1 j JOIN %2PCS p ON p.FACTNO = j.c0 AND p.PCS_NO = j.c1 LEFT JOIN "
+            "s.FACTNO, %3, u.* FROM %1 j JOIN %2PCS p ON p.FACTNO = j.c0 AND p.PCS_NO = j.c1 LEFT JOIN "
             "%2SSE s ON s.FACTNO = p.FACTNO AND s.ASSY_NO = p.PCS_NO LEFT JOIN %2SPECIAL u ON "
             "u.FACTNO = p.FACTNO AND u.PCS_NO = p.PCS_NO")
-            .arg(JsonRowsTable(2), CatalogueSession.SchemaPrefix);
+            .arg(JsonRowsTable(2), CatalogueSession.SchemaPrefix, price);
+    struct Price {
+        QByteArray factNo, partNo;
+        double value;
+    };
+    std::vector<Price> prices;
     qint64 rows = 0;
     const bool ok = ForEachCatalogueRow(sql, {keys.Text()}, [&](const CatalogueCells &row) {
         benchmark::DoNotOptimize(DescriptionWords(row.Text(3)));
-        benchmark::DoNotOptimize(row.Text(11));
+        benchmark::DoNotOptimize(row.Text(12));
+        if (write && !row.IsNull(10))
+            prices.push_back(
+                {row.Utf8(1).toByteArray(), row.Utf8(2).toByteArray(), row.Text(10).trimmed().toDouble()});
         ++rows;
     });
-    return ok && rows == lines ? rows : -1;
+    if (!ok || rows != lines)
+        return -1;
+    if (!write)
+        return rows;
+    sqlite3 *db = TabShopList->Database()->Handle();
+    const QByteArray update = QStringLiteral("UPDATE \"%1\" SET UPRICE = ? WHERE FACTNO = ? AND PCS_NO = ?")
+                                  .arg(TabShopList->TableName())
+                                  .toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return -1;
+    bool stored = sqlite3_prepare_v2(db, update.constData(), -1, &stmt, nullptr) == SQLITE_OK;
+    for (const Price &p : prices) {
+        if (!stored)
+            break;
+        sqlite3_bind_double(stmt, 1, p.value);
+        sqlite3_bind_text(stmt, 2, p.factNo.constData(), int(p.factNo.size()), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 3, p.partNo.constData(), int(p.partNo.size()), SQLITE_STATIC);
+        stored = sqlite3_step(stmt) == SQLITE_DONE && sqlite3_changes(db) == 1;
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    if (!stored || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return -1;
+    }
+    return rows;
 }
 
-void Anchor(benchmark::State &state, bool pg) {
+void Anchor(benchmark::State &state, bool pg, bool write) {
     OpenList open(pg);
     if (!open.list || OneQuery() < 0) {
         state.SkipWithError("catalogue not available");
@@ -142,9 +183,17 @@ void Anchor(benchmark::State &state, bool pg) {
     }
     std::vector<double> ms;
     for (auto _ : state) {
+        if (write) {
+            state.PauseTiming();
+            ClearPrices();
+            state.ResumeTiming();
+        }
         QElapsedTimer clock;
         clock.start();
-        benchmark::DoNotOptimize(OneQuery());
+        if (OneQuery(write) < 0) {
+            state.SkipWithError("the anchor's query or its writes failed");
+            return;
+        }
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
@@ -184,7 +233,7 @@ void Edit(benchmark::State &state, bool pg, bool newPrices) {
     owner.resize(900, 600);
     owner.show();
     int rows = 0;
-    std::vector<double> ms;
+    std::vector<double> ms, shown; // until painted; until shown (made, filled, priced)
     if (!newPrices) {
         TShoppingListDlg priced(&owner);
         priced.Fill();
@@ -199,6 +248,7 @@ void Edit(benchmark::State &state, bool pg, bool newPrices) {
         clock.start();
         TShoppingListDlg dlg(&owner);
         dlg.show();
+        shown.push_back(double(clock.nsecsElapsed()) / 1e6);
         while (!watch.painted && clock.elapsed() < 30000)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
@@ -211,6 +261,8 @@ void Edit(benchmark::State &state, bool pg, bool newPrices) {
     if (!ms.empty()) {
         std::sort(ms.begin(), ms.end());
         state.counters["median_ms"] = ms[ms.size() / 2];
+        std::sort(shown.begin(), shown.end());
+        state.counters["shown_ms"] = shown[shown.size() / 2];
     }
 }
 
@@ -236,6 +288,10 @@ void Print(benchmark::State &state, bool pg) {
         bytes = QFileInfo(out.filePath(QStringLiteral("list.pdf"))).size();
     }
     state.counters["pdfBytes"] = double(bytes);
+    // Qt's writer leaves each page object's dictionary uncompressed.
+    QFile pdf(out.filePath(QStringLiteral("list.pdf")));
+    if (pdf.open(QIODevice::ReadOnly))
+        state.counters["pages"] = double(pdf.readAll().count("/Type /Page\n"));
 }
 
 void Save(benchmark::State &state, bool pg) {
@@ -259,7 +315,10 @@ void Save(benchmark::State &state, bool pg) {
 }
 
 void BM_ListOneQuerySqlite(benchmark::State &state) {
-    Anchor(state, false);
+    Anchor(state, false, false);
+}
+void BM_ListOneQueryWrittenSqlite(benchmark::State &state) {
+    Anchor(state, false, true);
 }
 void BM_ListEditSqlite(benchmark::State &state) {
     Edit(state, false, false);
@@ -274,7 +333,10 @@ void BM_ListSaveSqlite(benchmark::State &state) {
     Save(state, false);
 }
 void BM_ListOneQueryPg(benchmark::State &state) {
-    Anchor(state, true);
+    Anchor(state, true, false);
+}
+void BM_ListOneQueryWrittenPg(benchmark::State &state) {
+    Anchor(state, true, true);
 }
 void BM_ListEditPg(benchmark::State &state) {
     Edit(state, true, false);
@@ -290,11 +352,13 @@ void BM_ListSavePg(benchmark::State &state) {
 }
 BENCHMARK(BM_ListOneQuerySqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListEditSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListOneQueryWrittenSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListEditNewPricesSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListPrintPdfSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListSaveSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListOneQueryPg)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListEditPg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListOneQueryWrittenPg)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListEditNewPricesPg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListPrintPdfPg)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListSavePg)->Unit(benchmark::kMillisecond)->Iterations(3);

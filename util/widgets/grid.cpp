@@ -4,6 +4,7 @@
 #include "util/text_helpers.h"
 #include "util/widgets/control_id.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -726,7 +728,66 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     QStyleOptionViewItem opt = option;
     opt.state &= ~QStyle::State_Selected;
     opt.state &= ~QStyle::State_HasFocus;
-    QStyledItemDelegate::paint(painter, opt, index);
+    QStyleOptionViewItem cell = opt;
+    initStyleOption(&cell, index);
+    if (!PaintOneLine(painter, cell))
+        QStyledItemDelegate::paint(painter, opt, index);
+}
+
+// Fusion lays a cell's text out three times (its place, its elided form, its drawing). A plain one-line
+// text in a cell without a box or an icon comes out the same from one layout: the background, then the
+// text in the cell less the focus margin, placed vertically by the layout's height, as the style does.
+bool TGridDelegate::PaintOneLine(QPainter *painter, const QStyleOptionViewItem &cell) const {
+    const QWidget *widget = cell.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    if (!style || qstrcmp(style->metaObject()->className(), "QFusionStyle") != 0)
+        return false;
+    const auto extras = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
+                        QStyleOptionViewItem::WrapText;
+    if ((cell.features & extras) || !cell.icon.isNull() || !cell.showDecorationSelected ||
+        cell.decorationPosition != QStyleOptionViewItem::Left || cell.textElideMode != Qt::ElideNone ||
+        cell.direction != Qt::LeftToRight ||
+        (cell.state & (QStyle::State_Editing | QStyle::State_Selected | QStyle::State_HasFocus)))
+        return false;
+    for (const QChar c : cell.text)
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    painter->save();
+    painter->setClipRect(cell.rect);
+    if (cell.backgroundBrush.style() != Qt::NoBrush) {
+        const QPointF origin = painter->brushOrigin();
+        painter->setBrushOrigin(cell.rect.topLeft());
+        painter->fillRect(cell.rect, cell.backgroundBrush);
+        painter->setBrushOrigin(origin);
+    }
+    if (!cell.text.isEmpty()) {
+        QPalette::ColorGroup group =
+            (cell.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->setPen(cell.palette.color(group, QPalette::Text));
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect = cell.rect.adjusted(margin, 0, -margin, 0);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(cell.direction);
+        textOption.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
+        QTextLayout layout(cell.text, cell.font);
+        layout.setTextOption(textOption);
+        layout.beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(textRect.width());
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        const QRect placed = QStyle::alignedRect(Qt::LeftToRight, cell.displayAlignment,
+                                                 layout.boundingRect().size().toSize(), textRect);
+        layout.draw(painter, QPointF(textRect.x(), placed.top()));
+    }
+    painter->restore();
+    return true;
 }
 
 TSpread::TSpread(QWidget *parent) : QTableView(parent), m_model(new TGridModel(this)) {

@@ -200,6 +200,8 @@ public:
                const QModelIndex &index) const override;
 
 private:
+    bool PaintOneLine(QPainter *painter, const QStyleOptionViewItem &cell) const;
+
     TSpread *m_grid;
 };
 

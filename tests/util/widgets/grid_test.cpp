@@ -1,13 +1,16 @@
 // The grid layer as its callers use it: cell texts and headings, row insertion and deletion, cell
 // kinds and locks deciding what the user may edit, hidden columns, the three-key sort, formulas, key
-// interception and the notifications, row heights, stripes and printing.
+// interception and the notifications, row heights, stripes, cell painting and printing.
 #include "util/widgets/grid.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QPdfWriter>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -435,6 +438,87 @@ TEST(Grid, RowHeightsStripesAndColours) {
     g.SetColor(-1, 2, QColor(), QColor());
     EXPECT_EQ(back(2), QColor(Qt::white)) << "a cleared colour gives the stripe back";
 }
+
+// The grid's cells must look exactly as the style draws them: its one-layout road for plain texts and its
+// fallback (several lines, check boxes) are compared with the style's own item painting.
+struct PaintCase {
+    const char *name;
+    int rowHeight;
+    int fontPixels;
+    bool enabled;
+};
+
+class GridPaint : public testing::TestWithParam<PaintCase> {};
+
+// The style's own item painting, with the grid's one change: no selection or focus look.
+class StyleItems : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        QStyleOptionViewItem opt = option;
+        opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+};
+
+TEST_P(GridPaint, CellsLookAsTheStyleDrawsThem) {
+    if (qstrcmp(QApplication::style()->metaObject()->className(), "QFusionStyle") != 0)
+        GTEST_SKIP() << "the one-layout road is Fusion's";
+    const PaintCase &c = GetParam();
+    TSpread g;
+    g.SetMaxCols(8);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(c.fontPixels);
+    g.SetGridFont(font);
+    g.SetRowHeightInPixels(-1, c.rowHeight);
+    g.SetColWidthInPixels(5, 30);
+    g.SetCellType(2, -1, GridCellType::Float, 2);
+    QFont bold = font;
+    bold.setBold(true);
+    bold.setItalic(true);
+    g.SetColFont(3, bold);
+    g.SetColFore(4, QColor(0, 128, 0));
+    g.SetCellType(8, -1, GridCellType::CheckBox);
+    g.SetOddEvenRowColor(Qt::white, Qt::black, QColor(225, 225, 225), Qt::black);
+    Fill(g, {{"M01 123", "12.50", "Bold", "green", "a text wider than its cell", "", "two\nlines", "1"},
+             {" blanks ", "-0.25", "x", "yellow", "WWWWWWWWWWWW", "", "tab\there", "0"},
+             {"ÄÖÜ é", "99999.00", "", "", "", "", "", ""}});
+    g.SetColor(4, 2, QColor(255, 255, 0), QColor(0, 0, 127));
+    g.SetColor(-1, 3, QColor(0, 0, 127), Qt::white);
+    g.setEnabled(c.enabled);
+    g.resize(700, 120);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+
+    const QImage ours = g.viewport()->grab().toImage();
+    g.setItemDelegate(new StyleItems(&g));
+    const QImage style = g.viewport()->grab().toImage();
+    ASSERT_EQ(ours.size(), style.size());
+    QRect differing;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x)
+            if (ours.pixel(x, y) != style.pixel(x, y))
+                differing |= QRect(x, y, 1, 1);
+    EXPECT_TRUE(differing.isNull()) << c.name << ": pixels differ in " << differing.x() << ","
+                                    << differing.y() << " " << differing.width() << "x" << differing.height();
+    std::vector<QRgb> colours;
+    for (int y = 0; y < ours.height(); y += 2)
+        for (int x = 0; x < ours.width(); x += 2)
+            colours.push_back(ours.pixel(x, y));
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 8) << "texts were drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, GridPaint,
+                         testing::Values(PaintCase{"list", 17, 11, true}, PaintCase{"large", 22, 14, true},
+                                         PaintCase{"row lower than its text", 8, 14, true},
+                                         PaintCase{"disabled", 17, 11, false}),
+                         [](const testing::TestParamInfo<PaintCase> &i) {
+                             std::string n = i.param.name;
+                             std::replace(n.begin(), n.end(), ' ', '_');
+                             return n;
+                         });
 
 TEST(Grid, PrintsEveryRowOnAsManyPagesAsNeeded) {
     QTemporaryDir dir;
