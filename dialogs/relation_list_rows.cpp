@@ -158,8 +158,7 @@ enum WhereUsedColumn {
 // only for lines that have one: a line without one joins on a NULL key, which both engines answer without
 // a seek (an ON term on the line alone still made SQLite seek every line). The packed values are needed
 // only where the catalogue has no such table.
-void WhereUsedLines(const QString &factNo, const QString &number,
-                    const std::function<void(const CatalogueCells &)> &line) {
+QString WhereUsedSql() {
     QString from =
         QStringLiteral("l.OPT, l.FACTNOCHIL, s.DESCR, s.SPEC, p.INTERNO, p.HIDEPARTNO, p.FACTNO, l.DPAGE, "
                        "NULL, NULL, NULL, NULL FROM %PPCSSSE l");
@@ -170,15 +169,17 @@ void WhereUsedLines(const QString &factNo, const QString &number,
                QStringLiteral("a.FACTNO = CASE WHEN l.HASOPT = 'T' THEN l.FACTNO END AND a.ASSY_NO = "
                               "l.ASSY_NO AND a.DPAGE = l.DPAGE AND a.ITEM_NO = l.ITEM_NO AND "
                               "a.POS_NO = l.POS_NO AND a.POS2 = l.POS2 AND a.SN_NO = l.SN_NO");
-    ForEachCatalogueRow(
-        WithPrefix(
-            QStringLiteral("SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.QTY, "
-                           "l.ITEM_SET, l.HIDEREF, l.HASOPT, %1 LEFT JOIN %PSSE s ON s.FACTNO = l.FACTNO AND "
-                           "s.ASSY_NO = l.ASSY_NO LEFT JOIN %PPCS p ON p.FACTNO = l.FACTNO AND p.PCS_NO = "
-                           "l.ASSY_NO WHERE l.FACTNOCHIL = ? AND l.PCS_NO = ? ORDER BY l.SN_NO_CHIL, "
-                           "l.FACTNO, l.ASSY_NO, l.SN_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2")
-                .arg(from)),
-        {factNo, number}, line);
+    return WithPrefix(
+        QStringLiteral("SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.QTY, "
+                       "l.ITEM_SET, l.HIDEREF, l.HASOPT, %1 LEFT JOIN %PSSE s ON s.FACTNO = l.FACTNO AND "
+                       "s.ASSY_NO = l.ASSY_NO LEFT JOIN %PPCS p ON p.FACTNO = l.FACTNO AND p.PCS_NO = "
+                       "l.ASSY_NO WHERE l.FACTNOCHIL = ? AND l.PCS_NO = ? ORDER BY l.SN_NO_CHIL, "
+                       "l.FACTNO, l.ASSY_NO, l.SN_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2")
+            .arg(from));
+}
+void WhereUsedLines(const QString &factNo, const QString &number,
+                    const std::function<void(const CatalogueCells &)> &line) {
+    ForEachCatalogueRow(WhereUsedSql(), {factNo, number}, line);
 }
 
 RelationRow ParentRow(const CatalogueCells &l, const QString &suffix) {
@@ -1135,6 +1136,18 @@ void StoreParentLine(StoredRows &out, const CatalogueCells &l) {
 
 ParentLines ReadParentLines(const QString &factNo, const QString &number) {
     ParentLines read{factNo, number, StoredRows(WSnFound + 1)};
+    if (CatalogueSession.IsSql) {
+        // On a server the result comes whole through the client library, in the cells kept here, without
+        // a value made of each cell on the way.
+        ForEachCatalogueBatch(
+            {WhereUsedSql(), {factNo, number}}, [](const StoredRows &, CatalogueRun &) { return false; },
+            [&](const StoredRows &batch) {
+                if (batch.Columns() == read.lines.Columns())
+                    read.lines = batch;
+                return true;
+            });
+        return read;
+    }
     WhereUsedLines(factNo, number, [&](const CatalogueCells &l) { StoreParentLine(read.lines, l); });
     return read;
 }
