@@ -37,7 +37,7 @@ QString T(const CatalogueCells &row, int i) {
     return row.Text(i).trimmed();
 }
 bool Flag(const CatalogueCells &row, int i) {
-    return row.Text(i).startsWith(QLatin1Char('T'));
+    return row.Utf8(i).startsWith('T');
 }
 // QuantityValue of a cell, read from its bytes when they are plain ASCII.
 qint64 CellQuantity(QByteArrayView bytes, const CatalogueCells &row, int i) {
@@ -155,31 +155,31 @@ enum WhereUsedColumn {
 };
 // Hands each where-used line of the item to `line` as it is read.
 // The applicability rows come with the lines (a seek per line was a server round trip each), looked for
-// only for lines that have one: SQLite skips the seek on the ON term, the server on a NULL key. The packed
-// values are needed only where the catalogue has no such table.
-void WhereUsedLines(const QString &factNo, const QString &number,
-                    const std::function<void(const CatalogueCells &)> &line) {
+// only for lines that have one: a line without one joins on a NULL key, which both engines answer without
+// a seek (an ON term on the line alone still made SQLite seek every line). The packed values are needed
+// only where the catalogue has no such table.
+QString WhereUsedSql() {
     QString from =
         QStringLiteral("l.OPT, l.FACTNOCHIL, s.DESCR, s.SPEC, p.INTERNO, p.HIDEPARTNO, p.FACTNO, l.DPAGE, "
                        "NULL, NULL, NULL, NULL FROM %PPCSSSE l");
     if (CatalogueTableFlags.Has(CatAssyPartSn))
-        from =
-            QStringLiteral(
-                "NULL, l.FACTNOCHIL, s.DESCR, s.SPEC, p.INTERNO, p.HIDEPARTNO, p.FACTNO, l.DPAGE, "
-                "a.FROM_SN, a.TO_SN, a.MODEL, a.FACTNO FROM %PPCSSSE l LEFT JOIN %PASSYPARTSN a ON ") +
-            (CatalogueSession.IsSql ? QStringLiteral("a.FACTNO = CASE WHEN l.HASOPT = 'T' THEN l.FACTNO END")
-                                    : QStringLiteral("l.HASOPT = 'T' AND a.FACTNO = l.FACTNO")) +
-            QStringLiteral(" AND a.ASSY_NO = l.ASSY_NO AND a.DPAGE = l.DPAGE AND a.ITEM_NO = l.ITEM_NO AND "
-                           "a.POS_NO = l.POS_NO AND a.POS2 = l.POS2 AND a.SN_NO = l.SN_NO");
-    ForEachCatalogueRow(
-        WithPrefix(
-            QStringLiteral("SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.QTY, "
-                           "l.ITEM_SET, l.HIDEREF, l.HASOPT, %1 LEFT JOIN %PSSE s ON s.FACTNO = l.FACTNO AND "
-                           "s.ASSY_NO = l.ASSY_NO LEFT JOIN %PPCS p ON p.FACTNO = l.FACTNO AND p.PCS_NO = "
-                           "l.ASSY_NO WHERE l.FACTNOCHIL = ? AND l.PCS_NO = ? ORDER BY l.SN_NO_CHIL, "
-                           "l.FACTNO, l.ASSY_NO, l.SN_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2")
-                .arg(from)),
-        {factNo, number}, line);
+        from = QStringLiteral(
+                   "NULL, l.FACTNOCHIL, s.DESCR, s.SPEC, p.INTERNO, p.HIDEPARTNO, p.FACTNO, l.DPAGE, "
+                   "a.FROM_SN, a.TO_SN, a.MODEL, a.FACTNO FROM %PPCSSSE l LEFT JOIN %PASSYPARTSN a ON ") +
+               QStringLiteral("a.FACTNO = CASE WHEN l.HASOPT = 'T' THEN l.FACTNO END AND a.ASSY_NO = "
+                              "l.ASSY_NO AND a.DPAGE = l.DPAGE AND a.ITEM_NO = l.ITEM_NO AND "
+                              "a.POS_NO = l.POS_NO AND a.POS2 = l.POS2 AND a.SN_NO = l.SN_NO");
+    return WithPrefix(
+        QStringLiteral("SELECT l.FACTNO, l.ASSY_NO, l.SN_NO, l.ITEM_NO, l.POS_NO, l.POS2, l.QTY, "
+                       "l.ITEM_SET, l.HIDEREF, l.HASOPT, %1 LEFT JOIN %PSSE s ON s.FACTNO = l.FACTNO AND "
+                       "s.ASSY_NO = l.ASSY_NO LEFT JOIN %PPCS p ON p.FACTNO = l.FACTNO AND p.PCS_NO = "
+                       "l.ASSY_NO WHERE l.FACTNOCHIL = ? AND l.PCS_NO = ? ORDER BY l.SN_NO_CHIL, "
+                       "l.FACTNO, l.ASSY_NO, l.SN_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2")
+            .arg(from));
+}
+void WhereUsedLines(const QString &factNo, const QString &number,
+                    const std::function<void(const CatalogueCells &)> &line) {
+    ForEachCatalogueRow(WhereUsedSql(), {factNo, number}, line);
 }
 
 RelationRow ParentRow(const CatalogueCells &l, const QString &suffix) {
@@ -1112,9 +1112,43 @@ TopLevelWalk WalkTopLevelsOf(const QString &itemKey) {
     return out;
 }
 
+namespace {
+
+// A where-used line as the parents list and Where read it back. Its texts are only trimmed, compared or
+// tested, so a NULL is kept as an empty text; the applicability cells, whose NULL says there is no row,
+// are kept only for a line that has one. Five of the line's cells are then not read at all, and each
+// other cell with one call of the engine fewer.
+void StoreParentLine(StoredRows &out, const CatalogueCells &l) {
+    const bool hasOpt = l.Utf8(WHasOpt).startsWith('T');
+    for (int c = 0; c <= WSnFound; ++c) {
+        if (c == WOpt || c >= WFromSn) {
+            if (hasOpt && !l.IsNull(c))
+                out.Add(l.Raw(c));
+            else
+                out.AddNull();
+        } else {
+            out.Add(l.Raw(c));
+        }
+    }
+}
+
+} // namespace
+
 ParentLines ReadParentLines(const QString &factNo, const QString &number) {
     ParentLines read{factNo, number, StoredRows(WSnFound + 1)};
-    WhereUsedLines(factNo, number, [&](const CatalogueCells &l) { read.lines.AddRow(l); });
+    if (CatalogueSession.IsSql) {
+        // On a server the result comes whole through the client library, in the cells kept here, without
+        // a value made of each cell on the way.
+        ForEachCatalogueBatch(
+            {WhereUsedSql(), {factNo, number}}, [](const StoredRows &, CatalogueRun &) { return false; },
+            [&](const StoredRows &batch) {
+                if (batch.Columns() == read.lines.Columns())
+                    read.lines = batch;
+                return true;
+            });
+        return read;
+    }
+    WhereUsedLines(factNo, number, [&](const CatalogueCells &l) { StoreParentLine(read.lines, l); });
     return read;
 }
 

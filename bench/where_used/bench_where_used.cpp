@@ -4,8 +4,9 @@
 // first Where after the catalogue opens (a new program each time) and the repeats in the same program.
 // Beside it, the warm anchor: the rows the list shows (the part's lines with their assemblies'
 // descriptions in the dictionary's words) read by one query on SQLite's and libpq's own API, fetched
-// to the last cell. Wall-clock times, on the generated million-part catalogue, SQLite and PostgreSQL.
-// Aim: the first Where within 500 ms (aim_ms).
+// to the last cell; and the cold anchor of a first Where: that query on a connection just opened (SQLite:
+// its page cache empty; the server: a session that has planned nothing). Wall-clock times, on the generated
+// million-part catalogue, SQLite and PostgreSQL. Aim: the first Where within 500 ms (aim_ms).
 //
 // PELMORA_BENCH_DATA: cache folder (default <build>/bench-data): catalogue-<parts> and pg-<parts> (the
 // schema bench_parts_<parts>), shared with bench_viewer; PELMORA_BENCH_PARTS: catalogue size (default
@@ -19,6 +20,7 @@
 #include "dialogs/relation_list_dlg.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/profile.h"
 #include "shell/main_frame.h"
 #include "tests/support/program_start.h"
 #include "util/widgets/grid.h"
@@ -26,9 +28,11 @@
 #include "viewer/draw_view_wnd.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -109,19 +113,42 @@ QString QuietAssembly() {
                : QString();
 }
 
+// The user's folder the programs of a run share, one after the other: their profile keeps what a
+// program wrote, as a user's does.
+const QString &Home() {
+    static QTemporaryDir home;
+    static const QString path = home.path();
+    return path;
+}
+
+// A catalogue file not yet known sound is checked in the background after it opens, once: the programs
+// are timed as a user has them on the file from then on, the check done (the first program waits for it).
+void WaitForFileCheck(const QString &folder) {
+    const QFileInfo file(folder + QStringLiteral("/PELMORA.MDB"));
+    if (!file.exists())
+        return;
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(file.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16));
+    const QDeadlineTimer deadline(600000);
+    while (ProfileGetString(QStringLiteral("CatalogueChecks"), key).isEmpty() && !deadline.hasExpired())
+        support::ProgramStart::Settle(20);
+}
+
 // The running program on one catalogue, its viewer open on another assembly.
 struct Program {
-    QTemporaryDir home;
     MessageBoxRecorder boxes;
     std::unique_ptr<support::ProgramStart> start;
     QString part;
     bool ok = false;
 
     Program(bool pg, const QString &folder) {
-        start = std::make_unique<support::ProgramStart>(home.path(), folder);
+        start = std::make_unique<support::ProgramStart>(Home(), folder);
         support::ProgramStart::Settle(50);
         if (!support::ProgramStart::CatalogueOpen())
             return;
+        WaitForFileCheck(folder);
         part = BusyPart(pg);
         quiet = QuietAssembly();
         ok = !part.isEmpty() && !quiet.isEmpty() && ShowQuietAssembly();
@@ -527,6 +554,49 @@ void AnchorPg(benchmark::State &state, bool walk) {
     state.counters["rows"] = rows;
     benchmark::DoNotOptimize(bytes);
 }
+
+// The list's query on a server connection just made, as a program just started has it: the server's
+// session has planned nothing and cached nothing for it. The connection is made outside the clock (the
+// program's is made when the catalogue opens).
+void ColdAnchorPg(benchmark::State &state) {
+    const QString folder = Folder(true);
+    const QString part = folder.isEmpty() ? QString() : AnchorPart(true, folder);
+    if (part.isEmpty()) {
+        state.SkipWithError("catalogue not available");
+        return;
+    }
+    const QByteArray sql = AnchorSql(bench::PgSchema() + QLatin1Char('.'), true).toUtf8();
+    const QByteArray f = part.section(kTab, 0, 0).toUtf8(), n = part.section(kTab, 1, 1).toUtf8();
+    const char *values[2] = {f.constData(), n.constData()};
+    int rows = 0;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PGconn *conn = PQconnectdb(bench::PgConnInfo().toUtf8().constData());
+        state.ResumeTiming();
+        if (PQstatus(conn) != CONNECTION_OK) {
+            state.SkipWithError("no server");
+            PQfinish(conn);
+            break;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        PGresult *r = PQexecParams(conn, sql.constData(), 2, nullptr, values, nullptr, nullptr, 0);
+        rows = PQntuples(r);
+        size_t bytes = 0;
+        for (int i = 0; i < rows; ++i)
+            for (int c = 0; c < PQnfields(r); ++c)
+                bytes += size_t(PQgetlength(r, i, c));
+        PQclear(r);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(bytes);
+        PQfinish(conn);
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["rows"] = rows;
+    Report(state, samples, 0, false);
+}
 #endif
 
 #define WHERE_BENCH(fn, name, ...)                                                                           \
@@ -551,6 +621,11 @@ WHERE_BENCH(WhereUsedTest, first_postgresql, true, true)->Iterations(3);
 WHERE_BENCH(WhereUsedTest, repeat_postgresql, true, false)->Iterations(5);
 #ifdef PELMORA_HAVE_LIBPQ
 WHERE_BENCH(AnchorPg, list_postgresql, false)->Iterations(20);
+BENCHMARK(ColdAnchorPg)
+    ->Name("ColdAnchorPg/list_postgresql_cold")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 WHERE_BENCH(AnchorPg, walk_postgresql, true)->Iterations(20);
 #endif
 

@@ -17,6 +17,7 @@
 #include "util/widgets/grid.h"
 
 #include "data/catalogue.h"
+#include "data/catalogue_rows.h"
 #include "data/dao_engine.h"
 
 #include <QPushButton>
@@ -181,6 +182,39 @@ TEST_P(RelationLists, ParentsListReadsTheLinesApplicabilityWithThem) {
                 << f.rows[size_t(row)].cells.value(5).toStdString();
     if (seeks.Counted()) {
         EXPECT_EQ(seeks.count, 1);
+    }
+}
+
+// Where reads an item's lines once and hands them to the parents list: for every item used anywhere, the
+// list shows from them the rows and texts it shows reading the lines itself (applicability, revisions,
+// kits, assemblies without their rows).
+TEST_P(RelationLists, ParentsListFromTheLinesWhereReadIsTheListItReads) {
+    const CatalogueRows used = QueryCatalogue(
+        QStringLiteral("SELECT DISTINCT FACTNOCHIL, PCS_NO FROM %1PCSSSE ORDER BY FACTNOCHIL, PCS_NO")
+            .arg(CatalogueSession.SchemaPrefix),
+        {});
+    ASSERT_GT(used.rows.size(), 5u);
+    for (const QVariantList &item : used.rows) {
+        const QString fact = item.value(0).toString().trimmed(), number = item.value(1).toString().trimmed();
+        const ParentLines lines = ReadParentLines(fact, number);
+        const QString key = fact + QLatin1Char('\t') + number;
+        RelationFill own, handed;
+        int ownSeeks = 0, handedSeeks = 0;
+        {
+            ApplicabilitySeeks seeks;
+            own = FillRelationList(0, key);
+            ownSeeks = seeks.count;
+        }
+        {
+            ApplicabilitySeeks seeks;
+            handed = FillRelationList(0, key, 0, nullptr, &lines);
+            handedSeeks = seeks.count;
+        }
+        // The lines kept their applicability: nothing more is sought for them.
+        EXPECT_EQ(handedSeeks, ownSeeks) << key.toStdString();
+        ASSERT_EQ(Keys(handed), Keys(own)) << key.toStdString();
+        for (size_t i = 0; i < own.rows.size(); ++i)
+            EXPECT_EQ(handed.rows[i].cells, own.rows[i].cells) << key.toStdString() << " row " << i;
     }
 }
 
