@@ -184,6 +184,8 @@ TEST(FixedText, SameTextsAsTheFormat) {
                 ASSERT_EQ(FixedText(v, decimals, width), QString::asprintf(format.constData(), width, v))
                     << v << " " << decimals << " " << width;
             }
+        for (int decimals : {0, 2, 3, 15})
+            ASSERT_EQ(FixedText(v, decimals, 0), QString::number(v, 'f', decimals)) << v << " " << decimals;
         for (int width : {0, 5, 64, 70, -3})
             ASSERT_EQ(QuantityText(v, width), QuantityTextByFormat(v, width)) << v << " " << width;
     }
