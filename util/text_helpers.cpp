@@ -186,11 +186,15 @@ int PlainFixed(double v, int decimals, char *out) {
         return 0;
     if (v == 0.0 && std::signbit(v))
         return 0;
-    // A halfway case has at most decimals + 1 decimals, all exact in a double of this size.
-    char wider[48];
-    const auto w = std::to_chars(wider, wider + sizeof wider, v, std::chars_format::fixed, decimals + 1);
-    if (w.ec != std::errc() || w.ptr[-1] == '5')
-        return 0;
+    // A halfway case is an odd number of halves of the last decimal's unit, so v times 2^(decimals + 1)
+    // is whole; it has decimals + 1 decimals then, all exact in a double of this size.
+    const double halves = std::ldexp(v, decimals + 1);
+    if (halves == std::trunc(halves)) {
+        char wider[48];
+        const auto w = std::to_chars(wider, wider + sizeof wider, v, std::chars_format::fixed, decimals + 1);
+        if (w.ec != std::errc() || w.ptr[-1] == '5')
+            return 0;
+    }
     const auto r = std::to_chars(out, out + 40, v, std::chars_format::fixed, decimals);
     if (r.ec != std::errc())
         return 0;
