@@ -129,6 +129,7 @@ SharedTablesCatalogue::FindParts(const std::vector<std::pair<QString, QString>> 
         p.IsAssembly = !row.IsNull(9);
         if (special && !row.IsNull(10)) {
             p.HasUserRow = true;
+            p.UserFields.reserve(fields);
             for (int i = 0; i < fields; ++i)
                 p.UserFields << row.Text(11 + i);
         }

@@ -37,10 +37,6 @@ namespace {
 const QColor Yellow(255, 255, 0);
 const QString Rule = QStringLiteral("=========");
 
-QString Num(const char *format, double v) {
-    return QString::asprintf(format, v);
-}
-
 // The column's formula letter; empty beyond Z.
 QString Letter(int sheetCol) {
     return sheetCol >= 1 && sheetCol <= 26 ? QString(QChar(u'A' + sheetCol - 1)) : QString();
@@ -405,7 +401,7 @@ void TShoppingListDlg::WriteRow(int r, const std::optional<ShopPart> &part) {
                 text = QuantityText(l.DELIV.value, 5);
             break;
         case 17:
-            text = Num("%7.2lf", l.UPRICE.value);
+            text = FixedText(l.UPRICE.value, 2, 7);
             break;
         case 19:
             text = QuantityText(l.SUGG.value, 5);
@@ -418,7 +414,7 @@ void TShoppingListDlg::WriteRow(int r, const std::optional<ShopPart> &part) {
                 text = l.COMMENT.Text();
             break;
         case 27:
-            text = Num("%7.2lf", level >= 4 ? l.UCOST.value : 0.0);
+            text = FixedText(level >= 4 ? l.UCOST.value : 0.0, 2, 7);
             break;
         default:
             break;

@@ -176,14 +176,70 @@ QString FillPlaces(const QString &text, const QStringList &args) {
     return out + text.mid(from);
 }
 
+namespace {
+
+// v with the given decimals into out (at least 40 chars), as printf's "%.<decimals>f" writes it, when
+// the digits are sure to be the same as Qt's; 0 where they might not be: a halfway case at the last
+// decimal (Qt rounds those away from zero), a zero that could carry a sign, a value not finite or large.
+int PlainFixed(double v, int decimals, char *out) {
+    if (!(std::abs(v) < 1e15))
+        return 0;
+    if (v == 0.0 && std::signbit(v))
+        return 0;
+    // A halfway case is an odd number of halves of the last decimal's unit, so v times 2^(decimals + 1)
+    // is whole; it has decimals + 1 decimals then, all exact in a double of this size.
+    const double halves = std::ldexp(v, decimals + 1);
+    if (halves == std::trunc(halves)) {
+        char wider[48];
+        const auto w = std::to_chars(wider, wider + sizeof wider, v, std::chars_format::fixed, decimals + 1);
+        if (w.ec != std::errc() || w.ptr[-1] == '5')
+            return 0;
+    }
+    const auto r = std::to_chars(out, out + 40, v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc())
+        return 0;
+    const int n = int(r.ptr - out);
+    if (out[0] == '-' && std::all_of(out + 1, r.ptr, [](char c) { return c == '0' || c == '.'; }))
+        return 0;
+    return n;
+}
+
+QString RightAligned(const char *text, int n, int width) {
+    const int pad = std::max(0, width - n);
+    QString s(pad + n, Qt::Uninitialized);
+    QChar *d = s.data();
+    std::fill(d, d + pad, kBlank);
+    for (int i = 0; i < n; ++i)
+        d[pad + i] = QLatin1Char(text[i]);
+    return s;
+}
+
+} // namespace
+
+QString FixedText(double v, int decimals, int width) {
+    char text[40];
+    const int n = decimals >= 0 && decimals <= 8 ? PlainFixed(v, decimals, text) : 0;
+    if (n == 0)
+        return QString::asprintf(("%*." + QByteArray::number(decimals) + "lf").constData(), width, v);
+    return RightAligned(text, n, width);
+}
+
 QString QuantityText(double quantity, int width) {
+    width = std::clamp(width, 0, 64);
     const double rounded = std::round(quantity * 10000.0) / 10000.0;
     if (rounded == std::floor(rounded))
-        return QString::asprintf("%*.0lf", std::clamp(width, 0, 64), quantity);
-    QString text = QString::number(rounded, 'f', 4);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    return text.rightJustified(std::clamp(width, 0, 64), QLatin1Char(' '));
+        return FixedText(quantity, 0, width);
+    char text[40];
+    int n = PlainFixed(rounded, 4, text);
+    if (n == 0) {
+        QString t = QString::number(rounded, 'f', 4);
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        return t.rightJustified(width, QLatin1Char(' '));
+    }
+    while (n > 0 && text[n - 1] == '0')
+        --n;
+    return RightAligned(text, n, width);
 }
 
 double LineAmount(double quantity, double unitPrice) {

@@ -57,6 +57,9 @@ inline const QString &ReturnArgument(const QString &text) {
 // argument of an "f" place with a precision is rounded to it.
 QString FillPlaces(const QString &text, const QStringList &args);
 
+// v as QString::asprintf("%<width>.<decimals>lf") writes it (width 0 or more): the same text, without a
+// format read each time.
+QString FixedText(double v, int decimals, int width);
 // A quantity as lists show, write and print it: a whole one as "%<width>.0lf"; one with a fraction
 // keeps its decimals (at most four, trailing zeros dropped), right-aligned to width.
 QString QuantityText(double quantity, int width);

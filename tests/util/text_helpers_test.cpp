@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -101,6 +104,91 @@ TEST(QuantityText, WholeKeepThePrintfFormFractionsKeepTheirDecimals) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(QuantityText(c.quantity, c.width), QString::fromLatin1(c.text)) << c.quantity;
+}
+
+// The texts as the lists wrote them through printf-style formatting: the shorter road must give the same
+// bytes for every value, halfway cases, signed zeros and values not finite included.
+QString QuantityTextByFormat(double quantity, int width) {
+    const double rounded = std::round(quantity * 10000.0) / 10000.0;
+    if (rounded == std::floor(rounded))
+        return QString::asprintf("%*.0lf", std::clamp(width, 0, 64), quantity);
+    QString text = QString::number(rounded, 'f', 4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    return text.rightJustified(std::clamp(width, 0, 64), QLatin1Char(' '));
+}
+
+TEST(FixedText, SameTextsAsTheFormat) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  0.5,
+                                  -0.5,
+                                  1.5,
+                                  2.5,
+                                  -2.5,
+                                  0.125,
+                                  0.375,
+                                  -0.125,
+                                  1.005,
+                                  2.675,
+                                  0.045,
+                                  0.004,
+                                  -0.004,
+                                  0.005,
+                                  -0.005,
+                                  0.00005,
+                                  -0.00005,
+                                  0.000049,
+                                  -0.000049,
+                                  0.99999,
+                                  -0.99999,
+                                  2.99996,
+                                  1.23456789,
+                                  182.55,
+                                  12345.675,
+                                  99999.995,
+                                  1e-300,
+                                  -1e-300,
+                                  4.9e-324,
+                                  1e9 + 0.5,
+                                  123456789012.345,
+                                  999999999999999.9,
+                                  1e15,
+                                  -1e15,
+                                  1e20,
+                                  1e300,
+                                  -1e300,
+                                  std::numeric_limits<double>::max(),
+                                  inf,
+                                  -inf,
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::quiet_NaN()};
+    // Eighths and hundredths around many magnitudes, and a spread of plain values.
+    for (int k = -2000; k <= 2000; ++k) {
+        values.push_back(k / 8.0);
+        values.push_back(k / 100.0);
+        values.push_back(k / 10000.0 + k * 1000.0);
+    }
+    std::mt19937_64 random(100);
+    for (int i = 0; i < 20000; ++i) {
+        const double scale = std::pow(10.0, double(int(random() % 24)) - 8);
+        values.push_back((double(random() % 2000001) - 1000000.0) / 1000000.0 * scale);
+    }
+    for (double v : values) {
+        for (int decimals : {0, 2, 4})
+            for (int width : {0, 5, 7}) {
+                const QByteArray format = "%*." + QByteArray::number(decimals) + "lf";
+                ASSERT_EQ(FixedText(v, decimals, width), QString::asprintf(format.constData(), width, v))
+                    << v << " " << decimals << " " << width;
+            }
+        for (int decimals : {0, 2, 3, 15})
+            ASSERT_EQ(FixedText(v, decimals, 0), QString::number(v, 'f', decimals)) << v << " " << decimals;
+        for (int width : {0, 5, 64, 70, -3})
+            ASSERT_EQ(QuantityText(v, width), QuantityTextByFormat(v, width)) << v << " " << width;
+    }
 }
 
 TEST(LineAmount, TheAmountShownIsTheAmountSummed) {

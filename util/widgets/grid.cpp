@@ -30,14 +30,14 @@ int ColumnOfLetters(const QString &letters) {
 
 // Decimals below 0: as many as the value has (QuantityText).
 QString FormatNumber(double v, int decimals) {
-    return decimals < 0 ? QuantityText(v, 0) : QString::number(v, 'f', std::min(decimals, 15));
+    return decimals < 0 ? QuantityText(v, 0) : FixedText(v, std::min(decimals, 15), 0);
 }
 
 // A small recursive-descent reader of the formulas the lists use.
 class FormulaReader {
 public:
     FormulaReader(const QString &text, int row, std::function<double(int, int)> cell)
-        : m_text(text.simplified().remove(QLatin1Char(' '))), m_row(row), m_cell(std::move(cell)) {}
+        : m_text(WithoutBlanks(text)), m_row(row), m_cell(std::move(cell)) {}
 
     double Read(bool *ok) {
         const double v = Sum();
@@ -46,6 +46,12 @@ public:
     }
 
 private:
+    // Every white space taken out; a formula written without any is shared, not copied.
+    static QString WithoutBlanks(const QString &text) {
+        if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); }))
+            return text;
+        return text.simplified().remove(QLatin1Char(' '));
+    }
     QChar Peek() const { return m_pos < m_text.size() ? m_text[m_pos] : QChar(); }
     double Sum() {
         double v = Product();
