@@ -524,13 +524,7 @@ const std::vector<Journey> &Table() {
          {},
          {},
          {{0, {}, ChooseSecondLanguage},
-          {0,
-           {},
-           [](Program &p) {
-               p.Request(QStringLiteral("1TOP,") + QString(FirstTopLevel()).replace(kTab, QLatin1Char(',')));
-               Program::Settle(100);
-               ASSERT_TRUE(p.View() && p.View()->TreeMode);
-           }}},
+          {0, {}, [](Program &p) { ASSERT_TRUE(p.OpenTopLevel(FirstTopLevel())); }}},
          ExpectTreeInTheChosenLanguage},
         {"HotspotMenuOtherLanguages",
          {},

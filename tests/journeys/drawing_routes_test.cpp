@@ -79,10 +79,9 @@ void ShowFirstTopLevel(Program &p) {
         if (auto *dlg = qobject_cast<TRelationListDlg *>(w))
             dlg->OnSelect();
     }});
-    p.Request(QStringLiteral("1TOP,") + QString(top).replace(kTab, QLatin1Char(',')));
-    Program::Settle(100);
+    const bool shown = p.OpenTopLevel(top);
     support::DisarmModals();
-    ASSERT_TRUE(p.View() && p.View()->TreeMode);
+    ASSERT_TRUE(shown);
 }
 
 // The texts of the next popup menu that opens, which is then closed.

@@ -191,11 +191,10 @@ const std::vector<Journey> &Table() {
                machine = AMachine();
                ASSERT_FALSE(machine.isEmpty()) << "the catalogue has no machine";
                journey::WhenDialogs({FirstRow});
-               p.Request(QStringLiteral("1TOP,") + QString(machine).replace(kTab, QLatin1Char(',')));
-               Program::Settle(100);
+               const bool shown = p.OpenTopLevel(machine);
                support::DisarmModals();
+               ASSERT_TRUE(shown);
                TDrawViewWnd *v = p.View();
-               ASSERT_TRUE(v && v->TreeMode);
                ASSERT_EQ(Node(v->CurrentItemKey).section(kTab, 0, 1), machine);
                TTreeView *tree = Tree(p);
                ASSERT_NE(tree, nullptr);
@@ -270,11 +269,10 @@ const std::vector<Journey> &Table() {
                const Built built = BuiltIntoAMachine();
                ASSERT_FALSE(built.component.isEmpty()) << "no top level built into a machine";
                journey::WhenDialogs({FirstRow});
-               p.Request(QStringLiteral("1TOP,") + QString(built.component).replace(kTab, QLatin1Char(',')));
-               Program::Settle(100);
+               const bool shown = p.OpenTopLevel(built.component);
                support::DisarmModals();
+               ASSERT_TRUE(shown);
                TDrawViewWnd *v = p.View();
-               ASSERT_TRUE(v && v->TreeMode);
                TTreeView *tree = Tree(p);
                ASSERT_NE(tree, nullptr);
                ASSERT_GE(tree->NodeKeys.size(), 2);

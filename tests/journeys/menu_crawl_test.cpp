@@ -355,9 +355,7 @@ TEST_P(MenuCrawl, EveryEnabledCommandOnceOnEveryDrawingKind) {
         if (p.Frame())
             p.Frame()->close();
         Program::Settle(20);
-        p.Request(QStringLiteral("1TOP,") + QString(top).replace(kTab, QLatin1Char(',')));
-        Program::Settle(100);
-        const bool shown = p.View() && p.View()->TreeMode;
+        const bool shown = p.OpenTopLevel(top);
         EXPECT_TRUE(shown) << "the top-levels viewer did not open";
         return shown;
     };

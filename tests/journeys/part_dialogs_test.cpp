@@ -212,14 +212,12 @@ std::string MakeRevisedChild(const QString &folder, const QString &schema) {
     return db.Why();
 }
 
-const Step OpenTopWithRevisedChild = {
-    0, {}, [](Program &p) {
-        const RevisedChild c = TopWithRevisedChild();
-        ASSERT_FALSE(c.top.isEmpty()) << "no top level with a revised child";
-        p.Request(QStringLiteral("1TOP,") + QString(c.top).replace(kTab, QLatin1Char(',')));
-        Program::Settle(100);
-        ASSERT_TRUE(p.View() && p.View()->TreeMode);
-    }};
+const Step OpenTopWithRevisedChild = {0, {}, [](Program &p) {
+                                          const RevisedChild c = TopWithRevisedChild();
+                                          ASSERT_FALSE(c.top.isEmpty())
+                                              << "no top level with a revised child";
+                                          ASSERT_TRUE(p.OpenTopLevel(c.top));
+                                      }};
 
 // The node path from the root, as node labels.
 QStringList PathOf(QTreeWidgetItem *item) {

@@ -28,7 +28,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -63,12 +62,7 @@ QString PageText(const QString &pdf, int page) {
 // The drawing area of one page of a PDF as pdftoppm renders it: the page without its header and
 // page number.
 QImage DrawingArea(const QString &pdf, int page, const QString &folder) {
-    const QString prefix = QStringLiteral("%1/page-%2-%3").arg(folder, QFileInfo(pdf).baseName()).arg(page);
-    const QString n = QString::number(page);
-    ProgramOutput(QStringLiteral("pdftoppm"),
-                  {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), n, QStringLiteral("-l"),
-                   n, QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
-    const QImage image(prefix + QStringLiteral(".png"));
+    const QImage image = support::PdfPageImage(pdf, page, 40, folder, support::PdfShades::Colour);
     return image.isNull() ? image
                           : image.copy(0, image.height() / 12, image.width(), image.height() * 3 / 4)
                                 .convertToFormat(QImage::Format_RGB32);

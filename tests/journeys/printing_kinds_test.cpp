@@ -57,22 +57,8 @@ void PrintToPdf(Program &p) {
 // Dark pixels of a page's drawing area (the page without its header band and its page number) as
 // pdftoppm renders it.
 int InkInDrawingArea(const QString &pdf, int page, const QString &folder) {
-    const QString prefix = QStringLiteral("%1/ink-%2").arg(folder).arg(page);
-    const QString n = QString::number(page);
-    ProgramOutput(QStringLiteral("pdftoppm"),
-                  {QStringLiteral("-r"), QStringLiteral("75"), QStringLiteral("-f"), n, QStringLiteral("-l"),
-                   n, QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
-                   prefix});
-    const QImage image = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
-    if (image.isNull())
-        return -1;
-    int ink = 0;
-    for (int y = image.height() / 10; y < image.height() * 9 / 10; ++y) {
-        const uchar *line = image.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x)
-            ink += line[x] < 160;
-    }
-    return ink;
+    const QImage image = support::PdfPageImage(pdf, page, 75, folder);
+    return image.isNull() ? -1 : support::InkPixels(image, image.height() / 10, image.height() * 9 / 10);
 }
 
 // A stored name or path as text, whatever the back end returns for a binary column.

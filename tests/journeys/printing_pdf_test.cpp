@@ -3,6 +3,7 @@
 // File (PDF)", asks for the file in the last PDF folder and writes it; a job that cannot start says so,
 // naming the file.
 #include "tests/support/journey.h"
+#include "tests/support/print_preview.h"
 #include "tests/support/program_output.h"
 
 #include "data/tables/shop_list_table.h"
@@ -45,7 +46,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -344,17 +344,7 @@ void PrintFromThePreview(Program &p) {
     }
     PostAppMessage(p.Home(), UM_DDEPUBLISH, 16, 0, shown);
     Program::Settle(200);
-    journey::WhenDialogs({[](QWidget *w) {
-                              auto *preview = qobject_cast<QPrintPreviewDialog *>(w);
-                              ASSERT_NE(preview, nullptr) << w->metaObject()->className();
-                              for (QAction *a : preview->findChildren<QAction *>())
-                                  if (a->text().remove(QLatin1Char('&')) == QLatin1String("Print")) {
-                                      a->trigger();
-                                      return;
-                                  }
-                              ADD_FAILURE() << "the preview has no Print";
-                              preview->reject();
-                          },
+    journey::WhenDialogs({support::PrintFromPreview,
                           // The preview's print dialog: "Print to File (PDF)" into preview.pdf.
                           [](QWidget *w) {
                               auto *dialog = qobject_cast<QPrintDialog *>(w);
@@ -377,22 +367,8 @@ void PrintFromThePreview(Program &p) {
 
 // Dark pixels of a printed page as pdftoppm renders it; -1 when it cannot.
 int Ink(const QString &pdf, int page) {
-    const QString prefix = QStringLiteral("%1/ink-%2").arg(folder).arg(page);
-    const QString n = QString::number(page);
-    ProgramOutput(QStringLiteral("pdftoppm"),
-                  {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), n, QStringLiteral("-l"),
-                   n, QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
-                   prefix});
-    const QImage image = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
-    if (image.isNull())
-        return -1;
-    int ink = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar *line = image.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x)
-            ink += line[x] < 160;
-    }
-    return ink;
+    const QImage image = support::PdfPageImage(pdf, page, 50, folder);
+    return image.isNull() ? -1 : support::InkPixels(image, 0, image.height());
 }
 
 // Go to Topic has shown the manual in the PDF pane.

@@ -205,17 +205,15 @@ ManualTree TreeOfManuals(bool wantOutside) {
 }
 
 // The viewer of top levels on the top level whose tree leaves a manual out.
-const Step OpenTopLevel = {
-    0, {}, [](Program &p) {
-        qApp->setProperty("journeyManualChosen", QString());
-        qApp->setProperty("journeyManualLink", QString());
-        const ManualTree t = TreeOfManuals(true);
-        ASSERT_FALSE(t.top.isEmpty()) << "no top level leaves a manual with links outside its tree";
-        p.Request(QStringLiteral("1TOP,") + QString(t.top).replace(kTab, QLatin1Char(',')));
-        Program::Settle(100);
-        ASSERT_TRUE(p.View() && p.View()->TreeMode);
-        ASSERT_EQ(Number(p.View()->CurrentItemKey), t.top);
-    }};
+const Step OpenTopLevel = {0, {}, [](Program &p) {
+                               qApp->setProperty("journeyManualChosen", QString());
+                               qApp->setProperty("journeyManualLink", QString());
+                               const ManualTree t = TreeOfManuals(true);
+                               ASSERT_FALSE(t.top.isEmpty())
+                                   << "no top level leaves a manual with links outside its tree";
+                               ASSERT_TRUE(p.OpenTopLevel(t.top));
+                               ASSERT_EQ(Number(p.View()->CurrentItemKey), t.top);
+                           }};
 
 // Every manual in description order, through &List.
 const Answer ListEveryManual = [](QWidget *w) {
@@ -413,10 +411,7 @@ QString SmallTopLevel() {
 const Step OpenSmallTopLevel = {0, {}, [](Program &p) {
                                     const QString top = SmallTopLevel();
                                     ASSERT_FALSE(top.isEmpty()) << "no top level with parts";
-                                    p.Request(QStringLiteral("1TOP,") +
-                                              QString(top).replace(kTab, QLatin1Char(',')));
-                                    Program::Settle(100);
-                                    ASSERT_TRUE(p.View() && p.View()->TreeMode);
+                                    ASSERT_TRUE(p.OpenTopLevel(top));
                                     ASSERT_EQ(Number(p.View()->TopLevelKey), top);
                                 }};
 

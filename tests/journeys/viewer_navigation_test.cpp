@@ -123,10 +123,7 @@ void ChooseTheTopAbove(QWidget *w) {
 const Step OpenTopLevel = {0, {}, [](Program &p) {
                                const QString top = TopLevel();
                                ASSERT_FALSE(top.isEmpty());
-                               p.Request(QStringLiteral("1TOP,") +
-                                         QString(top).replace(kTab, QLatin1Char(',')));
-                               Program::Settle(100);
-                               ASSERT_TRUE(p.View() && p.View()->TreeMode);
+                               ASSERT_TRUE(p.OpenTopLevel(top));
                                ASSERT_EQ(Number(p.View()->CurrentItemKey), top);
                            }};
 

@@ -168,10 +168,7 @@ const Step IntoTheMachine = {0, {}, [](Program &p) {
                                  const Machine m = AMachine();
                                  ASSERT_FALSE(m.assembly.isEmpty()) << "the catalogue has no such machine";
                                  CataloguedOnItsOwn(m.assembly);
-                                 p.Request(QStringLiteral("1TOP,") +
-                                           QString(m.top).replace(kTab, QLatin1Char(',')));
-                                 Program::Settle(100);
-                                 ASSERT_TRUE(p.View() && p.View()->TreeMode);
+                                 ASSERT_TRUE(p.OpenTopLevel(m.top));
                                  TTreeView *tree = Tree(p);
                                  ASSERT_NE(tree, nullptr);
                                  const int node = NodeOf(*tree, m.assembly);
@@ -378,9 +375,7 @@ const Step IntoTheVariant = {
         WriteLine(at, v.shown, v.replaced);
         WriteLine({at[0], QStringLiteral("  998"), {}, {}}, v.shown, v.added);
         WriteLine({at[0], QStringLiteral("  999"), {}, {}}, v.shown + QLatin1Char('X'), v.otherVariants);
-        p.Request(QStringLiteral("1TOP,") + QString(v.top).replace(kTab, QLatin1Char(',')));
-        Program::Settle(100);
-        ASSERT_TRUE(p.View() && p.View()->TreeMode);
+        ASSERT_TRUE(p.OpenTopLevel(v.top));
         TTreeView *tree = Tree(p);
         ASSERT_NE(tree, nullptr);
         const int node = NodeOf(*tree, v.assembly);

@@ -178,9 +178,7 @@ void SixColumnSerialTable(Program &p) {
     const QString top = Key(Program::Query(
         QStringLiteral("SELECT FACTNO, ASSY_NO FROM %SSSE WHERE ISPROD = 'T' ORDER BY FACTNO, ASSY_NO")));
     ASSERT_FALSE(top.isEmpty());
-    p.Request(QStringLiteral("1TOP,") + QString(top).replace(kTab, QLatin1Char(',')));
-    Program::Settle(100);
-    ASSERT_TRUE(p.View() && p.View()->TreeMode);
+    ASSERT_TRUE(p.OpenTopLevel(top));
     // Search with Ctrl held chooses another top level.
     CtrlKeyDown = true;
 }

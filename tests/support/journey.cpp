@@ -109,6 +109,12 @@ bool Program::OpenItem(const QString &itemKey) {
                          itemKey.section(QLatin1Char('\t'), 0, 1);
 }
 
+bool Program::OpenTopLevel(const QString &topKey) {
+    Request(QStringLiteral("1TOP,") + QString(topKey).replace(QLatin1Char('\t'), QLatin1Char(',')));
+    Settle(100);
+    return View() && View()->TreeMode;
+}
+
 bool Program::Command(int id) {
     TDrawViewFrame *frame = Frame();
     if (!frame)

@@ -60,6 +60,9 @@ public:
     // Shows an item (FACTNO, tab, number) in the viewer, opening it when needed; false when the view
     // does not show it afterwards.
     bool OpenItem(const QString &itemKey);
+    // Shows a top level (FACTNO, tab, number) in the top-levels viewer, as the request "1TOP,..." does;
+    // false when the viewer does not show its tree afterwards.
+    bool OpenTopLevel(const QString &topKey);
     // Sends a command by its number through the viewer frame's routing; false when it was refused.
     bool Command(int id);
     // Lets posted events and timers run for at least `ms` milliseconds.

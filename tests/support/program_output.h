@@ -27,25 +27,56 @@ inline int PdfPageCount(const QString &pdf) {
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-// The box around the dark pixels of a page of a PDF file, in points (the page rendered at 72 dpi),
-// drawn in `folder`; a null box when the page has no ink or cannot be rendered. `paper` gets the page's
-// size in points.
-inline QRect PdfInkBox(const QString &pdf, int page, const QString &folder, QSize *paper = nullptr) {
-    const QString prefix = QDir(folder).filePath(QStringLiteral("ink-box"));
+// How a PDF page is rendered: in shades of gray (QImage::Format_Grayscale8) or in its colours.
+enum class PdfShades { Gray, Colour };
+
+// Page `page` (from 1) of a PDF file as pdftoppm renders it at `dpi`, drawn in `folder`; a null image when
+// it cannot be rendered.
+inline QImage PdfPageImage(const QString &pdf, int page, int dpi, const QString &folder,
+                           PdfShades shades = PdfShades::Gray) {
+    const QString prefix = QDir(folder).filePath(QStringLiteral("pdf-page"));
+    // A page that does not render must not be read from an earlier call's file.
     QFile::remove(prefix + QStringLiteral(".png"));
     const QString n = QString::number(page);
-    ProgramOutput(QStringLiteral("pdftoppm"),
-                  {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), n, QStringLiteral("-l"),
-                   n, QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
-                   prefix});
-    const QImage image = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+    QStringList args = {
+        QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), n, QStringLiteral("-l"), n};
+    if (shades == PdfShades::Gray)
+        args << QStringLiteral("-gray");
+    args << QStringLiteral("-png") << QStringLiteral("-singlefile") << pdf << prefix;
+    ProgramOutput(QStringLiteral("pdftoppm"), args);
+    const QImage image(prefix + QStringLiteral(".png"));
+    return shades == PdfShades::Gray && !image.isNull() ? image.convertToFormat(QImage::Format_Grayscale8)
+                                                        : image;
+}
+
+// A pixel of a gray page that is ink rather than paper or a light shade.
+inline bool IsInk(uchar gray) {
+    return gray < 160;
+}
+
+// The ink pixels of rows `top` to `bottom` (not included) of a gray image.
+inline int InkPixels(const QImage &gray, int top, int bottom) {
+    int ink = 0;
+    for (int y = top; y < bottom; ++y) {
+        const uchar *line = gray.constScanLine(y);
+        for (int x = 0; x < gray.width(); ++x)
+            ink += IsInk(line[x]);
+    }
+    return ink;
+}
+
+// The box around the ink of a page of a PDF file, in points (the page rendered at 72 dpi), drawn in
+// `folder`; a null box when the page has no ink or cannot be rendered. `paper` gets the page's size in
+// points.
+inline QRect PdfInkBox(const QString &pdf, int page, const QString &folder, QSize *paper = nullptr) {
+    const QImage image = PdfPageImage(pdf, page, 72, folder);
     if (paper)
         *paper = image.size();
     QRect box;
     for (int y = 0; y < image.height(); ++y) {
         const uchar *line = image.constScanLine(y);
         for (int x = 0; x < image.width(); ++x)
-            if (line[x] < 160)
+            if (IsInk(line[x]))
                 box |= QRect(x, y, 1, 1);
     }
     return box;

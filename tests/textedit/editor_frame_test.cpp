@@ -16,6 +16,7 @@
 #include "platform/widgets/print_setup.h"
 #include "tests/data/tables1_catalogue.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/print_preview.h"
 #include "tests/support/program_output.h"
 #define PELMORA_QSTRING_PRINTTO // tables1_catalogue.h has it
 #include "tests/textedit/test_app.h"
@@ -496,13 +497,7 @@ TEST_P(MemoPrint, ThePreviewShowsWhatThePrintGives) {
                                  auto *preview = qobject_cast<QPrintPreviewDialog *>(w);
                                  ASSERT_NE(preview, nullptr) << w->metaObject()->className();
                                  shown = preview->findChild<QPrintPreviewWidget *>()->pageCount();
-                                 for (QAction *a : preview->findChildren<QAction *>())
-                                     if (a->text().remove(QLatin1Char('&')) == QLatin1String("Print")) {
-                                         a->trigger();
-                                         return;
-                                     }
-                                 ADD_FAILURE() << "the preview has no Print";
-                                 preview->reject();
+                                 support::PrintFromPreview(preview);
                              },
                              printAsOffered});
     else
