@@ -257,6 +257,7 @@ void FillParents(RelationFill &fill, const QString &factNo, const QString &numbe
             fill.rows.push_back(ParentRow(l, {}));
     };
     if (read && read->factNo == factNo && read->number == number) {
+        fill.rows.reserve(read->lines.Size());
         for (size_t i = 0; i < read->lines.Size(); ++i)
             own(CatalogueCells(read->lines, i));
     } else {
@@ -1116,12 +1117,15 @@ namespace {
 
 // A where-used line as the parents list and Where read it back. Its texts are only trimmed, compared or
 // tested, so a NULL is kept as an empty text; the applicability cells, whose NULL says there is no row,
-// are kept only for a line that has one. Five of the line's cells are then not read at all, and each
-// other cell with one call of the engine fewer.
+// are kept only for a line that has one, and the found key of the assembly's part, which neither reads,
+// is left out. Six of the line's cells are then not read at all, and each other cell with one call of
+// the engine fewer.
 void StoreParentLine(StoredRows &out, const CatalogueCells &l) {
     const bool hasOpt = l.Utf8(WHasOpt).startsWith('T');
     for (int c = 0; c <= WSnFound; ++c) {
-        if (c == WOpt || c >= WFromSn) {
+        if (c == WPcsFound) {
+            out.AddNull();
+        } else if (c == WOpt || c >= WFromSn) {
             if (hasOpt && !l.IsNull(c))
                 out.Add(l.Raw(c));
             else
@@ -1169,14 +1173,19 @@ void ForEachParentOf(const ParentLines &read,
         return false;
     };
     std::vector<size_t> order;
+    order.reserve(r.Size());
     for (size_t i = 0; i < r.Size(); ++i)
-        if (T(CatalogueCells(r, i), WItemSet).isEmpty())
+        if (r.Cell(i, WItemSet).isEmpty() || T(CatalogueCells(r, i), WItemSet).isEmpty())
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(), before);
     QSet<QString> listed;
+    listed.reserve(qsizetype(order.size()));
     for (size_t i : order) {
         const CatalogueCells l(r, i);
-        const QString parent = T(l, WFact) + kTab + T(l, WAssy) + kTab + T(l, WSn);
+        const QString fact = T(l, WFact), assy = T(l, WAssy), sn = T(l, WSn);
+        QString parent;
+        parent.reserve(fact.size() + assy.size() + sn.size() + 2);
+        parent.append(fact).append(kTab).append(assy).append(kTab).append(sn);
         if (listed.contains(parent))
             continue;
         listed.insert(parent);
