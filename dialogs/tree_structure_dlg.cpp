@@ -103,7 +103,7 @@ void TTreeStructureDlg::OnInitDialog() {
     m_header->setText(LoadText(45011));
     const int level = sql ? 1 : ProfileGetInt(kSection, kValue, 2);
     if (level == 1 || level == 2 || level == 3 || level == 4 || level == 100)
-        OnLevel(level);
+        ShowLevel(level);
     QApplication::restoreOverrideCursor();
     TranslateDialogTexts(this);
 }
@@ -122,7 +122,14 @@ void TTreeStructureDlg::ApplyExpandLevel(QTreeWidgetItem *first, int depth) {
     }
 }
 
+// The level chosen with a button is kept; the one the dialog opens at is only shown (an Escape then
+// leaves the profile as it was).
 void TTreeStructureDlg::OnLevel(int level) {
+    ShowLevel(level);
+    ProfileWriteInt(kSection, kValue, m_level);
+}
+
+void TTreeStructureDlg::ShowLevel(int level) {
     m_level = level;
     QTreeWidgetItem *selected = m_tree->currentItem();
     ApplyExpandLevel(m_tree->RootItem(), 0);
@@ -131,7 +138,6 @@ void TTreeStructureDlg::OnLevel(int level) {
     if (level != 1 && again)
         m_tree->scrollToItem(again);
     m_tree->setFocus();
-    ProfileWriteInt(kSection, kValue, m_level);
 }
 
 void TTreeStructureDlg::OnPage(int key) {

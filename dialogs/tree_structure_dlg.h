@@ -34,6 +34,7 @@ protected:
 
 private:
     void ApplyExpandLevel(QTreeWidgetItem *first, int depth);
+    void ShowLevel(int level);
 
     int m_mode;
     QString *m_output;

@@ -238,6 +238,22 @@ TEST_P(StructureTree, UpWalkReachesEveryParent) {
     EXPECT_EQ(ChildKeys(tree, tree.RootItem()), (QStringList{"TS\tA2\t", "TS\tT1\t"}));
 }
 
+// The level the dialog opens at is not stored by opening it: Escape leaves the profile as it was.
+TEST_P(StructureTree, EscapeLeavesTheStoredLevel) {
+    ProfileWriteString(QStringLiteral("TB"), QStringLiteral("MI"), QString());
+    session.tables.view.itemKey = QStringLiteral("TS\tT3\t");
+    QString key;
+    TTreeStructureDlg dlg(nullptr, 50, &key);
+    support::WhenModalDialog<TTreeStructureDlg>([this](TTreeStructureDlg *d) {
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->ExpandLevel(), Sql() ? 1 : 2);
+        d->reject();
+    });
+    EXPECT_NE(dlg.DoModal(), 1);
+    EXPECT_EQ(key, QString());
+    EXPECT_EQ(ProfileGetString(QStringLiteral("TB"), QStringLiteral("MI")).toStdString(), "");
+}
+
 TEST_P(StructureTree, DialogKeepsTheExpandLevel) {
     struct Case {
         int stored; // -1: none

@@ -575,6 +575,13 @@ void Oracles::BeforeStep(const Step &s, QWidget *window, QWidget *widget) {
         requestsAt = stepNo;
     clickedPartList = (s.verb == Verb::Click || s.verb == Verb::DoubleClick) && widget && PartListPaneWnd &&
                       PartListPaneWnd->isAncestorOf(widget);
+    // On a row: a click on the grid's empty space below its rows names none.
+    if (clickedPartList && PartListPaneWnd->GetGrid() && widget == PartListPaneWnd->GetGrid()->viewport()) {
+        const QPoint at(int(s.at.x() * (widget->width() - 1)), int(s.at.y() * (widget->height() - 1)));
+        clickedPartList = PartListPaneWnd->GetGrid()->indexAt(at).isValid();
+    }
+    clickedWindow = clickedPartList ? widget->window()->windowHandle() : nullptr;
+    clickedWindowPressed = false;
     // A viewer's window, or a menu opened over one (a popup's window is itself; it goes with its step).
     QWidget *over = window;
     if (qobject_cast<QMenu *>(over)) {
@@ -643,6 +650,8 @@ void Oracles::BeforeStep(const Step &s, QWidget *window, QWidget *widget) {
 void Oracles::AfterStep() {
     if (!set)
         return;
+    if (clickedPartList && !clickedWindowPressed)
+        clickedPartList = false;
     if (set & (OracleCancel | OracleStored))
         after = std::make_shared<const State>(Take());
     if (set & OracleGeometry)
@@ -660,6 +669,8 @@ void Oracles::AfterStep() {
 }
 
 bool Oracles::eventFilter(QObject *o, QEvent *e) {
+    if (e->type() == QEvent::MouseButtonPress && clickedWindow && o == clickedWindow.data())
+        clickedWindowPressed = true;
     if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && o->isWidgetType()) {
         auto *w = static_cast<QWidget *>(o);
         if (w->isWindow()) {

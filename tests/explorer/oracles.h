@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -129,7 +130,11 @@ private:
     Step step;
     QPointer<QWidget> stepWindow, stepWidget;
     bool stepStores = false;
+    // A click step aimed at the parts list, and whether its window took the press: a window a modal dialog
+    // blocks takes none (the user sees the dialog in front), and such a click is not judged.
     bool clickedPartList = false;
+    QPointer<QWindow> clickedWindow;
+    bool clickedWindowPressed = false;
     bool stepInViewer = false; // given in a viewer's window or a menu opened over it
     QPointer<QWidget> modalBefore;
     std::shared_ptr<const State> before; // at the start of the current step

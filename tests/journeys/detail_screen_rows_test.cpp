@@ -1,9 +1,11 @@
 // The detail screen beside the viewer names the part of the parts-list row the user stands on, however the
-// row was reached: a click on its assembly flag, the arrow keys, a right click on its number. The viewer
-// is opened at a top level as the home window's Top Levels opens it.
+// row was reached: a click on its assembly flag, the arrow keys, a right click on its number, a click just
+// after a dialog over the list was ended by a key. The viewer is opened at a top level as the home window's
+// Top Levels opens it.
 #include "tests/support/journey.h"
 
 #include "dialogs/part_detail_dlg.h"
+#include "dialogs/service_manual_search_dlg.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
 #include "viewer/draw_view_frame.h"
@@ -102,21 +104,32 @@ const Move kMoves[] = {
      }},
 };
 
-class DetailScreenRows : public ::testing::TestWithParam<Backend> {};
+class DetailScreenRows : public ::testing::TestWithParam<Backend> {
+protected:
+    // The viewer on a plain top level, its parts list and that list's plain rows.
+    void Open(Program &p) {
+        const QString top = PlainTopLevel();
+        ASSERT_FALSE(top.isEmpty()) << "the catalogue has no plain top level of one drawing";
+        p.Request(QStringLiteral("1TOP,") + QString(top).replace(QLatin1Char('\t'), QLatin1Char(',')));
+        ASSERT_NE(p.View(), nullptr);
+        ASSERT_EQ(journey::Number(p.View()->OnView.Key).toStdString(), top.toStdString());
+        list = Pane(p);
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->ColumnOfCode(1), 0) << "no assembly-flag column";
+        rows = PlainRows(*list);
+        ASSERT_GE(rows.size(), 2) << "no two part rows on " << top.toStdString();
+    }
+
+    TViewPartList *list = nullptr;
+    QList<int> rows;
+};
 
 TEST_P(DetailScreenRows, NameThePartOfTheRowTheUserStandsOn) {
     Program p(GetParam());
     if (!p.Ok())
         GTEST_SKIP() << p.Why();
-    const QString top = PlainTopLevel();
-    ASSERT_FALSE(top.isEmpty()) << "the catalogue has no plain top level of one drawing";
-    p.Request(QStringLiteral("1TOP,") + QString(top).replace(QLatin1Char('\t'), QLatin1Char(',')));
-    ASSERT_NE(p.View(), nullptr);
-    ASSERT_EQ(journey::Number(p.View()->OnView.Key).toStdString(), top.toStdString());
-    TViewPartList *list = Pane(p);
-    ASSERT_NE(list, nullptr);
-    ASSERT_GT(list->ColumnOfCode(1), 0) << "no assembly-flag column";
-    const QList<int> rows = PlainRows(*list);
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    const QString top = journey::Number(p.View()->OnView.Key);
 
     for (const Move &move : kMoves) {
         SCOPED_TRACE(move.name);
@@ -136,6 +149,39 @@ TEST_P(DetailScreenRows, NameThePartOfTheRowTheUserStandsOn) {
         EXPECT_EQ(DetailPart().toStdString(), RowPart(*list, to).toStdString())
             << "row " << to << "; the screen still names row " << from;
     }
+}
+
+// A dialog the user spread over the parts list, clicked inside (not on a button) and ended at once with
+// Escape: the next click on a row is the user's, aimed at the row now in sight, not at the dialog gone.
+TEST_P(DetailScreenRows, ARowClickedJustAfterADialogEndedByAKey) {
+    Program p(GetParam());
+    if (!p.Ok())
+        GTEST_SKIP() << p.Why();
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    const int from = rows[0], to = rows[1];
+    ASSERT_TRUE(journey::ClickPartsListRow(p, from));
+    ASSERT_EQ(DetailPart().toStdString(), RowPart(*list, from).toStdString()) << "the clicked row";
+
+    bool answered = false;
+    journey::WhenDialogs({[&](QWidget *dialog) {
+        ASSERT_NE(qobject_cast<TServiceOptionDlg *>(dialog), nullptr) << dialog->metaObject()->className();
+        TDrawViewFrame *frame = p.Frame();
+        dialog->setGeometry(QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size()));
+        const QPoint margin(2, 2);
+        ASSERT_EQ(dialog->childAt(margin), nullptr) << "not the dialog's own margin";
+        journey::Click(dialog, margin);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &escape);
+        answered = true;
+    }});
+    ASSERT_TRUE(p.Command(16197)); // Service > Service Option
+    ASSERT_TRUE(answered) << "no dialog opened";
+    ASSERT_NE(DetailPart(), QString()) << "the detail screen went";
+
+    ASSERT_TRUE(journey::ClickPartsListRow(p, to));
+    EXPECT_EQ(list->CurrentRow, to);
+    EXPECT_EQ(DetailPart().toStdString(), RowPart(*list, to).toStdString())
+        << "row " << to << "; the screen still names row " << from;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DetailScreenRows, support::BothBackends, support::BackendName);

@@ -37,6 +37,11 @@ bool ClosedBoxClicks::eventFilter(QObject *watched, QEvent *event) {
     // Only the clicks and a window's hiding matter here. Every other event is let pass before its object
     // is touched: an application filter also sees the events of objects still being made or taken down.
     const QEvent::Type type = event->type();
+    // A key given after the click (Return, Escape) is what ends the box then, not the click.
+    if (type == QEvent::KeyPress) {
+        clickedBox_.clear();
+        return false;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
         type != QEvent::MouseButtonRelease && type != QEvent::Hide)
         return false;

@@ -3,8 +3,9 @@
 // box's Select or at another row; that click then lands on whatever window lay under the box: a note
 // placed with Annotations > Add armed, a hotspot or a list row clicked. Such a click is swallowed, with
 // its release: a press inside the place the box took on screen, shortly after the box closed on a click
-// that was not on one of its buttons. The release of the closing click itself, which reaches the window
-// under the box once the box is gone, is swallowed too.
+// that was not on one of its buttons, with no key given between (a box a key ends leaves the user's next
+// click to the window under it). The release of the closing click itself, which reaches the window under the
+// box once the box is gone, is swallowed too.
 #pragma once
 
 #include <QElapsedTimer>

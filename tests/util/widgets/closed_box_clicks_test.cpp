@@ -1,7 +1,8 @@
 // A list that ends its box on a single click closed the box under the user's next click, aimed at the
 // box's Select: that click reached the window under the box (with Annotations > Add armed, a note box
 // opened on the drawing). Such a click, and the release of the closing click, reach no window; clicks
-// elsewhere, later, or after a box closed by its own button are the user's as ever.
+// elsewhere, later, or after a box closed by its own button or by a key given after the click are the
+// user's as ever.
 #include "util/widgets/closed_box_clicks.h"
 
 #include "tests/support/test_app.h"
@@ -29,7 +30,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override { ++releases; }
 };
 
-enum class Closing { ClickOnRowPress, ClickOnRowRelease, SelectButton };
+enum class Closing { ClickOnRowPress, ClickOnRowRelease, SelectButton, KeyAfterClickOnRow };
 
 struct Case {
     const char *name;
@@ -60,7 +61,7 @@ TEST_P(ClosedBoxClicksTest, TheClickMeantForTheBoxReachesNoWindow) {
     QObject::connect(select, &QPushButton::clicked, &box, &QDialog::accept);
     if (c.closing == Closing::ClickOnRowPress)
         QObject::connect(list, &QListWidget::itemPressed, &box, &QDialog::accept);
-    else
+    else if (c.closing == Closing::ClickOnRowRelease)
         QObject::connect(list, &QListWidget::itemClicked, &box, &QDialog::accept);
     box.setGeometry(200, 150, 240, 200);
     box.show();
@@ -79,6 +80,10 @@ TEST_P(ClosedBoxClicksTest, TheClickMeantForTheBoxReachesNoWindow) {
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(beneath.mapFromGlobal(at)), QPointF(at),
                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&beneath, &release);
+    } else if (c.closing == Closing::KeyAfterClickOnRow) {
+        // A row chosen, then the box ended by Escape at once.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+        QTest::keyClick(list, Qt::Key_Escape);
     } else {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
     }
@@ -98,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"RowPressThenSelectsPlace", Closing::ClickOnRowPress, true, 0, 0, 0},
                       Case{"RowClickThenElsewhere", Closing::ClickOnRowRelease, false, 0, 1, 1},
                       Case{"SelectButtonThenSamePlace", Closing::SelectButton, true, 0, 1, 1},
+                      Case{"KeyAfterRowClickThenSamePlace", Closing::KeyAfterClickOnRow, true, 0, 1, 1},
                       Case{"RowClickThenMuchLater", Closing::ClickOnRowRelease, true,
                            ClosedBoxClicks::kWindowMs + 200, 1, 1}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
