@@ -200,14 +200,7 @@ protected:
 };
 class VariantsPg : public ExplosionPg {
 protected:
-    static void SetUpTestSuite() {
-        conninfo = qEnvironmentVariable("PELMORA_TEST_PG");
-        if (conninfo.isEmpty())
-            return;
-        pgDir = new QTemporaryDir;
-        schema = QStringLiteral("dialogs_variants_%1").arg(QCoreApplication::applicationPid());
-        error = test_catalogue::MakeOnServer(pgDir->path(), conninfo, schema, VariantRows());
-    }
+    static void SetUpTestSuite() { MakeServerCatalogue(QStringLiteral("dialogs_variants"), VariantRows()); }
 };
 
 // The lines read at once below a top are chosen per revision as the tables' walk chooses them (a serial

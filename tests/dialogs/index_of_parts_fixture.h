@@ -124,12 +124,16 @@ protected:
 class ExplosionPg : public Explosion {
 protected:
     static void SetUpTestSuite() {
+        MakeServerCatalogue(QStringLiteral("dialogs_explosion"), ExplosionRows());
+    }
+    // The catalogue of ROWS in a schema named after NAME and this process; nothing without a server.
+    static void MakeServerCatalogue(const QString &name, const QStringList &rows) {
         conninfo = qEnvironmentVariable("PELMORA_TEST_PG");
         if (conninfo.isEmpty())
             return;
         pgDir = new QTemporaryDir;
-        schema = QStringLiteral("dialogs_explosion_%1").arg(QCoreApplication::applicationPid());
-        error = test_catalogue::MakeOnServer(pgDir->path(), conninfo, schema, ExplosionRows());
+        schema = QStringLiteral("%1_%2").arg(name).arg(QCoreApplication::applicationPid());
+        error = test_catalogue::MakeOnServer(pgDir->path(), conninfo, schema, rows);
     }
     static void TearDownTestSuite() {
         delete pgDir;
