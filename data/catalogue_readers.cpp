@@ -2,6 +2,8 @@
 // shared among threads: raw SQLite handles on the same file, or libpq connections made with the
 // layer's connection parameters. Each run reads its rows whole into StoredRows; a connection is used by
 // one thread at a time.
+#include "data/catalogue_readers.h"
+
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
 #include "data/data_log.h"
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -113,10 +116,111 @@ bool StoreServerRows(const PGresult *res, StoredRows &out, const QStringList &ta
     return true;
 }
 
+using ServerResult = std::unique_ptr<PGresult, void (*)(PGresult *)>;
+
+// The statements one server connection keeps by name for the texts it reads, as the driver's prepared
+// statements are kept: a text read again is parsed once per session, and from its sixth run the server
+// may take its cached plan, which for a busy key can be twice as fast as the plan made for the values
+// alone. A few dozen texts at most; past that the one run longest ago is let go on the server.
+class NamedStatements {
+public:
+    static constexpr size_t kKept = 48;
+
+    // The rows of the text on conn, its values bound as texts, in binary form. oneBestPlan: the plan the
+    // server makes for every value is taken from the first run (see ReadWithOnePlan).
+    ServerResult Exec(PGconn *conn, const QByteArray &sql, int count, const char *const *values,
+                      bool oneBestPlan) {
+        // A new session (a connection made again, whatever its address) knows none of the names.
+        if (const int session = PQbackendPID(conn); conn != m_conn || session != m_session) {
+            m_kept.clear();
+            m_conn = conn;
+            m_session = session;
+            m_noPlanSetting = false;
+        }
+        // Inside a transaction a statement that fails would end it: the text runs unnamed there.
+        if (PQtransactionStatus(conn) != PQTRANS_IDLE)
+            return {PQexecParams(conn, sql.constData(), count, nullptr, values, nullptr, nullptr, 1),
+                    PQclear};
+        for (int attempt = 0;; ++attempt) {
+            auto it = m_kept.find(sql);
+            if (it == m_kept.end()) {
+                if (m_kept.size() >= kKept) {
+                    const auto oldest =
+                        std::min_element(m_kept.begin(), m_kept.end(), [](const auto &x, const auto &y) {
+                            return x.second.used < y.second.used;
+                        });
+                    Let(conn, oldest->second.name);
+                    m_kept.erase(oldest);
+                }
+                const QByteArray name = "pelmora_read_" + QByteArray::number(++m_named);
+                ServerResult prepared{PQprepare(conn, name.constData(), sql.constData(), count, nullptr),
+                                      PQclear};
+                if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+                    return prepared;
+                it = m_kept.emplace(sql, Kept{name, 0}).first;
+            }
+            it->second.used = ++m_clock;
+            ServerResult res = Run(conn, it->second.name, count, values, oneBestPlan);
+            if (attempt > 0 || !Stale(res.get()))
+                return res;
+            // The session lost the statement, or a table it reads was made again with other columns.
+            Let(conn, it->second.name);
+            m_kept.erase(it);
+            if (PQstatus(conn) != CONNECTION_OK)
+                return res;
+        }
+    }
+
+private:
+    struct Kept {
+        QByteArray name;
+        quint64 used = 0;
+    };
+    // A run that failed because of the statement kept, not of the text: no such statement on the
+    // server (26000), or a cached plan whose columns changed under it (0A000).
+    static bool Stale(const PGresult *res) {
+        if (PQresultStatus(res) != PGRES_FATAL_ERROR)
+            return false;
+        const char *state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        return state && (qstrcmp(state, "26000") == 0 || qstrcmp(state, "0A000") == 0);
+    }
+    // The plan for every value is asked for in the run's own transaction, so that nothing else the
+    // session runs is planned so; a server that has no such setting plans as for any statement.
+    ServerResult Run(PGconn *conn, const QByteArray &name, int count, const char *const *values,
+                     bool oneBestPlan) {
+        bool inTransaction = false;
+        if (oneBestPlan && !m_noPlanSetting) {
+            ServerResult begun{PQexec(conn, "BEGIN; SET LOCAL plan_cache_mode = force_generic_plan"),
+                               PQclear};
+            inTransaction = PQtransactionStatus(conn) != PQTRANS_IDLE;
+            if (PQresultStatus(begun.get()) != PGRES_COMMAND_OK) {
+                m_noPlanSetting = PQstatus(conn) == CONNECTION_OK;
+                if (inTransaction)
+                    PQclear(PQexec(conn, "ROLLBACK"));
+                inTransaction = false;
+            }
+        }
+        ServerResult res{PQexecPrepared(conn, name.constData(), count, values, nullptr, nullptr, 1), PQclear};
+        if (inTransaction)
+            PQclear(PQexec(conn, "COMMIT"));
+        return res;
+    }
+    static void Let(PGconn *conn, const QByteArray &name) {
+        if (PQstatus(conn) == CONNECTION_OK)
+            PQclear(PQexec(conn, ("DEALLOCATE " + name).constData()));
+    }
+
+    const PGconn *m_conn = nullptr;
+    int m_session = 0;
+    std::map<QByteArray, Kept> m_kept;
+    quint64 m_clock = 0, m_named = 0;
+    bool m_noPlanSetting = false; // the server has no plan_cache_mode (before version 12)
+};
+
 // A SELECT with its texts bound, its rows whole in binary form, texts of no declared width cut by the
-// server.
-std::unique_ptr<PGresult, void (*)(PGresult *)> ExecServer(PGconn *conn, const QByteArray &query,
-                                                           const QStringList &values, QStringList *tables) {
+// server; run by the connection's named statement of the text.
+ServerResult ExecServer(PGconn *conn, NamedStatements &statements, const QByteArray &query,
+                        const QStringList &values, QStringList *tables, bool oneBestPlan = false) {
     std::vector<QByteArray> bound;
     std::vector<const char *> params;
     bound.reserve(size_t(values.size()));
@@ -125,9 +229,7 @@ std::unique_ptr<PGresult, void (*)(PGresult *)> ExecServer(PGconn *conn, const Q
         params.push_back(bound.back().constData());
     }
     const QByteArray sql = ServerTextCut::ForLibpq(conn, query, int(params.size()), params.data(), tables);
-    return {
-        PQexecParams(conn, sql.constData(), int(params.size()), nullptr, params.data(), nullptr, nullptr, 1),
-        PQclear};
+    return statements.Exec(conn, sql, int(params.size()), params.data(), oneBestPlan);
 }
 
 class Reader {
@@ -244,12 +346,13 @@ public:
 
     bool Run(const QByteArray &sql, const QStringList &values, StoredRows &out) override {
         QStringList tables;
-        const auto res = ExecServer(m_conn, sql, values, &tables);
+        const auto res = ExecServer(m_conn, m_statements, sql, values, &tables);
         return StoreServerRows(res.get(), out, tables);
     }
 
 private:
     PGconn *m_conn = nullptr;
+    NamedStatements m_statements;
     std::atomic<bool> m_cut{false};
 };
 
@@ -389,15 +492,23 @@ bool RunOnLayer(const QString &sql, const QStringList &values, StoredRows &out, 
 
 namespace {
 
+// The named statements of the layer's own connection (used on the main thread only).
+NamedStatements &LayerStatements() {
+    static NamedStatements statements;
+    return statements;
+}
+
 // A run read whole on the layer's own connection: on a server straight through the client library,
 // elsewhere (and for columns of other types, or while a statement of the driver is still being answered
 // on the connection) through the layer. False with error set when it fails.
-bool StoredOnLayer(const QString &sql, const QStringList &values, StoredRows &out, QString *error) {
+bool StoredOnLayer(const QString &sql, const QStringList &values, StoredRows &out, QString *error,
+                   bool oneBestPlan = false) {
     PGconn *conn = CatalogueServerConnection(); // a lost one is connected again first
     if (!conn || PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
         return RunOnLayer(sql, values, out, error);
     QStringList tables;
-    const auto res = ExecServer(conn, NumberedPlaceholders(sql), values, &tables);
+    const auto res =
+        ExecServer(conn, LayerStatements(), NumberedPlaceholders(sql), values, &tables, oneBestPlan);
     if (StoreServerRows(res.get(), out, tables))
         return true;
     if (PQresultStatus(res.get()) == PGRES_TUPLES_OK)
@@ -409,6 +520,10 @@ bool StoredOnLayer(const QString &sql, const QStringList &values, StoredRows &ou
 }
 
 } // namespace
+
+bool ReadWithOnePlan(const CatalogueRun &run, StoredRows &out, QString *error) {
+    return StoredOnLayer(run.sql, run.values, out, error, true);
+}
 
 bool ForEachCatalogueBatch(const CatalogueRun &first,
                            const std::function<bool(const StoredRows &, CatalogueRun &)> &next,

@@ -1,6 +1,7 @@
 #include "dialogs/relation_list_rows.h"
 
 #include "data/catalogue.h"
+#include "data/catalogue_readers.h"
 #include "data/catalogue_rows.h"
 #include "data/lookups.h"
 #include "data/tables/assy_part_table.h"
@@ -1142,14 +1143,12 @@ ParentLines ReadParentLines(const QString &factNo, const QString &number) {
     ParentLines read{factNo, number, StoredRows(WSnFound + 1)};
     if (CatalogueSession.IsSql) {
         // On a server the result comes whole through the client library, in the cells kept here, without
-        // a value made of each cell on the way.
-        ForEachCatalogueBatch(
-            {WhereUsedSql(), {factNo, number}}, [](const StoredRows &, CatalogueRun &) { return false; },
-            [&](const StoredRows &batch) {
-                if (batch.Columns() == read.lines.Columns())
-                    read.lines = batch;
-                return true;
-            });
+        // a value made of each cell on the way; the lines go along the child's index in the list's order,
+        // the best plan for a busy part and a rare one alike.
+        StoredRows batch;
+        if (ReadWithOnePlan({WhereUsedSql(), {factNo, number}}, batch) &&
+            batch.Columns() == read.lines.Columns())
+            read.lines = std::move(batch);
         return read;
     }
     WhereUsedLines(factNo, number, [&](const CatalogueCells &l) { StoreParentLine(read.lines, l); });

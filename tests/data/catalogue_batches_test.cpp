@@ -1,15 +1,20 @@
 // A SELECT read in batches, each going on from the last key of the one before: the same cells as the rows
 // handed one by one on both back ends, a handler free to run its own statements, a read ahead on a side
 // connection that fails read again on the layer's, and on a server a session that ends in the middle of
-// a read: the read fails, the loss is told once, and the next read connects again.
+// a read: the read fails, the loss is told once, and the next read connects again. On a server a text read
+// again runs the statement its session keeps, also after a new session or its table was made again.
 #include "tests/support/generated_catalogue.h"
 
 #include "data/catalogue.h"
+#include "data/catalogue_readers.h"
 #include "data/catalogue_rows.h"
 #include "platform/message_box.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
 
@@ -195,6 +200,167 @@ TEST_P(CatalogueBatches, ASessionEndedMidReadIsToldOnceAndTheNextReadWorks) {
     }
 }
 
+// A server's statements kept for the texts read again, as the layer's connection session sees them.
+class KeptStatements : public CatalogueBatches {
+protected:
+    void SetUp() override {
+        if (GetParam() != Backend::Postgres)
+            GTEST_SKIP() << "a file keeps no statements on a server";
+        CatalogueBatches::SetUp();
+    }
+    // The rows of one run of the text, read on the layer's connection.
+    static QStringList Read(const QString &text, const QStringList &values, bool *ok = nullptr) {
+        QStringList out;
+        QString error;
+        const bool read = ForEachCatalogueBatch(
+            {text, values}, [](const StoredRows &, CatalogueRun &) { return false; },
+            [&](const StoredRows &rows) {
+                for (size_t r = 0; r < rows.Size(); ++r)
+                    out << Line(CatalogueCells(rows, r));
+                return true;
+            },
+            &error);
+        if (ok)
+            *ok = read;
+        EXPECT_TRUE(read || ok) << error.toStdString();
+        return out;
+    }
+    // The session's statements of texts that hold `marker`, each with the times it ran.
+    static QList<qint64> Kept(const QString &marker) {
+        const CatalogueRows r = QueryCatalogue(
+            QStringLiteral("SELECT custom_plans + generic_plans FROM pg_prepared_statements WHERE "
+                           "strpos(statement, ?) > 0 ORDER BY name"),
+            {marker});
+        QList<qint64> runs;
+        for (const auto &row : r.rows)
+            runs.push_back(row.value(0).toLongLong());
+        return runs;
+    }
+    static int Session() {
+        const CatalogueRows r = QueryCatalogue(QStringLiteral("SELECT pg_backend_pid()"), {});
+        return r.ok && !r.rows.empty() ? r.rows[0].value(0).toInt() : 0;
+    }
+};
+
+// A text read again runs the one statement its session keeps for it; one kept before the session was lost
+// is made again on the next session, where it is kept and run again in the same way.
+TEST_P(KeptStatements, AReadAgainRunsTheStatementKeptAlsoAfterTheSessionWasLost) {
+    MessageBoxRecorder boxes;
+    const QString text = Sql(
+        QStringLiteral("SELECT FACTNO AS kept_probe, PCS_NO FROM %1PCS WHERE FACTNO >= ? ORDER BY FACTNO, "
+                       "PCS_NO LIMIT 30"));
+    const QStringList want = Read(text, {QStringLiteral("")});
+    ASSERT_EQ(want.size(), 30);
+    for (int read = 2; read <= 6; ++read)
+        EXPECT_EQ(Read(text, {QStringLiteral("")}), want) << "read " << read;
+    EXPECT_EQ(Kept(QStringLiteral("kept_probe")), QList<qint64>{6});
+    const int before = Session();
+    ASSERT_TRUE(support::EndServerSession(before));
+    QThread::msleep(200);
+    bool ok = false;
+    Read(text, {QStringLiteral("")}, &ok); // the read that finds the session gone fails, as any read does
+    for (int read = 1; read <= 3; ++read) {
+        EXPECT_EQ(Read(text, {QStringLiteral("")}, &ok), want) << "read " << read << " after the loss";
+        EXPECT_TRUE(ok);
+    }
+    EXPECT_NE(Session(), before);
+    EXPECT_EQ(Kept(QStringLiteral("kept_probe")).size(), 1);
+    EXPECT_GE(Kept(QStringLiteral("kept_probe")).value(0, 0), 3);
+    EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The table of a kept statement made again by another session, with the same columns, a wider one or
+// one of another type: the next read gives the new table's rows, never the old statement's failure.
+TEST_P(KeptStatements, AReadAfterItsTableWasMadeAgainGivesTheNewTablesRows) {
+    const QString table = CatalogueSession.SchemaPrefix + QStringLiteral("REMADE");
+    const auto remake = [&](const QString &columns, const QString &rows) {
+        const QString name = QStringLiteral("pelmora_table_remaker");
+        bool done = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setConnectOptions(support::PgConnInfo());
+            QSqlQuery q(db);
+            done = db.open() && q.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table)) &&
+                   q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns)) &&
+                   q.exec(QStringLiteral("INSERT INTO %1 VALUES %2").arg(table, rows));
+            EXPECT_TRUE(done) << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return done;
+    };
+    const QString text = QStringLiteral("SELECT K, V FROM %1 WHERE K >= ? ORDER BY K").arg(table);
+    const struct {
+        const char *change, *columns, *rows, *want;
+    } cases[] = {
+        {"the same columns", "K VARCHAR(4), V VARCHAR(10)", "('c', 'three')", "c|c;three|three;"},
+        {"a wider column", "K VARCHAR(4), V VARCHAR(30)", "('d', 'a longer text than ten')",
+         "d|d;a longer text than ten|a longer text than ten;"},
+        {"a column of another type", "K VARCHAR(4), V INTEGER", "('e', 5)", "e|e;5|5;"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_TRUE(remake(QStringLiteral("K VARCHAR(4), V VARCHAR(10)"),
+                           QStringLiteral("('a', 'one'), ('b', 'two')")));
+        for (int read = 0; read < 2; ++read)
+            ASSERT_EQ(Read(text, {QStringLiteral("")}),
+                      (QStringList{QStringLiteral("a|a;one|one;"), QStringLiteral("b|b;two|two;")}));
+        ASSERT_TRUE(remake(QLatin1String(c.columns), QLatin1String(c.rows)));
+        bool ok = false;
+        EXPECT_EQ(Read(text, {QStringLiteral("")}, &ok), QStringList{QLatin1String(c.want)});
+        EXPECT_TRUE(ok);
+    }
+}
+
+// A read with one plan gives the rows the plain read gives, by the plan made for every value from its first
+// run, and leaves the session planning its other statements as before.
+TEST_P(KeptStatements, AReadWithOnePlanRunsThePlanForEveryValueFromItsFirstRun) {
+    const QString text =
+        Sql(QStringLiteral("SELECT FACTNO AS one_plan, PCS_NO, DESCR FROM %1PCS WHERE FACTNO >= ? AND PCS_NO "
+                           ">= ? ORDER BY FACTNO, PCS_NO LIMIT 25"));
+    const QStringList values{QStringLiteral(""), QStringLiteral("1")};
+    const QStringList want = Read(text, values);
+    ASSERT_EQ(want.size(), 25);
+    const auto plans = [] {
+        const CatalogueRows r = QueryCatalogue(
+            QStringLiteral("SELECT custom_plans, generic_plans FROM pg_prepared_statements WHERE "
+                           "strpos(statement, ?) > 0"),
+            {QStringLiteral("one_plan")});
+        return r.ok && r.rows.size() == 1
+                   ? QStringLiteral("%1 custom, %2 generic")
+                         .arg(r.rows[0].value(0).toString(), r.rows[0].value(1).toString())
+                   : QStringLiteral("%1 statements").arg(r.rows.size());
+    };
+    EXPECT_EQ(plans(), QStringLiteral("1 custom, 0 generic"));
+    StoredRows rows;
+    QString error;
+    ASSERT_TRUE(ReadWithOnePlan({text, values}, rows, &error)) << error.toStdString();
+    QStringList got;
+    for (size_t r = 0; r < rows.Size(); ++r)
+        got << Line(CatalogueCells(rows, r));
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(plans(), QStringLiteral("1 custom, 1 generic"));
+    EXPECT_EQ(Read(text, values), want);
+    EXPECT_EQ(plans(), QStringLiteral("2 custom, 1 generic"));
+    const CatalogueRows mode =
+        QueryCatalogue(QStringLiteral("SELECT current_setting('plan_cache_mode')"), {});
+    ASSERT_TRUE(mode.ok && !mode.rows.empty());
+    EXPECT_EQ(mode.rows[0].value(0).toString(), QStringLiteral("auto"));
+}
+
+// Texts read once each are not all kept: the session holds a few dozen statements at most.
+TEST_P(KeptStatements, ASessionKeepsAFewDozenStatementsAtMost) {
+    for (int n = 1; n <= 120; ++n) {
+        const QString text =
+            Sql(QStringLiteral("SELECT FACTNO AS kept_bound, PCS_NO FROM %1PCS WHERE FACTNO >= ? ORDER BY "
+                               "FACTNO, PCS_NO LIMIT %2"))
+                .arg(n);
+        ASSERT_EQ(Read(text, {QStringLiteral("")}).size(), n);
+    }
+    const qsizetype kept = Kept(QStringLiteral("kept_bound")).size();
+    EXPECT_GT(kept, 0);
+    EXPECT_LE(kept, 64);
+}
+
 // Between commands the side connections keep no pages of the file: each would otherwise keep its own copy
 // of what the layer's cache holds, on a large catalogue a quarter of that cache each. Within a command
 // (a walk that reads a level at a time) they keep them; they let them go once the program waits for the
@@ -236,5 +402,6 @@ TEST_P(CatalogueBatches, SideConnectionsKeepNoPagesBetweenCommands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CatalogueBatches, support::BothBackends, support::BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, KeptStatements, support::BothBackends, support::BackendName);
 
 } // namespace
