@@ -21,7 +21,7 @@
 namespace {
 
 // Column letters: A..Z, AA..
-int ColumnOfLetters(const QString &letters) {
+int ColumnOfLetters(QStringView letters) {
     int col = 0;
     for (QChar c : letters)
         col = col * 26 + (c.toUpper().unicode() - 'A' + 1);
@@ -89,7 +89,7 @@ private:
             ++p;
         if (p == m_pos)
             return false;
-        const QString letters = m_text.mid(m_pos, p - m_pos);
+        const QStringView letters = QStringView(m_text).mid(m_pos, p - m_pos);
         int q = p;
         if (q < m_text.size() && m_text[q] == QLatin1Char('#')) {
             *row = m_row;
@@ -99,7 +99,7 @@ private:
                 ++q;
             if (q == p)
                 return false;
-            *row = m_text.mid(p, q - p).toInt();
+            *row = QStringView(m_text).mid(p, q - p).toInt();
         }
         *col = ColumnOfLetters(letters);
         m_pos = q;
@@ -114,7 +114,7 @@ private:
             ++m_pos;
             return v;
         }
-        if (m_text.mid(m_pos, 4).compare(QLatin1String("SUM("), Qt::CaseInsensitive) == 0) {
+        if (QStringView(m_text).mid(m_pos, 4).compare(QLatin1String("SUM("), Qt::CaseInsensitive) == 0) {
             m_pos += 4;
             int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
             if (!CellName(&c1, &r1) || Peek() != QLatin1Char(':')) {
@@ -144,7 +144,7 @@ private:
         while (p < m_text.size() && (m_text[p].isDigit() || m_text[p] == QLatin1Char('.')))
             ++p;
         bool ok = false;
-        const double v = m_text.mid(m_pos, p - m_pos).toDouble(&ok);
+        const double v = QStringView(m_text).mid(m_pos, p - m_pos).toDouble(&ok);
         if (!ok)
             m_ok = false;
         m_pos = p;
