@@ -1481,6 +1481,40 @@ void CDaoRecordset::Update() {
     }
 }
 
+int CDaoRecordset::UpdateRow(qint64 rowid, const std::vector<std::pair<int, QVariant>> &match,
+                             const std::vector<std::pair<int, QVariant>> &values) {
+    if (!CanUpdate())
+        throw CDaoException(DaoNotUpdatable, QStringLiteral("Database or object is read-only."));
+    if (values.empty())
+        return 0;
+    QByteArray sql = "UPDATE " + m_table + " SET ";
+    for (size_t k = 0; k < values.size(); ++k)
+        sql += (k ? "," : "") + Quote(m_names[values[k].first]) + "=?";
+    sql += " WHERE rowid=?";
+    for (const auto &[i, v] : match)
+        sql += " AND " + Quote(m_names[i]) + "=?";
+    // The current row, when it is this one, is read again after the write.
+    const bool current = m_state == State::OnRow && !m_deleted && !m_dynaset && m_edit == EditState::None &&
+                         sqlite3_value_int64(CurrentValue(0)) == rowid;
+    Detach();
+    sqlite3_stmt *s = Statement(sql);
+    int pos = 1;
+    for (const auto &[i, v] : values)
+        BindVariant(s, pos++, v);
+    sqlite3_bind_int64(s, pos++, rowid);
+    for (const auto &[i, v] : match)
+        BindVariant(s, pos++, v);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (rc != SQLITE_DONE)
+        m_db->Throw(rc);
+    const int written = sqlite3_changes(m_db->Handle());
+    if (current)
+        LoadRowid(rowid);
+    return written;
+}
+
 void CDaoRecordset::Delete() {
     if (!CanUpdate())
         throw CDaoException(DaoNotUpdatable, QStringLiteral("Database or object is read-only."));

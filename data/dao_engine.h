@@ -234,6 +234,11 @@ public:
     void Update();
     void CancelUpdate();
     void Delete();
+    // Writes values (column, value; 0-based) into the row of that row id if its columns in `match` still
+    // hold those values, by one statement and without a move: a line written by another program since it
+    // was read is not overwritten here. The number of rows written (0 or 1); throws when the write fails.
+    int UpdateRow(qint64 rowid, const std::vector<std::pair<int, QVariant>> &match,
+                  const std::vector<std::pair<int, QVariant>> &values);
     bool EditMode() const { return m_edit != EditState::None; }
 
     int StatementCount() const { return int(m_cache.size()); }

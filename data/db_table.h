@@ -48,6 +48,12 @@ public:
     int put_recappend() override;
     int recappend() override;
     void CopySearchBuffer() override;
+    // The numbers these binders hold, written into the row of that bookmark while its key columns still
+    // hold `key` (tab-joined), by one statement without a move: 1 written; -1 when no row of that bookmark
+    // holds that key now (removed or rekeyed since it was read: the caller looks the line up again); 0 when
+    // the write failed (LastWriteFailure). File tables only: -1 on the server.
+    virtual int put_numbers(const QVariant &bookmark, const QString &key,
+                            const std::vector<const TNumBinder *> &columns);
     TRecTable *Clone(int index) override;
 
     // Slots of the table classes.

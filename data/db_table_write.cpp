@@ -161,6 +161,30 @@ int TDbTable::put_recupdate() {
     }
 }
 
+int TDbTable::put_numbers(const QVariant &bookmark, const QString &key,
+                          const std::vector<const TNumBinder *> &columns) {
+    if (sqlFlag)
+        return -1;
+    if (!recordset || !recordset->CanUpdate())
+        return NotWritable();
+    bool ok = false;
+    const qint64 rowid = bookmark.toLongLong(&ok);
+    const QStringList parts = key.split(QLatin1Char('\t'));
+    if (!ok || parts.size() != keyColumnCount || int(binders.size()) < keyColumnCount)
+        return -1;
+    std::vector<std::pair<int, QVariant>> match, values;
+    for (int i = 0; i < keyColumnCount; ++i)
+        match.emplace_back(binders[size_t(i)]->Ordinal() - 1, parts[i]);
+    for (const TNumBinder *b : columns)
+        values.emplace_back(b->Ordinal() - 1, b->value);
+    writeFailure.clear();
+    try {
+        return recordset->UpdateRow(rowid, match, values) == 1 ? 1 : -1;
+    } catch (const CDaoException &e) {
+        return WriteFailed(e);
+    }
+}
+
 void TDbTable::CopySearchBuffer() {
     const QString key = lastKeyText;
     ClearRecord();

@@ -104,8 +104,9 @@ SharedTablesCatalogue::FindParts(const std::vector<std::pair<QString, QString>> 
         userJoin = QStringLiteral(" LEFT JOIN %1%2 u ON u.FACTNO = p.FACTNO AND u.PCS_NO = p.PCS_NO")
                        .arg(prefix, TabUserFields->TableName());
     }
+    // The line's number as text: a file catalogue hands its bytes over without a conversion.
     const QString sql =
-        QStringLiteral("SELECT j.n, p.FACTNO, p.PCS_NO, p.DESCR, p.SPEC, p.TYPE, p.MTYPE, "
+        QStringLiteral("SELECT CAST(j.n AS TEXT), p.FACTNO, p.PCS_NO, p.DESCR, p.SPEC, p.TYPE, p.MTYPE, "
                        "p.INTERNO, p.VARIOUS, s.FACTNO%1 FROM %2 j JOIN %3PCS p ON p.FACTNO = "
                        "j.c0 AND p.PCS_NO = j.c1 LEFT JOIN %3SSE s ON s.FACTNO = p.FACTNO AND "
                        "s.ASSY_NO = p.PCS_NO%4")

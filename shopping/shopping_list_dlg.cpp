@@ -60,11 +60,14 @@ QPushButton *Button(QWidget *parent, const QString &text, int id) {
 struct ShownLine {
     QByteArray factNo, partNo, wopos, morint, comment;
     double qty = 0, deliv = 0, uprice = 0, sugg = 0, nbacc = 0, ucost = 0;
+    QVariant at; // the line's place in the file, for writing its prices back
 
-    explicit ShownLine(const TShopListTable &l)
+    explicit ShownLine(TShopListTable &l)
         : factNo(l.FACTNO.Utf8()), partNo(l.PCS_NO.Utf8()), wopos(l.WOPOS.Utf8()), morint(l.MORINT.Utf8()),
           comment(l.COMMENT.Utf8()), qty(l.QTY.value), deliv(l.DELIV.value), uprice(l.UPRICE.value),
-          sugg(l.SUGG.value), nbacc(l.NBACC.value), ucost(l.UCOST.value) {}
+          sugg(l.SUGG.value), nbacc(l.NBACC.value), ucost(l.UCOST.value) {
+        l.GetBookmark(nullptr, &at, nullptr);
+    }
 
     void PutBack(TShopListTable &l) const {
         l.FACTNO.SetUtf8(factNo);
@@ -334,15 +337,32 @@ bool TShoppingListDlg::TakePrices(const std::optional<ShopPart> &part) {
     return changed;
 }
 
-void TShoppingListDlg::StorePrices(const std::vector<int> &rows) {
+void TShoppingListDlg::StorePrices(const std::vector<std::pair<int, QVariant>> &rows) {
     if (rows.empty())
         return;
     const bool byNumber = ShopSettings().ByPartNumberOnly;
     ChangeShoppingList(QStringLiteral("The prices of its lines"), [&](TShopListTable &l) {
-        for (int r : rows) {
-            if (!FindShopListItem(m_grid->GetData(2, r), byNumber))
+        std::vector<const TNumBinder *> columns;
+        if (m_priceFields && m_priceFields->first >= 0)
+            columns.push_back(&l.UPRICE);
+        if (m_priceFields && m_priceFields->second >= 0 && l.SchemaVariant() >= 4)
+            columns.push_back(&l.UCOST);
+        for (const auto &[r, at] : rows) {
+            const QString key = m_grid->GetData(2, r);
+            const std::optional<ShopPart> &part = m_parts[size_t(r - 1)];
+            // Just the price columns of the line the walk read, while it still holds its key. By part
+            // number only, the line priced is the first of that number, found as before.
+            if (!byNumber && at.isValid()) {
+                TakePrices(part);
+                const int written = l.put_numbers(at, key, columns);
+                if (written == 0)
+                    return false;
+                if (written == 1)
+                    continue;
+            }
+            if (!FindShopListItem(key, byNumber))
                 continue; // another program removed the line
-            if (TakePrices(m_parts[size_t(r - 1)]) && l.put_recupdate() != 1)
+            if (TakePrices(part) && l.put_recupdate() != 1)
                 return false;
         }
         return true;
@@ -473,7 +493,7 @@ void TShoppingListDlg::Fill() {
             keys.emplace_back(TabShopList->FACTNO.Text(), TabShopList->PCS_NO.Text());
         }
         std::vector<std::optional<ShopPart>> found = ShopCatalogueNow().FindParts(keys);
-        std::vector<int> priced;
+        std::vector<std::pair<int, QVariant>> priced;
         m_parts.reserve(lines.size());
         m_changes.reserve(lines.size());
         m_grid->SetMaxRows(int(std::min(lines.size(), found.size())));
@@ -482,7 +502,7 @@ void TShoppingListDlg::Fill() {
             std::optional<ShopPart> part = std::move(found[i]);
             ++m_n;
             if (TakePrices(part))
-                priced.push_back(m_n);
+                priced.emplace_back(m_n, lines[i].at);
             if (m_n > m_grid->GetMaxRows())
                 m_grid->SetMaxRows(m_n * 2);
             WriteRow(m_n, part);

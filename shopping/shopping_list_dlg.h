@@ -85,8 +85,9 @@ private:
     void WriteRow(int row, const std::optional<ShopPart> &part);
     // The part's price and cost into the list's record buffer; true when they differ from what it held.
     bool TakePrices(const std::optional<ShopPart> &part);
-    // The prices taken from the catalogue by Fill, written to the lines that held others.
-    void StorePrices(const std::vector<int> &rows);
+    // The prices taken from the catalogue by Fill, written to the lines that held others: grid row and
+    // where the walk read the line.
+    void StorePrices(const std::vector<std::pair<int, QVariant>> &rows);
     // Writes the grid's cell of column index i (of m_columns) of row r into the list's record buffer.
     void PutCell(size_t i, int r);
     void SetTotalsRows();

@@ -31,6 +31,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -110,6 +111,13 @@ void ClearPrices() {
     });
 }
 
+// The calling thread's CPU time: steadier than the wall time on a loaded machine.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The anchor: the list's lines read, then their parts with descriptions, user fields and assembly rows
 // by one catalogue query. write: each line's price taken from its user fields is then stored in the list
 // file in one transaction, on the list's own connection (as durable as the program's writes): the anchor
@@ -181,13 +189,14 @@ void Anchor(benchmark::State &state, bool pg, bool write) {
         state.SkipWithError("catalogue not available");
         return;
     }
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     for (auto _ : state) {
         if (write) {
             state.PauseTiming();
             ClearPrices();
             state.ResumeTiming();
         }
+        const double cpu0 = ThreadCpuMs();
         QElapsedTimer clock;
         clock.start();
         if (OneQuery(write) < 0) {
@@ -195,10 +204,13 @@ void Anchor(benchmark::State &state, bool pg, bool write) {
             return;
         }
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        cpu.push_back(ThreadCpuMs() - cpu0);
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(cpu.begin(), cpu.end());
     state.counters["lines"] = kLines;
     state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["cpu_ms"] = cpu[cpu.size() / 2];
 }
 
 // The grid painted with the list's lines.
@@ -233,7 +245,8 @@ void Edit(benchmark::State &state, bool pg, bool newPrices) {
     owner.resize(900, 600);
     owner.show();
     int rows = 0;
-    std::vector<double> ms, shown; // until painted; until shown (made, filled, priced)
+    // until painted; until shown (made, filled, priced); the thread's CPU until painted
+    std::vector<double> ms, shown, cpu;
     if (!newPrices) {
         TShoppingListDlg priced(&owner);
         priced.Fill();
@@ -244,6 +257,7 @@ void Edit(benchmark::State &state, bool pg, bool newPrices) {
         QApplication::processEvents();
         GridPainted watch;
         qApp->installEventFilter(&watch);
+        const double cpu0 = ThreadCpuMs();
         QElapsedTimer clock;
         clock.start();
         TShoppingListDlg dlg(&owner);
@@ -253,6 +267,7 @@ void Edit(benchmark::State &state, bool pg, bool newPrices) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        cpu.push_back(ThreadCpuMs() - cpu0);
         qApp->removeEventFilter(&watch);
         rows = dlg.Grid()->GetMaxRows();
         dlg.hide();
@@ -263,6 +278,8 @@ void Edit(benchmark::State &state, bool pg, bool newPrices) {
         state.counters["median_ms"] = ms[ms.size() / 2];
         std::sort(shown.begin(), shown.end());
         state.counters["shown_ms"] = shown[shown.size() / 2];
+        std::sort(cpu.begin(), cpu.end());
+        state.counters["cpu_ms"] = cpu[cpu.size() / 2];
     }
 }
 

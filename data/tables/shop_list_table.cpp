@@ -57,6 +57,11 @@ int TShopListTable::put_recupdate() {
     return InWriteTransaction() ? TDbTable::put_recupdate() : 0;
 }
 
+int TShopListTable::put_numbers(const QVariant &bookmark, const QString &key,
+                                const std::vector<const TNumBinder *> &columns) {
+    return InWriteTransaction() ? TDbTable::put_numbers(bookmark, key, columns) : 0;
+}
+
 int TShopListTable::recappend() {
     return InWriteTransaction() ? TDbTable::recappend() : 0;
 }

@@ -27,6 +27,8 @@ public:
     // write is refused.
     int put_recappend() override;
     int put_recupdate() override;
+    int put_numbers(const QVariant &bookmark, const QString &key,
+                    const std::vector<const TNumBinder *> &columns) override;
     int recappend() override;
     int recdelete() override;
 

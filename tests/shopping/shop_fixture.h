@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -41,6 +42,8 @@ public:
     std::vector<std::optional<ShopPart>>
     FindParts(const std::vector<std::pair<QString, QString>> &keys) override {
         ++batchLookups;
+        if (duringLookup)
+            duringLookup();
         std::vector<std::optional<ShopPart>> found;
         for (const auto &[factNo, partNo] : keys)
             found.push_back(Lookup(factNo, partNo));
@@ -48,6 +51,8 @@ public:
     }
     // Lookups of one part, and of many at once.
     int partLookups = 0, batchLookups = 0;
+    // Run inside each lookup of many parts: another program writing to the list meanwhile.
+    std::function<void()> duringLookup;
     bool ManufacturerExists(const QString &code) override { return manufacturers.contains(code); }
     QString ManufacturerAlias(const QString &code) override {
         return code == "ABCD" ? QStringLiteral("Acme") : QString();

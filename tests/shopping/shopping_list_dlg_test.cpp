@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "data/dao_engine.h"
 #include "platform/message_box.h"
 #include "shopping/header_fields.h"
 #include "shopping/shopping_list_dlg.h"
@@ -16,7 +17,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -273,6 +278,84 @@ INSTANTIATE_TEST_SUITE_P(Cases, TypedQuantities,
                                            TypedQuantity{"-3", 2, true}, TypedQuantity{"abc", 2, true},
                                            TypedQuantity{"123456", 2, true}, TypedQuantity{"1,2,3", 2, true}),
                          [](const auto &info) { return "Case" + std::to_string(info.index); });
+
+// The prices Fill takes from the catalogue are written to the lines while another program writes to the
+// list between the walk of its lines and that write: its changes stay, a line it removed or rekeyed is
+// not priced, one it added again under the same key is.
+struct WriteMeanwhile {
+    const char *name;
+    const char *sql; // the other program's change, P1, P2 and P3 stored unpriced
+    bool byNumberOnly;
+    std::vector<std::tuple<const char *, double, double, double>> stored; // number, quantity, price, cost
+};
+
+void PrintTo(const WriteMeanwhile &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class PricesWhileAnotherProgramWrites : public ListDialog,
+                                        public ::testing::WithParamInterface<WriteMeanwhile> {};
+
+TEST_P(PricesWhileAnotherProgramWrites, KeepItsChangesAndFindTheLinesByKey) {
+    const WriteMeanwhile &c = GetParam();
+    ShopSettings().ByPartNumberOnly = c.byNumberOnly;
+    SetColumns(FieldListShoppingList, {6, 5, 17, 27});
+    catalogue->duringLookup = [&] {
+        EndOpenReads(); // the walk's read of the file let go, as between two events
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((folder + QStringLiteral("/edit.MDB")).toUtf8().constData(), &other,
+                                  SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+        sqlite3_close_v2(other);
+    };
+    MessageBoxRecorder boxes;
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    std::vector<std::tuple<std::string, double, double, double>> stored, expected;
+    TShopListTable &l = *TabShopList;
+    for (int ok = l.recfirst(); ok; ok = l.recnext()) {
+        l.ReadRecord();
+        stored.emplace_back(l.PCS_NO.Text().toStdString(), l.QTY.value, l.UPRICE.value, l.UCOST.value);
+    }
+    for (const auto &[number, qty, price, cost] : c.stored)
+        expected.emplace_back(number, qty, price, cost);
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PricesWhileAnotherProgramWrites,
+    ::testing::Values(
+        WriteMeanwhile{
+            "Nothing", "", false, {{"P1", 2, 1.5, 0.25}, {"P2", 3, 1.5, 0.25}, {"P3", 4, 1.5, 0.25}}},
+        WriteMeanwhile{"QuantityChanged",
+                       "UPDATE edit SET QTY = 30 WHERE PCS_NO = 'P2'",
+                       false,
+                       {{"P1", 2, 1.5, 0.25}, {"P2", 30, 1.5, 0.25}, {"P3", 4, 1.5, 0.25}}},
+        WriteMeanwhile{"PricedOtherwise",
+                       "UPDATE edit SET UPRICE = 7, UCOST = 3 WHERE PCS_NO = 'P2'",
+                       false,
+                       {{"P1", 2, 1.5, 0.25}, {"P2", 3, 1.5, 0.25}, {"P3", 4, 1.5, 0.25}}},
+        WriteMeanwhile{"Removed",
+                       "DELETE FROM edit WHERE PCS_NO = 'P2'",
+                       false,
+                       {{"P1", 2, 1.5, 0.25}, {"P3", 4, 1.5, 0.25}}},
+        WriteMeanwhile{"Rekeyed",
+                       "UPDATE edit SET PCS_NO = 'P9' WHERE PCS_NO = 'P2'",
+                       false,
+                       {{"P1", 2, 1.5, 0.25}, {"P3", 4, 1.5, 0.25}, {"P9", 3, 0, 0}}},
+        WriteMeanwhile{"RemovedAndAddedAgain",
+                       "DELETE FROM edit WHERE PCS_NO = 'P2';"
+                       "INSERT INTO edit (FACTNO, PCS_NO, QTY, TODEL) VALUES ('ABCD', 'P2', 9, 'F')",
+                       false,
+                       {{"P1", 2, 1.5, 0.25}, {"P2", 9, 1.5, 0.25}, {"P3", 4, 1.5, 0.25}}},
+        WriteMeanwhile{"QuantityChangedByNumberOnly",
+                       "UPDATE edit SET QTY = 30 WHERE PCS_NO = 'P2'",
+                       true,
+                       {{"P1", 2, 1.5, 0.25}, {"P2", 30, 1.5, 0.25}, {"P3", 4, 1.5, 0.25}}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ListDialog, PositionsFromThePartsKindAndTheSelectDialog) {
     ShopSettings().AskPosition = true;

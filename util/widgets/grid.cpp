@@ -21,7 +21,7 @@
 namespace {
 
 // Column letters: A..Z, AA..
-int ColumnOfLetters(const QString &letters) {
+int ColumnOfLetters(QStringView letters) {
     int col = 0;
     for (QChar c : letters)
         col = col * 26 + (c.toUpper().unicode() - 'A' + 1);
@@ -89,7 +89,7 @@ private:
             ++p;
         if (p == m_pos)
             return false;
-        const QString letters = m_text.mid(m_pos, p - m_pos);
+        const QStringView letters = QStringView(m_text).mid(m_pos, p - m_pos);
         int q = p;
         if (q < m_text.size() && m_text[q] == QLatin1Char('#')) {
             *row = m_row;
@@ -99,7 +99,7 @@ private:
                 ++q;
             if (q == p)
                 return false;
-            *row = m_text.mid(p, q - p).toInt();
+            *row = QStringView(m_text).mid(p, q - p).toInt();
         }
         *col = ColumnOfLetters(letters);
         m_pos = q;
@@ -114,7 +114,7 @@ private:
             ++m_pos;
             return v;
         }
-        if (m_text.mid(m_pos, 4).compare(QLatin1String("SUM("), Qt::CaseInsensitive) == 0) {
+        if (QStringView(m_text).mid(m_pos, 4).compare(QLatin1String("SUM("), Qt::CaseInsensitive) == 0) {
             m_pos += 4;
             int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
             if (!CellName(&c1, &r1) || Peek() != QLatin1Char(':')) {
@@ -144,7 +144,7 @@ private:
         while (p < m_text.size() && (m_text[p].isDigit() || m_text[p] == QLatin1Char('.')))
             ++p;
         bool ok = false;
-        const double v = m_text.mid(m_pos, p - m_pos).toDouble(&ok);
+        const double v = QStringView(m_text).mid(m_pos, p - m_pos).toDouble(&ok);
         if (!ok)
             m_ok = false;
         m_pos = p;
@@ -261,6 +261,27 @@ QVariant TGridModel::data(const QModelIndex &index, int role) const {
     default:
         return {};
     }
+}
+
+bool TGridModel::PlainLook(int col, int row, GridCellLook &look) const {
+    const GridCell *cell = Cell(col, row);
+    if (!cell)
+        return false;
+    const GridCellType type = cell->type != GridCellType::Inherit ? cell->type : m_colTypes[size_t(col - 1)];
+    if (type == GridCellType::CheckBox || type == GridCellType::OwnerDraw)
+        return false;
+    look.text = SourceRow(row) ? m_source->SourceText(m_sourceRows[size_t(row - 1)], col) : cell->text;
+    look.back = cell->back.isValid() ? cell->back : StripeColor(row);
+    if (cell->fore.isValid())
+        look.fore = cell->fore;
+    else if (const auto fore = m_colFores.constFind(col); fore != m_colFores.constEnd())
+        look.fore = *fore;
+    else
+        look.fore = ((row % 2 == 1) != m_phase) ? m_oddFore : m_evenFore;
+    const auto font = m_colFonts.constFind(col);
+    look.font = font != m_colFonts.constEnd() ? &*font : nullptr;
+    look.alignRight = type == GridCellType::Float;
+    return true;
 }
 
 bool TGridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
@@ -730,55 +751,55 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
             m_grid->ownerDraw(painter, option.rect, col, row, m_grid->GetData(col, row));
         return;
     }
+    if (PaintOneLine(painter, option, col, row))
+        return;
     // The model's colours win over the style's selection look: the lists draw their own highlight.
     QStyleOptionViewItem opt = option;
     opt.state &= ~QStyle::State_Selected;
     opt.state &= ~QStyle::State_HasFocus;
-    QStyleOptionViewItem cell = opt;
-    initStyleOption(&cell, index);
-    if (!PaintOneLine(painter, cell))
-        QStyledItemDelegate::paint(painter, opt, index);
+    QStyledItemDelegate::paint(painter, opt, index);
 }
 
 // Fusion lays a cell's text out three times (its place, its elided form, its drawing). A plain one-line
 // text in a cell without a box or an icon comes out the same from one layout: the background, then the
 // text in the cell less the focus margin, placed vertically by the layout's height, as the style does.
-bool TGridDelegate::PaintOneLine(QPainter *painter, const QStyleOptionViewItem &cell) const {
-    const QWidget *widget = cell.widget;
+// The cell is read from the model at once, as the style's item option would hold it: the model's
+// foreground is the text colour in every colour group, its font resolved over the view's.
+bool TGridDelegate::PaintOneLine(QPainter *painter, const QStyleOptionViewItem &option, int col,
+                                 int row) const {
+    const QWidget *widget = option.widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();
     if (!style || qstrcmp(style->metaObject()->className(), "QFusionStyle") != 0)
         return false;
     const auto extras = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
                         QStyleOptionViewItem::WrapText;
-    if ((cell.features & extras) || !cell.icon.isNull() || !cell.showDecorationSelected ||
-        cell.decorationPosition != QStyleOptionViewItem::Left || cell.textElideMode != Qt::ElideNone ||
-        cell.direction != Qt::LeftToRight ||
-        (cell.state & (QStyle::State_Editing | QStyle::State_Selected | QStyle::State_HasFocus)))
+    if ((option.features & extras) || !option.icon.isNull() || !option.showDecorationSelected ||
+        option.decorationPosition != QStyleOptionViewItem::Left || option.textElideMode != Qt::ElideNone ||
+        option.direction != Qt::LeftToRight || (option.state & QStyle::State_Editing))
         return false;
-    for (const QChar c : cell.text)
+    GridCellLook look;
+    if (!m_grid->Model()->PlainLook(col, row, look))
+        return false;
+    for (const QChar c : std::as_const(look.text))
         if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             return false;
     painter->save();
-    painter->setClipRect(cell.rect);
-    if (cell.backgroundBrush.style() != Qt::NoBrush) {
-        const QPointF origin = painter->brushOrigin();
-        painter->setBrushOrigin(cell.rect.topLeft());
-        painter->fillRect(cell.rect, cell.backgroundBrush);
-        painter->setBrushOrigin(origin);
-    }
-    if (!cell.text.isEmpty()) {
-        QPalette::ColorGroup group =
-            (cell.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
-            group = QPalette::Inactive;
-        painter->setPen(cell.palette.color(group, QPalette::Text));
+    painter->setClipRect(option.rect);
+    const QPointF origin = painter->brushOrigin();
+    painter->setBrushOrigin(option.rect.topLeft());
+    painter->fillRect(option.rect, QBrush(look.back));
+    painter->setBrushOrigin(origin);
+    if (!look.text.isEmpty()) {
+        painter->setPen(look.fore);
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect textRect = cell.rect.adjusted(margin, 0, -margin, 0);
+        const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+        const Qt::Alignment align =
+            look.alignRight ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter) : option.displayAlignment;
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::ManualWrap);
-        textOption.setTextDirection(cell.direction);
-        textOption.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
-        QTextLayout layout(cell.text, cell.font);
+        textOption.setTextDirection(option.direction);
+        textOption.setAlignment(QStyle::visualAlignment(option.direction, align));
+        QTextLayout layout(look.text, look.font ? look.font->resolve(option.font) : option.font);
         layout.setTextOption(textOption);
         layout.beginLayout();
         qreal height = 0;
@@ -788,8 +809,8 @@ bool TGridDelegate::PaintOneLine(QPainter *painter, const QStyleOptionViewItem &
             height += line.height();
         }
         layout.endLayout();
-        const QRect placed = QStyle::alignedRect(Qt::LeftToRight, cell.displayAlignment,
-                                                 layout.boundingRect().size().toSize(), textRect);
+        const QRect placed =
+            QStyle::alignedRect(Qt::LeftToRight, align, layout.boundingRect().size().toSize(), textRect);
         layout.draw(painter, QPointF(textRect.x(), placed.top()));
     }
     painter->restore();

@@ -70,6 +70,15 @@ public:
     virtual QString SourceText(int row, int col) const = 0;
 };
 
+// What a cell shows, as data() gives its display, colour, font and alignment roles, read at once for
+// painting. font: the column's own font, null for the view's.
+struct GridCellLook {
+    QString text;
+    QColor back, fore;
+    const QFont *font = nullptr;
+    bool alignRight = false;
+};
+
 class TGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -81,6 +90,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // False for a cell that is not plain text (a check box, owner-drawn) or not in the grid.
+    bool PlainLook(int col, int row, GridCellLook &look) const;
 
     // Grid numbering (1-based; 0 the headings).
     void SetMaxRows(int rows);
@@ -200,7 +211,7 @@ public:
                const QModelIndex &index) const override;
 
 private:
-    bool PaintOneLine(QPainter *painter, const QStyleOptionViewItem &cell) const;
+    bool PaintOneLine(QPainter *painter, const QStyleOptionViewItem &option, int col, int row) const;
 
     TSpread *m_grid;
 };
