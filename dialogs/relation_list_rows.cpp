@@ -1126,8 +1126,9 @@ void StoreParentLine(StoredRows &out, const CatalogueCells &l) {
         if (c == WPcsFound) {
             out.AddNull();
         } else if (c == WOpt || c >= WFromSn) {
-            if (hasOpt && !l.IsNull(c))
-                out.Add(l.Raw(c));
+            QByteArrayView bytes;
+            if (hasOpt && l.RawUnlessNull(c, &bytes))
+                out.Add(bytes);
             else
                 out.AddNull();
         } else {
