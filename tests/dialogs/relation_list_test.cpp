@@ -20,10 +20,15 @@
 #include "data/catalogue_rows.h"
 #include "data/dao_engine.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include <map>
@@ -101,10 +106,24 @@ QStringList ApplicabilityRows() {
     return rows;
 }
 
+// PK on a set's line before its own line: the list leaves out the one and shows the other.
+QStringList SetLineFirstRows() {
+    QStringList rows;
+    const char *lines[][2] = {{"A1", "S9"}, {"A2", ""}};
+    for (const auto &l : lines)
+        rows << QStringLiteral(
+                    "INSERT INTO PCSSSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, "
+                    "FACTNOCHIL, PCS_NO, SN_NO_CHIL, QTY, ITEM_SET, HIDEREF, NOTINTREE, HASOPT) "
+                    "VALUES ('TS', '%1', '01', '    9', '', '', '', 'TS', 'PK', '', '1', '%2', 'F', "
+                    "'F', 'F')")
+                    .arg(l[0], l[1]);
+    return rows;
+}
+
 struct RelationListsCatalogue {
     static constexpr const char *kTag = "relation_list_test";
     static QStringList Rows(Backend) {
-        return relation_fixture::Rows() + WalkRows() + WideRows() + ApplicabilityRows();
+        return relation_fixture::Rows() + WalkRows() + WideRows() + ApplicabilityRows() + SetLineFirstRows();
     }
 };
 
@@ -216,6 +235,115 @@ TEST_P(RelationLists, ParentsListFromTheLinesWhereReadIsTheListItReads) {
         for (size_t i = 0; i < own.rows.size(); ++i)
             EXPECT_EQ(handed.rows[i].cells, own.rows[i].cells) << key.toStdString() << " row " << i;
     }
+}
+
+// The statements SQLite runs on the catalogue's connection, any of them.
+class StatementsRun {
+public:
+    StatementsRun() {
+        if (CDaoDatabase *db = CatalogueSession.IsSql ? nullptr : DbHandle(0))
+            m_db = db->Handle();
+        if (m_db)
+            sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementsRun::Traced, this);
+    }
+    ~StatementsRun() {
+        if (m_db)
+            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    }
+    bool Counted() const { return m_db != nullptr; }
+    QStringList texts;
+
+private:
+    static int Traced(unsigned, void *self, void *stmt, void *) {
+        const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(stmt));
+        static_cast<StatementsRun *>(self)->texts << QString::fromUtf8(sql ? sql : "");
+        return 0;
+    }
+    sqlite3 *m_db = nullptr;
+};
+
+// The list's rows made as the grid reads them are the rows made at once: for every item used anywhere
+// (dictionary words, revisions, applicability on the line's page and on another, kits, set lines left
+// out), with the lines handed over by Where or read by the list, read in any order after the fill and
+// after the handed lines are gone, reading nothing more of the catalogue.
+TEST_P(RelationLists, ParentsRowsMadeWhenReadAreTheRowsMadeAtOnce) {
+    const CatalogueRows used = QueryCatalogue(
+        QStringLiteral("SELECT DISTINCT FACTNOCHIL, PCS_NO FROM %1PCSSSE ORDER BY FACTNOCHIL, PCS_NO")
+            .arg(CatalogueSession.SchemaPrefix),
+        {});
+    ASSERT_GT(used.rows.size(), 5u);
+    for (const bool handed : {true, false}) {
+        for (const QVariantList &item : used.rows) {
+            const QString fact = item.value(0).toString().trimmed(),
+                          number = item.value(1).toString().trimmed();
+            const QString key = fact + QLatin1Char('\t') + number;
+            const std::string what = key.toStdString() + (handed ? " (lines handed)" : " (lines read)");
+            const RelationFill atOnce = FillRelationList(0, key);
+            RelationFill whenRead;
+            {
+                const ParentLines lines = ReadParentLines(fact, number);
+                whenRead =
+                    FillRelationList(0, key, 0, nullptr, handed ? &lines : nullptr, RowsMade::WhenRead);
+            }
+            ASSERT_EQ(whenRead.Size(), atOnce.rows.size()) << what;
+            StatementsRun statements;
+            for (size_t i = whenRead.Size(); i-- > 0;) {
+                EXPECT_EQ(whenRead.Row(i).key, atOnce.rows[i].key) << what << " row " << i;
+                EXPECT_EQ(whenRead.Row(i).cells, atOnce.rows[i].cells) << what << " row " << i;
+            }
+            EXPECT_TRUE(statements.texts.isEmpty())
+                << what << ": " << statements.texts.join(" | ").toStdString();
+        }
+    }
+}
+
+// The open list reads its rows only through the grid: its row count, a sort on two columns, a print
+// and Ctrl+End with Select give what the rows made at once give (PW: 2,600 parents).
+TEST_P(RelationLists, ParentsListSortedPrintedAndChosenAsItsRowsMadeAtOnce) {
+    const QString item = QStringLiteral("TS\tPW");
+    const RelationFill atOnce = FillRelationList(0, item);
+    ASSERT_EQ(atOnce.rows.size(), size_t(kWide));
+    // Part number descending, then the item column.
+    const GridSortKey keys[] = {{3, 2}, {5, 1}};
+    std::vector<size_t> order(atOnce.rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto text = [&](size_t row, int col) {
+        return col == 1 ? atOnce.rows[row].key : atOnce.rows[row].cells.value(col - 2);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (const GridSortKey &k : keys) {
+            const int cmp =
+                GridSortValue::Compare(GridSortValue(text(a, k.col)), GridSortValue(text(b, k.col)));
+            if (cmp != 0)
+                return k.order == 2 ? cmp > 0 : cmp < 0;
+        }
+        return false;
+    });
+    QString result;
+    TRelationListDlg dlg(nullptr, 0, &result);
+    dlg.SetItemKey(item);
+    support::WhenModalDialog<TRelationListDlg>([&](TRelationListDlg *d) {
+        ASSERT_NE(d, nullptr);
+        TSpread *grid = d->Grid();
+        ASSERT_EQ(grid->GetMaxRows(), kWide);
+        grid->Sort(1, -1, keys, 2);
+        for (size_t r = 0; r < order.size(); ++r)
+            for (int col = 1; col <= 7; ++col)
+                ASSERT_EQ(grid->GetData(col, int(r) + 1), text(order[r], col))
+                    << "row " << r << " col " << col;
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("parents.pdf")));
+        EXPECT_TRUE(grid->Print(&printer, d->windowTitle(), QMarginsF(0.25, 0.25, 0.25, 0.25)));
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(grid, &end);
+        EXPECT_EQ(d->ActiveRow(), kWide);
+        d->OnSelect();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(result, text(order.back(), 1));
 }
 
 TEST_P(RelationLists, TopLevelsSumQuantitiesOverPathsAndFollowRevisions) {
