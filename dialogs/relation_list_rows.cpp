@@ -1295,18 +1295,52 @@ void ForEachParentOf(const ParentLines &read,
         if (r.Cell(i, WItemSet).isEmpty() || T(CatalogueCells(r, i), WItemSet).isEmpty())
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(), before);
-    QSet<QString> listed;
+    // A parent is known by its trimmed texts. Cells of ASCII alone are trimmed as bytes (the same
+    // characters as the texts' trimming) and made texts only for a parent not met before; in the order
+    // above, a parent's other lines mostly follow its first with the same bytes.
+    const auto ascii = [&](size_t i, std::initializer_list<int> columns) {
+        for (int c : columns)
+            for (char ch : r.Cell(i, c))
+                if (uchar(ch) >= 0x80)
+                    return false;
+        return true;
+    };
+    QSet<QByteArray> listed;
     listed.reserve(qsizetype(order.size()));
+    QByteArray key, position;
+    size_t previous = 0;
+    bool first = true;
     for (size_t i : order) {
-        const CatalogueCells l(r, i);
-        const QString fact = T(l, WFact), assy = T(l, WAssy), sn = T(l, WSn);
-        QString parent;
-        parent.reserve(fact.size() + assy.size() + sn.size() + 2);
-        parent.append(fact).append(kTab).append(assy).append(kTab).append(sn);
-        if (listed.contains(parent))
+        if (!first && r.Cell(i, WFact) == r.Cell(previous, WFact) &&
+            r.Cell(i, WAssy) == r.Cell(previous, WAssy) && r.Cell(i, WSn) == r.Cell(previous, WSn))
             continue;
-        listed.insert(parent);
-        each(parent, LinePositionText(T(l, WItem), T(l, WPos), T(l, WPos2)));
+        first = false;
+        previous = i;
+        const CatalogueCells l(r, i);
+        key.clear();
+        const bool asciiKey = ascii(i, {WFact, WAssy, WSn});
+        if (asciiKey)
+            key.append(r.Cell(i, WFact).trimmed())
+                .append('\t')
+                .append(r.Cell(i, WAssy).trimmed())
+                .append('\t')
+                .append(r.Cell(i, WSn).trimmed());
+        else
+            key = (T(l, WFact) + kTab + T(l, WAssy) + kTab + T(l, WSn)).toUtf8();
+        if (listed.contains(key))
+            continue;
+        listed.insert(key);
+        if (!ascii(i, {WItem, WPos, WPos2})) {
+            each(QString::fromUtf8(key), LinePositionText(T(l, WItem), T(l, WPos), T(l, WPos2)));
+            continue;
+        }
+        const QByteArrayView pos = r.Cell(i, WPos).trimmed(), pos2 = r.Cell(i, WPos2).trimmed();
+        position = r.Cell(i, WItem).trimmed().toByteArray();
+        if (!pos.isEmpty())
+            position.append('|').append(pos);
+        if (!pos2.isEmpty())
+            position.append(pos.isEmpty() ? "||" : "|").append(pos2);
+        each(asciiKey ? QString::fromLatin1(key) : QString::fromUtf8(key), QString::fromLatin1(position));
     }
 }
 

@@ -120,10 +120,30 @@ QStringList SetLineFirstRows() {
     return rows;
 }
 
+// PU where its parents' keys and positions are met more than once and in more than one form: twice on
+// A1, on A1 for the revision R1, with positions on A2, in an assembly whose number is not ASCII, on a
+// set's line, and on lines whose positions are not ASCII.
+QStringList ParentKeyRows() {
+    QStringList rows;
+    const char *lines[][6] = {{"A1", "    4", "", "", "", ""},   {"A1", "    5", "", "", "", ""},
+                              {"A1", "    6", "", "", "R1", ""}, {"A2", "    2", "1", "", "", ""},
+                              {"A2", "    3", "", "B", "", ""},  {"\u00c42", "    1", "", "", "", ""},
+                              {"A3", "    8", "", "", "", "S1"}, {"A4", "\u00b01", "\u00e9", "", "", ""}};
+    for (const auto &l : lines)
+        rows << QStringLiteral("INSERT INTO PCSSSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, "
+                               "FACTNOCHIL, PCS_NO, SN_NO_CHIL, QTY, ITEM_SET, HIDEREF, NOTINTREE, HASOPT) "
+                               "VALUES ('TS', '%1', '01', '%2', '%3', '%4', '%5', 'TS', 'PU', '', '1', '%6', "
+                               "'F', 'F', 'F')")
+                    .arg(QString::fromUtf8(l[0]), QString::fromUtf8(l[1]), QString::fromUtf8(l[2]), l[3],
+                         l[4], l[5]);
+    return rows;
+}
+
 struct RelationListsCatalogue {
     static constexpr const char *kTag = "relation_list_test";
     static QStringList Rows(Backend) {
-        return relation_fixture::Rows() + WalkRows() + WideRows() + ApplicabilityRows() + SetLineFirstRows();
+        return relation_fixture::Rows() + WalkRows() + WideRows() + ApplicabilityRows() + SetLineFirstRows() +
+               ParentKeyRows();
     }
 };
 
@@ -235,6 +255,56 @@ TEST_P(RelationLists, ParentsListFromTheLinesWhereReadIsTheListItReads) {
         for (size_t i = 0; i < own.rows.size(); ++i)
             EXPECT_EQ(handed.rows[i].cells, own.rows[i].cells) << key.toStdString() << " row " << i;
     }
+}
+
+// Where's parents of an item are the distinct trimmed keys of its lines outside sets, in the order of
+// the lines' stored bytes, each with the position of its first line: for every item used anywhere.
+TEST_P(RelationLists, WhereListsEachParentOnceWithItsFirstPosition) {
+    const CatalogueRows used = QueryCatalogue(
+        QStringLiteral("SELECT DISTINCT FACTNOCHIL, PCS_NO FROM %1PCSSSE ORDER BY FACTNOCHIL, PCS_NO")
+            .arg(CatalogueSession.SchemaPrefix),
+        {});
+    ASSERT_GT(used.rows.size(), 5u);
+    bool metPu = false;
+    for (const QVariantList &item : used.rows) {
+        const QString fact = item.value(0).toString().trimmed(), number = item.value(1).toString().trimmed();
+        const ParentLines lines = ReadParentLines(fact, number);
+        QStringList listed;
+        ForEachParentOf(lines, [&](const QString &parent, const QString &position) {
+            listed << parent + QLatin1Char('|') + position;
+        });
+        // The same from the lines' texts.
+        const StoredRows &r = lines.lines;
+        std::vector<size_t> order;
+        for (size_t i = 0; i < r.Size(); ++i)
+            if (CatalogueCells(r, i).Text(7).trimmed().isEmpty())
+                order.push_back(i);
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            for (int c : {0, 1, 2, 17, 3, 4, 5}) {
+                const QByteArray x = r.Cell(a, c).toByteArray(), y = r.Cell(b, c).toByteArray();
+                if (x != y)
+                    return x < y;
+            }
+            return false;
+        });
+        QStringList expected, keys;
+        for (size_t i : order) {
+            const CatalogueCells l(r, i);
+            const QString key = l.Text(0).trimmed() + QLatin1Char('\t') + l.Text(1).trimmed() +
+                                QLatin1Char('\t') + l.Text(2).trimmed();
+            if (keys.contains(key))
+                continue;
+            keys << key;
+            expected << key + QLatin1Char('|') +
+                            LinePositionText(l.Text(3).trimmed(), l.Text(4).trimmed(), l.Text(5).trimmed());
+        }
+        EXPECT_EQ(listed, expected) << fact.toStdString() << " " << number.toStdString();
+        if (number == QLatin1String("PU")) {
+            metPu = true;
+            EXPECT_EQ(listed.size(), 5) << listed.join(QLatin1Char(',')).toStdString();
+        }
+    }
+    EXPECT_TRUE(metPu);
 }
 
 // The statements SQLite runs on the catalogue's connection, any of them.
