@@ -179,7 +179,12 @@ QByteArrayView CatalogueCells::Utf8(int i) const {
             b = (*m_row)[i].toString().toUtf8();
         return b;
     }
-    if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT)
+    return StatementUtf8(i, sqlite3_column_type(m_stmt, i));
+}
+
+// Each engine call on a cell takes the connection's lock: a stored cell's type is asked once.
+QByteArrayView CatalogueCells::StatementUtf8(int i, int type) const {
+    if (type != SQLITE_TEXT)
         return m_utf8.emplace_back(Text(i).toUtf8());
     const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
     QByteArrayView bytes(p ? p : "", sqlite3_column_bytes(m_stmt, i));
@@ -188,23 +193,40 @@ QByteArrayView CatalogueCells::Utf8(int i) const {
 }
 
 QByteArrayView CatalogueCells::Raw(int i) const {
-    const bool blob =
-        m_stmt ? sqlite3_column_type(m_stmt, i) == SQLITE_BLOB
-               : m_row && i >= 0 && i < m_row->size() && (*m_row)[i].typeId() == QMetaType::QByteArray;
-    if (!blob)
-        return Utf8(i);
-    if (m_stmt)
-        return QByteArrayView(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
-                              sqlite3_column_bytes(m_stmt, i));
-    return *static_cast<const QByteArray *>((*m_row)[i].constData());
+    QByteArrayView bytes;
+    RawUnlessNull(i, &bytes);
+    return bytes;
+}
+
+bool CatalogueCells::RawUnlessNull(int i, QByteArrayView *bytes) const {
+    if (m_stmt) {
+        const int type = sqlite3_column_type(m_stmt, i);
+        if (type == SQLITE_BLOB)
+            *bytes = QByteArrayView(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
+                                    sqlite3_column_bytes(m_stmt, i));
+        else
+            *bytes = StatementUtf8(i, type);
+        return type != SQLITE_NULL;
+    }
+    if (IsNull(i)) {
+        *bytes = Utf8(i);
+        return false;
+    }
+    if (m_row && i >= 0 && i < m_row->size() && (*m_row)[i].typeId() == QMetaType::QByteArray) {
+        *bytes = *static_cast<const QByteArray *>((*m_row)[i].constData());
+        return true;
+    }
+    *bytes = Utf8(i);
+    return true;
 }
 
 void StoredRows::AddRow(const CatalogueCells &row) {
     for (int i = 0; i < m_columns; ++i) {
-        if (row.IsNull(i))
-            AddNull();
+        QByteArrayView bytes;
+        if (row.RawUnlessNull(i, &bytes))
+            Add(bytes);
         else
-            Add(row.Raw(i));
+            AddNull();
     }
 }
 

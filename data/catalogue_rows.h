@@ -77,8 +77,11 @@ public:
     QByteArrayView Utf8(int i) const;
     // The cell as StoredRows keeps it: a text as Utf8() gives it, a blob's own bytes.
     QByteArrayView Raw(int i) const;
+    // Raw() of a cell that is not NULL; false for a NULL one (its bytes then as Raw() gives them).
+    bool RawUnlessNull(int i, QByteArrayView *bytes) const;
 
 private:
+    QByteArrayView StatementUtf8(int i, int type) const;
     int Width(int i) const {
         return m_widths && i >= 0 && size_t(i) < m_widths->size() ? (*m_widths)[size_t(i)] : 0;
     }

@@ -223,12 +223,12 @@ int TRelationListDlg::DoModal() {
             (*status)->SetLine(0, QStringLiteral("Building the list..."));
             (*status)->show();
         }
-        m_fill = FillRelationList(m_mode, m_key, m_shift, m_manuals, m_parentLines);
+        m_fill = FillRelationList(m_mode, m_key, m_shift, m_manuals, m_parentLines, RowsMade::WhenRead);
         status.reset();
         QApplication::restoreOverrideCursor();
         m_filled = true;
     }
-    if (m_fill.rows.empty())
+    if (m_fill.Size() == 0)
         return IDOK;
     return TResizableDlg::DoModal();
 }
@@ -304,7 +304,7 @@ void TRelationListDlg::SetUpColumns() {
 
 void TRelationListDlg::FillGrid() {
     m_grid->SetRedraw(false);
-    const int rows = int(m_fill.rows.size());
+    const int rows = int(m_fill.Size());
     m_grid->SetMaxRows(0);
     m_grid->Model()->SetRowSource(this);
     m_grid->Model()->AddSourceRows(rows);
@@ -320,9 +320,9 @@ void TRelationListDlg::FillGrid() {
 }
 
 QString TRelationListDlg::SourceText(int row, int col) const {
-    if (row < 0 || size_t(row) >= m_fill.rows.size())
+    if (row < 0 || size_t(row) >= m_fill.Size())
         return {};
-    const RelationRow &r = m_fill.rows[size_t(row)];
+    const RelationRow &r = m_fill.Row(size_t(row));
     return col == 1 ? r.key : r.cells.value(col - 2);
 }
 

@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -183,7 +184,89 @@ void WhereUsedLines(const QString &factNo, const QString &number,
     ForEachCatalogueRow(WhereUsedSql(), {factNo, number}, line);
 }
 
-RelationRow ParentRow(const CatalogueCells &l, const QString &suffix) {
+// What a parents row shows besides its line's own cells, read once per value and kept with the rows:
+// dictionary words, revision texts and an applicability row kept on another page. Rows made from lines
+// this has prepared read nothing more of the catalogue. The display state is the fill's.
+class ParentTexts {
+public:
+    const bool viewer = ViewerExists();
+    const int textLanguage = TextLanguage();
+    const int listLanguage = ListLanguage();
+
+    // Reads what Descr() of the line needs.
+    void Prepare(const CatalogueCells &l) {
+        Words(l, WDescr);
+        Words(l, WSpec);
+        Revision(l);
+        const QByteArrayView fact = l.Utf8(WFact);
+        if (!m_facts.contains(QByteArray::fromRawData(fact.data(), fact.size()))) {
+            m_facts.insert(fact.toByteArray());
+            FormatByTemplate(QString(), T(l, WFact)); // the maker's picture, kept by the lookups
+        }
+        if (Flag(l, WHasOpt) && l.IsNull(WSnFound))
+            Applicability(l, T(l, WFact), T(l, WAssy), T(l, WSn), C(l, WItem), T(l, WPos), T(l, WPos2));
+    }
+
+    // The description column: the description's and specification's words, the revision's text and the
+    // line's applicability.
+    QString Descr(const CatalogueCells &l, const QString &fact, const QString &assy, const QString &sn,
+                  const QString &item, const QString &pos, const QString &pos2) {
+        const QString &d = Words(l, WDescr), &spec = Words(l, WSpec);
+        QString descr = spec.isEmpty() ? d : d + QLatin1Char(' ') + spec;
+        descr += Revision(l);
+        if (Flag(l, WHasOpt)) {
+            if (!l.IsNull(WSnFound)) // the row on the line's own page; another page's is looked for below
+                descr +=
+                    ApplicabilityText(C(l, WFromSn).left(35), C(l, WToSn).left(35), C(l, WModel).left(63));
+            else
+                descr += Applicability(l, fact, assy, sn, item, pos, pos2);
+        }
+        return descr;
+    }
+
+private:
+    // The description's (Dict) or specification's (SpecText) words of a cell, by its bytes as stored.
+    const QString &Words(const CatalogueCells &l, int column) {
+        QHash<QByteArray, QString> &memo = column == WSpec ? m_spec : m_descr;
+        const QByteArrayView bytes = l.Utf8(column);
+        const auto it = memo.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (it != memo.cend())
+            return *it;
+        const QString code = T(l, column);
+        return *memo.insert(bytes.toByteArray(),
+                            column == WSpec ? SpecText(code, listLanguage) : Dict(code, listLanguage));
+    }
+    const QString &Revision(const CatalogueCells &l) {
+        static const QString none;
+        const QByteArrayView sn = l.Utf8(WSn);
+        if (sn.trimmed().isEmpty())
+            return none;
+        m_key.clear();
+        m_key.append(l.Utf8(WFact)).append('\t').append(l.Utf8(WAssy)).append('\t').append(sn);
+        const auto it = m_revisions.constFind(m_key);
+        if (it != m_revisions.cend())
+            return *it;
+        return *m_revisions.insert(m_key, RevisionText(T(l, WFact), T(l, WAssy), T(l, WSn)));
+    }
+    QString Applicability(const CatalogueCells &l, const QString &fact, const QString &assy,
+                          const QString &sn, const QString &item, const QString &pos, const QString &pos2) {
+        const QStringList key{fact, assy, item, pos, pos2, sn};
+        if (!CatalogueTableFlags.Has(CatAssyPartSn)) // from the line's packed value alone
+            return LineApplicability(true, l.Bytes(WOpt), key);
+        const QString joined = key.join(kTab);
+        const auto it = m_applicability.constFind(joined);
+        if (it != m_applicability.cend())
+            return *it;
+        return *m_applicability.insert(joined, LineApplicability(true, l.Bytes(WOpt), key));
+    }
+
+    QHash<QByteArray, QString> m_descr, m_spec, m_revisions;
+    QHash<QString, QString> m_applicability;
+    QSet<QByteArray> m_facts;
+    QByteArray m_key;
+};
+
+RelationRow ParentRow(const CatalogueCells &l, const QString &suffix, ParentTexts &texts) {
     RelationRow row;
     const QString fact = T(l, WFact), assy = T(l, WAssy), sn = T(l, WSn);
     const QString item = C(l, WItem), pos = T(l, WPos), pos2 = T(l, WPos2);
@@ -197,24 +280,37 @@ RelationRow ParentRow(const CatalogueCells &l, const QString &suffix) {
         .append(kTab)
         .append(position)
         .append(suffix);
-    const bool hidden = ViewerExists() && Flag(l, WHidePartNo);
+    const bool hidden = texts.viewer && Flag(l, WHidePartNo);
     QString itemText;
-    if (!(ViewerExists() && Flag(l, WHideRef))) {
-        itemText = ParentItemText(item, pos, fact, T(l, WFactChil), TextLanguage());
+    if (!(texts.viewer && Flag(l, WHideRef))) {
+        itemText = ParentItemText(item, pos, fact, T(l, WFactChil), texts.textLanguage);
         itemText += KitSuffixText(suffix);
     }
-    QString descr = DescrText(T(l, WDescr), T(l, WSpec), ListLanguage());
-    descr += RevisionText(fact, assy, sn);
-    if (Flag(l, WHasOpt)) {
-        if (!l.IsNull(WSnFound)) // the row on the line's own page; another page's is looked for below
-            descr += ApplicabilityText(C(l, WFromSn).left(35), C(l, WToSn).left(35), C(l, WModel).left(63));
-        else
-            descr += LineApplicability(true, l.Bytes(WOpt), {fact, assy, item, pos, pos2, sn});
-    }
+    const QString descr = texts.Descr(l, fact, assy, sn, item, pos, pos2);
     row.cells = {
         fact, hidden ? QString() : FormatByTemplate(assy, fact), T(l, WInterno), itemText, T(l, WQty), descr};
     return row;
 }
+
+// The rows of the item's own lines, each made when first read.
+class ParentRowsWhenRead final : public RowsWhenRead {
+public:
+    ParentRowsWhenRead(StoredRows lines, std::vector<size_t> own, std::shared_ptr<ParentTexts> texts)
+        : m_lines(std::move(lines)), m_own(std::move(own)), m_texts(std::move(texts)), m_made(m_own.size()) {}
+    size_t Size() const override { return m_own.size(); }
+    const RelationRow &Row(size_t i) const override {
+        std::optional<RelationRow> &row = m_made[i];
+        if (!row)
+            row = ParentRow(CatalogueCells(m_lines, m_own[i]), {}, *m_texts);
+        return *row;
+    }
+
+private:
+    const StoredRows m_lines;
+    const std::vector<size_t> m_own;
+    const std::shared_ptr<ParentTexts> m_texts;
+    mutable std::vector<std::optional<RelationRow>> m_made;
+};
 
 // Inserts before the first row from `from` on whose key is greater than `order`, else at the end.
 void InsertInOrder(std::vector<RelationRow> &rows, size_t from, const QString &order, RelationRow row) {
@@ -237,32 +333,52 @@ std::vector<SetRow> SetsContaining(const QString &factNo, const QString &number)
     return out;
 }
 
-void WalkKitParents(std::vector<RelationRow> &rows, size_t from, int depth, const QString &suffix,
-                    const QString &setFact, const QString &setNumber, const QString &itemSet, bool allLines) {
+void WalkKitParents(std::vector<RelationRow> &rows, ParentTexts &texts, size_t from, int depth,
+                    const QString &suffix, const QString &setFact, const QString &setNumber,
+                    const QString &itemSet, bool allLines) {
     if (depth + 1 > 5)
         return;
     WhereUsedLines(setFact, setNumber, [&](const CatalogueCells &l) {
         if (!allLines && T(l, WItemSet) != itemSet)
             return;
         const QString order = T(l, WFact) + kTab + T(l, WAssy) + kTab + T(l, WSn);
-        InsertInOrder(rows, from, order, ParentRow(l, suffix));
+        InsertInOrder(rows, from, order, ParentRow(l, suffix, texts));
     });
     for (const SetRow &t : SetsContaining(setFact, setNumber))
-        WalkKitParents(rows, from, depth + 1, QLatin1Char('@') + t.itemSet + suffix, t.fact, t.number,
+        WalkKitParents(rows, texts, from, depth + 1, QLatin1Char('@') + t.itemSet + suffix, t.fact, t.number,
                        t.itemSet, allLines);
 }
 
-void FillParents(RelationFill &fill, const QString &factNo, const QString &number, const ParentLines *read) {
-    const auto own = [&](const CatalogueCells &l) {
-        if (T(l, WItemSet).isEmpty())
-            fill.rows.push_back(ParentRow(l, {}));
-    };
-    if (read && read->factNo == factNo && read->number == number) {
+// A line outside sets; its item set tested on its bytes first.
+bool OwnLine(const StoredRows &lines, size_t i) {
+    return lines.Cell(i, WItemSet).isEmpty() || T(CatalogueCells(lines, i), WItemSet).isEmpty();
+}
+
+void FillParents(RelationFill &fill, const QString &factNo, const QString &number, const ParentLines *read,
+                 RowsMade made) {
+    const auto texts = std::make_shared<ParentTexts>();
+    const bool handed = read && read->factNo == factNo && read->number == number;
+    if (made == RowsMade::WhenRead) {
+        ParentLines lines = handed ? *read : ReadParentLines(factNo, number);
+        std::vector<size_t> own;
+        own.reserve(lines.lines.Size());
+        for (size_t i = 0; i < lines.lines.Size(); ++i) {
+            if (!OwnLine(lines.lines, i))
+                continue;
+            own.push_back(i);
+            texts->Prepare(CatalogueCells(lines.lines, i));
+        }
+        fill.first = std::make_shared<ParentRowsWhenRead>(std::move(lines.lines), std::move(own), texts);
+    } else if (handed) {
         fill.rows.reserve(read->lines.Size());
         for (size_t i = 0; i < read->lines.Size(); ++i)
-            own(CatalogueCells(read->lines, i));
+            if (OwnLine(read->lines, i))
+                fill.rows.push_back(ParentRow(CatalogueCells(read->lines, i), {}, *texts));
     } else {
-        WhereUsedLines(factNo, number, own);
+        WhereUsedLines(factNo, number, [&](const CatalogueCells &l) {
+            if (T(l, WItemSet).isEmpty())
+                fill.rows.push_back(ParentRow(l, {}, *texts));
+        });
     }
     const CatalogueRows kits = Query(
         QStringLiteral("SELECT s.FACTNO, s.PCS_NO, s.ITEM_SET, s.QTY, s.FCHIL, p.DESCR, p.SPEC, p.INTERNO, "
@@ -287,7 +403,7 @@ void FillParents(RelationFill &fill, const QString &factNo, const QString &numbe
                      found ? DescrText(T(s, 5), T(s, 6), ListLanguage()) : QString()};
         fill.rows.push_back(std::move(kit));
         const bool allLines = C(s, 8).mid(1, 1) == QLatin1String("1");
-        WalkKitParents(fill.rows, fill.rows.size(), 0, QLatin1Char('@') + itemSet, fact, set, itemSet,
+        WalkKitParents(fill.rows, *texts, fill.rows.size(), 0, QLatin1Char('@') + itemSet, fact, set, itemSet,
                        allLines);
     }
 }
@@ -1127,8 +1243,9 @@ void StoreParentLine(StoredRows &out, const CatalogueCells &l) {
         if (c == WPcsFound) {
             out.AddNull();
         } else if (c == WOpt || c >= WFromSn) {
-            if (hasOpt && !l.IsNull(c))
-                out.Add(l.Raw(c));
+            QByteArrayView bytes;
+            if (hasOpt && l.RawUnlessNull(c, &bytes))
+                out.Add(bytes);
             else
                 out.AddNull();
         } else {
@@ -1177,29 +1294,63 @@ void ForEachParentOf(const ParentLines &read,
         if (r.Cell(i, WItemSet).isEmpty() || T(CatalogueCells(r, i), WItemSet).isEmpty())
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(), before);
-    QSet<QString> listed;
+    // A parent is known by its trimmed texts. Cells of ASCII alone are trimmed as bytes (the same
+    // characters as the texts' trimming) and made texts only for a parent not met before; in the order
+    // above, a parent's other lines mostly follow its first with the same bytes.
+    const auto ascii = [&](size_t i, std::initializer_list<int> columns) {
+        for (int c : columns)
+            for (char ch : r.Cell(i, c))
+                if (uchar(ch) >= 0x80)
+                    return false;
+        return true;
+    };
+    QSet<QByteArray> listed;
     listed.reserve(qsizetype(order.size()));
+    QByteArray key, position;
+    size_t previous = 0;
+    bool first = true;
     for (size_t i : order) {
-        const CatalogueCells l(r, i);
-        const QString fact = T(l, WFact), assy = T(l, WAssy), sn = T(l, WSn);
-        QString parent;
-        parent.reserve(fact.size() + assy.size() + sn.size() + 2);
-        parent.append(fact).append(kTab).append(assy).append(kTab).append(sn);
-        if (listed.contains(parent))
+        if (!first && r.Cell(i, WFact) == r.Cell(previous, WFact) &&
+            r.Cell(i, WAssy) == r.Cell(previous, WAssy) && r.Cell(i, WSn) == r.Cell(previous, WSn))
             continue;
-        listed.insert(parent);
-        each(parent, LinePositionText(T(l, WItem), T(l, WPos), T(l, WPos2)));
+        first = false;
+        previous = i;
+        const CatalogueCells l(r, i);
+        key.clear();
+        const bool asciiKey = ascii(i, {WFact, WAssy, WSn});
+        if (asciiKey)
+            key.append(r.Cell(i, WFact).trimmed())
+                .append('\t')
+                .append(r.Cell(i, WAssy).trimmed())
+                .append('\t')
+                .append(r.Cell(i, WSn).trimmed());
+        else
+            key = (T(l, WFact) + kTab + T(l, WAssy) + kTab + T(l, WSn)).toUtf8();
+        if (listed.contains(key))
+            continue;
+        listed.insert(key);
+        if (!ascii(i, {WItem, WPos, WPos2})) {
+            each(QString::fromUtf8(key), LinePositionText(T(l, WItem), T(l, WPos), T(l, WPos2)));
+            continue;
+        }
+        const QByteArrayView pos = r.Cell(i, WPos).trimmed(), pos2 = r.Cell(i, WPos2).trimmed();
+        position = r.Cell(i, WItem).trimmed().toByteArray();
+        if (!pos.isEmpty())
+            position.append('|').append(pos);
+        if (!pos2.isEmpty())
+            position.append(pos.isEmpty() ? "||" : "|").append(pos2);
+        each(asciiKey ? QString::fromLatin1(key) : QString::fromUtf8(key), QString::fromLatin1(position));
     }
 }
 
 RelationFill FillRelationList(int mode, const QString &key, int shift, const ManualSearchInput *manuals,
-                              const ParentLines *parents) {
+                              const ParentLines *parents, RowsMade made) {
     RelationFill fill;
     ClearDictMemo();
     const QString fact = key.section(kTab, 0, 0), number = key.section(kTab, 1, 1);
     switch (mode) {
     case 0:
-        FillParents(fill, fact, number, parents);
+        FillParents(fill, fact, number, parents, made);
         break;
     case 1:
         FillTopLevels(fill, fact, number);

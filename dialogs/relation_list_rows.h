@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 // One grid row: the hidden key (column 1) and the visible texts from column 2 on.
@@ -29,11 +30,29 @@ struct ManualSearchInput {
     std::vector<QStringList> manuals;
 };
 
-struct RelationFill {
-    std::vector<RelationRow> rows;
-    int activeRow = 1;  // 1-based
-    bool cycle = false; // a walk met a cyclic relation; its message was shown
+// Rows made when they are first read, and kept: a list shows a few of thousands.
+class RowsWhenRead {
+public:
+    virtual ~RowsWhenRead() = default;
+    virtual size_t Size() const = 0;
+    virtual const RelationRow &Row(size_t i) const = 0;
 };
+
+struct RelationFill {
+    std::vector<RelationRow> rows;             // with `first`, the rows after its rows
+    std::shared_ptr<const RowsWhenRead> first; // the list's first rows, when they are made as read
+    int activeRow = 1;                         // 1-based
+    bool cycle = false;                        // a walk met a cyclic relation; its message was shown
+
+    size_t Size() const { return (first ? first->Size() : 0) + rows.size(); }
+    const RelationRow &Row(size_t i) const {
+        const size_t made = first ? first->Size() : 0;
+        return i < made ? first->Row(i) : rows[i - made];
+    }
+};
+// AtOnce: every row is in `rows` when the fill returns. WhenRead: the parents list (mode 0) makes the rows
+// of the item's own lines as they are read, from what the fill read (nothing more is read then).
+enum class RowsMade { AtOnce, WhenRead };
 
 // The maker's own manufacturer code.
 inline const QString &MakerCode() {
@@ -60,7 +79,7 @@ void ForEachParentOf(const ParentLines &read,
 // for the key.
 RelationFill FillRelationList(int mode, const QString &key, int shift = 0,
                               const ManualSearchInput *manuals = nullptr,
-                              const ParentLines *parents = nullptr);
+                              const ParentLines *parents = nullptr, RowsMade made = RowsMade::AtOnce);
 
 // The item column of a where-used parent row (rules for "Z" items and the maker's own numbering),
 // without the suffix.

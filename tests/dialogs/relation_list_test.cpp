@@ -20,10 +20,15 @@
 #include "data/catalogue_rows.h"
 #include "data/dao_engine.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include <map>
@@ -101,10 +106,44 @@ QStringList ApplicabilityRows() {
     return rows;
 }
 
+// PK on a set's line before its own line: the list leaves out the one and shows the other.
+QStringList SetLineFirstRows() {
+    QStringList rows;
+    const char *lines[][2] = {{"A1", "S9"}, {"A2", ""}};
+    for (const auto &l : lines)
+        rows << QStringLiteral(
+                    "INSERT INTO PCSSSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, "
+                    "FACTNOCHIL, PCS_NO, SN_NO_CHIL, QTY, ITEM_SET, HIDEREF, NOTINTREE, HASOPT) "
+                    "VALUES ('TS', '%1', '01', '    9', '', '', '', 'TS', 'PK', '', '1', '%2', 'F', "
+                    "'F', 'F')")
+                    .arg(l[0], l[1]);
+    return rows;
+}
+
+// PU where its parents' keys and positions are met more than once and in more than one form: twice on
+// A1, on A1 for the revision R1, with positions on A2, in an assembly whose number is not ASCII, on a
+// set's line, and on lines whose positions are not ASCII.
+QStringList ParentKeyRows() {
+    QStringList rows;
+    const char *lines[][6] = {{"A1", "    4", "", "", "", ""},   {"A1", "    5", "", "", "", ""},
+                              {"A1", "    6", "", "", "R1", ""}, {"A2", "    2", "1", "", "", ""},
+                              {"A2", "    3", "", "B", "", ""},  {"\u00c42", "    1", "", "", "", ""},
+                              {"A3", "    8", "", "", "", "S1"}, {"A4", "\u00b01", "\u00e9", "", "", ""}};
+    for (const auto &l : lines)
+        rows << QStringLiteral("INSERT INTO PCSSSE (FACTNO, ASSY_NO, DPAGE, ITEM_NO, POS_NO, POS2, SN_NO, "
+                               "FACTNOCHIL, PCS_NO, SN_NO_CHIL, QTY, ITEM_SET, HIDEREF, NOTINTREE, HASOPT) "
+                               "VALUES ('TS', '%1', '01', '%2', '%3', '%4', '%5', 'TS', 'PU', '', '1', '%6', "
+                               "'F', 'F', 'F')")
+                    .arg(QString::fromUtf8(l[0]), QString::fromUtf8(l[1]), QString::fromUtf8(l[2]), l[3],
+                         l[4], l[5]);
+    return rows;
+}
+
 struct RelationListsCatalogue {
     static constexpr const char *kTag = "relation_list_test";
     static QStringList Rows(Backend) {
-        return relation_fixture::Rows() + WalkRows() + WideRows() + ApplicabilityRows();
+        return relation_fixture::Rows() + WalkRows() + WideRows() + ApplicabilityRows() + SetLineFirstRows() +
+               ParentKeyRows();
     }
 };
 
@@ -216,6 +255,165 @@ TEST_P(RelationLists, ParentsListFromTheLinesWhereReadIsTheListItReads) {
         for (size_t i = 0; i < own.rows.size(); ++i)
             EXPECT_EQ(handed.rows[i].cells, own.rows[i].cells) << key.toStdString() << " row " << i;
     }
+}
+
+// Where's parents of an item are the distinct trimmed keys of its lines outside sets, in the order of
+// the lines' stored bytes, each with the position of its first line: for every item used anywhere.
+TEST_P(RelationLists, WhereListsEachParentOnceWithItsFirstPosition) {
+    const CatalogueRows used = QueryCatalogue(
+        QStringLiteral("SELECT DISTINCT FACTNOCHIL, PCS_NO FROM %1PCSSSE ORDER BY FACTNOCHIL, PCS_NO")
+            .arg(CatalogueSession.SchemaPrefix),
+        {});
+    ASSERT_GT(used.rows.size(), 5u);
+    bool metPu = false;
+    for (const QVariantList &item : used.rows) {
+        const QString fact = item.value(0).toString().trimmed(), number = item.value(1).toString().trimmed();
+        const ParentLines lines = ReadParentLines(fact, number);
+        QStringList listed;
+        ForEachParentOf(lines, [&](const QString &parent, const QString &position) {
+            listed << parent + QLatin1Char('|') + position;
+        });
+        // The same from the lines' texts.
+        const StoredRows &r = lines.lines;
+        std::vector<size_t> order;
+        for (size_t i = 0; i < r.Size(); ++i)
+            if (CatalogueCells(r, i).Text(7).trimmed().isEmpty())
+                order.push_back(i);
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            for (int c : {0, 1, 2, 17, 3, 4, 5}) {
+                const QByteArray x = r.Cell(a, c).toByteArray(), y = r.Cell(b, c).toByteArray();
+                if (x != y)
+                    return x < y;
+            }
+            return false;
+        });
+        QStringList expected, keys;
+        for (size_t i : order) {
+            const CatalogueCells l(r, i);
+            const QString key = l.Text(0).trimmed() + QLatin1Char('\t') + l.Text(1).trimmed() +
+                                QLatin1Char('\t') + l.Text(2).trimmed();
+            if (keys.contains(key))
+                continue;
+            keys << key;
+            expected << key + QLatin1Char('|') +
+                            LinePositionText(l.Text(3).trimmed(), l.Text(4).trimmed(), l.Text(5).trimmed());
+        }
+        EXPECT_EQ(listed, expected) << fact.toStdString() << " " << number.toStdString();
+        if (number == QLatin1String("PU")) {
+            metPu = true;
+            EXPECT_EQ(listed.size(), 5) << listed.join(QLatin1Char(',')).toStdString();
+        }
+    }
+    EXPECT_TRUE(metPu);
+}
+
+// The statements SQLite runs on the catalogue's connection, any of them.
+class StatementsRun {
+public:
+    StatementsRun() {
+        if (CDaoDatabase *db = CatalogueSession.IsSql ? nullptr : DbHandle(0))
+            m_db = db->Handle();
+        if (m_db)
+            sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementsRun::Traced, this);
+    }
+    ~StatementsRun() {
+        if (m_db)
+            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    }
+    bool Counted() const { return m_db != nullptr; }
+    QStringList texts;
+
+private:
+    static int Traced(unsigned, void *self, void *stmt, void *) {
+        const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(stmt));
+        static_cast<StatementsRun *>(self)->texts << QString::fromUtf8(sql ? sql : "");
+        return 0;
+    }
+    sqlite3 *m_db = nullptr;
+};
+
+// The list's rows made as the grid reads them are the rows made at once: for every item used anywhere
+// (dictionary words, revisions, applicability on the line's page and on another, kits, set lines left
+// out), with the lines handed over by Where or read by the list, read in any order after the fill and
+// after the handed lines are gone, reading nothing more of the catalogue.
+TEST_P(RelationLists, ParentsRowsMadeWhenReadAreTheRowsMadeAtOnce) {
+    const CatalogueRows used = QueryCatalogue(
+        QStringLiteral("SELECT DISTINCT FACTNOCHIL, PCS_NO FROM %1PCSSSE ORDER BY FACTNOCHIL, PCS_NO")
+            .arg(CatalogueSession.SchemaPrefix),
+        {});
+    ASSERT_GT(used.rows.size(), 5u);
+    for (const bool handed : {true, false}) {
+        for (const QVariantList &item : used.rows) {
+            const QString fact = item.value(0).toString().trimmed(),
+                          number = item.value(1).toString().trimmed();
+            const QString key = fact + QLatin1Char('\t') + number;
+            const std::string what = key.toStdString() + (handed ? " (lines handed)" : " (lines read)");
+            const RelationFill atOnce = FillRelationList(0, key);
+            RelationFill whenRead;
+            {
+                const ParentLines lines = ReadParentLines(fact, number);
+                whenRead =
+                    FillRelationList(0, key, 0, nullptr, handed ? &lines : nullptr, RowsMade::WhenRead);
+            }
+            ASSERT_EQ(whenRead.Size(), atOnce.rows.size()) << what;
+            StatementsRun statements;
+            for (size_t i = whenRead.Size(); i-- > 0;) {
+                EXPECT_EQ(whenRead.Row(i).key, atOnce.rows[i].key) << what << " row " << i;
+                EXPECT_EQ(whenRead.Row(i).cells, atOnce.rows[i].cells) << what << " row " << i;
+            }
+            EXPECT_TRUE(statements.texts.isEmpty())
+                << what << ": " << statements.texts.join(" | ").toStdString();
+        }
+    }
+}
+
+// The open list reads its rows only through the grid: its row count, a sort on two columns, a print
+// and Ctrl+End with Select give what the rows made at once give (PW: 2,600 parents).
+TEST_P(RelationLists, ParentsListSortedPrintedAndChosenAsItsRowsMadeAtOnce) {
+    const QString item = QStringLiteral("TS\tPW");
+    const RelationFill atOnce = FillRelationList(0, item);
+    ASSERT_EQ(atOnce.rows.size(), size_t(kWide));
+    // Part number descending, then the item column.
+    const GridSortKey keys[] = {{3, 2}, {5, 1}};
+    std::vector<size_t> order(atOnce.rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto text = [&](size_t row, int col) {
+        return col == 1 ? atOnce.rows[row].key : atOnce.rows[row].cells.value(col - 2);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (const GridSortKey &k : keys) {
+            const int cmp =
+                GridSortValue::Compare(GridSortValue(text(a, k.col)), GridSortValue(text(b, k.col)));
+            if (cmp != 0)
+                return k.order == 2 ? cmp > 0 : cmp < 0;
+        }
+        return false;
+    });
+    QString result;
+    TRelationListDlg dlg(nullptr, 0, &result);
+    dlg.SetItemKey(item);
+    support::WhenModalDialog<TRelationListDlg>([&](TRelationListDlg *d) {
+        ASSERT_NE(d, nullptr);
+        TSpread *grid = d->Grid();
+        ASSERT_EQ(grid->GetMaxRows(), kWide);
+        grid->Sort(1, -1, keys, 2);
+        for (size_t r = 0; r < order.size(); ++r)
+            for (int col = 1; col <= 7; ++col)
+                ASSERT_EQ(grid->GetData(col, int(r) + 1), text(order[r], col))
+                    << "row " << r << " col " << col;
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("parents.pdf")));
+        EXPECT_TRUE(grid->Print(&printer, d->windowTitle(), QMarginsF(0.25, 0.25, 0.25, 0.25)));
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(grid, &end);
+        EXPECT_EQ(d->ActiveRow(), kWide);
+        d->OnSelect();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(result, text(order.back(), 1));
 }
 
 TEST_P(RelationLists, TopLevelsSumQuantitiesOverPathsAndFollowRevisions) {
