@@ -201,12 +201,16 @@ QByteArrayView CatalogueCells::Raw(int i) const {
 bool CatalogueCells::RawUnlessNull(int i, QByteArrayView *bytes) const {
     if (m_stmt) {
         const int type = sqlite3_column_type(m_stmt, i);
+        if (type == SQLITE_NULL) {
+            *bytes = QByteArrayView("");
+            return false;
+        }
         if (type == SQLITE_BLOB)
             *bytes = QByteArrayView(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
                                     sqlite3_column_bytes(m_stmt, i));
         else
             *bytes = StatementUtf8(i, type);
-        return type != SQLITE_NULL;
+        return true;
     }
     if (IsNull(i)) {
         *bytes = Utf8(i);

@@ -1291,7 +1291,7 @@ void ForEachParentOf(const ParentLines &read,
     std::vector<size_t> order;
     order.reserve(r.Size());
     for (size_t i = 0; i < r.Size(); ++i)
-        if (r.Cell(i, WItemSet).isEmpty() || T(CatalogueCells(r, i), WItemSet).isEmpty())
+        if (OwnLine(r, i))
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(), before);
     // A parent is known by its trimmed texts. Cells of ASCII alone are trimmed as bytes (the same
