@@ -18,6 +18,7 @@
 #include <vector>
 
 class QPagedPaintDevice;
+class QTextLayout;
 
 // A number as a user types it into a cell: digits with one decimal point or decimal comma (read as the
 // point), an optional leading minus; nothing else. Empty when the text is not such a number.
@@ -210,10 +211,18 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
+    // The ink of a font's characters past their advance (grid.cpp).
+    struct FontInk;
+
 private:
     bool PaintOneLine(QPainter *painter, const QStyleOptionViewItem &option, int col, int row) const;
+    bool InkInside(const QTextLayout &layout, const QFont &font, const QRect &cell, QPointF at) const;
+    bool OnViewBase(const QPainter *painter, const QStyleOptionViewItem &option, const QColor &back) const;
+    const FontInk *InkOf(const QFont &font) const;
 
     TSpread *m_grid;
+    // The fonts this grid's cells were last drawn in, with their characters' ink.
+    mutable std::vector<std::pair<QFont, const FontInk *>> m_inks;
 };
 
 // Notifications (the platform's numbers in brackets): click (0x501), data change (0x502), the
