@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -702,16 +703,23 @@ TGridHeader::TGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) 
 
 void TGridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const {
     QHeaderView::initStyleOptionForIndex(option, logicalIndex);
-    if (option->fontMetrics.horizontalAdvance(option->text) > LabelRect(logicalIndex).width())
+    const bool measured = m_painted && m_painted->logicalIndex == logicalIndex &&
+                          option->text == m_painted->text && option->fontMetrics == fontMetrics();
+    const int advance = measured ? m_painted->advance : option->fontMetrics.horizontalAdvance(option->text);
+    if (advance > (measured ? m_painted->label.width() : LabelRect(logicalIndex).width()))
         option->textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     if (m_sectionOnly)
         option->text.clear();
 }
 
 QRect TGridHeader::LabelRect(int logicalIndex) const {
-    const QRect section(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height());
     const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
-    const int room = section.width() - fontMetrics().horizontalAdvance(text);
+    return LabelRect(logicalIndex, fontMetrics().horizontalAdvance(text));
+}
+
+QRect TGridHeader::LabelRect(int logicalIndex, int advance) const {
+    const QRect section(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height());
+    const int room = section.width() - advance;
     const int margin = std::clamp(room / 2, 1, std::max(1, StyleMargin()));
     return section.adjusted(margin, 0, -margin, 0);
 }
@@ -723,7 +731,15 @@ int TGridHeader::StyleMargin() const {
 // The lists give narrow columns short headings ("Item No" in 40 pixels): drawn between the style's
 // margins they would lose their last letter, so such a heading is drawn between narrower ones.
 void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const {
-    const QRect label = LabelRect(logicalIndex);
+    // The heading is measured once for the section's paint, not again by each step of it.
+    PaintedSection painted;
+    painted.logicalIndex = logicalIndex;
+    painted.text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    painted.advance = fontMetrics().horizontalAdvance(painted.text);
+    painted.label = LabelRect(logicalIndex, painted.advance);
+    const QRect label = painted.label;
+    m_painted = &painted;
+    const auto done = qScopeGuard([this] { m_painted = nullptr; });
     if (label.left() - sectionViewportPosition(logicalIndex) >= StyleMargin()) {
         QHeaderView::paintSection(painter, rect, logicalIndex);
         return;

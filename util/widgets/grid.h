@@ -201,8 +201,17 @@ protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
 
 private:
+    struct PaintedSection {
+        int logicalIndex = -1;
+        QString text;
+        int advance = 0;
+        QRect label;
+    };
+    QRect LabelRect(int logicalIndex, int advance) const;
     int StyleMargin() const;
     mutable bool m_sectionOnly = false;
+    // The section being painted, its heading measured.
+    mutable const PaintedSection *m_painted = nullptr;
 };
 
 class TGridDelegate : public QStyledItemDelegate {
