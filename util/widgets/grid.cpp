@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMutex>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -22,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -761,42 +761,47 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
 }
 
 // How far each Latin-1 character's ink reaches past its advance box in one font: left of its origin,
-// right of its advance, above and below its baseline. A character the font lacks (another font would draw
-// it) has none known, nor has any character of a font Qt slants, thickens or recases itself.
+// right of its advance, above and below its baseline, measured when first drawn. A character the font
+// lacks (another font would draw it) has none known, nor has any character of a font Qt slants, thickens
+// or recases itself.
 struct TGridDelegate::FontInk {
     struct Reach {
+        enum State : quint8 { Unmeasured, Known, Unknown };
         qreal left = 0, right = 0, up = 0, down = 0;
-        bool known = false;
+        State state = Unmeasured;
     };
+    bool made = false;
     std::array<Reach, 256> reach;
 };
 
 namespace {
 
-const TGridDelegate::FontInk *MeasureInk(const QFont &font) {
-    static QMutex mutex;
-    static QHash<QString, std::shared_ptr<const TGridDelegate::FontInk>> fonts;
+// The fonts' ink, kept for the thread's life: the fonts are few, and each new grid draws in them again.
+TGridDelegate::FontInk *InkTable(const QFont &font) {
+    thread_local QHash<QString, std::shared_ptr<TGridDelegate::FontInk>> fonts;
     const QString key = font.key();
-    const QMutexLocker lock(&mutex);
     if (const auto known = fonts.constFind(key); known != fonts.constEnd())
         return known->get();
     auto ink = std::make_shared<TGridDelegate::FontInk>();
     const QRawFont face = QRawFont::fromFont(font);
-    const bool made = font.capitalization() != QFont::MixedCase || face.weight() < font.weight() ||
-                      (font.style() != QFont::StyleNormal && face.style() == QFont::StyleNormal);
-    const QFontMetricsF metrics(font);
-    for (char16_t c = 0x20; c < 0x100 && !made; ++c) {
-        if (!metrics.inFont(QChar(c)))
-            continue;
-        const QRectF box = metrics.boundingRect(QChar(c));
-        TGridDelegate::FontInk::Reach &reach = ink->reach[c];
-        reach.left = std::max<qreal>(0, -box.left());
-        reach.right = std::max<qreal>(0, box.right() - metrics.horizontalAdvance(QChar(c)));
-        reach.up = std::max<qreal>(0, -box.top());
-        reach.down = std::max<qreal>(0, box.bottom());
-        reach.known = true;
-    }
+    ink->made = !face.isValid() || font.capitalization() != QFont::MixedCase ||
+                face.weight() < font.weight() ||
+                (font.style() != QFont::StyleNormal && face.style() == QFont::StyleNormal);
     return fonts.insert(key, std::move(ink))->get();
+}
+
+void MeasureInk(const QFontMetricsF &metrics, QChar c, TGridDelegate::FontInk::Reach &reach) {
+    using Reach = TGridDelegate::FontInk::Reach;
+    if (!metrics.inFont(c)) {
+        reach.state = Reach::Unknown;
+        return;
+    }
+    const QRectF box = metrics.boundingRect(c);
+    reach.left = std::max<qreal>(0, -box.left());
+    reach.right = std::max<qreal>(0, box.right() - metrics.horizontalAdvance(c));
+    reach.up = std::max<qreal>(0, -box.top());
+    reach.down = std::max<qreal>(0, box.bottom());
+    reach.state = Reach::Known;
 }
 
 } // namespace
@@ -821,13 +826,13 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     QStyledItemDelegate::paint(painter, opt, index);
 }
 
-const TGridDelegate::FontInk *TGridDelegate::InkOf(const QFont &font) const {
+TGridDelegate::FontInk *TGridDelegate::InkOf(const QFont &font) const {
     for (const auto &[known, ink] : m_inks)
         if (known == font)
             return ink;
     if (m_inks.size() == 8)
         m_inks.erase(m_inks.begin());
-    m_inks.emplace_back(font, MeasureInk(font));
+    m_inks.emplace_back(font, InkTable(font));
     return m_inks.back().second;
 }
 
@@ -837,13 +842,18 @@ bool TGridDelegate::InkInside(const QTextLayout &layout, const QFont &font, cons
                               QPointF at) const {
     if (layout.lineCount() != 1)
         return false;
-    const FontInk *ink = InkOf(font);
+    FontInk *ink = InkOf(font);
+    if (ink->made)
+        return false;
+    std::optional<QFontMetricsF> metrics;
     FontInk::Reach most;
     for (const QChar c : layout.text()) {
         if (c.unicode() >= 0x100)
             return false;
-        const FontInk::Reach &reach = ink->reach[c.unicode()];
-        if (!reach.known)
+        FontInk::Reach &reach = ink->reach[c.unicode()];
+        if (reach.state == FontInk::Reach::Unmeasured)
+            MeasureInk(metrics ? *metrics : metrics.emplace(font), c, reach);
+        if (reach.state != FontInk::Reach::Known)
             return false;
         most.left = std::max(most.left, reach.left), most.right = std::max(most.right, reach.right);
         most.up = std::max(most.up, reach.up), most.down = std::max(most.down, reach.down);

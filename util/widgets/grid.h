@@ -227,11 +227,11 @@ private:
     bool PaintOneLine(QPainter *painter, const QStyleOptionViewItem &option, int col, int row) const;
     bool InkInside(const QTextLayout &layout, const QFont &font, const QRect &cell, QPointF at) const;
     bool OnViewBase(const QPainter *painter, const QStyleOptionViewItem &option, const QColor &back) const;
-    const FontInk *InkOf(const QFont &font) const;
+    FontInk *InkOf(const QFont &font) const;
 
     TSpread *m_grid;
     // The fonts this grid's cells were last drawn in, with their characters' ink.
-    mutable std::vector<std::pair<QFont, const FontInk *>> m_inks;
+    mutable std::vector<std::pair<QFont, FontInk *>> m_inks;
 };
 
 // Notifications (the platform's numbers in brackets): click (0x501), data change (0x502), the
