@@ -5,6 +5,7 @@
 #include "util/widgets/control_id.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -779,7 +780,8 @@ namespace {
 // The fonts' ink, kept for the thread's life: the fonts are few, and each new grid draws in them again.
 TGridDelegate::FontInk *InkTable(const QFont &font) {
     thread_local QHash<QString, std::shared_ptr<TGridDelegate::FontInk>> fonts;
-    const QString key = font.key();
+    // A font in points has as many pixels as the screen's resolution gives it.
+    const QString key = font.key() + QLatin1Char('/') + QString::number(QFontInfo(font).pixelSize());
     if (const auto known = fonts.constFind(key); known != fonts.constEnd())
         return known->get();
     auto ink = std::make_shared<TGridDelegate::FontInk>();
