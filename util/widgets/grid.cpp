@@ -5,6 +5,7 @@
 #include "util/widgets/control_id.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,11 +13,16 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -698,16 +704,23 @@ TGridHeader::TGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) 
 
 void TGridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const {
     QHeaderView::initStyleOptionForIndex(option, logicalIndex);
-    if (option->fontMetrics.horizontalAdvance(option->text) > LabelRect(logicalIndex).width())
+    const bool measured = m_painted && m_painted->logicalIndex == logicalIndex &&
+                          option->text == m_painted->text && option->fontMetrics == fontMetrics();
+    const int advance = measured ? m_painted->advance : option->fontMetrics.horizontalAdvance(option->text);
+    if (advance > (measured ? m_painted->label.width() : LabelRect(logicalIndex).width()))
         option->textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     if (m_sectionOnly)
         option->text.clear();
 }
 
 QRect TGridHeader::LabelRect(int logicalIndex) const {
-    const QRect section(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height());
     const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
-    const int room = section.width() - fontMetrics().horizontalAdvance(text);
+    return LabelRect(logicalIndex, fontMetrics().horizontalAdvance(text));
+}
+
+QRect TGridHeader::LabelRect(int logicalIndex, int advance) const {
+    const QRect section(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height());
+    const int room = section.width() - advance;
     const int margin = std::clamp(room / 2, 1, std::max(1, StyleMargin()));
     return section.adjusted(margin, 0, -margin, 0);
 }
@@ -719,7 +732,15 @@ int TGridHeader::StyleMargin() const {
 // The lists give narrow columns short headings ("Item No" in 40 pixels): drawn between the style's
 // margins they would lose their last letter, so such a heading is drawn between narrower ones.
 void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const {
-    const QRect label = LabelRect(logicalIndex);
+    // The heading is measured once for the section's paint, not again by each step of it.
+    PaintedSection painted;
+    painted.logicalIndex = logicalIndex;
+    painted.text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    painted.advance = fontMetrics().horizontalAdvance(painted.text);
+    painted.label = LabelRect(logicalIndex, painted.advance);
+    const QRect label = painted.label;
+    m_painted = &painted;
+    const auto done = qScopeGuard([this] { m_painted = nullptr; });
     if (label.left() - sectionViewportPosition(logicalIndex) >= StyleMargin()) {
         QHeaderView::paintSection(painter, rect, logicalIndex);
         return;
@@ -739,6 +760,53 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     style()->drawControl(QStyle::CE_HeaderLabel, &option, painter, this);
     painter->restore();
 }
+
+// How far each Latin-1 character's ink reaches past its advance box in one font: left of its origin,
+// right of its advance, above and below its baseline, measured when first drawn. A character the font
+// lacks (another font would draw it) has none known, nor has any character of a font Qt slants, thickens
+// or recases itself.
+struct TGridDelegate::FontInk {
+    struct Reach {
+        enum State : quint8 { Unmeasured, Known, Unknown };
+        qreal left = 0, right = 0, up = 0, down = 0;
+        State state = Unmeasured;
+    };
+    bool made = false;
+    std::array<Reach, 256> reach;
+};
+
+namespace {
+
+// The fonts' ink, kept for the thread's life: the fonts are few, and each new grid draws in them again.
+TGridDelegate::FontInk *InkTable(const QFont &font) {
+    thread_local QHash<QString, std::shared_ptr<TGridDelegate::FontInk>> fonts;
+    // A font in points has as many pixels as the screen's resolution gives it.
+    const QString key = font.key() + QLatin1Char('/') + QString::number(QFontInfo(font).pixelSize());
+    if (const auto known = fonts.constFind(key); known != fonts.constEnd())
+        return known->get();
+    auto ink = std::make_shared<TGridDelegate::FontInk>();
+    const QRawFont face = QRawFont::fromFont(font);
+    ink->made = !face.isValid() || font.capitalization() != QFont::MixedCase ||
+                face.weight() < font.weight() ||
+                (font.style() != QFont::StyleNormal && face.style() == QFont::StyleNormal);
+    return fonts.insert(key, std::move(ink))->get();
+}
+
+void MeasureInk(const QFontMetricsF &metrics, QChar c, TGridDelegate::FontInk::Reach &reach) {
+    using Reach = TGridDelegate::FontInk::Reach;
+    if (!metrics.inFont(c)) {
+        reach.state = Reach::Unknown;
+        return;
+    }
+    const QRectF box = metrics.boundingRect(c);
+    reach.left = std::max<qreal>(0, -box.left());
+    reach.right = std::max<qreal>(0, box.right() - metrics.horizontalAdvance(c));
+    reach.up = std::max<qreal>(0, -box.top());
+    reach.down = std::max<qreal>(0, box.bottom());
+    reach.state = Reach::Known;
+}
+
+} // namespace
 
 TGridDelegate::TGridDelegate(TSpread *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
@@ -760,11 +828,68 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     QStyledItemDelegate::paint(painter, opt, index);
 }
 
+TGridDelegate::FontInk *TGridDelegate::InkOf(const QFont &font) const {
+    for (const auto &[known, ink] : m_inks)
+        if (known == font)
+            return ink;
+    if (m_inks.size() == 8)
+        m_inks.erase(m_inks.begin());
+    m_inks.emplace_back(font, InkTable(font));
+    return m_inks.back().second;
+}
+
+// Whether the text's ink surely stays inside the cell, so that it needs no clip: its advance box widened
+// by the farthest reach of its characters' ink, and by two pixels for antialiasing and rounding.
+bool TGridDelegate::InkInside(const QTextLayout &layout, const QFont &font, const QRect &cell,
+                              QPointF at) const {
+    if (layout.lineCount() != 1)
+        return false;
+    FontInk *ink = InkOf(font);
+    if (ink->made)
+        return false;
+    std::optional<QFontMetricsF> metrics;
+    FontInk::Reach most;
+    for (const QChar c : layout.text()) {
+        if (c.unicode() >= 0x100)
+            return false;
+        FontInk::Reach &reach = ink->reach[c.unicode()];
+        if (reach.state == FontInk::Reach::Unmeasured)
+            MeasureInk(metrics ? *metrics : metrics.emplace(font), c, reach);
+        if (reach.state != FontInk::Reach::Known)
+            return false;
+        most.left = std::max(most.left, reach.left), most.right = std::max(most.right, reach.right);
+        most.up = std::max(most.up, reach.up), most.down = std::max(most.down, reach.down);
+    }
+    const QTextLine line = layout.lineAt(0);
+    const QRectF box = line.naturalTextRect().translated(at);
+    const qreal baseline = at.y() + line.y() + line.ascent();
+    return box.left() - most.left - 2 >= cell.left() &&
+           box.right() + most.right + 2 <= cell.x() + cell.width() && baseline - most.up - 2 >= cell.top() &&
+           baseline + most.down + 2 <= cell.y() + cell.height();
+}
+
+// The view fills its viewport with the palette's base before it paints the cells: a cell of that very
+// colour needs no fill of its own, unless the view drew a selection or an alternate row there.
+bool TGridDelegate::OnViewBase(const QPainter *painter, const QStyleOptionViewItem &option,
+                               const QColor &back) const {
+    const QWidget *viewport = m_grid->viewport();
+    if (painter->device() != viewport || !viewport->autoFillBackground() ||
+        viewport->testAttribute(Qt::WA_OpaquePaintEvent) ||
+        viewport->testAttribute(Qt::WA_NoSystemBackground) ||
+        viewport->testAttribute(Qt::WA_StyledBackground) || (option.state & QStyle::State_Selected) ||
+        (option.features & QStyleOptionViewItem::Alternate) || back.alpha() != 255)
+        return false;
+    const QBrush &base = viewport->palette().brush(viewport->backgroundRole());
+    return base.style() == Qt::SolidPattern && base.color() == back;
+}
+
 // Fusion lays a cell's text out three times (its place, its elided form, its drawing). A plain one-line
 // text in a cell without a box or an icon comes out the same from one layout: the background, then the
 // text in the cell less the focus margin, placed vertically by the layout's height, as the style does.
 // The cell is read from the model at once, as the style's item option would hold it: the model's
 // foreground is the text colour in every colour group, its font resolved over the view's.
+// The style clips each cell to its rectangle; here only a text whose ink may leave it is clipped, and
+// only a painter already clipped or transformed keeps the style's whole save and restore.
 bool TGridDelegate::PaintOneLine(QPainter *painter, const QStyleOptionViewItem &option, int col,
                                  int row) const {
     const QWidget *widget = option.widget;
@@ -783,14 +908,15 @@ bool TGridDelegate::PaintOneLine(QPainter *painter, const QStyleOptionViewItem &
     for (const QChar c : std::as_const(look.text))
         if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             return false;
-    painter->save();
-    painter->setClipRect(option.rect);
-    const QPointF origin = painter->brushOrigin();
-    painter->setBrushOrigin(option.rect.topLeft());
-    painter->fillRect(option.rect, QBrush(look.back));
-    painter->setBrushOrigin(origin);
+    const bool guarded =
+        painter->hasClipping() || painter->combinedTransform().type() > QTransform::TxTranslate;
+    if (guarded) {
+        painter->save();
+        painter->setClipRect(option.rect, Qt::IntersectClip);
+    }
+    if (guarded || !OnViewBase(painter, option, look.back))
+        painter->fillRect(option.rect, look.back);
     if (!look.text.isEmpty()) {
-        painter->setPen(look.fore);
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
         const Qt::Alignment align =
@@ -799,8 +925,11 @@ bool TGridDelegate::PaintOneLine(QPainter *painter, const QStyleOptionViewItem &
         textOption.setWrapMode(QTextOption::ManualWrap);
         textOption.setTextDirection(option.direction);
         textOption.setAlignment(QStyle::visualAlignment(option.direction, align));
-        QTextLayout layout(look.text, look.font ? look.font->resolve(option.font) : option.font);
+        const QFont font = look.font ? look.font->resolve(option.font) : option.font;
+        QTextLayout layout(look.text, font);
         layout.setTextOption(textOption);
+        // Kept: drawing would shape the text again.
+        layout.setCacheEnabled(true);
         layout.beginLayout();
         qreal height = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -811,9 +940,22 @@ bool TGridDelegate::PaintOneLine(QPainter *painter, const QStyleOptionViewItem &
         layout.endLayout();
         const QRect placed =
             QStyle::alignedRect(Qt::LeftToRight, align, layout.boundingRect().size().toSize(), textRect);
-        layout.draw(painter, QPointF(textRect.x(), placed.top()));
+        const QPointF at(textRect.x(), placed.top());
+        const QPen pen = painter->pen();
+        painter->setPen(look.fore);
+        if (guarded || InkInside(layout, font, option.rect, at)) {
+            layout.draw(painter, at);
+        } else {
+            painter->save();
+            painter->setClipRect(option.rect, Qt::IntersectClip);
+            layout.draw(painter, at);
+            painter->restore();
+        }
+        if (!guarded)
+            painter->setPen(pen);
     }
-    painter->restore();
+    if (guarded)
+        painter->restore();
     return true;
 }
 

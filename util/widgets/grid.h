@@ -18,6 +18,7 @@
 #include <vector>
 
 class QPagedPaintDevice;
+class QTextLayout;
 
 // A number as a user types it into a cell: digits with one decimal point or decimal comma (read as the
 // point), an optional leading minus; nothing else. Empty when the text is not such a number.
@@ -200,8 +201,17 @@ protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
 
 private:
+    struct PaintedSection {
+        int logicalIndex = -1;
+        QString text;
+        int advance = 0;
+        QRect label;
+    };
+    QRect LabelRect(int logicalIndex, int advance) const;
     int StyleMargin() const;
     mutable bool m_sectionOnly = false;
+    // The section being painted, its heading measured.
+    mutable const PaintedSection *m_painted = nullptr;
 };
 
 class TGridDelegate : public QStyledItemDelegate {
@@ -210,10 +220,18 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
+    // The ink of a font's characters past their advance (grid.cpp).
+    struct FontInk;
+
 private:
     bool PaintOneLine(QPainter *painter, const QStyleOptionViewItem &option, int col, int row) const;
+    bool InkInside(const QTextLayout &layout, const QFont &font, const QRect &cell, QPointF at) const;
+    bool OnViewBase(const QPainter *painter, const QStyleOptionViewItem &option, const QColor &back) const;
+    FontInk *InkOf(const QFont &font) const;
 
     TSpread *m_grid;
+    // The fonts this grid's cells were last drawn in, with their characters' ink.
+    mutable std::vector<std::pair<QFont, FontInk *>> m_inks;
 };
 
 // Notifications (the platform's numbers in brackets): click (0x501), data change (0x502), the

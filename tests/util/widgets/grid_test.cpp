@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QSignalSpy>
 #include <QStyle>
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -519,6 +523,152 @@ INSTANTIATE_TEST_SUITE_P(Cells, GridPaint,
                              std::replace(n.begin(), n.end(), ' ', '_');
                              return n;
                          });
+
+// Cells whose ink comes near or past their edges, and backgrounds the view may already have painted:
+// every cell of a 3x3 grid holds the case's text, so that ink leaving a cell lands where nothing paints
+// over it (the cell to its left or above, the empty viewport to the right and below).
+struct EdgeCase {
+    const char *name;
+    int fontPixels;
+    bool bold, italic;
+    int rowHeight;
+    int colWidth; // 0 or less: the text's advance, the style's margins and as many pixels more
+    bool alignRight;
+    const char *text;
+    QColor back;     // invalid: the grid's own white
+    QColor viewBase; // invalid: the palette's
+    bool alternate = false;
+    bool stripes = false;
+};
+
+class GridEdgePaint : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(GridEdgePaint, CellsLookAsTheStyleDrawsThem) {
+    if (qstrcmp(QApplication::style()->metaObject()->className(), "QFusionStyle") != 0)
+        GTEST_SKIP() << "the one-layout road is Fusion's";
+    const EdgeCase &c = GetParam();
+    TSpread g;
+    g.SetMaxCols(3);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(c.fontPixels);
+    font.setBold(c.bold);
+    font.setItalic(c.italic);
+    g.SetGridFont(font);
+    g.SetRowHeightInPixels(-1, c.rowHeight);
+    const QString text = QString::fromUtf8(c.text);
+    const int margin = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
+    const int advance = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    g.horizontalHeader()->setMinimumSectionSize(1);
+    g.SetColWidthInPixels(-1, c.colWidth > 0 ? c.colWidth : advance + 2 * margin - c.colWidth);
+    if (c.alignRight)
+        g.SetCellType(-1, -1, GridCellType::Float, 2);
+    if (c.stripes)
+        g.SetOddEvenRowColor(Qt::white, Qt::black, QColor(225, 225, 225), Qt::black);
+    g.SetMaxRows(3);
+    for (int r = 1; r <= 3; ++r)
+        for (int col = 1; col <= 3; ++col)
+            g.SetData(col, r, text);
+    if (c.back.isValid())
+        g.SetColorRange(1, 1, 3, 3, c.back, Qt::black);
+    if (c.viewBase.isValid()) {
+        QPalette palette = g.viewport()->palette();
+        palette.setColor(QPalette::Base, c.viewBase);
+        g.viewport()->setPalette(palette);
+    }
+    g.setAlternatingRowColors(c.alternate);
+    g.resize(3 * g.GetColWidthInPixels(1) + 60,
+             g.horizontalHeader()->sizeHint().height() + 3 * c.rowHeight + 40);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+
+    const QImage ours = g.viewport()->grab().toImage();
+    g.setItemDelegate(new StyleItems(&g));
+    const QImage style = g.viewport()->grab().toImage();
+    ASSERT_EQ(ours.size(), style.size());
+    QRect differing;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x)
+            if (ours.pixel(x, y) != style.pixel(x, y))
+                differing |= QRect(x, y, 1, 1);
+    EXPECT_TRUE(differing.isNull()) << c.name << ": pixels differ in " << differing.x() << ","
+                                    << differing.y() << " " << differing.width() << "x" << differing.height();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, GridEdgePaint,
+    testing::Values(
+        EdgeCase{"roomy", 11, false, false, 17, 80, false, "M01 123", {}, {}},
+        EdgeCase{"roomy bold italic", 11, true, true, 17, 80, false, "Jaguar fjord", {}, {}},
+        EdgeCase{"wider than its cell",
+                 11,
+                 false,
+                 false,
+                 17,
+                 40,
+                 false,
+                 "a text much wider than its cell",
+                 {},
+                 {}},
+        EdgeCase{"wider and right-aligned", 11, false, false, 17, 30, true, "123456789.25", {}, {}},
+        EdgeCase{"italic ink past the advance", 72, false, true, 84, 0, false, "jf", {}, {}},
+        EdgeCase{"italic ink left of the text", 72, false, true, 100, -30, false, "j", {}, {}},
+        EdgeCase{"italic ink right of the text", 120, false, true, 160, 0, false, "f", {}, {}},
+        EdgeCase{"ink above the row", 72, false, false, 58, 200, false, "\xc3\x83T", {}, {}},
+        EdgeCase{"ink below the row", 72, false, false, 60, 200, false, "Tg", {}, {}},
+        EdgeCase{
+            "italic ink past the advance, right-aligned", 96, false, true, 110, 0, true, "77.77", {}, {}},
+        EdgeCase{"font higher than the row", 24, false, false, 12, 80, false, "Ågg", {}, {}},
+        EdgeCase{"accents filling the row", 11, false, false, 13, 80, false, "ÄÖÜ Éjgy", {}, {}},
+        EdgeCase{"characters of other fonts", 14, false, false, 17, 80, false, "Ω≤漢 ok", {}, {}},
+        EdgeCase{"coloured cells", 11, false, false, 17, 80, false, "yellow", QColor(255, 255, 0), {}},
+        EdgeCase{"stripes", 11, false, false, 17, 80, false, "grey", {}, {}, false, true},
+        EdgeCase{"a view base of another colour",
+                 11,
+                 false,
+                 false,
+                 17,
+                 80,
+                 false,
+                 "white",
+                 {},
+                 QColor(200, 220, 255)},
+        EdgeCase{"cells of the view base's colour", 11, false, false, 17, 80, false, "blue",
+                 QColor(200, 220, 255), QColor(200, 220, 255)},
+        EdgeCase{"alternate rows drawn by the view", 11, false, false, 17, 80, false, "alt", {}, {}, true}),
+    [](const testing::TestParamInfo<EdgeCase> &i) {
+        std::string n;
+        for (const char ch : std::string(i.param.name))
+            n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return n;
+    });
+
+// A painter handed over already clipped (by another caller than the view) keeps its clip: the cell is
+// drawn only where both allow, as the style draws it.
+TEST(Grid, CellOnAClippedPainterLooksAsTheStyleDrawsIt) {
+    if (qstrcmp(QApplication::style()->metaObject()->className(), "QFusionStyle") != 0)
+        GTEST_SKIP() << "the one-layout road is Fusion's";
+    struct Probe : TSpread {
+        using TSpread::initViewItemOption;
+    } g;
+    g.SetMaxCols(1);
+    g.SetMaxRows(1);
+    g.SetData(1, 1, QStringLiteral("a text wider than its cell"));
+    g.SetColor(1, 1, QColor(255, 255, 0), QColor(0, 0, 127));
+    QStyleOptionViewItem option;
+    g.initViewItemOption(&option);
+    option.rect = QRect(10, 10, 40, 17);
+    const QModelIndex index = g.model()->index(0, 0);
+    auto draw = [&](const QAbstractItemDelegate &delegate) {
+        QImage image(80, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setClipRect(QRect(0, 0, 30, 40));
+        delegate.paint(&painter, option, index);
+        return image;
+    };
+    const StyleItems style(&g);
+    EXPECT_EQ(draw(*g.itemDelegate()), draw(style));
+}
 
 TEST(Grid, PrintsEveryRowOnAsManyPagesAsNeeded) {
     QTemporaryDir dir;
