@@ -71,6 +71,10 @@ void ClearCatalogueLookups() {
 QString ApplyTemplate(const QString &number, const QString &picture) {
     if (picture.isEmpty())
         return number;
+    // A picture of inputs alone, as long as the number, gives the number itself (most makers have one).
+    if (number.size() <= std::min<qsizetype>(picture.size(), 95) &&
+        std::all_of(picture.cbegin(), picture.cend(), IsInput))
+        return number;
     QString out;
     int n = 0;
     for (int p = 0; p < picture.size() && n < number.size(); ++p) {

@@ -14,6 +14,8 @@
 #include "util/load_text.h"
 #include "util/widgets/input_box_dlg.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 ShopOptions &ShopSettings() {
@@ -85,6 +87,33 @@ ShopCatalogue::FindParts(const std::vector<std::pair<QString, QString>> &keys) {
     return parts;
 }
 
+namespace {
+
+// The words of the codes met in one read, by the cell's bytes: a list names few codes, each many times, and
+// a code met again costs neither its text nor its lookup.
+class WordsOfCodes {
+public:
+    explicit WordsOfCodes(QString (*words)(const QString &, int)) : m_words(words) {}
+    QString Of(const CatalogueCells &row, int column) {
+        QByteArrayView bytes;
+        if (!row.RawUnlessNull(column, &bytes))
+            return m_words(QString(), -1);
+        // The lookup's key borrows the cell's bytes; a key kept owns its own.
+        const auto it = m_known.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (it != m_known.constEnd())
+            return *it;
+        const QString words = m_words(QString::fromUtf8(bytes), -1);
+        m_known.insert(bytes.toByteArray(), words);
+        return words;
+    }
+
+private:
+    QString (*m_words)(const QString &, int);
+    QHash<QByteArray, QString> m_known;
+};
+
+} // namespace
+
 std::vector<std::optional<ShopPart>>
 SharedTablesCatalogue::FindParts(const std::vector<std::pair<QString, QString>> &keys) {
     if (keys.empty() || !TabPcs1 || !TabSse1)
@@ -112,6 +141,7 @@ SharedTablesCatalogue::FindParts(const std::vector<std::pair<QString, QString>> 
                        "s.ASSY_NO = p.PCS_NO%4")
             .arg(userColumns, JsonRowsTable(2), prefix, userJoin);
     std::vector<std::optional<ShopPart>> parts(keys.size());
+    WordsOfCodes descriptions(DescriptionWords), specifications(SpecificationWords);
     const bool ok = ForEachCatalogueRow(sql, {wanted.Text()}, [&](const CatalogueCells &row) {
         const qsizetype n = row.Utf8(0).toLongLong();
         if (n < 0 || size_t(n) >= parts.size())
@@ -119,8 +149,8 @@ SharedTablesCatalogue::FindParts(const std::vector<std::pair<QString, QString>> 
         ShopPart p;
         p.FactNo = row.Text(1);
         p.PartNo = row.Text(2);
-        p.Description = DescriptionWords(row.Text(3));
-        p.Spec = SpecificationWords(row.Text(4));
+        p.Description = descriptions.Of(row, 3);
+        p.Spec = specifications.Of(row, 4);
         p.Type = row.Text(5);
         p.ManufType = row.Text(6);
         p.Interno = row.Text(7);
