@@ -76,6 +76,7 @@ QString ApplyTemplate(const QString &number, const QString &picture) {
         std::all_of(picture.cbegin(), picture.cend(), IsInput))
         return number;
     QString out;
+    out.reserve(picture.size());
     int n = 0;
     for (int p = 0; p < picture.size() && n < number.size(); ++p) {
         const QChar c = picture[p];

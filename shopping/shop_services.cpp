@@ -14,9 +14,10 @@
 #include "util/load_text.h"
 #include "util/widgets/input_box_dlg.h"
 
-#include <QHash>
-
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 ShopOptions &ShopSettings() {
     static ShopOptions options;
@@ -93,23 +94,33 @@ namespace {
 // a code met again costs neither its text nor its lookup.
 class WordsOfCodes {
 public:
-    explicit WordsOfCodes(QString (*words)(const QString &, int)) : m_words(words) {}
-    QString Of(const CatalogueCells &row, int column) {
+    WordsOfCodes(QString (*words)(const QString &, int), size_t rows) : m_words(words) {
+        m_known.reserve(rows);
+    }
+    const QString &Of(const CatalogueCells &row, int column) {
         QByteArrayView bytes;
         if (!row.RawUnlessNull(column, &bytes))
-            return m_words(QString(), -1);
-        // The lookup's key borrows the cell's bytes; a key kept owns its own.
-        const auto it = m_known.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
-        if (it != m_known.constEnd())
-            return *it;
-        const QString words = m_words(QString::fromUtf8(bytes), -1);
-        m_known.insert(bytes.toByteArray(), words);
-        return words;
+            return m_null ? *m_null : m_null.emplace(m_words(QString(), -1));
+        const std::string_view key(bytes.data(), size_t(bytes.size()));
+        // Neighbouring parts often share their words.
+        if (m_last && m_last->first == key)
+            return m_last->second;
+        auto it = m_known.find(key);
+        if (it == m_known.end())
+            it = m_known.emplace(std::string(key), m_words(QString::fromUtf8(bytes), -1)).first;
+        m_last = &*it;
+        return it->second;
     }
 
 private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
     QString (*m_words)(const QString &, int);
-    QHash<QByteArray, QString> m_known;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_known;
+    const std::pair<const std::string, QString> *m_last = nullptr;
+    std::optional<QString> m_null;
 };
 
 } // namespace
@@ -141,7 +152,7 @@ SharedTablesCatalogue::FindParts(const std::vector<std::pair<QString, QString>> 
                        "s.ASSY_NO = p.PCS_NO%4")
             .arg(userColumns, JsonRowsTable(2), prefix, userJoin);
     std::vector<std::optional<ShopPart>> parts(keys.size());
-    WordsOfCodes descriptions(DescriptionWords), specifications(SpecificationWords);
+    WordsOfCodes descriptions(DescriptionWords, keys.size()), specifications(SpecificationWords, keys.size());
     const bool ok = ForEachCatalogueRow(sql, {wanted.Text()}, [&](const CatalogueCells &row) {
         const qsizetype n = row.Utf8(0).toLongLong();
         if (n < 0 || size_t(n) >= parts.size())

@@ -27,6 +27,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -210,10 +211,12 @@ QString TShoppingListDlg::PriceSum() const {
 void TShoppingListDlg::SetupColumns() {
     m_columns = ShownListColumns(1);
     const int cols = int(m_columns.size()) + 2;
-    m_grid->SetMaxCols(cols);
+    // The font first: its change goes to a header without sections yet.
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(ShopSettings().LargeFonts ? 14 : 11);
-    m_grid->SetGridFont(font);
+    if (m_grid->font() != font || m_grid->horizontalHeader()->font() != font)
+        m_grid->SetGridFont(font);
+    m_grid->SetMaxCols(cols);
     m_grid->SetTextTip(true, 300);
     m_grid->SetRowHeightInPixels(-1, ShopSettings().RowHeight);
     m_grid->ShowCol(1, false);
