@@ -71,7 +71,12 @@ void ClearCatalogueLookups() {
 QString ApplyTemplate(const QString &number, const QString &picture) {
     if (picture.isEmpty())
         return number;
+    // A picture of inputs alone, as long as the number, gives the number itself (most makers have one).
+    if (number.size() <= std::min<qsizetype>(picture.size(), 95) &&
+        std::all_of(picture.cbegin(), picture.cend(), IsInput))
+        return number;
     QString out;
+    out.reserve(picture.size());
     int n = 0;
     for (int p = 0; p < picture.size() && n < number.size(); ++p) {
         const QChar c = picture[p];

@@ -38,6 +38,11 @@ struct ProfileStore {
     QByteArray good;
     bool told = false;
     struct stat seen {}; // the file when it was last checked for values Qt must not read
+    // The file as it was when Qt last read it for a value: a read that finds it so has nothing new to take.
+    bool syncedValid = false;
+    bool syncedExisted = false;
+    struct stat synced {};
+    QByteArray encodedName; // the settings file's name, as the system takes it
 
     ~ProfileStore() {
         exiting = true;
@@ -257,14 +262,18 @@ bool SetAside(const QString &path) {
     return true;
 }
 
+bool SameFile(const struct stat &a, const struct stat &b) {
+    return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
 // Before Qt reads the file again: the file is checked when it changed since it was last seen. True when
 // the check changed it.
 bool GuardPath(const QString &path, struct stat &seen) {
     struct stat now {};
     if (::stat(QFile::encodeName(path).constData(), &now) != 0)
         return false;
-    if (now.st_ino == seen.st_ino && now.st_size == seen.st_size &&
-        now.st_mtim.tv_sec == seen.st_mtim.tv_sec && now.st_mtim.tv_nsec == seen.st_mtim.tv_nsec)
+    if (SameFile(now, seen))
         return false;
     const bool changed = now.st_size > MaxProfileBytes ? SetAside(path) : LeaveOutForeignLines(path);
     ::stat(QFile::encodeName(path).constData(), &seen);
@@ -308,6 +317,7 @@ bool WriteOut(ProfileStore &store) {
     store.pending = false;
     const QString path = settings->fileName();
     const QByteArray name = QFile::encodeName(path);
+    store.syncedValid = false;
     GuardFile(store);
     struct stat before {};
     const bool existed = ::stat(name.constData(), &before) == 0;
@@ -376,6 +386,8 @@ QSettings *OpenProfile() {
         }
         static NoAutomaticWrite noAutomaticWrite;
         store.settings->installEventFilter(&noAutomaticWrite);
+        store.syncedValid = false;
+        store.encodedName = QFile::encodeName(store.settings->fileName());
         TakeGood(store);
     }
     return store.settings.get();
@@ -392,11 +404,24 @@ QString SettingsKey(const QString &section, const QString &key) {
 QVariant Read(const QString &section, const QString &key) {
     // Picks up changes another process made to the file; cheap while nothing is pending.
     QSettings *settings = OpenProfile();
-    if (Store().pending) {
-        WriteOut(Store());
+    ProfileStore &store = Store();
+    if (store.pending) {
+        WriteOut(store);
     } else {
-        GuardFile(Store());
-        settings->sync();
+        // A file as it was when Qt last read it needs neither the check nor Qt's look at it (a second
+        // stat and its times made dates). Its state is taken before Qt reads: a change made while Qt
+        // reads is seen by the next read.
+        struct stat now {};
+        const bool exists = ::stat(store.encodedName.constData(), &now) == 0;
+        if (!store.syncedValid || exists != store.syncedExisted || (exists && !SameFile(now, store.synced))) {
+            if (exists && GuardFile(store))
+                store.syncedExisted = ::stat(store.encodedName.constData(), &now) == 0;
+            else
+                store.syncedExisted = exists;
+            store.synced = now;
+            store.syncedValid = true;
+            settings->sync();
+        }
     }
     return settings->value(SettingsKey(section, key));
 }

@@ -15,6 +15,9 @@
 #include "util/widgets/input_box_dlg.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 ShopOptions &ShopSettings() {
     static ShopOptions options;
@@ -85,6 +88,43 @@ ShopCatalogue::FindParts(const std::vector<std::pair<QString, QString>> &keys) {
     return parts;
 }
 
+namespace {
+
+// The words of the codes met in one read, by the cell's bytes: a list names few codes, each many times, and
+// a code met again costs neither its text nor its lookup.
+class WordsOfCodes {
+public:
+    WordsOfCodes(QString (*words)(const QString &, int), size_t rows) : m_words(words) {
+        m_known.reserve(rows);
+    }
+    const QString &Of(const CatalogueCells &row, int column) {
+        QByteArrayView bytes;
+        if (!row.RawUnlessNull(column, &bytes))
+            return m_null ? *m_null : m_null.emplace(m_words(QString(), -1));
+        const std::string_view key(bytes.data(), size_t(bytes.size()));
+        // Neighbouring parts often share their words.
+        if (m_last && m_last->first == key)
+            return m_last->second;
+        auto it = m_known.find(key);
+        if (it == m_known.end())
+            it = m_known.emplace(std::string(key), m_words(QString::fromUtf8(bytes), -1)).first;
+        m_last = &*it;
+        return it->second;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    QString (*m_words)(const QString &, int);
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_known;
+    const std::pair<const std::string, QString> *m_last = nullptr;
+    std::optional<QString> m_null;
+};
+
+} // namespace
+
 std::vector<std::optional<ShopPart>>
 SharedTablesCatalogue::FindParts(const std::vector<std::pair<QString, QString>> &keys) {
     if (keys.empty() || !TabPcs1 || !TabSse1)
@@ -112,6 +152,7 @@ SharedTablesCatalogue::FindParts(const std::vector<std::pair<QString, QString>> 
                        "s.ASSY_NO = p.PCS_NO%4")
             .arg(userColumns, JsonRowsTable(2), prefix, userJoin);
     std::vector<std::optional<ShopPart>> parts(keys.size());
+    WordsOfCodes descriptions(DescriptionWords, keys.size()), specifications(SpecificationWords, keys.size());
     const bool ok = ForEachCatalogueRow(sql, {wanted.Text()}, [&](const CatalogueCells &row) {
         const qsizetype n = row.Utf8(0).toLongLong();
         if (n < 0 || size_t(n) >= parts.size())
@@ -119,8 +160,8 @@ SharedTablesCatalogue::FindParts(const std::vector<std::pair<QString, QString>> 
         ShopPart p;
         p.FactNo = row.Text(1);
         p.PartNo = row.Text(2);
-        p.Description = DescriptionWords(row.Text(3));
-        p.Spec = SpecificationWords(row.Text(4));
+        p.Description = descriptions.Of(row, 3);
+        p.Spec = specifications.Of(row, 4);
         p.Type = row.Text(5);
         p.ManufType = row.Text(6);
         p.Interno = row.Text(7);

@@ -27,10 +27,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <bit>
 
 namespace {
 
@@ -208,10 +211,12 @@ QString TShoppingListDlg::PriceSum() const {
 void TShoppingListDlg::SetupColumns() {
     m_columns = ShownListColumns(1);
     const int cols = int(m_columns.size()) + 2;
-    m_grid->SetMaxCols(cols);
+    // The font first: its change goes to a header without sections yet.
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(ShopSettings().LargeFonts ? 14 : 11);
-    m_grid->SetGridFont(font);
+    if (m_grid->font() != font || m_grid->horizontalHeader()->font() != font)
+        m_grid->SetGridFont(font);
+    m_grid->SetMaxCols(cols);
     m_grid->SetTextTip(true, 300);
     m_grid->SetRowHeightInPixels(-1, ShopSettings().RowHeight);
     m_grid->ShowCol(1, false);
@@ -381,7 +386,7 @@ void TShoppingListDlg::WriteRow(int r, const std::optional<ShopPart> &part) {
         QString text;
         switch (col.Code) {
         case 5:
-            text = QuantityText(l.QTY.value, 5);
+            text = NumberText(5, l.QTY.value);
             break;
         case 6:
             text = part ? part->FormattedNumber : l.PCS_NO.Text();
@@ -418,23 +423,23 @@ void TShoppingListDlg::WriteRow(int r, const std::optional<ShopPart> &part) {
             break;
         case 16:
             if (level >= 1)
-                text = QuantityText(l.DELIV.value, 5);
+                text = NumberText(16, l.DELIV.value);
             break;
         case 17:
-            text = FixedText(l.UPRICE.value, 2, 7);
+            text = NumberText(17, l.UPRICE.value);
             break;
         case 19:
-            text = QuantityText(l.SUGG.value, 5);
+            text = NumberText(19, l.SUGG.value);
             break;
         case 20:
-            text = QuantityText(l.NBACC.value, 5);
+            text = NumberText(20, l.NBACC.value);
             break;
         case 24:
             if (level >= 3)
                 text = l.COMMENT.Text();
             break;
         case 27:
-            text = FixedText(level >= 4 ? l.UCOST.value : 0.0, 2, 7);
+            text = NumberText(27, level >= 4 ? l.UCOST.value : 0.0);
             break;
         default:
             break;
@@ -442,6 +447,15 @@ void TShoppingListDlg::WriteRow(int r, const std::optional<ShopPart> &part) {
         m_grid->SetData(c, r, text);
     }
     UnlockEditable(r);
+}
+
+const QString &TShoppingListDlg::NumberText(int code, double value) {
+    const std::pair<int, quint64> key(code, std::bit_cast<quint64>(value));
+    auto it = m_numberTexts.constFind(key);
+    if (it == m_numberTexts.constEnd())
+        it = m_numberTexts.insert(key,
+                                  code == 17 || code == 27 ? FixedText(value, 2, 7) : QuantityText(value, 5));
+    return *it;
 }
 
 void TShoppingListDlg::UnlockEditable(int r) {
@@ -496,7 +510,9 @@ void TShoppingListDlg::Fill() {
         std::vector<std::pair<int, QVariant>> priced;
         m_parts.reserve(lines.size());
         m_changes.reserve(lines.size());
-        m_grid->SetMaxRows(int(std::min(lines.size(), found.size())));
+        // The lines' rows and the totals' at once.
+        const int rows = int(std::min(lines.size(), found.size()));
+        m_grid->SetMaxRows(HasTotals() ? rows + 2 : rows);
         for (size_t i = 0; i < lines.size() && i < found.size(); ++i) {
             lines[i].PutBack(*TabShopList);
             std::optional<ShopPart> part = std::move(found[i]);

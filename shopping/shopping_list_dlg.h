@@ -6,6 +6,7 @@
 #include "shopping/shop_services.h"
 #include "util/widgets/resizable_dlg.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -83,6 +84,8 @@ protected:
 private:
     void SetupColumns();
     void WriteRow(int row, const std::optional<ShopPart> &part);
+    // The text of a number in a column of sheet code `code`, as its cell shows it.
+    const QString &NumberText(int code, double value);
     // The part's price and cost into the list's record buffer; true when they differ from what it held.
     bool TakePrices(const std::optional<ShopPart> &part);
     // The prices taken from the catalogue by Fill, written to the lines that held others: grid row and
@@ -120,6 +123,9 @@ private:
     QString m_formula[2], m_sum[2];
     // The user fields holding the price and the cost, looked up once per fill.
     std::optional<std::pair<int, int>> m_priceFields;
+    // NumberText's texts by code and the number's bits (a quantity of -0 is written so): a list's
+    // quantities and prices repeat from line to line.
+    QHash<std::pair<int, quint64>, QString> m_numberTexts;
     bool m_linesChanged = false, m_cellsEdited = false, m_secondPrice = false;
     bool m_filled = false, m_filling = false;
 };

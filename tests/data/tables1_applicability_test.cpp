@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct RecodeCase {
@@ -91,6 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ApplyCase{"not_recoded", Serial("1-00100"), false, "T-00001", "", "", 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// 100 inputs and a number of 100 digits, of which a picture writes the first 95 at most.
+const std::string kHundred(100, 'X');
+const std::string kDigits = [] {
+    std::string d;
+    for (int i = 0; i < 100; ++i)
+        d += char('0' + i * 7 % 10);
+    return d;
+}();
+const std::string kDigitsWritten = kDigits.substr(0, 95);
+
 struct PictureCase {
     const char *picture, *number, *formatted, *unformatted;
 };
@@ -110,6 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"99-999", "12", "12", "12"}, // trailing literal not written
                       PictureCase{"AA/9999", "AB123", "AB9123", "AB123"},
                       PictureCase{"X-NNN", "A12345", "A-123", "A123"}, // extra characters dropped
-                      PictureCase{"", "ABC", "ABC", "ABC"}, PictureCase{"//9", "5", "/5", "5"}));
+                      PictureCase{"", "ABC", "ABC", "ABC"}, PictureCase{"//9", "5", "/5", "5"},
+                      // Inputs alone: the number as it is, cut to the picture and to 95 characters.
+                      PictureCase{"9ANX", "1b", "1b", "1b"}, PictureCase{"XXXX", "AB12", "AB12", "AB12"},
+                      PictureCase{"XXXX", "AB123", "AB12", "AB12"},
+                      PictureCase{kHundred.c_str(), kDigits.c_str(), kDigitsWritten.c_str(),
+                                  kDigitsWritten.c_str()}));
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -212,6 +213,57 @@ TEST_F(Profile, FilesOfForeignBytesOrKeysAreSetAside) {
         EXPECT_LT(now.size(), 4096);
         for (const char ch : now)
             ASSERT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n' && ch != '\r' && ch != '\t');
+    }
+}
+
+// What another program writes to the file between two reads is what the next read gives, however little
+// the file shows of it: the same size with only a new time, a longer file, the file removed, and a line
+// Qt must not read, which is still left out and told.
+TEST_F(Profile, AnotherProgramsChangeIsReadNext) {
+    const struct {
+        const char *what;
+        QByteArray text; // written over the file; empty: the file removed
+        int iir, nb;     // read back afterwards
+        int told;
+    } cases[] = {
+        {"same size, new time", "[UD]\nIIR=5\nNB=9\n", 5, 9, 0},
+        {"longer", "[UD]\nIIR=5\nNB=1234\n", 5, 1234, 0},
+        {"removed", {}, -1, -1, 0},
+        {"a line Qt must not read", "[UD]\nIIR=5\nWS=@Variant(\\0\\0\\0\\v\\xff)\nNB=9\n", 5, 9, 1},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = tmp.filePath(QStringLiteral("shared%1.ini").arg(n++));
+        qputenv("PELMORA_PROFILE", path.toLocal8Bit());
+        ASSERT_TRUE(ProfileWriteInt("UD", "IIR", 4));
+        ASSERT_TRUE(ProfileWriteInt("UD", "NB", 8));
+        ASSERT_TRUE(ProfileFlush());
+        EXPECT_EQ(ProfileGetInt("UD", "IIR", -1), 4);
+        EXPECT_EQ(ProfileGetInt("UD", "NB", -1), 8);
+
+        const QByteArray name = QFile::encodeName(path);
+        struct stat before {};
+        ASSERT_EQ(::stat(name.constData(), &before), 0);
+        if (n == 1) { // the first case changes only what the file holds and its time
+            ASSERT_EQ(before.st_size, c.text.size());
+        }
+        if (c.text.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(path));
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(c.text), c.text.size());
+            f.close();
+            // A later time than the file had, whatever the clock's steps.
+            const struct timespec times[2] = {{before.st_mtim.tv_sec + 5, 0}, {before.st_mtim.tv_sec + 5, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+        }
+        MessageBoxRecorder boxes;
+        EXPECT_EQ(ProfileGetInt("UD", "IIR", -1), c.iir);
+        EXPECT_EQ(ProfileGetInt("UD", "NB", -1), c.nb);
+        EXPECT_EQ(ProfileGetString("UD", "WS", "none"), "none");
+        EXPECT_EQ(boxes.texts().size(), c.told) << boxes.texts().join(" | ").toStdString();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/message_box.h"
 #include "shopping/header_fields.h"
 #include "shopping/shopping_list_dlg.h"
+#include "util/text_helpers.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
 
@@ -84,6 +85,92 @@ TEST_F(ListDialog, FormulasFollowTheColumnSet) {
     ASSERT_TRUE(FindShopListItem(QStringLiteral("ABCD\tP2"), false));
     EXPECT_EQ(TabShopList->UPRICE.value, 1.5);
     EXPECT_FALSE(dlg.LinesChanged() || dlg.CellsEdited());
+}
+
+// Every cell of every row after Fill, with the lines' numbers repeated in other lines and in other columns
+// (a quantity 2 beside a price 2), fractions and a line priced 0: each number cell as the plain formatting
+// writes its line's value, the totals below, and only the quantity, delivered and comment cells of the
+// lines yellow and open to typing.
+TEST_F(ListDialog, EveryCellAfterFillIsMadeOfItsLineAndPart) {
+    const struct {
+        const char *number;
+        double qty, deliv, sugg, nbacc;
+        const char *price, *cost; // the part's user fields
+        const char *comment;
+    } lines[] = {
+        {"P1", 2, 0, 2, 1, "1.50", "0.25", "first"},
+        {"P2", 2.5, 2, 2, 2, "2", "2", ""},
+        {"P3", 2, 0.125, 0, 1, "0", "1.50", "third"},
+        {"P4", 0.33333, 99999.75, 2.5, 0, "1.50", "0.25", ""},
+    };
+    AddLine(QStringLiteral("ABCD"), QStringLiteral("P4"), 1);
+    EndOpenReads();
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((folder + QStringLiteral("/edit.MDB")).toUtf8().constData(), &other,
+                              SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    for (const auto &l : lines) {
+        ShopPart &p = catalogue->parts[QStringLiteral("ABCD\t") + QLatin1String(l.number)];
+        p.UserFields = {QLatin1String(l.price), QStringLiteral("9"), QLatin1String(l.cost)};
+        const QByteArray sql = QStringLiteral("UPDATE edit SET QTY = %1, DELIV = %2, SUGG = %3, NBACC = %4, "
+                                              "COMMENT = '%5' WHERE PCS_NO = '%6'")
+                                   .arg(l.qty, 0, 'g', 17)
+                                   .arg(l.deliv, 0, 'g', 17)
+                                   .arg(l.sugg, 0, 'g', 17)
+                                   .arg(l.nbacc, 0, 'g', 17)
+                                   .arg(QLatin1String(l.comment), QLatin1String(l.number))
+                                   .toUtf8();
+        ASSERT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(other);
+    }
+    sqlite3_close_v2(other);
+    SetColumns(FieldListShoppingList, {6, 7, 8, 5, 16, 17, 18, 19, 20, 27, 28, 24});
+    TShoppingListDlg dlg(nullptr);
+    dlg.Fill();
+    TSpread *g = dlg.Grid();
+    TGridModel *m = g->Model();
+    const int n = int(std::size(lines));
+    ASSERT_EQ(dlg.LineCount(), n);
+    ASSERT_EQ(g->GetMaxRows(), n + 2);
+    ASSERT_EQ(g->GetMaxCols(), 14);
+    double total = 0, totalCost = 0;
+    for (int r = 1; r <= n + 2; ++r) {
+        QStringList expected(14);
+        if (r <= n) {
+            const auto &l = lines[r - 1];
+            const double price = QString::fromLatin1(l.price).toDouble();
+            const double cost = QString::fromLatin1(l.cost).toDouble();
+            total += l.qty * price;
+            totalCost += l.qty * cost;
+            expected = {QString(),
+                        QStringLiteral("ABCD\t") + QLatin1String(l.number),
+                        QLatin1String(l.number),
+                        QStringLiteral("Part "),
+                        QStringLiteral("ABCD"),
+                        QuantityText(l.qty, 5),
+                        QuantityText(l.deliv, 5),
+                        FixedText(price, 2, 7),
+                        FixedText(l.qty * price, 2, 0),
+                        QuantityText(l.sugg, 5),
+                        QuantityText(l.nbacc, 5),
+                        FixedText(cost, 2, 7),
+                        FixedText(l.qty * cost, 2, 0),
+                        QLatin1String(l.comment)};
+        } else if (r == n + 1) {
+            expected[8] = expected[12] = QStringLiteral("=========");
+        } else {
+            expected[8] = FixedText(total, 2, 0);
+            expected[12] = FixedText(totalCost, 2, 0);
+        }
+        for (int c = 1; c <= 14; ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << r << ", column " << c);
+            EXPECT_EQ(g->GetData(c, r).toStdString(), expected[c - 1].toStdString());
+            const bool typed = r <= n && (c == 6 || c == 7 || c == 14);
+            EXPECT_EQ(m->Locked(c, r), !typed);
+            const QColor back = m->data(m->index(r - 1, c - 1), Qt::BackgroundRole).value<QColor>();
+            EXPECT_EQ(back == QColor(255, 255, 0), typed) << back.name().toStdString();
+        }
+    }
 }
 
 TEST_F(ListDialog, ChangedColumnWidthsGoBackToTheColumnSet) {
