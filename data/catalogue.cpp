@@ -40,6 +40,9 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 std::array<std::unique_ptr<CDaoDatabase>, DbHandleCount> DbHandleTable;
 CatalogueSessionState CatalogueSession;
 CatalogueTableFlagsState CatalogueTableFlags;
@@ -769,6 +772,9 @@ private:
     }
 
     void Run() {
+        // The check reads the whole file while the user works: it yields the processor to the program's own
+        // threads (and to other programs) rather than slowing what the user waits for.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
         sqlite3 *db = nullptr;
         QString quick, result;
         if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
