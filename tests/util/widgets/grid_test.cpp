@@ -466,6 +466,22 @@ public:
     }
 };
 
+// The grid's viewport as the grid paints it (into *ours), then as the style paints the same cells: the
+// bounds of the pixels that differ, empty when none does.
+QRect DifferingFromStyle(TSpread &g, QImage *ours) {
+    *ours = g.viewport()->grab().toImage();
+    g.setItemDelegate(new StyleItems(&g));
+    const QImage style = g.viewport()->grab().toImage();
+    if (ours->size() != style.size())
+        return ours->rect().united(style.rect());
+    QRect differing;
+    for (int y = 0; y < ours->height(); ++y)
+        for (int x = 0; x < ours->width(); ++x)
+            if (ours->pixel(x, y) != style.pixel(x, y))
+                differing |= QRect(x, y, 1, 1);
+    return differing;
+}
+
 TEST_P(GridPaint, CellsLookAsTheStyleDrawsThem) {
     if (qstrcmp(QApplication::style()->metaObject()->className(), "QFusionStyle") != 0)
         GTEST_SKIP() << "the one-layout road is Fusion's";
@@ -495,15 +511,8 @@ TEST_P(GridPaint, CellsLookAsTheStyleDrawsThem) {
     g.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
 
-    const QImage ours = g.viewport()->grab().toImage();
-    g.setItemDelegate(new StyleItems(&g));
-    const QImage style = g.viewport()->grab().toImage();
-    ASSERT_EQ(ours.size(), style.size());
-    QRect differing;
-    for (int y = 0; y < ours.height(); ++y)
-        for (int x = 0; x < ours.width(); ++x)
-            if (ours.pixel(x, y) != style.pixel(x, y))
-                differing |= QRect(x, y, 1, 1);
+    QImage ours;
+    const QRect differing = DifferingFromStyle(g, &ours);
     EXPECT_TRUE(differing.isNull()) << c.name << ": pixels differ in " << differing.x() << ","
                                     << differing.y() << " " << differing.width() << "x" << differing.height();
     std::vector<QRgb> colours;
@@ -581,15 +590,8 @@ TEST_P(GridEdgePaint, CellsLookAsTheStyleDrawsThem) {
     g.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
 
-    const QImage ours = g.viewport()->grab().toImage();
-    g.setItemDelegate(new StyleItems(&g));
-    const QImage style = g.viewport()->grab().toImage();
-    ASSERT_EQ(ours.size(), style.size());
-    QRect differing;
-    for (int y = 0; y < ours.height(); ++y)
-        for (int x = 0; x < ours.width(); ++x)
-            if (ours.pixel(x, y) != style.pixel(x, y))
-                differing |= QRect(x, y, 1, 1);
+    QImage ours;
+    const QRect differing = DifferingFromStyle(g, &ours);
     EXPECT_TRUE(differing.isNull()) << c.name << ": pixels differ in " << differing.x() << ","
                                     << differing.y() << " " << differing.width() << "x" << differing.height();
 }
