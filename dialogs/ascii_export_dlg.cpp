@@ -6,6 +6,7 @@
 #include "platform/profile.h"
 #include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 
@@ -150,13 +151,13 @@ TAsciiExportDlg::TAsciiExportDlg(QWidget *parent) : TScaledFontDlg(kTemplateId, 
     grid->addWidget(new QLabel(QStringLiteral("Target File:"), this), 0, 0);
     grid->addWidget(m_file, 0, 1, 1, 3);
     grid->addWidget(browse, 0, 4);
-    auto *type = new QGroupBox(QStringLiteral("File Type"), this);
+    auto *type = new TGroupBox(QStringLiteral("File Type"), this);
     auto *typeLayout = new QVBoxLayout(type);
     typeLayout->addWidget(m_delimited);
     typeLayout->addWidget(m_fixed);
-    auto *sepBox = new QGroupBox(QStringLiteral("Separator"), this);
+    auto *sepBox = new TGroupBox(QStringLiteral("Separator"), this);
     auto *sepLayout = new QGridLayout(sepBox);
-    auto *delimBox = new QGroupBox(QStringLiteral("Delimiter"), this);
+    auto *delimBox = new TGroupBox(QStringLiteral("Delimiter"), this);
     auto *delimLayout = new QGridLayout(delimBox);
     for (int i = 0; i < 3; ++i) {
         sepLayout->addWidget(m_sep[i], i, 0);
@@ -164,7 +165,7 @@ TAsciiExportDlg::TAsciiExportDlg(QWidget *parent) : TScaledFontDlg(kTemplateId, 
     }
     sepLayout->addWidget(m_otherSep, 2, 1);
     delimLayout->addWidget(m_otherDelim, 2, 1);
-    auto *fixedBox = new QGroupBox(QStringLiteral("Fixed Length"), this);
+    auto *fixedBox = new TGroupBox(QStringLiteral("Fixed Length"), this);
     auto *fixedLayout = new QGridLayout(fixedBox);
     fixedLayout->addWidget(m_trim, 0, 0, 1, 2);
     fixedLayout->addWidget(new QLabel(QStringLiteral("Space between"), this), 1, 0);

@@ -12,6 +12,7 @@
 #include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
 #include "util/text_helpers.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/grid.h"
 #include "util/widgets/input_box_dlg.h"
@@ -52,7 +53,7 @@ TPartBrowseDlg::TPartBrowseDlg(QWidget *parent, int kind, QString *keyBuffer, in
     m_descContains = new QPushButton(QStringLiteral("Desc. &Contains"), this);
     SetControlId(m_descContains, kDescContainsId);
     m_descContains->setAutoDefault(false);
-    auto *group = new QGroupBox(QStringLiteral("Index / Order"), this);
+    auto *group = new TGroupBox(QStringLiteral("Index / Order"), this);
     SetControlId(group, kOrderGroupId);
     auto *row = new QHBoxLayout(group);
     auto *buttons = new QButtonGroup(this);

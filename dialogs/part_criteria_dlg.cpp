@@ -11,6 +11,7 @@
 #include "platform/messages.h"
 #include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 
@@ -96,7 +97,7 @@ TPartCriteriaDlg::TPartCriteriaDlg(QWidget *owner, const QString &restriction)
     if (TUserFieldTable *user = UserFields())
         criteria.userFieldCount = std::min(user->FieldCount(), int(kUserRowMax));
 
-    auto *partBox = new QGroupBox(QStringLiteral("Part"), this);
+    auto *partBox = new TGroupBox(QStringLiteral("Part"), this);
     auto *grid = new QGridLayout(partBox);
     grid->addWidget(new QLabel(QStringLiteral("Criteria"), this), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Value"), this), 0, 2);
@@ -133,7 +134,7 @@ TPartCriteriaDlg::TPartCriteriaDlg(QWidget *owner, const QString &restriction)
                     [this, edit, combo, row] { OnOperatorChange(edit, combo, RowLimit(row)); });
         }
     }
-    auto *userBox = new QGroupBox(LoadText(45196), this);
+    auto *userBox = new TGroupBox(LoadText(45196), this);
     auto *userGrid = new QGridLayout(userBox);
     for (int k = 0; k < kUserRowMax; ++k) {
         m_userLabels[k] = new QLabel(this);

@@ -22,6 +22,7 @@
 #include "platform/widgets/modal_dialog.h"
 #include "util/load_text.h"
 #include "util/tab_fields.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 #include "util/widgets/pic_edit.h"
@@ -140,7 +141,7 @@ TSearchDlg::TSearchDlg(QWidget *parent, SearchPosition *position, const QString 
     SetControlId(this, kTemplateId);
     setWindowTitle(QStringLiteral("Search"));
 
-    auto *targetBox = new QGroupBox(this);
+    auto *targetBox = new TGroupBox(this);
     auto *targetRow = new QHBoxLayout(targetBox);
     auto *targetGroup = new QButtonGroup(this);
     const char *const targetTexts[3] = {"Parts", "Assemblies", "Top level"};
@@ -150,7 +151,7 @@ TSearchDlg::TSearchDlg(QWidget *parent, SearchPosition *position, const QString 
         targetGroup->addButton(m_targets[i], i);
         targetRow->addWidget(m_targets[i]);
     }
-    auto *orderBox = new QGroupBox(QStringLiteral("Index / Order"), this);
+    auto *orderBox = new TGroupBox(QStringLiteral("Index / Order"), this);
     auto *orderRow = new QHBoxLayout(orderBox);
     auto *orderGroup = new QButtonGroup(this);
     const QString orderTexts[4] = {QStringLiteral("Manuf. / Numer."), QStringLiteral("Description"),

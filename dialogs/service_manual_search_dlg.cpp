@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/widgets/modal_dialog.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 
@@ -142,7 +143,7 @@ TServiceManualSearchDlg::TServiceManualSearchDlg(QWidget *parent) : TScaledFontD
     SetControlId(m_contains, kContainsId);
     auto *containsLabel = new QLabel(QStringLiteral("Description contains"), this);
     SetControlId(containsLabel, kContainsLabelId);
-    auto *group = new QGroupBox(QStringLiteral("Index / Order"), this);
+    auto *group = new TGroupBox(QStringLiteral("Index / Order"), this);
     SetControlId(group, kOrderGroupId);
     m_codeOrder = new QRadioButton(QStringLiteral("Manufacturer / Code"), group);
     m_descrOrder = new QRadioButton(QStringLiteral("Description"), group);

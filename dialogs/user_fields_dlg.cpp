@@ -3,6 +3,7 @@
 #include "data/db_table.h"
 #include "data/tables/user_field_table.h"
 #include "dialogs/dialog_services.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 
@@ -42,7 +43,7 @@ TUserFieldsDlg::TUserFieldsDlg(QWidget *parent, bool editable, int table, bool s
     SetControlId(m_all, kAllFieldsId);
     m_allText = new QLineEdit(this);
     SetControlId(m_allText, kAllTextId);
-    m_modeGroup = new QGroupBox(QStringLiteral("Search Mode"), this);
+    m_modeGroup = new TGroupBox(QStringLiteral("Search Mode"), this);
     SetControlId(m_modeGroup, kModeGroupId);
     auto *modes = new QHBoxLayout(m_modeGroup);
     const char *const texts[3] = {"Start of field", "Whole field", "Any part of field"};

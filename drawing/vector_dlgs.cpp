@@ -6,6 +6,7 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/widgets/modal_dialog.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 
@@ -62,7 +63,7 @@ TVectorOptionsDlg::TVectorOptionsDlg(QWidget *parent, bool black, int stored)
     setWindowTitle(QStringLiteral("Vector Display Options"));
     m_black = new QCheckBox(QStringLiteral("Black Background"), this);
     SetControlId(m_black, kBlackId);
-    auto *group = new QGroupBox(QStringLiteral("Arc accuracy (>1)"), this);
+    auto *group = new TGroupBox(QStringLiteral("Arc accuracy (>1)"), this);
     m_accuracy = new QLineEdit(group);
     SetControlId(m_accuracy, kAccuracyId);
     m_accuracy->setMaxLength(5);

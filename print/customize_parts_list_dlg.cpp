@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "print/field_list.h"
 #include "util/load_text.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 
@@ -52,10 +53,10 @@ TCustomizePartsListDlg::TCustomizePartsListDlg(TFieldList &list, QWidget *parent
     : TScaledFontDlg(kTemplateId, parent), m_list(list) {
     setWindowTitle(QStringLiteral("Customize Parts List"));
 
-    auto *shownGroup = new QGroupBox(QStringLiteral("Fields in parts list"), this);
+    auto *shownGroup = new TGroupBox(QStringLiteral("Fields in parts list"), this);
     m_shown = MakeList(shownGroup, kShownId);
     (new QVBoxLayout(shownGroup))->addWidget(m_shown);
-    auto *availableGroup = new QGroupBox(QStringLiteral("Available fields"), this);
+    auto *availableGroup = new TGroupBox(QStringLiteral("Available fields"), this);
     m_available = MakeList(availableGroup, kAvailableId);
     (new QVBoxLayout(availableGroup))->addWidget(m_available);
 

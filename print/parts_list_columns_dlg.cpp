@@ -7,6 +7,7 @@
 #include "print/column_settings_dlg.h"
 #include "print/field_list.h"
 #include "print/print_layout.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 
@@ -182,7 +183,7 @@ TPartsListColumnsDlg::TPartsListColumnsDlg(QWidget *parent) : TScaledFontDlg(kTe
         }
     }
 
-    auto *unitsBox = new QGroupBox(QStringLiteral("Units"), this);
+    auto *unitsBox = new TGroupBox(QStringLiteral("Units"), this);
     auto *unitsLayout = new QHBoxLayout(unitsBox);
     auto *group = new QButtonGroup(this);
     const std::pair<int, const char *> units[] = {

@@ -5,6 +5,7 @@
 #include "print/field_list.h"
 #include "print/print_layout.h"
 #include "util/load_text.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 
@@ -99,7 +100,7 @@ TConfirmPrintDlg::TConfirmPrintDlg(QWidget *parent, int mode)
                                          "Print Internal No",
                                          "Specification in a separate column",
                                          "Maximize Drawing"};
-    auto *options = new QGroupBox(QStringLiteral("Options"), this);
+    auto *options = new TGroupBox(QStringLiteral("Options"), this);
     auto *box = new QVBoxLayout(options);
     for (int i = 0; i < 6; ++i) {
         m_checks[size_t(i)] = Id(kFirstCheckId + i, new QCheckBox(QString::fromLatin1(labels[i]), options));

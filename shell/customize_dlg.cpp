@@ -6,6 +6,7 @@
 #include "shell/options_record.h"
 #include "shell/tree_options_ctrl.h"
 #include "util/load_text.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/page_tab_ctrl.h"
 
@@ -139,7 +140,7 @@ ToolbarCustomizationPage::ToolbarCustomizationPage(QWidget *parent, OptionsRecor
                                             : std::make_unique<TToolbarCustomizer>()) {
     auto *layout = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
-    auto *toolbarBox = new QGroupBox(this);
+    auto *toolbarBox = new TGroupBox(this);
     auto *toolbarLayout = new QVBoxLayout(toolbarBox);
     auto *toolbars = new QButtonGroup(this);
     for (int i = 0; i < int(std::size(kToolbars)); ++i)
@@ -147,7 +148,7 @@ ToolbarCustomizationPage::ToolbarCustomizationPage(QWidget *parent, OptionsRecor
                  QString::fromUtf8(kToolbars[i].label), i);
     toolbars->button(0)->setChecked(true);
     left->addWidget(toolbarBox);
-    auto *modeBox = new QGroupBox(this);
+    auto *modeBox = new TGroupBox(this);
     auto *modeLayout = new QVBoxLayout(modeBox);
     auto *modes = new QButtonGroup(this);
     AddRadio(modeBox, modeLayout, modes, 1228, QStringLiteral("Assy - Parts"), 0)->setChecked(true);

@@ -10,6 +10,7 @@
 #include "shell/view_customization.h"
 #include "util/load_text.h"
 #include "util/viewer_link.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/page_tab_ctrl.h"
 
@@ -121,7 +122,7 @@ QAbstractButton *TOptionsPage::AddCheck(QBoxLayout *layout, int id, const QStrin
 TGeneralOptionsPage::TGeneralOptionsPage(QWidget *parent, OptionsRecord *options)
     : TOptionsPage(801, parent, options) {
     QVBoxLayout *column = Column(this);
-    auto *split = new QGroupBox(QStringLiteral("Split Screen"), this);
+    auto *split = new TGroupBox(QStringLiteral("Split Screen"), this);
     auto *splitLayout = new QHBoxLayout(split);
     auto *horizontal = new QRadioButton(QStringLiteral("Horizontal"), split);
     auto *vertical = new QRadioButton(QStringLiteral("Vertical"), split);
@@ -342,7 +343,7 @@ TInterfaceOptionsPage::TInterfaceOptionsPage(QWidget *parent, OptionsRecord *opt
     } groups[] = {
         {"Request Server Options", 0, 1}, {"Request Client Options", 1, 3}, {"Requests General", 4, 2}};
     for (const auto &g : groups) {
-        auto *box = new QGroupBox(QString::fromUtf8(g.title), this);
+        auto *box = new TGroupBox(QString::fromUtf8(g.title), this);
         auto *layout = new QVBoxLayout(box);
         for (int i = g.first; i < g.first + g.count; ++i) {
             auto *check = new QCheckBox(QString::fromUtf8(kInterfaceChecks[i].text), box);

@@ -12,6 +12,7 @@
 #include "platform/widgets/modal_dialog.h"
 #include "shopping/shop_services.h"
 #include "util/load_text.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 
@@ -160,7 +161,7 @@ TSerialNumberDlg::TSerialNumberDlg(QWidget *parent, ShopViewerLink *view)
         m_edit->setCursorPosition(pos);
     });
     layout->addWidget(m_edit);
-    auto *group = new QGroupBox(tr("Search Mode"), this);
+    auto *group = new TGroupBox(tr("Search Mode"), this);
     auto *gl = new QVBoxLayout(group);
     m_modes = new QButtonGroup(this);
     const char *names[] = {"Start of Field", "Whole Field", "Any Part of Field", "End of Field"};

@@ -18,6 +18,7 @@
 #include "util/files.h"
 #include "util/load_text.h"
 #include "util/text_helpers.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 #include "util/widgets/dialog_environment.h"
 #include "util/widgets/grid.h"
@@ -107,7 +108,7 @@ TShoppingListDlg::TShoppingListDlg(QWidget *parent) : TResizableDlg(kTemplateId,
         top->addWidget(m_headerLabels[i], i + 1, 0);
         top->addWidget(m_headerValues[i], i + 1, 1);
     }
-    auto *frame = new QGroupBox(this);
+    auto *frame = new TGroupBox(this);
     SetControlId(frame, 1254);
     m_grid = new TSpread(frame);
     SetControlId(m_grid, kGridId);

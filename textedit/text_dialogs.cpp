@@ -3,6 +3,7 @@
 #include "platform/message_box.h"
 #include "textedit/measurement.h"
 #include "util/load_text.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 
 #include <QButtonGroup>
@@ -353,7 +354,7 @@ TextOptionSheet::TextOptionSheet(const TextEditorSettings &settings, int current
     // The general page.
     auto *general = new QWidget;
     auto *gl = new QVBoxLayout(general);
-    auto *unitsBox = new QGroupBox(QStringLiteral("Measurement units"), general);
+    auto *unitsBox = new TGroupBox(QStringLiteral("Measurement units"), general);
     auto *ul = new QVBoxLayout(unitsBox);
     m_units = new QButtonGroup(this);
     const char *const unitNames[] = {"&Inches", "&Centimeters", "&Points", "Pic&as"};
@@ -387,7 +388,7 @@ TextOptionSheet::TextOptionSheet(const TextEditorSettings &settings, int current
     for (const PageDef &d : defs) {
         auto *page = new QWidget;
         auto *pl = new QHBoxLayout(page);
-        auto *wrapBox = new QGroupBox(QStringLiteral("Word wrap"), page);
+        auto *wrapBox = new TGroupBox(QStringLiteral("Word wrap"), page);
         auto *wl = new QVBoxLayout(wrapBox);
         TypePage tp{d.set, new QButtonGroup(page), {}};
         const char *const wraps[] = {"&No wrap", "&Wrap to window", "Wr&ap to ruler"};
@@ -400,7 +401,7 @@ TextOptionSheet::TextOptionSheet(const TextEditorSettings &settings, int current
         const TextDocOptions &o = m_settings.sets[size_t(d.set)];
         if (QAbstractButton *b = tp.wrap->button(qBound(0, o.wordWrap, 2)))
             b->setChecked(true);
-        auto *barsBox = new QGroupBox(QStringLiteral("Toolbars"), page);
+        auto *barsBox = new TGroupBox(QStringLiteral("Toolbars"), page);
         auto *bl = new QVBoxLayout(barsBox);
         const char *const bars[] = {"&Toolbar", "&Format bar", "&Ruler", "&Status bar"};
         const int ids[] = {BarToolbar, BarFormat, BarRuler, BarStatus};

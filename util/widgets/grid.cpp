@@ -2,6 +2,7 @@
 
 #include "platform/message_box.h"
 #include "util/text_helpers.h"
+#include "util/widgets/banded_paint.h"
 #include "util/widgets/control_id.h"
 
 #include <QApplication>
@@ -960,6 +961,8 @@ bool TGridDelegate::PaintOneLine(QPainter *painter, const QStyleOptionViewItem &
 }
 
 TSpread::TSpread(QWidget *parent) : QTableView(parent), m_model(new TGridModel(this)) {
+    setVerticalScrollBar(new TScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new TScrollBar(Qt::Horizontal, this));
     setHorizontalHeader(new TGridHeader(this));
     setModel(m_model);
     setItemDelegate(new TGridDelegate(this));
