@@ -2,6 +2,8 @@
 # Refuses a dialog or popup menu of ours or of Qt made as a local object with a parent: when the parent
 # is deleted while the dialog's own event loop runs, the parent frees it and then its scope frees it
 # again. Such dialogs and menus are made through ModalDialog (platform/widgets/modal_dialog.h).
+# Refuses Qt's plain group box in our dialogs: a TGroupBox (util/widgets/banded_paint.h) looks the same
+# and paints a tall frame without handing its fills to Qt's thread pool.
 import re
 import subprocess
 import sys
@@ -39,9 +41,14 @@ def main():
     static = re.compile(r"\b(QFileDialog::get\w+\(\s*(?!nullptr\b)|QColorDialog::getColor\()")
     # A smart pointer deletes what the parent may have deleted already.
     owned = re.compile(r"\b(?:make_unique|unique_ptr|make_shared|shared_ptr)<(?:\w+::)*(" + names + r")>")
+    plainBox = re.compile(r"\bnew\s+QGroupBox\b|^\s+QGroupBox\s+\w+\s*[({;]")
     found = 0
     for f, text in texts.items():
         for n, line in enumerate(text.splitlines(), 1):
+            if plainBox.search(line) and not line.lstrip().startswith("//"):
+                print(f"{f}:{n}: a plain QGroupBox; make a TGroupBox (util/widgets/banded_paint.h), which paints "
+                      "its frame without handing fills to Qt's thread pool")
+                found += 1
             if owned.search(line):
                 print(f"{f}:{n}: the {owned.search(line).group(1)} is held by a smart pointer while a parent may "
                       "own it; make it through ModalDialog (platform/widgets/modal_dialog.h)")
