@@ -200,16 +200,23 @@ QByteArrayView CatalogueCells::Raw(int i) const {
 
 bool CatalogueCells::RawUnlessNull(int i, QByteArrayView *bytes) const {
     if (m_stmt) {
-        const int type = sqlite3_column_type(m_stmt, i);
+        // One column call per cell: the value calls that follow skip the connection's API checks.
+        sqlite3_value *v = sqlite3_column_value(m_stmt, i);
+        const int type = sqlite3_value_type(v);
         if (type == SQLITE_NULL) {
             *bytes = QByteArrayView("");
             return false;
         }
-        if (type == SQLITE_BLOB)
-            *bytes = QByteArrayView(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
-                                    sqlite3_column_bytes(m_stmt, i));
-        else
+        if (type == SQLITE_BLOB) {
+            *bytes = QByteArrayView(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+        } else if (type == SQLITE_TEXT) {
+            // Read as a blob, the text is not copied to add a terminator.
+            const auto *p = static_cast<const char *>(sqlite3_value_blob(v));
+            *bytes = QByteArrayView(p ? p : "", sqlite3_value_bytes(v));
+            CutStoredText(m_stmt, i, Width(i), bytes);
+        } else {
             *bytes = StatementUtf8(i, type);
+        }
         return true;
     }
     if (IsNull(i)) {

@@ -79,6 +79,8 @@ public:
     QByteArrayView Raw(int i) const;
     // Raw() of a cell that is not NULL; false for a NULL one (its bytes then as Raw() gives them).
     bool RawUnlessNull(int i, QByteArrayView *bytes) const;
+    // A server's row: its texts are made already, Text() converts nothing.
+    bool TextsMade() const { return m_row != nullptr; }
 
 private:
     QByteArrayView StatementUtf8(int i, int type) const;

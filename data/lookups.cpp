@@ -68,28 +68,37 @@ void ClearCatalogueLookups() {
     cache = {};
 }
 
-QString ApplyTemplate(const QString &number, const QString &picture) {
-    if (picture.isEmpty())
+NumberPicture::NumberPicture(const QString &picture)
+    : m_picture(picture), m_inputsOnly(std::all_of(picture.cbegin(), picture.cend(), IsInput)) {}
+
+QString NumberPicture::Apply(const QString &number) const {
+    if (m_picture.isEmpty())
         return number;
     // A picture of inputs alone, as long as the number, gives the number itself (most makers have one).
-    if (number.size() <= std::min<qsizetype>(picture.size(), 95) &&
-        std::all_of(picture.cbegin(), picture.cend(), IsInput))
+    if (m_inputsOnly && number.size() <= std::min<qsizetype>(m_picture.size(), 95))
         return number;
-    QString out;
-    out.reserve(picture.size());
+    // Each character of the picture gives at most one of the text.
+    QString out(m_picture.size(), Qt::Uninitialized);
+    QChar *o = out.data();
+    qsizetype k = 0;
     int n = 0;
-    for (int p = 0; p < picture.size() && n < number.size(); ++p) {
-        const QChar c = picture[p];
+    for (int p = 0; p < m_picture.size() && n < number.size(); ++p) {
+        const QChar c = m_picture[p];
         if (c == QLatin1Char('/')) {
-            if (++p < picture.size())
-                out += picture[p];
+            if (++p < m_picture.size())
+                o[k++] = m_picture[p];
         } else if (IsInput(c)) {
-            out += number[n++];
+            o[k++] = number[n++];
         } else {
-            out += c;
+            o[k++] = c;
         }
     }
-    return out.left(95);
+    out.truncate(std::min<qsizetype>(k, 95));
+    return out;
+}
+
+QString ApplyTemplate(const QString &number, const QString &picture) {
+    return NumberPicture(picture).Apply(number);
 }
 
 QString RemoveTemplate(const QString &text, const QString &picture) {
@@ -113,6 +122,10 @@ QString RemoveTemplate(const QString &text, const QString &picture) {
 
 QString FormatByTemplate(const QString &number, const QString &factNo) {
     return ApplyTemplate(number, Picture(factNo, false));
+}
+
+NumberPicture NumberPictureOf(const QString &factNo) {
+    return NumberPicture(Picture(factNo, false));
 }
 
 QString UnformatByTemplate(const QString &text, const QString &factNo) {

@@ -16,6 +16,18 @@ void SetDataLanguages(const QList<int> &languages);
 void ClearCatalogueLookups();
 
 QString FormatByTemplate(const QString &number, const QString &factNo);
+// A picture made ready to format many numbers: Apply(number) is ApplyTemplate(number, picture).
+class NumberPicture {
+public:
+    explicit NumberPicture(const QString &picture = {});
+    QString Apply(const QString &number) const;
+
+private:
+    QString m_picture;
+    bool m_inputsOnly = false;
+};
+// The picture FormatByTemplate formats the numbers of a manufacturer by.
+NumberPicture NumberPictureOf(const QString &factNo);
 QString UnformatByTemplate(const QString &text, const QString &factNo);
 // The pictures' walks on their own (no cache, no table).
 QString ApplyTemplate(const QString &number, const QString &picture);

@@ -15,6 +15,7 @@
 #include "util/widgets/input_box_dlg.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -90,37 +91,73 @@ ShopCatalogue::FindParts(const std::vector<std::pair<QString, QString>> &keys) {
 
 namespace {
 
-// The words of the codes met in one read, by the cell's bytes: a list names few codes, each many times, and
-// a code met again costs neither its text nor its lookup.
-class WordsOfCodes {
+// The texts of one column met in one read, by the cell's bytes: a list names few makers, types and codes,
+// each many times, and a value met again costs neither its text nor its words. Kept as given by `words`
+// (the cell's own text without it); a column of plain texts that hardly repeat is soon read cell by cell.
+class CellTexts {
 public:
-    WordsOfCodes(QString (*words)(const QString &, int), size_t rows) : m_words(words) {
-        m_known.reserve(rows);
+    using Words = QString (*)(const QString &, int);
+    explicit CellTexts(size_t rows, Words words = nullptr) : m_words(words) {
+        if (words)
+            m_known.reserve(rows);
     }
-    const QString &Of(const CatalogueCells &row, int column) {
+    QString Of(const CatalogueCells &row, int column) {
+        // A server's row holds its texts made: taking one costs less than its bytes would.
+        if (!m_words && row.TextsMade())
+            return row.Text(column);
         QByteArrayView bytes;
         if (!row.RawUnlessNull(column, &bytes))
-            return m_null ? *m_null : m_null.emplace(m_words(QString(), -1));
+            return m_null ? *m_null : m_null.emplace(Make(QString()));
+        ++m_cells;
         const std::string_view key(bytes.data(), size_t(bytes.size()));
-        // Neighbouring parts often share their words.
+        // Neighbouring parts often share their values.
         if (m_last && m_last->first == key)
             return m_last->second;
+        if (m_plain)
+            return QString::fromUtf8(bytes);
         auto it = m_known.find(key);
-        if (it == m_known.end())
-            it = m_known.emplace(std::string(key), m_words(QString::fromUtf8(bytes), -1)).first;
+        if (it == m_known.end()) {
+            if (!m_words && ++m_misses > kTried && m_misses * 2 > m_cells) {
+                m_plain = true;
+                return QString::fromUtf8(bytes);
+            }
+            it = m_known.emplace(std::string(key), Make(QString::fromUtf8(bytes))).first;
+        }
         m_last = &*it;
         return it->second;
     }
 
 private:
+    static constexpr size_t kTried = 32;
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
-    QString (*m_words)(const QString &, int);
+    QString Make(const QString &text) const { return m_words ? m_words(text, -1) : text; }
+    Words m_words;
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_known;
     const std::pair<const std::string, QString> *m_last = nullptr;
     std::optional<QString> m_null;
+    size_t m_cells = 0, m_misses = 0;
+    bool m_plain = false;
+};
+
+// The maker's number picture of the part read last, made again only when the maker changes.
+class PictureOfMaker {
+public:
+    QString Apply(const QString &number, const QString &factNo) {
+        if (!m_made || factNo != m_factNo) {
+            m_picture = NumberPictureOf(factNo);
+            m_factNo = factNo;
+            m_made = true;
+        }
+        return m_picture.Apply(number);
+    }
+
+private:
+    NumberPicture m_picture;
+    QString m_factNo;
+    bool m_made = false;
 };
 
 } // namespace
@@ -152,28 +189,35 @@ SharedTablesCatalogue::FindParts(const std::vector<std::pair<QString, QString>> 
                        "s.ASSY_NO = p.PCS_NO%4")
             .arg(userColumns, JsonRowsTable(2), prefix, userJoin);
     std::vector<std::optional<ShopPart>> parts(keys.size());
-    WordsOfCodes descriptions(DescriptionWords, keys.size()), specifications(SpecificationWords, keys.size());
+    const size_t rows = keys.size();
+    CellTexts makers(rows), descriptions(rows, DescriptionWords), specifications(rows, SpecificationWords),
+        types(rows), manufTypes(rows), internos(rows), various(rows);
+    std::vector<CellTexts> userTexts;
+    userTexts.reserve(size_t(fields));
+    for (int i = 0; i < fields; ++i)
+        userTexts.emplace_back(rows);
+    PictureOfMaker pictures;
     const bool ok = ForEachCatalogueRow(sql, {wanted.Text()}, [&](const CatalogueCells &row) {
         const qsizetype n = row.Utf8(0).toLongLong();
         if (n < 0 || size_t(n) >= parts.size())
             return;
         ShopPart p;
-        p.FactNo = row.Text(1);
+        p.FactNo = makers.Of(row, 1);
         p.PartNo = row.Text(2);
         p.Description = descriptions.Of(row, 3);
         p.Spec = specifications.Of(row, 4);
-        p.Type = row.Text(5);
-        p.ManufType = row.Text(6);
-        p.Interno = row.Text(7);
-        const QString various = row.Text(8);
-        p.PositionKind = various.size() > 2 ? DecodeVariousCode(various[2]) : 0;
-        p.FormattedNumber = FormatByTemplate(p.PartNo, p.FactNo);
+        p.Type = types.Of(row, 5);
+        p.ManufType = manufTypes.Of(row, 6);
+        p.Interno = internos.Of(row, 7);
+        const QString variousText = various.Of(row, 8);
+        p.PositionKind = variousText.size() > 2 ? DecodeVariousCode(variousText[2]) : 0;
+        p.FormattedNumber = pictures.Apply(p.PartNo, p.FactNo);
         p.IsAssembly = !row.IsNull(9);
         if (special && !row.IsNull(10)) {
             p.HasUserRow = true;
             p.UserFields.reserve(fields);
             for (int i = 0; i < fields; ++i)
-                p.UserFields << row.Text(11 + i);
+                p.UserFields << userTexts[size_t(i)].Of(row, 11 + i);
         }
         parts[size_t(n)] = std::move(p);
     });

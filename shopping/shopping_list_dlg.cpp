@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringBuilder>
 #include <QVBoxLayout>
 
 #include <bit>
@@ -378,7 +379,9 @@ void TShoppingListDlg::StorePrices(const std::vector<std::pair<int, QVariant>> &
 void TShoppingListDlg::WriteRow(int r, const std::optional<ShopPart> &part) {
     const TShopListTable &l = *TabShopList;
     const int level = l.SchemaVariant();
-    m_grid->SetData(2, r, l.FACTNO.Text() + QLatin1Char('\t') + l.PCS_NO.Text());
+    // Each text built with one allocation, the line's own texts made once.
+    const QString factNo = l.FACTNO.Text(), partNo = l.PCS_NO.Text();
+    m_grid->SetData(2, r, factNo % QLatin1Char('\t') % partNo);
     if (level >= 1)
         m_grid->SetData(1, r, l.WOPOS.Text());
     for (size_t i = 0; i < m_columns.size(); ++i) {
@@ -390,13 +393,14 @@ void TShoppingListDlg::WriteRow(int r, const std::optional<ShopPart> &part) {
             text = NumberText(5, l.QTY.value);
             break;
         case 6:
-            text = part ? part->FormattedNumber : l.PCS_NO.Text();
+            text = part ? part->FormattedNumber : partNo;
             break;
         case 7:
-            text = part ? part->Description + QLatin1Char(' ') + part->Spec : QString();
+            if (part)
+                text = part->Description % QLatin1Char(' ') % part->Spec;
             break;
         case 8:
-            text = l.FACTNO.Text();
+            text = factNo;
             break;
         case 9:
             text = part ? part->Type : QString();

@@ -16,11 +16,12 @@
 namespace {
 
 // The generated catalogue with parts whose VARIOUS texts hold a position code (the third), start with a
-// letter that is not ASCII, or are too short to hold one.
+// letter that is not ASCII, or are too short to hold one; and a run of parts whose types, codes and user
+// fields repeat, one user field new on most parts before its values come again.
 struct ShopParts {
     static constexpr const char *kTag = "shop_parts";
     static QStringList Rows(support::Backend) {
-        return {QStringLiteral(
+        QStringList rows = {QStringLiteral(
             "INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO, ISSET, ISASSY, HIDEPARTNO, TYPE, MTYPE, "
             "VARIOUS) VALUES "
             "('VK', 'V1', '', 'Spec one', 'I-V1', '', 'F', 'F', 'T', 'M', '00C0'), "
@@ -28,7 +29,28 @@ struct ShopParts {
             "('VK', 'V3', '', '', '', '', 'F', 'F', '', '', '0ü'), "
             "('VK', 'V4', '', '', '', '', 'F', 'F', '', '', '00'), "
             "('VK', 'V5', '', '', '', '', 'F', 'F', '', '', '')")};
+        for (int i = 1; i <= kRepeating; ++i) {
+            rows << QStringLiteral("INSERT INTO PCS (FACTNO, PCS_NO, DESCR, SPEC, INTERNO, ISSET, ISASSY, "
+                                   "HIDEPARTNO, TYPE, MTYPE, VARIOUS) VALUES ('VK', 'R%1', '', '', '%2', '', "
+                                   "'F', 'F', '%3', '%4', '%5')")
+                        .arg(i)
+                        .arg(i % 5 ? QStringLiteral("I-%1").arg(i) : QString())
+                        .arg(i % 3 ? "T" : "ÿ")
+                        .arg(i % 7 ? "M" : "")
+                        .arg(i % 2 ? "00C0" : "00D0");
+            // PRICE repeats (empty on some parts); COST is new on the first 40 parts, then comes again.
+            rows << QStringLiteral("INSERT INTO SPECIAL (FACTNO, PCS_NO, PRICE, COST) VALUES ('VK', 'R%1', "
+                                   "'%2', '%3')")
+                        .arg(i)
+                        .arg(i % 4   ? "12.50"
+                             : i % 8 ? ""
+                                     : "7.00")
+                        .arg(i <= 40 ? QStringLiteral("%1.25").arg(i)
+                                     : QStringLiteral("%1.25").arg(i % 3 + 1));
+        }
+        return rows;
     }
+    static constexpr int kRepeating = 60;
 };
 
 class ShopCatalogueRead : public relation_fixture::BothBackends<ShopParts> {
@@ -95,6 +117,8 @@ TEST_P(ShopCatalogueRead, PartsOfAListByOneQueryAreThePartsReadKeyByKey) {
         for (auto &k : Keys(QString::fromLatin1(sql)))
             keys.push_back(std::move(k));
     ASSERT_GT(keys.size(), 60u);
+    for (int i = 1; i <= ShopParts::kRepeating; ++i)
+        keys.emplace_back(QStringLiteral("VK"), QStringLiteral("R%1").arg(i));
     for (const char *n : {"V1", "V2", "V3", "V4", "V5"})
         keys.emplace_back(QStringLiteral("VK"), QString::fromLatin1(n));
     keys.emplace_back(keys.front().first.toLower(), keys.front().second.toLower());

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -40,16 +41,16 @@ QString FormatNumber(double v, int decimals) {
     return decimals < 0 ? QuantityText(v, 0) : FixedText(v, std::min(decimals, 15), 0);
 }
 
-// A small recursive-descent reader of the formulas the lists use.
-class FormulaReader {
-public:
-    FormulaReader(const QString &text, int row, std::function<double(int, int)> cell)
-        : m_text(WithoutBlanks(text)), m_row(row), m_cell(std::move(cell)) {}
+} // namespace
 
-    double Read(bool *ok) {
-        const double v = Sum();
-        *ok = m_ok && m_pos == m_text.size();
-        return *ok ? v : 0.0;
+// A small recursive-descent reader of the formulas the lists use, writing their steps.
+class GridFormula::Reader {
+public:
+    Reader(const QString &text, GridFormula *out) : m_text(WithoutBlanks(text)), m_out(out) {}
+
+    bool Read() {
+        Sum();
+        return m_ok && m_pos == m_text.size();
     }
 
 private:
@@ -60,37 +61,45 @@ private:
         return text.simplified().remove(QLatin1Char(' '));
     }
     QChar Peek() const { return m_pos < m_text.size() ? m_text[m_pos] : QChar(); }
-    double Sum() {
-        double v = Product();
-        while (Peek() == QLatin1Char('+') || Peek() == QLatin1Char('-')) {
+    void Put(Op op, double number = 0.0, const CellName &from = {}, const CellName &to = {}) {
+        Step step;
+        step.op = op;
+        step.number = number;
+        step.from = from;
+        step.to = to;
+        m_depth += step.op == Op::Number || step.op == Op::Cell || step.op == Op::Sum ? 1
+                   : step.op == Op::Negate                                            ? 0
+                                                                                      : -1;
+        m_out->m_depth = std::max(m_out->m_depth, m_depth);
+        m_out->m_steps.push_back(step);
+    }
+    void Sum() {
+        Product();
+        while (m_ok && (Peek() == QLatin1Char('+') || Peek() == QLatin1Char('-'))) {
             const bool plus = m_text[m_pos++] == QLatin1Char('+');
-            const double r = Product();
-            v = plus ? v + r : v - r;
+            Product();
+            Put(plus ? Op::Add : Op::Subtract);
         }
-        return v;
     }
-    double Product() {
-        double v = Unary();
-        while (Peek() == QLatin1Char('*') || Peek() == QLatin1Char('/')) {
+    void Product() {
+        Unary();
+        while (m_ok && (Peek() == QLatin1Char('*') || Peek() == QLatin1Char('/'))) {
             const bool times = m_text[m_pos++] == QLatin1Char('*');
-            const double r = Unary();
-            if (!times && r == 0.0) {
-                m_ok = false;
-                return 0.0;
-            }
-            v = times ? v * r : v / r;
+            Unary();
+            Put(times ? Op::Multiply : Op::Divide);
         }
-        return v;
     }
-    double Unary() {
+    void Unary() {
         if (Peek() == QLatin1Char('-')) {
             ++m_pos;
-            return -Unary();
+            Unary();
+            Put(Op::Negate);
+            return;
         }
-        return Atom();
+        Atom();
     }
     // A cell name at the position: letters then digits or "#"; false when there is none.
-    bool CellName(int *col, int *row) {
+    bool Name(CellName *name) {
         int p = m_pos;
         while (p < m_text.size() && m_text[p].isLetter())
             ++p;
@@ -99,53 +108,51 @@ private:
         const QStringView letters = QStringView(m_text).mid(m_pos, p - m_pos);
         int q = p;
         if (q < m_text.size() && m_text[q] == QLatin1Char('#')) {
-            *row = m_row;
+            name->ownRow = true;
             ++q;
         } else {
             while (q < m_text.size() && m_text[q].isDigit())
                 ++q;
             if (q == p)
                 return false;
-            *row = QStringView(m_text).mid(p, q - p).toInt();
+            name->row = QStringView(m_text).mid(p, q - p).toInt();
         }
-        *col = ColumnOfLetters(letters);
+        name->col = ColumnOfLetters(letters);
         m_pos = q;
         return true;
     }
-    double Atom() {
+    void Atom() {
         if (Peek() == QLatin1Char('(')) {
             ++m_pos;
-            const double v = Sum();
+            Sum();
             if (Peek() != QLatin1Char(')'))
                 m_ok = false;
             ++m_pos;
-            return v;
+            return;
         }
         if (QStringView(m_text).mid(m_pos, 4).compare(QLatin1String("SUM("), Qt::CaseInsensitive) == 0) {
             m_pos += 4;
-            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
-            if (!CellName(&c1, &r1) || Peek() != QLatin1Char(':')) {
+            CellName from, to;
+            if (!Name(&from) || Peek() != QLatin1Char(':')) {
                 m_ok = false;
-                return 0.0;
+                return;
             }
             ++m_pos;
-            if (!CellName(&c2, &r2) || Peek() != QLatin1Char(')')) {
+            if (!Name(&to) || Peek() != QLatin1Char(')')) {
                 m_ok = false;
-                return 0.0;
+                return;
             }
             ++m_pos;
-            double total = 0.0;
-            for (int r = std::min(r1, r2); r <= std::max(r1, r2); ++r)
-                for (int c = std::min(c1, c2); c <= std::max(c1, c2); ++c)
-                    total += m_cell(c, r);
-            return total;
+            Put(Op::Sum, 0.0, from, to);
+            return;
         }
-        int col = 0, row = 0;
         if (Peek().isLetter()) {
-            if (CellName(&col, &row))
-                return m_cell(col, row);
-            m_ok = false;
-            return 0.0;
+            CellName cell;
+            if (Name(&cell))
+                Put(Op::Cell, 0.0, cell);
+            else
+                m_ok = false;
+            return;
         }
         int p = m_pos;
         while (p < m_text.size() && (m_text[p].isDigit() || m_text[p] == QLatin1Char('.')))
@@ -155,17 +162,60 @@ private:
         if (!ok)
             m_ok = false;
         m_pos = p;
-        return v;
+        Put(Op::Number, v);
     }
 
     QString m_text;
-    int m_row;
-    std::function<double(int, int)> m_cell;
+    GridFormula *m_out;
     int m_pos = 0;
+    int m_depth = 0;
     bool m_ok = true;
 };
 
-} // namespace
+GridFormula::GridFormula(const QString &text) {
+    m_read = Reader(text, this).Read();
+    if (!m_read)
+        m_steps.clear();
+}
+
+double GridFormula::Value(int row, const std::function<double(int, int)> &cell, bool *ok) const {
+    *ok = false;
+    if (!m_read)
+        return 0.0;
+    QVarLengthArray<double, 16> stack(m_depth);
+    int n = 0;
+    for (const Step &s : m_steps) {
+        switch (s.op) {
+        case Op::Number:
+            stack[n++] = s.number;
+            break;
+        case Op::Cell:
+            stack[n++] = cell(s.from.col, s.from.In(row));
+            break;
+        case Op::Sum: {
+            const int r1 = s.from.In(row), r2 = s.to.In(row);
+            double total = 0.0;
+            for (int r = std::min(r1, r2); r <= std::max(r1, r2); ++r)
+                for (int c = std::min(s.from.col, s.to.col); c <= std::max(s.from.col, s.to.col); ++c)
+                    total += cell(c, r);
+            stack[n++] = total;
+            break;
+        }
+        case Op::Negate:
+            stack[n - 1] = -stack[n - 1];
+            break;
+        default: {
+            const double r = stack[--n];
+            double &v = stack[n - 1];
+            if (s.op == Op::Divide && r == 0.0)
+                return 0.0;
+            v = s.op == Op::Add ? v + r : s.op == Op::Subtract ? v - r : s.op == Op::Multiply ? v * r : v / r;
+        }
+        }
+    }
+    *ok = true;
+    return stack[0];
+}
 
 TGridModel::TGridModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -563,20 +613,34 @@ double TGridModel::CellNumber(int col, int row) const {
     return CellTextNumber(Text(col, row));
 }
 
-double TGridModel::Evaluate(const QString &formula, int row, bool *ok) const {
-    FormulaReader reader(formula, row, [this](int c, int r) { return CellNumber(c, r); });
-    return reader.Read(ok);
+const GridFormula &TGridModel::FormulaOf(const QString &text) const {
+    auto it = m_formulas.constFind(text);
+    if (it == m_formulas.constEnd()) {
+        // A grid whose formulas are all different keeps a bounded number of them.
+        if (m_formulas.size() >= 256)
+            m_formulas.clear();
+        it = m_formulas.insert(text, std::make_shared<const GridFormula>(text));
+    }
+    return **it;
 }
 
 // Rows top to bottom, columns left to right: a total below its lines sees them computed.
 void TGridModel::ReCalc() {
+    const std::function<double(int, int)> number = [this](int c, int r) { return CellNumber(c, r); };
+    const QString *lastText = nullptr;
+    const GridFormula *last = nullptr;
     for (int r = 1; r <= int(m_rows.size()); ++r)
         for (int c = 1; c <= m_cols && !m_rows[size_t(r - 1)].empty(); ++c) {
             GridCell &cell = m_rows[size_t(r - 1)][size_t(c - 1)];
             if (cell.formula.isEmpty())
                 continue;
             bool ok = false;
-            const double v = Evaluate(cell.formula, r, &ok);
+            // The lines of a list share one formula text.
+            if (!lastText || *lastText != cell.formula) {
+                last = &FormulaOf(cell.formula);
+                lastText = &cell.formula;
+            }
+            const double v = last->Value(r, number, &ok);
             cell.text = ok ? FormatNumber(v, m_colDecimals[size_t(c - 1)]) : QStringLiteral("#ERR");
         }
     ChangedRange(1, 1, m_cols, int(m_rows.size()));

@@ -13,6 +13,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -37,6 +38,33 @@ struct GridCell {
     QColor back, fore; // invalid: the row's stripe colour, black text
     GridCellType type = GridCellType::Inherit;
     signed char locked = -1; // -1 the column's lock
+};
+
+// A cell's formula read once and computed for any row: numbers, cell names (letters, then a row number or
+// "#" for the computed cell's own row), + - * /, a leading minus, brackets and SUM(A1:B2).
+class GridFormula {
+public:
+    explicit GridFormula(const QString &text);
+    // The value in `row`, each cell's number from `cell(col, row)`; 0 and false in *ok for a text that is
+    // not such a formula or a division by zero.
+    double Value(int row, const std::function<double(int, int)> &cell, bool *ok) const;
+
+private:
+    enum class Op : unsigned char { Number, Cell, Sum, Negate, Add, Subtract, Multiply, Divide };
+    struct CellName {
+        int col = 0, row = 0;
+        bool ownRow = false; // "#": the computed cell's row
+        int In(int computed) const { return ownRow ? computed : row; }
+    };
+    struct Step {
+        Op op = Op::Number;
+        double number = 0.0;
+        CellName from, to;
+    };
+    class Reader;
+    std::vector<Step> m_steps; // postfix, left to right as written
+    int m_depth = 0;           // values stacked at most
+    bool m_read = false;
 };
 
 // One sort key: column and 1 ascending, 2 descending (0 unused).
@@ -149,7 +177,8 @@ private:
     bool SourceRow(int row) const;
     void ChangedRange(int col1, int row1, int col2, int row2);
     double CellNumber(int col, int row) const;
-    double Evaluate(const QString &formula, int row, bool *ok) const;
+    // The read form of a formula text, kept while the grid lives: the lines of a list share theirs.
+    const GridFormula &FormulaOf(const QString &text) const;
 
     int m_cols = 0;
     std::vector<std::vector<GridCell>> m_rows; // rows 1..n; a source row's is empty until changed
@@ -168,6 +197,7 @@ private:
     bool m_tips = false;
     int m_holdChanges = 0;
     int m_heldCol1 = 0, m_heldRow1 = 0, m_heldCol2 = -1, m_heldRow2 = -1; // empty when col2 < col1
+    mutable QHash<QString, std::shared_ptr<const GridFormula>> m_formulas;
 
     friend class TSpread;
 };

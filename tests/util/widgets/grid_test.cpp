@@ -1,6 +1,7 @@
 // The grid layer as its callers use it: cell texts and headings, row insertion and deletion, cell
 // kinds and locks deciding what the user may edit, hidden columns, the three-key sort, formulas, key
 // interception and the notifications, row heights, stripes, cell painting and printing.
+#include "util/text_helpers.h"
 #include "util/widgets/grid.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <vector>
@@ -312,6 +314,64 @@ TEST(Grid, FormulasRecomputeOnReCalc) {
     g.ReCalc();
     EXPECT_EQ(g.GetData(6, 3), "5.00");
 }
+
+// A formula read once and kept for the grid computes in every row what reading it afresh there gives, and
+// what the user expects: own-row and fixed references, SUM, text and empty cells, faults and division by
+// zero; a second formula beside it on each line and a formula changed after use take their own.
+struct FormulaCase {
+    const char *formula;
+    std::array<const char *, 3> rows; // column F of rows 1 to 3
+};
+
+class GridFormulas : public testing::TestWithParam<FormulaCase> {};
+
+TEST_P(GridFormulas, KeptFormComputesAsReadAfresh) {
+    const FormulaCase &c = GetParam();
+    TSpread g;
+    g.SetMaxCols(7);
+    Fill(g, {{"2", "1.5", "abc", "", "0"}, {"4", "0.25", "x", "", "0"}, {"-1", "3", "", "", "2"}});
+    const QString formula = QString::fromUtf8(c.formula);
+    for (int r = 1; r <= 3; ++r) {
+        g.SetFormula(6, r, formula);
+        g.SetFormula(7, r, QStringLiteral("A# + 100"));
+    }
+    const QStringList expected = {c.rows[0], c.rows[1], c.rows[2]};
+    g.ReCalc();
+    g.ReCalc();
+    EXPECT_EQ(Column(g, 6), expected);
+    EXPECT_EQ(Column(g, 7), QStringList({"102.00", "104.00", "99.00"}));
+    const GridFormula afresh(formula);
+    for (int r = 1; r <= 3; ++r) {
+        bool ok = false;
+        const double v = afresh.Value(
+            r, [&](int col, int row) { return CellTextNumber(g.GetData(col, row)); }, &ok);
+        EXPECT_EQ(ok, expected[r - 1] != QLatin1String("#ERR")) << "row " << r;
+        if (ok) {
+            EXPECT_EQ(FixedText(v, 2, 0), expected[r - 1]) << "row " << r;
+        }
+    }
+    g.SetFormula(6, 2, QStringLiteral("A# * 10"));
+    g.ReCalc();
+    EXPECT_EQ(Column(g, 6), QStringList({c.rows[0], "40.00", c.rows[2]}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, GridFormulas,
+                         testing::Values(FormulaCase{"A# * B#", {"3.00", "1.00", "-3.00"}},
+                                         FormulaCase{"A1 + A#", {"4.00", "6.00", "1.00"}},
+                                         FormulaCase{"SUM(A1:B#)", {"3.50", "7.75", "9.75"}},
+                                         FormulaCase{"sum(A#:B#) * 2", {"7.00", "8.50", "4.00"}},
+                                         FormulaCase{"-(A# - B#) * 2", {"-1.00", "-7.50", "8.00"}},
+                                         FormulaCase{"--A# + (1)", {"3.00", "5.00", "0.00"}},
+                                         FormulaCase{"2 * 3 - 1 / 4", {"5.75", "5.75", "5.75"}},
+                                         FormulaCase{"C# + 1", {"1.00", "1.00", "1.00"}},
+                                         FormulaCase{"D# + A#", {"2.00", "4.00", "-1.00"}},
+                                         FormulaCase{"A# / E#", {"#ERR", "#ERR", "-0.50"}},
+                                         FormulaCase{"A1 / (E1 - E2)", {"#ERR", "#ERR", "#ERR"}},
+                                         FormulaCase{"A# +", {"#ERR", "#ERR", "#ERR"}},
+                                         FormulaCase{"(A# + 1", {"#ERR", "#ERR", "#ERR"}},
+                                         FormulaCase{"A# B#", {"#ERR", "#ERR", "#ERR"}},
+                                         FormulaCase{"1.2.3", {"#ERR", "#ERR", "#ERR"}},
+                                         FormulaCase{"SUM(A1 B2)", {"#ERR", "#ERR", "#ERR"}}));
 
 // A fill holds the views' notices back and tells them the changed cells once, as their bounding range.
 TEST(Grid, HeldChangesAreToldOnceAsOneRange) {
