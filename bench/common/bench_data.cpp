@@ -38,7 +38,23 @@ bool Generate(const QString &folder, QStringList args, const QString &marker) {
     QDir().mkpath(folder);
     args << QStringLiteral("--out") << folder;
     QProcess::execute(Mkcatalogue(), args);
-    return QFileInfo::exists(path);
+    if (!QFileInfo::exists(path))
+        return false;
+    // A server catalogue made now is planned as one in use.
+    const qsizetype pg = args.indexOf(QStringLiteral("--pg"));
+    const qsizetype schema = args.indexOf(QStringLiteral("--schema"));
+    if (pg >= 0 && pg + 1 < args.size() && schema >= 0 && schema + 1 < args.size()) {
+        const QString connection = QStringLiteral("bench.analyze");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+            db.setConnectOptions(args[pg + 1]);
+            if (db.open())
+                AnalyzeSchema(db, args[schema + 1]);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+    return true;
 }
 
 QString SqliteCatalogueFolder(const QString &suffix) {
@@ -72,6 +88,23 @@ bool PgSchemaFilled(QSqlDatabase db, const QString &schema) {
         "SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = 'pcssse'"));
     q.addBindValue(schema);
     return q.exec() && q.next();
+}
+
+bool AnalyzeSchema(QSqlDatabase db, const QString &schema) {
+    QSqlQuery tables(db);
+    tables.prepare(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = ?"));
+    tables.addBindValue(schema.toLower());
+    if (!tables.exec())
+        return false;
+    const auto quoted = [](QString name) {
+        return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
+    bool ok = true;
+    while (tables.next())
+        ok = QSqlQuery(db).exec(QStringLiteral("ANALYZE %1.%2")
+                                    .arg(quoted(schema.toLower()), quoted(tables.value(0).toString()))) &&
+             ok;
+    return ok;
 }
 
 bool WriteConnectionFile(const QString &folder, const QString &schema) {

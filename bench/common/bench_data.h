@@ -39,6 +39,12 @@ QString PgCatalogue();
 // Whether the server's `schema` holds a generated catalogue (its lines table).
 bool PgSchemaFilled(QSqlDatabase db, const QString &schema);
 
+// Gives the server its statistics of every table of `schema` at once. A schema just loaded has none until
+// the server's own autovacuum comes to it, a minute or so later, and until then the server may plan a join
+// or a recursive query as if its tables were empty: a bench timed then times a plan no catalogue in use
+// has. False when a table could not be analysed.
+bool AnalyzeSchema(QSqlDatabase db, const QString &schema);
+
 // Writes into `folder` a connection file to the server catalogue in `schema`; false when it cannot.
 bool WriteConnectionFile(const QString &folder, const QString &schema);
 

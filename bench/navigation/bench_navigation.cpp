@@ -61,6 +61,9 @@ bool PreparePg() {
                               {QStringLiteral("--out"), folder, QStringLiteral("--size"), bench::Parts(),
                                QStringLiteral("--pg"), bench::PgConnInfo(), QStringLiteral("--schema"),
                                bench::PgSchema()});
+            if (db.open())
+                bench::AnalyzeSchema(db, bench::PgSchema());
+            db.close();
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench.setup"));

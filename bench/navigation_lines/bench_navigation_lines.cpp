@@ -170,7 +170,7 @@ bool PrepareCatalogue(bool pg) {
                                        {QStringLiteral("--out"), folder, QStringLiteral("--size"),
                                         bench::Parts(), QStringLiteral("--pg"), bench::PgConnInfo(),
                                         QStringLiteral("--schema"), PgSchema()}) == 0 &&
-                     AddBusyRows(db, PgSchema() + QLatin1Char('.'));
+                     AddBusyRows(db, PgSchema() + QLatin1Char('.')) && bench::AnalyzeSchema(db, PgSchema());
                 if (!ok) // not kept half made: the next run starts again
                     QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(PgSchema()));
             }
