@@ -336,9 +336,10 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
                 m_assemblies.insert(l.key, true);
             else if (partLinesAssembly)
                 m_assemblies.insert(l.key, false);
-            if (met.contains(l.key))
-                return;
+            const qsizetype metBefore = met.size();
             met.insert(l.key);
+            if (met.size() == metBefore)
+                return;
             const PartInfo p = PartOfRow(row, 6, l.key, m_texts);
             if (p.isSet)
                 sets << l.key;
