@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace {
@@ -55,6 +56,23 @@ QStringList SerRevisions(const QByteArray &packed) {
         out << QString::fromLatin1(end < 0 ? k : k.left(end));
     }
     return out;
+}
+
+// Whether the row's cells at `columns` come after `before` in byte order, compared cell by cell (a first
+// row after none); `before` then holds them.
+bool KeyFollows(const CatalogueCells &row, std::initializer_list<int> columns, bool first,
+                std::array<QByteArray, 5> &before) {
+    int order = first ? 1 : 0;
+    size_t k = 0;
+    for (const int column : columns) {
+        const QByteArrayView cell = row.Utf8(column);
+        if (order == 0)
+            order = cell.compare(before[k]);
+        before[k].resize(0);
+        before[k].append(cell.data(), cell.size());
+        ++k;
+    }
+    return order > 0;
 }
 
 } // namespace
@@ -217,19 +235,26 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
     // Whether a part line names an assembly is asked only where assemblies are left out (the assemblies
     // walked are named by the assembly lines).
     const bool partLinesAssembly = noAssemblies;
-    const QString partsSql =
-        below +
-        QStringLiteral("SELECT l.FACTNO, l.ASSY_NO, l.FACTNOCHIL, l.PCS_NO, l.NOTINTREE, l.QTY, "
-                       "p.FACTNO, p.ISSET, p.VARIOUS, p.TYPE, p.MTYPE, p.DESCR, p.SPEC, %2, l.ITEM_NO, "
-                       "l.POS_NO, l.POS2, l.SN_NO FROM below b JOIN "
-                       "%1PCSSSE l ON l.FACTNO = b.f AND l.ASSY_NO = b.a LEFT JOIN %1PCS p ON "
-                       "p.FACTNO = l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO %3ORDER BY l.FACTNO, "
-                       "l.ASSY_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, l.POS2, l.SN_NO")
-            .arg(prefix, partLinesAssembly ? QStringLiteral("x.FACTNO") : QStringLiteral("NULL"),
-                 partLinesAssembly ? QStringLiteral("LEFT JOIN %1SSE x ON x.FACTNO = l.FACTNOCHIL "
-                                                    "AND x.ASSY_NO = l.PCS_NO ")
-                                         .arg(prefix)
-                                   : QString());
+    // A file catalogue's plan reads each assembly's part lines through the table's first index, in its
+    // order: the query is not asked to sort them (a sort of every row with its part's columns), and the
+    // lines are checked as they come instead; should they come otherwise, they are read again sorted.
+    auto partsSql = [&](bool sorted) {
+        return below +
+               QStringLiteral(
+                   "SELECT l.FACTNO, l.ASSY_NO, l.FACTNOCHIL, l.PCS_NO, l.NOTINTREE, l.QTY, "
+                   "p.FACTNO, p.ISSET, p.VARIOUS, p.TYPE, p.MTYPE, p.DESCR, p.SPEC, %2, l.ITEM_NO, "
+                   "l.POS_NO, l.POS2, l.SN_NO, l.DPAGE FROM below b JOIN "
+                   "%1PCSSSE l ON l.FACTNO = b.f AND l.ASSY_NO = b.a LEFT JOIN %1PCS p ON "
+                   "p.FACTNO = l.FACTNOCHIL AND p.PCS_NO = l.PCS_NO %3%4")
+                   .arg(prefix, partLinesAssembly ? QStringLiteral("x.FACTNO") : QStringLiteral("NULL"),
+                        partLinesAssembly ? QStringLiteral("LEFT JOIN %1SSE x ON x.FACTNO = l.FACTNOCHIL "
+                                                           "AND x.ASSY_NO = l.PCS_NO ")
+                                                .arg(prefix)
+                                          : QString(),
+                        sorted ? QStringLiteral("ORDER BY l.FACTNO, l.ASSY_NO, l.DPAGE, l.ITEM_NO, l.POS_NO, "
+                                                "l.POS2, l.SN_NO")
+                               : QString());
+    };
     // Each assembly line with the quantity of its twin among the part lines (same seven key columns)
     // and the assembly it names.
     const QString subsSql =
@@ -258,6 +283,7 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
     // before. Both compare the cells' bytes in buffers kept for the read.
     QByteArray cells, previousAssembly, previousItem;
     int group = 0;
+    bool newAssembly = false; // the row's assembly differs from the row before's
     auto same = [&](const CatalogueCells &row, int from, int count, QByteArray &previous) {
         cells.resize(0);
         for (int i = from; i < from + count; ++i)
@@ -269,7 +295,8 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
     };
     ReadAssembly *assembly = nullptr;
     auto lineOf = [&](const CatalogueCells &row, int itemFrom, bool part) -> ReadLine & {
-        if (!same(row, 0, 2, previousAssembly) || !assembly) {
+        newAssembly = !same(row, 0, 2, previousAssembly) || !assembly;
+        if (newAssembly) {
             assembly = &read[Tab(row.Text(0), row.Text(1))];
             previousItem.resize(0);
         }
@@ -281,30 +308,53 @@ bool PartPropTable::ReadBelow(const QString &itemKey) {
         l.group = group;
         return l;
     };
-    const bool partsOk = ForEachCatalogueRow(partsSql, key, [&](const CatalogueCells &row) {
-        ReadLine &l = lineOf(row, 14, true);
-        l.factNo = row.Text(2);
-        l.number = row.Text(3);
-        l.variant = row.Text(17);
-        l.quantity = QuantityValue(row.Text(5));
-        l.taken = !l.number.isEmpty() && !row.Utf8(4).startsWith('T');
-        if (!l.taken)
-            return;
-        l.key = Tab(l.factNo, l.number);
-        l.factId = m_names.Id(l.factNo);
-        l.numberId = m_names.Id(l.number);
-        if (!row.IsNull(13))
-            m_assemblies.insert(l.key, true);
-        else if (partLinesAssembly)
-            m_assemblies.insert(l.key, false);
-        if (met.contains(l.key))
-            return;
-        met.insert(l.key);
-        const PartInfo p = PartOfRow(row, 6, l.key, m_texts);
-        if (p.isSet)
-            sets << l.key;
-        m_parts.insert(l.key, p);
-    });
+    const bool checked = !CatalogueSession.IsSql;
+    bool inOrder = true;
+    std::array<QByteArray, 5> lineKey; // DPAGE, ITEM_NO, POS_NO, POS2, SN_NO of the line before
+    auto readParts = [&](const QString &sql) {
+        return ForEachCatalogueRow(sql, key, [&](const CatalogueCells &row) {
+            if (!inOrder)
+                return;
+            ReadLine &l = lineOf(row, 14, true);
+            // An assembly's lines come together, each after the one before in the index's order.
+            const bool together = !newAssembly || assembly->parts.size() == 1;
+            if (checked && (!KeyFollows(row, {18, 14, 15, 16, 17}, newAssembly, lineKey) || !together)) {
+                inOrder = false;
+                return;
+            }
+            l.factNo = row.Text(2);
+            l.number = row.Text(3);
+            l.variant = row.Text(17);
+            l.quantity = QuantityValue(row.Text(5));
+            l.taken = !l.number.isEmpty() && !row.Utf8(4).startsWith('T');
+            if (!l.taken)
+                return;
+            l.key = Tab(l.factNo, l.number);
+            l.factId = m_names.Id(l.factNo);
+            l.numberId = m_names.Id(l.number);
+            if (!row.IsNull(13))
+                m_assemblies.insert(l.key, true);
+            else if (partLinesAssembly)
+                m_assemblies.insert(l.key, false);
+            const qsizetype metBefore = met.size();
+            met.insert(l.key);
+            if (met.size() == metBefore)
+                return;
+            const PartInfo p = PartOfRow(row, 6, l.key, m_texts);
+            if (p.isSet)
+                sets << l.key;
+            m_parts.insert(l.key, p);
+        });
+    };
+    bool partsOk = readParts(partsSql(!checked));
+    if (partsOk && !inOrder) {
+        read.clear();
+        met.clear();
+        sets.clear();
+        assembly = nullptr;
+        inOrder = true;
+        partsOk = readParts(partsSql(true));
+    }
     if (!partsOk)
         return false;
     assembly = nullptr;

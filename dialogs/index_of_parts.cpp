@@ -17,8 +17,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+const QString &IndexDescriptions::Key(const QString &factNo, const QString &number) {
+    m_key.resize(0);
+    m_key.append(factNo).append(QLatin1Char('\t')).append(number);
+    return m_key;
+}
+
 QString IndexDescriptions::Of(const QString &factNo, const QString &number) {
-    const QString key = factNo + QLatin1Char('\t') + number;
+    const QString &key = Key(factNo, number);
     auto it = m_known.constFind(key);
     if (it != m_known.constEnd())
         return *it;
@@ -34,12 +40,12 @@ bool IndexDescriptions::ReadAll(const std::vector<PartPropRow> &rows) {
     std::vector<QString> keys;
     JsonRows wanted;
     auto want = [&](const QString &factNo, const QString &number) {
-        QString key = factNo + QLatin1Char('\t') + number;
+        const QString &key = Key(factNo, number);
         if (m_known.contains(key))
             return;
         m_known.insert(key, QString());
         wanted.Row({factNo, number});
-        keys.push_back(std::move(key));
+        keys.push_back(key);
     };
     for (const PartPropRow &r : rows) {
         want(r.factNo, r.partNo);
@@ -64,6 +70,7 @@ bool IndexDescriptions::ReadAll(const std::vector<PartPropRow> &rows) {
 }
 
 void IndexDescriptions::Know(const QHash<QString, std::pair<QString, QString>> &texts) {
+    m_known.reserve(m_known.size() + texts.size());
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
         if (!m_known.contains(it.key()))
             m_known.insert(it.key(), DescriptionAndSpec(it->first, it->second));

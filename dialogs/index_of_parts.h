@@ -25,7 +25,11 @@ public:
     void Know(const QHash<QString, std::pair<QString, QString>> &texts);
 
 private:
+    // The key (manufacturer tab number) in one buffer kept for the run: most keys looked up are known
+    // already, and a key's own text is made only to be kept.
+    const QString &Key(const QString &factNo, const QString &number);
     QHash<QString, QString> m_known;
+    QString m_key;
 };
 
 // Result columns: type, part number, part description, quantity, parent, its description, top level,

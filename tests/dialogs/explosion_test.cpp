@@ -7,8 +7,11 @@
 #include "tests/dialogs/index_of_parts_fixture.h"
 
 #include "data/working_db.h"
+#include "tests/support/sqlite_order.h"
 
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace {
 
@@ -221,6 +224,38 @@ TEST_F(Variants, RevisionChoosesAmongAnItemsLines) {
 }
 
 TEST_F(VariantsPg, RevisionChoosesAmongAnItemsLines) {
+    ExpectVariantsChosen();
+}
+
+// A file catalogue's query of the part lines does not sort them. In the engine's own order (the tests
+// otherwise read what a query leaves unordered backwards) they come as the plan's index gives them and are
+// taken as they come; where the first index runs another way (SN_NO descending: V2's item 01 comes as RA
+// before the common line, and RB would lose P1) they are read again sorted.
+template <bool SerialDescending> class VariantsInEngineOrder : public Explosion {
+protected:
+    static void SetUpTestSuite() {
+        dir = new QTemporaryDir;
+        QStringList rows = VariantRows();
+        if (SerialDescending)
+            rows << "DROP INDEX PCSSSE_0"
+                 << "CREATE UNIQUE INDEX PCSSSE_0 ON PCSSSE (FACTNO,ASSY_NO,DPAGE,ITEM_NO,POS_NO,POS2,SN_NO "
+                    "DESC)";
+        error = test_catalogue::Make(dir->path(), rows);
+    }
+    void SetUp() override {
+        engineOrder.emplace(); // before the catalogue is opened
+        Explosion::SetUp();
+    }
+    std::optional<support::InsertionOrderReads> engineOrder;
+};
+using VariantsInIndexOrder = VariantsInEngineOrder<false>;
+using VariantsInAnotherIndexOrder = VariantsInEngineOrder<true>;
+
+TEST_F(VariantsInIndexOrder, RevisionChoosesAmongAnItemsLines) {
+    ExpectVariantsChosen();
+}
+
+TEST_F(VariantsInAnotherIndexOrder, RevisionChoosesAmongAnItemsLines) {
     ExpectVariantsChosen();
 }
 

@@ -53,9 +53,12 @@ void StatusWindow::PumpWithin(const RunningWork &work) {
     // is lost, and a caller busy to the end would leave it blank.
     QElapsedTimer waited;
     waited.start();
-    while (isVisible() && windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kExposeWait) {
+    // The events are looked at before each pause: a display that maps the window at once costs none.
+    auto exposed = [this] { return !isVisible() || !windowHandle() || windowHandle()->isExposed(); };
+    while (!exposed() && waited.elapsed() < kExposeWait) {
         PumpEvents(work, Flags);
-        QThread::msleep(2);
+        if (!exposed())
+            QThread::msleep(2);
     }
     repaint();
     m_pumped.invalidate();
