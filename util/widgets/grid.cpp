@@ -17,6 +17,7 @@
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTextLayout>
 #include <QVarLengthArray>
 
@@ -792,6 +793,60 @@ QRect TGridHeader::LabelRect(int logicalIndex, int advance) const {
 
 int TGridHeader::StyleMargin() const {
     return style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+}
+
+namespace {
+
+// What a plain heading's size depends on: its text, the header's font at its resolution, the sort arrow.
+struct HeadingKey {
+    QString text;
+    QFont font;
+    int dpi = 0;
+    bool sortIndicator = false;
+    bool operator==(const HeadingKey &o) const {
+        return dpi == o.dpi && sortIndicator == o.sortIndicator && text == o.text && font == o.font;
+    }
+};
+
+size_t qHash(const HeadingKey &key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.font, key.dpi, key.sortIndicator);
+}
+
+// The heading sizes one style measured, living as long as the style. A header measures every heading
+// after each change of its sections (its height from all of them), and each dialog makes its grids anew:
+// each heading's bold text was measured again and again, each time loading the bold font.
+class HeadingSizes : public QObject {
+public:
+    explicit HeadingSizes(QStyle *style) : QObject(style) {}
+    static HeadingSizes *Of(QStyle *style) {
+        for (QObject *child : style->children())
+            if (auto *sizes = dynamic_cast<HeadingSizes *>(child))
+                return sizes;
+        return new HeadingSizes(style);
+    }
+    QHash<HeadingKey, QSize> sizes;
+};
+
+} // namespace
+
+QSize TGridHeader::sectionSizeFromContents(int logicalIndex) const {
+    ensurePolished();
+    QStyle *const s = style();
+    // Headings of our model are plain texts; a style sheet may size a section by anything about it.
+    const auto *grid = qobject_cast<const TGridModel *>(model());
+    if (!grid || s->inherits("QStyleSheetStyle"))
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    HeadingKey key{grid->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString(), font(),
+                   logicalDpiY(), isSortIndicatorShown()};
+    QHash<HeadingKey, QSize> &sizes = HeadingSizes::Of(s)->sizes;
+    if (const auto it = sizes.constFind(key); it != sizes.constEnd())
+        return *it;
+    const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    // Headings are few; a grid that names its columns by data is kept from filling the table.
+    if (sizes.size() >= 4096)
+        sizes.clear();
+    sizes.insert(std::move(key), size);
+    return size;
 }
 
 // The lists give narrow columns short headings ("Item No" in 40 pixels): drawn between the style's

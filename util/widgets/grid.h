@@ -229,6 +229,8 @@ public:
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    // As Qt measures a heading, taken from the sizes its style measured before for the same text and font.
+    QSize sectionSizeFromContents(int logicalIndex) const override;
 
 private:
     struct PaintedSection {
