@@ -530,6 +530,65 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const testing::TestParamInfo<HeadingCase> &info) { return std::string(info.param.name); });
 
+// Rows made, inserted, deleted, sorted and dropped in any order, and a grid emptied and filled again,
+// keep every cell's text where the user expects it (the rows' cells share one pool of the model's).
+TEST(Grid, RowsKeepTheirCellsThroughAnyReshaping) {
+    TSpread g;
+    g.SetMaxCols(3);
+    std::vector<QStringList> model;
+    unsigned seed = 7;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 600; ++step) {
+        const int rows = int(model.size());
+        switch (next(7)) {
+        case 0: { // grow or shrink, now and then to nothing
+            const int to = next(10) == 0 ? 0 : int(next(40));
+            g.SetMaxRows(to);
+            model.resize(size_t(to), QStringList(3));
+            break;
+        }
+        case 1: {
+            const int at = int(next(unsigned(rows) + 1)) + 1;
+            g.InsRow(at);
+            model.insert(model.begin() + (at - 1), QStringList(3));
+            break;
+        }
+        case 2:
+            if (rows > 0) {
+                const int r1 = int(next(unsigned(rows))) + 1, r2 = std::min(rows, r1 + int(next(3)));
+                g.DelRowRange(r1, r2);
+                model.erase(model.begin() + (r1 - 1), model.begin() + r2);
+            }
+            break;
+        case 3:
+            if (rows > 1) {
+                const GridSortKey key[1] = {{1, 1}};
+                g.Sort(-1, -1, key, 1);
+                std::stable_sort(model.begin(), model.end(), [](const QStringList &a, const QStringList &b) {
+                    return GridSortValue::Compare(GridSortValue(a[0]), GridSortValue(b[0])) < 0;
+                });
+            }
+            break;
+        default:
+            if (rows > 0) {
+                const int r = int(next(unsigned(rows))) + 1, c = int(next(3)) + 1;
+                const QString text = QString::number(next(1000));
+                g.SetData(c, r, text);
+                model[size_t(r - 1)][c - 1] = text;
+            }
+            break;
+        }
+        ASSERT_EQ(g.GetMaxRows(), int(model.size())) << "step " << step;
+        for (int r = 1; r <= int(model.size()); ++r)
+            for (int c = 1; c <= 3; ++c)
+                ASSERT_EQ(g.GetData(c, r), model[size_t(r - 1)][c - 1])
+                    << "step " << step << " cell " << c << ',' << r;
+    }
+}
+
 TEST(Grid, KeyHandlerInterceptsAndActiveCellNotifies) {
     TSpread g;
     g.SetMaxCols(2);
