@@ -1186,6 +1186,9 @@ int TSpread::GetColWidthInPixels(int col) const {
 }
 
 void TSpread::SetColWidth(int col, double characters) {
+    // The row headings' column takes no width here: the font is not measured for it.
+    if (col < 1 && col != -1)
+        return;
     SetColWidthInPixels(col, int(characters * fontMetrics().averageCharWidth() + 0.5) + 6);
 }
 
