@@ -17,6 +17,7 @@
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTextLayout>
 #include <QVarLengthArray>
 
@@ -217,7 +218,9 @@ double GridFormula::Value(int row, const std::function<double(int, int)> &cell, 
     return stack[0];
 }
 
-TGridModel::TGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+// Rows whose cells take up to 16 KiB come from the pool; wider ones from the heap one by one.
+TGridModel::TGridModel(QObject *parent)
+    : QAbstractTableModel(parent), m_cellPool(std::pmr::pool_options{0, 16 * 1024}) {}
 
 int TGridModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -230,7 +233,7 @@ int TGridModel::columnCount(const QModelIndex &parent) const {
 const GridCell *TGridModel::Cell(int col, int row) const {
     if (row < 1 || row > int(m_rows.size()) || col < 1 || col > m_cols)
         return nullptr;
-    const std::vector<GridCell> &cells = m_rows[size_t(row - 1)];
+    const Row &cells = m_rows[size_t(row - 1)];
     if (cells.empty()) {
         // A source row's cells look as new ones do; its texts come from the source.
         static const GridCell blank;
@@ -242,7 +245,7 @@ const GridCell *TGridModel::Cell(int col, int row) const {
 GridCell *TGridModel::MutableCell(int col, int row) {
     if (row < 1 || row > int(m_rows.size()) || col < 1 || col > m_cols)
         return nullptr;
-    std::vector<GridCell> &cells = m_rows[size_t(row - 1)];
+    Row &cells = m_rows[size_t(row - 1)];
     if (cells.empty()) {
         const bool source = SourceRow(row);
         cells.resize(size_t(m_cols));
@@ -269,7 +272,9 @@ void TGridModel::AddSourceRows(int count) {
     beginInsertRows({}, have, have + count - 1);
     if (m_sourceRows.empty())
         m_sourceRows.assign(size_t(have), -1);
-    m_rows.resize(size_t(have + count));
+    m_rows.reserve(size_t(have + count));
+    while (int(m_rows.size()) < have + count)
+        m_rows.emplace_back(&m_cellPool);
     m_sourceRows.reserve(m_rows.size());
     for (int i = 0; i < count; ++i)
         m_sourceRows.push_back(m_sourceAdded++);
@@ -425,6 +430,10 @@ void TGridModel::SetColFore(int col, const QColor &fore) {
         emit dataChanged(index(0, col - 1), index(int(m_rows.size()) - 1, col - 1), {Qt::ForegroundRole});
 }
 
+TGridModel::Row TGridModel::NewRow() {
+    return Row(size_t(m_cols), &m_cellPool);
+}
+
 void TGridModel::SetMaxCols(int cols) {
     cols = std::max(0, cols);
     if (cols == m_cols)
@@ -448,7 +457,10 @@ void TGridModel::SetMaxRows(int rows) {
     const int have = int(m_rows.size());
     if (rows > have) {
         beginInsertRows({}, have, rows - 1);
-        m_rows.resize(size_t(rows), std::vector<GridCell>(size_t(m_cols)));
+        // Each row made in the pool (a copy of a row would take the copy's allocator, not the pool).
+        m_rows.reserve(size_t(rows));
+        while (int(m_rows.size()) < rows)
+            m_rows.push_back(NewRow());
         endInsertRows();
         if (!m_sourceRows.empty())
             m_sourceRows.resize(m_rows.size(), -1);
@@ -459,7 +471,8 @@ void TGridModel::SetMaxRows(int rows) {
             m_sourceRows.resize(m_rows.size());
         if (rows == 0) {
             // An emptied grid gives its rows' memory back.
-            std::vector<std::vector<GridCell>>().swap(m_rows);
+            std::vector<Row>().swap(m_rows);
+            m_cellPool.release();
             std::vector<int>().swap(m_sourceRows);
             m_sourceAdded = 0;
         }
@@ -472,7 +485,7 @@ void TGridModel::InsRow(int row) {
     if (row < 1 || row > have + 1)
         return;
     beginInsertRows({}, row - 1, row - 1);
-    m_rows.insert(m_rows.begin() + (row - 1), std::vector<GridCell>(size_t(m_cols)));
+    m_rows.insert(m_rows.begin() + (row - 1), NewRow());
     if (!m_sourceRows.empty())
         m_sourceRows.insert(m_sourceRows.begin() + (row - 1), -1);
     endInsertRows();
@@ -721,11 +734,13 @@ void TGridModel::Sort(int row1, int row2, const GridSortKey *keys, int keyCount)
     std::stable_sort(order.begin(), order.end(), less);
     values.clear();
     emit layoutAboutToBeChanged();
-    std::vector<std::vector<GridCell>> rows(n);
+    // Moved, not assigned, out and back: a row keeps its cells in the pool.
+    std::vector<Row> rows;
+    rows.reserve(n);
     std::vector<int> sources(m_sourceRows.empty() ? 0 : n);
     const size_t first = size_t(row1 - 1);
     for (size_t i = 0; i < n; ++i) {
-        rows[i] = std::move(m_rows[first + order[i]]);
+        rows.push_back(std::move(m_rows[first + order[i]]));
         if (!sources.empty())
             sources[i] = m_sourceRows[first + order[i]];
     }
@@ -792,6 +807,60 @@ QRect TGridHeader::LabelRect(int logicalIndex, int advance) const {
 
 int TGridHeader::StyleMargin() const {
     return style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+}
+
+namespace {
+
+// What a plain heading's size depends on: its text, the header's font at its resolution, the sort arrow.
+struct HeadingKey {
+    QString text;
+    QFont font;
+    int dpi = 0;
+    bool sortIndicator = false;
+    bool operator==(const HeadingKey &o) const {
+        return dpi == o.dpi && sortIndicator == o.sortIndicator && text == o.text && font == o.font;
+    }
+};
+
+size_t qHash(const HeadingKey &key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.font, key.dpi, key.sortIndicator);
+}
+
+// The heading sizes one style measured, living as long as the style. A header measures every heading
+// after each change of its sections (its height from all of them), and each dialog makes its grids anew:
+// each heading's bold text was measured again and again, each time loading the bold font.
+class HeadingSizes : public QObject {
+public:
+    explicit HeadingSizes(QStyle *style) : QObject(style) {}
+    static HeadingSizes *Of(QStyle *style) {
+        for (QObject *child : style->children())
+            if (auto *sizes = dynamic_cast<HeadingSizes *>(child))
+                return sizes;
+        return new HeadingSizes(style);
+    }
+    QHash<HeadingKey, QSize> sizes;
+};
+
+} // namespace
+
+QSize TGridHeader::sectionSizeFromContents(int logicalIndex) const {
+    ensurePolished();
+    QStyle *const s = style();
+    // Headings of our model are plain texts; a style sheet may size a section by anything about it.
+    const auto *grid = qobject_cast<const TGridModel *>(model());
+    if (!grid || s->inherits("QStyleSheetStyle"))
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    HeadingKey key{grid->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString(), font(),
+                   logicalDpiY(), isSortIndicatorShown()};
+    QHash<HeadingKey, QSize> &sizes = HeadingSizes::Of(s)->sizes;
+    if (const auto it = sizes.constFind(key); it != sizes.constEnd())
+        return *it;
+    const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    // Headings are few; a grid that names its columns by data is kept from filling the table.
+    if (sizes.size() >= 4096)
+        sizes.clear();
+    sizes.insert(std::move(key), size);
+    return size;
 }
 
 // The lists give narrow columns short headings ("Item No" in 40 pixels): drawn between the style's
@@ -1117,6 +1186,9 @@ int TSpread::GetColWidthInPixels(int col) const {
 }
 
 void TSpread::SetColWidth(int col, double characters) {
+    // The row headings' column takes no width here: the font is not measured for it.
+    if (col < 1 && col != -1)
+        return;
     SetColWidthInPixels(col, int(characters * fontMetrics().averageCharWidth() + 0.5) + 6);
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -180,9 +181,16 @@ private:
     // The read form of a formula text, kept while the grid lives: the lines of a list share theirs.
     const GridFormula &FormulaOf(const QString &text) const;
 
+    // A row's cells; empty for a row with none of its own yet (a source row, or a blank one).
+    using Row = std::pmr::vector<GridCell>;
+    Row NewRow();
+
     int m_cols = 0;
-    std::vector<std::vector<GridCell>> m_rows; // rows 1..n; a source row's is empty until changed
-    std::vector<int> m_sourceRows;             // per row its source row or -1; empty: no source rows
+    // The rows' cells come from the model's own pool: a list makes hundreds of rows at once, each one
+    // allocation, and gives them all back together.
+    std::pmr::unsynchronized_pool_resource m_cellPool;
+    std::vector<Row> m_rows;       // rows 1..n; a source row's is empty until changed
+    std::vector<int> m_sourceRows; // per row its source row or -1; empty: no source rows
     const GridRowSource *m_source = nullptr;
     int m_sourceAdded = 0;
     std::vector<QString> m_colHeads;      // columns 1..n
@@ -229,6 +237,8 @@ public:
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    // As Qt measures a heading, taken from the sizes its style measured before for the same text and font.
+    QSize sectionSizeFromContents(int logicalIndex) const override;
 
 private:
     struct PaintedSection {

@@ -23,6 +23,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -435,6 +437,156 @@ TEST(Grid, NarrowHeadingShowsItsStartAndTheTipTheWholeText) {
     // Every grid has such a heading row of its own.
     TSpread other;
     EXPECT_NE(qobject_cast<TGridHeader *>(other.horizontalHeader()), nullptr);
+}
+
+// A heading's size as Qt measures it (the header's height is the tallest heading's) stays right after
+// what it depends on changed: a grid that took a size measured before for another text, font or look
+// would draw its heading row too low or cut. Compared with a plain header on the same model.
+class PlainHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+    using QHeaderView::sectionSizeFromContents;
+};
+
+class MeasuredHeader : public TGridHeader {
+public:
+    using TGridHeader::sectionSizeFromContents;
+    using TGridHeader::TGridHeader;
+};
+
+struct HeadingCase {
+    const char *name;
+    std::function<void(TSpread &)> change;
+};
+
+class GridHeadingSize : public testing::TestWithParam<HeadingCase> {};
+
+TEST_P(GridHeadingSize, IsQtsOwnMeasureAfterAChange) {
+    auto grid = [](int pixels) {
+        auto g = std::make_unique<TSpread>();
+        auto *header = new MeasuredHeader(g.get());
+        g->setHorizontalHeader(header);
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(pixels);
+        g->SetGridFont(font);
+        g->SetMaxCols(4);
+        g->SetData(1, 0, QStringLiteral("Item No"));
+        g->SetData(2, 0, QStringLiteral("Qty"));
+        g->SetData(4, 0, QStringLiteral("Description"));
+        return g;
+    };
+    auto expectQtsMeasure = [](TSpread &g, const char *when) {
+        auto *header = static_cast<MeasuredHeader *>(g.horizontalHeader());
+        auto *plain = new PlainHeader(Qt::Horizontal, &g);
+        plain->setModel(g.model());
+        plain->setFont(header->font());
+        plain->setSortIndicatorShown(header->isSortIndicatorShown());
+        for (int i = 0; i < g.GetMaxCols(); ++i)
+            EXPECT_EQ(header->sectionSizeFromContents(i), plain->sectionSizeFromContents(i))
+                << when << ", heading " << i + 1 << " \"" << g.GetData(i + 1, 0).toStdString() << '"';
+        // The height the view gives its heading row (Qt keeps the width it measured before a sort arrow).
+        EXPECT_EQ(header->sizeHint().height(), plain->sizeHint().height()) << when;
+        delete plain;
+    };
+    auto first = grid(11);
+    first->horizontalHeader()->sizeHint(); // measured as it was
+    GetParam().change(*first);
+    expectQtsMeasure(*first, "the grid changed");
+    // A grid made afterwards as the first was at the start, and changed in turn.
+    auto second = grid(11);
+    expectQtsMeasure(*second, "a new grid");
+    GetParam().change(*second);
+    expectQtsMeasure(*second, "the new grid changed");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, GridHeadingSize,
+    testing::Values(
+        HeadingCase{"HeadingText", [](TSpread &g) { g.SetData(2, 0, QStringLiteral("Quantity ordered")); }},
+        HeadingCase{"TwoLineHeading", [](TSpread &g) { g.SetData(4, 0, QStringLiteral("Unit\nPrice")); }},
+        HeadingCase{"LargerFont",
+                    [](TSpread &g) {
+                        QFont font(QStringLiteral("Arial"));
+                        font.setPixelSize(14);
+                        g.SetGridFont(font);
+                    }},
+        HeadingCase{"OtherFamily",
+                    [](TSpread &g) {
+                        QFont font(QStringLiteral("Courier New"));
+                        font.setPixelSize(11);
+                        g.SetGridFont(font);
+                    }},
+        HeadingCase{"SortArrow", [](TSpread &g) { g.horizontalHeader()->setSortIndicatorShown(true); }},
+        HeadingCase{"StyleSheets",
+                    [](TSpread &g) {
+                        g.setStyleSheet(QStringLiteral("QHeaderView::section { padding: 3px; }"));
+                        g.horizontalHeader()->sizeHint();
+                        g.setStyleSheet(QStringLiteral("QHeaderView::section { padding: 9px; }"));
+                    }},
+        HeadingCase{"MoreColumns",
+                    [](TSpread &g) {
+                        g.SetMaxCols(6);
+                        g.SetData(6, 0, QStringLiteral("Comment"));
+                    }}),
+    [](const testing::TestParamInfo<HeadingCase> &info) { return std::string(info.param.name); });
+
+// Rows made, inserted, deleted, sorted and dropped in any order, and a grid emptied and filled again,
+// keep every cell's text where the user expects it (the rows' cells share one pool of the model's).
+TEST(Grid, RowsKeepTheirCellsThroughAnyReshaping) {
+    TSpread g;
+    g.SetMaxCols(3);
+    std::vector<QStringList> model;
+    unsigned seed = 7;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 600; ++step) {
+        const int rows = int(model.size());
+        switch (next(7)) {
+        case 0: { // grow or shrink, now and then to nothing
+            const int to = next(10) == 0 ? 0 : int(next(40));
+            g.SetMaxRows(to);
+            model.resize(size_t(to), QStringList(3));
+            break;
+        }
+        case 1: {
+            const int at = int(next(unsigned(rows) + 1)) + 1;
+            g.InsRow(at);
+            model.insert(model.begin() + (at - 1), QStringList(3));
+            break;
+        }
+        case 2:
+            if (rows > 0) {
+                const int r1 = int(next(unsigned(rows))) + 1, r2 = std::min(rows, r1 + int(next(3)));
+                g.DelRowRange(r1, r2);
+                model.erase(model.begin() + (r1 - 1), model.begin() + r2);
+            }
+            break;
+        case 3:
+            if (rows > 1) {
+                const GridSortKey key[1] = {{1, 1}};
+                g.Sort(-1, -1, key, 1);
+                std::stable_sort(model.begin(), model.end(), [](const QStringList &a, const QStringList &b) {
+                    return GridSortValue::Compare(GridSortValue(a[0]), GridSortValue(b[0])) < 0;
+                });
+            }
+            break;
+        default:
+            if (rows > 0) {
+                const int r = int(next(unsigned(rows))) + 1, c = int(next(3)) + 1;
+                const QString text = QString::number(next(1000));
+                g.SetData(c, r, text);
+                model[size_t(r - 1)][c - 1] = text;
+            }
+            break;
+        }
+        ASSERT_EQ(g.GetMaxRows(), int(model.size())) << "step " << step;
+        for (int r = 1; r <= int(model.size()); ++r)
+            for (int c = 1; c <= 3; ++c)
+                ASSERT_EQ(g.GetData(c, r), model[size_t(r - 1)][c - 1])
+                    << "step " << step << " cell " << c << ',' << r;
+    }
 }
 
 TEST(Grid, KeyHandlerInterceptsAndActiveCellNotifies) {
