@@ -170,9 +170,11 @@ bool PrepareCatalogue(bool pg) {
                                        {QStringLiteral("--out"), folder, QStringLiteral("--size"),
                                         bench::Parts(), QStringLiteral("--pg"), bench::PgConnInfo(),
                                         QStringLiteral("--schema"), PgSchema()}) == 0 &&
-                     AddBusyRows(db, PgSchema() + QLatin1Char('.')) && bench::AnalyzeSchema(db, PgSchema());
+                     AddBusyRows(db, PgSchema() + QLatin1Char('.'));
                 if (!ok) // not kept half made: the next run starts again
                     QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(PgSchema()));
+                else // statistics are a help to the plans, not a part of the catalogue
+                    bench::AnalyzeSchema(db, PgSchema());
             }
             db.close();
         }
