@@ -1,4 +1,4 @@
-#include "platform/web_engine_setup.h"
+#include "platform/app_setup.h"
 #include "shell/command_line.h"
 #include "shell/viewer_app.h"
 
@@ -13,7 +13,7 @@ int main(int argc, char **argv) {
         std::fputs(CommandLineHelp().toLocal8Bit().constData(), stdout);
         return 0;
     }
-    PrepareWebEngine();
+    PrepareApplication();
     CViewerApp app(argc, argv);
     return app.Run();
 }

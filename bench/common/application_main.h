@@ -9,7 +9,7 @@
 namespace bench {
 
 template <class Services, class AtEnd> int RunInApplication(int &argc, char **argv, AtEnd atEnd) {
-    UseOffscreen();
+    PrepareApplication();
     QApplication app(argc, argv);
     Services services;
     const int result = RunBenchmarks(argc, argv);

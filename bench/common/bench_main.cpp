@@ -1,5 +1,7 @@
 #include "bench/common/bench_main.h"
 
+#include "platform/app_setup.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -7,9 +9,10 @@
 
 namespace bench {
 
-void UseOffscreen() {
+void PrepareApplication() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::PrepareApplication();
 }
 
 int RunBenchmarks(int &argc, char **argv) {

@@ -3,8 +3,9 @@
 
 namespace bench {
 
-// Qt paints offscreen unless QT_QPA_PLATFORM names a platform.
-void UseOffscreen();
+// Before the application is made: Qt paints offscreen unless QT_QPA_PLATFORM names a platform, and the
+// application is prepared as the program prepares its own (its event loop among others).
+void PrepareApplication();
 
 // Runs the benchmarks the command line names (benchmark's own flags taken out of argc and argv).
 int RunBenchmarks(int &argc, char **argv);

@@ -160,7 +160,7 @@ BENCHMARK(BM_ReferenceQtHtmlRead)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    bench::UseOffscreen();
+    bench::PrepareApplication();
     // The editor's settings and window placement go to a profile of the run's own.
     QTemporaryDir home;
     qputenv("PELMORA_PROFILE", home.filePath(QStringLiteral("profile.ini")).toLocal8Bit());

@@ -632,7 +632,7 @@ WHERE_BENCH(AnchorPg, walk_postgresql, true)->Iterations(20);
 } // namespace
 
 int main(int argc, char **argv) {
-    bench::UseOffscreen();
+    bench::PrepareApplication();
     QApplication app(argc, argv);
     return bench::RunBenchmarks(argc, argv);
 }

@@ -9,9 +9,9 @@
 
 #include "data/catalogue.h"
 #include "data/catalogue_rows.h"
+#include "platform/app_setup.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
-#include "platform/web_engine_setup.h"
 #include "shell/dde_server.h"
 #include "shell/main_frame.h"
 #include "shell/open_database.h"
@@ -316,7 +316,7 @@ int RunChild(int argc, char **argv, const ChildArgs &args) {
         [[maybe_unused]] const auto n = ::write(g_logFd, line.constData(), size_t(line.size()));
     }
 
-    PrepareWebEngine();
+    PrepareApplication();
     CViewerApp app(argc, argv);
     app.setOrganizationName(QStringLiteral("Pelmora-Quelmar Inc."));
     app.setApplicationName(QStringLiteral("Mirelta"));

@@ -1,6 +1,6 @@
 #include "tests/support/test_app.h"
 
-#include "platform/web_engine_setup.h"
+#include "platform/app_setup.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -33,7 +33,7 @@ public:
         static char name[] = "pelmora_test";
         static char *argv[] = {name, nullptr};
         if (!QApplication::instance()) {
-            PrepareWebEngine();
+            PrepareApplication();
             g_app = new QApplication(argc, argv);
         }
         m_dir = new QTemporaryDir;
