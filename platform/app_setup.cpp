@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 
 namespace {
@@ -14,14 +15,15 @@ void ForgetEventLoopChoice() {
     qunsetenv("QT_NO_GLIB");
 }
 
-QStringList PluginFolders() {
+} // namespace
+
+QStringList QtPluginFolders() {
     QStringList folders =
         QString::fromLocal8Bit(qgetenv("QT_PLUGIN_PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath)
+            << QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     return folders;
 }
-
-} // namespace
 
 bool UseQtEventLoop(const QByteArray &theme, bool noGlibSet, const QStringList &pluginFolders) {
     if (noGlibSet || theme.toLower().contains("gtk"))
@@ -37,7 +39,7 @@ bool UseQtEventLoop(const QByteArray &theme, bool noGlibSet, const QStringList &
 void PrepareApplication() {
     PrepareWebEngine();
     if (!UseQtEventLoop(qgetenv("QT_QPA_PLATFORMTHEME"), qEnvironmentVariableIsSet("QT_NO_GLIB"),
-                        PluginFolders()))
+                        QtPluginFolders()))
         return;
     qputenv("QT_NO_GLIB", "1");
     // Run by the application's constructor once its event loop is made.

@@ -17,3 +17,7 @@ void PrepareApplication();
 // in QT_NO_GLIB stands (nothing is asked).
 // theme: QT_QPA_PLATFORMTHEME; noGlibSet: whether QT_NO_GLIB is set; pluginFolders: Qt's plugin folders.
 bool UseQtEventLoop(const QByteArray &theme, bool noGlibSet, const QStringList &pluginFolders);
+
+// Where Qt looks for plugins before the application is made: QT_PLUGIN_PATH, Qt's own folder and the
+// program's.
+QStringList QtPluginFolders();

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -46,10 +45,7 @@ TEST(ApplicationSetup, AsksForQtsOwnLoopUnlessGtkMayDrawTheDialogs) {
 TEST(ApplicationSetup, TheApplicationRunsQtsLoopAndWhatItStartsDoesNotInheritTheChoice) {
     qunsetenv("QT_NO_GLIB");
     qunsetenv("QT_QPA_PLATFORMTHEME");
-    QStringList folders =
-        QString::fromLocal8Bit(qgetenv("QT_PLUGIN_PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath);
-    if (!UseQtEventLoop({}, false, folders))
+    if (!UseQtEventLoop({}, false, QtPluginFolders()))
         GTEST_SKIP() << "a GTK platform theme can be loaded on this machine: glib's loop is kept";
     PrepareApplication();
     int argc = 1;
