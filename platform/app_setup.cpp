@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
 
 namespace {
 
@@ -18,11 +17,9 @@ void ForgetEventLoopChoice() {
 } // namespace
 
 QStringList QtPluginFolders() {
-    QStringList folders =
-        QString::fromLocal8Bit(qgetenv("QT_PLUGIN_PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath)
-            << QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    return folders;
+    // Qt's own list (QT_PLUGIN_PATH and its plugin folder) lacks the program's folder until the application
+    // is made; Qt computes the list again then.
+    return QCoreApplication::libraryPaths() << QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
 bool UseQtEventLoop(const QByteArray &theme, bool noGlibSet, const QStringList &pluginFolders) {
